@@ -1,0 +1,26 @@
+# pradomeris_library(<target> [DEPS <targets...>])
+# One library per folder: every .cpp of the folder (tests/ excluded) goes in,
+# so adding a unit needs no edit here. A tests/ folder becomes <target>_tests,
+# run by CTest with the offscreen Qt platform.
+function(pradomeris_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+    if(tsrcs)
+      add_executable(${target}_tests ${tsrcs})
+      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
+      target_compile_definitions(${target}_tests PRIVATE
+        FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+        SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/../shared/schemas"
+        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      gtest_discover_tests(${target}_tests
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,128 @@
+#include "platform/base/Currency.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+int64_t divRoundHalfEven(__int128 a, __int128 b)
+{
+    if (b < 0) { a = -a; b = -b; }
+    __int128 q = a / b;
+    __int128 r = a % b;
+    if (r < 0) { r += b; q -= 1; }     // floor division
+    __int128 twice = r * 2;
+    if (twice > b || (twice == b && (q % 2 != 0)))
+        q += 1;
+    return int64_t(q);
+}
+
+Currency Currency::fromDouble(double v)
+{
+    if (!std::isfinite(v)) return Currency();
+    // Strip the binary noise first: 15 significant digits are what the
+    // value meant (the platform writes reals with 15 digits), then round
+    // the decimal value to ten-thousandths with halves to even.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    double clean = std::strtod(buf, nullptr);
+    long double scaled = (long double)clean * Scale;
+    long double fl = std::floor(scaled);
+    long double diff = scaled - fl;
+    int64_t base = int64_t(fl);
+    const long double eps = 1e-6L;
+    if (diff > 0.5L + eps) base += 1;
+    else if (std::fabs(diff - 0.5L) <= eps) { if (base % 2 != 0) base += 1; }
+    return fromRaw(base);
+}
+
+std::optional<Currency> Currency::parse(const QString& text)
+{
+    QString t;
+    for (QChar ch : text) {
+        if (ch.isDigit() || ch == u',' || ch == u'.' || ch == u'-') t += ch;
+    }
+    if (t.isEmpty() || t == u"-") return std::nullopt;
+    bool neg = t.startsWith(u'-');
+    t.remove(u'-');
+    // The last separator is the decimal one when the other kind appears
+    // before it ("1.234,56") or when it is a comma; a lone point followed by
+    // three digits is a thousands point ("1.234").
+    int lastComma = t.lastIndexOf(u',');
+    int lastPoint = t.lastIndexOf(u'.');
+    int dec = -1;
+    if (lastComma >= 0) dec = lastComma;
+    else if (lastPoint >= 0) {
+        int after = t.size() - lastPoint - 1;
+        if (t.count(u'.') > 1 || after == 3) dec = -1; else dec = lastPoint;
+    }
+    QString whole = dec >= 0 ? t.left(dec) : t;
+    QString frac = dec >= 0 ? t.mid(dec + 1) : QString();
+    whole.remove(u'.'); whole.remove(u',');
+    if (frac.contains(u'.') || frac.contains(u',')) return std::nullopt;
+    if (whole.isEmpty()) whole = u"0"_qs;
+    bool ok = false;
+    qlonglong w = whole.toLongLong(&ok);
+    if (!ok || w > 922337203685477LL) return std::nullopt;
+    __int128 raw = __int128(w) * Scale;
+    if (!frac.isEmpty()) {
+        // Round extra places half to even.
+        QString f = frac.left(4).leftJustified(4, u'0');
+        raw += f.toLongLong();
+        if (frac.size() > 4) {
+            QString rest = frac.mid(4);
+            bool over = rest[0] > u'5' || (rest[0] == u'5' && rest.mid(1).contains(QRegularExpression(u"[1-9]"_qs)));
+            bool half = rest[0] == u'5' && !over;
+            if (over || (half && (raw % 2 != 0))) raw += 1;
+        }
+    }
+    return fromRaw(int64_t(neg ? -raw : raw));
+}
+
+Currency Currency::rounded(int decimals) const
+{
+    if (decimals >= 4) return *this;
+    if (decimals < 0) decimals = 0;
+    int64_t unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    return fromRaw(divRoundHalfEven(m_raw, unit) * unit);
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw(divRoundHalfEven(__int128(m_raw) * o.m_raw, Scale));
+}
+
+Currency Currency::operator*(double factor) const
+{
+    return fromRaw(divRoundHalfEven(__int128(m_raw) * fromDouble(factor).m_raw, Scale));
+}
+
+Currency Currency::operator/(int64_t n) const
+{
+    if (n == 0) return Currency();
+    return fromRaw(divRoundHalfEven(m_raw, n));
+}
+
+Currency Currency::operator/(Currency o) const
+{
+    if (o.m_raw == 0) return Currency();
+    return fromRaw(divRoundHalfEven(__int128(m_raw) * Scale, o.m_raw));
+}
+
+QString Currency::toPlainString(int decimals) const
+{
+    Currency r = rounded(decimals);
+    int64_t v = r.m_raw;
+    bool neg = v < 0;
+    uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    uint64_t whole = a / Scale;
+    uint64_t frac = a % Scale;
+    QString s = QString::number(whole);
+    if (decimals > 0) {
+        uint64_t div = 1;
+        for (int i = decimals; i < 4; ++i) div *= 10;
+        s += u'.' + QString::number(frac / div).rightJustified(decimals, u'0');
+    }
+    return neg ? u'-' + s : s;
+}

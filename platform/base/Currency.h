@@ -1,0 +1,54 @@
+#pragma once
+// Exact money value: a signed 64-bit count of ten-thousandths, as the
+// platform's "Currency" type. Arithmetic never goes through binary floating
+// point except where a double is handed in or asked for explicitly.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class Currency {
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(int64_t tenThousandths) { Currency c; c.m_raw = tenThousandths; return c; }
+    static constexpr Currency fromCents(int64_t cents) { return fromRaw(cents * 100); }
+    static constexpr Currency fromInt(int64_t units) { return fromRaw(units * Scale); }
+    // Rounds a binary double to the nearest ten-thousandth, halves to even,
+    // after removing binary noise (10.005 stored as 10.00499999... is 10.005).
+    static Currency fromDouble(double v);
+    // Parses "1234,56", "1.234,56", "1234.56", "-0,5", "R$ 10,00". Empty -> nullopt.
+    static std::optional<Currency> parse(const QString& text);
+
+    constexpr int64_t raw() const { return m_raw; }
+    double toDouble() const { return double(m_raw) / Scale; }
+    bool isZero() const { return m_raw == 0; }
+
+    // Rounds to `decimals` places (0..4) with halves to even, as the platform does.
+    Currency rounded(int decimals = 2) const;
+    // Whole cents after rounding half to even.
+    int64_t cents() const { return rounded(2).m_raw / 100; }
+
+    Currency operator-() const { return fromRaw(-m_raw); }
+    Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
+    Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
+    Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency operator*(int64_t n) const { return fromRaw(m_raw * n); }
+    // Product of two amounts (or amount × rate), rounded half to even to 4 places.
+    Currency operator*(Currency o) const;
+    Currency operator*(double factor) const;
+    // Quotient rounded half to even to 4 places; division by zero gives zero.
+    Currency operator/(int64_t n) const;
+    Currency operator/(Currency o) const;
+    auto operator<=>(const Currency&) const = default;
+
+    // "1234.5600" style plain text with point, for storage and debugging.
+    QString toPlainString(int decimals = 4) const;
+
+private:
+    int64_t m_raw = 0;
+};
+
+// Integer division of a by b rounded half to even (b != 0).
+int64_t divRoundHalfEven(__int128 a, __int128 b);

@@ -1,0 +1,56 @@
+#pragma once
+// Named databases, our stand-in for the engine's named database objects.
+// A name ("Ravavozov", "DBCadastros" ...) is configured once for a back-end
+// and then every dataset refers to it. Two names configured with the same
+// back-end and location share one connection, so a row posted through one
+// is seen through the other at once and they never lock each other out.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace db {
+
+enum class Backend { SQLite, Firebird, ODBC };
+
+struct ConnectionParams {
+    Backend backend = Backend::SQLite;
+    // SQLite: the database file. Firebird: "host:path", "host/port:path" or a
+    // local path (embedded engine). ODBC: the DSN or a full connection string.
+    QString location;
+    QString user;
+    QString password;
+    QString options;    // driver connect options, as Qt takes them
+};
+
+class Database {
+public:
+    explicit Database(QString name);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& name() const { return m_name; }
+    Backend backend() const { return m_params.backend; }
+    const ConnectionParams& params() const { return m_params; }
+
+    // Disconnects and sets new parameters.
+    void configure(const ConnectionParams& p);
+    // Connects; on failure returns false with a Portuguese message in *error.
+    bool open(QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    // The Qt connection this name uses (shared with other names on the same
+    // location). Valid only after open().
+    QSqlDatabase connection() const;
+    QString connectionName() const { return m_connectionName; }
+
+    static QString driverFor(Backend b);
+
+private:
+    QString m_name;
+    ConnectionParams m_params;
+    QString m_connectionName;
+    bool m_owner = false;
+};
+
+}

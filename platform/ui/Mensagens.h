@@ -1,0 +1,57 @@
+#pragma once
+// Every question and message of the system goes through these functions, so
+// that texts and buttons are Portuguese everywhere and tests can answer them
+// with a scripted responder instead of a modal box.
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+enum class Botao { Sim, Nao, OK, Cancelar };
+enum class TipoMensagem { Informacao, Confirmacao, Aviso, Erro };
+
+// What a message box asks; a responder gets it and gives the answer.
+struct Pergunta {
+    enum class Tipo { Mensagem, Dialogo, Entrada, Erro } tipo = Tipo::Mensagem;
+    TipoMensagem icone = TipoMensagem::Informacao;
+    QString titulo;
+    QString texto;
+    QList<Botao> botoes;
+    QString valorInicial;   // input boxes
+};
+
+struct Resposta {
+    Botao botao = Botao::OK;
+    QString texto;          // input boxes
+};
+
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual Resposta responder(const Pergunta& p) = 0;
+};
+
+// Installs a responder (tests); nullptr brings back the real boxes.
+// Returns the previous one.
+Responder* InstalarResponder(Responder* r);
+
+// Plain message with "OK".
+void ShowMessage(const QString& texto);
+// Message with a chosen icon and buttons; returns the button pressed.
+// A box closed without a button counts as the last button given
+// (Não or Cancelar in practice).
+Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& botoes);
+// "Sim"/"Não" question; true on Sim.
+bool Confirmar(const QString& texto);
+// One-line input box; nullopt when cancelled.
+std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, const QString& valorInicial = {});
+// The default error dialog: database, file and platform errors reach the
+// user here and never end the program.
+void ErroPadrao(const QString& texto);
+
+QString TextoBotao(Botao b);
+
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Starts the local Firebird 3 server for the database tests (there is no
+# systemd on CI machines) and writes the connection settings the tests read
+# into build/firebird-test.env (readable by root only).
+set -euo pipefail
+BUILD=${BUILD:-build}
+mkdir -p "$BUILD"
+ENVFILE="$BUILD/firebird-test.env"
+
+if ! command -v isql-fb >/dev/null; then
+  echo "Firebird não instalado; os testes em Firebird serão pulados." >&2
+  : > "$ENVFILE"; exit 0
+fi
+
+if ! pgrep -x firebird >/dev/null && ! pgrep -x fbguard >/dev/null; then
+  if [ -x /etc/init.d/firebird3.0 ]; then
+    /etc/init.d/firebird3.0 start >/dev/null 2>&1 || true
+  fi
+  if ! pgrep -x firebird >/dev/null; then
+    (/usr/sbin/fbguard -daemon -forever >/dev/null 2>&1 &) || true
+  fi
+fi
+
+PASSFILE=/etc/firebird/3.0/SYSDBA.password
+PASS=""
+if [ -r "$PASSFILE" ]; then
+  PASS=$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$PASSFILE")
+fi
+DATADIR=/var/lib/firebird/3.0/data
+mkdir -p "$DATADIR/pradomeris-tests"
+chown firebird:firebird "$DATADIR/pradomeris-tests" 2>/dev/null || true
+chmod 0777 "$DATADIR/pradomeris-tests"
+
+# Wait for the server to listen.
+for _ in $(seq 1 50); do
+  if (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then break; fi
+  sleep 0.2
+done
+
+umask 077
+cat > "$ENVFILE" <<ENV
+PRADOMERIS_FB_HOST=127.0.0.1
+PRADOMERIS_FB_USER=SYSDBA
+PRADOMERIS_FB_PASSWORD=$PASS
+PRADOMERIS_FB_DIR=$DATADIR/pradomeris-tests
+ENV

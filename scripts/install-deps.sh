@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those missing.
+# Non-interactive and idempotent; prints nothing when everything is there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev
+  qt6-charts-dev qt6-multimedia-dev
+  libsimpleini-dev libsodium-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
+  libzxing-dev libxlsxwriter-dev libxml2-utils
+  fonts-dejavu-core xvfb xauth
+)
+if [ "${WITH_FIREBIRD:-0}" = 1 ]; then
+  PACKAGES+=(firebird3.0-server firebird3.0-utils firebird-dev libqt6sql6-ibase)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+echo "Instalando pacotes: ${missing[*]}"
+if [ -n "${FIREBIRD_SYSDBA_PASSWORD:-}" ] || [ "${WITH_FIREBIRD:-0}" = 1 ]; then
+  # The server package asks for the SYSDBA password; answer it ahead.
+  echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections
+  echo "firebird3.0-server shared/firebird/sysdba_password/new_password password ${FIREBIRD_SYSDBA_PASSWORD:-masterkey}" | $SUDO debconf-set-selections
+fi
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

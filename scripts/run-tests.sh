@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the whole test suite; database tests also run on the local Firebird
+# server when scripts/firebird-start.sh found it.
+set -euo pipefail
+BUILD=${BUILD:-build}
+if [ -s "$BUILD/firebird-test.env" ]; then
+  set -a; . "$BUILD/firebird-test.env"; set +a
+fi
+export QT_QPA_PLATFORM=offscreen
+cd "$BUILD"
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900
