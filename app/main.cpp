@@ -52,5 +52,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, principal.get(), [&] { principal->PrimeiraAtivacaoLogin(); });
     const int r = app.exec();
     FSenha = nullptr;
+    senha.reset();
+    principal.reset();
+    bd::FecharBancos(bd::Bancos());
     return r;
 }

@@ -81,8 +81,18 @@ db::ConnectionParams Parametros(TipoBanco tipo, const QString& caminho, const co
 
 BancosNomeados& Bancos()
 {
-    static BancosNomeados b;
-    return b;
+    // Never destroyed at exit: the SQL driver registry may be gone by then.
+    // The program closes the connections itself before it ends.
+    static BancosNomeados* b = new BancosNomeados;
+    return *b;
+}
+
+void FecharBancos(BancosNomeados& b)
+{
+    b.Database4.close();
+    if (b.Database3) b.Database3->close();
+    if (b.Database2) b.Database2->close();
+    b.Database1.close();
 }
 
 QSqlDatabase Conexao() { return Bancos().Database1.connection(); }

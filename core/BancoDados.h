@@ -50,6 +50,7 @@ struct BancosNomeados {
 
 // The program's named databases (one set per process).
 BancosNomeados& Bancos();
+void FecharBancos(BancosNomeados& bancos);
 // The connection of Database1, which nearly every dataset uses.
 QSqlDatabase Conexao();
 

@@ -1,31 +1,35 @@
 #include "core/Comandos.h"
 
-#include "platform/ui/Mensagens.h"
-
 #include <QHash>
 
 namespace comandos {
 
 namespace {
-QHash<QString, Abrir>& registro()
+struct Entrada {
+    Fabrica criar;
+    Rotina rotina;
+};
+QHash<QString, Entrada>& registro()
 {
-    static QHash<QString, Abrir> r;
+    static QHash<QString, Entrada> r;
     return r;
 }
 }
 
-void Registrar(const QString& comando, Abrir abrir) { registro().insert(comando, std::move(abrir)); }
+void RegistrarJanela(const QString& nome, Fabrica criar) { registro()[nome] = {std::move(criar), {}}; }
+void RegistrarRotina(const QString& nome, Rotina rotina) { registro()[nome] = {{}, std::move(rotina)}; }
+bool Registrado(const QString& nome) { return registro().contains(nome); }
+void Remover(const QString& nome) { registro().remove(nome); }
 
-bool Registrado(const QString& comando) { return registro().contains(comando); }
-
-void Executar(const QString& comando)
+QWidget* CriarJanela(const QString& nome)
 {
-    auto it = registro().constFind(comando);
-    if (it == registro().constEnd()) {
-        ui::ShowMessage(MensagemIndisponivel);
-        return;
+    auto it = registro().constFind(nome);
+    if (it == registro().constEnd()) return nullptr;
+    if (it->rotina) {
+        it->rotina();
+        return nullptr;
     }
-    it.value()();
+    return it->criar ? it->criar() : nullptr;
 }
 
 }

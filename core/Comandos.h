@@ -1,18 +1,30 @@
 #pragma once
-// Registry of the windows that menu and toolbar commands open. Each
-// subsystem registers the windows it builds; a command whose window is not
-// registered tells the user so instead of doing nothing.
+// Registry of what menu and toolbar commands open. Each subsystem registers
+// the windows and routines it builds under the window's class name (or the
+// routine's name); a command whose entry is not registered tells the user
+// so instead of doing nothing.
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace comandos {
 
-using Abrir = std::function<void()>;
+// Creates the window of a command: an MDI child or a modal dialog (the
+// catalogue of the main menu says which). nullptr means the window decided
+// not to open (it has already told the user why).
+using Fabrica = std::function<QWidget*()>;
+// A routine that does its work itself.
+using Rotina = std::function<void()>;
 
-void Registrar(const QString& comando, Abrir abrir);
-bool Registrado(const QString& comando);
-// Opens the window of the command, or shows MensagemIndisponivel.
-void Executar(const QString& comando);
+void RegistrarJanela(const QString& nome, Fabrica criar);
+void RegistrarRotina(const QString& nome, Rotina rotina);
+bool Registrado(const QString& nome);
+void Remover(const QString& nome);
+
+// Creates the registered window; nullptr when none is registered or it
+// declined. Runs a registered routine and returns nullptr.
+QWidget* CriarJanela(const QString& nome);
 
 inline const QString MensagemIndisponivel = QStringLiteral("Esta função ainda não está disponível nesta versão do sistema.");
 

@@ -1,7 +1,7 @@
 #include "core/UMenuPrincipal.h"
 
 #include "core/Arte.h"
-#include "core/Comandos.h"
+#include "core/MenuPrincipal.h"
 #include "core/USobre.h"
 #include "platform/ui/Mensagens.h"
 
@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
@@ -135,8 +137,8 @@ TFMenuPrincipal::TFMenuPrincipal(const config::ConfiguracaoInicial& cfg) : m_con
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     m_mdi->setLogo(arte::LadrilhoFundo());
     setCentralWidget(m_mdi);
-    montarMenus();
     montarBarraFerramentas();
+    montarMenus();
     montarBarraStatus();
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -152,25 +154,16 @@ TFMenuPrincipal::~TFMenuPrincipal()
 
 void TFMenuPrincipal::montarMenus()
 {
-    m_menuArquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    m_menuArquivo->setObjectName(QStringLiteral("Arquivo1"));
-    m_acaoSair = m_menuArquivo->addAction(QStringLiteral("Sair"));
-    m_acaoSair->setObjectName(QStringLiteral("Sair1"));
-    m_acaoSair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-    connect(m_acaoSair, &QAction::triggered, this, &TFMenuPrincipal::Sair1Click);
-
-    m_menuAjuda = menuBar()->addMenu(QStringLiteral("A&juda"));
-    m_menuAjuda->setObjectName(QStringLiteral("Ajuda1"));
-    QAction* sobre = m_menuAjuda->addAction(QStringLiteral("Sobre"));
-    sobre->setObjectName(QStringLiteral("Ajuda2"));
-    connect(sobre, &QAction::triggered, this, &TFMenuPrincipal::Ajuda2Click);
-
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (!m_popup->actions().isEmpty()) m_popup->popup(mapToGlobal(pos));
     });
+    menu::Montar(*this);
+    m_menuArquivo = findChild<QMenu*>(QStringLiteral("menu:Arquivo"));
+    m_menuAjuda = findChild<QMenu*>(QStringLiteral("menu:Sobre"));
+    m_acaoSair = menu::Acao(*this, QStringLiteral("Sair1"));
 }
 
 void TFMenuPrincipal::montarBarraFerramentas()
@@ -202,8 +195,6 @@ void TFMenuPrincipal::montarBarraFerramentas()
         b->setAutoRaise(true);
         b->setFixedSize(143, 35);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        const QString comando = QString::fromLatin1(d.nome);
-        connect(b, &QToolButton::clicked, this, [comando] { comandos::Executar(comando); });
         m_toolBar->addWidget(b);
     }
 }
@@ -265,6 +256,22 @@ void TFMenuPrincipal::PrimeiraAtivacaoLogin()
         return;
     }
     m_timer->start();
+}
+
+bool TFMenuPrincipal::LogarComOutroUsuario()
+{
+    // Windows opened under the previous user's rights are closed first; one
+    // that refuses (an edit the user keeps) keeps the previous session.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->close()) return false;
+    }
+    if (loginAtual() && !loginAtual()(*this)) {
+        m_sairSemPerguntar = true;
+        QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        return false;
+    }
+    m_timer->start();
+    return true;
 }
 
 void TFMenuPrincipal::Timer1Timer()

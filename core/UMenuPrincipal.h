@@ -104,6 +104,9 @@ public:
     // Agenda test called by the clock (hooked in by the agenda).
     void DefinirTesteAgenda(std::function<void()> teste) { m_testeAgenda = std::move(teste); }
 
+    // "Logar com outro usuário": closes the open child windows and shows the
+    // login again. False when a window kept the previous session open.
+    bool LogarComOutroUsuario();
     // "Sobre": the about box.
     void Ajuda2Click();
     // "Sair": ends the program without the closing question.

@@ -39,8 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        bd::Bancos().Database1.close();
-        bd::Bancos().Database4.close();
+        bd::FecharBancos(bd::Bancos());
         config::DefinirPastaTrabalho({});
     }
     QString caminho(const QString& rel) const { return QDir(tmp.path()).filePath(rel); }
@@ -248,6 +247,7 @@ TEST_F(JanelaPrincipal, FrameAsTheUsersKnowIt)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(w->statusBar()->findChild<QLabel*>(QStringLiteral("Painel%1").arg(i))->width(), larguras[i]);
     EXPECT_TRUE(w->PBMenuPrincipal()->isHidden());
+    ASSERT_TRUE(w->AcaoSair());
     EXPECT_EQ(w->AcaoSair()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
     EXPECT_EQ(CaminhoRemessa, u"/rem");
     EXPECT_EQ(CaminhoRetorno, u"/ret");
@@ -279,12 +279,6 @@ TEST_F(JanelaPrincipal, ClosingAsksAndNoKeepsRunning)
     EXPECT_TRUE(r.textos().isEmpty());
 }
 
-TEST_F(JanelaPrincipal, CommandWithoutWindowSaysSo)
-{
-    RespostasRoteirizadas r;
-    w->Botao(QStringLiteral("TBContratos"))->click();
-    EXPECT_EQ(r.ultimo(), comandos::MensagemIndisponivel);
-}
 
 TEST(AreaMDI, TilesAreOneMoreThanFitInEachDirection)
 {

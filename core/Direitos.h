@@ -1,0 +1,90 @@
+#pragma once
+// The users' rights: one-letter fields of the users table holding "T" or
+// "F". Code asks for a right by what it allows; the stored column names
+// stay as the table has them (several say something else than they guard).
+#include <QString>
+#include <functional>
+
+enum class Direito {
+    Administrar,            // Administrador
+    Cadastros,              // Cadastros
+    BaixaCAP,               // BaixaCAP
+    BaixaCAR,               // BaixaCAR: commands "CAR" and "Baixa em contas a receber"
+    Compras,                // Compras
+    Previsoes,              // VendasVista: toolbar "Previsões"
+    ExcederEstoque,         // VendasPrazo
+    Faturamento,            // Faturamento: menu "Fiscais" of the reports
+    Caixa,                  // Caixa
+    RelatoriosFinanceiros,  // ExclCaixa: menu "Financeiros" of the reports
+    RelatoriosGerenciais,   // Saldos
+    CadOperacoes,           // Fluxo
+    CadDespesas,            // Despesas
+    CadContasCorrentes,     // CC
+    TabelaPrecos,           // TabPrecos
+    FechamentoContabil,     // CAP
+    AlterarPreco,           // CAR
+    Cancelar,               // EstoqueMinimo: editing or cancelling posted documents
+    Estoque,                // Estoque
+    Vendas,                 // Vendas
+    EstoqueReservado,       // EstoqueReservado
+    BaixaCARContratos,      // Comissoes: settling receivables and contract titles
+    CadClientes,            // CadCliente
+    CadFornecedores,        // CadFornecedor
+    CadProdutos,            // CadProdutos
+    CadVendedores,          // CadVendedores
+    Recebimentos,           // CadContabilidade
+    LiberarBloqueio,        // LibBloqueio
+    Producao,               // Producao
+    Relatorios,             // Relatorios
+    Reativar,               // Reativar
+    BaixaPrevisoes,         // BaixaPagamento
+    Pedidos,                // Pedidos
+    PedidosCompra,          // PedidosCompra
+    Projeto,                // Projeto
+    PermitirDesconto,       // PermitirDesconto
+    PermitirComissao,       // PermitirComissao
+    PermitirQuantidade,     // PermitirQuantidade
+    PermitirImpostos,       // PermitirImpostos
+    PermitirCliente,        // PermitirCliente
+    RecursosHumanos,        // RecursosHumanos
+    RecursosHumanos2,       // RercursosHumanos (a second field, spelt so in the table)
+    Almoxarifado,           // Almoxarifado
+    Consultas,              // Consultas
+    Rotinas,                // Rotinas
+    Emprestimos,            // Emprestimos
+    VisualizarPreVenda,     // VisualizarPreVenda
+    AlterarTipoRecebimento, // AlterarTipoRecebimento
+    ExcluirContratos,       // ExcluirContratos
+    ExcluirPrevisoes,       // ExcluirPrevisoes
+    ExibirCadastros,        // ExibirCadastros
+    ProrrogarCAR,           // ProrrogarTitulos
+    AlterarImpresso,        // AlterarImpresso
+    RelatorioProducao,      // RelatorioProducao
+    CRM,                    // CRM
+    Devolucao,              // Devolucao
+    Contratos,              // Contratos
+    Servicos,               // Servicos
+};
+
+namespace direitos {
+
+// Column of the users table that stores the right.
+QString Coluna(Direito d);
+// Every right, in the table's column order.
+const QList<Direito>& Todos();
+
+// Where the checks read the logged-in user's rights: a function that gives
+// the stored text of one column of that user's own row, read afresh at
+// each check so a change saved in the editor applies at once.
+using Fonte = std::function<QString(const QString& coluna)>;
+void DefinirFonte(Fonte fonte);
+
+// True when the logged-in user holds the right; no message.
+bool Tem(Direito d);
+// The check every command and window runs: shows "Desculpe, você não tem
+// permissão" and returns false when the user lacks the right.
+bool Verificar(Direito d);
+
+inline const QString MensagemSemPermissao = QStringLiteral("Desculpe, você não tem permissão");
+
+}

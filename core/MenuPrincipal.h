@@ -1,0 +1,60 @@
+#pragma once
+// The catalogue of the main window's commands (menu bar, toolbar, context
+// menu): where each one sits, its shortcut, the right it checks, what it
+// opens and how, and whether its opener stays disabled while the window is
+// open. Windows are found in the command registry by their class name.
+#include "core/Direitos.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QWidget;
+class TFMenuPrincipal;
+
+namespace menu {
+
+enum class Tipo {
+    MDI,        // a child window inside the main window
+    Dialogo,    // a modal dialog, freed after it closes
+    Rotina,     // does its work itself
+    Nada,       // shown, does nothing
+};
+
+struct Comando {
+    QString caminho;        // menu path with "/" ("Arquivo/Cadastros"); "toolbar" or "popup"
+    QString legenda;
+    QString nome;           // object name of the entry
+    QString abre;           // registered window or routine name
+    QKeySequence atalho;
+    std::optional<Direito> direito;
+    Tipo tipo = Tipo::Nada;
+    // The opener stays disabled while the window is open: "" none, "*" the
+    // entry itself, else the object name of the toolbar button.
+    QString desabilita;
+};
+
+// The whole catalogue, in menu order.
+const std::vector<Comando>& Catalogo();
+const Comando* Procurar(const QString& nomeEntrada);
+
+// Builds the menu bar, toolbar actions and context menu on the main window.
+void Montar(TFMenuPrincipal& w);
+
+// Runs a command as its entry would: right, pre-steps, then the window.
+// Returns the window opened (MDI child or dialog already closed: nullptr).
+QWidget* Executar(TFMenuPrincipal& w, const Comando& c);
+
+// Captions and entries that depend on the installation profile; run once
+// at start-up after the profile switch is set.
+void AplicarPerfil(TFMenuPrincipal& w);
+
+// Disables, for the rest of the run, what the logged-in user may not use.
+void AplicarDireitosLogin(TFMenuPrincipal& w);
+
+// The menu action with that object name.
+QAction* Acao(TFMenuPrincipal& w, const QString& nome);
+
+}
