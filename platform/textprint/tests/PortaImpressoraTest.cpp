@@ -84,6 +84,34 @@ TEST(PortaImpressora, RawQueueGetsThePrintoutThroughLp)
     EXPECT_EQ(dados.readAll(), QByteArray("\x1b\x0f\r\nlinha\r\n"));
 }
 
+TEST(PortaImpressora, RefusedOrMissingLpIsAnError)
+{
+    QTemporaryDir dir;
+    const QString lp = dir.filePath(u"lp"_qs);
+    {
+        QFile f(lp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ncat > /dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+    }
+    QFile::setPermissions(lp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray pathAntes = qgetenv("PATH");
+
+    qputenv("PATH", dir.path().toUtf8());
+    PortaImpressora p;
+    ASSERT_TRUE(p.Abrir(u"Lpt1"_qs, Destino{Destino::Tipo::FilaRaw, u"naoexiste"_qs}));
+    ASSERT_TRUE(p.Escrever("x\r\n"));
+    EXPECT_FALSE(p.Fechar());
+    EXPECT_TRUE(p.erro().contains(u"does not exist"_qs)) << p.erro().toStdString();
+    EXPECT_TRUE(p.erro().contains(u"fila naoexiste"_qs)) << p.erro().toStdString();
+
+    QFile::remove(lp);
+    ASSERT_TRUE(p.Abrir(u"Lpt1"_qs, Destino{Destino::Tipo::FilaRaw, QString()}));
+    EXPECT_FALSE(p.Fechar());
+    EXPECT_TRUE(p.erro().contains(u"\"lp\""_qs)) << p.erro().toStdString();
+    qputenv("PATH", pathAntes);
+    EXPECT_FALSE(p.aberta());
+}
+
 TEST(PortaImpressora, QueueNameThatLooksLikeAnOptionIsRefused)
 {
     PortaImpressora p;
