@@ -134,6 +134,13 @@ bool PortaImpressora::Abrir(const QString& nomePorta, const Destino& destino)
         return true;
     }
     if (destino.caminho.isEmpty()) return falha(ENOENT, u"abrir"_qs);
+    // A Windows path (drive letter or backslashes) has no meaning here; writing it
+    // as a file name would hide the printout in a strangely named file.
+    static const QRegularExpression windows(u"^[A-Za-z]:|\\\\"_qs);
+    if (windows.match(destino.caminho).hasMatch())
+        return falha(ENOENT, u"abrir"_qs,
+                     u"caminho do Windows sem correspondência neste computador; indique o destino na seção [%1] "
+                     "do arquivo de configuração"_qs.arg(QString::fromLatin1(SecaoPortas)));
     const QByteArray caminho = QFile::encodeName(destino.caminho);
     // A device is never created (a missing printer must not become a
     // regular file under /dev); a file is created or truncated. Opening

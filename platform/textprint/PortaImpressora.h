@@ -11,7 +11,8 @@
 //   Lpt2=lp:                   the default queue
 // Without an entry: LptN and PRN go to /dev/usb/lp(N-1), COMN to
 // /dev/ttyS(N-1), a shared printer path \\host\name to the raw queue
-// "name", anything else is a file path (created or truncated).
+// "name", a Windows path (drive letter or backslash) is refused with a
+// message, anything else is a file path (created or truncated).
 #include <QByteArray>
 #include <QString>
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -54,6 +55,20 @@ TEST(PortaImpressora, MissingDeviceIsNotCreated)
     EXPECT_EQ(p.codigoErro(), ENOENT);
     EXPECT_FALSE(QFile::exists(d.caminho));
     EXPECT_FALSE(p.aberta());
+}
+
+TEST(PortaImpressora, UnmappedWindowsPathIsAnErrorNotAStrangeFile)
+{
+    QTemporaryDir dir;
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const char* porta : {"c:\\", "C:\\Temp\\recibo.txt", "d:/recibo.txt"}) {
+        PortaImpressora p;
+        EXPECT_FALSE(p.Abrir(QString::fromUtf8(porta), nullptr)) << porta;
+        EXPECT_TRUE(p.erro().contains(u"PortasImpressora"_qs)) << p.erro().toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QDir::setCurrent(antes);
 }
 
 TEST(PortaImpressora, RawQueueGetsThePrintoutThroughLp)
