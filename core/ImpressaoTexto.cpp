@@ -1,5 +1,6 @@
 #include "core/ImpressaoTexto.h"
 
+#include "core/Configuracao.h"
 #include "platform/textprint/PortaImpressora.h"
 #include "platform/ui/Mensagens.h"
 
@@ -83,4 +84,10 @@ bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabel
         return false;
     }
     return true;
+}
+
+bool ImprimirTexto(const QString& porta, TabelaAcentos tabela, const std::function<void(ImpressaoTexto&)>& layout)
+{
+    const IniFile ini = config::ArquivoIni();
+    return ImprimirTexto(porta, &ini, tabela, layout);
 }

@@ -60,3 +60,5 @@ private:
 // true when the whole printout went out.
 bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabela,
                    const std::function<void(ImpressaoTexto&)>& layout);
+// The same with the installation's ini file (config::ArquivoIni()).
+bool ImprimirTexto(const QString& porta, TabelaAcentos tabela, const std::function<void(ImpressaoTexto&)>& layout);

@@ -1,5 +1,6 @@
 #include "core/ImpressaoTexto.h"
 #include "core/tests/QStringNoTeste.h"
+#include "core/Configuracao.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -62,6 +63,15 @@ TEST(ImpressaoTexto, PortMapInTheIniSendsLpt1ToItsTarget)
     ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"Lpt1"_qs, destino));
     ASSERT_TRUE(ImprimirTexto(u"LPT1:"_qs, &ini, TabelaAcentos::Pares16, [](ImpressaoTexto& p) { p.Linha(u"ok"_qs); }));
     EXPECT_EQ(ler(destino), QByteArray("ok\r\n"));
+
+    // The installation's own ini file in the working folder.
+    const QString pastaAntes = config::PastaTrabalho();
+    config::DefinirPastaTrabalho(dir.path());
+    IniFile instalacao = config::ArquivoIni();
+    ASSERT_TRUE(instalacao.WriteString(u"PortasImpressora"_qs, u"COM2"_qs, dir.filePath(u"com2.prn"_qs)));
+    EXPECT_TRUE(ImprimirTexto(u"COM2"_qs, TabelaAcentos::Pares22, [](ImpressaoTexto& p) { p.Linha(u"à vista"_qs); }));
+    config::DefinirPastaTrabalho(pastaAntes);
+    EXPECT_EQ(ler(dir.filePath(u"com2.prn"_qs)), QByteArray("a vista\r\n"));
 }
 
 TEST(ImpressaoTexto, PortThatCannotBeOpenedShowsTheErrorAndPrintsNothing)
