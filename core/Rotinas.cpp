@@ -1,0 +1,398 @@
+#include "core/Rotinas.h"
+
+#include "platform/format/Formato.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+template <typename Pred>
+QString filtrar(const QString& texto, Pred manter)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        if (manter(c)) r += c;
+    return r;
+}
+
+bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
+
+QString semCaractere(QString texto, QChar c)
+{
+    texto.remove(c);
+    return texto;
+}
+
+QString valorAbsoluto(double v) { return formato::FloatToStr(v < 0 ? -v : v); }
+
+}
+
+QString SomenteNumeros(const QString& texto) { return filtrar(texto, digito); }
+
+QString Sonumero(const QString& texto)
+{
+    return filtrar(texto, [](QChar c) { return digito(c) || c == u','; });
+}
+
+QString SomenteNumerosVirgulaPonto(const QString& texto)
+{
+    return filtrar(texto, [](QChar c) { return digito(c) || c == u',' || c == u'.'; });
+}
+
+QString RetiraTraco(const QString& texto) { return semCaractere(texto, u'-'); }
+QString RetiraPontos(const QString& texto) { return semCaractere(texto, u'.'); }
+QString RetirarBarras(const QString& texto) { return semCaractere(texto, u'|'); }
+QString EntreAspas(const QString& texto) { return u'"' + texto + u'"'; }
+
+QString FloatComPonto(double valor) { return formato::FloatToStr(valor).replace(u',', u'.'); }
+
+QString ZerosEsquerdaTexto(int largura, const QString& texto)
+{
+    if (texto.size() >= largura) return texto;
+    return QString(largura - texto.size(), u'0') + texto;
+}
+
+QString ZerosEsquerda(int largura, double valor) { return ZerosEsquerdaTexto(largura, formato::FloatToStr(valor)); }
+
+QString ZerosEsquerdaCurto(int64_t numero, int largura) { return ZerosEsquerdaTexto(largura, QString::number(numero)); }
+
+QString PreencheZeros(int largura, const QString& texto)
+{
+    if (texto.size() > largura) return u"99"_qs;
+    return ZerosEsquerdaTexto(largura, texto);
+}
+
+QString PreencheZeros(int largura, double valor) { return PreencheZeros(largura, formato::FloatToStr(valor)); }
+
+QString PreencheZerosAbsoluto(int largura, double valor) { return PreencheZeros(largura, valorAbsoluto(valor)); }
+
+QString PreencheZerosAbsoluto(int largura, Currency valor)
+{
+    Currency a = valor.raw() < 0 ? -valor : valor;
+    return PreencheZeros(largura, formato::FormatFloat(u"0.####"_qs, a));
+}
+
+QString ValorCentavos(int largura, Currency valor, PreenchimentoCentavos preenchimento)
+{
+    const int64_t centavos = valor.cents();
+    switch (preenchimento) {
+    case PreenchimentoCentavos::PreencheZeros:
+        return PreencheZeros(largura, QString::number(centavos));
+    case PreenchimentoCentavos::PreencheZerosAbsoluto:
+        return PreencheZeros(largura, QString::number(centavos < 0 ? -centavos : centavos));
+    case PreenchimentoCentavos::ZerosEsquerda:
+        break;
+    }
+    return ZerosEsquerdaTexto(largura, QString::number(centavos));
+}
+
+QString ValorCentavos(int largura, double valor, PreenchimentoCentavos preenchimento)
+{
+    return ValorCentavos(largura, Currency::fromDouble(valor), preenchimento);
+}
+
+QString ContarRegistroTexto(int64_t numero, int largura)
+{
+    // Through unsigned so that the smallest number still has an absolute value.
+    uint64_t absoluto = numero < 0 ? uint64_t(0) - uint64_t(numero) : uint64_t(numero);
+    QString t = ZerosEsquerdaTexto(largura, QString::number(absoluto));
+    return numero < 0 ? u'-' + t : t;
+}
+
+QString NumeroInteiro(int largura, Currency valor, EscalaNumeroInteiro escala)
+{
+    int64_t n = escala == EscalaNumeroInteiro::Centavos ? valor.cents() : valor.rounded(0).raw() / Currency::Scale;
+    return ContarRegistroTexto(n, largura);
+}
+
+QString NumeroInteiro(int largura, double valor, EscalaNumeroInteiro escala)
+{
+    return NumeroInteiro(largura, Currency::fromDouble(valor), escala);
+}
+
+QString trataInteiro(int64_t numero, int largura, SinalInteiro sinal)
+{
+    QString t = sinal == SinalInteiro::SemSinal32 ? QString::number(uint32_t(numero)) : QString::number(numero);
+    return ZerosEsquerdaTexto(largura, t);
+}
+
+QString criaCaracteresSequenciais(QChar caractere, int quantidade)
+{
+    return quantidade > 0 ? QString(quantidade, caractere) : QString();
+}
+
+QString RepeteTexto(const QString& texto, int quantidade)
+{
+    return quantidade > 0 ? texto.repeated(quantidade) : QString();
+}
+
+QString AjustaTamanho(const QString& texto, bool preencherAtras, int largura, const QString& preenchimento)
+{
+    QString t = texto.trimmed();
+    if (t.size() >= largura) return t.left(largura);
+    QString fill = RepeteTexto(preenchimento, largura - t.size());
+    return preencherAtras ? t + fill : fill + t;
+}
+
+QString CompletaBrancos(const QString& texto, int largura)
+{
+    QString t = texto.trimmed();
+    if (t.size() >= largura) return t.left(largura);
+    return t + QString(largura - t.size() + 1, u' ');
+}
+
+QString Completar(int largura, int lado, const QString& preenchimento, const QString& texto)
+{
+    if (texto.size() >= largura) return texto;
+    QString fill = RepeteTexto(preenchimento, largura - texto.size());
+    return lado == 1 ? fill + texto : texto + fill;
+}
+
+QString CompletarEspacos(int largura, int lado, const QString& texto) { return Completar(largura, lado, u" "_qs, texto); }
+
+// --- Accents ---------------------------------------------------------------
+
+namespace {
+
+using Par = std::pair<const char16_t*, const char16_t*>;
+
+// Builds a table in its documented order: the base, with the additions
+// placed where each variant puts them.
+QList<Par> tabelaAcentos(TabelaAcentos t)
+{
+    const bool circA = t != TabelaAcentos::Pares16 && t != TabelaAcentos::Pares18CircunflexoE;
+    const bool crase = t >= TabelaAcentos::Pares22;
+    const bool circE = t != TabelaAcentos::Pares16 && t != TabelaAcentos::Pares18CircunflexoA;
+    const bool circO = t == TabelaAcentos::Pares26 || t == TabelaAcentos::Pares28;
+
+    QList<Par> r = {{u"ç", u"c"}, {u"Ç", u"C"}, {u"á", u"a"}, {u"Á", u"A"}, {u"ã", u"a"}, {u"Ã", u"A"}};
+    if (circA) r += {{u"â", u"a"}, {u"Â", u"A"}};
+    if (crase) r += {{u"à", u"a"}, {u"À", u"A"}};
+    r += {{u"é", u"e"}, {u"É", u"E"}};
+    if (circE) r += {{u"ê", u"e"}, {u"Ê", u"E"}};
+    r += {{u"í", u"i"}, {u"Í", u"I"}, {u"ó", u"o"}, {u"Ó", u"O"}, {u"õ", u"o"}};
+    if (circO) r += {{u"Ô", u"O"}, {u"ô", u"o"}};
+    r += {{u"Õ", u"O"}, {u"ú", u"u"}, {u"Ú", u"U"}};
+    switch (t) {
+    case TabelaAcentos::Pares23:
+        r += {{u"º", u"."}};
+        break;
+    case TabelaAcentos::Pares24:
+    case TabelaAcentos::Pares26:
+        r += {{u"&", u"E"}, {u"°", u" "}};
+        break;
+    case TabelaAcentos::Pares28:
+        r += {{u"&", u"E"}, {u"°", u"."}, {u"ª", u"."}, {u"º", u"."}};
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+const QList<Par>& tabelaEmCache(TabelaAcentos t)
+{
+    static const std::array<QList<Par>, 8> tabelas = {
+        tabelaAcentos(TabelaAcentos::Pares16), tabelaAcentos(TabelaAcentos::Pares18CircunflexoA),
+        tabelaAcentos(TabelaAcentos::Pares18CircunflexoE), tabelaAcentos(TabelaAcentos::Pares22),
+        tabelaAcentos(TabelaAcentos::Pares23), tabelaAcentos(TabelaAcentos::Pares24),
+        tabelaAcentos(TabelaAcentos::Pares26), tabelaAcentos(TabelaAcentos::Pares28)};
+    return tabelas[size_t(t)];
+}
+
+}
+
+QString Acentuacao(const QString& texto, TabelaAcentos tabela)
+{
+    QString r = texto;
+    for (const Par& p : tabelaEmCache(tabela))
+        r.replace(QString::fromUtf16(p.first), QString::fromUtf16(p.second));
+    return r;
+}
+
+// --- Amounts in words ------------------------------------------------------
+
+namespace {
+
+struct Palavras {
+    const char* unidades[20];   // 0 unused
+    const char* dezenas[10];    // 0, 1 unused
+    const char* centenas[10];   // 0 unused
+    const char* cem;
+    const char* singular[6];
+    const char* plural[6];
+    const char* e;
+    const char* reais;
+    const char* deReais;
+};
+
+const Palavras kMinusculas = {
+    {"", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze", "doze",
+     "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"},
+    {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"},
+    {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
+     "oitocentos", "novecentos"},
+    "Cem",
+    {"centavo", "real", "mil", "milhão", "bilhão", "trilhão"},
+    {"centavos", "reais", "mil", "milhões", "bilhões", "trilhões"},
+    " e ", " reais", " de reais"};
+
+Palavras comCincoenta(Palavras p, const char* cincoenta)
+{
+    p.dezenas[5] = cincoenta;
+    return p;
+}
+
+const Palavras kMinusculasCincoenta = comCincoenta(kMinusculas, "cincoenta");
+
+const Palavras kCapitalizadas = {
+    {"", "Um", "Dois", "Três", "Quatro", "Cinco", "Seis", "Sete", "Oito", "Nove", "Dez", "Onze", "Doze",
+     "Treze", "Quatorze", "Quinze", "Dezesseis", "Dezessete", "Dezoito", "Dezenove"},
+    {"", "", "Vinte", "Trinta", "Quarenta", "Cincoenta", "Sessenta", "Setenta", "Oitenta", "Noventa"},
+    {"", "Cento", "Duzentos", "Trezentos", "Quatrocentos", "Quinhentos", "Seiscentos", "Setecentos",
+     "Oitocentos", "Novecentos"},
+    "Cem",
+    {"Centavo", "Real", "Mil", "Milhão", "Bilhão", "Trilhão"},
+    {"Centavos", "Reais", "Mil", "Milhões", "Bilhões", "Trilhões"},
+    " e ", " reais", " de reais"};
+
+const Palavras kMaiusculas = {
+    {"", "UM", "DOIS", "TRÊS", "QUATRO", "CINCO", "SEIS", "SETE", "OITO", "NOVE", "DEZ", "ONZE", "DOZE",
+     "TREZE", "QUATORZE", "QUINZE", "DEZESSEIS", "DEZESSETE", "DEZOITO", "DEZENOVE"},
+    {"", "", "VINTE", "TRINTA", "QUARENTA", "CINQUENTA", "SESSENTA", "SETENTA", "OITENTA", "NOVENTA"},
+    {"", "CENTO", "DUZENTOS", "TREZENTOS", "QUATROCENTOS", "QUINHENTOS", "SEISCENTOS", "SETECENTOS",
+     "OITOCENTOS", "NOVECENTOS"},
+    "CEM",
+    {"CENTAVO", "REAL", "MIL", "MILHÃO", "BILHÃO", "TRILHÃO"},
+    {"CENTAVOS", "REAIS", "MIL", "MILHÕES", "BILHÕES", "TRILHÕES"},
+    " E ", " REAIS", " DE REAIS"};
+
+const Palavras& palavras(TabelaExtenso t)
+{
+    switch (t) {
+    case TabelaExtenso::MinusculasCincoenta: return kMinusculasCincoenta;
+    case TabelaExtenso::Capitalizadas: return kCapitalizadas;
+    case TabelaExtenso::Maiusculas: return kMaiusculas;
+    case TabelaExtenso::Minusculas: break;
+    }
+    return kMinusculas;
+}
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+int valorDigito(QChar c) { return digito(c) ? c.unicode() - u'0' : 0; }
+
+}
+
+QString CentenaExtenso(const QString& tresDigitos, TabelaExtenso tabela)
+{
+    const Palavras& p = palavras(tabela);
+    const QString g = tresDigitos.rightJustified(3, u'0').right(3);
+    const int c = valorDigito(g[0]), d = valorDigito(g[1]), u = valorDigito(g[2]);
+    const int du = d * 10 + u;
+    QString r;
+    if (c == 1 && du == 0) r = u8(p.cem);
+    else if (c != 0) r = u8(p.centenas[c]);
+    if (du == 0) return r;
+    if (!r.isEmpty()) r += u8(p.e);
+    if (du >= 20) {
+        r += u8(p.dezenas[d]);
+        if (u != 0) r += u8(p.e) + u8(p.unidades[u]);
+    } else {
+        r += u8(p.unidades[du]);
+    }
+    return r;
+}
+
+QString ValorExtenso(const QString& valor, TabelaExtenso tabela)
+{
+    const Palavras& p = palavras(tabela);
+    // 1. Cents: two digits after the comma, cut, one digit counting as tens.
+    int virgula = valor.indexOf(formato::SeparadorDecimal);
+    QString inteiro = virgula < 0 ? valor : valor.left(virgula);
+    QString centavos = virgula < 0 ? u"00"_qs : valor.mid(virgula + 1).left(2).leftJustified(2, u'0');
+    // 2. Groups of three from the right: 0 cents, 1 reais, 2 mil ... 5 trilhão.
+    QStringList grupos = {u'0' + centavos};
+    while (!inteiro.isEmpty()) {
+        grupos << inteiro.right(3).rightJustified(3, u'0');
+        inteiro.chop(qMin<qsizetype>(3, inteiro.size()));
+    }
+    const int n = qMin<int>(grupos.size(), 6);
+    auto vazio = [&](int i) { return i >= grupos.size() || grupos[i] == u"000"; };
+    // 3. Words of each group with its noun; 4. joined from the right.
+    QString resultado;
+    int achados = 0;
+    for (int i = 0; i < n; ++i) {
+        if (vazio(i)) continue;
+        bool acima = false;
+        for (int j = i + 1; j < n; ++j) acima = acima || !vazio(j);
+        bool singular = grupos[i] == u"001" && !(i == 1 && acima);
+        QString t = CentenaExtenso(grupos[i], tabela) + u' ' + u8(singular ? p.singular[i] : p.plural[i]);
+        if (i == 2 && vazio(1)) t += u8(p.reais);
+        else if (i > 2 && vazio(1) && vazio(2)) t += u8(p.deReais);
+        ++achados;
+        if (achados == 1) resultado = t;
+        else if (achados == 2) resultado = t + u8(p.e) + resultado;
+        else resultado = t + u", "_qs + resultado;
+    }
+    return resultado;
+}
+
+QString ValorExtenso(double valor, TabelaExtenso tabela) { return ValorExtenso(formato::FloatToStr(valor), tabela); }
+
+// --- XML, check digits, states ---------------------------------------------
+
+QString BuscaXML(const QString& tagInicio, const QString& xml, const QString& tagFim)
+{
+    QString r;
+    bool dentro = false;
+    for (qsizetype i = 0; i < xml.size();) {
+        if (!tagFim.isEmpty() && QStringView(xml).mid(i).startsWith(tagFim)) break;
+        if (!dentro && !tagInicio.isEmpty() && QStringView(xml).mid(i).startsWith(tagInicio)) {
+            dentro = true;
+            i += tagInicio.size();
+            continue;
+        }
+        if (dentro) r += xml[i];
+        ++i;
+    }
+    return r;
+}
+
+QString Modulo10(const QString& digitos)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        int produto = (digitos[i].unicode() - 48) * peso;
+        soma += produto >= 10 ? produto / 10 + produto % 10 : produto;
+        peso = peso == 2 ? 1 : 2;
+    }
+    int r = soma % 10;
+    return r == 0 ? u"0"_qs : QString::number(10 - r);
+}
+
+QString Modulo11(const QString& digitos)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        soma += (digitos[i].unicode() - 48) * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    int r = soma % 11;
+    return r <= 1 ? u"0"_qs : QString::number(11 - r);
+}
+
+QString CodigoUF(const QString& uf)
+{
+    static const std::pair<const char16_t*, const char16_t*> codigos[] = {
+        {u"RO", u"11"}, {u"AC", u"12"}, {u"AM", u"13"}, {u"RR", u"14"}, {u"PA", u"15"}, {u"AP", u"16"},
+        {u"TO", u"17"}, {u"MA", u"21"}, {u"PI", u"22"}, {u"CE", u"23"}, {u"RN", u"24"}, {u"PB", u"25"},
+        {u"PE", u"26"}, {u"AL", u"27"}, {u"SE", u"28"}, {u"BA", u"29"}, {u"MG", u"31"}, {u"ES", u"32"},
+        {u"RJ", u"33"}, {u"SP", u"35"}, {u"PR", u"41"}, {u"SC", u"42"}, {u"RS", u"43"}, {u"MS", u"50"},
+        {u"MT", u"51"}, {u"GO", u"52"}, {u"DF", u"53"}};
+    for (const auto& [sigla, codigo] : codigos)
+        if (uf == QStringView(sigla)) return QString::fromUtf16(codigo);
+    return {};
+}
