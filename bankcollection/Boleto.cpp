@@ -66,6 +66,16 @@ public:
         return ZerosEsquerdaTexto(largura, N(texto, campo));
     }
 
+    // The counter zero-padded to the width of the bank's nosso número; a
+    // counter with more digits than the width has run out of numbers.
+    QString Contador(int largura)
+    {
+        const QString t = QString::number(m_conta.NN);
+        if (t.size() > largura)
+            Falha(u"contador de nosso número %1 excede %2 dígitos."_qs.arg(t).arg(largura));
+        return ZerosEsquerdaTexto(largura, t);
+    }
+
     // Appends one part of the free field, which must be `largura` digits.
     void Parte(const QString& texto, int largura, const QString& campo)
     {
@@ -96,10 +106,6 @@ const QString cNossoNumero = u"Nosso número"_qs;
 const QString cPosto = u"Posto"_qs;
 const QString cVencimento = u"Vencimento"_qs;
 
-QString Ze(int largura, qint64 numero)
-{
-    return ZerosEsquerdaTexto(largura, QString::number(numero));
-}
 
 bool ConvenioCurto(const ContaCobranca& c) { return c.Convenio.size() < 11; }
 
@@ -114,44 +120,44 @@ QString NovoNossoNumero(Banco banco, const ContaCobranca& c, const TituloBoleto&
     const qint64 nn = c.NN;
     switch (banco) {
     case Banco::Bradesco: {
-        const QString z = Ze(11, nn);
+        const QString z = m.Contador(11);
         return z + Modulo11Bradesco(c.Carteira + z);
     }
     case Banco::Itau: {
-        const QString z = Ze(8, nn);
+        const QString z = m.Contador(8);
         return z + u'-' + Modulo10(c.Agencia + c.CC + c.Carteira + z);
     }
     case Banco::Nordeste:
-        return Ze(7, nn) + Modulo11Nordeste(QString::number(nn));
+        return m.Contador(7) + Modulo11Nordeste(QString::number(nn));
     case Banco::Unibanco:
-        return Ze(10, nn) + Modulo11UnibancoNossoNumero(QString::number(nn));
+        return m.Contador(10) + Modulo11UnibancoNossoNumero(QString::number(nn));
     case Banco::Real:
         return QString::number(nn);
     case Banco::BancoDoBrasil:
-        return c.Convenio.size() == 6 ? Ze(5, nn) : Ze(10, nn);
+        return c.Convenio.size() == 6 ? m.Contador(5) : m.Contador(10);
     case Banco::HSBC: {
-        const QString dez = m.ZN(5, c.Convenio.left(5), cConvenio) + Ze(5, nn);
+        const QString dez = m.ZN(5, c.Convenio.left(5), cConvenio) + m.Contador(5);
         return dez + Modulo11HSBC(dez);
     }
     case Banco::Caixa: {
         if (ConvenioCurto(c)) {
-            const QString base = c.Carteira + Ze(15, nn);
+            const QString base = c.Carteira + m.Contador(15);
             return base + Modulo11(base);
         }
-        const QString z = Ze(9, nn);
+        const QString z = m.Contador(9);
         return u"9"_qs + z + Modulo11(z);
     }
     case Banco::Sicoob: {
-        const QString z = Ze(7, nn);
+        const QString z = m.Contador(7);
         const QString entrada = m.ZN(4, c.Agencia, cAgencia) + m.ZN(10, c.CC + c.DGCC, cConta) + z;
         return z + u'-' + Modulo11Sicoob(entrada);
     }
     case Banco::Rural: {
-        const QString z = Ze(7, nn);
+        const QString z = m.Contador(7);
         return z + Modulo11CodigoBarras(z);
     }
     case Banco::Santander: {
-        const QString z = Ze(12, nn);
+        const QString z = m.Contador(12);
         return z + u'-' + Modulo11Santander(z);
     }
     case Banco::Sicredi: {
@@ -160,7 +166,7 @@ QString NovoNossoNumero(Banco banco, const ContaCobranca& c, const TituloBoleto&
             return {};
         }
         const QString ano = t.Emissao.toString(u"yy"_qs);
-        const QString z = Ze(5, nn);
+        const QString z = m.Contador(5);
         const QString entrada = m.ZN(4, c.Agencia, cAgencia) + m.ZN(2, c.Posto, cPosto)
             + m.ZN(5, c.Convenio.left(5), cConvenio) + ano + u'2' + z;
         return ano + u"/2"_qs + z + u'-' + Modulo11UnibancoNossoNumero(entrada);
