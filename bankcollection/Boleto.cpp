@@ -42,7 +42,7 @@ IdentidadeBanco Identidade(Banco b)
 // has not its exact width in digits.
 class Montagem {
 public:
-    explicit Montagem(const ContaCobranca& conta) : m_conta(conta) {}
+    explicit Montagem(const ContaCobranca& conta) : m_conta(conta) { m_livre.reserve(25); }
 
     const QString& erro() const { return m_erro; }
     const QString& livre() const { return m_livre; }

@@ -76,27 +76,32 @@ std::optional<QString> MontarCodigoBarras(const QString& prefixo, int fator, con
             return std::nullopt;
         }
     }
-    const QString b43 = prefixo + textoFator + campoValor + campoLivre;
-    return b43.left(4) + Modulo11CodigoBarras(b43) + b43.mid(4);
-}
-
-namespace {
-
-QString GrupoLinha(const QString& digitos)
-{
-    return digitos.left(5) + u'.' + digitos.mid(5) + Modulo10(digitos);
-}
-
+    QString codigo;
+    codigo.reserve(44);
+    codigo.append(prefixo).append(textoFator).append(campoValor).append(campoLivre);
+    codigo.insert(4, Modulo11CodigoBarras(codigo));
+    return codigo;
 }
 
 QString LinhaDigitavel(const QString& c)
 {
-    static const QString doisBrancos = u"  "_qs;
-    return GrupoLinha(c.left(4) + c.mid(19, 5)) + doisBrancos
-        + GrupoLinha(c.mid(24, 10)) + doisBrancos
-        + GrupoLinha(c.mid(34, 10)) + doisBrancos
-        + c.mid(4, 1) + doisBrancos
-        + c.mid(5, 14);
+    // Built in one buffer: a million slips a run make the copies count.
+    const QStringView v(c);
+    QString linha;
+    linha.reserve(58);
+    QString grupo;
+    grupo.reserve(10);
+    auto acrescentaGrupo = [&](QStringView a, QStringView b) {
+        grupo.clear();
+        grupo.append(a).append(b);
+        linha.append(QStringView(grupo).left(5)).append(u'.').append(QStringView(grupo).mid(5));
+        linha.append(Modulo10(grupo)).append(u"  ");
+    };
+    acrescentaGrupo(v.left(4), v.mid(19, 5));
+    acrescentaGrupo(v.mid(24, 5), v.mid(29, 5));
+    acrescentaGrupo(v.mid(34, 5), v.mid(39, 5));
+    linha.append(v.mid(4, 1)).append(u"  ").append(v.mid(5, 14));
+    return linha;
 }
 
 std::optional<QString> CodigoBarrasDaLinha(const QString& linha, QString* erro)
