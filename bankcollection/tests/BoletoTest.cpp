@@ -188,7 +188,8 @@ const CasoBoleto casosSantander[] = {
 };
 
 // Sicredi: brcobranca remessa-sicredi-cnab240, agência 0165, beneficiary 06238:
-// 07/200003-1 with this beneficiary's posto 18; the posto 07 gives another digit.
+// 07/200003-1. The posto is not in the file: 18 is one of the postos that give
+// the file's digit 1 (07 gives 5, a digit the bank would refuse).
 const CasoBoleto casosSicredi[] = {
     {{"Sicredi Cooperativa", "0165", "", "06238", "", "06238", "1", "18"}, 3, QDate(2007, 7, 14), QDate(2007, 7, 14), 500, QDate(2007, 7, 14),
      "07/200003-1", "07/200003-1", "74892356700000005001107200003101651806238108",

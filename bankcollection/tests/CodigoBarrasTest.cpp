@@ -1,5 +1,6 @@
 // Due factor, amount field, bar code and digitable line.
 #include "bankcollection/CodigoBarras.h"
+#include "bankcollection/DigitosBancarios.h"
 
 #include <gtest/gtest.h>
 
@@ -87,17 +88,20 @@ TEST(CodigoBarras, PartesComLarguraErradaSaoRecusadas)
 
 TEST(CodigoBarras, DigitoGeralNuncaZero)
 {
-    // Scan amounts until each remainder class 0, 1 and 10 has appeared; the
-    // digit in position 5 is then "1" and the line still reads back.
-    int vistos = 0;
-    for (int centavos = 0; centavos < 200 && vistos < 50; ++centavos) {
+    // Amounts whose 43 digits leave remainder 0, 1 or 10 get "1" in position
+    // 5; every code still reads back from its line.
+    bool visto[11] = {};
+    for (int centavos = 0; centavos < 300; ++centavos) {
         const QString valor = QString::number(centavos).rightJustified(10, u'0');
         const auto c = MontarCodigoBarras(u"2379"_qs, 1234, valor, u"0000000000000000000000000"_qs);
         ASSERT_TRUE(c.has_value());
-        EXPECT_NE(c->at(4), u'0');
+        const int resto = SomaPonderadaModulo11(c->left(4) + c->mid(5), 9) % 11;
+        visto[resto] = true;
+        if (resto == 0 || resto == 1 || resto == 10) EXPECT_EQ(c->at(4), u'1') << centavos;
+        else EXPECT_EQ(c->at(4).digitValue(), 11 - resto) << centavos;
         EXPECT_EQ(CodigoBarrasDaLinha(LinhaDigitavel(*c)), *c);
-        ++vistos;
     }
+    EXPECT_TRUE(visto[0] && visto[1] && visto[10]);
 }
 
 TEST(CodigoBarras, LinhaComDigitoErradoOuTamanhoErradoERecusada)
