@@ -1,7 +1,56 @@
+// Start-up of the program: splash, main window (configuration and
+// databases), login window, shared data, message loop. Each subsystem's
+// windows and start-up steps are wired here.
+#include "core/UMenuPrincipal.h"
+#include "core/USenha.h"
+#include "core/USplash.h"
+#include "platform/ui/Mensagens.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    // The embedded SQLite back-end needs no table password; the server
+    // back-ends take their credentials from the ini file when connecting.
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Pradomeris"));
+    QApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
+
+    auto splash = std::make_unique<TFSplash>();
+    FSplash = splash.get();
+    splash->show();
+    splash->Comentar(splash->LComentario()->text());
+
+    QString erro;
+    QStringList avisos;
+    std::unique_ptr<TFMenuPrincipal> principal(TFMenuPrincipal::Criar(&erro, &avisos));
+    if (!principal) {
+        splash->hide();
+        ui::ErroPadrao(QStringLiteral("Não foi possível iniciar o sistema.\n\n") + erro);
+        return 1;
+    }
+
+    auto senha = std::make_unique<TFSenha>(principal.get());
+    FSenha = senha.get();
+    TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal&) { return FSenha->Executar(TipoBancoDados); });
+
+    splash->Comentar(QStringLiteral("Inicializando banco de dados"));
+    splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
+    splash->hide();
+    FSplash = nullptr;
+    splash.reset();
+
+    for (const QString& aviso : avisos) ui::ShowMessage(aviso);
+    if (QScreen* tela = QGuiApplication::primaryScreen()) principal->setGeometry(tela->availableGeometry());
+    principal->showMaximized();
+    // The first activation runs the login; where no window manager activates
+    // the window (a bare X server), it runs as soon as the loop starts.
+    QTimer::singleShot(0, principal.get(), [&] { principal->PrimeiraAtivacaoLogin(); });
+    const int r = app.exec();
+    FSenha = nullptr;
+    return r;
 }

@@ -226,6 +226,7 @@ struct Palavras {
     const char* e;
     const char* reais;
     const char* deReais;
+    const char* menos;
 };
 
 const Palavras kMinusculas = {
@@ -237,7 +238,7 @@ const Palavras kMinusculas = {
     "Cem",
     {"centavo", "real", "mil", "milhão", "bilhão", "trilhão"},
     {"centavos", "reais", "mil", "milhões", "bilhões", "trilhões"},
-    " e ", " reais", " de reais"};
+    " e ", " reais", " de reais", "menos "};
 
 Palavras comCincoenta(Palavras p, const char* cincoenta)
 {
@@ -256,7 +257,7 @@ const Palavras kCapitalizadas = {
     "Cem",
     {"Centavo", "Real", "Mil", "Milhão", "Bilhão", "Trilhão"},
     {"Centavos", "Reais", "Mil", "Milhões", "Bilhões", "Trilhões"},
-    " e ", " reais", " de reais"};
+    " e ", " reais", " de reais", "Menos "};
 
 const Palavras kMaiusculas = {
     {"", "UM", "DOIS", "TRÊS", "QUATRO", "CINCO", "SEIS", "SETE", "OITO", "NOVE", "DEZ", "ONZE", "DOZE",
@@ -267,7 +268,7 @@ const Palavras kMaiusculas = {
     "CEM",
     {"CENTAVO", "REAL", "MIL", "MILHÃO", "BILHÃO", "TRILHÃO"},
     {"CENTAVOS", "REAIS", "MIL", "MILHÕES", "BILHÕES", "TRILHÕES"},
-    " E ", " REAIS", " DE REAIS"};
+    " E ", " REAIS", " DE REAIS", "MENOS "};
 
 const Palavras& palavras(TabelaExtenso t)
 {
@@ -309,10 +310,14 @@ QString CentenaExtenso(const QString& tresDigitos, TabelaExtenso tabela)
 QString ValorExtenso(const QString& valor, TabelaExtenso tabela)
 {
     const Palavras& p = palavras(tabela);
+    // A negative amount is said as its absolute value after "menos"; any
+    // other character than digits in the whole part (thousands points) is skipped.
+    const QString texto = valor.trimmed();
+    const bool negativo = texto.startsWith(u'-');
     // 1. Cents: two digits after the comma, cut, one digit counting as tens.
-    int virgula = valor.indexOf(formato::SeparadorDecimal);
-    QString inteiro = virgula < 0 ? valor : valor.left(virgula);
-    QString centavos = virgula < 0 ? u"00"_qs : valor.mid(virgula + 1).left(2).leftJustified(2, u'0');
+    int virgula = texto.indexOf(formato::SeparadorDecimal);
+    QString inteiro = SomenteNumeros(virgula < 0 ? texto : texto.left(virgula));
+    QString centavos = virgula < 0 ? u"00"_qs : SomenteNumeros(texto.mid(virgula + 1)).left(2).leftJustified(2, u'0');
     // 2. Groups of three from the right: 0 cents, 1 reais, 2 mil ... 5 trilhão.
     QStringList grupos = {u'0' + centavos};
     while (!inteiro.isEmpty()) {
@@ -337,6 +342,7 @@ QString ValorExtenso(const QString& valor, TabelaExtenso tabela)
         else if (achados == 2) resultado = t + u8(p.e) + resultado;
         else resultado = t + u", "_qs + resultado;
     }
+    if (negativo && !resultado.isEmpty()) resultado = u8(p.menos) + resultado;
     return resultado;
 }
 

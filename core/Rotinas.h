@@ -113,7 +113,7 @@ enum class TabelaExtenso {
 QString CentenaExtenso(const QString& tresDigitos, TabelaExtenso tabela = TabelaExtenso::Minusculas);
 // The amount as the general format writes it ("1234,56"), in words with
 // reais and centavos; only two decimals are read (cut, not rounded); zero
-// gives an empty text.
+// gives an empty text; a negative amount starts with "menos".
 QString ValorExtenso(const QString& valor, TabelaExtenso tabela = TabelaExtenso::Minusculas);
 QString ValorExtenso(double valor, TabelaExtenso tabela = TabelaExtenso::Minusculas);
 

@@ -150,6 +150,11 @@ TEST(Rotinas, ValorExtenso)
         {"2000000", TabelaExtenso::Capitalizadas, "Dois Milhões de reais"},
         {"1001,01", TabelaExtenso::Maiusculas, "UM MIL, UM REAIS E UM CENTAVO"},
         {"2000", TabelaExtenso::Maiusculas, "DOIS MIL REAIS"},
+        {"-5", TabelaExtenso::Minusculas, "menos cinco reais"},
+        {"-0,5", TabelaExtenso::Maiusculas, "MENOS CINQUENTA CENTAVOS"},
+        {"-0,001", TabelaExtenso::Minusculas, ""},
+        {"1.234,56", TabelaExtenso::Minusculas, "um mil, duzentos e trinta e quatro reais e cinquenta e seis centavos"},
+        {"10,", TabelaExtenso::Minusculas, "dez reais"},
     };
     for (auto c : casos) EXPECT_EQ(ValorExtenso(t(c.v), c.tab), t(c.palavras)) << c.v;
     EXPECT_EQ(ValorExtenso(10.5), t("dez reais e cinquenta centavos"));

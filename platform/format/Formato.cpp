@@ -428,6 +428,9 @@ QString formatarDataHora(const QString& m, const QDate& d, const QTime& t)
 {
     QString out;
     bool ultimoFoiHora = false;
+    // With an am/pm marker the hours run on the 12-hour clock.
+    const bool doze = m.contains(u"am/pm"_qs, Qt::CaseInsensitive);
+    const int hora = doze ? (t.hour() % 12 == 0 ? 12 : t.hour() % 12) : t.hour();
     int dow = d.isValid() ? d.dayOfWeek() % 7 : 0;   // 0 = Sunday
     for (int i = 0; i < m.size();) {
         QChar c = m[i];
@@ -476,7 +479,7 @@ QString formatarDataHora(const QString& m, const QDate& d, const QTime& t)
         if (l == u'h') {
             int n = contar(m, i, u'h');
             i += n;
-            out += n == 1 ? QString::number(t.hour()) : dois(t.hour());
+            out += n == 1 ? QString::number(hora) : dois(hora);
             ultimoFoiHora = true;
             continue;
         }
@@ -524,6 +527,11 @@ QString formatarDataHora(const QString& m, const QDate& d, const QTime& t)
 QString FormatDateTime(const QString& mascara, const QDateTime& dt)
 {
     return formatarDataHora(mascara, dt.date(), dt.time());
+}
+
+QString FormatDateTime(const QString& mascara, const QTime& t)
+{
+    return formatarDataHora(mascara, QDate(1899, 12, 30), t);
 }
 
 QString FormatDateTime(const QString& mascara, const QDate& d)

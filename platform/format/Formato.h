@@ -54,10 +54,11 @@ QString Format(const QString& padrao, const QVariantList& args);
 
 // Date and time masks: d dd ddd dddd, m mm mmm mmmm, yy yyyy, h hh, n nn
 // (minutes; "m"/"mm" right after an hour means minutes too), s ss, z zzz,
-// am/pm, "/" and ":" separators, "c" (dd/mm/yyyy hh:nn:ss), "ddddd"
+// am/pm (12-hour clock), "/" and ":" separators, "c" (dd/mm/yyyy hh:nn:ss), "ddddd"
 // (dd/mm/yyyy), "tt" (hh:nn:ss), quoted text copied. Names in Portuguese.
 QString FormatDateTime(const QString& mascara, const QDateTime& dt);
 QString FormatDateTime(const QString& mascara, const QDate& d);
+QString FormatDateTime(const QString& mascara, const QTime& t);
 
 // "dd/mm/yyyy"; an invalid date gives an empty text.
 QString DataBR(const QDate& d);

@@ -12,7 +12,7 @@
 namespace {
 
 struct Loaded {
-    CSimpleIniCaseA ini{true, false, false};
+    CSimpleIniA ini{true, false, false};   // the A form compares names without case
     bool utf8 = true;
     bool ok = true;
 };

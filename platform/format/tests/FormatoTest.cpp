@@ -78,9 +78,11 @@ TEST(Formato, DatesAndTimes)
     struct Caso { const char* m; const char* t; } casos[] = {
         {"dd/mm/yyyy", "06/06/2023"}, {"d/m/yy", "6/6/23"}, {"hh:nn:ss", "14:05:09"}, {"hh:mm", "14:05"},
         {"dddd, d 'de' mmmm 'de' yyyy", "terça-feira, 6 de junho de 2023"}, {"ddd mmm", "ter jun"},
-        {"yyyymmdd", "20230606"}, {"c", "06/06/2023 14:05:09"}, {"zzz", "007"}, {"h am/pm", "14 pm"},
+        {"yyyymmdd", "20230606"}, {"c", "06/06/2023 14:05:09"}, {"zzz", "007"}, {"h:nn am/pm", "2:05 pm"},
     };
     for (auto c : casos) EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.m), dt), QString::fromUtf8(c.t)) << c.m;
+    EXPECT_EQ(FormatDateTime(u"hh:nn am/pm"_qs, QTime(0, 30)), u"12:30 am"_qs);
+    EXPECT_EQ(FormatDateTime(u"hh:nn"_qs, QTime(0, 30)), u"00:30"_qs);
     EXPECT_EQ(DataBR(QDate(2000, 1, 31)), u"31/01/2000"_qs);
     EXPECT_EQ(DataBR(QDate()), QString());
 }

@@ -1,0 +1,127 @@
+#include "core/BancoDados.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace bd {
+
+std::optional<TipoBanco> TipoDe(const QString& t)
+{
+    if (t == u"Standard") return TipoBanco::Standard;
+    if (t == u"Interbase") return TipoBanco::Interbase;
+    if (t == u"MSSQL") return TipoBanco::MSSQL;
+    return std::nullopt;
+}
+
+QString LiteralData(const QDate& data, TipoBanco tipo)
+{
+    switch (tipo) {
+    case TipoBanco::Standard: return u'\'' + data.toString(QStringLiteral("MM/dd/yyyy")) + u'\'';
+    case TipoBanco::MSSQL: return u'\'' + data.toString(config::FormatoDataCurta) + u'\'';
+    case TipoBanco::Interbase: return u'\'' + data.toString(Qt::ISODate) + u'\'';
+    }
+    return {};
+}
+
+QString LiteralDataHora(const QDateTime& dh, TipoBanco tipo)
+{
+    switch (tipo) {
+    case TipoBanco::Standard: return u'\'' + dh.toString(QStringLiteral("MM/dd/yyyy hh:mm")) + u'\'';
+    case TipoBanco::MSSQL: return u'\'' + dh.toString(config::FormatoDataCurta + QStringLiteral(" hh:mm")) + u'\'';
+    case TipoBanco::Interbase: return u'\'' + dh.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + u'\'';
+    }
+    return {};
+}
+
+QString NomeTabela(const QString& tabela, TipoBanco tipo)
+{
+    return tipo == TipoBanco::MSSQL ? QStringLiteral("dbo.") + tabela : tabela;
+}
+
+QString NomeTabelaOutroBanco(const QString& alias, const QString& tabela, TipoBanco tipo)
+{
+    return u':' + alias + u':' + NomeTabela(tabela, tipo);
+}
+
+PassoAposPost AposPost(TipoBanco tipo)
+{
+    switch (tipo) {
+    case TipoBanco::Standard: return PassoAposPost::DescarregarBuffers;
+    case TipoBanco::MSSQL: return PassoAposPost::Atualizar;
+    case TipoBanco::Interbase: return PassoAposPost::Nenhum;
+    }
+    return PassoAposPost::Nenhum;
+}
+
+QString ArquivoSQLite(const QString& pasta) { return QDir(pasta).filePath(QStringLiteral("Pradomeris.sqlite")); }
+
+db::ConnectionParams Parametros(TipoBanco tipo, const QString& caminho, const config::ConfiguracaoInicial& cfg)
+{
+    db::ConnectionParams p;
+    switch (tipo) {
+    case TipoBanco::Standard:
+        p.backend = db::Backend::SQLite;
+        p.location = ArquivoSQLite(caminho);
+        break;
+    case TipoBanco::Interbase:
+        p.backend = db::Backend::Firebird;
+        p.location = caminho;
+        p.user = cfg.UsuarioServidor;
+        p.password = cfg.SenhaServidor;
+        break;
+    case TipoBanco::MSSQL:
+        p.backend = db::Backend::ODBC;
+        p.location = caminho.contains(u'=') ? caminho : QStringLiteral("DSN=") + caminho;
+        p.user = cfg.UsuarioServidor;
+        p.password = cfg.SenhaServidor;
+        break;
+    }
+    return p;
+}
+
+BancosNomeados& Bancos()
+{
+    static BancosNomeados b;
+    return b;
+}
+
+QSqlDatabase Conexao() { return Bancos().Database1.connection(); }
+
+QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& bancos)
+{
+    auto tipo = TipoDe(cfg.TipoBancoDados);
+    if (!tipo) return QStringLiteral("Tipo de banco de dados desconhecido: \"%1\".").arg(cfg.TipoBancoDados);
+    bancos.tipo = *tipo;
+
+    auto conectar = [&](db::Database& d, const QString& caminho, const QString& chave) -> QString {
+        if (*tipo == TipoBanco::Standard && (caminho.isEmpty() || !QFileInfo(caminho).isDir()))
+            return QStringLiteral("A pasta de dados \"%1\" (chave %2 da seção [BDados] do arquivo %3) não existe. "
+                                  "Corrija o caminho no arquivo de configuração.")
+                .arg(QDir::toNativeSeparators(caminho), chave, config::NomeArquivoIni);
+        if (*tipo != TipoBanco::Standard && cfg.SenhaServidor.isEmpty())
+            return QStringLiteral("A senha do servidor de banco de dados não está configurada (chave %1 da seção "
+                                  "[BDados] do arquivo %2).")
+                .arg(*tipo == TipoBanco::Interbase ? QStringLiteral("SenhaInterbase") : QStringLiteral("SenhaMSSQL"),
+                     config::NomeArquivoIni);
+        d.configure(Parametros(*tipo, caminho, cfg));
+        QString erro;
+        if (!d.open(&erro)) return erro;
+        return {};
+    };
+
+    if (QString e = conectar(bancos.Database1, cfg.Caminho, QStringLiteral("Caminho")); !e.isEmpty()) return e;
+    bancos.Database2.reset();
+    bancos.Database3.reset();
+    if (cfg.NomeAlias != u"Confeccao2") {
+        bancos.Database2 = std::make_unique<db::Database>(cfg.NomeAlias);
+        if (QString e = conectar(*bancos.Database2, cfg.Caminho2, QStringLiteral("Caminho2")); !e.isEmpty()) return e;
+    }
+    if (cfg.NomeAlias2 != u"Confeccao3") {
+        bancos.Database3 = std::make_unique<db::Database>(cfg.NomeAlias2);
+        if (QString e = conectar(*bancos.Database3, cfg.Caminho3, QStringLiteral("Caminho3")); !e.isEmpty()) return e;
+    }
+    if (QString e = conectar(bancos.Database4, cfg.Caminho, QStringLiteral("Caminho")); !e.isEmpty()) return e;
+    return {};
+}
+
+}

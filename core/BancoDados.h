@@ -1,0 +1,61 @@
+#pragma once
+// The back-end of the installation and the few rules that depend on it:
+// the named databases and how each connects, date literals for the few
+// statements whose text is itself the output, the "dbo." table prefix and
+// the step after a post. Nothing else in the program knows the back-end.
+#include "core/Configuracao.h"
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <memory>
+#include <optional>
+
+namespace bd {
+
+enum class TipoBanco { Standard, Interbase, MSSQL };
+
+// "Standard", "Interbase" or "MSSQL" (compared exactly); anything else is Standard's rules' absence:
+// callers get nullopt and no statement variant.
+std::optional<TipoBanco> TipoDe(const QString& tipoBancoDados);
+
+// Date literal for a statement whose text is fixed by a file or a peer:
+// Standard 'MM/dd/yyyy', MSSQL the short date 'dd/MM/yyyy', Interbase ISO
+// 'yyyy-MM-dd' (a form the server reads whatever its settings).
+QString LiteralData(const QDate& data, TipoBanco tipo);
+QString LiteralDataHora(const QDateTime& dataHora, TipoBanco tipo);
+// "dbo." + table under MSSQL; the table itself otherwise.
+QString NomeTabela(const QString& tabela, TipoBanco tipo);
+// A table of another named database, as the engine's quoted form writes it.
+QString NomeTabelaOutroBanco(const QString& alias, const QString& tabela, TipoBanco tipo);
+
+// What a dataset does after it posts a row.
+enum class PassoAposPost { Nenhum, DescarregarBuffers, Atualizar };
+PassoAposPost AposPost(TipoBanco tipo);
+
+// The one SQLite file that holds every table of a "Standard" data folder.
+QString ArquivoSQLite(const QString& pasta);
+
+// Parameters of a named database for the configured back-end and location.
+db::ConnectionParams Parametros(TipoBanco tipo, const QString& caminho, const config::ConfiguracaoInicial& cfg);
+
+// The four named databases of the main window.
+struct BancosNomeados {
+    db::Database Database1{QStringLiteral("Ravavozov")};
+    std::unique_ptr<db::Database> Database2;   // only when NomeAlias differs from its default
+    std::unique_ptr<db::Database> Database3;   // only when NomeAlias2 differs from its default
+    db::Database Database4{QStringLiteral("DBCadastros")};
+    TipoBanco tipo = TipoBanco::Standard;
+};
+
+// The program's named databases (one set per process).
+BancosNomeados& Bancos();
+// The connection of Database1, which nearly every dataset uses.
+QSqlDatabase Conexao();
+
+// Connection step: configures and connects Database1, then Database2 and
+// Database3 when configured, then Database4. Returns an empty text on
+// success, else one Portuguese message naming the setting or folder.
+QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& bancos);
+
+}

@@ -1,0 +1,113 @@
+#include "core/Configuracao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace config {
+
+namespace {
+QString g_pasta;
+}
+
+QString PastaTrabalho() { return g_pasta.isEmpty() ? QDir::currentPath() : g_pasta; }
+void DefinirPastaTrabalho(const QString& pasta) { g_pasta = pasta; }
+
+IniFile ArquivoIni() { return IniFile(QDir(PastaTrabalho()).filePath(NomeArquivoIni)); }
+
+QDate LerDataCurta(const QString& texto)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    auto m = re.match(texto);
+    if (!m.hasMatch()) return {};
+    int ano = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) ano += ano < 50 ? 2000 : 1900;
+    return QDate(ano, m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+Caminhos LerArquivoCaminhos(const QString& arquivo)
+{
+    Caminhos c;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        c.aviso = QStringLiteral("Arquivo de caminhos \"%1\" não encontrado: as pastas de remessa e retorno "
+                                 "bancário ficam em branco.").arg(QDir::toNativeSeparators(arquivo));
+        return c;
+    }
+    QString texto = QString::fromUtf8(f.readAll());
+    QStringList linhas = texto.split(u'\n');
+    for (QString& l : linhas)
+        if (l.endsWith(u'\r')) l.chop(1);
+    // A final line break does not make one more line.
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    if (linhas.size() < 4) {
+        c.aviso = QStringLiteral("O arquivo de caminhos \"%1\" tem %2 linha(s); são necessárias 4 (linha 3: pasta "
+                                 "de remessa, linha 4: pasta de retorno). As pastas ausentes ficam em branco.")
+                      .arg(QDir::toNativeSeparators(arquivo))
+                      .arg(linhas.size());
+    }
+    if (linhas.size() >= 3) c.remessa = linhas[2];
+    if (linhas.size() >= 4) c.retorno = linhas[3];
+    return c;
+}
+
+ResultadoLeitura LerConfiguracaoInicial()
+{
+    ResultadoLeitura r;
+    ConfiguracaoInicial& v = r.valores;
+    IniFile ini = ArquivoIni();
+    const QString nomeIni = QDir::toNativeSeparators(ini.path());
+    auto erroChave = [&](const QString& secao, const QString& chave, const QString& valor, const QString& esperado) {
+        r.erros << QStringLiteral("Valor inválido \"%1\" na chave %2 da seção [%3] do arquivo \"%4\": %5.")
+                       .arg(valor, chave, secao, nomeIni, esperado);
+    };
+
+    v.TipoBancoDados = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Tipo"), QStringLiteral("Standard"));
+    if (v.TipoBancoDados != u"Standard" && v.TipoBancoDados != u"Interbase" && v.TipoBancoDados != u"MSSQL")
+        erroChave(QStringLiteral("BDados"), QStringLiteral("Tipo"), v.TipoBancoDados,
+                  QStringLiteral("use Standard, Interbase ou MSSQL"));
+    v.Caminho = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), QStringLiteral("C:\\Sistemas\\Dados"));
+    v.Caminho2 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho2"), v.Caminho);
+    v.Caminho3 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho3"), v.Caminho);
+    v.NomeAlias = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NomeAlias"), QStringLiteral("Confeccao2"));
+    v.NomeAlias2 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NomeAlias2"), QStringLiteral("Confeccao3"));
+
+    const QString ultimo = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), QStringLiteral("01/01/1980"));
+    v.UltimoEstoque = LerDataCurta(ultimo);
+    if (!v.UltimoEstoque.isValid())
+        erroChave(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), ultimo, QStringLiteral("informe uma data dd/mm/aaaa"));
+
+    v.ImpressoraDOS = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraDOS"), QStringLiteral("Lpt1"));
+    v.Embalagem = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("Embalagem"), QStringLiteral("Sim"));
+    auto inteiro = [&](const QString& chave, int& destino) {
+        if (auto n = ini.ReadIntegerChecked(QStringLiteral("BDados"), chave, 1)) destino = *n;
+        else erroChave(QStringLiteral("BDados"), chave, ini.ReadString(QStringLiteral("BDados"), chave, {}),
+                       QStringLiteral("informe um número inteiro"));
+    };
+    inteiro(QStringLiteral("TipoCheque"), v.TipoCheque);
+    inteiro(QStringLiteral("CopiasCheque"), v.CopiasCheque);
+
+    if (v.TipoBancoDados == u"Interbase") {
+        v.UsuarioServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UsuarioInterbase"), QStringLiteral("SYSDBA"));
+        v.SenhaServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("SenhaInterbase"), QString());
+    } else if (v.TipoBancoDados == u"MSSQL") {
+        v.UsuarioServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UsuarioMSSQL"), QString());
+        v.SenhaServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("SenhaMSSQL"), QString());
+    }
+
+    Caminhos c = LerArquivoCaminhos(QDir(PastaTrabalho()).filePath(ArquivoCaminhos));
+    v.CaminhoRemessa = c.remessa;
+    v.CaminhoRetorno = c.retorno;
+    if (!c.aviso.isEmpty()) r.avisos << c.aviso;
+    return r;
+}
+
+QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje)
+{
+    const QDate ultimoDiaMesAnterior = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
+    if (lido.isValid() && lido >= ultimoDiaMesAnterior) return lido;
+    ini.WriteString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), ultimoDiaMesAnterior.toString(FormatoDataCurta));
+    return ultimoDiaMesAnterior;
+}
+
+}

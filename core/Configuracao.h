@@ -1,0 +1,71 @@
+#pragma once
+// The installation's two configuration files: the ini file "Brivanta.ini"
+// and the path file "dados/Caminho.cfg", both in the working folder (the
+// program reads one location for every window).
+#include "platform/ini/IniFile.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace config {
+
+inline const QString NomeArquivoIni = QStringLiteral("Brivanta.ini");
+inline const QString ArquivoCaminhos = QStringLiteral("dados/Caminho.cfg");
+
+// Working folder of the installation; defaults to the current folder.
+// Tests point it at a temporary folder.
+QString PastaTrabalho();
+void DefinirPastaTrabalho(const QString& pasta);
+
+// The ini file every reader opens (read afresh at every call).
+IniFile ArquivoIni();
+
+// The workstation's short date format, fixed as a Brazilian workstation has it.
+inline const QString FormatoDataCurta = QStringLiteral("dd/MM/yyyy");
+// Reads a short date ("25/03/2024", also "5/3/2024"); invalid QDate when it is not one.
+QDate LerDataCurta(const QString& texto);
+
+// Settings read when the main window is created, in the order of the ini.
+struct ConfiguracaoInicial {
+    QString TipoBancoDados;         // "Standard", "Interbase" or "MSSQL"
+    QString Caminho, Caminho2, Caminho3;
+    QString NomeAlias, NomeAlias2;
+    QDate UltimoEstoque;
+    QString ImpressoraDOS;
+    QString Embalagem;
+    int TipoCheque = 1;
+    int CopiasCheque = 1;
+    QString CaminhoRemessa;         // path file line 3
+    QString CaminhoRetorno;         // path file line 4
+    // Credentials of the server back-ends; never literals in the code.
+    QString UsuarioServidor;
+    QString SenhaServidor;
+};
+
+// Everything wrong with the start-up input, each message naming the file,
+// the key or the folder; `avisos` are problems the program goes on with.
+struct ResultadoLeitura {
+    ConfiguracaoInicial valores;
+    QStringList erros;
+    QStringList avisos;
+    bool ok() const { return erros.isEmpty(); }
+};
+
+// Reads and checks every start-up setting and the path file at once, so the
+// main window is built only from input known to be good.
+ResultadoLeitura LerConfiguracaoInicial();
+
+// Lines 3 and 4 of the path file; CR LF or LF. Fewer than four lines (or no
+// file) gives empty folders and a warning text.
+struct Caminhos {
+    QString remessa, retorno;
+    QString aviso;
+};
+Caminhos LerArquivoCaminhos(const QString& arquivo);
+
+// Stock cut-off upkeep: the last day of the previous month is written back
+// when the stored date is earlier. Returns the date that holds afterwards.
+QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje);
+
+}

@@ -1,0 +1,298 @@
+#include "core/UMenuPrincipal.h"
+
+#include "core/Arte.h"
+#include "core/Comandos.h"
+#include "core/USobre.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+QString TipoBancoDados;
+QString ImpressoraDOS;
+QString Embalagem;
+int TipoCheque = 1;
+int CopiasCheque = 1;
+QString CaminhoRemessa;
+QString CaminhoRetorno;
+bool PrimeiraAtivacao = false;
+bool AvisoLiberado = true;
+bool AbrirProdutos = false;
+bool DialogoConfirmado = false;
+QString OperacaoSelecionada, PlanoContasSelecionado, CentroCustosSelecionado;
+QString DocumentoInformado, HistoricoInformado, NominalInformado;
+double ValorInformado = 0, TotalSelecionado = 0;
+QString DataSelecionada;
+QDateTime DataBaixa, DataJuros;
+QString NossoNumero;
+QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
+bool ImprimirComprovante = false;
+QString LoteSelecionado, ProdutoConsultado, FilialSelecionada;
+QString LogoComprovante, LogoComprovanteDANFE;
+
+TFMenuPrincipal* FMenuPrincipal = nullptr;
+
+namespace {
+std::vector<TFMenuPrincipal::PassoCriacao>& passos()
+{
+    static std::vector<TFMenuPrincipal::PassoCriacao> v;
+    return v;
+}
+TFMenuPrincipal::Login& loginAtual()
+{
+    static TFMenuPrincipal::Login l;
+    return l;
+}
+}
+
+// ---------------------------------------------------------------- AreaMDI
+
+AreaMDI::AreaMDI(QWidget* parent) : QMdiArea(parent) {}
+
+QSize AreaMDI::Ladrilhos(const QSize& area, const QSize& ladrilho)
+{
+    if (ladrilho.width() <= 0 || ladrilho.height() <= 0) return {0, 0};
+    return {area.width() / ladrilho.width() + 1, area.height() / ladrilho.height() + 1};
+}
+
+void AreaMDI::paintEvent(QPaintEvent* e)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), QColor(192, 192, 192));
+    if (m_logo.isNull()) return;
+    const QSize n = Ladrilhos(viewport()->size(), m_logo.size());
+    for (int c = 0; c < n.width(); ++c)
+        for (int r = 0; r < n.height(); ++r)
+            p.drawPixmap(c * m_logo.width(), r * m_logo.height(), m_logo);
+}
+
+// ---------------------------------------------------------- TFMenuPrincipal
+
+void TFMenuPrincipal::RegistrarPassoCriacao(PassoCriacao passo) { passos().push_back(std::move(passo)); }
+void TFMenuPrincipal::DefinirLogin(Login login) { loginAtual() = std::move(login); }
+
+TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
+{
+    // 1. Every start-up setting and the path file, checked before anything is built.
+    config::ResultadoLeitura leitura = config::LerConfiguracaoInicial();
+    if (!leitura.ok()) {
+        if (erro) *erro = leitura.erros.join(u'\n');
+        return nullptr;
+    }
+    if (avisos) *avisos = leitura.avisos;
+    const config::ConfiguracaoInicial& cfg = leitura.valores;
+
+    // 2. The named databases.
+    if (QString e = bd::ConectarBancos(cfg, bd::Bancos()); !e.isEmpty()) {
+        if (erro) *erro = e;
+        return nullptr;
+    }
+
+    TipoBancoDados = cfg.TipoBancoDados;
+    ImpressoraDOS = cfg.ImpressoraDOS;
+    Embalagem = cfg.Embalagem;
+    TipoCheque = cfg.TipoCheque;
+    CopiasCheque = cfg.CopiasCheque;
+    // 3. Folders of the bank files.
+    CaminhoRemessa = cfg.CaminhoRemessa;
+    CaminhoRetorno = cfg.CaminhoRetorno;
+
+    auto* w = new TFMenuPrincipal(cfg);
+    FMenuPrincipal = w;
+    // 4-5. Settings row, company, profile switch, users table ... (added by their owners).
+    for (const PassoCriacao& passo : passos()) {
+        QString e = passo(*w);
+        if (!e.isEmpty()) {
+            if (erro) *erro = e;
+            delete w;
+            return nullptr;
+        }
+    }
+    // 6.
+    PrimeiraAtivacao = false;
+    AvisoLiberado = true;
+    // 8. Stock cut-off date.
+    IniFile ini = config::ArquivoIni();
+    config::AtualizarUltimoEstoque(ini, cfg.UltimoEstoque, QDate::currentDate());
+    return w;
+}
+
+TFMenuPrincipal::TFMenuPrincipal(const config::ConfiguracaoInicial& cfg) : m_config(cfg)
+{
+    setObjectName(QStringLiteral("FMenuPrincipal"));
+    setWindowTitle(QStringLiteral("PRADOMERIS - Sistema Integrado  para Transportadoras v 2023.06.06"));
+    m_mdi = new AreaMDI(this);
+    m_mdi->setObjectName(QStringLiteral("ClientArea"));
+    m_mdi->setLogo(arte::LadrilhoFundo());
+    setCentralWidget(m_mdi);
+    montarMenus();
+    montarBarraFerramentas();
+    montarBarraStatus();
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &TFMenuPrincipal::Timer1Timer);
+    resize(1024, 700);
+}
+
+TFMenuPrincipal::~TFMenuPrincipal()
+{
+    if (FMenuPrincipal == this) FMenuPrincipal = nullptr;
+}
+
+void TFMenuPrincipal::montarMenus()
+{
+    m_menuArquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    m_menuArquivo->setObjectName(QStringLiteral("Arquivo1"));
+    m_acaoSair = m_menuArquivo->addAction(QStringLiteral("Sair"));
+    m_acaoSair->setObjectName(QStringLiteral("Sair1"));
+    m_acaoSair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(m_acaoSair, &QAction::triggered, this, &TFMenuPrincipal::Sair1Click);
+
+    m_menuAjuda = menuBar()->addMenu(QStringLiteral("A&juda"));
+    m_menuAjuda->setObjectName(QStringLiteral("Ajuda1"));
+    QAction* sobre = m_menuAjuda->addAction(QStringLiteral("Sobre"));
+    sobre->setObjectName(QStringLiteral("Ajuda2"));
+    connect(sobre, &QAction::triggered, this, &TFMenuPrincipal::Ajuda2Click);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!m_popup->actions().isEmpty()) m_popup->popup(mapToGlobal(pos));
+    });
+}
+
+void TFMenuPrincipal::montarBarraFerramentas()
+{
+    m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; } "
+                                            "QToolButton:hover { border: 1px solid #8a8a8a; border-radius: 2px; }"));
+    struct Def { const char* nome; QString legenda; QString dica; };
+    const Def defs[] = {
+        {"TBCadastro", QStringLiteral("Cadastros"), QString()},
+        // The caption is padded with blanks to fill the button.
+        {"TBTabelaPrecos", QStringLiteral("   Tabela de preços   "), QString()},
+        {nullptr, {}, {}},
+        {"TBVendas2", QStringLiteral("Conhecimento"), QStringLiteral("Vendas")},
+        {nullptr, {}, {}},
+        {"TBCARBaixa", QStringLiteral("CAR"), QStringLiteral("Baixa em contas a receber")},
+        {"TBContratos", QStringLiteral("Contratos"), QString()},
+        {"TBDespesasPagar", QStringLiteral("Previsões"), QStringLiteral("Previsões de despesas")},
+        {"TBCaixa", QStringLiteral("Caixa"), QStringLiteral("Lançamento de caixa")},
+    };
+    for (const Def& d : defs) {
+        if (!d.nome) { m_toolBar->addSeparator(); continue; }
+        auto* b = new QToolButton(m_toolBar);
+        b->setObjectName(QString::fromLatin1(d.nome));
+        b->setText(d.legenda);
+        b->setToolTip(d.dica);
+        b->setAutoRaise(true);
+        b->setFixedSize(143, 35);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        const QString comando = QString::fromLatin1(d.nome);
+        connect(b, &QToolButton::clicked, this, [comando] { comandos::Executar(comando); });
+        m_toolBar->addWidget(b);
+    }
+}
+
+QToolButton* TFMenuPrincipal::Botao(const QString& nome) const
+{
+    return m_toolBar->findChild<QToolButton*>(nome);
+}
+
+void TFMenuPrincipal::montarBarraStatus()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("SBMenuPrincipal"));
+    sb->setSizeGripEnabled(false);
+    const int larguras[] = {270, 170, 230, 120};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(sb);
+        l->setObjectName(QStringLiteral("Painel%1").arg(i));
+        l->setFixedWidth(larguras[i]);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        sb->addWidget(l);
+        m_paineis << l;
+    }
+    // Panel 2 hosts the progress bar of long runs, hidden until used.
+    auto* lp = new QHBoxLayout(m_paineis[2]);
+    lp->setContentsMargins(1, 1, 1, 1);
+    m_progresso = new QProgressBar(m_paineis[2]);
+    m_progresso->setObjectName(QStringLiteral("PBMenuPrincipal"));
+    m_progresso->setTextVisible(false);
+    lp->addWidget(m_progresso);
+    m_progresso->hide();
+}
+
+void TFMenuPrincipal::DefinirPainel(int i, const QString& texto)
+{
+    if (i >= 0 && i < m_paineis.size()) m_paineis[i]->setText(texto);
+}
+
+QString TFMenuPrincipal::Painel(int i) const
+{
+    return (i >= 0 && i < m_paineis.size()) ? m_paineis[i]->text() : QString();
+}
+
+bool TFMenuPrincipal::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) PrimeiraAtivacaoLogin();
+    return QMainWindow::event(e);
+}
+
+void TFMenuPrincipal::PrimeiraAtivacaoLogin()
+{
+    if (PrimeiraAtivacao) return;
+    PrimeiraAtivacao = true;
+    if (loginAtual() && !loginAtual()(*this)) {
+        // Giving up the login ends the program.
+        m_sairSemPerguntar = true;
+        QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        return;
+    }
+    m_timer->start();
+}
+
+void TFMenuPrincipal::Timer1Timer()
+{
+    DefinirPainel(3, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    if (m_testeAgenda) m_testeAgenda();
+}
+
+void TFMenuPrincipal::Ajuda2Click()
+{
+    TFSobre sobre(this);
+    sobre.exec();
+}
+
+void TFMenuPrincipal::Sair1Click()
+{
+    m_sairSemPerguntar = true;
+    close();
+    QApplication::exit(0);
+}
+
+void TFMenuPrincipal::closeEvent(QCloseEvent* e)
+{
+    if (!m_sairSemPerguntar && !ui::Confirmar(QStringLiteral("Encerrar aplicação ?"))) {
+        e->ignore();
+        return;
+    }
+    m_timer->stop();
+    e->accept();
+    QApplication::exit(0);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The main window: the MDI frame every other window opens in, with its
+// toolbar, status bar, tiled background, clock and closing question.
+#include "core/BancoDados.h"
+#include "core/Configuracao.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPixmap>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QMenu;
+class QAction;
+
+// Variables of the main window's unit, shared by the whole program.
+// Set at start-up from the configuration files:
+extern QString TipoBancoDados;
+extern QString ImpressoraDOS;
+extern QString Embalagem;
+extern int TipoCheque;
+extern int CopiasCheque;
+extern QString CaminhoRemessa;
+extern QString CaminhoRetorno;
+extern bool PrimeiraAtivacao;
+extern bool AvisoLiberado;
+extern bool AbrirProdutos;
+// Dialog results: a dialog sets them and the window that opened it reads them.
+extern bool DialogoConfirmado;
+extern QString OperacaoSelecionada, PlanoContasSelecionado, CentroCustosSelecionado;
+extern QString DocumentoInformado, HistoricoInformado, NominalInformado;
+extern double ValorInformado, TotalSelecionado;
+extern QString DataSelecionada;
+extern QDateTime DataBaixa, DataJuros;
+extern QString NossoNumero;
+extern QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
+extern bool ImprimirComprovante;
+extern QString LoteSelecionado, ProdutoConsultado, FilialSelecionada;
+extern QString LogoComprovante, LogoComprovanteDANFE;
+
+// MDI client area with the background picture tiled from the top left
+// corner over a light grey fill.
+class AreaMDI : public QMdiArea {
+    Q_OBJECT
+public:
+    explicit AreaMDI(QWidget* parent = nullptr);
+    void setLogo(const QPixmap& pm) { m_logo = pm; viewport()->update(); }
+    // Columns and rows of tiles: trunc(area / tile) + 1 in each direction.
+    static QSize Ladrilhos(const QSize& area, const QSize& ladrilho);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPixmap m_logo;
+};
+
+class TFMenuPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    // Start-up steps that later parts of the program add to the creation
+    // step (settings row, company, users table, backup ...), run in order
+    // after the databases are connected. A step returns an error text to
+    // stop the start-up with that message, or an empty text.
+    using PassoCriacao = std::function<QString(TFMenuPrincipal&)>;
+    static void RegistrarPassoCriacao(PassoCriacao passo);
+
+    // Login shown at the first activation and by "Logar com outro usuário".
+    // Returns false when the user gave up (the program then ends).
+    using Login = std::function<bool(TFMenuPrincipal&)>;
+    static void DefinirLogin(Login login);
+
+    // Creation step: reads and checks every start-up input, connects the
+    // databases and runs the registered steps. On failure returns nullptr
+    // and the message for the user in *erro; *avisos gets what the program
+    // goes on with (a short path file).
+    static TFMenuPrincipal* Criar(QString* erro, QStringList* avisos = nullptr);
+    ~TFMenuPrincipal() override;
+
+    AreaMDI* mdiArea() const { return m_mdi; }
+    QToolBar* ToolBar1() const { return m_toolBar; }
+    QToolButton* Botao(const QString& nome) const;
+    QMenu* MenuArquivo() const { return m_menuArquivo; }
+    QMenu* MenuAjuda() const { return m_menuAjuda; }
+    QAction* AcaoSair() const { return m_acaoSair; }
+    QMenu* PopupMenu1() const { return m_popup; }
+
+    // Status bar panels 0..3 and the progress bar hosted in panel 2.
+    void DefinirPainel(int indice, const QString& texto);
+    QString Painel(int indice) const;
+    QProgressBar* PBMenuPrincipal() const { return m_progresso; }
+    QTimer* Timer1() const { return m_timer; }
+
+    // Runs what the first activation runs (the login once); public so the
+    // start-up and tests drive it without a window system.
+    void PrimeiraAtivacaoLogin();
+    // What the clock timer does once a second.
+    void Timer1Timer();
+    // Agenda test called by the clock (hooked in by the agenda).
+    void DefinirTesteAgenda(std::function<void()> teste) { m_testeAgenda = std::move(teste); }
+
+    // "Sobre": the about box.
+    void Ajuda2Click();
+    // "Sair": ends the program without the closing question.
+    void Sair1Click();
+
+    const config::ConfiguracaoInicial& Configuracao() const { return m_config; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    explicit TFMenuPrincipal(const config::ConfiguracaoInicial& cfg);
+    void montarMenus();
+    void montarBarraFerramentas();
+    void montarBarraStatus();
+
+    config::ConfiguracaoInicial m_config;
+    AreaMDI* m_mdi = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_menuArquivo = nullptr;
+    QMenu* m_menuAjuda = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_acaoSair = nullptr;
+    QList<QLabel*> m_paineis;
+    QProgressBar* m_progresso = nullptr;
+    QTimer* m_timer = nullptr;
+    std::function<void()> m_testeAgenda;
+    bool m_sairSemPerguntar = false;
+};
+
+extern TFMenuPrincipal* FMenuPrincipal;

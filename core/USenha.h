@@ -1,0 +1,39 @@
+#pragma once
+// Login window: identifies the user at the first activation of the main
+// window and on "Logar com outro usuário". The name typed in ENome stays
+// available for the whole run: audit rows and agenda rows record it.
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+
+class TFSenha : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFSenha(QWidget* parent = nullptr);
+
+    QLineEdit* ENome() const { return m_nome; }
+    QLineEdit* ESenha() const { return m_senha; }
+    bool LoginConfirmado() const { return m_confirmado; }
+
+    // Checks name and password; returns an empty text when the user is
+    // accepted, else the message to show (the window stays open).
+    using Validador = std::function<QString(const QString& nome, const QString& senha)>;
+    void DefinirValidador(Validador v) { m_validador = std::move(v); }
+
+    // Shows the window modally with the caption "Validação - " + back-end.
+    // True when a user was accepted.
+    bool Executar(const QString& tipoBancoDados);
+    // What "OK" does.
+    void BBOKClick();
+
+private:
+    QLineEdit* m_nome = nullptr;
+    QLineEdit* m_senha = nullptr;
+    Validador m_validador;
+    bool m_confirmado = false;
+};
+
+extern TFSenha* FSenha;
+// The login name of the run (the text of FSenha.ENome).
+QString UsuarioLogado();
