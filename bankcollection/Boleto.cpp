@@ -283,7 +283,7 @@ void CampoLivre(Banco banco, const ContaCobranca& c, const TituloBoleto& t, cons
             m.Parte(Modulo11(m.livre()), 1, {});
         } else {
             m.Parte(nn.left(10), 10, cNossoNumero);
-            m.Parte((c.Agencia + c.Convenio).left(15), 15, cConvenio);
+            m.Parte((c.Agencia + c.Convenio).left(15), 15, u"Agência e convênio"_qs);
         }
         break;
     case Banco::Sicoob:
