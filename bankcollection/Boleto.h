@@ -1,0 +1,48 @@
+#pragma once
+// Nosso número, bar code, digitable line and printed bank identity of one
+// bank slip, for the twelve banks the slip printers know.
+#include "bankcollection/ContaCobranca.h"
+#include "platform/base/Currency.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+// What the slip needs of its title.
+struct TituloBoleto {
+    QString Portador;      // the account that bears the title
+    QString NossoNumero;   // stored nosso número; empty when it has none
+    QDate Emissao;
+    QDate Vencimento;      // the title's own due date (Unibanco's free field)
+};
+
+// The values of one slip. When Erro is not empty nothing else holds and
+// nothing may be stored or printed.
+struct DadosBoleto {
+    QString Erro;
+    Banco banco = Banco::Nenhum;
+    bool NumeroNovo = false;        // a new nosso número was taken from NN
+    QString NossoNumero;            // the text stored in the title
+    QString NossoNumeroImpresso;    // the text of the slip's nosso-número box
+    QString CodigoBarras;           // 44 digits
+    QString LinhaDigitavel;
+    QString NomeBanco;              // empty for Caixa, which prints its logo
+    QString CodigoBanco;            // "237-2", "748-X" ...
+};
+
+// True when the slip keeps the title's stored nosso número: the title is
+// borne by this account and already has one.
+bool MantemNossoNumero(const ContaCobranca& conta, const TituloBoleto& titulo);
+
+// Builds the slip for `valor` due on `vencimento` (the slip's amount and date,
+// which may be the updated ones of an overdue title). A new nosso número is
+// built from conta.NN; nothing is read or written.
+DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
+                         const QDate& vencimento);
+
+// The same, handing out the account's counter: inside the caller's
+// transaction it reads NN, builds the slip and advances NN by one, only when
+// a new number is needed and the slip was built. An unknown bank or a field
+// the bank cannot use is refused before the counter is touched.
+DadosBoleto GerarBoleto(const QSqlDatabase& db, const ContaCobranca& conta, const TituloBoleto& titulo,
+                        Currency valor, const QDate& vencimento);

@@ -1,0 +1,62 @@
+#pragma once
+// The collection account of a title: the Operacoes row named by the title's
+// Portador, the recognition of its bank from the description, and the
+// nosso-número counter NN.
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The values of one Operacoes row that collection reads. The table itself is
+// declared by the registrations subsystem.
+struct ContaCobranca {
+    QString Operacao;        // text 2, "01" is the cash drawer
+    QString Descricao;       // text 50, names the bank
+    QString Agencia;         // text 10, as typed
+    QString DGAgencia;       // text 1
+    QString CC;              // text 10, as typed
+    QString DGCC;            // text 2
+    qint64 NN = 0;           // next nosso número to hand out
+    QString PreImpresso;     // "F": layout slip with bar code
+    QString Convenio;        // text 20
+    QString Carteira;        // text 3
+    QString Carteira2;       // text 1
+    QString Posto = u"07"_qs;  // text 2, Sicredi's posto of the beneficiary
+};
+
+// The banks that the slip printers know, in the order they are recognised.
+enum class Banco {
+    Nenhum,
+    Bradesco,
+    Itau,
+    Nordeste,
+    Unibanco,
+    Real,
+    BancoDoBrasil,
+    HSBC,
+    Caixa,
+    Sicoob,
+    Rural,
+    Santander,
+    Sicredi,
+};
+
+// The text bank names are compared with: the description with only the ASCII
+// letters a-z raised ("Banco Itaú S.A." -> "BANCO ITAú S.A."); accented
+// letters stay as typed.
+QString TextoReconhecimentoBanco(const QString& descricao);
+
+// The bank of a slip: exact names in a fixed order, and last any description
+// that contains "SICREDI". Nenhum when no name matches.
+Banco ReconhecerBancoBoleto(const QString& descricao);
+
+// Reads the collection fields of one Operacoes row; nullopt with a message
+// in *erro when the row is missing or the query fails.
+std::optional<ContaCobranca> LerContaCobranca(const QSqlDatabase& db, const QString& operacao,
+                                              QString* erro = nullptr);
+
+// Advances the account's counter from `lido` to `lido` + 1, only if it still
+// holds `lido` (compare and set). Runs inside the caller's transaction.
+// Returns false when another workstation took the number first (read the row
+// again and retry) or on a database error (message in *erro).
+bool AvancarContadorNN(const QSqlDatabase& db, const QString& operacao, qint64 lido,
+                       QString* erro = nullptr);
