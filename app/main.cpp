@@ -1,6 +1,7 @@
 // Start-up of the program: splash, main window (configuration and
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
+#include "core/Login.h"
 #include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     splash->show();
     splash->Comentar(splash->LComentario()->text());
 
+    // Tables of every subsystem, created or completed at start-up.
+    login::DeclararTabelas();
+
     QString erro;
     QStringList avisos;
     std::unique_ptr<TFMenuPrincipal> principal(TFMenuPrincipal::Criar(&erro, &avisos));
@@ -36,7 +40,7 @@ int main(int argc, char** argv)
 
     auto senha = std::make_unique<TFSenha>(principal.get());
     FSenha = senha.get();
-    TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal&) { return FSenha->Executar(TipoBancoDados); });
+    TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& w) { return ExecutarLogin(w); });
 
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));

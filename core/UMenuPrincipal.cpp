@@ -2,6 +2,8 @@
 
 #include "core/Arte.h"
 #include "core/MenuPrincipal.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
 #include "core/USobre.h"
 #include "platform/ui/Mensagens.h"
 
@@ -97,6 +99,15 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     // 2. The named databases.
     if (QString e = bd::ConectarBancos(cfg, bd::Bancos()); !e.isEmpty()) {
         if (erro) *erro = e;
+        return nullptr;
+    }
+
+    // Tables declared by every subsystem: missing ones and missing columns are created.
+    try {
+        db::ensure(bd::Bancos().Database1);
+    } catch (const db::Error& e) {
+        if (erro) *erro = QStringLiteral("Não foi possível preparar as tabelas do banco de dados: ") + e.message();
+        bd::FecharBancos(bd::Bancos());
         return nullptr;
     }
 
@@ -214,6 +225,10 @@ void TFMenuPrincipal::montarBarraStatus()
         auto* l = new QLabel(sb);
         l->setObjectName(QStringLiteral("Painel%1").arg(i));
         l->setFixedWidth(larguras[i]);
+        // The panels keep their widths; the clock's seconds must still fit.
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        l->setFont(f);
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
         sb->addWidget(l);

@@ -1,5 +1,13 @@
 #include "core/USenha.h"
 
+#include "core/BancoDados.h"
+#include "core/Direitos.h"
+#include "core/Login.h"
+#include "core/MenuPrincipal.h"
+#include "core/UMenuPrincipal.h"
+#include "core/UPrimeiroUsuario.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QDialogButtonBox>
@@ -64,4 +72,61 @@ void TFSenha::BBOKClick()
     }
     m_confirmado = true;
     accept();
+}
+
+namespace {
+std::function<void(const QString&)>& filtroAgenda()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
+}
+
+namespace {
+// The company's name for the status bar; empty while no company is registered.
+QString RazaoSocialEmpresa()
+{
+    if (!db::Schema::find(QStringLiteral("Cad_Empresa"))) return {};
+    db::Query q(bd::Bancos().Database1, QStringLiteral("SELECT RazaoSocial FROM Cad_Empresa"));
+    q.Open();
+    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("RazaoSocial")).AsString();
+}
+}
+
+void DefinirFiltroAgenda(std::function<void(const QString& usuario)> filtro) { filtroAgenda() = std::move(filtro); }
+
+bool ExecutarLogin(TFMenuPrincipal& principal)
+{
+    db::Database& banco = bd::Bancos().Database1;
+    try {
+        if (login::NenhumUsuario(banco)) {
+            TFPrimeiroUsuario primeiro(&principal);
+            if (primeiro.exec() != QDialog::Accepted) return false;
+            login::CriarAdministrador(banco, primeiro.ENome()->text().trimmed(), primeiro.ESenha()->text());
+        }
+    } catch (const std::exception& e) {
+        ui::ErroPadrao(QString::fromUtf8(e.what()));
+        return false;
+    }
+    std::optional<login::Usuario> aceito;
+    FSenha->ENome()->clear();
+    FSenha->ESenha()->clear();
+    FSenha->DefinirValidador([&](const QString& nome, const QString& senha) {
+        try {
+            aceito = login::Validar(banco, nome, senha);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return aceito ? QString() : login::MensagemInvalido;
+    });
+    if (!FSenha->Executar(TipoBancoDados) || !aceito) return false;
+
+    // The checks read the rights of this user's own row, afresh each time.
+    const qint64 chave = aceito->chave;
+    direitos::DefinirFonte([chave](const QString& coluna) { return login::Campo(bd::Bancos().Database1, chave, coluna); });
+    menu::AplicarDireitosLogin(principal);
+    principal.DefinirPainel(0, RazaoSocialEmpresa());
+    principal.DefinirPainel(1, aceito->nome);
+    if (filtroAgenda()) filtroAgenda()(FSenha->ENome()->text());
+    return true;
 }

@@ -1,0 +1,122 @@
+#include "core/Login.h"
+
+#include "core/Direitos.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Transaction.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace login {
+
+void DeclararTabelas()
+{
+    db::TableDef t(QStringLiteral("Splash"));
+    t.autoIncrement(QStringLiteral("Chave"));
+    t.text(QStringLiteral("Nome"), 30).notNull();
+    // Wide enough for the hash string, which replaced the plain 30 characters.
+    t.text(QStringLiteral("Senha"), 128);
+    for (Direito d : direitos::Todos()) t.text(direitos::Coluna(d), 1).defaultValue(QStringLiteral("F"));
+    t.text(QStringLiteral("FormulaProducao"), 1).defaultValue(QStringLiteral("4"));
+    t.integer(QStringLiteral("VendasEstoque")).defaultValue(0);
+    t.integer(QStringLiteral("EstoqueTabela"));
+    t.integer(QStringLiteral("Empresa"));
+    t.real(QStringLiteral("DescontoMaximo"));
+    t.text(QStringLiteral("EMail"), 100);
+    t.text(QStringLiteral("VendedorCRM"), 2);
+    t.text(QStringLiteral("Supergrupo"), 2);
+    t.text(QStringLiteral("Setor"), 3);
+    t.primaryKey({QStringLiteral("Chave")});
+    t.index({QStringLiteral("Nome")});
+    db::Schema::add(std::move(t));
+}
+
+namespace {
+void iniciarSodium()
+{
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw std::runtime_error("libsodium não pôde ser iniciada");
+}
+}
+
+bool EhHash(const QString& armazenada) { return armazenada.startsWith(QLatin1String("$argon2")); }
+
+QString HashSenha(const QString& senha)
+{
+    iniciarSodium();
+    const QByteArray texto = senha.toUpper().toUtf8();
+    char saida[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(saida, texto.constData(), quint64(texto.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("memória insuficiente para proteger a senha");
+    return QString::fromLatin1(saida);
+}
+
+bool ConfereSenha(const QString& armazenada, const QString& digitada)
+{
+    if (!EhHash(armazenada)) return armazenada.toUpper() == digitada.toUpper();
+    iniciarSodium();
+    const QByteArray hash = armazenada.toLatin1();
+    const QByteArray texto = digitada.toUpper().toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), texto.constData(), quint64(texto.size())) == 0;
+}
+
+std::optional<Usuario> Validar(db::Database& banco, const QString& nome, const QString& senha)
+{
+    db::Query q(banco, QStringLiteral("SELECT Chave, Nome, Senha FROM Splash WHERE UPPER(Nome) = :Nome ORDER BY Chave"));
+    q.ParamByName(QStringLiteral("Nome"), nome.toUpper());
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    Usuario u{q.FieldByName(QStringLiteral("Chave")).AsInteger(), q.FieldByName(QStringLiteral("Nome")).AsString()};
+    const QString armazenada = q.FieldByName(QStringLiteral("Senha")).AsString();
+    q.Close();
+    if (!ConfereSenha(armazenada, senha)) return std::nullopt;
+    if (!EhHash(armazenada)) {
+        db::Transaction t(banco);
+        db::Query up(banco, QStringLiteral("UPDATE Splash SET Senha = :Senha WHERE Chave = :Chave"));
+        up.ParamByName(QStringLiteral("Senha"), HashSenha(senha));
+        up.ParamByName(QStringLiteral("Chave"), u.chave);
+        up.ExecSQL();
+        t.commit();
+    }
+    return u;
+}
+
+bool NenhumUsuario(db::Database& banco)
+{
+    db::Query q(banco, QStringLiteral("SELECT COUNT(*) AS N FROM Splash"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("N")).AsInteger() == 0;
+}
+
+void CriarAdministrador(db::Database& banco, const QString& nome, const QString& senha)
+{
+    QStringList colunas{QStringLiteral("Nome"), QStringLiteral("Senha")};
+    QStringList params{QStringLiteral(":Nome"), QStringLiteral(":Senha")};
+    for (Direito d : direitos::Todos()) {
+        colunas << direitos::Coluna(d);
+        params << QStringLiteral("'T'");
+    }
+    colunas << QStringLiteral("FormulaProducao");
+    params << QStringLiteral("'0'");
+    db::Transaction t(banco);
+    db::Query q(banco, QStringLiteral("INSERT INTO Splash (%1) VALUES (%2)").arg(colunas.join(u", "), params.join(u", ")));
+    q.ParamByName(QStringLiteral("Nome"), nome);
+    q.ParamByName(QStringLiteral("Senha"), HashSenha(senha));
+    q.ExecSQL();
+    t.commit();
+}
+
+QString Campo(db::Database& banco, qint64 chave, const QString& coluna)
+{
+    // The column comes from the fixed list of the users table, never from input.
+    if (!db::Schema::find(QStringLiteral("Splash"))->column(coluna)) return {};
+    db::Query q(banco, QStringLiteral("SELECT %1 AS V FROM Splash WHERE Chave = :Chave").arg(coluna));
+    q.ParamByName(QStringLiteral("Chave"), chave);
+    q.Open();
+    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("V")).AsString();
+}
+
+}

@@ -1,0 +1,180 @@
+// Login: first user, case rules, hashed passwords, rights read afresh.
+#include "core/BancoDados.h"
+#include "core/Configuracao.h"
+#include "core/Direitos.h"
+#include "core/Login.h"
+#include "core/MenuPrincipal.h"
+#include "core/UMenuPrincipal.h"
+#include "core/UPrimeiroUsuario.h"
+#include "core/USenha.h"
+#include "platform/db/Query.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        config::DefinirPastaTrabalho(tmp.path());
+        QDir().mkpath(tmp.filePath(QStringLiteral("dados")));
+        QFile f(tmp.filePath(QStringLiteral("Brivanta.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[BDados]\r\nCaminho=" + tmp.filePath(QStringLiteral("dados")).toUtf8() + "\r\n");
+        f.close();
+        login::DeclararTabelas();
+        QString erro;
+        w.reset(TFMenuPrincipal::Criar(&erro));
+        ASSERT_TRUE(w) << erro.toStdString();
+        FSenha = new TFSenha(w.get());
+    }
+    void TearDown() override
+    {
+        FSenha = nullptr;
+        w.reset();
+        direitos::DefinirFonte({});
+        bd::FecharBancos(bd::Bancos());
+        config::DefinirPastaTrabalho({});
+    }
+    db::Database& banco() { return bd::Bancos().Database1; }
+    void sql(const QString& texto, const QVariantMap& p = {})
+    {
+        db::Query q(banco(), texto);
+        for (auto it = p.begin(); it != p.end(); ++it) q.ParamByName(it.key(), it.value());
+        q.ExecSQL();
+    }
+    QString senhaArmazenada(const QString& nome)
+    {
+        db::Query q(banco(), QStringLiteral("SELECT Senha FROM Splash WHERE Nome = :N"));
+        q.ParamByName(QStringLiteral("N"), nome);
+        q.Open();
+        return q.FieldByName(QStringLiteral("Senha")).AsString();
+    }
+    // Types into the login window once it is shown, then presses OK.
+    void digitarAoAbrir(QStringList tentativas)
+    {
+        QTimer::singleShot(0, [this, tentativas] {
+            for (const QString& t : tentativas) {
+                const QStringList p = t.split(u'|');
+                FSenha->ENome()->setText(p[0]);
+                FSenha->ESenha()->setText(p[1]);
+                FSenha->BBOKClick();
+            }
+            if (FSenha->isVisible()) FSenha->reject();
+        });
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<TFMenuPrincipal> w;
+};
+
+}
+
+TEST(Senha, HashIgnoresCaseAndNeverHoldsTheText)
+{
+    const QString h = login::HashSenha(QStringLiteral("Segredo1"));
+    EXPECT_TRUE(login::EhHash(h));
+    EXPECT_FALSE(h.contains(u"SEGREDO1"));
+    EXPECT_NE(h, login::HashSenha(QStringLiteral("Segredo1")));   // salted
+    EXPECT_TRUE(login::ConfereSenha(h, QStringLiteral("segredo1")));
+    EXPECT_TRUE(login::ConfereSenha(h, QStringLiteral("SEGREDO1")));
+    EXPECT_FALSE(login::ConfereSenha(h, QStringLiteral("segredo2")));
+    EXPECT_TRUE(login::ConfereSenha(QStringLiteral("abc"), QStringLiteral("ABC")));   // an old plain value
+}
+
+TEST_F(Login, NameMatchesWithoutCaseAndPlainPasswordIsRehashed)
+{
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha, Vendas) VALUES ('Maria', 'abc', 'T')"));
+    EXPECT_FALSE(login::Validar(banco(), QStringLiteral("MARIA"), QStringLiteral("abd")));
+    EXPECT_FALSE(login::Validar(banco(), QStringLiteral("JOAO"), QStringLiteral("abc")));
+    EXPECT_EQ(senhaArmazenada(QStringLiteral("Maria")), u"abc");   // a refused try changes nothing
+    auto u = login::Validar(banco(), QStringLiteral("MARIA"), QStringLiteral("ABC"));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->nome, u"Maria");
+    EXPECT_TRUE(login::EhHash(senhaArmazenada(QStringLiteral("Maria"))));
+    EXPECT_TRUE(login::Validar(banco(), QStringLiteral("maria"), QStringLiteral("abc")));
+}
+
+TEST_F(Login, FirstStartCreatesAnAdministratorWithEveryRight)
+{
+    EXPECT_TRUE(login::NenhumUsuario(banco()));
+    login::CriarAdministrador(banco(), QStringLiteral("ADMIN"), QStringLiteral("x1"));
+    EXPECT_FALSE(login::NenhumUsuario(banco()));
+    auto u = login::Validar(banco(), QStringLiteral("admin"), QStringLiteral("X1"));
+    ASSERT_TRUE(u);
+    for (Direito d : direitos::Todos())
+        EXPECT_EQ(login::Campo(banco(), u->chave, direitos::Coluna(d)), u"T") << direitos::Coluna(d).toStdString();
+    EXPECT_TRUE(login::Campo(banco(), u->chave, QStringLiteral("Senha; DROP TABLE Splash")).isEmpty());
+}
+
+TEST(PrimeiroUsuario, PasswordsMustMatch)
+{
+    RespostasRoteirizadas r;
+    TFPrimeiroUsuario d;
+    d.ENome()->setText(QStringLiteral("ADMIN"));
+    d.ESenha()->setText(QStringLiteral("a"));
+    d.EConfirmacao()->setText(QStringLiteral("b"));
+    EXPECT_FALSE(d.Conferir());
+    EXPECT_EQ(r.ultimo(), u"As senhas digitadas não conferem.");
+    d.EConfirmacao()->setText(QStringLiteral("a"));
+    EXPECT_TRUE(d.Conferir());
+}
+
+TEST_F(Login, WrongTriesShowTheMessageThenTheUserIsLoggedIn)
+{
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha, Vendas, Administrador) VALUES ('Ana', :S, 'T', 'F')"),
+        {{QStringLiteral("S"), login::HashSenha(QStringLiteral("pw"))}});
+    RespostasRoteirizadas r;
+    digitarAoAbrir({QStringLiteral("ANA|errada"), QStringLiteral("BETO|pw"), QStringLiteral("ANA|PW")});
+    ASSERT_TRUE(ExecutarLogin(*w));
+    EXPECT_EQ(r.textos(), (QStringList{login::MensagemInvalido, login::MensagemInvalido}));
+    EXPECT_EQ(FSenha->windowTitle(), u"Validação - Standard");
+    EXPECT_EQ(UsuarioLogado(), u"ANA");
+    EXPECT_EQ(w->Painel(1), u"Ana");
+    EXPECT_TRUE(direitos::Tem(Direito::Vendas));
+    EXPECT_FALSE(direitos::Tem(Direito::Administrar));
+    EXPECT_FALSE(menu::Acao(*w, QStringLiteral("Limpartabelas1"))->isEnabled());
+    // A right changed in the editor applies at the next check.
+    sql(QStringLiteral("UPDATE Splash SET Vendas = 'F' WHERE Nome = 'Ana'"));
+    EXPECT_FALSE(direitos::Tem(Direito::Vendas));
+}
+
+TEST_F(Login, GivingUpTheLoginEndsTheProgram)
+{
+    login::CriarAdministrador(banco(), QStringLiteral("ADMIN"), QStringLiteral("x"));
+    QTimer::singleShot(0, [] { FSenha->reject(); });
+    EXPECT_FALSE(ExecutarLogin(*w));
+}
+
+TEST_F(Login, AnotherUserClosesTheWindowsOfThePreviousOneFirst)
+{
+    class Teimosa : public QWidget {
+    public:
+        bool fechar = false;
+    protected:
+        void closeEvent(QCloseEvent* e) override { fechar ? e->accept() : e->ignore(); }
+    };
+    auto* j = new Teimosa;
+    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(j);
+    sub->show();
+    int logins = 0;
+    TFMenuPrincipal::DefinirLogin([&logins](TFMenuPrincipal&) { ++logins; return true; });
+    EXPECT_FALSE(w->LogarComOutroUsuario());   // the window kept its edit: same session
+    EXPECT_EQ(logins, 0);
+    j->fechar = true;
+    EXPECT_TRUE(w->LogarComOutroUsuario());
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    TFMenuPrincipal::DefinirLogin({});
+}
