@@ -1,0 +1,105 @@
+#include "platform/format/Formato.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+using namespace formato;
+
+TEST(Formato, FloatToStrIsTheGeneralFormatWithComma)
+{
+    struct Caso { double v; const char* t; } casos[] = {
+        {0, "0"}, {5, "5"}, {-5, "-5"}, {12.5, "12,5"}, {10.005, "10,005"}, {0.1 + 0.2, "0,3"},
+        {1234567.89, "1234567,89"}, {0.00001, "0,00001"}, {0.000001, "1E-6"}, {1e20, "1E20"},
+        {123456789012345.0, "123456789012345"}, {1.5e20, "1,5E20"}, {-0.25, "-0,25"},
+    };
+    for (auto c : casos) EXPECT_EQ(FloatToStr(c.v), QString::fromUtf8(c.t)) << c.v;
+}
+
+TEST(Formato, FormatFloatMasks)
+{
+    struct Caso { const char* m; double v; const char* t; } casos[] = {
+        {"#,##0.00", 1234.5, "1.234,50"},
+        {"#,##0.00", 0, "0,00"},
+        {"#,##0.00", -1234567.891, "-1.234.567,89"},
+        {"#,##0.00", 999.995, "1.000,00"},
+        {"#,##0.00", 0.125, "0,12"},          // halves to even
+        {"#,##0.00", 0.135, "0,14"},
+        {"#,##0.00", 10.005, "10,00"},        // 10,005 is exactly half after noise removal
+        {"#,##0.00", -0.001, "0,00"},         // no "-0,00"
+        {"R$ #,##0.00", 1234.5, "R$ 1.234,50"},
+        {"R$ #,##0.00", -5, "-R$ 5,00"},
+        {"0.00", 1234.5, "1234,50"},
+        {"0.00", 0.5, "0,50"},
+        {"#,##0.###", 1234.5, "1.234,5"},
+        {"#,##0.###", 2, "2"},
+        {"#,##0.###", 0.1234, "0,123"},
+        {"0", 2.5, "2"},
+        {"0", 3.5, "4"},
+        {"000", 7, "007"},
+        {"#", 0, ""},
+        {"00000-000", 1310100, "01310-100"},
+        {"#,##0.00;(#,##0.00)", -12.3, "(12,30)"},
+        {"#,##0.00;(#,##0.00);\"zero\"", 0, "zero"},
+        {"0.00 'kg'", 3.456, "3,46 kg"},
+        {"", 12.5, "12,5"},
+        {"#,##0", 1234567890123.0, "1.234.567.890.123"},
+    };
+    for (auto c : casos)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.m), c.v), QString::fromUtf8(c.t)) << c.m << " " << c.v;
+}
+
+TEST(Formato, CurrencyIsFormattedExactly)
+{
+    EXPECT_EQ(FormatFloat(u"#,##0.00"_qs, Currency::fromRaw(922337203685477LL * 10000)), u"922.337.203.685.477,00"_qs);
+    EXPECT_EQ(FormatFloat(u"#,##0.00"_qs, Currency::fromRaw(1250)), u"0,12"_qs);
+    EXPECT_EQ(FormatFloat(u"#,##0.00"_qs, Currency::fromRaw(-123456789)), u"-12.345,68"_qs);
+    EXPECT_EQ(FormatCurr(u"R$ #,##0.00"_qs, Currency::fromCents(100)), u"R$ 1,00"_qs);
+}
+
+TEST(Formato, FormatPatterns)
+{
+    EXPECT_EQ(Format(u"%n"_qs, {1234.5}), u"1.234,50"_qs);
+    EXPECT_EQ(Format(u"%m"_qs, {1234.5}), u"R$ 1.234,50"_qs);
+    EXPECT_EQ(Format(u"%m"_qs, {-0.5}), u"-R$ 0,50"_qs);
+    EXPECT_EQ(Format(u"%8.2n"_qs, {1234.5}), u"1.234,50"_qs);
+    EXPECT_EQ(Format(u"[%10.2n]"_qs, {12.345}), u"[     12,34]"_qs);
+    EXPECT_EQ(Format(u"[%-6s|%3d]"_qs, {u"ab"_qs, 7}), u"[ab    |  7]"_qs);
+    EXPECT_EQ(Format(u"%.3f"_qs, {2.0}), u"2,000"_qs);
+    EXPECT_EQ(Format(u"%.0n"_qs, {1234567.5}), u"1.234.568"_qs);
+    EXPECT_EQ(Format(u"%n"_qs, {QVariant::fromValue(Currency::fromCents(123456789))}), u"1.234.567,89"_qs);
+    EXPECT_EQ(Format(u"%5.3d%%"_qs, {4}), u"  004%"_qs);
+    EXPECT_EQ(Format(u"%n"_qs, {}), u""_qs);
+}
+
+TEST(Formato, DatesAndTimes)
+{
+    QDateTime dt(QDate(2023, 6, 6), QTime(14, 5, 9, 7));
+    struct Caso { const char* m; const char* t; } casos[] = {
+        {"dd/mm/yyyy", "06/06/2023"}, {"d/m/yy", "6/6/23"}, {"hh:nn:ss", "14:05:09"}, {"hh:mm", "14:05"},
+        {"dddd, d 'de' mmmm 'de' yyyy", "terça-feira, 6 de junho de 2023"}, {"ddd mmm", "ter jun"},
+        {"yyyymmdd", "20230606"}, {"c", "06/06/2023 14:05:09"}, {"zzz", "007"}, {"h am/pm", "14 pm"},
+    };
+    for (auto c : casos) EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.m), dt), QString::fromUtf8(c.t)) << c.m;
+    EXPECT_EQ(DataBR(QDate(2000, 1, 31)), u"31/01/2000"_qs);
+    EXPECT_EQ(DataBR(QDate()), QString());
+}
+
+TEST(Formato, MachineLocaleDoesNotMatter)
+{
+    QLocale anterior;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(FormatFloat(u"#,##0.00"_qs, 1234.5), u"1.234,50"_qs);
+    EXPECT_EQ(FloatToStr(0.5), u"0,5"_qs);
+    EXPECT_EQ(FormatDateTime(u"mmmm"_qs, QDate(2023, 3, 1)), u"março"_qs);
+    QLocale::setDefault(anterior);
+}
+
+TEST(Formato, StrToFloatReadsBrazilianText)
+{
+    EXPECT_DOUBLE_EQ(*StrToFloat(u"1.234,56"_qs), 1234.56);
+    EXPECT_DOUBLE_EQ(*StrToFloat(u"-0,5"_qs), -0.5);
+    EXPECT_FALSE(StrToFloat(u"abc"_qs).has_value());
+    EXPECT_FALSE(StrToFloat(u""_qs).has_value());
+}
