@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
   libzxing-dev libxlsxwriter-dev libxml2-utils
-  fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth
+  fonts-dejavu-core fonts-liberation poppler-utils libqt6opengl6-dev xvfb xauth
 )
 if [ "${WITH_FIREBIRD:-0}" = 1 ]; then
   PACKAGES+=(firebird3.0-server firebird3.0-utils firebird-dev libqt6sql6-ibase)
