@@ -255,6 +255,8 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     bool prepared() const { return m_prepared; }
     void paintPage(QPainter& p, int indice, double scale) const;
+    // What a prepared page holds, in the order it was printed.
+    const std::vector<std::unique_ptr<Element>>& elements(int indice) const { return m_pages.at(size_t(indice)).elements; }
     QImage renderPage(int indice, double dpi) const;
     void print(QPrinter& impressora);
     bool printDirect(const QString& impressora = {}, int copias = 1, QString* erro = nullptr);
