@@ -12,6 +12,7 @@
 #include <QChart>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -258,6 +259,15 @@ TEST(Report, ExportaTextoEPdfComErros)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("Vendas por cidade\r\nDocumento;Data;Valor\r\n"));
     EXPECT_TRUE(bytes.contains(cp1252::encode("Jo\u00e3o, Filho\r\n")));   // a ";" inside a value cannot split it
+
+    // The printer path paints the same pages (a PDF printer here).
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(dir.filePath("impresso.pdf"));
+    r.print(impressora);
+    EXPECT_TRUE(apoio::textoDoPdf(dir.filePath("impresso.pdf")).contains("Total do cliente Bia"));
+    EXPECT_FALSE(r.printDirect("Impressora que não existe", 2, &erro));
+    EXPECT_EQ(erro, "Impressora \"Impressora que não existe\" não encontrada.");
 
     const QString ruim = dir.filePath("nao/existe/vendas.pdf");
     EXPECT_FALSE(r.exportPdf(ruim, &erro));
