@@ -375,7 +375,7 @@ void Report::startPage()
     m_column = 0;
     m_rowHeight = 0;
     m_inPageStart = true;
-    if (m_pageHeader) printBand(*m_pageHeader);
+    if (m_pageHeader && (m_pages.size() > 1 || pageHeaderOnFirstPage)) printBand(*m_pageHeader);
     if (m_pages.size() > 1) {
         if (m_columnHeader) printBand(*m_columnHeader);
         for (auto& g : m_groups)
@@ -544,10 +544,13 @@ int Report::prepare()
                 m_useSnapshot = false;
             }
         }
-        for (size_t i = level; i < m_groups.size(); ++i) {
-            if (m_groups[i]->newPageOnChange && !first) m_groups[i]->header.forceNewPage = true;
-            printBand(m_groups[i]->header);
-        }
+        for (size_t i = level; i < m_groups.size(); ++i)
+            if (m_groups[i]->newPageOnChange && !first && !m_pageFresh) {
+                finishPage(false);
+                startPage();
+                break;
+            }
+        for (size_t i = level; i < m_groups.size(); ++i) printBand(m_groups[i]->header);
         accumulate(nullptr);
         if (m_detail) printBand(*m_detail);
         for (auto& s : m_subDetails) printSubDetail(*s);

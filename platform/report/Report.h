@@ -231,6 +231,7 @@ public:
     void setDataSource(DataSource* s) { m_source = s; }
     DataSource* dataSource() const { return m_source; }
     bool printIfEmpty = true;          // title, summary and headers without rows
+    bool pageHeaderOnFirstPage = true;
     bool pageFooterOnLastPage = true;
 
     Band& pageHeader();

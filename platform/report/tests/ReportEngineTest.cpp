@@ -40,6 +40,7 @@ public:
     MemoryDataSource itens{{"Produto", "Quantidade"}};
     std::multimap<int, QVariantList> itensPorDocumento;
     SubDetail* sub = nullptr;
+    Group* grupoCidade = nullptr;
 
     TFRel_Vendas()
     {
@@ -52,6 +53,7 @@ public:
         columnHeader().label(80, 0, 30, 5, "Valor").alignment = Qt::AlignRight;
 
         Group& cidade = addGroup("Cidade");
+        grupoCidade = &cidade;
         cidade.header.height = 5;
         cidade.header.expression(0, 0, 80, 5, [this] { return "Cidade: " + field("Cidade").toString(); });
         Group& cliente = addGroup([this] { return field("Cliente"); });
@@ -126,6 +128,24 @@ TEST(Report, GruposSomasESubDetalhe)
     r.sub->printIfEmpty = true;
     r.prepare();
     EXPECT_EQ(r.textLines().mid(4, 3), (QStringList{"1;01/06/2023;10,50", "Produto", "Itens: 0"}));
+}
+
+TEST(Report, NovaPaginaPorGrupo)
+{
+    TFRel_Vendas r;
+    vendasPadrao(r.vendas);
+    r.pageHeader().height = 5;
+    r.pageHeader().system(0, 0, 50, 5, SystemData::PageNumber, "Folha ");
+    r.pageHeaderOnFirstPage = false;
+    r.grupoCidade->newPageOnChange = true;
+    ASSERT_EQ(r.prepare(), 2) << r.textLines().join(" | ").toStdString();
+    QStringList primeira, segunda;
+    for (const auto& e : r.elements(0)) primeira << e->text(PageInfo{1, 2, {}}).value_or("");
+    for (const auto& e : r.elements(1)) segunda << e->text(PageInfo{2, 2, {}}).value_or("");
+    EXPECT_EQ(primeira.first(), "Vendas por cidade");   // no page header on the first page
+    EXPECT_TRUE(primeira.contains("Total da cidade SP"));
+    EXPECT_EQ(segunda.mid(0, 3), (QStringList{"Folha 2", "Documento", "Data"}));
+    EXPECT_TRUE(segunda.contains("Cidade: RJ"));
 }
 
 TEST(Report, ConjuntoVazio)
