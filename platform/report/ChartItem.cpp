@@ -28,7 +28,7 @@ std::unique_ptr<Element> ChartItem::capture(const Report&) const
     if (fill) fill(chart);
     // Axes and series place themselves on posted layout events.
     chart.layout()->activate();
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return std::make_unique<PaintedElement>(rect, [cena](QPainter& p, const QRectF& r, double) {
         cena->scene.render(&p, r, QRectF(QPointF(0, 0), cena->chart->size()));
     });

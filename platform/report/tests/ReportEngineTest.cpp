@@ -10,6 +10,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QValueAxis>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -320,8 +321,8 @@ public:
         detail().child().beforePrint = [this](Band&, bool& imprimir) { imprimir = !field("Obs").toString().isEmpty(); };
 
         Band& s = summary();
-        s.height = 80;
-        s.box(0, 6, contentWidth(), 74);
+        s.height = 110;
+        s.box(0, 6, contentWidth(), 104);
         auto barras = std::make_unique<TQuimbelQRBarCode>();
         barras->setTipo(btCode128C);
         barras->setTexto(Chave);
@@ -333,7 +334,7 @@ public:
         qr->rect = QRectF(120, 10, 30, 30);
         s.add(std::move(qr));
         auto grafico = std::make_unique<ChartItem>();
-        grafico->rect = QRectF(5, 42, 100, 36);
+        grafico->rect = QRectF(5, 45, 120, 60);
         grafico->fill = [](QChart& c) {
             auto* serie = new QBarSeries;
             auto* v = new QBarSet("Valor");
@@ -342,6 +343,7 @@ public:
             c.addSeries(serie);
             c.setTitle("Vendas por cliente");
             c.createDefaultAxes();
+            c.axes(Qt::Vertical).first()->setRange(0, 1500);
             c.legend()->hide();
         };
         s.add(std::move(grafico));
@@ -391,6 +393,15 @@ TEST(Report, ExemploCompletoEmPdfEImagem)
     EXPECT_TRUE(codigos.contains(Qr)) << codigos.join(" | ").toStdString();
     // The same from the engine's own image of the page.
     EXPECT_TRUE(apoio::lerCodigos(r.renderPage(n - 1, 300)).contains(Chave));
+    // The chart is drawn with its bars (the series' blue) in its box.
+    const QImage ultima = r.renderPage(n - 1, 96);
+    int azuis = 0;
+    for (int y = 0; y < ultima.height(); ++y)
+        for (int x = 0; x < ultima.width(); ++x) {
+            const QColor c = ultima.pixelColor(x, y);
+            azuis += c.blue() > 150 && c.red() < 100 && c.green() > 100;
+        }
+    EXPECT_GT(azuis, 500);
     // The logo is painted at the top of each page.
     const QImage primeira = r.renderPage(0, 96);
     const QPointF centro = (QPointF(r.margins().left() + r.contentWidth() - 52.5, r.margins().top() + 7.5)) * 96 / 25.4;
