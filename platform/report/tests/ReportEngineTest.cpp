@@ -381,7 +381,8 @@ TEST(Report, ExemploCompletoEmPdfEImagem)
                                     QString("CGC: 12.345.678/0001-90"), QString("Inscrição: 123.456.789.110"),
                                     QString("EMail: contato@exemplo.com.br"), QString("Página: 1 de %1").arg(n),
                                     QString("Página: %1 de %1").arg(n), QString("Total do cliente Cliente 00"),
-                                    QString("Observação longa"), QString("Total geral"), Chave})
+                                    QString("Observação longa"), QString("Total geral"), Chave,
+                                    QString("Vendas por cliente")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString();
     EXPECT_EQ(texto.count("Relação de vendas"), 1);   // the title band on the first page only
 
