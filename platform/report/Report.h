@@ -8,6 +8,21 @@
 //
 // Geometry is in millimetres from the band's top-left corner; px() turns
 // positions designed at 96 dpi into millimetres.
+//
+//   class TFRel_Clientes : public report::Report {
+//   public:
+//       explicit TFRel_Clientes(report::DataSource& clientes) {
+//           setDataSource(&clientes);
+//           report::cabecalhoEmpresa(*this, empresa, "Relação de clientes");
+//           report::Group& g = addGroup("Cidade");
+//           g.header.height = 5;
+//           g.header.field(0, 0, 80, 5, "Cidade");
+//           detail().height = 4.5;
+//           detail().field(0, 0, 80, 4.5, "Nome");
+//           detail().field(150, 0, 40, 4.5, "Limite", "#,##0.00");
+//       }
+//   };
+//   TFRel_Clientes r(fonte); r.preview();   // or r.exportPdf(caminho), r.printDirect()
 #include "platform/report/DataSource.h"
 #include "platform/base/Currency.h"
 
