@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace report {
@@ -57,6 +58,13 @@ TPreview::TPreview(Report& r, QWidget* parent) : QDialog(parent), m_report(r)
     auto* v = new QVBoxLayout(this);
     v->addLayout(barra);
     v->addWidget(m_area, 1);
+    const std::pair<QKeySequence, std::function<void()>> teclas[] = {
+        {QKeySequence(Qt::Key_PageDown), [this] { irPara(m_pagina + 1); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { irPara(m_pagina - 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { irPara(0); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { irPara(m_report.pageCount() - 1); }},
+    };
+    for (const auto& [tecla, f] : teclas) connect(new QShortcut(tecla, this), &QShortcut::activated, this, f);
     resize(900, 700);
     if (!m_report.prepared()) m_report.prepare();
     mostrar();
