@@ -1,10 +1,14 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/Sql.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -14,6 +18,28 @@ QHash<QString, int>& usuarios()
 {
     static QHash<QString, int> h;
     return h;
+}
+
+// SQLite's own upper() and lower() know only ASCII; case-insensitive searches
+// must match "joão" with "JOÃO" as Firebird's UTF8 does.
+void unicodeCase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray r = (sqlite3_user_data(ctx) ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+void installSqliteFunctions(QSqlDatabase& d)
+{
+    const QVariant h = d.driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    sqlite3* s = *static_cast<sqlite3* const*>(h.data());
+    if (!s) return;
+    static int upper = 1;
+    sqlite3_create_function_v2(s, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upper, unicodeCase, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unicodeCase, nullptr, nullptr, nullptr);
 }
 
 QString chave(const ConnectionParams& p)
@@ -82,6 +108,8 @@ bool Database::open(QString* error)
     QString opts = m_params.options;
     if (m_params.backend == Backend::SQLite && opts.isEmpty())
         opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+    if (m_params.backend == Backend::Firebird && !opts.contains(QLatin1String("LC_CTYPE"), Qt::CaseInsensitive))
+        opts = opts.isEmpty() ? QStringLiteral("ISC_DPB_LC_CTYPE=UTF8") : opts + QStringLiteral(";ISC_DPB_LC_CTYPE=UTF8");
     d.setConnectOptions(opts);
     if (!d.open()) {
         QString why = d.lastError().text();
@@ -93,6 +121,9 @@ bool Database::open(QString* error)
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // LIKE matches case as on the servers; case-insensitive searches say so with UPPER().
+        q.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+        installSqliteFunctions(d);
     }
     m_connectionName = connName;
     usuarios()[key] += 1;
@@ -111,6 +142,7 @@ void Database::close()
     m_connectionName.clear();
     if (n <= 0) {
         usuarios().remove(key);
+        sql::dropCache(connName);
         {
             QSqlDatabase d = QSqlDatabase::database(connName, false);
             if (d.isOpen()) d.close();

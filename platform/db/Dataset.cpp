@@ -1,0 +1,774 @@
+#include "platform/db/Dataset.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+constexpr int kFirstPage = 50;
+constexpr int kMaxPage = 1000;
+
+QStringList splitNames(const QString& s)
+{
+    QStringList r;
+    for (const QString& p : s.split(';', Qt::SkipEmptyParts)) r << p.trimmed();
+    return r;
+}
+
+QString brMoney(qint64 raw)
+{
+    Currency c = Currency::fromRaw(raw);
+    return c.rounded(2) == c ? c.toPlainString(2) : c.toPlainString(4);
+}
+}
+
+// ---------------------------------------------------------------- Field
+
+bool Field::IsNull() const
+{
+    const QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+
+QVariant Field::Value() const
+{
+    const Dataset& d = *m_ds;
+    if (d.m_calcRow) return d.m_calcRow->v.value(m_index);
+    const Row* r = d.CurrentRow();
+    return r ? r->v.value(m_index) : QVariant();
+}
+
+QString Field::AsString() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull()) return {};
+    switch (m_type) {
+    case FieldType::Money: return brMoney(v.toLongLong());
+    case FieldType::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case FieldType::Float: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+qint64 Field::AsInteger() const
+{
+    const QVariant v = Value();
+    if (m_type == FieldType::Money) return Currency::fromRaw(v.toLongLong()).rounded(0).raw() / Currency::Scale;
+    if (m_type == FieldType::Float) return qRound64(v.toDouble());
+    if (m_type == FieldType::Text) return v.toString().trimmed().toLongLong();
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    const QVariant v = Value();
+    if (m_type == FieldType::Money) return Currency::fromRaw(v.toLongLong()).toDouble();
+    if (m_type == FieldType::Text) return v.toString().trimmed().replace(',', '.').toDouble();
+    return v.toDouble();
+}
+
+Currency Field::AsCurrency() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull()) return {};
+    switch (m_type) {
+    case FieldType::Money: return Currency::fromRaw(v.toLongLong());
+    case FieldType::Integer: return Currency::fromInt(v.toLongLong());
+    case FieldType::Text: return Currency::parse(v.toString()).value_or(Currency());
+    default: return Currency::fromDouble(v.toDouble());
+    }
+}
+
+QDate Field::AsDate() const { return AsDateTime().date(); }
+
+QDateTime Field::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (m_type == FieldType::Date) return v.toDate().isValid() ? QDateTime(v.toDate(), QTime(0, 0)) : QDateTime();
+    if (m_type == FieldType::DateTime) return v.toDateTime();
+    return sql::fromDb(Backend::SQLite, FieldType::DateTime, v).toDateTime();
+}
+
+bool Field::AsBoolean() const { return Value().toString() == QLatin1String("T"); }
+
+void Field::SetValue(const QVariant& v) { m_ds->setFieldValue(*this, v); }
+
+void Field::SetAsString(const QString& s)
+{
+    if (s.isEmpty() && m_type != FieldType::Text && m_type != FieldType::Memo) return SetValue({});
+    switch (m_type) {
+    case FieldType::Integer: {
+        bool ok = false;
+        qlonglong n = s.trimmed().toLongLong(&ok);
+        if (!ok) throw Error(QStringLiteral("\"%1\" não é um número inteiro válido para %2.").arg(s, m_name));
+        return SetValue(n);
+    }
+    case FieldType::Money: {
+        auto c = Currency::parse(s);
+        if (!c) throw Error(QStringLiteral("\"%1\" não é um valor válido para %2.").arg(s, m_name));
+        return SetAsCurrency(*c);
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        double d = QString(s).trimmed().replace(',', '.').toDouble(&ok);
+        if (!ok) throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(s, m_name));
+        return SetValue(d);
+    }
+    case FieldType::Date: case FieldType::DateTime: {
+        QVariant d = sql::fromDb(Backend::SQLite, m_type, s);
+        if (!d.isValid() || (m_type == FieldType::Date ? !d.toDate().isValid() : !d.toDateTime().isValid()))
+            throw Error(QStringLiteral("\"%1\" não é uma data válida para %2.").arg(s, m_name));
+        return SetValue(d);
+    }
+    default: return SetValue(s);
+    }
+}
+
+// ---------------------------------------------------------------- Dataset
+
+Dataset::Dataset() = default;
+
+Dataset::~Dataset()
+{
+    if (m_master) {
+        auto& d = m_master->m_details;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    for (Dataset* d : m_details) d->m_master = nullptr;
+}
+
+void Dataset::insertRow(Row&) { throw Error(QStringLiteral("Este conjunto de dados é somente leitura.")); }
+void Dataset::updateRow(const Row&, Row&) { throw Error(QStringLiteral("Este conjunto de dados é somente leitura.")); }
+void Dataset::deleteRow(const Row&) { throw Error(QStringLiteral("Este conjunto de dados é somente leitura.")); }
+
+Field& Dataset::AddCalculatedField(const QString& name, FieldType type, int size)
+{
+    auto f = std::make_unique<Field>();
+    f->m_ds = this;
+    f->m_name = name;
+    f->m_type = type;
+    f->m_size = size;
+    f->m_kind = Field::Kind::Calculated;
+    f->ReadOnly = true;
+    m_extraFields.push_back(std::move(f));
+    if (Active()) throw Error(QStringLiteral("Campos calculados são declarados antes de abrir."));
+    return *m_extraFields.back();
+}
+
+Field& Dataset::AddLookupField(const QString& name, FieldType type, const QString& keyFields, Dataset& lookup,
+                               const QString& lookupKeys, const QString& resultField)
+{
+    Field& f = AddCalculatedField(name, type);
+    f.m_kind = Field::Kind::Lookup;
+    f.m_keyFields = splitNames(keyFields);
+    f.m_lookupKeys = splitNames(lookupKeys);
+    f.m_lookupDataset = &lookup;
+    f.m_lookupResult = resultField;
+    return f;
+}
+
+void Dataset::buildFields()
+{
+    m_fields.clear();
+    m_byName.clear();
+    const QList<FieldDesc> desc = describe();
+    for (const FieldDesc& d : desc) {
+        Field* f = nullptr;
+        for (auto& o : m_dataFields)
+            if (o->m_name.compare(d.name, Qt::CaseInsensitive) == 0) f = o.get();
+        if (!f) {
+            m_dataFields.push_back(std::make_unique<Field>());
+            f = m_dataFields.back().get();
+        }
+        f->m_ds = this;
+        f->m_name = d.name;
+        f->m_type = d.type;
+        f->m_size = d.size;
+        f->m_autoInc = d.autoInc;
+        f->m_default = d.defaultValue;
+        f->m_index = int(m_fields.size());
+        m_byName.insert(d.name.toUpper(), f->m_index);
+        m_fields.push_back(f);
+    }
+    m_storedCount = int(m_fields.size());
+    for (auto& e : m_extraFields) {
+        e->m_index = int(m_fields.size());
+        m_byName.insert(e->m_name.toUpper(), e->m_index);
+        m_fields.push_back(e.get());
+    }
+    m_lookupCache.assign(m_extraFields.size(), {});
+}
+
+int Dataset::fieldIndex(const QString& name) const { return m_byName.value(name.toUpper(), -1); }
+
+Field* Dataset::FindField(const QString& name)
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : m_fields[size_t(i)];
+}
+
+Field& Dataset::FieldByName(const QString& name)
+{
+    Field* f = FindField(name);
+    if (!f) throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(name));
+    return *f;
+}
+
+void Dataset::Open()
+{
+    if (Active()) return;
+    if (BeforeOpen) BeforeOpen(*this);
+    buildFields();
+    m_state = State::Browse;
+    try {
+        sourceOpened();
+        m_page = kFirstPage;
+        std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
+        const bool end = int(rows.size()) < m_page;
+        load(std::move(rows), 0, true, end);
+    } catch (...) {
+        m_state = State::Inactive;
+        m_buf.clear();
+        throw;
+    }
+    if (AfterOpen) AfterOpen(*this);
+    scrolled();
+    changed();
+}
+
+void Dataset::Close()
+{
+    if (!Active()) return;
+    m_state = State::Inactive;
+    m_buf.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    sourceClosed();
+    changed();
+    for (Dataset* d : m_details) d->masterChanged();
+}
+
+void Dataset::load(std::vector<Row> rows, int cur, bool atStart, bool atEnd)
+{
+    for (Row& r : rows) completeRow(r);
+    m_buf = std::move(rows);
+    m_cur = m_buf.empty() ? -1 : cur;
+    m_bufAtStart = atStart;
+    m_bufAtEnd = atEnd;
+    m_eof = m_bof = m_buf.empty();
+}
+
+int Dataset::nextPage()
+{
+    const int n = m_page;
+    m_page = std::min(kMaxPage, m_page * 2);
+    return n;
+}
+
+void Dataset::completeRow(Row& r)
+{
+    const int total = int(m_fields.size());
+    if (r.v.size() < total) r.v.resize(total);
+    if (m_extraFields.empty()) return;
+    for (size_t i = 0; i < m_extraFields.size(); ++i) {
+        Field& f = *m_extraFields[i];
+        if (f.m_kind != Field::Kind::Lookup) continue;
+        QVariantList keys;
+        QString cacheKey;
+        for (const QString& k : f.m_keyFields) {
+            const int ki = fieldIndex(k);
+            keys << (ki >= 0 ? r.v[ki] : QVariant());
+            cacheKey += keys.last().toString() + QChar(0x1f);
+        }
+        auto& cache = m_lookupCache[i];
+        auto it = cache.find(cacheKey);
+        if (it == cache.end())
+            it = cache.insert(cacheKey, f.m_lookupDataset->Lookup(f.m_lookupKeys.join(';'),
+                                                                  keys.size() == 1 ? keys[0] : QVariant(keys),
+                                                                  f.m_lookupResult));
+        r.v[f.m_index] = *it;
+    }
+    if (OnCalcFields) {
+        Row* saved = m_calcRow;
+        m_calcRow = &r;
+        m_calculating = true;
+        try {
+            OnCalcFields(*this);
+        } catch (...) {
+            m_calcRow = saved;
+            m_calculating = false;
+            throw;
+        }
+        m_calcRow = saved;
+        m_calculating = false;
+    }
+}
+
+const Row* Dataset::CurrentRow() const
+{
+    if (m_state == State::Insert || m_state == State::Edit) return &m_edit;
+    if (m_cur < 0 || m_cur >= int(m_buf.size())) return nullptr;
+    return &m_buf[size_t(m_cur)];
+}
+
+bool Dataset::IsEmpty() const { return m_state != State::Insert && m_buf.empty(); }
+
+void Dataset::checkBrowse(const char* op) const
+{
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("Operação %1 com o conjunto de dados fechado.").arg(QLatin1String(op)));
+    if (m_state != State::Browse)
+        throw Error(QStringLiteral("Operação %1 durante inclusão ou alteração: grave ou cancele antes.").arg(QLatin1String(op)));
+}
+
+void Dataset::scrolled()
+{
+    if (AfterScroll) AfterScroll(*this);
+    for (Dataset* d : m_details) d->masterChanged();
+}
+
+void Dataset::changed()
+{
+    auto ls = m_listeners;   // a listener may remove itself
+    for (auto& l : ls) l.second();
+}
+
+int Dataset::AddListener(std::function<void()> f)
+{
+    m_listeners.emplace_back(m_nextListener, std::move(f));
+    return m_nextListener++;
+}
+
+void Dataset::RemoveListener(int id)
+{
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(), [&](auto& p) { return p.first == id; }),
+                      m_listeners.end());
+}
+
+void Dataset::First()
+{
+    checkBrowse("First");
+    m_page = kFirstPage;
+    std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
+    const bool end = int(rows.size()) < m_page;
+    load(std::move(rows), 0, true, end);
+    scrolled();
+}
+
+void Dataset::Last()
+{
+    checkBrowse("Last");
+    m_page = kFirstPage;
+    std::vector<Row> rows = fetch(Dir::Last, nullptr, m_page);
+    const bool start = int(rows.size()) < m_page;
+    const int n = int(rows.size());
+    load(std::move(rows), n - 1, start, true);
+    m_eof = true;
+    scrolled();
+}
+
+void Dataset::Next()
+{
+    checkBrowse("Next");
+    if (m_buf.empty()) { m_eof = true; return; }
+    if (m_cur + 1 < int(m_buf.size())) {
+        ++m_cur;
+    } else {
+        if (m_bufAtEnd) { m_eof = true; return; }
+        const int n = nextPage();
+        std::vector<Row> rows = fetch(Dir::After, &m_buf[size_t(m_cur)], n);
+        if (rows.empty()) { m_bufAtEnd = true; m_eof = true; return; }
+        const bool end = int(rows.size()) < n;
+        for (Row& r : rows) completeRow(r);
+        // Keep the row we leave so that Prior stays in the window.
+        Row keep = std::move(m_buf[size_t(m_cur)]);
+        rows.insert(rows.begin(), std::move(keep));
+        m_buf = std::move(rows);
+        m_cur = 1;
+        m_bufAtStart = false;
+        m_bufAtEnd = end;
+    }
+    m_eof = m_bof = false;
+    scrolled();
+}
+
+void Dataset::Prior()
+{
+    checkBrowse("Prior");
+    if (m_buf.empty()) { m_bof = true; return; }
+    if (m_cur > 0) {
+        --m_cur;
+    } else {
+        if (m_bufAtStart) { m_bof = true; return; }
+        const int n = nextPage();
+        std::vector<Row> rows = fetch(Dir::Before, &m_buf[size_t(m_cur)], n);
+        if (rows.empty()) { m_bufAtStart = true; m_bof = true; return; }
+        const bool start = int(rows.size()) < n;
+        for (Row& r : rows) completeRow(r);
+        Row keep = std::move(m_buf[size_t(m_cur)]);
+        rows.push_back(std::move(keep));
+        m_cur = int(rows.size()) - 2;
+        m_buf = std::move(rows);
+        m_bufAtStart = start;
+        m_bufAtEnd = false;
+    }
+    m_eof = m_bof = false;
+    scrolled();
+}
+
+void Dataset::GotoRow(const Row& r)
+{
+    checkBrowse("GotoRow");
+    Row copy = r;
+    completeRow(copy);
+    std::vector<Row> rows;
+    rows.push_back(std::move(copy));
+    m_page = kFirstPage;
+    load(std::move(rows), 0, false, false);
+    scrolled();
+}
+
+void Dataset::Refresh()
+{
+    checkBrowse("Refresh");
+    const Row* cur = CurrentRow();
+    m_lookupCache.assign(m_extraFields.size(), {});
+    m_page = kFirstPage;
+    if (!cur) {
+        First();
+    } else {
+        Row anchor = *cur;
+        std::vector<Row> rows = fetch(Dir::AtOrAfter, &anchor, m_page);
+        if (rows.empty()) {
+            Last();
+        } else {
+            const bool end = int(rows.size()) < m_page;
+            load(std::move(rows), 0, false, end);
+            scrolled();
+        }
+    }
+    changed();
+}
+
+std::vector<Row> Dataset::FetchRows(const Row* after, int n)
+{
+    std::vector<Row> rows = fetch(after ? Dir::After : Dir::First, after, n);
+    for (Row& r : rows) completeRow(r);
+    return rows;
+}
+
+bool Dataset::SameRow(const Row& a, const Row& b) const
+{
+    if (keyedRows()) {
+        for (int i : m_keyIdx)
+            if (a.v.value(i) != b.v.value(i)) return false;
+        return !m_keyIdx.isEmpty();
+    }
+    return a.ord == b.ord && a.ord >= 0;
+}
+
+// ---- editing
+
+void Dataset::Insert()
+{
+    checkBrowse("Insert");
+    try {
+        if (BeforeInsert) BeforeInsert(*this);
+    } catch (const Abort&) {
+        return;
+    }
+    m_edit = Row();
+    m_edit.v.resize(int(m_fields.size()));
+    for (int i = 0; i < m_storedCount; ++i) {
+        const Field& f = *m_fields[size_t(i)];
+        if (f.m_default.isValid()) m_edit.v[i] = sql::canonical(f.m_type, f.m_default);
+    }
+    // Details of a master take the link values.
+    for (auto& [field, value] : masterValues()) {
+        const int i = fieldIndex(field);
+        if (i >= 0) m_edit.v[i] = value;
+    }
+    m_state = State::Insert;
+    m_modified = false;
+    try {
+        if (OnNewRecord) OnNewRecord(*this);
+    } catch (const Abort&) {
+        m_state = State::Browse;
+        return;
+    }
+    completeRow(m_edit);
+}
+
+void Dataset::Edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert) return;
+    checkBrowse("Edit");
+    if (m_buf.empty()) return Insert();
+    try {
+        if (BeforeEdit) BeforeEdit(*this);
+    } catch (const Abort&) {
+        return;
+    }
+    std::optional<Row> fresh = reread(m_buf[size_t(m_cur)]);
+    if (!fresh)
+        throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
+    completeRow(*fresh);
+    m_buf[size_t(m_cur)] = *fresh;
+    m_old = *fresh;
+    m_edit = *fresh;
+    m_state = State::Edit;
+    m_modified = false;
+}
+
+void Dataset::setFieldValue(Field& f, const QVariant& value)
+{
+    if (m_calculating && m_calcRow) {
+        if (f.m_kind == Field::Kind::Data)
+            throw Error(QStringLiteral("O campo \"%1\" não pode ser alterado no cálculo.").arg(f.m_name));
+        m_calcRow->v[f.m_index] = value;
+        return;
+    }
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw Error(QStringLiteral("O conjunto de dados não está em inclusão ou alteração (campo \"%1\").").arg(f.m_name));
+    if (f.m_kind != Field::Kind::Data)
+        throw Error(QStringLiteral("O campo \"%1\" é calculado e não pode ser alterado.").arg(f.m_name));
+    if (f.m_type == FieldType::Text && f.m_size > 0 && value.toString().size() > f.m_size)
+        throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
+    const QVariant v = sql::canonical(f.m_type, value);
+    QVariant& slot = m_edit.v[f.m_index];
+    const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
+    if (same) return;
+    slot = v;
+    m_modified = true;
+    if (f.OnChange) f.OnChange(f);
+    if (!m_extraFields.empty()) completeRow(m_edit);
+}
+
+bool Dataset::Post()
+{
+    if (m_state != State::Insert && m_state != State::Edit) return true;
+    try {
+        if (BeforePost) BeforePost(*this);
+    } catch (const Abort&) {
+        return false;
+    }
+    Row r = m_edit;
+    if (m_state == State::Insert)
+        insertRow(r);
+    else
+        updateRow(m_old, r);
+    completeRow(r);
+    // The posted row becomes the window; its neighbours are read when needed.
+    std::vector<Row> rows;
+    rows.push_back(std::move(r));
+    m_state = State::Browse;
+    m_modified = false;
+    load(std::move(rows), 0, false, false);
+    m_page = kFirstPage;
+    if (AfterPost) AfterPost(*this);
+    for (Dataset* d : m_details) d->masterChanged();
+    changed();
+    return true;
+}
+
+void Dataset::Cancel()
+{
+    if (m_state != State::Insert && m_state != State::Edit) return;
+    const bool wasInsert = m_state == State::Insert;
+    m_state = State::Browse;
+    m_modified = false;
+    m_eof = m_bof = m_buf.empty();
+    if (AfterCancel) AfterCancel(*this);
+    if (wasInsert) scrolled();
+}
+
+bool Dataset::Delete()
+{
+    if (m_state == State::Insert) { Cancel(); return true; }
+    checkBrowse("Delete");
+    if (m_buf.empty()) throw Error(QStringLiteral("Não há registro para excluir."));
+    try {
+        if (BeforeDelete) BeforeDelete(*this);
+    } catch (const Abort&) {
+        return false;
+    }
+    const Row gone = m_buf[size_t(m_cur)];
+    deleteRow(gone);
+    m_buf.erase(m_buf.begin() + m_cur);
+    if (m_cur >= int(m_buf.size())) {
+        std::vector<Row> rows = m_bufAtEnd ? std::vector<Row>() : fetch(Dir::After, &gone, kFirstPage);
+        if (!rows.empty()) {
+            const bool end = int(rows.size()) < kFirstPage;
+            for (Row& r : rows) completeRow(r);
+            m_buf = std::move(rows);
+            m_cur = 0;
+            m_bufAtStart = false;
+            m_bufAtEnd = end;
+        } else {
+            m_bufAtEnd = true;
+            if (m_buf.empty() && !m_bufAtStart) {
+                rows = fetch(Dir::Before, &gone, kFirstPage);
+                const bool start = int(rows.size()) < kFirstPage;
+                for (Row& r : rows) completeRow(r);
+                m_buf = std::move(rows);
+                m_bufAtStart = start;
+            }
+            m_cur = int(m_buf.size()) - 1;
+        }
+    }
+    m_eof = m_bof = m_buf.empty();
+    if (AfterDelete) AfterDelete(*this);
+    scrolled();
+    changed();
+    return true;
+}
+
+// ---- search
+
+QList<Condition> Dataset::locateConditions(const QString& fields, const QVariant& values, LocateOptions opts) const
+{
+    const QStringList names = splitNames(fields);
+    QVariantList vals;
+    if (names.size() == 1) vals << values;
+    else vals = values.toList();
+    if (vals.size() != names.size())
+        throw Error(QStringLiteral("Busca com %1 campos e %2 valores.").arg(names.size()).arg(vals.size()));
+    QList<Condition> conds;
+    for (int i = 0; i < names.size(); ++i) {
+        const int fi = fieldIndex(names[i]);
+        if (fi < 0 || fi >= m_storedCount) throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(names[i]));
+        const FieldType t = m_fields[size_t(fi)]->m_type;
+        const bool text = t == FieldType::Text || t == FieldType::Memo || t == FieldType::Boolean;
+        Condition c;
+        c.column = m_fields[size_t(fi)]->m_name;
+        if (vals[i].isNull() || !vals[i].isValid()) {
+            c.op = Op::IsNull;
+        } else if (text) {
+            c.op = (opts & PartialKey) ? Op::StartsWith : Op::Eq;
+            c.value = vals[i].toString();
+            c.caseInsensitive = opts & CaseInsensitive;
+        } else {
+            c.op = Op::Eq;
+            c.value = sql::canonical(t, vals[i]);
+        }
+        conds << c;
+    }
+    return conds;
+}
+
+bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOptions opts)
+{
+    checkBrowse("Locate");
+    std::optional<Row> r = find(locateConditions(fields, values, opts));
+    if (!r) return false;
+    completeRow(*r);
+    std::vector<Row> rows;
+    rows.push_back(std::move(*r));
+    m_page = kFirstPage;
+    load(std::move(rows), 0, false, false);
+    scrolled();
+    return true;
+}
+
+QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QString& resultField)
+{
+    if (!Active()) Open();
+    const int ri = fieldIndex(resultField);
+    if (ri < 0) throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(resultField));
+    std::optional<Row> r = find(locateConditions(fields, values, 0));
+    if (!r) return {};
+    completeRow(*r);
+    return r->v.value(ri);
+}
+
+void Dataset::SetIndexFieldNames(const QString& fields)
+{
+    const QStringList names = splitNames(fields);
+    if (Active())
+        for (const QString& n : names)
+            if (fieldIndex(n) < 0 || fieldIndex(n) >= m_storedCount)
+                throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(n));
+    m_indexFields = names;
+    if (Active() && m_state == State::Browse) First();
+}
+
+bool Dataset::FindKey(const QVariantList& values)
+{
+    if (m_indexFields.isEmpty()) throw Error(QStringLiteral("Busca por chave sem campos de ordem."));
+    QVariant v = values.size() == 1 ? values[0] : QVariant(values);
+    return Locate(m_indexFields.mid(0, values.size()).join(';'), v, 0);
+}
+
+void Dataset::FindNearest(const QVariantList& values)
+{
+    checkBrowse("FindNearest");
+    if (m_indexFields.isEmpty()) throw Error(QStringLiteral("Busca por chave sem campos de ordem."));
+    // An anchor row with the searched values and nulls elsewhere, read at or after.
+    Row anchor;
+    anchor.v.resize(m_storedCount);
+    for (int i = 0; i < values.size() && i < m_indexFields.size(); ++i) {
+        const int fi = fieldIndex(m_indexFields[i]);
+        anchor.v[fi] = sql::canonical(m_fields[size_t(fi)]->m_type, values[i]);
+    }
+    anchor.ord = -2;   // marks a search anchor for sources that keep positions
+    m_page = kFirstPage;
+    std::vector<Row> rows = fetch(Dir::AtOrAfter, &anchor, m_page);
+    if (rows.empty()) return Last();
+    const bool end = int(rows.size()) < m_page;
+    load(std::move(rows), 0, false, end);
+    scrolled();
+}
+
+void Dataset::SetFilter(const QList<Condition>& conditions)
+{
+    for (const Condition& c : conditions)
+        if (Active() && (fieldIndex(c.column) < 0 || fieldIndex(c.column) >= m_storedCount))
+            throw Error(QStringLiteral("Campo de filtro \"%1\" não encontrado.").arg(c.column));
+    m_filter = conditions;
+    if (Active() && m_state == State::Browse) {
+        First();
+        changed();
+    }
+}
+
+void Dataset::AddFilter(const Condition& c)
+{
+    QList<Condition> f = m_filter;
+    f << c;
+    SetFilter(f);
+}
+
+void Dataset::SetMaster(Dataset* master, const QList<QPair<QString, QString>>& links)
+{
+    if (m_master) {
+        auto& d = m_master->m_details;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    m_master = master;
+    m_links = links;
+    if (m_master) m_master->m_details.push_back(this);
+    if (Active()) masterChanged();
+}
+
+QList<QPair<QString, QVariant>> Dataset::masterValues() const
+{
+    QList<QPair<QString, QVariant>> r;
+    if (!m_master) return r;
+    const Row* mr = m_master->Active() ? m_master->CurrentRow() : nullptr;
+    for (const auto& [mf, df] : m_links) {
+        const int i = m_master->fieldIndex(mf);
+        if (i < 0) throw Error(QStringLiteral("Campo mestre \"%1\" não encontrado.").arg(mf));
+        r << qMakePair(df, mr ? mr->v.value(i) : QVariant());
+    }
+    return r;
+}
+
+void Dataset::masterChanged()
+{
+    if (m_state != State::Browse) return;
+    First();
+    changed();
+}
+
+}

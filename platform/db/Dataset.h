@@ -1,0 +1,264 @@
+#pragma once
+// Datasets: a current row over a table, a query or rows in memory, with the
+// states browse/insert/edit, typed fields and the events window code hangs
+// its rules on. Names follow the platform the system was written on (Open,
+// Next, Eof, FieldByName(...).AsString() ...), so handlers read alike.
+//
+// Rows are read by windows: a dataset holds only the rows around the current
+// one and asks its source for the next window when the cursor leaves it, so
+// opening a large table and showing its first screen reads one screen.
+//
+// Errors throw db::Error (Portuguese text). An event handler cancels the
+// operation by throwing db::Abort: Post()/Delete() then return false and the
+// dataset keeps its state (the row stays in edit).
+#include "platform/base/Currency.h"
+#include "platform/db/Sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class Dataset;
+
+// One row: the values of every field (stored fields first, then calculated
+// and lookup fields) in the C++ forms of Sql.h. `ord` is the source's own
+// position token (memory and query datasets); tables find rows by key.
+struct Row {
+    QVector<QVariant> v;
+    qint64 ord = -1;
+};
+
+enum class State { Inactive, Browse, Insert, Edit };
+
+// Structured filter condition: column, operator, value. Rendered as bound
+// SQL (never parsed text); a dataset's filter is the AND of its conditions.
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, EndsWith, IsNull, NotNull };
+struct Condition {
+    QString column;
+    Op op = Op::Eq;
+    QVariant value;               // C++ form of the column's type (Currency as Currency raw or number)
+    bool caseInsensitive = false; // text comparisons (Eq, Ne, StartsWith, Contains, EndsWith)
+};
+
+// Locate options, as the platform's set: exact by default.
+enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+using LocateOptions = int;
+
+class Field {
+public:
+    enum class Kind { Data, Calculated, Lookup };
+
+    const QString& FieldName() const { return m_name; }
+    FieldType DataType() const { return m_type; }
+    int Size() const { return m_size; }
+    Kind FieldKind() const { return m_kind; }
+    int Index() const { return m_index; }
+
+    bool IsNull() const;
+    QVariant Value() const;              // C++ form (Money: Currency raw as qlonglong)
+    QString AsString() const;            // dates dd/MM/yyyy, money "1234.56", null ""
+    qint64 AsInteger() const;            // null 0
+    double AsFloat() const;
+    Currency AsCurrency() const;
+    QDate AsDate() const;
+    QDateTime AsDateTime() const;
+    bool AsBoolean() const;              // "T"
+
+    // Setters work in insert/edit state (and for calculated fields inside
+    // OnCalcFields); they fire OnChange when the value changes.
+    void SetValue(const QVariant& v);
+    void SetAsString(const QString& s);
+    void SetAsInteger(qint64 v) { SetValue(QVariant(qlonglong(v))); }
+    void SetAsFloat(double v) { SetValue(v); }
+    void SetAsCurrency(Currency c) { SetValue(QVariant(qlonglong(c.raw()))); }
+    void SetAsDate(const QDate& d) { SetValue(d); }
+    void SetAsDateTime(const QDateTime& d) { SetValue(d); }
+    void SetAsBoolean(bool b) { SetValue(QString(b ? "T" : "F")); }
+    void Clear() { SetValue(QVariant()); }
+
+    std::function<void(Field&)> OnChange;
+    QString DisplayLabel;                // grid header; the name when empty
+    bool Visible = true;
+    bool ReadOnly = false;
+
+    Dataset& DataSet() const { return *m_ds; }
+
+private:
+    friend class Dataset;
+    Dataset* m_ds = nullptr;
+    QString m_name;
+    FieldType m_type = FieldType::Text;
+    int m_size = 0;
+    Kind m_kind = Kind::Data;
+    int m_index = 0;
+    bool m_autoInc = false;
+    QVariant m_default;
+    // Lookup: this dataset's key fields -> lookup dataset's key fields -> result.
+    QStringList m_keyFields, m_lookupKeys;
+    Dataset* m_lookupDataset = nullptr;
+    QString m_lookupResult;
+};
+
+class Dataset {
+public:
+    using Event = std::function<void(Dataset&)>;
+    virtual ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    // ---- open, close, navigation
+    void Open();
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    void Refresh();                      // re-reads around the current row
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return m_eof; }   // after Next past the last row, or empty
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+
+    // ---- editing
+    void Insert();
+    void Append() { Insert(); }
+    void Edit();                         // re-reads the row first (locks it inside a transaction on servers)
+    bool Post();                         // false when a BeforePost handler aborted
+    void Cancel();
+    bool Delete();                       // false when a BeforeDelete handler aborted
+    bool Modified() const { return m_modified; }
+
+    // ---- fields
+    Field& FieldByName(const QString& name);     // case-insensitive; throws Error if absent
+    Field* FindField(const QString& name);
+    int FieldCount() const { return int(m_fields.size()); }
+    Field& Fields(int i) { return *m_fields[size_t(i)]; }
+    // Money through QVariant: a qlonglong is a Currency raw value (what
+    // Value() gives); an int, double or text is in units ("12,50").
+    // Declare before Open. OnCalcFields fills calculated fields for each row.
+    Field& AddCalculatedField(const QString& name, FieldType type, int size = 0);
+    // Value of `resultField` in `lookup` where its `lookupKeys` equal this row's `keyFields`
+    // ("A;B" lists). Read without moving the lookup dataset.
+    Field& AddLookupField(const QString& name, FieldType type, const QString& keyFields,
+                          Dataset& lookup, const QString& lookupKeys, const QString& resultField);
+
+    // ---- search
+    // fields "A;B", values one value or a QVariantList; finds the first row in
+    // the current order and filter. Moves only when found.
+    bool Locate(const QString& fields, const QVariant& values, LocateOptions opts = 0);
+    // The value of resultField in the first row matching, without moving; null if none.
+    QVariant Lookup(const QString& fields, const QVariant& values, const QString& resultField);
+
+    // ---- order, key search, filter, master-detail (tables and memory datasets)
+    void SetIndexFieldNames(const QString& fields);   // "Nome;Codigo": order of the rows
+    QString IndexFieldNames() const { return m_indexFields.join(';'); }
+    bool FindKey(const QVariantList& values);          // exact match on the index fields
+    void FindNearest(const QVariantList& values);      // first row >= values in index order
+    void SetFilter(const QList<Condition>& conditions); // AND; applies at once if open
+    void AddFilter(const Condition& c);
+    void ClearFilter() { SetFilter({}); }
+    const QList<Condition>& filter() const { return m_filter; }
+    // Links this detail to a master: for each pair (master field, detail field
+    // or, for queries, parameter name) the detail shows the rows matching the
+    // master's current row, following it as it scrolls.
+    void SetMaster(Dataset* master, const QList<QPair<QString, QString>>& links);
+
+    // ---- events
+    Event BeforeOpen, AfterOpen, BeforeInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
+        AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnCalcFields;
+
+    // Called after any change of the rows shown (open, close, post, delete,
+    // refresh); grids use it. Returns an id for RemoveListener.
+    int AddListener(std::function<void()> f);
+    void RemoveListener(int id);
+
+    // ---- for grids (DatasetModel): windows of rows by the same order and filter
+    std::vector<Row> FetchRows(const Row* after, int n);
+    const Row* CurrentRow() const;
+    void GotoRow(const Row& r);          // makes r the current row
+    bool SameRow(const Row& a, const Row& b) const;
+
+protected:
+    Dataset();
+    enum class Dir { First, Last, After, AtOrAfter, Before };
+    struct FieldDesc {
+        QString name;
+        FieldType type;
+        int size = 0;
+        bool autoInc = false;
+        QVariant defaultValue;
+    };
+    // Source hooks.
+    virtual QList<FieldDesc> describe() = 0;
+    // Rows in order after/before `anchor` (forward order; Before/Last return the
+    // rows nearest the anchor/end). Stored fields only.
+    virtual std::vector<Row> fetch(Dir d, const Row* anchor, int n) = 0;
+    // First row in order matching filter and `extra`.
+    virtual std::optional<Row> find(const QList<Condition>& extra) = 0;
+    virtual void insertRow(Row& r);
+    virtual void updateRow(const Row& old, Row& r);
+    virtual void deleteRow(const Row& r);
+    virtual std::optional<Row> reread(const Row& r) { return r; }
+    virtual void sourceOpened() {}
+    virtual void sourceClosed() {}
+    virtual void masterChanged();        // default: re-filter and First()
+    virtual bool keyedRows() const { return false; }   // rows compare by primary key
+
+    int storedCount() const { return m_storedCount; }
+    int fieldIndex(const QString& name) const;        // -1 if absent
+    const Field& field(int i) const { return *m_fields[size_t(i)]; }
+    QList<QPair<QString, QVariant>> masterValues() const;   // (detail field/param, value)
+    QList<int> m_keyIdx;                 // stored field indexes identifying a row (tables)
+    QStringList m_indexFields;
+    QList<Condition> m_filter;
+    Dataset* m_master = nullptr;
+    QList<QPair<QString, QString>> m_links;
+
+private:
+    friend class Field;
+    void buildFields();
+    void load(std::vector<Row> rows, int cur, bool atStart, bool atEnd);
+    void completeRow(Row& r);            // calculated and lookup fields
+    void scrolled();
+    void changed();
+    void checkBrowse(const char* op) const;
+    void setFieldValue(Field& f, const QVariant& v);
+    QList<Condition> locateConditions(const QString& fields, const QVariant& values,
+                                      LocateOptions opts) const;
+    int nextPage();
+
+    std::vector<Field*> m_fields;        // stored fields, then calculated and lookup fields
+    std::vector<std::unique_ptr<Field>> m_dataFields;    // kept across opens: references stay valid
+    QHash<QString, int> m_byName;        // upper-cased name -> index
+    int m_storedCount = 0;
+    State m_state = State::Inactive;
+    std::vector<Row> m_buf;
+    int m_cur = -1;
+    bool m_bufAtStart = false, m_bufAtEnd = false;
+    bool m_eof = true, m_bof = true;
+    int m_page = 0;
+    Row m_edit;                          // row being inserted or edited
+    Row m_old;
+    bool m_modified = false;
+    bool m_calculating = false;
+    Row* m_calcRow = nullptr;
+    std::vector<std::unique_ptr<Field>> m_extraFields;   // declared before Open
+    std::vector<Dataset*> m_details;
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_nextListener = 1;
+    std::vector<QHash<QString, QVariant>> m_lookupCache;
+};
+
+}

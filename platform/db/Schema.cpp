@@ -1,0 +1,275 @@
+#include "platform/db/Schema.h"
+
+#include "platform/base/Currency.h"
+#include "platform/db/Sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <map>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlRecord>
+#include <cstdio>
+
+namespace db {
+
+namespace {
+// Words reserved on one of our back-ends that look like Portuguese or English
+// column names; a declaration using one is refused so that unquoted SQL runs
+// everywhere.
+const QSet<QString>& reserved()
+{
+    static const QSet<QString> w = {
+        "ADD", "ALL", "ALTER", "AND", "AS", "ASC", "BETWEEN", "BY", "CASE", "CHAR", "CHECK",
+        "COLUMN", "CONSTRAINT", "COUNT", "CREATE", "CROSS", "CURRENT", "DATE", "DAY", "DEFAULT",
+        "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXISTS", "FILTER", "FOR",
+        "FOREIGN", "FROM", "FULL", "GROUP", "HAVING", "HOUR", "IN", "INDEX", "INNER", "INSERT",
+        "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "MINUTE", "MONTH", "NOT", "NULL", "OF",
+        "ON", "OR", "ORDER", "POSITION", "PRIMARY", "REFERENCES", "RIGHT", "ROWS", "SECOND",
+        "SELECT", "SET", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "UNION", "UNIQUE",
+        "UPDATE", "USER", "VALUE", "VALUES", "WHEN", "WHERE", "WITH", "YEAR", "ROW", "TYPE",
+        "PASSWORD", "SIZE", "SECTION", "LEVEL", "SCHEMA",
+    };
+    return w;
+}
+
+void checkName(const QString& what, const QString& n)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
+    if (!plain.match(n).hasMatch() || reserved().contains(n.toUpper()))
+        throw Error(QStringLiteral("Nome de %1 inválido na declaração do banco: \"%2\".").arg(what, n));
+}
+
+std::map<QString, TableDef>& registry()
+{
+    static std::map<QString, TableDef> r;
+    return r;
+}
+
+QString literal(Backend b, const ColumnDef& c)
+{
+    const QVariant v = sql::toDb(b, c.type, c.defaultValue);
+    switch (c.type) {
+    case FieldType::Integer: return QString::number(v.toLongLong());
+    case FieldType::Money: return Currency::fromRaw(sql::fromDb(b, c.type, c.defaultValue).toLongLong()).toPlainString(4);
+    case FieldType::Float: return QString::number(v.toDouble(), 'g', 17);
+    default: {
+        QString s = v.toString();
+        if (c.type == FieldType::Date && b != Backend::SQLite) s = v.toDate().toString(Qt::ISODate);
+        if (c.type == FieldType::DateTime && b != Backend::SQLite)
+            s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        s.replace('\'', QStringLiteral("''"));   // declared in code, but never trust quoting to luck
+        return '\'' + s + '\'';
+    }
+    }
+}
+}
+
+TableDef::TableDef(QString name) : m_name(std::move(name)) { checkName(QStringLiteral("tabela"), m_name); }
+
+TableDef& TableDef::add(const QString& name, FieldType t, int size)
+{
+    checkName(QStringLiteral("coluna"), name);
+    if (column(name)) throw Error(QStringLiteral("Coluna \"%1\" declarada duas vezes em %2.").arg(name, m_name));
+    ColumnDef c;
+    c.name = name;
+    c.type = t;
+    c.size = size;
+    m_columns.append(c);
+    return *this;
+}
+
+TableDef& TableDef::text(const QString& n, int size) { return add(n, FieldType::Text, size); }
+TableDef& TableDef::integer(const QString& n) { return add(n, FieldType::Integer); }
+TableDef& TableDef::autoIncrement(const QString& n)
+{
+    add(n, FieldType::Integer);
+    m_columns.last().autoIncrement = true;
+    m_columns.last().notNull = true;
+    m_primaryKey = {n};
+    return *this;
+}
+TableDef& TableDef::money(const QString& n) { return add(n, FieldType::Money); }
+TableDef& TableDef::real(const QString& n) { return add(n, FieldType::Float); }
+TableDef& TableDef::date(const QString& n) { return add(n, FieldType::Date); }
+TableDef& TableDef::dateTime(const QString& n) { return add(n, FieldType::DateTime); }
+TableDef& TableDef::boolean(const QString& n) { return add(n, FieldType::Boolean, 1); }
+TableDef& TableDef::memo(const QString& n) { return add(n, FieldType::Memo); }
+TableDef& TableDef::blob(const QString& n) { return add(n, FieldType::Blob); }
+TableDef& TableDef::notNull() { m_columns.last().notNull = true; return *this; }
+TableDef& TableDef::defaultValue(const QVariant& v) { m_columns.last().defaultValue = v; return *this; }
+
+TableDef& TableDef::primaryKey(const QStringList& cols)
+{
+    for (const QString& c : cols)
+        if (!column(c)) throw Error(QStringLiteral("Chave de %1 cita coluna inexistente \"%2\".").arg(m_name, c));
+    m_primaryKey = cols;
+    for (ColumnDef& c : m_columns)
+        if (cols.contains(c.name, Qt::CaseInsensitive)) c.notNull = true;
+    return *this;
+}
+
+TableDef& TableDef::index(const QStringList& cols, bool unique, const QString& name)
+{
+    for (const QString& c : cols)
+        if (!column(c)) throw Error(QStringLiteral("Índice de %1 cita coluna inexistente \"%2\".").arg(m_name, c));
+    if (!name.isEmpty()) checkName(QStringLiteral("índice"), name);
+    m_indexes.append(IndexDef{name, cols, unique});
+    return *this;
+}
+
+const ColumnDef* TableDef::column(const QString& n) const
+{
+    for (const ColumnDef& c : m_columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+const TableDef& Schema::add(TableDef t)
+{
+    const QString k = t.name().toUpper();
+    return registry().insert_or_assign(k, std::move(t)).first->second;
+}
+
+const TableDef* Schema::find(const QString& table)
+{
+    auto it = registry().find(table.toUpper());
+    return it == registry().end() ? nullptr : &it->second;
+}
+
+QList<const TableDef*> Schema::all()
+{
+    QList<const TableDef*> r;
+    for (const auto& [k, t] : registry()) r.append(&t);
+    return r;
+}
+
+namespace ddl {
+
+QString columnType(Backend b, const ColumnDef& c)
+{
+    const bool lite = b == Backend::SQLite;
+    switch (c.type) {
+    case FieldType::Text: case FieldType::Boolean: return QStringLiteral("VARCHAR(%1)").arg(qMax(1, c.size));
+    case FieldType::Integer: return QStringLiteral("INTEGER");
+    case FieldType::Money: return lite ? QStringLiteral("REAL") : QStringLiteral("NUMERIC(18,4)");
+    case FieldType::Float:
+        return lite ? QStringLiteral("REAL") : b == Backend::ODBC ? QStringLiteral("FLOAT") : QStringLiteral("DOUBLE PRECISION");
+    case FieldType::Date: return lite ? QStringLiteral("TEXT") : QStringLiteral("DATE");
+    case FieldType::DateTime:
+        return lite ? QStringLiteral("TEXT") : b == Backend::ODBC ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
+    case FieldType::Memo:
+        return lite ? QStringLiteral("TEXT") : b == Backend::ODBC ? QStringLiteral("VARCHAR(MAX)") : QStringLiteral("BLOB SUB_TYPE TEXT");
+    case FieldType::Blob:
+        return lite ? QStringLiteral("BLOB") : b == Backend::ODBC ? QStringLiteral("VARBINARY(MAX)") : QStringLiteral("BLOB SUB_TYPE BINARY");
+    }
+    return {};
+}
+
+QString columnDefinition(Backend b, const ColumnDef& c)
+{
+    QString s = c.name + ' ';
+    if (c.autoIncrement) {
+        switch (b) {
+        case Backend::SQLite: return s + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        case Backend::Firebird: return s + QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL");
+        case Backend::ODBC: return s + QStringLiteral("INTEGER IDENTITY(1,1) NOT NULL");
+        }
+    }
+    s += columnType(b, c);
+    // Firebird wants DEFAULT before NOT NULL; the others accept that order too.
+    if (c.defaultValue.isValid()) s += QStringLiteral(" DEFAULT ") + literal(b, c);
+    if (c.notNull) s += QStringLiteral(" NOT NULL");
+    return s;
+}
+
+QString createTable(Backend b, const TableDef& t)
+{
+    QStringList parts;
+    bool keyInColumn = false;
+    for (const ColumnDef& c : t.columns()) {
+        parts << columnDefinition(b, c);
+        if (c.autoIncrement && b == Backend::SQLite) keyInColumn = true;
+    }
+    if (!t.primaryKeyColumns().isEmpty() && !keyInColumn)
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKeyColumns().join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name(), parts.join(QStringLiteral(", ")));
+}
+
+QString addColumn(Backend b, const TableDef& t, const ColumnDef& c)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD %2%3")
+        .arg(t.name(), b == Backend::SQLite ? QStringLiteral("COLUMN ") : QString(), columnDefinition(b, c));
+}
+
+QString indexName(const TableDef& t, int i)
+{
+    const IndexDef& x = t.indexes()[i];
+    if (!x.name.isEmpty()) return x.name;
+    // Index names are global on our back-ends and limited to 31 characters.
+    QString n = QStringLiteral("IX_%1_%2").arg(t.name()).arg(i + 1);
+    if (n.size() > 31) n = QStringLiteral("IX_%1_%2").arg(t.name().left(31 - 4 - QString::number(i + 1).size())).arg(i + 1);
+    return n;
+}
+
+QString createIndex(Backend, const TableDef& t, int i)
+{
+    const IndexDef& x = t.indexes()[i];
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(x.unique ? QStringLiteral("UNIQUE ") : QString(), indexName(t, i), t.name(),
+             x.columns.join(QStringLiteral(", ")));
+}
+
+}
+
+namespace {
+QSet<QString> existingIndexes(Database& db)
+{
+    QSet<QString> r;
+    QString text;
+    switch (db.backend()) {
+    case Backend::SQLite: text = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"); break;
+    case Backend::Firebird: text = QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"); break;
+    case Backend::ODBC: text = QStringLiteral("SELECT name FROM sys.indexes"); break;
+    }
+    QSqlQuery& q = sql::exec(db, text);
+    while (q.next()) r.insert(q.value(0).toString().trimmed().toUpper());
+    q.finish();
+    return r;
+}
+}
+
+void ensure(Database& db) { ensure(db, Schema::all()); }
+
+void ensure(Database& db, const QList<const TableDef*>& tables)
+{
+    QSet<QString> have;
+    for (const QString& t : db.connection().tables()) have.insert(t.toUpper());
+    const Backend b = db.backend();
+    bool changed = false;
+    for (const TableDef* t : tables) {
+        if (!have.contains(t->name().toUpper())) {
+            sql::execDirect(db, ddl::createTable(b, *t));
+            changed = true;
+            continue;
+        }
+        const QSqlRecord rec = db.connection().record(t->name());
+        for (const ColumnDef& c : t->columns()) {
+            if (rec.indexOf(c.name) >= 0) continue;
+            bool found = false;
+            for (int i = 0; i < rec.count() && !found; ++i)
+                found = rec.fieldName(i).compare(c.name, Qt::CaseInsensitive) == 0;
+            if (!found) {
+                sql::execDirect(db, ddl::addColumn(b, *t, c));
+                changed = true;
+            }
+        }
+    }
+    if (changed) sql::dropCache(db.connectionName());   // cached statements may refer to old shapes
+    const QSet<QString> idx = existingIndexes(db);
+    for (const TableDef* t : tables)
+        for (int i = 0; i < t->indexes().size(); ++i)
+            if (!idx.contains(ddl::indexName(*t, i).toUpper())) sql::execDirect(db, ddl::createIndex(b, *t, i));
+}
+
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Table declarations and the start-up step that brings a database up to them.
+//
+// Each owning subsystem declares its tables once:
+//
+//   static const db::TableDef& clientes = db::Schema::add(
+//       db::TableDef("Cad_Clientes")
+//           .text("Codigo", 5).notNull()
+//           .text("Nome", 60)
+//           .money("Limite").defaultValue(0)
+//           .boolean("Ativo").defaultValue("T")
+//           .primaryKey({"Codigo"})
+//           .index({"Nome"}));
+//
+// and start-up calls db::ensure(database) to create missing tables, columns and
+// indexes. Nothing is ever dropped or narrowed.
+//
+// Identifiers: table, column and index names are written unquoted in every
+// statement on every back-end. Firebird stores unquoted names upper-cased and
+// matches them without regard to case, SQLite and SQL Server match them
+// without regard to case, so the same SQL text ("SELECT Nome FROM
+// Cad_Clientes") runs everywhere and hand-written report SQL needs no quotes.
+// The price is that names must be plain identifiers (letters, digits, "_",
+// at most 31 characters, not a reserved word): TableDef refuses others.
+// Field names read back from a result are compared without regard to case.
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+
+enum class FieldType {
+    Text,       // VARCHAR(n)
+    Integer,    // 32-bit INTEGER
+    Money,      // exact Currency; NUMERIC(18,4), REAL on SQLite rounded to 4 places on read
+    Float,      // double
+    Date,       // QDate; ISO "yyyy-MM-dd" text on SQLite
+    DateTime,   // QDateTime; ISO "yyyy-MM-dd HH:mm:ss.zzz" text on SQLite
+    Boolean,    // one-character text "T"/"F"
+    Memo,       // long text
+    Blob,       // bytes
+};
+
+struct ColumnDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;                 // Text only
+    bool notNull = false;
+    bool autoIncrement = false;   // Integer primary key filled by the database
+    QVariant defaultValue;        // in the column's C++ form (Currency as QVariant::fromValue or number)
+};
+
+struct IndexDef {
+    QString name;                 // empty: derived from table and position
+    QStringList columns;
+    bool unique = false;
+};
+
+class TableDef {
+public:
+    explicit TableDef(QString name);
+
+    // Column builders; the modifiers after them apply to the last column.
+    TableDef& text(const QString& name, int size);
+    TableDef& integer(const QString& name);
+    TableDef& autoIncrement(const QString& name);   // integer primary key given by the database
+    TableDef& money(const QString& name);
+    TableDef& real(const QString& name);
+    TableDef& date(const QString& name);
+    TableDef& dateTime(const QString& name);
+    TableDef& boolean(const QString& name);
+    TableDef& memo(const QString& name);
+    TableDef& blob(const QString& name);
+    TableDef& notNull();
+    TableDef& defaultValue(const QVariant& v);
+
+    TableDef& primaryKey(const QStringList& columns);
+    TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});
+    TableDef& uniqueIndex(const QStringList& columns, const QString& name = {})
+    { return index(columns, true, name); }
+
+    const QString& name() const { return m_name; }
+    const QList<ColumnDef>& columns() const { return m_columns; }
+    const QStringList& primaryKeyColumns() const { return m_primaryKey; }
+    const QList<IndexDef>& indexes() const { return m_indexes; }
+    const ColumnDef* column(const QString& name) const;   // case-insensitive
+
+private:
+    TableDef& add(const QString& name, FieldType t, int size = 0);
+    QString m_name;
+    QList<ColumnDef> m_columns;
+    QStringList m_primaryKey;
+    QList<IndexDef> m_indexes;
+};
+
+// The registry of declared tables (one per program).
+class Schema {
+public:
+    // Registers a table (a second declaration of the same name replaces the first).
+    static const TableDef& add(TableDef t);
+    static const TableDef* find(const QString& table);   // case-insensitive
+    static QList<const TableDef*> all();
+};
+
+// DDL text for one back-end (also used to test the SQL Server dialect as text).
+namespace ddl {
+QString columnType(Backend b, const ColumnDef& c);
+QString columnDefinition(Backend b, const ColumnDef& c);
+QString createTable(Backend b, const TableDef& t);
+QString addColumn(Backend b, const TableDef& t, const ColumnDef& c);
+QString createIndex(Backend b, const TableDef& t, int indexPosition);
+QString indexName(const TableDef& t, int indexPosition);
+}
+
+// Creates missing tables, columns and indexes of every registered table (or
+// of the given ones). Throws db::Error with a Portuguese message on failure.
+void ensure(Database& db);
+void ensure(Database& db, const QList<const TableDef*>& tables);
+
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Small shared pieces of the dataset layer: its exceptions, value conversion
+// between our C++ forms and each back-end, and statement execution with
+// bound values.
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <stdexcept>
+
+namespace db {
+
+// A database or usage error; what() is a Portuguese message for the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message, const QString& detail = {});
+    QString message() const { return m_message; }
+    QString detail() const { return m_detail; }   // driver text, for logs
+    // True for "busy/locked/update conflict": the whole transaction may be retried.
+    bool conflict = false;
+private:
+    QString m_message, m_detail;
+};
+
+// Thrown by an event handler to cancel the operation silently (the
+// platform's Abort): Post and Delete then return false and keep the state.
+struct Abort {};
+
+namespace sql {
+
+// Row buffers keep each value in one C++ form per type: Text/Memo/Boolean
+// QString, Integer qlonglong, Money qlonglong ten-thousandths (Currency::raw),
+// Float double, Date QDate, DateTime QDateTime, Blob QByteArray; null is an
+// invalid QVariant.
+// C++ form -> value to bind.
+QVariant toDb(Backend b, FieldType t, const QVariant& v);
+// Value given by C++ code -> C++ form (Money: qlonglong is already raw,
+// int/double/text are units).
+QVariant canonical(FieldType t, const QVariant& v);
+// Value read from the back-end (or given by a caller) -> C++ form.
+QVariant fromDb(Backend b, FieldType t, const QVariant& v);
+// The type of a result column whose declaration we do not know.
+FieldType guessType(const QVariant& v, int metaTypeId);
+
+// "SELECT FIRST n", "LIMIT n", "TOP n": the text before the column list and at the end.
+QString limitHead(Backend b, int n);
+QString limitTail(Backend b, int n);
+
+// Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
+QString escapeLike(const QString& s);
+
+// Prepares (cached per connection and text) and executes with positional
+// values; throws Error on failure. The query is ready to be read.
+QSqlQuery& exec(Database& db, const QString& text, const QVariantList& values = {});
+// Executes once without caching (DDL, transaction control).
+void execDirect(Database& db, const QString& text);
+// Forgets cached statements of a connection (on close).
+void dropCache(const QString& connectionName);
+
+}
+}

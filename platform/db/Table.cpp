@@ -1,0 +1,295 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Transaction.h"
+
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+QString upperIf(bool ci, const QString& col) { return ci ? QStringLiteral("UPPER(%1)").arg(col) : col; }
+}
+
+// Renders one condition to SQL with its values appended to `vals`.
+static QString renderCondition(Backend b, const Condition& c, FieldType t, QVariantList& vals)
+{
+    const bool text = t == FieldType::Text || t == FieldType::Memo || t == FieldType::Boolean;
+    const bool ci = c.caseInsensitive && text;
+    auto bound = [&](const QVariant& v) {
+        vals << (ci ? QVariant(v.toString().toUpper()) : sql::toDb(b, t, v));
+        return QStringLiteral("?");
+    };
+    const QString col = upperIf(ci, c.column);
+    switch (c.op) {
+    case Op::Eq: return col + QStringLiteral(" = ") + bound(c.value);
+    case Op::Ne: return col + QStringLiteral(" <> ") + bound(c.value);
+    case Op::Lt: return col + QStringLiteral(" < ") + bound(c.value);
+    case Op::Le: return col + QStringLiteral(" <= ") + bound(c.value);
+    case Op::Gt: return col + QStringLiteral(" > ") + bound(c.value);
+    case Op::Ge: return col + QStringLiteral(" >= ") + bound(c.value);
+    case Op::IsNull: return c.column + QStringLiteral(" IS NULL");
+    case Op::NotNull: return c.column + QStringLiteral(" IS NOT NULL");
+    case Op::StartsWith: case Op::Contains: case Op::EndsWith: {
+        QString p = sql::escapeLike(ci ? c.value.toString().toUpper() : c.value.toString());
+        if (c.op != Op::StartsWith) p.prepend('%');
+        if (c.op != Op::EndsWith) p.append('%');
+        vals << p;
+        return col + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    }
+    }
+    return {};
+}
+
+Table::Table(Database& db, QString tableName) : m_db(db), m_table(std::move(tableName)) {}
+
+Table::~Table() = default;
+
+QList<Dataset::FieldDesc> Table::describe()
+{
+    m_desc.clear();
+    m_keyIdx.clear();
+    QStringList key;
+    if (const TableDef* t = Schema::find(m_table)) {
+        for (const ColumnDef& c : t->columns())
+            m_desc << FieldDesc{c.name, c.type, c.size, c.autoIncrement, c.defaultValue};
+        key = t->primaryKeyColumns();
+    } else {
+        if (!m_db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(m_db.name()));
+        const QSqlRecord rec = m_db.connection().record(m_table);
+        if (rec.isEmpty()) throw Error(QStringLiteral("A tabela \"%1\" não existe.").arg(m_table));
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField f = rec.field(i);
+            FieldType ft = sql::guessType(QVariant(), f.metaType().id());
+            m_desc << FieldDesc{f.name(), ft, ft == FieldType::Text ? int(f.length()) : 0, f.isAutoValue(), {}};
+        }
+        const QSqlIndex pk = m_db.connection().primaryIndex(m_table);
+        for (int i = 0; i < pk.count(); ++i) key << pk.fieldName(i);
+    }
+    if (key.isEmpty()) throw Error(QStringLiteral("A tabela \"%1\" não tem chave primária.").arg(m_table));
+    QStringList cols;
+    for (int i = 0; i < m_desc.size(); ++i) {
+        cols << m_desc[i].name;
+        if (key.contains(m_desc[i].name, Qt::CaseInsensitive)) m_keyIdx << i;
+    }
+    m_columns = cols.join(QStringLiteral(", "));
+    return m_desc;
+}
+
+QString Table::selectHead(int n) const
+{
+    return sql::limitHead(m_db.backend(), n) + m_columns + QStringLiteral(" FROM ") + m_table;
+}
+
+QString Table::whereFilter(QVariantList& vals, const QList<Condition>& extra) const
+{
+    QStringList parts;
+    auto add = [&](const Condition& c) {
+        const int i = fieldIndex(c.column);
+        if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de filtro \"%1\" não encontrado.").arg(c.column));
+        Condition cc = c;
+        cc.column = m_desc[i].name;   // the declared spelling, never the caller's text
+        parts << renderCondition(m_db.backend(), cc, m_desc[i].type, vals);
+    };
+    for (const auto& [col, v] : masterValues()) {
+        Condition c{col, Op::Eq, v};
+        if (!v.isValid() || v.isNull()) c.op = Op::IsNull;
+        add(c);
+    }
+    for (const Condition& c : m_filter) add(c);
+    for (const Condition& c : extra) add(c);
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QString Table::keyWhere(const Row& r, QVariantList& vals) const
+{
+    QStringList parts;
+    for (int i : m_keyIdx) {
+        parts << m_desc[i].name + QStringLiteral(" = ?");
+        vals << sql::toDb(m_db.backend(), m_desc[i].type, r.v.value(i));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+std::vector<Row> Table::readRows(QSqlQuery& q, int n)
+{
+    std::vector<Row> rows;
+    rows.reserve(size_t(n));
+    const Backend b = m_db.backend();
+    const int nc = int(m_desc.size());
+    while (int(rows.size()) < n && q.next()) {
+        Row r;
+        r.v.resize(nc);
+        for (int i = 0; i < nc; ++i) r.v[i] = sql::fromDb(b, m_desc[i].type, q.value(i));
+        rows.push_back(std::move(r));
+    }
+    q.finish();   // releases the read (and Firebird's statement transaction)
+    return rows;
+}
+
+std::vector<Row> Table::fetch(Dir d, const Row* anchor, int n)
+{
+    const Backend b = m_db.backend();
+    // Order: index fields, then the primary key columns not among them.
+    QList<int> order;
+    for (const QString& f : m_indexFields) {
+        const int i = fieldIndex(f);
+        if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(f));
+        if (!order.contains(i)) order << i;
+    }
+    for (int i : m_keyIdx)
+        if (!order.contains(i)) order << i;
+
+    QVariantList vals;
+    QString where = whereFilter(vals, {});
+    if (anchor && d != Dir::First && d != Dir::Last) {
+        // Keyset condition: rows after (or before) the anchor in `order`.
+        // Nulls sort first on every back-end we use (made explicit on Firebird).
+        const bool after = d != Dir::Before;
+        QStringList terms;
+        QStringList eqs;
+        QVariantList eqVals, termVals;
+        for (int k = 0; k < order.size(); ++k) {
+            const int i = order[k];
+            const QString& c = m_desc[i].name;
+            const QVariant a = anchor->v.value(i);
+            const bool null = !a.isValid() || a.isNull();
+            QString step;
+            QVariantList stepVals;
+            if (after) {
+                if (null) step = c + QStringLiteral(" IS NOT NULL");
+                else { step = c + QStringLiteral(" > ?"); stepVals << sql::toDb(b, m_desc[i].type, a); }
+            } else if (!null) {
+                step = QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c);
+                stepVals << sql::toDb(b, m_desc[i].type, a);
+            }
+            if (!step.isEmpty()) {
+                QStringList t = eqs;
+                t << step;
+                terms << '(' + t.join(QStringLiteral(" AND ")) + ')';
+                termVals << eqVals << stepVals;
+            }
+            if (null) eqs << c + QStringLiteral(" IS NULL");
+            else { eqs << c + QStringLiteral(" = ?"); eqVals << sql::toDb(b, m_desc[i].type, a); }
+        }
+        if (d == Dir::AtOrAfter) {
+            terms << '(' + eqs.join(QStringLiteral(" AND ")) + ')';
+            termVals << eqVals;
+        }
+        QString ks = terms.isEmpty() ? QStringLiteral("1 = 0") : '(' + terms.join(QStringLiteral(" OR ")) + ')';
+        // A plain range on the first column lets the index start at the anchor.
+        const QVariant a0 = anchor->v.value(order[0]);
+        if (after && a0.isValid() && !a0.isNull()) {
+            ks = m_desc[order[0]].name + QStringLiteral(" >= ? AND ") + ks;
+            termVals.prepend(sql::toDb(b, m_desc[order[0]].type, a0));
+        }
+        where = where.isEmpty() ? ks : where + QStringLiteral(" AND ") + ks;
+        vals << termVals;
+    }
+    const bool desc = d == Dir::Before || d == Dir::Last;
+    QStringList ob;
+    for (int i : order) {
+        QString s = m_desc[i].name;
+        if (desc) s += QStringLiteral(" DESC");
+        if (b == Backend::Firebird) s += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        ob << s;
+    }
+    QString text = selectHead(n);
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
+    text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(b, n);
+    std::vector<Row> rows = readRows(sql::exec(m_db, text, vals), n);
+    if (desc) std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::optional<Row> Table::find(const QList<Condition>& extra)
+{
+    QVariantList vals;
+    const QString where = whereFilter(vals, extra);
+    QStringList ob;
+    for (const QString& f : m_indexFields) ob << f;
+    for (int i : m_keyIdx)
+        if (!ob.contains(m_desc[i].name, Qt::CaseInsensitive)) ob << m_desc[i].name;
+    for (QString& s : ob) {
+        const int i = fieldIndex(s);
+        if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(s));
+        s = m_desc[i].name;
+        if (m_db.backend() == Backend::Firebird) s += QStringLiteral(" NULLS FIRST");
+    }
+    QString text = selectHead(1);
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
+    text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(m_db.backend(), 1);
+    std::vector<Row> rows = readRows(sql::exec(m_db, text, vals), 1);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+void Table::insertRow(Row& r)
+{
+    const Backend b = m_db.backend();
+    QStringList cols, marks;
+    QVariantList vals;
+    int autoCol = -1;
+    for (int i = 0; i < m_desc.size(); ++i) {
+        const QVariant& v = r.v[i];
+        if (m_desc[i].autoInc && (!v.isValid() || v.isNull())) { autoCol = i; continue; }
+        cols << m_desc[i].name;
+        marks << QStringLiteral("?");
+        vals << sql::toDb(b, m_desc[i].type, v);
+    }
+    QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
+    QSqlQuery& q = sql::exec(m_db, text, vals);
+    if (autoCol >= 0) {
+        if (b == Backend::Firebird) {
+            if (q.next()) r.v[autoCol] = q.value(0).toLongLong();
+        } else {
+            r.v[autoCol] = q.lastInsertId().toLongLong();
+        }
+    }
+    q.finish();
+}
+
+void Table::updateRow(const Row& old, Row& r)
+{
+    const Backend b = m_db.backend();
+    QStringList sets;
+    QVariantList vals;
+    for (int i = 0; i < m_desc.size(); ++i) {
+        const QVariant &a = old.v.value(i), &n = r.v.value(i);
+        const bool same = (a.isNull() && n.isNull()) || (!a.isNull() && !n.isNull() && a == n);
+        if (same) continue;
+        sets << m_desc[i].name + QStringLiteral(" = ?");
+        vals << sql::toDb(b, m_desc[i].type, n);
+    }
+    if (sets.isEmpty()) return;
+    const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, sets.join(QStringLiteral(", ")))
+                         + keyWhere(old, vals);
+    QSqlQuery& q = sql::exec(m_db, text, vals);
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n == 0) throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
+}
+
+void Table::deleteRow(const Row& r)
+{
+    QVariantList vals;
+    const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
+    sql::exec(m_db, text, vals).finish();
+}
+
+std::optional<Row> Table::reread(const Row& r)
+{
+    QVariantList vals;
+    QString text = selectHead(1) + QStringLiteral(" WHERE ") + keyWhere(r, vals) + sql::limitTail(m_db.backend(), 1);
+    // Inside a transaction on the server the row is locked until commit, so a
+    // value read here (a counter) cannot be changed by another workstation meanwhile.
+    if (m_db.backend() == Backend::Firebird && Transaction::active(m_db)) text += QStringLiteral(" WITH LOCK");
+    std::vector<Row> rows = readRows(sql::exec(m_db, text, vals), 1);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+}

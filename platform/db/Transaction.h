@@ -1,0 +1,42 @@
+#pragma once
+// One user action = one transaction: all its rows or none.
+//
+//   db::Transaction t(database);   // SQLite: BEGIN IMMEDIATE; Firebird: server transaction
+//   ... post rows, take counters ...
+//   t.commit();                    // without it the destructor rolls back
+//
+// A Transaction opened while another is active on the same connection (a
+// routine that takes a counter inside its caller's transaction) joins it:
+// its commit does nothing, its rollback (or destruction without commit)
+// dooms the outer one, whose commit then throws and rolls back.
+#include "platform/db/Database.h"
+
+#include <functional>
+
+namespace db {
+
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool outermost() const { return m_outer; }
+
+    static bool active(const Database& db);
+
+private:
+    Database& m_db;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+// Runs `action` in a transaction and commits it; when the database reports a
+// lock or update conflict, rolls back and runs it again (up to `attempts`).
+// Inside an outer transaction it just runs `action`.
+void inTransaction(Database& db, const std::function<void()>& action, int attempts = 20);
+
+}

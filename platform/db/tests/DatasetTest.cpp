@@ -1,0 +1,606 @@
+// One suite, run on SQLite and on Firebird: tables, events, filters, search,
+// transactions and the schema step.
+#include "Backends.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const TableDef& clientes()
+{
+    static const TableDef& t = Schema::add(TableDef("Cad_Clientes")
+                                               .text("Codigo", 5)
+                                               .text("Nome", 60)
+                                               .text("Cidade", 40)
+                                               .money("Limite").defaultValue(0)
+                                               .boolean("Ativo").defaultValue("T")
+                                               .date("Nascimento")
+                                               .dateTime("Cadastro")
+                                               .real("Peso")
+                                               .memo("Obs")
+                                               .primaryKey({"Codigo"})
+                                               .index({"Nome"})
+                                               .index({"Cidade"}));
+    return t;
+}
+
+const TableDef& itens()
+{
+    static const TableDef& t = Schema::add(TableDef("Itens")
+                                               .autoIncrement("Id")
+                                               .text("Cliente", 5).notNull()
+                                               .money("Valor")
+                                               .integer("Quant")
+                                               .index({"Cliente"}));
+    return t;
+}
+
+const TableDef& numeracao()
+{
+    static const TableDef& t = Schema::add(TableDef("Numeracao").text("Tabela", 30).integer("Numero").defaultValue(0)
+                                               .primaryKey({"Tabela"}));
+    return t;
+}
+
+struct SQLiteB { static constexpr Backend kind = Backend::SQLite; };
+struct FirebirdB { static constexpr Backend kind = Backend::Firebird; };
+
+template <class B>
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ConnectionParams p = dbtest::params(B::kind, dir);
+        if (p.location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+        d.configure(p);
+        QString err;
+        ASSERT_TRUE(d.open(&err)) << err.toStdString();
+        dbtest::dropAllTables(d);
+        ensure(d, {&clientes(), &itens(), &numeracao()});
+    }
+
+    void addCliente(const QString& cod, const QString& nome, const QVariant& cidade = {}, Currency limite = {})
+    {
+        Table t(d, "Cad_Clientes");
+        t.Open();
+        t.Insert();
+        t.FieldByName("Codigo").SetAsString(cod);
+        t.FieldByName("Nome").SetAsString(nome);
+        t.FieldByName("Cidade").SetValue(cidade);
+        t.FieldByName("Limite").SetAsCurrency(limite);
+        ASSERT_TRUE(t.Post());
+    }
+
+    QStringList codes(Dataset& t, bool backwards = false)
+    {
+        QStringList r;
+        if (backwards) {
+            for (t.Last(); !t.Bof(); t.Prior()) r << t.FieldByName("Codigo").AsString();
+        } else {
+            for (t.First(); !t.Eof(); t.Next()) r << t.FieldByName("Codigo").AsString();
+        }
+        return r;
+    }
+
+    QTemporaryDir dir;
+    Database d{"Ravavozov"};
+};
+
+using Backends = ::testing::Types<SQLiteB, FirebirdB>;
+TYPED_TEST_SUITE(DbTest, Backends);
+
+TYPED_TEST(DbTest, ValuesRoundTripExactly)
+{
+    Table t(this->d, "Cad_Clientes");
+    t.Open();
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_TRUE(t.Eof());
+    const QList<Currency> amounts = {Currency::fromRaw(12345678912345), Currency::fromRaw(-1), Currency::fromRaw(1000),
+                                     *Currency::parse("0,1") + *Currency::parse("0,2"), Currency::fromRaw(99999999999999)};
+    for (int i = 0; i < amounts.size(); ++i) {
+        t.Insert();
+        EXPECT_EQ(t.FieldByName("Ativo").AsString(), "T");   // declared default
+        EXPECT_TRUE(t.FieldByName("Limite").AsCurrency().isZero());
+        t.FieldByName("Codigo").SetAsString(QString::number(i));
+        t.FieldByName("Nome").SetAsString(QStringLiteral("Ação ç'\"%_ %1").arg(i));
+        t.FieldByName("Limite").SetAsCurrency(amounts[i]);
+        t.FieldByName("Nascimento").SetAsDate(QDate(1999, 12, 31));
+        t.FieldByName("Cadastro").SetAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)));
+        t.FieldByName("Peso").SetAsFloat(0.1);
+        t.FieldByName("Obs").SetAsString(QString(3000, QChar(0xE9)));
+        ASSERT_TRUE(t.Post());
+    }
+    Table r(this->d, "Cad_Clientes");
+    r.Open();
+    int i = 0;
+    for (; !r.Eof(); r.Next(), ++i) {
+        EXPECT_EQ(r.FieldByName("Limite").AsCurrency(), amounts[i]) << i;
+        EXPECT_EQ(r.FieldByName("Nome").AsString(), QStringLiteral("Ação ç'\"%_ %1").arg(i));
+        EXPECT_EQ(r.FieldByName("Nascimento").AsDate(), QDate(1999, 12, 31));
+        EXPECT_EQ(r.FieldByName("Cadastro").AsDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)));
+        EXPECT_DOUBLE_EQ(r.FieldByName("Peso").AsFloat(), 0.1);
+        EXPECT_EQ(r.FieldByName("Obs").AsString().size(), 3000);
+        EXPECT_TRUE(r.FieldByName("Cidade").IsNull());
+    }
+    EXPECT_EQ(i, amounts.size());
+
+    // A sum computed by the database over money columns stays exact when read as money.
+    Query q(this->d, "SELECT SUM(Limite) AS Total FROM Cad_Clientes WHERE Codigo IN ('2', '3')");
+    q.SetFieldType("Total", FieldType::Money);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Total").AsCurrency(), *Currency::parse("0,4"));
+}
+
+TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
+{
+    Table t(this->d, "Cad_Clientes");
+    QStringList log;
+    bool refusePost = true, refuseDelete = true;
+    t.BeforeInsert = [&](Dataset&) { log << "BeforeInsert"; };
+    t.OnNewRecord = [&](Dataset& ds) { log << "OnNewRecord"; ds.FieldByName("Cidade").SetAsString("Santos"); };
+    t.BeforeEdit = [&](Dataset&) { log << "BeforeEdit"; };
+    t.BeforePost = [&](Dataset& ds) {
+        log << "BeforePost";
+        if (refusePost && ds.FieldByName("Nome").IsNull()) throw Abort();
+    };
+    t.AfterPost = [&](Dataset&) { log << "AfterPost"; };
+    t.BeforeDelete = [&](Dataset&) { log << "BeforeDelete"; if (refuseDelete) throw Abort(); };
+    t.AfterDelete = [&](Dataset&) { log << "AfterDelete"; };
+    t.AfterScroll = [&](Dataset&) { log << "AfterScroll"; };
+    t.Open();
+    t.FieldByName("Nome").OnChange = [&](Field& f) { log << "OnChange:" + f.AsString(); };
+    EXPECT_EQ(log, QStringList({"AfterScroll"}));
+    log.clear();
+
+    t.Insert();
+    t.FieldByName("Codigo").SetAsString("00001");
+    EXPECT_FALSE(t.Post());                       // aborted: no name yet
+    EXPECT_EQ(t.state(), State::Insert);
+    t.FieldByName("Nome").SetAsString("Ana");
+    EXPECT_TRUE(t.Post());
+    EXPECT_EQ(t.state(), State::Browse);
+    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "BeforePost", "OnChange:Ana", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(t.FieldByName("Cidade").AsString(), "Santos");
+
+    log.clear();
+    t.Edit();
+    t.FieldByName("Nome").Clear();
+    EXPECT_FALSE(t.Post());
+    EXPECT_EQ(t.state(), State::Edit);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("Nome").AsString(), "Ana");
+    EXPECT_EQ(log, QStringList({"BeforeEdit", "OnChange:", "BeforePost"}));
+
+    log.clear();
+    EXPECT_FALSE(t.Delete());
+    EXPECT_FALSE(t.IsEmpty());
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "00001");
+    refuseDelete = false;
+    log.clear();
+    EXPECT_TRUE(t.Delete());
+    EXPECT_EQ(log, QStringList({"BeforeDelete", "AfterDelete", "AfterScroll"}));
+    EXPECT_TRUE(t.IsEmpty());
+    t.Close();
+    t.Open();
+    EXPECT_TRUE(t.IsEmpty());
+
+    // Setting a field outside insert/edit is an error, not a silent change.
+    EXPECT_THROW(t.FieldByName("Nome").SetAsString("x"), Error);
+}
+
+TYPED_TEST(DbTest, FiltersBindQuotesAccentsAndLikeCharacters)
+{
+    this->addCliente("1", "D'Ávila & Filhos", "São Paulo");
+    this->addCliente("2", "JOÃO 100% Seguro", "SÃO PAULO");
+    this->addCliente("3", "Joana_Silva", "Santos");
+    this->addCliente("4", "Joana Silva", {});
+    this->addCliente("5", "Ana'; DROP TABLE Cad_Clientes; --", "Sé");
+
+    Table t(this->d, "Cad_Clientes");
+    t.Open();
+    struct Case { QList<Condition> filter; QStringList expected; };
+    const QList<Case> cases = {
+        {{{"Nome", Op::Eq, "D'Ávila & Filhos"}}, {"1"}},
+        {{{"Cidade", Op::Eq, "são paulo", true}}, {"1", "2"}},
+        {{{"Cidade", Op::Eq, "São Paulo"}}, {"1"}},
+        {{{"Nome", Op::Contains, "100%"}}, {"2"}},
+        {{{"Nome", Op::Contains, "a_S"}}, {"3"}},               // "_" is a letter here, not a wildcard
+        {{{"Nome", Op::StartsWith, "joa", true}}, {"3", "4"}},   // case, not accents
+        {{{"Nome", Op::StartsWith, "joã", true}}, {"2"}},
+        {{{"Nome", Op::StartsWith, "Joa"}}, {"3", "4"}},
+        {{{"Nome", Op::EndsWith, "--"}}, {"5"}},
+        {{{"Cidade", Op::IsNull, {}}}, {"4"}},
+        {{{"Cidade", Op::NotNull, {}}, {"Codigo", Op::Ge, "3"}}, {"3", "5"}},
+        {{{"Nome", Op::Eq, "Ana'; DROP TABLE Cad_Clientes; --"}}, {"5"}},
+        {{{"Codigo", Op::Ne, "1"}, {"Codigo", Op::Lt, "3"}}, {"2"}},
+    };
+    for (const Case& c : cases) {
+        t.SetFilter(c.filter);
+        EXPECT_EQ(this->codes(t), c.expected) << c.filter.first().column.toStdString() << " "
+                                              << c.filter.first().value.toString().toStdString();
+    }
+    t.ClearFilter();
+    EXPECT_EQ(this->codes(t).size(), 5);
+}
+
+TYPED_TEST(DbTest, LocateVariants)
+{
+    this->addCliente("1", "Zeca");
+    this->addCliente("2", "João da Silva", "Santos");
+    this->addCliente("3", "JOÃO DA SILVA", "Campinas");
+    this->addCliente("4", "Joãozinho", "Santos");
+    Table t(this->d, "Cad_Clientes");
+    t.Open();
+    struct Case { QString fields; QVariant values; LocateOptions opts; QString found; };
+    const QList<Case> cases = {
+        {"Nome", "João da Silva", 0, "2"},
+        {"Nome", "joão da silva", 0, ""},
+        {"Nome", "joão da silva", CaseInsensitive, "2"},
+        {"Nome", "JOÃO", PartialKey, "3"},
+        {"Nome", "joão", PartialKey | CaseInsensitive, "2"},
+        {"Nome", "João", 0, ""},
+        {"Nome;Cidade", QVariantList{"joão da silva", "Campinas"}, CaseInsensitive, "3"},
+        {"Cidade", QVariant(), 0, "1"},
+        {"Limite", 0, 0, "1"},
+    };
+    for (const Case& c : cases) {
+        t.First();
+        t.Next();   // start away from the first row
+        const bool ok = t.Locate(c.fields, c.values, c.opts);
+        EXPECT_EQ(ok, !c.found.isEmpty()) << c.values.toString().toStdString();
+        EXPECT_EQ(t.FieldByName("Codigo").AsString(), ok ? c.found : QString("2")) << c.values.toString().toStdString();
+    }
+    // The located row's neighbours are reachable both ways.
+    ASSERT_TRUE(t.Locate("Codigo", "3"));
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "4");
+    t.Prior();
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "2");
+    EXPECT_EQ(t.Lookup("Codigo", "4", "Nome").toString(), "Joãozinho");
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "2");   // Lookup does not move
+}
+
+TYPED_TEST(DbTest, KeysetWindowsWalkBothWaysInAnyOrder)
+{
+    // More rows than a window, with repeated and missing values in the order column.
+    {
+        Transaction tx(this->d);
+        Table t(this->d, "Cad_Clientes");
+        t.Open();
+        for (int i = 0; i < 2345; ++i) {
+            t.Insert();
+            t.FieldByName("Codigo").SetAsString(QStringLiteral("%1").arg(i, 5, 10, QChar('0')));
+            t.FieldByName("Nome").SetAsString(QStringLiteral("N%1").arg(i % 7));
+            if (i % 5) t.FieldByName("Cidade").SetAsString(QStringLiteral("C%1").arg((i * 37) % 11));
+            t.Post();
+        }
+        tx.commit();
+    }
+    Table t(this->d, "Cad_Clientes");
+    t.Open();
+    QStringList fwd = this->codes(t);
+    ASSERT_EQ(fwd.size(), 2345);
+    EXPECT_EQ(fwd.first(), "00000");
+    EXPECT_EQ(fwd.last(), "02344");
+    QStringList back = this->codes(t, true);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, fwd);
+
+    // Order by a column with nulls and repeats: same rows, sorted, both ways.
+    t.SetIndexFieldNames("Cidade;Nome");
+    QStringList byCity = this->codes(t);
+    QStringList back2 = this->codes(t, true);
+    std::reverse(back2.begin(), back2.end());
+    EXPECT_EQ(byCity, back2);
+    QStringList sorted = byCity;
+    sorted.sort();
+    QStringList all = fwd;
+    EXPECT_EQ(sorted, all);
+    QString prevCity;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString c = t.FieldByName("Cidade").IsNull() ? QString() : t.FieldByName("Cidade").AsString();
+        EXPECT_LE(prevCity, c);
+        prevCity = c;
+    }
+
+    t.SetIndexFieldNames("Nome;Codigo");
+    EXPECT_TRUE(t.FindKey({"N3"}));
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "00003");
+    EXPECT_FALSE(t.FindKey({"N"}));
+    t.FindNearest({"N29"});
+    EXPECT_EQ(t.FieldByName("Nome").AsString(), "N3");
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "00003");
+    t.FindNearest({"N4", "00005"});
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "00011");
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "00004");
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Nome").AsString(), "N3");
+    EXPECT_EQ(t.FieldByName("Codigo").AsString(), "02341");
+}
+
+TYPED_TEST(DbTest, AutoIncrementKeyIsReadableAfterPost)
+{
+    Table t(this->d, "Itens");
+    t.Open();
+    qint64 last = 0;
+    for (int i = 0; i < 3; ++i) {
+        t.Insert();
+        t.FieldByName("Cliente").SetAsString("1");
+        t.FieldByName("Valor").SetAsString("10,50");
+        ASSERT_TRUE(t.Post());
+        EXPECT_FALSE(t.FieldByName("Id").IsNull());
+        EXPECT_GT(t.FieldByName("Id").AsInteger(), last);
+        last = t.FieldByName("Id").AsInteger();
+    }
+    t.Edit();
+    t.FieldByName("Quant").SetAsInteger(7);
+    t.Post();
+    Table r(this->d, "Itens");
+    r.Open();
+    ASSERT_TRUE(r.Locate("Id", last));
+    EXPECT_EQ(r.FieldByName("Quant").AsInteger(), 7);
+    EXPECT_EQ(r.FieldByName("Valor").AsCurrency(), Currency::fromCents(1050));
+}
+
+TYPED_TEST(DbTest, TransactionRollsBackEverythingOnFailure)
+{
+    Table t(this->d, "Cad_Clientes");
+    t.Open();
+    auto post = [&](const QString& cod) {
+        t.Insert();
+        t.FieldByName("Codigo").SetAsString(cod);
+        t.Post();
+    };
+    try {
+        Transaction tx(this->d);
+        post("A");
+        post("B");
+        post("A");   // duplicate key: the database refuses it
+        tx.commit();
+        FAIL() << "duplicate key accepted";
+    } catch (const Error&) {
+    }
+    t.Cancel();
+    EXPECT_TRUE(this->codes(t).isEmpty());
+
+    // Nested: a routine's own transaction joins its caller's.
+    auto takeNumber = [&](const QString& table) {
+        Transaction inner(this->d);
+        EXPECT_FALSE(inner.outermost());
+        Table n(this->d, "Numeracao");
+        n.Open();
+        if (!n.Locate("Tabela", table)) {
+            n.Insert();
+            n.FieldByName("Tabela").SetAsString(table);
+        } else {
+            n.Edit();
+        }
+        const qint64 v = n.FieldByName("Numero").AsInteger() + 1;
+        n.FieldByName("Numero").SetAsInteger(v);
+        n.Post();
+        inner.commit();
+        return v;
+    };
+    {
+        Transaction outer(this->d);
+        EXPECT_EQ(takeNumber("Vendas"), 1);
+        EXPECT_EQ(takeNumber("Vendas"), 2);
+        post("C");
+        // no commit: everything goes
+    }
+    EXPECT_TRUE(this->codes(t).isEmpty());
+    Table n(this->d, "Numeracao");
+    n.Open();
+    EXPECT_TRUE(n.IsEmpty());
+
+    {
+        Transaction outer(this->d);
+        EXPECT_EQ(takeNumber("Vendas"), 1);
+        {
+            Transaction inner(this->d);   // a step that fails and rolls back ...
+        }
+        EXPECT_THROW(outer.commit(), Error);   // ... undoes the whole action
+    }
+    n.Refresh();
+    EXPECT_TRUE(n.IsEmpty());
+
+    inTransaction(this->d, [&] {
+        takeNumber("Vendas");
+        post("D");
+    });
+    EXPECT_EQ(this->codes(t), QStringList({"D"}));
+}
+
+TYPED_TEST(DbTest, MasterDetailLookupAndCalculatedFields)
+{
+    this->addCliente("1", "Ana");
+    this->addCliente("2", "Bia");
+    Table itens(this->d, "Itens");
+    itens.Open();
+    for (auto [cli, cents] : {std::pair{"1", 100}, {"1", 250}, {"2", 999}}) {
+        itens.Insert();
+        itens.FieldByName("Cliente").SetAsString(cli);
+        itens.FieldByName("Valor").SetAsCurrency(Currency::fromCents(cents));
+        itens.FieldByName("Quant").SetAsInteger(3);
+        itens.Post();
+    }
+    Table cli(this->d, "Cad_Clientes");
+    Table det(this->d, "Itens");
+    det.SetMaster(&cli, {{"Codigo", "Cliente"}});
+    det.AddLookupField("NomeCliente", FieldType::Text, "Cliente", cli, "Codigo", "Nome");
+    det.AddCalculatedField("Total", FieldType::Money);
+    det.OnCalcFields = [](Dataset& ds) {
+        ds.FieldByName("Total").SetAsCurrency(ds.FieldByName("Valor").AsCurrency() * int64_t(ds.FieldByName("Quant").AsInteger()));
+    };
+    cli.Open();
+    det.Open();
+    auto totals = [&] {
+        QStringList r;
+        for (det.First(); !det.Eof(); det.Next())
+            r << det.FieldByName("NomeCliente").AsString() + "=" + det.FieldByName("Total").AsString();
+        return r;
+    };
+    EXPECT_EQ(totals(), QStringList({"Ana=3.00", "Ana=7.50"}));
+    cli.Next();
+    EXPECT_EQ(totals(), QStringList({"Bia=29.97"}));
+    det.Insert();   // a new detail row takes the master's key
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "2");
+    det.FieldByName("Valor").SetAsString("1");
+    det.FieldByName("Quant").SetAsInteger(2);
+    EXPECT_EQ(det.FieldByName("Total").AsCurrency(), Currency::fromInt(2));
+    det.Post();
+    EXPECT_EQ(totals().size(), 2);
+
+    // Detail query by parameter.
+    Query q(this->d, "SELECT Id, Valor FROM Itens WHERE Cliente = :Codigo ORDER BY Id");
+    q.SetFieldType("Valor", FieldType::Money);
+    q.SetMaster(&cli, {{"Codigo", "Codigo"}});
+    q.Open();
+    int n = 0;
+    for (; !q.Eof(); q.Next()) ++n;
+    EXPECT_EQ(n, 2);
+    cli.First();
+    q.First();
+    EXPECT_EQ(q.FieldByName("Valor").AsCurrency(), Currency::fromInt(1));
+}
+
+TYPED_TEST(DbTest, QueryParametersAreBound)
+{
+    this->addCliente("1", "O'Brien", "Niterói");
+    this->addCliente("2", "Ana", "Niterói");
+    {
+        Table t(this->d, "Cad_Clientes");
+        t.Open();
+        t.Locate("Codigo", "1");
+        t.Edit();
+        t.FieldByName("Nascimento").SetAsDate(QDate(2024, 3, 25));
+        t.Post();
+    }
+    Query q(this->d);
+    q.SetSQL("SELECT Codigo, Nome FROM Cad_Clientes WHERE (Nome = :Nome OR Cidade = :Nome) AND Nascimento >= :Inicial"
+             " AND Nascimento <= :Final AND Nome <> ':Texto'");
+    EXPECT_EQ(q.ParamNames(), QStringList({"Nome", "Inicial", "Final"}));
+    q.ParamByName("Nome", "O'Brien");
+    q.ParamByName("Inicial", QDate(2024, 3, 1));
+    EXPECT_THROW(q.Open(), Error);   // :Final missing
+    q.ParamByName("Final", QDate(2024, 3, 31));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("codigo").AsString(), "1");   // field names match in any case
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Last();
+    EXPECT_EQ(q.FieldByName("Nome").AsString(), "O'Brien");
+    EXPECT_TRUE(q.Locate("Nome", "o'brien", CaseInsensitive));
+}
+
+TYPED_TEST(DbTest, EnsureAddsMissingColumnsAndIndexes)
+{
+    const TableDef old = TableDef("Cad_Grupos").text("Codigo", 3).text("Nome", 30).primaryKey({"Codigo"});
+    ensure(this->d, {&old});
+    {
+        Table t(this->d, "Cad_Grupos");
+        Schema::add(old);
+        t.Open();
+        t.Insert();
+        t.FieldByName("Codigo").SetAsString("001");
+        t.FieldByName("Nome").SetAsString("Peças");
+        t.Post();
+    }
+    const TableDef& now = Schema::add(TableDef("Cad_Grupos")
+                                          .text("Codigo", 3)
+                                          .text("Nome", 30)
+                                          .money("Margem").defaultValue("12,5")
+                                          .boolean("Ativo").defaultValue("T").notNull()
+                                          .primaryKey({"Codigo"})
+                                          .uniqueIndex({"Nome"}));
+    ensure(this->d, {&now});
+    ensure(this->d, {&now});   // a second run changes nothing
+    Table t(this->d, "Cad_Grupos");
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Nome").AsString(), "Peças");
+    EXPECT_EQ(t.FieldByName("Ativo").AsString(), "T");
+    t.Insert();
+    EXPECT_EQ(t.FieldByName("Margem").AsCurrency(), *Currency::parse("12,5"));
+    t.FieldByName("Codigo").SetAsString("002");
+    t.FieldByName("Nome").SetAsString("Peças");
+    EXPECT_THROW(t.Post(), Error);   // the new unique index is there
+    t.Cancel();
+}
+
+// ---- two processes, one counter
+
+// Worker: runs only when started by CounterSurvivesTwoWriters.
+TEST(DbWorker, IncrementCounter)
+{
+    const QString backend = qEnvironmentVariable("PRADOMERIS_DB_WORKER");
+    if (backend.isEmpty()) GTEST_SKIP() << "worker of the two-process test";
+    ConnectionParams p;
+    p.backend = backend == "fb" ? Backend::Firebird : Backend::SQLite;
+    p.location = qEnvironmentVariable("PRADOMERIS_DB_WORKER_LOCATION");
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    Schema::add(numeracao());
+    Database d("Ravavozov");
+    d.configure(p);
+    QString err;
+    ASSERT_TRUE(d.open(&err)) << err.toStdString();
+    Table n(d, "Numeracao");
+    n.Open();
+    for (int i = 0; i < 200; ++i) {
+        inTransaction(d, [&] {
+            ASSERT_TRUE(n.Locate("Tabela", "Contador"));
+            n.Edit();   // re-reads (and locks) the row inside the transaction
+            n.FieldByName("Numero").SetAsInteger(n.FieldByName("Numero").AsInteger() + 1);
+            n.Post();
+        });
+    }
+}
+
+TYPED_TEST(DbTest, CounterSurvivesTwoWriters)
+{
+    {
+        Table n(this->d, "Numeracao");
+        n.Open();
+        n.Insert();
+        n.FieldByName("Tabela").SetAsString("Contador");
+        n.Post();
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PRADOMERIS_DB_WORKER", TypeParam::kind == Backend::Firebird ? "fb" : "sqlite");
+    env.insert("PRADOMERIS_DB_WORKER_LOCATION", this->d.params().location);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbWorker.IncrementCounter"});
+        ASSERT_TRUE(p->waitForStarted());
+        ps.push_back(std::move(p));
+    }
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(180000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    Table n(this->d, "Numeracao");
+    n.Open();
+    ASSERT_TRUE(n.Locate("Tabela", "Contador"));
+    EXPECT_EQ(n.FieldByName("Numero").AsInteger(), 400);
+}
+
+}
