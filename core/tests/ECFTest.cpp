@@ -215,3 +215,24 @@ TEST_F(Configuracoes, FailedStoreShowsTheErrorAndKeepsTheMarks)
     EXPECT_FALSE(acao("MDireta3")->isChecked());
     EXPECT_TRUE(acao("MDireta1")->isChecked());
 }
+
+TEST_F(Configuracoes, BadRowGivesNoMainWindow)
+{
+    // The core's step as start-up runs it; active only in this test, since
+    // steps stay registered for the whole process.
+    static bool ativo = false;
+    static bool registrado = false;
+    if (!registrado) {
+        TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return ativo ? ecf::Iniciar(bd::Bancos().Database1) : QString(); });
+        registrado = true;
+    }
+    sql(QStringLiteral("UPDATE ECF SET Tipo = 'X'"));
+    w.reset();
+    ativo = true;
+    QString erro;
+    std::unique_ptr<TFMenuPrincipal> outra(TFMenuPrincipal::Criar(&erro));
+    ativo = false;
+    EXPECT_FALSE(outra);
+    EXPECT_EQ(FMenuPrincipal, nullptr);
+    EXPECT_TRUE(erro.contains(u"Tipo = \"X\"")) << erro.toStdString();
+}

@@ -7,7 +7,9 @@
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,5 +195,20 @@ TEST_F(Empresa, Screenshot)
     w.show();
     const QString arquivo = qEnvironmentVariable("PRADOMERIS_CAPTURA_EMPRESA");
     if (!arquivo.isEmpty()) EXPECT_TRUE(w.grab().save(arquivo));
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(Empresa, EnterMovesToTheNextControl)
+{
+    linha(1, 1);
+    TFEmpresa w(tabela);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QWidget* razao = w.Controle(QStringLiteral("RazaoSocial"));
+    razao->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), razao);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(razao, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle(QStringLiteral("Fantasia")));
     EXPECT_TRUE(w.close());
 }
