@@ -44,6 +44,15 @@ TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     q.finish();
+    // The one-row tables can be edited through a dataset, and keep one row.
+    {
+        db::Table ecf(this->d, QStringLiteral("ECF"));
+        ecf.Open();
+        ecf.Edit();
+        ecf.FieldByName(QStringLiteral("QtdComprovante")).SetAsInteger(3);
+        EXPECT_TRUE(ecf.Post());
+    }
+    EXPECT_THROW(db::sql::exec(this->d, QStringLiteral("INSERT INTO ECF (Registro, Tipo) VALUES (1, '1')")), db::Error);
 
     // Text at the full width of a column is stored whole on every back-end.
     db::Table v(this->d, QStringLiteral("Cad_Vendedor"));
