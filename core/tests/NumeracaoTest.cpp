@@ -187,3 +187,11 @@ TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
     EXPECT_TRUE(q.value(2).isNull());    // writers without a function leave it out
     q.finish();
 }
+
+TEST(LeituraContador, LocksTheRowOnEveryBackend)
+{
+    const QString t = QStringLiteral("Numeracao"), c = QStringLiteral("Vendas");
+    EXPECT_EQ(core::LeituraContador(db::Backend::SQLite, t, c), u"SELECT Vendas FROM Numeracao");
+    EXPECT_EQ(core::LeituraContador(db::Backend::Firebird, t, c), u"SELECT Vendas FROM Numeracao WITH LOCK");
+    EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, t, c), u"SELECT Vendas FROM Numeracao WITH (UPDLOCK, HOLDLOCK)");
+}
