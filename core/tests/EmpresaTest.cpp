@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 
 using namespace bancoteste;
@@ -191,11 +193,20 @@ TEST_F(Empresa, Screenshot)
                                     "Endereco = 'Rua das Acácias, 100', Bairro = 'Centro', CEP = '13010-000', "
                                     "CGC = '11.222.333/0001-81', Fone = '(19)3232-0000', Simples = 'T', IRPJ = 4.8, "
                                     "Mensagem = 'Obrigado pela preferência'"));
-    TFEmpresa w(tabela);
-    w.show();
+    // As the menu opens it: an MDI child at 4,4 with 744 x 442 pixels, all of
+    // the form visible.
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto* w = new TFEmpresa(tabela);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    area.show();
+    sub->show();
+    EXPECT_EQ(sub->geometry(), QRect(4, 4, 744, 442));
+    EXPECT_LE(w->minimumSizeHint().height(), w->height());
     const QString arquivo = qEnvironmentVariable("PRADOMERIS_CAPTURA_EMPRESA");
-    if (!arquivo.isEmpty()) EXPECT_TRUE(w.grab().save(arquivo));
-    EXPECT_TRUE(w.close());
+    if (!arquivo.isEmpty()) EXPECT_TRUE(area.grab(QRect(0, 0, 760, 460)).save(arquivo));
+    EXPECT_TRUE(sub->close());
 }
 
 TEST_F(Empresa, EnterMovesToTheNextControl)
