@@ -242,6 +242,7 @@ private:
     std::vector<Field*> m_fields;        // stored fields, then calculated and lookup fields
     std::vector<std::unique_ptr<Field>> m_dataFields;    // kept across opens: references stay valid
     QHash<QString, int> m_byName;        // upper-cased name -> index
+    QHash<QString, int> m_byExactName;   // as declared: spares the upper-casing on the usual call
     int m_storedCount = 0;
     State m_state = State::Inactive;
     std::vector<Row> m_buf;

@@ -74,6 +74,8 @@ QList<Dataset::FieldDesc> Table::describe()
         if (key.contains(m_desc[i].name, Qt::CaseInsensitive)) m_keyIdx << i;
     }
     m_columns = cols.join(QStringLiteral(", "));
+    m_insertText[0].clear();
+    m_insertText[1].clear();
     return m_desc;
 }
 
@@ -229,19 +231,25 @@ std::optional<Row> Table::find(const QList<Condition>& extra)
 void Table::insertRow(Row& r)
 {
     const Backend b = m_db.backend();
-    QStringList cols, marks;
-    QVariantList vals;
     int autoCol = -1;
-    for (int i = 0; i < m_desc.size(); ++i) {
-        const QVariant& v = r.v[i];
-        if (m_desc[i].autoInc && (!v.isValid() || v.isNull())) { autoCol = i; continue; }
-        cols << m_desc[i].name;
-        marks << QStringLiteral("?");
-        vals << sql::toDb(b, m_desc[i].type, v);
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (m_desc[i].autoInc && (!r.v[i].isValid() || r.v[i].isNull())) autoCol = i;
+    QString& text = m_insertText[autoCol >= 0];
+    if (text.isEmpty()) {
+        QStringList cols, marks;
+        for (int i = 0; i < m_desc.size(); ++i) {
+            if (i == autoCol) continue;
+            cols << m_desc[i].name;
+            marks << QStringLiteral("?");
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
     }
-    QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
+    QVariantList vals;
+    vals.reserve(m_desc.size());
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (i != autoCol) vals << sql::toDb(b, m_desc[i].type, r.v[i]);
     sql::Statement q = sql::exec(m_db, text, vals);
     if (autoCol >= 0) {
         if (b == Backend::Firebird) {

@@ -36,6 +36,7 @@ private:
     QString m_table;
     QString m_columns;   // "A, B, C"
     QList<FieldDesc> m_desc;
+    QString m_insertText[2];   // without / with the auto-increment column
 };
 
 }
