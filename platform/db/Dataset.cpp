@@ -319,6 +319,25 @@ const Row* Dataset::CurrentRow() const
     return &m_buf[size_t(m_cur)];
 }
 
+int Dataset::RecordCount()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação RecordCount com o conjunto de dados fechado."));
+    return countRows();
+}
+
+int Dataset::countRows()
+{
+    int n = 0;
+    std::vector<Row> rows = fetch(Dir::First, nullptr, kMaxPage);
+    while (!rows.empty()) {
+        n += int(rows.size());
+        if (int(rows.size()) < kMaxPage) break;
+        Row last = rows.back();
+        rows = fetch(Dir::After, &last, kMaxPage);
+    }
+    return n;
+}
+
 bool Dataset::IsEmpty() const { return m_state != State::Insert && m_buf.empty(); }
 
 void Dataset::checkBrowse(const char* op) const

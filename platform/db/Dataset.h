@@ -130,6 +130,8 @@ public:
     bool Eof() const { return m_eof; }   // after Next past the last row, or empty
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
+    // Rows passing the filter (tables ask the database with COUNT; queries read to the end).
+    int RecordCount();
 
     // ---- editing
     void Insert();
@@ -211,6 +213,7 @@ protected:
     virtual void updateRow(const Row& old, Row& r);
     virtual void deleteRow(const Row& r);
     virtual std::optional<Row> reread(const Row& r) { return r; }
+    virtual int countRows();             // default: reads every row window by window
     virtual void sourceOpened() {}
     virtual void sourceClosed() {}
     virtual void masterChanged();        // default: re-filter and First()

@@ -228,6 +228,17 @@ std::optional<Row> Table::find(const QList<Condition>& extra)
     return std::move(rows.front());
 }
 
+int Table::countRows()
+{
+    QVariantList vals;
+    const QString where = whereFilter(vals, {});
+    QString text = QStringLiteral("SELECT COUNT(*) FROM ") + m_table;
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
+    sql::Statement q = sql::exec(m_db, text, vals);
+    if (!q->next()) sql::checkFetch(*q);
+    return q->value(0).toInt();
+}
+
 void Table::insertRow(Row& r)
 {
     const Backend b = m_db.backend();

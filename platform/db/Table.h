@@ -26,6 +26,7 @@ protected:
     void deleteRow(const Row& r) override;
     std::optional<Row> reread(const Row& r) override;
     bool keyedRows() const override { return true; }
+    int countRows() override;
 
 private:
     QString selectHead(int n) const;
