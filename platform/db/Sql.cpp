@@ -1,6 +1,7 @@
 #include "platform/db/Sql.h"
 
 #include "platform/base/Currency.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -221,7 +222,12 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
             fail(e, text);
         }
     };
-    if (db.backend() != Backend::SQLite) {
+    // Firebird: a statement prepared outside our transaction runs in a
+    // snapshot transaction of its own that lives as long as the statement,
+    // and Qt keeps a statement tied to the server transaction it first ran
+    // in; so statements are cached only inside a transaction (the cache is
+    // dropped when it ends) and otherwise freed after use.
+    if (db.backend() != Backend::SQLite && !Transaction::active(db)) {
         auto q = std::make_unique<QSqlQuery>(db.connection());
         q->setForwardOnly(true);
         run(*q, false);
