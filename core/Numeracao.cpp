@@ -74,7 +74,8 @@ QString ProximoNumero(db::Database& banco, const QString& tabela, const QString&
 
     QString resultado;
     db::inTransaction(banco, [&] {
-        QSqlQuery& q = db::sql::exec(banco, LeituraContador(banco.backend(), tab, col));
+        db::sql::Statement qSt = db::sql::exec(banco, LeituraContador(banco.backend(), tab, col));
+        QSqlQuery& q = *qSt;
         const bool temLinha = q.next();
         const QVariant lido = temLinha ? q.value(0) : QVariant();
         q.finish();

@@ -40,7 +40,8 @@ TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
 TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
 {
     core::CriarTabelas(this->d);   // a second start-up changes nothing
-    QSqlQuery& q = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    db::sql::Statement qSt = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    QSqlQuery& q = *qSt;
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     q.finish();
@@ -63,10 +64,6 @@ TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
     v.FieldByName(QStringLiteral("Foto1")).SetAsString(QString(255, u'x'));
     ASSERT_TRUE(v.Post());
     v.Close();
-    // On Firebird a cached read statement keeps the snapshot of its first
-    // run, so a fresh open would not see the row just posted; dropped here
-    // until the dataset layer ends that snapshot itself.
-    db::sql::dropCache(this->d.connectionName());
     v.Open();
     EXPECT_EQ(v.FieldByName(QStringLiteral("Nome")).AsString(), QString(50, u'Ç'));
 }
@@ -81,11 +78,14 @@ TEST(TabelasAntigas, MissingColumnsAreAdded)
     db::sql::execDirect(d, QStringLiteral("CREATE TABLE ECF (Tipo VARCHAR(1), NF INTEGER)"));
     db::sql::execDirect(d, QStringLiteral("INSERT INTO ECF (Tipo, NF) VALUES ('6', 17)"));
     core::CriarTabelas(d);
-    QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
-    EXPECT_EQ(q.value(1).toString(), u"6");
-    EXPECT_TRUE(q.value(2).isNull());
-    q.finish();
+    {
+        db::sql::Statement qSt = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
+        QSqlQuery& q = *qSt;
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
+        EXPECT_EQ(q.value(1).toString(), u"6");
+        EXPECT_TRUE(q.value(2).isNull());
+        q.finish();
+    }
     d.close();
 }
