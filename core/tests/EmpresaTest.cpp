@@ -225,3 +225,35 @@ TEST_F(Empresa, EnterMovesToTheNextControl)
     EXPECT_EQ(QApplication::focusWidget(), w.Controle(QStringLiteral("Fantasia")));
     EXPECT_TRUE(w.close());
 }
+
+// The row kept and dropped on closing, on every back-end.
+template <class B>
+class EmpresaNosBancos : public NosBancos<B> {};
+TYPED_TEST_SUITE(EmpresaNosBancos, Todos);
+
+TYPED_TEST(EmpresaNosBancos, RowKeptOnClose)
+{
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF) VALUES ('Transportes', 1234)"));
+    db::Table tabela(this->d, QStringLiteral("Cad_Empresa"));
+    {
+        TFEmpresa w(tabela);
+        auto* fantasia = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Fantasia")));
+        fantasia->selectAll();
+        fantasia->insert(QStringLiteral("Boa Viagem"));
+        EXPECT_TRUE(w.close());
+    }
+    {
+        TFEmpresa w(tabela);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Fantasia")))->text(), u"Boa Viagem");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("CTE")))->text(), u"1234");
+        auto* razao = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("RazaoSocial")));
+        razao->selectAll();
+        razao->del();
+        EXPECT_TRUE(w.close());
+    }
+    db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT RazaoSocial, Fantasia, CTE FROM Cad_Empresa"));
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), u"Transportes");
+    EXPECT_EQ(st->value(1).toString(), u"Boa Viagem");
+    EXPECT_EQ(st->value(2).toInt(), 1234);
+}
