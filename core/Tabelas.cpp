@@ -256,8 +256,13 @@ void declararCadastros()
 
 void DeclararTabelas()
 {
-    declararContadoresESistema();
-    declararCadastros();
+    // Once per process: declarations already handed out stay as they are.
+    static const bool feito = [] {
+        declararContadoresESistema();
+        declararCadastros();
+        return true;
+    }();
+    (void)feito;
 }
 
 QList<const db::TableDef*> TabelasDoNucleo()
