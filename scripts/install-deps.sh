@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev
   qt6-charts-dev qt6-multimedia-dev
   libsimpleini-dev libsodium-dev
+  libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
   libzxing-dev libxlsxwriter-dev libxml2-utils

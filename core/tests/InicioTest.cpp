@@ -1,5 +1,6 @@
 // Start-up input: the ini file, the path file, the back-end rules and the
 // named databases, and the main window's frame.
+#include "core/tests/Instalacao.h"
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
@@ -22,36 +23,7 @@
 
 namespace {
 
-void escrever(const QString& arquivo, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-class Pasta : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        config::DefinirPastaTrabalho(tmp.path());
-    }
-    void TearDown() override
-    {
-        bd::FecharBancos(bd::Bancos());
-        config::DefinirPastaTrabalho({});
-    }
-    QString caminho(const QString& rel) const { return QDir(tmp.path()).filePath(rel); }
-    void iniPadrao(const QByteArray& extra = {})
-    {
-        QDir().mkpath(caminho(QStringLiteral("dados")));
-        escrever(caminho(QStringLiteral("Brivanta.ini")),
-                 "[BDados]\r\nTipo=Standard\r\nCaminho=" + caminho(QStringLiteral("dados")).toUtf8() + "\r\n" + extra);
-        escrever(caminho(QStringLiteral("dados/Caminho.cfg")), "a\r\nb\r\n/rem\r\n/ret\r\n");
-    }
-    QTemporaryDir tmp;
-};
+using Pasta = InstalacaoTeste;
 
 }
 
@@ -79,7 +51,7 @@ TEST_F(Pasta, IniMissingGivesEveryDefault)
 
 TEST_F(Pasta, IniKeysAreCaseInsensitiveAndCaminho2FollowsCaminho)
 {
-    escrever(caminho(QStringLiteral("Brivanta.ini")), "[bdados]\r\ncaminho=/srv/dados\r\nTIPOCHEQUE=3\r\n");
+    escrever(QStringLiteral("Brivanta.ini"), "[bdados]\r\ncaminho=/srv/dados\r\nTIPOCHEQUE=3\r\n");
     auto r = config::LerConfiguracaoInicial();
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.valores.Caminho, u"/srv/dados");
@@ -90,7 +62,7 @@ TEST_F(Pasta, IniKeysAreCaseInsensitiveAndCaminho2FollowsCaminho)
 
 TEST_F(Pasta, BadValuesAreAllReportedNamingKeyAndFile)
 {
-    escrever(caminho(QStringLiteral("Brivanta.ini")),
+    escrever(QStringLiteral("Brivanta.ini"),
              "[BDados]\r\nTipo=Paradox\r\nUltimoEstoque=31/02/2024\r\nTipoCheque=um\r\nCopiasCheque=2\r\n");
     auto r = config::LerConfiguracaoInicial();
     ASSERT_EQ(r.erros.size(), 3) << r.erros.join(u'\n').toStdString();
@@ -102,7 +74,7 @@ TEST_F(Pasta, BadValuesAreAllReportedNamingKeyAndFile)
 TEST_F(Pasta, IniInWindows1252IsReadAndWrittenBackInItsEncoding)
 {
     QByteArray ini = cp1252::encode(QStringLiteral("; comentário\r\n[Quorel]\r\nEmbalagem=Não\r\n[BDados]\r\nUltimoEstoque=15/01/2024\r\n"));
-    escrever(caminho(QStringLiteral("Brivanta.ini")), ini);
+    escrever(QStringLiteral("Brivanta.ini"), ini);
     auto r = config::LerConfiguracaoInicial();
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.valores.Embalagem, u"Não");
@@ -146,7 +118,7 @@ TEST_F(Pasta, PathFileLinesThreeAndFour)
         {"", QString(), QString(), true},
     };
     for (const Caso& c : casos) {
-        escrever(caminho(QStringLiteral("dados/Caminho.cfg")), c.conteudo);
+        escrever(QStringLiteral("dados/Caminho.cfg"), c.conteudo);
         config::Caminhos r = config::LerArquivoCaminhos(caminho(QStringLiteral("dados/Caminho.cfg")));
         EXPECT_EQ(r.remessa, c.remessa) << c.conteudo.toStdString();
         EXPECT_EQ(r.retorno, c.retorno) << c.conteudo.toStdString();
@@ -181,7 +153,7 @@ TEST_F(Pasta, WindowsPathThatDoesNotExistGivesClearMessage)
 
 TEST_F(Pasta, ServerBackEndWithoutPasswordSettingIsRefused)
 {
-    escrever(caminho(QStringLiteral("Brivanta.ini")), "[BDados]\r\nTipo=Interbase\r\nCaminho=127.0.0.1:/x.fdb\r\n");
+    escrever(QStringLiteral("Brivanta.ini"), "[BDados]\r\nTipo=Interbase\r\nCaminho=127.0.0.1:/x.fdb\r\n");
     auto r = config::LerConfiguracaoInicial();
     ASSERT_TRUE(r.ok());
     QString erro = bd::ConectarBancos(r.valores, bd::Bancos());
@@ -215,17 +187,15 @@ protected:
         iniPadrao();
         logins = 0;
         TFMenuPrincipal::DefinirLogin([this](TFMenuPrincipal&) { ++logins; return aceitarLogin; });
-        QString erro;
-        w.reset(TFMenuPrincipal::Criar(&erro));
-        ASSERT_TRUE(w) << erro.toStdString();
+        criarPrincipal();
+        w = principal.get();
     }
     void TearDown() override
     {
-        w.reset();
         TFMenuPrincipal::DefinirLogin({});
         Pasta::TearDown();
     }
-    std::unique_ptr<TFMenuPrincipal> w;
+    TFMenuPrincipal* w = nullptr;
     int logins = 0;
     bool aceitarLogin = true;
 };
@@ -271,7 +241,7 @@ TEST_F(JanelaPrincipal, ClosingAsksAndNoKeepsRunning)
     RespostasRoteirizadas r;
     r.responder(ui::Botao::Nao);
     QCloseEvent e;
-    QApplication::sendEvent(w.get(), &e);
+    QApplication::sendEvent(w, &e);
     EXPECT_FALSE(e.isAccepted());
     EXPECT_EQ(r.ultimo(), u"Encerrar aplicação ?");
     r.limpar();

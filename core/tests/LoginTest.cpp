@@ -1,4 +1,5 @@
 // Login: first user, case rules, hashed passwords, rights read afresh.
+#include "core/tests/Instalacao.h"
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
@@ -22,30 +23,22 @@
 
 namespace {
 
-class Login : public ::testing::Test {
+class Login : public InstalacaoTeste {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        config::DefinirPastaTrabalho(tmp.path());
-        QDir().mkpath(tmp.filePath(QStringLiteral("dados")));
-        QFile f(tmp.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[BDados]\r\nCaminho=" + tmp.filePath(QStringLiteral("dados")).toUtf8() + "\r\n");
-        f.close();
+        InstalacaoTeste::SetUp();
+        iniPadrao();
         login::DeclararTabelas();
-        QString erro;
-        w.reset(TFMenuPrincipal::Criar(&erro));
-        ASSERT_TRUE(w) << erro.toStdString();
-        FSenha = new TFSenha(w.get());
+        criarPrincipal();
+        w = principal.get();
+        FSenha = new TFSenha(w);
     }
     void TearDown() override
     {
         FSenha = nullptr;
-        w.reset();
         direitos::DefinirFonte({});
-        bd::FecharBancos(bd::Bancos());
-        config::DefinirPastaTrabalho({});
+        InstalacaoTeste::TearDown();
     }
     db::Database& banco() { return bd::Bancos().Database1; }
     void sql(const QString& texto, const QVariantMap& p = {})
@@ -75,8 +68,7 @@ protected:
         });
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<TFMenuPrincipal> w;
+    TFMenuPrincipal* w = nullptr;
 };
 
 }

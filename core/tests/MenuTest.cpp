@@ -1,4 +1,5 @@
 // The main menu's commands: rights, single-instance children, profiles.
+#include "core/tests/Instalacao.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
@@ -24,31 +25,23 @@
 
 namespace {
 
-class Menu : public ::testing::Test {
+class Menu : public InstalacaoTeste {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        config::DefinirPastaTrabalho(tmp.path());
-        QDir().mkpath(tmp.filePath(QStringLiteral("dados")));
-        QFile f(tmp.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[BDados]\r\nCaminho=" + tmp.filePath(QStringLiteral("dados")).toUtf8() + "\r\n");
-        f.close();
+        InstalacaoTeste::SetUp();
+        iniPadrao();
         perfil::Iniciar(0);
         direitos::DefinirFonte([this](const QString& coluna) { return concedidos.contains(coluna) ? QStringLiteral("T") : QStringLiteral("F"); });
-        QString erro;
-        w.reset(TFMenuPrincipal::Criar(&erro));
-        ASSERT_TRUE(w) << erro.toStdString();
+        criarPrincipal();
+        w = principal.get();
     }
     void TearDown() override
     {
-        w.reset();
-        bd::FecharBancos(bd::Bancos());
         direitos::DefinirFonte({});
         for (const QString& n : registrados) comandos::Remover(n);
         perfil::Iniciar(0);
-        config::DefinirPastaTrabalho({});
+        InstalacaoTeste::TearDown();
     }
     void registrarFilho(const QString& nome)
     {
@@ -57,8 +50,7 @@ protected:
     }
     QWidget* executar(const QString& entrada) { return menu::Executar(*w, *menu::Procurar(entrada)); }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<TFMenuPrincipal> w;
+    TFMenuPrincipal* w = nullptr;
     QSet<QString> concedidos;
     QStringList registrados;
     QHash<QString, int> abertos;
@@ -201,10 +193,10 @@ TEST_F(Menu, ProfileCaptions)
         {57, "Totaldepagamentos1", "Acerto de contas"},
     };
     for (const Caso& c : casos) {
-        w.reset();
+        principal.reset();
         perfil::Iniciar(c.perfil);
-        QString erro;
-        w.reset(TFMenuPrincipal::Criar(&erro));
+        criarPrincipal();
+        w = principal.get();
         menu::AplicarPerfil(*w);
         EXPECT_EQ(menu::Acao(*w, QString::fromLatin1(c.entrada))->text(), QString::fromUtf8(c.legenda));
     }
