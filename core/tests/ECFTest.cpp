@@ -55,7 +55,8 @@ protected:
     void sql(const QString& texto, const QVariantList& valores = {}) { db::sql::exec(banco(), texto, valores); }
     QVariant ler(const QString& campo)
     {
-        QSqlQuery& q = db::sql::exec(banco(), QStringLiteral("SELECT %1 FROM ECF").arg(campo));
+        db::sql::Statement qStmt = db::sql::exec(banco(), QStringLiteral("SELECT %1 FROM ECF").arg(campo));
+        QSqlQuery& q = *qStmt;
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q.finish();
         return v;

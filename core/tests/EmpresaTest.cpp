@@ -35,14 +35,16 @@ protected:
     }
     QVariant ler(const QString& campo)
     {
-        QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT %1 FROM Cad_Empresa").arg(campo));
+        db::sql::Statement qStmt = db::sql::exec(d, QStringLiteral("SELECT %1 FROM Cad_Empresa").arg(campo));
+        QSqlQuery& q = *qStmt;
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q.finish();
         return v;
     }
     int linhas()
     {
-        QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa"));
+        db::sql::Statement qStmt = db::sql::exec(d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa"));
+        QSqlQuery& q = *qStmt;
         q.next();
         const int n = q.value(0).toInt();
         q.finish();
