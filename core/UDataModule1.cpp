@@ -420,10 +420,10 @@ void TDataModule1::montar()
 
     // Opening the clients opens the accounts offered to clients and the
     // municipalities of the client's state.
-    encadear(TClientes.BeforeOpen, [this](db::Dataset&) {
-        QPlanoContasClientes.Open();
-        TMunicipiosIBGE.Open();
-    });
+    // (The municipalities follow the client's state, so they open once the
+    // clients have their fields.)
+    encadear(TClientes.BeforeOpen, [this](db::Dataset&) { QPlanoContasClientes.Open(); });
+    encadear(TClientes.AfterOpen, [this](db::Dataset&) { TMunicipiosIBGE.Open(); });
 }
 
 // ---- rights
@@ -818,7 +818,7 @@ void TDataModule1::regrasExclusao()
     // Does `tabela` hold a row whose `campo` is `valor`? (exact text)
     auto usado = [this](const char* tabela, const char* campo, const QString& valor) {
         const db::Backend b = Ravavozov.backend();
-        const QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE %2 = ?%4")
+        const QString sql = QStringLiteral("%1%2 FROM %3 WHERE %2 = ?%4")
                                 .arg(db::sql::limitHead(b, 1), QLatin1String(campo), QLatin1String(tabela),
                                      db::sql::limitTail(b, 1));
         db::sql::Statement q = db::sql::exec(Ravavozov, sql, {valor});
