@@ -199,6 +199,20 @@ TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
 
     // Setting a field outside insert/edit is an error, not a silent change.
     EXPECT_THROW(t.FieldByName("Nome").SetAsString("x"), Error);
+
+    // Moving away from a typed row posts it; from an untouched new row, drops it.
+    t.Insert();
+    t.FieldByName("Codigo").SetAsString("00002");
+    t.Next();                                   // aborted by BeforePost: nothing moves
+    EXPECT_EQ(t.state(), State::Insert);
+    t.FieldByName("Nome").SetAsString("Bia");
+    log.clear();
+    t.First();
+    EXPECT_EQ(t.state(), State::Browse);
+    EXPECT_EQ(log, QStringList({"BeforePost", "AfterPost", "AfterScroll"}));
+    t.Insert();
+    t.Last();
+    EXPECT_EQ(t.RecordCount(), 1);
 }
 
 TYPED_TEST(DbTest, FiltersBindQuotesAccentsAndLikeCharacters)
