@@ -234,6 +234,7 @@ void Dataset::Open()
         std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
         const bool end = int(rows.size()) < m_page;
         load(std::move(rows), 0, true, end);
+        m_bof = true;
     } catch (...) {
         m_state = State::Inactive;
         m_buf.clear();
@@ -385,6 +386,7 @@ void Dataset::First()
     std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
     const bool end = int(rows.size()) < m_page;
     load(std::move(rows), 0, true, end);
+    m_bof = true;
     scrolled();
 }
 
@@ -529,6 +531,7 @@ void Dataset::Insert()
         m_state = State::Browse;
         return;
     }
+    m_modified = false;   // defaults are not typing: leaving the row untouched drops it
     completeRow(m_edit);
 }
 

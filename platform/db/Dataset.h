@@ -128,7 +128,7 @@ public:
     void Prior();
     void Last();
     bool Eof() const { return m_eof; }   // after Next past the last row, or empty
-    bool Bof() const { return m_bof; }
+    bool Bof() const { return m_bof; }   // after First/Open, or Prior before the first row
     bool IsEmpty() const;
     // Rows passing the filter (tables ask the database with COUNT; queries read to the end).
     int RecordCount();

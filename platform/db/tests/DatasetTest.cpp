@@ -210,7 +210,7 @@ TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
     t.First();
     EXPECT_EQ(t.state(), State::Browse);
     EXPECT_EQ(log, QStringList({"BeforePost", "AfterPost", "AfterScroll"}));
-    t.Insert();
+    t.Insert();   // OnNewRecord fills Cidade, which is no typing
     t.Last();
     EXPECT_EQ(t.RecordCount(), 1);
 }
@@ -312,6 +312,8 @@ TYPED_TEST(DbTest, KeysetWindowsWalkBothWaysInAnyOrder)
     }
     Table t(this->d, "Cad_Clientes");
     t.Open();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_FALSE(t.Eof());
     QStringList fwd = this->codes(t);
     ASSERT_EQ(fwd.size(), 2345);
     EXPECT_EQ(fwd.first(), "00000");
