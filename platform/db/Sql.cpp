@@ -173,28 +173,47 @@ QHash<QString, QHash<QString, QSqlQuery*>>& cache()
 }
 }
 
-QSqlQuery& exec(Database& db, const QString& text, const QVariantList& values)
+Statement exec(Database& db, const QString& text, const QVariantList& values)
 {
     if (!db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
-    auto& byText = cache()[db.connectionName()];
-    QSqlQuery*& q = byText[text];
-    if (!q) {
-        q = new QSqlQuery(db.connection());
-        q->setForwardOnly(true);
-        if (!q->prepare(text)) {
-            QSqlError e = q->lastError();
-            delete q;
-            byText.remove(text);
+    auto run = [&](QSqlQuery& q, bool prepared) {
+        if (!prepared && !q.prepare(text)) fail(q.lastError(), text);
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        if (!q.exec()) {
+            QSqlError e = q.lastError();
+            q.finish();
             fail(e, text);
         }
+    };
+    if (db.backend() != Backend::SQLite) {
+        auto q = std::make_unique<QSqlQuery>(db.connection());
+        q->setForwardOnly(true);
+        run(*q, false);
+        return Statement(std::move(q));
     }
-    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
-    if (!q->exec()) {
-        QSqlError e = q->lastError();
-        q->finish();
-        fail(e, text);
+    auto& byText = cache()[db.connectionName()];
+    QSqlQuery*& slot = byText[text];
+    const bool prepared = slot != nullptr;
+    if (!slot) {
+        slot = new QSqlQuery(db.connection());
+        slot->setForwardOnly(true);
     }
-    return *q;
+    QSqlQuery* q = slot;
+    try {
+        run(*q, prepared);
+    } catch (...) {
+        if (!prepared) {
+            delete q;
+            byText.remove(text);
+        }
+        throw;
+    }
+    return Statement(q);
+}
+
+void checkFetch(const QSqlQuery& q)
+{
+    if (q.lastError().type() != QSqlError::NoError) fail(q.lastError(), q.lastQuery());
 }
 
 void execDirect(Database& db, const QString& text)
