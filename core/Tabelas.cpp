@@ -268,6 +268,9 @@ QList<const db::TableDef*> TabelasDoNucleo()
 void CriarTabelas(db::Database& banco)
 {
     DeclararTabelas();
+    // Statements kept from earlier reads may still see the catalogue as it
+    // was (a server keeps a read's snapshot while its statement is cached).
+    db::sql::dropCache(banco.connectionName());
     bool ecfNova = true;
     for (const QString& t : banco.connection().tables())
         if (t.compare(QStringLiteral("ECF"), Qt::CaseInsensitive) == 0) ecfNova = false;
