@@ -40,7 +40,8 @@ TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
 TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
 {
     core::CriarTabelas(this->d);   // a second start-up changes nothing
-    QSqlQuery& q = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    db::sql::Statement qExec = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    QSqlQuery& q = *qExec;
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     q.finish();
@@ -72,7 +73,8 @@ TEST(TabelasAntigas, MissingColumnsAreAdded)
     db::sql::execDirect(d, QStringLiteral("CREATE TABLE ECF (Tipo VARCHAR(1), NF INTEGER)"));
     db::sql::execDirect(d, QStringLiteral("INSERT INTO ECF (Tipo, NF) VALUES ('6', 17)"));
     core::CriarTabelas(d);
-    QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
+    db::sql::Statement qExec = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
+    QSqlQuery& q = *qExec;
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
     EXPECT_EQ(q.value(1).toString(), u"6");
