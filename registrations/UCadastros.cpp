@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,7 +68,17 @@ struct Campo {
     QStringList itens;        // Lista, ListaLivre
     QString lista, chave, chaveLista, exibir;   // Pesquisa: list dataset, key field, its key, shown field
     int maximo = 255;         // Memo
+    QString botao, janela;    // a "..." button beside the control that opens a window
 };
+
+void abrirJanela(const QString& nome);
+
+Campo comBotao(Campo c, const QString& botao, const QString& janela)
+{
+    c.botao = botao;
+    c.janela = janela;
+    return c;
+}
 using Linha = QList<Campo>;
 
 Campo pesquisa(const QString& campoExibido, const QString& legenda, int largura, const QString& chave,
@@ -188,13 +199,27 @@ QWidget* montarCampos(FonteDados* fonte, const QList<Linha>& linhas, QWidget* pa
             } else {
                 col->addSpacing(QFontMetrics(painel->font()).height());
             }
-            col->addWidget(w);
+            if (c.botao.isEmpty()) {
+                col->addWidget(w);
+            } else {
+                auto* par = new QHBoxLayout;
+                par->setSpacing(1);
+                par->addWidget(w);
+                auto* b = new QToolButton(painel);
+                b->setObjectName(c.botao);
+                b->setText(QStringLiteral("..."));
+                b->setFixedSize(22, 22);
+                b->setFocusPolicy(Qt::NoFocus);
+                QObject::connect(b, &QToolButton::clicked, painel, [j = c.janela] { abrirJanela(j); });
+                par->addWidget(b);
+                col->addLayout(par);
+            }
             h->addLayout(col);
         }
         h->addStretch(1);
         v->addLayout(h);
     }
-    v->addStretch(1);
+    painel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return painel;
 }
 
@@ -307,13 +332,13 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     auto* locL = static_cast<QHBoxLayout*>(loc->layout());
     a.busca = new QLineEdit(loc);
     a.busca->setObjectName(QString::fromLatin1(kBuscas[i]));
-    a.busca->setFixedWidth(170);
+    a.busca->setFixedWidth(130);
     a.busca->installEventFilter(this);
     connect(a.busca, &QLineEdit::textEdited, this, [this, i](const QString& t) { BuscaChange(i, t); });
     if (*kOrdens[i]) {
         a.ordem = new QPushButton(ordens.first().first, loc);
         a.ordem->setObjectName(QString::fromLatin1(kOrdens[i]));
-        a.ordem->setMinimumWidth(200);
+        a.ordem->setFixedWidth(190);
         a.ordem->setFocusPolicy(Qt::NoFocus);
         connect(a.ordem, &QPushButton::clicked, this, [this, i] { OrdemClick(i); });
         locL->addWidget(a.ordem);
@@ -366,8 +391,13 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     mov->layout()->addWidget(a.gravacao);
     topo->addWidget(mov);
 
-    QGroupBox* rel = grupo(QStringLiteral("Relatórios"), a.pagina);
+    auto* rel = new QGroupBox(QStringLiteral("Relatórios"), a.pagina);
+    auto* relL = new QGridLayout(rel);
+    relL->setContentsMargins(4, 2, 4, 4);
+    relL->setSpacing(2);
     rel->setObjectName(QStringLiteral("GBRelatorios") + sufixo);
+    botaoJanela(rel, QStringLiteral("SBImprimir") + sufixo, QStringLiteral("Visualizar impressão"),
+                QStringLiteral("Listagem") + dataset.mid(1), QStringLiteral("Imprimir"));
     topo->addWidget(rel);
     topo->addStretch(1);
 
@@ -406,7 +436,13 @@ QWidget* TFCadastros::botaoJanela(QWidget* pai, const QString& nome, const QStri
     if (texto.isEmpty()) b->setFixedSize(24, 22);
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QToolButton::clicked, this, [janela] { abrirJanela(janela); });
-    if (pai->layout()) pai->layout()->addWidget(b);
+    if (auto* g = qobject_cast<QGridLayout*>(pai->layout())) {
+        const int n = g->count();
+        g->addWidget(b, n / 3, n % 3);
+        b->setFixedHeight(20);
+    } else if (pai->layout()) {
+        pai->layout()->addWidget(b);
+    }
     return b;
 }
 
@@ -453,7 +489,7 @@ void TFCadastros::montarClientes()
                        {{QStringLiteral("Cliente"), QStringLiteral("Cliente"), 55},
                         {QStringLiteral("Nome"), QStringLiteral("Nome"), 260},
                         {QStringLiteral("Fone"), QStringLiteral("Fone"), 110},
-                        {QStringLiteral("Aniversario"), QStringLiteral("Cadastro"), 75},
+                        {QStringLiteral("Aniversario"), QStringLiteral("Cadastro"), 125},
                         {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 240},
                         {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 130},
                         {QStringLiteral("CGC"), QStringLiteral("CGC"), 130}});
@@ -521,8 +557,10 @@ void TFCadastros::montarClientes()
          {Campo{QStringLiteral("Inscricao"), QStringLiteral("Inscrição"), 130},
           Campo{QStringLiteral("Nascimento"), QStringLiteral("Dt cadastro"), 80, Campo::Leitura,
                 QStringLiteral("DBEDataCadastro")},
-          pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Grupo do cliente"), 170, QStringLiteral("Grupo"),
-                   QStringLiteral("TGruposClientes"), QStringLiteral("Grupo"), QStringLiteral("Descricao")),
+          comBotao(pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Grupo do cliente"), 170,
+                            QStringLiteral("Grupo"), QStringLiteral("TGruposClientes"), QStringLiteral("Grupo"),
+                            QStringLiteral("Descricao")),
+                   QStringLiteral("BitBtn4"), QStringLiteral("TFGrupoClientes")),
           pesquisa(QStringLiteral("TipoRecebimento"), QStringLiteral("Tipo de recebimento"), 170,
                    QStringLiteral("Prazo"), QStringLiteral("TFaturadores"), QStringLiteral("Faturador"),
                    QStringLiteral("Descricao")),
@@ -576,8 +614,9 @@ void TFCadastros::montarClientes()
           leitura(QStringLiteral("CAR"), QStringLiteral("Débito total"), 80),
           leitura(QStringLiteral("CAR2"), QStringLiteral("Última venda"), 80, QStringLiteral("DBEUltimaVenda")),
           Campo{QStringLiteral("Limite"), QStringLiteral("Limite"), 80, Campo::Texto, QStringLiteral("DBELimite")},
-          pesquisa(QStringLiteral("DescricaoArea"), QStringLiteral("Área"), 140, QStringLiteral("Area"),
-                   QStringLiteral("TAreasCliente"), QStringLiteral("Area"), QStringLiteral("Descricao")),
+          comBotao(pesquisa(QStringLiteral("DescricaoArea"), QStringLiteral("Área"), 140, QStringLiteral("Area"),
+                            QStringLiteral("TAreasCliente"), QStringLiteral("Area"), QStringLiteral("Descricao")),
+                   QStringLiteral("BitBtn7"), QStringLiteral("TFAreasCliente")),
           Campo{QStringLiteral("Aniversario"), QStringLiteral("Aniversário"), 75},
           marca(QStringLiteral("MalaDireta"), QStringLiteral("MD")), marca(QStringLiteral("Consumidor"), QStringLiteral("CF")),
           marca(QStringLiteral("IncideIS"), QStringLiteral("IS"))},
@@ -731,9 +770,10 @@ void TFCadastros::montarFornecedores()
           pesquisa(QStringLiteral("DescricaoRecebimento"), QStringLiteral("Tipo de recebimento"), 180,
                    QStringLiteral("TpRecebimento"), QStringLiteral("TFaturadores"), QStringLiteral("Faturador"),
                    QStringLiteral("Descricao"), QStringLiteral("DBLCForRecebimento")),
-          pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"), 180, QStringLiteral("Grupo"),
-                   QStringLiteral("TGruposFornecedores"), QStringLiteral("Grupo"), QStringLiteral("Descricao"),
-                   QStringLiteral("DBLCForGrupo")),
+          comBotao(pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"), 180,
+                            QStringLiteral("Grupo"), QStringLiteral("TGruposFornecedores"), QStringLiteral("Grupo"),
+                            QStringLiteral("Descricao"), QStringLiteral("DBLCForGrupo")),
+                   QStringLiteral("BitBtn8"), QStringLiteral("TFGrupoFornecedor")),
           marca(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), QStringLiteral("DBCBForFabricante"))},
          {memo(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 560, 255, QStringLiteral("DBMForObservacoes"))}},
         campos));
@@ -801,15 +841,18 @@ void TFCadastros::montarProdutos()
                {Campo{QStringLiteral("Minimo"), QStringLiteral("Mínimo"), 60},
                 Campo{QStringLiteral("Maximo"), QStringLiteral("Máximo"), 60},
                 leitura(QStringLiteral("Estoque"), QStringLiteral("Estoque"), 70),
-                pesquisa(QStringLiteral("DescGrupo"), QStringLiteral("Descrição do grupo"), 180, QStringLiteral("Grupo"),
-                         QStringLiteral("TGrupos"), QStringLiteral("Grupo"), QStringLiteral("Descricao"),
-                         QStringLiteral("DBLCProdGrupo")),
+                comBotao(pesquisa(QStringLiteral("DescGrupo"), QStringLiteral("Descrição do grupo"), 180,
+                                  QStringLiteral("Grupo"), QStringLiteral("TGrupos"), QStringLiteral("Grupo"),
+                                  QStringLiteral("Descricao"), QStringLiteral("DBLCProdGrupo")),
+                         QStringLiteral("BitBtn1"), QStringLiteral("TFGrupos")),
                 pesquisa(QStringLiteral("RazaoSocial"), QStringLiteral("Fabricante / Fornecedor"), 200,
                          QStringLiteral("Codigo"), QStringLiteral("TFornecedores"), QStringLiteral("Fornecedor"),
                          QStringLiteral("Fantasia"), QStringLiteral("DBLCProdFornecedor")),
                 Campo{QStringLiteral("IPI"), QStringLiteral("IPI"), 45},
-                lista(QStringLiteral("AliquotaICMS"), QStringLiteral("ICMS"), 45, aliquotasICMS),
-                lista(QStringLiteral("AliquotaIS"), QStringLiteral("IVA"), 50, aliquotasIS),
+                comBotao(lista(QStringLiteral("AliquotaICMS"), QStringLiteral("ICMS"), 45, aliquotasICMS),
+                         QStringLiteral("BitBtn5"), QStringLiteral("TFCadastroICMS")),
+                comBotao(lista(QStringLiteral("AliquotaIS"), QStringLiteral("IVA"), 50, aliquotasIS),
+                         QStringLiteral("BitBtn9"), QStringLiteral("TFCadastroIS")),
                 Campo{QStringLiteral("ST"), QStringLiteral("ST"), 40},
                 Campo{QStringLiteral("CF"), QStringLiteral("CF / NCM"), 80}},
                {Campo{QStringLiteral("ReducaoBaseCompra"), QStringLiteral("Red. compra"), 70},
@@ -869,9 +912,11 @@ void TFCadastros::montarServicos()
                                   QStringLiteral("DBEDescricaoServico")},
                             Campo{QStringLiteral("Preco_Tabela"), QStringLiteral("Preço"), 80, Campo::Texto,
                                   QStringLiteral("DBEServicoPreco")}},
-                           {pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"), 200,
-                                     QStringLiteral("Grupo"), QStringLiteral("TGrupos"), QStringLiteral("Grupo"),
-                                     QStringLiteral("Descricao"), QStringLiteral("DBLCServicoGrupo")),
+                           {comBotao(pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"),
+                                              200, QStringLiteral("Grupo"), QStringLiteral("TGrupos"),
+                                              QStringLiteral("Grupo"), QStringLiteral("Descricao"),
+                                              QStringLiteral("DBLCServicoGrupo")),
+                                     QStringLiteral("BitBtn2"), QStringLiteral("TFGrupos")),
                             Campo{QStringLiteral("ISS"), QStringLiteral("ISS"), 60, Campo::Texto, QStringLiteral("DBEServicoISS")},
                             Campo{QStringLiteral("Custo"), QStringLiteral("Custo"), 80, Campo::Texto,
                                   QStringLiteral("DBEServicoCusto")},
@@ -1455,11 +1500,11 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
         if (k->key() == Qt::Key_Backspace || enter || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab
             || t.isEmpty())
             ;
-        else if (t.compare(QStringLiteral("F"), Qt::CaseInsensitive) == 0
-                 || t.compare(QStringLiteral("J"), Qt::CaseInsensitive) == 0) {
-            auto* ed = static_cast<QLineEdit*>(o);
+        else if (t == u"F" || t == u"J")
+            return false;
+        else if (t == u"f" || t == u"j") {
             QKeyEvent maiuscula(QEvent::KeyPress, k->key(), k->modifiers(), t.toUpper());
-            QApplication::sendEvent(ed, &maiuscula);
+            QApplication::sendEvent(o, &maiuscula);
             return true;
         } else {
             return true;

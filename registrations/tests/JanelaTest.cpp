@@ -168,6 +168,8 @@ TEST_F(Janela, BuscaExataEOrdens)
     // Enter in the internal current accounts' search box goes to its grid.
     w.PageControl1->setCurrentIndex(TFCadastros::CCorrente);
     w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
     auto& cc = w.aba(TFCadastros::CCorrente);
     cc.busca->setFocus();
     tecla(cc.busca, Qt::Key_Return, QStringLiteral("\r"));
@@ -178,6 +180,7 @@ TEST_F(Janela, TeclasDoCliente)
 {
     TFCadastros w;
     w.show();
+    QApplication::setActiveWindow(&w);
     ds("TClientes").Edit();
     auto* tipo = w.Controle<QLineEdit>(QStringLiteral("DBEdit61"));
     tipo->setFocus();
