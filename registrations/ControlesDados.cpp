@@ -323,7 +323,7 @@ DBNavigator::DBNavigator(FonteDados* fonte, const QList<Botao>& botoes, QWidget*
         t->setIcon(style()->standardIcon(info.icone));
         t->setToolTip(QString::fromUtf8(info.dica));
         t->setAutoRaise(false);
-        t->setFixedSize(26, 24);
+        t->setFixedSize(24, 22);
         t->setFocusPolicy(Qt::NoFocus);
         l->addWidget(t);
         connect(t, &QToolButton::clicked, this, [this, b] { Clicar(b); });

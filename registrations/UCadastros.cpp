@@ -274,6 +274,7 @@ bool campoDeDados(QObject* o)
 TFCadastros::TFCadastros(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FCadastros"));
+    setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; } QGroupBox { font-weight: normal; }"));
     setWindowTitle(QStringLiteral("Cadastros"));
     FCadastros = this;
     montar();
@@ -309,15 +310,15 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     a.ordens = ordens;
     a.pagina = new QWidget;
     a.pagina->setObjectName(QString::fromLatin1(kPaginas[i]));
-    PageControl1->addTab(a.pagina, QStringLiteral("   ") + legenda + QStringLiteral("   "));
+    PageControl1->addTab(a.pagina, QStringLiteral("  ") + legenda + QStringLiteral("  "));
     a.fonte = new FonteDados(DatasetCadastro(dataset), autoEdit, this);
     a.fonte->setObjectName(QStringLiteral("DS") + dataset.mid(1));
 
     auto* v = new QVBoxLayout(a.pagina);
-    v->setContentsMargins(4, 4, 4, 4);
+    v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(4);
     auto* topo = new QHBoxLayout;
-    topo->setSpacing(6);
+    topo->setSpacing(4);
     v->addLayout(topo);
 
     const QString sufixo = QString::fromLatin1(kSufixos[i]);
@@ -332,13 +333,13 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     auto* locL = static_cast<QHBoxLayout*>(loc->layout());
     a.busca = new QLineEdit(loc);
     a.busca->setObjectName(QString::fromLatin1(kBuscas[i]));
-    a.busca->setFixedWidth(130);
+    a.busca->setFixedWidth(95);
     a.busca->installEventFilter(this);
     connect(a.busca, &QLineEdit::textEdited, this, [this, i](const QString& t) { BuscaChange(i, t); });
     if (*kOrdens[i]) {
         a.ordem = new QPushButton(ordens.first().first, loc);
         a.ordem->setObjectName(QString::fromLatin1(kOrdens[i]));
-        a.ordem->setFixedWidth(190);
+        a.ordem->setFixedWidth(150);
         a.ordem->setFocusPolicy(Qt::NoFocus);
         connect(a.ordem, &QPushButton::clicked, this, [this, i] { OrdemClick(i); });
         locL->addWidget(a.ordem);
@@ -438,7 +439,7 @@ QWidget* TFCadastros::botaoJanela(QWidget* pai, const QString& nome, const QStri
     connect(b, &QToolButton::clicked, this, [janela] { abrirJanela(janela); });
     if (auto* g = qobject_cast<QGridLayout*>(pai->layout())) {
         const int n = g->count();
-        g->addWidget(b, n / 3, n % 3);
+        g->addWidget(b, n / 4, n % 4);
         b->setFixedHeight(20);
     } else if (pai->layout()) {
         pai->layout()->addWidget(b);
@@ -452,6 +453,7 @@ void TFCadastros::montar()
     v->setContentsMargins(2, 2, 2, 2);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setUsesScrollButtons(true);
     v->addWidget(PageControl1);
     montarClientes();
     montarFornecedores();
@@ -529,10 +531,10 @@ void TFCadastros::montarClientes()
                                  Campo{QStringLiteral("Tipo"), QStringLiteral("Tipo"), 30, Campo::Texto,
                                        QStringLiteral("DBEdit61")},
                                  Campo{QStringLiteral("CGC"), QStringLiteral("CNPJ / CPF"), 130},
-                                 Campo{QStringLiteral("Nome"), QStringLiteral("Nome do cliente / razão social"), 300,
+                                 Campo{QStringLiteral("Nome"), QStringLiteral("Nome do cliente / razão social"), 280,
                                        Campo::Texto, QStringLiteral("DBENome")},
-                                 Campo{QStringLiteral("Fantasia"), QStringLiteral("Fantasia"), 200},
-                                 leitura(QStringLiteral("Contato"), QStringLiteral("Contato principal"), 150),
+                                 Campo{QStringLiteral("Fantasia"), QStringLiteral("Fantasia"), 180},
+                                 leitura(QStringLiteral("Contato"), QStringLiteral("Contato principal"), 140),
                                  lista(QStringLiteral("UF"), QStringLiteral("UF"), 50, kUFs)}},
                                campos));
     PageControl2 = new QTabWidget(campos);
@@ -543,17 +545,18 @@ void TFCadastros::montarClientes()
     basicas->setObjectName(QStringLiteral("TSBasicas"));
     auto* bv = new QHBoxLayout(basicas);
     bv->setContentsMargins(0, 0, 0, 0);
+    bv->setAlignment(Qt::AlignTop);
     bv->addWidget(montarCampos(
         f,
-        {{Campo{QStringLiteral("Endereco"), QStringLiteral("Endereço"), 280},
-          Campo{QStringLiteral("Bairro"), QStringLiteral("Bairro"), 150},
-          pesquisa(QStringLiteral("CidadeIBGE"), QStringLiteral("Cidade"), 170, QStringLiteral("IBGECidade"),
+        {{Campo{QStringLiteral("Endereco"), QStringLiteral("Endereço"), 250},
+          Campo{QStringLiteral("Bairro"), QStringLiteral("Bairro"), 130},
+          pesquisa(QStringLiteral("CidadeIBGE"), QStringLiteral("Cidade"), 160, QStringLiteral("IBGECidade"),
                    QStringLiteral("TMunicipiosIBGE"), QStringLiteral("IBGECidade"), QStringLiteral("Cidade")),
           Campo{QStringLiteral("CEP"), QStringLiteral("CEP"), 80}},
-         {Campo{QStringLiteral("PontoReferencia"), QStringLiteral("Ponto de referência"), 280},
-          Campo{QStringLiteral("Fone"), QStringLiteral("Fones"), 150},
-          Campo{QStringLiteral("Fax"), QStringLiteral("Fax"), 110},
-          Campo{QStringLiteral("EMail"), QStringLiteral("EMail"), 200}},
+         {Campo{QStringLiteral("PontoReferencia"), QStringLiteral("Ponto de referência"), 250},
+          Campo{QStringLiteral("Fone"), QStringLiteral("Fones"), 130},
+          Campo{QStringLiteral("Fax"), QStringLiteral("Fax"), 100},
+          Campo{QStringLiteral("EMail"), QStringLiteral("EMail"), 170}},
          {Campo{QStringLiteral("Inscricao"), QStringLiteral("Inscrição"), 130},
           Campo{QStringLiteral("Nascimento"), QStringLiteral("Dt cadastro"), 80, Campo::Leitura,
                 QStringLiteral("DBEDataCadastro")},
@@ -565,20 +568,20 @@ void TFCadastros::montarClientes()
                    QStringLiteral("Prazo"), QStringLiteral("TFaturadores"), QStringLiteral("Faturador"),
                    QStringLiteral("Descricao")),
           leitura(QStringLiteral("Empresa"), QStringLiteral("Responsável"), 120)},
-         {Campo{QStringLiteral("Observacoes"), QStringLiteral("Observações"), 390},
-          Campo{QStringLiteral("Observacoes2"), QStringLiteral("Observações 2"), 390}}},
+         {Campo{QStringLiteral("Observacoes"), QStringLiteral("Observações"), 330},
+          Campo{QStringLiteral("Observacoes2"), QStringLiteral("Observações 2"), 330}}},
         basicas));
     auto* cobranca = new QGroupBox(QStringLiteral("Endereço de cobrança"), basicas);
     cobranca->setObjectName(QStringLiteral("GBCobranca"));
     auto* cl = new QVBoxLayout(cobranca);
     cl->setContentsMargins(2, 2, 2, 2);
     cl->addWidget(montarCampos(f,
-                               {{Campo{QStringLiteral("Banco2"), QStringLiteral("Endereço"), 250}},
+                               {{Campo{QStringLiteral("Banco2"), QStringLiteral("Endereço"), 220}},
                                 {Campo{QStringLiteral("RefPessoal1"), QStringLiteral("Bairro"), 150},
                                  Campo{QStringLiteral("AG2"), QStringLiteral("UF"), 35}},
                                 {Campo{QStringLiteral("RefPessoal2"), QStringLiteral("Cidade"), 150},
                                  Campo{QStringLiteral("CC2"), QStringLiteral("CEP"), 80}},
-                                {Campo{QStringLiteral("RefComercial1"), QStringLiteral("Fone / Fax"), 250}}},
+                                {Campo{QStringLiteral("RefComercial1"), QStringLiteral("Fone / Fax"), 220}}},
                                cobranca));
     bv->addWidget(cobranca);
     PageControl2->addTab(basicas, QStringLiteral("Informações básicas"));
@@ -588,16 +591,17 @@ void TFCadastros::montarClientes()
     auto* av = new QHBoxLayout(avancadas);
     av->setContentsMargins(0, 0, 0, 0);
     const QStringList tabelas = numeros(0, 6, 2);
+    av->setAlignment(Qt::AlignTop);
     av->addWidget(montarCampos(
         f,
-        {{pesquisa(QStringLiteral("DescricaoPlanoContas"), QStringLiteral("Plano de contas"), 170,
+        {{pesquisa(QStringLiteral("DescricaoPlanoContas"), QStringLiteral("Plano de contas"), 150,
                    QStringLiteral("PlanoContas"), QStringLiteral("QPlanoContasClientes"), QStringLiteral("Despesa"),
                    QStringLiteral("Descricao")),
           Campo{QStringLiteral("Final"), QStringLiteral("Recadastrar"), 80},
-          pesquisa(QStringLiteral("NomeVendedor"), QStringLiteral("Nome do vendedor"), 160, QStringLiteral("Vendedor"),
+          pesquisa(QStringLiteral("NomeVendedor"), QStringLiteral("Nome do vendedor"), 140, QStringLiteral("Vendedor"),
                    QStringLiteral("TVendedores"), QStringLiteral("Vendedor"), QStringLiteral("Nome")),
           Campo{QStringLiteral("Comissao"), QStringLiteral("Com."), 45},
-          pesquisa(QStringLiteral("NomeVendedor2"), QStringLiteral("Nome do vendedor 2"), 160,
+          pesquisa(QStringLiteral("NomeVendedor2"), QStringLiteral("Nome do vendedor 2"), 140,
                    QStringLiteral("Vendedor2"), QStringLiteral("TVendedores"), QStringLiteral("Vendedor"),
                    QStringLiteral("Nome")),
           Campo{QStringLiteral("Comissao2"), QStringLiteral("Com. 2"), 45}},
@@ -617,13 +621,14 @@ void TFCadastros::montarClientes()
           comBotao(pesquisa(QStringLiteral("DescricaoArea"), QStringLiteral("Área"), 140, QStringLiteral("Area"),
                             QStringLiteral("TAreasCliente"), QStringLiteral("Area"), QStringLiteral("Descricao")),
                    QStringLiteral("BitBtn7"), QStringLiteral("TFAreasCliente")),
-          Campo{QStringLiteral("Aniversario"), QStringLiteral("Aniversário"), 75},
-          marca(QStringLiteral("MalaDireta"), QStringLiteral("MD")), marca(QStringLiteral("Consumidor"), QStringLiteral("CF")),
-          marca(QStringLiteral("IncideIS"), QStringLiteral("IS"))},
+},
          {pesquisa(QStringLiteral("RazaoSocialTransportador"), QStringLiteral("Transportador"), 220,
                    QStringLiteral("Transportador"), QStringLiteral("TTransportadores"), QStringLiteral("Fornecedor"),
                    QStringLiteral("RazaoSocial")),
-          lista(QStringLiteral("TipoFrete"), QStringLiteral("Frete"), 60, {QStringLiteral("CIF"), QStringLiteral("FOB")})}},
+          lista(QStringLiteral("TipoFrete"), QStringLiteral("Frete"), 60, {QStringLiteral("CIF"), QStringLiteral("FOB")}),
+          Campo{QStringLiteral("Aniversario"), QStringLiteral("Aniversário"), 75},
+          marca(QStringLiteral("MalaDireta"), QStringLiteral("MD")), marca(QStringLiteral("Consumidor"), QStringLiteral("CF")),
+          marca(QStringLiteral("IncideIS"), QStringLiteral("IS"))}},
         avancadas));
     auto* acessorios = new QGroupBox(QStringLiteral("Valores acessórios"), avancadas);
     auto* al = new QVBoxLayout(acessorios);
@@ -743,39 +748,41 @@ void TFCadastros::montarFornecedores()
     h->addWidget(montarCampos(
         a.fonte,
         {{leitura(QStringLiteral("Fornecedor"), QStringLiteral("Código"), 60),
-          Campo{QStringLiteral("RazaoSocial"), QStringLiteral("Razão Social"), 280, Campo::Texto,
+          Campo{QStringLiteral("RazaoSocial"), QStringLiteral("Razão Social"), 260, Campo::Texto,
                 QStringLiteral("DBEForNome")},
-          Campo{QStringLiteral("Fantasia"), QStringLiteral("Fantasia"), 200},
+          Campo{QStringLiteral("Fantasia"), QStringLiteral("Fantasia"), 170, Campo::Texto,
+                QStringLiteral("DBEForFantasia")},
           Campo{QStringLiteral("Tipo"), QStringLiteral("Tipo"), 30, Campo::Texto, QStringLiteral("DBEForTipo")},
           Campo{QStringLiteral("CGC"), QStringLiteral("CNPJ / CPF"), 130, Campo::Texto, QStringLiteral("DBEForCGC")}},
-         {Campo{QStringLiteral("Endereco"), QStringLiteral("Endereço"), 280, Campo::Texto,
+         {Campo{QStringLiteral("Endereco"), QStringLiteral("Endereço"), 250, Campo::Texto,
                 QStringLiteral("DBEForEndereco")},
-          Campo{QStringLiteral("Bairro"), QStringLiteral("Bairro"), 150, Campo::Texto, QStringLiteral("DBEForBairro")},
-          pesquisa(QStringLiteral("CidadeIBGE"), QStringLiteral("Cidade"), 170, QStringLiteral("IBGECIdade"),
+          Campo{QStringLiteral("Bairro"), QStringLiteral("Bairro"), 130, Campo::Texto, QStringLiteral("DBEForBairro")},
+          pesquisa(QStringLiteral("CidadeIBGE"), QStringLiteral("Cidade"), 160, QStringLiteral("IBGECIdade"),
                    QStringLiteral("TMunicipiosIBGEFornecedores"), QStringLiteral("IBGECidade"),
                    QStringLiteral("Cidade"), QStringLiteral("DBLCForCidade")),
           lista(QStringLiteral("UF"), QStringLiteral("UF"), 50, kUFs, QStringLiteral("DBCBForUF")),
           Campo{QStringLiteral("CEP"), QStringLiteral("CEP"), 80, Campo::Texto, QStringLiteral("DBEForCEP")}},
-         {Campo{QStringLiteral("Inscricao"), QStringLiteral("Inscrição"), 130, Campo::Texto,
+         {Campo{QStringLiteral("Inscricao"), QStringLiteral("Inscrição"), 120, Campo::Texto,
                 QStringLiteral("DBEForInscricao")},
-          Campo{QStringLiteral("Fone"), QStringLiteral("Fone"), 130, Campo::Texto, QStringLiteral("DBEForFone")},
-          Campo{QStringLiteral("Fax"), QStringLiteral("Fax"), 110, Campo::Texto, QStringLiteral("DBEForFax")},
-          Campo{QStringLiteral("EMail"), QStringLiteral("EMail"), 200, Campo::Texto, QStringLiteral("DBEForEMail")},
-          Campo{QStringLiteral("Contato"), QStringLiteral("Contato"), 150, Campo::Texto,
+          Campo{QStringLiteral("Fone"), QStringLiteral("Fone"), 120, Campo::Texto, QStringLiteral("DBEForFone")},
+          Campo{QStringLiteral("Fax"), QStringLiteral("Fax"), 100, Campo::Texto, QStringLiteral("DBEForFax")},
+          Campo{QStringLiteral("EMail"), QStringLiteral("EMail"), 180, Campo::Texto, QStringLiteral("DBEForEMail")}},
+         {Campo{QStringLiteral("Contato"), QStringLiteral("Contato"), 150, Campo::Texto,
                 QStringLiteral("DBEForContato")},
-          leitura(QStringLiteral("Responsavel"), QStringLiteral("Responsável"), 120)},
-         {pesquisa(QStringLiteral("DescricaoPlanoContas"), QStringLiteral("Plano de contas"), 200,
+          leitura(QStringLiteral("Responsavel"), QStringLiteral("Responsável"), 110),
+          pesquisa(QStringLiteral("DescricaoPlanoContas"), QStringLiteral("Plano de contas"), 170,
                    QStringLiteral("PlanoContas"), QStringLiteral("QPlanoContasFornecedores"), QStringLiteral("Despesa"),
                    QStringLiteral("Descricao"), QStringLiteral("DBLCForPlanoContas")),
-          pesquisa(QStringLiteral("DescricaoRecebimento"), QStringLiteral("Tipo de recebimento"), 180,
+          pesquisa(QStringLiteral("DescricaoRecebimento"), QStringLiteral("Tipo de recebimento"), 160,
                    QStringLiteral("TpRecebimento"), QStringLiteral("TFaturadores"), QStringLiteral("Faturador"),
                    QStringLiteral("Descricao"), QStringLiteral("DBLCForRecebimento")),
-          comBotao(pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"), 180,
+},
+         {comBotao(pesquisa(QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"), 170,
                             QStringLiteral("Grupo"), QStringLiteral("TGruposFornecedores"), QStringLiteral("Grupo"),
                             QStringLiteral("Descricao"), QStringLiteral("DBLCForGrupo")),
                    QStringLiteral("BitBtn8"), QStringLiteral("TFGrupoFornecedor")),
-          marca(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), QStringLiteral("DBCBForFabricante"))},
-         {memo(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 560, 255, QStringLiteral("DBMForObservacoes"))}},
+          marca(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), QStringLiteral("DBCBForFabricante")),
+          memo(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 400, 255, QStringLiteral("DBMForObservacoes"))}},
         campos));
     auto* fpf = new FonteDados(DatasetCadastro(QStringLiteral("TProdutoFornecedor")), true, this);
     fpf->setObjectName(QStringLiteral("DSProdutoFornecedor"));
@@ -785,7 +792,7 @@ void TFCadastros::montarFornecedores()
                            campos);
     gpf->setObjectName(QStringLiteral("DBGProdutoFornecedor"));
     gpf->setToolTip(QStringLiteral("Produtos vendidos por este fornecedor"));
-    gpf->setFixedWidth(280);
+    gpf->setFixedWidth(260);
     h->addWidget(gpf);
     corpo(a, campos);
 }
@@ -1038,7 +1045,7 @@ void TFCadastros::montarDespesas()
     corpo(a, montarCampos(
                  a.fonte,
                  {{Campo{QStringLiteral("Despesa"), QStringLiteral("Código"), 110, Campo::Texto, QStringLiteral("DBEDespesa")},
-                   Campo{QStringLiteral("Descricao"), QStringLiteral("Descrição"), 300, Campo::Texto,
+                   Campo{QStringLiteral("Descricao"), QStringLiteral("Descrição"), 260, Campo::Texto,
                          QStringLiteral("DBEDespesaDescricao")},
                    Campo{QStringLiteral("Limite"), QStringLiteral("Previsão"), 90, Campo::Texto,
                          QStringLiteral("DBEDespesaLimite")},

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -104,6 +105,8 @@ TEST_F(Janela, AbasEFotos)
     TFCadastros w;
     w.resize(1013, 700);
     w.show();
+    EXPECT_LE(w.minimumSizeHint().width(), 1013);
+    for (int i = 0; i < 9; ++i) EXPECT_LE(w.aba(i).pagina->minimumSizeHint().width(), 1000) << i;
     ASSERT_EQ(w.PageControl1->count(), 9);
     const QStringList legendas = {"Clientes", "Fornecedores", "Produtos", "Serviços", "Motoristas", "Operações",
                                   "C/C (interna)", "Plano de contas", "Recebimentos"};
