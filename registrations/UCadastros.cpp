@@ -491,7 +491,7 @@ void TFCadastros::montarClientes()
                        {{QStringLiteral("Cliente"), QStringLiteral("Cliente"), 55},
                         {QStringLiteral("Nome"), QStringLiteral("Nome"), 260},
                         {QStringLiteral("Fone"), QStringLiteral("Fone"), 110},
-                        {QStringLiteral("Aniversario"), QStringLiteral("Cadastro"), 125},
+                        {QStringLiteral("Aniversario"), QStringLiteral("Cadastro"), 135},
                         {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 240},
                         {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 130},
                         {QStringLiteral("CGC"), QStringLiteral("CGC"), 130}});
@@ -545,7 +545,6 @@ void TFCadastros::montarClientes()
     basicas->setObjectName(QStringLiteral("TSBasicas"));
     auto* bv = new QHBoxLayout(basicas);
     bv->setContentsMargins(0, 0, 0, 0);
-    bv->setAlignment(Qt::AlignTop);
     bv->addWidget(montarCampos(
         f,
         {{Campo{QStringLiteral("Endereco"), QStringLiteral("Endereço"), 250},
@@ -591,7 +590,6 @@ void TFCadastros::montarClientes()
     auto* av = new QHBoxLayout(avancadas);
     av->setContentsMargins(0, 0, 0, 0);
     const QStringList tabelas = numeros(0, 6, 2);
-    av->setAlignment(Qt::AlignTop);
     av->addWidget(montarCampos(
         f,
         {{pesquisa(QStringLiteral("DescricaoPlanoContas"), QStringLiteral("Plano de contas"), 150,
@@ -661,6 +659,8 @@ void TFCadastros::montarClientes()
     al->addWidget(especiais, 1);
     av->addWidget(acessorios);
     PageControl2->addTab(avancadas, QStringLiteral("Informações avançadas"));
+    for (QLayout* l : {static_cast<QLayout*>(bv), static_cast<QLayout*>(av)})
+        for (int i = 0; i < l->count(); ++i) l->itemAt(i)->setAlignment(Qt::AlignTop);
 
     auto* previsao = new QWidget;
     previsao->setObjectName(QStringLiteral("TSPrevisao"));
