@@ -185,8 +185,7 @@ void MontarMenuConfiguracoes(TFMenuPrincipal& w)
     }
     QMenu* nf = submenu(w, QStringLiteral("Configurações/NF"));
     for (int n : perfisVisiveis()) {
-        auto* a = new QAction(n == 0 ? QStringLiteral("Brivanta") : QStringLiteral("Tipo %1").arg(n, 2, 10, QLatin1Char('0')), nf);
-        if (n >= 10) a->setText(QStringLiteral("Tipo %1").arg(n));
+        auto* a = new QAction(n == 0 ? QStringLiteral("Brivanta") : QStringLiteral("Tipo ") + nomePerfil(n).mid(2), nf);
         a->setObjectName(nomePerfil(n));
         a->setCheckable(true);
         nf->addAction(a);

@@ -65,9 +65,9 @@ QString ProximoNumero(db::Database& banco, const QString& tabela, const QString&
     db::inTransaction(banco, [&] {
         // On SQLite the transaction already holds the write lock; on the
         // server WITH LOCK holds the row until the transaction ends.
-        db::sql::Statement qExec = db::sql::exec(banco, QStringLiteral("SELECT %1 FROM %2%3")
+        db::sql::Statement qStmt = db::sql::exec(banco, QStringLiteral("SELECT %1 FROM %2%3")
                                                 .arg(col, tab, firebird ? QStringLiteral(" WITH LOCK") : QString()));
-        QSqlQuery& q = *qExec;
+        QSqlQuery& q = *qStmt;
         const bool temLinha = q.next();
         const QVariant lido = temLinha ? q.value(0) : QVariant();
         q.finish();

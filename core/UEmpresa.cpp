@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -118,10 +119,15 @@ TFEmpresa::~TFEmpresa()
 
 void TFEmpresa::montar()
 {
-    auto* grade = new QGridLayout(this);
-    grade->setContentsMargins(8, 8, 8, 8);
-    grade->setHorizontalSpacing(6);
-    grade->setVerticalSpacing(3);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->setContentsMargins(8, 8, 8, 8);
+    auto* grade = new QGridLayout;
+    auto* mensagens = new QGridLayout;   // the printed messages take the whole width below
+    for (QGridLayout* g : {grade, mensagens}) {
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(3);
+        tudo->addLayout(g);
+    }
     int linha[4] = {0, 0, 0, 0};
     for (const Campo& c : kCampos) {
         const QString nome = QLatin1String(c.nome);
@@ -188,20 +194,19 @@ void TFEmpresa::montar()
         m_controles.insert(nome, w);
         m_rotulos.insert(nome, rotulo);
         if (c.coluna == 3) {
-            // The printed messages take the whole width below the columns.
-            const int l = 20 + linha[3]++;
-            grade->addWidget(rotulo, l, 0, 1, 1);
-            grade->addWidget(w, l, 1, 1, 5);
+            const int l = linha[3]++;
+            mensagens->addWidget(rotulo, l, 0);
+            mensagens->addWidget(w, l, 1);
         } else {
             const int l = linha[c.coluna]++;
             grade->addWidget(rotulo, l, c.coluna * 2);
             grade->addWidget(w, l, c.coluna * 2 + 1);
         }
     }
-    grade->setRowStretch(19, 1);
-    grade->setColumnStretch(1, 3);
-    grade->setColumnStretch(3, 1);
-    grade->setColumnStretch(5, 1);
+    grade->setColumnStretch(1, 4);
+    grade->setColumnStretch(3, 3);
+    grade->setColumnStretch(5, 2);
+    tudo->addStretch(1);
 }
 
 void TFEmpresa::showEvent(QShowEvent* e)

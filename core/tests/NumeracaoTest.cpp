@@ -19,8 +19,8 @@ using namespace bancoteste;
 namespace {
 QVariant ler(db::Database& d, const QString& sql)
 {
-    db::sql::Statement qExec = db::sql::exec(d, sql);
-    QSqlQuery& q = *qExec;
+    db::sql::Statement qStmt = db::sql::exec(d, sql);
+    QSqlQuery& q = *qStmt;
     const QVariant v = q.next() ? q.value(0) : QVariant();
     q.finish();
     return v;
@@ -172,9 +172,9 @@ TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
                                 QStringLiteral("Descancelamento"), QStringLiteral(""));
     core::RegistrarLogSeguranca(this->d, QStringLiteral("CAR"), QStringLiteral("7"), QStringLiteral("Baixando"));
     FSenha = nullptr;
-    db::sql::Statement qExec = db::sql::exec(this->d, QStringLiteral("SELECT Data, Origem, Funcao, Documento, Operacao, Usuario "
-                                                                     "FROM LogSeguranca ORDER BY Origem DESC"));
-    QSqlQuery& q = *qExec;
+    db::sql::Statement qStmt = db::sql::exec(this->d, QStringLiteral("SELECT Data, Origem, Funcao, Documento, Operacao, Usuario "
+                                                         "FROM LogSeguranca ORDER BY Origem DESC"));
+    QSqlQuery& q = *qStmt;
     ASSERT_TRUE(q.next());
     const QDateTime data = db::sql::fromDb(this->d.backend(), db::FieldType::DateTime, q.value(0)).toDateTime();
     EXPECT_GE(data, antes);

@@ -40,8 +40,8 @@ TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
 TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
 {
     core::CriarTabelas(this->d);   // a second start-up changes nothing
-    db::sql::Statement qExec = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
-    QSqlQuery& q = *qExec;
+    db::sql::Statement qStmt = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    QSqlQuery& q = *qStmt;
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     q.finish();
@@ -55,10 +55,6 @@ TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
     v.FieldByName(QStringLiteral("Foto1")).SetAsString(QString(255, u'x'));
     ASSERT_TRUE(v.Post());
     v.Close();
-    // On Firebird a cached read statement keeps the snapshot of its first
-    // run, so a fresh open would not see the row just posted; dropped here
-    // until the dataset layer ends that snapshot itself.
-    db::sql::dropCache(this->d.connectionName());
     v.Open();
     EXPECT_EQ(v.FieldByName(QStringLiteral("Nome")).AsString(), QString(50, u'Ç'));
 }
@@ -73,12 +69,13 @@ TEST(TabelasAntigas, MissingColumnsAreAdded)
     db::sql::execDirect(d, QStringLiteral("CREATE TABLE ECF (Tipo VARCHAR(1), NF INTEGER)"));
     db::sql::execDirect(d, QStringLiteral("INSERT INTO ECF (Tipo, NF) VALUES ('6', 17)"));
     core::CriarTabelas(d);
-    db::sql::Statement qExec = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
-    QSqlQuery& q = *qExec;
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
-    EXPECT_EQ(q.value(1).toString(), u"6");
-    EXPECT_TRUE(q.value(2).isNull());
-    q.finish();
+    {
+        db::sql::Statement qStmt = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
+        QSqlQuery& q = *qStmt;
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
+        EXPECT_EQ(q.value(1).toString(), u"6");
+        EXPECT_TRUE(q.value(2).isNull());
+    }
     d.close();
 }
