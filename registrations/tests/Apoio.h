@@ -1,0 +1,59 @@
+#pragma once
+// A fresh SQLite database per test with the core's tables, plus the columns
+// of the receivables and stock tables these tests read, when their owners
+// have not declared them in this program.
+#include "core/Tabelas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace apoio {
+
+inline void DeclararTabelasVizinhas()
+{
+    if (!db::Schema::find(QStringLiteral("CAReceber")))
+        db::Schema::add(db::TableDef(QStringLiteral("CAReceber"))
+                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Cliente"), 5)
+                            .money(QStringLiteral("Valor")).date(QStringLiteral("Emissao"))
+                            .date(QStringLiteral("Vencimento")).date(QStringLiteral("Recebimento"))
+                            .text(QStringLiteral("Cancelado"), 1).text(QStringLiteral("Tipo"), 2)
+                            .index({QStringLiteral("Cliente")}));
+    if (!db::Schema::find(QStringLiteral("Estoque")))
+        db::Schema::add(db::TableDef(QStringLiteral("Estoque"))
+                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Produto"), 30)
+                            .real(QStringLiteral("Quantidade")).text(QStringLiteral("Cancelado"), 1)
+                            .index({QStringLiteral("Produto")}));
+}
+
+class Banco : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        db::ConnectionParams p;
+        p.backend = db::Backend::SQLite;
+        p.location = pasta.filePath(QStringLiteral("dados.db"));
+        d.configure(p);
+        QString erro;
+        ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+        core::DeclararTabelas();
+        DeclararTabelasVizinhas();
+        core::CriarTabelas(d);
+    }
+    void TearDown() override { d.close(); }
+
+    void exec(const QString& sql, const QVariantList& v = {}) { db::sql::exec(d, sql, v); }
+    QVariant valor(const QString& sql, const QVariantList& v = {})
+    {
+        auto q = db::sql::exec(d, sql, v);
+        return q->next() ? q->value(0) : QVariant();
+    }
+
+    QTemporaryDir pasta;
+    db::Database d{QStringLiteral("TesteCadastros")};
+};
+
+}

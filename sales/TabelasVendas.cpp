@@ -1,0 +1,76 @@
+#include "sales/TabelasVendas.h"
+
+namespace sales {
+
+namespace {
+
+void declarar()
+{
+    // Amounts are money (exact); rates, weights and percentages are floats.
+    // The pending-order closing, the counter sale, the data-collector import
+    // and the fiscal reports write or read the columns after `KM`.
+    db::Schema::add(db::TableDef("Vendas")
+        .text("Documento", 10).text("Vendedor", 5).real("ComissVendedor").text("Cliente", 5)
+        .text("Emissor", 50).text("Transportador", 50).text("Observacoes", 255).text("Selo", 15)
+        .text("Especie", 50).text("Placa", 8).text("Municipio", 50)
+        .text("Chave", 5).notNull()
+        .text("TpRecebimento", 2).text("Pedido", 255)
+        .real("DescontoPP").real("DescontoValor").real("DescontoPer").real("Liquido").real("Bruto")
+        .money("ValorDesconto").text("Classificacao", 2).text("FormaRecebimento", 20).money("ValorFrete")
+        .dateTime("Emissao").text("ER", 1).dateTime("DtCancel").dateTime("Cancelado")
+        .text("Devolucao", 1).text("Desconto", 1)
+        .text("Remetente", 5).text("Cosignatario", 5).text("Redespacho", 5)
+        .real("FretePeso").money("FreteValor")
+        .money("SecCat").money("Despacho").money("Pedagio").money("Outros").money("Ademe").money("Awb")
+        .real("ICMS").text("Coleta", 50).text("Entrega", 50).text("INSS", 3).money("ICMSubstValor")
+        .text("CFOP", 2).text("Veiculo", 30).text("FretePorConta", 15).text("NaturezaCarga", 15)
+        .real("AdValorem").money("ValorNF").real("QuantidadeNF").text("Manifesto", 20).text("Cotacao", 1)
+        .integer("PlacaCavalo").integer("PlacaCarreta").text("UF", 2).text("Vendedor2", 5)
+        .text("ContigenciaNFe", 1).text("DataHoraNfe", 20).text("Frete", 3).dateTime("Saida")
+        .text("CodPais", 5).text("Pais", 10).text("Impresso", 1).text("CodigoIATA", 50).text("Aeroporto", 5)
+        .integer("ChaveEnderecoEntrega").text("Seguradora", 30).text("ResponsavelSeguradora", 30)
+        .real("ICMSTransportador").text("NFeReferenciada", 44).integer("NumeroCorrecao")
+        .text("ProtocoloMDFe", 30).text("ReciboMDFe", 30).text("DataHoraMDFe", 30)
+        .text("ChaveNFe", 50).text("ReciboNfe", 30).real("DescontoFinanceiro").real("KM")
+        .text("PDV", 1).text("Faturamento", 1).text("ICMSubst", 1).text("Cliente2", 5).integer("Vias")
+        .text("StatusOS", 10).text("NFS", 10).dateTime("DataFrete").text("Conhecimento", 10)
+        .text("CFOPTransportador", 2)
+        .primaryKey({"Chave"})
+        .index({"Emissao"}, false, "IX_Vendas_Emissao")
+        .index({"Documento"}, false, "IX_Vendas_Documento")
+        .index({"Pedido"}, false, "IX_Vendas_Pedido")
+        .index({"Cliente"}, false, "IX_Vendas_Cliente"));
+
+    // The NF-e carried by a freight document. `NF` is indexed with the
+    // document key so the search by carried key reads the index alone.
+    db::Schema::add(db::TableDef("NFVenda")
+        .autoIncrement("Chave2")
+        .text("Chave", 5).text("NF", 44).text("Serie", 3).dateTime("Emissao")
+        .money("Valor").money("BaseICMS").money("ICMS").money("ICMSSubst").real("Peso")
+        .text("UFEmitente", 2).text("CNPJEmitente", 14).text("InscricaoEmitente", 14)
+        .index({"Chave", "Chave2"}, false, "IX_NFVenda_Chave")
+        .index({"NF", "Chave"}, false, "IX_NFVenda_NF"));
+
+    db::Schema::add(db::TableDef("CFOP")
+        .text("Chave", 2).notNull()
+        .text("CFOP", 5).text("Natureza", 50).text("CARCAP", 3).text("Faturamento", 3)
+        .primaryKey({"Chave"})
+        .index({"Natureza"}, false, "IX_CFOP_Natureza"));
+}
+
+}
+
+void DeclararTabelas()
+{
+    static const bool feito = (declarar(), true);
+    (void)feito;
+}
+
+QList<const db::TableDef*> TabelasDeVendas()
+{
+    DeclararTabelas();
+    return {db::Schema::find(QStringLiteral("Vendas")), db::Schema::find(QStringLiteral("NFVenda")),
+            db::Schema::find(QStringLiteral("CFOP"))};
+}
+
+}

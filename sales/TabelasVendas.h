@@ -1,0 +1,18 @@
+#pragma once
+// The document tables of sales and freight: `Vendas` (one row per document,
+// with every column any window of the system reads or writes), `NFVenda`
+// (the NF-e a freight document carries) and `CFOP` (fiscal operations).
+#include "platform/db/Schema.h"
+
+#include <QList>
+
+namespace sales {
+
+// Declares the three tables in the schema registry (the first call does it;
+// later calls do nothing). Start-up and tests call it before db::ensure.
+void DeclararTabelas();
+
+// The declarations made by DeclararTabelas.
+QList<const db::TableDef*> TabelasDeVendas();
+
+}
