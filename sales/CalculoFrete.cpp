@@ -1,0 +1,108 @@
+#include "sales/CalculoFrete.h"
+
+#include "core/Perfil.h"
+#include "platform/db/Dataset.h"
+#include "platform/format/Formato.h"
+
+namespace sales {
+
+namespace {
+Currency percentual(Currency valor, double taxa)
+{
+    // valor × taxa / 100 with one rounding to the ten-thousandth.
+    return Currency::fromRaw(divRoundHalfEven(__int128(valor.raw()) * Currency::fromDouble(taxa).raw(),
+                                              100 * Currency::Scale));
+}
+}
+
+Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro)
+{
+    return porPeso ? pCadastro * semana : Currency();
+}
+
+ResultadoFrete CalcularFrete(const EntradaFrete& e)
+{
+    ResultadoFrete r;
+    const Currency componentes = e.secCat + e.despacho + e.pedagio + e.awb + e.outros;
+    if (perfil::Ativo(427))
+        r.totalFrete = e.fretePeso + e.freteValor + componentes + Currency::fromDouble(e.adValorem);
+    else
+        r.totalFrete = e.fretePeso + e.cCadastro + componentes + e.ademe;
+    r.adValoremValor = percentual(e.valorNF, e.adValorem);
+    r.base = r.adValoremValor + r.totalFrete;
+    r.icmsValor = percentual(r.base, e.icms);
+    if (e.inss) {
+        // Base × 3.3 rounded to a whole number (halves to even), in cents.
+        r.inssValor = Currency::fromCents(divRoundHalfEven(__int128(r.base.raw()) * 33, 10 * Currency::Scale));
+    }
+    return r;
+}
+
+Currency ValorTotalFatura(const ResultadoFrete& r, Currency icmSubstValor)
+{
+    return perfil::Ativo(244) ? r.base + icmSubstValor : r.base;
+}
+
+QString TextoTotalFatura(const ResultadoFrete& r, Currency icmSubstValor, bool fValor, bool fPeso, bool sempre)
+{
+    if (!sempre && !fValor && !fPeso) return {};
+    return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(ValorTotalFatura(r, icmSubstValor))});
+}
+
+Currency Moeda(db::Dataset& ds, const QString& campo)
+{
+    db::Field& f = ds.FieldByName(campo);
+    if (f.IsNull()) return {};
+    if (f.DataType() == db::FieldType::Money) return f.AsCurrency();
+    return Currency::fromDouble(f.AsFloat());
+}
+
+void DefinirMoeda(db::Dataset& ds, const QString& campo, Currency valor)
+{
+    db::Field& f = ds.FieldByName(campo);
+    if (f.DataType() == db::FieldType::Money) f.SetAsCurrency(valor);
+    else f.SetAsFloat(valor.toDouble());
+}
+
+EntradaFrete EntradaDe(db::Dataset& v, db::Dataset* estoque)
+{
+    EntradaFrete e;
+    e.porPeso = v.FieldByName(QStringLiteral("UF")).AsString() == u"T";
+    e.fretePeso = Moeda(v, QStringLiteral("FretePeso"));
+    e.freteValor = Moeda(v, QStringLiteral("FreteValor"));
+    e.secCat = Moeda(v, QStringLiteral("SecCat"));
+    e.despacho = Moeda(v, QStringLiteral("Despacho"));
+    e.pedagio = Moeda(v, QStringLiteral("Pedagio"));
+    e.ademe = Moeda(v, QStringLiteral("Ademe"));
+    e.awb = Moeda(v, QStringLiteral("Awb"));
+    e.outros = Moeda(v, QStringLiteral("Outros"));
+    e.adValorem = v.FieldByName(QStringLiteral("AdValorem")).AsFloat();
+    e.valorNF = Moeda(v, QStringLiteral("ValorNF"));
+    e.icms = v.FieldByName(QStringLiteral("ICMS")).AsFloat();
+    e.inss = v.FieldByName(QStringLiteral("INSS")).AsString() == u"Sim";
+    if (estoque && estoque->Active() && !estoque->IsEmpty())
+        e.cCadastro = Moeda(*estoque, QStringLiteral("CCadastro"));
+    return e;
+}
+
+ResultadoFrete PreencherCalculados(db::Dataset& v, db::Dataset* estoque)
+{
+    const ResultadoFrete r = CalcularFrete(EntradaDe(v, estoque));
+    const std::pair<const char*, Currency> campos[] = {
+        {"TotalFrete", r.totalFrete}, {"AdValoremValor", r.adValoremValor}, {"Base", r.base},
+        {"ICMSValor", r.icmsValor},   {"INSSValor", r.inssValor},
+    };
+    for (const auto& [nome, valor] : campos)
+        if (v.FindField(QLatin1String(nome))) DefinirMoeda(v, QLatin1String(nome), valor);
+    return r;
+}
+
+void PreencherSubtotal(db::Dataset& estoque, bool porPeso)
+{
+    if (!estoque.FindField(QStringLiteral("FretePesoCalculado"))) return;
+    DefinirMoeda(estoque, QStringLiteral("FretePesoCalculado"),
+                 FretePesoCalculado(porPeso, estoque.FieldByName(QStringLiteral("Semana")).AsFloat(),
+                                    Moeda(estoque, QStringLiteral("PCadastro"))));
+}
+
+}

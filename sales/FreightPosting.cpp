@@ -1,0 +1,590 @@
+#include "sales/FreightPosting.h"
+
+#include "core/Comandos.h"
+#include "core/Direitos.h"
+#include "core/Numeracao.h"
+#include "core/Perfil.h"
+#include "core/Rotinas.h"
+#include "core/USenha.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QTime>
+
+namespace sales {
+
+namespace {
+
+using db::FieldType;
+
+QVariant para(db::Database& b, FieldType t, const QVariant& v) { return db::sql::toDb(b.backend(), t, v); }
+QVariant dinheiro(db::Database& b, Currency c) { return para(b, FieldType::Money, qlonglong(c.raw())); }
+Currency moeda(db::Database& b, const QVariant& v)
+{
+    const QVariant c = db::sql::fromDb(b.backend(), FieldType::Money, v);
+    return c.isValid() ? Currency::fromRaw(c.toLongLong()) : Currency();
+}
+Currency moedaReal(const QVariant& v) { return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble()); }
+QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The payer among the parties, by `FretePorConta`.
+QString pagador(const Conhecimento& d)
+{
+    if (d.fretePorConta == u"Remetente") return d.remetente;
+    if (d.fretePorConta == u"Cosignatário") return d.cosignatario;
+    if (d.fretePorConta == u"Redespacho") return d.redespacho;
+    return d.cliente;
+}
+
+int largura(const char* tabela, const char* coluna)
+{
+    const db::TableDef* t = db::Schema::find(QLatin1String(tabela));
+    const db::ColumnDef* c = t ? t->column(QLatin1String(coluna)) : nullptr;
+    return c ? c->size : 0;
+}
+
+const QVariantList& tiposServico()
+{
+    static const QVariantList t = {QStringLiteral("Saída2"), QStringLiteral("Saída3")};
+    return t;
+}
+
+QDateTime inicioDoDia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+
+}
+
+// ---- reading -------------------------------------------------------------------
+
+Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Chave, Documento, TpRecebimento, Pedido, Cliente, Remetente, Cosignatario, Redespacho, "
+                       "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, "
+                       "Emissao, Cancelado, ComissVendedor, ICMS, AdValorem, FretePeso, FreteValor, SecCat, Despacho, "
+                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor FROM Vendas WHERE Chave = ?"),
+        {chave});
+    QSqlQuery& q = *st;
+    if (!q.next()) {
+        db::sql::checkFetch(q);
+        throw db::Error(QStringLiteral("Conhecimento %1 não encontrado.").arg(chave));
+    }
+    Conhecimento d;
+    QString* textos[] = {&d.chave, &d.documento, &d.tpRecebimento, &d.pedido, &d.cliente, &d.remetente,
+                         &d.cosignatario, &d.redespacho, &d.fretePorConta, &d.vendedor, &d.uf, &d.inss,
+                         &d.devolucao, &d.er, &d.impresso, &d.contigenciaNFe, &d.reciboNfe};
+    int i = 0;
+    for (QString* t : textos) *t = texto(q.value(i++));
+    d.emissao = db::sql::fromDb(banco.backend(), FieldType::DateTime, q.value(i++)).toDateTime().date();
+    d.cancelado = db::sql::fromDb(banco.backend(), FieldType::DateTime, q.value(i++)).toDateTime();
+    d.comissVendedor = q.value(i++).toDouble();
+    d.icms = q.value(i++).toDouble();
+    d.adValorem = q.value(i++).toDouble();
+    d.fretePeso = moedaReal(q.value(i++));
+    Currency* valores[] = {&d.freteValor, &d.secCat, &d.despacho, &d.pedagio, &d.ademe,
+                           &d.awb,        &d.outros, &d.valorNF,  &d.icmSubstValor};
+    for (Currency* v : valores) *v = moeda(banco, q.value(i++));
+    return d;
+}
+
+Conhecimento ConhecimentoDe(db::Dataset& v)
+{
+    Conhecimento d;
+    auto s = [&](const char* campo) { return v.FieldByName(QLatin1String(campo)).AsString(); };
+    auto m = [&](const char* campo) { return Moeda(v, QLatin1String(campo)); };
+    d.chave = s("Chave"); d.documento = s("Documento"); d.tpRecebimento = s("TpRecebimento"); d.pedido = s("Pedido");
+    d.cliente = s("Cliente"); d.remetente = s("Remetente"); d.cosignatario = s("Cosignatario");
+    d.redespacho = s("Redespacho"); d.fretePorConta = s("FretePorConta"); d.vendedor = s("Vendedor");
+    d.uf = s("UF"); d.inss = s("INSS"); d.devolucao = s("Devolucao"); d.er = s("ER"); d.impresso = s("Impresso");
+    d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe");
+    d.emissao = v.FieldByName(QStringLiteral("Emissao")).AsDateTime().date();
+    d.cancelado = v.FieldByName(QStringLiteral("Cancelado")).IsNull() ? QDateTime()
+                                                                       : v.FieldByName(QStringLiteral("Cancelado")).AsDateTime();
+    d.comissVendedor = v.FieldByName(QStringLiteral("ComissVendedor")).AsFloat();
+    d.icms = v.FieldByName(QStringLiteral("ICMS")).AsFloat();
+    d.adValorem = v.FieldByName(QStringLiteral("AdValorem")).AsFloat();
+    d.fretePeso = m("FretePeso"); d.freteValor = m("FreteValor"); d.secCat = m("SecCat"); d.despacho = m("Despacho");
+    d.pedagio = m("Pedagio"); d.ademe = m("Ademe"); d.awb = m("Awb"); d.outros = m("Outros");
+    d.valorNF = m("ValorNF"); d.icmSubstValor = m("ICMSubstValor");
+    return d;
+}
+
+LinhaServico LerLinhaServico(db::Database& banco, const QString& chave)
+{
+    LinhaServico l;
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Chave2, Produto, Unidade, Semana, CCadastro, PCadastro FROM Estoque "
+                       "WHERE Chave1 = ? AND Tipo = ? ORDER BY Chave2"),
+        {chave, TipoServicoFrete});
+    QSqlQuery& q = *st;
+    if (q.next()) {
+        l.existe = true;
+        l.chave2 = q.value(0).toLongLong();
+        l.produto = texto(q.value(1));
+        l.unidade = q.value(2).toDouble();
+        l.semana = q.value(3).toDouble();
+        l.cCadastro = moeda(banco, q.value(4));
+        l.pCadastro = moeda(banco, q.value(5));
+    }
+    return l;
+}
+
+LinhaServico LinhaServicoDe(db::Dataset& e)
+{
+    LinhaServico l;
+    if (!e.Active() || (e.state() == db::State::Browse && e.IsEmpty())) return l;
+    l.existe = e.state() != db::State::Insert;
+    l.chave2 = l.existe ? e.FieldByName(QStringLiteral("Chave2")).AsInteger() : 0;
+    l.produto = e.FieldByName(QStringLiteral("Produto")).AsString();
+    l.unidade = e.FieldByName(QStringLiteral("Unidade")).AsFloat();
+    l.semana = e.FieldByName(QStringLiteral("Semana")).AsFloat();
+    l.cCadastro = Moeda(e, QStringLiteral("CCadastro"));
+    l.pCadastro = Moeda(e, QStringLiteral("PCadastro"));
+    return l;
+}
+
+EntradaFrete EntradaDe(const Conhecimento& d, const LinhaServico& s)
+{
+    EntradaFrete e;
+    e.porPeso = d.porPeso();
+    e.fretePeso = d.fretePeso;
+    e.freteValor = d.freteValor;
+    e.cCadastro = s.cCadastro;
+    e.secCat = d.secCat; e.despacho = d.despacho; e.pedagio = d.pedagio;
+    e.ademe = d.ademe; e.awb = d.awb; e.outros = d.outros;
+    e.adValorem = d.adValorem;
+    e.valorNF = d.valorNF;
+    e.icms = d.icms;
+    e.inss = d.inss == u"Sim";
+    return e;
+}
+
+ParametrosCAR ParametrosDe(db::Database&, const Conhecimento& d, const LinhaServico& s)
+{
+    const ResultadoFrete r = CalcularFrete(EntradaDe(d, s));
+    ParametrosCAR p;
+    p.chave = d.chave;
+    p.documento = d.documento;
+    p.formaRecebimento = d.tpRecebimento;
+    p.emissao = d.emissao;
+    p.valor = ValorParcelavel(r.base, d.icmSubstValor, d.icms);
+    p.cliente = pagador(d);
+    p.comissVendedor = d.comissVendedor;
+    p.responsavel = UsuarioLogado();
+    return p;
+}
+
+// ---- posting -------------------------------------------------------------------
+
+ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
+                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao)
+{
+    ResultadoLancamento res;
+    const Conhecimento original = doc;
+    db::inTransaction(banco, [&] {
+        doc = original;
+        res = {};
+
+        // 1. The carried NF-e: weights, values and their access keys.
+        double peso = 0;
+        Currency valor;
+        QStringList chaves;
+        {
+            db::sql::Statement st = db::sql::exec(
+                banco, QStringLiteral("SELECT Peso, Valor, NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2"), {doc.chave});
+            while (st->next()) {
+                peso += st->value(0).toDouble();
+                valor += moeda(banco, st->value(1));
+                const QString nf = st->value(2).toString().trimmed();
+                if (!nf.isEmpty()) chaves << nf;
+            }
+            db::sql::checkFetch(*st);
+        }
+
+        // 2. The stock row as typed, with the weight of the NF-e.
+        LinhaServico servico = digitada ? *digitada : LerLinhaServico(banco, doc.chave);
+        if (!servico.existe && digitada) {
+            // The window's new row may already be stored by an earlier default.
+            const LinhaServico guardada = LerLinhaServico(banco, doc.chave);
+            servico.existe = guardada.existe;
+            servico.chave2 = guardada.chave2;
+        }
+        if (peso > 0 && doc.porPeso()) servico.semana = peso;
+
+        // 3. NF-e totals; the keys that fit the column, whole.
+        if (valor > Currency()) doc.valorNF = valor;
+        if (!chaves.isEmpty()) {
+            const int max = largura("Vendas", "Pedido");
+            QString lista;
+            for (const QString& c : chaves) {
+                const QString proxima = lista.isEmpty() ? c : lista + QStringLiteral(" / ") + c;
+                if (max > 0 && proxima.size() > max) {
+                    res.avisos << QStringLiteral("As chaves das NF-e passam de %1 posições: só as primeiras foram "
+                                                 "guardadas no campo de busca.").arg(max);
+                    break;
+                }
+                lista = proxima;
+            }
+            doc.pedido = lista;
+        }
+        // 5. Payment method.
+        if (doc.tpRecebimento.trimmed().isEmpty()) doc.tpRecebimento = formaPadrao;
+
+        // 6. Stored freight values, then the totals with them.
+        doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro).rounded(2);
+        doc.freteValor = Currency();
+        ResultadoFrete calc = CalcularFrete(EntradaDe(doc, servico));
+        doc.icmSubstValor = calc.icmsValor.rounded(2);
+        res.base = calc.base;
+
+        if (!doc.ativo()) return;   // a cancelled document keeps its rows as cancelled
+
+        // The stock row's value follows the document's total.
+        Currency preco = calc.base.rounded(2);
+        if (preco < Currency() && !direitos::Tem(Direito::AlterarPreco)) {
+            preco = Currency();
+            res.avisos << MensagemSemPermissaoPreco;
+        }
+        QString nome;
+        {
+            db::sql::Statement st =
+                db::sql::exec(banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = ?"), {doc.cliente});
+            if (st->next()) nome = texto(st->value(0));
+        }
+        const QVariantList valores = {
+            double(QTime::currentTime().hour()), para(banco, FieldType::DateTime, inicioDoDia(doc.emissao)),
+            TipoServicoFrete, doc.vendedor, doc.cliente, nome, doc.documento, UsuarioLogado(),
+            QStringLiteral("1"), -1.0, dinheiro(banco, preco), dinheiro(banco, preco), QStringLiteral("T"), doc.icms,
+            servico.produto, servico.unidade, servico.semana, dinheiro(banco, servico.cCadastro),
+            dinheiro(banco, servico.pCadastro)};
+        if (servico.existe) {
+            QVariantList v = valores;
+            v << servico.chave2;
+            db::sql::exec(banco,
+                          QStringLiteral("UPDATE Estoque SET Hora = ?, Data = ?, Tipo = ?, Vendedor = ?, Cliente = ?, "
+                                         "Historico = ?, Documento = ?, Responsavel = ?, Faturado = ?, Quantidade = ?, "
+                                         "Preco = ?, PP = ?, ER = ?, ICMS = ?, Produto = ?, Unidade = ?, Semana = ?, "
+                                         "CCadastro = ?, PCadastro = ? WHERE Chave2 = ?"),
+                          v);
+        } else {
+            QVariantList v = valores;
+            v << doc.chave << QStringLiteral("F");
+            db::sql::exec(banco,
+                          QStringLiteral("INSERT INTO Estoque (Hora, Data, Tipo, Vendedor, Cliente, Historico, Documento, "
+                                         "Responsavel, Faturado, Quantidade, Preco, PP, ER, ICMS, Produto, Unidade, "
+                                         "Semana, CCadastro, PCadastro, Chave1, Cancelado) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          v);
+        }
+
+        // 8. The instalments, built again.
+        const ResultadoCAR car = RefazerParcelas(banco, ParametrosDe(banco, doc, servico));
+        res.parcelas = car.quantidade;
+        if (!car.aviso.isEmpty()) res.avisos << car.aviso;
+    });
+    return res;
+}
+
+ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
+                                    const QString& formaPadrao)
+{
+    Conhecimento doc = ConhecimentoDe(vendas);
+    std::optional<LinhaServico> digitada;
+    if (estoque && estoque->Active() && estoque->state() != db::State::Browse) digitada = LinhaServicoDe(*estoque);
+    const ResultadoLancamento r = LancarConhecimento(banco, doc, digitada, formaPadrao);
+    if (estoque && estoque->Active() && estoque->state() != db::State::Browse) estoque->Cancel();   // stored above
+
+    auto definirTexto = [&](const char* campo, const QString& valor) {
+        db::Field& f = vendas.FieldByName(QLatin1String(campo));
+        if (f.AsString() != valor) f.SetAsString(valor);
+    };
+    if (Moeda(vendas, QStringLiteral("ValorNF")) != doc.valorNF) DefinirMoeda(vendas, QStringLiteral("ValorNF"), doc.valorNF);
+    definirTexto("Pedido", doc.pedido);
+    definirTexto("TpRecebimento", doc.tpRecebimento);
+    DefinirMoeda(vendas, QStringLiteral("FretePeso"), doc.fretePeso);
+    DefinirMoeda(vendas, QStringLiteral("FreteValor"), doc.freteValor);
+    DefinirMoeda(vendas, QStringLiteral("ICMSubstValor"), doc.icmSubstValor);
+    return r;
+}
+
+ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave)
+{
+    ResultadoLancamento r;
+    db::inTransaction(banco, [&] {
+        Conhecimento doc = LerConhecimento(banco, chave);
+        r = LancarConhecimento(banco, doc);
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE Vendas SET ValorNF = ?, Pedido = ?, TpRecebimento = ?, FretePeso = ?, "
+                                     "FreteValor = ?, ICMSubstValor = ? WHERE Chave = ?"),
+                      {dinheiro(banco, doc.valorNF), doc.pedido, doc.tpRecebimento, doc.fretePeso.toDouble(),
+                       dinheiro(banco, doc.freteValor), dinheiro(banco, doc.icmSubstValor), chave});
+    });
+    return r;
+}
+
+ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc)
+{
+    ResultadoCAR r;
+    if (!doc.ativo()) return r;
+    db::inTransaction(banco, [&] {
+        r = {};
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Criador = 'V'"), {doc.chave});
+        const bool tem = st->next() && st->value(0).toLongLong() > 0;
+        st->finish();
+        if (!tem) return;
+        const bool antigo7 = perfil::Ativo(7) && doc.emissao.isValid() && doc.emissao <= QDate(2008, 8, 1);
+        r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, doc.chave)), !antigo7);
+    });
+    return r;
+}
+
+ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave)
+{
+    ResultadoCAR r;
+    db::inTransaction(banco, [&] {
+        r = {};
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"), {chave});
+        const bool vence = st->next() && !st->value(0).isNull() && !st->value(0).toString().isEmpty();
+        st->finish();
+        if (!vence) return;
+        ParametrosCAR p;
+        p.chave = chave;
+        r = RefazerParcelas(banco, p, false);
+    });
+    return r;
+}
+
+void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao)
+{
+    db::inTransaction(banco, [&] {
+        db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Data = ? WHERE Chave1 = ?"),
+                      {para(banco, FieldType::DateTime, inicioDoDia(emissao)), chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Emissao = ? WHERE Chave = ? AND Criador = 'V'"),
+                      {para(banco, FieldType::Date, emissao), chave});
+    });
+}
+
+void RenomearMovimento(db::Database& banco, const QString& chave, const QString& novoDocumento)
+{
+    db::inTransaction(banco, [&] {
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE Estoque SET Documento = ? WHERE Chave1 = ? AND Documento IS NOT NULL "
+                                     "AND Documento <> ''"),
+                      {novoDocumento, chave});
+        QList<QPair<qlonglong, QString>> titulos;
+        {
+            db::sql::Statement st = db::sql::exec(
+                banco, QStringLiteral("SELECT Chave2, Documento FROM CAReceber WHERE Chave = ? AND Criador = 'V'"), {chave});
+            while (st->next())
+                if (!texto(st->value(1)).isEmpty()) titulos.append({st->value(0).toLongLong(), st->value(1).toString()});
+            db::sql::checkFetch(*st);
+        }
+        for (const auto& [id, antigo] : titulos)
+            db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Documento = ? WHERE Chave2 = ?"),
+                          {RenomearTitulo(antigo, novoDocumento), id});
+    });
+}
+
+// ---- numbering -----------------------------------------------------------------
+
+ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave)
+{
+    ResultadoNumeracao r;
+    db::inTransaction(banco, [&] {
+        r = {};
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        if (!doc.documento.isEmpty() && doc.documento != doc.chave) {
+            r.documento = doc.documento;   // numbered once
+            return;
+        }
+        qlonglong empresa = 0;
+        {
+            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MIN(Empresa) FROM Cad_Empresa"));
+            if (!st->next() || st->value(0).isNull())
+                throw db::Error(QStringLiteral("Cadastre a empresa antes de numerar o conhecimento."));
+            empresa = st->value(0).toLongLong();
+        }
+        // The counter is chosen from these two; the update locks the company
+        // row until the transaction ends, so two workstations never share a number.
+        const QString contador = doc.contigenciaNFe == u"T" ? QStringLiteral("NFScan") : QStringLiteral("CTE");
+        db::sql::exec(banco, QStringLiteral("UPDATE Cad_Empresa SET %1 = COALESCE(%1, 0) + 1 WHERE Empresa = ?").arg(contador),
+                      {empresa});
+        qlonglong numero = 0;
+        {
+            db::sql::Statement st =
+                db::sql::exec(banco, QStringLiteral("SELECT %1 FROM Cad_Empresa WHERE Empresa = ?").arg(contador), {empresa});
+            st->next();
+            numero = st->value(0).toLongLong();
+        }
+        r.documento = ZerosEsquerdaCurto(numero, 6);
+        const int max = largura("Vendas", "Documento");
+        if (max > 0 && r.documento.size() > max)
+            throw db::Error(QStringLiteral("O número %1 não cabe no documento.").arg(r.documento));
+        db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Documento = ? WHERE Chave = ?"), {r.documento, chave});
+        RenomearMovimento(banco, chave, r.documento);
+        r.lancamento = GravarLancamento(banco, chave);
+    });
+    return r;
+}
+
+std::optional<ResultadoNumeracao> EnumerarNF(db::Database& banco, const QString& chave)
+{
+    const Conhecimento doc = LerConhecimento(banco, chave);
+    if (doc.devolucao == u"T"
+        && ui::MessageDlg(PerguntaNFPropria, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
+               != ui::Botao::Sim)
+        return std::nullopt;
+    ResultadoNumeracao r = NumerarConhecimento(banco, chave);
+    for (const QString& a : r.lancamento.avisos) ui::ShowMessage(a);
+    return r;
+}
+
+// ---- cancellation --------------------------------------------------------------
+
+QString CarimboResponsavel(const QDateTime& agora)
+{
+    return UsuarioLogado() + agora.toString(QStringLiteral(" (dd/MM/yy hh:mm)"));
+}
+
+std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave)
+{
+    const std::optional<ParcelaBloqueada> b = PrimeiraParcelaBloqueada(banco, chave);
+    if (!b) return std::nullopt;
+    const QString data = b->data.toString(QStringLiteral("dd/MM/yyyy"));
+    switch (b->motivo) {
+    case ParcelaBloqueada::Motivo::Caixa: return MensagemBaixadoNoCaixa;
+    case ParcelaBloqueada::Motivo::Recebimento:
+        return QStringLiteral("Impossível cancelar, o título %1 foi baixado em %2.").arg(b->documento, data);
+    case ParcelaBloqueada::Motivo::VendaCredito:
+        return QStringLiteral("Impossível cancelar, o título %1 foi vendido em %2.").arg(b->documento, data);
+    case ParcelaBloqueada::Motivo::Cobranca:
+        return QStringLiteral("Impossível cancelar, o título %1 foi enviado ao banco.").arg(b->documento);
+    }
+    return std::nullopt;
+}
+
+void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo)
+{
+    const QString razao = motivo.trimmed();
+    if (razao.isEmpty()) throw db::Error(QStringLiteral("Informe o motivo do cancelamento."));
+    const int max = largura("Estoque", "Historico");
+    if (max > 0 && razao.size() > max)
+        throw db::Error(QStringLiteral("O motivo do cancelamento passa de %1 caracteres.").arg(max));
+    db::inTransaction(banco, [&] {
+        if (const auto recusa = RecusaCancelamento(banco, chave)) throw db::Error(*recusa);
+        const QDateTime agora = QDateTime::currentDateTime();
+        const QString carimbo = CarimboResponsavel(agora);
+        const QVariant hoje = para(banco, FieldType::DateTime, inicioDoDia(agora.date()));
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE Estoque SET Cancelado = 'T', Historico = ?, Data = ?, Responsavel = ? "
+                                     "WHERE Chave1 = ? AND Tipo IN (?, ?)"),
+                      QVariantList{razao, hoje, carimbo, chave} + tiposServico());
+        db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Chave1 = ? AND Tipo IN (?, ?)"),
+                      {chave, QStringLiteral("ProduçãoV"), QStringLiteral("ProduçãoM")});
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE Chave = ? AND Criador = 'V'"),
+                      {carimbo, chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Cancelado = ? WHERE Chave = ?"), {hoje, chave});
+    });
+}
+
+DestinoCancelamento DestinoDoCancelamento(const QString& cte, const Conhecimento& doc)
+{
+    if (cte == u"Sim" && doc.er == u"T")
+        return doc.impresso == u"T" ? DestinoCancelamento::CTeAutorizado : DestinoCancelamento::Cancelar;
+    return doc.reciboNfe.trimmed().isEmpty() ? DestinoCancelamento::ErroCancelamento
+                                             : DestinoCancelamento::ConfiguradaCTe;
+}
+
+namespace {
+bool temMovimento(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement e = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ?"), {chave});
+    if (e->next() && e->value(0).toLongLong() > 0) return true;
+    e->finish();
+    db::sql::Statement c = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ?"), {chave});
+    return c->next() && c->value(0).toLongLong() > 0;
+}
+}
+
+bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte)
+{
+    if (const auto recusa = RecusaCancelamento(banco, chave)) {
+        ui::ShowMessage(*recusa);
+        return false;
+    }
+    if (!direitos::Verificar(Direito::Cancelar)) return false;
+    if (!ui::Confirmar(PerguntaCancelar)) return false;
+    if (!temMovimento(banco, chave)) {
+        ui::ShowMessage(MensagemSemMovimentacao);
+        db::inTransaction(banco, [&] {
+            if (temMovimento(banco, chave)) throw db::Error(QStringLiteral("O conhecimento recebeu movimentação e não foi excluído."));
+            db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave = ?"), {chave});
+            db::sql::exec(banco, QStringLiteral("DELETE FROM Vendas WHERE Chave = ?"), {chave});
+        });
+        return true;
+    }
+    const int max = largura("Estoque", "Historico");
+    QString motivo;
+    while (motivo.isEmpty()) {
+        const std::optional<QString> digitado = ui::InputBox(TituloMotivo, RotuloMotivo);
+        if (!digitado) return false;
+        motivo = digitado->trimmed();
+        if (max > 0 && motivo.size() > max) {
+            ui::ShowMessage(QStringLiteral("O motivo do cancelamento pode ter até %1 caracteres.").arg(max));
+            motivo.clear();
+        }
+    }
+    const Conhecimento doc = LerConhecimento(banco, chave);
+    switch (DestinoDoCancelamento(cte, doc)) {
+    case DestinoCancelamento::Cancelar: Cancelamento(banco, chave, motivo); return true;
+    case DestinoCancelamento::CTeAutorizado:
+        // The CT-e must be cancelled with the tax authority first; that window is not built yet.
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return false;
+    case DestinoCancelamento::ErroCancelamento: ui::ShowMessage(MensagemErroCancelamento); return false;
+    case DestinoCancelamento::ConfiguradaCTe: ui::ShowMessage(MensagemConfiguradaCTe); return false;
+    }
+    return false;
+}
+
+ResultadoLancamento EstornarCancelamento(db::Database& banco, const QString& chave)
+{
+    ResultadoLancamento r;
+    db::inTransaction(banco, [&] {
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        const QString carimbo = CarimboResponsavel();
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE Estoque SET Cancelado = 'F', Historico = NULL, Data = ?, Responsavel = ? "
+                                     "WHERE Chave1 = ? AND Tipo IN (?, ?)"),
+                      QVariantList{para(banco, FieldType::DateTime, inicioDoDia(doc.emissao)), carimbo, chave}
+                          + tiposServico());
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE CAReceber SET Cancelado = 'F', Responsavel = ? WHERE Chave = ? AND Criador = 'V'"),
+                      {carimbo, chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Cancelado = NULL WHERE Chave = ?"), {chave});
+        r = GravarLancamento(banco, chave);
+        core::RegistrarLogSeguranca(banco, QStringLiteral("Vendas"), doc.documento, OperacaoDescancelamento, QString());
+    });
+    return r;
+}
+
+bool EstornarVenda(db::Database& banco, const QString& chave, const QString& cte)
+{
+    if (perfil::Ativo(67)) return false;
+    const Conhecimento doc = LerConhecimento(banco, chave);
+    if (cte != u"Não" && doc.er != u"F" && doc.impresso != u"F") return false;   // an authorised CT-e
+    if (!ui::Confirmar(PerguntaEstornar)) return false;
+    const ResultadoLancamento r = EstornarCancelamento(banco, chave);
+    for (const QString& a : r.avisos) ui::ShowMessage(a);
+    return true;
+}
+
+}

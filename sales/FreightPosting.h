@@ -1,0 +1,164 @@
+#pragma once
+// The moments of a freight document that write outside its own row, each one
+// transaction (all its rows or none):
+//  - posting: the stock row "Saída2", the NF-e totals, the stored freight
+//    values and the instalments (TFVendas2::BBGravarClick through
+//    LancarNoDataset; GravarLancamento for a stored document);
+//  - numbering for print (NumerarConhecimento; EnumerarNF asks first);
+//  - cancellation with its reason (Cancelamento; CancelarVenda is the whole
+//    cancel button) and its reversal (EstornarCancelamento; EstornarVenda).
+// Messages and questions go through platform/ui and are shown outside the
+// transactions.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "sales/CalculoFrete.h"
+#include "sales/Parcelas.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace db { class Dataset; }
+
+namespace sales {
+
+inline const QString TipoServicoFrete = QStringLiteral("Saída2");
+inline const QString MensagemSemPermissaoPreco = QStringLiteral("Sem permissão para alterar preço");
+inline const QString MensagemBaixadoNoCaixa =
+    QStringLiteral("Impossível cancelar, um ou mais títulos foram baixados no caixa.");
+inline const QString MensagemSemMovimentacao = QStringLiteral("Esta venda não possui movimentação e será excluída.");
+inline const QString MensagemErroCancelamento =
+    QStringLiteral("Houve um erro no cancelamento, procurar a Brivanta Sistemas.");
+inline const QString MensagemConfiguradaCTe = QStringLiteral("Esta venda não pode ser cancelada pois está configurada como CTe");
+inline const QString PerguntaCancelar = QStringLiteral("Deseja cancelar?");
+inline const QString PerguntaEstornar = QStringLiteral("Deseja estornar este cancelamento?");
+inline const QString PerguntaNFPropria = QStringLiteral("NF própria ?");
+inline const QString TituloMotivo = QStringLiteral("Cancelamento");
+inline const QString RotuloMotivo = QStringLiteral("Motivo do cancelamento");
+inline const QString OperacaoDescancelamento = QStringLiteral("Descancelamento");
+
+// The document's fields that posting, numbering and cancellation read and write.
+struct Conhecimento {
+    QString chave, documento, tpRecebimento, pedido;
+    QString cliente, remetente, cosignatario, redespacho, fretePorConta, vendedor;
+    QString uf, inss, devolucao, er, impresso, contigenciaNFe, reciboNfe;
+    QDate emissao;
+    QDateTime cancelado;                 // null: active
+    double comissVendedor = 0, icms = 0, adValorem = 0;
+    Currency fretePeso, freteValor, secCat, despacho, pedagio, ademe, awb, outros, valorNF, icmSubstValor;
+
+    bool ativo() const { return cancelado.isNull(); }
+    bool porPeso() const { return uf == u"T"; }
+};
+
+// The user-typed fields of the document's stock row.
+struct LinhaServico {
+    bool existe = false;
+    qlonglong chave2 = 0;
+    QString produto;
+    double unidade = 0, semana = 0;
+    Currency cCadastro, pCadastro;
+};
+
+// Reading and writing the document. LerConhecimento throws db::Error when
+// the key is not a document.
+Conhecimento LerConhecimento(db::Database& banco, const QString& chave);
+Conhecimento ConhecimentoDe(db::Dataset& vendas);
+LinhaServico LerLinhaServico(db::Database& banco, const QString& chave);
+LinhaServico LinhaServicoDe(db::Dataset& estoque);
+
+// The calculation's input for a document and its stock row.
+EntradaFrete EntradaDe(const Conhecimento& doc, const LinhaServico& servico);
+// The instalment routine's parameters for a document (payer, amount by the
+// profile's rule, login name) with the given stock row.
+ParametrosCAR ParametrosDe(db::Database& banco, const Conhecimento& doc, const LinhaServico& servico);
+
+struct ResultadoLancamento {
+    int parcelas = 0;        // instalment count (QuantidadeParcelas); -1 when they were kept
+    Currency base;           // the total after the posting
+    QStringList avisos;      // messages for the user, shown after the commit
+};
+
+// The posting rule on a document whose row the caller writes: sums the NF-e,
+// writes the stock row, sets `ValorNF`, `Pedido`, an empty `TpRecebimento`
+// (from `formaPadrao`), `FretePeso`, `FreteValor` and `ICMSubstValor` in
+// `doc`, and for an active document rebuilds the instalments. `digitada`:
+// the stock row as the window holds it (typed values not yet stored).
+// Joins the caller's transaction (else runs in its own). Throws db::Error.
+ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
+                                       const std::optional<LinhaServico>& digitada = std::nullopt,
+                                       const QString& formaPadrao = {});
+
+// For TFVendas2::BBGravarClick (the window's RegrasDeLancamento, inside its
+// posting transaction): reads the row being inserted or edited and the
+// stock row, runs the rule, writes the results back into `vendas`. The
+// window then reopens `TEstoque` and `TCAReceber`.
+ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
+                                    const QString& formaPadrao = {});
+
+// Posts a stored document again (its `Vendas` row included), in one transaction.
+ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave);
+
+// Payment method changed while an active document is edited (`doc` holds
+// the new method): nothing when the document has no instalment; blocked
+// instalments keep everything (MensagemTitulosBaixados); otherwise they are
+// deleted and built again, except in profile 7 for documents issued on or
+// before 1 August 2008, left without instalments until their next posting.
+ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc);
+// "F. Valor" checked: the instalments are deleted when the first has a due
+// date (built again at the next posting); blocked ones are kept.
+ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave);
+
+// The document's stock rows and instalments follow a new issue date or a
+// new number (instalment suffixes rebuilt from "P<i>/<n>").
+void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao);
+void RenomearMovimento(db::Database& banco, const QString& chave, const QString& novoDocumento);
+
+// Numbering for print: a document whose number is empty or still its key
+// takes the next `Cad_Empresa.CTE` (in contingency `NFScan`), six digits;
+// its stock row and instalments are renamed and it is posted again. A
+// document already numbered keeps its number. Returns the number.
+struct ResultadoNumeracao {
+    QString documento;
+    ResultadoLancamento lancamento;
+};
+ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave);
+// EnumerarNF: asks "NF própria ?" for freight by value first; shows the
+// posting's messages. Nothing when answered No.
+std::optional<ResultadoNumeracao> EnumerarNF(db::Database& banco, const QString& chave);
+
+// Stamp of the responsible on cancellation and reversal: login name + " (dd/MM/yy hh:mm)".
+QString CarimboResponsavel(const QDateTime& agora = QDateTime::currentDateTime());
+
+// Why the document may not be cancelled (a blocked instalment), or nothing.
+std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave);
+
+// Cancelamento: marks the stock rows "Saída2"/"Saída3" cancelled with the
+// reason, today and the stamp, deletes the production rows "ProduçãoV" and
+// "ProduçãoM", marks the instalments cancelled and dates the document.
+// Refused (db::Error, nothing written) while an instalment is blocked.
+void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo);
+
+// What the cancel button does with a document of these flags (after the
+// checks, the question and the reason).
+enum class DestinoCancelamento { Cancelar, CTeAutorizado, ErroCancelamento, ConfiguradaCTe };
+DestinoCancelamento DestinoDoCancelamento(const QString& cte, const Conhecimento& doc);
+
+// The cancel button "Cancelar venda" on an active document: checks, right,
+// question, deletion of a document without movement, the reason, then
+// Cancelamento or the message that says why not. `cte` is the [BDados] CTe
+// setting. True when the document was cancelled or deleted.
+bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte);
+
+// The reversal: clears the marks, takes the issue date back on the stock
+// rows, activates the document, builds its instalments again and writes the
+// audit row "Descancelamento", in one transaction.
+ResultadoLancamento EstornarCancelamento(db::Database& banco, const QString& chave);
+// The button "Estornar cancelamento" on a cancelled document: nothing in
+// profile 67 or for an authorised CT-e; otherwise asks, then reverses. True
+// when reversed.
+bool EstornarVenda(db::Database& banco, const QString& chave, const QString& cte);
+
+}

@@ -1,0 +1,173 @@
+#include "sales/Parcelas.h"
+
+#include "core/Perfil.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <QRegularExpression>
+
+namespace sales {
+
+namespace {
+QVariant dinheiro(const Currency& c) { return QVariant(qlonglong(c.raw())); }
+}
+
+int QuantidadeDeParcelas(const QList<double>& prazos)
+{
+    int n = 1;
+    for (int k = 2; k <= 12 && k <= prazos.size(); ++k)
+        if (prazos[k - 1] != 0) n = k;
+    return n;
+}
+
+QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos)
+{
+    QList<Parcela> r;
+    const int n = QuantidadeDeParcelas(prazos);
+    auto prazo = [&](int i) { return i <= prazos.size() ? prazos[i - 1] : 0.0; };
+    int64_t soma = 0;   // cents
+    for (int i = 1; i < n; ++i) {
+        const int64_t c = divRoundHalfEven(total.raw(), 100 * n);
+        if (c != 0) r.append({i, n, prazo(i), Currency::fromCents(c)});
+        soma += c;
+    }
+    const int64_t ultima = divRoundHalfEven(total.raw() - soma * 100, 100);
+    if (ultima != 0) r.append({n, n, prazo(n), Currency::fromCents(ultima)});
+    return r;
+}
+
+Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)
+{
+    if (perfil::Ativo(244)) return base + icmSubstValor;
+    if (perfil::Ativo(385) && icms < 100) {
+        // base / (1 - icms/100) = base × 100 / (100 - icms), to the ten-thousandth.
+        const int64_t divisor = Currency::fromInt(100).raw() - Currency::fromDouble(icms).raw();
+        return Currency::fromRaw(divRoundHalfEven(__int128(base.raw()) * Currency::fromInt(100).raw(), divisor));
+    }
+    return base;
+}
+
+QString SufixoParcela(int numero, int quantidade)
+{
+    return QStringLiteral("P%1/%2").arg(numero).arg(quantidade);
+}
+
+QString RenomearTitulo(const QString& tituloAntigo, const QString& novoDocumento)
+{
+    static const QRegularExpression sufixo(QStringLiteral("P(\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch m = sufixo.match(tituloAntigo);
+    if (!m.hasMatch()) return novoDocumento;
+    return novoDocumento + SufixoParcela(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
+{
+    ResultadoCAR r;
+    if (p.valor.isZero()) return r;
+
+    QList<double> prazos;
+    QString portador;
+    {
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT Prazo01, Prazo02, Prazo03, Prazo04, Prazo05, Prazo06, Prazo07, Prazo08, "
+                           "Prazo09, Prazo10, Prazo11, Prazo12 FROM Cad_Faturadores WHERE Faturador = ?"),
+            {p.formaRecebimento});
+        if (!st->next()) {
+            db::sql::checkFetch(*st);
+            r.aviso = p.formaRecebimento.trimmed().isEmpty()
+                ? QStringLiteral("Forma de recebimento não informada: as parcelas não foram geradas.")
+                : QStringLiteral("Forma de recebimento \"%1\" não cadastrada: as parcelas não foram geradas.")
+                      .arg(p.formaRecebimento);
+            return r;
+        }
+        for (int i = 0; i < 12; ++i) prazos << st->value(i).toDouble();
+    }
+    {
+        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Portador FROM Cad_Clientes WHERE Cliente = ?"),
+                                              {p.cliente});
+        if (st->next()) portador = st->value(0).toString();
+    }
+
+    const QList<Parcela> parcelas = DividirParcelas(p.valor, prazos);
+    r.quantidade = QuantidadeDeParcelas(prazos);
+
+    const db::ColumnDef* colDoc = db::Schema::find(QStringLiteral("CAReceber"))->column(QStringLiteral("Documento"));
+    const db::Backend b = banco.backend();
+    db::inTransaction(banco, [&] {
+        for (const Parcela& pc : parcelas) {
+            const QString documento = p.documento + SufixoParcela(pc.numero, pc.quantidade);
+            if (colDoc && documento.size() > colDoc->size)
+                throw db::Error(QStringLiteral("O número \"%1\" da parcela passa das %2 posições do título: "
+                                               "use um número de documento mais curto.")
+                                    .arg(documento)
+                                    .arg(colDoc->size));
+            const QDate vencimento = p.emissao.addDays(qRound64(pc.dias));
+            db::sql::exec(
+                banco,
+                QStringLiteral("INSERT INTO CAReceber (Chave, Tipo, Documento, Dias, Emissao, Vencimento, Valor, Valor2, "
+                               "VLOriginal, Cliente, Responsavel, Portador, Origem, Criador, PP, TaxaBoleto, "
+                               "ComissVendedor, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {p.chave, p.formaRecebimento, documento, pc.dias,
+                 db::sql::toDb(b, db::FieldType::Date, p.emissao), db::sql::toDb(b, db::FieldType::Date, vencimento),
+                 db::sql::toDb(b, db::FieldType::Money, dinheiro(pc.valor)),
+                 db::sql::toDb(b, db::FieldType::Money, dinheiro(pc.valor)),
+                 db::sql::toDb(b, db::FieldType::Money, dinheiro(pc.valor)), p.cliente, p.responsavel, portador,
+                 p.origem, p.criador, QStringLiteral("F"), 0.0, p.comissVendedor, QStringLiteral("F")});
+        }
+    });
+    return r;
+}
+
+std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave)
+{
+    const db::Backend b = banco.backend();
+    struct Linha { qlonglong id; QString documento; QVariant recebimento, venda, nosso, cobranca; };
+    QList<Linha> linhas;
+    {
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT Chave2, Documento, Recebimento, DataVendaCredito, NossoNumero, Cobranca "
+                           "FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"),
+            {chave});
+        while (st->next())
+            linhas.append({st->value(0).toLongLong(), st->value(1).toString(),
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(2)),
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(3)), st->value(4),
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(5))});
+        db::sql::checkFetch(*st);
+    }
+    for (const Linha& l : linhas) {
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND (Origem = 'CAR' OR Chave2 = ?)"),
+            {double(l.id), chave});
+        if (st->next() && st->value(0).toLongLong() > 0)
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, l.documento, {}};
+        if (l.recebimento.isValid())
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Recebimento, l.documento, l.recebimento.toDate()};
+        if (l.venda.isValid())
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::VendaCredito, l.documento, l.venda.toDate()};
+        if (!l.nosso.toString().trimmed().isEmpty() || l.cobranca.isValid())
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Cobranca, l.documento, l.cobranca.toDate()};
+    }
+    return std::nullopt;
+}
+
+ResultadoCAR RefazerParcelas(db::Database& banco, const ParametrosCAR& p, bool refazer)
+{
+    ResultadoCAR r;
+    db::inTransaction(banco, [&] {
+        r = {};
+        if (PrimeiraParcelaBloqueada(banco, p.chave)) {
+            r.quantidade = -1;
+            r.aviso = MensagemTitulosBaixados;
+            return;
+        }
+        db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Chave = ? AND Criador = ?"), {p.chave, p.criador});
+        if (refazer) r = CalcularCAR(banco, p);
+    });
+    return r;
+}
+
+}

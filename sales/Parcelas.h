@@ -1,0 +1,93 @@
+#pragma once
+// Receivable instalments of a document: the split of an amount over the
+// terms of a payment method, and the rows written into `CAReceber`. The
+// freight document builds them with creator "V" and origin "0"; pending
+// orders sent to sales and counter sales reuse the same routine with their
+// own origin, creator and responsible text.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace sales {
+
+inline const QString MensagemTitulosBaixados =
+    QStringLiteral("Existem títulos baixados, os títulos não serão recalculados");
+
+// One instalment of a split: its number, the count, the term in days and the amount.
+struct Parcela {
+    int numero = 0;
+    int quantidade = 0;
+    double dias = 0;
+    Currency valor;
+};
+
+// Number of instalments of twelve terms (`Prazo01` ... `Prazo12`): the
+// highest position from 2 to 12 holding a term, else 1. Empty positions
+// below it are instalments due on the issue date.
+int QuantidadeDeParcelas(const QList<double>& prazos);
+
+// The split: each of the first n - 1 instalments gets total / n rounded to
+// the cent (halves to even), the last the rest; instalments of 0.00 are left
+// out, so the list may be shorter than the count.
+QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos);
+
+// The amount a freight document's instalments divide: `Base`; profile 244
+// adds the stored ICMS value; profile 385 grosses `Base` up by the ICMS rate
+// (Base / (1 - rate/100)), split by the same rule when there are several
+// instalments. A rate of 100 % or more cannot gross anything up: `Base`.
+Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms);
+
+// The suffix of instalment i of n ("P2/3") and its full document number.
+QString SufixoParcela(int numero, int quantidade);
+// A title's number after its document was renamed: the new number with the
+// suffix rebuilt from the old one's "P<i>/<n>"; a title without that suffix
+// takes the new number.
+QString RenomearTitulo(const QString& tituloAntigo, const QString& novoDocumento);
+
+// What one call of CalcularCAR writes.
+struct ParametrosCAR {
+    QString chave;              // owning document (`CAReceber.Chave`)
+    QString documento;          // number the suffix follows
+    QString formaRecebimento;   // `Cad_Faturadores.Faturador`
+    QDate emissao;
+    Currency valor;             // the amount to divide
+    QString cliente;            // who pays
+    double comissVendedor = 0;
+    QString origem = QStringLiteral("0");
+    QString criador = QStringLiteral("V");
+    QString responsavel;        // login name (some callers add a stamp)
+};
+
+struct ResultadoCAR {
+    int quantidade = 0;         // instalment count of the terms (0 when none were made)
+    QString aviso;              // for the user, when not empty
+};
+
+// Appends the instalments (callers delete the old ones first). An amount of
+// 0 makes none; a payment method that is not registered makes none and says
+// so. Runs in the caller's transaction, or in its own. Throws db::Error.
+ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p);
+
+// Why an instalment of a document may not be deleted or cancelled.
+struct ParcelaBloqueada {
+    enum class Motivo { Caixa, Recebimento, VendaCredito, Cobranca } motivo;
+    QString documento;          // the title's number
+    QDate data;                 // settlement, sale or bank date
+};
+// The first instalment (creator "V") of document `chave` that is settled in
+// the cash book, settled, sold, or handed to the bank (nosso número or
+// collection date); nothing when all are free.
+std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave);
+
+// Deletes the document's instalments (creator "V") and builds them again, in
+// one transaction; when any is blocked nothing is deleted and the result
+// carries MensagemTitulosBaixados (quantidade -1). `refazer` false only
+// deletes (payment method rules that leave the document without
+// instalments until the next posting).
+ResultadoCAR RefazerParcelas(db::Database& banco, const ParametrosCAR& p, bool refazer = true);
+
+}
