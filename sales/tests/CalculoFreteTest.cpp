@@ -1,0 +1,105 @@
+// Freight calculation: the sum, ad valorem, base, ICMS and INSS, the
+// subtotal of value freight and the total label.
+#include "core/Perfil.h"
+#include "sales/CalculoFrete.h"
+
+#include <gtest/gtest.h>
+
+using sales::EntradaFrete;
+
+namespace {
+
+Currency R(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+
+struct CasoFrete {
+    const char* nome;
+    int perfil;
+    EntradaFrete e;
+    const char *total, *adValorem, *base, *icms, *inss;
+};
+
+class Frete : public ::testing::TestWithParam<CasoFrete> {
+protected:
+    void TearDown() override { perfil::Iniciar(0); }
+};
+
+TEST_P(Frete, ValoresCalculados)
+{
+    const CasoFrete& c = GetParam();
+    perfil::Iniciar(c.perfil);
+    const sales::ResultadoFrete r = sales::CalcularFrete(c.e);
+    EXPECT_EQ(r.totalFrete, R(c.total)) << c.nome;
+    EXPECT_EQ(r.adValoremValor, R(c.adValorem)) << c.nome;
+    EXPECT_EQ(r.base, R(c.base)) << c.nome;
+    EXPECT_EQ(r.icmsValor, R(c.icms)) << c.nome;
+    EXPECT_EQ(r.inssValor, R(c.inss)) << c.nome;
+}
+
+EntradaFrete entrada(std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    EntradaFrete e;
+    for (const auto& [campo, v] : campos) {
+        const QString n = QString::fromLatin1(campo);
+        if (n == u"fretePeso") e.fretePeso = R(v);
+        else if (n == u"freteValor") e.freteValor = R(v);
+        else if (n == u"cCadastro") e.cCadastro = R(v);
+        else if (n == u"secCat") e.secCat = R(v);
+        else if (n == u"despacho") e.despacho = R(v);
+        else if (n == u"pedagio") e.pedagio = R(v);
+        else if (n == u"ademe") e.ademe = R(v);
+        else if (n == u"awb") e.awb = R(v);
+        else if (n == u"outros") e.outros = R(v);
+        else if (n == u"valorNF") e.valorNF = R(v);
+        else if (n == u"adValorem") e.adValorem = QString::fromLatin1(v).toDouble();
+        else if (n == u"icms") e.icms = QString::fromLatin1(v).toDouble();
+        else if (n == u"inss") e.inss = true;
+    }
+    return e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Frete,
+    ::testing::Values(
+        // No NF-e value, ad valorem or components: the stored subtotal plus "F. Valor".
+        CasoFrete{"so subtotal", 0, entrada({{"fretePeso", "120.00"}, {"cCadastro", "30.00"}}), "150", "0", "150", "0", "0"},
+        // Ad valorem included in the ICMS base: 0.3 % of 10,000.00 + 500.00 at 12 %.
+        CasoFrete{"icms com ad valorem", 0,
+                  entrada({{"valorNF", "10000"}, {"adValorem", "0.3"}, {"fretePeso", "400"}, {"secCat", "20"},
+                           {"despacho", "30"}, {"pedagio", "15"}, {"ademe", "5"}, {"awb", "10"}, {"outros", "20"},
+                           {"icms", "12"}}),
+                  "500", "30", "530", "63.60", "0"},
+        // INSS: 3.3 % to the cent, halves to even (407.385 -> 407).
+        CasoFrete{"inss 123.45", 0, entrada({{"cCadastro", "123.45"}, {"inss", ""}}), "123.45", "0", "123.45", "0", "4.07"},
+        CasoFrete{"inss 100", 0, entrada({{"cCadastro", "100"}, {"inss", ""}}), "100", "0", "100", "0", "3.30"},
+        CasoFrete{"sem inss", 0, entrada({{"cCadastro", "123.45"}}), "123.45", "0", "123.45", "0", "0"},
+        // Air cargo: the ad valorem figure counts as an amount and as a percentage;
+        // "F. Valor" and Ademe are not summed, the stored FreteValor is.
+        CasoFrete{"perfil 427", 427,
+                  entrada({{"adValorem", "5"}, {"valorNF", "1000"}, {"cCadastro", "99"}, {"ademe", "7"},
+                           {"freteValor", "3"}}),
+                  "8", "50", "58", "0", "0"},
+        CasoFrete{"negativo", 0, entrada({{"outros", "-10"}, {"icms", "12"}}), "-10", "0", "-10", "-1.20", "0"}));
+
+TEST(FretePeso, SubtotalSoParaFretePorPeso)
+{
+    EXPECT_EQ(sales::FretePesoCalculado(true, 12.5, R("2.40")), R("30"));
+    // Value freight has no subtotal: its amount is counted once, as "F. Valor".
+    EXPECT_EQ(sales::FretePesoCalculado(false, 12.5, R("2.40")), Currency());
+    EntradaFrete e = entrada({{"cCadastro", "250"}, {"adValorem", "1"}, {"valorNF", "1000"}});
+    e.fretePeso = sales::FretePesoCalculado(false, 0, R("250"));
+    EXPECT_EQ(sales::CalcularFrete(e).base, R("260"));
+}
+
+TEST(TotalFatura, SoComFreteMarcadoEPerfil244SomaICMS)
+{
+    sales::ResultadoFrete r;
+    r.base = R("530");
+    EXPECT_EQ(sales::TextoTotalFatura(r, R("63.60"), false, false), QString());
+    EXPECT_EQ(sales::TextoTotalFatura(r, R("63.60"), false, false, true), QStringLiteral("R$ 530,00"));
+    EXPECT_EQ(sales::TextoTotalFatura(r, R("63.60"), true, false), QStringLiteral("R$ 530,00"));
+    perfil::Iniciar(244);
+    EXPECT_EQ(sales::TextoTotalFatura(r, R("63.60"), false, true), QStringLiteral("R$ 593,60"));
+    perfil::Iniciar(0);
+}
+
+}
