@@ -21,6 +21,10 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// QString values as text in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace fretebanco {
 

@@ -1,0 +1,457 @@
+// Posting, numbering, cancellation and its reversal of a freight document,
+// with the rows each writes, and all-or-nothing when one fails midway, on
+// SQLite and Firebird.
+#include "FreteBanco.h"
+#include "core/Comandos.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/db/Transaction.h"
+#include "sales/FreightPosting.h"
+
+#include <QSqlRecord>
+
+#include <QTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency R(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+
+template <class B>
+class Lancamento : public fretebanco::NosBancos<B> {
+protected:
+    void SetUp() override
+    {
+        fretebanco::NosBancos<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        this->sql(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CTE, NFScan) VALUES ('TRANSPORTES', 122, 40)"));
+        this->sql(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
+                                 "VALUES ('01', 'BOLETO 30/60/90', 30, 60, 90)"));
+        this->sql(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03, Prazo04, "
+                                 "Prazo05, Prazo06, Prazo07, Prazo08, Prazo09, Prazo10) "
+                                 "VALUES ('10', 'DEZ VEZES', 10, 20, 30, 40, 50, 60, 70, 80, 90, 100)"));
+        this->sql(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00001', 'DESTINO LTDA', '01')"));
+        this->sql(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00002', 'ORIGEM SA', '02')"));
+        // Freight by weight: 2 NF-e of 100 kg and 50 kg, 3.00 per kg, components 20.00, ad valorem 1 % at 12 %.
+        this->sql(QStringLiteral(
+                      "INSERT INTO Vendas (Chave, Documento, Cliente, Remetente, FretePorConta, TpRecebimento, UF, "
+                      "Emissao, ICMS, AdValorem, SecCat, Despacho, Pedagio, Ademe, Awb, Outros, ValorNF, ComissVendedor, "
+                      "Vendedor, ER, Impresso, Devolucao) VALUES ('00001', '00001', '00001', '00002', 'Remetente', '01', "
+                      "'T', ?, 12, 1, 5, 5, 5, 0, 0, 5, 0, 3, '00003', 'T', 'F', 'F')"),
+                  {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, QDateTime(QDate(2026, 12, 1), QTime(0, 0)))});
+        nf(QStringLiteral("35261111111111111111550010000000011000000011"), 100, "1500");
+        nf(QStringLiteral("35261111111111111111550010000000021000000022"), 50, "500");
+        servico.produto = QStringLiteral("FRETE");
+        servico.unidade = 3;
+        servico.pCadastro = R("3");
+        servico.semana = 1;
+    }
+    void nf(const QString& chave, double peso, const char* valor)
+    {
+        this->sql(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Peso, Valor) VALUES ('00001', ?, ?, ?)"),
+                  {chave, peso, R(valor).toDouble()});
+    }
+    // Posts document 00001 as the window does: the rule, then its row.
+    sales::ResultadoLancamento lancar(const std::optional<sales::LinhaServico>& s)
+    {
+        sales::ResultadoLancamento r;
+        db::inTransaction(this->d, [&] {
+            sales::Conhecimento doc = sales::LerConhecimento(this->d, QStringLiteral("00001"));
+            r = sales::LancarConhecimento(this->d, doc, s);
+            db::sql::exec(this->d,
+                          QStringLiteral("UPDATE Vendas SET ValorNF = ?, Pedido = ?, FretePeso = ?, FreteValor = ?, "
+                                         "ICMSubstValor = ? WHERE Chave = '00001'"),
+                          {doc.valorNF.toDouble(), doc.pedido, doc.fretePeso.toDouble(), doc.freteValor.toDouble(),
+                           doc.icmSubstValor.toDouble()});
+        });
+        return r;
+    }
+    Currency dinheiro(const QString& sql)
+    {
+        return Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, this->valor(sql)).toLongLong());
+    }
+    QStringList titulos()
+    {
+        QStringList r;
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Documento, Valor, Cancelado FROM CAReceber "
+                                                                     "ORDER BY Chave2"));
+        while (st->next())
+            r << QStringLiteral("%1 %2 %3").arg(st->value(0).toString(), QString::number(st->value(1).toDouble(), 'f', 2),
+                                                 st->value(2).toString());
+        return r;
+    }
+    // Every row the rules write, to compare before and after a failure.
+    QStringList retrato()
+    {
+        QStringList r;
+        const char* consultas[] = {
+            "SELECT Chave2, Documento, Valor, Cancelado, Responsavel, Vencimento FROM CAReceber ORDER BY Chave2",
+            "SELECT Chave2, Tipo, Documento, Preco, Semana, Cancelado, Historico, Data FROM Estoque ORDER BY Chave2",
+            "SELECT Documento, ValorNF, Pedido, FretePeso, ICMSubstValor, Cancelado FROM Vendas ORDER BY Chave",
+            "SELECT CTE, NFScan FROM Cad_Empresa",
+            "SELECT COUNT(*) FROM LogSeguranca",
+        };
+        for (const char* c : consultas) {
+            db::sql::Statement st = db::sql::exec(this->d, QLatin1String(c));
+            while (st->next()) {
+                QStringList l;
+                for (int i = 0; i < st->record().count(); ++i) l << st->value(i).toString();
+                r << l.join(u'|');
+            }
+        }
+        return r;
+    }
+    sales::LinhaServico servico;
+};
+TYPED_TEST_SUITE(Lancamento, fretebanco::Bancos);
+
+TYPED_TEST(Lancamento, PrimeiroLancamentoCriaLinhaDeEstoqueEParcelas)
+{
+    const sales::ResultadoLancamento r = this->lancar(this->servico);
+    EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u' ').toStdString();
+    EXPECT_EQ(r.parcelas, 3);
+    // Weight of the NF-e (150 kg) x 3.00 = 450; components 20; ad valorem 1 % of 2000 = 20.
+    EXPECT_EQ(r.base, R("490"));
+
+    db::sql::Statement st = db::sql::exec(
+        this->d, QStringLiteral("SELECT Tipo, Quantidade, Faturado, ER, Hora, Historico, Documento, Responsavel, Cliente, "
+                                "Vendedor, Semana, Preco, PP, ICMS, Produto, Unidade, PCadastro, Cancelado, Chave1 "
+                                "FROM Estoque"));
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), u"Saída2");
+    EXPECT_EQ(st->value(1).toDouble(), -1.0);
+    EXPECT_EQ(st->value(2).toString(), u"1");
+    EXPECT_EQ(st->value(3).toString(), u"T");
+    EXPECT_NEAR(st->value(4).toDouble(), QTime::currentTime().hour(), 1.0);
+    EXPECT_EQ(st->value(5).toString(), u"DESTINO LTDA");   // the recipient's name
+    EXPECT_EQ(st->value(6).toString(), u"00001");
+    EXPECT_EQ(st->value(7).toString(), u"MARIA");
+    EXPECT_EQ(st->value(8).toString(), u"00001");
+    EXPECT_EQ(st->value(9).toString(), u"00003");
+    EXPECT_EQ(st->value(10).toDouble(), 150.0);            // the NF-e weights replace the typed one
+    EXPECT_EQ(st->value(11).toDouble(), 490.0);            // the stock row follows the total
+    EXPECT_EQ(st->value(12).toDouble(), 490.0);
+    EXPECT_EQ(st->value(13).toDouble(), 12.0);
+    EXPECT_EQ(st->value(14).toString(), u"FRETE");
+    EXPECT_EQ(st->value(15).toDouble(), 3.0);
+    EXPECT_EQ(st->value(16).toDouble(), 3.0);
+    EXPECT_EQ(st->value(17).toString(), u"F");
+    EXPECT_EQ(st->value(18).toString(), u"00001");
+    EXPECT_FALSE(st->next());
+    st->finish();
+
+    EXPECT_EQ(this->dinheiro(QStringLiteral("SELECT ValorNF FROM Vendas")), R("2000"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Pedido FROM Vendas")).toString(),
+              u"35261111111111111111550010000000011000000011 / 35261111111111111111550010000000021000000022");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas")).toDouble(), 450.0);
+    EXPECT_EQ(this->dinheiro(QStringLiteral("SELECT ICMSubstValor FROM Vendas")), R("58.80"));
+    EXPECT_EQ(this->titulos(), (QStringList{"00001P1/3 163.33 F", "00001P2/3 163.33 F", "00001P3/3 163.34 F"}));
+    // The sender pays (FretePorConta "Remetente"), with his bearer.
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Cliente = '00002' AND Portador = '02'")), 3);
+}
+
+TYPED_TEST(Lancamento, FreteValorContaUmaVez)
+{
+    this->sql(QStringLiteral("UPDATE Vendas SET UF = 'SP', AdValorem = 0, SecCat = 0, Despacho = 0, Pedagio = 0, "
+                             "Outros = 0, FretePeso = 250"));
+    this->servico.cCadastro = R("250");
+    const sales::ResultadoLancamento r = this->lancar(this->servico);
+    EXPECT_EQ(r.base, R("250"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas")).toDouble(), 0.0);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Semana FROM Estoque")).toDouble(), 1.0);   // not by weight: kept
+    EXPECT_EQ(this->titulos(), (QStringList{"00001P1/3 83.33 F", "00001P2/3 83.33 F", "00001P3/3 83.34 F"}));
+    // A second posting gives the same total.
+    EXPECT_EQ(this->lancar(std::nullopt).base, R("250"));
+}
+
+TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasMenosAsBaixadas)
+{
+    this->lancar(this->servico);
+    const qlonglong primeira = this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber"));
+    this->lancar(std::nullopt);
+    EXPECT_GT(this->contar(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber")), primeira);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 1);
+
+    this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/3'"));
+    this->sql(QStringLiteral("UPDATE Vendas SET Outros = 105"));
+    const QStringList antes = this->titulos();
+    const sales::ResultadoLancamento r = this->lancar(std::nullopt);
+    EXPECT_EQ(r.avisos, QStringList{sales::MensagemTitulosBaixados});
+    EXPECT_EQ(this->titulos(), antes);
+    EXPECT_EQ(r.base, R("590"));   // the document itself is posted
+}
+
+TYPED_TEST(Lancamento, FormaNaoCadastradaDeixaSemParcelasComAviso)
+{
+    this->sql(QStringLiteral("UPDATE Vendas SET TpRecebimento = 'ZZ'"));
+    const sales::ResultadoLancamento r = this->lancar(this->servico);
+    EXPECT_EQ(r.parcelas, 0);
+    ASSERT_EQ(r.avisos.size(), 1);
+    EXPECT_TRUE(r.avisos[0].contains(u"ZZ"));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 1);
+}
+
+TYPED_TEST(Lancamento, PrecoNegativoSemDireitoVaiAZero)
+{
+    this->sql(QStringLiteral("UPDATE Vendas SET Outros = -1000, UF = 'SP'"));
+    this->semDireito << QStringLiteral("CAR");
+    const sales::ResultadoLancamento r = this->lancar(this->servico);
+    EXPECT_TRUE(r.avisos.contains(sales::MensagemSemPermissaoPreco));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Preco FROM Estoque")).toDouble(), 0.0);
+}
+
+TYPED_TEST(Lancamento, FalhaNoMeioNaoDeixaNada)
+{
+    this->lancar(this->servico);
+    const QStringList antes = this->retrato();
+    // A number too long for the titles makes the rebuild fail after the
+    // stock row was written and the old instalments deleted.
+    this->sql(QStringLiteral("UPDATE Vendas SET Documento = 'ABCDEFGHIJ', TpRecebimento = '10', Outros = 50"));
+    const QStringList comNumero = this->retrato();
+    EXPECT_THROW(sales::GravarLancamento(this->d, QStringLiteral("00001")), db::Error);
+    EXPECT_EQ(this->retrato(), comNumero);
+    EXPECT_NE(antes, comNumero);
+}
+
+TYPED_TEST(Lancamento, NumeracaoRenomeiaEstoqueEParcelas)
+{
+    this->sql(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
+    this->lancar(this->servico);
+    // A settled instalment is not rebuilt: it is renamed with its whole suffix.
+    this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/10'"));
+    const sales::ResultadoNumeracao r = sales::NumerarConhecimento(this->d, QStringLiteral("00001"));
+    EXPECT_EQ(r.documento, u"000123");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 123);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT NFScan FROM Cad_Empresa")).toInt(), 40);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Vendas")).toString(), u"000123");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Estoque")).toString(), u"000123");
+    const QStringList t = this->titulos();
+    ASSERT_EQ(t.size(), 10);
+    EXPECT_EQ(t[0], u"000123P1/10 49.00 F");
+    EXPECT_EQ(t[9], u"000123P10/10 49.00 F");
+
+    // Numbered once: printing again keeps the number and the counter.
+    EXPECT_EQ(sales::NumerarConhecimento(this->d, QStringLiteral("00001")).documento, u"000123");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 123);
+}
+
+TYPED_TEST(Lancamento, NumeracaoEmContingenciaUsaNFScan)
+{
+    this->lancar(this->servico);
+    this->sql(QStringLiteral("UPDATE Vendas SET ContigenciaNFe = 'T'"));
+    EXPECT_EQ(sales::NumerarConhecimento(this->d, QStringLiteral("00001")).documento, u"000041");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 122);
+    EXPECT_EQ(this->titulos().size(), 3);   // posted with its new number
+    EXPECT_EQ(this->titulos()[0], u"000041P1/3 163.33 F");
+}
+
+TYPED_TEST(Lancamento, NumeracaoQueFalhaNaoGastaNumero)
+{
+    this->sql(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
+    this->lancar(this->servico);
+    // A ten-digit number fits the document, but not "P10/10" after it on the titles.
+    this->sql(QStringLiteral("UPDATE Cad_Empresa SET CTE = 2147483646"));
+    const QStringList antes = this->retrato();
+    EXPECT_THROW(sales::NumerarConhecimento(this->d, QStringLiteral("00001")), db::Error);
+    EXPECT_EQ(this->retrato(), antes);
+}
+
+TYPED_TEST(Lancamento, EnumerarNFPerguntaNFPropriaNoFreteValor)
+{
+    RespostasRoteirizadas respostas;
+    this->sql(QStringLiteral("UPDATE Vendas SET Devolucao = 'T'"));
+    respostas.responder(ui::Botao::Nao);
+    EXPECT_FALSE(sales::EnumerarNF(this->d, QStringLiteral("00001")));
+    EXPECT_EQ(respostas.textos(), QStringList{sales::PerguntaNFPropria});
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Vendas")).toString(), u"00001");
+    respostas.responder(ui::Botao::Sim);
+    EXPECT_EQ(sales::EnumerarNF(this->d, QStringLiteral("00001"))->documento, u"000123");
+}
+
+TYPED_TEST(Lancamento, CancelamentoMarcaLinhasEParcelas)
+{
+    this->lancar(this->servico);
+    this->sql(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'ProduçãoV', 'X')"));
+    this->sql(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'ProduçãoM', 'Y')"));
+    this->sql(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'Saída3', 'Z')"));
+    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga devolvida, cliente d'Ávila"));
+    const QDate hoje = QDate::currentDate();
+    db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Cancelado, Historico, Data, Responsavel FROM Estoque "
+                                                                 "ORDER BY Chave2"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(st->next());
+        EXPECT_EQ(st->value(0).toString(), u"T");
+        EXPECT_EQ(st->value(1).toString(), u"Carga devolvida, cliente d'Ávila");
+        EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::DateTime, st->value(2)).toDateTime().date(), hoje);
+        EXPECT_TRUE(st->value(3).toString().startsWith(u"MARIA ("));
+    }
+    EXPECT_FALSE(st->next());   // production rows deleted
+    st->finish();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Cancelado = 'T' AND Responsavel LIKE 'MARIA (%'")),
+              3);
+    EXPECT_FALSE(this->valor(QStringLiteral("SELECT Cancelado FROM Vendas")).isNull());
+    // Posting a cancelled document keeps its cancelled rows.
+    const QStringList cancelado = this->retrato();
+    sales::GravarLancamento(this->d, QStringLiteral("00001"));
+    EXPECT_EQ(this->retrato(), cancelado);
+}
+
+TYPED_TEST(Lancamento, CancelamentoRecusadoComTituloBaixadoDizPorque)
+{
+    this->lancar(this->servico);
+    struct Caso { QString sql, trecho; };
+    const Caso casos[] = {
+        {QStringLiteral("UPDATE CAReceber SET Recebimento = ? WHERE Documento = '00001P2/3'"), QStringLiteral("baixado em")},
+        {QStringLiteral("UPDATE CAReceber SET DataVendaCredito = ? WHERE Documento = '00001P2/3'"), QStringLiteral("vendido em")},
+    };
+    const QVariant data = db::sql::toDb(this->d.backend(), db::FieldType::Date, QDate(2026, 12, 5));
+    for (const Caso& c : casos) {
+        this->sql(c.sql, {data});
+        const QStringList antes = this->retrato();
+        const auto recusa = sales::RecusaCancelamento(this->d, QStringLiteral("00001"));
+        ASSERT_TRUE(recusa);
+        EXPECT_TRUE(recusa->contains(c.trecho)) << recusa->toStdString();
+        EXPECT_TRUE(recusa->contains(u"00001P2/3"));
+        EXPECT_TRUE(recusa->contains(u"05/12/2026"));
+        EXPECT_THROW(sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("x")), db::Error);
+        EXPECT_EQ(this->retrato(), antes);
+        this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = NULL, DataVendaCredito = NULL"));
+    }
+    const qlonglong id = this->contar(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber"));
+    this->sql(QStringLiteral("INSERT INTO Caixa (Data, Chave3, Origem, Valor) VALUES (CURRENT_TIMESTAMP, ?, 'CAR', 1)"),
+              {double(id)});
+    EXPECT_EQ(sales::RecusaCancelamento(this->d, QStringLiteral("00001")), sales::MensagemBaixadoNoCaixa);
+}
+
+TYPED_TEST(Lancamento, BotaoCancelarPedeMotivoAteSerInformado)
+{
+    this->lancar(this->servico);
+    RespostasRoteirizadas respostas;
+    respostas.responder(ui::Botao::Sim);                 // "Deseja cancelar?"
+    respostas.responder(ui::Botao::OK, QString());       // empty reason: asked again
+    respostas.responder(ui::Botao::OK, QStringLiteral("  Avaria  "));
+    EXPECT_TRUE(sales::CancelarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
+    EXPECT_EQ(respostas.textos(), (QStringList{sales::PerguntaCancelar, sales::RotuloMotivo, sales::RotuloMotivo}));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Historico FROM Estoque")).toString(), u"Avaria");
+}
+
+TYPED_TEST(Lancamento, BotaoCancelarRecusasSemMudarNada)
+{
+    this->lancar(this->servico);
+    const QStringList antes = this->retrato();
+    struct Caso { const char* nome; QString cte, impresso, recibo, mensagem; QList<ui::Resposta> respostas; };
+    const Caso casos[] = {
+        {"cte autorizado", QStringLiteral("Sim"), QStringLiteral("T"), QString(), comandos::MensagemIndisponivel,
+         {{ui::Botao::Sim, {}}, {ui::Botao::OK, QStringLiteral("m")}}},
+        {"sem cte sem recibo", QStringLiteral("Não"), QStringLiteral("F"), QString(), sales::MensagemErroCancelamento,
+         {{ui::Botao::Sim, {}}, {ui::Botao::OK, QStringLiteral("m")}}},
+        {"sem cte com recibo", QStringLiteral("Não"), QStringLiteral("F"), QStringLiteral("123"),
+         sales::MensagemConfiguradaCTe, {{ui::Botao::Sim, {}}, {ui::Botao::OK, QStringLiteral("m")}}},
+        {"motivo cancelado", QStringLiteral("Sim"), QStringLiteral("F"), QString(), sales::RotuloMotivo,
+         {{ui::Botao::Sim, {}}, {ui::Botao::Cancelar, {}}}},
+        {"respondeu nao", QStringLiteral("Sim"), QStringLiteral("F"), QString(), sales::PerguntaCancelar,
+         {{ui::Botao::Nao, {}}}},
+    };
+    for (const Caso& c : casos) {
+        this->sql(QStringLiteral("UPDATE Vendas SET Impresso = ?, ReciboNfe = ?"), {c.impresso, c.recibo});
+        RespostasRoteirizadas respostas;
+        for (const ui::Resposta& r : c.respostas) respostas.responder(r.botao, r.texto);
+        EXPECT_FALSE(sales::CancelarVenda(this->d, QStringLiteral("00001"), c.cte)) << c.nome;
+        EXPECT_EQ(respostas.ultimo(), c.mensagem) << c.nome;
+        EXPECT_EQ(this->retrato(), antes) << c.nome;
+    }
+    this->semDireito << QStringLiteral("EstoqueMinimo");
+    RespostasRoteirizadas respostas;
+    EXPECT_FALSE(sales::CancelarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
+    EXPECT_EQ(respostas.ultimo(), direitos::MensagemSemPermissao);
+}
+
+TYPED_TEST(Lancamento, DocumentoSemMovimentoEExcluido)
+{
+    RespostasRoteirizadas respostas;
+    respostas.responder(ui::Botao::Sim);
+    EXPECT_TRUE(sales::CancelarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
+    EXPECT_EQ(respostas.ultimo(), sales::MensagemSemMovimentacao);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda")), 0);
+}
+
+TYPED_TEST(Lancamento, EstornoRefazParcelasEGravaAuditoria)
+{
+    this->lancar(this->servico);
+    const qlonglong antigas = this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber"));
+    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Avaria"));
+    const sales::ResultadoLancamento r = sales::EstornarCancelamento(this->d, QStringLiteral("00001"));
+    EXPECT_EQ(r.parcelas, 3);
+    EXPECT_TRUE(this->valor(QStringLiteral("SELECT Cancelado FROM Vendas")).isNull());
+    EXPECT_EQ(this->titulos(), (QStringList{"00001P1/3 163.33 F", "00001P2/3 163.33 F", "00001P3/3 163.34 F"}));
+    EXPECT_GT(this->contar(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber")), antigas);
+    db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Cancelado, Historico, Data FROM Estoque"));
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), u"F");
+    EXPECT_EQ(st->value(1).toString(), u"DESTINO LTDA");   // posted again
+    EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::DateTime, st->value(2)).toDateTime().date(),
+              QDate(2026, 12, 1));
+    st->finish();
+    db::sql::Statement log = db::sql::exec(this->d, QStringLiteral("SELECT Origem, Funcao, Documento, Operacao, Usuario "
+                                                                  "FROM LogSeguranca"));
+    ASSERT_TRUE(log->next());
+    EXPECT_EQ(log->value(0).toString(), u"Vendas");
+    EXPECT_EQ(log->value(1).toString(), QString());
+    EXPECT_EQ(log->value(2).toString(), u"00001");
+    EXPECT_EQ(log->value(3).toString(), u"Descancelamento");
+    EXPECT_EQ(log->value(4).toString(), u"MARIA");
+    EXPECT_FALSE(log->next());
+}
+
+TYPED_TEST(Lancamento, EstornoQueFalhaDeixaCancelado)
+{
+    this->lancar(this->servico);
+    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Avaria"));
+    this->sql(QStringLiteral("UPDATE Vendas SET Documento = 'ABCDEFGHIJ', TpRecebimento = '10'"));
+    const QStringList antes = this->retrato();
+    EXPECT_THROW(sales::EstornarCancelamento(this->d, QStringLiteral("00001")), db::Error);
+    EXPECT_EQ(this->retrato(), antes);
+}
+
+TYPED_TEST(Lancamento, BotaoEstornarRespeitaPerfil67ECTeAutorizado)
+{
+    this->lancar(this->servico);
+    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Avaria"));
+    const QStringList cancelado = this->retrato();
+    RespostasRoteirizadas respostas;
+    perfil::Iniciar(67);
+    EXPECT_FALSE(sales::EstornarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
+    perfil::Iniciar(0);
+    this->sql(QStringLiteral("UPDATE Vendas SET Impresso = 'T'"));
+    EXPECT_FALSE(sales::EstornarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
+    EXPECT_TRUE(respostas.textos().isEmpty());
+    respostas.responder(ui::Botao::Nao);
+    EXPECT_FALSE(sales::EstornarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Não")));
+    EXPECT_EQ(this->retrato(), cancelado);
+    respostas.responder(ui::Botao::Sim);
+    EXPECT_TRUE(sales::EstornarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Não")));
+    EXPECT_EQ(respostas.textos(), (QStringList{sales::PerguntaEstornar, sales::PerguntaEstornar}));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 1);
+}
+
+TYPED_TEST(Lancamento, TrocaDeFormaRefazOuDeixaParaOProximoLancamento)
+{
+    this->lancar(this->servico);
+    sales::Conhecimento doc = sales::LerConhecimento(this->d, QStringLiteral("00001"));
+    doc.tpRecebimento = QStringLiteral("10");
+    EXPECT_EQ(sales::TrocarFormaRecebimento(this->d, doc).quantidade, 10);
+    EXPECT_EQ(this->titulos().size(), 10);
+    // Profile 7: documents issued up to 1 August 2008 wait for their next posting.
+    perfil::Iniciar(7);
+    doc.emissao = QDate(2008, 8, 1);
+    doc.tpRecebimento = QStringLiteral("01");
+    sales::TrocarFormaRecebimento(this->d, doc);
+    EXPECT_TRUE(this->titulos().isEmpty());
+    perfil::Iniciar(0);
+    // No instalment: nothing happens.
+    EXPECT_EQ(sales::TrocarFormaRecebimento(this->d, doc).quantidade, 0);
+    EXPECT_TRUE(this->titulos().isEmpty());
+}
+
+}
