@@ -22,7 +22,7 @@ bool existe(db::Database& banco, const QString& sql, const QVariantList& valores
 bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave)
 {
     return existe(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
-                  {documento, chave});
+                  {documento, chave.isNull() ? QStringLiteral("") : chave});
 }
 
 bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<void(db::Dataset&)>& lancamento)

@@ -125,8 +125,6 @@ void TFVendas2::montarDatasets()
     TEstoque.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
     TCAReceber.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}});
     TCAReceber.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
-    TCAReceber.FieldByName(QStringLiteral("Tipo"));   // declared columns exist before Open
-    regrasCampos();
 }
 
 void TFVendas2::regrasCampos()
@@ -591,6 +589,7 @@ void TFVendas2::FormCreate()
         TEstoque.Open();
         TCAReceber.Open();
         TNFVenda.Open();
+        regrasCampos();
         TVendas.Last();
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
