@@ -66,13 +66,17 @@ std::optional<QString> ProximoPorNF(db::Database& banco, const QString& pedidoAt
                                           : QStringLiteral("NFVenda.NF LIKE ? ESCAPE '\\'");
     const QVariant valor = chaveInteira ? QVariant(texto) : QVariant(QStringLiteral("%") + db::sql::escapeLike(texto) + QStringLiteral("%"));
     const db::Backend b = banco.backend();
-    // Driven by the carried NF-e (its index on NF, Chave holds both values
-    // read); the few documents found are ordered as the documents' search
-    // orders them. An empty current number compares as empty text.
+    // Driven by the carried NF-e: its index on (NF, Chave) holds both values
+    // read, so a part of a key is matched over that narrow index instead of
+    // the documents' rows, and a whole key is a seek. The few documents found
+    // are ordered as the documents' search orders them. CROSS JOIN keeps
+    // SQLite from driving the join by the documents' Pedido index (a probe
+    // per document); the other back-ends read it as the inner join it is.
+    // An empty current number compares as empty text.
     db::sql::Statement st = db::sql::exec(
         banco,
-        QStringLiteral("%1Vendas.Chave FROM NFVenda INNER JOIN Vendas ON Vendas.Chave = NFVenda.Chave "
-                       "WHERE %2 AND Vendas.Pedido > ? ORDER BY Vendas.Pedido, Vendas.Chave%3")
+        QStringLiteral("%1Vendas.Chave FROM NFVenda CROSS JOIN Vendas WHERE Vendas.Chave = NFVenda.Chave "
+                       "AND %2 AND Vendas.Pedido > ? ORDER BY Vendas.Pedido, Vendas.Chave%3")
             .arg(db::sql::limitHead(b, 1), condicao, db::sql::limitTail(b, 1)),
         {valor, pedidoAtual.isNull() ? QStringLiteral("") : pedidoAtual});
     QSqlQuery& q = *st;
