@@ -15,10 +15,12 @@
 #include "sales/UCFOP.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -121,6 +123,7 @@ void TFVendas2::montarDatasets()
 
     TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+    TEstoque.AddCalculatedField(QStringLiteral("FretePesoCalculado"), FT::Money);
     TEstoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
     TEstoque.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
     TCAReceber.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}});
@@ -247,18 +250,18 @@ void TFVendas2::montarTela()
         nav(QStringLiteral("▶|"), QStringLiteral("Último"), [this] { TVendas.Last(); });
     }
     barra->addWidget(m_navegacao);
-    barra->addSpacing(8);
+    barra->addSpacing(4);
     m_sbLocalizar = botao(QStringLiteral("SBLocalizar"), QStringLiteral("Localizar por: Emissão"),
                           QStringLiteral("Localizar"), [this] { SBLocalizarClick(); });
     m_sbLocalizar->setAutoRaise(false);
-    m_sbLocalizar->setMinimumWidth(150);
+    m_sbLocalizar->setMinimumWidth(130);
     m_eLocCliente = new QLineEdit(this);
     m_eLocCliente->setObjectName(QStringLiteral("ELocCliente"));
-    m_eLocCliente->setFixedWidth(220);
+    m_eLocCliente->setFixedWidth(110);
     connect(m_eLocCliente, &QLineEdit::textEdited, this, &TFVendas2::ELocClienteChange);
     connect(m_eLocCliente, &QLineEdit::returnPressed, this, &TFVendas2::ELocClienteKeyEnter);
     barra->addWidget(m_eLocCliente);
-    barra->addSpacing(8);
+    barra->addSpacing(4);
     m_bIncluir = botao(QStringLiteral("DBNMovVendas"), QStringLiteral("+"), QStringLiteral("Incluir"),
                        [this] { BBIncluirClick(); });
     m_bAlterar = botao(QStringLiteral("DBNMovVendas2"), QStringLiteral("✎"), QStringLiteral("Alterar"),
@@ -267,8 +270,8 @@ void TFVendas2::montarTela()
                       [this] { BBGravarClick(); });
     m_bCancelar = botao(QStringLiteral("DBNavigator3Cancel"), QStringLiteral("✖"), QStringLiteral("Cancelar"),
                         [this] { BBCancelarClick(); });
-    barra->addSpacing(8);
-    m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar venda"),
+    barra->addSpacing(4);
+    m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar"),
                              QStringLiteral("Cancelar venda"), [this] { indisponivel(); });
     botao(QStringLiteral("SpeedButton4"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir conhecimento de transporte"),
           [this] { indisponivel(); });
@@ -283,7 +286,7 @@ void TFVendas2::montarTela()
     m_eTotal = new QLabel(this);
     m_eTotal->setObjectName(QStringLiteral("ETotal"));
     m_eTotal->setToolTip(QStringLiteral("Total da fatura"));
-    m_eTotal->setMinimumWidth(220);
+    m_eTotal->setMinimumWidth(90);
     barra->addWidget(m_eTotal);
     raiz->addLayout(barra);
 
@@ -392,25 +395,49 @@ void TFVendas2::montarTela()
     auto* aeroporto = fixa(QStringLiteral("DBCBAeroporto"), QStringLiteral("Aeroporto"),
                            {QStringLiteral("Sim"), cap("Não")}, 7, 9);
     aeroporto->setEnabled(false);
+    aeroporto->setVisible(false);
     auto* uf = fixa(QStringLiteral("DBCBUF"), QStringLiteral("UF"), Estados, 7, 10);
     uf->setMaximumWidth(60);
     rotulo(QStringLiteral("LColeta"), QStringLiteral("Coleta"), 6, 10, 2);
     lista(QStringLiteral("DBLCBColeta"), QStringLiteral("Coleta"), &TMunicipiosIBGE, QStringLiteral("IBGECidade"),
           QStringLiteral("Cidade"), 7, 11);
 
-    // Rows 8/9: the freight row.
+    // Rows 8/9: the freight row, each box under its caption; a hidden box
+    // (profile 427) closes its gap.
     struct F { const char* nome; const char* rotulo; const char* campo; bool estoque; };
     const F frete[] = {{"Especie", "Espécie", "Especie", false},   {"FValor", "F. Valor", "CCadastro", true},
                        {"FPeso", "F. Peso", "Semana", true},       {"VPeso", "V. Peso", "PCadastro", true},
-                       {"AdValorem", "Ad. Valorem", "AdValorem", false}, {"SecCat", "SecCat", "SecCat", false},
+                       {"AdValorem", "Ad. Valorem", "AdValorem", false}, {"FSubTotal", "F. SubTotal", "FretePesoCalculado", true},
+                       {"FreteValor", "Frete (valor)", "", false}, {"SecCat", "SecCat", "SecCat", false},
                        {"Despacho", "Despacho", "Despacho", false}, {"Pedagio", "Pedagio", "Pedagio", false},
                        {"Ademe", "Ademe", "Ademe", false},         {"Awb", "Awb", "Awb", false},
                        {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "Base", false}};
-    for (int i = 0; i < int(std::size(frete)); ++i) {
-        rotulo(QStringLiteral("L") + QString::fromLatin1(frete[i].nome), cap(frete[i].rotulo), 8, i);
-        auto* e = edit(frete[i].estoque ? de : dv, QString::fromLatin1(frete[i].campo), 9, i);
-        e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(frete[i].nome));
+    auto* linhaFrete = new QHBoxLayout;
+    linhaFrete->setSpacing(4);
+    for (const F& f : frete) {
+        auto* caixa = new QWidget(cab);
+        caixa->setObjectName(QStringLiteral("P") + QString::fromLatin1(f.nome));
+        auto* v = new QVBoxLayout(caixa);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(1);
+        auto* l = new QLabel(cap(f.rotulo), caixa);
+        l->setObjectName(QStringLiteral("L") + QString::fromLatin1(f.nome));
+        v->addWidget(l);
+        QLineEdit* e = nullptr;
+        if (*f.campo) {
+            auto* d = new DBEdit(f.estoque ? de : dv, QString::fromLatin1(f.campo), caixa);
+            d->installEventFilter(this);
+            e = d;
+        } else {
+            e = new QLineEdit(caixa);   // no rule fills it
+            e->setReadOnly(true);
+        }
+        e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(f.nome));
+        e->setMinimumWidth(40);
+        v->addWidget(e);
+        linhaFrete->addWidget(caixa, f.nome == std::string_view("Especie") ? 2 : 1);
     }
+    g->addLayout(linhaFrete, 8, 0, 2, 12);
 
     // Rows 10/11: rate, seller, driver, volumes, vehicles, flags.
     rotulo(QStringLiteral("LICMS"), QStringLiteral("ICMS"), 10, 0);
@@ -418,7 +445,9 @@ void TFVendas2::montarTela()
     rotulo(QStringLiteral("LValorICMS"), QStringLiteral("Valor ICMS"), 10, 1);
     edit(dv, QStringLiteral("ICMSValor"), 11, 1);
     rotulo(QStringLiteral("LEmissor"), QStringLiteral("M3 / L"), 10, 2);
-    edit(dv, QStringLiteral("Emissor"), 11, 2)->setMaxLength(2);
+    // The box takes at most 2 characters (the column is wider).
+    edit(dv, QStringLiteral("Emissor"), 11, 2)
+        ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,2}")), cab));
     rotulo(QStringLiteral("LVendedor"), QStringLiteral("Vendedor"), 10, 3, 2);
     lista(QStringLiteral("DBLCBVendedor"), QStringLiteral("Vendedor"), &TVendedores, QStringLiteral("Vendedor"),
           QStringLiteral("Nome"), 11, 3, 2);
@@ -438,23 +467,35 @@ void TFVendas2::montarTela()
     lista(QStringLiteral("DBLCBPlacaCarreta"), QStringLiteral("PlacaCarreta"), &TPlacas, QStringLiteral("Chave"),
           QStringLiteral("Placa"), 11, 9);
     {
-        auto* caixas = new QHBoxLayout;
+        auto* caixas = new QGridLayout;
+        caixas->setVerticalSpacing(0);
+        int n = 0;
         for (const auto& [nome, campo, texto] :
              {std::tuple{"DBCBCotacao", "Cotacao", "Cotação"}, std::tuple{"DBCBFValor", "Devolucao", "F. Valor"},
               std::tuple{"DBCBFPeso", "UF", "F. Peso"}}) {
             auto* c = new DBCheckBox(dv, QString::fromLatin1(campo), cap(texto), cab);
             c->setObjectName(QString::fromLatin1(nome));
-            caixas->addWidget(c);
+            caixas->addWidget(c, n / 2, n % 2);
+            ++n;
         }
         auto* er = new DBCheckBox(dv, QStringLiteral("ER"), QStringLiteral("ER"), cab);
         er->setObjectName(QStringLiteral("DBCBER"));
         er->SomenteLeitura = true;
-        caixas->addWidget(er);
-        g->addLayout(caixas, 11, 10, 1, 2);
+        caixas->addWidget(er, 1, 1);
+        g->addLayout(caixas, 10, 10, 2, 2);
     }
     rotulo(QStringLiteral("LObservacoes"), QStringLiteral("Observacoes"), 12, 0, 2);
     edit(dv, QStringLiteral("Observacoes"), 13, 0, 12);
+    g->setColumnMinimumWidth(3, 110);
     raiz->addWidget(cab);
+    // Lists take their width from the layout, not from their longest item.
+    for (QComboBox* c : cab->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(3);
+        c->setMinimumWidth(40);
+    }
+    for (QLineEdit* e : cab->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) e->setMinimumWidth(36);
 
     // ---- grids: carried NF-e and instalments side by side, documents below.
     auto* meio = new QHBoxLayout;
@@ -564,16 +605,17 @@ void TFVendas2::aplicarPerfil427()
     muda("LSecCat", "DBESecCat", "Tx Origem", "Taxa Terrestre Origem");
     muda("LDespacho", "DBEDespacho", "Tx Redespacho", "Taxa de Redespacho ( valor padrão no cadastro da empresa )");
     muda("LAwb", "DBEAwb", "Tx Transportador", "Taxa devida ao Transportador");
-    for (const char* n : {"LAdeme", "DBEAdeme"})
+    for (const char* n : {"PAdeme", "PFreteValor"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->hide();
     muda("LColeta", "", "AWB Ref. N°", "");
     muda("LEntrega", "", "Empresa Aérea", "");
     muda("LEmissor", "", "Minuta", "");
     if (auto* e = findChild<DBEdit*>(QStringLiteral("DBEEmissor"))) {
-        e->setMaxLength(50);
+        e->setValidator(nullptr);
         e->setMinimumWidth(60);
     }
     if (auto* l = findChild<QLabel*>(QStringLiteral("LAeroporto"))) l->setVisible(true);
+    if (auto* a = findChild<QWidget*>(QStringLiteral("DBCBAeroporto"))) a->setVisible(true);
     for (const char* n : {"DBCBAeroporto", "DBCBUF"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->setEnabled(true);
 }
@@ -632,6 +674,7 @@ void TFVendas2::BBIncluirClick()
     if (editando()) return;
     m_eEmissao->setFocus();
     habilitarNavegacao(false);
+    m_dbgNotas->setEnabled(true);
     try {
         TVendas.Insert();
         // The key is taken from the counter when the document is first posted.
@@ -663,6 +706,7 @@ bool TFVendas2::BBAlterarClick()
         return false;
     }
     habilitarNavegacao(false);
+    m_dbgNotas->setEnabled(true);
     filtrarCidades();
     m_dsVendas->Atualizar();
     return true;
@@ -686,6 +730,7 @@ bool TFVendas2::BBGravarClick()
     desfiltrarCidades();
     habilitarNavegacao(true);
     m_dsVendas->Atualizar();
+    AfterScroll();
     TotalizarVenda();
     return true;
 }
@@ -708,6 +753,7 @@ void TFVendas2::BBCancelarClick()
     desfiltrarCidades();
     habilitarNavegacao(true);
     m_dsVendas->Atualizar();
+    AfterScroll();
     TotalizarVenda();
 }
 

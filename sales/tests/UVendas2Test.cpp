@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 
 class Janela : public apoio::Banco {
@@ -263,7 +264,8 @@ TEST_F(Janela, Profile427LayoutAndItems)
     EXPECT_EQ(texto("LColeta"), QStringLiteral("AWB Ref. N°"));
     EXPECT_EQ(texto("LEntrega"), QStringLiteral("Empresa Aérea"));
     EXPECT_EQ(texto("LEmissor"), QStringLiteral("Minuta"));
-    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("LAdeme"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("PAdeme"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("PFreteValor"))->isHidden());
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("DBCBAeroporto"))->isEnabled());
     EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("OrvalisTaxaPeso1"))->isVisible());
     // The sender's defaults are not loaded in this profile.
@@ -272,4 +274,44 @@ TEST_F(Janela, Profile427LayoutAndItems)
     campo(*w, "Remetente").SetAsString(QStringLiteral("00001"));
     EXPECT_EQ(campo(*w, "SecCat").AsCurrency(), Currency());
     w->BBCancelarClick();
+}
+
+// The window as a clerk sees it, with a document filled in; saved as PNG
+// into the folder named by PRADOMERIS_CAPTURA when that is set.
+TEST_F(Janela, RendersFilledDocument)
+{
+    for (int perfilNumero : {0, 427}) {
+        perfil::Iniciar(perfilNumero);
+        exec(QStringLiteral("DELETE FROM Vendas"));
+        exec(QStringLiteral("DELETE FROM NFVenda"));
+        exec(QStringLiteral("DELETE FROM Numeracao"));
+        exec(QStringLiteral("INSERT OR IGNORE INTO CFOP (Chave, CFOP, Natureza) VALUES ('01', '5.353', 'Prestação de serviço de transporte')"));
+        auto w = abrir();
+        w->resize(1013, 720);
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Destinatário"));
+        campo(*w, "Remetente").SetAsString(QStringLiteral("00001"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(*w, "CFOP").SetAsString(QStringLiteral("01"));
+        campo(*w, "Vendedor2").SetAsString(QStringLiteral("00001"));
+        campo(*w, "Especie").SetAsString(QStringLiteral("Caixas"));
+        w->EEmissaoExit();
+        ASSERT_TRUE(w->DBGNotasEnter());
+        w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345"));
+        w->DBGNotas()->Digitar(0, 1, QStringLiteral("120,5"));
+        w->DBGNotas()->Digitar(0, 2, QStringLiteral("1.500,25"));
+        w->DBGNotas()->Digitar(0, 3, QStringLiteral("SP"));
+        w->DBGNotas()->Digitar(1, 0, QStringLiteral("35230112345678000199550010000056781000056789"));
+        w->DBGNotas()->Digitar(1, 2, QStringLiteral("320"));
+        w->DBGNotasExit();
+        w->show();
+        QCoreApplication::processEvents();
+        const QImage imagem = w->grab().toImage();
+        ASSERT_FALSE(imagem.isNull());
+        EXPECT_EQ(imagem.width(), w->width());
+        const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA");
+        if (!pasta.isEmpty())
+            imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_perfil%1.png").arg(perfilNumero));
+        w->close();
+    }
 }
