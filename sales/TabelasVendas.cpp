@@ -7,6 +7,8 @@ namespace {
 void declarar()
 {
     // Amounts are money (exact); rates, weights and percentages are floats.
+    // `FretePorConta` is 20 wide so every value its two lists offer fits
+    // ("Tomador de Serviços" has 19 characters).
     // The pending-order closing, the counter sale, the data-collector import
     // and the fiscal reports write or read the columns after `KM`.
     db::Schema::add(db::TableDef("Vendas")
@@ -23,7 +25,7 @@ void declarar()
         .real("FretePeso").money("FreteValor")
         .money("SecCat").money("Despacho").money("Pedagio").money("Outros").money("Ademe").money("Awb")
         .real("ICMS").text("Coleta", 50).text("Entrega", 50).text("INSS", 3).money("ICMSubstValor")
-        .text("CFOP", 2).text("Veiculo", 30).text("FretePorConta", 15).text("NaturezaCarga", 15)
+        .text("CFOP", 2).text("Veiculo", 30).text("FretePorConta", 20).text("NaturezaCarga", 15)
         .real("AdValorem").money("ValorNF").real("QuantidadeNF").text("Manifesto", 20).text("Cotacao", 1)
         .integer("PlacaCavalo").integer("PlacaCarreta").text("UF", 2).text("Vendedor2", 5)
         .text("ContigenciaNFe", 1).text("DataHoraNfe", 20).text("Frete", 3).dateTime("Saida")

@@ -1,0 +1,1021 @@
+#include "sales/UVendas2.h"
+
+#include "core/BancoDados.h"
+#include "core/Comandos.h"
+#include "core/Direitos.h"
+#include "core/Perfil.h"
+#include "core/UDataModule1.h"
+#include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
+#include "platform/ui/Mensagens.h"
+#include "sales/DocumentoFrete.h"
+#include "sales/GradeEdicao.h"
+#include "sales/Partes.h"
+#include "sales/TabelasVendas.h"
+#include "sales/UCFOP.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TFVendas2* FVendas2 = nullptr;
+
+namespace {
+using registrations::DBCheckBox;
+using registrations::DBComboBox;
+using registrations::DBEdit;
+using registrations::DBGrid;
+using registrations::DBLookupComboBox;
+
+const QStringList Estados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                             "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+
+QString cap(const char* s) { return QString::fromUtf8(s); }
+}
+
+TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
+    : QWidget(parent),
+      TVendas(banco, QStringLiteral("Vendas")),
+      TNFVenda(banco, QStringLiteral("NFVenda")),
+      TEstoque(banco, QStringLiteral("Estoque")),
+      TCAReceber(banco, QStringLiteral("CAReceber")),
+      TCFOP(banco, QStringLiteral("CFOP")),
+      TClientes(banco, QStringLiteral("Cad_Clientes")),
+      TProdutos(banco, QStringLiteral("Cad_Produtos")),
+      TServicos(banco, QStringLiteral("Cad_Produtos")),
+      TVendedores(banco, QStringLiteral("Cad_Vendedor")),
+      TFaturadores(banco, QStringLiteral("Cad_Faturadores")),
+      TMunicipiosIBGE(banco, QStringLiteral("MunicipiosIBGE")),
+      TPlacas(banco, QStringLiteral("Placas")),
+      m_banco(banco)
+{
+    setObjectName(QStringLiteral("FVendas2"));
+    setWindowTitle(QStringLiteral("Conhecimento"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    montarDatasets();
+    montarTela();
+    montarMenu();
+    FormCreate();
+    FVendas2 = this;
+}
+
+TFVendas2::~TFVendas2()
+{
+    if (FVendas2 == this) FVendas2 = nullptr;
+    m_dsVendas.reset();
+    m_dsEstoque.reset();
+}
+
+void TFVendas2::montarDatasets()
+{
+    TVendas.SetIndexFieldNames(QStringLiteral("Emissao"));
+    TCFOP.SetIndexFieldNames(QStringLiteral("Natureza"));
+    sales::RegrasCFOP(TCFOP);
+    TClientes.SetIndexFieldNames(QStringLiteral("Nome"));
+    TProdutos.SetFilter({{QStringLiteral("Servico"), db::Op::Eq, QStringLiteral("F")}});
+    TProdutos.SetIndexFieldNames(QStringLiteral("Descricao"));
+    TServicos.SetFilter({{QStringLiteral("Servico"), db::Op::Eq, QStringLiteral("T")}});
+    TServicos.SetIndexFieldNames(QStringLiteral("Descricao"));
+    TVendedores.SetIndexFieldNames(QStringLiteral("Nome"));
+    TFaturadores.SetIndexFieldNames(QStringLiteral("Descricao"));
+    TMunicipiosIBGE.SetIndexFieldNames(QStringLiteral("Cidade"));
+    TPlacas.SetIndexFieldNames(QStringLiteral("Placa"));
+
+    using FT = db::FieldType;
+    auto cliente = [&](const QString& nome, const QString& chave, const QString& resultado) {
+        TVendas.AddLookupField(nome, FT::Text, chave, TClientes, QStringLiteral("Cliente"), resultado);
+    };
+    for (const char* c : {"Nome", "Fantasia", "CGC", "Inscricao", "Endereco", "Bairro", "Cidade", "CEP", "Fone",
+                          "IBGECidade"})
+        cliente(QString::fromLatin1(c), QStringLiteral("Cliente"), QString::fromLatin1(c));
+    cliente(QStringLiteral("Estado"), QStringLiteral("Cliente"), QStringLiteral("UF"));
+    for (const auto& [campo, sufixo] : {std::pair{"Remetente", "Remetente"}, std::pair{"Cosignatario", "Cosignatario"},
+                                        std::pair{"Redespacho", "Redespacho"}}) {
+        for (const char* c : {"Nome", "Fantasia", "CGC", "Inscricao", "Endereco", "Bairro", "Cidade", "CEP", "Fone",
+                              "IBGECidade"})
+            cliente(QString::fromLatin1(c) + QString::fromLatin1(sufixo), QString::fromLatin1(campo),
+                    QString::fromLatin1(c));
+        cliente(QStringLiteral("UF") + QString::fromLatin1(sufixo), QString::fromLatin1(campo), QStringLiteral("UF"));
+    }
+    TVendas.AddLookupField(QStringLiteral("NomeVendedor"), FT::Text, QStringLiteral("Vendedor"), TVendedores,
+                           QStringLiteral("Vendedor"), QStringLiteral("Nome"));
+    TVendas.AddLookupField(QStringLiteral("NomeVendedor2"), FT::Text, QStringLiteral("Vendedor2"), TVendedores,
+                           QStringLiteral("Vendedor"), QStringLiteral("Nome"));
+    TVendas.AddLookupField(QStringLiteral("Tipo"), FT::Text, QStringLiteral("TpRecebimento"), TFaturadores,
+                           QStringLiteral("Faturador"), QStringLiteral("Descricao"));
+    TVendas.AddLookupField(QStringLiteral("Natureza"), FT::Text, QStringLiteral("CFOP"), TCFOP,
+                           QStringLiteral("Chave"), QStringLiteral("Natureza"));
+    TVendas.AddLookupField(QStringLiteral("CFOP2"), FT::Text, QStringLiteral("CFOP"), TCFOP, QStringLiteral("Chave"),
+                           QStringLiteral("CFOP"));
+    TVendas.AddLookupField(QStringLiteral("DescricaoNaturezaCarga"), FT::Text, QStringLiteral("NaturezaCarga"),
+                           TProdutos, QStringLiteral("Produto"), QStringLiteral("Descricao"));
+    TVendas.AddLookupField(QStringLiteral("CidadeColeta"), FT::Text, QStringLiteral("Coleta"), TMunicipiosIBGE,
+                           QStringLiteral("IBGECidade"), QStringLiteral("Cidade"));
+    // Computed by the freight calculation; empty until it is wired in.
+    for (const char* c : {"Base", "AdValoremValor", "ICMSValor", "TotalFrete", "INSSValor"})
+        TVendas.AddCalculatedField(QString::fromLatin1(c), FT::Money);
+
+    TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
+    TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+    TEstoque.AddCalculatedField(QStringLiteral("FretePesoCalculado"), FT::Money);
+    TEstoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
+    TEstoque.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
+    TCAReceber.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}});
+    TCAReceber.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+}
+
+void TFVendas2::regrasCampos()
+{
+    TVendas.AfterScroll = [this](db::Dataset&) { AfterScroll(); };
+    for (int p = 0; p < 4; ++p)
+        TVendas.FieldByName(sales::CampoDaParte(sales::Parte(p))).OnChange = [this, p](db::Field&) { parteAlterada(p); };
+    TVendas.FieldByName(QStringLiteral("CFOP")).OnChange = [](db::Field& f) {
+        if (f.AsString() == sales::ChaveCFOPAliquota12)
+            f.DataSet().FieldByName(QStringLiteral("ICMS")).SetAsFloat(sales::AliquotaCFOP02);
+    };
+    TVendas.FieldByName(QStringLiteral("Vendedor2")).OnChange = [this](db::Field& f) {
+        const sales::PlacasMotorista p = sales::PlacasDoMotorista(m_banco, f.AsString());
+        f.DataSet().FieldByName(QStringLiteral("PlacaCavalo")).SetAsInteger(p.cavalo);
+        f.DataSet().FieldByName(QStringLiteral("PlacaCarreta")).SetAsInteger(p.carreta);
+    };
+    TVendas.FieldByName(QStringLiteral("UF")).OnChange = [this](db::Field&) { filtrarCidades(); };
+    TEstoque.FieldByName(QStringLiteral("Produto")).OnChange = [this](db::Field& f) {
+        const QVariant preco = TProdutos.Lookup(QStringLiteral("Produto"), f.AsString(), QStringLiteral("Preco_Tabela"));
+        f.DataSet().FieldByName(QStringLiteral("PCadastro")).SetValue(preco.isValid() ? preco : QVariant(0));
+    };
+}
+
+void TFVendas2::parteAlterada(int indice)
+{
+    if (!editando()) return;
+    const auto parte = sales::Parte(indice);
+    const QString codigo = TVendas.FieldByName(sales::CampoDaParte(parte)).AsString();
+    const QString frete = TVendas.FieldByName(QStringLiteral("FretePorConta")).AsString();
+    const bool perfil427 = perfil::Ativo(427);
+    if (sales::CarregaPadroes(parte, frete) && !(parte == sales::Parte::Remetente && perfil427)) {
+        const sales::PadroesFrete p = sales::LerPadroesFrete(m_banco, codigo);
+        sales::AplicarPadroes(TVendas, p, parte);
+        // The value per weight unit belongs to the document's stock row.
+        if (TEstoque.Active() && !TEstoque.IsEmpty()) {
+            const bool jaEditando = TEstoque.state() != db::State::Browse;
+            if (!jaEditando) TEstoque.Edit();
+            TEstoque.FieldByName(QStringLiteral("PCadastro")).SetAsCurrency(p.valorVol);
+            if (!jaEditando) TEstoque.Post();
+        }
+    }
+    if (parte != sales::Parte::Destinatario) return;
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    if (!chave.isEmpty()) {
+        db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {codigo, chave});
+        db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE Chave = ? AND Criador = 'V'"),
+                      {sales::CodigoDoPagador(TVendas), chave});
+    }
+    TVendas.FieldByName(QStringLiteral("ICMS")).SetAsFloat(sales::AliquotaICMS(m_banco, codigo));
+}
+
+void TFVendas2::filtrarCidades()
+{
+    if (!TMunicipiosIBGE.Active()) return;
+    const auto filtro = sales::FiltroCidadesColeta(TVendas.FieldByName(QStringLiteral("UF")).AsString());
+    if (TMunicipiosIBGE.filter().size() == filtro.size()
+        && (filtro.isEmpty() || TMunicipiosIBGE.filter().first().value == filtro.first().value))
+        return;
+    TMunicipiosIBGE.SetFilter(filtro);
+}
+
+void TFVendas2::desfiltrarCidades()
+{
+    if (TMunicipiosIBGE.Active() && !TMunicipiosIBGE.filter().isEmpty()) TMunicipiosIBGE.ClearFilter();
+}
+
+bool TFVendas2::editando() const
+{
+    return TVendas.state() == db::State::Insert || TVendas.state() == db::State::Edit;
+}
+
+QWidget* TFVendas2::Controle(const QString& nome) const { return findChild<QWidget*>(nome); }
+
+void TFVendas2::montarTela()
+{
+    m_dsVendas = std::make_unique<registrations::FonteDados>(&TVendas, false);
+    m_dsEstoque = std::make_unique<registrations::FonteDados>(&TEstoque, false);
+    registrations::FonteDados* dv = m_dsVendas.get();
+    registrations::FonteDados* de = m_dsEstoque.get();
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 4, 4, 4);
+    raiz->setSpacing(4);
+
+    // ---- toolbar
+    auto* barra = new QHBoxLayout;
+    auto botao = [&](const QString& nome, const QString& texto, const QString& dica, auto acao) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(nome);
+        b->setText(texto);
+        b->setToolTip(dica);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, acao);
+        barra->addWidget(b);
+        return b;
+    };
+    m_navegacao = new QWidget(this);
+    m_navegacao->setObjectName(QStringLiteral("DBNNavVendas"));
+    {
+        auto* l = new QHBoxLayout(m_navegacao);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        auto nav = [&](const QString& t, const QString& dica, auto f) {
+            auto* b = new QToolButton(m_navegacao);
+            b->setText(t);
+            b->setToolTip(dica);
+            b->setAutoRaise(true);
+            connect(b, &QToolButton::clicked, this, [this, f] {
+                try {
+                    f();
+                } catch (const db::Error& e) {
+                    ui::ErroPadrao(e.message());
+                }
+            });
+            l->addWidget(b);
+        };
+        nav(QStringLiteral("|◀"), QStringLiteral("Primeiro"), [this] { TVendas.First(); });
+        nav(QStringLiteral("◀"), QStringLiteral("Anterior"), [this] { TVendas.Prior(); });
+        nav(QStringLiteral("▶"), QStringLiteral("Próximo"), [this] { TVendas.Next(); });
+        nav(QStringLiteral("▶|"), QStringLiteral("Último"), [this] { TVendas.Last(); });
+    }
+    barra->addWidget(m_navegacao);
+    barra->addSpacing(4);
+    m_sbLocalizar = botao(QStringLiteral("SBLocalizar"), QStringLiteral("Localizar por: Emissão"),
+                          QStringLiteral("Localizar"), [this] { SBLocalizarClick(); });
+    m_sbLocalizar->setAutoRaise(false);
+    m_sbLocalizar->setMinimumWidth(130);
+    m_eLocCliente = new QLineEdit(this);
+    m_eLocCliente->setObjectName(QStringLiteral("ELocCliente"));
+    m_eLocCliente->setFixedWidth(110);
+    connect(m_eLocCliente, &QLineEdit::textEdited, this, &TFVendas2::ELocClienteChange);
+    connect(m_eLocCliente, &QLineEdit::returnPressed, this, &TFVendas2::ELocClienteKeyEnter);
+    barra->addWidget(m_eLocCliente);
+    barra->addSpacing(4);
+    m_bIncluir = botao(QStringLiteral("DBNMovVendas"), QStringLiteral("+"), QStringLiteral("Incluir"),
+                       [this] { BBIncluirClick(); });
+    m_bAlterar = botao(QStringLiteral("DBNMovVendas2"), QStringLiteral("✎"), QStringLiteral("Alterar"),
+                       [this] { BBAlterarClick(); });
+    m_bGravar = botao(QStringLiteral("DBNavigator3Post"), QStringLiteral("✔"), QStringLiteral("Gravar"),
+                      [this] { BBGravarClick(); });
+    m_bCancelar = botao(QStringLiteral("DBNavigator3Cancel"), QStringLiteral("✖"), QStringLiteral("Cancelar"),
+                        [this] { BBCancelarClick(); });
+    barra->addSpacing(4);
+    m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar"),
+                             QStringLiteral("Cancelar venda"), [this] { indisponivel(); });
+    botao(QStringLiteral("SpeedButton4"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir conhecimento de transporte"),
+          [this] { indisponivel(); });
+    botao(QStringLiteral("SBNF"), QStringLiteral("Duplicata"), QStringLiteral("Imprimir duplicata"),
+          [this] { indisponivel(); });
+    botao(QStringLiteral("SBCarta"), QStringLiteral("Barreira"), QStringLiteral("Gerar Barreira Digital"),
+          [this] { indisponivel(); });
+    m_dbcbImpresso = new DBCheckBox(dv, QStringLiteral("Impresso"), QStringLiteral("Impresso"), this);
+    m_dbcbImpresso->setObjectName(QStringLiteral("DBCBImpresso"));
+    barra->addWidget(m_dbcbImpresso);
+    barra->addStretch(1);
+    m_eTotal = new QLabel(this);
+    m_eTotal->setObjectName(QStringLiteral("ETotal"));
+    m_eTotal->setToolTip(QStringLiteral("Total da fatura"));
+    m_eTotal->setMinimumWidth(90);
+    barra->addWidget(m_eTotal);
+    raiz->addLayout(barra);
+
+    // ---- header
+    auto* cab = new QGroupBox(this);
+    auto* g = new QGridLayout(cab);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(2);
+    auto rotulo = [&](const QString& nome, const QString& texto, int lin, int col, int span = 1) {
+        auto* l = new QLabel(texto, cab);
+        l->setObjectName(nome);
+        g->addWidget(l, lin, col, 1, span);
+        return l;
+    };
+    auto edit = [&](registrations::FonteDados* f, const QString& campo, int lin, int col, int span = 1) {
+        auto* e = new DBEdit(f, campo, cab);
+        e->setObjectName(QStringLiteral("DBE") + campo);
+        e->installEventFilter(this);
+        g->addWidget(e, lin, col, 1, span);
+        return e;
+    };
+    auto lista = [&](const QString& nome, const QString& campo, db::Dataset* ds, const QString& chave,
+                     const QString& exibir, int lin, int col, int span = 1) {
+        auto* c = new DBLookupComboBox(dv, campo, ds, chave, exibir, cab);
+        c->setObjectName(nome);
+        c->installEventFilter(this);
+        g->addWidget(c, lin, col, 1, span);
+        return c;
+    };
+    auto fixa = [&](const QString& nome, const QString& campo, const QStringList& itens, int lin, int col, int span = 1) {
+        auto* c = new DBComboBox(dv, campo, itens, true, cab);
+        c->setObjectName(nome);
+        c->installEventFilter(this);
+        g->addWidget(c, lin, col, 1, span);
+        return c;
+    };
+
+    // Row 0/1: issue date, number, manifest, freight type, NF value, payment method, operation, delivery.
+    rotulo(QStringLiteral("LEmissao"), cap("Emissão"), 0, 0);
+    m_eEmissao = edit(dv, QStringLiteral("Emissao"), 1, 0);
+    m_eEmissao->setObjectName(QStringLiteral("DBEEmissao"));
+    rotulo(QStringLiteral("LDocumento"), QStringLiteral("Documento"), 0, 1);
+    m_eDocumento = edit(dv, QStringLiteral("Documento"), 1, 1);
+    m_eDocumento->setObjectName(QStringLiteral("DBEDocumento"));
+    rotulo(QStringLiteral("LManifesto"), QStringLiteral("Manisfesto"), 0, 2);
+    edit(dv, QStringLiteral("Manifesto"), 1, 2);
+    rotulo(QStringLiteral("LTipoFrete"), QStringLiteral("Tipo de frete"), 0, 3);
+    fixa(QStringLiteral("DBCBFretePorConta"), QStringLiteral("FretePorConta"), sales::TiposDeFrete(), 1, 3);
+    rotulo(QStringLiteral("LValorNF"), QStringLiteral("Valor NF"), 0, 4);
+    edit(dv, QStringLiteral("ValorNF"), 1, 4);
+    rotulo(QStringLiteral("LTipo"), QStringLiteral("Tipo"), 0, 5);
+    edit(dv, QStringLiteral("TpRecebimento"), 1, 5)->setMaximumWidth(40);
+    rotulo(QStringLiteral("LDescricaoRecebimento"), cap("Descrição do recebimento"), 0, 6, 2);
+    lista(QStringLiteral("DBLCBTipo"), QStringLiteral("TpRecebimento"), &TFaturadores, QStringLiteral("Faturador"),
+          QStringLiteral("Descricao"), 1, 6, 2);
+    rotulo(QStringLiteral("LOperacoes"), cap("Operações"), 0, 8, 2);
+    {
+        auto* c = new DBLookupComboBox(de, QStringLiteral("Produto"), &TServicos, QStringLiteral("Produto"),
+                                       QStringLiteral("Descricao"), cab);
+        c->setObjectName(QStringLiteral("DBLCBOperacoes"));
+        g->addWidget(c, 1, 8, 1, 2);
+    }
+    rotulo(QStringLiteral("LEntrega"), QStringLiteral("Entrega"), 0, 10, 2);
+    edit(dv, QStringLiteral("Entrega"), 1, 10, 2);
+
+    // Rows 2-5: the four parties, code box and list of trade names.
+    struct P { const char* rotulo; const char* campo; };
+    const P partes[] = {{"Remetente", "Remetente"}, {"Destinatário", "Cliente"}, {"Redespacho", "Redespacho"},
+                        {"Consignatário", "Cosignatario"}};
+    for (int i = 0; i < 4; ++i) {
+        const int lin = 2 + (i / 2) * 2, col = (i % 2) * 6;
+        const QString campo = QString::fromLatin1(partes[i].campo);
+        rotulo(QStringLiteral("LCod") + campo, cap("Cód."), lin, col);
+        rotulo(QStringLiteral("L") + campo, cap(partes[i].rotulo), lin, col + 1, 5);
+        auto* e = edit(dv, campo, lin + 1, col);
+        e->setObjectName(QStringLiteral("DBECod") + campo);
+        e->setMaximumWidth(70);
+        lista(QStringLiteral("DBLCB") + campo, campo, &TClientes, QStringLiteral("Cliente"), QStringLiteral("Fantasia"),
+              lin + 1, col + 1, 5);
+    }
+
+    // Row 6/7: fiscal operation, cargo, payer, insurer, pickup state and city.
+    rotulo(QStringLiteral("LNatureza"), QStringLiteral("Natureza fiscal"), 6, 0, 2);
+    lista(QStringLiteral("DBLCBNatureza"), QStringLiteral("CFOP"), &TCFOP, QStringLiteral("Chave"),
+          QStringLiteral("Natureza"), 7, 0, 2);
+    rotulo(QStringLiteral("LCFOP"), QStringLiteral("CFOP"), 6, 2);
+    lista(QStringLiteral("DBLCBCFOP"), QStringLiteral("CFOP"), &TCFOP, QStringLiteral("Chave"), QStringLiteral("CFOP"),
+          7, 2);
+    {
+        auto* b = new QToolButton(cab);
+        b->setObjectName(QStringLiteral("BitBtn1"));
+        b->setText(QStringLiteral("…"));
+        b->setToolTip(QStringLiteral("Cadastro de naturezas"));
+        connect(b, &QToolButton::clicked, this, &TFVendas2::BitBtn1Click);
+        g->addWidget(b, 7, 3, Qt::AlignLeft);
+    }
+    rotulo(QStringLiteral("LNaturezaCarga"), QStringLiteral("Natureza da carga"), 6, 4, 2);
+    lista(QStringLiteral("DBLCBNaturezaCarga"), QStringLiteral("NaturezaCarga"), &TProdutos, QStringLiteral("Produto"),
+          QStringLiteral("Descricao"), 7, 4, 2);
+    rotulo(QStringLiteral("LResponsavel"), cap("Responsável"), 6, 6, 2);
+    fixa(QStringLiteral("DBCBResponsavel"), QStringLiteral("FretePorConta"), sales::Responsaveis(), 7, 6, 2);
+    rotulo(QStringLiteral("LSeguradora"), QStringLiteral("Seguradora"), 6, 8);
+    edit(dv, QStringLiteral("Seguradora"), 7, 8);
+    rotulo(QStringLiteral("LAeroporto"), QStringLiteral("Aeroporto"), 6, 9)->setVisible(false);
+    auto* aeroporto = fixa(QStringLiteral("DBCBAeroporto"), QStringLiteral("Aeroporto"),
+                           {QStringLiteral("Sim"), cap("Não")}, 7, 9);
+    aeroporto->setEnabled(false);
+    aeroporto->setVisible(false);
+    auto* uf = fixa(QStringLiteral("DBCBUF"), QStringLiteral("UF"), Estados, 7, 10);
+    uf->setMaximumWidth(60);
+    rotulo(QStringLiteral("LColeta"), QStringLiteral("Coleta"), 6, 10, 2);
+    lista(QStringLiteral("DBLCBColeta"), QStringLiteral("Coleta"), &TMunicipiosIBGE, QStringLiteral("IBGECidade"),
+          QStringLiteral("Cidade"), 7, 11);
+
+    // Rows 8/9: the freight row, each box under its caption; a hidden box
+    // (profile 427) closes its gap.
+    struct F { const char* nome; const char* rotulo; const char* campo; bool estoque; };
+    const F frete[] = {{"Especie", "Espécie", "Especie", false},   {"FValor", "F. Valor", "CCadastro", true},
+                       {"FPeso", "F. Peso", "Semana", true},       {"VPeso", "V. Peso", "PCadastro", true},
+                       {"AdValorem", "Ad. Valorem", "AdValorem", false}, {"FSubTotal", "F. SubTotal", "FretePesoCalculado", true},
+                       {"FreteValor", "Frete (valor)", "", false}, {"SecCat", "SecCat", "SecCat", false},
+                       {"Despacho", "Despacho", "Despacho", false}, {"Pedagio", "Pedagio", "Pedagio", false},
+                       {"Ademe", "Ademe", "Ademe", false},         {"Awb", "Awb", "Awb", false},
+                       {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "Base", false}};
+    auto* linhaFrete = new QHBoxLayout;
+    linhaFrete->setSpacing(4);
+    for (const F& f : frete) {
+        auto* caixa = new QWidget(cab);
+        caixa->setObjectName(QStringLiteral("P") + QString::fromLatin1(f.nome));
+        auto* v = new QVBoxLayout(caixa);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(1);
+        auto* l = new QLabel(cap(f.rotulo), caixa);
+        l->setObjectName(QStringLiteral("L") + QString::fromLatin1(f.nome));
+        v->addWidget(l);
+        QLineEdit* e = nullptr;
+        if (*f.campo) {
+            auto* d = new DBEdit(f.estoque ? de : dv, QString::fromLatin1(f.campo), caixa);
+            d->installEventFilter(this);
+            e = d;
+        } else {
+            e = new QLineEdit(caixa);   // no rule fills it
+            e->setReadOnly(true);
+        }
+        e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(f.nome));
+        e->setMinimumWidth(40);
+        v->addWidget(e);
+        linhaFrete->addWidget(caixa, f.nome == std::string_view("Especie") ? 2 : 1);
+    }
+    g->addLayout(linhaFrete, 8, 0, 2, 12);
+
+    // Rows 10/11: rate, seller, driver, volumes, vehicles, flags.
+    rotulo(QStringLiteral("LICMS"), QStringLiteral("ICMS"), 10, 0);
+    edit(dv, QStringLiteral("ICMS"), 11, 0);
+    rotulo(QStringLiteral("LValorICMS"), QStringLiteral("Valor ICMS"), 10, 1);
+    edit(dv, QStringLiteral("ICMSValor"), 11, 1);
+    rotulo(QStringLiteral("LEmissor"), QStringLiteral("M3 / L"), 10, 2);
+    // The box takes at most 2 characters (the column is wider).
+    edit(dv, QStringLiteral("Emissor"), 11, 2)
+        ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,2}")), cab));
+    rotulo(QStringLiteral("LVendedor"), QStringLiteral("Vendedor"), 10, 3, 2);
+    lista(QStringLiteral("DBLCBVendedor"), QStringLiteral("Vendedor"), &TVendedores, QStringLiteral("Vendedor"),
+          QStringLiteral("Nome"), 11, 3, 2);
+    rotulo(QStringLiteral("LMotorista"), QStringLiteral("Motorista"), 10, 5, 2);
+    lista(QStringLiteral("DBLCBMotorista"), QStringLiteral("Vendedor2"), &TVendedores, QStringLiteral("Vendedor"),
+          QStringLiteral("Nome"), 11, 5, 2);
+    rotulo(QStringLiteral("LVol"), QStringLiteral("Vol"), 10, 7);
+    {
+        auto* e = new DBEdit(de, QStringLiteral("Unidade"), cab);
+        e->setObjectName(QStringLiteral("DBEVol"));
+        g->addWidget(e, 11, 7);
+    }
+    rotulo(QStringLiteral("LPlacaCavalo"), QStringLiteral("Placa  (cavalo)"), 10, 8);
+    lista(QStringLiteral("DBLCBPlacaCavalo"), QStringLiteral("PlacaCavalo"), &TPlacas, QStringLiteral("Chave"),
+          QStringLiteral("Placa"), 11, 8);
+    rotulo(QStringLiteral("LPlacaCarreta"), QStringLiteral("Placa (carreta)"), 10, 9);
+    lista(QStringLiteral("DBLCBPlacaCarreta"), QStringLiteral("PlacaCarreta"), &TPlacas, QStringLiteral("Chave"),
+          QStringLiteral("Placa"), 11, 9);
+    {
+        auto* caixas = new QGridLayout;
+        caixas->setVerticalSpacing(0);
+        int n = 0;
+        for (const auto& [nome, campo, texto] :
+             {std::tuple{"DBCBCotacao", "Cotacao", "Cotação"}, std::tuple{"DBCBFValor", "Devolucao", "F. Valor"},
+              std::tuple{"DBCBFPeso", "UF", "F. Peso"}}) {
+            auto* c = new DBCheckBox(dv, QString::fromLatin1(campo), cap(texto), cab);
+            c->setObjectName(QString::fromLatin1(nome));
+            caixas->addWidget(c, n / 2, n % 2);
+            ++n;
+        }
+        auto* er = new DBCheckBox(dv, QStringLiteral("ER"), QStringLiteral("ER"), cab);
+        er->setObjectName(QStringLiteral("DBCBER"));
+        er->SomenteLeitura = true;
+        caixas->addWidget(er, 1, 1);
+        g->addLayout(caixas, 10, 10, 2, 2);
+    }
+    rotulo(QStringLiteral("LObservacoes"), QStringLiteral("Observacoes"), 12, 0, 2);
+    edit(dv, QStringLiteral("Observacoes"), 13, 0, 12);
+    g->setColumnMinimumWidth(3, 110);
+    raiz->addWidget(cab);
+    // Lists take their width from the layout, not from their longest item.
+    for (QComboBox* c : cab->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(3);
+        c->setMinimumWidth(40);
+    }
+    for (QLineEdit* e : cab->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) e->setMinimumWidth(36);
+
+    // ---- grids: carried NF-e and instalments side by side, documents below.
+    auto* meio = new QHBoxLayout;
+    auto* gbNotas = new QGroupBox(QStringLiteral("Notas fiscais"), this);
+    auto* ln = new QVBoxLayout(gbNotas);
+    ln->setContentsMargins(2, 2, 2, 2);
+    using C = sales::ModeloEdicao::Coluna;
+    m_dbgNotas = new sales::GradeEdicao(
+        TNFVenda,
+        {C{QStringLiteral("NF"), QStringLiteral("Chave NFe")}, C{QStringLiteral("Peso"), QStringLiteral("Peso")},
+         C{QStringLiteral("Valor"), QStringLiteral("Valor")}, C{QStringLiteral("UFEmitente"), QStringLiteral("UF")},
+         C{QStringLiteral("CNPJEmitente"), QStringLiteral("CNPJ")},
+         C{QStringLiteral("InscricaoEmitente"), cap("Inscrição")}, C{QStringLiteral("Serie"), cap("Série")},
+         C{QStringLiteral("Emissao"), cap("Emissão")}, C{QStringLiteral("BaseICMS"), QStringLiteral("BaseICMS")},
+         C{QStringLiteral("ICMS"), QStringLiteral("ICMS")}, C{QStringLiteral("ICMSSubst"), QStringLiteral("ICMSSubst")}},
+        gbNotas);
+    m_dbgNotas->setObjectName(QStringLiteral("DBGNotas"));
+    m_dbgNotas->setColumnWidth(0, 310);
+    m_dbgNotas->Modelo()->PodeEditar = [this] { return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty(); };
+    m_dbgNotas->AoFimDaLinha = [this](int linha) {
+        if (TNFVenda.IsEmpty() || linha >= m_dbgNotas->Modelo()->linhasGravadas()
+            || TNFVenda.FieldByName(QStringLiteral("NF")).AsString().isEmpty()) {
+            m_eEmissao->setFocus();
+            return false;
+        }
+        return true;
+    };
+    m_dbgNotas->installEventFilter(this);
+    ln->addWidget(m_dbgNotas);
+    meio->addWidget(gbNotas, 3);
+    auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
+    auto* lc = new QVBoxLayout(gbCAR);
+    lc->setContentsMargins(2, 2, 2, 2);
+    auto* fonteCAR = new registrations::FonteDados(&TCAReceber, false, this);
+    m_dbgCAR = new DBGrid(fonteCAR,
+                          {{QStringLiteral("Tipo"), QStringLiteral("Tp"), 30}, {QStringLiteral("Dias"), QStringLiteral("dd"), 35},
+                           {QStringLiteral("PP"), QStringLiteral("PP"), 30},
+                           {QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},
+                           {QStringLiteral("Cheque"), QStringLiteral("Cheque"), 60},
+                           {QStringLiteral("Valor"), QStringLiteral("Valor"), 80}},
+                          gbCAR);
+    m_dbgCAR->setObjectName(QStringLiteral("DBGCAR"));
+    lc->addWidget(m_dbgCAR);
+    meio->addWidget(gbCAR, 1);
+    raiz->addLayout(meio, 2);
+
+    m_dbgVendas = new DBGrid(dv,
+                             {{QStringLiteral("Emissao"), cap("Emissão"), 130},
+                              {QStringLiteral("Documento"), QStringLiteral("Documento"), 90},
+                              {QStringLiteral("Cliente"), QStringLiteral("Cliente"), 60},
+                              {QStringLiteral("FantasiaRemetente"), QStringLiteral("Remetente"), 300},
+                              {QStringLiteral("Fantasia"), cap("Destinatário"), 300}},
+                             this);
+    m_dbgVendas->setObjectName(QStringLiteral("DBGVendas"));
+    raiz->addWidget(m_dbgVendas, 1);
+}
+
+void TFVendas2::montarMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [&](const QString& nome, const QString& texto, const QKeySequence& atalho, auto acao) {
+        auto* a = new QAction(texto, this);
+        a->setObjectName(nome);
+        a->setShortcut(atalho);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, acao);
+        m_popup->addAction(a);
+        addAction(a);   // the shortcut works while the item is hidden
+        return a;
+    };
+    auto ind = [this] { indisponivel(); };
+    item(QStringLiteral("CartadecancelamentoeletrnicaCCE1"), cap("Carta de correção eletrônica (CCE)"),
+         QKeySequence(QStringLiteral("Ctrl+Alt+E")), ind);
+    item(QStringLiteral("ConsultarresultadodoCTE1"), QStringLiteral("Consultar resultado do CTE"),
+         QKeySequence(Qt::Key_F8), ind);
+    item(QStringLiteral("Clientes1"), QStringLiteral("Clientes"), QKeySequence(Qt::Key_F2), [this] { ClientesClick(); });
+    item(QStringLiteral("CTEdeconferncia1"), cap("CTE de conferência"), QKeySequence(QStringLiteral("Ctrl+Alt+D")), ind);
+    item(QStringLiteral("CTEreferenciado1"), QStringLiteral("CTE referenciado"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
+         ind);
+    auto* exportar = item(QStringLiteral("ExportarConhecimento"), QStringLiteral("Exportar Conhecimento"),
+                          QKeySequence(QStringLiteral("Ctrl+E")), ind);
+    exportar->setToolTip(QStringLiteral("Exportar conhecimento para PAMCARY"));
+    exportar->setVisible(perfil::Ativo(385));
+    item(QStringLiteral("Imprimirfatura1"), QStringLiteral("Imprimir Fatura"), QKeySequence(), ind)
+        ->setVisible(perfil::Ativo(355));
+    item(QStringLiteral("MostrarchaveCTE1"), QStringLiteral("Mostrar chave CTE"), QKeySequence(QStringLiteral("Ctrl+X")),
+         ind);
+    item(QStringLiteral("NFVenda1"), QStringLiteral("NF Venda"), QKeySequence(QStringLiteral("Ctrl+N")), [] {});
+    item(QStringLiteral("ReciboFrete1"), QStringLiteral("Recibo Frete"), QKeySequence(QStringLiteral("Ctrl+R")), ind);
+    item(QStringLiteral("OrvalisTaxaPeso1"), QStringLiteral("Orvalis TaxaPeso"), QKeySequence(QStringLiteral("Ctrl+T")),
+         ind)->setVisible(perfil::Ativo(427));
+    item(QStringLiteral("OrvalisOrigemDestino1"), QStringLiteral("Orvalis Origem/Destino"),
+         QKeySequence(QStringLiteral("Ctrl+O")), ind)->setVisible(perfil::Ativo(427));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_popup->popup(mapToGlobal(p)); });
+}
+
+void TFVendas2::aplicarPerfil427()
+{
+    auto muda = [this](const char* rotulo, const char* edit, const char* texto, const char* dica) {
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(rotulo))) l->setText(cap(texto));
+        if (auto* e = findChild<QWidget*>(QString::fromLatin1(edit))) e->setToolTip(cap(dica));
+    };
+    muda("LPedagio", "DBEPedagio", "Tx Destino", "Taxa Terrestre Destino");
+    muda("LSecCat", "DBESecCat", "Tx Origem", "Taxa Terrestre Origem");
+    muda("LDespacho", "DBEDespacho", "Tx Redespacho", "Taxa de Redespacho ( valor padrão no cadastro da empresa )");
+    muda("LAwb", "DBEAwb", "Tx Transportador", "Taxa devida ao Transportador");
+    for (const char* n : {"PAdeme", "PFreteValor"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->hide();
+    muda("LColeta", "", "AWB Ref. N°", "");
+    muda("LEntrega", "", "Empresa Aérea", "");
+    muda("LEmissor", "", "Minuta", "");
+    if (auto* e = findChild<DBEdit*>(QStringLiteral("DBEEmissor"))) {
+        e->setValidator(nullptr);
+        e->setMinimumWidth(60);
+    }
+    if (auto* l = findChild<QLabel*>(QStringLiteral("LAeroporto"))) l->setVisible(true);
+    if (auto* a = findChild<QWidget*>(QStringLiteral("DBCBAeroporto"))) a->setVisible(true);
+    for (const char* n : {"DBCBAeroporto", "DBCBUF"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->setEnabled(true);
+}
+
+void TFVendas2::FormCreate()
+{
+    sales::DeclararTabelas();
+    try {
+        for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
+                             &TMunicipiosIBGE, &TPlacas})
+            t->Open();
+        TVendas.Open();
+        TEstoque.Open();
+        TCAReceber.Open();
+        TNFVenda.Open();
+        regrasCampos();
+        TVendas.Last();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    if (parentWidget()) {
+        const int altura = parentWidget()->height();
+        setGeometry(4, 4, 1013, std::max(600, altura - 69));
+    } else {
+        resize(1013, 700);
+    }
+    // The fiscal flag is changed by hand only with its own right.
+    m_dbcbImpresso->SomenteLeitura = !direitos::Tem(Direito::AlterarImpresso);
+    if (perfil::Ativo(427)) aplicarPerfil427();
+    habilitarNavegacao(true);
+    m_dsVendas->Atualizar();
+    m_dsEstoque->Atualizar();
+    mostrarTotal(true);
+}
+
+void TFVendas2::habilitarNavegacao(bool sim)
+{
+    m_navegacao->setEnabled(sim);
+    m_bIncluir->setEnabled(sim);
+    m_bAlterar->setEnabled(sim && TVendas.Active() && !TVendas.IsEmpty()
+                           && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull());
+    m_bGravar->setEnabled(!sim);
+    m_bCancelar->setEnabled(!sim);
+}
+
+void TFVendas2::indisponivel() { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
+QString TFVendas2::mensagemEmpresa()
+{
+    db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT Mensagem FROM Cad_Empresa"));
+    return st->next() ? st->value(0).toString() : QString();
+}
+
+void TFVendas2::BBIncluirClick()
+{
+    if (editando()) return;
+    m_eEmissao->setFocus();
+    habilitarNavegacao(false);
+    m_dbgNotas->setEnabled(true);
+    try {
+        TVendas.Insert();
+        // The key is taken from the counter when the document is first posted.
+        TVendas.FieldByName(QStringLiteral("ER")).SetAsString(QStringLiteral("F"));
+        TVendas.FieldByName(QStringLiteral("Devolucao")).SetAsString(QStringLiteral("F"));
+        TVendas.FieldByName(QStringLiteral("Cotacao")).SetAsString(QStringLiteral("F"));
+        TVendas.FieldByName(QStringLiteral("ValorDesconto")).SetAsCurrency(Currency());
+        TVendas.FieldByName(QStringLiteral("Desconto")).SetAsString(QStringLiteral("F"));
+        TVendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(mensagemEmpresa());
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    m_dsVendas->Atualizar();
+}
+
+bool TFVendas2::BBAlterarClick()
+{
+    if (editando() || !TVendas.Active() || TVendas.IsEmpty()) return false;
+    const QDateTime emissao = TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime();
+    if (!direitos::Tem(Direito::Cancelar) && !m_eEmissao->text().trimmed().isEmpty() && emissao.isValid()
+        && emissao.date() < QDate::currentDate()) {
+        ui::ShowMessage(direitos::MensagemSemPermissao);
+        return false;
+    }
+    try {
+        TVendas.Edit();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    habilitarNavegacao(false);
+    m_dbgNotas->setEnabled(true);
+    filtrarCidades();
+    m_dsVendas->Atualizar();
+    return true;
+}
+
+bool TFVendas2::BBGravarClick()
+{
+    if (!editando()) return false;
+    bool ok = false;
+    try {
+        ok = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);
+    } catch (const db::Error& e) {
+        if (e.message() == sales::MensagemDocumentoUtilizado)
+            ui::ShowMessage(e.message());
+        else
+            ui::ErroPadrao(e.message());
+        return false;
+    }
+    if (!ok) return false;
+    m_chaveInserida.clear();
+    desfiltrarCidades();
+    habilitarNavegacao(true);
+    m_dsVendas->Atualizar();
+    AfterScroll();
+    TotalizarVenda();
+    return true;
+}
+
+void TFVendas2::BBCancelarClick()
+{
+    if (!editando()) return;
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    TVendas.Cancel();
+    // Only the new document that this window already wrote (the NF-e grid
+    // posts it) goes, and only while nothing else hangs on it.
+    if (!chave.isEmpty() && chave == m_chaveInserida) {
+        try {
+            if (sales::ExcluirSemMovimento(m_banco, chave)) TVendas.Refresh();
+        } catch (const db::Error& e) {
+            ui::ErroPadrao(e.message());
+        }
+    }
+    m_chaveInserida.clear();
+    desfiltrarCidades();
+    habilitarNavegacao(true);
+    m_dsVendas->Atualizar();
+    AfterScroll();
+    TotalizarVenda();
+}
+
+void TFVendas2::EEmissaoExit()
+{
+    if (!editando()) return;
+    db::Field& f = TVendas.FieldByName(QStringLiteral("Emissao"));
+    if (f.IsNull()) f.SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    m_dsVendas->Atualizar();
+}
+
+bool TFVendas2::EDocumentoExit()
+{
+    if (!editando()) return true;
+    db::Field& doc = TVendas.FieldByName(QStringLiteral("Documento"));
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    if (doc.AsString().isEmpty() && !perfil::Ativo(47)) doc.SetAsString(chave);
+    bool livre = true;
+    try {
+        livre = doc.AsString().isEmpty() || !sales::DocumentoJaUtilizado(m_banco, doc.AsString(), chave);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    m_dsVendas->Atualizar();
+    if (livre) return true;
+    ui::ShowMessage(sales::MensagemDocumentoUtilizado);
+    if (perfil::Ativo(3)) {
+        BBCancelarClick();
+    } else if (m_eDocumento->isEnabled()) {
+        m_eDocumento->setFocus();
+    }
+    return false;
+}
+
+bool TFVendas2::DBGNotasEnter()
+{
+    if (!editando()) return true;
+    const bool novo = TVendas.state() == db::State::Insert;
+    if (!BBGravarClick()) return false;
+    if (novo) m_chaveInserida = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    return true;
+}
+
+void TFVendas2::DBGNotasExit()
+{
+    if (!TVendas.Active() || TVendas.IsEmpty() || !TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull()) return;
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    if (chave.isEmpty()) return;
+    try {
+        db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT SUM(Valor) FROM NFVenda WHERE Chave = ?"),
+                                              {chave});
+        const QVariant v = st->next() ? db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(0)) : QVariant();
+        const Currency soma = Currency::fromRaw(v.isValid() ? v.toLongLong() : 0);
+        if (soma != TVendas.FieldByName(QStringLiteral("ValorNF")).AsCurrency() && !editando()) {
+            TVendas.Edit();
+            TVendas.FieldByName(QStringLiteral("ValorNF")).SetAsCurrency(soma);
+            if (!sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento)) TVendas.Cancel();
+        }
+        if (RecalcularParcelas) RecalcularParcelas();
+    } catch (const db::Error& e) {
+        if (editando()) TVendas.Cancel();
+        ui::ErroPadrao(e.message());
+    }
+    m_dsVendas->Atualizar();
+    TotalizarVenda();
+}
+
+void TFVendas2::SBLocalizarClick()
+{
+    static const struct { ModoBusca modo; const char* legenda; const char* indice; } modos[] = {
+        {ModoBusca::Emissao, "Localizar por: Emissão", "Emissao"},
+        {ModoBusca::Documento, "Localizar por: Documento", "Documento"},
+        {ModoBusca::NF, "Localizar por: NF", "Pedido"},
+        {ModoBusca::Cliente, "Localizar por: Cliente", "Cliente"},
+    };
+    if (editando()) return;
+    const int proximo = (int(m_modo) + 1) % 4;
+    m_modo = modos[proximo].modo;
+    m_buscaAberta = m_modo != ModoBusca::Emissao;
+    m_sbLocalizar->setText(cap(modos[proximo].legenda));
+    m_eLocCliente->setEnabled(m_buscaAberta);
+    try {
+        TVendas.SetIndexFieldNames(QString::fromLatin1(modos[proximo].indice));
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFVendas2::ELocClienteChange(const QString& texto)
+{
+    if (m_modo == ModoBusca::NF || editando() || !TVendas.Active()) return;
+    QVariant valor = texto;
+    if (m_modo == ModoBusca::Emissao) {
+        const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) return;
+        valor = QDateTime(d, QTime(0, 0));
+    }
+    try {
+        if (TVendas.FindKey({valor})) TotalizarVenda();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFVendas2::ELocClienteKeyEnter()
+{
+    if (m_modo != ModoBusca::NF || editando() || !TVendas.Active()) return;
+    try {
+        const QString atual = TVendas.IsEmpty() ? QString() : TVendas.FieldByName(QStringLiteral("Pedido")).AsString();
+        const auto chave = sales::ProximoPorNF(m_banco, atual, m_eLocCliente->text());
+        if (!chave) {
+            ui::ShowMessage(sales::MensagemSemCorrespondencia);
+            return;
+        }
+        TVendas.Locate(QStringLiteral("Chave"), *chave);
+        TotalizarVenda();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFVendas2::ClientesClick()
+{
+    if (!editando()) return;
+    CodigoSelecionado.clear();
+    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        delete d;
+    }
+    if (CodigoSelecionado.isEmpty()) return;
+    const QString campo = FocoParte == Foco::Destinatario ? QStringLiteral("Cliente")
+                        : FocoParte == Foco::Remetente    ? QStringLiteral("Remetente")
+                                                          : QString();
+    if (campo.isEmpty()) return;
+    try {
+        TVendas.FieldByName(campo).SetAsString(CodigoSelecionado);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    m_dsVendas->Atualizar();
+}
+
+void TFVendas2::BitBtn1Click()
+{
+    TFCFOP dialogo(m_banco, &TCFOP, this);
+    dialogo.exec();
+}
+
+void TFVendas2::mostrarTotal(bool sempre)
+{
+    if (!TVendas.Active() || TVendas.IsEmpty()) {
+        m_eTotal->clear();
+        return;
+    }
+    const db::Field& cancelado = TVendas.FieldByName(QStringLiteral("Cancelado"));
+    QFont f = m_eTotal->font();
+    if (!cancelado.IsNull()) {
+        f.setPointSize(9);
+        m_eTotal->setFont(f);
+        m_eTotal->setAlignment(Qt::AlignCenter);
+        m_eTotal->setText(QStringLiteral("Cancelado em ") + cancelado.AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    f.setPointSize(14);
+    f.setBold(true);
+    m_eTotal->setFont(f);
+    m_eTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const bool porValorOuPeso = TVendas.FieldByName(QStringLiteral("Devolucao")).AsString() == u"T"
+        || TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T";
+    if (!sempre && !porValorOuPeso) {
+        m_eTotal->clear();
+        return;
+    }
+    Currency total = TVendas.FieldByName(QStringLiteral("Base")).AsCurrency();
+    if (perfil::Ativo(244)) total += TVendas.FieldByName(QStringLiteral("ICMSubstValor")).AsCurrency();
+    m_eTotal->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(total)}));
+}
+
+void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
+
+void TFVendas2::AfterScroll()
+{
+    if (editando()) return;
+    const bool ativo = TVendas.Active() && !TVendas.IsEmpty() && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
+    m_dbgNotas->setEnabled(ativo);
+    if (m_dbgCAR) m_dbgCAR->setEnabled(ativo);
+    m_bAlterar->setEnabled(ativo && m_bIncluir->isEnabled());
+    m_sbCancelamento->setToolTip(ativo || TVendas.IsEmpty() ? QStringLiteral("Cancelar venda")
+                                                            : QStringLiteral("Estornar cancelamento"));
+    if (TCAReceber.Active() && !TCAReceber.IsEmpty()) TCAReceber.First();
+    if (TCFOP.Active() && !TVendas.IsEmpty())
+        TCFOP.Locate(QStringLiteral("Chave"), TVendas.FieldByName(QStringLiteral("CFOP")).AsString());
+    mostrarTotal(!ativo);
+}
+
+void TFVendas2::closeEvent(QCloseEvent* e)
+{
+    if (editando()) {
+        ui::ShowMessage(sales::MensagemFecharEditando);
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+bool TFVendas2::eventFilter(QObject* o, QEvent* e)
+{
+    const QString nome = o->objectName();
+    if (e->type() == QEvent::FocusIn) {
+        if (nome == u"DBECodCliente" || nome == u"DBLCBCliente")
+            FocoParte = Foco::Destinatario;
+        else if (nome == u"DBECodRemetente" || nome == u"DBLCBRemetente")
+            FocoParte = Foco::Remetente;
+        else if (o != m_dbgNotas)
+            FocoParte = Foco::Nenhum;
+        if (o == m_dbgNotas && !DBGNotasEnter()) {
+            QMetaObject::invokeMethod(m_eEmissao, [this] { m_eEmissao->setFocus(); }, Qt::QueuedConnection);
+        }
+    } else if (e->type() == QEvent::FocusOut) {
+        if (o == m_dbgNotas) {
+            DBGNotasExit();
+        } else if (nome == u"DBEDocumento" || nome == u"DBEManifesto") {
+            if (!EDocumentoExit()) return false;
+        } else if (nome == u"DBEEmissao" || nome == u"DBETpRecebimento" || nome.startsWith(u"DBECod")) {
+            EEmissaoExit();
+        }
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o != m_dbgNotas) {
+            if (auto* c = qobject_cast<QComboBox*>(o); c && c->view()->isVisible()) return false;
+            focusNextChild();
+            return true;
+        }
+        if (o != m_dbgNotas) QMetaObject::invokeMethod(this, [this] { mostrarTotal(true); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+namespace sales {
+
+void RegistrarJanelas()
+{
+    comandos::RegistrarJanela(QStringLiteral("TFVendas2"), []() -> QWidget* {
+        if (FVendas2) {
+            FVendas2->setFocus();
+            return nullptr;
+        }
+        DeclararTabelas();
+        return new TFVendas2(bd::Bancos().Database1);
+    });
+    comandos::RegistrarJanela(QStringLiteral("TFCFOP"), []() -> QWidget* {
+        DeclararTabelas();
+        // Opened from elsewhere (the warehouse entry) the dialog keeps a
+        // dataset of its own.
+        return new TFCFOP(bd::Bancos().Database1, nullptr);
+    });
+}
+
+}

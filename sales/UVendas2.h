@@ -1,0 +1,124 @@
+#pragma once
+// The freight document window "Conhecimento": header, parties and freight
+// row, the carried NF-e grid, the instalments, the list of documents, the
+// toolbar with its searches and the pop-up menu. The handlers keep their
+// names; each gathers what the controls hold and calls the rule.
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "registrations/ControlesDados.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCloseEvent;
+class QGroupBox;
+
+namespace sales { class GradeEdicao; }
+
+class TFVendas2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFVendas2(db::Database& banco, QWidget* parent = nullptr);
+    ~TFVendas2() override;
+
+    db::Database& Banco() const { return m_banco; }
+
+    // Datasets other windows work on while this one is open.
+    db::Table TVendas, TNFVenda, TEstoque, TCAReceber, TCFOP, TClientes, TProdutos, TServicos, TVendedores,
+        TFaturadores, TMunicipiosIBGE, TPlacas;
+
+    // Search modes of SBLocalizar, in the order the button cycles them.
+    enum class ModoBusca { Emissao, Documento, NF, Cliente };
+    ModoBusca Modo() const { return m_modo; }
+
+    // ---- handlers (the toolbar, the boxes and the grids call them)
+    void FormCreate();
+    void BBIncluirClick();                 // new document
+    bool BBAlterarClick();                 // edit; false when refused
+    bool BBGravarClick();                  // post
+    void BBCancelarClick();                // cancel the insert or edit
+    bool EDocumentoExit();                 // false stops the focus move
+    void EEmissaoExit();                   // empty issue date -> today
+    bool DBGNotasEnter();                  // posts the document so its NF-e have a master
+    void DBGNotasExit();                   // NF-e sum into ValorNF
+    void SBLocalizarClick();
+    void ELocClienteChange(const QString& texto);
+    void ELocClienteKeyEnter();            // NF mode: next document carrying the typed key
+    void ClientesClick();                  // pop-up "Clientes" (F2)
+    void BitBtn1Click();                   // "Cadastro de naturezas"
+    void TotalizarVenda();
+    void AfterScroll();
+
+    // Steps of the later subsystems that this window hands over to. The
+    // posting rules (stock row, instalments) run inside the posting
+    // transaction; the rebuild of the instalments after the NF-e sum changes.
+    std::function<void(db::Dataset& vendas)> RegrasDeLancamento;
+    std::function<void()> RecalcularParcelas;
+
+    // For tests and other windows: the controls by name.
+    QToolButton* SBLocalizar() const { return m_sbLocalizar; }
+    QLineEdit* ELocCliente() const { return m_eLocCliente; }
+    QLabel* ETotal() const { return m_eTotal; }
+    sales::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
+    registrations::DBEdit* EDocumento() const { return m_eDocumento; }
+    registrations::DBEdit* EEmissao() const { return m_eEmissao; }
+    registrations::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
+    QMenu* PopupMenu() const { return m_popup; }
+    QWidget* Controle(const QString& nome) const;
+
+    // Focus tracking for the client lookup: which party box has the focus.
+    enum class Foco { Nenhum, Destinatario, Remetente };
+    Foco FocoParte = Foco::Nenhum;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void montarDatasets();
+    void montarTela();
+    void montarMenu();
+    void aplicarPerfil427();
+    void regrasCampos();
+    void parteAlterada(int parte);
+    void filtrarCidades();
+    void desfiltrarCidades();
+    void habilitarNavegacao(bool);
+    bool editando() const;
+    void mostrarTotal(bool sempre);
+    void indisponivel();
+    QString mensagemEmpresa();
+
+    db::Database& m_banco;
+    std::unique_ptr<registrations::FonteDados> m_dsVendas, m_dsEstoque;
+    ModoBusca m_modo = ModoBusca::Emissao;
+    bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
+    QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
+    bool m_calculando = false;
+
+    QToolButton* m_sbLocalizar = nullptr;
+    QLineEdit* m_eLocCliente = nullptr;
+    QLabel* m_eTotal = nullptr;
+    sales::GradeEdicao* m_dbgNotas = nullptr;
+    registrations::DBEdit* m_eDocumento = nullptr;
+    registrations::DBEdit* m_eEmissao = nullptr;
+    registrations::DBCheckBox* m_dbcbImpresso = nullptr;
+    registrations::DBGrid* m_dbgCAR = nullptr;
+    registrations::DBGrid* m_dbgVendas = nullptr;
+    QToolButton *m_bIncluir = nullptr, *m_bAlterar = nullptr, *m_bGravar = nullptr, *m_bCancelar = nullptr,
+                *m_sbCancelamento = nullptr;
+    QWidget* m_navegacao = nullptr;
+    QMenu* m_popup = nullptr;
+};
+
+// The open window (null while closed).
+extern TFVendas2* FVendas2;
+
+namespace sales {
+// Registers "TFVendas2" (MDI child) and "TFCFOP" in the command registry.
+void RegistrarJanelas();
+}

@@ -1,0 +1,47 @@
+// The CFOP register: keys, the dialog's grid and search, and the dialog
+// opened without the freight document window.
+#include "Apoio.h"
+
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "sales/GradeEdicao.h"
+#include "sales/UCFOP.h"
+
+#include <QLineEdit>
+
+class CFOP : public apoio::Banco {};
+
+TEST_F(CFOP, KeysAreTheNextTwoDigitNumber)
+{
+    EXPECT_EQ(sales::ProximaChaveCFOP(d), QStringLiteral("01"));
+    exec(QStringLiteral("INSERT INTO CFOP (Chave, Natureza) VALUES ('09', 'A')"));
+    EXPECT_EQ(sales::ProximaChaveCFOP(d), QStringLiteral("10"));
+    exec(QStringLiteral("INSERT INTO CFOP (Chave, Natureza) VALUES ('99', 'B')"));
+    // 100 does not fit the two-character key: refused, nothing written.
+    EXPECT_THROW(sales::ProximaChaveCFOP(d), db::Error);
+}
+
+TEST_F(CFOP, DialogOnItsOwnDatasetInsertsAndSearchesExactly)
+{
+    RespostasRoteirizadas respostas;
+    TFCFOP dialogo(d);   // no freight document window: a dataset of its own
+    EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("CFOP"));
+    auto* grade = dialogo.DBGGrupos();
+    ASSERT_EQ(grade->Modelo()->rowCount(), 1);   // the blank line only
+    // Typing on the blank line writes a new row with the next key.
+    EXPECT_TRUE(grade->Digitar(0, 2, QStringLiteral("Prestação de serviço de transporte")));
+    EXPECT_TRUE(grade->Digitar(0, 1, QStringLiteral("5.353")));
+    EXPECT_TRUE(grade->Digitar(1, 2, QStringLiteral("Anulação")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CFOP FROM CFOP WHERE Chave = '01'")).toString(), QStringLiteral("5.353"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Natureza FROM CFOP WHERE Chave = '02'")).toString(), QStringLiteral("Anulação"));
+    // The key column is not typed into.
+    EXPECT_FALSE(grade->Digitar(0, 0, QStringLiteral("77")));
+    // The search finds the exact description only.
+    dialogo.ELocalizar()->setText(QStringLiteral("Prestação de serviço de transporte"));
+    EXPECT_EQ(dialogo.TCFOP().FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("01"));
+    dialogo.ELocalizar()->setText(QStringLiteral("anulação"));
+    EXPECT_EQ(dialogo.TCFOP().FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("01"));
+    dialogo.ELocalizar()->setText(QStringLiteral("Anulação"));
+    EXPECT_EQ(dialogo.TCFOP().FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("02"));
+    EXPECT_TRUE(respostas.textos().isEmpty());
+}

@@ -1,0 +1,317 @@
+// The freight document window driven through its handlers, headless.
+#include "Apoio.h"
+
+#include "core/Comandos.h"
+#include "core/UDataModule1.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "sales/GradeEdicao.h"
+#include "sales/UVendas2.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QImage>
+#include <QLineEdit>
+
+class Janela : public apoio::Banco {
+protected:
+    void SetUp() override
+    {
+        apoio::Banco::SetUp();
+        exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, Mensagem) VALUES ('Transportes', 'Frete pago')"));
+        exec(QStringLiteral("INSERT INTO Cad_ICMS (UF, Aliquota1) VALUES ('MG', 7)"));
+        exec(QStringLiteral("INSERT INTO Cad_ICMS (UF, Aliquota1) VALUES ('SP', 18)"));
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Fantasia, UF, AdValorem, SecCat, Despacho, Pedagio, "
+                            "Outros, ValorVol, Ademe, Awb, Prazo) VALUES "
+                            "('00001', 'Remetente SA', 'REM', 'SP', 1, 11, 12, 13, 14, 2, 15, 16, '01'),"
+                            "('00002', 'Destino Ltda', 'DEST', 'MG', 3, 21, 22, 23, 24, 4, 25, 26, '02')"));
+        exec(QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome, PlacaCavalo, PlacaCarreta) VALUES "
+                            "('00001', 'Motorista', 5, 6), ('00002', 'Sem placas', NULL, NULL)"));
+    }
+    std::unique_ptr<TFVendas2> abrir() { return std::make_unique<TFVendas2>(d); }
+    db::Field& campo(TFVendas2& w, const char* n) { return w.TVendas.FieldByName(QString::fromLatin1(n)); }
+    RespostasRoteirizadas respostas;
+};
+
+TEST_F(Janela, NewDocumentStartsWithItsDefaultsAndTakesItsKeyWhenPosted)
+{
+    auto w = abrir();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Conhecimento"));
+    EXPECT_EQ(FVendas2, w.get());
+    w->BBIncluirClick();
+    EXPECT_EQ(campo(*w, "ER").AsString(), QStringLiteral("F"));
+    EXPECT_EQ(campo(*w, "Devolucao").AsString(), QStringLiteral("F"));
+    EXPECT_EQ(campo(*w, "Cotacao").AsString(), QStringLiteral("F"));
+    EXPECT_EQ(campo(*w, "Desconto").AsString(), QStringLiteral("F"));
+    EXPECT_EQ(campo(*w, "Observacoes").AsString(), QStringLiteral("Frete pago"));
+    w->EEmissaoExit();
+    EXPECT_EQ(campo(*w, "Emissao").AsDate(), QDate::currentDate());
+
+    // While inserting, the window does not close.
+    QCloseEvent fechar;
+    QCoreApplication::sendEvent(w.get(), &fechar);
+    EXPECT_FALSE(fechar.isAccepted());
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Impossível fechar inserindo ou editando registro"));
+
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(campo(*w, "Chave").AsString(), QStringLiteral("00001"));
+    EXPECT_EQ(campo(*w, "Documento").AsString(), QStringLiteral("00001"));
+    QCloseEvent fechar2;
+    QCoreApplication::sendEvent(w.get(), &fechar2);
+    EXPECT_TRUE(fechar2.isAccepted());
+}
+
+TEST_F(Janela, RepeatedNumberIsRefusedWhenTheBoxIsLeft)
+{
+    exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Emissao) VALUES ('00009', '500', ?)"),
+         {QDateTime::currentDateTime().toString(Qt::ISODate)});
+    auto w = abrir();
+    w->BBIncluirClick();
+    campo(*w, "Documento").SetAsString(QStringLiteral("500"));
+    EXPECT_FALSE(w->EDocumentoExit());
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Documento já utilizado"));
+    // Posting checks again, in the posting transaction.
+    EXPECT_FALSE(w->BBGravarClick());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), 1);
+    campo(*w, "Documento").SetAsString(QStringLiteral("501"));
+    EXPECT_TRUE(w->EDocumentoExit());
+    EXPECT_TRUE(w->BBGravarClick());
+}
+
+TEST_F(Janela, PartiesLoadTheDefaultsOfThePayer)
+{
+    auto w = abrir();
+    struct Caso { const char* frete; const char* parte; const char* codigo; double adValorem; int secCat, ademe; const char* prazo; };
+    const Caso casos[] = {
+        {"Destinatário", "Cliente", "00002", 3, 21, 25, "02"},    // nine defaults
+        {"Remetente", "Remetente", "00001", 1, 11, 0, "01"},      // seven: no Ademe, no Awb
+        {"Tomador de serviço", "Cliente", "00002", 0, 0, 0, ""},  // no party loads
+        {"Cosignatário", "Cosignatario", "00002", 3, 21, 25, "02"},
+        {"Redespacho", "Redespacho", "00001", 1, 11, 15, "01"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.frete);
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QString::fromUtf8(c.frete));
+        campo(*w, c.parte).SetAsString(QString::fromLatin1(c.codigo));
+        EXPECT_DOUBLE_EQ(campo(*w, "AdValorem").AsFloat(), c.adValorem);
+        EXPECT_EQ(campo(*w, "SecCat").AsCurrency(), Currency::fromInt(c.secCat));
+        EXPECT_EQ(campo(*w, "Ademe").AsCurrency(), Currency::fromInt(c.ademe));
+        EXPECT_EQ(campo(*w, "TpRecebimento").AsString(), QString::fromLatin1(c.prazo));
+        w->BBCancelarClick();
+    }
+    // The recipient always rewrites the rate; CFOP "02" sets 12 afterwards.
+    w->BBIncluirClick();
+    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Remetente"));
+    campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+    EXPECT_DOUBLE_EQ(campo(*w, "ICMS").AsFloat(), 7);
+    campo(*w, "CFOP").SetAsString(QStringLiteral("02"));
+    EXPECT_DOUBLE_EQ(campo(*w, "ICMS").AsFloat(), 12);
+    campo(*w, "Cliente").SetAsString(QStringLiteral("00001"));
+    EXPECT_DOUBLE_EQ(campo(*w, "ICMS").AsFloat(), 18);
+    // The driver brings his plates, 0 when he has none.
+    campo(*w, "Vendedor2").SetAsString(QStringLiteral("00001"));
+    EXPECT_EQ(campo(*w, "PlacaCavalo").AsInteger(), 5);
+    EXPECT_EQ(campo(*w, "PlacaCarreta").AsInteger(), 6);
+    campo(*w, "Vendedor2").SetAsString(QStringLiteral("00002"));
+    EXPECT_EQ(campo(*w, "PlacaCavalo").AsInteger(), 0);
+    EXPECT_EQ(campo(*w, "PlacaCarreta").AsInteger(), 0);
+    // The pickup state narrows the cities; "F. Peso" ("T") leaves none.
+    exec(QStringLiteral("INSERT INTO MunicipiosIBGE (IBGECidade, Cidade, UF) VALUES ('3106200', 'Belo Horizonte', 'MG'),"
+                        "('3550308', 'São Paulo', 'SP')"));
+    campo(*w, "UF").SetAsString(QStringLiteral("MG"));
+    EXPECT_EQ(w->TMunicipiosIBGE.RecordCount(), 1);
+    campo(*w, "UF").SetAsString(QStringLiteral("T"));
+    EXPECT_EQ(w->TMunicipiosIBGE.RecordCount(), 0);
+    w->BBCancelarClick();
+    EXPECT_EQ(w->TMunicipiosIBGE.RecordCount(), 2);
+}
+
+TEST_F(Janela, EditingAPastDocumentNeedsTheRight)
+{
+    exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Emissao) VALUES ('00001', '1', '2020-01-02 00:00:00.000')"));
+    auto w = abrir();
+    EXPECT_FALSE(w->BBAlterarClick());
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Desculpe, você não tem permissão"));
+    EXPECT_EQ(w->TVendas.state(), db::State::Browse);
+    conceder(Direito::Cancelar);
+    EXPECT_TRUE(w->BBAlterarClick());
+    w->BBCancelarClick();
+    // The posted document stays: cancelling an edit removes nothing.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), 1);
+}
+
+TEST_F(Janela, PrintedFlagFollowsItsOwnRight)
+{
+    auto w = abrir();
+    EXPECT_TRUE(w->DBCBImpresso()->SomenteLeitura);
+    conceder(Direito::Administrar);
+    EXPECT_TRUE(abrir()->DBCBImpresso()->SomenteLeitura);   // administrators included
+    conceder(Direito::AlterarImpresso);
+    EXPECT_FALSE(abrir()->DBCBImpresso()->SomenteLeitura);
+}
+
+TEST_F(Janela, CancellingANewDocumentRemovesOnlyThatRowWithoutMovement)
+{
+    exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Emissao) VALUES ('00050', '50', '2030-01-01 00:00:00.000')"));
+    auto w = abrir();
+    w->BBIncluirClick();
+    ASSERT_TRUE(w->DBGNotasEnter());   // the grid posts the new document first
+    const QString chave = campo(*w, "Chave").AsString();
+    EXPECT_EQ(chave, QStringLiteral("00001"));
+    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345")));
+    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 2, QStringLiteral("1.500,25")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 1);
+    w->DBGNotasExit();
+    EXPECT_EQ(campo(*w, "ValorNF").AsCurrency(), Currency::fromCents(150025));
+
+    ASSERT_TRUE(w->BBAlterarClick());
+    w->BBCancelarClick();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave = ?"), {chave}).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), 1);   // the other stays
+}
+
+TEST_F(Janela, SearchesByEachMode)
+{
+    for (int i = 1; i <= 3; ++i)
+        exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Pedido, Emissao) VALUES (?, ?, ?, ?, ?)"),
+             {QStringLiteral("0000%1").arg(i), QStringLiteral("D%1").arg(i), QStringLiteral("0000%1").arg(4 - i),
+              QStringLiteral("P%1").arg(i), QStringLiteral("2026-01-0%1 00:00:00.000").arg(i)});
+    exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00001', 'AB123'), ('00003', 'XX123'), ('00002', 'Z')"));
+    auto w = abrir();
+    auto chave = [&] { return campo(*w, "Chave").AsString(); };
+    EXPECT_EQ(w->SBLocalizar()->text(), QStringLiteral("Localizar por: Emissão"));
+    EXPECT_TRUE(w->ELocCliente()->isEnabled());
+    w->ELocClienteChange(QStringLiteral("02/01/2026"));
+    EXPECT_EQ(chave(), QStringLiteral("00002"));
+
+    const char* legendas[] = {"Localizar por: Documento", "Localizar por: NF", "Localizar por: Cliente",
+                              "Localizar por: Emissão"};
+    w->SBLocalizarClick();
+    EXPECT_EQ(w->SBLocalizar()->text(), QString::fromUtf8(legendas[0]));
+    w->ELocClienteChange(QStringLiteral("D3"));
+    EXPECT_EQ(chave(), QStringLiteral("00003"));
+    w->ELocClienteChange(QStringLiteral("D"));   // no exact match: stays
+    EXPECT_EQ(chave(), QStringLiteral("00003"));
+
+    w->SBLocalizarClick();
+    EXPECT_EQ(w->SBLocalizar()->text(), QString::fromUtf8(legendas[1]));
+    w->TVendas.First();
+    w->ELocCliente()->setText(QStringLiteral("123"));
+    w->ELocClienteKeyEnter();
+    EXPECT_EQ(chave(), QStringLiteral("00003"));   // after P1 comes P3
+    w->ELocClienteKeyEnter();
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Não há correspondência."));
+    EXPECT_EQ(chave(), QStringLiteral("00003"));
+
+    w->SBLocalizarClick();
+    EXPECT_EQ(w->SBLocalizar()->text(), QString::fromUtf8(legendas[2]));
+    w->ELocClienteChange(QStringLiteral("00003"));
+    EXPECT_EQ(chave(), QStringLiteral("00001"));
+
+    w->SBLocalizarClick();
+    EXPECT_EQ(w->SBLocalizar()->text(), QString::fromUtf8(legendas[3]));
+    EXPECT_FALSE(w->ELocCliente()->isEnabled());
+}
+
+TEST_F(Janela, HandOversAndLookupsNotYetBuiltSaySo)
+{
+    auto w = abrir();
+    w->BBIncluirClick();
+    comandos::Remover(QStringLiteral("TFClientes"));
+    w->ClientesClick();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    // A picked client goes into the party whose box has the focus.
+    comandos::RegistrarJanela(QStringLiteral("TFClientes"), [] {
+        CodigoSelecionado = QStringLiteral("00002");
+        return nullptr;
+    });
+    w->FocoParte = TFVendas2::Foco::Destinatario;
+    w->ClientesClick();
+    EXPECT_EQ(campo(*w, "Cliente").AsString(), QStringLiteral("00002"));
+    w->FocoParte = TFVendas2::Foco::Nenhum;
+    CodigoSelecionado.clear();
+    w->ClientesClick();
+    EXPECT_TRUE(campo(*w, "Remetente").AsString().isEmpty());
+    comandos::Remover(QStringLiteral("TFClientes"));
+    w->BBCancelarClick();
+
+    // Hidden items keep their shortcuts; every hand-over answers.
+    auto* taxa = w->findChild<QAction*>(QStringLiteral("OrvalisTaxaPeso1"));
+    ASSERT_TRUE(taxa);
+    EXPECT_FALSE(taxa->isVisible());
+    EXPECT_EQ(taxa->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    respostas.limpar();
+    taxa->trigger();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+}
+
+TEST_F(Janela, Profile427LayoutAndItems)
+{
+    perfil::Iniciar(427);
+    auto w = abrir();
+    auto texto = [&](const char* n) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(n));
+        return l ? l->text() : QString();
+    };
+    EXPECT_EQ(texto("LPedagio"), QStringLiteral("Tx Destino"));
+    EXPECT_EQ(texto("LSecCat"), QStringLiteral("Tx Origem"));
+    EXPECT_EQ(texto("LDespacho"), QStringLiteral("Tx Redespacho"));
+    EXPECT_EQ(texto("LAwb"), QStringLiteral("Tx Transportador"));
+    EXPECT_EQ(texto("LColeta"), QStringLiteral("AWB Ref. N°"));
+    EXPECT_EQ(texto("LEntrega"), QStringLiteral("Empresa Aérea"));
+    EXPECT_EQ(texto("LEmissor"), QStringLiteral("Minuta"));
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("PAdeme"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("PFreteValor"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("DBCBAeroporto"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("OrvalisTaxaPeso1"))->isVisible());
+    // The sender's defaults are not loaded in this profile.
+    w->BBIncluirClick();
+    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Remetente"));
+    campo(*w, "Remetente").SetAsString(QStringLiteral("00001"));
+    EXPECT_EQ(campo(*w, "SecCat").AsCurrency(), Currency());
+    w->BBCancelarClick();
+}
+
+// The window as a clerk sees it, with a document filled in; saved as PNG
+// into the folder named by PRADOMERIS_CAPTURA when that is set.
+TEST_F(Janela, RendersFilledDocument)
+{
+    for (int perfilNumero : {0, 427}) {
+        perfil::Iniciar(perfilNumero);
+        exec(QStringLiteral("DELETE FROM Vendas"));
+        exec(QStringLiteral("DELETE FROM NFVenda"));
+        exec(QStringLiteral("DELETE FROM Numeracao"));
+        exec(QStringLiteral("INSERT OR IGNORE INTO CFOP (Chave, CFOP, Natureza) VALUES ('01', '5.353', 'Prestação de serviço de transporte')"));
+        auto w = abrir();
+        w->resize(1013, 720);
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Destinatário"));
+        campo(*w, "Remetente").SetAsString(QStringLiteral("00001"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(*w, "CFOP").SetAsString(QStringLiteral("01"));
+        campo(*w, "Vendedor2").SetAsString(QStringLiteral("00001"));
+        campo(*w, "Especie").SetAsString(QStringLiteral("Caixas"));
+        w->EEmissaoExit();
+        ASSERT_TRUE(w->DBGNotasEnter());
+        w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345"));
+        w->DBGNotas()->Digitar(0, 1, QStringLiteral("120,5"));
+        w->DBGNotas()->Digitar(0, 2, QStringLiteral("1.500,25"));
+        w->DBGNotas()->Digitar(0, 3, QStringLiteral("SP"));
+        w->DBGNotas()->Digitar(1, 0, QStringLiteral("35230112345678000199550010000056781000056789"));
+        w->DBGNotas()->Digitar(1, 2, QStringLiteral("320"));
+        w->DBGNotasExit();
+        w->show();
+        QCoreApplication::processEvents();
+        const QImage imagem = w->grab().toImage();
+        ASSERT_FALSE(imagem.isNull());
+        EXPECT_EQ(imagem.width(), w->width());
+        const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA");
+        if (!pasta.isEmpty())
+            imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_perfil%1.png").arg(perfilNumero));
+        w->close();
+    }
+}
