@@ -11,6 +11,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
+#include "sales/DocumentoFrete.h"
+#include "sales/Partes.h"
 
 #include <QTime>
 
@@ -30,13 +32,9 @@ Currency moeda(db::Database& b, const QVariant& v)
 Currency moedaReal(const QVariant& v) { return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble()); }
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// The payer among the parties, by `FretePorConta`.
 QString pagador(const Conhecimento& d)
 {
-    if (d.fretePorConta == u"Remetente") return d.remetente;
-    if (d.fretePorConta == u"Cosignatário") return d.cosignatario;
-    if (d.fretePorConta == u"Redespacho") return d.redespacho;
-    return d.cliente;
+    return CodigoDoPagador(d.fretePorConta, Partes{d.remetente, d.cliente, d.cosignatario, d.redespacho});
 }
 
 int largura(const char* tabela, const char* coluna)
@@ -503,17 +501,6 @@ DestinoCancelamento DestinoDoCancelamento(const QString& cte, const Conhecimento
                                              : DestinoCancelamento::ConfiguradaCTe;
 }
 
-namespace {
-bool temMovimento(db::Database& banco, const QString& chave)
-{
-    db::sql::Statement e = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ?"), {chave});
-    if (e->next() && e->value(0).toLongLong() > 0) return true;
-    e->finish();
-    db::sql::Statement c = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ?"), {chave});
-    return c->next() && c->value(0).toLongLong() > 0;
-}
-}
-
 bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte)
 {
     if (const auto recusa = RecusaCancelamento(banco, chave)) {
@@ -522,14 +509,9 @@ bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte
     }
     if (!direitos::Verificar(Direito::Cancelar)) return false;
     if (!ui::Confirmar(PerguntaCancelar)) return false;
-    if (!temMovimento(banco, chave)) {
+    if (!TemMovimento(banco, chave)) {
         ui::ShowMessage(MensagemSemMovimentacao);
-        db::inTransaction(banco, [&] {
-            if (temMovimento(banco, chave)) throw db::Error(QStringLiteral("O conhecimento recebeu movimentação e não foi excluído."));
-            db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave = ?"), {chave});
-            db::sql::exec(banco, QStringLiteral("DELETE FROM Vendas WHERE Chave = ?"), {chave});
-        });
-        return true;
+        return ExcluirSemMovimento(banco, chave);
     }
     const int max = largura("Estoque", "Historico");
     QString motivo;
