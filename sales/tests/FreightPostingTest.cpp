@@ -5,6 +5,8 @@
 #include "core/Comandos.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/Table.h"
+#include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 
 #include <QSqlRecord>
@@ -452,6 +454,68 @@ TYPED_TEST(Lancamento, TrocaDeFormaRefazOuDeixaParaOProximoLancamento)
     // No instalment: nothing happens.
     EXPECT_EQ(sales::TrocarFormaRecebimento(this->d, doc).quantidade, 0);
     EXPECT_TRUE(this->titulos().isEmpty());
+}
+
+}
+
+namespace {
+
+// The window's post: the document row through its dataset, the posting rule
+// inside the same transaction (TFVendas2::BBGravarClick).
+template <class B>
+class LancamentoPelaJanela : public Lancamento<B> {
+protected:
+    void SetUp() override
+    {
+        Lancamento<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        this->sql(QStringLiteral("INSERT INTO Numeracao (Registro, Vendas) VALUES (1, '00001')"));   // 00001 exists
+    }
+    bool gravar(db::Table& vendas, sales::ResultadoLancamento* r)
+    {
+        return sales::GravarDocumento(this->d, vendas, [&](db::Dataset& v) {
+            *r = sales::LancarNoDataset(this->d, v, nullptr, QStringLiteral("01"));
+        });
+    }
+};
+TYPED_TEST_SUITE(LancamentoPelaJanela, fretebanco::Bancos);
+
+TYPED_TEST(LancamentoPelaJanela, NovoDocumentoGravaTudoNumaTransacao)
+{
+    db::Table vendas(this->d, QStringLiteral("Vendas"));
+    vendas.Open();
+    vendas.Insert();
+    vendas.FieldByName(QStringLiteral("Cliente")).SetAsString(QStringLiteral("00001"));
+    vendas.FieldByName(QStringLiteral("Emissao")).SetAsDateTime(QDateTime(QDate(2026, 12, 2), QTime(0, 0)));
+    vendas.FieldByName(QStringLiteral("UF")).SetAsString(QStringLiteral("SP"));
+    vendas.FieldByName(QStringLiteral("Outros")).SetAsString(QStringLiteral("90"));
+    vendas.FieldByName(QStringLiteral("ICMS")).SetAsFloat(12);
+    sales::ResultadoLancamento r;
+    ASSERT_TRUE(this->gravar(vendas, &r));
+    EXPECT_EQ(r.parcelas, 3);   // the empty payment method took the default "01"
+    const QString chave = vendas.FieldByName(QStringLiteral("Chave")).AsString();
+    EXPECT_EQ(chave, u"00002");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Tipo = 'Saída2'"), {chave}), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ?"), {chave}), 3);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT TpRecebimento FROM Vendas WHERE Chave = ?"), {chave}).toString(), u"01");
+    EXPECT_EQ(this->dinheiro(QStringLiteral("SELECT ICMSubstValor FROM Vendas WHERE Chave = '00002'")), R("10.80"));
+}
+
+TYPED_TEST(LancamentoPelaJanela, FalhaNoLancamentoNaoGravaODocumento)
+{
+    const QStringList antes = this->retrato();
+    const QVariant contador = this->valor(QStringLiteral("SELECT Vendas FROM Numeracao"));
+    db::Table vendas(this->d, QStringLiteral("Vendas"));
+    vendas.Open();
+    vendas.Insert();
+    vendas.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("ABCDEFGHIJ"));
+    vendas.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("10"));
+    vendas.FieldByName(QStringLiteral("Outros")).SetAsString(QStringLiteral("90"));
+    sales::ResultadoLancamento r;
+    EXPECT_THROW(this->gravar(vendas, &r), db::Error);
+    EXPECT_EQ(this->retrato(), antes);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")), contador);
+    EXPECT_EQ(vendas.state(), db::State::Insert);
 }
 
 }
