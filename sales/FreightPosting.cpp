@@ -229,8 +229,9 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
             }
             doc.pedido = lista;
         }
-        // 5. Payment method.
+        // 5. Payment method; an issue date left empty is today.
         if (doc.tpRecebimento.trimmed().isEmpty()) doc.tpRecebimento = formaPadrao;
+        if (!doc.emissao.isValid()) doc.emissao = QDate::currentDate();
 
         // 6. Stored freight values, then the totals with them.
         doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro).rounded(2);
@@ -303,6 +304,8 @@ ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db
     if (Moeda(vendas, QStringLiteral("ValorNF")) != doc.valorNF) DefinirMoeda(vendas, QStringLiteral("ValorNF"), doc.valorNF);
     definirTexto("Pedido", doc.pedido);
     definirTexto("TpRecebimento", doc.tpRecebimento);
+    if (vendas.FieldByName(QStringLiteral("Emissao")).IsNull())
+        vendas.FieldByName(QStringLiteral("Emissao")).SetAsDateTime(QDateTime(doc.emissao, QTime(0, 0)));
     DefinirMoeda(vendas, QStringLiteral("FretePeso"), doc.fretePeso);
     DefinirMoeda(vendas, QStringLiteral("FreteValor"), doc.freteValor);
     DefinirMoeda(vendas, QStringLiteral("ICMSubstValor"), doc.icmSubstValor);

@@ -519,3 +519,23 @@ TYPED_TEST(LancamentoPelaJanela, FalhaNoLancamentoNaoGravaODocumento)
 }
 
 }
+
+namespace {
+
+TYPED_TEST(Lancamento, NovaEmissaoEFreteValorMovemAsParcelas)
+{
+    this->lancar(this->servico);
+    sales::AlterarEmissaoMovimento(this->d, QStringLiteral("00001"), QDate(2026, 12, 10));
+    const db::Backend b = this->d.backend();
+    EXPECT_EQ(db::sql::fromDb(b, db::FieldType::DateTime, this->valor(QStringLiteral("SELECT Data FROM Estoque"))).toDateTime().date(),
+              QDate(2026, 12, 10));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Emissao = ?"),
+                           {db::sql::toDb(b, db::FieldType::Date, QDate(2026, 12, 10))}),
+              3);
+    // "F. Valor" checked: the instalments go until the next posting.
+    EXPECT_EQ(sales::ExcluirParcelasFreteValor(this->d, QStringLiteral("00001")).quantidade, 0);
+    EXPECT_TRUE(this->titulos().isEmpty());
+    EXPECT_EQ(sales::GravarLancamento(this->d, QStringLiteral("00001")).parcelas, 3);
+}
+
+}
