@@ -42,6 +42,7 @@ TEST_F(Placas, EnterOnChassisStartsANewRowAndADriverNamesThePlate)
 TEST_F(Placas, RowsAreEditedOnlyAfterEditOrInsert)
 {
     inserir(QStringLiteral("Placas"), {{"Placa", "XYZ9999"}});
+    modulo();
     TFPlacas w;
     w.show();
     EXPECT_FALSE(w.Modelo->flags(w.Modelo->index(0, 0)) & Qt::ItemIsEditable);

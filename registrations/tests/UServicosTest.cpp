@@ -57,13 +57,13 @@ protected:
 TEST_F(Servicos, TwoWordsMatchInTheirOrderOnly)
 {
     EXPECT_EQ(codigos(), QStringList({"S02", "S03", "S01"}));
-    enter(dlg->ELocalizar, QStringLiteral("troca oleo"));
+    enter(dlg->ELocalizar, QStringLiteral("Troca oleo"));
     EXPECT_EQ(codigos(), QStringList({"S01"}));
 }
 
 TEST_F(Servicos, FilledBoxesNarrowTogetherAndAnEmptyBoxDropsItsCondition)
 {
-    enter(dlg->ELocalizar, QStringLiteral("troca"));
+    enter(dlg->ELocalizar, QStringLiteral("Troca"));
     enter(dlg->EAuxiliar, QStringLiteral("R-10"));
     QStringList achados = codigos();
     achados.sort();
