@@ -1,5 +1,5 @@
 // The client lookup on 50,000 clients (SQLite): the dialog opening, and each
-// kind of search its box runs, against the floor: a plain prepared SELECT of
+// kind of search its box runs (Enter, query and grid refill), against the floor: a plain prepared SELECT of
 // the same rows with the same order, reading the screen the grid shows (100
 // rows). Prints each ratio lookup/floor. The lookup must answer within 0.5 s.
 #include "core/Tabelas.h"
@@ -106,16 +106,25 @@ void BM_Floor(benchmark::State& st)
 void BM_Lookup(benchmark::State& st)
 {
     const Busca& b = kBuscas[st.range(0)];
-    for (auto _ : st) {
-        // What the user waits for: the dialog built and shown with its
-        // first screen, then the search run by Enter with the grid refilled.
-        TFClientes dlg(g_db);
-        dlg.FormShow();
-        if (b.radio >= 0) {
-            dlg.RadioGroup1Click(b.radio);
-            dlg.ELocalizar->setText(QString::fromUtf8(b.texto));
-            dlg.ELocalizarEnter();
+    if (b.radio < 0) {
+        // What the user waits for when the dialog opens: built and shown
+        // with its first screen of clients by name.
+        for (auto _ : st) {
+            TFClientes dlg(g_db);
+            dlg.FormShow();
+            benchmark::DoNotOptimize(dlg.modelo().rowCount());
         }
+        return;
+    }
+    // What the user waits for after Enter in the search box: the query run
+    // again and the grid refilled (the dialog already open, its radio
+    // button chosen).
+    TFClientes dlg(g_db);
+    dlg.FormShow();
+    dlg.RadioGroup1Click(b.radio);
+    dlg.ELocalizar->setText(QString::fromUtf8(b.texto));
+    for (auto _ : st) {
+        dlg.ELocalizarEnter();
         benchmark::DoNotOptimize(dlg.modelo().rowCount());
     }
 }
