@@ -122,6 +122,7 @@ DialogoLocalizar::DialogoLocalizar(const QString& titulo, const QStringList& opc
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->installEventFilter(this);
     Corpo->addWidget(DBGrid1, 1);
@@ -148,7 +149,7 @@ void DialogoLocalizar::Grade(db::Dataset& ds, const QList<ColunaGrade>& colunas)
         DBGrid1->setColumnWidth(c, colunas[c].largura);
         largura += colunas[c].largura;
     }
-    DBGrid1->setMinimumWidth(qMin(largura + 24, 900));
+    DBGrid1->setMinimumWidth(qMin(largura + 24, 1000));
 }
 
 void DialogoLocalizar::RecarregarGrade()

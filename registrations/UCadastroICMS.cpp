@@ -13,24 +13,24 @@ db::Database& banco(db::Database* b) { return b ? *b : DataModule1->Ravavozov; }
 QList<ColunaEdicao> colunas()
 {
     QList<ColunaEdicao> c = {{QStringLiteral("UF"), QStringLiteral("UF"), 30},
-                             {QStringLiteral("Aliquota1"), QStringLiteral("Alíq. 1"), 48},
-                             {QStringLiteral("Reducao1"), QStringLiteral("Redução"), 55},
-                             {QStringLiteral("AliquotaInterna1"), QStringLiteral("Interna"), 50},
-                             {QStringLiteral("Antecipacao"), QStringLiteral("Antecipação"), 72},
-                             {QStringLiteral("Aliquota2"), QStringLiteral("Alíq. 2"), 48},
-                             {QStringLiteral("Reducao2"), QStringLiteral("Redução"), 55},
-                             {QStringLiteral("Antecipacao2"), QStringLiteral("Antecipação"), 72},
-                             {QStringLiteral("AliquotaInterna2"), QStringLiteral("Interna"), 50},
-                             {QStringLiteral("Aliquota3"), QStringLiteral("Alíq. 3"), 48},
-                             {QStringLiteral("Antecipacao3"), QStringLiteral("Antecipação"), 72},
-                             {QStringLiteral("Reducao3"), QStringLiteral("Redução"), 55},
-                             {QStringLiteral("AliquotaInterna3"), QStringLiteral("Interna"), 50},
-                             {QStringLiteral("Aliquota4"), QStringLiteral("Alíq. 4"), 48},
-                             {QStringLiteral("Reducao4"), QStringLiteral("Redução"), 55},
-                             {QStringLiteral("AliquotaInterna4"), QStringLiteral("Interna"), 50},
-                             {QStringLiteral("Aliquota5"), QStringLiteral("Alíq. 5"), 48},
-                             {QStringLiteral("Reducao5"), QStringLiteral("Redução"), 55},
-                             {QStringLiteral("AliquotaInterna5"), QStringLiteral("Interna"), 50}};
+                             {QStringLiteral("Aliquota1"), QStringLiteral("Alíq. 1"), 52},
+                             {QStringLiteral("Reducao1"), QStringLiteral("Redução"), 62},
+                             {QStringLiteral("AliquotaInterna1"), QStringLiteral("Interna"), 56},
+                             {QStringLiteral("Antecipacao"), QStringLiteral("Antecipação"), 84},
+                             {QStringLiteral("Aliquota2"), QStringLiteral("Alíq. 2"), 52},
+                             {QStringLiteral("Reducao2"), QStringLiteral("Redução"), 62},
+                             {QStringLiteral("Antecipacao2"), QStringLiteral("Antecipação"), 84},
+                             {QStringLiteral("AliquotaInterna2"), QStringLiteral("Interna"), 56},
+                             {QStringLiteral("Aliquota3"), QStringLiteral("Alíq. 3"), 52},
+                             {QStringLiteral("Antecipacao3"), QStringLiteral("Antecipação"), 84},
+                             {QStringLiteral("Reducao3"), QStringLiteral("Redução"), 62},
+                             {QStringLiteral("AliquotaInterna3"), QStringLiteral("Interna"), 56},
+                             {QStringLiteral("Aliquota4"), QStringLiteral("Alíq. 4"), 52},
+                             {QStringLiteral("Reducao4"), QStringLiteral("Redução"), 62},
+                             {QStringLiteral("AliquotaInterna4"), QStringLiteral("Interna"), 56},
+                             {QStringLiteral("Aliquota5"), QStringLiteral("Alíq. 5"), 52},
+                             {QStringLiteral("Reducao5"), QStringLiteral("Redução"), 62},
+                             {QStringLiteral("AliquotaInterna5"), QStringLiteral("Interna"), 56}};
     return c;
 }
 }
@@ -54,9 +54,9 @@ TFCadastroICMS::TFCadastroICMS(db::Database* b, QWidget* pai)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);
     l->addWidget(DBGrid1);
-    int largura = 40;
+    int largura = 44;
     for (const ColunaEdicao& c : Modelo->colunas()) largura += c.largura;
-    resize(largura, 520);
+    resize(qMin(largura, 1280), 520);
     if (Modelo->rowCount() > 0) DBGrid1->setCurrentIndex(Modelo->index(0, 0));
 }
 

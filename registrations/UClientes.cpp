@@ -24,13 +24,13 @@ TFClientes::TFClientes(db::Database* banco, QWidget* pai)
 {
     setObjectName(QStringLiteral("FClientes"));
     Grade(QClientes, {{QStringLiteral("Cliente"), QStringLiteral("Código"), 55},
-                      {QStringLiteral("Nome"), QStringLiteral("Razão social"), 250},
-                      {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 220},
-                      {QStringLiteral("Bairro"), QStringLiteral("Bairro"), 120},
-                      {QStringLiteral("CGC"), QStringLiteral("CPF / CNPJ"), 125},
-                      {QStringLiteral("Fone"), QStringLiteral("Fone"), 100},
-                      {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 35}});
-    resize(900, 460);
+                      {QStringLiteral("Nome"), QStringLiteral("Razão social"), 240},
+                      {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 200},
+                      {QStringLiteral("Bairro"), QStringLiteral("Bairro"), 110},
+                      {QStringLiteral("CGC"), QStringLiteral("CPF / CNPJ"), 140},
+                      {QStringLiteral("Fone"), QStringLiteral("Fone"), 115},
+                      {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 40}});
+    resize(DBGrid1->minimumWidth() + 14, 460);
     reabrir();
 }
 

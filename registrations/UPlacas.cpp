@@ -24,7 +24,7 @@ TFPlacas::TFPlacas(QWidget* pai)
                                               {QStringLiteral("Ano"), QStringLiteral("Ano"), 60},
                                               {QStringLiteral("Renavan"), QStringLiteral("Renavan"), 100},
                                               {QStringLiteral("Lona"), QStringLiteral("Lona"), 60},
-                                              {QStringLiteral("Chassis"), QStringLiteral("Chassis"), 140},
+                                              {QStringLiteral("Chassis"), QStringLiteral("Chassis"), 175},
                                               {QStringLiteral("Carroceria"), QStringLiteral("Carroceria"), 90},
                                               {QStringLiteral("Cor"), QStringLiteral("Cor"), 70},
                                               {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 110},
@@ -44,7 +44,7 @@ TFPlacas::TFPlacas(QWidget* pai)
     l->setContentsMargins(4, 4, 4, 4);
     l->addWidget(DBNavigator1);
     l->addWidget(DBGrid1);
-    resize(900, 400);
+    resize(1000, 400);
     const int linha = Modelo->linhaAtual();
     if (linha >= 0) DBGrid1->setCurrentIndex(Modelo->index(linha, 0));
 }
