@@ -5,14 +5,14 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libqt6svg6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
   qt6-charts-dev qt6-multimedia-dev
   libsimpleini-dev libsodium-dev
   libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
   libzxing-dev libxlsxwriter-dev libxml2-utils
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core fonts-liberation poppler-utils libqt6opengl6-dev xvfb xauth
 )
 if [ "${WITH_FIREBIRD:-0}" = 1 ]; then
   PACKAGES+=(firebird3.0-server firebird3.0-utils firebird-dev libqt6sql6-ibase)

@@ -1,0 +1,24 @@
+#pragma once
+// A dataset of the platform's data layer as a report's data source: a
+// layout prints a window's query, a table or a memory dataset alike.
+// Money fields come out as Currency, so masks show them exactly.
+#include "platform/db/Dataset.h"
+#include "platform/report/DataSource.h"
+
+namespace report {
+
+class DatasetSource : public DataSource {
+public:
+    explicit DatasetSource(db::Dataset& ds) : m_ds(ds) {}
+    void first() override { m_ds.First(); }
+    void next() override { m_ds.Next(); }
+    bool eof() const override { return m_ds.Eof(); }
+    QStringList fieldNames() const override;
+    QVariant value(const QString& field) const override;
+    db::Dataset& dataset() const { return m_ds; }
+
+private:
+    db::Dataset& m_ds;
+};
+
+}

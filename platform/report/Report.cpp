@@ -1,0 +1,705 @@
+#include "platform/report/Report.h"
+
+#include "platform/base/Cp1252.h"
+#include "platform/format/Formato.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <map>
+
+namespace report {
+
+QFont fontePadrao(double pontos, bool negrito)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+QString formatarValor(const QVariant& valor, const QString& mascara)
+{
+    if (!valor.isValid() || valor.isNull()) return {};
+    const bool moeda = valor.canConvert<Currency>() && valor.metaType() == QMetaType::fromType<Currency>();
+    if (mascara.startsWith(u'%')) return formato::Format(mascara, {valor});
+    switch (valor.metaType().id()) {
+    case QMetaType::QDate:
+        return mascara.isEmpty() ? formato::DataBR(valor.toDate()) : formato::FormatDateTime(mascara, valor.toDate());
+    case QMetaType::QDateTime:
+        return formato::FormatDateTime(mascara.isEmpty() ? QStringLiteral("c") : mascara, valor.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formato::FormatFloat(mascara, valor.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return mascara.isEmpty() ? valor.toString() : formato::FormatFloat(mascara, valor.toDouble());
+    default:
+        break;
+    }
+    if (moeda) return formato::FormatFloat(mascara.isEmpty() ? QStringLiteral("#,##0.00") : mascara, valor.value<Currency>());
+    return valor.toString();
+}
+
+// ---- elements ------------------------------------------------------------
+
+namespace {
+
+QRectF toDevice(const QRectF& mm, double scale)
+{
+    return QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale);
+}
+
+// Text layout is measured on one fixed high-resolution device, so a page
+// breaks the same way whatever it is later painted on.
+constexpr double MedidaDpi = 1200;
+const QImage& medida()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        i.setDotsPerMeterX(int(MedidaDpi / 0.0254 + 0.5));
+        i.setDotsPerMeterY(int(MedidaDpi / 0.0254 + 0.5));
+        return i;
+    }();
+    return img;
+}
+
+class TextElement : public Element {
+public:
+    TextElement(const QRectF& r, const Text& t, QString s)
+        : Element(r), text_(std::move(s)), font(t.font), color(t.color), background(t.background),
+          flags(int(t.alignment) | (t.wordWrap || t.stretch ? Qt::TextWordWrap : 0)),
+          system(t.system), frame(t.frame) {}
+
+    QString resolved(const PageInfo& info) const
+    {
+        switch (system) {
+        case SystemData::None: return text_;
+        case SystemData::PageNumber: return text_ + QString::number(info.page);
+        case SystemData::PageOfPages:
+            return text_ + QStringLiteral("%1 de %2").arg(info.page).arg(info.pageCount);
+        case SystemData::Date: return text_ + formato::DataBR(info.printedAt.date());
+        case SystemData::Time: return text_ + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
+        case SystemData::DateTime:
+            return text_ + formato::DataBR(info.printedAt.date()) + u' '
+                + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
+        }
+        return text_;
+    }
+    void paint(QPainter& p, double scale, const PageInfo& info) const override
+    {
+        const QRectF r = toDevice(rect, scale);
+        if (background.isValid()) p.fillRect(r, background);
+        if (frame) {
+            p.setPen(QPen(Qt::black, 0.2 * scale));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+        }
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(r, flags, resolved(info));
+    }
+    std::optional<QString> text(const PageInfo& info) const override { return resolved(info); }
+
+private:
+    QString text_;
+    QFont font;
+    QColor color, background;
+    int flags;
+    SystemData system;
+    bool frame;
+};
+
+class ShapeElement : public Element {
+public:
+    ShapeElement(const QRectF& r, const Shape& s) : Element(r), kind(s.kind), width(s.penWidth), color(s.penColor), brush(s.brush) {}
+    void paint(QPainter& p, double scale, const PageInfo&) const override
+    {
+        const QRectF r = toDevice(rect, scale);
+        p.setPen(width > 0 ? QPen(color, width * scale) : QPen(Qt::NoPen));
+        p.setBrush(brush);
+        switch (kind) {
+        case Shape::HorizontalLine: p.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.top())); break;
+        case Shape::VerticalLine: p.drawLine(QPointF(r.left(), r.top()), QPointF(r.left(), r.bottom())); break;
+        case Shape::Rectangle: p.drawRect(r); break;
+        case Shape::Ellipse: p.drawEllipse(r); break;
+        }
+    }
+private:
+    Shape::Kind kind;
+    double width;
+    QColor color;
+    QBrush brush;
+};
+
+class ImageElement : public Element {
+public:
+    ImageElement(const QRectF& r, QImage i, bool aspect) : Element(r), image(std::move(i)), keepAspect(aspect) {}
+    void paint(QPainter& p, double scale, const PageInfo&) const override
+    {
+        if (image.isNull()) return;
+        QRectF r = toDevice(rect, scale);
+        if (keepAspect) {
+            QSizeF s = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            r = QRectF(r.topLeft(), s);
+        }
+        p.drawImage(r, image);
+    }
+private:
+    QImage image;
+    bool keepAspect;
+};
+
+class BackgroundElement : public Element {
+public:
+    BackgroundElement(const QRectF& r, QColor c) : Element(r), color(c) {}
+    void paint(QPainter& p, double scale, const PageInfo&) const override { p.fillRect(toDevice(rect, scale), color); }
+private:
+    QColor color;
+};
+
+}
+
+void PaintedElement::paint(QPainter& p, double scale, const PageInfo&) const
+{
+    p.save();
+    m_paint(p, toDevice(rect, scale), scale);
+    p.restore();
+}
+
+// ---- items ---------------------------------------------------------------
+
+QString Text::value(const Report& r) const
+{
+    if (system != SystemData::None) return caption;
+    if (expression) return formatarValor(expression(), mask);
+    if (!field.isEmpty()) return formatarValor(source ? source->value(field) : r.field(field), mask);
+    return caption;
+}
+
+std::unique_ptr<Element> Text::capture(const Report& r) const
+{
+    QString s = value(r);
+    QRectF box = rect;
+    if (stretch && !s.isEmpty()) {
+        const double k = MedidaDpi / 25.4;
+        QFontMetricsF fm(font, &medida());
+        const QRectF need = fm.boundingRect(QRectF(0, 0, box.width() * k, 1e7), int(alignment) | Qt::TextWordWrap, s);
+        box.setHeight(std::max(box.height(), need.height() / k));
+    }
+    return std::make_unique<TextElement>(box, *this, std::move(s));
+}
+
+std::unique_ptr<Element> Shape::capture(const Report&) const { return std::make_unique<ShapeElement>(rect, *this); }
+
+std::unique_ptr<Element> Image::capture(const Report&) const
+{
+    QImage img = image;
+    if (!fileName.isEmpty()) img.load(fileName);   // a missing file prints nothing
+    return std::make_unique<ImageElement>(rect, std::move(img), keepAspect);
+}
+
+// ---- bands ---------------------------------------------------------------
+
+namespace {
+Text& addText(Band& b, double x, double y, double w, double h)
+{
+    auto t = std::make_unique<Text>();
+    t->rect = QRectF(x, y, w, h);
+    return b.add(std::move(t));
+}
+Shape& addShape(Band& b, Shape::Kind k, QRectF r, double pen)
+{
+    auto s = std::make_unique<Shape>();
+    s->kind = k;
+    s->rect = r;
+    s->penWidth = pen;
+    return b.add(std::move(s));
+}
+}
+
+Text& Band::label(double x, double y, double w, double h, const QString& caption)
+{
+    Text& t = addText(*this, x, y, w, h);
+    t.caption = caption;
+    return t;
+}
+Text& Band::field(double x, double y, double w, double h, const QString& campo, const QString& mascara)
+{
+    Text& t = addText(*this, x, y, w, h);
+    t.field = campo;
+    t.mask = mascara;
+    return t;
+}
+Text& Band::expression(double x, double y, double w, double h, std::function<QVariant()> f, const QString& mascara)
+{
+    Text& t = addText(*this, x, y, w, h);
+    t.expression = std::move(f);
+    t.mask = mascara;
+    return t;
+}
+Text& Band::memo(double x, double y, double w, double h, const QString& campo)
+{
+    Text& t = field(x, y, w, h, campo);
+    t.stretch = true;
+    return t;
+}
+Text& Band::system(double x, double y, double w, double h, SystemData d, const QString& prefixo)
+{
+    Text& t = addText(*this, x, y, w, h);
+    t.system = d;
+    t.caption = prefixo;
+    return t;
+}
+Shape& Band::line(double x, double y, double w, double pen) { return addShape(*this, Shape::HorizontalLine, QRectF(x, y, w, 0), pen); }
+Shape& Band::vline(double x, double y, double h, double pen) { return addShape(*this, Shape::VerticalLine, QRectF(x, y, 0, h), pen); }
+Shape& Band::box(double x, double y, double w, double h, double pen) { return addShape(*this, Shape::Rectangle, QRectF(x, y, w, h), pen); }
+Image& Band::image(double x, double y, double w, double h, const QString& arquivo)
+{
+    auto i = std::make_unique<Image>();
+    i->rect = QRectF(x, y, w, h);
+    i->fileName = arquivo;
+    return add(std::move(i));
+}
+Band& Band::child()
+{
+    if (!m_child) m_child = std::make_unique<Band>(BandType::Child, 0);
+    return *m_child;
+}
+
+QVariant Sum::value() const
+{
+    return QVariant::fromValue(total.toDouble());
+}
+
+// ---- report --------------------------------------------------------------
+
+Report::Report() = default;
+Report::~Report() = default;
+
+void Report::setPage(const QPageSize& tamanho, QPageLayout::Orientation o, const QMarginsF& margens)
+{
+    m_pageSize = tamanho;
+    m_orientation = o;
+    m_margins = margens;
+    m_prepared = false;
+}
+
+QSizeF Report::pageSizeMm() const
+{
+    QSizeF s = m_pageSize.size(QPageSize::Millimeter);
+    return m_orientation == QPageLayout::Landscape ? s.transposed() : s;
+}
+
+double Report::contentWidth() const { return pageSizeMm().width() - m_margins.left() - m_margins.right(); }
+
+void Report::setColumns(int colunas, double largura, double espaco)
+{
+    m_columns = {std::max(1, colunas), largura, espaco};
+}
+
+namespace {
+Band& lazy(std::unique_ptr<Band>& b, BandType t)
+{
+    if (!b) b = std::make_unique<Band>(t, 0);
+    return *b;
+}
+}
+Band& Report::pageHeader() { return lazy(m_pageHeader, BandType::PageHeader); }
+Band& Report::titleBand() { return lazy(m_title, BandType::Title); }
+Band& Report::columnHeader() { return lazy(m_columnHeader, BandType::ColumnHeader); }
+Band& Report::detail() { return lazy(m_detail, BandType::Detail); }
+Band& Report::summary() { return lazy(m_summary, BandType::Summary); }
+Band& Report::pageFooter() { return lazy(m_pageFooter, BandType::PageFooter); }
+
+Group& Report::addGroup(std::function<QVariant()> chave)
+{
+    m_groups.push_back(std::make_unique<Group>(std::move(chave)));
+    return *m_groups.back();
+}
+Group& Report::addGroup(const QString& campo)
+{
+    return addGroup([this, campo] { return field(campo); });
+}
+SubDetail& Report::addSubDetail(DataSource& s)
+{
+    m_subDetails.push_back(std::make_unique<SubDetail>(s));
+    return *m_subDetails.back();
+}
+Sum& Report::addSum(std::function<QVariant()> valor, Group* zera, SubDetail* sobre)
+{
+    auto s = std::make_unique<Sum>();
+    s->valueOf = std::move(valor);
+    s->resetGroup = zera;
+    s->over = sobre;
+    m_sums.push_back(std::move(s));
+    return *m_sums.back();
+}
+
+QVariant Report::field(const QString& nome) const
+{
+    if (m_useSnapshot) {
+        auto it = m_snapshot.constFind(nome);
+        if (it != m_snapshot.constEnd()) return *it;
+        for (auto i = m_snapshot.constBegin(); i != m_snapshot.constEnd(); ++i)
+            if (i.key().compare(nome, Qt::CaseInsensitive) == 0) return *i;
+        return {};
+    }
+    return m_source && !m_source->eof() ? m_source->value(nome) : QVariant();
+}
+
+QVariantMap Report::snapshot() const
+{
+    QVariantMap m;
+    if (m_source && !m_source->eof())
+        for (const QString& f : m_source->fieldNames()) m.insert(f, m_source->value(f));
+    return m;
+}
+
+// ---- preparation ---------------------------------------------------------
+
+void Report::startPage()
+{
+    m_pages.emplace_back();
+    m_y = m_margins.top();
+    m_limit = pageSizeMm().height() - m_margins.bottom() - (m_pageFooter && m_pageFooter->visible ? m_pageFooter->height : 0);
+    m_column = 0;
+    m_rowHeight = 0;
+    m_inPageStart = true;
+    if (m_pageHeader && (m_pages.size() > 1 || pageHeaderOnFirstPage)) printBand(*m_pageHeader);
+    if (m_pages.size() > 1) {
+        if (m_columnHeader) printBand(*m_columnHeader);
+        for (auto& g : m_groups)
+            if (g->reprintHeaderOnNewPage) printBand(g->header);
+    }
+    m_inPageStart = false;
+    m_pageFresh = true;
+}
+
+void Report::finishPage(bool last)
+{
+    flushColumns();
+    if (!m_pageFooter || (last && !pageFooterOnLastPage)) return;
+    m_inPageStart = true;   // the footer has its place reserved: no break
+    m_y = pageSizeMm().height() - m_margins.bottom() - m_pageFooter->height;
+    printBand(*m_pageFooter);
+    m_inPageStart = false;
+}
+
+void Report::flushColumns()
+{
+    if (m_column > 0) {
+        m_y = m_rowTop + m_rowHeight;
+        m_column = 0;
+        m_rowHeight = 0;
+    }
+}
+
+bool Report::printBand(Band& b)
+{
+    if (!b.visible) return false;
+    bool imprimir = true;
+    if (b.beforePrint) b.beforePrint(b, imprimir);
+    if (!imprimir || !b.visible) return false;
+
+    std::vector<std::unique_ptr<Element>> els;
+    els.reserve(b.items.size() + 1);
+    double h = b.height;
+    for (const auto& item : b.items) {
+        if (!item->visible) continue;
+        auto e = item->capture(*this);
+        h = std::max(h, e->rect.bottom());
+        els.push_back(std::move(e));
+    }
+
+    const bool inColumns = m_columns.count > 1 && b.type == BandType::Detail;
+    const double width = inColumns ? m_columns.width : contentWidth();
+    double x = m_margins.left();
+    if (!m_inPageStart) {
+        if (!inColumns) flushColumns();
+        const bool breakNow = (b.forceNewPage && !m_pageFresh)
+            || (!(inColumns && m_column > 0) && m_y + h > m_limit + 1e-9 && !m_pageFresh);
+        if (breakNow) {
+            finishPage(false);
+            startPage();
+        }
+        if (inColumns) {
+            if (m_column == 0) {
+                m_rowTop = m_y;
+                m_rowHeight = 0;
+            }
+            x += m_column * (m_columns.width + m_columns.gap);
+        }
+    }
+    const double top = inColumns && !m_inPageStart ? m_rowTop : m_y;
+
+    Page& page = m_pages.back();
+    const int id = ++m_bandCount;
+    if (b.color.isValid()) {
+        auto bg = std::make_unique<BackgroundElement>(QRectF(x, top, width, h), b.color);
+        bg->band = id;
+        page.elements.push_back(std::move(bg));
+    }
+    for (auto& e : els) {
+        e->rect.translate(x, top);
+        e->band = id;
+        page.elements.push_back(std::move(e));
+    }
+    if (inColumns && !m_inPageStart) {
+        m_rowHeight = std::max(m_rowHeight, h);
+        if (++m_column == m_columns.count) flushColumns();
+    } else {
+        m_y += h;
+    }
+    if (!m_inPageStart) m_pageFresh = false;
+    if (b.afterPrint) b.afterPrint(b);
+    if (b.childBand()) printBand(*b.childBand());
+    return true;
+}
+
+void Report::accumulate(const SubDetail* over)
+{
+    for (auto& s : m_sums) {
+        if (s->over != over || !s->valueOf) continue;
+        const QVariant v = s->valueOf();
+        if (v.metaType() == QMetaType::fromType<Currency>()) s->total += v.value<Currency>();
+        else s->total += Currency::fromDouble(v.toDouble());
+    }
+}
+
+void Report::printFooters(size_t fromLevel)
+{
+    for (size_t i = m_groups.size(); i-- > fromLevel;) {
+        Group& g = *m_groups[i];
+        printBand(g.footer);
+        for (auto& s : m_sums)
+            if (s->resetGroup == &g) s->total = Currency();
+    }
+}
+
+void Report::printSubDetail(SubDetail& s)
+{
+    // The master row's check already opened the source for this row.
+    for (auto& sum : m_sums)
+        if (sum->over == &s && !sum->resetGroup) sum->total = Currency();
+    s.source->first();
+    const bool empty = s.source->eof();
+    if (empty && !s.printIfEmpty) return;
+    printBand(s.header);
+    for (; !s.source->eof(); s.source->next()) {
+        accumulate(&s);
+        printBand(s.detail);
+    }
+    printBand(s.footer);
+}
+
+int Report::prepare()
+{
+    m_pages.clear();
+    m_bandCount = 0;
+    m_printedAt = QDateTime::currentDateTime();
+    m_useSnapshot = false;
+    m_snapshot.clear();
+    for (auto& s : m_sums) s->total = Currency();
+    m_pageFresh = true;
+
+    startPage();
+    if (m_source) m_source->first();
+    const bool empty = !m_source || m_source->eof();
+    if (!empty || printIfEmpty) {
+        if (m_title) printBand(*m_title);
+        if (m_columnHeader) printBand(*m_columnHeader);
+    }
+
+    std::vector<QVariant> keys(m_groups.size());
+    bool first = true;
+    for (; m_source && !m_source->eof(); m_source->next()) {
+        bool skip = false;
+        for (auto& s : m_subDetails) {
+            if (s->onMasterRow) s->onMasterRow();
+            if (s->suppressMasterWhenEmpty) {
+                s->source->first();
+                skip = skip || s->source->eof();
+            }
+        }
+        if (skip) continue;
+
+        std::vector<QVariant> now(m_groups.size());
+        for (size_t i = 0; i < m_groups.size(); ++i) now[i] = m_groups[i]->key();
+        size_t level = 0;
+        if (!first) {
+            while (level < now.size() && now[level] == keys[level]) ++level;
+            if (level < now.size()) {
+                m_useSnapshot = true;
+                printFooters(level);
+                m_useSnapshot = false;
+            }
+        }
+        for (size_t i = level; i < m_groups.size(); ++i)
+            if (m_groups[i]->newPageOnChange && !first && !m_pageFresh) {
+                finishPage(false);
+                startPage();
+                break;
+            }
+        for (size_t i = level; i < m_groups.size(); ++i) printBand(m_groups[i]->header);
+        accumulate(nullptr);
+        if (m_detail) printBand(*m_detail);
+        for (auto& s : m_subDetails) printSubDetail(*s);
+
+        keys = std::move(now);
+        first = false;
+        if (!m_groups.empty() || m_summary) m_snapshot = snapshot();
+    }
+    m_useSnapshot = !first;
+    if (!first) printFooters(0);
+    if (m_summary && (!first || printIfEmpty)) printBand(*m_summary);
+    m_useSnapshot = false;
+    finishPage(true);
+    m_prepared = true;
+    return int(m_pages.size());
+}
+
+void Report::ensurePrepared()
+{
+    if (!m_prepared) prepare();
+}
+
+// ---- output --------------------------------------------------------------
+
+void Report::paintPage(QPainter& p, int indice, double scale) const
+{
+    if (indice < 0 || indice >= int(m_pages.size())) return;
+    const PageInfo info{indice + 1, int(m_pages.size()), m_printedAt};
+    for (const auto& e : m_pages[size_t(indice)].elements) e->paint(p, scale, info);
+}
+
+QImage Report::renderPage(int indice, double dpi) const
+{
+    const QSizeF mm = pageSizeMm();
+    const double scale = dpi / 25.4;
+    QImage img(QSize(int(mm.width() * scale + 0.5), int(mm.height() * scale + 0.5)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    img.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(p, indice, scale);
+    return img;
+}
+
+namespace {
+// Paints every page on a device whose page rectangle is the full paper.
+template <class Device>
+void paintAll(const Report& r, Device& dev, int copias = 1)
+{
+    QPainter p(&dev);
+    const double scale = dev.resolution() / 25.4;
+    bool first = true;
+    for (int c = 0; c < copias; ++c)
+        for (int i = 0; i < r.pageCount(); ++i) {
+            if (!first) dev.newPage();
+            first = false;
+            r.paintPage(p, i, scale);
+        }
+}
+}
+
+void Report::print(QPrinter& impressora)
+{
+    ensurePrepared();
+    impressora.setFullPage(true);
+    impressora.setPageLayout(QPageLayout(m_pageSize, m_orientation, QMarginsF()));
+    impressora.setDocName(title);
+    paintAll(*this, impressora);
+}
+
+bool Report::printDirect(const QString& nome, int copias, QString* erro)
+{
+    QPrinterInfo info = nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
+    if (info.isNull()) {
+        if (erro)
+            *erro = nome.isEmpty() ? QStringLiteral("Nenhuma impressora padrão configurada.")
+                                   : QStringLiteral("Impressora \"%1\" não encontrada.").arg(nome);
+        return false;
+    }
+    QPrinter impressora(info, QPrinter::HighResolution);
+    impressora.setCopyCount(std::max(1, copias));
+    print(impressora);
+    return true;
+}
+
+bool Report::exportPdf(const QString& caminho, QString* erro)
+{
+    ensurePrepared();
+    // Written under a temporary name and renamed when complete, so a
+    // failure never leaves half a file behind.
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly)) {
+        if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&arquivo);
+        pdf.setResolution(600);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("PRADOMERIS"));
+        pdf.setPageLayout(QPageLayout(m_pageSize, m_orientation, QMarginsF()));
+        paintAll(*this, pdf);
+    }
+    if (!arquivo.commit()) {
+        if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString());
+        return false;
+    }
+    return true;
+}
+
+QStringList Report::textLines()
+{
+    ensurePrepared();
+    QStringList linhas;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        const PageInfo info{int(i) + 1, int(m_pages.size()), m_printedAt};
+        std::map<int, std::vector<const Element*>> porBanda;
+        for (const auto& e : m_pages[i].elements) porBanda[e->band].push_back(e.get());
+        for (auto& [id, els] : porBanda) {
+            std::stable_sort(els.begin(), els.end(), [](const Element* a, const Element* b) {
+                return a->rect.left() < b->rect.left();
+            });
+            QStringList campos;
+            bool algum = false;
+            for (const Element* e : els) {
+                std::optional<QString> t = e->text(info);
+                if (!t) continue;   // pictures and shapes
+                algum = algum || !t->isEmpty();
+                campos << t->replace(u'\n', u' ').replace(u';', u',');
+            }
+            if (algum) linhas << campos.join(u';');
+        }
+    }
+    return linhas;
+}
+
+bool Report::exportText(const QString& caminho, QString* erro)
+{
+    QSaveFile arquivo(caminho);
+    if (arquivo.open(QIODevice::WriteOnly)) {
+        QByteArray dados;
+        for (const QString& l : textLines()) dados += cp1252::encode(l) + "\r\n";
+        arquivo.write(dados);
+        if (arquivo.commit()) return true;
+    }
+    if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString());
+    return false;
+}
+
+}
