@@ -18,7 +18,7 @@ TEST(ContaAbaixo, CodeFollowedByAPoint)
             << c.conta << " / " << c.sintetica;
 }
 
-class Sinteticas : public consultasteste::Banco {
+class PrevisaoSinteticas : public consultasteste::Banco {
 protected:
     void conta(const char* codigo, const char* movimento, std::optional<double> limite)
     {
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(Sinteticas, SumsTheAnalyticAccountsBelowEachSyntheticAccount)
+TEST_F(PrevisaoSinteticas, SumsTheAnalyticAccountsBelowEachSyntheticAccount)
 {
     conta("1", "F", 999.0);
     conta("1.1", "F", 7.0);
@@ -55,7 +55,7 @@ TEST_F(Sinteticas, SumsTheAnalyticAccountsBelowEachSyntheticAccount)
     EXPECT_DOUBLE_EQ(limite("1.1.01").toDouble(), 100.0);   // analytic accounts are left alone
 }
 
-TEST_F(Sinteticas, TheRegisteredRoutineReopensTheAccountsDataset)
+TEST_F(PrevisaoSinteticas, TheRegisteredRoutineReopensTheAccountsDataset)
 {
     conta("4", "F", std::nullopt);
     conta("4.01", "T", 12.0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Clientes : public consultasteste::Banco {
+class LocalizarClientes : public consultasteste::Banco {
 protected:
     void SetUp() override
     {
@@ -54,14 +54,14 @@ protected:
     std::unique_ptr<TFClientes> dlg;
 };
 
-TEST_F(Clientes, ListsOnlyClientsThatMayBeBilledOrderedByName)
+TEST_F(LocalizarClientes, ListsOnlyClientsThatMayBeBilledOrderedByName)
 {
     EXPECT_EQ(coluna("Cliente"), QStringList({"0002", "0005", "0006", "0001"}));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Localizar cliente"));
     EXPECT_EQ(dlg->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Razão social"));
 }
 
-TEST_F(Clientes, ClickWritesAndStaysOpenDoubleClickWritesAndCloses)
+TEST_F(LocalizarClientes, ClickWritesAndStaysOpenDoubleClickWritesAndCloses)
 {
     CodigoSelecionado = QStringLiteral("antes");
     dlg->ClicarLinha(3);
@@ -78,7 +78,7 @@ TEST_F(Clientes, ClickWritesAndStaysOpenDoubleClickWritesAndCloses)
     EXPECT_FALSE(dlg->isVisible());
 }
 
-TEST_F(Clientes, EnterInTheGridPicksTheCurrentRowAndEscDoesNothing)
+TEST_F(LocalizarClientes, EnterInTheGridPicksTheCurrentRowAndEscDoesNothing)
 {
     CodigoSelecionado = QStringLiteral("antes");
     consultasteste::tecla(dlg->DBGrid1, Qt::Key_Escape);
@@ -90,7 +90,7 @@ TEST_F(Clientes, EnterInTheGridPicksTheCurrentRowAndEscDoesNothing)
     EXPECT_FALSE(dlg->isVisible());
 }
 
-TEST_F(Clientes, PhoneDigitsAnywhereOrderedByPhone)
+TEST_F(LocalizarClientes, PhoneDigitsAnywhereOrderedByPhone)
 {
     buscar(3, QStringLiteral("1234"));
     EXPECT_EQ(coluna("Cliente"), QStringList({"0001", "0002", "0006"}));
@@ -100,7 +100,7 @@ TEST_F(Clientes, PhoneDigitsAnywhereOrderedByPhone)
     EXPECT_EQ(coluna("Cliente"), QStringList({"0002", "0006", "0001"}));
 }
 
-TEST_F(Clientes, TypedTextIsAValueNotSql)
+TEST_F(LocalizarClientes, TypedTextIsAValueNotSql)
 {
     buscar(0, QStringLiteral("D'Ávila"));
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
@@ -113,7 +113,7 @@ TEST_F(Clientes, TypedTextIsAValueNotSql)
     EXPECT_EQ(coluna("Cliente"), QStringList({"0001"}));
 }
 
-TEST_F(Clientes, EmptyCodeSearchShowsNoRowsAndTypingAloneDoesNotSearch)
+TEST_F(LocalizarClientes, EmptyCodeSearchShowsNoRowsAndTypingAloneDoesNotSearch)
 {
     buscar(1, QString());
     EXPECT_TRUE(coluna("Cliente").isEmpty());

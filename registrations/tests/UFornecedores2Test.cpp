@@ -7,7 +7,7 @@
 
 namespace {
 
-class Fornecedores2 : public consultasteste::Banco {
+class LocalizarFornecedores : public consultasteste::Banco {
 protected:
     void SetUp() override
     {
@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<TFFornecedores2> dlg;
 };
 
-TEST_F(Fornecedores2, OrderedByNameTypingLocatesExactlyAndEnterWrites)
+TEST_F(LocalizarFornecedores, OrderedByNameTypingLocatesExactlyAndEnterWrites)
 {
     EXPECT_EQ(dlg->DBGrid1->model()->rowCount(), 2);   // carriers are not suppliers here
     EXPECT_EQ(dlg->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("00002"));

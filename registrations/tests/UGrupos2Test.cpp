@@ -8,7 +8,7 @@
 
 namespace {
 
-class Grupos2 : public consultasteste::Banco {
+class LocalizarGrupos : public consultasteste::Banco {
 protected:
     void SetUp() override
     {
@@ -25,7 +25,7 @@ protected:
     QString atual() { return DataModule1->TGrupos.FieldByName(QStringLiteral("Grupo")).AsString(); }
 };
 
-TEST_F(Grupos2, ListsPriceTableGroupsThenRestoresTheDatasetOnTheChoice)
+TEST_F(LocalizarGrupos, ListsPriceTableGroupsThenRestoresTheDatasetOnTheChoice)
 {
     {
         TFGrupos2 dlg;
@@ -45,7 +45,7 @@ TEST_F(Grupos2, ListsPriceTableGroupsThenRestoresTheDatasetOnTheChoice)
     EXPECT_EQ(atual(), QStringLiteral("0002"));
 }
 
-TEST_F(Grupos2, EnterInTheGridWritesAndCloses)
+TEST_F(LocalizarGrupos, EnterInTheGridWritesAndCloses)
 {
     TFGrupos2 dlg;
     dlg.show();

@@ -8,9 +8,9 @@ using registrations::AcaoNavegador;
 
 namespace {
 
-class Placas : public consultasteste::Banco {};
+class JanelaPlacas : public consultasteste::Banco {};
 
-TEST_F(Placas, EnterOnChassisStartsANewRowAndADriverNamesThePlate)
+TEST_F(JanelaPlacas, EnterOnChassisStartsANewRowAndADriverNamesThePlate)
 {
     TDataModule1& m = modulo();
     {
@@ -39,7 +39,7 @@ TEST_F(Placas, EnterOnChassisStartsANewRowAndADriverNamesThePlate)
     EXPECT_EQ(m.TVendedores.FieldByName(QStringLiteral("PlacaCavaloCadastro")).AsString(), QStringLiteral("ABC1D23"));
 }
 
-TEST_F(Placas, RowsAreEditedOnlyAfterEditOrInsert)
+TEST_F(JanelaPlacas, RowsAreEditedOnlyAfterEditOrInsert)
 {
     inserir(QStringLiteral("Placas"), {{"Placa", "XYZ9999"}});
     modulo();

@@ -7,7 +7,7 @@
 
 namespace {
 
-class PlanoContas : public consultasteste::Banco {
+class LocalizarContas : public consultasteste::Banco {
 protected:
     void SetUp() override
     {
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(PlanoContas, HidesTheReservedAccountAndEnterInTheBoxPicksAndCloses)
+TEST_F(LocalizarContas, HidesTheReservedAccountAndEnterInTheBoxPicksAndCloses)
 {
     TFPlanoContas dlg;
     dlg.show();
@@ -36,7 +36,7 @@ TEST_F(PlanoContas, HidesTheReservedAccountAndEnterInTheBoxPicksAndCloses)
     EXPECT_FALSE(dlg.isVisible());
 }
 
-TEST_F(PlanoContas, DoubleClickKeepsWhatTheClickWrote)
+TEST_F(LocalizarContas, DoubleClickKeepsWhatTheClickWrote)
 {
     TFPlanoContas dlg;
     dlg.show();

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Servicos : public consultasteste::Banco {
+class LocalizarServicos : public consultasteste::Banco {
 protected:
     void SetUp() override
     {
@@ -54,14 +54,14 @@ protected:
     std::unique_ptr<TFServicos> dlg;
 };
 
-TEST_F(Servicos, TwoWordsMatchInTheirOrderOnly)
+TEST_F(LocalizarServicos, TwoWordsMatchInTheirOrderOnly)
 {
     EXPECT_EQ(codigos(), QStringList({"S02", "S03", "S01"}));
     enter(dlg->ELocalizar, QStringLiteral("Troca oleo"));
     EXPECT_EQ(codigos(), QStringList({"S01"}));
 }
 
-TEST_F(Servicos, FilledBoxesNarrowTogetherAndAnEmptyBoxDropsItsCondition)
+TEST_F(LocalizarServicos, FilledBoxesNarrowTogetherAndAnEmptyBoxDropsItsCondition)
 {
     enter(dlg->ELocalizar, QStringLiteral("Troca"));
     enter(dlg->EAuxiliar, QStringLiteral("R-10"));
@@ -74,7 +74,7 @@ TEST_F(Servicos, FilledBoxesNarrowTogetherAndAnEmptyBoxDropsItsCondition)
     EXPECT_EQ(codigos().size(), 3);
 }
 
-TEST_F(Servicos, PriceTableColumnsAndCalculatedPrices)
+TEST_F(LocalizarServicos, PriceTableColumnsAndCalculatedPrices)
 {
     QStringList titulos;
     for (int c = 0; c < dlg->DBGrid1->model()->columnCount(); ++c)
@@ -86,7 +86,7 @@ TEST_F(Servicos, PriceTableColumnsAndCalculatedPrices)
     EXPECT_EQ(dlg->QServicos.FieldByName(QStringLiteral("Preco03")).AsCurrency(), Currency::fromInt(95));
 }
 
-TEST_F(Servicos, GroupFilterAndPick)
+TEST_F(LocalizarServicos, GroupFilterAndPick)
 {
     TFServicos::MostrarGrupos = [] {
         GrupoSelecionado = QStringLiteral("0002");
