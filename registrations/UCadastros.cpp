@@ -4,6 +4,7 @@
 #include "core/Configuracao.h"
 #include "core/DigitosCPFCNPJ.h"
 #include "core/Perfil.h"
+#include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
@@ -38,8 +39,6 @@ namespace registrations {
 
 namespace {
 FonteDatasets g_fonte;
-OpcoesCadastro g_opcoes;
-bool g_dataCadastroAutomatico = false;
 
 const QStringList kUFs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "EX", "GO", "MA", "MG", "MS", "MT",
                           "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
@@ -48,10 +47,12 @@ const QString kMascaraCNPJ = QStringLiteral("00.000.000/0000-00;_");
 }
 
 void DefinirFonteDatasets(FonteDatasets f) { g_fonte = std::move(f); }
-db::Dataset* DatasetCadastro(const QString& nome) { return g_fonte ? g_fonte(nome) : nullptr; }
-void DefinirOpcoesCadastro(const OpcoesCadastro& o) { g_opcoes = o; }
-const OpcoesCadastro& Opcoes() { return g_opcoes; }
-bool DataCadastroClienteAutomatico() { return g_dataCadastroAutomatico; }
+
+db::Dataset* DatasetCadastro(const QString& nome)
+{
+    if (g_fonte) return g_fonte(nome);
+    return DataModule1 ? DataModule1->Dataset(nome) : nullptr;
+}
 
 }
 
@@ -1136,7 +1137,7 @@ void TFCadastros::FormCreate()
                                                   QStringLiteral("Sim"));
     const QString centroCustos = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("CentroCustosCadastro"),
                                                 QStringLiteral("Sim"));
-    g_dataCadastroAutomatico = dataAutomatica == u"Sim";
+    if (DataModule1) DataModule1->DataCadastroClienteAutomatico = dataAutomatica == u"Sim";
     if (centroCustos == u"Não") {
         aba(Despesas).grade->OcultarColuna(3, true);
         for (const char* n : {"DBLCCentroCustos", "LDBLCCentroCustos"})
@@ -1149,7 +1150,7 @@ void TFCadastros::FormCreate()
             e->setStyleSheet({});
         }
     }
-    if (Opcoes().ProdutoAutomatico == u"Sim") {
+    if (DataModule1 && DataModule1->ProdutoAutomatico == u"Sim") {
         for (const char* n : {"DBEProduto", "DBEServico"})
             if (auto* e = Controle<DBEdit>(QString::fromLatin1(n))) {
                 e->SomenteLeitura = true;
@@ -1267,7 +1268,7 @@ void TFCadastros::FormClose()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
-    g_dataCadastroAutomatico = false;
+    if (DataModule1) DataModule1->DataCadastroClienteAutomatico = false;
 }
 
 // ---- tabs, searches
@@ -1372,7 +1373,7 @@ void TFCadastros::aplicarMascaraCGC()
 {
     db::Dataset* ds = aba(Clientes).fonte->DataSet();
     auto* cgc = Controle<DBEdit>(QStringLiteral("DBECGC"));
-    if (!ds || !cgc || !aba(Clientes).fonte->Editando() || Opcoes().SemMascaraCNPJ) return;
+    if (!ds || !cgc || !aba(Clientes).fonte->Editando() || SemMascaraCNPJ) return;
     const QString tipo = ds->FieldByName(QStringLiteral("Tipo")).AsString();
     const QString mascara = tipo == u"F" ? kMascaraCPF : tipo == u"J" ? kMascaraCNPJ : QString();
     if (!mascara.isEmpty() && cgc->inputMask() != mascara) {
@@ -1442,7 +1443,6 @@ void TFCadastros::GravarProdutoClick()
     auto* t = dynamic_cast<db::Table*>(aba(Produtos).fonte->DataSet());
     if (!t) return;
     try {
-        if (t->state() == db::State::Insert || t->state() == db::State::Edit) PrepararGravacaoProduto(*t);
         GravarProduto(*t, m_produtoAnterior);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
