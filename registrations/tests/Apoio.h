@@ -20,12 +20,20 @@ inline void DeclararTabelasVizinhas()
                             .money(QStringLiteral("Valor")).date(QStringLiteral("Emissao"))
                             .date(QStringLiteral("Vencimento")).date(QStringLiteral("Recebimento"))
                             .text(QStringLiteral("Cancelado"), 1).text(QStringLiteral("Tipo"), 2)
-                            .index({QStringLiteral("Cliente")}));
+                            .date(QStringLiteral("DataVendaCredito")).index({QStringLiteral("Cliente")}));
     if (!db::Schema::find(QStringLiteral("Estoque")))
         db::Schema::add(db::TableDef(QStringLiteral("Estoque"))
                             .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Produto"), 30)
-                            .real(QStringLiteral("Quantidade")).text(QStringLiteral("Cancelado"), 1)
-                            .index({QStringLiteral("Produto")}));
+                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
+                            .text(QStringLiteral("Cancelado"), 1).dateTime(QStringLiteral("Data"))
+                            .text(QStringLiteral("Cliente"), 5).index({QStringLiteral("Produto")}));
+    if (!db::Schema::find(QStringLiteral("Caixa")))
+        db::Schema::add(db::TableDef(QStringLiteral("Caixa"))
+                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Operacao"), 2)
+                            .text(QStringLiteral("Despesa"), 15));
+    if (!db::Schema::find(QStringLiteral("CAPagar")))
+        db::Schema::add(db::TableDef(QStringLiteral("CAPagar"))
+                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Tipo"), 2));
 }
 
 class Banco : public ::testing::Test {
