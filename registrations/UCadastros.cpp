@@ -8,6 +8,7 @@
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
 
 #include <QAbstractItemView>
@@ -278,6 +279,9 @@ TFCadastros::TFCadastros(QWidget* parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; } QGroupBox { font-weight: normal; }"));
     setWindowTitle(QStringLiteral("Cadastros"));
     FCadastros = this;
+    // The rules this window relies on hang on the data module (start-up
+    // installs them; installing twice does nothing).
+    if (DataModule1) InstalarRegras(*DataModule1);
     montar();
     FormCreate();
 }
@@ -490,11 +494,11 @@ void TFCadastros::montarClientes()
                         {QStringLiteral("Localizar por: CNPJ/CPF"), QStringLiteral("CGC")},
                         {QStringLiteral("Localizar por: Inscrição"), QStringLiteral("Inscricao")}},
                        {{QStringLiteral("Cliente"), QStringLiteral("Cliente"), 55},
-                        {QStringLiteral("Nome"), QStringLiteral("Nome"), 260},
-                        {QStringLiteral("Fone"), QStringLiteral("Fone"), 110},
+                        {QStringLiteral("Nome"), QStringLiteral("Nome"), 230},
+                        {QStringLiteral("Fone"), QStringLiteral("Fone"), 100},
                         {QStringLiteral("Aniversario"), QStringLiteral("Cadastro"), 135},
-                        {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 240},
-                        {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 130},
+                        {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 210},
+                        {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 110},
                         {QStringLiteral("CGC"), QStringLiteral("CGC"), 130}});
     FonteDados* f = a.fonte;
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoCliente"));
@@ -655,6 +659,7 @@ void TFCadastros::montarClientes()
                             {QStringLiteral("Periodo"), QStringLiteral("Periodo"), 50}},
                            especiais);
     gpc->setObjectName(QStringLiteral("DBGProdutosCliente"));
+    gpc->DefinirEditavel(true);
     gpc->installEventFilter(this);
     el->addWidget(gpc);
     al->addWidget(especiais, 1);
@@ -674,6 +679,8 @@ void TFCadastros::montarClientes()
                             {QStringLiteral("PrevisaoVenda"), QStringLiteral("Previsão de venda"), 110}},
                            previsao);
     gpv->setObjectName(QStringLiteral("DBGPrevisaoVenda"));
+    gpv->DefinirEditavel(true);
+    gpv->installEventFilter(this);
     pv->addWidget(gpv);
     PageControl2->addTab(previsao, QStringLiteral("Previsão de vendas"));
     connect(PageControl2, &QTabWidget::currentChanged, this, [this, gpv](int i) {
@@ -1431,9 +1438,39 @@ void TFCadastros::SpeedButton11Click()
 void TFCadastros::Produtos1Click()
 {
     if (!m_gradeProdutosClienteComFoco) return;
-    // The product lookup hands its pick back through the data module's
-    // selection variable once both exist; until then nothing is picked.
+    CodigoProdutoSelecionado.clear();
     abrirJanela(QStringLiteral("TFProdutos2"));
+    ProdutoEscolhido(CodigoProdutoSelecionado);
+}
+
+void TFCadastros::GradeEnter(DBGrid* g)
+{
+    const QModelIndex i = g->currentIndex();
+    const int linha = std::max(0, i.row()), coluna = std::max(0, i.column());
+    // Special prices: Enter walks the first four columns; in the period the
+    // next row starts (a blank last line appends one), unless the row has
+    // no product: then the client's name takes the focus.
+    const int ultima = g->model()->columnCount() - 1;
+    if (coluna < ultima) {
+        g->IrPara(linha, coluna + 1);
+        return;
+    }
+    if (g->objectName() == u"DBGProdutosCliente" && g->model()->index(linha, 0).data().toString().trimmed().isEmpty()) {
+        if (auto* w = Controle<QWidget>(QStringLiteral("DBENome"))) w->setFocus();
+        return;
+    }
+    g->IrPara(linha + 1, 0);
+}
+
+void TFCadastros::ProdutoEscolhido(const QString& codigo)
+{
+    auto* g = Controle<DBGrid>(QStringLiteral("DBGProdutosCliente"));
+    if (!g || codigo.trimmed().isEmpty()) return;
+    const int linha = std::max(0, g->currentIndex().row());
+    if (g->GravarCelula(linha, 0, codigo.trimmed())) {
+        g->setFocus();
+        g->IrPara(linha, 3);
+    }
 }
 
 // ---- products
@@ -1488,6 +1525,11 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     const QString t = k->text();
+
+    if (enter && (nome == u"DBGProdutosCliente" || nome == u"DBGPrevisaoVenda")) {
+        GradeEnter(static_cast<DBGrid*>(o));
+        return true;
+    }
 
     // Search boxes: Enter goes to the tab's grid.
     for (int i = 0; i < 9; ++i)

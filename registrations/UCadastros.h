@@ -78,6 +78,10 @@ public:
     void Produtos1Click();
     void GravarProdutoClick();
     void DBEReferenciaExit();
+    void GradeEnter(registrations::DBGrid* g);
+    // The product picked for the special-price grid goes into its current
+    // row (a new row on the blank last line), the focus to the quantity.
+    void ProdutoEscolhido(const QString& codigo);
     bool GradeProdutosClienteComFoco() const { return m_gradeProdutosClienteComFoco; }
 
 protected:

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
+#include "registrations/ControlesDados.h"
 #include "registrations/UCadastros.h"
 
 #include <QApplication>
@@ -117,6 +118,41 @@ TEST_F(ComDataModule, JanelaSobreOModulo)
     }
     EXPECT_FALSE(dm->DataCadastroClienteAutomatico);
     EXPECT_FALSE(dm->TClientes.Active());
+}
+
+TEST_F(ComDataModule, PrecosEspeciaisDoCliente)
+{
+    RespostasRoteirizadas r;
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('0002', 'CAIXA', 'F')"));
+    TFCadastros w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.PageControl2->setCurrentIndex(1);
+    auto* g = w.Controle<DBGrid>(QStringLiteral("DBGProdutosCliente"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(dm->TProdutoCliente.Active());
+    EXPECT_EQ(g->model()->rowCount(), 1);   // only the blank line
+    // The product picked goes into a new row of the client, the focus to "Qt.".
+    w.ProdutoEscolhido(QStringLiteral("0001"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cliente FROM ProdutoCliente WHERE Produto = '0001'")).toString(),
+              QStringLiteral("00001"));
+    EXPECT_EQ(g->currentIndex().column(), 3);
+    EXPECT_TRUE(g->GravarCelula(0, 2, QStringLiteral("12,50")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Preco FROM ProdutoCliente")).toDouble(), 12.5);
+    EXPECT_EQ(g->model()->index(0, 1).data().toString(), QStringLiteral("PALETE"));
+    // Enter walks the row, then goes to the next (blank) row.
+    g->IrPara(0, 0);
+    for (int i = 0; i < 4; ++i) w.GradeEnter(g);
+    EXPECT_EQ(g->currentIndex().column(), 4);
+    w.GradeEnter(g);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    // In the period of a row without product the client's name takes the focus.
+    g->setFocus();
+    g->IrPara(1, 4);
+    w.GradeEnter(g);
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBENome")));
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
 }
 
 }
