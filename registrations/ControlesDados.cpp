@@ -152,7 +152,11 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
             setText(s);
             setCursorPosition(pos);
         }
-        if (!gravarTexto(s.trimmed().isEmpty() && hasAcceptableInput() ? QString() : s)) Ler();
+        // A masked edit with nothing typed holds only its literals ("..-"):
+        // the field is empty then.
+        const bool vazio = std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })
+            && (!inputMask().isEmpty() || s.trimmed().isEmpty());
+        if (!gravarTexto(vazio ? QString() : s)) Ler();
     });
     Ler();
 }
