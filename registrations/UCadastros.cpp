@@ -616,7 +616,7 @@ void TFCadastros::montarClientes()
           lista(QStringLiteral("Classificacao"), QStringLiteral("Tabela"), 50, tabelas, QStringLiteral("DBCBTabela")),
           Campo{QStringLiteral("Taxa"), QStringLiteral("Taxa"), 50},
           Campo{QStringLiteral("DSP"), QStringLiteral("In. municipal"), 100},
-          marca(QStringLiteral("Bloqueio"), QStringLiteral("IN"))},
+          marca(QStringLiteral("Bloqueio"), QStringLiteral("IN"), QStringLiteral("DBCBBloqueio"))},
          {leitura(QStringLiteral("SaldoCAR"), QStringLiteral("Disponível"), 80),
           leitura(QStringLiteral("CAR"), QStringLiteral("Débito total"), 80),
           leitura(QStringLiteral("CAR2"), QStringLiteral("Última venda"), 80, QStringLiteral("DBEUltimaVenda")),
@@ -665,6 +665,8 @@ void TFCadastros::montarClientes()
     al->addWidget(especiais, 1);
     av->addWidget(acessorios);
     PageControl2->addTab(avancadas, QStringLiteral("Informações avançadas"));
+    // Blocking goes through its button, which checks the right.
+    Controle<DBCheckBox>(QStringLiteral("DBCBBloqueio"))->SomenteLeitura = true;
     for (QLayout* l : {static_cast<QLayout*>(bv), static_cast<QLayout*>(av)})
         for (int i = 0; i < l->count(); ++i) l->itemAt(i)->setAlignment(Qt::AlignTop);
 
