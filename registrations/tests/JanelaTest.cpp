@@ -257,7 +257,7 @@ TEST_F(Janela, VariantesDoPerfil)
     negados << direitos::Coluna(Direito::Administrar);
     {
         TFCadastros w;
-        EXPECT_TRUE(w.Controle<QLineEdit>(QStringLiteral("DBELimite"))->isReadOnly());
+        EXPECT_TRUE(w.Controle<DBEdit>(QStringLiteral("DBELimite"))->SomenteLeitura);
     }
     perfil::Iniciar(0);
 }
