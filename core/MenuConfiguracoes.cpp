@@ -170,6 +170,10 @@ void cliquePerfil(TFMenuPrincipal& w, int n)
 
 void MontarMenuConfiguracoes(TFMenuPrincipal& w)
 {
+    if (w.findChild<QMenu*>(QStringLiteral("menu:Arquivo/Configurações"))) {
+        SincronizarMenuConfiguracoes(w);   // already built on this window
+        return;
+    }
     for (const Entrada& e : entradas()) {
         QMenu* m = submenu(w, QString::fromUtf8(e.caminho));
         auto* a = new QAction(QString::fromUtf8(e.legenda), m);

@@ -47,8 +47,6 @@ const Campo kCampos[] = {
     {"Inscricao", "Inscrição estadual", Tipo::Texto, 0},
     {"InscricaoMunicipal", "Inscrição Municipal", Tipo::Texto, 0},
     {"InscricaoSubstituicao", "I. E. Substituição", Tipo::Texto, 0},
-    {"CNAE", "CNAE", Tipo::Texto, 0},
-    {"RNTCR", "RNTRC", Tipo::Texto, 0},
     {"Fone", "Fone", Tipo::Texto, 1},
     {"Fax", "Fax", Tipo::Texto, 1},
     {"Email", "Email", Tipo::Texto, 1},
@@ -68,6 +66,8 @@ const Campo kCampos[] = {
     {"NumeroRecibo", "Recibo", Tipo::Inteiro, 2},
     {"NFEntrada", "NF (ent.)", Tipo::Inteiro, 2},
     {"SeloEntrada", "Selo (ent.)", Tipo::Texto, 2},
+    {"CNAE", "CNAE", Tipo::Texto, 2},
+    {"RNTCR", "RNTRC", Tipo::Texto, 2},
     {"Mensagem", "Mensagem do cupom", Tipo::Texto, 3},
     {"MensDuplicata1", "Mensagem para corpo da duplicata 01", Tipo::Texto, 3},
     {"MensDuplicata2", "Mensagem para corpo da duplicata 02", Tipo::Texto, 3},
@@ -120,12 +120,13 @@ TFEmpresa::~TFEmpresa()
 void TFEmpresa::montar()
 {
     auto* tudo = new QVBoxLayout(this);
-    tudo->setContentsMargins(8, 8, 8, 8);
+    tudo->setContentsMargins(6, 6, 6, 6);
+    tudo->setSpacing(4);
     auto* grade = new QGridLayout;
     auto* mensagens = new QGridLayout;   // the printed messages take the whole width below
     for (QGridLayout* g : {grade, mensagens}) {
         g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(3);
+        g->setVerticalSpacing(2);
         tudo->addLayout(g);
     }
     int linha[4] = {0, 0, 0, 0};

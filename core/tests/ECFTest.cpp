@@ -55,8 +55,8 @@ protected:
     void sql(const QString& texto, const QVariantList& valores = {}) { db::sql::exec(banco(), texto, valores); }
     QVariant ler(const QString& campo)
     {
-        db::sql::Statement qStmt = db::sql::exec(banco(), QStringLiteral("SELECT %1 FROM ECF").arg(campo));
-        QSqlQuery& q = *qStmt;
+        db::sql::Statement qSt = db::sql::exec(banco(), QStringLiteral("SELECT %1 FROM ECF").arg(campo));
+        QSqlQuery& q = *qSt;
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q.finish();
         return v;

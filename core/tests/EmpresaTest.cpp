@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 
 using namespace bancoteste;
@@ -35,16 +37,16 @@ protected:
     }
     QVariant ler(const QString& campo)
     {
-        db::sql::Statement qStmt = db::sql::exec(d, QStringLiteral("SELECT %1 FROM Cad_Empresa").arg(campo));
-        QSqlQuery& q = *qStmt;
+        db::sql::Statement qSt = db::sql::exec(d, QStringLiteral("SELECT %1 FROM Cad_Empresa").arg(campo));
+        QSqlQuery& q = *qSt;
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q.finish();
         return v;
     }
     int linhas()
     {
-        db::sql::Statement qStmt = db::sql::exec(d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa"));
-        QSqlQuery& q = *qStmt;
+        db::sql::Statement qSt = db::sql::exec(d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa"));
+        QSqlQuery& q = *qSt;
         q.next();
         const int n = q.value(0).toInt();
         q.finish();
@@ -193,11 +195,20 @@ TEST_F(Empresa, Screenshot)
                                     "Endereco = 'Rua das Acácias, 100', Bairro = 'Centro', CEP = '13010-000', "
                                     "CGC = '11.222.333/0001-81', Fone = '(19)3232-0000', Simples = 'T', IRPJ = 4.8, "
                                     "Mensagem = 'Obrigado pela preferência'"));
-    TFEmpresa w(tabela);
-    w.show();
+    // As the menu opens it: an MDI child at 4,4 with 744 x 442 pixels, all of
+    // the form visible.
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto* w = new TFEmpresa(tabela);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    area.show();
+    sub->show();
+    EXPECT_EQ(sub->geometry(), QRect(4, 4, 744, 442));
+    EXPECT_LE(w->minimumSizeHint().height(), w->height());
     const QString arquivo = qEnvironmentVariable("PRADOMERIS_CAPTURA_EMPRESA");
-    if (!arquivo.isEmpty()) EXPECT_TRUE(w.grab().save(arquivo));
-    EXPECT_TRUE(w.close());
+    if (!arquivo.isEmpty()) EXPECT_TRUE(area.grab(QRect(0, 0, 760, 460)).save(arquivo));
+    EXPECT_TRUE(sub->close());
 }
 
 TEST_F(Empresa, EnterMovesToTheNextControl)
@@ -213,4 +224,36 @@ TEST_F(Empresa, EnterMovesToTheNextControl)
     QApplication::sendEvent(razao, &enter);
     EXPECT_EQ(QApplication::focusWidget(), w.Controle(QStringLiteral("Fantasia")));
     EXPECT_TRUE(w.close());
+}
+
+// The row kept and dropped on closing, on every back-end.
+template <class B>
+class EmpresaNosBancos : public NosBancos<B> {};
+TYPED_TEST_SUITE(EmpresaNosBancos, Todos);
+
+TYPED_TEST(EmpresaNosBancos, RowKeptOnClose)
+{
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF) VALUES ('Transportes', 1234)"));
+    db::Table tabela(this->d, QStringLiteral("Cad_Empresa"));
+    {
+        TFEmpresa w(tabela);
+        auto* fantasia = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Fantasia")));
+        fantasia->selectAll();
+        fantasia->insert(QStringLiteral("Boa Viagem"));
+        EXPECT_TRUE(w.close());
+    }
+    {
+        TFEmpresa w(tabela);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Fantasia")))->text(), u"Boa Viagem");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("CTE")))->text(), u"1234");
+        auto* razao = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("RazaoSocial")));
+        razao->selectAll();
+        razao->del();
+        EXPECT_TRUE(w.close());
+    }
+    db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT RazaoSocial, Fantasia, CTE FROM Cad_Empresa"));
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), u"Transportes");
+    EXPECT_EQ(st->value(1).toString(), u"Boa Viagem");
+    EXPECT_EQ(st->value(2).toInt(), 1234);
 }

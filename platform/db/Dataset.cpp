@@ -172,6 +172,7 @@ void Dataset::buildFields()
 {
     m_fields.clear();
     m_byName.clear();
+    m_byExactName.clear();
     const QList<FieldDesc> desc = describe();
     for (const FieldDesc& d : desc) {
         Field* f = nullptr;
@@ -189,18 +190,24 @@ void Dataset::buildFields()
         f->m_default = d.defaultValue;
         f->m_index = int(m_fields.size());
         m_byName.insert(d.name.toUpper(), f->m_index);
+        m_byExactName.insert(d.name, f->m_index);
         m_fields.push_back(f);
     }
     m_storedCount = int(m_fields.size());
     for (auto& e : m_extraFields) {
         e->m_index = int(m_fields.size());
         m_byName.insert(e->m_name.toUpper(), e->m_index);
+        m_byExactName.insert(e->m_name, e->m_index);
         m_fields.push_back(e.get());
     }
     m_lookupCache.assign(m_extraFields.size(), {});
 }
 
-int Dataset::fieldIndex(const QString& name) const { return m_byName.value(name.toUpper(), -1); }
+int Dataset::fieldIndex(const QString& name) const
+{
+    auto it = m_byExactName.constFind(name);
+    return it != m_byExactName.constEnd() ? *it : m_byName.value(name.toUpper(), -1);
+}
 
 Field* Dataset::FindField(const QString& name)
 {
@@ -227,6 +234,7 @@ void Dataset::Open()
         std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
         const bool end = int(rows.size()) < m_page;
         load(std::move(rows), 0, true, end);
+        m_bof = true;
     } catch (...) {
         m_state = State::Inactive;
         m_buf.clear();
@@ -312,14 +320,38 @@ const Row* Dataset::CurrentRow() const
     return &m_buf[size_t(m_cur)];
 }
 
+int Dataset::RecordCount()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação RecordCount com o conjunto de dados fechado."));
+    return countRows();
+}
+
+int Dataset::countRows()
+{
+    int n = 0;
+    std::vector<Row> rows = fetch(Dir::First, nullptr, kMaxPage);
+    while (!rows.empty()) {
+        n += int(rows.size());
+        if (int(rows.size()) < kMaxPage) break;
+        Row last = rows.back();
+        rows = fetch(Dir::After, &last, kMaxPage);
+    }
+    return n;
+}
+
 bool Dataset::IsEmpty() const { return m_state != State::Insert && m_buf.empty(); }
 
-void Dataset::checkBrowse(const char* op) const
+bool Dataset::ready(const char* op)
 {
     if (m_state == State::Inactive)
         throw Error(QStringLiteral("Operação %1 com o conjunto de dados fechado.").arg(QLatin1String(op)));
-    if (m_state != State::Browse)
-        throw Error(QStringLiteral("Operação %1 durante inclusão ou alteração: grave ou cancele antes.").arg(QLatin1String(op)));
+    if (m_state == State::Browse) return true;
+    // As the platform does: moving away from a row being typed posts it when
+    // it was changed and cancels it otherwise. A BeforePost that aborts keeps
+    // the row and the operation does not happen.
+    if (m_modified) return Post();
+    Cancel();
+    return true;
 }
 
 void Dataset::scrolled()
@@ -330,6 +362,7 @@ void Dataset::scrolled()
 
 void Dataset::changed()
 {
+    if (m_listeners.empty()) return;
     auto ls = m_listeners;   // a listener may remove itself
     for (auto& l : ls) l.second();
 }
@@ -348,17 +381,18 @@ void Dataset::RemoveListener(int id)
 
 void Dataset::First()
 {
-    checkBrowse("First");
+    if (!ready("First")) return;
     m_page = kFirstPage;
     std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
     const bool end = int(rows.size()) < m_page;
     load(std::move(rows), 0, true, end);
+    m_bof = true;
     scrolled();
 }
 
 void Dataset::Last()
 {
-    checkBrowse("Last");
+    if (!ready("Last")) return;
     m_page = kFirstPage;
     std::vector<Row> rows = fetch(Dir::Last, nullptr, m_page);
     const bool start = int(rows.size()) < m_page;
@@ -370,7 +404,7 @@ void Dataset::Last()
 
 void Dataset::Next()
 {
-    checkBrowse("Next");
+    if (!ready("Next")) return;
     if (m_buf.empty()) { m_eof = true; return; }
     if (m_cur + 1 < int(m_buf.size())) {
         ++m_cur;
@@ -395,7 +429,7 @@ void Dataset::Next()
 
 void Dataset::Prior()
 {
-    checkBrowse("Prior");
+    if (!ready("Prior")) return;
     if (m_buf.empty()) { m_bof = true; return; }
     if (m_cur > 0) {
         --m_cur;
@@ -419,7 +453,7 @@ void Dataset::Prior()
 
 void Dataset::GotoRow(const Row& r)
 {
-    checkBrowse("GotoRow");
+    if (!ready("GotoRow")) return;
     Row copy = r;
     completeRow(copy);
     std::vector<Row> rows;
@@ -431,7 +465,7 @@ void Dataset::GotoRow(const Row& r)
 
 void Dataset::Refresh()
 {
-    checkBrowse("Refresh");
+    if (!ready("Refresh")) return;
     const Row* cur = CurrentRow();
     m_lookupCache.assign(m_extraFields.size(), {});
     m_page = kFirstPage;
@@ -472,7 +506,7 @@ bool Dataset::SameRow(const Row& a, const Row& b) const
 
 void Dataset::Insert()
 {
-    checkBrowse("Insert");
+    if (!ready("Insert")) return;
     try {
         if (BeforeInsert) BeforeInsert(*this);
     } catch (const Abort&) {
@@ -497,13 +531,14 @@ void Dataset::Insert()
         m_state = State::Browse;
         return;
     }
+    m_modified = false;   // defaults are not typing: leaving the row untouched drops it
     completeRow(m_edit);
 }
 
 void Dataset::Edit()
 {
     if (m_state == State::Edit || m_state == State::Insert) return;
-    checkBrowse("Edit");
+    if (!ready("Edit")) return;
     if (m_buf.empty()) return Insert();
     try {
         if (BeforeEdit) BeforeEdit(*this);
@@ -535,7 +570,8 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
         throw Error(QStringLiteral("O campo \"%1\" é calculado e não pode ser alterado.").arg(f.m_name));
     if (f.m_type == FieldType::Text && f.m_size > 0 && value.toString().size() > f.m_size)
         throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
-    const QVariant v = sql::canonical(f.m_type, value);
+    const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
+    const QVariant v = textForm ? value : sql::canonical(f.m_type, value);
     QVariant& slot = m_edit.v[f.m_index];
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;
@@ -553,18 +589,26 @@ bool Dataset::Post()
     } catch (const Abort&) {
         return false;
     }
-    Row r = m_edit;
-    if (m_state == State::Insert)
-        insertRow(r);
-    else
-        updateRow(m_old, r);
+    Row r = std::move(m_edit);
+    m_edit = Row();
+    try {
+        if (m_state == State::Insert)
+            insertRow(r);
+        else
+            updateRow(m_old, r);
+    } catch (...) {
+        m_edit = std::move(r);   // the row stays in insert/edit, as typed
+        throw;
+    }
     completeRow(r);
     // The posted row becomes the window; its neighbours are read when needed.
-    std::vector<Row> rows;
-    rows.push_back(std::move(r));
+    m_buf.clear();
+    m_buf.push_back(std::move(r));
+    m_cur = 0;
+    m_bufAtStart = m_bufAtEnd = false;
+    m_eof = m_bof = false;
     m_state = State::Browse;
     m_modified = false;
-    load(std::move(rows), 0, false, false);
     m_page = kFirstPage;
     if (AfterPost) AfterPost(*this);
     for (Dataset* d : m_details) d->masterChanged();
@@ -586,7 +630,7 @@ void Dataset::Cancel()
 bool Dataset::Delete()
 {
     if (m_state == State::Insert) { Cancel(); return true; }
-    checkBrowse("Delete");
+    if (!ready("Delete")) return false;
     if (m_buf.empty()) throw Error(QStringLiteral("Não há registro para excluir."));
     try {
         if (BeforeDelete) BeforeDelete(*this);
@@ -659,7 +703,7 @@ QList<Condition> Dataset::locateConditions(const QString& fields, const QVariant
 
 bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOptions opts)
 {
-    checkBrowse("Locate");
+    if (!ready("Locate")) return false;
     std::optional<Row> r = find(locateConditions(fields, values, opts));
     if (!r) return false;
     completeRow(*r);
@@ -702,7 +746,7 @@ bool Dataset::FindKey(const QVariantList& values)
 
 void Dataset::FindNearest(const QVariantList& values)
 {
-    checkBrowse("FindNearest");
+    if (!ready("FindNearest")) return;
     if (m_indexFields.isEmpty()) throw Error(QStringLiteral("Busca por chave sem campos de ordem."));
     // An anchor row with the searched values and nulls elsewhere, read at or after.
     Row anchor;

@@ -47,7 +47,7 @@ enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, EndsWith, IsNull, 
 struct Condition {
     QString column;
     Op op = Op::Eq;
-    QVariant value;               // C++ form of the column's type (Currency as Currency raw or number)
+    QVariant value;               // as Field::SetValue takes it (money: qlonglong raw, or units)
     bool caseInsensitive = false; // text comparisons (Eq, Ne, StartsWith, Contains, EndsWith)
 };
 
@@ -128,10 +128,13 @@ public:
     void Prior();
     void Last();
     bool Eof() const { return m_eof; }   // after Next past the last row, or empty
-    bool Bof() const { return m_bof; }
+    bool Bof() const { return m_bof; }   // after First/Open, or Prior before the first row
     bool IsEmpty() const;
+    // Rows passing the filter (tables ask the database with COUNT; queries read to the end).
+    int RecordCount();
 
-    // ---- editing
+    // ---- editing (moving away from a row in insert/edit posts it when
+    // changed, cancels it otherwise, as the platform does)
     void Insert();
     void Append() { Insert(); }
     void Edit();                         // re-reads the row first (locks it inside a transaction on servers)
@@ -211,6 +214,7 @@ protected:
     virtual void updateRow(const Row& old, Row& r);
     virtual void deleteRow(const Row& r);
     virtual std::optional<Row> reread(const Row& r) { return r; }
+    virtual int countRows();             // default: reads every row window by window
     virtual void sourceOpened() {}
     virtual void sourceClosed() {}
     virtual void masterChanged();        // default: re-filter and First()
@@ -233,7 +237,7 @@ private:
     void completeRow(Row& r);            // calculated and lookup fields
     void scrolled();
     void changed();
-    void checkBrowse(const char* op) const;
+    bool ready(const char* op);          // browse state, posting or cancelling an edit first
     void setFieldValue(Field& f, const QVariant& v);
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,
                                       LocateOptions opts) const;
@@ -242,6 +246,7 @@ private:
     std::vector<Field*> m_fields;        // stored fields, then calculated and lookup fields
     std::vector<std::unique_ptr<Field>> m_dataFields;    // kept across opens: references stay valid
     QHash<QString, int> m_byName;        // upper-cased name -> index
+    QHash<QString, int> m_byExactName;   // as declared: spares the upper-casing on the usual call
     int m_storedCount = 0;
     State m_state = State::Inactive;
     std::vector<Row> m_buf;

@@ -51,16 +51,15 @@ QString limitTail(Backend b, int n);
 // Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
 QString escapeLike(const QString& s);
 
-// An executed statement, ready to be read. On SQLite the prepared statement
-// is cached per connection and text and only finished here; on Firebird a
-// statement without a server transaction of ours runs in its own snapshot
-// transaction, which lives as long as the statement, so it is freed here.
+// An executed statement, ready to be read. Prepared statements are cached per
+// connection and text (on Firebird only inside a Transaction) and finished
+// here; others are freed here.
 class Statement {
 public:
     explicit Statement(QSqlQuery* cached) : m_q(cached) {}
     explicit Statement(std::unique_ptr<QSqlQuery> own) : m_q(own.get()), m_own(std::move(own)) {}
     Statement(Statement&&) = default;
-    ~Statement() { if (m_q && !m_own) m_q->finish(); }
+    ~Statement() { if (m_q && !m_own && m_q->isSelect()) m_q->finish(); }   // ends the read
     QSqlQuery& operator*() const { return *m_q; }
     QSqlQuery* operator->() const { return m_q; }
 private:

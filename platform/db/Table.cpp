@@ -4,6 +4,7 @@
 
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace db {
@@ -74,6 +75,8 @@ QList<Dataset::FieldDesc> Table::describe()
         if (key.contains(m_desc[i].name, Qt::CaseInsensitive)) m_keyIdx << i;
     }
     m_columns = cols.join(QStringLiteral(", "));
+    m_insertText[0].clear();
+    m_insertText[1].clear();
     return m_desc;
 }
 
@@ -208,40 +211,83 @@ std::optional<Row> Table::find(const QList<Condition>& extra)
 {
     QVariantList vals;
     const QString where = whereFilter(vals, extra);
-    QStringList ob;
-    for (const QString& f : m_indexFields) ob << f;
-    for (int i : m_keyIdx)
-        if (!ob.contains(m_desc[i].name, Qt::CaseInsensitive)) ob << m_desc[i].name;
-    for (QString& s : ob) {
-        const int i = fieldIndex(s);
-        if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(s));
-        s = m_desc[i].name;
-        if (m_db.backend() == Backend::Firebird) s += QStringLiteral(" NULLS FIRST");
-    }
     QString text = selectHead(1);
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
-    text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(m_db.backend(), 1);
+    // An exact match on the primary key or a unique index is one row at most:
+    // no order, which also keeps Firebird from walking the order's index
+    // instead of seeking the key.
+    if (!uniqueMatch(extra)) {
+        QStringList ob;
+        for (const QString& f : m_indexFields) ob << f;
+        for (int i : m_keyIdx)
+            if (!ob.contains(m_desc[i].name, Qt::CaseInsensitive)) ob << m_desc[i].name;
+        for (QString& s : ob) {
+            const int i = fieldIndex(s);
+            if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(s));
+            s = m_desc[i].name;
+            if (m_db.backend() == Backend::Firebird) s += QStringLiteral(" NULLS FIRST");
+        }
+        text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
+    }
+    text += sql::limitTail(m_db.backend(), 1);
     std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), 1);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
 
+bool Table::uniqueMatch(const QList<Condition>& conds) const
+{
+    QSet<QString> eq;
+    for (const Condition& c : conds)
+        if (c.op == Op::Eq && !c.caseInsensitive) eq.insert(c.column.toUpper());
+    auto covered = [&](const QStringList& cols) {
+        if (cols.isEmpty()) return false;
+        for (const QString& c : cols)
+            if (!eq.contains(c.toUpper())) return false;
+        return true;
+    };
+    QStringList key;
+    for (int i : m_keyIdx) key << m_desc[i].name;
+    if (covered(key)) return true;
+    if (const TableDef* t = Schema::find(m_table))
+        for (const IndexDef& x : t->indexes())
+            if (x.unique && covered(x.columns)) return true;
+    return false;
+}
+
+int Table::countRows()
+{
+    QVariantList vals;
+    const QString where = whereFilter(vals, {});
+    QString text = QStringLiteral("SELECT COUNT(*) FROM ") + m_table;
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
+    sql::Statement q = sql::exec(m_db, text, vals);
+    if (!q->next()) sql::checkFetch(*q);
+    return q->value(0).toInt();
+}
+
 void Table::insertRow(Row& r)
 {
     const Backend b = m_db.backend();
-    QStringList cols, marks;
-    QVariantList vals;
     int autoCol = -1;
-    for (int i = 0; i < m_desc.size(); ++i) {
-        const QVariant& v = r.v[i];
-        if (m_desc[i].autoInc && (!v.isValid() || v.isNull())) { autoCol = i; continue; }
-        cols << m_desc[i].name;
-        marks << QStringLiteral("?");
-        vals << sql::toDb(b, m_desc[i].type, v);
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (m_desc[i].autoInc && (!r.v[i].isValid() || r.v[i].isNull())) autoCol = i;
+    QString& text = m_insertText[autoCol >= 0];
+    if (text.isEmpty()) {
+        QStringList cols, marks;
+        for (int i = 0; i < m_desc.size(); ++i) {
+            if (i == autoCol) continue;
+            cols << m_desc[i].name;
+            marks << QStringLiteral("?");
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
     }
-    QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
+    QVariantList vals;
+    vals.reserve(m_desc.size());
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (i != autoCol) vals << sql::toDb(b, m_desc[i].type, r.v[i]);
     sql::Statement q = sql::exec(m_db, text, vals);
     if (autoCol >= 0) {
         if (b == Backend::Firebird) {

@@ -26,16 +26,19 @@ protected:
     void deleteRow(const Row& r) override;
     std::optional<Row> reread(const Row& r) override;
     bool keyedRows() const override { return true; }
+    int countRows() override;
 
 private:
     QString selectHead(int n) const;
     QString whereFilter(QVariantList& vals, const QList<Condition>& extra) const;
     QString keyWhere(const Row& r, QVariantList& vals) const;
     std::vector<Row> readRows(QSqlQuery& q, int n);
+    bool uniqueMatch(const QList<Condition>& conds) const;
     Database& m_db;
     QString m_table;
     QString m_columns;   // "A, B, C"
     QList<FieldDesc> m_desc;
+    QString m_insertText[2];   // without / with the auto-increment column
 };
 
 }
