@@ -5,6 +5,9 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "core/Configuracao.h"
+#include "core/UDataModule1.h"
+#include "registrations/Regras.h"
 #include "registrations/RegrasClientes.h"
 
 #include <QElapsedTimer>
@@ -72,6 +75,22 @@ TEST_F(Desempenho, MilLinhasDeClientes)
         EXPECT_LE(consultas, 15) << ordem.toStdString();
         EXPECT_GE(consultasLinha, 1000);
     }
+    // The same 1,000 rows through the data module's clients, whose lookup
+    // fields (open total, last title, last sale ...) add their own reads.
+    config::DefinirPastaTrabalho(pasta.path());
+    {
+        TDataModule1 dm(d, d, bd::TipoBanco::Standard);
+        InstalarRegras(dm);
+        dm.DataModule1Create();
+        QElapsedTimer tempo;
+        tempo.start();
+        dm.TClientes.Open();
+        db::DatasetModel m(dm.TClientes);
+        while (m.rowCount() < 1000 && m.canFetchMore()) m.fetchMore();
+        std::printf("módulo de dados: 1000 linhas de clientes em %lld ms\n", tempo.elapsed());
+        EXPECT_GE(m.rowCount(), 1000);
+    }
+    config::DefinirPastaTrabalho({});
 }
 
 }
