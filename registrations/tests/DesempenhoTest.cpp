@@ -38,15 +38,16 @@ protected:
 
     // Scrolls a grid over the clients in `ordem` through 1,000 rows; returns
     // the milliseconds taken and the statements the figures needed.
+    // lote 0: the same grid without the figures (the floor).
     std::pair<qint64, int> rolar(const QString& ordem, int lote)
     {
-        CalculoClientes calculo(d, lote);
+        CalculoClientes calculo(d, std::max(1, lote));
         db::Table t(d, QStringLiteral("Cad_Clientes"));
         t.SetFilter({{QStringLiteral("CCorrente"), db::Op::Eq, QStringLiteral("F")}});
         t.SetIndexFieldNames(ordem);
         t.AddCalculatedField(QStringLiteral("SaldoCAR"), db::FieldType::Money);
         t.AddCalculatedField(QStringLiteral("CAR3"), db::FieldType::DateTime);
-        t.OnCalcFields = [&](db::Dataset& ds) { calculo.Calcular(ds); };
+        if (lote > 0) t.OnCalcFields = [&](db::Dataset& ds) { calculo.Calcular(ds); };
         QElapsedTimer tempo;
         tempo.start();
         t.Open();
@@ -59,7 +60,7 @@ protected:
                 if (m.fieldAt(c).FieldName() == u"SaldoCAR") return c;
             return -1;
         }();
-        EXPECT_EQ(m.data(m.index(ultima, col)).toString(), QStringLiteral("980,00"));
+        if (lote > 0) EXPECT_EQ(m.data(m.index(ultima, col)).toString(), QStringLiteral("980,00"));
         return {tempo.elapsed(), calculo.Consultas()};
     }
 };
@@ -69,9 +70,10 @@ TEST_F(Desempenho, MilLinhasDeClientes)
     for (const QString& ordem : {QStringLiteral("Cliente"), QStringLiteral("Nome")}) {
         const auto [ms, consultas] = rolar(ordem, 100);
         const auto [msLinha, consultasLinha] = rolar(ordem, 1);
+        const auto [msSem, nada] = rolar(ordem, 0);
         std::printf("ordem %s: 1000 linhas em %lld ms com %d consultas agrupadas; uma consulta por linha: %lld ms "
-                    "(%d consultas)\n",
-                    qPrintable(ordem), ms, consultas, msLinha, consultasLinha);
+                    "(%d consultas); sem os campos calculados: %lld ms\n",
+                    qPrintable(ordem), ms, consultas, msLinha, consultasLinha, msSem);
         EXPECT_LE(consultas, 15) << ordem.toStdString();
         EXPECT_GE(consultasLinha, 1000);
     }
