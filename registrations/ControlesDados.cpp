@@ -366,6 +366,7 @@ void DBNavigator::Clicar(Botao b)
         ui::ErroPadrao(e.message());
     }
     if (Fonte()) Fonte()->Atualizar();
+    if (AfterAction) AfterAction(b);
 }
 
 void DBNavigator::executar(Botao b)

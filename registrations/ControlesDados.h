@@ -145,6 +145,8 @@ public:
     std::function<bool(Botao)> BeforeAction;
     // Replaces the action itself (the products' post).
     std::function<void(Botao)> Acao;
+    // Runs after the action and the refresh of the bound controls.
+    std::function<void(Botao)> AfterAction;
 
 private:
     void executar(Botao b);

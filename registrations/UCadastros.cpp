@@ -427,6 +427,23 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
         return true;
     };
 
+    // A new row: the first field to type takes the focus (the code field
+    // where codes are typed); clients and drivers show the code order.
+    a.movimento->AfterAction = [this, i](DBNavigator::Botao b) {
+        Aba& ab = aba(i);
+        if (b != DBNavigator::Incluir || !ab.fonte->DataSet() || ab.fonte->DataSet()->state() != db::State::Insert)
+            return;
+        const bool automatico = DataModule1 && DataModule1->ProdutoAutomatico == u"Sim";
+        static const char* const kPrimeiro[] = {"DBENome", "DBEForNome", nullptr, nullptr, "DBENomeVendedor",
+                                                "DBCBDescricaoOperacao", "DBECCDescricao", "DBEDespesa",
+                                                "DBEFaturadorDescricao"};
+        QString campo = kPrimeiro[i] ? QString::fromLatin1(kPrimeiro[i]) : QString();
+        if (i == Produtos) campo = automatico ? QStringLiteral("DBEDescricao") : QStringLiteral("DBEProduto");
+        if (i == Servicos) campo = automatico ? QStringLiteral("DBEDescricaoServico") : QStringLiteral("DBEServico");
+        if (auto* w = Controle<QWidget>(campo)) w->setFocus();
+        if ((i == Clientes || i == Vendedores) && ab.ordem) ab.ordem->setText(ab.ordens.first().first);
+    };
+
     a.grade = new DBGrid(a.fonte, grade, a.pagina);
     a.grade->setObjectName(QString::fromLatin1(kGrades[i]));
     return a;

@@ -207,7 +207,10 @@ TEST_F(Janela, PostReabreNavegadores)
     TFCadastros w;
     auto& a = w.aba(TFCadastros::Servicos);
     w.PageControl1->setCurrentIndex(TFCadastros::Servicos);
+    w.show();
+    QApplication::setActiveWindow(&w);
     a.movimento->Clicar(DBNavigator::Incluir);
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBEServico")));
     EXPECT_FALSE(a.navegacao->isEnabled());
     EXPECT_FALSE(a.movimento->isEnabled());
     ds("TServicos").FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S001"));
