@@ -34,9 +34,8 @@ void calculados(db::Dataset& ds, const QList<QPair<QString, db::FieldType>>& cam
 
 void InstalarRegras(TDataModule1& dm)
 {
-    static TDataModule1* instalado = nullptr;
-    if (instalado == &dm) return;
-    instalado = &dm;
+    // Installed once per module: the clients' figures are this rule's.
+    if (dm.TClientes.OnCalcFields) return;
 
     QList<QPair<QString, db::FieldType>> precos;
     for (int i = 1; i <= 6; ++i) precos << qMakePair(QStringLiteral("Preco%1").arg(i, 2, 10, QChar(u'0')), db::FieldType::Money);

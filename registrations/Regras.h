@@ -7,8 +7,9 @@ class TDataModule1;
 
 namespace registrations {
 
-// Call once, after the data module is created (start-up wiring). Datasets
-// already open are reopened with their new calculated fields.
+// Call after the data module is created (start-up wiring); a second call
+// for the same module does nothing. Datasets already open are reopened
+// with their new calculated fields.
 void InstalarRegras(TDataModule1& dm);
 
 }
