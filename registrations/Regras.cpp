@@ -43,13 +43,12 @@ void InstalarRegras(TDataModule1& dm)
                [&dm](db::Dataset& d) { CalcularPrecosProduto(d, &dm.TTabelaPrecos); });
     calculados(dm.TServicos, precos, [&dm](db::Dataset& d) { CalcularPrecosServico(d, &dm.TTabelaPrecos); });
 
-    static std::unique_ptr<CalculoClientes> calculo;
-    calculo = std::make_unique<CalculoClientes>(dm.Ravavozov);
+    auto calculo = std::make_shared<CalculoClientes>(dm.Ravavozov);
     calculados(dm.TClientes,
                {{QStringLiteral("SaldoCAR"), db::FieldType::Money}, {QStringLiteral("CAR3"), db::FieldType::DateTime}},
-               [](db::Dataset& d) { calculo->Calcular(d); });
+               [calculo](db::Dataset& d) { calculo->Calcular(d); });
     // Titles change elsewhere: what was read is dropped whenever the clients reopen.
-    encadear(dm.TClientes.BeforeOpen, [](db::Dataset&) { calculo->Esquecer(); });
+    encadear(dm.TClientes.BeforeOpen, [calculo](db::Dataset&) { calculo->Esquecer(); });
 
     auto cgc = [](db::Dataset& d) {
         try {
