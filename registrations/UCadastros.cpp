@@ -1286,10 +1286,15 @@ void TFCadastros::FormClose()
             clientes->Close();
             fechar(DatasetCadastro(QStringLiteral("TProdutoCliente")));
         }
-        for (const char* n : {"TFornecedores", "TProdutos", "TVendedores", "TFaturadores"})
-            if (db::Dataset* ds = DatasetCadastro(QString::fromLatin1(n));
-                ds && (ds->state() == db::State::Insert || ds->state() == db::State::Edit))
+        for (const char* n : {"TFornecedores", "TProdutos", "TVendedores", "TFaturadores"}) {
+            db::Dataset* ds = DatasetCadastro(QString::fromLatin1(n));
+            if (!ds || (ds->state() != db::State::Insert && ds->state() != db::State::Edit)) continue;
+            // A product posts through its rule, so its stock follows a new code.
+            if (auto* t = dynamic_cast<db::Table*>(ds); t && ds == aba(Produtos).fonte->DataSet())
+                GravarProduto(*t, produtoAnterior());
+            else
                 ds->Post();
+        }
         fechar(DatasetCadastro(QStringLiteral("TComissaoVendedores")));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -1494,12 +1499,19 @@ void TFCadastros::ProdutoEscolhido(const QString& codigo)
 
 // ---- products
 
+QString TFCadastros::produtoAnterior() const
+{
+    // The data module remembers the code when an edit starts; without it,
+    // the window's own note of the edit button.
+    return DataModule1 && !::ProdutoAnterior.isEmpty() ? ::ProdutoAnterior : m_produtoAnterior;
+}
+
 void TFCadastros::GravarProdutoClick()
 {
     auto* t = dynamic_cast<db::Table*>(aba(Produtos).fonte->DataSet());
     if (!t) return;
     try {
-        GravarProduto(*t, m_produtoAnterior);
+        GravarProduto(*t, produtoAnterior());
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }

@@ -110,6 +110,7 @@ private:
     void aplicarPerfil();
     void aplicarMascaraCGC();
     void FormClose();
+    QString produtoAnterior() const;
 
     std::array<Aba, 9> m_abas;
     int m_abaAnterior = 0;

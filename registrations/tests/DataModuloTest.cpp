@@ -120,6 +120,27 @@ TEST_F(ComDataModule, JanelaSobreOModulo)
     EXPECT_FALSE(dm->TClientes.Active());
 }
 
+TEST_F(ComDataModule, CodigoDoProdutoLevaOEstoquePelaJanela)
+{
+    RespostasRoteirizadas r;
+    exec(QStringLiteral("UPDATE Cad_Produtos SET Codigo = '00001', Grupo = '0001', ST = '000', CF = '44152000', "
+                        "Unidade = 'UN' WHERE Produto = '0001'"));
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0001', 1, 'F')"));
+    AbrirProdutos = true;
+    TFCadastros w;
+    AbrirProdutos = false;
+    auto& a = w.aba(TFCadastros::Produtos);
+    ASSERT_TRUE(dm->TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
+    a.movimento->Clicar(DBNavigator::Alterar);
+    ASSERT_EQ(dm->TProdutos.state(), db::State::Edit);
+    dm->TProdutos.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("0100"));
+    a.gravacao->Clicar(DBNavigator::Gravar);
+    EXPECT_EQ(dm->TProdutos.state(), db::State::Browse) << r.textos().join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 3);
+    EXPECT_TRUE(a.movimento->isEnabled());
+}
+
 TEST_F(ComDataModule, PrecosEspeciaisDoCliente)
 {
     RespostasRoteirizadas r;
