@@ -943,6 +943,9 @@ void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
 void TFVendas2::AfterScroll()
 {
     if (editando()) return;
+    // Moving away ends the new document's grace: it is a posted document now.
+    if (!m_chaveInserida.isEmpty() && TVendas.FieldByName(QStringLiteral("Chave")).AsString() != m_chaveInserida)
+        m_chaveInserida.clear();
     const bool ativo = TVendas.Active() && !TVendas.IsEmpty() && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
     m_dbgNotas->setEnabled(ativo);
     if (m_dbgCAR) m_dbgCAR->setEnabled(ativo);
