@@ -2,6 +2,8 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/UMenuPrincipal.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
@@ -25,6 +27,7 @@
 #include <QVBoxLayout>
 
 TFVendas2* FVendas2 = nullptr;
+QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
 using registrations::DBCheckBox;
@@ -623,6 +626,14 @@ void TFVendas2::aplicarPerfil427()
 void TFVendas2::FormCreate()
 {
     sales::DeclararTabelas();
+    {
+        const IniFile ini = config::ArquivoIni();
+        LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
+        LogoComprovanteDANFE = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovanteDANFE"), LogoComprovante);
+        ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"), ImpressoraDOS);
+        CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
+        TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
+    }
     try {
         for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
                              &TMunicipiosIBGE, &TPlacas})
