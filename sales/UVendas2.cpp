@@ -680,6 +680,24 @@ QString TFVendas2::mensagemEmpresa()
     return st->next() ? st->value(0).toString() : QString();
 }
 
+void TFVendas2::editarLinhaServico()
+{
+    // The service row's boxes (operation, weight, values, volumes) are typed
+    // with the document; the posting stores them.
+    if (!TEstoque.Active() || TEstoque.state() != db::State::Browse) return;
+    if (TEstoque.IsEmpty())
+        TEstoque.Insert();
+    else
+        TEstoque.Edit();
+    m_dsEstoque->Atualizar();
+}
+
+void TFVendas2::cancelarLinhaServico()
+{
+    if (TEstoque.Active() && TEstoque.state() != db::State::Browse) TEstoque.Cancel();
+    m_dsEstoque->Atualizar();
+}
+
 void TFVendas2::BBIncluirClick()
 {
     if (editando()) return;
@@ -695,6 +713,7 @@ void TFVendas2::BBIncluirClick()
         TVendas.FieldByName(QStringLiteral("ValorDesconto")).SetAsCurrency(Currency());
         TVendas.FieldByName(QStringLiteral("Desconto")).SetAsString(QStringLiteral("F"));
         TVendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(mensagemEmpresa());
+        editarLinhaServico();
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -712,7 +731,9 @@ bool TFVendas2::BBAlterarClick()
     }
     try {
         TVendas.Edit();
+        editarLinhaServico();
     } catch (const db::Error& e) {
+        if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.message());
         return false;
     }
@@ -737,6 +758,7 @@ bool TFVendas2::BBGravarClick()
         return false;
     }
     if (!ok) return false;
+    cancelarLinhaServico();
     m_chaveInserida.clear();
     desfiltrarCidades();
     habilitarNavegacao(true);
@@ -750,6 +772,7 @@ void TFVendas2::BBCancelarClick()
 {
     if (!editando()) return;
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    cancelarLinhaServico();
     TVendas.Cancel();
     // Only the new document that this window already wrote (the NF-e grid
     // posts it) goes, and only while nothing else hangs on it.

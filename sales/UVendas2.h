@@ -91,6 +91,8 @@ private:
     bool editando() const;
     void mostrarTotal(bool sempre);
     void indisponivel();
+    void editarLinhaServico();
+    void cancelarLinhaServico();
     QString mensagemEmpresa();
 
     db::Database& m_banco;
