@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QRegularExpressionValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -647,12 +648,7 @@ void TFVendas2::FormCreate()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
-    if (parentWidget()) {
-        const int altura = parentWidget()->height();
-        setGeometry(4, 4, 1013, std::max(600, altura - 69));
-    } else {
-        resize(1013, 700);
-    }
+    resize(1013, 700);   // fitted to the main window when first shown
     // The fiscal flag is changed by hand only with its own right.
     m_dbcbImpresso->SomenteLeitura = !direitos::Tem(Direito::AlterarImpresso);
     if (perfil::Ativo(427)) aplicarPerfil427();
@@ -990,6 +986,18 @@ void TFVendas2::AfterScroll()
     if (TCFOP.Active() && !TVendas.IsEmpty())
         TCFOP.Locate(QStringLiteral("Chave"), TVendas.FieldByName(QStringLiteral("CFOP")).AsString());
     mostrarTotal(!ativo);
+}
+
+void TFVendas2::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_ajustada) return;
+    m_ajustada = true;
+    // As an MDI child: the main window's client height less 69, 1013 wide, at 4, 4.
+    QWidget* quadro = parentWidget();
+    QMdiArea* area = nullptr;
+    for (QWidget* w = quadro; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
+    if (area && quadro) quadro->setGeometry(4, 4, 1013, std::max(500, area->viewport()->height() - 69));
 }
 
 void TFVendas2::closeEvent(QCloseEvent* e)

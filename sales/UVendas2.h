@@ -76,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -101,6 +102,7 @@ private:
     bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
     QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
     bool m_calculando = false;
+    bool m_ajustada = false;
 
     QToolButton* m_sbLocalizar = nullptr;
     QLineEdit* m_eLocCliente = nullptr;
