@@ -16,6 +16,7 @@
 #include "sales/TabelasVendas.h"
 #include "sales/UCFOP.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -1025,7 +1026,12 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
         }
     } else if (e->type() == QEvent::FocusOut) {
         if (o == m_dbgNotas) {
-            DBGNotasExit();
+            // A cell's editor takes the focus inside the grid: that is no exit.
+            QMetaObject::invokeMethod(this, [this] {
+                QWidget* foco = QApplication::focusWidget();
+                if (foco && (foco == m_dbgNotas || m_dbgNotas->isAncestorOf(foco))) return;
+                DBGNotasExit();
+            }, Qt::QueuedConnection);
         } else if (nome == u"DBEDocumento" || nome == u"DBEManifesto") {
             if (!EDocumentoExit()) return false;
         } else if (nome == u"DBEEmissao" || nome == u"DBETpRecebimento" || nome.startsWith(u"DBECod")) {
