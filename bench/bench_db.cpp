@@ -101,7 +101,7 @@ void setUp()
 {
     g_dir = new QTemporaryDir;
     {
-        Backend b{"SQLite", new db::Database("Ravavozov")};
+        Backend b{"SQLite", new db::Database("Ravavozov"), {}};
         db::ConnectionParams p;
         p.location = g_dir->filePath("bench.db");
         b.db->configure(p);
@@ -110,7 +110,7 @@ void setUp()
     const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
     const QString user = qEnvironmentVariable("PRADOMERIS_FB_USER"), pass = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
     if (!host.isEmpty() && !dir.isEmpty()) {
-        Backend b{"Firebird", new db::Database("Ravavozov")};
+        Backend b{"Firebird", new db::Database("Ravavozov"), {}};
         b.fbLocation = QStringLiteral("%1:%2/bench-%3.fdb").arg(host, dir, QUuid::createUuid().toString(QUuid::Id128).left(12));
         if (isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
                      .arg(b.fbLocation, user, pass))) {
@@ -284,8 +284,12 @@ public:
     std::map<std::string, double> perIteration;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred) perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median stands for the run.
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

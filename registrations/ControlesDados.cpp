@@ -84,35 +84,43 @@ bool ControleDados::gravar(const QVariant& v)
     return true;
 }
 
-bool ControleDados::gravarTexto(const QString& s)
+// The value a typed text gives a field (dates dd/MM/yyyy, decimal comma or
+// point); nullopt when the text is not one.
+static std::optional<QVariant> valorDeTexto(const db::Field& f, const QString& s)
 {
-    db::Field* f = Campo();
-    if (!f) return false;
-    if (s.isEmpty()) return gravar(QVariant());
-    switch (f->DataType()) {
+    if (s.isEmpty()) return QVariant();
+    bool ok = true;
+    switch (f.DataType()) {
     case db::FieldType::Money: {
         const auto c = Currency::parse(s);
-        return c ? gravar(QVariant(qlonglong(c->raw()))) : false;
+        if (!c) return std::nullopt;
+        return QVariant(qlonglong(c->raw()));
     }
     case db::FieldType::Float: {
-        bool ok = false;
         const double v = QString(s).replace(u',', u'.').toDouble(&ok);
-        return ok ? gravar(v) : false;
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
     case db::FieldType::Integer: {
-        bool ok = false;
         const qlonglong v = s.toLongLong(&ok);
-        return ok ? gravar(v) : false;
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime: {
         const QDate d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) return false;
-        return f->DataType() == db::FieldType::Date ? gravar(d) : gravar(d.startOfDay());
+        if (!d.isValid()) return std::nullopt;
+        return f.DataType() == db::FieldType::Date ? QVariant(d) : QVariant(d.startOfDay());
     }
     default:
-        return gravar(s);
+        return QVariant(s);
     }
+}
+
+bool ControleDados::gravarTexto(const QString& s)
+{
+    db::Field* f = Campo();
+    if (!f) return false;
+    const std::optional<QVariant> v = valorDeTexto(*f, s);
+    return v ? gravar(*v) : false;
 }
 
 namespace {
@@ -144,7 +152,11 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
             setText(s);
             setCursorPosition(pos);
         }
-        if (!gravarTexto(s.trimmed().isEmpty() && hasAcceptableInput() ? QString() : s)) Ler();
+        // A masked edit with nothing typed holds only its literals ("..-"):
+        // the field is empty then.
+        const bool vazio = std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })
+            && (!inputMask().isEmpty() || s.trimmed().isEmpty());
+        if (!gravarTexto(vazio ? QString() : s)) Ler();
     });
     Ler();
 }
@@ -354,6 +366,7 @@ void DBNavigator::Clicar(Botao b)
         ui::ErroPadrao(e.message());
     }
     if (Fonte()) Fonte()->Atualizar();
+    if (AfterAction) AfterAction(b);
 }
 
 void DBNavigator::executar(Botao b)
@@ -404,7 +417,7 @@ namespace {
 // the grid asks for.
 class ModeloColunas : public QAbstractTableModel {
 public:
-    ModeloColunas(db::DatasetModel* fonte, QObject* parent) : QAbstractTableModel(parent), m_fonte(fonte)
+    ModeloColunas(db::DatasetModel* fonte, DBGrid* grade) : QAbstractTableModel(grade), m_fonte(fonte), m_grade(grade)
     {
         connect(fonte, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connect(fonte, &QAbstractItemModel::modelReset, this, [this] { mapear(); endResetModel(); });
@@ -419,12 +432,30 @@ public:
         mapear();
         endResetModel();
     }
-    int rowCount(const QModelIndex& p = {}) const override { return m_fonte->rowCount(p); }
+    int rowCount(const QModelIndex& p = {}) const override
+    {
+        return m_fonte->rowCount(p) + (!p.isValid() && m_grade->Editavel() ? 1 : 0);
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        const int c = m_mapa.value(i.column(), -1);
+        if (m_grade->Editavel() && c >= 0 && m_fonte->fieldAt(c).FieldKind() == db::Field::Kind::Data
+            && !m_fonte->fieldAt(c).ReadOnly)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override
+    {
+        if (role != Qt::EditRole) return false;
+        return m_grade->GravarCelula(i.row(), i.column(), v.toString());
+    }
+    int colunaFonte(int coluna) const { return m_mapa.value(coluna, -1); }
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_colunas.size()); }
     QVariant data(const QModelIndex& i, int role) const override
     {
         const int c = m_mapa.value(i.column(), -1);
-        if (c < 0) return {};
+        if (c < 0 || i.row() >= m_fonte->rowCount()) return {};
         return m_fonte->data(m_fonte->index(i.row(), c), role);
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
@@ -448,6 +479,7 @@ private:
         }
     }
     db::DatasetModel* m_fonte;
+    DBGrid* m_grade;
     QList<DBGrid::Coluna> m_colunas;
     QList<int> m_mapa;
 };
@@ -488,6 +520,60 @@ void DBGrid::DefinirColunas(const QList<Coluna>& colunas)
 }
 
 void DBGrid::OcultarColuna(int i, bool ocultar) { setColumnHidden(i, ocultar); }
+
+void DBGrid::DefinirEditavel(bool editavel)
+{
+    m_editavel = editavel;
+    setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(editavel ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    if (m_modelo) m_modelo->reload();
+}
+
+bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
+{
+    auto* mc = dynamic_cast<ModeloColunas*>(model());
+    db::Dataset* ds = Fonte() ? Fonte()->DataSet() : nullptr;
+    if (!mc || !ds || !ds->Active() || !Fonte()->AutoEdit) return false;
+    const int c = mc->colunaFonte(coluna);
+    if (c < 0) return false;
+    db::Field& f = m_modelo->fieldAt(c);
+    try {
+        if (!Fonte()->Editando()) {
+            if (linha >= m_modelo->rowCount()) {
+                ds->Insert();
+            } else {
+                m_modelo->setCurrentRow(linha);
+                ds->Edit();
+            }
+        }
+        const std::optional<QVariant> v = valorDeTexto(f, texto);
+        if (!v) {
+            ds->Cancel();
+            return false;
+        }
+        f.SetValue(*v);
+        if (!ds->Post()) return false;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        if (Fonte()->Editando()) ds->Cancel();
+        Fonte()->Atualizar();
+        return false;
+    }
+    Fonte()->Atualizar();
+    return true;
+}
+
+void DBGrid::IrPara(int linha, int coluna)
+{
+    const QModelIndex i = model()->index(linha, coluna);
+    if (!i.isValid()) return;
+    m_movendo = true;
+    setCurrentIndex(i);
+    m_movendo = false;
+    if (linha < m_modelo->rowCount() && Fonte() && !Fonte()->Editando()) m_modelo->setCurrentRow(linha);
+}
 
 void DBGrid::Ler()
 {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db { class DatasetModel; }
@@ -144,6 +145,8 @@ public:
     std::function<bool(Botao)> BeforeAction;
     // Replaces the action itself (the products' post).
     std::function<void(Botao)> Acao;
+    // Runs after the action and the refresh of the bound controls.
+    std::function<void(Botao)> AfterAction;
 
 private:
     void executar(Botao b);
@@ -166,12 +169,21 @@ public:
     void DefinirColunas(const QList<Coluna>& colunas);
     void OcultarColuna(int i, bool ocultar);
     db::DatasetModel* Modelo() const { return m_modelo; }
+    // Cells are typed into and posted at once; a blank last line takes a
+    // new row (details of a master row: the link fields come from it).
+    void DefinirEditavel(bool editavel);
+    bool Editavel() const { return m_editavel; }
+    // Writes a cell typed by the user; false when refused.
+    bool GravarCelula(int linha, int coluna, const QString& texto);
+    // Moves the selection to a cell (the blank line counts).
+    void IrPara(int linha, int coluna);
 
 private:
     db::DatasetModel* m_modelo = nullptr;
     QSortFilterProxyModel* m_proxy = nullptr;
     QList<Coluna> m_colunas;
     bool m_movendo = false;
+    bool m_editavel = false;
 };
 
 }

@@ -53,18 +53,6 @@ void CalcularPrecosServico(db::Dataset& servicos, db::Dataset* tabelaPrecos)
     precosTabelas(servicos, tabelaPrecos);
 }
 
-void PrepararGravacaoProduto(db::Dataset& produtos)
-{
-    produtos.FieldByName(QStringLiteral("Sincronizacao")).SetAsDateTime(QDate::currentDate().startOfDay());
-    produtos.FieldByName(QStringLiteral("Servico")).SetAsString(QStringLiteral("F"));
-    if (db::Field* f = produtos.FindField(QStringLiteral("RazaoSocial")))
-        produtos.FieldByName(QStringLiteral("DescricaoFornecedor")).SetValue(f->Value());
-    if (db::Field* f = produtos.FindField(QStringLiteral("DescGrupo")))
-        produtos.FieldByName(QStringLiteral("DescricaoGrupo")).SetValue(f->Value());
-    db::Field& reducao = produtos.FieldByName(QStringLiteral("ReducaoBaseCompra"));
-    if (reducao.IsNull()) reducao.SetAsFloat(0);
-}
-
 bool GravarProduto(db::Table& produtos, const QString& produtoAnterior)
 {
     const bool editando = produtos.state() == db::State::Edit;

@@ -27,11 +27,6 @@ std::array<double, 6> PercentuaisTabelas(db::Dataset* tabelaPrecos);
 void CalcularPrecosProduto(db::Dataset& produtos, db::Dataset* tabelaPrecos);
 void CalcularPrecosServico(db::Dataset& servicos, db::Dataset* tabelaPrecos);
 
-// First steps of a product post: stamp, kind "F", the supplier's trade
-// name and the group's description copied from their lookups (`RazaoSocial`,
-// `DescGrupo`), an empty purchase base reduction becomes 0.
-void PrepararGravacaoProduto(db::Dataset& produtos);
-
 // Posts the product being inserted or edited and, when an edit changed its
 // code from `produtoAnterior`, moves every stock movement to the new code:
 // row first, then the stock, in one transaction, so a failure of either

@@ -4,9 +4,11 @@
 #include "core/Configuracao.h"
 #include "core/DigitosCPFCNPJ.h"
 #include "core/Perfil.h"
+#include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
 
 #include <QAbstractItemView>
@@ -38,8 +40,6 @@ namespace registrations {
 
 namespace {
 FonteDatasets g_fonte;
-OpcoesCadastro g_opcoes;
-bool g_dataCadastroAutomatico = false;
 
 const QStringList kUFs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "EX", "GO", "MA", "MG", "MS", "MT",
                           "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
@@ -48,10 +48,12 @@ const QString kMascaraCNPJ = QStringLiteral("00.000.000/0000-00;_");
 }
 
 void DefinirFonteDatasets(FonteDatasets f) { g_fonte = std::move(f); }
-db::Dataset* DatasetCadastro(const QString& nome) { return g_fonte ? g_fonte(nome) : nullptr; }
-void DefinirOpcoesCadastro(const OpcoesCadastro& o) { g_opcoes = o; }
-const OpcoesCadastro& Opcoes() { return g_opcoes; }
-bool DataCadastroClienteAutomatico() { return g_dataCadastroAutomatico; }
+
+db::Dataset* DatasetCadastro(const QString& nome)
+{
+    if (g_fonte) return g_fonte(nome);
+    return DataModule1 ? DataModule1->Dataset(nome) : nullptr;
+}
 
 }
 
@@ -277,6 +279,9 @@ TFCadastros::TFCadastros(QWidget* parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; } QGroupBox { font-weight: normal; }"));
     setWindowTitle(QStringLiteral("Cadastros"));
     FCadastros = this;
+    // The rules this window relies on hang on the data module (start-up
+    // installs them; installing twice does nothing).
+    if (DataModule1) InstalarRegras(*DataModule1);
     montar();
     FormCreate();
 }
@@ -422,6 +427,23 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
         return true;
     };
 
+    // A new row: the first field to type takes the focus (the code field
+    // where codes are typed); clients and drivers show the code order.
+    a.movimento->AfterAction = [this, i](DBNavigator::Botao b) {
+        Aba& ab = aba(i);
+        if (b != DBNavigator::Incluir || !ab.fonte->DataSet() || ab.fonte->DataSet()->state() != db::State::Insert)
+            return;
+        const bool automatico = DataModule1 && DataModule1->ProdutoAutomatico == u"Sim";
+        static const char* const kPrimeiro[] = {"DBENome", "DBEForNome", nullptr, nullptr, "DBENomeVendedor",
+                                                "DBCBDescricaoOperacao", "DBECCDescricao", "DBEDespesa",
+                                                "DBEFaturadorDescricao"};
+        QString campo = kPrimeiro[i] ? QString::fromLatin1(kPrimeiro[i]) : QString();
+        if (i == Produtos) campo = automatico ? QStringLiteral("DBEDescricao") : QStringLiteral("DBEProduto");
+        if (i == Servicos) campo = automatico ? QStringLiteral("DBEDescricaoServico") : QStringLiteral("DBEServico");
+        if (auto* w = Controle<QWidget>(campo)) w->setFocus();
+        if ((i == Clientes || i == Vendedores) && ab.ordem) ab.ordem->setText(ab.ordens.first().first);
+    };
+
     a.grade = new DBGrid(a.fonte, grade, a.pagina);
     a.grade->setObjectName(QString::fromLatin1(kGrades[i]));
     return a;
@@ -489,11 +511,11 @@ void TFCadastros::montarClientes()
                         {QStringLiteral("Localizar por: CNPJ/CPF"), QStringLiteral("CGC")},
                         {QStringLiteral("Localizar por: Inscrição"), QStringLiteral("Inscricao")}},
                        {{QStringLiteral("Cliente"), QStringLiteral("Cliente"), 55},
-                        {QStringLiteral("Nome"), QStringLiteral("Nome"), 260},
-                        {QStringLiteral("Fone"), QStringLiteral("Fone"), 110},
+                        {QStringLiteral("Nome"), QStringLiteral("Nome"), 230},
+                        {QStringLiteral("Fone"), QStringLiteral("Fone"), 100},
                         {QStringLiteral("Aniversario"), QStringLiteral("Cadastro"), 135},
-                        {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 240},
-                        {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 130},
+                        {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 210},
+                        {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 110},
                         {QStringLiteral("CGC"), QStringLiteral("CGC"), 130}});
     FonteDados* f = a.fonte;
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoCliente"));
@@ -611,7 +633,7 @@ void TFCadastros::montarClientes()
           lista(QStringLiteral("Classificacao"), QStringLiteral("Tabela"), 50, tabelas, QStringLiteral("DBCBTabela")),
           Campo{QStringLiteral("Taxa"), QStringLiteral("Taxa"), 50},
           Campo{QStringLiteral("DSP"), QStringLiteral("In. municipal"), 100},
-          marca(QStringLiteral("Bloqueio"), QStringLiteral("IN"))},
+          marca(QStringLiteral("Bloqueio"), QStringLiteral("IN"), QStringLiteral("DBCBBloqueio"))},
          {leitura(QStringLiteral("SaldoCAR"), QStringLiteral("Disponível"), 80),
           leitura(QStringLiteral("CAR"), QStringLiteral("Débito total"), 80),
           leitura(QStringLiteral("CAR2"), QStringLiteral("Última venda"), 80, QStringLiteral("DBEUltimaVenda")),
@@ -654,11 +676,14 @@ void TFCadastros::montarClientes()
                             {QStringLiteral("Periodo"), QStringLiteral("Periodo"), 50}},
                            especiais);
     gpc->setObjectName(QStringLiteral("DBGProdutosCliente"));
+    gpc->DefinirEditavel(true);
     gpc->installEventFilter(this);
     el->addWidget(gpc);
     al->addWidget(especiais, 1);
     av->addWidget(acessorios);
     PageControl2->addTab(avancadas, QStringLiteral("Informações avançadas"));
+    // Blocking goes through its button, which checks the right.
+    Controle<DBCheckBox>(QStringLiteral("DBCBBloqueio"))->SomenteLeitura = true;
     for (QLayout* l : {static_cast<QLayout*>(bv), static_cast<QLayout*>(av)})
         for (int i = 0; i < l->count(); ++i) l->itemAt(i)->setAlignment(Qt::AlignTop);
 
@@ -673,6 +698,8 @@ void TFCadastros::montarClientes()
                             {QStringLiteral("PrevisaoVenda"), QStringLiteral("Previsão de venda"), 110}},
                            previsao);
     gpv->setObjectName(QStringLiteral("DBGPrevisaoVenda"));
+    gpv->DefinirEditavel(true);
+    gpv->installEventFilter(this);
     pv->addWidget(gpv);
     PageControl2->addTab(previsao, QStringLiteral("Previsão de vendas"));
     connect(PageControl2, &QTabWidget::currentChanged, this, [this, gpv](int i) {
@@ -1136,7 +1163,7 @@ void TFCadastros::FormCreate()
                                                   QStringLiteral("Sim"));
     const QString centroCustos = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("CentroCustosCadastro"),
                                                 QStringLiteral("Sim"));
-    g_dataCadastroAutomatico = dataAutomatica == u"Sim";
+    if (DataModule1) DataModule1->DataCadastroClienteAutomatico = dataAutomatica == u"Sim";
     if (centroCustos == u"Não") {
         aba(Despesas).grade->OcultarColuna(3, true);
         for (const char* n : {"DBLCCentroCustos", "LDBLCCentroCustos"})
@@ -1149,7 +1176,7 @@ void TFCadastros::FormCreate()
             e->setStyleSheet({});
         }
     }
-    if (Opcoes().ProdutoAutomatico == u"Sim") {
+    if (DataModule1 && DataModule1->ProdutoAutomatico == u"Sim") {
         for (const char* n : {"DBEProduto", "DBEServico"})
             if (auto* e = Controle<DBEdit>(QString::fromLatin1(n))) {
                 e->SomenteLeitura = true;
@@ -1259,15 +1286,20 @@ void TFCadastros::FormClose()
             clientes->Close();
             fechar(DatasetCadastro(QStringLiteral("TProdutoCliente")));
         }
-        for (const char* n : {"TFornecedores", "TProdutos", "TVendedores", "TFaturadores"})
-            if (db::Dataset* ds = DatasetCadastro(QString::fromLatin1(n));
-                ds && (ds->state() == db::State::Insert || ds->state() == db::State::Edit))
+        for (const char* n : {"TFornecedores", "TProdutos", "TVendedores", "TFaturadores"}) {
+            db::Dataset* ds = DatasetCadastro(QString::fromLatin1(n));
+            if (!ds || (ds->state() != db::State::Insert && ds->state() != db::State::Edit)) continue;
+            // A product posts through its rule, so its stock follows a new code.
+            if (auto* t = dynamic_cast<db::Table*>(ds); t && ds == aba(Produtos).fonte->DataSet())
+                GravarProduto(*t, produtoAnterior());
+            else
                 ds->Post();
+        }
         fechar(DatasetCadastro(QStringLiteral("TComissaoVendedores")));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
-    g_dataCadastroAutomatico = false;
+    if (DataModule1) DataModule1->DataCadastroClienteAutomatico = false;
 }
 
 // ---- tabs, searches
@@ -1372,7 +1404,7 @@ void TFCadastros::aplicarMascaraCGC()
 {
     db::Dataset* ds = aba(Clientes).fonte->DataSet();
     auto* cgc = Controle<DBEdit>(QStringLiteral("DBECGC"));
-    if (!ds || !cgc || !aba(Clientes).fonte->Editando() || Opcoes().SemMascaraCNPJ) return;
+    if (!ds || !cgc || !aba(Clientes).fonte->Editando() || SemMascaraCNPJ) return;
     const QString tipo = ds->FieldByName(QStringLiteral("Tipo")).AsString();
     const QString mascara = tipo == u"F" ? kMascaraCPF : tipo == u"J" ? kMascaraCNPJ : QString();
     if (!mascara.isEmpty() && cgc->inputMask() != mascara) {
@@ -1430,20 +1462,56 @@ void TFCadastros::SpeedButton11Click()
 void TFCadastros::Produtos1Click()
 {
     if (!m_gradeProdutosClienteComFoco) return;
-    // The product lookup hands its pick back through the data module's
-    // selection variable once both exist; until then nothing is picked.
+    CodigoProdutoSelecionado.clear();
     abrirJanela(QStringLiteral("TFProdutos2"));
+    ProdutoEscolhido(CodigoProdutoSelecionado);
+}
+
+void TFCadastros::GradeEnter(DBGrid* g)
+{
+    const QModelIndex i = g->currentIndex();
+    const int linha = std::max(0, i.row()), coluna = std::max(0, i.column());
+    // Special prices: Enter walks the first four columns; in the period the
+    // next row starts (a blank last line appends one), unless the row has
+    // no product: then the client's name takes the focus.
+    const int ultima = g->model()->columnCount() - 1;
+    if (coluna < ultima) {
+        g->IrPara(linha, coluna + 1);
+        return;
+    }
+    if (g->objectName() == u"DBGProdutosCliente" && g->model()->index(linha, 0).data().toString().trimmed().isEmpty()) {
+        if (auto* w = Controle<QWidget>(QStringLiteral("DBENome"))) w->setFocus();
+        return;
+    }
+    g->IrPara(linha + 1, 0);
+}
+
+void TFCadastros::ProdutoEscolhido(const QString& codigo)
+{
+    auto* g = Controle<DBGrid>(QStringLiteral("DBGProdutosCliente"));
+    if (!g || codigo.trimmed().isEmpty()) return;
+    const int linha = std::max(0, g->currentIndex().row());
+    if (g->GravarCelula(linha, 0, codigo.trimmed())) {
+        g->setFocus();
+        g->IrPara(linha, 3);
+    }
 }
 
 // ---- products
+
+QString TFCadastros::produtoAnterior() const
+{
+    // The data module remembers the code when an edit starts; without it,
+    // the window's own note of the edit button.
+    return DataModule1 && !::ProdutoAnterior.isEmpty() ? ::ProdutoAnterior : m_produtoAnterior;
+}
 
 void TFCadastros::GravarProdutoClick()
 {
     auto* t = dynamic_cast<db::Table*>(aba(Produtos).fonte->DataSet());
     if (!t) return;
     try {
-        if (t->state() == db::State::Insert || t->state() == db::State::Edit) PrepararGravacaoProduto(*t);
-        GravarProduto(*t, m_produtoAnterior);
+        GravarProduto(*t, produtoAnterior());
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -1488,6 +1556,11 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     const QString t = k->text();
+
+    if (enter && (nome == u"DBGProdutosCliente" || nome == u"DBGPrevisaoVenda")) {
+        GradeEnter(static_cast<DBGrid*>(o));
+        return true;
+    }
 
     // Search boxes: Enter goes to the tab's grid.
     for (int i = 0; i < 9; ++i)

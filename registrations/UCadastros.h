@@ -27,24 +27,12 @@ class QMenu;
 namespace registrations {
 
 // Where the window finds the register datasets by their component names
-// ("TClientes", "TGruposClientes" ...): the shared data module at run time,
-// tables of their own in tests. A name it does not know gives nullptr and
-// the controls bound to it stay empty.
+// ("TClientes", "TGruposClientes" ...): the shared data module unless a
+// source was set (tests give tables of their own). A name it does not know
+// gives nullptr and the controls bound to it stay empty.
 using FonteDatasets = std::function<db::Dataset*(const QString& nome)>;
 void DefinirFonteDatasets(FonteDatasets f);
 db::Dataset* DatasetCadastro(const QString& nome);
-
-// The register options of the data module that the window reads.
-struct OpcoesCadastro {
-    QString ProdutoAutomatico = QStringLiteral("Não");
-    bool SemMascaraCNPJ = false;
-};
-void DefinirOpcoesCadastro(const OpcoesCadastro& o);
-const OpcoesCadastro& Opcoes();
-
-// Window option DataCadastroClienteAutomatico while the window is open
-// (false while it is closed: clients created then get no date).
-bool DataCadastroClienteAutomatico();
 
 }
 
@@ -90,6 +78,10 @@ public:
     void Produtos1Click();
     void GravarProdutoClick();
     void DBEReferenciaExit();
+    void GradeEnter(registrations::DBGrid* g);
+    // The product picked for the special-price grid goes into its current
+    // row (a new row on the blank last line), the focus to the quantity.
+    void ProdutoEscolhido(const QString& codigo);
     bool GradeProdutosClienteComFoco() const { return m_gradeProdutosClienteComFoco; }
 
 protected:
@@ -118,6 +110,7 @@ private:
     void aplicarPerfil();
     void aplicarMascaraCGC();
     void FormClose();
+    QString produtoAnterior() const;
 
     std::array<Aba, 9> m_abas;
     int m_abaAnterior = 0;

@@ -2,6 +2,8 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/UMenuPrincipal.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
@@ -14,17 +16,20 @@
 #include "sales/TabelasVendas.h"
 #include "sales/UCFOP.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QRegularExpressionValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 TFVendas2* FVendas2 = nullptr;
+QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
 using registrations::DBCheckBox;
@@ -623,6 +628,14 @@ void TFVendas2::aplicarPerfil427()
 void TFVendas2::FormCreate()
 {
     sales::DeclararTabelas();
+    {
+        const IniFile ini = config::ArquivoIni();
+        LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
+        LogoComprovanteDANFE = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovanteDANFE"), LogoComprovante);
+        ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"), ImpressoraDOS);
+        CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
+        TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
+    }
     try {
         for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
                              &TMunicipiosIBGE, &TPlacas})
@@ -636,12 +649,7 @@ void TFVendas2::FormCreate()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
-    if (parentWidget()) {
-        const int altura = parentWidget()->height();
-        setGeometry(4, 4, 1013, std::max(600, altura - 69));
-    } else {
-        resize(1013, 700);
-    }
+    resize(1013, 700);   // fitted to the main window when first shown
     // The fiscal flag is changed by hand only with its own right.
     m_dbcbImpresso->SomenteLeitura = !direitos::Tem(Direito::AlterarImpresso);
     if (perfil::Ativo(427)) aplicarPerfil427();
@@ -669,6 +677,24 @@ QString TFVendas2::mensagemEmpresa()
     return st->next() ? st->value(0).toString() : QString();
 }
 
+void TFVendas2::editarLinhaServico()
+{
+    // The service row's boxes (operation, weight, values, volumes) are typed
+    // with the document; the posting stores them.
+    if (!TEstoque.Active() || TEstoque.state() != db::State::Browse) return;
+    if (TEstoque.IsEmpty())
+        TEstoque.Insert();
+    else
+        TEstoque.Edit();
+    m_dsEstoque->Atualizar();
+}
+
+void TFVendas2::cancelarLinhaServico()
+{
+    if (TEstoque.Active() && TEstoque.state() != db::State::Browse) TEstoque.Cancel();
+    m_dsEstoque->Atualizar();
+}
+
 void TFVendas2::BBIncluirClick()
 {
     if (editando()) return;
@@ -684,6 +710,7 @@ void TFVendas2::BBIncluirClick()
         TVendas.FieldByName(QStringLiteral("ValorDesconto")).SetAsCurrency(Currency());
         TVendas.FieldByName(QStringLiteral("Desconto")).SetAsString(QStringLiteral("F"));
         TVendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(mensagemEmpresa());
+        editarLinhaServico();
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -701,7 +728,9 @@ bool TFVendas2::BBAlterarClick()
     }
     try {
         TVendas.Edit();
+        editarLinhaServico();
     } catch (const db::Error& e) {
+        if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.message());
         return false;
     }
@@ -726,6 +755,7 @@ bool TFVendas2::BBGravarClick()
         return false;
     }
     if (!ok) return false;
+    cancelarLinhaServico();
     m_chaveInserida.clear();
     desfiltrarCidades();
     habilitarNavegacao(true);
@@ -739,6 +769,7 @@ void TFVendas2::BBCancelarClick()
 {
     if (!editando()) return;
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    cancelarLinhaServico();
     TVendas.Cancel();
     // Only the new document that this window already wrote (the NF-e grid
     // posts it) goes, and only while nothing else hangs on it.
@@ -943,6 +974,9 @@ void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
 void TFVendas2::AfterScroll()
 {
     if (editando()) return;
+    // Moving away ends the new document's grace: it is a posted document now.
+    if (!m_chaveInserida.isEmpty() && TVendas.FieldByName(QStringLiteral("Chave")).AsString() != m_chaveInserida)
+        m_chaveInserida.clear();
     const bool ativo = TVendas.Active() && !TVendas.IsEmpty() && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
     m_dbgNotas->setEnabled(ativo);
     if (m_dbgCAR) m_dbgCAR->setEnabled(ativo);
@@ -953,6 +987,18 @@ void TFVendas2::AfterScroll()
     if (TCFOP.Active() && !TVendas.IsEmpty())
         TCFOP.Locate(QStringLiteral("Chave"), TVendas.FieldByName(QStringLiteral("CFOP")).AsString());
     mostrarTotal(!ativo);
+}
+
+void TFVendas2::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_ajustada) return;
+    m_ajustada = true;
+    // As an MDI child: the main window's client height less 69, 1013 wide, at 4, 4.
+    QWidget* quadro = parentWidget();
+    QMdiArea* area = nullptr;
+    for (QWidget* w = quadro; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
+    if (area && quadro) quadro->setGeometry(4, 4, 1013, std::max(500, area->viewport()->height() - 69));
 }
 
 void TFVendas2::closeEvent(QCloseEvent* e)
@@ -980,7 +1026,12 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
         }
     } else if (e->type() == QEvent::FocusOut) {
         if (o == m_dbgNotas) {
-            DBGNotasExit();
+            // A cell's editor takes the focus inside the grid: that is no exit.
+            QMetaObject::invokeMethod(this, [this] {
+                QWidget* foco = QApplication::focusWidget();
+                if (foco && (foco == m_dbgNotas || m_dbgNotas->isAncestorOf(foco))) return;
+                DBGNotasExit();
+            }, Qt::QueuedConnection);
         } else if (nome == u"DBEDocumento" || nome == u"DBEManifesto") {
             if (!EDocumentoExit()) return false;
         } else if (nome == u"DBEEmissao" || nome == u"DBETpRecebimento" || nome.startsWith(u"DBECod")) {

@@ -76,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -91,6 +92,8 @@ private:
     bool editando() const;
     void mostrarTotal(bool sempre);
     void indisponivel();
+    void editarLinhaServico();
+    void cancelarLinhaServico();
     QString mensagemEmpresa();
 
     db::Database& m_banco;
@@ -99,6 +102,7 @@ private:
     bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
     QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
     bool m_calculando = false;
+    bool m_ajustada = false;
 
     QToolButton* m_sbLocalizar = nullptr;
     QLineEdit* m_eLocCliente = nullptr;
@@ -117,6 +121,11 @@ private:
 
 // The open window (null while closed).
 extern TFVendas2* FVendas2;
+
+// Settings read when the window opens ([BDados] of the ini file): CT-e issue
+// ("Sim"/"Não"), its environment ("1" production, "2" homologation) and the
+// port of the slip printer.
+extern QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace sales {
 // Registers "TFVendas2" (MDI child) and "TFCFOP" in the command registry.

@@ -47,7 +47,7 @@ enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, EndsWith, IsNull, 
 struct Condition {
     QString column;
     Op op = Op::Eq;
-    QVariant value;               // C++ form of the column's type (Currency as Currency raw or number)
+    QVariant value;               // as Field::SetValue takes it (money: qlonglong raw, or units)
     bool caseInsensitive = false; // text comparisons (Eq, Ne, StartsWith, Contains, EndsWith)
 };
 

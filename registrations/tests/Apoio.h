@@ -3,6 +3,7 @@
 // of the receivables and stock tables these tests read, when their owners
 // have not declared them in this program.
 #include "core/Tabelas.h"
+#include "core/tests/BancosTeste.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -20,30 +21,43 @@ inline void DeclararTabelasVizinhas()
                             .money(QStringLiteral("Valor")).date(QStringLiteral("Emissao"))
                             .date(QStringLiteral("Vencimento")).date(QStringLiteral("Recebimento"))
                             .text(QStringLiteral("Cancelado"), 1).text(QStringLiteral("Tipo"), 2)
-                            .index({QStringLiteral("Cliente")}));
+                            .date(QStringLiteral("DataVendaCredito")).index({QStringLiteral("Cliente")}));
     if (!db::Schema::find(QStringLiteral("Estoque")))
         db::Schema::add(db::TableDef(QStringLiteral("Estoque"))
                             .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Produto"), 30)
-                            .real(QStringLiteral("Quantidade")).text(QStringLiteral("Cancelado"), 1)
-                            .index({QStringLiteral("Produto")}));
+                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
+                            .text(QStringLiteral("Cancelado"), 1).dateTime(QStringLiteral("Data"))
+                            .text(QStringLiteral("Cliente"), 5).index({QStringLiteral("Produto")}));
+    if (!db::Schema::find(QStringLiteral("Caixa")))
+        db::Schema::add(db::TableDef(QStringLiteral("Caixa"))
+                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Operacao"), 2)
+                            .text(QStringLiteral("Despesa"), 15));
+    if (!db::Schema::find(QStringLiteral("CAPagar")))
+        db::Schema::add(db::TableDef(QStringLiteral("CAPagar"))
+                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Tipo"), 2));
 }
 
-class Banco : public ::testing::Test {
+// A database on back-end B (bancoteste::SQLite or bancoteste::Firebird;
+// Firebird skips without its settings) with every declared table created.
+template <class B>
+class BancoEm : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        db::ConnectionParams p;
-        p.backend = db::Backend::SQLite;
-        p.location = pasta.filePath(QStringLiteral("dados.db"));
-        d.configure(p);
+        if (bancoteste::Parametros(B::tipo, pasta).location.isEmpty())
+            GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
         QString erro;
-        ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+        ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
         core::DeclararTabelas();
         DeclararTabelasVizinhas();
         core::CriarTabelas(d);
     }
-    void TearDown() override { d.close(); }
+    void TearDown() override
+    {
+        db::sql::dropCache(d.connectionName());
+        d.close();
+    }
 
     void exec(const QString& sql, const QVariantList& v = {}) { db::sql::exec(d, sql, v); }
     QVariant valor(const QString& sql, const QVariantList& v = {})
@@ -55,5 +69,7 @@ protected:
     QTemporaryDir pasta;
     db::Database d{QStringLiteral("TesteCadastros")};
 };
+
+using Banco = BancoEm<bancoteste::SQLite>;
 
 }

@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,7 +207,10 @@ TEST_F(Janela, PostReabreNavegadores)
     TFCadastros w;
     auto& a = w.aba(TFCadastros::Servicos);
     w.PageControl1->setCurrentIndex(TFCadastros::Servicos);
+    w.show();
+    QApplication::setActiveWindow(&w);
     a.movimento->Clicar(DBNavigator::Incluir);
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBEServico")));
     EXPECT_FALSE(a.navegacao->isEnabled());
     EXPECT_FALSE(a.movimento->isEnabled());
     ds("TServicos").FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S001"));
@@ -212,6 +218,51 @@ TEST_F(Janela, PostReabreNavegadores)
     a.gravacao->Clicar(DBNavigator::Gravar);
     EXPECT_TRUE(a.navegacao->isEnabled());
     EXPECT_TRUE(a.movimento->isEnabled());
+}
+
+TEST_F(Janela, VariantesDoPerfil)
+{
+    struct Caso {
+        int perfil;
+        const char* controle;
+        const char* texto;
+    } casos[] = {
+        {3, "LDBEValorMeta", "Boleto"},      {3, "LDBEObjetivo", "Frete"},
+        {23, "LDBEFinal", "Venc. Alvará"},   {23, "LDBEDSP", "DSP"},
+        {42, "LDBCBTabela", "Pasta"},        {64, "DBCBPromocao", "IPI Valor"},
+        {66, "LDBEVendedorCPF", "CNPJ"},     {66, "LDBEVendedorRG", "Responsável"},
+        {67, "LDBEObjetivo", "Desconto"},    {73, "LDBEReferencia", "ONU"},
+        {76, "LDBECustoRateiado", "Encargos"}, {84, "LDBLCProdFornecedor", "Fabricante"},
+        {85, "LDBEEmbalagem", "Numeração"},  {0, "LDBEObjetivo", "Obj."},
+    };
+    for (const Caso& c : casos) {
+        perfil::Iniciar(c.perfil);
+        TFCadastros w;
+        QWidget* ctl = w.Controle<QWidget>(QString::fromLatin1(c.controle));
+        ASSERT_TRUE(ctl) << c.controle;
+        const QString texto = qobject_cast<QLabel*>(ctl) ? qobject_cast<QLabel*>(ctl)->text()
+                                                         : qobject_cast<QAbstractButton*>(ctl)->text();
+        EXPECT_EQ(texto, QString::fromUtf8(c.texto)) << c.perfil << " " << c.controle;
+    }
+    perfil::Iniciar(42);
+    {
+        TFCadastros w;
+        EXPECT_EQ(w.Controle<QComboBox>(QStringLiteral("DBCBTabela"))->count(), 11);
+    }
+    perfil::Iniciar(244);
+    {
+        TFCadastros w;
+        auto* e = w.Controle<DBEdit>(QStringLiteral("DBEUltimaVenda"));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->NomeCampo(), QStringLiteral("CAR3"));
+    }
+    perfil::Iniciar(6);
+    negados << direitos::Coluna(Direito::Administrar);
+    {
+        TFCadastros w;
+        EXPECT_TRUE(w.Controle<DBEdit>(QStringLiteral("DBELimite"))->SomenteLeitura);
+    }
+    perfil::Iniciar(0);
 }
 
 TEST_F(Janela, RegistradaNoMenu)

@@ -77,22 +77,25 @@ TEST(CGCEmpresa, SoComQuatorzeDigitos)
     }
 }
 
-class RegrasBanco : public apoio::Banco {
+template <class B>
+class RegrasBanco : public apoio::BancoEm<B> {
 protected:
     void produto(const QString& codigo, const QString& referencia, const QString& grupo = QStringLiteral("0001"))
     {
-        exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Referencia, Grupo, Servico, Tabela, Promocao) "
+        this->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Referencia, Grupo, Servico, Tabela, Promocao) "
                             "VALUES (?, ?, ?, ?, 'F', 'T', 'F')"),
              {codigo, QStringLiteral("Produto ") + codigo, referencia, grupo});
     }
 };
 
-TEST_F(RegrasBanco, ReferenciaDeOutroProduto)
+TYPED_TEST_SUITE(RegrasBanco, bancoteste::Todos);
+
+TYPED_TEST(RegrasBanco, ReferenciaDeOutroProduto)
 {
-    produto(QStringLiteral("0001"), QStringLiteral("XY / AB / CD"));
-    produto(QStringLiteral("0002"), QStringLiteral("ABC / XY"));
-    produto(QStringLiteral("0003"), QStringLiteral("EF"));
-    produto(QStringLiteral("0004"), QStringLiteral("G_ / H%"));
+    this->produto(QStringLiteral("0001"), QStringLiteral("XY / AB / CD"));
+    this->produto(QStringLiteral("0002"), QStringLiteral("ABC / XY"));
+    this->produto(QStringLiteral("0003"), QStringLiteral("EF"));
+    this->produto(QStringLiteral("0004"), QStringLiteral("G_ / H%"));
     struct Caso {
         const char* referencia;
         const char* produto;
@@ -111,26 +114,26 @@ TEST_F(RegrasBanco, ReferenciaDeOutroProduto)
         {"", "0009", false},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(ReferenciaUtilizada(d, QString::fromLatin1(c.referencia), QString::fromLatin1(c.produto)), c.usada)
+        EXPECT_EQ(ReferenciaUtilizada(this->d, QString::fromLatin1(c.referencia), QString::fromLatin1(c.produto)), c.usada)
             << c.referencia << " " << c.produto;
 }
 
-TEST_F(RegrasBanco, MudancaDeCodigoLevaOEstoque)
+TYPED_TEST(RegrasBanco, MudancaDeCodigoLevaOEstoque)
 {
-    produto(QStringLiteral("0001"), {});
-    produto(QStringLiteral("0002"), {});
+    this->produto(QStringLiteral("0001"), {});
+    this->produto(QStringLiteral("0002"), {});
     for (int i = 0; i < 120; ++i)
-        exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0001', 1, 'F')"));
-    exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0002', 1, 'F')"));
+        this->exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0001', 1, 'F')"));
+    this->exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0002', 1, 'F')"));
 
-    db::Table t(d, QStringLiteral("Cad_Produtos"));
+    db::Table t(this->d, QStringLiteral("Cad_Produtos"));
     t.Open();
     ASSERT_TRUE(t.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
     t.Edit();
     t.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("0100"));
     ASSERT_TRUE(GravarProduto(t, QStringLiteral("0001")));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 120);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0001'")).toInt(), 0);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 120);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0001'")).toInt(), 0);
 
     // A new code that another product holds: the row is refused by the
     // key and the stock stays where it was.
@@ -138,36 +141,42 @@ TEST_F(RegrasBanco, MudancaDeCodigoLevaOEstoque)
     t.Edit();
     t.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("0002"));
     EXPECT_THROW(GravarProduto(t, QStringLiteral("0100")), db::Error);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 120);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0002'")).toInt(), 1);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '0100'")).toInt(), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 120);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0002'")).toInt(), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '0100'")).toInt(), 1);
     t.Cancel();
 
     // A failing stock rename undoes the row as well.
-    exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON Estoque BEGIN SELECT RAISE(ABORT, 'travado'); END"));
+    if (this->d.backend() == db::Backend::SQLite)
+        this->exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON Estoque BEGIN SELECT RAISE(ABORT, 'travado'); END"));
+    else
+        this->exec(QStringLiteral("CREATE EXCEPTION travado 'travado'")),
+            this->exec(QStringLiteral("CREATE TRIGGER falha FOR Estoque BEFORE UPDATE AS BEGIN EXCEPTION travado; END"));
     ASSERT_TRUE(t.Locate(QStringLiteral("Produto"), QStringLiteral("0100")));
     t.Edit();
     t.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("0200"));
     EXPECT_THROW(GravarProduto(t, QStringLiteral("0100")), db::Error);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '0200'")).toInt(), 0);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '0100'")).toInt(), 1);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 120);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '0200'")).toInt(), 0);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '0100'")).toInt(), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 120);
     EXPECT_EQ(t.state(), db::State::Browse);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Produto")).AsString(), QStringLiteral("0100"));
 }
 
-TEST_F(RegrasBanco, GrupoLevaSeusFlagsAoGravar)
+TYPED_TEST(RegrasBanco, GrupoLevaSeusFlagsAoGravar)
 {
-    exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Tabela, Promocao) VALUES ('0001', 'Peças', 'Sim', 'Não')"));
-    exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Tabela, Promocao) VALUES ('0002', 'Outros', 'Sim', 'Não')"));
-    produto(QStringLiteral("0001"), {}, QStringLiteral("0001"));
-    produto(QStringLiteral("0002"), {}, QStringLiteral("0001"));
-    produto(QStringLiteral("0003"), {}, QStringLiteral("0002"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Tabela, Promocao) VALUES ('0001', 'Peças', 'Sim', 'Não')"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Tabela, Promocao) VALUES ('0002', 'Outros', 'Sim', 'Não')"));
+    this->produto(QStringLiteral("0001"), {}, QStringLiteral("0001"));
+    this->produto(QStringLiteral("0002"), {}, QStringLiteral("0001"));
+    this->produto(QStringLiteral("0003"), {}, QStringLiteral("0002"));
     auto tabelas = [&] {
-        return valor(QStringLiteral("SELECT GROUP_CONCAT(Tabela || Promocao, ',') FROM "
-                                    "(SELECT Tabela, Promocao FROM Cad_Produtos ORDER BY Produto)")).toString();
+        QStringList l;
+        auto q = db::sql::exec(this->d, QStringLiteral("SELECT Tabela, Promocao FROM Cad_Produtos ORDER BY Produto"));
+        while (q->next()) l << q->value(0).toString().trimmed() + q->value(1).toString().trimmed();
+        return l.join(u',');
     };
-    db::Table g(d, QStringLiteral("Cad_Grupos"));
+    db::Table g(this->d, QStringLiteral("Cad_Grupos"));
     g.Open();
     ASSERT_TRUE(g.Locate(QStringLiteral("Grupo"), QStringLiteral("0001")));
 
@@ -196,49 +205,53 @@ TEST_F(RegrasBanco, GrupoLevaSeusFlagsAoGravar)
     }
 }
 
-TEST_F(RegrasBanco, CGCDaEmpresaReescritoUmaVez)
+TYPED_TEST(RegrasBanco, CGCDaEmpresaReescritoUmaVez)
 {
-    exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('Transportes', '12345678000190')"));
-    db::Table e(d, QStringLiteral("Cad_Empresa"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('Transportes', '12345678000190')"));
+    db::Table e(this->d, QStringLiteral("Cad_Empresa"));
     e.Open();
     AjustarCGCEmpresa(e);
-    EXPECT_EQ(valor(QStringLiteral("SELECT CGC FROM Cad_Empresa")).toString(), QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CGC FROM Cad_Empresa")).toString(), QStringLiteral("12.345.678/0001-90"));
     AjustarCGCEmpresa(e);
     EXPECT_EQ(e.state(), db::State::Browse);
-    EXPECT_EQ(valor(QStringLiteral("SELECT CGC FROM Cad_Empresa")).toString(), QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CGC FROM Cad_Empresa")).toString(), QStringLiteral("12.345.678/0001-90"));
 }
 
-class Clientes : public apoio::Banco {
+template <class B>
+class Clientes : public apoio::BancoEm<B> {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
-        direitos::DefinirFonte([this](const QString& coluna) { return direitosNegados.contains(coluna) ? "F" : "T"; });
+        apoio::BancoEm<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        direitos::DefinirFonte([this](const QString& coluna) { return this->direitosNegados.contains(coluna) ? "F" : "T"; });
     }
     void TearDown() override
     {
         direitos::DefinirFonte({});
-        apoio::Banco::TearDown();
+        apoio::BancoEm<B>::TearDown();
     }
     void cliente(const QString& codigo, const QString& cgc, const QString& limite = QStringLiteral("0"),
                  const QString& nome = {})
     {
-        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CGC, CCorrente, Limite, Bloqueio) "
+        this->exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CGC, CCorrente, Limite, Bloqueio) "
                             "VALUES (?, ?, ?, 'F', ?, 'F')"),
              {codigo, nome.isEmpty() ? QStringLiteral("Cliente ") + codigo : nome, cgc, limite.toDouble()});
     }
     void titulo(const QString& cliente, double valor, const QString& emissao, bool recebido, bool cancelado)
     {
-        exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Recebimento, Cancelado) VALUES (?, ?, ?, ?, ?)"),
+        this->exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Recebimento, Cancelado) VALUES (?, ?, ?, ?, ?)"),
              {cliente, valor, emissao, recebido ? QVariant(emissao) : QVariant(), cancelado ? "T" : "F"});
     }
     QStringList direitosNegados;
 };
 
-TEST_F(Clientes, MesmoCPFCNPJPelosDigitos)
+TYPED_TEST_SUITE(Clientes, bancoteste::Todos);
+
+TYPED_TEST(Clientes, MesmoCPFCNPJPelosDigitos)
 {
-    cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
-    cliente(QStringLiteral("00002"), QStringLiteral("123.456.789-09"));
+    this->cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
+    this->cliente(QStringLiteral("00002"), QStringLiteral("123.456.789-09"));
     struct Caso {
         const char* cgc;
         const char* cliente;
@@ -251,7 +264,7 @@ TEST_F(Clientes, MesmoCPFCNPJPelosDigitos)
         {"11222333000182", "00009", nullptr},
     };
     for (const Caso& c : casos) {
-        const auto r = ClienteComMesmoCPFCNPJ(d, QString::fromLatin1(c.cgc), QString::fromLatin1(c.cliente));
+        const auto r = ClienteComMesmoCPFCNPJ(this->d, QString::fromLatin1(c.cgc), QString::fromLatin1(c.cliente));
         if (c.achado)
             EXPECT_EQ(r, QString::fromLatin1(c.achado)) << c.cgc;
         else
@@ -259,27 +272,27 @@ TEST_F(Clientes, MesmoCPFCNPJPelosDigitos)
     }
 }
 
-TEST_F(Clientes, CGCDuplicadoNaInclusaoDescartaONovo)
+TYPED_TEST(Clientes, CGCDuplicadoNaInclusaoDescartaONovo)
 {
-    cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
-    db::Table t(d, QStringLiteral("Cad_Clientes"));
+    this->cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
+    db::Table t(this->d, QStringLiteral("Cad_Clientes"));
     t.Open();
     t.Insert();
     t.FieldByName(QStringLiteral("Cliente")).SetAsString(QStringLiteral("00002"));
     t.FieldByName(QStringLiteral("CGC")).SetAsString(QStringLiteral("11.222.333/0001-81"));
     RespostasRoteirizadas r;
-    EXPECT_EQ(ConferirCGCCliente(t, d, true, {}), SaidaCGC::Duplicado);
+    EXPECT_EQ(ConferirCGCCliente(t, this->d, true, {}), SaidaCGC::Duplicado);
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Cliente já cadastrado")});
     EXPECT_EQ(t.state(), db::State::Browse);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Cliente")).AsString(), QStringLiteral("00001"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes")).toInt(), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes")).toInt(), 1);
 }
 
-TEST_F(Clientes, CGCDuplicadoNaAlteracaoNuncaExcluiOExistente)
+TYPED_TEST(Clientes, CGCDuplicadoNaAlteracaoNuncaExcluiOExistente)
 {
-    cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
-    cliente(QStringLiteral("00002"), QStringLiteral("123.456.789-09"));
-    db::Table t(d, QStringLiteral("Cad_Clientes"));
+    this->cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
+    this->cliente(QStringLiteral("00002"), QStringLiteral("123.456.789-09"));
+    db::Table t(this->d, QStringLiteral("Cad_Clientes"));
     t.Open();
     ASSERT_TRUE(t.Locate(QStringLiteral("Cliente"), QStringLiteral("00002")));
     t.Edit();
@@ -287,19 +300,19 @@ TEST_F(Clientes, CGCDuplicadoNaAlteracaoNuncaExcluiOExistente)
     t.FieldByName(QStringLiteral("CGC")).SetAsString(QStringLiteral("11222333000181"));
     RespostasRoteirizadas r;
     r.padrao(ui::Botao::Sim);   // a deletion question, were one asked, would be answered yes
-    EXPECT_EQ(ConferirCGCCliente(t, d, true, QStringLiteral("123.456.789-09")), SaidaCGC::Duplicado);
+    EXPECT_EQ(ConferirCGCCliente(t, this->d, true, QStringLiteral("123.456.789-09")), SaidaCGC::Duplicado);
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Cliente já cadastrado")});
-    EXPECT_EQ(valor(QStringLiteral("SELECT CGC FROM Cad_Clientes WHERE Cliente = '00002'")).toString(),
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CGC FROM Cad_Clientes WHERE Cliente = '00002'")).toString(),
               QStringLiteral("123.456.789-09"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT Fone FROM Cad_Clientes WHERE Cliente = '00002'")).toString(),
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Fone FROM Cad_Clientes WHERE Cliente = '00002'")).toString(),
               QStringLiteral("3333-4444"));
     EXPECT_EQ(t.FieldByName(QStringLiteral("Cliente")).AsString(), QStringLiteral("00001"));
 }
 
-TEST_F(Clientes, ConferenciaDoCGC)
+TYPED_TEST(Clientes, ConferenciaDoCGC)
 {
-    cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
-    db::Table t(d, QStringLiteral("Cad_Clientes"));
+    this->cliente(QStringLiteral("00001"), QStringLiteral("11222333000181"));
+    db::Table t(this->d, QStringLiteral("Cad_Clientes"));
     t.Open();
     struct Caso {
         const char* cgc;
@@ -319,50 +332,50 @@ TEST_F(Clientes, ConferenciaDoCGC)
         t.FieldByName(QStringLiteral("Cliente")).SetAsString(QStringLiteral("00002"));
         t.FieldByName(QStringLiteral("CGC")).SetAsString(QString::fromLatin1(c.cgc));
         RespostasRoteirizadas r;
-        EXPECT_EQ(ConferirCGCCliente(t, d, c.buscar, {}), c.saida) << c.cgc;
+        EXPECT_EQ(ConferirCGCCliente(t, this->d, c.buscar, {}), c.saida) << c.cgc;
         EXPECT_EQ(r.ultimo(), c.mensagem ? QString::fromUtf8(c.mensagem) : QString()) << c.cgc;
         EXPECT_EQ(t.state(), db::State::Insert) << c.cgc;
         t.Cancel();
     }
 }
 
-TEST_F(Clientes, BloqueioAlternaEPedeDireito)
+TYPED_TEST(Clientes, BloqueioAlternaEPedeDireito)
 {
-    cliente(QStringLiteral("00001"), {});
-    db::Table t(d, QStringLiteral("Cad_Clientes"));
+    this->cliente(QStringLiteral("00001"), {});
+    db::Table t(this->d, QStringLiteral("Cad_Clientes"));
     t.Open();
     RespostasRoteirizadas r;
     EXPECT_TRUE(AlternarBloqueio(t, false));
     EXPECT_EQ(r.ultimo(), QStringLiteral("Cliente inativado com sucesso"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes")).toString(), QStringLiteral("T"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes")).toString(), QStringLiteral("T"));
     EXPECT_TRUE(AlternarBloqueio(t, false));
     EXPECT_EQ(r.ultimo(), QStringLiteral("Cliente ativado com sucesso"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes")).toString(), QStringLiteral("F"));
     EXPECT_TRUE(AlternarBloqueio(t, true));
     EXPECT_EQ(r.ultimo(), QStringLiteral("Conta corrente bloqueada com sucesso"));
     EXPECT_TRUE(AlternarBloqueio(t, true));
     EXPECT_EQ(r.ultimo(), QStringLiteral("Conta corrente desbloqueada com sucesso"));
 
-    direitosNegados << direitos::Coluna(Direito::LiberarBloqueio);
+    this->direitosNegados << direitos::Coluna(Direito::LiberarBloqueio);
     EXPECT_FALSE(AlternarBloqueio(t, false));
     EXPECT_EQ(r.ultimo(), direitos::MensagemSemPermissao);
-    EXPECT_EQ(valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes")).toString(), QStringLiteral("F"));
     EXPECT_EQ(t.state(), db::State::Browse);
 }
 
-TEST_F(Clientes, SaldoEUltimoTitulo)
+TYPED_TEST(Clientes, SaldoEUltimoTitulo)
 {
-    cliente(QStringLiteral("00001"), {}, QStringLiteral("1000"));
-    cliente(QStringLiteral("00002"), {}, QStringLiteral("500"));
-    cliente(QStringLiteral("00003"), {}, QStringLiteral("0"));
-    titulo(QStringLiteral("00001"), 100, QStringLiteral("2024-03-01"), false, false);
-    titulo(QStringLiteral("00001"), 50.25, QStringLiteral("2024-05-10"), false, false);
-    titulo(QStringLiteral("00001"), 70, QStringLiteral("2024-06-01"), true, false);    // received: newest title, no debt
-    titulo(QStringLiteral("00001"), 999, QStringLiteral("2024-07-01"), false, true);   // cancelled: ignored
-    titulo(QStringLiteral("00003"), 30, QStringLiteral("2023-01-02"), false, true);
+    this->cliente(QStringLiteral("00001"), {}, QStringLiteral("1000"));
+    this->cliente(QStringLiteral("00002"), {}, QStringLiteral("500"));
+    this->cliente(QStringLiteral("00003"), {}, QStringLiteral("0"));
+    this->titulo(QStringLiteral("00001"), 100, QStringLiteral("2024-03-01"), false, false);
+    this->titulo(QStringLiteral("00001"), 50.25, QStringLiteral("2024-05-10"), false, false);
+    this->titulo(QStringLiteral("00001"), 70, QStringLiteral("2024-06-01"), true, false);    // received: newest title, no debt
+    this->titulo(QStringLiteral("00001"), 999, QStringLiteral("2024-07-01"), false, true);   // cancelled: ignored
+    this->titulo(QStringLiteral("00003"), 30, QStringLiteral("2023-01-02"), false, true);
 
-    CalculoClientes calculo(d);
-    db::Table t(d, QStringLiteral("Cad_Clientes"));
+    CalculoClientes calculo(this->d);
+    db::Table t(this->d, QStringLiteral("Cad_Clientes"));
     t.AddCalculatedField(QStringLiteral("SaldoCAR"), db::FieldType::Money);
     t.AddCalculatedField(QStringLiteral("CAR3"), db::FieldType::DateTime);
     t.OnCalcFields = [&](db::Dataset& ds) { calculo.Calcular(ds); };

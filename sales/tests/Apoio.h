@@ -9,6 +9,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "receivables/TabelasReceber.h"
+#include "registrations/TabelasICMS.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
@@ -17,16 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace apoio {
-
-// The ICMS rates register belongs to the registrations; until it is
-// declared there the tests declare the columns the freight defaults read.
-inline void DeclararICMS()
-{
-    if (!db::Schema::find(QStringLiteral("Cad_ICMS")))
-        db::Schema::add(db::TableDef(QStringLiteral("Cad_ICMS"))
-                            .text(QStringLiteral("UF"), 2).real(QStringLiteral("Aliquota1"))
-                            .real(QStringLiteral("Reducao1")).primaryKey({QStringLiteral("UF")}));
-}
 
 class Banco : public ::testing::Test {
 protected:
@@ -44,7 +35,7 @@ protected:
         receivables::DeclararTabelas();
         finance::DeclararTabelas();
         sales::DeclararTabelas();
-        DeclararICMS();
+        registrations::DeclararTabelasICMS();
         core::CriarTabelas(d);
         direitos::DefinirFonte([this](const QString& coluna) {
             return direitosConcedidos.contains(coluna) ? QStringLiteral("T") : QStringLiteral("F");

@@ -1,0 +1,18 @@
+#pragma once
+// Wiring of the lookup dialogs, the tax-rate and plates windows and the
+// synthetic-forecast routine of the registrations.
+namespace registrations {
+
+// Declares the tables these windows own and registers in the command
+// registry: TFClientes, TFFornecedores2, TFGrupos2, TFPlanoContas,
+// TFServicos, TFCadastroICMS, TFCadastroIS, TFPlacas and the routine
+// "AtualizarPrevisaoSinteticas". Call at start-up before the tables are
+// created (before the main window is built).
+void RegistrarConsultas();
+
+// The routine behind "Atualizar previsão de contas sintéticas": recomputes
+// the synthetic forecasts, then closes and reopens the data module's
+// TDespesas. Errors reach the default error dialog; nothing else is shown.
+void AtualizarPrevisaoContasSinteticas();
+
+}

@@ -1,0 +1,49 @@
+#include "registrations/TabelasICMS.h"
+
+#include "platform/db/Schema.h"
+
+namespace registrations {
+
+void DeclararTabelasICMS()
+{
+    static const bool feito = [] {
+        // One row per state; the window edits only the rows that exist.
+        db::TableDef icms(QStringLiteral("Cad_ICMS"));
+        icms.text(QStringLiteral("UF"), 2);
+        for (int i = 1; i <= 5; ++i) {
+            icms.real(QStringLiteral("Aliquota%1").arg(i));
+            icms.real(QStringLiteral("Reducao%1").arg(i));
+            icms.real(QStringLiteral("AliquotaInterna%1").arg(i));
+        }
+        icms.real(QStringLiteral("Antecipacao")).real(QStringLiteral("Antecipacao2"))
+            .real(QStringLiteral("Antecipacao3")).real(QStringLiteral("Antecipacao4"));
+        icms.primaryKey({QStringLiteral("UF")});
+        db::Schema::add(icms);
+
+        // Several rows (one per state) share a table key `Chave`; rows are
+        // told apart by `Registro`, which the database numbers.
+        db::Schema::add(db::TableDef(QStringLiteral("Cad_IcmsSubst"))
+                            .autoIncrement(QStringLiteral("Registro"))
+                            .integer(QStringLiteral("Chave")).text(QStringLiteral("UF"), 2)
+                            .real(QStringLiteral("Agregacao")).real(QStringLiteral("Reducao"))
+                            .real(QStringLiteral("ICMS")).real(QStringLiteral("ICMSSimples"))
+                            .index({QStringLiteral("Chave")}).index({QStringLiteral("UF")}));
+        return true;
+    }();
+    (void)feito;
+}
+
+const QStringList& UFs()
+{
+    static const QStringList l = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "EX", "GO",
+                                  "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ",
+                                  "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    return l;
+}
+
+bool UFValida(const QString& uf)
+{
+    return UFs().contains(uf);
+}
+
+}

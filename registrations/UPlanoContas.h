@@ -1,0 +1,27 @@
+#pragma once
+// "Plano de contas": picks an account of the chart (the data module's
+// TDespesas, without the reserved "AU") into ContaSelecionada.
+#include "registrations/DialogoLocalizar.h"
+
+// The account chosen (the caller clears it before showing the dialog).
+extern QString ContaSelecionada;
+
+class TFPlanoContas : public registrations::DialogoLocalizar {
+    Q_OBJECT
+public:
+    explicit TFPlanoContas(QWidget* pai = nullptr);
+
+    void FormShow();
+    void RadioGroup1Click(int indice) override;
+    void ELocalizarChange(const QString& texto) override;
+    void ELocalizarEnter() override;
+    void DBGrid1CellClick() override;
+    void DBGrid1DblClick() override;
+    void DBGrid1Enter() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void escolher();
+};

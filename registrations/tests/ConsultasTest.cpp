@@ -1,0 +1,69 @@
+// What the registrations register, and the bank operation columns that
+// bank collection reads.
+#include "ConsultasTeste.h"
+#include "core/Comandos.h"
+#include "registrations/Consultas.h"
+#include "registrations/PrazosRecebimento.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace {
+
+class Consultas : public consultasteste::Banco {};
+
+TEST_F(Consultas, EveryWindowIsRegisteredAndOpensOverTheDataModule)
+{
+    registrations::RegistrarConsultas();
+    modulo();
+    for (const char* nome : {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
+                             "TFCadastroICMS", "TFCadastroIS", "TFPlacas"}) {
+        std::unique_ptr<QWidget> w(comandos::CriarJanela(QLatin1String(nome)));
+        ASSERT_NE(w, nullptr) << nome;
+        EXPECT_NE(qobject_cast<QDialog*>(w.get()), nullptr) << nome;
+    }
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+}
+
+TEST_F(Consultas, NewBankOperationGetsCollectionDefaultsAndKeepsWideFields)
+{
+    TDataModule1& m = modulo();
+    m.TOperacoes.Open();
+    m.TOperacoes.Insert();
+    m.TOperacoes.FieldByName(QStringLiteral("Descricao")).SetAsString(QStringLiteral("Banco do Brasil"));
+    m.TOperacoes.FieldByName(QStringLiteral("Convenio")).SetAsString(QStringLiteral("12345678901234567890"));
+    ASSERT_TRUE(m.TOperacoes.Post());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Convenio FROM Operacoes WHERE Operacao = '01'")).toString(),
+              QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cartorio FROM Operacoes WHERE Operacao = '01'")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DiasProtesto FROM Operacoes WHERE Operacao = '01'")).toInt(), 5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Posto FROM Operacoes WHERE Operacao = '01'")).toString(), QStringLiteral("07"));
+    // A row written by hand gets the same branch post from the database.
+    inserir(QStringLiteral("Operacoes"), {{"Operacao", "03"}});
+    EXPECT_EQ(valor(QStringLiteral("SELECT Posto FROM Operacoes WHERE Operacao = '03'")).toString(), QStringLiteral("07"));
+}
+
+TEST_F(Consultas, PaymentMethodTermsAndRatesOfAllTwelveInstalments)
+{
+    consultasteste::Valores v{{"Faturador", "01"}, {"Descricao", "Boleto 30/60"}};
+    v["Prazo01"] = 0.0;
+    v["Prazo02"] = 30.0;
+    v["Prazo12"] = 330.0;
+    v["Taxa02"] = 1.5;
+    v["Taxa12"] = 9.0;
+    inserir(QStringLiteral("Cad_Faturadores"), v);
+    TDataModule1& m = modulo();
+    m.TFaturadores.Open();
+    const auto p = registrations::PrazosRecebimento(m.TFaturadores);
+    EXPECT_EQ(p[0].dias, 0.0);
+    EXPECT_EQ(p[1].dias, 30.0);
+    EXPECT_DOUBLE_EQ(p[1].taxa, 1.5);
+    EXPECT_FALSE(p[2].dias.has_value());
+    EXPECT_DOUBLE_EQ(p[2].taxa, 0.0);
+    EXPECT_EQ(p[11].dias, 330.0);
+    EXPECT_DOUBLE_EQ(p[11].taxa, 9.0);
+    EXPECT_EQ(registrations::CampoPrazo(12), QStringLiteral("Prazo12"));
+    EXPECT_EQ(registrations::CampoTaxa(1), QStringLiteral("Taxa01"));
+}
+
+}

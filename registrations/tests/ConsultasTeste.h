@@ -1,0 +1,148 @@
+#pragma once
+// A fresh SQLite database per test with the core's tables and the tax
+// tables, and the shared data module over it (as DataModule1), for the
+// lookup dialogs and register windows.
+#include "core/Direitos.h"
+#include "core/Tabelas.h"
+#include "core/UDataModule1.h"
+#include "registrations/TabelasICMS.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace consultasteste {
+
+// A key pressed and released on `w`, as the user's keyboard sends it.
+inline void tecla(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, texto);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, texto);
+    QApplication::sendEvent(w, &release);
+}
+// Text typed into `w` one character at a time.
+inline void digitar(QWidget* w, const QString& texto)
+{
+    for (QChar c : texto) tecla(w, 0, Qt::NoModifier, QString(c));
+}
+
+using Valores = std::map<QString, QVariant>;
+
+// Declares `t`, or, when another test helper of this program has declared
+// a table of that name already, adds the columns of `t` it lacks (keeping
+// the ones it has, which other tests read).
+inline void DeclararOuCompletar(const db::TableDef& t)
+{
+    const db::TableDef* atual = db::Schema::find(t.name());
+    if (!atual) {
+        db::Schema::add(t);
+        return;
+    }
+    db::TableDef novo = *atual;
+    for (const db::ColumnDef& c : t.columns()) {
+        if (novo.column(c.name)) continue;
+        switch (c.type) {
+        case db::FieldType::Text: novo.text(c.name, c.size); break;
+        case db::FieldType::Integer: novo.integer(c.name); break;
+        case db::FieldType::Money: novo.money(c.name); break;
+        case db::FieldType::Float: novo.real(c.name); break;
+        case db::FieldType::Date: novo.date(c.name); break;
+        case db::FieldType::DateTime: novo.dateTime(c.name); break;
+        case db::FieldType::Boolean: novo.boolean(c.name); break;
+        case db::FieldType::Memo: novo.memo(c.name); break;
+        case db::FieldType::Blob: novo.blob(c.name); break;
+        }
+    }
+    db::Schema::add(novo);
+}
+
+// The columns of other subsystems' tables that the data module's queries
+// name, when their owners are not part of this program.
+inline void DeclararTabelasVizinhas()
+{
+    DeclararOuCompletar(db::TableDef(QStringLiteral("CAReceber"))
+                            .text(QStringLiteral("Cliente"), 5).money(QStringLiteral("Valor"))
+                            .date(QStringLiteral("Emissao")).date(QStringLiteral("Recebimento"))
+                            .date(QStringLiteral("DataVendaCredito")).text(QStringLiteral("Cancelado"), 1)
+                            .text(QStringLiteral("Tipo"), 2));
+    DeclararOuCompletar(db::TableDef(QStringLiteral("Estoque"))
+                            .text(QStringLiteral("Produto"), 30).text(QStringLiteral("Cliente"), 5)
+                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
+                            .date(QStringLiteral("Data")).text(QStringLiteral("Cancelado"), 1));
+    DeclararOuCompletar(db::TableDef(QStringLiteral("Caixa"))
+                            .text(QStringLiteral("Operacao"), 2).text(QStringLiteral("Despesa"), 15));
+}
+
+class Banco : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        db::ConnectionParams p;
+        p.backend = db::Backend::SQLite;
+        p.location = pasta.filePath(QStringLiteral("dados.db"));
+        d.configure(p);
+        QString erro;
+        ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+        core::DeclararTabelas();
+        registrations::DeclararTabelasICMS();
+        DeclararTabelasVizinhas();
+        core::CriarTabelas(d);
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+    }
+    void TearDown() override
+    {
+        if (DataModule1 == dm.get()) DataModule1 = nullptr;
+        dm.reset();
+        for (QString* s : {&CodigoSelecionado, &NomeClienteSelecionado, &CodigoProdutoSelecionado, &GrupoSelecionado,
+                           &TipoFoto})
+            s->clear();
+        direitos::DefinirFonte({});
+        d.close();
+    }
+
+    // The data module over the test database (its creation step is not run:
+    // the windows under test open the datasets they use).
+    TDataModule1& modulo()
+    {
+        if (!dm) {
+            dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
+            DataModule1 = dm.get();
+        }
+        return *dm;
+    }
+
+    void inserir(const QString& tabela, const Valores& v)
+    {
+        QStringList cols, marcas;
+        QVariantList vals;
+        const db::TableDef* t = db::Schema::find(tabela);
+        for (const auto& [c, valor] : v) {
+            cols << c;
+            marcas << QStringLiteral("?");
+            vals << db::sql::toDb(d.backend(), t->column(c)->type, db::sql::canonical(t->column(c)->type, valor));
+        }
+        db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, cols.join(u','), marcas.join(u',')),
+                      vals);
+    }
+    QVariant valor(const QString& sql, const QVariantList& v = {})
+    {
+        db::sql::Statement q = db::sql::exec(d, sql, v);
+        return q->next() ? q->value(0) : QVariant();
+    }
+
+    QTemporaryDir pasta;
+    db::Database d{QStringLiteral("TesteConsultas")};
+    std::unique_ptr<TDataModule1> dm;
+    RespostasRoteirizadas respostas;
+};
+
+}

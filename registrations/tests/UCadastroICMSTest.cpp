@@ -1,0 +1,58 @@
+// The ICMS rates window: edits existing state rows only.
+#include "ConsultasTeste.h"
+#include "registrations/UCadastroICMS.h"
+
+
+namespace {
+
+class CadastroICMS : public consultasteste::Banco {
+protected:
+    void SetUp() override
+    {
+        Banco::SetUp();
+        if (HasFatalFailure()) return;
+        inserir(QStringLiteral("Cad_ICMS"), {{"UF", "MG"}, {"Aliquota1", 18.0}});
+        inserir(QStringLiteral("Cad_ICMS"), {{"UF", "SP"}, {"Aliquota1", 18.0}});
+        modulo();
+    }
+    int linhas() { return valor(QStringLiteral("SELECT COUNT(*) FROM Cad_ICMS")).toInt(); }
+};
+
+TEST_F(CadastroICMS, NineteenColumnsAndAnEditedRateIsStored)
+{
+    {
+        TFCadastroICMS w;
+        w.show();
+        ASSERT_EQ(w.Modelo->columnCount(), 19);
+        EXPECT_EQ(w.Modelo->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Antecipação"));
+        EXPECT_EQ(w.Modelo->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Antecipação"));
+        EXPECT_FALSE(w.Modelo->flags(w.Modelo->index(0, 0)) & Qt::ItemIsEditable);   // the state is read-only
+        ASSERT_TRUE(w.Modelo->setData(w.Modelo->index(1, 1), QStringLiteral("12,5"), Qt::EditRole));
+        EXPECT_EQ(w.Modelo->index(1, 1).data().toString(), QStringLiteral("12,5"));
+        w.close();   // closing posts the row being edited
+    }
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Aliquota1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 12.5);
+}
+
+TEST_F(CadastroICMS, InsertAndDeleteKeysChangeNothingAndEnterWalksTheColumns)
+{
+    {
+        TFCadastroICMS w;
+        w.show();
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 17));
+        consultasteste::tecla(w.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(w.DBGrid1->currentIndex().column(), 18);
+        consultasteste::tecla(w.DBGrid1, Qt::Key_Return);   // past the last column: last row, first column
+        EXPECT_EQ(w.DBGrid1->currentIndex().row(), 1);
+        EXPECT_EQ(w.DBGrid1->currentIndex().column(), 0);
+        consultasteste::tecla(w.DBGrid1, Qt::Key_Insert);
+        consultasteste::tecla(w.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        consultasteste::tecla(w.DBGrid1, Qt::Key_Down);
+        EXPECT_EQ(w.Modelo->rowCount(), 2);
+        w.close();
+    }
+    EXPECT_EQ(linhas(), 2);
+}
+
+}
