@@ -293,11 +293,9 @@ TDataModule1::TDataModule1(db::Database& r, db::Database& c, bd::TipoBanco tipo)
         ds->Open();
 }
 
-TDataModule1::~TDataModule1()
-{
-    // Details first, so no master change reaches a closed detail.
-    for (db::Dataset* ds : m_porNome) ds->SetMaster(nullptr, {});
-}
+// Every detail is declared after its master, so it is destroyed first and
+// leaves its master's list on its own.
+TDataModule1::~TDataModule1() = default;
 
 db::Dataset* TDataModule1::Dataset(const QString& nome) const { return m_porNome.value(nome); }
 
