@@ -1,0 +1,24 @@
+#pragma once
+// The tables the application core owns and every subsystem shares: the
+// counter rows, the audit table, the settings row, the company row and the
+// registers kept by the shared data module.
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+
+#include <QList>
+
+namespace core {
+
+// Declares every table of the core in the schema registry. Safe to call more
+// than once; start-up and tests call it before creating tables.
+void DeclararTabelas();
+
+// The declarations made by DeclararTabelas.
+QList<const db::TableDef*> TabelasDoNucleo();
+
+// Creates whatever is missing of every declared table (also other
+// subsystems' declarations made so far) and, when the settings table is new,
+// gives it the row of a fresh installation. Throws db::Error.
+void CriarTabelas(db::Database& banco);
+
+}

@@ -1,0 +1,86 @@
+#include "BancosTeste.h"
+
+#include "platform/db/Sql.h"
+
+#include <QProcess>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace bancoteste {
+
+namespace {
+QString env(const char* n) { return qEnvironmentVariable(n); }
+
+bool isql(const QString& script, QString* saida)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    if (!p.waitForStarted(10000)) return false;
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    *saida = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Firebird {
+    QString local;
+    bool ok = false;
+    ~Firebird()
+    {
+        QString s;
+        if (ok)
+            isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
+                     .arg(local, env("PRADOMERIS_FB_USER"), env("PRADOMERIS_FB_PASSWORD")),
+                 &s);
+    }
+};
+
+Firebird& firebird()
+{
+    static Firebird fb = [] {
+        Firebird f;
+        if (env("PRADOMERIS_FB_HOST").isEmpty() || env("PRADOMERIS_FB_DIR").isEmpty()) return f;
+        const QString arquivo = QStringLiteral("%1/coretest-%2.fdb")
+                                    .arg(env("PRADOMERIS_FB_DIR"), QUuid::createUuid().toString(QUuid::Id128).left(12));
+        f.local = env("PRADOMERIS_FB_HOST") + u':' + arquivo;
+        QString saida;
+        f.ok = isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
+                        .arg(f.local, env("PRADOMERIS_FB_USER"), env("PRADOMERIS_FB_PASSWORD")),
+                    &saida);
+        if (!f.ok) ADD_FAILURE() << "isql-fb não criou o banco de teste: " << saida.toStdString();
+        return f;
+    }();
+    return fb;
+}
+}
+
+db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
+{
+    db::ConnectionParams p;
+    p.backend = tipo;
+    if (tipo == db::Backend::SQLite) {
+        p.location = pasta.filePath(QStringLiteral("dados.db"));
+    } else if (firebird().ok) {
+        p.location = firebird().local;
+        p.user = env("PRADOMERIS_FB_USER");
+        p.password = env("PRADOMERIS_FB_PASSWORD");
+    }
+    return p;
+}
+
+bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro)
+{
+    const db::ConnectionParams p = Parametros(tipo, pasta);
+    if (p.location.isEmpty()) return false;
+    d.configure(p);
+    if (!d.open(erro)) return false;
+    if (tipo != db::Backend::SQLite) {
+        db::sql::dropCache(d.connectionName());
+        for (const QString& t : d.connection().tables()) db::sql::execDirect(d, QStringLiteral("DROP TABLE ") + t);
+    }
+    return true;
+}
+
+}

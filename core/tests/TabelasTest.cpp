@@ -1,0 +1,82 @@
+// The core's tables on every back-end: created complete on a new database,
+// completed on an older one, and given the settings row once.
+#include "BancosTeste.h"
+
+#include "core/Tabelas.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Table.h"
+
+#include <QSqlRecord>
+
+using namespace bancoteste;
+
+template <class B>
+class Tabelas : public NosBancos<B> {};
+TYPED_TEST_SUITE(Tabelas, Todos);
+
+TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
+{
+    const QList<const db::TableDef*> tabelas = core::TabelasDoNucleo();
+    ASSERT_EQ(tabelas.size(), 30);
+    QStringList existentes = this->d.connection().tables();
+    for (QString& t : existentes) t = t.toUpper();
+    for (const db::TableDef* t : tabelas) {
+        ASSERT_TRUE(existentes.contains(t->name().toUpper())) << t->name().toStdString();
+        const QSqlRecord r = this->d.connection().record(t->name());
+        EXPECT_EQ(r.count(), t->columns().size()) << t->name().toStdString();
+    }
+    // A few widths every later window relies on.
+    struct Caso { const char* tabela; const char* coluna; int largura; } casos[] = {
+        {"Numeracao", "Vendas", 6},      {"Numeracao", "MDFe", 9},         {"Cad_Vendedor", "Vendedor", 5},
+        {"Cad_Clientes", "Vendedor", 5}, {"Cad_Clientes", "Cliente", 5},   {"Cad_Produtos", "Produto", 30},
+        {"ProdutoCliente", "Produto", 30}, {"Operacoes", "Convenio", 20},  {"Cad_Empresa", "RazaoSocial", 100},
+        {"Cad_Clientes", "Endereco", 100}, {"Cad_Clientes", "Observacoes", 255},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(db::Schema::find(QLatin1String(c.tabela))->column(QLatin1String(c.coluna))->size, c.largura)
+            << c.tabela << "." << c.coluna;
+}
+
+TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
+{
+    core::CriarTabelas(this->d);   // a second start-up changes nothing
+    QSqlQuery& q = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    q.finish();
+
+    // Text at the full width of a column is stored whole on every back-end.
+    db::Table v(this->d, QStringLiteral("Cad_Vendedor"));
+    v.Open();
+    v.Insert();
+    v.FieldByName(QStringLiteral("Vendedor")).SetAsString(QStringLiteral("00001"));
+    v.FieldByName(QStringLiteral("Nome")).SetAsString(QString(50, u'Ç'));
+    v.FieldByName(QStringLiteral("Foto1")).SetAsString(QString(255, u'x'));
+    ASSERT_TRUE(v.Post());
+    v.Close();
+    // On Firebird a cached read statement keeps the snapshot of its first
+    // run, so a fresh open would not see the row just posted; dropped here
+    // until the dataset layer ends that snapshot itself.
+    db::sql::dropCache(this->d.connectionName());
+    v.Open();
+    EXPECT_EQ(v.FieldByName(QStringLiteral("Nome")).AsString(), QString(50, u'Ç'));
+}
+
+TEST(TabelasAntigas, MissingColumnsAreAdded)
+{
+    QTemporaryDir pasta;
+    db::Database d(QStringLiteral("TesteAntigo"));
+    QString erro;
+    ASSERT_TRUE(Abrir(d, db::Backend::SQLite, pasta, &erro)) << erro.toStdString();
+    // An older settings table with a row and fewer columns.
+    db::sql::execDirect(d, QStringLiteral("CREATE TABLE ECF (Tipo VARCHAR(1), NF INTEGER)"));
+    db::sql::execDirect(d, QStringLiteral("INSERT INTO ECF (Tipo, NF) VALUES ('6', 17)"));
+    core::CriarTabelas(d);
+    QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
+    EXPECT_EQ(q.value(1).toString(), u"6");
+    EXPECT_TRUE(q.value(2).isNull());
+    q.finish();
+    d.close();
+}
