@@ -58,7 +58,6 @@ QString pdfDe(db::Database& d, const Parametros& p, int mdireta, QTemporaryDir& 
         EXPECT_TRUE(r.exportPdf(pdf, &erro)) << erro.toStdString();
     };
     EXPECT_TRUE(Executar(d, p, destino));
-    if (!qEnvironmentVariableIsEmpty("COPIA_PDF")) QFile::copy(pdf, QStringLiteral("/tmp/lab-%1-%2.pdf").arg(mdireta).arg(int(p.opcao)));
     return teste::TextoDoPdf(pdf);
 }
 
