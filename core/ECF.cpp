@@ -57,8 +57,9 @@ Configuracao& Atual()
 
 std::optional<Configuracao> Ler(db::Database& banco, QString* erro)
 {
-    QSqlQuery& q = db::sql::exec(banco, QStringLiteral("SELECT Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, "
+    db::sql::Statement qSt = db::sql::exec(banco, QStringLiteral("SELECT Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, "
                                                        "Producao, IPI, VendasEstoque, QtdLinhas FROM ECF"));
+    QSqlQuery& q = *qSt;
     if (!q.next()) {
         q.finish();
         if (erro)
@@ -105,7 +106,8 @@ void Gravar(db::Database& banco, Campo campo, const QVariant& valor)
 {
     const QVariant gravar = ehTexto(campo) ? QVariant(valor.toString()) : QVariant(valor.toInt());
     // The column comes from the fixed list of settings fields.
-    QSqlQuery& q = db::sql::exec(banco, QStringLiteral("UPDATE ECF SET %1 = ?").arg(NomeCampo(campo)), {gravar});
+    db::sql::Statement qSt = db::sql::exec(banco, QStringLiteral("UPDATE ECF SET %1 = ?").arg(NomeCampo(campo)), {gravar});
+    QSqlQuery& q = *qSt;
     if (q.numRowsAffected() == 0)
         throw db::Error(QStringLiteral("A tabela de configurações ECF está vazia: a configuração não foi gravada."));
     Configuracao& c = Atual();
@@ -158,9 +160,10 @@ QString Iniciar(db::Database& banco)
         if (!erro.isEmpty()) return erro;
         if (!perfis.isEmpty()) {
             // A listed company gets its profile number at every start-up.
-            QSqlQuery& q = db::sql::exec(banco, QStringLiteral("%1CGC FROM Cad_Empresa ORDER BY Empresa%2")
+            db::sql::Statement qSt = db::sql::exec(banco, QStringLiteral("%1CGC FROM Cad_Empresa ORDER BY Empresa%2")
                                                     .arg(db::sql::limitHead(banco.backend(), 1),
                                                          db::sql::limitTail(banco.backend(), 1)));
+            QSqlQuery& q = *qSt;
             const QString cgc = q.next() ? q.value(0).toString().trimmed() : QString();
             q.finish();
             if (auto it = perfis.constFind(cgc); !cgc.isEmpty() && it != perfis.constEnd()) {

@@ -170,6 +170,10 @@ void cliquePerfil(TFMenuPrincipal& w, int n)
 
 void MontarMenuConfiguracoes(TFMenuPrincipal& w)
 {
+    if (w.findChild<QMenu*>(QStringLiteral("menu:Arquivo/Configurações"))) {
+        SincronizarMenuConfiguracoes(w);   // already built on this window
+        return;
+    }
     for (const Entrada& e : entradas()) {
         QMenu* m = submenu(w, QString::fromUtf8(e.caminho));
         auto* a = new QAction(QString::fromUtf8(e.legenda), m);
@@ -185,8 +189,7 @@ void MontarMenuConfiguracoes(TFMenuPrincipal& w)
     }
     QMenu* nf = submenu(w, QStringLiteral("Configurações/NF"));
     for (int n : perfisVisiveis()) {
-        auto* a = new QAction(n == 0 ? QStringLiteral("Brivanta") : QStringLiteral("Tipo %1").arg(n, 2, 10, QLatin1Char('0')), nf);
-        if (n >= 10) a->setText(QStringLiteral("Tipo %1").arg(n));
+        auto* a = new QAction(n == 0 ? QStringLiteral("Brivanta") : QStringLiteral("Tipo ") + nomePerfil(n).mid(2), nf);
         a->setObjectName(nomePerfil(n));
         a->setCheckable(true);
         nf->addAction(a);

@@ -51,6 +51,18 @@ const Contador* procurar(const QString& tabela, const QString& coluna)
 
 }
 
+QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna)
+{
+    // On SQLite the transaction already holds the write lock; on the servers
+    // the read locks the row until the transaction ends.
+    switch (b) {
+    case db::Backend::SQLite: return QStringLiteral("SELECT %1 FROM %2").arg(coluna, tabela);
+    case db::Backend::Firebird: return QStringLiteral("SELECT %1 FROM %2 WITH LOCK").arg(coluna, tabela);
+    case db::Backend::ODBC: return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, HOLDLOCK)").arg(coluna, tabela);
+    }
+    return {};
+}
+
 QString ProximoNumero(db::Database& banco, const QString& tabela, const QString& coluna, bool manterComprimento)
 {
     const Contador* c = procurar(tabela, coluna);
@@ -59,14 +71,11 @@ QString ProximoNumero(db::Database& banco, const QString& tabela, const QString&
     const db::ColumnDef* def = db::Schema::find(QLatin1String(c->tabela))->column(QLatin1String(c->coluna));
     // Table and column come from the fixed list above, never from the caller's text.
     const QString tab = QLatin1String(c->tabela), col = QLatin1String(c->coluna);
-    const bool firebird = banco.backend() == db::Backend::Firebird;
 
     QString resultado;
     db::inTransaction(banco, [&] {
-        // On SQLite the transaction already holds the write lock; on the
-        // server WITH LOCK holds the row until the transaction ends.
-        QSqlQuery& q = db::sql::exec(banco, QStringLiteral("SELECT %1 FROM %2%3")
-                                                .arg(col, tab, firebird ? QStringLiteral(" WITH LOCK") : QString()));
+        db::sql::Statement qSt = db::sql::exec(banco, LeituraContador(banco.backend(), tab, col));
+        QSqlQuery& q = *qSt;
         const bool temLinha = q.next();
         const QVariant lido = temLinha ? q.value(0) : QVariant();
         q.finish();

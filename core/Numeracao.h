@@ -29,6 +29,9 @@ namespace core {
 QString ProximoNumero(db::Database& banco, const QString& tabela, const QString& coluna,
                       bool manterComprimento = false);
 
+// The statement that reads a counter and locks its row, per back-end.
+QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna);
+
 // Appends an audit row to `LogSeguranca`: now, the area, the document or key
 // concerned, what was done, an optional function, and the login name of the
 // run. Every value is bound. Throws db::Error.

@@ -43,13 +43,14 @@ void declararContadoresESistema()
         .text("Operacao", 50).text("Usuario", 30)
         .index({"Data"}));
 
-    // The installation's settings row.
+    // The installation's settings row (`Registro` as in Numeracao).
     db::Schema::add(db::TableDef("ECF")
         .text("Tipo", 1).integer("NF").text("Ideal", 1).text("Etiqueta", 1).text("MDireta", 1)
         .text("Custo", 1).integer("FormulaCusto").integer("Producao").integer("IPI")
         .integer("VendasEstoque").integer("QtdLinhas").integer("QtdComprovante")
         .integer("QtdComprovantePed").integer("NFMaximo").real("DescontoMaximo").real("Configuracao")
-        .text("SequencialBB", 7).integer("SeqArquivoBBV").dateTime("UEstoque").text("CAPPedidos", 1));
+        .text("SequencialBB", 7).integer("SeqArquivoBBV").dateTime("UEstoque").text("CAPPedidos", 1)
+        .integer("Registro").defaultValue(1).primaryKey({"Registro"}));
 
     // The company that uses the installation (one row).
     db::Schema::add(db::TableDef("Cad_Empresa")
@@ -92,7 +93,8 @@ void declararCadastros()
 {
     // Registers kept by the shared data module. Seller codes are 5 wide
     // wherever they are stored (the next-code rule starts at "00001"), and
-    // product codes 30 wide like the products register.
+    // product codes 30 wide like the products register. The one-row
+    // TabelaPrecos carries `Registro` = 1 as its key, so a dataset can edit it.
     db::Schema::add(db::TableDef("Cad_Clientes")
         .text("Nome", 50).text("Cliente", 5).text("UF", 2).text("CEP", 15)
         .text("CGC", 20).text("Inscricao", 20).text("Fone", 30).text("CCorrente", 1)
@@ -217,7 +219,8 @@ void declararCadastros()
         .real("Percentual5").real("Percentual6").text("Titulo1", 30).text("Titulo2", 30)
         .text("Titulo3", 30).text("Titulo4", 30).text("Titulo5", 30).text("Titulo6", 30)
         .dateTime("Final").dateTime("Inicio").real("Comissao1").real("Comissao2")
-        .real("Comissao3").real("Comissao4").real("Comissao5").real("Comissao6"));
+        .real("Comissao3").real("Comissao4").real("Comissao5").real("Comissao6")
+        .integer("Registro").defaultValue(1).primaryKey({"Registro"}));
     db::Schema::add(db::TableDef("AreasCliente")
         .text("Area", 3).text("Descricao", 50)
         .primaryKey({"Area"}));
@@ -253,8 +256,13 @@ void declararCadastros()
 
 void DeclararTabelas()
 {
-    declararContadoresESistema();
-    declararCadastros();
+    // Once per process: declarations already handed out stay as they are.
+    static const bool feito = [] {
+        declararContadoresESistema();
+        declararCadastros();
+        return true;
+    }();
+    (void)feito;
 }
 
 QList<const db::TableDef*> TabelasDoNucleo()
@@ -268,9 +276,6 @@ QList<const db::TableDef*> TabelasDoNucleo()
 void CriarTabelas(db::Database& banco)
 {
     DeclararTabelas();
-    // Statements kept from earlier reads may still see the catalogue as it
-    // was (a server keeps a read's snapshot while its statement is cached).
-    db::sql::dropCache(banco.connectionName());
     bool ecfNova = true;
     for (const QString& t : banco.connection().tables())
         if (t.compare(QStringLiteral("ECF"), Qt::CaseInsensitive) == 0) ecfNova = false;
@@ -279,10 +284,10 @@ void CriarTabelas(db::Database& banco)
         // A fresh installation: counter sale without a fiscal printer, no
         // profile, the first entry of every settings group.
         db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO ECF (Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, Producao, IPI, "
+                      QStringLiteral("INSERT INTO ECF (Registro, Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, Producao, IPI, "
                                      "VendasEstoque, QtdLinhas, QtdComprovante, QtdComprovantePed, NFMaximo, "
-                                     "DescontoMaximo, Configuracao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {QStringLiteral("1"), 0, QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1"),
+                                     "DescontoMaximo, Configuracao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {1, QStringLiteral("1"), 0, QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1"),
                        QStringLiteral("1"), 1, 1, 1, 1, 31, 1, 1, 0, 0.0, 0.0});
     }
 }

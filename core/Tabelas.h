@@ -9,8 +9,9 @@
 
 namespace core {
 
-// Declares every table of the core in the schema registry. Safe to call more
-// than once; start-up and tests call it before creating tables.
+// Declares every table of the core in the schema registry (the first call
+// does it; later calls do nothing). Start-up and tests call it before
+// creating tables.
 void DeclararTabelas();
 
 // The declarations made by DeclararTabelas.

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -46,8 +47,6 @@ const Campo kCampos[] = {
     {"Inscricao", "Inscrição estadual", Tipo::Texto, 0},
     {"InscricaoMunicipal", "Inscrição Municipal", Tipo::Texto, 0},
     {"InscricaoSubstituicao", "I. E. Substituição", Tipo::Texto, 0},
-    {"CNAE", "CNAE", Tipo::Texto, 0},
-    {"RNTCR", "RNTRC", Tipo::Texto, 0},
     {"Fone", "Fone", Tipo::Texto, 1},
     {"Fax", "Fax", Tipo::Texto, 1},
     {"Email", "Email", Tipo::Texto, 1},
@@ -67,6 +66,8 @@ const Campo kCampos[] = {
     {"NumeroRecibo", "Recibo", Tipo::Inteiro, 2},
     {"NFEntrada", "NF (ent.)", Tipo::Inteiro, 2},
     {"SeloEntrada", "Selo (ent.)", Tipo::Texto, 2},
+    {"CNAE", "CNAE", Tipo::Texto, 2},
+    {"RNTCR", "RNTRC", Tipo::Texto, 2},
     {"Mensagem", "Mensagem do cupom", Tipo::Texto, 3},
     {"MensDuplicata1", "Mensagem para corpo da duplicata 01", Tipo::Texto, 3},
     {"MensDuplicata2", "Mensagem para corpo da duplicata 02", Tipo::Texto, 3},
@@ -118,10 +119,16 @@ TFEmpresa::~TFEmpresa()
 
 void TFEmpresa::montar()
 {
-    auto* grade = new QGridLayout(this);
-    grade->setContentsMargins(8, 8, 8, 8);
-    grade->setHorizontalSpacing(6);
-    grade->setVerticalSpacing(3);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->setContentsMargins(6, 6, 6, 6);
+    tudo->setSpacing(4);
+    auto* grade = new QGridLayout;
+    auto* mensagens = new QGridLayout;   // the printed messages take the whole width below
+    for (QGridLayout* g : {grade, mensagens}) {
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(2);
+        tudo->addLayout(g);
+    }
     int linha[4] = {0, 0, 0, 0};
     for (const Campo& c : kCampos) {
         const QString nome = QLatin1String(c.nome);
@@ -188,20 +195,19 @@ void TFEmpresa::montar()
         m_controles.insert(nome, w);
         m_rotulos.insert(nome, rotulo);
         if (c.coluna == 3) {
-            // The printed messages take the whole width below the columns.
-            const int l = 20 + linha[3]++;
-            grade->addWidget(rotulo, l, 0, 1, 1);
-            grade->addWidget(w, l, 1, 1, 5);
+            const int l = linha[3]++;
+            mensagens->addWidget(rotulo, l, 0);
+            mensagens->addWidget(w, l, 1);
         } else {
             const int l = linha[c.coluna]++;
             grade->addWidget(rotulo, l, c.coluna * 2);
             grade->addWidget(w, l, c.coluna * 2 + 1);
         }
     }
-    grade->setRowStretch(19, 1);
-    grade->setColumnStretch(1, 3);
-    grade->setColumnStretch(3, 1);
-    grade->setColumnStretch(5, 1);
+    grade->setColumnStretch(1, 4);
+    grade->setColumnStretch(3, 3);
+    grade->setColumnStretch(5, 2);
+    tudo->addStretch(1);
 }
 
 void TFEmpresa::showEvent(QShowEvent* e)

@@ -19,7 +19,8 @@ using namespace bancoteste;
 namespace {
 QVariant ler(db::Database& d, const QString& sql)
 {
-    QSqlQuery& q = db::sql::exec(d, sql);
+    db::sql::Statement qSt = db::sql::exec(d, sql);
+    QSqlQuery& q = *qSt;
     const QVariant v = q.next() ? q.value(0) : QVariant();
     q.finish();
     return v;
@@ -171,8 +172,9 @@ TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
                                 QStringLiteral("Descancelamento"), QStringLiteral(""));
     core::RegistrarLogSeguranca(this->d, QStringLiteral("CAR"), QStringLiteral("7"), QStringLiteral("Baixando"));
     FSenha = nullptr;
-    QSqlQuery& q = db::sql::exec(this->d, QStringLiteral("SELECT Data, Origem, Funcao, Documento, Operacao, Usuario "
+    db::sql::Statement qSt = db::sql::exec(this->d, QStringLiteral("SELECT Data, Origem, Funcao, Documento, Operacao, Usuario "
                                                          "FROM LogSeguranca ORDER BY Origem DESC"));
+    QSqlQuery& q = *qSt;
     ASSERT_TRUE(q.next());
     const QDateTime data = db::sql::fromDb(this->d.backend(), db::FieldType::DateTime, q.value(0)).toDateTime();
     EXPECT_GE(data, antes);
@@ -186,4 +188,12 @@ TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
     EXPECT_EQ(q.value(1).toString(), u"CAR");
     EXPECT_TRUE(q.value(2).isNull());    // writers without a function leave it out
     q.finish();
+}
+
+TEST(LeituraContador, LocksTheRowOnEveryBackend)
+{
+    const QString t = QStringLiteral("Numeracao"), c = QStringLiteral("Vendas");
+    EXPECT_EQ(core::LeituraContador(db::Backend::SQLite, t, c), u"SELECT Vendas FROM Numeracao");
+    EXPECT_EQ(core::LeituraContador(db::Backend::Firebird, t, c), u"SELECT Vendas FROM Numeracao WITH LOCK");
+    EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, t, c), u"SELECT Vendas FROM Numeracao WITH (UPDLOCK, HOLDLOCK)");
 }

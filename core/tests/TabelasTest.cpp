@@ -40,10 +40,20 @@ TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
 TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
 {
     core::CriarTabelas(this->d);   // a second start-up changes nothing
-    QSqlQuery& q = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    db::sql::Statement qSt = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM ECF"));
+    QSqlQuery& q = *qSt;
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     q.finish();
+    // The one-row tables can be edited through a dataset, and keep one row.
+    {
+        db::Table ecf(this->d, QStringLiteral("ECF"));
+        ecf.Open();
+        ecf.Edit();
+        ecf.FieldByName(QStringLiteral("QtdComprovante")).SetAsInteger(3);
+        EXPECT_TRUE(ecf.Post());
+    }
+    EXPECT_THROW(db::sql::exec(this->d, QStringLiteral("INSERT INTO ECF (Registro, Tipo) VALUES (1, '1')")), db::Error);
 
     // Text at the full width of a column is stored whole on every back-end.
     db::Table v(this->d, QStringLiteral("Cad_Vendedor"));
@@ -54,10 +64,6 @@ TYPED_TEST(Tabelas, FreshSettingsRowOnceAndLongValuesFit)
     v.FieldByName(QStringLiteral("Foto1")).SetAsString(QString(255, u'x'));
     ASSERT_TRUE(v.Post());
     v.Close();
-    // On Firebird a cached read statement keeps the snapshot of its first
-    // run, so a fresh open would not see the row just posted; dropped here
-    // until the dataset layer ends that snapshot itself.
-    db::sql::dropCache(this->d.connectionName());
     v.Open();
     EXPECT_EQ(v.FieldByName(QStringLiteral("Nome")).AsString(), QString(50, u'Ç'));
 }
@@ -72,11 +78,14 @@ TEST(TabelasAntigas, MissingColumnsAreAdded)
     db::sql::execDirect(d, QStringLiteral("CREATE TABLE ECF (Tipo VARCHAR(1), NF INTEGER)"));
     db::sql::execDirect(d, QStringLiteral("INSERT INTO ECF (Tipo, NF) VALUES ('6', 17)"));
     core::CriarTabelas(d);
-    QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
-    EXPECT_EQ(q.value(1).toString(), u"6");
-    EXPECT_TRUE(q.value(2).isNull());
-    q.finish();
+    {
+        db::sql::Statement qSt = db::sql::exec(d, QStringLiteral("SELECT COUNT(*), MAX(Tipo), MAX(QtdLinhas) FROM ECF"));
+        QSqlQuery& q = *qSt;
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);   // no fresh row added to an existing table
+        EXPECT_EQ(q.value(1).toString(), u"6");
+        EXPECT_TRUE(q.value(2).isNull());
+        q.finish();
+    }
     d.close();
 }

@@ -172,6 +172,7 @@ void Dataset::buildFields()
 {
     m_fields.clear();
     m_byName.clear();
+    m_byExactName.clear();
     const QList<FieldDesc> desc = describe();
     for (const FieldDesc& d : desc) {
         Field* f = nullptr;
@@ -189,18 +190,24 @@ void Dataset::buildFields()
         f->m_default = d.defaultValue;
         f->m_index = int(m_fields.size());
         m_byName.insert(d.name.toUpper(), f->m_index);
+        m_byExactName.insert(d.name, f->m_index);
         m_fields.push_back(f);
     }
     m_storedCount = int(m_fields.size());
     for (auto& e : m_extraFields) {
         e->m_index = int(m_fields.size());
         m_byName.insert(e->m_name.toUpper(), e->m_index);
+        m_byExactName.insert(e->m_name, e->m_index);
         m_fields.push_back(e.get());
     }
     m_lookupCache.assign(m_extraFields.size(), {});
 }
 
-int Dataset::fieldIndex(const QString& name) const { return m_byName.value(name.toUpper(), -1); }
+int Dataset::fieldIndex(const QString& name) const
+{
+    auto it = m_byExactName.constFind(name);
+    return it != m_byExactName.constEnd() ? *it : m_byName.value(name.toUpper(), -1);
+}
 
 Field* Dataset::FindField(const QString& name)
 {
@@ -312,6 +319,25 @@ const Row* Dataset::CurrentRow() const
     return &m_buf[size_t(m_cur)];
 }
 
+int Dataset::RecordCount()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação RecordCount com o conjunto de dados fechado."));
+    return countRows();
+}
+
+int Dataset::countRows()
+{
+    int n = 0;
+    std::vector<Row> rows = fetch(Dir::First, nullptr, kMaxPage);
+    while (!rows.empty()) {
+        n += int(rows.size());
+        if (int(rows.size()) < kMaxPage) break;
+        Row last = rows.back();
+        rows = fetch(Dir::After, &last, kMaxPage);
+    }
+    return n;
+}
+
 bool Dataset::IsEmpty() const { return m_state != State::Insert && m_buf.empty(); }
 
 void Dataset::checkBrowse(const char* op) const
@@ -330,6 +356,7 @@ void Dataset::scrolled()
 
 void Dataset::changed()
 {
+    if (m_listeners.empty()) return;
     auto ls = m_listeners;   // a listener may remove itself
     for (auto& l : ls) l.second();
 }
@@ -535,7 +562,8 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
         throw Error(QStringLiteral("O campo \"%1\" é calculado e não pode ser alterado.").arg(f.m_name));
     if (f.m_type == FieldType::Text && f.m_size > 0 && value.toString().size() > f.m_size)
         throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
-    const QVariant v = sql::canonical(f.m_type, value);
+    const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
+    const QVariant v = textForm ? value : sql::canonical(f.m_type, value);
     QVariant& slot = m_edit.v[f.m_index];
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;
@@ -553,18 +581,26 @@ bool Dataset::Post()
     } catch (const Abort&) {
         return false;
     }
-    Row r = m_edit;
-    if (m_state == State::Insert)
-        insertRow(r);
-    else
-        updateRow(m_old, r);
+    Row r = std::move(m_edit);
+    m_edit = Row();
+    try {
+        if (m_state == State::Insert)
+            insertRow(r);
+        else
+            updateRow(m_old, r);
+    } catch (...) {
+        m_edit = std::move(r);   // the row stays in insert/edit, as typed
+        throw;
+    }
     completeRow(r);
     // The posted row becomes the window; its neighbours are read when needed.
-    std::vector<Row> rows;
-    rows.push_back(std::move(r));
+    m_buf.clear();
+    m_buf.push_back(std::move(r));
+    m_cur = 0;
+    m_bufAtStart = m_bufAtEnd = false;
+    m_eof = m_bof = false;
     m_state = State::Browse;
     m_modified = false;
-    load(std::move(rows), 0, false, false);
     m_page = kFirstPage;
     if (AfterPost) AfterPost(*this);
     for (Dataset* d : m_details) d->masterChanged();

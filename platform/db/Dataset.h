@@ -130,6 +130,8 @@ public:
     bool Eof() const { return m_eof; }   // after Next past the last row, or empty
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
+    // Rows passing the filter (tables ask the database with COUNT; queries read to the end).
+    int RecordCount();
 
     // ---- editing
     void Insert();
@@ -211,6 +213,7 @@ protected:
     virtual void updateRow(const Row& old, Row& r);
     virtual void deleteRow(const Row& r);
     virtual std::optional<Row> reread(const Row& r) { return r; }
+    virtual int countRows();             // default: reads every row window by window
     virtual void sourceOpened() {}
     virtual void sourceClosed() {}
     virtual void masterChanged();        // default: re-filter and First()
@@ -242,6 +245,7 @@ private:
     std::vector<Field*> m_fields;        // stored fields, then calculated and lookup fields
     std::vector<std::unique_ptr<Field>> m_dataFields;    // kept across opens: references stay valid
     QHash<QString, int> m_byName;        // upper-cased name -> index
+    QHash<QString, int> m_byExactName;   // as declared: spares the upper-casing on the usual call
     int m_storedCount = 0;
     State m_state = State::Inactive;
     std::vector<Row> m_buf;

@@ -65,17 +65,22 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
     return f.DisplayLabel.isEmpty() ? f.FieldName() : f.DisplayLabel;
 }
 
-bool DatasetModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_atEnd; }
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd && !m_fetching;
+}
 
 void DatasetModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || m_atEnd || m_rows.empty()) return;
+    if (parent.isValid() || m_atEnd || m_rows.empty() || m_fetching) return;
     std::vector<Row> more = m_ds.FetchRows(&m_rows.back(), Page);
     m_atEnd = int(more.size()) < Page;
     if (more.empty()) return;
+    m_fetching = true;
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
     for (Row& r : more) m_rows.push_back(std::move(r));
     endInsertRows();
+    m_fetching = false;
 }
 
 void DatasetModel::setCurrentRow(int row)

@@ -33,6 +33,7 @@ private:
     std::vector<Row> m_rows;
     QList<int> m_cols;                   // field indexes shown
     bool m_atEnd = true;
+    bool m_fetching = false;   // views may ask again from inside the insertion
     int m_listener = 0;
 };
 

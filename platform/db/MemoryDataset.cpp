@@ -63,7 +63,7 @@ void MemoryDataset::EmptyDataSet()
     if (Active()) Refresh();
 }
 
-int MemoryDataset::RecordCount() const
+int MemoryDataset::countRows()
 {
     int n = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)

@@ -18,7 +18,6 @@ public:
     void AddField(const QString& name, FieldType type, int size = 0, const QVariant& defaultValue = {});
     void CreateDataSet() { Open(); }
     void EmptyDataSet();                 // removes every row, stays open
-    int RecordCount() const;             // rows passing the filter
 
 protected:
     QList<FieldDesc> describe() override { return m_desc; }
@@ -27,6 +26,7 @@ protected:
     void insertRow(Row& r) override;
     void updateRow(const Row& old, Row& r) override;
     void deleteRow(const Row& r) override;
+    int countRows() override;
 
 private:
     std::vector<qint64> view() const;    // ids in order, deleted and filtered included

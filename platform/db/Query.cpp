@@ -112,8 +112,9 @@ bool Query::readMore(int upTo)
 {
     while (!m_done && int(m_cache.size()) < upTo) {
         if (!m_q || !m_q->next()) {
+            if (m_q) sql::checkFetch(*m_q);
             m_done = true;
-            if (m_q) m_q->finish();
+            m_q.reset();   // ends the statement (and Firebird's read transaction)
             break;
         }
         Row r;

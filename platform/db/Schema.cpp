@@ -232,9 +232,8 @@ QSet<QString> existingIndexes(Database& db)
     case Backend::Firebird: text = QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"); break;
     case Backend::ODBC: text = QStringLiteral("SELECT name FROM sys.indexes"); break;
     }
-    QSqlQuery& q = sql::exec(db, text);
-    while (q.next()) r.insert(q.value(0).toString().trimmed().toUpper());
-    q.finish();
+    sql::Statement q = sql::exec(db, text);
+    while (q->next()) r.insert(q->value(0).toString().trimmed().toUpper());
     return r;
 }
 }

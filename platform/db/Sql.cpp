@@ -1,6 +1,7 @@
 #include "platform/db/Sql.h"
 
 #include "platform/base/Currency.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,18 +24,37 @@ namespace sql {
 namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
+// Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" (or with "T") by hand: this
+// runs for every date of every row read from SQLite.
+bool digits(const QString& s, int at, int n, int& out)
+{
+    out = 0;
+    if (at + n > s.size()) return false;
+    for (int i = at; i < at + n; ++i) {
+        const ushort c = s[i].unicode();
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
 QDateTime parseDateTime(const QString& s)
 {
-    QDateTime d = QDateTime::fromString(s, kDateTimeFormat);
-    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    if (!d.isValid()) {
-        QDate dd = QDate::fromString(s.left(10), Qt::ISODate);
-        if (!dd.isValid()) dd = QDate::fromString(s.left(10), QStringLiteral("dd/MM/yyyy"));
-        if (dd.isValid()) d = QDateTime(dd, QTime(0, 0));
+    int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+    if (digits(s, 0, 4, y) && s.size() >= 10 && s[4] == '-' && digits(s, 5, 2, mo) && s[7] == '-' && digits(s, 8, 2, d)) {
+        if (s.size() >= 16 && (s[10] == ' ' || s[10] == 'T')) {
+            if (!digits(s, 11, 2, h) || s[13] != ':' || !digits(s, 14, 2, mi)) return {};
+            if (s.size() >= 19 && !(s[16] == ':' && digits(s, 17, 2, se))) return {};
+            if (s.size() >= 23 && !(s[19] == '.' && digits(s, 20, 3, ms))) return {};
+        }
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, se, ms));
     }
-    return d;
+    QDateTime r = QDateTime::fromString(s, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!r.isValid()) {
+        const QDate dd = QDate::fromString(s.left(10), QStringLiteral("dd/MM/yyyy"));
+        if (dd.isValid()) r = QDateTime(dd, QTime(0, 0));
+    }
+    return r;
 }
 
 qint64 moneyRaw(const QVariant& v)
@@ -49,8 +69,18 @@ qint64 moneyRaw(const QVariant& v)
         if (!c) throw Error(QStringLiteral("Valor monetário inválido: \"%1\".").arg(v.toString()));
         return c->raw();
     }
-    default:
-        return Currency::fromDouble(v.toDouble()).raw();
+    default: {
+        // Money read back is a ten-thousandth count give or take binary noise:
+        // take it directly; anything else (an average, a product) is rounded
+        // by Currency's rule.
+        const double d = v.toDouble();
+        const double scaled = d * Currency::Scale;
+        if (std::fabs(scaled) < 9e14) {
+            const double n = std::nearbyint(scaled);
+            if (std::fabs(scaled - n) < 1e-6) return qint64(n);
+        }
+        return Currency::fromDouble(d).raw();
+    }
     }
 }
 }
@@ -99,7 +129,12 @@ QVariant fromDb(Backend, FieldType t, const QVariant& v)
     case FieldType::Integer: return v.toLongLong();
     case FieldType::Float: return v.toDouble();
     case FieldType::Date:
-        if (v.typeId() == QMetaType::QString) return parseDateTime(v.toString()).date();
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            int y, m, d;
+            if (s.size() == 10 && digits(s, 0, 4, y) && digits(s, 5, 2, m) && digits(s, 8, 2, d)) return QDate(y, m, d);
+            return parseDateTime(s).date();
+        }
         return v.toDate();
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QString) return parseDateTime(v.toString());
@@ -173,28 +208,58 @@ QHash<QString, QHash<QString, QSqlQuery*>>& cache()
 }
 }
 
-QSqlQuery& exec(Database& db, const QString& text, const QVariantList& values)
+Statement exec(Database& db, const QString& text, const QVariantList& values)
 {
-    if (!db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
-    auto& byText = cache()[db.connectionName()];
-    QSqlQuery*& q = byText[text];
-    if (!q) {
-        q = new QSqlQuery(db.connection());
-        q->setForwardOnly(true);
-        if (!q->prepare(text)) {
-            QSqlError e = q->lastError();
-            delete q;
-            byText.remove(text);
+    // A cached statement implies an open connection (closing drops the cache).
+    if (db.connectionName().isEmpty())
+        throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
+    auto run = [&](QSqlQuery& q, bool prepared) {
+        if (!prepared && !q.prepare(text)) fail(q.lastError(), text);
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        if (!q.exec()) {
+            QSqlError e = q.lastError();
+            q.finish();
             fail(e, text);
         }
+    };
+    // Firebird: a statement prepared outside our transaction runs in a
+    // snapshot transaction of its own that lives as long as the statement,
+    // and Qt keeps a statement tied to the server transaction it first ran
+    // in; so statements are cached only inside a transaction (the cache is
+    // dropped when it ends) and otherwise freed after use.
+    if (db.backend() != Backend::SQLite && !Transaction::active(db)) {
+        auto q = std::make_unique<QSqlQuery>(db.connection());
+        q->setForwardOnly(true);
+        run(*q, false);
+        return Statement(std::move(q));
     }
-    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
-    if (!q->exec()) {
-        QSqlError e = q->lastError();
-        q->finish();
-        fail(e, text);
+    auto& byText = cache()[db.connectionName()];
+    QSqlQuery*& slot = byText[text];
+    const bool prepared = slot != nullptr;
+    if (!slot) {
+        if (!db.isOpen()) {
+            byText.remove(text);
+            throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
+        }
+        slot = new QSqlQuery(db.connection());
+        slot->setForwardOnly(true);
     }
-    return *q;
+    QSqlQuery* q = slot;
+    try {
+        run(*q, prepared);
+    } catch (...) {
+        if (!prepared) {
+            delete q;
+            byText.remove(text);
+        }
+        throw;
+    }
+    return Statement(q);
+}
+
+void checkFetch(const QSqlQuery& q)
+{
+    if (q.lastError().type() != QSqlError::NoError) fail(q.lastError(), q.lastQuery());
 }
 
 void execDirect(Database& db, const QString& text)

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 
 namespace db {
@@ -50,9 +51,26 @@ QString limitTail(Backend b, int n);
 // Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
 QString escapeLike(const QString& s);
 
-// Prepares (cached per connection and text) and executes with positional
-// values; throws Error on failure. The query is ready to be read.
-QSqlQuery& exec(Database& db, const QString& text, const QVariantList& values = {});
+// An executed statement, ready to be read. Prepared statements are cached per
+// connection and text (on Firebird only inside a Transaction) and finished
+// here; others are freed here.
+class Statement {
+public:
+    explicit Statement(QSqlQuery* cached) : m_q(cached) {}
+    explicit Statement(std::unique_ptr<QSqlQuery> own) : m_q(own.get()), m_own(std::move(own)) {}
+    Statement(Statement&&) = default;
+    ~Statement() { if (m_q && !m_own) m_q->finish(); }
+    QSqlQuery& operator*() const { return *m_q; }
+    QSqlQuery* operator->() const { return m_q; }
+private:
+    QSqlQuery* m_q;
+    std::unique_ptr<QSqlQuery> m_own;
+};
+
+// Prepares and executes with positional values; throws Error on failure.
+Statement exec(Database& db, const QString& text, const QVariantList& values = {});
+// Throws Error when the last next() of `q` ended on an error, not on the last row.
+void checkFetch(const QSqlQuery& q);
 // Executes once without caching (DDL, transaction control).
 void execDirect(Database& db, const QString& text);
 // Forgets cached statements of a connection (on close).

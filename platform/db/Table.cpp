@@ -74,6 +74,8 @@ QList<Dataset::FieldDesc> Table::describe()
         if (key.contains(m_desc[i].name, Qt::CaseInsensitive)) m_keyIdx << i;
     }
     m_columns = cols.join(QStringLiteral(", "));
+    m_insertText[0].clear();
+    m_insertText[1].clear();
     return m_desc;
 }
 
@@ -124,7 +126,8 @@ std::vector<Row> Table::readRows(QSqlQuery& q, int n)
         for (int i = 0; i < nc; ++i) r.v[i] = sql::fromDb(b, m_desc[i].type, q.value(i));
         rows.push_back(std::move(r));
     }
-    q.finish();   // releases the read (and Firebird's statement transaction)
+    // A failed fetch (a lock conflict on the server) ends the loop like the last row.
+    sql::checkFetch(q);
     return rows;
 }
 
@@ -198,7 +201,7 @@ std::vector<Row> Table::fetch(Dir d, const Row* anchor, int n)
     QString text = selectHead(n);
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
     text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(b, n);
-    std::vector<Row> rows = readRows(sql::exec(m_db, text, vals), n);
+    std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), n);
     if (desc) std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -220,36 +223,54 @@ std::optional<Row> Table::find(const QList<Condition>& extra)
     QString text = selectHead(1);
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
     text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(m_db.backend(), 1);
-    std::vector<Row> rows = readRows(sql::exec(m_db, text, vals), 1);
+    std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), 1);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+}
+
+int Table::countRows()
+{
+    QVariantList vals;
+    const QString where = whereFilter(vals, {});
+    QString text = QStringLiteral("SELECT COUNT(*) FROM ") + m_table;
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
+    sql::Statement q = sql::exec(m_db, text, vals);
+    if (!q->next()) sql::checkFetch(*q);
+    return q->value(0).toInt();
 }
 
 void Table::insertRow(Row& r)
 {
     const Backend b = m_db.backend();
-    QStringList cols, marks;
-    QVariantList vals;
     int autoCol = -1;
-    for (int i = 0; i < m_desc.size(); ++i) {
-        const QVariant& v = r.v[i];
-        if (m_desc[i].autoInc && (!v.isValid() || v.isNull())) { autoCol = i; continue; }
-        cols << m_desc[i].name;
-        marks << QStringLiteral("?");
-        vals << sql::toDb(b, m_desc[i].type, v);
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (m_desc[i].autoInc && (!r.v[i].isValid() || r.v[i].isNull())) autoCol = i;
+    QString& text = m_insertText[autoCol >= 0];
+    if (text.isEmpty()) {
+        QStringList cols, marks;
+        for (int i = 0; i < m_desc.size(); ++i) {
+            if (i == autoCol) continue;
+            cols << m_desc[i].name;
+            marks << QStringLiteral("?");
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
     }
-    QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (autoCol >= 0 && b == Backend::Firebird) text += QStringLiteral(" RETURNING ") + m_desc[autoCol].name;
-    QSqlQuery& q = sql::exec(m_db, text, vals);
+    QVariantList vals;
+    vals.reserve(m_desc.size());
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (i != autoCol) vals << sql::toDb(b, m_desc[i].type, r.v[i]);
+    sql::Statement q = sql::exec(m_db, text, vals);
     if (autoCol >= 0) {
         if (b == Backend::Firebird) {
-            if (q.next()) r.v[autoCol] = q.value(0).toLongLong();
+            if (q->next()) r.v[autoCol] = q->value(0).toLongLong();
         } else {
-            r.v[autoCol] = q.lastInsertId().toLongLong();
+            r.v[autoCol] = q->lastInsertId().toLongLong();
         }
+        if (r.v[autoCol].toLongLong() <= 0)
+            throw Error(QStringLiteral("O banco de dados não informou a chave do registro incluído em %1.").arg(m_table));
     }
-    q.finish();
 }
 
 void Table::updateRow(const Row& old, Row& r)
@@ -267,9 +288,7 @@ void Table::updateRow(const Row& old, Row& r)
     if (sets.isEmpty()) return;
     const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, sets.join(QStringLiteral(", ")))
                          + keyWhere(old, vals);
-    QSqlQuery& q = sql::exec(m_db, text, vals);
-    const int n = q.numRowsAffected();
-    q.finish();
+    const int n = sql::exec(m_db, text, vals)->numRowsAffected();
     if (n == 0) throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
 }
 
@@ -277,7 +296,7 @@ void Table::deleteRow(const Row& r)
 {
     QVariantList vals;
     const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
-    sql::exec(m_db, text, vals).finish();
+    sql::exec(m_db, text, vals);
 }
 
 std::optional<Row> Table::reread(const Row& r)
@@ -287,7 +306,7 @@ std::optional<Row> Table::reread(const Row& r)
     // Inside a transaction on the server the row is locked until commit, so a
     // value read here (a counter) cannot be changed by another workstation meanwhile.
     if (m_db.backend() == Backend::Firebird && Transaction::active(m_db)) text += QStringLiteral(" WITH LOCK");
-    std::vector<Row> rows = readRows(sql::exec(m_db, text, vals), 1);
+    std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), 1);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }

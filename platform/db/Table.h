@@ -26,6 +26,7 @@ protected:
     void deleteRow(const Row& r) override;
     std::optional<Row> reread(const Row& r) override;
     bool keyedRows() const override { return true; }
+    int countRows() override;
 
 private:
     QString selectHead(int n) const;
@@ -36,6 +37,7 @@ private:
     QString m_table;
     QString m_columns;   // "A, B, C"
     QList<FieldDesc> m_desc;
+    QString m_insertText[2];   // without / with the auto-increment column
 };
 
 }

@@ -22,7 +22,7 @@ void begin(Database& db)
         // counter and then both write it.
         sql::execDirect(db, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        sql::dropCache(db.connectionName());   // statements must run in the new transaction
+        sql::dropCache(db.connectionName());
         QSqlDatabase c = db.connection();
         if (!c.transaction())
             throw Error(QStringLiteral("Não foi possível iniciar a transação."), c.lastError().text());
@@ -35,7 +35,7 @@ void end(Database& db, bool commit)
         sql::execDirect(db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
         return;
     }
-    sql::dropCache(db.connectionName());
+    sql::dropCache(db.connectionName());   // cached statements belong to this transaction
     QSqlDatabase c = db.connection();
     const bool ok = commit ? c.commit() : c.rollback();
     if (!ok) {

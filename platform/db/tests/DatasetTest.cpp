@@ -232,8 +232,14 @@ TYPED_TEST(DbTest, FiltersBindQuotesAccentsAndLikeCharacters)
         EXPECT_EQ(this->codes(t), c.expected) << c.filter.first().column.toStdString() << " "
                                               << c.filter.first().value.toString().toStdString();
     }
+    t.SetFilter({{"Nome", Op::StartsWith, "Joa"}});
+    EXPECT_EQ(t.RecordCount(), 2);
     t.ClearFilter();
     EXPECT_EQ(this->codes(t).size(), 5);
+    EXPECT_EQ(t.RecordCount(), 5);
+    Query q(this->d, "SELECT Codigo FROM Cad_Clientes WHERE Cidade IS NOT NULL");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 4);
 }
 
 TYPED_TEST(DbTest, LocateVariants)
