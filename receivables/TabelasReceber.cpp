@@ -1,0 +1,36 @@
+#include "receivables/TabelasReceber.h"
+
+#include "platform/db/Schema.h"
+
+namespace receivables {
+
+void DeclararTabelas()
+{
+    // A title inserted without `Cancelado` must read as not cancelled: the
+    // open and not-cancelled views test "F" or "not T".
+    db::Schema::add(db::TableDef("CAReceber")
+        .autoIncrement("Chave2")
+        .text("Chave", 6).text("Documento", 15).text("Documento2", 30).text("Cliente", 5)
+        .date("Emissao").date("Vencimento").date("Recebimento")
+        .money("Valor").money("Valor2").money("VLOriginal").money("RecebimentoParcial")
+        .text("Tipo", 2).text("Portador", 2).text("Origem", 2).text("OrigemTipo", 1).text("Criador", 1)
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .date("Cobranca").text("NossoNumero", 20).text("Banco", 10).text("Agencia", 10)
+        .text("Cheque", 15).text("ChequeNominal", 50).text("CGCCheque", 14).text("Historico", 50)
+        .text("Responsavel", 50).text("AuditoriaBaixa", 50).text("ObservacaoBaixa", 100)
+        .date("DataComissao").date("PagamentoComissao").text("AuditoriaComissao", 50)
+        .real("ComissVendedor").text("PP", 1).integer("Unificado").text("Marcar", 1)
+        .text("Acompanhamento", 1).date("DataVendaCredito").real("Dias").real("Atraso")
+        .date("DescontoTit").text("Estado", 1).dateTime("Sincronizacao").text("EnviadoEquifax", 1)
+        .text("CentroCustos", 2).text("PlanoContas", 15).integer("Empresa").real("TaxaBoleto")
+        // Titles of a client (open total, last issue, deletion check), of a
+        // document, of a receipt type, by due date, and the sold ones that the
+        // start-up settles.
+        .index({"Cliente", "Recebimento"})
+        .index({"Chave"})
+        .index({"Tipo"})
+        .index({"Vencimento"})
+        .index({"DataVendaCredito"}));
+}
+
+}

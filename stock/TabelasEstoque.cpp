@@ -1,0 +1,40 @@
+#include "stock/TabelasEstoque.h"
+
+#include "platform/db/Schema.h"
+
+namespace stock {
+
+void DeclararTabelas()
+{
+    // `Chave2` identifies a row on its own (every single-row update selects
+    // it); `Chave1` groups the rows of one document. A row written without
+    // `Cancelado` counts as live: the column defaults to "F".
+    db::Schema::add(db::TableDef("Estoque")
+        .text("Chave1", 6).autoIncrement("Chave2")
+        .dateTime("Data").real("Hora").text("Tipo", 10).text("Produto", 30)
+        .real("Quantidade").real("Unidade").money("Preco").money("Custo").money("PP")
+        .real("Desconto").real("DescontoItem").real("IPI").real("ICMS")
+        .text("Cliente", 5).text("Vendedor", 5).text("Vendedor2", 5)
+        .real("ComissVendedor").real("ComissVendedor2").text("Grupo", 4)
+        .text("Documento", 20).text("Historico", 100).text("Descricao", 255).text("Responsavel", 50)
+        .text("Faturado", 1).text("ER", 1)
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .text("Lote", 30).dateTime("Validade").dateTime("Fabricacao").text("Armazenamento", 20)
+        .real("CustoLote").text("Referencia", 50)
+        .real("Semana").money("CCadastro").money("PCadastro")
+        .text("CFOP", 2).text("ST", 3).text("CSTPisCofins", 10)
+        .real("ValorICMS").real("ReducaoBase").real("ReducaoBaseIPI").real("ReducaoBasePISCofins")
+        .real("ValorST").real("AntecipacaoICMS").real("CreditoPresumido").real("EstornoICMS")
+        .real("Pauta").real("Devolucao").text("Flag_Desc_Acres", 1).text("SerialECF", 30)
+        .text("DAV", 10).text("CCF", 6).integer("Empresa").text("Placa", 17).text("CidadeUF", 4)
+        .text("Cor", 4).text("TipoProduto", 4).real("Altura").real("Comprimento")
+        .text("UnidadeConversao", 10).real("QuantidadeConversao").real("PrecoConversao")
+        // Stock of a product (and its last movement), the movements of a
+        // document, a client's last sale, movements by date.
+        .index({"Produto", "Cancelado"})
+        .index({"Chave1"})
+        .index({"Cliente", "Cancelado"})
+        .index({"Data"}));
+}
+
+}
