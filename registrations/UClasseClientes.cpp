@@ -40,29 +40,33 @@ int CriarClasseClientes(db::Database& banco, const QDate& hoje)
     db::inTransaction(banco, [&] {
         // Every title counts once; one without a due date adds no days.
         QHash<QString, Atraso> atrasos;
-        QSqlQuery& t = db::sql::exec(banco, QStringLiteral("SELECT Cliente, Vencimento, Recebimento FROM CAReceber\n"
-                                                           "WHERE Cliente IS NOT NULL\n"
-                                                           "  AND (Cancelado IS NULL OR Cancelado <> 'T')"));
-        while (t.next()) {
-            Atraso& a = atrasos[t.value(0).toString()];
-            ++a.titulos;
-            const QDateTime vencimento = data(t.value(1));
-            const QDateTime recebimento = data(t.value(2));
-            if (vencimento.isValid()) a.dias += Dias(vencimento, recebimento.isValid() ? recebimento : agora);
+        {
+            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Cliente, Vencimento, Recebimento FROM CAReceber\n"
+                                                                        "WHERE Cliente IS NOT NULL\n"
+                                                                        "  AND (Cancelado IS NULL OR Cancelado <> 'T')"));
+            while (st->next()) {
+                Atraso& a = atrasos[st->value(0).toString()];
+                ++a.titulos;
+                const QDateTime vencimento = data(st->value(1));
+                const QDateTime recebimento = data(st->value(2));
+                if (vencimento.isValid()) a.dias += Dias(vencimento, recebimento.isValid() ? recebimento : agora);
+            }
+            db::sql::checkFetch(*st);
         }
-        t.finish();
 
-        QSqlQuery& c = db::sql::exec(banco, QStringLiteral("SELECT Cliente, Banco1 FROM Cad_Clientes"));
         std::vector<std::pair<QString, QString>> mudar;
         clientes = 0;
-        while (c.next()) {
-            ++clientes;
-            const QString cliente = c.value(0).toString();
-            const Atraso a = atrasos.value(cliente);
-            const QString letra(ClasseCliente(a.dias, a.titulos));
-            if (c.value(1).toString() != letra) mudar.emplace_back(cliente, letra);
+        {
+            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Cliente, Banco1 FROM Cad_Clientes"));
+            while (st->next()) {
+                ++clientes;
+                const QString cliente = st->value(0).toString();
+                const Atraso a = atrasos.value(cliente);
+                const QString letra(ClasseCliente(a.dias, a.titulos));
+                if (st->value(1).toString() != letra) mudar.emplace_back(cliente, letra);
+            }
+            db::sql::checkFetch(*st);
         }
-        c.finish();
         for (const auto& [cliente, letra] : mudar)
             db::sql::exec(banco, QStringLiteral("UPDATE Cad_Clientes SET Banco1 = ? WHERE Cliente = ?"), {letra, cliente});
     });

@@ -2,6 +2,7 @@
 
 #include "registrations/URelatoriosEtiquetas.h"
 #include "core/BancoDados.h"
+#include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
@@ -27,22 +28,24 @@ ResultadoCurva CurvaABCProdutos(db::Database& banco)
     db::inTransaction(banco, [&] {
         r = {};
         // Sales per product, largest first; the total is the sum of them all.
-        QSqlQuery& q = db::sql::exec(banco,
-                                     QStringLiteral("SELECT Produto, SUM(Quantidade * Preco * (-1)) Venda\n"
-                                                    "FROM Estoque\n"
-                                                    "WHERE (Tipo = ? OR Tipo = ?)\n"
-                                                    "  AND Cancelado = 'F'\n"
-                                                    "GROUP BY Produto\n"
-                                                    "ORDER BY 2 DESC, 1"),
-                                     {QStringLiteral("Saída"), QStringLiteral("Saída2")});
         std::vector<std::pair<QString, Currency>> vendas;
         Currency total;
-        while (q.next()) {
-            const Currency v = Currency::fromDouble(q.value(1).toDouble());
-            vendas.emplace_back(q.value(0).toString(), v);
-            total += v;
+        {
+            db::sql::Statement st = db::sql::exec(banco,
+                                                  QStringLiteral("SELECT Produto, SUM(Quantidade * Preco * (-1)) Venda\n"
+                                                                 "FROM Estoque\n"
+                                                                 "WHERE (Tipo = ? OR Tipo = ?)\n"
+                                                                 "  AND Cancelado = 'F'\n"
+                                                                 "GROUP BY Produto\n"
+                                                                 "ORDER BY 2 DESC, 1"),
+                                                  {QStringLiteral("Saída"), QStringLiteral("Saída2")});
+            while (st->next()) {
+                const Currency v = Currency::fromDouble(st->value(1).toDouble());
+                vendas.emplace_back(st->value(0).toString(), v);
+                total += v;
+            }
+            db::sql::checkFetch(*st);
         }
-        q.finish();
 
         db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET Curva = ''"));
         Currency soma;
@@ -50,14 +53,16 @@ ResultadoCurva CurvaABCProdutos(db::Database& banco)
             // A product missing from the register keeps its share in the sum.
             soma += venda;
             const QChar letra = LetraCurva(soma, total);
-            QSqlQuery& u = db::sql::exec(
+            const db::sql::Statement st = db::sql::exec(
                 banco,
                 QStringLiteral("UPDATE Cad_Produtos SET Curva = ? WHERE Produto = ? AND Produto <> '0000' AND Servico = 'F'"),
                 {QString(letra), produto});
-            if (u.numRowsAffected() <= 0) continue;
+            if (st->numRowsAffected() <= 0) continue;
             (letra == u'A' ? r.A : letra == u'B' ? r.B : r.C) += 1;
         }
     });
+    // Windows showing the products register see the new letters.
+    if (DataModule1 && DataModule1->TProdutos.Active()) DataModule1->TProdutos.Refresh();
     return r;
 }
 

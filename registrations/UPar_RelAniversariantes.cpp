@@ -59,13 +59,16 @@ void TFPar_RelAniversariantes::carregarListas()
     CBUF->addItem(QStringLiteral("Todas"));
     CBGrupo->addItem(QStringLiteral("Todos"));
     try {
-        QSqlQuery& uf = db::sql::exec(m_banco, QStringLiteral("SELECT UF FROM Cad_Clientes GROUP BY UF"));
-        while (uf.next())
-            if (const QString s = uf.value(0).toString().trimmed(); !s.isEmpty()) CBUF->addItem(s);
-        uf.finish();
-        QSqlQuery& g = db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposClientes ORDER BY Descricao"));
-        while (g.next()) CBGrupo->addItem(g.value(0).toString());
-        g.finish();
+        {
+            const db::sql::Statement uf = db::sql::exec(m_banco, QStringLiteral("SELECT UF FROM Cad_Clientes GROUP BY UF"));
+            while (uf->next())
+                if (const QString s = uf->value(0).toString().trimmed(); !s.isEmpty()) CBUF->addItem(s);
+            db::sql::checkFetch(*uf);
+        }
+        const db::sql::Statement g =
+            db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposClientes ORDER BY Descricao"));
+        while (g->next()) CBGrupo->addItem(g->value(0).toString());
+        db::sql::checkFetch(*g);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }

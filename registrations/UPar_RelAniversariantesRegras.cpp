@@ -2,6 +2,7 @@
 
 #include "registrations/URel_Aniversariantes.h"
 #include "registrations/URel_MalaDireta.h"
+#include "core/UDataModule1.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -90,25 +91,38 @@ int AniversariosNoAno(db::Database& banco, int ano)
     const auto valor = [&banco](const QDate& d) {
         return db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(d, QTime(0, 0)));
     };
+    // The data module's register rules skip their checks while the
+    // statements run; the flag is down again however the step ends.
+    struct FlagInterna {
+        ~FlagInterna() { AlteracaoInterna = false; }
+    } flag;
     int alterados = 0;
     db::inTransaction(banco, [&] {
         alterados = 0;
-        // A client without a birthday matches neither side and stays so.
-        QSqlQuery& q = db::sql::exec(
-            banco, QStringLiteral("SELECT Cliente, Aniversario FROM Cad_Clientes WHERE Aniversario < ? OR Aniversario >= ?"),
-            {valor(QDate(ano, 1, 1)), valor(QDate(ano + 1, 1, 1))});
         std::vector<std::pair<QString, QDate>> fora;
-        while (q.next()) {
-            const QDateTime d = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, q.value(1)).toDateTime();
-            if (d.isValid()) fora.emplace_back(q.value(0).toString(), d.date());
+        {
+            // A client without a birthday matches neither side and stays so.
+            db::sql::Statement st = db::sql::exec(
+                banco, QStringLiteral("SELECT Cliente, Aniversario FROM Cad_Clientes WHERE Aniversario < ? OR Aniversario >= ?"),
+                {valor(QDate(ano, 1, 1)), valor(QDate(ano + 1, 1, 1))});
+            while (st->next()) {
+                const QDateTime d = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, st->value(1)).toDateTime();
+                if (d.isValid()) fora.emplace_back(st->value(0).toString(), d.date());
+            }
+            db::sql::checkFetch(*st);
         }
-        q.finish();
         for (const auto& [cliente, data] : fora) {
+            AlteracaoInterna = true;
             db::sql::exec(banco, QStringLiteral("UPDATE Cad_Clientes SET Aniversario = ? WHERE Cliente = ?"),
                           {valor(AniversarioNoAno(data, ano)), cliente});
             ++alterados;
         }
     });
+    // The clients register reloads with the new birthdays, from its first row.
+    if (DataModule1 && DataModule1->TClientes.Active()) {
+        DataModule1->TClientes.Refresh();
+        DataModule1->TClientes.First();
+    }
     return alterados;
 }
 

@@ -21,14 +21,14 @@ void RegistrarRelatoriosEtiquetas()
 
 report::DadosEmpresa DadosEmpresaRelatorio(db::Database& banco)
 {
-    QSqlQuery& q = db::sql::exec(
+    const db::sql::Statement st = db::sql::exec(
         banco, QStringLiteral("SELECT RazaoSocial, Endereco, Bairro, Cidade, UF, CGC, Inscricao, Email FROM Cad_Empresa"));
+    QSqlQuery& q = *st;
     report::DadosEmpresa e;
     if (q.next()) {
         const auto s = [&q](int i) { return q.value(i).toString(); };
         e = {s(0), s(1), s(2), s(3), s(4), s(5), s(6), s(7)};
     }
-    q.finish();
     return e;
 }
 

@@ -35,8 +35,7 @@ protected:
     void titulo(const char* cliente, QDate vencimento, QVariant recebimento = {}, const char* cancelado = "F")
     {
         teste::Inserir(this->d, "CAReceber",
-                       {{"Cliente", cliente}, {"Vencimento", QDateTime(vencimento, QTime(0, 0))},
-                        {"Recebimento", recebimento.isNull() ? QVariant() : QVariant(QDateTime(recebimento.toDate(), QTime(0, 0)))},
+                       {{"Cliente", cliente}, {"Vencimento", vencimento}, {"Recebimento", recebimento},
                         {"Cancelado", cancelado}});
     }
     QString classe(const char* cliente)

@@ -2,6 +2,7 @@
 
 #include "registrations/UPar_RelAniversariantes.h"
 #include "registrations/URelatoriosEtiquetas.h"
+#include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
@@ -91,7 +92,9 @@ TYPED_TEST(Aniversarios, TrazParaOAnoSemTocarNosQueJaEstaoNemNosSemData)
     teste::InserirCliente(d, {"00004", "Duda", QVariant()});
     teste::InserirCliente(d, {"00005", "Edu", QDate(2026, 1, 1)});
 
+    AlteracaoInterna = true;
     EXPECT_EQ(AniversariosNoAno(d, 2025), 3);
+    EXPECT_FALSE(AlteracaoInterna);   // the register rules are back on
     const auto aniversario = [&d](const char* c) {
         return teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", c).toDateTime().date();
     };
@@ -101,6 +104,23 @@ TYPED_TEST(Aniversarios, TrazParaOAnoSemTocarNosQueJaEstaoNemNosSemData)
     EXPECT_TRUE(teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00004").isNull());
     EXPECT_EQ(aniversario("00005"), QDate(2025, 1, 1));
     EXPECT_EQ(AniversariosNoAno(d, 2025), 0);   // already there: nothing rewritten
+}
+
+TYPED_TEST(Aniversarios, FalhaDesfazOAnoEDesligaAFlag)
+{
+    db::Database& d = this->d;
+    teste::InserirCliente(d, {"00001", "Ana", QDate(1980, 3, 10)});
+    teste::InserirCliente(d, {"00002", "Bia", QDate(1990, 4, 10)});
+    // The second client's new birthday is refused after the first one was written.
+    const QString gatilho = TypeParam::tipo == db::Backend::SQLite
+        ? QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON Cad_Clientes WHEN NEW.Cliente = '00002' "
+                         "BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+        : QStringLiteral("CREATE TRIGGER recusa FOR Cad_Clientes BEFORE UPDATE AS BEGIN "
+                         "IF (NEW.Cliente = '00002') THEN NEW.Cliente = NULL; END");
+    db::sql::execDirect(d, gatilho);
+    EXPECT_THROW(AniversariosNoAno(d, 2025), db::Error);
+    EXPECT_FALSE(AlteracaoInterna);
+    EXPECT_EQ(teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00001").toDateTime().date(), QDate(1980, 3, 10));
 }
 
 TYPED_TEST(Aniversarios, ListaDoPeriodoComFiltroDePessoa)

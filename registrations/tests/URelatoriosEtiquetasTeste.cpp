@@ -70,7 +70,7 @@ void declararTabelasLidas()
                             .real("Quantidade").money("Preco").text("Tipo", 10).text("Cancelado", 1));
     if (!db::Schema::find(QStringLiteral("CAReceber")))
         db::Schema::add(TableDef(QStringLiteral("CAReceber")).autoIncrement("Chave2").text("Cliente", 5)
-                            .dateTime("Vencimento").dateTime("Recebimento").text("Cancelado", 1));
+                            .date("Vencimento").date("Recebimento").text("Cancelado", 1));
 }
 }
 
@@ -144,9 +144,9 @@ void InserirEmpresa(db::Database& d)
 QVariant Valor(db::Database& d, const QString& tabela, const QString& coluna, const QString& chave, const QString& valorChave)
 {
     const db::ColumnDef* c = db::Schema::find(tabela)->column(coluna);
-    QSqlQuery& q = db::sql::exec(d, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(coluna, tabela, chave), {valorChave});
+    db::sql::Statement qSt = db::sql::exec(d, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(coluna, tabela, chave), {valorChave});
+    QSqlQuery& q = *qSt;
     QVariant v = q.next() ? db::sql::fromDb(d.backend(), c->type, q.value(0)) : QVariant();
-    q.finish();
     return v;
 }
 
