@@ -53,10 +53,11 @@ void filtroVendas(QStringList& sql, const Parametros& p)
     if (p.opcao == Opcao::MDVendas) acrescentar(sql, kFiltroVendas);
 }
 
-// The whole days of the period: a birthday stored with a time of day still
-// falls inside its day.
-QDateTime inicioDoDia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
-QDateTime fimDoDia(const QDate& d) { return QDateTime(d, QTime(23, 59, 59, 999)); }
+// The whole days of the period, for date and date-time columns alike: the
+// start as a date (a date-time of that day is not before it), the end as
+// the last moment of its day.
+QVariant inicioDoDia(const QDate& d) { return d; }
+QVariant fimDoDia(const QDate& d) { return QDateTime(d, QTime(23, 59, 59, 999)); }
 
 // Sets the parameters the query's text names.
 void ligar(db::Query& q, const Parametros& p)

@@ -183,11 +183,12 @@ TYPED_TEST(Aniversarios, MalaDiretaDeVendasUmaVezPorCliente)
     db::Database& d = this->d;
     clientesDaMalaDireta(d);
     const auto venda = [&d](const char* chave, const char* cliente, QDate emissao) {
-        teste::Inserir(d, "Vendas", {{"Chave", chave}, {"Cliente", cliente}, {"Emissao", QDateTime(emissao, QTime(10, 30))}});
+        teste::Inserir(d, "Vendas", {{"Chave", chave}, {"Cliente", cliente}, {"Emissao", emissao}});
     };
-    venda("000001", "00002", QDate(2025, 3, 5));    // Ana: two sales in the period
+    venda("000001", "00002", QDate(2025, 3, 1));    // Ana: two sales in the period, on its first and last days
     venda("000002", "00002", QDate(2025, 3, 31));
-    venda("000003", "00003", QDate(2025, 2, 28));   // Bruno: before the period
+    venda("000003", "00003", QDate(2025, 2, 28));   // Bruno: the day before
+    venda("000004", "00001", QDate(2025, 4, 1));    // Carla: the day after
     const QString texto = pdfDe(d, marco(Opcao::MDVendas), 1, this->pasta);
     EXPECT_EQ(texto.count(QStringLiteral("Ana Conceição")), 1) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Bruno")));

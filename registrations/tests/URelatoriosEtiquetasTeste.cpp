@@ -63,7 +63,7 @@ void declararTabelasLidas()
 {
     using db::TableDef;
     if (!db::Schema::find(QStringLiteral("Vendas")))
-        db::Schema::add(TableDef(QStringLiteral("Vendas")).text("Chave", 6).text("Cliente", 5).dateTime("Emissao")
+        db::Schema::add(TableDef(QStringLiteral("Vendas")).text("Chave", 6).text("Cliente", 5).date("Emissao")
                             .primaryKey({"Chave"}));
     if (!db::Schema::find(QStringLiteral("Estoque")))
         db::Schema::add(TableDef(QStringLiteral("Estoque")).autoIncrement("Chave2").text("Produto", 30)
