@@ -4,6 +4,8 @@
 
 using classe::ClasseCliente;
 
+namespace {
+
 TEST(ClasseClientes, LetraPeloAtrasoMedio)
 {
     struct Caso { double dias; int titulos; char letra; };
@@ -30,26 +32,26 @@ TEST(ClasseClientes, DiasPeloCalendario)
 }
 
 template <class B>
-class Classes : public teste::NosBancos<B> {
+class Classes : public etiquetas_teste::NosBancos<B> {
 protected:
     void titulo(const char* cliente, QDate vencimento, QVariant recebimento = {}, const char* cancelado = "F")
     {
-        teste::Inserir(this->d, "CAReceber",
+        etiquetas_teste::Inserir(this->d, "CAReceber",
                        {{"Cliente", cliente}, {"Vencimento", vencimento}, {"Recebimento", recebimento},
                         {"Cancelado", cancelado}});
     }
     QString classe(const char* cliente)
     {
-        return teste::Valor(this->d, "Cad_Clientes", "Banco1", "Cliente", cliente).toString();
+        return etiquetas_teste::Valor(this->d, "Cad_Clientes", "Banco1", "Cliente", cliente).toString();
     }
 };
-TYPED_TEST_SUITE(Classes, teste::Bancos);
+TYPED_TEST_SUITE(Classes, etiquetas_teste::Bancos);
 
 TYPED_TEST(Classes, PeloAtrasoDosTitulosNaoCancelados)
 {
     const QDate hoje(2025, 6, 15);
     for (const char* c : {"00001", "00002", "00003", "00004", "00005", "00006", "00007"})
-        teste::InserirCliente(this->d, {c, QStringLiteral("Cliente %1").arg(c), QVariant()});
+        etiquetas_teste::InserirCliente(this->d, {c, QStringLiteral("Cliente %1").arg(c), QVariant()});
     // 4 and 6 days late: m = 6.
     this->titulo("00001", QDate(2025, 1, 10), QDate(2025, 1, 14));
     this->titulo("00001", QDate(2025, 2, 10), QDate(2025, 2, 16));
@@ -80,3 +82,5 @@ TYPED_TEST(Classes, PeloAtrasoDosTitulosNaoCancelados)
     EXPECT_EQ(classe::CriarClasseClientes(this->d, hoje.addDays(30)), 7);
     EXPECT_EQ(this->classe("00002"), QStringLiteral("C"));   // now 20 days late: m = 21
 }
+
+}  // namespace

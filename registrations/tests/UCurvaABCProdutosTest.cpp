@@ -20,25 +20,25 @@ TEST(CurvaABC, LetraPelaSomaCorrente)
 }
 
 template <class B>
-class Curva : public teste::NosBancos<B> {
+class Curva : public etiquetas_teste::NosBancos<B> {
 protected:
     void produto(const char* codigo, const char* servico = "F", const char* curvaAntiga = "A")
     {
-        teste::Inserir(this->d, "Cad_Produtos", {{"Produto", codigo}, {"Descricao", codigo}, {"Servico", servico},
+        etiquetas_teste::Inserir(this->d, "Cad_Produtos", {{"Produto", codigo}, {"Descricao", codigo}, {"Servico", servico},
                                                  {"Curva", curvaAntiga}});
     }
     // A stock row: exits are negative quantities.
     void estoque(const char* produto, double quantidade, const char* preco, const char* tipo, const char* cancelado = "F")
     {
-        teste::Inserir(this->d, "Estoque", {{"Produto", produto}, {"Quantidade", quantidade}, {"Preco", preco},
+        etiquetas_teste::Inserir(this->d, "Estoque", {{"Produto", produto}, {"Quantidade", quantidade}, {"Preco", preco},
                                             {"Tipo", tipo}, {"Cancelado", cancelado}});
     }
     QString curva(const char* produto)
     {
-        return teste::Valor(this->d, "Cad_Produtos", "Curva", "Produto", produto).toString();
+        return etiquetas_teste::Valor(this->d, "Cad_Produtos", "Curva", "Produto", produto).toString();
     }
 };
-TYPED_TEST_SUITE(Curva, teste::Bancos);
+TYPED_TEST_SUITE(Curva, etiquetas_teste::Bancos);
 
 TYPED_TEST(Curva, CincoTrintaVinte)
 {
@@ -96,7 +96,9 @@ TYPED_TEST(Curva, SemVendasTodasVazias)
     EXPECT_EQ(r.A + r.B + r.C, 0);
 }
 
-using CurvaSQLite = Curva<teste::SQLite>;
+using CurvaSQLite = Curva<etiquetas_teste::SQLite>;
+
+namespace {
 
 TEST_F(CurvaSQLite, FalhaNoMeioDesfazTudo)
 {
@@ -111,3 +113,5 @@ TEST_F(CurvaSQLite, FalhaNoMeioDesfazTudo)
     EXPECT_EQ(this->curva("P1"), QStringLiteral("C"));
     EXPECT_EQ(this->curva("P2"), QStringLiteral("A"));
 }
+
+}  // namespace

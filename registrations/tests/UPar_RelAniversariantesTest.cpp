@@ -15,6 +15,7 @@ using namespace aniversariantes;
 
 namespace {
 
+
 const QDate kHoje(2025, 6, 15);
 
 Parametros marco(Opcao o = Opcao::Aniversariantes, Pessoa pessoa = Pessoa::Todos, const QString& uf = {})
@@ -32,8 +33,8 @@ Parametros marco(Opcao o = Opcao::Aniversariantes, Pessoa pessoa = Pessoa::Todos
 // said; the three "mail" clients in name order are Ana, Bruno, Carla.
 void clientesDaMalaDireta(db::Database& d)
 {
-    using teste::ClienteTeste;
-    auto c = [&d](ClienteTeste x) { teste::InserirCliente(d, x); };
+    using etiquetas_teste::ClienteTeste;
+    auto c = [&d](ClienteTeste x) { etiquetas_teste::InserirCliente(d, x); };
     c({"00001", "Carla Souza", QDate(1990, 3, 31), "J", "MT", "T", "F", "F", "Travessa do Comércio, 3", "Porto", "Várzea Grande", "78110-000"});
     c({"00002", "Ana Conceição", QDate(1975, 3, 1), "F", "MT", "T", "F", "F", "Rua A, 1", "Centro", "Cuiabá", "78000-000"});
     c({"00003", "Bruno Câmara", QDate(2000, 3, 15), "F", "SP", "T", "F", "F", "Av. Brasil, 200", "Jardim Paulista", "São Paulo", "01430-000"});
@@ -50,7 +51,7 @@ QString pdfDe(db::Database& d, const Parametros& p, int mdireta, QTemporaryDir& 
     Destino destino;
     destino.mdireta = mdireta;
     destino.perfil69 = perfil69;
-    destino.empresa = teste::Empresa();
+    destino.empresa = etiquetas_teste::Empresa();
     destino.hoje = kHoje;
     const QString pdf = pasta.filePath(QStringLiteral("saida.pdf"));
     QFile::remove(pdf);
@@ -59,10 +60,9 @@ QString pdfDe(db::Database& d, const Parametros& p, int mdireta, QTemporaryDir& 
         EXPECT_TRUE(r.exportPdf(pdf, &erro)) << erro.toStdString();
     };
     EXPECT_TRUE(Executar(d, p, destino));
-    return teste::TextoDoPdf(pdf);
+    return etiquetas_teste::TextoDoPdf(pdf);
 }
 
-}
 
 TEST(AniversarioNoAno, MesEDiaNoAnoCorrente)
 {
@@ -80,28 +80,28 @@ TEST(AniversarioNoAno, MesEDiaNoAnoCorrente)
 }
 
 template <class B>
-class Aniversarios : public teste::NosBancos<B> {};
-TYPED_TEST_SUITE(Aniversarios, teste::Bancos);
+class Aniversarios : public etiquetas_teste::NosBancos<B> {};
+TYPED_TEST_SUITE(Aniversarios, etiquetas_teste::Bancos);
 
 TYPED_TEST(Aniversarios, TrazParaOAnoSemTocarNosQueJaEstaoNemNosSemData)
 {
     db::Database& d = this->d;
-    teste::InserirCliente(d, {"00001", "Ana", QDate(1980, 3, 10)});
-    teste::InserirCliente(d, {"00002", "Bia", QDate(2024, 2, 29)});
-    teste::InserirCliente(d, {"00003", "Caio", QDate(2025, 7, 1)});
-    teste::InserirCliente(d, {"00004", "Duda", QVariant()});
-    teste::InserirCliente(d, {"00005", "Edu", QDate(2026, 1, 1)});
+    etiquetas_teste::InserirCliente(d, {"00001", "Ana", QDate(1980, 3, 10)});
+    etiquetas_teste::InserirCliente(d, {"00002", "Bia", QDate(2024, 2, 29)});
+    etiquetas_teste::InserirCliente(d, {"00003", "Caio", QDate(2025, 7, 1)});
+    etiquetas_teste::InserirCliente(d, {"00004", "Duda", QVariant()});
+    etiquetas_teste::InserirCliente(d, {"00005", "Edu", QDate(2026, 1, 1)});
 
     AlteracaoInterna = true;
     EXPECT_EQ(AniversariosNoAno(d, 2025), 3);
     EXPECT_FALSE(AlteracaoInterna);   // the register rules are back on
     const auto aniversario = [&d](const char* c) {
-        return teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", c).toDateTime().date();
+        return etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", c).toDateTime().date();
     };
     EXPECT_EQ(aniversario("00001"), QDate(2025, 3, 10));
     EXPECT_EQ(aniversario("00002"), QDate(2025, 2, 28));
     EXPECT_EQ(aniversario("00003"), QDate(2025, 7, 1));
-    EXPECT_TRUE(teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00004").isNull());
+    EXPECT_TRUE(etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00004").isNull());
     EXPECT_EQ(aniversario("00005"), QDate(2025, 1, 1));
     EXPECT_EQ(AniversariosNoAno(d, 2025), 0);   // already there: nothing rewritten
 }
@@ -109,8 +109,8 @@ TYPED_TEST(Aniversarios, TrazParaOAnoSemTocarNosQueJaEstaoNemNosSemData)
 TYPED_TEST(Aniversarios, FalhaDesfazOAnoEDesligaAFlag)
 {
     db::Database& d = this->d;
-    teste::InserirCliente(d, {"00001", "Ana", QDate(1980, 3, 10)});
-    teste::InserirCliente(d, {"00002", "Bia", QDate(1990, 4, 10)});
+    etiquetas_teste::InserirCliente(d, {"00001", "Ana", QDate(1980, 3, 10)});
+    etiquetas_teste::InserirCliente(d, {"00002", "Bia", QDate(1990, 4, 10)});
     // The second client's new birthday is refused after the first one was written.
     const QString gatilho = TypeParam::tipo == db::Backend::SQLite
         ? QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON Cad_Clientes WHEN NEW.Cliente = '00002' "
@@ -120,7 +120,7 @@ TYPED_TEST(Aniversarios, FalhaDesfazOAnoEDesligaAFlag)
     db::sql::execDirect(d, gatilho);
     EXPECT_THROW(AniversariosNoAno(d, 2025), db::Error);
     EXPECT_FALSE(AlteracaoInterna);
-    EXPECT_EQ(teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00001").toDateTime().date(), QDate(1980, 3, 10));
+    EXPECT_EQ(etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00001").toDateTime().date(), QDate(1980, 3, 10));
 }
 
 TYPED_TEST(Aniversarios, ListaDoPeriodoComFiltroDePessoa)
@@ -183,7 +183,7 @@ TYPED_TEST(Aniversarios, MalaDiretaDeVendasUmaVezPorCliente)
     db::Database& d = this->d;
     clientesDaMalaDireta(d);
     const auto venda = [&d](const char* chave, const char* cliente, QDate emissao) {
-        teste::Inserir(d, "Vendas", {{"Chave", chave}, {"Cliente", cliente}, {"Emissao", emissao}});
+        etiquetas_teste::Inserir(d, "Vendas", {{"Chave", chave}, {"Cliente", cliente}, {"Emissao", emissao}});
     };
     venda("000001", "00002", QDate(2025, 3, 1));    // Ana: two sales in the period, on its first and last days
     venda("000002", "00002", QDate(2025, 3, 31));
@@ -219,8 +219,8 @@ TYPED_TEST(Aniversarios, EtiquetasDeTextoComoOFormulario)
         destino.porta = this->pasta.filePath(QStringLiteral("etiquetas.prn"));
         EXPECT_TRUE(Executar(d, marco(Opcao::MalaDireta), destino));
         const QString fixture = QStringLiteral(TEST_DATA_DIR "/etiquetas%1.prn").arg(formato);
-        ASSERT_FALSE(teste::LerArquivo(fixture).isEmpty()) << fixture.toStdString();
-        EXPECT_EQ(teste::LerArquivo(destino.porta), teste::LerArquivo(fixture)) << "formato " << formato;
+        ASSERT_FALSE(etiquetas_teste::LerArquivo(fixture).isEmpty()) << fixture.toStdString();
+        EXPECT_EQ(etiquetas_teste::LerArquivo(destino.porta), etiquetas_teste::LerArquivo(fixture)) << "formato " << formato;
     }
 }
 
@@ -231,7 +231,7 @@ TEST(EtiquetasTexto, SemClientesSoOsCodigosDoCondensado)
     for (int formato : {2, 3, 6}) {
         ASSERT_TRUE(ImprimirTexto(arquivo, nullptr, TabelaAcentos::Pares16,
                                   [&](ImpressaoTexto& s) { EscreverEtiquetas(s, formato, {}); }));
-        EXPECT_EQ(teste::LerArquivo(arquivo), formato == 6 ? QByteArray() : QByteArray("\x1b\x0f\r\n\r\r\n\r\r\n\r\r\n\r\r\n\x12\r\n"))
+        EXPECT_EQ(etiquetas_teste::LerArquivo(arquivo), formato == 6 ? QByteArray() : QByteArray("\x1b\x0f\r\n\r\r\n\r\r\n\r\r\n\r\r\n\x12\r\n"))
             << formato;
     }
 }
@@ -270,7 +270,7 @@ TYPED_TEST(Aniversarios, SemFormatoNadaSaiMasOAnoAnda)
     destino.mostrar = [&mostrou](report::Report&) { mostrou = true; };
     EXPECT_TRUE(Executar(d, marco(Opcao::MalaDireta), destino));
     EXPECT_FALSE(mostrou);
-    EXPECT_EQ(teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00006").toDateTime().date(), QDate(2025, 4, 1));
+    EXPECT_EQ(etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00006").toDateTime().date(), QDate(2025, 4, 1));
 }
 
 TYPED_TEST(Aniversarios, ErroDoBancoVaiAoDialogoEOAnoFica)
@@ -286,7 +286,7 @@ TYPED_TEST(Aniversarios, ErroDoBancoVaiAoDialogoEOAnoFica)
     EXPECT_FALSE(Executar(d, marco(Opcao::MDVendas), destino));
     ASSERT_EQ(respostas.perguntas().size(), 1);
     EXPECT_EQ(respostas.perguntas()[0].tipo, ui::Pergunta::Tipo::Erro);
-    EXPECT_EQ(teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00002").toDateTime().date(), QDate(2025, 3, 1));
+    EXPECT_EQ(etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00002").toDateTime().date(), QDate(2025, 3, 1));
 }
 
 TEST(JanelaAniversariantes, ListasEParametros)
@@ -294,9 +294,9 @@ TEST(JanelaAniversariantes, ListasEParametros)
     QTemporaryDir pasta;
     db::Database d(QStringLiteral("TesteJanelaAniversariantes"));
     QString motivo;
-    ASSERT_TRUE(teste::Abrir(d, db::Backend::SQLite, pasta, &motivo)) << motivo.toStdString();
+    ASSERT_TRUE(etiquetas_teste::Abrir(d, db::Backend::SQLite, pasta, &motivo)) << motivo.toStdString();
     clientesDaMalaDireta(d);
-    teste::Inserir(d, "Cad_GruposClientes", {{"Grupo", "01"}, {"Descricao", "Atacado"}});
+    etiquetas_teste::Inserir(d, "Cad_GruposClientes", {{"Grupo", "01"}, {"Descricao", "Atacado"}});
 
     TFPar_RelAniversariantes w(d);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Parâmetros"));
@@ -336,6 +336,8 @@ TEST(JanelaAniversariantes, ListasEParametros)
     w.BExecutar->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_TRUE(teste::LerArquivo(arquivo).startsWith("\x1b\x0f\r\n"));
+    EXPECT_TRUE(etiquetas_teste::LerArquivo(arquivo).startsWith("\x1b\x0f\r\n"));
     d.close();
 }
+
+}  // namespace

@@ -9,12 +9,13 @@
 
 namespace {
 
+
 template <class B>
-class ProdutosCurva : public teste::NosBancos<B> {
+class ProdutosCurva : public etiquetas_teste::NosBancos<B> {
 protected:
     void SetUp() override
     {
-        teste::NosBancos<B>::SetUp();
+        etiquetas_teste::NosBancos<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         grupo("0001", "Ferragens");
         grupo("0002", "Tintas");
@@ -28,31 +29,30 @@ protected:
     }
     void grupo(const char* g, const char* descricao)
     {
-        teste::Inserir(this->d, "Cad_Grupos", {{"Grupo", g}, {"Descricao", descricao}});
+        etiquetas_teste::Inserir(this->d, "Cad_Grupos", {{"Grupo", g}, {"Descricao", descricao}});
     }
     void produto(const char* p, const char* descricao, const char* g, const char* curva, const char* aplicacao)
     {
-        teste::Inserir(this->d, "Cad_Produtos", {{"Produto", p}, {"Descricao", QString::fromUtf8(descricao)}, {"Grupo", g},
+        etiquetas_teste::Inserir(this->d, "Cad_Produtos", {{"Produto", p}, {"Descricao", QString::fromUtf8(descricao)}, {"Grupo", g},
                                                  {"Curva", curva}, {"Aplicacao", QString::fromUtf8(aplicacao)}});
     }
     // The report's lines (one per printed band) and its PDF text.
     QStringList linhas(const QString& curva, OrdemProdutosCurva ordem = OrdemProdutosCurva::Produto, QString* pdf = nullptr)
     {
-        TFRel_ProdutosCurva r(this->d, teste::Empresa(), curva, ordem);
+        TFRel_ProdutosCurva r(this->d, etiquetas_teste::Empresa(), curva, ordem);
         r.Abrir();
         r.prepare();
         if (pdf) {
             const QString arquivo = this->pasta.filePath(QStringLiteral("curva.pdf"));
             EXPECT_TRUE(r.exportPdf(arquivo));
-            *pdf = teste::TextoDoPdf(arquivo);
+            *pdf = etiquetas_teste::TextoDoPdf(arquivo);
         }
         QStringList l = r.textLines();
         return l.mid(l.indexOf(QStringLiteral("Referência;Descrição do produto;Aplicação;Curva")) + 1);
     }
 };
-TYPED_TEST_SUITE(ProdutosCurva, teste::Bancos);
+TYPED_TEST_SUITE(ProdutosCurva, etiquetas_teste::Bancos);
 
-}
 
 TYPED_TEST(ProdutosCurva, UmaLetraSoGruposEProdutosDela)
 {
@@ -118,3 +118,5 @@ TEST(ConfCurva, OkGuardaALetraCancelarNao)
     EXPECT_TRUE(DialogoConfirmado);
     EXPECT_EQ(OperacaoSelecionada, QStringLiteral("C"));
 }
+
+}  // namespace

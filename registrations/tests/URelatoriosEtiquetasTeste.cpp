@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QUuid>
 
-namespace teste {
+namespace etiquetas_teste {
 
 namespace {
 QString env(const char* n) { return qEnvironmentVariable(n); }

@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
-namespace teste {
+namespace etiquetas_teste {
 
 struct SQLite { static constexpr db::Backend tipo = db::Backend::SQLite; };
 struct Firebird { static constexpr db::Backend tipo = db::Backend::Firebird; };
