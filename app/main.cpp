@@ -1,7 +1,10 @@
 // Start-up of the program: splash, main window (configuration and
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
+#include "core/ECF.h"
 #include "core/Login.h"
+#include "core/MenuConfiguracoes.h"
+#include "core/MenuPrincipal.h"
 #include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
@@ -26,8 +29,10 @@ int main(int argc, char** argv)
     splash->show();
     splash->Comentar(splash->LComentario()->text());
 
-    // Tables of every subsystem, created or completed at start-up.
+    // Tables of every subsystem, created or completed at start-up by the
+    // core's first creation step, which also reads the settings row.
     login::DeclararTabelas();
+    core::RegistrarInicio();
 
     QString erro;
     QStringList avisos;
@@ -37,6 +42,9 @@ int main(int argc, char** argv)
         ui::ErroPadrao(QStringLiteral("Não foi possível iniciar o sistema.\n\n") + erro);
         return 1;
     }
+
+    core::MontarMenuConfiguracoes(*principal);
+    menu::AplicarPerfil(*principal);
 
     auto senha = std::make_unique<TFSenha>(principal.get());
     FSenha = senha.get();

@@ -1,13 +1,18 @@
-// The dataset layer against plain QSqlQuery (the floor) on one SQLite file of
+// The dataset layer against plain QSqlQuery (the floor) on a table of
 // 1,000,000 rows: open and read the first screen, locate by an indexed key,
-// post 10,000 rows in one transaction. Prints each ratio layer/floor.
+// post 10,000 rows in one transaction. Runs on a SQLite file and, when
+// PRADOMERIS_FB_* are set, on a Firebird database made for the run (dropped
+// at the end). Prints each ratio layer/floor.
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -16,8 +21,6 @@
 namespace {
 
 constexpr int kRows = 1000000;
-QTemporaryDir* g_dir = nullptr;
-db::Database* g_db = nullptr;
 
 const db::TableDef& benchTable()
 {
@@ -44,17 +47,44 @@ const db::TableDef& postTable()
 
 QString code(int i) { return QStringLiteral("%1").arg(i, 10, 10, QChar('0')); }
 
-void setUp()
+void execOrDie(db::Database& d, const QString& sql)
 {
-    g_dir = new QTemporaryDir;
-    g_db = new db::Database("Ravavozov");
-    db::ConnectionParams p;
-    p.location = g_dir->filePath("bench.db");
-    g_db->configure(p);
-    QString err;
-    if (!g_db->open(&err)) qFatal("%s", qPrintable(err));
-    db::ensure(*g_db, {&benchTable(), &postTable()});
-    QSqlQuery q(g_db->connection());
+    QSqlQuery q(d.connection());
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+bool isql(const QString& script)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("isql-fb", {"-q"});
+    if (!p.waitForStarted()) return false;
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return p.exitCode() == 0;
+}
+
+struct Backend {
+    QString name;
+    db::Database* db = nullptr;
+    QString fbLocation;
+};
+std::vector<Backend> g_backends;
+QTemporaryDir* g_dir = nullptr;
+
+void fill(Backend& b)
+{
+    db::ensure(*b.db, {&benchTable(), &postTable()});
+    if (b.db->backend() == db::Backend::Firebird) {
+        // Generated on the server: a million round trips would only time the network.
+        execOrDie(*b.db, QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+            "INSERT INTO Bench (Codigo, Nome, Valor, Data) VALUES (LPAD(:i, 10, '0'), 'Cliente número ' || :i, "
+            "MOD(:i, 100000) / 100.0, DATEADD(MOD(:i, 28) DAY TO DATE '2024-01-01')); i = i + 1; END END").arg(kRows));
+        return;
+    }
+    QSqlQuery q(b.db->connection());
     q.exec("BEGIN IMMEDIATE");
     q.prepare("INSERT INTO Bench (Codigo, Nome, Valor, Data) VALUES (?, ?, ?, ?)");
     for (int i = 0; i < kRows; ++i) {
@@ -64,15 +94,63 @@ void setUp()
         q.bindValue(3, QStringLiteral("2024-01-%1").arg(1 + i % 28, 2, 10, QChar('0')));
         q.exec();
     }
-    QSqlQuery(g_db->connection()).exec("COMMIT");
+    QSqlQuery(b.db->connection()).exec("COMMIT");
+}
+
+void setUp()
+{
+    g_dir = new QTemporaryDir;
+    {
+        Backend b{"SQLite", new db::Database("Ravavozov"), {}};
+        db::ConnectionParams p;
+        p.location = g_dir->filePath("bench.db");
+        b.db->configure(p);
+        g_backends.push_back(b);
+    }
+    const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
+    const QString user = qEnvironmentVariable("PRADOMERIS_FB_USER"), pass = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    if (!host.isEmpty() && !dir.isEmpty()) {
+        Backend b{"Firebird", new db::Database("Ravavozov"), {}};
+        b.fbLocation = QStringLiteral("%1:%2/bench-%3.fdb").arg(host, dir, QUuid::createUuid().toString(QUuid::Id128).left(12));
+        if (isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
+                     .arg(b.fbLocation, user, pass))) {
+            db::ConnectionParams p;
+            p.backend = db::Backend::Firebird;
+            p.location = b.fbLocation;
+            p.user = user;
+            p.password = pass;
+            b.db->configure(p);
+            g_backends.push_back(b);
+        } else {
+            std::printf("Firebird database could not be created; SQLite only.\n");
+        }
+    }
+    for (Backend& b : g_backends) {
+        QString err;
+        if (!b.db->open(&err)) qFatal("%s", qPrintable(err));
+        std::printf("Preparing %d rows on %s...\n", kRows, qPrintable(b.name));
+        std::fflush(stdout);
+        fill(b);
+    }
+}
+
+void tearDown()
+{
+    for (Backend& b : g_backends) {
+        delete b.db;
+        if (!b.fbLocation.isEmpty())
+            isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
+                     .arg(b.fbLocation, qEnvironmentVariable("PRADOMERIS_FB_USER"), qEnvironmentVariable("PRADOMERIS_FB_PASSWORD")));
+    }
+    delete g_dir;
 }
 
 // ---- open a 1,000,000-row table and read its first 50 rows
 
-void BM_First50_Floor(benchmark::State& st)
+void First50_Floor(benchmark::State& st, db::Database* d)
 {
     for (auto _ : st) {
-        QSqlQuery q(g_db->connection());
+        QSqlQuery q(d->connection());
         q.setForwardOnly(true);
         q.exec("SELECT Id, Codigo, Nome, Valor, Data FROM Bench ORDER BY Id");
         int n = 0;
@@ -86,10 +164,10 @@ void BM_First50_Floor(benchmark::State& st)
     }
 }
 
-void BM_First50_Layer(benchmark::State& st)
+void First50_Layer(benchmark::State& st, db::Database* d)
 {
     for (auto _ : st) {
-        db::Table t(*g_db, "Bench");
+        db::Table t(*d, "Bench");
         t.Open();
         // Open stands on the first row: 49 moves read the screen.
         for (int n = 0; n < 50 && !t.Eof(); ++n) {
@@ -102,10 +180,10 @@ void BM_First50_Layer(benchmark::State& st)
 
 // ---- locate by an indexed key
 
-void BM_Locate_Floor(benchmark::State& st)
+void Locate_Floor(benchmark::State& st, db::Database* d)
 {
     std::mt19937 rng(1);
-    QSqlQuery q(g_db->connection());
+    QSqlQuery q(d->connection());
     q.setForwardOnly(true);
     q.prepare("SELECT Id, Codigo, Nome, Valor, Data FROM Bench WHERE Codigo = ?");
     for (auto _ : st) {
@@ -117,10 +195,27 @@ void BM_Locate_Floor(benchmark::State& st)
     }
 }
 
-void BM_Locate_Layer(benchmark::State& st)
+// A statement kept prepared reads Firebird through one snapshot transaction
+// that never ends (it would not see other workstations' rows); code that must
+// see them makes a query per search, as this floor does.
+void Locate_FloorFresh(benchmark::State& st, db::Database* d)
 {
     std::mt19937 rng(1);
-    db::Table t(*g_db, "Bench");
+    for (auto _ : st) {
+        QSqlQuery q(d->connection());
+        q.setForwardOnly(true);
+        q.prepare("SELECT Id, Codigo, Nome, Valor, Data FROM Bench WHERE Codigo = ?");
+        q.bindValue(0, code(int(rng() % kRows)));
+        q.exec();
+        if (!q.next()) st.SkipWithError("not found");
+        benchmark::DoNotOptimize(q.value(2).toString());
+    }
+}
+
+void Locate_Layer(benchmark::State& st, db::Database* d)
+{
+    std::mt19937 rng(1);
+    db::Table t(*d, "Bench");
     t.Open();
     for (auto _ : st) {
         if (!t.Locate("Codigo", code(int(rng() % kRows)))) st.SkipWithError("not found");
@@ -130,38 +225,43 @@ void BM_Locate_Layer(benchmark::State& st)
 
 // ---- post 10,000 rows in one transaction
 
-void clearPosts()
-{
-    QSqlQuery(g_db->connection()).exec("DELETE FROM BenchPost");
-}
+void clearPosts(db::Database* d) { QSqlQuery(d->connection()).exec("DELETE FROM BenchPost"); }
 
-void BM_Post10k_Floor(benchmark::State& st)
+void Post10k_Floor(benchmark::State& st, db::Database* d)
 {
+    const bool lite = d->backend() == db::Backend::SQLite;
     for (auto _ : st) {
-        QSqlQuery q(g_db->connection());
-        q.exec("BEGIN IMMEDIATE");
-        q.prepare("INSERT INTO BenchPost (Codigo, Nome, Valor, Data) VALUES (?, ?, ?, ?)");
-        for (int i = 0; i < 10000; ++i) {
-            q.bindValue(0, code(i));
-            q.bindValue(1, QStringLiteral("Cliente número %1").arg(i));
-            q.bindValue(2, i / 100.0);
-            q.bindValue(3, QStringLiteral("2024-03-25"));
-            q.exec();
-            benchmark::DoNotOptimize(q.lastInsertId());
+        QSqlDatabase c = d->connection();
+        if (lite) QSqlQuery(c).exec("BEGIN IMMEDIATE");
+        else c.transaction();
+        {
+            QSqlQuery q(c);
+            q.prepare(lite ? "INSERT INTO BenchPost (Codigo, Nome, Valor, Data) VALUES (?, ?, ?, ?)"
+                           : "INSERT INTO BenchPost (Codigo, Nome, Valor, Data) VALUES (?, ?, ?, ?) RETURNING Id");
+            for (int i = 0; i < 10000; ++i) {
+                q.bindValue(0, code(i));
+                q.bindValue(1, QStringLiteral("Cliente número %1").arg(i));
+                q.bindValue(2, i / 100.0);
+                q.bindValue(3, lite ? QVariant(QStringLiteral("2024-03-25")) : QVariant(QDate(2024, 3, 25)));
+                q.exec();
+                if (lite) benchmark::DoNotOptimize(q.lastInsertId());
+                else if (q.next()) benchmark::DoNotOptimize(q.value(0));
+            }
         }
-        QSqlQuery(g_db->connection()).exec("COMMIT");
+        if (lite) QSqlQuery(c).exec("COMMIT");
+        else c.commit();
         st.PauseTiming();
-        clearPosts();
+        clearPosts(d);
         st.ResumeTiming();
     }
 }
 
-void BM_Post10k_Layer(benchmark::State& st)
+void Post10k_Layer(benchmark::State& st, db::Database* d)
 {
     for (auto _ : st) {
-        db::Table t(*g_db, "BenchPost");
+        db::Table t(*d, "BenchPost");
         t.Open();
-        db::Transaction tx(*g_db);
+        db::Transaction tx(*d);
         for (int i = 0; i < 10000; ++i) {
             t.Insert();
             t.FieldByName("Codigo").SetAsString(code(i));
@@ -173,17 +273,10 @@ void BM_Post10k_Layer(benchmark::State& st)
         }
         tx.commit();
         st.PauseTiming();
-        clearPosts();
+        clearPosts(d);
         st.ResumeTiming();
     }
 }
-
-BENCHMARK(BM_First50_Floor);
-BENCHMARK(BM_First50_Layer);
-BENCHMARK(BM_Locate_Floor);
-BENCHMARK(BM_Locate_Layer);
-BENCHMARK(BM_Post10k_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Post10k_Layer)->Unit(benchmark::kMillisecond);
 
 // Keeps the time per iteration of every run to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -191,8 +284,12 @@ public:
     std::map<std::string, double> perIteration;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.iterations > 0) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median stands for the run.
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -203,17 +300,31 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::printf("Preparing %d rows...\n", kRows);
     setUp();
+    using Fn = void (*)(benchmark::State&, db::Database*);
+    const std::vector<std::pair<const char*, Fn>> cases = {
+        {"First50_Floor", First50_Floor}, {"First50_Layer", First50_Layer}, {"Locate_Floor", Locate_Floor},
+        {"Locate_FloorFresh", Locate_FloorFresh}, {"Locate_Layer", Locate_Layer},   {"Post10k_Floor", Post10k_Floor}, {"Post10k_Layer", Post10k_Layer},
+    };
+    for (Backend& b : g_backends)
+        for (auto& [name, fn] : cases) {
+            auto* r = benchmark::RegisterBenchmark((b.name.toStdString() + "/" + name).c_str(), fn, b.db);
+            if (QByteArray(name).startsWith("Post")) r->Unit(benchmark::kMillisecond)->MinTime(2);
+            else r->Unit(benchmark::kMicrosecond);
+        }
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\nLayer / plain QSqlQuery (target < 1.5):\n");
-    for (const char* op : {"First50", "Locate", "Post10k"}) {
-        const std::string f = std::string("BM_") + op + "_Floor", l = std::string("BM_") + op + "_Layer";
-        if (rep.perIteration.count(f) && rep.perIteration.count(l))
-            std::printf("  %-8s %.2f\n", op, rep.perIteration[l] / rep.perIteration[f]);
-    }
-    delete g_db;
-    delete g_dir;
+    for (Backend& b : g_backends)
+        for (const char* op : {"First50", "Locate", "Post10k"}) {
+            const std::string p = b.name.toStdString() + "/" + op;
+            if (rep.perIteration.count(p + "_Floor") && rep.perIteration.count(p + "_Layer"))
+                std::printf("  %-9s %-8s %.2f\n", qPrintable(b.name), op,
+                            rep.perIteration[p + "_Layer"] / rep.perIteration[p + "_Floor"]);
+            if (rep.perIteration.count(p + "_FloorFresh") && rep.perIteration.count(p + "_Layer"))
+                std::printf("  %-9s %-8s %.2f  (against a fresh QSqlQuery per search)\n", qPrintable(b.name), op,
+                            rep.perIteration[p + "_Layer"] / rep.perIteration[p + "_FloorFresh"]);
+        }
+    tearDown();
     return 0;
 }

@@ -185,6 +185,9 @@ namespace core {
 
 void RegistrarInicio()
 {
+    static bool registrado = false;
+    if (registrado) return;
+    registrado = true;
     TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
     RegistrarJanelaEmpresa();
 }

@@ -115,7 +115,9 @@ void declararCadastros()
         .real("Pedagio").real("SecCat").real("ValorVol").real("Ademe")
         .real("Awb").text("Consumidor", 1).text("IncideIS", 1).dateTime("Sincronizacao")
         .text("Suframa", 50).text("TipoFrete", 3).text("Transportador", 5).real("ValorContrato")
-        .primaryKey({"Cliente"}).index({"Nome"}));
+        .primaryKey({"Cliente"}).index({"Nome"})
+        // The shared data module lists clients and internal current accounts apart.
+        .index({"CCorrente", "Cliente"}));
     db::Schema::add(db::TableDef("Cad_Fornecedores")
         .text("RazaoSocial", 50).text("Fornecedor", 5).text("Transportador", 1).text("CGC", 20)
         .text("Fone", 30).text("UF", 2).text("Bairro", 30).text("Cidade", 30)
@@ -164,7 +166,9 @@ void declararCadastros()
         .real("PrecoTabela14").real("PrecoTabela15").real("PrecoTabela16").real("PrecoTabela17")
         .real("PrecoTabela18").real("PrecoTabela19").real("PrecoTabela20").text("SituacaoTributaria", 1)
         .real("Transparencia")
-        .primaryKey({"Produto"}).index({"Descricao"}));
+        .primaryKey({"Produto"}).index({"Descricao"})
+        // The shared data module lists products and services apart.
+        .index({"Servico", "Produto"}));
     db::Schema::add(db::TableDef("Cad_Faturadores")
         .text("Faturador", 2).text("Descricao", 100).real("Taxa01").text("Sigla", 10)
         .text("AlterarPDV", 1).real("Comissao").real("Prazo01").real("Prazo02")

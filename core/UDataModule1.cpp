@@ -125,7 +125,8 @@ void TabelaDM::deleteRow(const db::Row& r)
 // ---------------------------------------------------------- ConsultaPorChave
 
 ConsultaPorChave::ConsultaPorChave(db::Database& banco, const QString& sql, const QString& chave)
-    : db::Query(banco, sql), m_chave(chave)
+    : db::Query(banco, sql), m_banco(banco), m_chave(chave),
+      m_texto(QString(sql).replace(u':' + chave, QStringLiteral("?")))
 {
     // Opened without a key it reads nothing.
     ParamByName(m_chave, QString());
@@ -133,15 +134,21 @@ ConsultaPorChave::ConsultaPorChave(db::Database& banco, const QString& sql, cons
 
 std::optional<db::Row> ConsultaPorChave::find(const QList<db::Condition>& extra)
 {
-    for (const db::Condition& c : extra) {
-        if (c.column.compare(m_chave, Qt::CaseInsensitive) != 0) continue;
-        if (c.op != db::Op::Eq) return std::nullopt;   // a null key has no total
-        ParamByName(m_chave, c.value);
-        Close();
-        Open();
-        break;
+    const db::Condition* porChave = nullptr;
+    for (const db::Condition& c : extra)
+        if (c.column.compare(m_chave, Qt::CaseInsensitive) == 0) porChave = &c;
+    if (!porChave) return db::Query::find(extra);
+    if (porChave->op != db::Op::Eq) return std::nullopt;   // a null key has no total
+    // One prepared statement for every key: a grid of 50 rows runs it 50 times.
+    db::sql::Statement q = db::sql::exec(m_banco, m_texto, {porChave->value});
+    if (!q->next()) {
+        db::sql::checkFetch(*q);
+        return std::nullopt;
     }
-    return db::Query::find(extra);
+    db::Row r;
+    r.v.resize(FieldCount());
+    for (int i = 0; i < storedCount(); ++i) r.v[i] = db::sql::fromDb(m_banco.backend(), Fields(i).DataType(), q->value(i));
+    return r;
 }
 
 // -------------------------------------------------------------- TDataModule1

@@ -64,7 +64,9 @@ protected:
     std::optional<db::Row> find(const QList<db::Condition>& extra) override;
 
 private:
+    db::Database& m_banco;
     QString m_chave;
+    QString m_texto;   // the SQL with the key as a positional parameter
 };
 
 class TDataModule1 {

@@ -2,8 +2,6 @@
 
 #include "core/Arte.h"
 #include "core/MenuPrincipal.h"
-#include "platform/db/Schema.h"
-#include "platform/db/Sql.h"
 #include "core/USobre.h"
 #include "platform/ui/Mensagens.h"
 
@@ -99,15 +97,6 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     // 2. The named databases.
     if (QString e = bd::ConectarBancos(cfg, bd::Bancos()); !e.isEmpty()) {
         if (erro) *erro = e;
-        return nullptr;
-    }
-
-    // Tables declared by every subsystem: missing ones and missing columns are created.
-    try {
-        db::ensure(bd::Bancos().Database1);
-    } catch (const db::Error& e) {
-        if (erro) *erro = QStringLiteral("Não foi possível preparar as tabelas do banco de dados: ") + e.message();
-        bd::FecharBancos(bd::Bancos());
         return nullptr;
     }
 

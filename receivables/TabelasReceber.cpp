@@ -24,13 +24,13 @@ void DeclararTabelas()
         .date("DescontoTit").text("Estado", 1).dateTime("Sincronizacao").text("EnviadoEquifax", 1)
         .text("CentroCustos", 2).text("PlanoContas", 15).integer("Empresa").real("TaxaBoleto")
         // Titles of a client (open total, last issue, deletion check), of a
-        // document, of a receipt type, by due date, and the sold ones that the
-        // start-up settles.
+        // document, of a receipt type, by due date, and the open or sold ones
+        // (the start-up settlement reads only the open titles that were sold).
         .index({"Cliente", "Recebimento"})
         .index({"Chave"})
         .index({"Tipo"})
         .index({"Vencimento"})
-        .index({"DataVendaCredito"}));
+        .index({"Recebimento", "DataVendaCredito"}));
 }
 
 }

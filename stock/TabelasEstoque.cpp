@@ -29,9 +29,10 @@ void DeclararTabelas()
         .text("DAV", 10).text("CCF", 6).integer("Empresa").text("Placa", 17).text("CidadeUF", 4)
         .text("Cor", 4).text("TipoProduto", 4).real("Altura").real("Comprimento")
         .text("UnidadeConversao", 10).real("QuantidadeConversao").real("PrecoConversao")
-        // Stock of a product (and its last movement), the movements of a
-        // document, a client's last sale, movements by date.
-        .index({"Produto", "Cancelado"})
+        // Stock of a product (summed from the index alone) and its last
+        // movement, the movements of a document, a client's last sale,
+        // movements by date.
+        .index({"Produto", "Cancelado", "Quantidade", "Unidade"})
         .index({"Chave1"})
         .index({"Cliente", "Cancelado"})
         .index({"Data"}));

@@ -417,7 +417,6 @@ TYPED_TEST(DataModule, RequiredFields)
         }
         this->dm.reset();
     }
-    // The exempt person was stored as "ISENTO".
 }
 
 TYPED_TEST(DataModule, PersonWithoutStateRegistrationIsStoredExempt)
@@ -634,7 +633,7 @@ TYPED_TEST(DataModule, SoldTitlesAlreadyDueAreSettledAtStartUp)
         {"vence hoje", hoje.addDays(-30), hoje, false},
         {"sem venda", QVariant(), hoje.addDays(-1), false},
     };
-    for (const QByteArray ini : {QByteArray("[BDados]\r\nBaixaAutomaticaTitulosVendidos=Não\r\n"), QByteArray()}) {
+    for (const QByteArray& ini : {QByteArray("[BDados]\r\nBaixaAutomaticaTitulosVendidos=Não\r\n"), QByteArray()}) {
         const bool liga = ini.isEmpty();
         db::sql::exec(this->d, QStringLiteral("DELETE FROM CAReceber"));
         for (const Titulo& t : titulos)
@@ -645,8 +644,9 @@ TYPED_TEST(DataModule, SoldTitlesAlreadyDueAreSettledAtStartUp)
             SCOPED_TRACE(t.doc);
             const QVariant r = this->valor("SELECT Recebimento FROM CAReceber WHERE Documento = ?", {QString::fromUtf8(t.doc)});
             EXPECT_EQ(!r.isNull(), liga && t.baixado);
-            if (liga && t.baixado)
+            if (liga && t.baixado) {
                 EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::Date, r).toDate(), t.vencimento.toDate());
+            }
         }
         this->dm.reset();
     }

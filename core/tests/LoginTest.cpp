@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
+#include "core/ECF.h"
 #include "core/Login.h"
 #include "core/MenuPrincipal.h"
 #include "core/UMenuPrincipal.h"
@@ -30,6 +31,7 @@ protected:
         InstalacaoTeste::SetUp();
         iniPadrao();
         login::DeclararTabelas();
+        core::RegistrarInicio();
         criarPrincipal();
         w = principal.get();
         FSenha = new TFSenha(w);

@@ -234,6 +234,7 @@ void Dataset::Open()
         std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
         const bool end = int(rows.size()) < m_page;
         load(std::move(rows), 0, true, end);
+        m_bof = true;
     } catch (...) {
         m_state = State::Inactive;
         m_buf.clear();
@@ -340,12 +341,17 @@ int Dataset::countRows()
 
 bool Dataset::IsEmpty() const { return m_state != State::Insert && m_buf.empty(); }
 
-void Dataset::checkBrowse(const char* op) const
+bool Dataset::ready(const char* op)
 {
     if (m_state == State::Inactive)
         throw Error(QStringLiteral("Operação %1 com o conjunto de dados fechado.").arg(QLatin1String(op)));
-    if (m_state != State::Browse)
-        throw Error(QStringLiteral("Operação %1 durante inclusão ou alteração: grave ou cancele antes.").arg(QLatin1String(op)));
+    if (m_state == State::Browse) return true;
+    // As the platform does: moving away from a row being typed posts it when
+    // it was changed and cancels it otherwise. A BeforePost that aborts keeps
+    // the row and the operation does not happen.
+    if (m_modified) return Post();
+    Cancel();
+    return true;
 }
 
 void Dataset::scrolled()
@@ -375,17 +381,18 @@ void Dataset::RemoveListener(int id)
 
 void Dataset::First()
 {
-    checkBrowse("First");
+    if (!ready("First")) return;
     m_page = kFirstPage;
     std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
     const bool end = int(rows.size()) < m_page;
     load(std::move(rows), 0, true, end);
+    m_bof = true;
     scrolled();
 }
 
 void Dataset::Last()
 {
-    checkBrowse("Last");
+    if (!ready("Last")) return;
     m_page = kFirstPage;
     std::vector<Row> rows = fetch(Dir::Last, nullptr, m_page);
     const bool start = int(rows.size()) < m_page;
@@ -397,7 +404,7 @@ void Dataset::Last()
 
 void Dataset::Next()
 {
-    checkBrowse("Next");
+    if (!ready("Next")) return;
     if (m_buf.empty()) { m_eof = true; return; }
     if (m_cur + 1 < int(m_buf.size())) {
         ++m_cur;
@@ -422,7 +429,7 @@ void Dataset::Next()
 
 void Dataset::Prior()
 {
-    checkBrowse("Prior");
+    if (!ready("Prior")) return;
     if (m_buf.empty()) { m_bof = true; return; }
     if (m_cur > 0) {
         --m_cur;
@@ -446,7 +453,7 @@ void Dataset::Prior()
 
 void Dataset::GotoRow(const Row& r)
 {
-    checkBrowse("GotoRow");
+    if (!ready("GotoRow")) return;
     Row copy = r;
     completeRow(copy);
     std::vector<Row> rows;
@@ -458,7 +465,7 @@ void Dataset::GotoRow(const Row& r)
 
 void Dataset::Refresh()
 {
-    checkBrowse("Refresh");
+    if (!ready("Refresh")) return;
     const Row* cur = CurrentRow();
     m_lookupCache.assign(m_extraFields.size(), {});
     m_page = kFirstPage;
@@ -499,7 +506,7 @@ bool Dataset::SameRow(const Row& a, const Row& b) const
 
 void Dataset::Insert()
 {
-    checkBrowse("Insert");
+    if (!ready("Insert")) return;
     try {
         if (BeforeInsert) BeforeInsert(*this);
     } catch (const Abort&) {
@@ -524,13 +531,14 @@ void Dataset::Insert()
         m_state = State::Browse;
         return;
     }
+    m_modified = false;   // defaults are not typing: leaving the row untouched drops it
     completeRow(m_edit);
 }
 
 void Dataset::Edit()
 {
     if (m_state == State::Edit || m_state == State::Insert) return;
-    checkBrowse("Edit");
+    if (!ready("Edit")) return;
     if (m_buf.empty()) return Insert();
     try {
         if (BeforeEdit) BeforeEdit(*this);
@@ -622,7 +630,7 @@ void Dataset::Cancel()
 bool Dataset::Delete()
 {
     if (m_state == State::Insert) { Cancel(); return true; }
-    checkBrowse("Delete");
+    if (!ready("Delete")) return false;
     if (m_buf.empty()) throw Error(QStringLiteral("Não há registro para excluir."));
     try {
         if (BeforeDelete) BeforeDelete(*this);
@@ -695,7 +703,7 @@ QList<Condition> Dataset::locateConditions(const QString& fields, const QVariant
 
 bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOptions opts)
 {
-    checkBrowse("Locate");
+    if (!ready("Locate")) return false;
     std::optional<Row> r = find(locateConditions(fields, values, opts));
     if (!r) return false;
     completeRow(*r);
@@ -738,7 +746,7 @@ bool Dataset::FindKey(const QVariantList& values)
 
 void Dataset::FindNearest(const QVariantList& values)
 {
-    checkBrowse("FindNearest");
+    if (!ready("FindNearest")) return;
     if (m_indexFields.isEmpty()) throw Error(QStringLiteral("Busca por chave sem campos de ordem."));
     // An anchor row with the searched values and nulls elsewhere, read at or after.
     Row anchor;

@@ -47,7 +47,7 @@ enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, EndsWith, IsNull, 
 struct Condition {
     QString column;
     Op op = Op::Eq;
-    QVariant value;               // C++ form of the column's type (Currency as Currency raw or number)
+    QVariant value;               // as Field::SetValue takes it (money: qlonglong raw, or units)
     bool caseInsensitive = false; // text comparisons (Eq, Ne, StartsWith, Contains, EndsWith)
 };
 
@@ -128,12 +128,13 @@ public:
     void Prior();
     void Last();
     bool Eof() const { return m_eof; }   // after Next past the last row, or empty
-    bool Bof() const { return m_bof; }
+    bool Bof() const { return m_bof; }   // after First/Open, or Prior before the first row
     bool IsEmpty() const;
     // Rows passing the filter (tables ask the database with COUNT; queries read to the end).
     int RecordCount();
 
-    // ---- editing
+    // ---- editing (moving away from a row in insert/edit posts it when
+    // changed, cancels it otherwise, as the platform does)
     void Insert();
     void Append() { Insert(); }
     void Edit();                         // re-reads the row first (locks it inside a transaction on servers)
@@ -236,7 +237,7 @@ private:
     void completeRow(Row& r);            // calculated and lookup fields
     void scrolled();
     void changed();
-    void checkBrowse(const char* op) const;
+    bool ready(const char* op);          // browse state, posting or cancelling an edit first
     void setFieldValue(Field& f, const QVariant& v);
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,
                                       LocateOptions opts) const;

@@ -2,7 +2,8 @@
 // A dataset over SQL text with named parameters (":Inicial"). Rows are read
 // forward as the cursor needs them and kept, so Prior and a second pass cost
 // nothing more; Last reads to the end. Read-only: write through a Table or a
-// statement. Parameters are always bound values.
+// statement. Parameters are always bound values. On Firebird an open query
+// reads one snapshot until it reaches its end or closes.
 //
 //   db::Query q(database);
 //   q.SetSQL("SELECT Codigo, Nome FROM Cad_Clientes WHERE Cidade = :Cidade");

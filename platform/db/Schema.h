@@ -13,7 +13,8 @@
 //           .index({"Nome"}));
 //
 // and start-up calls db::ensure(database) to create missing tables, columns and
-// indexes. Nothing is ever dropped or narrowed.
+// indexes. Nothing is ever dropped or narrowed. A not-null column added to
+// an existing table needs a default (the rows already there take it).
 //
 // Identifiers: table, column and index names are written unquoted in every
 // statement on every back-end. Firebird stores unquoted names upper-cased and

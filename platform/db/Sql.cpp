@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <cmath>
+#include <cstdio>
 
 namespace db {
 
@@ -22,7 +23,6 @@ Error::Error(const QString& message, const QString& detail)
 namespace sql {
 
 namespace {
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 // Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" (or with "T") by hand: this
 // runs for every date of every row read from SQLite.
@@ -36,6 +36,16 @@ bool digits(const QString& s, int at, int n, int& out)
         out = out * 10 + (c - '0');
     }
     return true;
+}
+
+// ISO text of a date (and time), written by hand for the same reason.
+QString isoText(const QDate& d, const QTime* t = nullptr)
+{
+    if (!d.isValid()) return {};
+    char b[32];
+    int n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    if (t) n += std::snprintf(b + n, sizeof b - size_t(n), " %02d:%02d:%02d.%03d", t->hour(), t->minute(), t->second(), t->msec());
+    return QString::fromLatin1(b, n);
 }
 
 QDateTime parseDateTime(const QString& s)
@@ -103,11 +113,12 @@ QVariant toDb(Backend b, FieldType t, const QVariant& v)
     case FieldType::Float: return v.toDouble();
     case FieldType::Date: {
         QDate d = v.typeId() == QMetaType::QString ? parseDateTime(v.toString()).date() : v.toDate();
-        return b == Backend::SQLite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+        return b == Backend::SQLite ? QVariant(isoText(d)) : QVariant(d);
     }
     case FieldType::DateTime: {
         QDateTime d = v.typeId() == QMetaType::QString ? parseDateTime(v.toString()) : v.toDateTime();
-        return b == Backend::SQLite ? QVariant(d.toString(kDateTimeFormat)) : QVariant(d);
+        const QTime t = d.time();
+        return b == Backend::SQLite ? QVariant(d.isValid() ? isoText(d.date(), &t) : QString()) : QVariant(d);
     }
     case FieldType::Blob: return v.toByteArray();
     default: return v.toString();

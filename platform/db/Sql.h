@@ -59,7 +59,7 @@ public:
     explicit Statement(QSqlQuery* cached) : m_q(cached) {}
     explicit Statement(std::unique_ptr<QSqlQuery> own) : m_q(own.get()), m_own(std::move(own)) {}
     Statement(Statement&&) = default;
-    ~Statement() { if (m_q && !m_own) m_q->finish(); }
+    ~Statement() { if (m_q && !m_own && m_q->isSelect()) m_q->finish(); }   // ends the read
     QSqlQuery& operator*() const { return *m_q; }
     QSqlQuery* operator->() const { return m_q; }
 private:

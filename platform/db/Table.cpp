@@ -4,6 +4,7 @@
 
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace db {
@@ -210,22 +211,48 @@ std::optional<Row> Table::find(const QList<Condition>& extra)
 {
     QVariantList vals;
     const QString where = whereFilter(vals, extra);
-    QStringList ob;
-    for (const QString& f : m_indexFields) ob << f;
-    for (int i : m_keyIdx)
-        if (!ob.contains(m_desc[i].name, Qt::CaseInsensitive)) ob << m_desc[i].name;
-    for (QString& s : ob) {
-        const int i = fieldIndex(s);
-        if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(s));
-        s = m_desc[i].name;
-        if (m_db.backend() == Backend::Firebird) s += QStringLiteral(" NULLS FIRST");
-    }
     QString text = selectHead(1);
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
-    text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(m_db.backend(), 1);
+    // An exact match on the primary key or a unique index is one row at most:
+    // no order, which also keeps Firebird from walking the order's index
+    // instead of seeking the key.
+    if (!uniqueMatch(extra)) {
+        QStringList ob;
+        for (const QString& f : m_indexFields) ob << f;
+        for (int i : m_keyIdx)
+            if (!ob.contains(m_desc[i].name, Qt::CaseInsensitive)) ob << m_desc[i].name;
+        for (QString& s : ob) {
+            const int i = fieldIndex(s);
+            if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de ordem \"%1\" não encontrado.").arg(s));
+            s = m_desc[i].name;
+            if (m_db.backend() == Backend::Firebird) s += QStringLiteral(" NULLS FIRST");
+        }
+        text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
+    }
+    text += sql::limitTail(m_db.backend(), 1);
     std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), 1);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+}
+
+bool Table::uniqueMatch(const QList<Condition>& conds) const
+{
+    QSet<QString> eq;
+    for (const Condition& c : conds)
+        if (c.op == Op::Eq && !c.caseInsensitive) eq.insert(c.column.toUpper());
+    auto covered = [&](const QStringList& cols) {
+        if (cols.isEmpty()) return false;
+        for (const QString& c : cols)
+            if (!eq.contains(c.toUpper())) return false;
+        return true;
+    };
+    QStringList key;
+    for (int i : m_keyIdx) key << m_desc[i].name;
+    if (covered(key)) return true;
+    if (const TableDef* t = Schema::find(m_table))
+        for (const IndexDef& x : t->indexes())
+            if (x.unique && covered(x.columns)) return true;
+    return false;
 }
 
 int Table::countRows()

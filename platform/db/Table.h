@@ -33,6 +33,7 @@ private:
     QString whereFilter(QVariantList& vals, const QList<Condition>& extra) const;
     QString keyWhere(const Row& r, QVariantList& vals) const;
     std::vector<Row> readRows(QSqlQuery& q, int n);
+    bool uniqueMatch(const QList<Condition>& conds) const;
     Database& m_db;
     QString m_table;
     QString m_columns;   // "A, B, C"

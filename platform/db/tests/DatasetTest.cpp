@@ -199,6 +199,20 @@ TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
 
     // Setting a field outside insert/edit is an error, not a silent change.
     EXPECT_THROW(t.FieldByName("Nome").SetAsString("x"), Error);
+
+    // Moving away from a typed row posts it; from an untouched new row, drops it.
+    t.Insert();
+    t.FieldByName("Codigo").SetAsString("00002");
+    t.Next();                                   // aborted by BeforePost: nothing moves
+    EXPECT_EQ(t.state(), State::Insert);
+    t.FieldByName("Nome").SetAsString("Bia");
+    log.clear();
+    t.First();
+    EXPECT_EQ(t.state(), State::Browse);
+    EXPECT_EQ(log, QStringList({"BeforePost", "AfterPost", "AfterScroll"}));
+    t.Insert();   // OnNewRecord fills Cidade, which is no typing
+    t.Last();
+    EXPECT_EQ(t.RecordCount(), 1);
 }
 
 TYPED_TEST(DbTest, FiltersBindQuotesAccentsAndLikeCharacters)
@@ -298,6 +312,8 @@ TYPED_TEST(DbTest, KeysetWindowsWalkBothWaysInAnyOrder)
     }
     Table t(this->d, "Cad_Clientes");
     t.Open();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_FALSE(t.Eof());
     QStringList fwd = this->codes(t);
     ASSERT_EQ(fwd.size(), 2345);
     EXPECT_EQ(fwd.first(), "00000");
