@@ -4,7 +4,9 @@
 #include "registrations/URel_ProdutosCurva.h"
 #include "core/UMenuPrincipal.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -90,6 +92,22 @@ TYPED_TEST(ProdutosCurva, OrdemDoCadastro)
 TYPED_TEST(ProdutosCurva, LetraForaDaListaEhTodas)
 {
     EXPECT_EQ(this->linhas(QStringLiteral("X' OR '1' = '1")), this->linhas(QStringLiteral("Todas")));
+}
+
+TEST(ConfCurva, EnterPassaAoProximoEClicaOBotao)
+{
+    DialogoConfirmado = false;
+    TFConfCurva d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.CBCurva->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), d.CBCurva);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(d.CBCurva, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), d.BOK);
+    QApplication::sendEvent(d.BOK, &enter);
+    EXPECT_TRUE(DialogoConfirmado);
+    EXPECT_EQ(OperacaoSelecionada, QStringLiteral("Todas"));
 }
 
 TEST(ConfCurva, OkGuardaALetraCancelarNao)
