@@ -62,7 +62,7 @@ ResultadoCurva CurvaABCProdutos(db::Database& banco)
         }
     });
     // Windows showing the products register see the new letters.
-    if (DataModule1 && DataModule1->TProdutos.Active()) DataModule1->TProdutos.Refresh();
+    if (DataModule1 && DataModule1->TProdutos.state() == db::State::Browse) DataModule1->TProdutos.Refresh();
     return r;
 }
 

@@ -120,7 +120,7 @@ int AniversariosNoAno(db::Database& banco, int ano)
         }
     });
     // The clients register reloads with the new birthdays, from its first row.
-    if (DataModule1 && DataModule1->TClientes.Active()) {
+    if (DataModule1 && DataModule1->TClientes.state() == db::State::Browse) {
         DataModule1->TClientes.Refresh();
         DataModule1->TClientes.First();
     }
