@@ -5,7 +5,12 @@
 #include "core/Login.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
+#include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
+#include "finance/TabelasFinanceiro.h"
+#include "receivables/TabelasReceber.h"
+#include "registrations/URelatoriosEtiquetas.h"
+#include "stock/TabelasEstoque.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
 #include "platform/ui/Mensagens.h"
@@ -32,7 +37,12 @@ int main(int argc, char** argv)
     // Tables of every subsystem, created or completed at start-up by the
     // core's first creation step, which also reads the settings row.
     login::DeclararTabelas();
+    receivables::DeclararTabelas();
+    stock::DeclararTabelas();
+    finance::DeclararTabelas();
     core::RegistrarInicio();
+    // Windows and routines the menu commands open.
+    registrations::RegistrarRelatoriosEtiquetas();
 
     QString erro;
     QStringList avisos;
@@ -51,6 +61,7 @@ int main(int argc, char** argv)
     TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& w) { return ExecutarLogin(w); });
 
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
+    if (!CriarDataModule1()) return 1;
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
@@ -65,6 +76,7 @@ int main(int argc, char** argv)
     const int r = app.exec();
     FSenha = nullptr;
     senha.reset();
+    DestruirDataModule1();
     principal.reset();
     bd::FecharBancos(bd::Bancos());
     return r;
