@@ -9,6 +9,8 @@
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "receivables/TabelasReceber.h"
+#include "registrations/Regras.h"
+#include "registrations/UCadastros.h"
 #include "registrations/URelatoriosEtiquetas.h"
 #include "stock/TabelasEstoque.h"
 #include "core/USenha.h"
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
     core::RegistrarInicio();
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
+    registrations::RegistrarJanelas();
 
     QString erro;
     QStringList avisos;
@@ -62,6 +65,7 @@ int main(int argc, char** argv)
 
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
     if (!CriarDataModule1()) return 1;
+    registrations::InstalarRegras(*DataModule1);
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
