@@ -94,8 +94,8 @@ void declararCadastros()
     // Registers kept by the shared data module. Seller codes are 5 wide
     // wherever they are stored (the next-code rule starts at "00001"), and
     // product codes 30 wide like the products register. The one-row
-    // Name indexes carry the key too: grids page through rows in name order by (name, key).
     // TabelaPrecos carries `Registro` = 1 as its key, so a dataset can edit it.
+    // Name indexes carry the key too: grids page through rows in name order by (name, key).
     db::Schema::add(db::TableDef("Cad_Clientes")
         .text("Nome", 50).text("Cliente", 5).text("UF", 2).text("CEP", 15)
         .text("CGC", 20).text("Inscricao", 20).text("Fone", 30).text("CCorrente", 1)
