@@ -327,6 +327,17 @@ ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave)
     return r;
 }
 
+ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& chave)
+{
+    ResultadoCAR r;
+    db::inTransaction(banco, [&] {
+        r = {};
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        if (doc.ativo()) r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, chave)));
+    });
+    return r;
+}
+
 ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc)
 {
     ResultadoCAR r;

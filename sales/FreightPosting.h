@@ -101,6 +101,10 @@ ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db
 // Posts a stored document again (its `Vendas` row included), in one transaction.
 ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave);
 
+// Leaving the NF-e grid or a change of `ER` on a stored document: its
+// instalments deleted and built again (none for a cancelled document).
+ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& chave);
+
 // Payment method changed while an active document is edited (`doc` holds
 // the new method): nothing when the document has no instalment; blocked
 // instalments keep everything (MensagemTitulosBaixados); otherwise they are

@@ -4,6 +4,7 @@
 #include "sales/CalculoFrete.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using sales::EntradaFrete;
 
@@ -17,6 +18,8 @@ struct CasoFrete {
     EntradaFrete e;
     const char *total, *adValorem, *base, *icms, *inss;
 };
+
+void PrintTo(const CasoFrete& c, std::ostream* os) { *os << c.nome; }
 
 class Frete : public ::testing::TestWithParam<CasoFrete> {
 protected:

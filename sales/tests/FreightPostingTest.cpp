@@ -535,7 +535,8 @@ TYPED_TEST(Lancamento, NovaEmissaoEFreteValorMovemAsParcelas)
     // "F. Valor" checked: the instalments go until the next posting.
     EXPECT_EQ(sales::ExcluirParcelasFreteValor(this->d, QStringLiteral("00001")).quantidade, 0);
     EXPECT_TRUE(this->titulos().isEmpty());
-    EXPECT_EQ(sales::GravarLancamento(this->d, QStringLiteral("00001")).parcelas, 3);
+    EXPECT_EQ(sales::RefazerParcelasDoConhecimento(this->d, QStringLiteral("00001")).quantidade, 3);
+    EXPECT_EQ(this->titulos().size(), 3);
 }
 
 }

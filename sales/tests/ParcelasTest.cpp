@@ -6,6 +6,7 @@
 #include "sales/Parcelas.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -19,6 +20,8 @@ struct CasoDivisao {
     // (number, term, amount) of each instalment written
     QList<std::tuple<int, double, const char*>> parcelas;
 };
+
+void PrintTo(const CasoDivisao& c, std::ostream* os) { *os << c.nome; }
 
 class Divisao : public ::testing::TestWithParam<CasoDivisao> {};
 
