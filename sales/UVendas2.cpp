@@ -10,7 +10,9 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "sales/CalculoFrete.h"
 #include "sales/DocumentoFrete.h"
+#include "sales/FreightPosting.h"
 #include "sales/GradeEdicao.h"
 #include "sales/Partes.h"
 #include "sales/TabelasVendas.h"
@@ -64,6 +66,16 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
     setWindowTitle(QStringLiteral("Conhecimento"));
     setAttribute(Qt::WA_DeleteOnClose);
     montarDatasets();
+    // Posting, instalments and cancellation rules of the document.
+    RegrasDeLancamento = [this](db::Dataset& v) {
+        const sales::ResultadoLancamento r = sales::LancarNoDataset(m_banco, v, &TEstoque);
+        m_avisos << r.avisos;
+    };
+    RecalcularParcelas = [this] {
+        const sales::ResultadoCAR r =
+            sales::RefazerParcelasDoConhecimento(m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString());
+        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
+    };
     montarTela();
     montarMenu();
     FormCreate();
@@ -137,6 +149,16 @@ void TFVendas2::montarDatasets()
 
 void TFVendas2::regrasCampos()
 {
+    TVendas.OnCalcFields = [this](db::Dataset& v) { sales::PreencherCalculados(v, &TEstoque); };
+    TEstoque.OnCalcFields = [this](db::Dataset& e) {
+        sales::PreencherSubtotal(e, TVendas.Active() && TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T");
+    };
+    TVendas.FieldByName(QStringLiteral("TpRecebimento")).OnChange = [this](db::Field& f) {
+        // A new payment method while a posted document is edited rebuilds its instalments.
+        if (TVendas.state() != db::State::Edit) return;
+        const sales::ResultadoCAR r = sales::TrocarFormaRecebimento(m_banco, sales::ConhecimentoDe(f.DataSet()));
+        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
+    };
     TVendas.AfterScroll = [this](db::Dataset&) { AfterScroll(); };
     for (int p = 0; p < 4; ++p)
         TVendas.FieldByName(sales::CampoDaParte(sales::Parte(p))).OnChange = [this, p](db::Field&) { parteAlterada(p); };
@@ -277,7 +299,7 @@ void TFVendas2::montarTela()
                         [this] { BBCancelarClick(); });
     barra->addSpacing(4);
     m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar"),
-                             QStringLiteral("Cancelar venda"), [this] { indisponivel(); });
+                             QStringLiteral("Cancelar venda"), [this] { SBCancelamentoClick(); });
     botao(QStringLiteral("SpeedButton4"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir conhecimento de transporte"),
           [this] { indisponivel(); });
     botao(QStringLiteral("SBNF"), QStringLiteral("Duplicata"), QStringLiteral("Imprimir duplicata"),
@@ -669,6 +691,31 @@ void TFVendas2::habilitarNavegacao(bool sim)
     m_bCancelar->setEnabled(!sim);
 }
 
+void TFVendas2::SBCancelamentoClick()
+{
+    if (editando() || !TVendas.Active() || TVendas.IsEmpty()) return;
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    const bool ativo = TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
+    try {
+        const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, CTe) : sales::EstornarVenda(m_banco, chave, CTe);
+        if (!feito) return;
+        TVendas.Refresh();
+        if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        TEstoque.Refresh();
+        TCAReceber.Refresh();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    m_dsVendas->Atualizar();
+    AfterScroll();
+}
+
+void TFVendas2::mostrarAvisos()
+{
+    const QStringList avisos = std::exchange(m_avisos, {});
+    for (const QString& a : avisos) ui::ShowMessage(a);
+}
+
 void TFVendas2::indisponivel() { ui::ShowMessage(comandos::MensagemIndisponivel); }
 
 QString TFVendas2::mensagemEmpresa()
@@ -745,16 +792,24 @@ bool TFVendas2::BBGravarClick()
 {
     if (!editando()) return false;
     bool ok = false;
+    m_avisos.clear();
     try {
         ok = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);
     } catch (const db::Error& e) {
+        m_avisos.clear();
         if (e.message() == sales::MensagemDocumentoUtilizado)
             ui::ShowMessage(e.message());
         else
             ui::ErroPadrao(e.message());
         return false;
     }
-    if (!ok) return false;
+    if (!ok) {
+        m_avisos.clear();
+        return false;
+    }
+    TEstoque.Refresh();
+    TCAReceber.Refresh();
+    mostrarAvisos();
     cancelarLinhaServico();
     m_chaveInserida.clear();
     desfiltrarCidades();
@@ -839,12 +894,17 @@ void TFVendas2::DBGNotasExit()
                                               {chave});
         const QVariant v = st->next() ? db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(0)) : QVariant();
         const Currency soma = Currency::fromRaw(v.isValid() ? v.toLongLong() : 0);
+        bool lancado = false;
         if (soma != TVendas.FieldByName(QStringLiteral("ValorNF")).AsCurrency() && !editando()) {
             TVendas.Edit();
             TVendas.FieldByName(QStringLiteral("ValorNF")).SetAsCurrency(soma);
-            if (!sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento)) TVendas.Cancel();
+            lancado = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);   // rebuilds the instalments
+            if (!lancado) TVendas.Cancel();
         }
-        if (RecalcularParcelas) RecalcularParcelas();
+        if (!lancado && RecalcularParcelas) RecalcularParcelas();
+        TEstoque.Refresh();
+        TCAReceber.Refresh();
+        mostrarAvisos();
     } catch (const db::Error& e) {
         if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.message());
@@ -958,15 +1018,10 @@ void TFVendas2::mostrarTotal(bool sempre)
     f.setBold(true);
     m_eTotal->setFont(f);
     m_eTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const bool porValorOuPeso = TVendas.FieldByName(QStringLiteral("Devolucao")).AsString() == u"T"
-        || TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T";
-    if (!sempre && !porValorOuPeso) {
-        m_eTotal->clear();
-        return;
-    }
-    Currency total = TVendas.FieldByName(QStringLiteral("Base")).AsCurrency();
-    if (perfil::Ativo(244)) total += TVendas.FieldByName(QStringLiteral("ICMSubstValor")).AsCurrency();
-    m_eTotal->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(total)}));
+    const sales::ResultadoFrete r = sales::CalcularFrete(sales::EntradaDe(TVendas, &TEstoque));
+    m_eTotal->setText(sales::TextoTotalFatura(r, TVendas.FieldByName(QStringLiteral("ICMSubstValor")).AsCurrency(),
+                                              TVendas.FieldByName(QStringLiteral("Devolucao")).AsString() == u"T",
+                                              TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T", sempre));
 }
 
 void TFVendas2::TotalizarVenda() { mostrarTotal(false); }

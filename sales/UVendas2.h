@@ -51,6 +51,7 @@ public:
     void ClientesClick();                  // pop-up "Clientes" (F2)
     void BitBtn1Click();                   // "Cadastro de naturezas"
     void TotalizarVenda();
+    void SBCancelamentoClick();            // "Cancelar venda" / "Estornar cancelamento"
     void AfterScroll();
 
     // Steps of the later subsystems that this window hands over to. The
@@ -92,6 +93,7 @@ private:
     bool editando() const;
     void mostrarTotal(bool sempre);
     void indisponivel();
+    void mostrarAvisos();
     void editarLinhaServico();
     void cancelarLinhaServico();
     QString mensagemEmpresa();
@@ -101,7 +103,7 @@ private:
     ModoBusca m_modo = ModoBusca::Emissao;
     bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
     QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
-    bool m_calculando = false;
+    QStringList m_avisos;        // messages of the posting rules, shown after the commit
     bool m_ajustada = false;
 
     QToolButton* m_sbLocalizar = nullptr;

@@ -156,7 +156,12 @@ TEST_F(Janela, PrintedFlagFollowsItsOwnRight)
 TEST_F(Janela, CancellingANewDocumentRemovesOnlyThatRowWithoutMovement)
 {
     exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Emissao) VALUES ('00050', '50', '2030-01-01 00:00:00.000')"));
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
     auto w = abrir();
+    // Without the posting rules the new document is written bare, as a
+    // document whose posting stored no service row.
+    auto regras = w->RegrasDeLancamento;
+    w->RegrasDeLancamento = {};
     w->BBIncluirClick();
     ASSERT_TRUE(w->DBGNotasEnter());   // the grid posts the new document first
     const QString chave = campo(*w, "Chave").AsString();
@@ -164,14 +169,27 @@ TEST_F(Janela, CancellingANewDocumentRemovesOnlyThatRowWithoutMovement)
     EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345")));
     EXPECT_TRUE(w->DBGNotas()->Digitar(0, 2, QStringLiteral("1.500,25")));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 1);
-    w->DBGNotasExit();
-    EXPECT_EQ(campo(*w, "ValorNF").AsCurrency(), Currency::fromCents(150025));
-
     ASSERT_TRUE(w->BBAlterarClick());
     w->BBCancelarClick();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave = ?"), {chave}).toInt(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda")).toInt(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), 1);   // the other stays
+
+    // With the posting rules the document gets its service row and stays;
+    // leaving the grid carries the NF-e sum into the document.
+    w->RegrasDeLancamento = regras;
+    w->BBIncluirClick();
+    w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
+    ASSERT_TRUE(w->DBGNotasEnter());
+    const QString segunda = campo(*w, "Chave").AsString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Tipo = 'Saída2'"), {segunda}).toInt(), 1);
+    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000056781000056789")));
+    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 2, QStringLiteral("320")));
+    w->DBGNotasExit();
+    EXPECT_EQ(campo(*w, "ValorNF").AsCurrency(), Currency::fromInt(320));
+    ASSERT_TRUE(w->BBAlterarClick());
+    w->BBCancelarClick();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave = ?"), {segunda}).toInt(), 1);
 }
 
 TEST_F(Janela, SearchesByEachMode)

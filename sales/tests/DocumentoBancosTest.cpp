@@ -1,0 +1,36 @@
+// The document's key, number check and carried NF-e search on every
+// back-end (Firebird when PRADOMERIS_FB_* name a server).
+#include "FreteBanco.h"
+
+#include "platform/db/Table.h"
+#include "sales/DocumentoFrete.h"
+
+template <class B>
+class DocumentoNosBancos : public fretebanco::NosBancos<B> {};
+TYPED_TEST_SUITE(DocumentoNosBancos, fretebanco::Bancos);
+
+TYPED_TEST(DocumentoNosBancos, KeyNumberAndSearch)
+{
+    db::Table v(this->d, QStringLiteral("Vendas"));
+    v.Open();
+    v.Insert();
+    ASSERT_TRUE(sales::GravarDocumento(this->d, v));
+    EXPECT_EQ(v.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00001"));
+    v.Insert();
+    v.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("00001"));
+    EXPECT_THROW(sales::GravarDocumento(this->d, v), db::Error);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), 1);
+    v.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("7"));
+    ASSERT_TRUE(sales::GravarDocumento(this->d, v));
+    EXPECT_EQ(v.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00002"));
+
+    this->sql(QStringLiteral("UPDATE Vendas SET Pedido = CASE WHEN Chave = '00001' THEN 'B' ELSE 'A' END"));
+    this->sql(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00001', 'X12_3')"));
+    this->sql(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00002', 'Y123')"));
+    EXPECT_EQ(sales::ProximoPorNF(this->d, QString(), QStringLiteral("123")), QStringLiteral("00002"));
+    EXPECT_EQ(sales::ProximoPorNF(this->d, QStringLiteral("A"), QStringLiteral("123")), std::nullopt);
+    EXPECT_EQ(sales::ProximoPorNF(this->d, QString(), QStringLiteral("2_")), QStringLiteral("00001"));
+    EXPECT_EQ(sales::ProximoPorNF(this->d, QString(), QStringLiteral("Y123")), QStringLiteral("00002"));
+    EXPECT_TRUE(sales::ExcluirSemMovimento(this->d, QStringLiteral("00002")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda")), 1);
+}
