@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QImage>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 class Janela : public apoio::Banco {
 protected:
@@ -332,4 +334,33 @@ TEST_F(Janela, RendersFilledDocument)
             imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_perfil%1.png").arg(perfilNumero));
         w->close();
     }
+}
+
+// As an MDI child: fitted to the area, and its frame does not close while a
+// document is entered.
+TEST_F(Janela, MdiChildKeepsItsFrameWhileEditing)
+{
+    sales::RegistrarJanelas();
+    EXPECT_TRUE(comandos::Registrado(QStringLiteral("TFVendas2")));
+    EXPECT_TRUE(comandos::Registrado(QStringLiteral("TFCFOP")));
+
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    auto* w = new TFVendas2(d);
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->width(), 1013);
+    EXPECT_EQ(sub->height(), area.viewport()->height() - 69);
+    w->BBIncluirClick();
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Impossível fechar inserindo ou editando registro"));
+    w->BBCancelarClick();
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
