@@ -9,9 +9,12 @@
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "receivables/TabelasReceber.h"
+#include "registrations/Consultas.h"
 #include "registrations/Regras.h"
 #include "registrations/UCadastros.h"
 #include "registrations/URelatoriosEtiquetas.h"
+#include "sales/TabelasVendas.h"
+#include "sales/UVendas2.h"
 #include "stock/TabelasEstoque.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
@@ -42,10 +45,13 @@ int main(int argc, char** argv)
     receivables::DeclararTabelas();
     stock::DeclararTabelas();
     finance::DeclararTabelas();
+    sales::DeclararTabelas();
     core::RegistrarInicio();
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();
+    registrations::RegistrarConsultas();
+    sales::RegistrarJanelas();
 
     QString erro;
     QStringList avisos;
