@@ -2,6 +2,10 @@
 // A fresh SQLite database per test with the core's tables, plus the columns
 // of the receivables and stock tables these tests read, when their owners
 // have not declared them in this program.
+#include "stock/TabelasEstoque.h"
+#include "sales/TabelasVendas.h"
+#include "receivables/TabelasReceber.h"
+#include "finance/TabelasFinanceiro.h"
 #include "core/Tabelas.h"
 #include "core/tests/BancosTeste.h"
 #include "platform/db/Database.h"
@@ -15,26 +19,12 @@ namespace apoio {
 
 inline void DeclararTabelasVizinhas()
 {
-    if (!db::Schema::find(QStringLiteral("CAReceber")))
-        db::Schema::add(db::TableDef(QStringLiteral("CAReceber"))
-                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Cliente"), 5)
-                            .money(QStringLiteral("Valor")).date(QStringLiteral("Emissao"))
-                            .date(QStringLiteral("Vencimento")).date(QStringLiteral("Recebimento"))
-                            .text(QStringLiteral("Cancelado"), 1).text(QStringLiteral("Tipo"), 2)
-                            .date(QStringLiteral("DataVendaCredito")).index({QStringLiteral("Cliente")}));
-    if (!db::Schema::find(QStringLiteral("Estoque")))
-        db::Schema::add(db::TableDef(QStringLiteral("Estoque"))
-                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Produto"), 30)
-                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
-                            .text(QStringLiteral("Cancelado"), 1).dateTime(QStringLiteral("Data"))
-                            .text(QStringLiteral("Cliente"), 5).index({QStringLiteral("Produto")}));
-    if (!db::Schema::find(QStringLiteral("Caixa")))
-        db::Schema::add(db::TableDef(QStringLiteral("Caixa"))
-                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Operacao"), 2)
-                            .text(QStringLiteral("Despesa"), 15));
-    if (!db::Schema::find(QStringLiteral("CAPagar")))
-        db::Schema::add(db::TableDef(QStringLiteral("CAPagar"))
-                            .autoIncrement(QStringLiteral("Chave")).text(QStringLiteral("Tipo"), 2));
+    // The real declarations of the neighbouring subsystems' tables, so the
+    // data module's queries find every column they name.
+    receivables::DeclararTabelas();
+    stock::DeclararTabelas();
+    finance::DeclararTabelas();
+    sales::DeclararTabelas();
 }
 
 // A database on back-end B (bancoteste::SQLite or bancoteste::Firebird;

@@ -2,6 +2,10 @@
 // A fresh SQLite database per test with the core's tables and the tax
 // tables, and the shared data module over it (as DataModule1), for the
 // lookup dialogs and register windows.
+#include "stock/TabelasEstoque.h"
+#include "sales/TabelasVendas.h"
+#include "receivables/TabelasReceber.h"
+#include "finance/TabelasFinanceiro.h"
 #include "core/Direitos.h"
 #include "core/Tabelas.h"
 #include "core/UDataModule1.h"
@@ -36,49 +40,17 @@ inline void digitar(QWidget* w, const QString& texto)
 
 using Valores = std::map<QString, QVariant>;
 
-// Declares `t`, or, when another test helper of this program has declared
-// a table of that name already, adds the columns of `t` it lacks (keeping
-// the ones it has, which other tests read).
-inline void DeclararOuCompletar(const db::TableDef& t)
-{
-    const db::TableDef* atual = db::Schema::find(t.name());
-    if (!atual) {
-        db::Schema::add(t);
-        return;
-    }
-    db::TableDef novo = *atual;
-    for (const db::ColumnDef& c : t.columns()) {
-        if (novo.column(c.name)) continue;
-        switch (c.type) {
-        case db::FieldType::Text: novo.text(c.name, c.size); break;
-        case db::FieldType::Integer: novo.integer(c.name); break;
-        case db::FieldType::Money: novo.money(c.name); break;
-        case db::FieldType::Float: novo.real(c.name); break;
-        case db::FieldType::Date: novo.date(c.name); break;
-        case db::FieldType::DateTime: novo.dateTime(c.name); break;
-        case db::FieldType::Boolean: novo.boolean(c.name); break;
-        case db::FieldType::Memo: novo.memo(c.name); break;
-        case db::FieldType::Blob: novo.blob(c.name); break;
-        }
-    }
-    db::Schema::add(novo);
-}
 
 // The columns of other subsystems' tables that the data module's queries
 // name, when their owners are not part of this program.
 inline void DeclararTabelasVizinhas()
 {
-    DeclararOuCompletar(db::TableDef(QStringLiteral("CAReceber"))
-                            .text(QStringLiteral("Cliente"), 5).money(QStringLiteral("Valor"))
-                            .date(QStringLiteral("Emissao")).date(QStringLiteral("Recebimento"))
-                            .date(QStringLiteral("DataVendaCredito")).text(QStringLiteral("Cancelado"), 1)
-                            .text(QStringLiteral("Tipo"), 2));
-    DeclararOuCompletar(db::TableDef(QStringLiteral("Estoque"))
-                            .text(QStringLiteral("Produto"), 30).text(QStringLiteral("Cliente"), 5)
-                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
-                            .date(QStringLiteral("Data")).text(QStringLiteral("Cancelado"), 1));
-    DeclararOuCompletar(db::TableDef(QStringLiteral("Caixa"))
-                            .text(QStringLiteral("Operacao"), 2).text(QStringLiteral("Despesa"), 15));
+    // The real declarations of the neighbouring subsystems' tables, so the
+    // data module's queries find every column they name.
+    receivables::DeclararTabelas();
+    stock::DeclararTabelas();
+    finance::DeclararTabelas();
+    sales::DeclararTabelas();
 }
 
 class Banco : public ::testing::Test {

@@ -1,3 +1,7 @@
+#include "stock/TabelasEstoque.h"
+#include "sales/TabelasVendas.h"
+#include "receivables/TabelasReceber.h"
+#include "finance/TabelasFinanceiro.h"
 #include "URelatoriosEtiquetasTeste.h"
 
 #include "core/Tabelas.h"
@@ -61,16 +65,12 @@ BancoFirebird& firebird()
 // The columns of other subsystems' tables that these reports read.
 void declararTabelasLidas()
 {
-    using db::TableDef;
-    if (!db::Schema::find(QStringLiteral("Vendas")))
-        db::Schema::add(TableDef(QStringLiteral("Vendas")).text("Chave", 6).text("Cliente", 5).date("Emissao")
-                            .primaryKey({"Chave"}));
-    if (!db::Schema::find(QStringLiteral("Estoque")))
-        db::Schema::add(TableDef(QStringLiteral("Estoque")).autoIncrement("Chave2").text("Produto", 30)
-                            .real("Quantidade").money("Preco").text("Tipo", 10).text("Cancelado", 1));
-    if (!db::Schema::find(QStringLiteral("CAReceber")))
-        db::Schema::add(TableDef(QStringLiteral("CAReceber")).autoIncrement("Chave2").text("Cliente", 5)
-                            .date("Vencimento").date("Recebimento").text("Cancelado", 1));
+    // The real declarations of the neighbouring subsystems' tables, so the
+    // data module's queries find every column they name.
+    receivables::DeclararTabelas();
+    stock::DeclararTabelas();
+    finance::DeclararTabelas();
+    sales::DeclararTabelas();
 }
 }
 
