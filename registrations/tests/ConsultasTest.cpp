@@ -14,14 +14,16 @@ class Consultas : public consultasteste::Banco {};
 
 TEST_F(Consultas, EveryWindowIsRegisteredAndOpensOverTheDataModule)
 {
-    registrations::RegistrarConsultas();
+    consultasteste::ConsultasRegistradas registro;
     modulo();
-    for (const char* nome : {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
-                             "TFCadastroICMS", "TFCadastroIS", "TFPlacas"}) {
-        std::unique_ptr<QWidget> w(comandos::CriarJanela(QLatin1String(nome)));
-        ASSERT_NE(w, nullptr) << nome;
-        EXPECT_NE(qobject_cast<QDialog*>(w.get()), nullptr) << nome;
+    const QStringList janelas = {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
+                                 "TFCadastroICMS", "TFCadastroIS", "TFPlacas"};
+    for (const QString& nome : janelas) {
+        std::unique_ptr<QWidget> w(comandos::CriarJanela(nome));
+        ASSERT_NE(w, nullptr) << nome.toStdString();
+        EXPECT_NE(qobject_cast<QDialog*>(w.get()), nullptr) << nome.toStdString();
     }
+    EXPECT_TRUE(comandos::Registrado(QStringLiteral("AtualizarPrevisaoSinteticas")));
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
 }
 

@@ -2,7 +2,9 @@
 // A fresh SQLite database per test with the core's tables and the tax
 // tables, and the shared data module over it (as DataModule1), for the
 // lookup dialogs and register windows.
+#include "core/Comandos.h"
 #include "core/Direitos.h"
+#include "registrations/Consultas.h"
 #include "core/Tabelas.h"
 #include "core/UDataModule1.h"
 #include "registrations/TabelasICMS.h"
@@ -35,6 +37,17 @@ inline void digitar(QWidget* w, const QString& texto)
 }
 
 using Valores = std::map<QString, QVariant>;
+
+// Registers the windows and routines of the registrations for one test and
+// takes them out again, so other tests of the program find the registry as
+// they left it.
+struct ConsultasRegistradas {
+    ConsultasRegistradas() { registrations::RegistrarConsultas(); }
+    ~ConsultasRegistradas()
+    {
+        for (const QString& n : registrations::ComandosConsultas()) comandos::Remover(n);
+    }
+};
 
 // Declares `t`, or, when another test helper of this program has declared
 // a table of that name already, adds the columns of `t` it lacks (keeping
