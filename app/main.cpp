@@ -5,7 +5,14 @@
 #include "core/Login.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
+#include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
+#include "finance/TabelasFinanceiro.h"
+#include "receivables/TabelasReceber.h"
+#include "registrations/Regras.h"
+#include "registrations/UCadastros.h"
+#include "registrations/URelatoriosEtiquetas.h"
+#include "stock/TabelasEstoque.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
 #include "platform/ui/Mensagens.h"
@@ -32,7 +39,13 @@ int main(int argc, char** argv)
     // Tables of every subsystem, created or completed at start-up by the
     // core's first creation step, which also reads the settings row.
     login::DeclararTabelas();
+    receivables::DeclararTabelas();
+    stock::DeclararTabelas();
+    finance::DeclararTabelas();
     core::RegistrarInicio();
+    // Windows and routines the menu commands open.
+    registrations::RegistrarRelatoriosEtiquetas();
+    registrations::RegistrarJanelas();
 
     QString erro;
     QStringList avisos;
@@ -51,6 +64,8 @@ int main(int argc, char** argv)
     TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& w) { return ExecutarLogin(w); });
 
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
+    if (!CriarDataModule1()) return 1;
+    registrations::InstalarRegras(*DataModule1);
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
@@ -65,6 +80,7 @@ int main(int argc, char** argv)
     const int r = app.exec();
     FSenha = nullptr;
     senha.reset();
+    DestruirDataModule1();
     principal.reset();
     bd::FecharBancos(bd::Bancos());
     return r;

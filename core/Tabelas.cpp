@@ -86,7 +86,7 @@ void declararContadoresESistema()
         .integer("PlacaCavalo").integer("PlacaCarreta").text("RNTCR", 20)
         .integer("GrupoVendedor").text("Area", 3).text("Titular", 50)
         .text("Foto1", 255).text("Foto2", 255)
-        .primaryKey({"Vendedor"}).index({"Nome"}));
+        .primaryKey({"Vendedor"}).index({"Nome", "Vendedor"}));
 }
 
 void declararCadastros()
@@ -95,6 +95,7 @@ void declararCadastros()
     // wherever they are stored (the next-code rule starts at "00001"), and
     // product codes 30 wide like the products register. The one-row
     // TabelaPrecos carries `Registro` = 1 as its key, so a dataset can edit it.
+    // Name indexes carry the key too: grids page through rows in name order by (name, key).
     db::Schema::add(db::TableDef("Cad_Clientes")
         .text("Nome", 50).text("Cliente", 5).text("UF", 2).text("CEP", 15)
         .text("CGC", 20).text("Inscricao", 20).text("Fone", 30).text("CCorrente", 1)
@@ -115,7 +116,7 @@ void declararCadastros()
         .real("Pedagio").real("SecCat").real("ValorVol").real("Ademe")
         .real("Awb").text("Consumidor", 1).text("IncideIS", 1).dateTime("Sincronizacao")
         .text("Suframa", 50).text("TipoFrete", 3).text("Transportador", 5).real("ValorContrato")
-        .primaryKey({"Cliente"}).index({"Nome"})
+        .primaryKey({"Cliente"}).index({"Nome", "Cliente"})
         // The shared data module lists clients and internal current accounts apart.
         .index({"CCorrente", "Cliente"}));
     db::Schema::add(db::TableDef("Cad_Fornecedores")
@@ -126,7 +127,7 @@ void declararCadastros()
         .text("PlanoContas", 15).text("SerieTransportador", 1).text("Tipo", 1).text("TpRecebimento", 2)
         .text("EMail", 50).text("Fabricante", 1).integer("Grupo").text("IBGECIdade", 7)
         .text("Inativo", 1).text("InscricaoMunicipal", 18).text("Responsavel", 50).dateTime("Sincronizacao")
-        .primaryKey({"Fornecedor"}).index({"RazaoSocial"}));
+        .primaryKey({"Fornecedor"}).index({"RazaoSocial", "Fornecedor"}));
     db::Schema::add(db::TableDef("Cad_Produtos")
         .text("Produto", 30).text("Descricao", 255).money("Preco_Tabela").money("Custo")
         .text("Grupo", 4).text("Unidade", 10).text("Aplicacao", 255).text("Servico", 1)
@@ -166,7 +167,7 @@ void declararCadastros()
         .real("PrecoTabela14").real("PrecoTabela15").real("PrecoTabela16").real("PrecoTabela17")
         .real("PrecoTabela18").real("PrecoTabela19").real("PrecoTabela20").text("SituacaoTributaria", 1)
         .real("Transparencia")
-        .primaryKey({"Produto"}).index({"Descricao"})
+        .primaryKey({"Produto"}).index({"Descricao", "Produto"})
         // The shared data module lists products and services apart.
         .index({"Servico", "Produto"}));
     db::Schema::add(db::TableDef("Cad_Faturadores")

@@ -293,11 +293,9 @@ TDataModule1::TDataModule1(db::Database& r, db::Database& c, bd::TipoBanco tipo)
         ds->Open();
 }
 
-TDataModule1::~TDataModule1()
-{
-    // Details first, so no master change reaches a closed detail.
-    for (db::Dataset* ds : m_porNome) ds->SetMaster(nullptr, {});
-}
+// Every detail is declared after its master, so it is destroyed first and
+// leaves its master's list on its own.
+TDataModule1::~TDataModule1() = default;
 
 db::Dataset* TDataModule1::Dataset(const QString& nome) const { return m_porNome.value(nome); }
 
@@ -897,13 +895,19 @@ void TDataModule1::DataModule1Create()
         ProdutosDigito = n;
 
         // 2. A sold title whose due date has passed counts as received on its
-        // due date. One statement with the date bound on every back-end.
-        if (baixa == u"Sim")
+        // due date. One statement with the date bound on every back-end. A
+        // sold title is one with a sale date; written as a range from the
+        // first calendar day, the condition lets the index on (Recebimento,
+        // DataVendaCredito) go straight to the sold open titles.
+        if (baixa == u"Sim") {
+            const db::Backend b = Ravavozov.backend();
             db::sql::exec(Ravavozov,
                           QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento\n"
-                                         "WHERE Recebimento IS NULL AND DataVendaCredito IS NOT NULL\n"
+                                         "WHERE Recebimento IS NULL AND DataVendaCredito >= ?\n"
                                          "  AND Vencimento < ?"),
-                          {db::sql::toDb(Ravavozov.backend(), FieldType::Date, QDate::currentDate())});
+                          {db::sql::toDb(b, FieldType::Date, QDate(1, 1, 1)),
+                           db::sql::toDb(b, FieldType::Date, QDate::currentDate())});
+        }
 
         // 4. The "dbo." tables of SQL Server are named when the datasets are made.
         // 5.

@@ -1,0 +1,598 @@
+#include "registrations/ControlesDados.h"
+
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace registrations {
+
+// ---- FonteDados
+
+FonteDados::FonteDados(db::Dataset* ds, bool autoEdit, QObject* parent)
+    : QObject(parent), AutoEdit(autoEdit), m_ds(ds)
+{
+    if (m_ds) m_listener = m_ds->AddListener([this] { Atualizar(); });
+}
+
+FonteDados::~FonteDados()
+{
+    if (m_ds) m_ds->RemoveListener(m_listener);
+}
+
+void FonteDados::Registrar(ControleDados* c) { m_controles.push_back(c); }
+
+void FonteDados::Remover(ControleDados* c) { std::erase(m_controles, c); }
+
+bool FonteDados::Editando() const
+{
+    return m_ds && (m_ds->state() == db::State::Insert || m_ds->state() == db::State::Edit);
+}
+
+void FonteDados::Atualizar()
+{
+    if (m_atualizando) return;
+    m_atualizando = true;
+    auto controles = m_controles;
+    for (ControleDados* c : controles) c->Ler();
+    m_atualizando = false;
+    emit atualizado();
+}
+
+// ---- ControleDados
+
+ControleDados::ControleDados(FonteDados* fonte, QString campo) : m_fonte(fonte), m_campo(std::move(campo))
+{
+    if (m_fonte) m_fonte->Registrar(this);
+}
+
+ControleDados::~ControleDados()
+{
+    if (m_fonte) m_fonte->Remover(this);
+}
+
+db::Field* ControleDados::Campo() const
+{
+    if (!m_fonte || !m_fonte->DataSet() || !m_fonte->DataSet()->Active() || m_campo.isEmpty()) return nullptr;
+    return m_fonte->DataSet()->FindField(m_campo);
+}
+
+bool ControleDados::podeEditar() const
+{
+    db::Field* f = Campo();
+    if (!f || SomenteLeitura || f->ReadOnly || f->FieldKind() == db::Field::Kind::Calculated) return false;
+    return m_fonte->Editando() || (m_fonte->AutoEdit && !m_fonte->DataSet()->IsEmpty());
+}
+
+bool ControleDados::gravar(const QVariant& v)
+{
+    if (lendo() || !podeEditar()) return false;
+    db::Dataset* ds = m_fonte->DataSet();
+    try {
+        if (!m_fonte->Editando()) ds->Edit();
+        if (!m_fonte->Editando()) return false;
+        Campo()->SetValue(v);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    return true;
+}
+
+// The value a typed text gives a field (dates dd/MM/yyyy, decimal comma or
+// point); nullopt when the text is not one.
+static std::optional<QVariant> valorDeTexto(const db::Field& f, const QString& s)
+{
+    if (s.isEmpty()) return QVariant();
+    bool ok = true;
+    switch (f.DataType()) {
+    case db::FieldType::Money: {
+        const auto c = Currency::parse(s);
+        if (!c) return std::nullopt;
+        return QVariant(qlonglong(c->raw()));
+    }
+    case db::FieldType::Float: {
+        const double v = QString(s).replace(u',', u'.').toDouble(&ok);
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    case db::FieldType::Integer: {
+        const qlonglong v = s.toLongLong(&ok);
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    case db::FieldType::Date:
+    case db::FieldType::DateTime: {
+        const QDate d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) return std::nullopt;
+        return f.DataType() == db::FieldType::Date ? QVariant(d) : QVariant(d.startOfDay());
+    }
+    default:
+        return QVariant(s);
+    }
+}
+
+bool ControleDados::gravarTexto(const QString& s)
+{
+    db::Field* f = Campo();
+    if (!f) return false;
+    const std::optional<QVariant> v = valorDeTexto(*f, s);
+    return v ? gravar(*v) : false;
+}
+
+namespace {
+
+QString textoCampo(db::Field* f)
+{
+    if (!f || f->IsNull()) return {};
+    switch (f->DataType()) {
+    case db::FieldType::Money: return f->AsCurrency().rounded(2).toPlainString(2).replace(u'.', u',');
+    case db::FieldType::Float: return QString::number(f->AsFloat(), 'g', 15).replace(u'.', u',');
+    case db::FieldType::Date:
+    case db::FieldType::DateTime: return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default: return f->AsString();
+    }
+}
+
+}
+
+// ---- DBEdit
+
+DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
+    : QLineEdit(parent), ControleDados(fonte, campo)
+{
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        QString s = t;
+        if (Maiusculas && s != s.toUpper()) {
+            const int pos = cursorPosition();
+            s = s.toUpper();
+            setText(s);
+            setCursorPosition(pos);
+        }
+        // A masked edit with nothing typed holds only its literals ("..-"):
+        // the field is empty then.
+        const bool vazio = std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })
+            && (!inputMask().isEmpty() || s.trimmed().isEmpty());
+        if (!gravarTexto(vazio ? QString() : s)) Ler();
+    });
+    Ler();
+}
+
+void DBEdit::Ler()
+{
+    db::Field* f = Campo();
+    const QString t = textoCampo(f);
+    if (text() != t) {
+        const int pos = cursorPosition();
+        setText(t);
+        setCursorPosition(std::min<int>(pos, int(t.size())));
+    }
+    setReadOnly(!podeEditar());
+    if (f && f->Size() > 0 && f->DataType() == db::FieldType::Text && inputMask().isEmpty()) setMaxLength(f->Size());
+}
+
+// ---- DBCheckBox
+
+DBCheckBox::DBCheckBox(FonteDados* fonte, const QString& campo, const QString& legenda, QWidget* parent)
+    : QCheckBox(legenda, parent), ControleDados(fonte, campo)
+{
+    connect(this, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (!gravar(QString(marcado ? "T" : "F"))) Ler();
+    });
+    Ler();
+}
+
+void DBCheckBox::Ler()
+{
+    db::Field* f = Campo();
+    setChecked(f && f->AsString() == u"T");
+    setEnabled(f != nullptr);
+}
+
+// ---- DBComboBox
+
+DBComboBox::DBComboBox(FonteDados* fonte, const QString& campo, const QStringList& itens, bool editavel,
+                       QWidget* parent)
+    : QComboBox(parent), ControleDados(fonte, campo)
+{
+    setEditable(editavel);
+    addItems(itens);
+    if (editavel)
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { if (!gravarTexto(t)) Ler(); });
+    connect(this, &QComboBox::activated, this, [this](int i) { if (!gravarTexto(itemText(i))) Ler(); });
+    Ler();
+}
+
+void DBComboBox::Ler()
+{
+    const QString t = textoCampo(Campo());
+    if (isEditable()) {
+        if (currentText() != t) setEditText(t);
+    } else {
+        setCurrentIndex(findText(t));
+    }
+    setEnabled(Campo() != nullptr);
+}
+
+// ---- DBLookupComboBox
+
+DBLookupComboBox::DBLookupComboBox(FonteDados* fonte, const QString& campoChave, db::Dataset* lista,
+                                   const QString& chaveLista, const QString& exibir, QWidget* parent)
+    : QComboBox(parent), ControleDados(fonte, campoChave), m_lista(lista), m_chaveLista(chaveLista), m_exibir(exibir)
+{
+    connect(this, &QComboBox::activated, this, [this](int i) { if (!gravar(itemData(i))) Ler(); });
+    Ler();
+}
+
+void DBLookupComboBox::Recarregar()
+{
+    clear();
+    if (!m_lista || !m_lista->Active()) return;
+    // Lists of the registers are small (groups, sellers, accounts); the
+    // municipalities follow the state of the row.
+    std::vector<db::Row> linhas = m_lista->FetchRows(nullptr, 5000);
+    db::Field* chave = m_lista->FindField(m_chaveLista);
+    db::Field* exibir = m_lista->FindField(m_exibir);
+    if (!chave || !exibir) return;
+    for (const db::Row& r : linhas)
+        addItem(r.v.value(exibir->Index()).toString(), r.v.value(chave->Index()));
+}
+
+void DBLookupComboBox::showPopup()
+{
+    const QVariant atual = currentData();
+    Recarregar();
+    setCurrentIndex(findData(atual));
+    QComboBox::showPopup();
+}
+
+void DBLookupComboBox::Ler()
+{
+    db::Field* f = Campo();
+    const QVariant chave = f ? f->Value() : QVariant();
+    int i = chave.isValid() ? findData(chave) : -1;
+    if (i < 0 && chave.isValid() && m_lista && m_lista->Active()) {
+        const QVariant texto = m_lista->Lookup(m_chaveLista, chave, m_exibir);
+        clear();
+        addItem(texto.toString(), chave);
+        i = 0;
+    }
+    setCurrentIndex(i);
+    setEnabled(f != nullptr);
+}
+
+// ---- DBMemo
+
+DBMemo::DBMemo(FonteDados* fonte, const QString& campo, int maximo, QWidget* parent)
+    : QPlainTextEdit(parent), ControleDados(fonte, campo), m_maximo(maximo)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (lendo()) return;
+        if (!gravarTexto(toPlainText().left(m_maximo))) Ler();
+    });
+    Ler();
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* e)
+{
+    if (Maiusculas && !e->text().isEmpty() && e->text() != e->text().toUpper()) {
+        QKeyEvent maiuscula(e->type(), e->key(), e->modifiers(), e->text().toUpper());
+        QPlainTextEdit::keyPressEvent(&maiuscula);
+        return;
+    }
+    if (!e->text().isEmpty() && e->text().at(0).isPrint() && toPlainText().size() >= m_maximo) return;
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void DBMemo::Ler()
+{
+    const QString t = textoCampo(Campo());
+    if (toPlainText() != t) {
+        const bool b = blockSignals(true);
+        setPlainText(t);
+        blockSignals(b);
+    }
+    setReadOnly(!podeEditar());
+}
+
+// ---- DBNavigator
+
+namespace {
+
+struct InfoBotao {
+    const char* nome;
+    QStyle::StandardPixmap icone;
+    const char* dica;
+};
+const InfoBotao kBotoes[] = {
+    {"Primeiro", QStyle::SP_MediaSkipBackward, "Primeiro"},
+    {"Anterior", QStyle::SP_MediaSeekBackward, "Anterior"},
+    {"Proximo", QStyle::SP_MediaSeekForward, "Próximo"},
+    {"Ultimo", QStyle::SP_MediaSkipForward, "Último"},
+    {"Incluir", QStyle::SP_FileDialogNewFolder, "Incluir"},
+    {"Excluir", QStyle::SP_TrashIcon, "Excluir"},
+    {"Alterar", QStyle::SP_FileDialogDetailedView, "Alterar"},
+    {"Gravar", QStyle::SP_DialogApplyButton, "Gravar"},
+    {"Cancelar", QStyle::SP_DialogCancelButton, "Cancelar"},
+};
+
+}
+
+DBNavigator::DBNavigator(FonteDados* fonte, const QList<Botao>& botoes, QWidget* parent)
+    : QWidget(parent), ControleDados(fonte, {})
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    for (Botao b : botoes) {
+        auto* t = new QToolButton(this);
+        const InfoBotao& info = kBotoes[b];
+        t->setObjectName(QString::fromLatin1(info.nome));
+        t->setIcon(style()->standardIcon(info.icone));
+        t->setToolTip(QString::fromUtf8(info.dica));
+        t->setAutoRaise(false);
+        t->setFixedSize(24, 22);
+        t->setFocusPolicy(Qt::NoFocus);
+        l->addWidget(t);
+        connect(t, &QToolButton::clicked, this, [this, b] { Clicar(b); });
+        m_botoes.append({b, t});
+    }
+    Ler();
+}
+
+QToolButton* DBNavigator::BotaoDe(Botao b) const
+{
+    for (const auto& p : m_botoes)
+        if (p.first == b) return p.second;
+    return nullptr;
+}
+
+void DBNavigator::Clicar(Botao b)
+{
+    if (!isEnabled()) return;
+    QToolButton* t = BotaoDe(b);
+    if (!t || !t->isEnabled()) return;
+    if (BeforeAction && !BeforeAction(b)) return;
+    try {
+        if (Acao)
+            Acao(b);
+        else
+            executar(b);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    if (Fonte()) Fonte()->Atualizar();
+    if (AfterAction) AfterAction(b);
+}
+
+void DBNavigator::executar(Botao b)
+{
+    db::Dataset* ds = Fonte() ? Fonte()->DataSet() : nullptr;
+    if (!ds || !ds->Active()) return;
+    switch (b) {
+    case Primeiro: ds->First(); break;
+    case Anterior: ds->Prior(); break;
+    case Proximo: ds->Next(); break;
+    case Ultimo: ds->Last(); break;
+    case Incluir: ds->Insert(); break;
+    case Excluir: ds->Delete(); break;
+    case Alterar: ds->Edit(); break;
+    case Gravar: ds->Post(); break;
+    case Cancelar: ds->Cancel(); break;
+    }
+}
+
+void DBNavigator::Ler()
+{
+    db::Dataset* ds = Fonte() ? Fonte()->DataSet() : nullptr;
+    const bool ativo = ds && ds->Active();
+    const bool editando = Fonte() && Fonte()->Editando();
+    const bool vazio = !ativo || ds->IsEmpty();
+    for (const auto& [b, t] : m_botoes) {
+        bool hab = ativo;
+        switch (b) {
+        case Primeiro:
+        case Anterior: hab = ativo && !editando && !vazio && !ds->Bof(); break;
+        case Proximo:
+        case Ultimo: hab = ativo && !editando && !vazio && !ds->Eof(); break;
+        case Incluir: hab = ativo && !editando; break;
+        case Excluir:
+        case Alterar: hab = ativo && !editando && !vazio; break;
+        case Gravar:
+        case Cancelar: hab = editando; break;
+        }
+        t->setEnabled(hab);
+    }
+}
+
+// ---- DBGrid
+
+namespace {
+
+// The chosen fields of a dataset model, in the order and with the titles
+// the grid asks for.
+class ModeloColunas : public QAbstractTableModel {
+public:
+    ModeloColunas(db::DatasetModel* fonte, DBGrid* grade) : QAbstractTableModel(grade), m_fonte(fonte), m_grade(grade)
+    {
+        connect(fonte, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(fonte, &QAbstractItemModel::modelReset, this, [this] { mapear(); endResetModel(); });
+        connect(fonte, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex&, int a, int b) { beginInsertRows({}, a, b); });
+        connect(fonte, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    }
+    void definir(const QList<DBGrid::Coluna>& c)
+    {
+        beginResetModel();
+        m_colunas = c;
+        mapear();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& p = {}) const override
+    {
+        return m_fonte->rowCount(p) + (!p.isValid() && m_grade->Editavel() ? 1 : 0);
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        const int c = m_mapa.value(i.column(), -1);
+        if (m_grade->Editavel() && c >= 0 && m_fonte->fieldAt(c).FieldKind() == db::Field::Kind::Data
+            && !m_fonte->fieldAt(c).ReadOnly)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override
+    {
+        if (role != Qt::EditRole) return false;
+        return m_grade->GravarCelula(i.row(), i.column(), v.toString());
+    }
+    int colunaFonte(int coluna) const { return m_mapa.value(coluna, -1); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_colunas.size()); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        const int c = m_mapa.value(i.column(), -1);
+        if (c < 0 || i.row() >= m_fonte->rowCount()) return {};
+        return m_fonte->data(m_fonte->index(i.row(), c), role);
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && s < m_colunas.size())
+            return m_colunas[s].titulo.isEmpty() ? m_colunas[s].campo : m_colunas[s].titulo;
+        return QAbstractTableModel::headerData(s, o, role);
+    }
+    bool canFetchMore(const QModelIndex& p) const override { return m_fonte->canFetchMore(p); }
+    void fetchMore(const QModelIndex& p) override { m_fonte->fetchMore(p); }
+
+private:
+    void mapear()
+    {
+        m_mapa.clear();
+        for (const auto& col : m_colunas) {
+            int achada = -1;
+            for (int c = 0; c < m_fonte->columnCount(); ++c)
+                if (m_fonte->fieldAt(c).FieldName().compare(col.campo, Qt::CaseInsensitive) == 0) achada = c;
+            m_mapa << achada;
+        }
+    }
+    db::DatasetModel* m_fonte;
+    DBGrid* m_grade;
+    QList<DBGrid::Coluna> m_colunas;
+    QList<int> m_mapa;
+};
+
+}
+
+DBGrid::DBGrid(FonteDados* fonte, const QList<Coluna>& colunas, QWidget* parent)
+    : QTableView(parent), ControleDados(fonte, {}), m_colunas(colunas)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    if (fonte && fonte->DataSet()) {
+        m_modelo = new db::DatasetModel(*fonte->DataSet(), this);
+        auto* mc = new ModeloColunas(m_modelo, this);
+        mc->definir(colunas);
+        setModel(mc);
+        for (int i = 0; i < colunas.size(); ++i)
+            if (colunas[i].largura > 0) setColumnWidth(i, colunas[i].largura);
+        connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+            if (m_movendo || !atual.isValid() || !Fonte() || Fonte()->Editando()) return;
+            m_modelo->setCurrentRow(atual.row());
+            Fonte()->Atualizar();
+        });
+    }
+}
+
+DBGrid::~DBGrid() = default;
+
+void DBGrid::DefinirColunas(const QList<Coluna>& colunas)
+{
+    m_colunas = colunas;
+    if (auto* mc = dynamic_cast<ModeloColunas*>(model())) mc->definir(colunas);
+}
+
+void DBGrid::OcultarColuna(int i, bool ocultar) { setColumnHidden(i, ocultar); }
+
+void DBGrid::DefinirEditavel(bool editavel)
+{
+    m_editavel = editavel;
+    setEditTriggers(editavel ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(editavel ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    if (m_modelo) m_modelo->reload();
+}
+
+bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
+{
+    auto* mc = dynamic_cast<ModeloColunas*>(model());
+    db::Dataset* ds = Fonte() ? Fonte()->DataSet() : nullptr;
+    if (!mc || !ds || !ds->Active() || !Fonte()->AutoEdit) return false;
+    const int c = mc->colunaFonte(coluna);
+    if (c < 0) return false;
+    db::Field& f = m_modelo->fieldAt(c);
+    try {
+        if (!Fonte()->Editando()) {
+            if (linha >= m_modelo->rowCount()) {
+                ds->Insert();
+            } else {
+                m_modelo->setCurrentRow(linha);
+                ds->Edit();
+            }
+        }
+        const std::optional<QVariant> v = valorDeTexto(f, texto);
+        if (!v) {
+            ds->Cancel();
+            return false;
+        }
+        f.SetValue(*v);
+        if (!ds->Post()) return false;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        if (Fonte()->Editando()) ds->Cancel();
+        Fonte()->Atualizar();
+        return false;
+    }
+    Fonte()->Atualizar();
+    return true;
+}
+
+void DBGrid::IrPara(int linha, int coluna)
+{
+    const QModelIndex i = model()->index(linha, coluna);
+    if (!i.isValid()) return;
+    m_movendo = true;
+    setCurrentIndex(i);
+    m_movendo = false;
+    if (linha < m_modelo->rowCount() && Fonte() && !Fonte()->Editando()) m_modelo->setCurrentRow(linha);
+}
+
+void DBGrid::Ler()
+{
+    if (!m_modelo) return;
+    int linha = m_modelo->currentRow();
+    if (linha < 0 && Fonte() && Fonte()->DataSet() && Fonte()->DataSet()->Active()
+        && !Fonte()->DataSet()->IsEmpty() && !Fonte()->Editando()) {
+        // The dataset went to a row the grid has not read yet (a search):
+        // the grid starts again from it.
+        m_modelo->reload();
+        linha = m_modelo->currentRow();
+    }
+    m_movendo = true;
+    if (linha >= 0) {
+        const QModelIndex i = model()->index(linha, std::max(0, currentIndex().column()));
+        setCurrentIndex(i);
+        scrollTo(i);
+    }
+    m_movendo = false;
+}
+
+}

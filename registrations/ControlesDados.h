@@ -1,0 +1,189 @@
+#pragma once
+// Data-aware controls of the registrations windows: edits, check boxes,
+// lists and memos bound to one field of a dataset, navigators and grids.
+// A FonteDados (the platform's data source) keeps its controls in step
+// with the dataset: the window calls Atualizar() after each action it
+// runs, and the dataset's own change notices (open, close, post, delete)
+// refresh them too.
+#include "platform/db/Dataset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace db { class DatasetModel; }
+
+namespace registrations {
+
+class ControleDados;
+
+class FonteDados : public QObject {
+    Q_OBJECT
+public:
+    FonteDados(db::Dataset* ds, bool autoEdit, QObject* parent = nullptr);
+    ~FonteDados() override;
+    db::Dataset* DataSet() const { return m_ds; }
+    bool AutoEdit;   // typing in a bound control starts an edit
+    void Registrar(ControleDados* c);
+    void Remover(ControleDados* c);
+    // Re-reads every bound control and navigator from the dataset.
+    void Atualizar();
+    bool Editando() const;
+
+signals:
+    void atualizado();
+
+private:
+    db::Dataset* m_ds;
+    std::vector<ControleDados*> m_controles;
+    int m_listener = 0;
+    bool m_atualizando = false;
+    friend class ControleDados;
+};
+
+// What every bound control shares: its source and field.
+class ControleDados {
+public:
+    ControleDados(FonteDados* fonte, QString campo);
+    virtual ~ControleDados();
+    db::Field* Campo() const;
+    const QString& NomeCampo() const { return m_campo; }
+    FonteDados* Fonte() const { return m_fonte; }
+    virtual void Ler() = 0;
+    // Read-only by choice of the window (the field's own flag counts too).
+    bool SomenteLeitura = false;
+
+protected:
+    // Puts the dataset in edit (when the source edits by itself) and writes
+    // the value; false when the dataset is not editable now.
+    bool gravar(const QVariant& v);
+    bool gravarTexto(const QString& s);
+    bool podeEditar() const;
+    bool lendo() const { return m_fonte && m_fonte->m_atualizando; }
+
+private:
+    QPointer<FonteDados> m_fonte;
+    QString m_campo;
+};
+
+class DBEdit : public QLineEdit, public ControleDados {
+    Q_OBJECT
+public:
+    DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent = nullptr);
+    void Ler() override;
+    // Characters typed are turned to upper case.
+    bool Maiusculas = false;
+};
+
+class DBCheckBox : public QCheckBox, public ControleDados {
+    Q_OBJECT
+public:
+    DBCheckBox(FonteDados* fonte, const QString& campo, const QString& legenda, QWidget* parent = nullptr);
+    void Ler() override;
+};
+
+// A list of fixed values (or, with Lista, the values of a lookup).
+class DBComboBox : public QComboBox, public ControleDados {
+    Q_OBJECT
+public:
+    DBComboBox(FonteDados* fonte, const QString& campo, const QStringList& itens, bool editavel,
+               QWidget* parent = nullptr);
+    void Ler() override;
+};
+
+// A lookup list: shows `exibir` of the rows of `lista`, writes the chosen
+// row's `chaveLista` into the bound key field.
+class DBLookupComboBox : public QComboBox, public ControleDados {
+    Q_OBJECT
+public:
+    DBLookupComboBox(FonteDados* fonte, const QString& campoChave, db::Dataset* lista, const QString& chaveLista,
+                     const QString& exibir, QWidget* parent = nullptr);
+    void Ler() override;
+    void Recarregar();
+
+protected:
+    void showPopup() override;
+
+private:
+    db::Dataset* m_lista;
+    QString m_chaveLista, m_exibir;
+};
+
+class DBMemo : public QPlainTextEdit, public ControleDados {
+    Q_OBJECT
+public:
+    DBMemo(FonteDados* fonte, const QString& campo, int maximo, QWidget* parent = nullptr);
+    void Ler() override;
+    bool Maiusculas = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    int m_maximo;
+};
+
+// The navigator: the buttons asked for, each named by its action.
+class DBNavigator : public QWidget, public ControleDados {
+    Q_OBJECT
+public:
+    enum Botao { Primeiro, Anterior, Proximo, Ultimo, Incluir, Excluir, Alterar, Gravar, Cancelar };
+    DBNavigator(FonteDados* fonte, const QList<Botao>& botoes, QWidget* parent = nullptr);
+    void Ler() override;
+    QToolButton* BotaoDe(Botao b) const;
+    void Clicar(Botao b);
+    // Runs before a button acts; the action runs only when it returns true.
+    std::function<bool(Botao)> BeforeAction;
+    // Replaces the action itself (the products' post).
+    std::function<void(Botao)> Acao;
+    // Runs after the action and the refresh of the bound controls.
+    std::function<void(Botao)> AfterAction;
+
+private:
+    void executar(Botao b);
+    QList<QPair<Botao, QToolButton*>> m_botoes;
+};
+
+// Read-only grid of chosen fields of a dataset, with their titles; the
+// current row follows the dataset and a click moves the dataset.
+class DBGrid : public QTableView, public ControleDados {
+    Q_OBJECT
+public:
+    struct Coluna {
+        QString campo;
+        QString titulo;
+        int largura = 0;
+    };
+    DBGrid(FonteDados* fonte, const QList<Coluna>& colunas, QWidget* parent = nullptr);
+    ~DBGrid() override;
+    void Ler() override;
+    void DefinirColunas(const QList<Coluna>& colunas);
+    void OcultarColuna(int i, bool ocultar);
+    db::DatasetModel* Modelo() const { return m_modelo; }
+    // Cells are typed into and posted at once; a blank last line takes a
+    // new row (details of a master row: the link fields come from it).
+    void DefinirEditavel(bool editavel);
+    bool Editavel() const { return m_editavel; }
+    // Writes a cell typed by the user; false when refused.
+    bool GravarCelula(int linha, int coluna, const QString& texto);
+    // Moves the selection to a cell (the blank line counts).
+    void IrPara(int linha, int coluna);
+
+private:
+    db::DatasetModel* m_modelo = nullptr;
+    QSortFilterProxyModel* m_proxy = nullptr;
+    QList<Coluna> m_colunas;
+    bool m_movendo = false;
+    bool m_editavel = false;
+};
+
+}

@@ -1,0 +1,135 @@
+#include "registrations/RegrasClientes.h"
+
+#include "core/DigitosCPFCNPJ.h"
+#include "core/Direitos.h"
+#include "core/Rotinas.h"
+#include "platform/db/Query.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Mensagens.h"
+
+namespace registrations {
+
+namespace {
+
+// The stored tax number without its punctuation, in SQL.
+const QString kDigitosCGC =
+    QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(CGC, '.', ''), '/', ''), '-', ''), ' ', '')");
+
+}
+
+std::optional<QString> ClienteComMesmoCPFCNPJ(db::Database& banco, const QString& cgc, const QString& cliente)
+{
+    const QString digitos = SomenteNumeros(cgc);
+    if (digitos.isEmpty()) return std::nullopt;
+    auto q = db::sql::exec(banco,
+                           QStringLiteral("SELECT Cliente FROM Cad_Clientes WHERE ") + kDigitosCGC
+                               + QStringLiteral(" = ? AND Cliente <> ? ORDER BY Cliente"),
+                           {digitos, cliente});
+    if (q->next()) return q->value(0).toString();
+    db::sql::checkFetch(*q);
+    return std::nullopt;
+}
+
+SaidaCGC ConferirCGCCliente(db::Dataset& clientes, db::Database& banco, bool buscarDuplicado,
+                            const QString& cgcAnterior)
+{
+    db::Field& cgc = clientes.FieldByName(QStringLiteral("CGC"));
+    switch (VerificarCPFCNPJ(cgc.AsString())) {
+    case SituacaoCPFCNPJ::Vazio:
+        return SaidaCGC::Aceito;
+    case SituacaoCPFCNPJ::DigitosErrados:
+        ui::ShowMessage(MensagemCPFCNPJInvalido);
+        return SaidaCGC::Invalido;
+    case SituacaoCPFCNPJ::TamanhoErrado:
+        ui::ErroPadrao(MensagemCPFCNPJInvalido);
+        return SaidaCGC::Invalido;
+    case SituacaoCPFCNPJ::Valido:
+        break;
+    }
+    if (!buscarDuplicado) return SaidaCGC::Aceito;
+    const QString atual = clientes.FieldByName(QStringLiteral("Cliente")).AsString();
+    const std::optional<QString> outro = ClienteComMesmoCPFCNPJ(banco, cgc.AsString(), atual);
+    if (!outro) return SaidaCGC::Aceito;
+    ui::ShowMessage(QStringLiteral("Cliente já cadastrado"));
+    if (clientes.state() == db::State::Insert) {
+        clientes.Cancel();
+    } else if (clientes.state() == db::State::Edit) {
+        cgc.SetAsString(cgcAnterior);
+        if (!clientes.Post()) return SaidaCGC::Duplicado;
+    }
+    clientes.Locate(QStringLiteral("Cliente"), *outro);
+    return SaidaCGC::Duplicado;
+}
+
+bool AlternarBloqueio(db::Dataset& ds, bool contaCorrente)
+{
+    if (!direitos::Verificar(Direito::LiberarBloqueio)) return false;
+    ds.Edit();
+    db::Field& bloqueio = ds.FieldByName(QStringLiteral("Bloqueio"));
+    const bool bloquear = bloqueio.AsString() != u"T";
+    bloqueio.SetAsString(bloquear ? QStringLiteral("T") : QStringLiteral("F"));
+    if (contaCorrente)
+        ui::ShowMessage(bloquear ? QStringLiteral("Conta corrente bloqueada com sucesso")
+                                 : QStringLiteral("Conta corrente desbloqueada com sucesso"));
+    else
+        ui::ShowMessage(bloquear ? QStringLiteral("Cliente inativado com sucesso")
+                                 : QStringLiteral("Cliente ativado com sucesso"));
+    return ds.Post();
+}
+
+CalculoClientes::CalculoClientes(db::Database& banco, int lote) : m_banco(banco), m_lote(std::max(1, lote)) {}
+
+void CalculoClientes::Calcular(db::Dataset& clientes)
+{
+    const Valores& v = ValoresDe(clientes, clientes.FieldByName(QStringLiteral("Cliente")).AsString());
+    if (db::Field* f = clientes.FindField(QStringLiteral("SaldoCAR")))
+        f->SetAsCurrency(clientes.FieldByName(QStringLiteral("Limite")).AsCurrency() - v.car);
+    if (db::Field* f = clientes.FindField(QStringLiteral("CAR3")))
+        f->SetAsDateTime(v.ultimaEmissao.startOfDay());
+}
+
+const CalculoClientes::Valores& CalculoClientes::ValoresDe(db::Dataset& clientes, const QString& cliente)
+{
+    auto it = m_cache.constFind(cliente);
+    if (it == m_cache.constEnd()) {
+        carregar(clientes, cliente);
+        it = m_cache.constFind(cliente);
+        if (it == m_cache.constEnd()) it = m_cache.insert(cliente, Valores{Currency(), DataSemTitulos()});
+    }
+    return *it;
+}
+
+void CalculoClientes::carregar(db::Dataset& clientes, const QString& cliente)
+{
+    // The clients that follow in the dataset's order share this statement:
+    // the first index field (a column of the table, never typed text) and
+    // the row's value of it give the start of the screen.
+    QString ordem = clientes.IndexFieldNames().section(u';', 0, 0);
+    db::Field* campo = ordem.isEmpty() ? nullptr : clientes.FindField(ordem);
+    if (!campo || campo->FieldKind() != db::Field::Kind::Data || campo->IsNull())
+        campo = &clientes.FieldByName(QStringLiteral("Cliente"));
+    ordem = campo->FieldName();
+    const db::Backend b = m_banco.backend();
+    const QString sqlTexto =
+        QStringLiteral("SELECT c.Cliente, SUM(CASE WHEN r.Recebimento IS NULL THEN r.Valor ELSE 0 END) CAR,"
+                       " MAX(r.Emissao) Emissao"
+                       " FROM (%1Cliente FROM Cad_Clientes WHERE %2 >= :Inicio ORDER BY %2%3) c"
+                       " LEFT JOIN CAReceber r ON r.Cliente = c.Cliente AND r.Cancelado <> :Cancelado"
+                       " GROUP BY c.Cliente")
+            .arg(db::sql::limitHead(b, m_lote), ordem, db::sql::limitTail(b, m_lote));
+    db::Query q(m_banco, sqlTexto);
+    q.ParamByName(QStringLiteral("Inicio"), campo->Value());
+    q.ParamByName(QStringLiteral("Cancelado"), QStringLiteral("T"));
+    q.SetFieldType(QStringLiteral("CAR"), db::FieldType::Money);
+    q.SetFieldType(QStringLiteral("Emissao"), db::FieldType::Date);
+    ++m_consultas;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        db::Field& emissao = q.FieldByName(QStringLiteral("Emissao"));
+        m_cache.insert(q.FieldByName(QStringLiteral("Cliente")).AsString(),
+                       Valores{q.FieldByName(QStringLiteral("CAR")).AsCurrency(),
+                               emissao.IsNull() ? DataSemTitulos() : emissao.AsDate()});
+    }
+    (void)cliente;
+}
+
+}

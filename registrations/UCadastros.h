@@ -1,0 +1,129 @@
+#pragma once
+// The registrations window: nine tabs over the register datasets of the
+// shared data module (clients, suppliers, products, services, drivers,
+// bank operations, internal current accounts, chart of accounts, payment
+// methods), each with its browse and movement navigators, search box,
+// grid and bound fields. The window owns no table: the datasets, their
+// codes, defaults and checks are the data module's; what is the window's
+// own is the keyboard handling, the rights per tab and the handlers of the
+// clients and internal current accounts.
+#include "core/Direitos.h"
+#include "registrations/ControlesDados.h"
+#include "registrations/RegrasClientes.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QTabWidget;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QLabel;
+class QGroupBox;
+class QMenu;
+
+namespace registrations {
+
+// Where the window finds the register datasets by their component names
+// ("TClientes", "TGruposClientes" ...): the shared data module unless a
+// source was set (tests give tables of their own). A name it does not know
+// gives nullptr and the controls bound to it stay empty.
+using FonteDatasets = std::function<db::Dataset*(const QString& nome)>;
+void DefinirFonteDatasets(FonteDatasets f);
+db::Dataset* DatasetCadastro(const QString& nome);
+
+}
+
+class TFCadastros : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFCadastros(QWidget* parent = nullptr);
+    ~TFCadastros() override;
+
+    // One tab's furniture.
+    struct Aba {
+        QWidget* pagina = nullptr;
+        registrations::FonteDados* fonte = nullptr;
+        registrations::DBNavigator* navegacao = nullptr;    // first, prior, next, last
+        registrations::DBNavigator* movimento = nullptr;    // insert, delete, edit
+        registrations::DBNavigator* gravacao = nullptr;     // post, cancel
+        QLineEdit* busca = nullptr;
+        QPushButton* ordem = nullptr;                       // search-order button (or none: radio buttons)
+        QList<QPair<QString, QString>> ordens;              // caption, index field
+        registrations::DBGrid* grade = nullptr;
+        Direito direito = Direito::CadClientes;
+        QString dataset;
+    };
+    enum { Clientes, Fornecedores, Produtos, Servicos, Vendedores, Operacoes, CCorrente, Despesas, Faturadores };
+
+    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    Aba& aba(int i) { return m_abas[size_t(i)]; }
+
+    // A control of the window by its name ("DBENome", "SBLocalizar" ...).
+    template <class T = QWidget>
+    T* Controle(const QString& nome) const { return findChild<T*>(nome); }
+
+    // Handlers.
+    void FormCreate();
+    void PageControl1Change(int novo);
+    void BuscaChange(int aba, const QString& texto);
+    void OrdemClick(int aba);
+    void DBECGCExit();
+    void DBECGCEnter();
+    void SpeedButton9Click();
+    void SpeedButton11Click();
+    void Produtos1Click();
+    void GravarProdutoClick();
+    void DBEReferenciaExit();
+    void GradeEnter(registrations::DBGrid* g);
+    // The product picked for the special-price grid goes into its current
+    // row (a new row on the blank last line), the focus to the quantity.
+    void ProdutoEscolhido(const QString& codigo);
+    bool GradeProdutosClienteComFoco() const { return m_gradeProdutosClienteComFoco; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void montar();
+    void montarClientes();
+    void montarCCorrente();
+    void montarFornecedores();
+    void montarProdutos();
+    void montarServicos();
+    void montarVendedores();
+    void montarOperacoes();
+    void montarDespesas();
+    void montarFaturadores();
+    void montarMenu();
+    Aba& montarAba(int i, const QString& legenda, const QString& dataset, Direito direito,
+                   const QList<QPair<QString, QString>>& ordens, const QList<registrations::DBGrid::Coluna>& grade,
+                   bool autoEdit = false);
+    QWidget* botaoJanela(QWidget* pai, const QString& nome, const QString& dica, const QString& janela,
+                         const QString& texto = {});
+    void aplicarDireitos();
+    void aplicarPerfil();
+    void aplicarMascaraCGC();
+    void FormClose();
+    QString produtoAnterior() const;
+
+    std::array<Aba, 9> m_abas;
+    int m_abaAnterior = 0;
+    bool m_gradeProdutosClienteComFoco = false;
+    bool m_fechado = false;
+    QString m_produtoAnterior;
+    QString m_cgcAnterior;
+    QMenu* PopupMenu1 = nullptr;
+};
+
+extern TFCadastros* FCadastros;
+
+namespace registrations {
+// Registers the windows of this subsystem in the command registry.
+void RegistrarJanelas();
+}

@@ -1,0 +1,179 @@
+// The rules hung on the shared data module, and the window over it.
+#include "Apoio.h"
+
+#include "core/Configuracao.h"
+#include "core/Direitos.h"
+#include "core/Perfil.h"
+#include "core/UDataModule1.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/db/Query.h"
+#include "registrations/Regras.h"
+#include "registrations/RegrasProdutos.h"
+#include "registrations/ControlesDados.h"
+#include "registrations/UCadastros.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <memory>
+
+using namespace registrations;
+
+namespace {
+
+class ComDataModule : public apoio::Banco {
+protected:
+    void SetUp() override
+    {
+        apoio::Banco::SetUp();
+        config::DefinirPastaTrabalho(pasta.path());
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+        perfil::Iniciar(0);
+        QFile f(pasta.filePath(QStringLiteral("Brivanta.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Quorel]\r\nCentroCustosCadastro=N\xe3o\r\n");
+        f.close();
+        exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, CCorrente, Limite, Bloqueio) "
+                            "VALUES ('00001', 'ALFA LTDA', 'J', '11.222.333/0001-81', 'F', 1000, 'F')"));
+        exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Cancelado) VALUES ('00001', 250, '2024-02-03', 'F')"));
+        exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Margem, Preco_Tabela, Servico) "
+                            "VALUES ('0001', 'PALETE', 10, 25, 100, 'F')"));
+        exec(QStringLiteral("INSERT INTO TabelaPrecos (Percentual1, Percentual3) VALUES (5, -10)"));
+        dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
+        DataModule1 = dm.get();
+        InstalarRegras(*dm);
+        dm->DataModule1Create();
+    }
+    void TearDown() override
+    {
+        DataModule1 = nullptr;
+        dm.reset();
+        direitos::DefinirFonte({});
+        config::DefinirPastaTrabalho({});
+        apoio::Banco::TearDown();
+    }
+    std::unique_ptr<TDataModule1> dm;
+};
+
+TEST_F(ComDataModule, RegrasNosDatasets)
+{
+    EXPECT_EQ(valor(QStringLiteral("SELECT CGC FROM Cad_Empresa")).toString(), QStringLiteral("11.222.333/0001-81"));
+    // The price tables' row closed: every price is the list price.
+    dm->TProdutos.Open();
+    ASSERT_TRUE(dm->TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
+    EXPECT_EQ(dm->TProdutos.FieldByName(QStringLiteral("Ideal")).AsCurrency(), Currency::fromCents(1250));
+    EXPECT_EQ(dm->TProdutos.FieldByName(QStringLiteral("Preco01")).AsCurrency(), Currency::fromInt(100));
+    EXPECT_EQ(dm->TProdutos.FieldByName(QStringLiteral("Preco06")).AsCurrency(), Currency::fromInt(100));
+    // With its row: each price takes its table's percentage.
+    db::Query tabela(d, QStringLiteral("SELECT * FROM TabelaPrecos"));
+    tabela.Open();
+    const auto p = PercentuaisTabelas(&tabela);
+    EXPECT_EQ(p[0], 5.0);
+    EXPECT_EQ(p[2], -10.0);
+    EXPECT_EQ(PrecoComPercentual(Currency::fromInt(100), p[2]), Currency::fromInt(90));
+    dm->TClientes.Open();
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("SaldoCAR")).AsCurrency(), Currency::fromInt(750));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("CAR3")).AsDate(), QDate(2024, 2, 3));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("CAR")).AsCurrency(), Currency::fromInt(250));
+}
+
+TEST_F(ComDataModule, JanelaSobreOModulo)
+{
+    RespostasRoteirizadas r;
+    AbrirProdutos = false;
+    {
+        TFCadastros w;
+        w.resize(1013, 700);
+        w.show();
+        EXPECT_TRUE(dm->DataCadastroClienteAutomatico);
+        EXPECT_TRUE(dm->TClientes.Active());
+        EXPECT_EQ(w.Controle<QLineEdit>(QStringLiteral("DBENome"))->text(), QStringLiteral("ALFA LTDA"));
+        EXPECT_EQ(w.Controle<QLineEdit>(QStringLiteral("DBESaldoCAR"))->text(), QStringLiteral("750,00"));
+        // Without the cost-centre option the accounts tab shows no cost centre.
+        EXPECT_TRUE(w.aba(TFCadastros::Despesas).grade->isColumnHidden(3));
+        const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+        for (int i = 0; i < 9; ++i) {
+            w.PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            if (!pasta.isEmpty()) w.grab().save(QStringLiteral("%1/modulo-%2.png").arg(pasta).arg(i));
+        }
+        // A new client typed with an existing client's tax number disappears.
+        w.PageControl1->setCurrentIndex(TFCadastros::Clientes);
+        w.aba(TFCadastros::Clientes).movimento->Clicar(DBNavigator::Incluir);
+        ASSERT_EQ(dm->TClientes.state(), db::State::Insert);
+        EXPECT_FALSE(w.aba(TFCadastros::Clientes).navegacao->isEnabled());
+        dm->TClientes.FieldByName(QStringLiteral("CGC")).SetAsString(QStringLiteral("11222333000181"));
+        w.DBECGCExit();
+        EXPECT_EQ(r.ultimo(), QStringLiteral("Cliente já cadastrado"));
+        EXPECT_EQ(dm->TClientes.state(), db::State::Browse);
+        EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("Cliente")).AsString(), QStringLiteral("00001"));
+        EXPECT_TRUE(w.aba(TFCadastros::Clientes).navegacao->isEnabled());
+        // F2 outside the special-price grid does nothing.
+        r.limpar();
+        w.Produtos1Click();
+        EXPECT_TRUE(r.textos().isEmpty());
+    }
+    EXPECT_FALSE(dm->DataCadastroClienteAutomatico);
+    EXPECT_FALSE(dm->TClientes.Active());
+}
+
+TEST_F(ComDataModule, CodigoDoProdutoLevaOEstoquePelaJanela)
+{
+    RespostasRoteirizadas r;
+    exec(QStringLiteral("UPDATE Cad_Produtos SET Codigo = '00001', Grupo = '0001', ST = '000', CF = '44152000', "
+                        "Unidade = 'UN' WHERE Produto = '0001'"));
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0001', 1, 'F')"));
+    AbrirProdutos = true;
+    TFCadastros w;
+    AbrirProdutos = false;
+    auto& a = w.aba(TFCadastros::Produtos);
+    ASSERT_TRUE(dm->TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
+    a.movimento->Clicar(DBNavigator::Alterar);
+    ASSERT_EQ(dm->TProdutos.state(), db::State::Edit);
+    dm->TProdutos.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("0100"));
+    a.gravacao->Clicar(DBNavigator::Gravar);
+    EXPECT_EQ(dm->TProdutos.state(), db::State::Browse) << r.textos().join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = '0100'")).toInt(), 3);
+    EXPECT_TRUE(a.movimento->isEnabled());
+}
+
+TEST_F(ComDataModule, PrecosEspeciaisDoCliente)
+{
+    RespostasRoteirizadas r;
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('0002', 'CAIXA', 'F')"));
+    TFCadastros w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.PageControl2->setCurrentIndex(1);
+    auto* g = w.Controle<DBGrid>(QStringLiteral("DBGProdutosCliente"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(dm->TProdutoCliente.Active());
+    EXPECT_EQ(g->model()->rowCount(), 1);   // only the blank line
+    // The product picked goes into a new row of the client, the focus to "Qt.".
+    w.ProdutoEscolhido(QStringLiteral("0001"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cliente FROM ProdutoCliente WHERE Produto = '0001'")).toString(),
+              QStringLiteral("00001"));
+    EXPECT_EQ(g->currentIndex().column(), 3);
+    EXPECT_TRUE(g->GravarCelula(0, 2, QStringLiteral("12,50")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Preco FROM ProdutoCliente")).toDouble(), 12.5);
+    EXPECT_EQ(g->model()->index(0, 1).data().toString(), QStringLiteral("PALETE"));
+    // Enter walks the row, then goes to the next (blank) row.
+    g->IrPara(0, 0);
+    for (int i = 0; i < 4; ++i) w.GradeEnter(g);
+    EXPECT_EQ(g->currentIndex().column(), 4);
+    w.GradeEnter(g);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    // In the period of a row without product the client's name takes the focus.
+    g->setFocus();
+    g->IrPara(1, 4);
+    w.GradeEnter(g);
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBENome")));
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
+}
+
+}

@@ -1,0 +1,280 @@
+// The registrations window over register tables of its own: tabs, rights,
+// searches, keyboard and the client handlers, and a picture of each tab.
+#include "Apoio.h"
+
+#include "core/Comandos.h"
+#include "core/Direitos.h"
+#include "core/Perfil.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/db/Table.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "registrations/RegrasClientes.h"
+#include "registrations/RegrasProdutos.h"
+#include "registrations/UCadastros.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <map>
+#include <memory>
+
+using namespace registrations;
+
+namespace {
+
+// Keys as the user types them (Qt Test is not linked here).
+void tecla(QWidget* w, int key, const QString& texto = {})
+{
+    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &p);
+    QKeyEvent s(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &s);
+}
+void digitar(QWidget* w, const QString& texto)
+{
+    for (QChar c : texto) tecla(w, QKeySequence(c.toUpper())[0].key(), QString(c));
+}
+
+class Janela : public apoio::Banco {
+protected:
+    void SetUp() override
+    {
+        apoio::Banco::SetUp();
+        direitos::DefinirFonte([this](const QString& c) { return negados.contains(c) ? "F" : "T"; });
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, Fone, Endereco, Cidade, UF, CCorrente, "
+                            "Limite, Bloqueio, Aniversario) VALUES ('00001', 'TRANSPORTES ALFA LTDA', 'J', "
+                            "'11.222.333/0001-81', '(11) 3333-4444', 'RUA DAS FLORES, 100', 'SÃO PAULO', 'SP', 'F', 5000, 'F', "
+                            "'2020-05-01')"));
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, Fone, Endereco, Cidade, UF, CCorrente, "
+                            "Limite, Bloqueio) VALUES ('00002', 'MARIA DA SILVA', 'F', '123.456.789-09', '(21) 2222-1111', "
+                            "'AV. BRASIL, 2000', 'RIO DE JANEIRO', 'RJ', 'F', 800, 'F')"));
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, Bloqueio) VALUES ('0003', 'CAIXA INTERNO', 'T', 'F')"));
+        exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Margem, Preco_Tabela, Servico, Grupo, Referencia) "
+                            "VALUES ('0001', 'PALETE DE MADEIRA', 10, 25, 15, 'F', '0001', 'PL / 789')"));
+        exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Tabela, Promocao) VALUES ('0001', 'EMBALAGENS', 'Sim', 'Não')"));
+        abrir("TClientes", "Cad_Clientes", {{"CCorrente", db::Op::Eq, "F"}});
+        tabelas["TClientes"]->AddCalculatedField(QStringLiteral("SaldoCAR"), db::FieldType::Money);
+        tabelas["TClientes"]->AddCalculatedField(QStringLiteral("CAR3"), db::FieldType::DateTime);
+        calculo = std::make_unique<CalculoClientes>(d);
+        tabelas["TClientes"]->OnCalcFields = [this](db::Dataset& ds) { calculo->Calcular(ds); };
+        abrir("TCCorrente", "Cad_Clientes", {{"CCorrente", db::Op::Eq, "T"}});
+        abrir("TFornecedores", "Cad_Fornecedores", {{"Transportador", db::Op::Eq, "F"}});
+        abrir("TProdutos", "Cad_Produtos", {{"Servico", db::Op::Eq, "F"}});
+        tabelas["TProdutos"]->AddCalculatedField(QStringLiteral("Ideal"), db::FieldType::Money);
+        tabelas["TProdutos"]->OnCalcFields = [](db::Dataset& ds) { CalcularPrecosProduto(ds, nullptr); };
+        abrir("TServicos", "Cad_Produtos", {{"Servico", db::Op::Eq, "T"}});
+        abrir("TVendedores", "Cad_Vendedor");
+        abrir("TOperacoes", "Operacoes");
+        abrir("TDespesas", "Despesas");
+        abrir("TFaturadores", "Cad_Faturadores");
+        abrir("TGrupos", "Cad_Grupos");
+        abrir("TGruposClientes", "Cad_GruposClientes");
+        DefinirFonteDatasets([this](const QString& n) -> db::Dataset* {
+            auto it = tabelas.find(n);
+            return it == tabelas.end() ? nullptr : it->second.get();
+        });
+    }
+    void TearDown() override
+    {
+        DefinirFonteDatasets({});
+        direitos::DefinirFonte({});
+        tabelas.clear();
+        apoio::Banco::TearDown();
+    }
+    void abrir(const char* nome, const char* tabela, QList<db::Condition> filtro = {})
+    {
+        auto t = std::make_unique<db::Table>(d, QString::fromLatin1(tabela));
+        t->SetFilter(filtro);
+        tabelas[QString::fromLatin1(nome)] = std::move(t);
+    }
+    db::Dataset& ds(const char* nome) { return *tabelas[QString::fromLatin1(nome)]; }
+
+    std::map<QString, std::unique_ptr<db::Table>> tabelas;
+    std::unique_ptr<CalculoClientes> calculo;
+    QStringList negados;
+};
+
+TEST_F(Janela, AbasEFotos)
+{
+    RespostasRoteirizadas r;
+    AbrirProdutos = false;
+    TFCadastros w;
+    w.resize(1013, 700);
+    w.show();
+    EXPECT_LE(w.minimumSizeHint().width(), 1013);
+    for (int i = 0; i < 9; ++i) EXPECT_LE(w.aba(i).pagina->minimumSizeHint().width(), 1000) << i;
+    ASSERT_EQ(w.PageControl1->count(), 9);
+    const QStringList legendas = {"Clientes", "Fornecedores", "Produtos", "Serviços", "Motoristas", "Operações",
+                                  "C/C (interna)", "Plano de contas", "Recebimentos"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(w.PageControl1->tabText(i).trimmed(), legendas[i]);
+    EXPECT_EQ(w.PageControl1->currentIndex(), int(TFCadastros::Clientes));
+    EXPECT_EQ(w.Controle<QLineEdit>(QStringLiteral("DBENome"))->text(), QStringLiteral("TRANSPORTES ALFA LTDA"));
+
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    for (int i = 0; i < 9; ++i) {
+        w.PageControl1->setCurrentIndex(i);
+        QApplication::processEvents();
+        if (!pasta.isEmpty()) {
+            QDir().mkpath(pasta);
+            w.grab().save(QStringLiteral("%1/cadastros-%2.png").arg(pasta).arg(i));
+            if (i == 0)
+                for (int p = 1; p < 3; ++p) {
+                    w.PageControl2->setCurrentIndex(p);
+                    QApplication::processEvents();
+                    w.grab().save(QStringLiteral("%1/cadastros-0-%2.png").arg(pasta).arg(p));
+                }
+            w.PageControl2->setCurrentIndex(0);
+        }
+    }
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
+}
+
+TEST_F(Janela, AbrePelosProdutos)
+{
+    AbrirProdutos = true;
+    TFCadastros w;
+    EXPECT_EQ(w.PageControl1->currentIndex(), int(TFCadastros::Produtos));
+    EXPECT_EQ(w.Controle<QLineEdit>(QStringLiteral("DBEIdeal"))->text(), QStringLiteral("12,50"));
+    AbrirProdutos = false;
+}
+
+TEST_F(Janela, DireitoPorAba)
+{
+    negados << direitos::Coluna(Direito::CadFornecedores);
+    TFCadastros w;
+    EXPECT_FALSE(w.aba(TFCadastros::Fornecedores).movimento->isEnabled());
+    for (int i : {TFCadastros::Clientes, TFCadastros::Produtos, TFCadastros::Servicos, TFCadastros::CCorrente})
+        EXPECT_TRUE(w.aba(i).movimento->isEnabled()) << i;
+    EXPECT_EQ(w.PageControl1->count(), 9);
+}
+
+TEST_F(Janela, BuscaExataEOrdens)
+{
+    TFCadastros w;
+    auto& a = w.aba(TFCadastros::Clientes);
+    a.ordem->click();
+    EXPECT_EQ(a.ordem->text(), QStringLiteral("Localizar por: Nome"));
+    EXPECT_EQ(ds("TClientes").IndexFieldNames(), QStringLiteral("Nome"));
+    ds("TClientes").First();
+    const QString antes = ds("TClientes").FieldByName(QStringLiteral("Cliente")).AsString();
+    w.BuscaChange(TFCadastros::Clientes, QStringLiteral("MARIA"));   // part of a name: no move
+    EXPECT_EQ(ds("TClientes").FieldByName(QStringLiteral("Cliente")).AsString(), antes);
+    w.BuscaChange(TFCadastros::Clientes, QStringLiteral("MARIA DA SILVA"));
+    EXPECT_EQ(ds("TClientes").FieldByName(QStringLiteral("Cliente")).AsString(), QStringLiteral("00002"));
+    EXPECT_EQ(w.Controle<QLineEdit>(QStringLiteral("DBECGC"))->inputMask(), QStringLiteral("000.000.000-00;_"));
+    for (int i = 0; i < 5; ++i) a.ordem->click();
+    EXPECT_EQ(a.ordem->text(), QStringLiteral("Localizar por: Código"));
+    // Enter in the internal current accounts' search box goes to its grid.
+    w.PageControl1->setCurrentIndex(TFCadastros::CCorrente);
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    auto& cc = w.aba(TFCadastros::CCorrente);
+    cc.busca->setFocus();
+    tecla(cc.busca, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(cc.grade->hasFocus());
+}
+
+TEST_F(Janela, TeclasDoCliente)
+{
+    TFCadastros w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ds("TClientes").Edit();
+    auto* tipo = w.Controle<QLineEdit>(QStringLiteral("DBEdit61"));
+    tipo->setFocus();
+    tipo->selectAll();
+    digitar(tipo, QStringLiteral("xj"));
+    EXPECT_EQ(ds("TClientes").FieldByName(QStringLiteral("Tipo")).AsString(), QStringLiteral("J"));
+    auto* insc = w.Controle<QLineEdit>(QStringLiteral("DBEInscricao"));
+    insc->setFocus();
+    tecla(insc, Qt::Key_I, QStringLiteral("i"));
+    EXPECT_EQ(ds("TClientes").FieldByName(QStringLiteral("Inscricao")).AsString(), QStringLiteral("ISENTO"));
+    tecla(insc, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(insc->hasFocus());
+    ds("TClientes").Cancel();
+}
+
+TEST_F(Janela, PostReabreNavegadores)
+{
+    TFCadastros w;
+    auto& a = w.aba(TFCadastros::Servicos);
+    w.PageControl1->setCurrentIndex(TFCadastros::Servicos);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    a.movimento->Clicar(DBNavigator::Incluir);
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBEServico")));
+    EXPECT_FALSE(a.navegacao->isEnabled());
+    EXPECT_FALSE(a.movimento->isEnabled());
+    ds("TServicos").FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S001"));
+    ds("TServicos").FieldByName(QStringLiteral("Servico")).SetAsString(QStringLiteral("T"));
+    a.gravacao->Clicar(DBNavigator::Gravar);
+    EXPECT_TRUE(a.navegacao->isEnabled());
+    EXPECT_TRUE(a.movimento->isEnabled());
+}
+
+TEST_F(Janela, VariantesDoPerfil)
+{
+    struct Caso {
+        int perfil;
+        const char* controle;
+        const char* texto;
+    } casos[] = {
+        {3, "LDBEValorMeta", "Boleto"},      {3, "LDBEObjetivo", "Frete"},
+        {23, "LDBEFinal", "Venc. Alvará"},   {23, "LDBEDSP", "DSP"},
+        {42, "LDBCBTabela", "Pasta"},        {64, "DBCBPromocao", "IPI Valor"},
+        {66, "LDBEVendedorCPF", "CNPJ"},     {66, "LDBEVendedorRG", "Responsável"},
+        {67, "LDBEObjetivo", "Desconto"},    {73, "LDBEReferencia", "ONU"},
+        {76, "LDBECustoRateiado", "Encargos"}, {84, "LDBLCProdFornecedor", "Fabricante"},
+        {85, "LDBEEmbalagem", "Numeração"},  {0, "LDBEObjetivo", "Obj."},
+    };
+    for (const Caso& c : casos) {
+        perfil::Iniciar(c.perfil);
+        TFCadastros w;
+        QWidget* ctl = w.Controle<QWidget>(QString::fromLatin1(c.controle));
+        ASSERT_TRUE(ctl) << c.controle;
+        const QString texto = qobject_cast<QLabel*>(ctl) ? qobject_cast<QLabel*>(ctl)->text()
+                                                         : qobject_cast<QAbstractButton*>(ctl)->text();
+        EXPECT_EQ(texto, QString::fromUtf8(c.texto)) << c.perfil << " " << c.controle;
+    }
+    perfil::Iniciar(42);
+    {
+        TFCadastros w;
+        EXPECT_EQ(w.Controle<QComboBox>(QStringLiteral("DBCBTabela"))->count(), 11);
+    }
+    perfil::Iniciar(244);
+    {
+        TFCadastros w;
+        auto* e = w.Controle<DBEdit>(QStringLiteral("DBEUltimaVenda"));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->NomeCampo(), QStringLiteral("CAR3"));
+    }
+    perfil::Iniciar(6);
+    negados << direitos::Coluna(Direito::Administrar);
+    {
+        TFCadastros w;
+        EXPECT_TRUE(w.Controle<DBEdit>(QStringLiteral("DBELimite"))->SomenteLeitura);
+    }
+    perfil::Iniciar(0);
+}
+
+TEST_F(Janela, RegistradaNoMenu)
+{
+    RegistrarJanelas();
+    EXPECT_TRUE(comandos::Registrado(QStringLiteral("TFCadastros")));
+    std::unique_ptr<QWidget> w(comandos::CriarJanela(QStringLiteral("TFCadastros")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Cadastros"));
+    EXPECT_EQ(FCadastros, w.get());
+    w.reset();
+    EXPECT_EQ(FCadastros, nullptr);
+}
+
+}
