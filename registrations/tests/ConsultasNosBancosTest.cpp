@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
         core::DeclararTabelas();
         registrations::DeclararTabelasICMS();
-        consultasteste::DeclararTabelasVizinhas();
         core::CriarTabelas(d);
+        consultasteste::CriarTabelasVizinhas(d);
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     }
     void TearDown() override

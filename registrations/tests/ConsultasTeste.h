@@ -49,49 +49,24 @@ struct ConsultasRegistradas {
     }
 };
 
-// Declares `t`, or, when another test helper of this program has declared
-// a table of that name already, adds the columns of `t` it lacks (keeping
-// the ones it has, which other tests read).
-inline void DeclararOuCompletar(const db::TableDef& t)
-{
-    const db::TableDef* atual = db::Schema::find(t.name());
-    if (!atual) {
-        db::Schema::add(t);
-        return;
-    }
-    db::TableDef novo = *atual;
-    for (const db::ColumnDef& c : t.columns()) {
-        if (novo.column(c.name)) continue;
-        switch (c.type) {
-        case db::FieldType::Text: novo.text(c.name, c.size); break;
-        case db::FieldType::Integer: novo.integer(c.name); break;
-        case db::FieldType::Money: novo.money(c.name); break;
-        case db::FieldType::Float: novo.real(c.name); break;
-        case db::FieldType::Date: novo.date(c.name); break;
-        case db::FieldType::DateTime: novo.dateTime(c.name); break;
-        case db::FieldType::Boolean: novo.boolean(c.name); break;
-        case db::FieldType::Memo: novo.memo(c.name); break;
-        case db::FieldType::Blob: novo.blob(c.name); break;
-        }
-    }
-    db::Schema::add(novo);
-}
-
 // The columns of other subsystems' tables that the data module's queries
-// name, when their owners are not part of this program.
-inline void DeclararTabelasVizinhas()
+// name (their owners are not part of this program). They are created in
+// the test database only and never declared in the program's schema, so
+// the declarations other tests of the program rely on stay as they made them.
+inline void CriarTabelasVizinhas(db::Database& d)
 {
-    DeclararOuCompletar(db::TableDef(QStringLiteral("CAReceber"))
-                            .text(QStringLiteral("Cliente"), 5).money(QStringLiteral("Valor"))
-                            .date(QStringLiteral("Emissao")).date(QStringLiteral("Recebimento"))
-                            .date(QStringLiteral("DataVendaCredito")).text(QStringLiteral("Cancelado"), 1)
-                            .text(QStringLiteral("Tipo"), 2));
-    DeclararOuCompletar(db::TableDef(QStringLiteral("Estoque"))
-                            .text(QStringLiteral("Produto"), 30).text(QStringLiteral("Cliente"), 5)
-                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
-                            .date(QStringLiteral("Data")).text(QStringLiteral("Cancelado"), 1));
-    DeclararOuCompletar(db::TableDef(QStringLiteral("Caixa"))
-                            .text(QStringLiteral("Operacao"), 2).text(QStringLiteral("Despesa"), 15));
+    static const db::TableDef receber = db::TableDef(QStringLiteral("CAReceber"))
+                                            .text(QStringLiteral("Cliente"), 5).money(QStringLiteral("Valor"))
+                                            .date(QStringLiteral("Emissao")).date(QStringLiteral("Recebimento"))
+                                            .date(QStringLiteral("DataVendaCredito")).text(QStringLiteral("Cancelado"), 1)
+                                            .text(QStringLiteral("Tipo"), 2);
+    static const db::TableDef estoque = db::TableDef(QStringLiteral("Estoque"))
+                                            .text(QStringLiteral("Produto"), 30).text(QStringLiteral("Cliente"), 5)
+                                            .real(QStringLiteral("Quantidade")).real(QStringLiteral("Unidade"))
+                                            .date(QStringLiteral("Data")).text(QStringLiteral("Cancelado"), 1);
+    static const db::TableDef caixa = db::TableDef(QStringLiteral("Caixa"))
+                                          .text(QStringLiteral("Operacao"), 2).text(QStringLiteral("Despesa"), 15);
+    db::ensure(d, {&receber, &estoque, &caixa});
 }
 
 class Banco : public ::testing::Test {
@@ -107,8 +82,8 @@ protected:
         ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
         core::DeclararTabelas();
         registrations::DeclararTabelasICMS();
-        DeclararTabelasVizinhas();
         core::CriarTabelas(d);
+        CriarTabelasVizinhas(d);
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     }
     void TearDown() override
