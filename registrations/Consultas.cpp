@@ -49,18 +49,21 @@ void AtualizarPrevisaoContasSinteticas()
     }
 }
 
+const QStringList& ComandosConsultas()
+{
+    static const QStringList nomes = {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
+                                      "TFCadastroICMS", "TFCadastroIS", "TFPlacas", "AtualizarPrevisaoSinteticas"};
+    return nomes;
+}
+
 void RegistrarConsultas()
 {
     DeclararTabelasICMS();
-    comandos::RegistrarJanela(QStringLiteral("TFClientes"), fabrica<TFClientes>());
-    comandos::RegistrarJanela(QStringLiteral("TFFornecedores2"), fabrica<TFFornecedores2>());
-    comandos::RegistrarJanela(QStringLiteral("TFGrupos2"), fabrica<TFGrupos2>());
-    comandos::RegistrarJanela(QStringLiteral("TFPlanoContas"), fabrica<TFPlanoContas>());
-    comandos::RegistrarJanela(QStringLiteral("TFServicos"), fabrica<TFServicos>());
-    comandos::RegistrarJanela(QStringLiteral("TFCadastroICMS"), fabrica<TFCadastroICMS>());
-    comandos::RegistrarJanela(QStringLiteral("TFCadastroIS"), fabrica<TFCadastroIS>());
-    comandos::RegistrarJanela(QStringLiteral("TFPlacas"), fabrica<TFPlacas>());
-    comandos::RegistrarRotina(QStringLiteral("AtualizarPrevisaoSinteticas"), AtualizarPrevisaoContasSinteticas);
+    const comandos::Fabrica fabricas[] = {fabrica<TFClientes>(), fabrica<TFFornecedores2>(), fabrica<TFGrupos2>(),
+                                          fabrica<TFPlanoContas>(), fabrica<TFServicos>(), fabrica<TFCadastroICMS>(),
+                                          fabrica<TFCadastroIS>(), fabrica<TFPlacas>()};
+    for (int i = 0; i < 8; ++i) comandos::RegistrarJanela(ComandosConsultas()[i], fabricas[i]);
+    comandos::RegistrarRotina(ComandosConsultas()[8], AtualizarPrevisaoContasSinteticas);
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Wiring of the lookup dialogs, the tax-rate and plates windows and the
 // synthetic-forecast routine of the registrations.
+#include <QStringList>
+
 namespace registrations {
 
 // Declares the tables these windows own and registers in the command
@@ -9,6 +11,8 @@ namespace registrations {
 // "AtualizarPrevisaoSinteticas". Call at start-up before the tables are
 // created (before the main window is built).
 void RegistrarConsultas();
+// The names RegistrarConsultas registers, windows first.
+const QStringList& ComandosConsultas();
 
 // The routine behind "Atualizar previsão de contas sintéticas": recomputes
 // the synthetic forecasts, then closes and reopens the data module's

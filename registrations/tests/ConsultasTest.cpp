@@ -14,14 +14,16 @@ class Consultas : public consultasteste::Banco {};
 
 TEST_F(Consultas, EveryWindowIsRegisteredAndOpensOverTheDataModule)
 {
-    registrations::RegistrarConsultas();
+    consultasteste::ConsultasRegistradas registro;
     modulo();
-    for (const char* nome : {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
-                             "TFCadastroICMS", "TFCadastroIS", "TFPlacas"}) {
-        std::unique_ptr<QWidget> w(comandos::CriarJanela(QLatin1String(nome)));
-        ASSERT_NE(w, nullptr) << nome;
-        EXPECT_NE(qobject_cast<QDialog*>(w.get()), nullptr) << nome;
+    const QStringList janelas = {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
+                                 "TFCadastroICMS", "TFCadastroIS", "TFPlacas"};
+    for (const QString& nome : janelas) {
+        std::unique_ptr<QWidget> w(comandos::CriarJanela(nome));
+        ASSERT_NE(w, nullptr) << nome.toStdString();
+        EXPECT_NE(qobject_cast<QDialog*>(w.get()), nullptr) << nome.toStdString();
     }
+    EXPECT_TRUE(comandos::Registrado(QStringLiteral("AtualizarPrevisaoSinteticas")));
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
 }
 
@@ -64,6 +66,58 @@ TEST_F(Consultas, PaymentMethodTermsAndRatesOfAllTwelveInstalments)
     EXPECT_DOUBLE_EQ(p[11].taxa, 9.0);
     EXPECT_EQ(registrations::CampoPrazo(12), QStringLiteral("Prazo12"));
     EXPECT_EQ(registrations::CampoTaxa(1), QStringLiteral("Taxa01"));
+}
+
+}
+
+#include "core/Configuracao.h"
+#include "core/Perfil.h"
+#include "core/UMenuPrincipal.h"
+#include "registrations/Regras.h"
+#include "registrations/UCadastros.h"
+#include "registrations/UPlacas.h"
+
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// The registrations window's buttons open these windows and run the
+// forecast routine through the command registry.
+TEST_F(Consultas, RegistrationsWindowButtonsReachTheseWindows)
+{
+    inserir(QStringLiteral("Despesas"), {{"Despesa", "5"}, {"Movimento", "F"}});
+    inserir(QStringLiteral("Despesas"), {{"Despesa", "5.01"}, {"Movimento", "T"}, {"Limite", 40.0}});
+    config::DefinirPastaTrabalho(pasta.path());
+    perfil::Iniciar(0);
+    TDataModule1& m = modulo();
+    registrations::InstalarRegras(m);
+    consultasteste::ConsultasRegistradas registro;
+    AbrirProdutos = false;
+    {
+        TFCadastros w;
+        w.resize(1013, 700);
+        w.show();
+        auto* previsao = w.findChild<QToolButton*>(QStringLiteral("SBAtualizarPrevisao"));
+        ASSERT_NE(previsao, nullptr);
+        previsao->click();
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Limite FROM Despesas WHERE Despesa = '5'")).toDouble(), 40.0);
+
+        QString aberta;
+        QTimer::singleShot(0, [&aberta] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                aberta = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        auto* placas = w.findChild<QToolButton*>(QStringLiteral("BitBtn3"));
+        ASSERT_NE(placas, nullptr);
+        placas->click();
+        EXPECT_EQ(aberta, QStringLiteral("TFPlacas"));
+        w.close();
+    }
+    config::DefinirPastaTrabalho({});
+    EXPECT_FALSE(respostas.contem(comandos::MensagemIndisponivel));
 }
 
 }

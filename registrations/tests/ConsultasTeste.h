@@ -2,11 +2,13 @@
 // A fresh SQLite database per test with the core's tables and the tax
 // tables, and the shared data module over it (as DataModule1), for the
 // lookup dialogs and register windows.
-#include "stock/TabelasEstoque.h"
-#include "sales/TabelasVendas.h"
-#include "receivables/TabelasReceber.h"
+#include "core/Comandos.h"
 #include "finance/TabelasFinanceiro.h"
+#include "receivables/TabelasReceber.h"
+#include "sales/TabelasVendas.h"
+#include "stock/TabelasEstoque.h"
 #include "core/Direitos.h"
+#include "registrations/Consultas.h"
 #include "core/Tabelas.h"
 #include "core/UDataModule1.h"
 #include "registrations/TabelasICMS.h"
@@ -40,17 +42,26 @@ inline void digitar(QWidget* w, const QString& texto)
 
 using Valores = std::map<QString, QVariant>;
 
+// Registers the windows and routines of the registrations for one test and
+// takes them out again, so other tests of the program find the registry as
+// they left it.
+struct ConsultasRegistradas {
+    ConsultasRegistradas() { registrations::RegistrarConsultas(); }
+    ~ConsultasRegistradas()
+    {
+        for (const QString& n : registrations::ComandosConsultas()) comandos::Remover(n);
+    }
+};
 
-// The columns of other subsystems' tables that the data module's queries
-// name, when their owners are not part of this program.
-inline void DeclararTabelasVizinhas()
+// The neighbouring subsystems' tables, as their owners declare them, so the
+// data module's queries find every column they name.
+inline void CriarTabelasVizinhas(db::Database& d)
 {
-    // The real declarations of the neighbouring subsystems' tables, so the
-    // data module's queries find every column they name.
     receivables::DeclararTabelas();
     stock::DeclararTabelas();
     finance::DeclararTabelas();
     sales::DeclararTabelas();
+    db::ensure(d);
 }
 
 class Banco : public ::testing::Test {
@@ -66,8 +77,8 @@ protected:
         ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
         core::DeclararTabelas();
         registrations::DeclararTabelasICMS();
-        DeclararTabelasVizinhas();
         core::CriarTabelas(d);
+        CriarTabelasVizinhas(d);
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     }
     void TearDown() override

@@ -60,7 +60,7 @@ TEST_F(PrevisaoSinteticas, TheRegisteredRoutineReopensTheAccountsDataset)
     conta("4", "F", std::nullopt);
     conta("4.01", "T", 12.0);
     modulo().TDespesas.Open();
-    registrations::RegistrarConsultas();
+    consultasteste::ConsultasRegistradas registro;
     ASSERT_TRUE(comandos::Registrado(QStringLiteral("AtualizarPrevisaoSinteticas")));
     EXPECT_EQ(comandos::CriarJanela(QStringLiteral("AtualizarPrevisaoSinteticas")), nullptr);
     ASSERT_TRUE(DataModule1->TDespesas.Locate(QStringLiteral("Despesa"), QStringLiteral("4")));

@@ -2,6 +2,8 @@
 #include "ConsultasTeste.h"
 #include "registrations/UCadastroICMS.h"
 
+#include <QLineEdit>
+
 
 namespace {
 
@@ -32,6 +34,23 @@ TEST_F(CadastroICMS, NineteenColumnsAndAnEditedRateIsStored)
         w.close();   // closing posts the row being edited
     }
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Aliquota1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 12.5);
+}
+
+TEST_F(CadastroICMS, TypingInACellAndEnterStoresTheRateAndMovesRight)
+{
+    {
+        TFCadastroICMS w;
+        w.show();
+        w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 2));
+        consultasteste::tecla(w.DBGrid1, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        auto* editor = w.DBGrid1->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        consultasteste::tecla(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.DBGrid1->currentIndex().column(), 3);
+        w.close();
+    }
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Reducao1 FROM Cad_ICMS WHERE UF = 'MG'")).toDouble(), 7.0);
 }
 
 TEST_F(CadastroICMS, InsertAndDeleteKeysChangeNothingAndEnterWalksTheColumns)

@@ -1,0 +1,159 @@
+// What the lookups and registers ask of the database, on SQLite and on
+// Firebird: bound LIKE patterns with their escape, the client filter and
+// orders, the synthetic forecasts written back, the bank operation columns.
+#include "ConsultasTeste.h"
+#include "core/tests/BancosTeste.h"
+#include "registrations/Localizar.h"
+#include "registrations/PrevisaoSinteticas.h"
+#include "registrations/UClientes.h"
+#include "platform/db/Query.h"
+
+#include <QLineEdit>
+
+namespace {
+
+template <class B>
+class NosBancosConsultas : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        if (bancoteste::Parametros(B::tipo, pasta).location.isEmpty())
+            GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+        QString erro;
+        ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
+        core::DeclararTabelas();
+        registrations::DeclararTabelasICMS();
+        core::CriarTabelas(d);
+        consultasteste::CriarTabelasVizinhas(d);
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+    }
+    void TearDown() override
+    {
+        if (DataModule1 == dm.get()) DataModule1 = nullptr;
+        dm.reset();
+        direitos::DefinirFonte({});
+        CodigoSelecionado.clear();
+        NomeClienteSelecionado.clear();
+        d.close();
+    }
+    void inserir(const QString& tabela, const consultasteste::Valores& v)
+    {
+        QStringList cols, marcas;
+        QVariantList vals;
+        const db::TableDef* t = db::Schema::find(tabela);
+        for (const auto& [c, valor] : v) {
+            cols << c;
+            marcas << QStringLiteral("?");
+            vals << db::sql::toDb(d.backend(), t->column(c)->type, db::sql::canonical(t->column(c)->type, valor));
+        }
+        db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, cols.join(u','), marcas.join(u',')),
+                      vals);
+    }
+    QVariant valor(const QString& sql, const QVariantList& v = {})
+    {
+        db::sql::Statement q = db::sql::exec(d, sql, v);
+        return q->next() ? q->value(0) : QVariant();
+    }
+    TDataModule1& modulo()
+    {
+        if (!dm) {
+            dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
+            DataModule1 = dm.get();
+        }
+        return *dm;
+    }
+    QStringList linhas(db::Dataset& q, const char* campo)
+    {
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(QLatin1String(campo)).AsString();
+        return r;
+    }
+
+    QTemporaryDir pasta;
+    db::Database d{QStringLiteral("TesteConsultasBancos")};
+    std::unique_ptr<TDataModule1> dm;
+    RespostasRoteirizadas respostas;
+};
+
+TYPED_TEST_SUITE(NosBancosConsultas, bancoteste::Todos);
+
+TYPED_TEST(NosBancosConsultas, ClientLookupSearchesWithBoundPatterns)
+{
+    const struct { const char* cod; const char* nome; const char* fone; const char* cc; const char* bloq; } clientes[] = {
+        {"0000", "Reservado", "", "F", "F"},           {"0001", "Zeta 50% Ltda", "(11) 5555-1234", "F", "F"},
+        {"0002", "Alfa D'Ávila", "(21) 1234-0000", "F", "F"}, {"0003", "Zeta 500 Ltda", "(31) 8888-9999", "F", "F"},
+        {"0004", "Bloqueado", "1234", "F", "T"},       {"0005", "Conta interna", "1234", "T", "F"},
+    };
+    for (const auto& c : clientes)
+        this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", c.cod}, {"Nome", QString::fromUtf8(c.nome)}, {"Fone", c.fone},
+                                                       {"CCorrente", c.cc}, {"Bloqueio", c.bloq}});
+    this->modulo();
+    TFClientes dlg(&this->d);
+    dlg.FormShow();
+    EXPECT_EQ(this->linhas(dlg.QClientes, "Cliente"), QStringList({"0002", "0001", "0003"}));
+    const struct { int radio; const char* texto; QStringList esperados; } buscas[] = {
+        {0, "50%", {"0001"}}, {0, "D'Á", {"0002"}}, {3, "1234", {"0001", "0002"}}, {1, "0003", {"0003"}}, {1, "", {}},
+    };
+    for (const auto& b : buscas) {
+        dlg.RadioGroup1Click(b.radio);
+        dlg.ELocalizar->setText(QString::fromUtf8(b.texto));
+        dlg.ELocalizarEnter();
+        EXPECT_EQ(this->linhas(dlg.QClientes, "Cliente"), b.esperados) << b.texto;
+    }
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.ultimo().toStdString();
+}
+
+TYPED_TEST(NosBancosConsultas, ServiceSearchBlanksAndGroup)
+{
+    this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "0001"}, {"Descricao", "Mecânica"}});
+    const struct { const char* cod; const char* desc; const char* grupo; const char* servico; } servicos[] = {
+        {"S01", "Troca de oleo_A", "0001", "T"}, {"S02", "Oleo Troca", "0001", "T"},
+        {"S03", "Troca de oleoXA", "0002", "T"}, {"P01", "Troca de oleo_A", "0001", "F"}};
+    for (const auto& s : servicos)
+        this->inserir(QStringLiteral("Cad_Produtos"),
+                      {{"Produto", s.cod}, {"Descricao", s.desc}, {"Grupo", s.grupo}, {"Servico", s.servico}, {"Preco_Tabela", 10.0}});
+    localizar::BuscaServicos b;
+    b.descricao = QStringLiteral("Troca oleo_");
+    localizar::Consulta c = localizar::ConsultaServicos(b);
+    db::Query q(this->d, c.sql);
+    for (auto i = c.parametros.cbegin(); i != c.parametros.cend(); ++i) q.ParamByName(i.key(), i.value());
+    q.Open();
+    EXPECT_EQ(this->linhas(q, "Produto"), QStringList({"S01"}));   // "_" is no wildcard; the product is no service
+    q.Close();
+    b.descricao.clear();
+    b.grupo = QStringLiteral("0001");
+    c = localizar::ConsultaServicos(b);
+    q.SetSQL(c.sql);
+    for (auto i = c.parametros.cbegin(); i != c.parametros.cend(); ++i) q.ParamByName(i.key(), i.value());
+    q.Open();
+    EXPECT_EQ(this->linhas(q, "Produto"), QStringList({"S02", "S01"}));
+}
+
+TYPED_TEST(NosBancosConsultas, SyntheticForecastsAreWrittenBack)
+{
+    this->inserir(QStringLiteral("Despesas"), {{"Despesa", "1.1"}, {"Movimento", "F"}, {"Limite", 1.0}});
+    this->inserir(QStringLiteral("Despesas"), {{"Despesa", "1.1.01"}, {"Movimento", "T"}, {"Limite", 100.0}});
+    this->inserir(QStringLiteral("Despesas"), {{"Despesa", "1.1.02"}, {"Movimento", "T"}, {"Limite", 50.5}});
+    this->inserir(QStringLiteral("Despesas"), {{"Despesa", "1.10"}, {"Movimento", "F"}, {"Limite", 3.0}});
+    registrations::AtualizarPrevisaoSinteticas(this->d);
+    const Currency l11 = Currency::fromRaw(
+        db::sql::fromDb(this->d.backend(), db::FieldType::Money,
+                        this->valor(QStringLiteral("SELECT Limite FROM Despesas WHERE Despesa = '1.1'"))).toLongLong());
+    EXPECT_EQ(l11, Currency::fromCents(15050));
+    EXPECT_TRUE(this->valor(QStringLiteral("SELECT Limite FROM Despesas WHERE Despesa = '1.10'")).isNull());
+}
+
+TYPED_TEST(NosBancosConsultas, BankOperationCollectionColumns)
+{
+    TDataModule1& m = this->modulo();
+    m.TOperacoes.Open();
+    m.TOperacoes.Insert();
+    m.TOperacoes.FieldByName(QStringLiteral("Descricao")).SetAsString(QStringLiteral("Banco do Brasil"));
+    m.TOperacoes.FieldByName(QStringLiteral("Convenio")).SetAsString(QStringLiteral("12345678901234567890"));
+    ASSERT_TRUE(m.TOperacoes.Post());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Convenio FROM Operacoes")).toString(), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Posto FROM Operacoes")).toString(), QStringLiteral("07"));
+}
+
+}
