@@ -7,13 +7,9 @@
 
 #include <QTemporaryDir>
 
-namespace bancoteste {
+#include "platform/testsupport/BancoTeste.h"
 
-// Connection parameters on `tipo`, or an empty location when that back-end
-// is not available here (the caller skips).
-db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta);
-// Opens `d` on `tipo` with every table dropped; false when unavailable.
-bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro);
+namespace bancoteste {
 
 // Environment variables that hand a database to a child test process.
 inline constexpr const char* kTipo = "PRADOMERIS_CORE_FILHO_TIPO";
@@ -26,10 +22,6 @@ inline constexpr const char* kLocal = "PRADOMERIS_CORE_FILHO_LOCAL";
 #include <gtest/gtest.h>
 
 namespace bancoteste {
-
-struct SQLite { static constexpr db::Backend tipo = db::Backend::SQLite; };
-struct Firebird { static constexpr db::Backend tipo = db::Backend::Firebird; };
-using Todos = ::testing::Types<SQLite, Firebird>;
 
 // A database on the back-end B with the core's tables created.
 template <class B>

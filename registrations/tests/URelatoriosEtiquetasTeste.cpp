@@ -7,61 +7,14 @@
 #include "core/Tabelas.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
+#include "platform/testsupport/BancoTeste.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QUuid>
 
 namespace etiquetas_teste {
 
 namespace {
-QString env(const char* n) { return qEnvironmentVariable(n); }
-
-bool isql(const QString& script, QString* saida)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    if (!p.waitForStarted(10000)) return false;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    *saida = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// One Firebird database for the whole program, dropped at exit.
-struct BancoFirebird {
-    QString local, erro;
-    bool ok = false;
-    ~BancoFirebird()
-    {
-        QString s;
-        if (ok)
-            isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
-                     .arg(local, env("PRADOMERIS_FB_USER"), env("PRADOMERIS_FB_PASSWORD")),
-                 &s);
-    }
-};
-
-BancoFirebird& firebird()
-{
-    static BancoFirebird fb = [] {
-        BancoFirebird f;
-        if (env("PRADOMERIS_FB_HOST").isEmpty() || env("PRADOMERIS_FB_DIR").isEmpty()) return f;
-        const QString arquivo = QStringLiteral("%1/regtest-%2.fdb")
-                                    .arg(env("PRADOMERIS_FB_DIR"), QUuid::createUuid().toString(QUuid::Id128).left(12));
-        f.local = env("PRADOMERIS_FB_HOST") + u':' + arquivo;
-        QString saida;
-        f.ok = isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
-                        .arg(f.local, env("PRADOMERIS_FB_USER"), env("PRADOMERIS_FB_PASSWORD")),
-                    &saida);
-        if (!f.ok) f.erro = QStringLiteral("isql-fb não criou o banco de teste: ") + saida;
-        return f;
-    }();
-    return fb;
-}
-
 // The columns of other subsystems' tables that these reports read.
 void declararTabelasLidas()
 {
@@ -76,25 +29,8 @@ void declararTabelasLidas()
 
 bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* motivo)
 {
-    db::ConnectionParams p;
-    p.backend = tipo;
-    if (tipo == db::Backend::SQLite) {
-        p.location = pasta.filePath(QStringLiteral("dados.db"));
-    } else {
-        if (!firebird().ok) {
-            *motivo = firebird().erro;
-            return false;
-        }
-        p.location = firebird().local;
-        p.user = env("PRADOMERIS_FB_USER");
-        p.password = env("PRADOMERIS_FB_PASSWORD");
-    }
-    d.configure(p);
-    if (!d.open(motivo)) return false;
-    if (tipo != db::Backend::SQLite) {
-        db::sql::dropCache(d.connectionName());
-        for (const QString& t : d.connection().tables()) db::sql::execDirect(d, QStringLiteral("DROP TABLE ") + t);
-    }
+    // Unavailable back-end: false with an empty reason (the test skips).
+    if (!bancoteste::Abrir(d, tipo, pasta, motivo)) return false;
     declararTabelasLidas();
     core::CriarTabelas(d);
     return true;

@@ -1,4 +1,4 @@
-#include "BancosTeste.h"
+#include "platform/testsupport/BancoTeste.h"
 
 #include "platform/db/Sql.h"
 
