@@ -2,6 +2,7 @@
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
 #include "core/ECF.h"
+#include "core/UConf_Senha.h"
 #include "core/Login.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
 
     auto senha = std::make_unique<TFSenha>(principal.get());
     FSenha = senha.get();
+    auto confSenha = std::make_unique<TFConf_Senha>(principal.get());
+    FConf_Senha = confSenha.get();
     TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& w) { return ExecutarLogin(w); });
 
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
@@ -85,6 +88,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, principal.get(), [&] { principal->PrimeiraAtivacaoLogin(); });
     const int r = app.exec();
     FSenha = nullptr;
+    FConf_Senha = nullptr;
+    confSenha.reset();
     senha.reset();
     DestruirDataModule1();
     principal.reset();

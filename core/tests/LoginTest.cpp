@@ -1,6 +1,7 @@
 // Login: first user, case rules, hashed passwords, rights read afresh.
 #include "core/tests/Instalacao.h"
 #include "core/BancoDados.h"
+#include "core/UConf_Senha.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/ECF.h"
@@ -171,4 +172,22 @@ TEST_F(Login, AnotherUserClosesTheWindowsOfThePreviousOneFirst)
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
     TFMenuPrincipal::DefinirLogin({});
+}
+
+TEST(ConfSenha, RetypedPasswordMustMatchExactly)
+{
+    TFConf_Senha c;
+    EXPECT_EQ(c.windowTitle(), u"Confirma senha");
+    struct Caso { const char* digitada; const char* redigitada; bool diverge; } casos[] = {
+        {"Segredo", "Segredo", false}, {"Segredo", "segredo", true}, {"Segredo", "", true},
+    };
+    for (const Caso& k : casos) {
+        SenhaDivergente = !k.diverge;
+        QTimer::singleShot(0, &c, [&c, &k] {
+            c.ESenha()->setText(QString::fromUtf8(k.redigitada));
+            c.BBOKClick();
+        });
+        c.Confirmar(QString::fromUtf8(k.digitada));
+        EXPECT_EQ(SenhaDivergente, k.diverge) << k.redigitada;
+    }
 }
