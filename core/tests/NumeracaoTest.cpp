@@ -5,7 +5,11 @@
 #include "core/Numeracao.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
+#include "platform/db/FirebirdLockWait.h"
 #include "platform/db/Transaction.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -32,8 +36,7 @@ class Numeracao : public NosBancos<B> {
 protected:
     void definir(const QString& coluna, const QVariant& valor)
     {
-        db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));
-        db::sql::exec(this->d, QStringLiteral("INSERT INTO Numeracao (Registro, %1) VALUES (1, ?)").arg(coluna), {valor});
+        db::sql::exec(this->d, QStringLiteral("UPDATE Numeracao SET %1 = ?").arg(coluna), {valor});
     }
 };
 TYPED_TEST_SUITE(Numeracao, Todos);
@@ -42,11 +45,11 @@ TYPED_TEST(Numeracao, NextNumberByCounter)
 {
     struct Caso {
         const char* coluna;
-        QVariant guardado;   // invalid: no row at all
+        QVariant guardado;   // invalid: null
         bool manter;
         const char* esperado;
     } casos[] = {
-        {"Vendas", QVariant(), false, "00001"},            // empty table: the row is created
+        {"Vendas", QVariant(), false, "00001"},            // the row made with the table
         {"Vendas", QString(""), false, "00001"},           // empty counter counts as 0
         {"Vendas", QString("00041"), false, "00042"},
         {"Vendas", QString("99999"), false, "100000"},     // six characters: the column holds six
@@ -56,18 +59,30 @@ TYPED_TEST(Numeracao, NextNumberByCounter)
         {"SequencialCNAB240", QString("7"), false, "000008"},
         {"Recibo", QVariant(), false, "1"},
         {"Recibo", 41, false, "42"},
+        {"SequencialBicbanco", 41, false, "42"},
+        {"SequencialSafra", QVariant(), false, "1"},
     };
     for (const Caso& c : casos) {
         const QString col = QLatin1String(c.coluna);
-        if (c.guardado.isValid()) this->definir(col, c.guardado);
-        else db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));
+        this->definir(col, c.guardado.isValid() ? c.guardado : QVariant(QMetaType(QMetaType::QString)));
         EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), col, c.manter), QLatin1String(c.esperado))
             << c.coluna << " " << c.guardado.toString().toStdString();
         EXPECT_EQ(ler(this->d, QStringLiteral("SELECT %1 FROM Numeracao").arg(col)).toString(), QLatin1String(c.esperado));
         EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
     }
-    db::sql::exec(this->d, QStringLiteral("DELETE FROM NumeracaoPedido"));
     EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("NumeracaoPedido"), QStringLiteral("ChaveAlmoxarifado")), u"00001");
+
+    // Taking a number never creates the row: a missing row is an error.
+    db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));
+    try {
+        core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+        ADD_FAILURE() << "sem erro sem a linha de contadores";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(u"não existe")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 0);
+    core::CriarTabelas(this->d);   // the next start-up puts it back
+    EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")), u"00001");
 }
 
 TYPED_TEST(Numeracao, BadCounterStopsBeforeWriting)
@@ -76,6 +91,7 @@ TYPED_TEST(Numeracao, BadCounterStopsBeforeWriting)
         {"Vendas", QString("12A"), "não é um número inteiro"},
         {"Vendas", QString("-3"), "não é um número inteiro"},
         {"Chave", QString("99999"), "chegou ao limite"},
+        {"Recibo", 2147483647, "chegou ao limite"},
     };
     for (const Caso& c : casos) {
         const QString col = QLatin1String(c.coluna);
@@ -106,14 +122,16 @@ TYPED_TEST(Numeracao, NumberGoesWithTheCallersTransaction)
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), u"00011");
 }
 
-TYPED_TEST(Numeracao, TwoProcessesNeverGetTheSameNumber)
+TYPED_TEST(Numeracao, SeveralProcessesNeverShareOrSkipANumber)
 {
-    db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));   // both start on an empty table
+    constexpr int kProcessos = 4, kNumeros = 50;
+    this->definir(QStringLiteral("Vendas"), QVariant(QMetaType(QMetaType::QString)));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
     env.insert(QString::fromLatin1(kLocal), this->d.params().location);
+    env.insert(QStringLiteral("PRADOMERIS_CORE_FILHO_NUMEROS"), QString::number(kNumeros));
     std::vector<std::unique_ptr<QProcess>> ps;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kProcessos; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NumeracaoFilho.TomaNumeros")});
@@ -126,21 +144,26 @@ TYPED_TEST(Numeracao, TwoProcessesNeverGetTheSameNumber)
         ASSERT_TRUE(p->waitForFinished(240000));
         const QString saida = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << saida.toStdString() << p->readAllStandardError().toStdString();
+        EXPECT_FALSE(saida.contains(u"ERRO ")) << saida.toStdString();
         for (const QString& l : saida.split(u'\n'))
             if (l.startsWith(u"NUMERO ")) {
                 numeros.insert(l.mid(7).trimmed());
                 ++total;
             }
     }
-    EXPECT_EQ(total, 200);
-    EXPECT_EQ(numeros.size(), 200);
-    EXPECT_TRUE(numeros.contains(QStringLiteral("00001")));
-    EXPECT_TRUE(numeros.contains(QStringLiteral("00200")));
-    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), u"00200");
+    // Every call got a number, none twice, none skipped.
+    EXPECT_EQ(total, kProcessos * kNumeros);
+    EXPECT_EQ(numeros.size(), kProcessos * kNumeros);
+    for (int n = 1; n <= kProcessos * kNumeros; ++n)
+        EXPECT_TRUE(numeros.contains(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(),
+              QStringLiteral("%1").arg(kProcessos * kNumeros, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
 }
 
-// Run only as a child of the test above: takes 100 numbers, each in a
-// transaction of its own as a posting would.
+// Run only as a child of the test above: takes numbers, each in a
+// transaction of its own as a posting would; a failure is printed, not fatal,
+// so the parent sees every call.
 TEST(NumeracaoFilho, TomaNumeros)
 {
     const QString tipo = qEnvironmentVariable(kTipo);
@@ -154,12 +177,61 @@ TEST(NumeracaoFilho, TomaNumeros)
     d.configure(p);
     QString erro;
     ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
-    for (int i = 0; i < 100; ++i) {
-        QString n;
-        db::inTransaction(d, [&] { n = core::ProximoNumero(d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
-        std::cout << "NUMERO " << n.toStdString() << std::endl;
+    const int numeros = qEnvironmentVariableIntValue("PRADOMERIS_CORE_FILHO_NUMEROS");
+    for (int i = 0; i < numeros; ++i) {
+        try {
+            QString n;
+            db::inTransaction(d, [&] { n = core::ProximoNumero(d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
+            std::cout << "NUMERO " << n.toStdString() << std::endl;
+        } catch (const db::Error& e) {
+            std::cout << "ERRO " << e.what() << std::endl;
+        }
     }
     d.close();
+}
+
+// Another workstation holds the counter row: the wait ends after the bounded
+// time with the message for the user, and nothing is written.
+TYPED_TEST(Numeracao, WaitForAHeldCounterIsBounded)
+{
+    this->definir(QStringLiteral("Vendas"), QStringLiteral("00010"));
+    QSqlDatabase outra = QSqlDatabase::addDatabase(db::Database::driverFor(this->d.backend()), QStringLiteral("outra-estacao"));
+    {
+        const db::ConnectionParams& p = this->d.params();
+        outra.setDatabaseName(p.location);
+        outra.setUserName(p.user);
+        outra.setPassword(p.password);
+        ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+        QSqlQuery q(outra);
+        if (this->d.backend() == db::Backend::SQLite) ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        else ASSERT_TRUE(outra.transaction());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Numeracao SET Vendas = Vendas")));
+    }
+    const int antes = db::busyWaitMs();
+    db::setBusyWaitMs(1500);
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        db::inTransaction(this->d, [&] { core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
+        ADD_FAILURE() << "o número foi dado com a linha presa";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), db::busyMessage());
+        EXPECT_TRUE(e.conflict);
+    }
+    EXPECT_GE(relogio.elapsed(), 1000);
+    EXPECT_LT(relogio.elapsed(), 6000);
+    db::setBusyWaitMs(antes);
+    {
+        QSqlQuery q(outra);
+        if (this->d.backend() == db::Backend::SQLite) q.exec(QStringLiteral("ROLLBACK"));
+        else outra.rollback();
+    }
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
+    EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")), u"00011");
+    if (this->d.backend() == db::Backend::Firebird) EXPECT_GT(db::firebird::startsWithLockWait(), 0);
 }
 
 TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
