@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSet>
+#include <functional>
 #include <QSqlQuery>
 #include <iostream>
 
@@ -262,10 +263,70 @@ TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
     q.finish();
 }
 
+TYPED_TEST(Numeracao, CompanyCountersAdvanceInTheCallersTransaction)
+{
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF, Selo, CTE, Cheque) VALUES ('A', 41, '000000123', NULL, 7)"));
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF) VALUES ('B', 900)"));   // not the company row
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Cheque, SequencialCNAB) VALUES ('01', 'BANCO', 10, NULL)"));
+    db::sql::exec(this->d, QStringLiteral("UPDATE ECF SET SequencialBB = '41', SeqArquivoBBV = NULL"));
+    using core::ContadorEmpresa;
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF).texto, u"42");
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Selo).texto, u"000000124");
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::CTE).numero, 1);
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Cheque).numero, 8);
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::SequencialBB, core::TabelaEmpresa::Cad_Empresa, 3).texto, u"44");
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::SeqArquivoBBV).numero, 1);
+    EXPECT_EQ(core::ProximoChequeConta(this->d, QStringLiteral("01")), 11);
+    EXPECT_EQ(core::ProximoSequencialCNAB(this->d, QStringLiteral("01")), 1);
+    EXPECT_EQ(core::ProximoSequencialCNAB(this->d, QStringLiteral("01")), 2);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT NF FROM Cad_Empresa WHERE RazaoSocial = 'B'")).toInt(), 900);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString(), u"44");
+
+    // Inside a transaction that fails, no number is used up.
+    {
+        db::Transaction t(this->d);
+        core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF);
+        core::ProximoSequencialCNAB(this->d, QStringLiteral("01"));
+    }
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT NF FROM Cad_Empresa WHERE RazaoSocial = 'A'")).toInt(), 42);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toInt(), 2);
+
+    // Refusals write nothing.
+    struct Caso { const char* preparo; std::function<void()> tomar; const char* trecho; } casos[] = {
+        {"UPDATE Cad_Empresa SET Selo = '12A'", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Selo); }, "não é um número"},
+        {"UPDATE Cad_Empresa SET Selo = '999999999999999'", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Selo); }, "chegou ao limite"},
+        {"UPDATE Cad_Empresa SET NF = 2147483647", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF); }, "chegou ao limite"},
+        {"UPDATE ECF SET SequencialBB = 'X'", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::SequencialBB); }, "não é um número"},
+        {"UPDATE Operacoes SET SequencialCNAB = 2147483647", [&] { core::ProximoSequencialCNAB(this->d, QStringLiteral("01")); }, "chegou ao limite"},
+        {"DELETE FROM Cad_Empresa", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF); }, "Cadastre a empresa"},
+        {"UPDATE Operacoes SET Cheque = 1", [&] { core::ProximoChequeConta(this->d, QStringLiteral("99")); }, "não está cadastrada"},
+    };
+    for (const Caso& c : casos) {
+        db::sql::exec(this->d, QString::fromUtf8(c.preparo));
+        const QString antes = ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toString();
+        try {
+            c.tomar();
+            ADD_FAILURE() << "sem erro: " << c.preparo;
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << c.preparo << " -> " << e.message().toStdString();
+        }
+        const QString depois = ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toString();
+        EXPECT_EQ(depois, antes) << c.preparo;
+    }
+}
+
 TEST(LeituraContador, LocksTheRowOnEveryBackend)
 {
     const QString t = QStringLiteral("Numeracao"), c = QStringLiteral("Vendas");
     EXPECT_EQ(core::LeituraContador(db::Backend::SQLite, t, c), u"SELECT Vendas FROM Numeracao");
     EXPECT_EQ(core::LeituraContador(db::Backend::Firebird, t, c), u"SELECT Vendas FROM Numeracao WITH LOCK");
     EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, t, c), u"SELECT Vendas FROM Numeracao WITH (UPDLOCK, HOLDLOCK)");
+    EXPECT_EQ(core::LeituraContador(db::Backend::Firebird, QStringLiteral("Cad_Empresa"), QStringLiteral("NF"), QStringLiteral("Empresa = ?")),
+              u"SELECT NF FROM Cad_Empresa WHERE Empresa = ? WITH LOCK");
+    EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, QStringLiteral("Cad_Empresa"), QStringLiteral("NF"), QStringLiteral("Empresa = ?")),
+              u"SELECT NF FROM Cad_Empresa WITH (UPDLOCK, HOLDLOCK) WHERE Empresa = ?");
 }
