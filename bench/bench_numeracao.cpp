@@ -139,23 +139,20 @@ int main(int argc, char** argv)
     }
     const QString arquivo = dir + QStringLiteral("/bench-contador-%1.fdb").arg(QCoreApplication::applicationPid());
     const QString fb = host + u':' + arquivo;
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    isql.waitForStarted();
-    isql.write(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
-                   .arg(fb, qEnvironmentVariable("PRADOMERIS_FB_USER"), qEnvironmentVariable("PRADOMERIS_FB_PASSWORD"))
-                   .toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished();
+    // The password goes to isql-fb on its input, never on its command line.
+    auto isql = [&](const char* modelo) {
+        QProcess p;
+        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+        p.waitForStarted();
+        p.write(QString::fromLatin1(modelo)
+                    .arg(fb, qEnvironmentVariable("PRADOMERIS_FB_USER"), qEnvironmentVariable("PRADOMERIS_FB_PASSWORD"))
+                    .toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished();
+    };
+    isql("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n");
     rodada(QStringLiteral("fb"), fb, 1, numeros);
     rodada(QStringLiteral("fb"), fb, processos, numeros);
-    QProcess drop;
-    drop.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    drop.waitForStarted();
-    drop.write(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
-                   .arg(fb, qEnvironmentVariable("PRADOMERIS_FB_USER"), qEnvironmentVariable("PRADOMERIS_FB_PASSWORD"))
-                   .toUtf8());
-    drop.closeWriteChannel();
-    drop.waitForFinished();
+    isql("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n");
     return 0;
 }

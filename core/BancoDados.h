@@ -54,6 +54,14 @@ void FecharBancos(BancosNomeados& bancos);
 // The connection of Database1, which nearly every dataset uses.
 QSqlDatabase Conexao();
 
+// Start-up checks of a "Standard" data folder and its file, each returning
+// a message for the user naming the folder or file and what to do (empty
+// when all is well): the folder must take new files, and the file must be
+// a readable database.
+QString PastaSomenteLeitura(const QString& pasta);
+QString VerificarArquivoSQLite(db::Database& d);
+QString MensagemArquivoDanificado(const QString& arquivo, const QString& detalhe);
+
 // Connection step: configures and connects Database1, then Database2 and
 // Database3 when configured, then Database4. Returns an empty text on
 // success, else one Portuguese message naming the setting or folder.
