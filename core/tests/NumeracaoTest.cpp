@@ -123,23 +123,23 @@ TYPED_TEST(Numeracao, NumberGoesWithTheCallersTransaction)
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), u"00011");
 }
 
-TYPED_TEST(Numeracao, SeveralProcessesNeverShareOrSkipANumber)
+template <class B>
+void tomarEmVariosProcessos(db::Database& d, const QString& contador, int processos, int numeros)
 {
-    constexpr int kProcessos = 4, kNumeros = 50;
-    this->definir(QStringLiteral("Vendas"), QVariant(QMetaType(QMetaType::QString)));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
-    env.insert(QString::fromLatin1(kLocal), this->d.params().location);
-    env.insert(QStringLiteral("PRADOMERIS_CORE_FILHO_NUMEROS"), QString::number(kNumeros));
+    env.insert(QString::fromLatin1(kTipo), B::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(kLocal), d.params().location);
+    env.insert(QStringLiteral("PRADOMERIS_CORE_FILHO_NUMEROS"), QString::number(numeros));
+    env.insert(QStringLiteral("PRADOMERIS_CORE_FILHO_CONTADOR"), contador);
     std::vector<std::unique_ptr<QProcess>> ps;
-    for (int i = 0; i < kProcessos; ++i) {
+    for (int i = 0; i < processos; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NumeracaoFilho.TomaNumeros")});
         ASSERT_TRUE(p->waitForStarted());
         ps.push_back(std::move(p));
     }
-    QSet<QString> numeros;
+    QSet<QString> vistos;
     int total = 0;
     for (auto& p : ps) {
         ASSERT_TRUE(p->waitForFinished(240000));
@@ -148,18 +148,34 @@ TYPED_TEST(Numeracao, SeveralProcessesNeverShareOrSkipANumber)
         EXPECT_FALSE(saida.contains(u"ERRO ")) << saida.toStdString();
         for (const QString& l : saida.split(u'\n'))
             if (l.startsWith(u"NUMERO ")) {
-                numeros.insert(l.mid(7).trimmed());
+                vistos.insert(l.mid(7).trimmed());
                 ++total;
             }
     }
     // Every call got a number, none twice, none skipped.
-    EXPECT_EQ(total, kProcessos * kNumeros);
-    EXPECT_EQ(numeros.size(), kProcessos * kNumeros);
-    for (int n = 1; n <= kProcessos * kNumeros; ++n)
-        EXPECT_TRUE(numeros.contains(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+    EXPECT_EQ(total, processos * numeros) << contador.toStdString();
+    EXPECT_EQ(vistos.size(), processos * numeros) << contador.toStdString();
+    for (int n = 1; n <= processos * numeros; ++n)
+        EXPECT_TRUE(vistos.contains(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')))) << contador.toStdString() << " " << n;
+}
+
+TYPED_TEST(Numeracao, SeveralProcessesNeverShareOrSkipANumber)
+{
+    constexpr int kProcessos = 4, kNumeros = 50;
+    this->definir(QStringLiteral("Vendas"), QVariant(QMetaType(QMetaType::QString)));
+    tomarEmVariosProcessos<TypeParam>(this->d, QStringLiteral("Vendas"), kProcessos, kNumeros);
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(),
               QStringLiteral("%1").arg(kProcessos * kNumeros, 5, 10, QLatin1Char('0')));
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
+
+    // The company counters: the locking read of the company row, and the
+    // compare and set of a bank account's file number.
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial) VALUES ('A')"));
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'BANCO')"));
+    tomarEmVariosProcessos<TypeParam>(this->d, QStringLiteral("CTE"), 3, 30);
+    tomarEmVariosProcessos<TypeParam>(this->d, QStringLiteral("CNAB"), 3, 30);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 90);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toInt(), 90);
 }
 
 // Run only as a child of the test above: takes numbers, each in a
@@ -179,10 +195,18 @@ TEST(NumeracaoFilho, TomaNumeros)
     QString erro;
     ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
     const int numeros = qEnvironmentVariableIntValue("PRADOMERIS_CORE_FILHO_NUMEROS");
+    const QString contador = qEnvironmentVariable("PRADOMERIS_CORE_FILHO_CONTADOR");
     for (int i = 0; i < numeros; ++i) {
         try {
             QString n;
-            db::inTransaction(d, [&] { n = core::ProximoNumero(d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
+            db::inTransaction(d, [&] {
+                if (contador == u"CTE")
+                    n = QStringLiteral("%1").arg(core::ProximoContadorEmpresa(d, core::ContadorEmpresa::CTE).numero, 5, 10, QLatin1Char('0'));
+                else if (contador == u"CNAB")
+                    n = QStringLiteral("%1").arg(core::ProximoSequencialCNAB(d, QStringLiteral("01")), 5, 10, QLatin1Char('0'));
+                else
+                    n = core::ProximoNumero(d, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+            });
             std::cout << "NUMERO " << n.toStdString() << std::endl;
         } catch (const db::Error& e) {
             std::cout << "ERRO " << e.what() << std::endl;
