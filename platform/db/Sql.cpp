@@ -212,6 +212,7 @@ QHash<QString, QHash<QString, QSqlQuery*>>& cache()
         || dt.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+        || dt.contains(QLatin1String("lock request time out"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
     Error err(conflict ? busyMessage()

@@ -45,6 +45,8 @@ void begin(Database& db)
             firebird::LockWait wait((waitMs + 999) / 1000);
             ok = c.transaction();
         } else {
+            // SQL Server waits for a lock as long as the session says.
+            sql::execDirect(db, QStringLiteral("SET LOCK_TIMEOUT %1").arg(waitMs));
             ok = c.transaction();
         }
         if (!ok) throw Error(QStringLiteral("Não foi possível iniciar a transação."), c.lastError().text());
