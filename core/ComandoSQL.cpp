@@ -168,6 +168,25 @@ QVariantList ComandoSQL::valores() const
     return r;
 }
 
+void ComandoSQL::aplicarEm(db::Query& q, const QString& texto) const
+{
+    // The markers of the conditions become named parameters, in order.
+    QString comNomes;
+    int n = 0;
+    bool aspas = false;
+    for (QChar c : texto) {
+        if (c == u'\'') aspas = !aspas;
+        if (c == u'?' && !aspas) comNomes += QStringLiteral(":P%1").arg(++n);
+        else comNomes += c;
+    }
+    q.SetSQL(comNomes);
+    const QVariantList v = valores();
+    for (int i = 0; i < v.size() && i < n; ++i) q.ParamByName(QStringLiteral("P%1").arg(i + 1), v[i]);
+}
+
+void ComandoSQL::aplicar(db::Query& q) const { aplicarEm(q, texto()); }
+void ComandoSQL::aplicarTotal(db::Query& q) const { aplicarEm(q, textoTotal()); }
+
 QString ComandoSQL::TextoValor(db::Backend b, const QString& coluna)
 {
     switch (b) {

@@ -14,6 +14,7 @@
 //   q.ordenar(QStringLiteral("Vencimento"));
 //   db::sql::exec(banco, q.texto(), q.valores());
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 
 #include <QList>
 #include <QString>
@@ -56,6 +57,11 @@ public:
     QString textoTotal() const;
     QVariantList valores() const;
 
+    // The statement (or the total) into a query dataset, the values as its
+    // named parameters ":P1", ":P2" ... (the query is closed and reset).
+    void aplicar(db::Query& q) const;
+    void aplicarTotal(db::Query& q) const;
+
     // An amount column as its two-decimal text ("1234.50", "-0.10"), written
     // for each back-end so that a value search finds the same rows on all.
     static QString TextoValor(db::Backend b, const QString& coluna);
@@ -74,6 +80,7 @@ private:
         QVariantList valores;
     };
     QString montar(const QString& base, bool comOrdem) const;
+    void aplicarEm(db::Query& q, const QString& texto) const;
     Parte* parte(const QString& nome);
 
     QString m_texto, m_total;

@@ -81,9 +81,15 @@ TYPED_TEST(ComandoNosBancos, AmountSearchFindsTheSameRowsOnEveryBackEnd)
         db::sql::Statement st = db::sql::exec(this->d, q.texto(), q.valores());
         while (st->next()) ids << st->value(0).toInt();
         db::sql::checkFetch(*st);
-        db::sql::Statement t = db::sql::exec(this->d, q.textoTotal(), q.valores());
-        EXPECT_TRUE(t->next());
-        EXPECT_EQ(t->value(0).toInt(), ids.size()) << digitado.toStdString();
+        // The grid's query dataset and its total see the same rows.
+        db::Query lista(this->d), total(this->d);
+        q.aplicar(lista);
+        q.aplicarTotal(total);
+        QList<int> daLista;
+        for (lista.Open(); !lista.Eof(); lista.Next()) daLista << lista.FieldByName(QStringLiteral("Id")).AsInteger();
+        EXPECT_EQ(daLista, ids) << digitado.toStdString();
+        total.Open();
+        EXPECT_EQ(total.Fields(0).AsInteger(), ids.size()) << digitado.toStdString();
         return ids;
     };
     struct Caso { const char* digitado; QList<int> ids; } casos[] = {
