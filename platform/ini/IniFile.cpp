@@ -153,12 +153,11 @@ bool gravarInteiro(const QString& destino, const QByteArray& bytes, QString* err
     };
     const QString temp = destino + QStringLiteral(".%1.gravando").arg(::getpid());
     const QByteArray tempC = QFile::encodeName(temp);
-    const int fd = ::open(tempC.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(tempC.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return falha(QString::fromLocal8Bit(std::strerror(errno)));
     // The new file keeps the old one's permissions (it may hold passwords).
     struct stat antigo;
     if (::stat(QFile::encodeName(destino).constData(), &antigo) == 0) ::fchmod(fd, antigo.st_mode & 07777);
-    else ::fchmod(fd, 0644 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
     qsizetype escrito = 0;
     while (escrito < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + escrito, size_t(bytes.size() - escrito));
