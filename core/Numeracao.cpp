@@ -192,12 +192,16 @@ NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa conta
             celula.semLinha = QStringLiteral("Cadastre a empresa (tabela %1) antes de usar o contador %2.")
                                   .arg(celula.tabela, celula.coluna);
             // The company row: the first one, as every window that shows the company.
-            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MIN(Empresa) FROM %1").arg(celula.tabela));
-            const bool temLinha = st->next();
-            db::sql::checkFetch(*st);
-            if (!temLinha || st->value(0).isNull()) throw db::Error(celula.semLinha);
+            QVariant empresa;
+            {
+                db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MIN(Empresa) FROM %1").arg(celula.tabela));
+                const bool temLinha = st->next();
+                db::sql::checkFetch(*st);
+                if (temLinha) empresa = st->value(0);
+            }
+            if (empresa.isNull()) throw db::Error(celula.semLinha);
             celula.condicao = QStringLiteral("Empresa = ?");
-            celula.valores = {st->value(0)};
+            celula.valores = {empresa};
         }
         r.numero = avancar(banco, celula, passo, &r.texto);
     });
