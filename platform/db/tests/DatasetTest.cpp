@@ -171,7 +171,8 @@ TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
     t.FieldByName("Nome").SetAsString("Ana");
     EXPECT_TRUE(t.Post());
     EXPECT_EQ(t.state(), State::Browse);
-    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "BeforePost", "OnChange:Ana", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "AfterScroll", "BeforePost", "OnChange:Ana", "BeforePost",
+                                "AfterPost"}));
     EXPECT_EQ(t.FieldByName("Cidade").AsString(), "Santos");
 
     log.clear();
