@@ -83,12 +83,11 @@ QString Query::boundText(QVariantList& vals) const
     return text;
 }
 
-void Query::execute()
+void Query::execute(bool columnsOnly)
 {
     QVariantList vals;
     QString text = boundText(vals);
-    // Keyset reading asks only for the columns here; the rows come window by window.
-    if (!m_keyset.isEmpty()) text = QStringLiteral("SELECT * FROM (%1) q WHERE 1 = 0").arg(text);
+    if (columnsOnly) text = QStringLiteral("SELECT * FROM (%1) q WHERE 1 = 0").arg(text);
     m_q = std::make_unique<QSqlQuery>(m_db.connection());
     m_q->setForwardOnly(true);
     if (!m_q->prepare(text)) throw Error(QStringLiteral("Erro na consulta: %1").arg(m_q->lastError().text()), text);
@@ -103,7 +102,8 @@ void Query::execute()
 
 QList<Dataset::FieldDesc> Query::describe()
 {
-    execute();
+    // Keyset reading asks only for the columns here; the rows come window by window.
+    execute(!m_keyset.isEmpty());
     m_cache.clear();
     m_done = false;
     m_desc.clear();

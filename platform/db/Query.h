@@ -49,7 +49,7 @@ protected:
     int countRows() override;
 
 private:
-    void execute();
+    void execute(bool columnsOnly = false);
     QString boundText(QVariantList& vals) const;   // the SQL with "?" for its parameters
     QString keysetSelect(const QString& head, const QList<Condition>& extra, QVariantList& vals,
                          Dir d = Dir::First, const Row* anchor = nullptr) const;
