@@ -60,7 +60,9 @@ const db::TableDef& titulosTable()
                                                        .date("Recebimento")
                                                        .money("Valor")
                                                        .primaryKey({"Chave2"})
-                                                       .index({"Vencimento"}));
+                                                       // The whole order of the window: Firebird walks it
+                                                       // instead of sorting every title after the one sought.
+                                                       .index({"Vencimento", "Chave2"}));
     return t;
 }
 

@@ -21,28 +21,13 @@ const TableDef& grupos()
     return t;
 }
 
-struct SQLiteE { static constexpr Backend kind = Backend::SQLite; };
-struct FirebirdE { static constexpr Backend kind = Backend::Firebird; };
-
 template <class B>
-class DatasetEvents : public ::testing::Test {
+class DatasetEvents : public dbtest::OnBackend<B> {
 protected:
-    void SetUp() override
-    {
-        ConnectionParams p = dbtest::params(B::kind, dir);
-        if (p.location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-        d.configure(p);
-        QString err;
-        ASSERT_TRUE(d.open(&err)) << err.toStdString();
-        dbtest::dropAllTables(d);
-        ensure(d, {&grupos()});
-    }
-    QTemporaryDir dir;
-    Database d{"Ravavozov"};
+    DatasetEvents() : dbtest::OnBackend<B>({&grupos()}) {}
 };
 
-using Backends = ::testing::Types<SQLiteE, FirebirdE>;
-TYPED_TEST_SUITE(DatasetEvents, Backends);
+TYPED_TEST_SUITE(DatasetEvents, dbtest::Kinds);
 
 }
 

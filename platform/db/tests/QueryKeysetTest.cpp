@@ -37,23 +37,18 @@ const QString kSql = QStringLiteral(
     "SELECT t.Chave2, t.Vencimento, t.Cliente, c.Nome, t.Valor FROM TitulosK t "
     "LEFT JOIN ClientesK c ON c.Cliente = t.Cliente WHERE t.Valor >= :Minimo");
 
-struct SQLiteK { static constexpr Backend kind = Backend::SQLite; };
-struct FirebirdK { static constexpr Backend kind = Backend::Firebird; };
-
 template <class B>
-class QueryKeyset : public ::testing::Test {
+class QueryKeyset : public dbtest::OnBackend<B> {
 protected:
     static constexpr int kTitulos = 240;   // several windows of rows
 
+    QueryKeyset() : dbtest::OnBackend<B>({&titulos(), &clientes()}) {}
+
     void SetUp() override
     {
-        ConnectionParams p = dbtest::params(B::kind, dir);
-        if (p.location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-        d.configure(p);
-        QString err;
-        ASSERT_TRUE(d.open(&err)) << err.toStdString();
-        dbtest::dropAllTables(d);
-        ensure(d, {&titulos(), &clientes()});
+        dbtest::OnBackend<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        db::Database& d = this->d;
         Transaction tr(d);
         for (int c = 0; c < 4; ++c)
             sql::exec(d, QStringLiteral("INSERT INTO ClientesK (Cliente, Nome) VALUES (?, ?)"),
@@ -70,6 +65,7 @@ protected:
     // The keys in the order a plain ORDER BY gives, for rows with Valor >= minimo.
     QList<int> esperado(int minimo)
     {
+        Database& d = this->d;
         QList<int> r;
         const QString nulls = d.backend() == Backend::Firebird ? QStringLiteral(" NULLS FIRST") : QString();
         sql::Statement st = sql::exec(d, QStringLiteral("SELECT Chave2 FROM TitulosK WHERE Valor >= ? ORDER BY Vencimento%1, Chave2").arg(nulls),
@@ -77,13 +73,10 @@ protected:
         while (st->next()) r << st->value(0).toInt();
         return r;
     }
-
-    QTemporaryDir dir;
-    Database d{"Ravavozov"};
 };
 
-using Backends = ::testing::Types<SQLiteK, FirebirdK>;
-TYPED_TEST_SUITE(QueryKeyset, Backends);
+TYPED_TEST_SUITE(QueryKeyset, dbtest::Kinds);
+
 
 QList<int> chaves(Query& q, bool paraTras = false)
 {
