@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -246,6 +248,35 @@ TEST_F(JanelaPrincipal, ClosingAsksAndNoKeepsRunning)
     EXPECT_EQ(r.ultimo(), u"Encerrar aplicação ?");
     r.limpar();
     w->Sair1Click();   // "Sair" ends without the question
+    EXPECT_TRUE(r.textos().isEmpty());
+}
+
+// "Sair" skips only the main window's question: a child window that keeps
+// its edit refuses to close, and so does the program.
+TEST_F(JanelaPrincipal, ExitKeepsRunningWhileAChildRefusesToClose)
+{
+    class Teimosa : public QWidget {
+    public:
+        bool fechar = false;
+    protected:
+        void closeEvent(QCloseEvent* e) override { fechar ? e->accept() : e->ignore(); }
+    };
+    RespostasRoteirizadas r;
+    w->show();
+    auto* j = new Teimosa;
+    w->mdiArea()->addSubWindow(j)->show();
+    w->Sair1Click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    // Closing the main window directly asks, then also keeps the child's edit.
+    r.responder(ui::Botao::Sim);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Encerrar aplicação ?")});
+    r.limpar();
+    j->fechar = true;
+    w->Sair1Click();
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(r.textos().isEmpty());
 }
 
