@@ -162,6 +162,24 @@ TEST_F(Pasta, ServerBackEndWithoutPasswordSettingIsRefused)
     EXPECT_TRUE(erro.contains(u"SenhaInterbase")) << erro.toStdString();
 }
 
+// A Firebird database file that is not on the server: the message says how
+// to create it.
+TEST_F(Pasta, MissingFirebirdDatabaseNamesTheStepThatCreatesIt)
+{
+    const QByteArray host = qgetenv("PRADOMERIS_FB_HOST"), pastaFb = qgetenv("PRADOMERIS_FB_DIR");
+    if (host.isEmpty() || pastaFb.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+    const QByteArray caminho = host + ":" + pastaFb + "/nao-existe-" + QByteArray::number(QCoreApplication::applicationPid()) + ".fdb";
+    escrever(QStringLiteral("Brivanta.ini"), "[BDados]\r\nTipo=Interbase\r\nCaminho=" + caminho + "\r\nUsuarioInterbase="
+                                                 + qgetenv("PRADOMERIS_FB_USER") + "\r\nSenhaInterbase="
+                                                 + qgetenv("PRADOMERIS_FB_PASSWORD") + "\r\n");
+    auto r = config::LerConfiguracaoInicial();
+    ASSERT_TRUE(r.ok()) << r.erros.join(u'\n').toStdString();
+    const QString erro = bd::ConectarBancos(r.valores, bd::Bancos());
+    EXPECT_TRUE(erro.contains(QStringLiteral("scripts/criar-banco-firebird.sh ") + QString::fromUtf8(caminho))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(u"não existe")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(qgetenv("PRADOMERIS_FB_PASSWORD")));
+}
+
 TEST_F(Pasta, Database1AndDatabase4ReachTheSameTables)
 {
     iniPadrao();
