@@ -273,15 +273,9 @@ TEST_F(JanelaPrincipal, ClosingAsksAndNoKeepsRunning)
 // its edit refuses to close, and so does the program.
 TEST_F(JanelaPrincipal, ExitKeepsRunningWhileAChildRefusesToClose)
 {
-    class Teimosa : public QWidget {
-    public:
-        bool fechar = false;
-    protected:
-        void closeEvent(QCloseEvent* e) override { fechar ? e->accept() : e->ignore(); }
-    };
     RespostasRoteirizadas r;
     w->show();
-    auto* j = new Teimosa;
+    auto* j = new JanelaTeimosa;
     w->mdiArea()->addSubWindow(j)->show();
     w->Sair1Click();
     EXPECT_TRUE(w->isVisible());

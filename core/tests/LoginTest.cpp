@@ -172,13 +172,7 @@ TEST_F(Login, GivingUpTheLoginEndsTheProgram)
 
 TEST_F(Login, AnotherUserClosesTheWindowsOfThePreviousOneFirst)
 {
-    class Teimosa : public QWidget {
-    public:
-        bool fechar = false;
-    protected:
-        void closeEvent(QCloseEvent* e) override { fechar ? e->accept() : e->ignore(); }
-    };
-    auto* j = new Teimosa;
+    auto* j = new JanelaTeimosa;
     QMdiSubWindow* sub = w->mdiArea()->addSubWindow(j);
     sub->show();
     int logins = 0;
