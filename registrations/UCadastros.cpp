@@ -1049,6 +1049,8 @@ void TFCadastros::montarOperacoes()
                    Campo{QStringLiteral("NN"), QStringLiteral("N. número"), 100, Campo::Texto, QStringLiteral("DBENN")},
                    Campo{QStringLiteral("Carteira"), QStringLiteral("Carteira"), 50, Campo::Texto, QStringLiteral("DBECarteira")},
                    Campo{QStringLiteral("Convenio"), QStringLiteral("Convenio"), 90, Campo::Texto, QStringLiteral("DBEConvenio")},
+                   // The Sicredi branch ("posto") the bank's collection files name.
+                   Campo{QStringLiteral("Posto"), QStringLiteral("Posto"), 30, Campo::Texto, QStringLiteral("DBEPosto")},
                    marca(QStringLiteral("PreImpresso"), QStringLiteral("Pré impresso")),
                    marca(QStringLiteral("Cartorio"), QStringLiteral("Cartório"))}},
                  a.pagina));
