@@ -68,7 +68,7 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
     montarDatasets();
     // Posting, instalments and cancellation rules of the document.
     RegrasDeLancamento = [this](db::Dataset& v) {
-        const sales::ResultadoLancamento r = sales::LancarNoDataset(m_banco, v, &TEstoque);
+        const sales::ResultadoLancamento r = sales::LancarNoDataset(m_banco, v, &TEstoque, formaPadrao());
         m_avisos << r.avisos;
     };
     RecalcularParcelas = [this] {
@@ -176,6 +176,60 @@ void TFVendas2::regrasCampos()
         const QVariant preco = TProdutos.Lookup(QStringLiteral("Produto"), f.AsString(), QStringLiteral("Preco_Tabela"));
         f.DataSet().FieldByName(QStringLiteral("PCadastro")).SetValue(preco.isValid() ? preco : QVariant(0));
     };
+    TVendas.FieldByName(QStringLiteral("Devolucao")).OnChange = [this](db::Field& f) {
+        // "F. Valor" checked on a stored document: its instalments wait for the next posting.
+        const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+        if (f.AsString() != u"T" || TVendas.state() != db::State::Edit || chave.isEmpty()) return;
+        const sales::ResultadoCAR r = sales::ExcluirParcelasFreteValor(m_banco, chave);
+        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
+        TCAReceber.Refresh();
+    };
+    TVendas.FieldByName(QStringLiteral("Emissao")).OnChange = [this](db::Field& f) {
+        // The stored document's stock rows and instalments follow a new issue date.
+        const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+        if (TVendas.state() != db::State::Edit || chave.isEmpty() || f.IsNull()) return;
+        sales::AlterarEmissaoMovimento(m_banco, chave, f.AsDate());
+        if (TCAReceber.state() == db::State::Browse) TCAReceber.Refresh();
+    };
+    // Every change of the document or of its stock row moves "Total frete" and the total label together.
+    for (db::Dataset* ds : {static_cast<db::Dataset*>(&TVendas), static_cast<db::Dataset*>(&TEstoque)})
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            db::Field& f = ds->Fields(i);
+            if (f.FieldKind() != db::Field::Kind::Data) continue;
+            f.OnChange = [this, regra = f.OnChange](db::Field& c) {
+                if (regra) regra(c);
+                mostrarTotal(false);
+            };
+        }
+    sales::RegrasParcelasDoConhecimento(m_banco, TCAReceber, TVendas);
+}
+
+QString TFVendas2::formaPadrao() const
+{
+    // The payment method the shared payment-method dataset stands on.
+    if (!DataModule1) return {};
+    db::Dataset& f = DataModule1->TFaturadores;
+    if (!f.Active() || f.IsEmpty()) return {};
+    return f.FieldByName(QStringLiteral("Faturador")).AsString();
+}
+
+void TFVendas2::taxaAerea(const QString& campo)
+{
+    // Air cargo: entering a rate still at 0 takes the company's default.
+    if (!perfil::Ativo(427) || !editando()) return;
+    db::Field& f = TVendas.FieldByName(campo);
+    if (f.AsFloat() != 0) return;
+    const bool adValorem = campo == u"AdValorem";
+    db::sql::Statement st = db::sql::exec(
+        m_banco, adValorem ? QStringLiteral("SELECT TaxaMinima FROM Cad_Empresa ORDER BY Empresa")
+                           : QStringLiteral("SELECT TaxaRedespacho FROM Cad_Empresa ORDER BY Empresa"));
+    if (!st->next() || st->value(0).isNull() || st->value(0).toString().isEmpty()) return;
+    if (adValorem)
+        f.SetAsFloat(st->value(0).toDouble());
+    else
+        sales::DefinirMoeda(TVendas, campo, Currency::fromRaw(
+            db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(0)).toLongLong()));
+    m_dsVendas->Atualizar();
 }
 
 void TFVendas2::parteAlterada(int indice)
@@ -438,7 +492,7 @@ void TFVendas2::montarTela()
                        {"FreteValor", "Frete (valor)", "", false}, {"SecCat", "SecCat", "SecCat", false},
                        {"Despacho", "Despacho", "Despacho", false}, {"Pedagio", "Pedagio", "Pedagio", false},
                        {"Ademe", "Ademe", "Ademe", false},         {"Awb", "Awb", "Awb", false},
-                       {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "Base", false}};
+                       {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "", false}};
     auto* linhaFrete = new QHBoxLayout;
     linhaFrete->setSpacing(4);
     for (const F& f : frete) {
@@ -456,8 +510,9 @@ void TFVendas2::montarTela()
             d->installEventFilter(this);
             e = d;
         } else {
-            e = new QLineEdit(caixa);   // no rule fills it
+            e = new QLineEdit(caixa);   // "Total frete" is the total's own box; "Frete (valor)" no rule fills
             e->setReadOnly(true);
+            if (f.nome == std::string_view("TotalFrete")) m_eTotalFrete = e;
         }
         e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(f.nome));
         e->setMinimumWidth(40);
@@ -556,7 +611,7 @@ void TFVendas2::montarTela()
     auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
     auto* lc = new QVBoxLayout(gbCAR);
     lc->setContentsMargins(2, 2, 2, 2);
-    auto* fonteCAR = new registrations::FonteDados(&TCAReceber, false, this);
+    auto* fonteCAR = new registrations::FonteDados(&TCAReceber, true, this);
     m_dbgCAR = new DBGrid(fonteCAR,
                           {{QStringLiteral("Tipo"), QStringLiteral("Tp"), 30}, {QStringLiteral("Dias"), QStringLiteral("dd"), 35},
                            {QStringLiteral("PP"), QStringLiteral("PP"), 30},
@@ -565,6 +620,8 @@ void TFVendas2::montarTela()
                            {QStringLiteral("Valor"), QStringLiteral("Valor"), 80}},
                           gbCAR);
     m_dbgCAR->setObjectName(QStringLiteral("DBGCAR"));
+    m_dbgCAR->DefinirEditavel(true);   // cheque numbers and due dates are typed here
+    m_dbgCAR->installEventFilter(this);
     lc->addWidget(m_dbgCAR);
     meio->addWidget(gbCAR, 1);
     raiz->addLayout(meio, 2);
@@ -762,6 +819,7 @@ void TFVendas2::BBIncluirClick()
         ui::ErroPadrao(e.message());
     }
     m_dsVendas->Atualizar();
+    TotalizarVenda();
 }
 
 bool TFVendas2::BBAlterarClick()
@@ -1003,8 +1061,11 @@ void TFVendas2::mostrarTotal(bool sempre)
 {
     if (!TVendas.Active() || TVendas.IsEmpty()) {
         m_eTotal->clear();
+        if (m_eTotalFrete) m_eTotalFrete->clear();
         return;
     }
+    const sales::ResultadoFrete r = sales::CalcularFrete(sales::EntradaDe(TVendas, &TEstoque));
+    if (m_eTotalFrete) m_eTotalFrete->setText(r.base.rounded(2).toPlainString(2).replace(u'.', u','));
     const db::Field& cancelado = TVendas.FieldByName(QStringLiteral("Cancelado"));
     QFont f = m_eTotal->font();
     if (!cancelado.IsNull()) {
@@ -1018,13 +1079,24 @@ void TFVendas2::mostrarTotal(bool sempre)
     f.setBold(true);
     m_eTotal->setFont(f);
     m_eTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const sales::ResultadoFrete r = sales::CalcularFrete(sales::EntradaDe(TVendas, &TEstoque));
     m_eTotal->setText(sales::TextoTotalFatura(r, TVendas.FieldByName(QStringLiteral("ICMSubstValor")).AsCurrency(),
                                               TVendas.FieldByName(QStringLiteral("Devolucao")).AsString() == u"T",
                                               TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T", sempre));
 }
 
 void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
+
+void TFVendas2::excluirParcela()
+{
+    // Ctrl+Delete in the instalment grid, as in the platform's grids.
+    if (!TCAReceber.Active() || TCAReceber.IsEmpty() || TCAReceber.state() != db::State::Browse) return;
+    if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
+    try {
+        TCAReceber.Delete();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
 
 void TFVendas2::AfterScroll()
 {
@@ -1076,6 +1148,10 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
             FocoParte = Foco::Remetente;
         else if (o != m_dbgNotas)
             FocoParte = Foco::Nenhum;
+        if (nome == u"DBEAdValorem")
+            taxaAerea(QStringLiteral("AdValorem"));
+        else if (nome == u"DBEDespacho")
+            taxaAerea(QStringLiteral("Despacho"));
         if (o == m_dbgNotas && !DBGNotasEnter()) {
             QMetaObject::invokeMethod(m_eEmissao, [this] { m_eEmissao->setFocus(); }, Qt::QueuedConnection);
         }
@@ -1094,6 +1170,13 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
         }
     } else if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (o == m_dbgCAR) {
+            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::ControlModifier) {
+                excluirParcela();
+                return true;
+            }
+            return QWidget::eventFilter(o, e);
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o != m_dbgNotas) {
             if (auto* c = qobject_cast<QComboBox*>(o); c && c->view()->isVisible()) return false;
             focusNextChild();

@@ -65,6 +65,79 @@ TEST_F(Janela, NewDocumentStartsWithItsDefaultsAndTakesItsKeyWhenPosted)
     EXPECT_TRUE(fechar2.isAccepted());
 }
 
+// A clerk enters documents one after another: each keeps its own stock row
+// and instalments, and nothing of the previous one shows while a new one is typed.
+TEST_F(Janela, DocumentsInARowEachKeepTheirOwnStockRowAndInstalments)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
+    auto w = abrir();
+    auto linhas = [&](QAbstractItemModel* m) { return m->rowCount() - (m == w->DBGCAR()->model() && w->DBGCAR()->Editavel() ? 1 : 0); };
+    auto totalFrete = [&] { return qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("DBETotalFrete")))->text(); };
+    auto novo = [&](const char* outros, int volumes) {
+        w->BBIncluirClick();
+        EXPECT_EQ(w->TEstoque.state(), db::State::Insert);
+        EXPECT_TRUE(w->TEstoque.FieldByName(QStringLiteral("Unidade")).IsNull());
+        EXPECT_TRUE(w->TEstoque.FieldByName(QStringLiteral("Chave1")).IsNull());
+        EXPECT_TRUE(w->TNFVenda.IsEmpty());
+        EXPECT_TRUE(w->TCAReceber.IsEmpty());
+        EXPECT_EQ(w->DBGNotas()->Modelo()->linhasGravadas(), 0);
+        EXPECT_EQ(linhas(w->DBGCAR()->model()), 0);
+        EXPECT_TRUE(w->ETotal()->text().isEmpty());   // not the previous document's total
+        EXPECT_EQ(totalFrete(), QStringLiteral("0,00"));
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+        campo(*w, "UF").SetAsString(QStringLiteral("T"));
+        campo(*w, "Outros").SetAsString(QString::fromLatin1(outros));
+        EXPECT_EQ(totalFrete(), QString::fromLatin1(outros) + QStringLiteral(",00"));
+        w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
+        w->TEstoque.FieldByName(QStringLiteral("Unidade")).SetAsFloat(volumes);
+    };
+    auto estoque = [&] {
+        QStringList r;
+        auto q = db::sql::exec(d, QStringLiteral("SELECT Chave1, Documento, Unidade FROM Estoque ORDER BY Chave1"));
+        while (q->next()) r << QStringLiteral("%1|%2|%3").arg(q->value(0).toString(), q->value(1).toString()).arg(q->value(2).toDouble());
+        return r;
+    };
+    auto parcelas = [&] {
+        QStringList r;
+        auto q = db::sql::exec(d, QStringLiteral("SELECT Chave, Documento, Valor FROM CAReceber ORDER BY Chave"));
+        while (q->next()) r << QStringLiteral("%1|%2|%3").arg(q->value(0).toString(), q->value(1).toString()).arg(q->value(2).toDouble());
+        return r;
+    };
+
+    novo("100", 7);
+    ASSERT_TRUE(w->BBGravarClick());
+    novo("50", 3);
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(estoque(), (QStringList{"00001|00001|7", "00002|00002|3"}));
+    EXPECT_EQ(parcelas(), (QStringList{"00001|00001P1/1|100", "00002|00002P1/1|50"}));
+    // The window shows the second document's own rows.
+    EXPECT_EQ(w->TEstoque.FieldByName(QStringLiteral("Chave1")).AsString(), QStringLiteral("00002"));
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 1);
+    EXPECT_EQ(w->TCAReceber.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00002"));
+
+    // A new document cancelled, then another one posted.
+    novo("80", 9);
+    w->BBCancelarClick();
+    EXPECT_EQ(w->TEstoque.FieldByName(QStringLiteral("Chave1")).AsString(), QStringLiteral("00002"));
+    novo("20", 1);
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(estoque(), (QStringList{"00001|00001|7", "00002|00002|3", "00003|00003|1"}));
+    EXPECT_EQ(parcelas().size(), 3);
+
+    // Editing the first after the others changes only the first.
+    ASSERT_TRUE(w->TVendas.Locate(QStringLiteral("Chave"), QStringLiteral("00001")));
+    ASSERT_TRUE(w->BBAlterarClick());
+    EXPECT_EQ(w->TEstoque.FieldByName(QStringLiteral("Chave1")).AsString(), QStringLiteral("00001"));
+    w->TEstoque.FieldByName(QStringLiteral("Unidade")).SetAsFloat(8);
+    campo(*w, "Outros").SetAsString(QStringLiteral("120"));
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(estoque(), (QStringList{"00001|00001|8", "00002|00002|3", "00003|00003|1"}));
+    EXPECT_EQ(parcelas(), (QStringList{"00001|00001P1/1|120", "00002|00002P1/1|50", "00003|00003P1/1|20"}));
+}
+
 TEST_F(Janela, RepeatedNumberIsRefusedWhenTheBoxIsLeft)
 {
     exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Emissao) VALUES ('00009', '500', ?)"),
