@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <functional>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -136,6 +139,191 @@ TEST_F(Janela, DocumentsInARowEachKeepTheirOwnStockRowAndInstalments)
     ASSERT_TRUE(w->BBGravarClick());
     EXPECT_EQ(estoque(), (QStringList{"00001|00001|8", "00002|00002|3", "00003|00003|1"}));
     EXPECT_EQ(parcelas(), (QStringList{"00001|00001P1/1|120", "00002|00002P1/1|50", "00003|00003P1/1|20"}));
+}
+
+// "Total frete" and the total label show the same figure after every change,
+// typed or set by a rule, of the document or of its stock row.
+TEST_F(Janela, TotalFreteAndTheLabelFollowEveryChange)
+{
+    auto w = abrir();
+    auto* total = qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("DBETotalFrete")));
+    ASSERT_TRUE(total);
+    w->BBIncluirClick();
+    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+    campo(*w, "UF").SetAsString(QStringLiteral("T"));   // "F. Peso": the label shows the total
+    struct Passo { const char* oQue; std::function<void()> muda; const char* total; };
+    const Passo passos[] = {
+        {"F. Valor da linha", [&] { w->TEstoque.FieldByName(QStringLiteral("CCadastro")).SetAsString(QStringLiteral("40")); }, "40,00"},
+        {"Outros", [&] { campo(*w, "Outros").SetAsString(QStringLiteral("10")); }, "50,00"},
+        {"Valor NF", [&] { campo(*w, "ValorNF").SetAsString(QStringLiteral("1000")); }, "50,00"},
+        {"Ad. Valorem", [&] { campo(*w, "AdValorem").SetAsFloat(1); }, "60,00"},
+        {"padrões do destinatário", [&] {
+             campo(*w, "FretePorConta").SetAsString(QStringLiteral("Destinatário"));
+             campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));   // 3 %, 21 + 22 + 23 + 24 + 25 + 26
+         }, "211,00"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.oQue);
+        p.muda();
+        EXPECT_EQ(total->text(), QString::fromLatin1(p.total));
+        EXPECT_TRUE(w->ETotal()->text().endsWith(QStringLiteral(" ") + QString::fromLatin1(p.total))) << w->ETotal()->text().toStdString();
+    }
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(total->text(), QStringLiteral("211,00"));
+    EXPECT_TRUE(w->ETotal()->text().endsWith(QStringLiteral(" 211,00")));
+}
+
+// The instalment grid takes what the clerk types, under the rules of the
+// instalments: the right for past documents, the defaults on save, the
+// refusal to delete what the cash book holds.
+TEST_F(Janela, InstalmentGridTakesChequesAndDueDatesUnderItsRules)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    exec(QStringLiteral("UPDATE Cad_Clientes SET Portador = '07' WHERE Cliente = '00002'"));
+    auto w = abrir();
+    w->BBIncluirClick();
+    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+    campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+    campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+    campo(*w, "Outros").SetAsString(QStringLiteral("100"));
+    ASSERT_TRUE(w->BBGravarClick());
+    auto* grade = w->DBGCAR();
+    ASSERT_EQ(w->TCAReceber.RecordCount(), 1);
+    EXPECT_TRUE(grade->model()->flags(grade->model()->index(0, 4)) & Qt::ItemIsEditable);
+
+    // Cheque and due date typed into the posted instalment.
+    EXPECT_TRUE(grade->GravarCelula(0, 4, QStringLiteral("000123")));
+    EXPECT_TRUE(grade->GravarCelula(0, 3, QStringLiteral("15/01/2031")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("000123"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Vencimento FROM CAReceber")).toString(), QStringLiteral("2031-01-15"));
+
+    // A new line: the payment method at once, the rest when saved.
+    EXPECT_TRUE(grade->GravarCelula(1, 5, QStringLiteral("25")));
+    auto q = db::sql::exec(d, QStringLiteral("SELECT Tipo, Chave, Documento, Cliente, Portador, Valor2, VLOriginal, "
+                                             "Origem, Criador, Emissao FROM CAReceber ORDER BY Chave2 DESC"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("01"));
+    EXPECT_EQ(q->value(1).toString(), QStringLiteral("00001"));
+    EXPECT_EQ(q->value(2).toString(), QStringLiteral("00001"));
+    EXPECT_EQ(q->value(3).toString(), QStringLiteral("00002"));
+    EXPECT_EQ(q->value(4).toString(), QStringLiteral("07"));
+    EXPECT_EQ(q->value(5).toDouble(), 25.0);
+    EXPECT_EQ(q->value(6).toDouble(), 25.0);
+    EXPECT_EQ(q->value(7).toString(), QStringLiteral("0"));
+    EXPECT_EQ(q->value(8).toString(), QStringLiteral("V"));
+    EXPECT_EQ(q->value(9).toString(), QDate::currentDate().toString(Qt::ISODate));
+    q->finish();
+
+    // The cash book holds the first: it is not deleted, by the grid's Ctrl+Delete either.
+    w->TCAReceber.First();
+    exec(QStringLiteral("INSERT INTO Caixa (Data, Chave2, Chave3, Origem, Valor) VALUES (?, '00001', ?, 'CAR', 1)"),
+         {QDateTime::currentDateTime().toString(Qt::ISODate), w->TCAReceber.FieldByName(QStringLiteral("Chave2")).AsInteger()});
+    respostas.responder(ui::Botao::Sim);
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::sendEvent(grade, &ctrlDel);
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Impossível excluir, em uso no caixa"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 2);
+    w->TCAReceber.Last();
+    EXPECT_TRUE(w->TCAReceber.Delete());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);
+
+    // A document issued before today: its instalments are edited only with the right.
+    exec(QStringLiteral("UPDATE Vendas SET Emissao = '2020-01-02 00:00:00.000'"));
+    w->TVendas.Refresh();
+    respostas.limpar();
+    EXPECT_FALSE(grade->GravarCelula(0, 4, QStringLiteral("999")));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Desculpe, você não tem permissão"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("000123"));
+    conceder(Direito::Cancelar);
+    EXPECT_TRUE(grade->GravarCelula(0, 4, QStringLiteral("999")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("999"));
+}
+
+// While a stored document is edited: "F. Valor" checked takes its dated
+// instalments away until the next posting; a new issue date moves its stock
+// row and instalments.
+TEST_F(Janela, FreightByValueAndIssueDateMoveTheInstalments)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    auto w = abrir();
+    w->BBIncluirClick();
+    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+    campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+    campo(*w, "Outros").SetAsString(QStringLiteral("100"));
+    ASSERT_TRUE(w->BBGravarClick());
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);
+
+    ASSERT_TRUE(w->BBAlterarClick());
+    const QDate nova = QDate::currentDate().addDays(3);
+    campo(*w, "Emissao").SetAsDateTime(nova.startOfDay());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Emissao FROM CAReceber")).toString(), nova.toString(Qt::ISODate));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT Data FROM Estoque")).toString().startsWith(nova.toString(Qt::ISODate)));
+    campo(*w, "Devolucao").SetAsString(QStringLiteral("T"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 0);
+    EXPECT_TRUE(w->TCAReceber.IsEmpty());
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);   // built again by the posting
+}
+
+// An empty payment method takes the one the shared payment-method list stands on.
+TEST_F(Janela, EmptyPaymentMethodTakesTheSharedListsCurrentOne)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A VISTA', 0), "
+                        "('02', 'A PRAZO', 30)"));
+    TDataModule1 dm(d, d, bd::TipoBanco::Standard);
+    DataModule1 = &dm;
+    dm.TFaturadores.Open();
+    ASSERT_TRUE(dm.TFaturadores.Locate(QStringLiteral("Faturador"), QStringLiteral("02")));
+    {
+        auto w = abrir();
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(*w, "Outros").SetAsString(QStringLiteral("100"));
+        EXPECT_TRUE(w->BBGravarClick());
+        EXPECT_EQ(campo(*w, "TpRecebimento").AsString(), QStringLiteral("02"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT Tipo FROM CAReceber")).toString(), QStringLiteral("02"));
+    }
+    DataModule1 = nullptr;
+}
+
+// Air cargo: entering "Ad. Valorem" or "Despacho" while 0 takes the company's rate.
+TEST_F(Janela, Profile427RatesDefaultFromTheCompany)
+{
+    exec(QStringLiteral("UPDATE Cad_Empresa SET TaxaMinima = 2.5, TaxaRedespacho = 30"));
+    auto entrar = [](QWidget* caixa) {
+        QFocusEvent foco(QEvent::FocusIn);
+        QCoreApplication::sendEvent(caixa, &foco);
+    };
+    for (int perfilNumero : {0, 427}) {
+        SCOPED_TRACE(perfilNumero);
+        perfil::Iniciar(perfilNumero);
+        auto w = abrir();
+        QWidget* adValorem = w->Controle(QStringLiteral("DBEAdValorem"));
+        QWidget* despacho = w->Controle(QStringLiteral("DBEDespacho"));
+        ASSERT_TRUE(adValorem && despacho);
+        entrar(adValorem);   // browsing: nothing to change
+        w->BBIncluirClick();
+        entrar(adValorem);
+        entrar(despacho);
+        const bool aereo = perfilNumero == 427;
+        EXPECT_DOUBLE_EQ(campo(*w, "AdValorem").AsFloat(), aereo ? 2.5 : 0);
+        EXPECT_EQ(campo(*w, "Despacho").AsCurrency(), aereo ? Currency::fromInt(30) : Currency());
+        // A value already typed stays.
+        campo(*w, "AdValorem").SetAsFloat(4);
+        campo(*w, "Despacho").SetAsString(QStringLiteral("7"));
+        entrar(adValorem);
+        entrar(despacho);
+        EXPECT_DOUBLE_EQ(campo(*w, "AdValorem").AsFloat(), 4);
+        EXPECT_EQ(campo(*w, "Despacho").AsCurrency(), Currency::fromInt(7));
+        w->BBCancelarClick();
+    }
+    // An empty company rate for the dispatch leaves it at 0.
+    exec(QStringLiteral("UPDATE Cad_Empresa SET TaxaRedespacho = NULL"));
+    auto w = abrir();
+    w->BBIncluirClick();
+    entrar(w->Controle(QStringLiteral("DBEDespacho")));
+    EXPECT_TRUE(campo(*w, "Despacho").AsCurrency() == Currency());
+    w->BBCancelarClick();
 }
 
 TEST_F(Janela, RepeatedNumberIsRefusedWhenTheBoxIsLeft)
