@@ -23,10 +23,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -44,6 +47,34 @@ const QStringList Estados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO
                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 QString cap(const char* s) { return QString::fromUtf8(s); }
+
+// Widths from the font, so that every value shows whole: the widest sample
+// of each column (or its caption, if wider) plus the cell's margins.
+void larguraDasColunas(QTableView* g, const QStringList& amostras)
+{
+    const QFontMetrics fm = g->fontMetrics();
+    for (int i = 0; i < amostras.size(); ++i)
+        g->setColumnWidth(i, std::max(fm.horizontalAdvance(amostras[i]) + 14,
+                                      g->horizontalHeader()->sectionSizeHint(i)));
+}
+
+int larguraTotal(const QTableView* g)
+{
+    int w = 2 * g->frameWidth() + g->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < g->model()->columnCount(); ++i) w += g->columnWidth(i);
+    return w;
+}
+
+// A list wide enough for its longest item.
+int larguraLista(const QComboBox* c, const QStringList& itens)
+{
+    int texto = 0;
+    for (const QString& i : itens) texto = std::max(texto, c->fontMetrics().horizontalAdvance(i));
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(texto, c->fontMetrics().height()), c).width();
+}
 }
 
 TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
@@ -374,8 +405,8 @@ void TFVendas2::montarTela()
     // ---- header
     auto* cab = new QGroupBox(this);
     auto* g = new QGridLayout(cab);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setHorizontalSpacing(6);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setHorizontalSpacing(4);
     g->setVerticalSpacing(2);
     auto rotulo = [&](const QString& nome, const QString& texto, int lin, int col, int span = 1) {
         auto* l = new QLabel(texto, cab);
@@ -578,6 +609,11 @@ void TFVendas2::montarTela()
     }
     for (QLineEdit* e : cab->findChildren<QLineEdit*>())
         if (!qobject_cast<QComboBox*>(e->parentWidget())) e->setMinimumWidth(36);
+    // Both lists edit who pays: each shows the longest value of either whole.
+    const QStringList pagadores = sales::TiposDeFrete() + sales::Responsaveis();
+    for (const char* nome : {"DBCBFretePorConta", "DBCBResponsavel"})
+        if (auto* c = cab->findChild<QComboBox*>(QString::fromLatin1(nome))) c->setMinimumWidth(larguraLista(c, pagadores));
+    m_eEmissao->setMinimumWidth(m_eEmissao->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10);
 
     // ---- grids: carried NF-e and instalments side by side, documents below.
     auto* meio = new QHBoxLayout;
@@ -595,7 +631,12 @@ void TFVendas2::montarTela()
          C{QStringLiteral("ICMS"), QStringLiteral("ICMS")}, C{QStringLiteral("ICMSSubst"), QStringLiteral("ICMSSubst")}},
         gbNotas);
     m_dbgNotas->setObjectName(QStringLiteral("DBGNotas"));
-    m_dbgNotas->setColumnWidth(0, 310);
+    {
+        const QString chave(44, u'0'), valor = QStringLiteral("000000,00");
+        larguraDasColunas(m_dbgNotas, {chave, QStringLiteral("00000,000"), valor, QStringLiteral("MM"), QString(14, u'0'),
+                                       QString(14, u'0'), QStringLiteral("000"), QStringLiteral("00/00/0000"), valor,
+                                       valor, valor});
+    }
     m_dbgNotas->Modelo()->PodeEditar = [this] { return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty(); };
     m_dbgNotas->AoFimDaLinha = [this](int linha) {
         if (TNFVenda.IsEmpty() || linha >= m_dbgNotas->Modelo()->linhasGravadas()
@@ -607,7 +648,7 @@ void TFVendas2::montarTela()
     };
     m_dbgNotas->installEventFilter(this);
     ln->addWidget(m_dbgNotas);
-    meio->addWidget(gbNotas, 3);
+    meio->addWidget(gbNotas, 1);
     auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
     auto* lc = new QVBoxLayout(gbCAR);
     lc->setContentsMargins(2, 2, 2, 2);
@@ -622,8 +663,13 @@ void TFVendas2::montarTela()
     m_dbgCAR->setObjectName(QStringLiteral("DBGCAR"));
     m_dbgCAR->DefinirEditavel(true);   // cheque numbers and due dates are typed here
     m_dbgCAR->installEventFilter(this);
+    larguraDasColunas(m_dbgCAR, {QStringLiteral("00"), QStringLiteral("000"), QStringLiteral("T"), QStringLiteral("00/00/0000"),
+                                 QString(10, u'0'), QStringLiteral("000000,00")});
+    // The instalments show every column; the NF-e grid takes the rest and scrolls.
+    m_dbgCAR->setMinimumWidth(larguraTotal(m_dbgCAR));
+    m_dbgCAR->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lc->addWidget(m_dbgCAR);
-    meio->addWidget(gbCAR, 1);
+    meio->addWidget(gbCAR, 0);
     raiz->addLayout(meio, 2);
 
     m_dbgVendas = new DBGrid(dv,
@@ -634,6 +680,7 @@ void TFVendas2::montarTela()
                               {QStringLiteral("Fantasia"), cap("Destinatário"), 300}},
                              this);
     m_dbgVendas->setObjectName(QStringLiteral("DBGVendas"));
+    m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14);
     raiz->addWidget(m_dbgVendas, 1);
 }
 

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 
 class Janela : public apoio::Banco {
 protected:
@@ -595,6 +597,69 @@ TEST_F(Janela, RendersFilledDocument)
             imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_perfil%1.png").arg(perfilNumero));
         w->close();
     }
+}
+
+// Two documents posted in a row as on a 1366 x 768 screen: each shows its own
+// rows, and every value of the lists and grids shows whole. Saved as PNG into
+// the folder named by PRADOMERIS_CAPTURA when that is set.
+TEST_F(Janela, TwoDocumentsInARowShowEveryValueWhole)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
+                        "VALUES ('01', 'BOLETO 30/60/90', 30, 60, 90)"));
+    auto w = abrir();
+    w->resize(1013, 640);
+    w->show();
+    const char* chaves[] = {"35230112345678000199550010000012341000012345", "35230198765432000155550010000056781000056789"};
+    for (int i = 0; i < 2; ++i) {
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de Serviços"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+        campo(*w, "Outros").SetAsString(i == 0 ? QStringLiteral("1234,56") : QStringLiteral("98765,43"));
+        w->EEmissaoExit();
+        ASSERT_TRUE(w->DBGNotasEnter());
+        w->DBGNotas()->Digitar(0, 0, QString::fromLatin1(chaves[i]));
+        w->DBGNotas()->Digitar(0, 1, QStringLiteral("12345,5"));
+        w->DBGNotas()->Digitar(0, 2, QStringLiteral("123456,78"));
+        w->DBGNotas()->Digitar(0, 3, QStringLiteral("SP"));
+        w->DBGNotas()->Digitar(0, 4, QString::fromLatin1(chaves[i]).mid(6, 14));
+        w->DBGNotas()->Digitar(0, 5, QStringLiteral("12345678901234"));
+        w->DBGNotas()->Digitar(0, 7, QStringLiteral("31/12/2026"));
+        w->DBGNotasExit();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = '00001'")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = '00002'")).toInt(), 3);
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 3);
+    EXPECT_EQ(w->DBGNotas()->Modelo()->linhasGravadas(), 1);
+    EXPECT_EQ(w->TNFVenda.FieldByName(QStringLiteral("NF")).AsString(), QString::fromLatin1(chaves[1]));
+
+    // Each column is at least as wide as what it holds; the instalments need no scrolling.
+    for (QTableView* g : {static_cast<QTableView*>(w->DBGNotas()), static_cast<QTableView*>(w->DBGCAR())}) {
+        int soma = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c)) << g->objectName().toStdString() << " " << c;
+            soma += g->columnWidth(c);
+        }
+        if (g == w->DBGCAR()) EXPECT_LE(soma, g->viewport()->width());
+    }
+    // Both lists of who pays show the longest value whole.
+    for (const char* nome : {"DBCBFretePorConta", "DBCBResponsavel"}) {
+        auto* c = qobject_cast<QComboBox*>(w->Controle(QString::fromLatin1(nome)));
+        ASSERT_TRUE(c);
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect texto = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        EXPECT_GE(texto.width(), c->fontMetrics().horizontalAdvance(QStringLiteral("Tomador de Serviços"))) << nome;
+    }
+    EXPECT_LE(w->minimumSizeHint().width(), 1013);   // still fits its place in the main window
+    const QImage imagem = w->grab().toImage();
+    ASSERT_FALSE(imagem.isNull());
+    const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA");
+    if (!pasta.isEmpty()) imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_dois_documentos.png"));
+    w->close();
 }
 
 // As an MDI child: fitted to the area, and its frame does not close while a
