@@ -39,6 +39,15 @@ protected:
     }
     std::unique_ptr<TFVendas2> abrir() { return std::make_unique<TFVendas2>(d); }
     db::Field& campo(TFVendas2& w, const char* n) { return w.TVendas.FieldByName(QString::fromLatin1(n)); }
+    // A new document the recipient pays in the instalments of payment method "01".
+    void novoAPrazo(TFVendas2& w, const char* outros)
+    {
+        w.BBIncluirClick();
+        campo(w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+        campo(w, "Outros").SetAsString(QString::fromLatin1(outros));
+    }
     RespostasRoteirizadas respostas;
 };
 
@@ -183,11 +192,7 @@ TEST_F(Janela, InstalmentGridTakesChequesAndDueDatesUnderItsRules)
     exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
     exec(QStringLiteral("UPDATE Cad_Clientes SET Portador = '07' WHERE Cliente = '00002'"));
     auto w = abrir();
-    w->BBIncluirClick();
-    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
-    campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
-    campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
-    campo(*w, "Outros").SetAsString(QStringLiteral("100"));
+    novoAPrazo(*w, "100");
     ASSERT_TRUE(w->BBGravarClick());
     auto* grade = w->DBGCAR();
     ASSERT_EQ(w->TCAReceber.RecordCount(), 1);
@@ -248,10 +253,7 @@ TEST_F(Janela, FreightByValueAndIssueDateMoveTheInstalments)
 {
     exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
     auto w = abrir();
-    w->BBIncluirClick();
-    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
-    campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
-    campo(*w, "Outros").SetAsString(QStringLiteral("100"));
+    novoAPrazo(*w, "100");
     ASSERT_TRUE(w->BBGravarClick());
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);
 
