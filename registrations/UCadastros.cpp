@@ -670,10 +670,10 @@ void TFCadastros::montarClientes()
     fpc->setObjectName(QStringLiteral("DSProdutoCliente"));
     auto* gpc = new DBGrid(fpc,
                            {{QStringLiteral("Produto"), QStringLiteral("Código"), 60},
-                            {QStringLiteral("DescricaoProduto"), QStringLiteral("Descrição"), 150},
+                            {QStringLiteral("DescricaoProduto"), QStringLiteral("Descrição"), 100},
                             {QStringLiteral("Preco"), QStringLiteral("Preço"), 60},
                             {QStringLiteral("Quantidade"), QStringLiteral("Qt."), 40},
-                            {QStringLiteral("Periodo"), QStringLiteral("Periodo"), 50}},
+                            {QStringLiteral("Periodo"), QStringLiteral("Periodo"), 60}},
                            especiais);
     gpc->setObjectName(QStringLiteral("DBGProdutosCliente"));
     gpc->DefinirEditavel(true);
