@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <map>
 
 namespace bd {
 
@@ -90,8 +91,29 @@ BancosNomeados& Bancos()
     return *b;
 }
 
+namespace {
+// One set of logical names per settings file; tests move the working folder.
+std::map<QString, std::unique_ptr<db::NamedConnections>>& conexoesPorArquivo()
+{
+    static auto* m = new std::map<QString, std::unique_ptr<db::NamedConnections>>;
+    return *m;
+}
+}
+
+db::NamedConnections& Conexoes()
+{
+    const QString arquivo = QDir(config::PastaTrabalho()).absoluteFilePath(ArquivoConexoes);
+    auto& m = conexoesPorArquivo();
+    auto it = m.find(arquivo);
+    if (it == m.end()) it = m.emplace(arquivo, std::make_unique<db::NamedConnections>(Bancos().Database1, arquivo)).first;
+    return *it->second;
+}
+
+db::Database& BancoNomeado(const QString& nome) { return Conexoes().database(nome); }
+
 void FecharBancos(BancosNomeados& b)
 {
+    for (auto& [arquivo, c] : conexoesPorArquivo()) c->closeAll();
     b.Database4.close();
     if (b.Database3) b.Database3->close();
     if (b.Database2) b.Database2->close();
@@ -156,6 +178,15 @@ QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& b
         QString erro;
         if (!d.open(&erro)) {
             if (*tipo == TipoBanco::Standard) return MensagemArquivoDanificado(d.params().location, erro);
+            // The server answers for a database file that is not there; the
+            // program creates its tables, but not the database itself.
+            if (*tipo == TipoBanco::Interbase
+                && (erro.contains(QLatin1String("Error while trying to open file"))
+                    || erro.contains(QLatin1String("No such file or directory"))))
+                return QStringLiteral("O banco de dados \"%1\" (chave %2 da seção [BDados] do arquivo %3) não existe "
+                                      "no servidor Firebird. Crie um banco vazio com o comando "
+                                      "scripts/criar-banco-firebird.sh %1 (veja o README) e inicie o sistema de novo.")
+                    .arg(caminho, chave, config::NomeArquivoIni);
             return erro;
         }
         if (*tipo == TipoBanco::Standard) {

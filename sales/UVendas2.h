@@ -65,6 +65,7 @@ public:
     QLineEdit* ELocCliente() const { return m_eLocCliente; }
     QLabel* ETotal() const { return m_eTotal; }
     sales::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
+    registrations::DBGrid* DBGCAR() const { return m_dbgCAR; }
     registrations::DBEdit* EDocumento() const { return m_eDocumento; }
     registrations::DBEdit* EEmissao() const { return m_eEmissao; }
     registrations::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
@@ -92,6 +93,9 @@ private:
     void habilitarNavegacao(bool);
     bool editando() const;
     void mostrarTotal(bool sempre);
+    QString formaPadrao() const;
+    void taxaAerea(const QString& campo);
+    void excluirParcela();
     void indisponivel();
     void mostrarAvisos();
     void editarLinhaServico();
@@ -109,6 +113,7 @@ private:
     QToolButton* m_sbLocalizar = nullptr;
     QLineEdit* m_eLocCliente = nullptr;
     QLabel* m_eTotal = nullptr;
+    QLineEdit* m_eTotalFrete = nullptr;
     sales::GradeEdicao* m_dbgNotas = nullptr;
     registrations::DBEdit* m_eDocumento = nullptr;
     registrations::DBEdit* m_eEmissao = nullptr;

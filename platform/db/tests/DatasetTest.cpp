@@ -53,23 +53,11 @@ const TableDef& numeracao()
     return t;
 }
 
-struct SQLiteB { static constexpr Backend kind = Backend::SQLite; };
-struct FirebirdB { static constexpr Backend kind = Backend::Firebird; };
-
 template <class B>
-class DbTest : public ::testing::Test {
+class DbTest : public dbtest::OnBackend<B> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ConnectionParams p = dbtest::params(B::kind, dir);
-        if (p.location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-        d.configure(p);
-        QString err;
-        ASSERT_TRUE(d.open(&err)) << err.toStdString();
-        dbtest::dropAllTables(d);
-        ensure(d, {&clientes(), &itens(), &numeracao()});
-    }
+    using dbtest::OnBackend<B>::d;
+    DbTest() : dbtest::OnBackend<B>({&clientes(), &itens(), &numeracao()}) {}
 
     void addCliente(const QString& cod, const QString& nome, const QVariant& cidade = {}, Currency limite = {})
     {
@@ -93,13 +81,9 @@ protected:
         }
         return r;
     }
-
-    QTemporaryDir dir;
-    Database d{"Ravavozov"};
 };
 
-using Backends = ::testing::Types<SQLiteB, FirebirdB>;
-TYPED_TEST_SUITE(DbTest, Backends);
+TYPED_TEST_SUITE(DbTest, dbtest::Kinds);
 
 TYPED_TEST(DbTest, ValuesRoundTripExactly)
 {
@@ -171,7 +155,8 @@ TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
     t.FieldByName("Nome").SetAsString("Ana");
     EXPECT_TRUE(t.Post());
     EXPECT_EQ(t.state(), State::Browse);
-    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "BeforePost", "OnChange:Ana", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "AfterScroll", "BeforePost", "OnChange:Ana", "BeforePost",
+                                "AfterPost"}));
     EXPECT_EQ(t.FieldByName("Cidade").AsString(), "Santos");
 
     log.clear();
@@ -499,6 +484,68 @@ TYPED_TEST(DbTest, MasterDetailLookupAndCalculatedFields)
     cli.First();
     q.First();
     EXPECT_EQ(q.FieldByName("Valor").AsCurrency(), Currency::fromInt(1));
+}
+
+// A new master row has no detail rows: the detail must not keep showing (and
+// let a window edit) the rows of the master row shown before the insert.
+TYPED_TEST(DbTest, DetailOfAnInsertingMasterIsEmptyAndItsNewRowTakesTheKey)
+{
+    this->addCliente("1", "Ana");
+    Table itens(this->d, "Itens");
+    itens.Open();
+    itens.Insert();
+    itens.FieldByName("Cliente").SetAsString("1");
+    itens.FieldByName("Valor").SetAsCurrency(Currency::fromInt(5));
+    ASSERT_TRUE(itens.Post());
+
+    Table cli(this->d, "Cad_Clientes");
+    Table det(this->d, "Itens");
+    det.SetMaster(&cli, {{"Codigo", "Cliente"}});
+    Query q(this->d, "SELECT Id FROM Itens WHERE Cliente = :Codigo");
+    q.SetMaster(&cli, {{"Codigo", "Codigo"}});
+    cli.Open();
+    det.Open();
+    q.Open();
+    ASSERT_EQ(det.RecordCount(), 1);
+    int mudancas = 0;
+    det.AddListener([&] { ++mudancas; });
+
+    cli.Insert();
+    EXPECT_TRUE(det.IsEmpty());
+    EXPECT_EQ(det.RecordCount(), 0);
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_GT(mudancas, 0);   // grids over the detail are told
+    EXPECT_FALSE(det.Locate("Cliente", "1"));
+    // Edit on the empty detail starts a new row (as the freight window does): it is not the old one.
+    det.Edit();
+    ASSERT_EQ(det.state(), State::Insert);
+    EXPECT_TRUE(det.FieldByName("Cliente").IsNull());
+    det.FieldByName("Valor").SetAsCurrency(Currency::fromInt(7));
+    EXPECT_THROW(det.Post(), Error);   // no key yet: nothing is written without it
+    EXPECT_EQ(det.state(), State::Insert);
+
+    cli.FieldByName("Codigo").SetAsString("2");
+    cli.FieldByName("Nome").SetAsString("Bia");
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "2");
+    ASSERT_TRUE(cli.Post());
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "2");
+    ASSERT_TRUE(det.Post());
+    EXPECT_EQ(det.RecordCount(), 1);
+    EXPECT_EQ(det.FieldByName("Valor").AsCurrency(), Currency::fromInt(7));
+    cli.First();
+    EXPECT_EQ(det.RecordCount(), 1);
+    EXPECT_EQ(det.FieldByName("Valor").AsCurrency(), Currency::fromInt(5));   // the first master's row is untouched
+
+    // Cancelling the new master row drops the detail row typed for it.
+    cli.Insert();
+    det.Insert();
+    det.FieldByName("Valor").SetAsCurrency(Currency::fromInt(9));
+    cli.Cancel();
+    EXPECT_EQ(det.state(), State::Browse);
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "1");
+    Table todos(this->d, "Itens");
+    todos.Open();
+    EXPECT_EQ(todos.RecordCount(), 2);
 }
 
 TYPED_TEST(DbTest, QueryParametersAreBound)
