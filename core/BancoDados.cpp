@@ -1,7 +1,10 @@
 #include "core/BancoDados.h"
 
+#include "platform/db/Sql.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <map>
 
 namespace bd {
@@ -119,6 +122,39 @@ void FecharBancos(BancosNomeados& b)
 
 QSqlDatabase Conexao() { return Bancos().Database1.connection(); }
 
+QString PastaSomenteLeitura(const QString& pasta)
+{
+    // A file really made (and removed) is the only sure test: permissions,
+    // a read-only mount and an immutable folder all refuse it alike.
+    QTemporaryFile teste(QDir(pasta).filePath(QStringLiteral(".gravacao-XXXXXX")));
+    if (teste.open()) return {};
+    return QStringLiteral("A pasta de dados \"%1\" está somente para leitura (%2): o sistema não pode gravar nela. "
+                          "Peça ao responsável pela instalação que libere a gravação na pasta e inicie o sistema de novo.")
+        .arg(QDir::toNativeSeparators(pasta), teste.errorString());
+}
+
+QString MensagemArquivoDanificado(const QString& arquivo, const QString& detalhe)
+{
+    return QStringLiteral("O arquivo de banco de dados \"%1\" não pôde ser aberto ou está danificado (%2). Restaure a "
+                          "cópia de segurança mais recente desse arquivo e inicie o sistema de novo.")
+        .arg(QDir::toNativeSeparators(arquivo), detalhe);
+}
+
+QString VerificarArquivoSQLite(db::Database& d)
+{
+    // Reading the catalogue reads the file's header and schema pages: a file
+    // that is not a database or whose catalogue is damaged stops here, before
+    // anything is written.
+    try {
+        db::sql::Statement st = db::sql::exec(d, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        st->next();
+        db::sql::checkFetch(*st);
+    } catch (const db::Error& e) {
+        return MensagemArquivoDanificado(d.params().location, e.message());
+    }
+    return {};
+}
+
 QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& bancos)
 {
     auto tipo = TipoDe(cfg.TipoBancoDados);
@@ -136,8 +172,12 @@ QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& b
                 .arg(*tipo == TipoBanco::Interbase ? QStringLiteral("SenhaInterbase") : QStringLiteral("SenhaMSSQL"),
                      config::NomeArquivoIni);
         d.configure(Parametros(*tipo, caminho, cfg));
+        if (*tipo == TipoBanco::Standard) {
+            if (QString e = PastaSomenteLeitura(caminho); !e.isEmpty()) return e;
+        }
         QString erro;
         if (!d.open(&erro)) {
+            if (*tipo == TipoBanco::Standard) return MensagemArquivoDanificado(d.params().location, erro);
             // The server answers for a database file that is not there; the
             // program creates its tables, but not the database itself.
             if (*tipo == TipoBanco::Interbase
@@ -148,6 +188,12 @@ QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& b
                                       "scripts/criar-banco-firebird.sh %1 (veja o README) e inicie o sistema de novo.")
                     .arg(caminho, chave, config::NomeArquivoIni);
             return erro;
+        }
+        if (*tipo == TipoBanco::Standard) {
+            if (QString e = VerificarArquivoSQLite(d); !e.isEmpty()) {
+                d.close();
+                return e;
+            }
         }
         return {};
     };

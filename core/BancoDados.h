@@ -55,6 +55,14 @@ void FecharBancos(BancosNomeados& bancos);
 // The connection of Database1, which nearly every dataset uses.
 QSqlDatabase Conexao();
 
+// Start-up checks of a "Standard" data folder and its file, each returning
+// a message for the user naming the folder or file and what to do (empty
+// when all is well): the folder must take new files, and the file must be
+// a readable database.
+QString PastaSomenteLeitura(const QString& pasta);
+QString VerificarArquivoSQLite(db::Database& d);
+QString MensagemArquivoDanificado(const QString& arquivo, const QString& detalhe);
+
 // Databases that windows reach by a logical name. Each is configured in the
 // settings file "Conexoes.ini" of the working folder (see
 // db::NamedConnections); a name it does not list is Database1.

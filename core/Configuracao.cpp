@@ -28,18 +28,22 @@ QDate LerDataCurta(const QString& texto)
 Caminhos LerArquivoCaminhos(const QString& arquivo)
 {
     Caminhos c;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        c.aviso = QStringLiteral("Arquivo de caminhos \"%1\" não encontrado: as pastas de remessa e retorno "
-                                 "bancário ficam em branco.").arg(QDir::toNativeSeparators(arquivo));
+    QString problema;
+    std::optional<QStringList> lidas = IniFile::LinhasTexto(arquivo, &problema);
+    if (!lidas) {
+        c.aviso = !problema.isEmpty()
+            ? problema + QStringLiteral(" As pastas de remessa e retorno bancário ficam em branco.")
+            : QStringLiteral("Arquivo de caminhos \"%1\" não encontrado: as pastas de remessa e retorno "
+                             "bancário ficam em branco.").arg(QDir::toNativeSeparators(arquivo));
         return c;
     }
-    QString texto = QString::fromUtf8(f.readAll());
-    QStringList linhas = texto.split(u'\n');
-    for (QString& l : linhas)
-        if (l.endsWith(u'\r')) l.chop(1);
-    // A final line break does not make one more line.
-    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    QStringList linhas = *lidas;
+    // Blanks typed after a folder are not part of it.
+    for (QString& l : linhas) {
+        qsizetype fim = l.size();
+        while (fim > 0 && l[fim - 1].isSpace()) --fim;
+        l.truncate(fim);
+    }
     if (linhas.size() < 4) {
         c.aviso = QStringLiteral("O arquivo de caminhos \"%1\" tem %2 linha(s); são necessárias 4 (linha 3: pasta "
                                  "de remessa, linha 4: pasta de retorno). As pastas ausentes ficam em branco.")
@@ -57,6 +61,11 @@ ResultadoLeitura LerConfiguracaoInicial()
     ConfiguracaoInicial& v = r.valores;
     IniFile ini = ArquivoIni();
     const QString nomeIni = QDir::toNativeSeparators(ini.path());
+    if (QString problema = ini.Problema(); !problema.isEmpty()) {
+        r.erros << problema;
+        return r;
+    }
+    r.iniAusente = !ini.exists();
     auto erroChave = [&](const QString& secao, const QString& chave, const QString& valor, const QString& esperado) {
         r.erros << QStringLiteral("Valor inválido \"%1\" na chave %2 da seção [%3] do arquivo \"%4\": %5.")
                        .arg(valor, chave, secao, nomeIni, esperado);
@@ -71,6 +80,15 @@ ResultadoLeitura LerConfiguracaoInicial()
     v.Caminho3 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho3"), v.Caminho);
     v.NomeAlias = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NomeAlias"), QStringLiteral("Confeccao2"));
     v.NomeAlias2 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NomeAlias2"), QStringLiteral("Confeccao3"));
+    // A key written without a value names no database.
+    auto vazia = [&](const QString& chave, const QString& valor, bool usada) {
+        if (usada && valor.trimmed().isEmpty())
+            r.erros << QStringLiteral("A chave %1 da seção [BDados] do arquivo \"%2\" está vazia: informe a pasta de dados "
+                                      "ou o servidor do banco de dados.").arg(chave, nomeIni);
+    };
+    vazia(QStringLiteral("Caminho"), v.Caminho, true);
+    vazia(QStringLiteral("Caminho2"), v.Caminho2, v.NomeAlias != u"Confeccao2");
+    vazia(QStringLiteral("Caminho3"), v.Caminho3, v.NomeAlias2 != u"Confeccao3");
 
     const QString ultimo = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), QStringLiteral("01/01/1980"));
     v.UltimoEstoque = LerDataCurta(ultimo);
@@ -102,11 +120,13 @@ ResultadoLeitura LerConfiguracaoInicial()
     return r;
 }
 
-QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje)
+QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje, QString* erro)
 {
     const QDate ultimoDiaMesAnterior = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
     if (lido.isValid() && lido >= ultimoDiaMesAnterior) return lido;
-    ini.WriteString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), ultimoDiaMesAnterior.toString(FormatoDataCurta));
+    if (!ini.WriteString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), ultimoDiaMesAnterior.toString(FormatoDataCurta),
+                         erro))
+        return lido;
     return ultimoDiaMesAnterior;
 }
 

@@ -49,6 +49,7 @@ struct ResultadoLeitura {
     ConfiguracaoInicial valores;
     QStringList erros;
     QStringList avisos;
+    bool iniAusente = false;   // no ini file: every value is its default
     bool ok() const { return erros.isEmpty(); }
 };
 
@@ -56,8 +57,10 @@ struct ResultadoLeitura {
 // main window is built only from input known to be good.
 ResultadoLeitura LerConfiguracaoInicial();
 
-// Lines 3 and 4 of the path file; CR LF or LF. Fewer than four lines (or no
-// file) gives empty folders and a warning text.
+// Lines 3 and 4 of the path file, read as the ini file is (each line UTF-8
+// or Windows-1252, any mix of CR and LF ends), trailing blanks dropped.
+// Fewer than four lines, no file or a file that is not text gives empty
+// folders and a warning text naming the file.
 struct Caminhos {
     QString remessa, retorno;
     QString aviso;
@@ -65,7 +68,9 @@ struct Caminhos {
 Caminhos LerArquivoCaminhos(const QString& arquivo);
 
 // Stock cut-off upkeep: the last day of the previous month is written back
-// when the stored date is earlier. Returns the date that holds afterwards.
-QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje);
+// when the stored date is earlier. Returns the date that holds afterwards;
+// when the file cannot be written it stays whole, the date read holds and
+// *erro says why.
+QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje, QString* erro = nullptr);
 
 }

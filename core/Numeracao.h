@@ -11,14 +11,15 @@ namespace core {
 // Takes the next number of a counter of `Numeracao` or `NumeracaoPedido`
 // (the table and column names as stored) and returns it as written: the last
 // number plus one, zero-padded to the counter's width (plain digits for the
-// integer counters). An empty counter counts as 0 and a table without its
-// row gets one.
+// integer counters). An empty counter counts as 0. The counter row is made
+// with its table (core::CriarTabelas); a missing row is an error, never
+// created here.
 //
 // Runs inside the caller's transaction when there is one (so the number and
 // the rows that use it are written together), else in its own. The row stays
 // locked until that transaction ends: two workstations never get the same
-// number; the later one waits, or its transaction fails with a conflict that
-// db::inTransaction retries.
+// number; the later one waits (at most db::busyWaitMs() in all), then gets
+// db::busyMessage().
 //
 // `manterComprimento`: pad to the length of the stored text when that is
 // longer than the counter's width (the pending orders keep it).
@@ -29,8 +30,39 @@ namespace core {
 QString ProximoNumero(db::Database& banco, const QString& tabela, const QString& coluna,
                       bool manterComprimento = false);
 
-// The statement that reads a counter and locks its row, per back-end.
-QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna);
+// The statement that reads a counter and locks its row, per back-end;
+// `condicao` (fixed text with "?" markers) picks the row when not empty.
+QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna,
+                        const QString& condicao = {});
+
+// Counters of the company row (`Cad_Empresa`, or `Cad_Empresa2` where a
+// window numbers for the second company) and of the settings row `ECF`.
+enum class ContadorEmpresa {
+    NF, Selo, NF2, Selo2, CTE, NFScan, NFServico, NumeroRecibo, Cheque,   // company row
+    SequencialBB, SeqArquivoBBV,                                          // ECF
+};
+enum class TabelaEmpresa { Cad_Empresa, Cad_Empresa2 };
+
+struct NumeroContador {
+    qlonglong numero = 0;
+    QString texto;   // as written: the seals nine zero-padded digits, the others plain digits
+};
+
+// Advances a company counter by `passo` and returns the value it then holds,
+// with the same locking read and the same transaction rules as
+// ProximoNumero. Throws db::Error with a message for the user (and writes
+// nothing) when there is no company row, the counter holds text that is not
+// a number, or the new number would not fit its column.
+NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa contador,
+                                      TabelaEmpresa tabela = TabelaEmpresa::Cad_Empresa, int passo = 1);
+
+// The next cheque number of a bank account (`Operacoes.Cheque`), as above.
+qlonglong ProximoChequeConta(db::Database& banco, const QString& operacao);
+
+// The next remittance file number of a bank account
+// (`Operacoes.SequencialCNAB`), written by compare and set inside the
+// caller's transaction. Same errors as above.
+qlonglong ProximoSequencialCNAB(db::Database& banco, const QString& operacao);
 
 // Appends an audit row to `LogSeguranca`: now, the area, the document or key
 // concerned, what was done, an optional function, and the login name of the

@@ -1,6 +1,9 @@
 #include "core/Tabelas.h"
 
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <optional>
 
 namespace core {
 
@@ -31,6 +34,7 @@ void declararContadoresESistema()
         .text("ProtocoloOperFinanceira", 5).text("SequencialCNAB240", 6).text("SequencialCNAB240CEF", 6)
         .integer("SequencialSicoob").integer("Recibo")
         .text("Chave2", 5).text("Carregamento", 5).text("Romaneio", 5)
+        .integer("SequencialBicbanco").integer("SequencialSafra")
         .primaryKey({"Registro"}));
     db::Schema::add(db::TableDef("NumeracaoPedido")
         .integer("Registro").defaultValue(1)
@@ -279,23 +283,52 @@ QList<const db::TableDef*> TabelasDoNucleo()
     return r;
 }
 
+namespace {
+bool temLinha(db::Database& banco, const QString& tabela)
+{
+    // The table name comes from the fixed seed list below.
+    db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela));
+    const bool lido = st->next();
+    db::sql::checkFetch(*st);
+    return lido && st->value(0).toLongLong() > 0;
+}
+}
+
 void CriarTabelas(db::Database& banco)
 {
     DeclararTabelas();
     bool ecfNova = true;
     for (const QString& t : banco.connection().tables())
         if (t.compare(QStringLiteral("ECF"), Qt::CaseInsensitive) == 0) ecfNova = false;
+    // SQLite creates the tables and their first rows in one transaction, so a
+    // first start cut short leaves nothing. The servers cannot write into a
+    // table in the transaction that creates it: the tables are made first and
+    // the rows after, and a start after an interrupted one adds what is
+    // missing (the counter row is the mark of a finished first start).
+    const bool sqlite = banco.backend() == db::Backend::SQLite;
+    std::optional<db::Transaction> tudo;
+    if (sqlite) tudo.emplace(banco);
     db::ensure(banco);
-    if (ecfNova) {
-        // A fresh installation: counter sale without a fiscal printer, no
-        // profile, the first entry of every settings group.
-        db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO ECF (Registro, Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, Producao, IPI, "
-                                     "VendasEstoque, QtdLinhas, QtdComprovante, QtdComprovantePed, NFMaximo, "
-                                     "DescontoMaximo, Configuracao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {1, QStringLiteral("1"), 0, QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1"),
-                       QStringLiteral("1"), 1, 1, 1, 1, 31, 1, 1, 0, 0.0, 0.0});
-    }
+    db::inTransaction(banco, [&] {
+        const bool contadores = temLinha(banco, QStringLiteral("Numeracao"));
+        if (!contadores)
+            db::sql::exec(banco, QStringLiteral("INSERT INTO Numeracao (Registro) VALUES (1)"));
+        if (!temLinha(banco, QStringLiteral("NumeracaoPedido")))
+            db::sql::exec(banco, QStringLiteral("INSERT INTO NumeracaoPedido (Registro) VALUES (1)"));
+        // An empty settings table after a finished first start was emptied by
+        // hand: that stays an error the start-up reports.
+        if (ecfNova || (!contadores && !temLinha(banco, QStringLiteral("ECF")))) {
+            // A fresh installation: counter sale without a fiscal printer, no
+            // profile, the first entry of every settings group.
+            db::sql::exec(banco,
+                          QStringLiteral("INSERT INTO ECF (Registro, Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, Producao, IPI, "
+                                         "VendasEstoque, QtdLinhas, QtdComprovante, QtdComprovantePed, NFMaximo, "
+                                         "DescontoMaximo, Configuracao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {1, QStringLiteral("1"), 0, QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1"),
+                           QStringLiteral("1"), 1, 1, 1, 1, 31, 1, 1, 0, 0.0, 0.0});
+        }
+    });
+    if (tudo) tudo->commit();
 }
 
 }

@@ -18,8 +18,9 @@ void DeclararTabelas();
 QList<const db::TableDef*> TabelasDoNucleo();
 
 // Creates whatever is missing of every declared table (also other
-// subsystems' declarations made so far) and, when the settings table is new,
-// gives it the row of a fresh installation. Throws db::Error.
+// subsystems' declarations made so far), the counter rows when missing and,
+// on a fresh installation (or one whose first start was cut short), the
+// settings row. Throws db::Error.
 void CriarTabelas(db::Database& banco);
 
 }

@@ -1,5 +1,7 @@
 #include "core/UDataModule1.h"
 
+#include "core/ComandoSQL.h"
+
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/RegrasCadastro.h"
@@ -68,8 +70,13 @@ QList<Condition> filtroClientes(const QString& ccorrente)
             {QStringLiteral("Cliente"), Op::Ne, QStringLiteral("AUTO")},
             {QStringLiteral("CCorrente"), Op::Eq, ccorrente}};
 }
-const QString condicaoClientes = QStringLiteral("Cliente <> ? AND Cliente <> ? AND CCorrente = ?");
-QVariantList valoresClientes(const QString& cc) { return {QStringLiteral("0000"), QStringLiteral("AUTO"), cc}; }
+// Clients proper or internal current accounts, without the two reserved codes.
+QList<core::Condicao> condicoesClientes(const QString& cc)
+{
+    return {{QStringLiteral("Cliente"), core::Operador::Diferente, QStringLiteral("0000")},
+            {QStringLiteral("Cliente"), core::Operador::Diferente, QStringLiteral("AUTO")},
+            {QStringLiteral("CCorrente"), core::Operador::Igual, cc}};
+}
 
 }
 
@@ -480,13 +487,13 @@ bool TDataModule1::PodeAlterar(const db::Dataset& ds) const
 
 // ---- codes
 
-QString TDataModule1::maiorCodigo(const QString& tabela, const QString& campo, const QString& condicao,
-                                  const QVariantList& valores)
+QString TDataModule1::maiorCodigo(const QString& tabela, const QString& campo, const QList<core::Condicao>& condicoes)
 {
-    // Table, column and condition come from the fixed rules below.
-    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela);
-    if (!condicao.isEmpty()) sql += QStringLiteral(" WHERE ") + condicao;
-    db::sql::Statement q = db::sql::exec(Ravavozov, sql, valores);
+    // Table and column come from the fixed rules below; the conditions are
+    // column comparisons with bound values.
+    core::ComandoSQL comando(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
+    for (const core::Condicao& c : condicoes) comando.usar(c);
+    db::sql::Statement q = db::sql::exec(Ravavozov, comando.texto(), comando.valores());
     if (!q->next()) return {};
     const QVariant v = q->value(0);
     return v.isNull() ? QString() : v.toString().trimmed();
@@ -525,11 +532,10 @@ void TDataModule1::regrasCodigos()
     };
     // Highest code of a table, then the next one.
     auto simples = [this](const char* cadastro, const char* tabela, const char* campo, const char* primeiro,
-                          int largura, int maximo, QString condicao = {},
-                          std::function<QVariantList()> valores = {}) {
+                          int largura, int maximo, std::function<QList<core::Condicao>()> condicoes = {}) {
         return [=, this]() {
-            const QString ultimo = maiorCodigo(QLatin1String(tabela), QLatin1String(campo), condicao,
-                                               valores ? valores() : QVariantList());
+            const QString ultimo = maiorCodigo(QLatin1String(tabela), QLatin1String(campo),
+                                               condicoes ? condicoes() : QList<core::Condicao>());
             return regras::ProximoCodigo(QString::fromUtf8(cadastro), ultimo, QLatin1String(primeiro), largura,
                                          maximo);
         };
@@ -538,8 +544,7 @@ void TDataModule1::regrasCodigos()
     // Clients and internal current accounts share one numbering in Cad_Clientes.
     const int lc = largura(QStringLiteral("Cad_Clientes"), QStringLiteral("Cliente"));
     auto ultimo = [this](const char* cc) {
-        return maiorCodigo(QStringLiteral("Cad_Clientes"), QStringLiteral("Cliente"), condicaoClientes,
-                           valoresClientes(QLatin1String(cc)));
+        return maiorCodigo(QStringLiteral("Cad_Clientes"), QStringLiteral("Cliente"), condicoesClientes(QLatin1String(cc)));
     };
     regra(TClientes, "Cliente", [=] {
         QString c = regras::ProximoCodigo(QStringLiteral("clientes"), ultimo("F"), QStringLiteral("00001"), 0, lc);
@@ -566,7 +571,7 @@ void TDataModule1::regrasCodigos()
     auto produto = [this, lp = largura(QStringLiteral("Cad_Produtos"), QStringLiteral("Produto"))]() {
         if (ProdutoAutomatico != u"Sim") return QString();
         const QString u = maiorCodigo(QStringLiteral("Cad_Produtos"), QStringLiteral("Produto"),
-                                      QStringLiteral("Produto <> ?"), {QStringLiteral("0000")});
+                                      {{QStringLiteral("Produto"), core::Operador::Diferente, QStringLiteral("0000")}});
         return regras::ProximoCodigo(QStringLiteral("produtos"), u, ZerosEsquerdaCurto(1, ProdutosDigito),
                                      ProdutosDigito, lp);
     };
@@ -581,11 +586,15 @@ void TDataModule1::regrasCodigos()
           simples("áreas", "AreasCliente", "Area", "001", 0, largura(QStringLiteral("AreasCliente"), QStringLiteral("Area"))));
     // Contacts are numbered within their client or supplier.
     regra(TContatosClientes, "Contato",
-          simples("contatos", "ContatosClientes", "Contato", "01", 2, 2, QStringLiteral("Cliente = ?"),
-                  [this] { return QVariantList{TClientes.Active() ? TClientes.FieldByName(QStringLiteral("Cliente")).AsString() : QString()}; }));
+          simples("contatos", "ContatosClientes", "Contato", "01", 2, 2, [this] {
+              return QList<core::Condicao>{{QStringLiteral("Cliente"), core::Operador::Igual,
+                                            TClientes.Active() ? TClientes.FieldByName(QStringLiteral("Cliente")).AsString() : QString()}};
+          }));
     regra(TContatosFornecedores, "Contato",
-          simples("contatos", "ContatosFornecedores", "Contato", "01", 2, 2, QStringLiteral("Fornecedor = ?"),
-                  [this] { return QVariantList{TFornecedores.Active() ? TFornecedores.FieldByName(QStringLiteral("Fornecedor")).AsString() : QString()}; }));
+          simples("contatos", "ContatosFornecedores", "Contato", "01", 2, 2, [this] {
+              return QList<core::Condicao>{{QStringLiteral("Fornecedor"), core::Operador::Igual,
+                                            TFornecedores.Active() ? TFornecedores.FieldByName(QStringLiteral("Fornecedor")).AsString() : QString()}};
+          }));
     regra(TOperacoes, "Operacao", simples("operações", "Operacoes", "Operacao", "01", 2, 2));
     regra(TGrupos, "Grupo", simples("grupos de produtos", "Cad_Grupos", "Grupo", "0001", 4, 4));
     regra(TGruposDespesas, "Grupo", simples("centros de custos", "Cad_GruposDespesas", "Grupo", "01", 2, 2));

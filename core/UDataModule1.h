@@ -9,6 +9,7 @@
 // Created once at start-up (CriarDataModule1), after the login windows; it
 // lives until the program ends.
 #include "core/BancoDados.h"
+#include "core/ComandoSQL.h"
 #include "core/Direitos.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -137,8 +138,7 @@ private:
     void regrasOutros();
     void regrasExclusao();
     void regrasDireitos();
-    QString maiorCodigo(const QString& tabela, const QString& campo, const QString& condicao,
-                        const QVariantList& valores = {});
+    QString maiorCodigo(const QString& tabela, const QString& campo, const QList<core::Condicao>& condicoes = {});
     void confirmarExclusao(TabelaDM& t, const std::function<QString()>& verificar = {});
 
     QHash<const db::Dataset*, QList<Direito>> m_direitos;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -96,6 +97,10 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
 
     // 2. The named databases.
     if (QString e = bd::ConectarBancos(cfg, bd::Bancos()); !e.isEmpty()) {
+        if (leitura.iniAusente)
+            e = QStringLiteral("O arquivo de configuração \"%1\" não foi encontrado; foram usados os valores padrão. ")
+                    .arg(QDir::toNativeSeparators(config::ArquivoIni().path()))
+                + e;
         if (erro) *erro = e;
         return nullptr;
     }
@@ -125,7 +130,9 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     AvisoLiberado = true;
     // 8. Stock cut-off date.
     IniFile ini = config::ArquivoIni();
-    config::AtualizarUltimoEstoque(ini, cfg.UltimoEstoque, QDate::currentDate());
+    QString erroIni;
+    config::AtualizarUltimoEstoque(ini, cfg.UltimoEstoque, QDate::currentDate(), &erroIni);
+    if (!erroIni.isEmpty()) ui::MessageDlg(erroIni, ui::TipoMensagem::Erro, {ui::Botao::OK});
     return w;
 }
 

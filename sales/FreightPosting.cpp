@@ -464,25 +464,12 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
             r.documento = doc.documento;   // numbered once
             return;
         }
-        qlonglong empresa = 0;
-        {
-            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MIN(Empresa) FROM Cad_Empresa"));
-            if (!st->next() || st->value(0).isNull())
-                throw db::Error(QStringLiteral("Cadastre a empresa antes de numerar o conhecimento."));
-            empresa = st->value(0).toLongLong();
-        }
-        // The counter is chosen from these two; the update locks the company
-        // row until the transaction ends, so two workstations never share a number.
-        const QString contador = doc.contigenciaNFe == u"T" ? QStringLiteral("NFScan") : QStringLiteral("CTE");
-        db::sql::exec(banco, QStringLiteral("UPDATE Cad_Empresa SET %1 = COALESCE(%1, 0) + 1 WHERE Empresa = ?").arg(contador),
-                      {empresa});
-        qlonglong numero = 0;
-        {
-            db::sql::Statement st =
-                db::sql::exec(banco, QStringLiteral("SELECT %1 FROM Cad_Empresa WHERE Empresa = ?").arg(contador), {empresa});
-            st->next();
-            numero = st->value(0).toLongLong();
-        }
+        // The company counter is taken inside this transaction: two
+        // workstations never share a number, and a failed numbering uses none.
+        const qlonglong numero =
+            core::ProximoContadorEmpresa(banco, doc.contigenciaNFe == u"T" ? core::ContadorEmpresa::NFScan
+                                                                            : core::ContadorEmpresa::CTE)
+                .numero;
         r.documento = ZerosEsquerdaCurto(numero, 6);
         const int max = largura("Vendas", "Documento");
         if (max > 0 && r.documento.size() > max)

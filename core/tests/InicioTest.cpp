@@ -20,6 +20,10 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <csignal>
+#include <sys/resource.h>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -118,6 +122,14 @@ TEST_F(Pasta, PathFileLinesThreeAndFour)
         {"l1\r\nl2\r\n\r\n\r\n", QString(), QString(), false},
         {"l1\r\nl2\r\n/rem\r\n", QStringLiteral("/rem"), QString(), true},
         {"", QString(), QString(), true},
+        // Any mix of line ends, each line UTF-8 or Windows-1252, trailing blanks dropped.
+        {"l1\r\r\nl2\r\r\nC:\\Remessa \r\r\nC:\\Retorno\t\r\r\n", QStringLiteral("C:\\Remessa"), QStringLiteral("C:\\Retorno"), false},
+        {"l1\rl2\r/rem\r/ret\r", QStringLiteral("/rem"), QStringLiteral("/ret"), false},
+        {"l1\nl2\r\n/rem\xE7\xE3o\r/ret\xC3\xA7\xC3\xA3o  \n", QStringLiteral("/remção"), QStringLiteral("/retção"), false},
+        {"l1\r\nl2\r\n\r\n/ret\r\n", QString(), QStringLiteral("/ret"), false},
+        // Not text: refused, naming the file.
+        {QByteArray("\xFF\xFEl\0\x31\0", 6), QString(), QString(), true},
+        {QByteArray("a\0b\r\nc\r\nd\r\ne\r\n", 13), QString(), QString(), true},
     };
     for (const Caso& c : casos) {
         escrever(QStringLiteral("dados/Caminho.cfg"), c.conteudo);
@@ -125,6 +137,8 @@ TEST_F(Pasta, PathFileLinesThreeAndFour)
         EXPECT_EQ(r.remessa, c.remessa) << c.conteudo.toStdString();
         EXPECT_EQ(r.retorno, c.retorno) << c.conteudo.toStdString();
         EXPECT_EQ(!r.aviso.isEmpty(), c.aviso) << c.conteudo.toStdString();
+        if (c.aviso) EXPECT_TRUE(r.aviso.contains(u"Caminho.cfg")) << r.aviso.toStdString();
+        if (c.conteudo.contains('\0')) EXPECT_TRUE(r.aviso.contains(u"não é um arquivo de texto")) << r.aviso.toStdString();
     }
 }
 
@@ -298,4 +312,134 @@ TEST(AreaMDI, TilesAreOneMoreThanFitInEachDirection)
     EXPECT_EQ(AreaMDI::Ladrilhos(QSize(100, 50), QSize(260, 130)), QSize(1, 1));
     EXPECT_EQ(AreaMDI::Ladrilhos(QSize(1024, 700), QSize(260, 130)), QSize(4, 6));
     EXPECT_EQ(AreaMDI::Ladrilhos(QSize(520, 260), QSize(260, 130)), QSize(3, 3));
+}
+
+// ------------------------------------------------- damaged or odd input
+
+TEST_F(Pasta, IniThatIsNotTextIsReportedNamingTheFile)
+{
+    const QByteArray casos[] = {
+        QByteArray("[BDados]\r\nCaminho=/x\r\n\0\0", 24),                                       // NUL bytes
+        QByteArray("\xFF\xFE[\0B\0D\0a\0d\0o\0s\0]\0", 20),                                   // UTF-16
+        QByteArray("\x13\x88\xf0\x02\x91\x7f\x05\x06 random", 16),                          // binary
+    };
+    for (const QByteArray& c : casos) {
+        escrever(QStringLiteral("Brivanta.ini"), c);
+        auto r = config::LerConfiguracaoInicial();
+        ASSERT_EQ(r.erros.size(), 1);
+        EXPECT_TRUE(r.erros[0].contains(u"não é um arquivo de texto")) << r.erros[0].toStdString() << c.toHex().toStdString();
+        EXPECT_TRUE(r.erros[0].contains(u"Brivanta.ini"));
+    }
+    // Over 1 MB: refused at once, without reading it all.
+    escrever(QStringLiteral("Brivanta.ini"), "[BDados]\r\nCaminho=" + QByteArray(IniFile::MaxBytes, 'a') + "\r\n");
+    auto r = config::LerConfiguracaoInicial();
+    ASSERT_EQ(r.erros.size(), 1);
+    EXPECT_TRUE(r.erros[0].contains(u"1 MB") && r.erros[0].contains(u"Brivanta.ini")) << r.erros[0].toStdString();
+    IniFile ini = config::ArquivoIni();
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("X"), QStringLiteral("1")));
+}
+
+TEST_F(Pasta, EmptyOrMissingSettingsSaySo)
+{
+    escrever(QStringLiteral("Brivanta.ini"), "[BDados]\r\nCaminho=\r\n");
+    auto r = config::LerConfiguracaoInicial();
+    ASSERT_EQ(r.erros.size(), 1);
+    EXPECT_TRUE(r.erros[0].contains(u"Caminho") && r.erros[0].contains(u"está vazia")) << r.erros[0].toStdString();
+
+    // No ini at all: the defaults hold, and when they fail the message says the file is missing.
+    QFile::remove(caminho(QStringLiteral("Brivanta.ini")));
+    QString erro;
+    principal.reset(TFMenuPrincipal::Criar(&erro));
+    EXPECT_FALSE(principal);
+    EXPECT_TRUE(erro.contains(u"Brivanta.ini") && erro.contains(u"não foi encontrado")) << erro.toStdString();
+}
+
+TEST_F(Pasta, IniLinesKeepTheirEncodingCommentsAndEnds)
+{
+    // A UTF-8 file with one Windows-1252 comment: each line is decoded on its
+    // own, and a write gives every other line back byte for byte.
+    const QByteArray antes = "; configura\xE7\xE3o antiga\r\n[BDados]\r\nCaminho=/srv/dad\xC3\xB3s\r\n"
+                             "; coment\xC3\xA1rio do meio\r\nUltimoEstoque=01/01/2020\n[Quorel]\r\nEmbalagem=N\xC3\xA3o\r\n"
+                             "; coment\xE1rio final";
+    escrever(QStringLiteral("Brivanta.ini"), antes);
+    IniFile ini = config::ArquivoIni();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), {}), QStringLiteral("/srv/dadós"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("Embalagem"), {}), QStringLiteral("Não"));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), QStringLiteral("29/02/2024")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("Novo"), QStringLiteral("ção")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Vendas"), QStringLiteral("Tipo"), QStringLiteral("2")));
+    QFile f(ini.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("; configura\xE7\xE3o antiga\r\n[BDados]\r\nCaminho=/srv/dad\xC3\xB3s\r\n"
+                                      "; coment\xC3\xA1rio do meio\r\nUltimoEstoque=29/02/2024\n"
+                                      "Novo=\xE7\xE3o\r\n[Quorel]\r\nEmbalagem=N\xC3\xA3o\r\n"
+                                      "; coment\xE1rio final\r\n[Vendas]\r\nTipo=2\r\n"));
+}
+
+TEST_F(Pasta, FailedIniWriteKeepsTheOldFileWhole)
+{
+    // A full disk: the process may not write more than a few bytes, so the
+    // new file cannot be completed.
+    const QByteArray antes = "[BDados]\r\nCaminho=/srv/dados\r\nUltimoEstoque=01/01/1980\r\n";
+    escrever(QStringLiteral("Brivanta.ini"), antes);
+    struct rlimit anterior;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &anterior), 0);
+    void (*sinal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit pequeno = anterior;
+    pequeno.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
+    IniFile ini = config::ArquivoIni();
+    QString erro;
+    const QDate depois = config::AtualizarUltimoEstoque(ini, QDate(1980, 1, 1), QDate(2024, 3, 10), &erro);
+    setrlimit(RLIMIT_FSIZE, &anterior);
+    std::signal(SIGXFSZ, sinal);
+    EXPECT_EQ(depois, QDate(1980, 1, 1));
+    EXPECT_TRUE(erro.contains(u"Brivanta.ini") && erro.contains(u"mantido")) << erro.toStdString();
+    QFile f(ini.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("Brivanta.ini")});   // no leftover
+}
+
+TEST_F(Pasta, DamagedDatabaseFileIsNamedWithWhatToDo)
+{
+    iniPadrao();
+    struct Caso { QByteArray conteudo; } casos[] = {
+        {"isto não é um banco de dados, é um texto qualquer com mais de cem bytes para o cabeçalho ........................."},
+        {QByteArray("SQLite format 3\0", 16) + QByteArray(200, '\x7f')},
+    };
+    for (const Caso& c : casos) {
+        escrever(QStringLiteral("dados/Pradomeris.sqlite"), c.conteudo);
+        auto r = config::LerConfiguracaoInicial();
+        ASSERT_TRUE(r.ok());
+        const QString erro = bd::ConectarBancos(r.valores, bd::Bancos());
+        EXPECT_TRUE(erro.contains(u"Pradomeris.sqlite") && erro.contains(u"cópia de segurança")) << erro.toStdString();
+        bd::FecharBancos(bd::Bancos());
+    }
+}
+
+TEST_F(Pasta, ReadOnlyDataFolderIsFoundAtStartUp)
+{
+    iniPadrao();
+    const QString pasta = caminho(QStringLiteral("dados"));
+    const auto gravavel = [&] {
+        QTemporaryFile teste(QDir(pasta).filePath(QStringLiteral("XXXXXX")));
+        return teste.open();
+    };
+    // Without write permission; for a user who writes anyway (root), an
+    // immutable folder.
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    bool imutavel = false;
+    if (gravavel()) imutavel = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), pasta}) == 0 && !gravavel();
+    const bool simulada = !gravavel();
+    QString erro;
+    if (simulada) {
+        auto r = config::LerConfiguracaoInicial();
+        erro = bd::ConectarBancos(r.valores, bd::Bancos());
+    }
+    if (imutavel) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), pasta});
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!simulada) GTEST_SKIP() << "não há como tornar a pasta somente leitura aqui";
+    EXPECT_TRUE(erro.contains(u"somente para leitura") && erro.contains(u"dados")) << erro.toStdString();
+    EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("dados/Pradomeris.sqlite"))));
 }

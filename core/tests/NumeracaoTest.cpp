@@ -5,12 +5,17 @@
 #include "core/Numeracao.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
+#include "platform/db/FirebirdLockWait.h"
 #include "platform/db/Transaction.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSet>
+#include <functional>
 #include <QSqlQuery>
 #include <iostream>
 
@@ -32,8 +37,7 @@ class Numeracao : public NosBancos<B> {
 protected:
     void definir(const QString& coluna, const QVariant& valor)
     {
-        db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));
-        db::sql::exec(this->d, QStringLiteral("INSERT INTO Numeracao (Registro, %1) VALUES (1, ?)").arg(coluna), {valor});
+        db::sql::exec(this->d, QStringLiteral("UPDATE Numeracao SET %1 = ?").arg(coluna), {valor});
     }
 };
 TYPED_TEST_SUITE(Numeracao, Todos);
@@ -42,11 +46,11 @@ TYPED_TEST(Numeracao, NextNumberByCounter)
 {
     struct Caso {
         const char* coluna;
-        QVariant guardado;   // invalid: no row at all
+        QVariant guardado;   // invalid: null
         bool manter;
         const char* esperado;
     } casos[] = {
-        {"Vendas", QVariant(), false, "00001"},            // empty table: the row is created
+        {"Vendas", QVariant(), false, "00001"},            // the row made with the table
         {"Vendas", QString(""), false, "00001"},           // empty counter counts as 0
         {"Vendas", QString("00041"), false, "00042"},
         {"Vendas", QString("99999"), false, "100000"},     // six characters: the column holds six
@@ -56,18 +60,30 @@ TYPED_TEST(Numeracao, NextNumberByCounter)
         {"SequencialCNAB240", QString("7"), false, "000008"},
         {"Recibo", QVariant(), false, "1"},
         {"Recibo", 41, false, "42"},
+        {"SequencialBicbanco", 41, false, "42"},
+        {"SequencialSafra", QVariant(), false, "1"},
     };
     for (const Caso& c : casos) {
         const QString col = QLatin1String(c.coluna);
-        if (c.guardado.isValid()) this->definir(col, c.guardado);
-        else db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));
+        this->definir(col, c.guardado.isValid() ? c.guardado : QVariant(QMetaType(QMetaType::QString)));
         EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), col, c.manter), QLatin1String(c.esperado))
             << c.coluna << " " << c.guardado.toString().toStdString();
         EXPECT_EQ(ler(this->d, QStringLiteral("SELECT %1 FROM Numeracao").arg(col)).toString(), QLatin1String(c.esperado));
         EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
     }
-    db::sql::exec(this->d, QStringLiteral("DELETE FROM NumeracaoPedido"));
     EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("NumeracaoPedido"), QStringLiteral("ChaveAlmoxarifado")), u"00001");
+
+    // Taking a number never creates the row: a missing row is an error.
+    db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));
+    try {
+        core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+        ADD_FAILURE() << "sem erro sem a linha de contadores";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(u"não existe")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 0);
+    core::CriarTabelas(this->d);   // the next start-up puts it back
+    EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")), u"00001");
 }
 
 TYPED_TEST(Numeracao, BadCounterStopsBeforeWriting)
@@ -76,6 +92,7 @@ TYPED_TEST(Numeracao, BadCounterStopsBeforeWriting)
         {"Vendas", QString("12A"), "não é um número inteiro"},
         {"Vendas", QString("-3"), "não é um número inteiro"},
         {"Chave", QString("99999"), "chegou ao limite"},
+        {"Recibo", 2147483647, "chegou ao limite"},
     };
     for (const Caso& c : casos) {
         const QString col = QLatin1String(c.coluna);
@@ -106,41 +123,64 @@ TYPED_TEST(Numeracao, NumberGoesWithTheCallersTransaction)
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), u"00011");
 }
 
-TYPED_TEST(Numeracao, TwoProcessesNeverGetTheSameNumber)
+template <class B>
+void tomarEmVariosProcessos(db::Database& d, const QString& contador, int processos, int numeros)
 {
-    db::sql::exec(this->d, QStringLiteral("DELETE FROM Numeracao"));   // both start on an empty table
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
-    env.insert(QString::fromLatin1(kLocal), this->d.params().location);
+    env.insert(QString::fromLatin1(kTipo), B::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(kLocal), d.params().location);
+    env.insert(QStringLiteral("PRADOMERIS_CORE_FILHO_NUMEROS"), QString::number(numeros));
+    env.insert(QStringLiteral("PRADOMERIS_CORE_FILHO_CONTADOR"), contador);
     std::vector<std::unique_ptr<QProcess>> ps;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < processos; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NumeracaoFilho.TomaNumeros")});
         ASSERT_TRUE(p->waitForStarted());
         ps.push_back(std::move(p));
     }
-    QSet<QString> numeros;
+    QSet<QString> vistos;
     int total = 0;
     for (auto& p : ps) {
         ASSERT_TRUE(p->waitForFinished(240000));
         const QString saida = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << saida.toStdString() << p->readAllStandardError().toStdString();
+        EXPECT_FALSE(saida.contains(u"ERRO ")) << saida.toStdString();
         for (const QString& l : saida.split(u'\n'))
             if (l.startsWith(u"NUMERO ")) {
-                numeros.insert(l.mid(7).trimmed());
+                vistos.insert(l.mid(7).trimmed());
                 ++total;
             }
     }
-    EXPECT_EQ(total, 200);
-    EXPECT_EQ(numeros.size(), 200);
-    EXPECT_TRUE(numeros.contains(QStringLiteral("00001")));
-    EXPECT_TRUE(numeros.contains(QStringLiteral("00200")));
-    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), u"00200");
+    // Every call got a number, none twice, none skipped.
+    EXPECT_EQ(total, processos * numeros) << contador.toStdString();
+    EXPECT_EQ(vistos.size(), processos * numeros) << contador.toStdString();
+    for (int n = 1; n <= processos * numeros; ++n)
+        EXPECT_TRUE(vistos.contains(QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')))) << contador.toStdString() << " " << n;
 }
 
-// Run only as a child of the test above: takes 100 numbers, each in a
-// transaction of its own as a posting would.
+TYPED_TEST(Numeracao, SeveralProcessesNeverShareOrSkipANumber)
+{
+    constexpr int kProcessos = 4, kNumeros = 50;
+    this->definir(QStringLiteral("Vendas"), QVariant(QMetaType(QMetaType::QString)));
+    tomarEmVariosProcessos<TypeParam>(this->d, QStringLiteral("Vendas"), kProcessos, kNumeros);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT Vendas FROM Numeracao")).toString(),
+              QStringLiteral("%1").arg(kProcessos * kNumeros, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
+
+    // The company counters: the locking read of the company row, and the
+    // compare and set of a bank account's file number.
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial) VALUES ('A')"));
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'BANCO')"));
+    tomarEmVariosProcessos<TypeParam>(this->d, QStringLiteral("CTE"), 3, 30);
+    tomarEmVariosProcessos<TypeParam>(this->d, QStringLiteral("CNAB"), 3, 30);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 90);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toInt(), 90);
+}
+
+// Run only as a child of the test above: takes numbers, each in a
+// transaction of its own as a posting would; a failure is printed, not fatal,
+// so the parent sees every call.
 TEST(NumeracaoFilho, TomaNumeros)
 {
     const QString tipo = qEnvironmentVariable(kTipo);
@@ -154,12 +194,69 @@ TEST(NumeracaoFilho, TomaNumeros)
     d.configure(p);
     QString erro;
     ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
-    for (int i = 0; i < 100; ++i) {
-        QString n;
-        db::inTransaction(d, [&] { n = core::ProximoNumero(d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
-        std::cout << "NUMERO " << n.toStdString() << std::endl;
+    const int numeros = qEnvironmentVariableIntValue("PRADOMERIS_CORE_FILHO_NUMEROS");
+    const QString contador = qEnvironmentVariable("PRADOMERIS_CORE_FILHO_CONTADOR");
+    for (int i = 0; i < numeros; ++i) {
+        try {
+            QString n;
+            db::inTransaction(d, [&] {
+                if (contador == u"CTE")
+                    n = QStringLiteral("%1").arg(core::ProximoContadorEmpresa(d, core::ContadorEmpresa::CTE).numero, 5, 10, QLatin1Char('0'));
+                else if (contador == u"CNAB")
+                    n = QStringLiteral("%1").arg(core::ProximoSequencialCNAB(d, QStringLiteral("01")), 5, 10, QLatin1Char('0'));
+                else
+                    n = core::ProximoNumero(d, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+            });
+            std::cout << "NUMERO " << n.toStdString() << std::endl;
+        } catch (const db::Error& e) {
+            std::cout << "ERRO " << e.what() << std::endl;
+        }
     }
     d.close();
+}
+
+// Another workstation holds the counter row: the wait ends after the bounded
+// time with the message for the user, and nothing is written.
+TYPED_TEST(Numeracao, WaitForAHeldCounterIsBounded)
+{
+    this->definir(QStringLiteral("Vendas"), QStringLiteral("00010"));
+    QSqlDatabase outra = QSqlDatabase::addDatabase(db::Database::driverFor(this->d.backend()), QStringLiteral("outra-estacao"));
+    {
+        const db::ConnectionParams& p = this->d.params();
+        outra.setDatabaseName(p.location);
+        outra.setUserName(p.user);
+        outra.setPassword(p.password);
+        ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+        QSqlQuery q(outra);
+        if (this->d.backend() == db::Backend::SQLite) ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        else ASSERT_TRUE(outra.transaction());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Numeracao SET Vendas = Vendas")));
+    }
+    const int antes = db::busyWaitMs();
+    db::setBusyWaitMs(1500);
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        db::inTransaction(this->d, [&] { core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
+        ADD_FAILURE() << "o número foi dado com a linha presa";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), db::busyMessage());
+        EXPECT_TRUE(e.conflict);
+    }
+    EXPECT_GE(relogio.elapsed(), 1000);
+    EXPECT_LT(relogio.elapsed(), 6000);
+    db::setBusyWaitMs(antes);
+    {
+        QSqlQuery q(outra);
+        if (this->d.backend() == db::Backend::SQLite) q.exec(QStringLiteral("ROLLBACK"));
+        else outra.rollback();
+    }
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
+    EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")), u"00011");
+    if (this->d.backend() == db::Backend::Firebird) EXPECT_GT(db::firebird::startsWithLockWait(), 0);
 }
 
 TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
@@ -190,10 +287,70 @@ TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
     q.finish();
 }
 
+TYPED_TEST(Numeracao, CompanyCountersAdvanceInTheCallersTransaction)
+{
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF, Selo, CTE, Cheque) VALUES ('A', 41, '000000123', NULL, 7)"));
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF) VALUES ('B', 900)"));   // not the company row
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Cheque, SequencialCNAB) VALUES ('01', 'BANCO', 10, NULL)"));
+    db::sql::exec(this->d, QStringLiteral("UPDATE ECF SET SequencialBB = '41', SeqArquivoBBV = NULL"));
+    using core::ContadorEmpresa;
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF).texto, u"42");
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Selo).texto, u"000000124");
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::CTE).numero, 1);
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Cheque).numero, 8);
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::SequencialBB, core::TabelaEmpresa::Cad_Empresa, 3).texto, u"44");
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::SeqArquivoBBV).numero, 1);
+    EXPECT_EQ(core::ProximoChequeConta(this->d, QStringLiteral("01")), 11);
+    EXPECT_EQ(core::ProximoSequencialCNAB(this->d, QStringLiteral("01")), 1);
+    EXPECT_EQ(core::ProximoSequencialCNAB(this->d, QStringLiteral("01")), 2);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT NF FROM Cad_Empresa WHERE RazaoSocial = 'B'")).toInt(), 900);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString(), u"44");
+
+    // Inside a transaction that fails, no number is used up.
+    {
+        db::Transaction t(this->d);
+        core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF);
+        core::ProximoSequencialCNAB(this->d, QStringLiteral("01"));
+    }
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT NF FROM Cad_Empresa WHERE RazaoSocial = 'A'")).toInt(), 42);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toInt(), 2);
+
+    // Refusals write nothing.
+    struct Caso { const char* preparo; std::function<void()> tomar; const char* trecho; } casos[] = {
+        {"UPDATE Cad_Empresa SET Selo = '12A'", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Selo); }, "não é um número"},
+        {"UPDATE Cad_Empresa SET Selo = '999999999999999'", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::Selo); }, "chegou ao limite"},
+        {"UPDATE Cad_Empresa SET NF = 2147483647", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF); }, "chegou ao limite"},
+        {"UPDATE ECF SET SequencialBB = 'X'", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::SequencialBB); }, "não é um número"},
+        {"UPDATE Operacoes SET SequencialCNAB = 2147483647", [&] { core::ProximoSequencialCNAB(this->d, QStringLiteral("01")); }, "chegou ao limite"},
+        {"DELETE FROM Cad_Empresa", [&] { core::ProximoContadorEmpresa(this->d, ContadorEmpresa::NF); }, "Cadastre a empresa"},
+        {"UPDATE Operacoes SET Cheque = 1", [&] { core::ProximoChequeConta(this->d, QStringLiteral("99")); }, "não está cadastrada"},
+    };
+    for (const Caso& c : casos) {
+        db::sql::exec(this->d, QString::fromUtf8(c.preparo));
+        const QString antes = ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toString();
+        try {
+            c.tomar();
+            ADD_FAILURE() << "sem erro: " << c.preparo;
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << c.preparo << " -> " << e.message().toStdString();
+        }
+        const QString depois = ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString() + u'|'
+            + ler(this->d, QStringLiteral("SELECT SequencialCNAB FROM Operacoes")).toString();
+        EXPECT_EQ(depois, antes) << c.preparo;
+    }
+}
+
 TEST(LeituraContador, LocksTheRowOnEveryBackend)
 {
     const QString t = QStringLiteral("Numeracao"), c = QStringLiteral("Vendas");
     EXPECT_EQ(core::LeituraContador(db::Backend::SQLite, t, c), u"SELECT Vendas FROM Numeracao");
     EXPECT_EQ(core::LeituraContador(db::Backend::Firebird, t, c), u"SELECT Vendas FROM Numeracao WITH LOCK");
     EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, t, c), u"SELECT Vendas FROM Numeracao WITH (UPDLOCK, HOLDLOCK)");
+    EXPECT_EQ(core::LeituraContador(db::Backend::Firebird, QStringLiteral("Cad_Empresa"), QStringLiteral("NF"), QStringLiteral("Empresa = ?")),
+              u"SELECT NF FROM Cad_Empresa WHERE Empresa = ? WITH LOCK");
+    EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, QStringLiteral("Cad_Empresa"), QStringLiteral("NF"), QStringLiteral("Empresa = ?")),
+              u"SELECT NF FROM Cad_Empresa WITH (UPDLOCK, HOLDLOCK) WHERE Empresa = ?");
 }

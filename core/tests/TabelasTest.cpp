@@ -91,6 +91,29 @@ TEST(TabelasAntigas, MissingColumnsAreAdded)
     d.close();
 }
 
+// A first start cut short after the tables were made (on the servers the
+// rows come in a transaction after them): the next start adds the counter
+// rows and the settings row. An emptied settings table after a finished
+// first start stays empty, for the start-up to report.
+TYPED_TEST(Tabelas, InterruptedFirstStartIsCompletedByTheNext)
+{
+    auto contar = [&](const char* tabela) {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
+        return st->next() ? st->value(0).toInt() : -1;
+    };
+    for (const char* t : {"ECF", "Numeracao", "NumeracaoPedido"})
+        db::sql::exec(this->d, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    core::CriarTabelas(this->d);
+    EXPECT_EQ(contar("ECF"), 1);
+    EXPECT_EQ(contar("Numeracao"), 1);
+    EXPECT_EQ(contar("NumeracaoPedido"), 1);
+
+    db::sql::exec(this->d, QStringLiteral("DELETE FROM ECF"));
+    core::CriarTabelas(this->d);
+    EXPECT_EQ(contar("ECF"), 0);
+    EXPECT_EQ(contar("Numeracao"), 1);
+}
+
 // An empty table (a new database) gets every municipality, at every start-up
 // while it stays empty; one that has rows is left as it is.
 TYPED_TEST(Tabelas, MunicipalitiesOnANewDatabase)

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +108,7 @@ bool Database::open(QString* error)
     if (!m_params.password.isEmpty()) d.setPassword(m_params.password);
     QString opts = m_params.options;
     if (m_params.backend == Backend::SQLite && opts.isEmpty())
-        opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+        opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWaitMs());
     if (m_params.backend == Backend::Firebird && !opts.contains(QLatin1String("LC_CTYPE"), Qt::CaseInsensitive))
         opts = opts.isEmpty() ? QStringLiteral("ISC_DPB_LC_CTYPE=UTF8") : opts + QStringLiteral(";ISC_DPB_LC_CTYPE=UTF8");
     d.setConnectOptions(opts);

@@ -206,15 +206,19 @@ QHash<QString, QHash<QString, QSqlQuery*>>& cache()
 {
     const QString native = e.nativeErrorCode();
     const QString dt = e.databaseText() + ' ' + e.driverText();
-    Error err(QStringLiteral("Erro no banco de dados: %1").arg(e.databaseText().isEmpty() ? e.driverText() : e.databaseText()),
-              text);
-    // SQLite busy/locked; Firebird lock conflict / deadlock / update conflict.
-    err.conflict = native == QLatin1String("5") || native == QLatin1String("6")
-        || native == QLatin1String("-913") || native == QLatin1String("-901")
+    // SQLite busy/locked; Firebird lock conflict or time-out, deadlock, update conflict.
+    const bool conflict = native == QLatin1String("5") || native == QLatin1String("6")
+        || native == QLatin1String("-913")
         || dt.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
+        || dt.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+        || dt.contains(QLatin1String("lock request time out"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive)
         || dt.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+    Error err(conflict ? busyMessage()
+                       : QStringLiteral("Erro no banco de dados: %1").arg(e.databaseText().isEmpty() ? e.driverText() : e.databaseText()),
+              conflict ? dt.trimmed() + QStringLiteral(" | ") + text : text);
+    err.conflict = conflict;
     throw err;
 }
 }

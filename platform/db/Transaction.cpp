@@ -1,8 +1,11 @@
 #include "platform/db/Transaction.h"
 
+#include "platform/db/FirebirdLockWait.h"
 #include "platform/db/Sql.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
 
@@ -15,17 +18,38 @@ struct Tx {
 };
 QHash<QString, Tx>& open() { static QHash<QString, Tx> h; return h; }
 
+int g_busyWaitMs = 15000;
+// The end of the wait of the action inTransaction is running, if any.
+thread_local QDeadlineTimer* t_deadline = nullptr;
+
+int remainingMs()
+{
+    if (!t_deadline) return g_busyWaitMs;
+    return int(qMax<qint64>(1, t_deadline->remainingTime()));
+}
+
 void begin(Database& db)
 {
+    const int waitMs = remainingMs();
     if (db.backend() == Backend::SQLite) {
-        // Takes the write lock now: two workstations never both read a
-        // counter and then both write it.
+        // The wait for another workstation's write lock is what is left of
+        // the action's wait. BEGIN IMMEDIATE takes the write lock now: two
+        // workstations never both read a counter and then both write it.
+        sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
         sql::execDirect(db, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         sql::dropCache(db.connectionName());
         QSqlDatabase c = db.connection();
-        if (!c.transaction())
-            throw Error(QStringLiteral("Não foi possível iniciar a transação."), c.lastError().text());
+        bool ok;
+        if (db.backend() == Backend::Firebird) {
+            firebird::LockWait wait((waitMs + 999) / 1000);
+            ok = c.transaction();
+        } else {
+            // SQL Server waits for a lock as long as the session says.
+            sql::execDirect(db, QStringLiteral("SET LOCK_TIMEOUT %1").arg(waitMs));
+            ok = c.transaction();
+        }
+        if (!ok) throw Error(QStringLiteral("Não foi possível iniciar a transação."), c.lastError().text());
     }
 }
 
@@ -39,11 +63,14 @@ void end(Database& db, bool commit)
     QSqlDatabase c = db.connection();
     const bool ok = commit ? c.commit() : c.rollback();
     if (!ok) {
-        Error e(commit ? QStringLiteral("Não foi possível gravar a transação.") : QStringLiteral("Não foi possível desfazer a transação."),
-                c.lastError().text());
         const QString t = c.lastError().text();
-        e.conflict = t.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+        const bool conflict = t.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
             || t.contains(QLatin1String("conflict"), Qt::CaseInsensitive);
+        Error e(conflict ? busyMessage()
+                         : commit ? QStringLiteral("Não foi possível gravar a transação.")
+                                  : QStringLiteral("Não foi possível desfazer a transação."),
+                t);
+        e.conflict = conflict;
         if (commit) c.rollback();
         throw e;
     }
@@ -114,9 +141,19 @@ void Transaction::rollback()
     end(m_db, false);
 }
 
-void inTransaction(Database& db, const std::function<void()>& action, int attempts)
+int busyWaitMs() { return g_busyWaitMs; }
+void setBusyWaitMs(int ms) { g_busyWaitMs = qMax(1, ms); }
+QString busyMessage() { return QStringLiteral("Registro em uso por outra estação. Tente novamente."); }
+
+void inTransaction(Database& db, const std::function<void()>& action)
 {
     if (Transaction::active(db)) return action();
+    QDeadlineTimer deadline(g_busyWaitMs);
+    struct Scope {
+        QDeadlineTimer* previous;
+        explicit Scope(QDeadlineTimer* d) : previous(t_deadline) { t_deadline = d; }
+        ~Scope() { t_deadline = previous; }
+    } scope(&deadline);
     for (int i = 1;; ++i) {
         try {
             Transaction t(db);
@@ -124,8 +161,18 @@ void inTransaction(Database& db, const std::function<void()>& action, int attemp
             t.commit();
             return;
         } catch (const Error& e) {
-            if (!e.conflict || i >= attempts) throw;
-            QThread::msleep(5 + 7 * i);
+            if (!e.conflict) throw;
+            // Lock waits already took their share; a deadlock or a conflict
+            // the engine reports at once is tried again after a short pause,
+            // spread so that two workstations do not meet again.
+            const qint64 pause = qMin<qint64>(2 + QRandomGenerator::global()->bounded(5 * qMin(i, 20)),
+                                              deadline.remainingTime());
+            if (deadline.hasExpired() || pause <= 0) {
+                Error busy(busyMessage(), e.detail());
+                busy.conflict = true;
+                throw busy;
+            }
+            QThread::msleep(quint64(pause));
         }
     }
 }

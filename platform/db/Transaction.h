@@ -11,6 +11,7 @@
 // dooms the outer one, whose commit then throws and rolls back.
 #include "platform/db/Database.h"
 
+#include <QString>
 #include <functional>
 
 namespace db {
@@ -35,8 +36,17 @@ private:
 };
 
 // Runs `action` in a transaction and commits it; when the database reports a
-// lock or update conflict, rolls back and runs it again (up to `attempts`).
+// lock or update conflict, rolls back and runs it again, as long as the wait
+// for other workstations stays within busyWaitMs() in all. Then it throws the
+// conflict (its message: busyMessage()), and nothing of `action` is written.
 // Inside an outer transaction it just runs `action`.
-void inTransaction(Database& db, const std::function<void()>& action, int attempts = 20);
+void inTransaction(Database& db, const std::function<void()>& action);
+
+// The longest a user action waits for rows another workstation holds (every
+// lock wait and retry of one action together): 15 s unless set.
+int busyWaitMs();
+void setBusyWaitMs(int ms);
+// What the user reads when that wait runs out.
+QString busyMessage();
 
 }

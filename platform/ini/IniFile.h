@@ -1,11 +1,17 @@
 #pragma once
 // Windows-style ini file: sections in brackets, "key=value" lines, section
-// and key names compared without regard to case, comments kept on write.
-// The file is read at every call and written back at once: there is no
-// cache, so a change made by another process or window is seen by the next
-// read. Files in Windows-1252 and in UTF-8 are accepted; a write keeps the
-// encoding the file already has (new files are written in UTF-8).
+// and key names compared without regard to case. The file is read at every
+// call and written back at once: there is no cache, so a change made by
+// another process or window is seen by the next read.
+//
+// The file is handled line by line, as a person edits it: each line is
+// decoded as UTF-8 when it is valid UTF-8, else as Windows-1252, and a write
+// changes only the line of its key (or adds one), so every other line,
+// comments wherever they stand included, goes back byte for byte, with its
+// own encoding and line end. A file that is not text, or larger than
+// MaxBytes, is not read (Problema() says why, naming the file).
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class IniFile {
@@ -15,6 +21,16 @@ public:
     const QString& path() const { return m_path; }
     bool exists() const;
 
+    // Why the file cannot be used (not text, too large, unreadable), naming
+    // it; empty when it can (a missing file can: readers get defaults).
+    QString Problema() const;
+    static constexpr qint64 MaxBytes = 1024 * 1024;
+
+    // The lines of any small text file read the same way (each line UTF-8 or
+    // Windows-1252, any mix of CR and LF ends); nullopt when the file is
+    // missing (*problema empty) or cannot be used (*problema says why).
+    static std::optional<QStringList> LinhasTexto(const QString& path, QString* problema = nullptr);
+
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     // Reads the text and converts it; nullopt when the stored text is not a
     // whole number (the caller decides what to tell the user).
@@ -22,9 +38,10 @@ public:
     // "Sim" (any case) is true; anything else is false; missing gives the default.
     bool ReadSimNao(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Writes one key; returns false (and leaves the file as it was) when the
-    // file cannot be written. The new file replaces the old one atomically.
-    bool WriteString(const QString& section, const QString& key, const QString& value);
+    // Writes one key; returns false (with the reason in *erro) and leaves the
+    // file exactly as it was when it cannot be written whole: every write is
+    // checked and the new file replaces the old one only once it is on disk.
+    bool WriteString(const QString& section, const QString& key, const QString& value, QString* erro = nullptr);
 
     // Values that mean "not configured" in this system's ini files.
     static bool NaoConfigurado(const QString& value);

@@ -479,7 +479,7 @@ protected:
     {
         Lancamento<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->sql(QStringLiteral("INSERT INTO Numeracao (Registro, Vendas) VALUES (1, '00001')"));   // 00001 exists
+        this->sql(QStringLiteral("UPDATE Numeracao SET Vendas = '00001'"));   // 00001 exists
     }
     bool gravar(db::Table& vendas, sales::ResultadoLancamento* r)
     {

@@ -569,7 +569,7 @@ TEST_F(Janela, RendersFilledDocument)
         perfil::Iniciar(perfilNumero);
         exec(QStringLiteral("DELETE FROM Vendas"));
         exec(QStringLiteral("DELETE FROM NFVenda"));
-        exec(QStringLiteral("DELETE FROM Numeracao"));
+        exec(QStringLiteral("UPDATE Numeracao SET Vendas = NULL"));
         exec(QStringLiteral("INSERT OR IGNORE INTO CFOP (Chave, CFOP, Natureza) VALUES ('01', '5.353', 'Prestação de serviço de transporte')"));
         auto w = abrir();
         w->resize(1013, 720);
