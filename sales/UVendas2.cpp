@@ -34,11 +34,11 @@ TFVendas2* FVendas2 = nullptr;
 QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
-using registrations::DBCheckBox;
-using registrations::DBComboBox;
-using registrations::DBEdit;
-using registrations::DBGrid;
-using registrations::DBLookupComboBox;
+using ui::DBCheckBox;
+using ui::DBComboBox;
+using ui::DBEdit;
+using ui::DBGrid;
+using ui::DBLookupComboBox;
 
 const QStringList Estados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
@@ -230,10 +230,10 @@ QWidget* TFVendas2::Controle(const QString& nome) const { return findChild<QWidg
 
 void TFVendas2::montarTela()
 {
-    m_dsVendas = std::make_unique<registrations::FonteDados>(&TVendas, false);
-    m_dsEstoque = std::make_unique<registrations::FonteDados>(&TEstoque, false);
-    registrations::FonteDados* dv = m_dsVendas.get();
-    registrations::FonteDados* de = m_dsEstoque.get();
+    m_dsVendas = std::make_unique<ui::FonteDados>(&TVendas, false);
+    m_dsEstoque = std::make_unique<ui::FonteDados>(&TEstoque, false);
+    ui::FonteDados* dv = m_dsVendas.get();
+    ui::FonteDados* de = m_dsEstoque.get();
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
@@ -329,7 +329,7 @@ void TFVendas2::montarTela()
         g->addWidget(l, lin, col, 1, span);
         return l;
     };
-    auto edit = [&](registrations::FonteDados* f, const QString& campo, int lin, int col, int span = 1) {
+    auto edit = [&](ui::FonteDados* f, const QString& campo, int lin, int col, int span = 1) {
         auto* e = new DBEdit(f, campo, cab);
         e->setObjectName(QStringLiteral("DBE") + campo);
         e->installEventFilter(this);
@@ -556,7 +556,7 @@ void TFVendas2::montarTela()
     auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
     auto* lc = new QVBoxLayout(gbCAR);
     lc->setContentsMargins(2, 2, 2, 2);
-    auto* fonteCAR = new registrations::FonteDados(&TCAReceber, false, this);
+    auto* fonteCAR = new ui::FonteDados(&TCAReceber, false, this);
     m_dbgCAR = new DBGrid(fonteCAR,
                           {{QStringLiteral("Tipo"), QStringLiteral("Tp"), 30}, {QStringLiteral("Dias"), QStringLiteral("dd"), 35},
                            {QStringLiteral("PP"), QStringLiteral("PP"), 30},

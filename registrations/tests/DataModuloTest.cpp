@@ -10,7 +10,7 @@
 #include "platform/db/Query.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
-#include "registrations/ControlesDados.h"
+#include "platform/ui/ControlesDados.h"
 #include "registrations/UCadastros.h"
 
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <memory>
 
 using namespace registrations;
+using ui::DBGrid;
+using ui::DBNavigator;
 
 namespace {
 

@@ -26,6 +26,8 @@
 #include <memory>
 
 using namespace registrations;
+using ui::DBEdit;
+using ui::DBNavigator;
 
 namespace {
 
