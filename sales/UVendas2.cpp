@@ -13,7 +13,7 @@
 #include "sales/CalculoFrete.h"
 #include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
-#include "sales/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 #include "sales/Partes.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UCFOP.h"
@@ -529,8 +529,8 @@ void TFVendas2::montarTela()
     auto* gbNotas = new QGroupBox(QStringLiteral("Notas fiscais"), this);
     auto* ln = new QVBoxLayout(gbNotas);
     ln->setContentsMargins(2, 2, 2, 2);
-    using C = sales::ModeloEdicao::Coluna;
-    m_dbgNotas = new sales::GradeEdicao(
+    using C = ui::ColunaEdicao;
+    m_dbgNotas = new ui::GradeEdicao(
         TNFVenda,
         {C{QStringLiteral("NF"), QStringLiteral("Chave NFe")}, C{QStringLiteral("Peso"), QStringLiteral("Peso")},
          C{QStringLiteral("Valor"), QStringLiteral("Valor")}, C{QStringLiteral("UFEmitente"), QStringLiteral("UF")},
@@ -542,7 +542,7 @@ void TFVendas2::montarTela()
     m_dbgNotas->setObjectName(QStringLiteral("DBGNotas"));
     m_dbgNotas->setColumnWidth(0, 310);
     m_dbgNotas->Modelo()->PodeEditar = [this] { return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty(); };
-    m_dbgNotas->AoFimDaLinha = [this](int linha) {
+    m_dbgNotas->FimDaLinha = [this](int linha) {
         if (TNFVenda.IsEmpty() || linha >= m_dbgNotas->Modelo()->linhasGravadas()
             || TNFVenda.FieldByName(QStringLiteral("NF")).AsString().isEmpty()) {
             m_eEmissao->setFocus();

@@ -17,7 +17,7 @@
 class QCloseEvent;
 class QGroupBox;
 
-namespace sales { class GradeEdicao; }
+namespace ui { class GradeEdicao; }
 
 class TFVendas2 : public QWidget {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     QToolButton* SBLocalizar() const { return m_sbLocalizar; }
     QLineEdit* ELocCliente() const { return m_eLocCliente; }
     QLabel* ETotal() const { return m_eTotal; }
-    sales::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
+    ui::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
     ui::DBEdit* EDocumento() const { return m_eDocumento; }
     ui::DBEdit* EEmissao() const { return m_eEmissao; }
     ui::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
@@ -109,7 +109,7 @@ private:
     QToolButton* m_sbLocalizar = nullptr;
     QLineEdit* m_eLocCliente = nullptr;
     QLabel* m_eTotal = nullptr;
-    sales::GradeEdicao* m_dbgNotas = nullptr;
+    ui::GradeEdicao* m_dbgNotas = nullptr;
     ui::DBEdit* m_eDocumento = nullptr;
     ui::DBEdit* m_eEmissao = nullptr;
     ui::DBCheckBox* m_dbcbImpresso = nullptr;

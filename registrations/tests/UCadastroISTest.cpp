@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-using registrations::AcaoNavegador;
+using ui::AcaoNavegador;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "registrations/UPlacas.h"
 
 
-using registrations::AcaoNavegador;
+using ui::AcaoNavegador;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Apoio.h"
 
 #include "platform/testsupport/RespostasRoteirizadas.h"
-#include "sales/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 #include "sales/UCFOP.h"
 
 #include <QLineEdit>
