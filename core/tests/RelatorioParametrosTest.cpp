@@ -1,7 +1,7 @@
 // The report-run frame: the company row of the header, the period and the
 // restrictions in the title band, and the parameter window's run (the right,
 // "Todos", the profile switch that keeps it open, an error that keeps it).
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Perfil.h"
 #include "core/RelatorioParametros.h"
@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 using namespace bancoteste;
+using namespace coreteste;
 
 namespace {
 

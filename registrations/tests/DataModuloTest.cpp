@@ -1,5 +1,5 @@
 // The rules hung on the shared data module, and the window over it.
-#include "Apoio.h"
+#include "BancoCadastros.h"
 
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
@@ -25,11 +25,11 @@ using ui::DBNavigator;
 
 namespace {
 
-class ComDataModule : public apoio::Banco {
+class ComDataModule : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
+        BancoCadastros::SetUp();
         config::DefinirPastaTrabalho(pasta.path());
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
         perfil::Iniciar(0);
@@ -55,7 +55,7 @@ protected:
         dm.reset();
         direitos::DefinirFonte({});
         config::DefinirPastaTrabalho({});
-        apoio::Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     std::unique_ptr<TDataModule1> dm;
 };

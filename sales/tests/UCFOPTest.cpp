@@ -1,6 +1,6 @@
 // The CFOP register: keys, the dialog's grid and search, and the dialog
 // opened without the freight document window.
-#include "Apoio.h"
+#include "BancoVendas.h"
 
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -8,7 +8,7 @@
 
 #include <QLineEdit>
 
-class CFOP : public apoio::Banco {};
+class CFOP : public BancoVendas {};
 
 TEST_F(CFOP, KeysAreTheNextTwoDigitNumber)
 {

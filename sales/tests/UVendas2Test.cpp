@@ -1,5 +1,5 @@
 // The freight document window driven through its handlers, headless.
-#include "Apoio.h"
+#include "BancoVendas.h"
 
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
@@ -19,11 +19,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-class Janela : public apoio::Banco {
+class Janela : public BancoVendas {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
+        BancoVendas::SetUp();
         exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, Mensagem) VALUES ('Transportes', 'Frete pago')"));
         exec(QStringLiteral("INSERT INTO Cad_ICMS (UF, Aliquota1) VALUES ('MG', 7)"));
         exec(QStringLiteral("INSERT INTO Cad_ICMS (UF, Aliquota1) VALUES ('SP', 18)"));
