@@ -33,6 +33,14 @@ report::DadosEmpresa DadosEmpresaRelatorio(db::Database& banco)
     return e;
 }
 
+void MostrarPrevia(report::Report& r, QWidget* pai)
+{
+    // The preview is for the user to read: the arrow, not the hourglass.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    r.preview(pai);
+    QGuiApplication::restoreOverrideCursor();
+}
+
 void TituloPeriodo(report::Report& r, const QDate& inicio, const QDate& fim, const QList<Restricao>& restricoes)
 {
     const double w = r.contentWidth();
@@ -87,12 +95,7 @@ JanelaRelatorio::JanelaRelatorio(QWidget* parent) : ui::JanelaParametros(parent)
     layout->addLayout(Campos);
     layout->addWidget(BitBtn1, 0, Qt::AlignRight);
     connect(BitBtn1, &QPushButton::clicked, this, &JanelaRelatorio::Executar);
-    mostrar = [this](report::Report& r) {
-        // The preview is for the user to read: the arrow, not the hourglass.
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        r.preview(this);
-        QGuiApplication::restoreOverrideCursor();
-    };
+    mostrar = [this](report::Report& r) { MostrarPrevia(r, this); };
 }
 
 QDate JanelaRelatorio::Inicio() const { return DTPInicio->date(); }

@@ -26,6 +26,10 @@ namespace core {
 // (empty texts when the table has no row).
 report::DadosEmpresa DadosEmpresaRelatorio(db::Database& banco);
 
+// The modal preview of a prepared layout over `pai`, with the arrow cursor
+// while the user reads it (the run around it shows the hourglass).
+void MostrarPrevia(report::Report& r, QWidget* pai);
+
 // A restriction the user chose, as the title band prints it ("Cliente:" and
 // the client's name).
 struct Restricao {

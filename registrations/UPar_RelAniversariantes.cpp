@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,12 +97,7 @@ aniversariantes::Destino TFPar_RelAniversariantes::DestinoPadrao()
     d.porta = ImpressoraDOS;
     d.ini = std::make_shared<const IniFile>(config::ArquivoIni());
     d.empresa = core::DadosEmpresaRelatorio(bd::Bancos().Database4);
-    d.mostrar = [this](report::Report& r) {
-        // The preview is for the user to read: the arrow, not the hourglass.
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        r.preview(this);
-        QGuiApplication::restoreOverrideCursor();
-    };
+    d.mostrar = [this](report::Report& r) { core::MostrarPrevia(r, this); };
     return d;
 }
 
