@@ -1,8 +1,11 @@
 // The dataset layer against plain QSqlQuery (the floor) on a table of
 // 1,000,000 rows: open and read the first screen, locate by an indexed key,
-// post 10,000 rows in one transaction. Runs on a SQLite file and, when
+// post 10,000 rows in one transaction; and the positioned locate of a query
+// over 500,000 receivable titles (read in keyset windows) against one plain
+// statement and against reading forward to the row. Runs on a SQLite file and, when
 // PRADOMERIS_FB_* are set, on a Firebird database made for the run (dropped
 // at the end). Prints each ratio layer/floor.
+#include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -45,6 +48,37 @@ const db::TableDef& postTable()
     return t;
 }
 
+constexpr int kTitulos = 500000;
+
+const db::TableDef& titulosTable()
+{
+    static const db::TableDef& t = db::Schema::add(db::TableDef("BenchTitulos")
+                                                       .integer("Chave2").notNull()
+                                                       .text("Cliente", 5)
+                                                       .text("Documento", 15)
+                                                       .date("Vencimento")
+                                                       .date("Recebimento")
+                                                       .money("Valor")
+                                                       .primaryKey({"Chave2"})
+                                                       // The whole order of the window: Firebird walks it
+                                                       // instead of sorting every title after the one sought.
+                                                       .index({"Vencimento", "Chave2"}));
+    return t;
+}
+
+const db::TableDef& clientesTable()
+{
+    static const db::TableDef& t = db::Schema::add(db::TableDef("BenchClientes")
+                                                       .text("Cliente", 5).notNull()
+                                                       .text("Nome", 40)
+                                                       .primaryKey({"Cliente"}));
+    return t;
+}
+
+// The receivables window's kind of query: open titles with their client.
+const char* kTitulosSql = "SELECT t.Chave2, t.Vencimento, t.Documento, t.Valor, c.Nome FROM BenchTitulos t "
+                          "LEFT JOIN BenchClientes c ON c.Cliente = t.Cliente WHERE t.Recebimento IS NULL";
+
 QString code(int i) { return QStringLiteral("%1").arg(i, 10, 10, QChar('0')); }
 
 void execOrDie(db::Database& d, const QString& sql)
@@ -73,8 +107,43 @@ struct Backend {
 std::vector<Backend> g_backends;
 QTemporaryDir* g_dir = nullptr;
 
+void fillTitulos(Backend& b)
+{
+    db::ensure(*b.db, {&titulosTable(), &clientesTable()});
+    if (b.db->backend() == db::Backend::Firebird) {
+        execOrDie(*b.db, QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 1000) DO BEGIN "
+            "INSERT INTO BenchClientes (Cliente, Nome) VALUES (LPAD(:i, 5, '0'), 'Cliente ' || :i); i = i + 1; END END"));
+        execOrDie(*b.db, QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+            "INSERT INTO BenchTitulos (Chave2, Cliente, Documento, Vencimento, Valor) VALUES (:i, LPAD(MOD(:i, 1000), 5, '0'), "
+            "'NF ' || :i, DATEADD(MOD(:i * 7919, 730) DAY TO DATE '2024-01-01'), MOD(:i, 5000) / 10.0); i = i + 1; END END")
+                             .arg(kTitulos));
+        return;
+    }
+    QSqlQuery q(b.db->connection());
+    q.exec("BEGIN IMMEDIATE");
+    q.prepare("INSERT INTO BenchClientes (Cliente, Nome) VALUES (?, ?)");
+    for (int i = 0; i < 1000; ++i) {
+        q.bindValue(0, QStringLiteral("%1").arg(i, 5, 10, QChar('0')));
+        q.bindValue(1, QStringLiteral("Cliente %1").arg(i));
+        q.exec();
+    }
+    q.prepare("INSERT INTO BenchTitulos (Chave2, Cliente, Documento, Vencimento, Valor) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 1; i <= kTitulos; ++i) {
+        q.bindValue(0, i);
+        q.bindValue(1, QStringLiteral("%1").arg(i % 1000, 5, 10, QChar('0')));
+        q.bindValue(2, QStringLiteral("NF %1").arg(i));
+        q.bindValue(3, QDate(2024, 1, 1).addDays((qint64(i) * 7919) % 730).toString(Qt::ISODate));
+        q.bindValue(4, (i % 5000) / 10.0);
+        q.exec();
+    }
+    QSqlQuery(b.db->connection()).exec("COMMIT");
+}
+
 void fill(Backend& b)
 {
+    fillTitulos(b);
     db::ensure(*b.db, {&benchTable(), &postTable()});
     if (b.db->backend() == db::Backend::Firebird) {
         // Generated on the server: a million round trips would only time the network.
@@ -223,6 +292,65 @@ void Locate_Layer(benchmark::State& st, db::Database* d)
     }
 }
 
+// ---- positioned locate in a query over 500,000 titles, then its screen of 50 rows
+
+// The floor: one statement for the row sought and one for the screen after it.
+void LocateTitulo_Floor(benchmark::State& st, db::Database* d)
+{
+    std::mt19937 rng(2);
+    const QString nulls = d->backend() == db::Backend::Firebird ? QStringLiteral(" NULLS FIRST") : QString();
+    const QString first = d->backend() == db::Backend::Firebird ? QStringLiteral("FIRST 50 ") : QString();
+    const QString limit = d->backend() == db::Backend::Firebird ? QString() : QStringLiteral(" LIMIT 50");
+    for (auto _ : st) {
+        const int key = 1 + int(rng() % kTitulos);
+        QSqlQuery q(d->connection());
+        q.setForwardOnly(true);
+        q.prepare(QString::fromLatin1(kTitulosSql) + " AND t.Chave2 = ?");
+        q.bindValue(0, key);
+        q.exec();
+        if (!q.next()) st.SkipWithError("not found");
+        const QVariant venc = q.value(1);
+        QSqlQuery s(d->connection());
+        s.setForwardOnly(true);
+        s.prepare(QStringLiteral("SELECT %1t.Chave2, t.Vencimento, t.Documento, t.Valor, c.Nome FROM BenchTitulos t "
+                                 "LEFT JOIN BenchClientes c ON c.Cliente = t.Cliente WHERE t.Recebimento IS NULL "
+                                 "AND t.Vencimento >= ? AND (t.Vencimento > ? OR t.Chave2 > ?) ORDER BY t.Vencimento%2, t.Chave2%3")
+                      .arg(first, nulls, limit));
+        s.bindValue(0, venc);
+        s.bindValue(1, venc);
+        s.bindValue(2, key);
+        s.exec();
+        while (s.next()) benchmark::DoNotOptimize(s.value(4).toString());
+    }
+}
+
+void LocateTitulo_Layer(benchmark::State& st, db::Database* d)
+{
+    std::mt19937 rng(2);
+    db::Query q(*d, QString::fromLatin1(kTitulosSql));
+    q.SetKeysetOrder("Vencimento;Chave2");
+    q.Open();
+    for (auto _ : st) {
+        if (!q.Locate("Chave2", 1 + int(rng() % kTitulos))) st.SkipWithError("not found");
+        for (int n = 0; n < 49 && !q.Eof(); ++n) {
+            benchmark::DoNotOptimize(q.FieldByName("Nome").AsString());
+            q.Next();
+        }
+    }
+}
+
+// What the locate did before: read forward through the rows before it.
+void LocateTitulo_Forward(benchmark::State& st, db::Database* d)
+{
+    std::mt19937 rng(2);
+    for (auto _ : st) {
+        db::Query q(*d, QString::fromLatin1(kTitulosSql) + " ORDER BY t.Vencimento, t.Chave2");
+        q.Open();
+        if (!q.Locate("Chave2", 1 + int(rng() % kTitulos))) st.SkipWithError("not found");
+        benchmark::DoNotOptimize(q.FieldByName("Nome").AsString());
+    }
+}
+
 // ---- post 10,000 rows in one transaction
 
 void clearPosts(db::Database* d) { QSqlQuery(d->connection()).exec("DELETE FROM BenchPost"); }
@@ -305,18 +433,21 @@ int main(int argc, char** argv)
     const std::vector<std::pair<const char*, Fn>> cases = {
         {"First50_Floor", First50_Floor}, {"First50_Layer", First50_Layer}, {"Locate_Floor", Locate_Floor},
         {"Locate_FloorFresh", Locate_FloorFresh}, {"Locate_Layer", Locate_Layer},   {"Post10k_Floor", Post10k_Floor}, {"Post10k_Layer", Post10k_Layer},
+        {"LocateTitulo_Floor", LocateTitulo_Floor}, {"LocateTitulo_Layer", LocateTitulo_Layer},
+        {"LocateTitulo_Forward", LocateTitulo_Forward},
     };
     for (Backend& b : g_backends)
         for (auto& [name, fn] : cases) {
             auto* r = benchmark::RegisterBenchmark((b.name.toStdString() + "/" + name).c_str(), fn, b.db);
             if (QByteArray(name).startsWith("Post")) r->Unit(benchmark::kMillisecond)->MinTime(2);
+            else if (QByteArray(name).endsWith("_Forward")) r->Unit(benchmark::kMillisecond)->Iterations(3);
             else r->Unit(benchmark::kMicrosecond);
         }
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\nLayer / plain QSqlQuery (target < 1.5):\n");
     for (Backend& b : g_backends)
-        for (const char* op : {"First50", "Locate", "Post10k"}) {
+        for (const char* op : {"First50", "Locate", "Post10k", "LocateTitulo"}) {
             const std::string p = b.name.toStdString() + "/" + op;
             if (rep.perIteration.count(p + "_Floor") && rep.perIteration.count(p + "_Layer"))
                 std::printf("  %-9s %-8s %.2f\n", qPrintable(b.name), op,

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 
 namespace bd {
 
@@ -87,8 +88,29 @@ BancosNomeados& Bancos()
     return *b;
 }
 
+namespace {
+// One set of logical names per settings file; tests move the working folder.
+std::map<QString, std::unique_ptr<db::NamedConnections>>& conexoesPorArquivo()
+{
+    static auto* m = new std::map<QString, std::unique_ptr<db::NamedConnections>>;
+    return *m;
+}
+}
+
+db::NamedConnections& Conexoes()
+{
+    const QString arquivo = QDir(config::PastaTrabalho()).absoluteFilePath(ArquivoConexoes);
+    auto& m = conexoesPorArquivo();
+    auto it = m.find(arquivo);
+    if (it == m.end()) it = m.emplace(arquivo, std::make_unique<db::NamedConnections>(Bancos().Database1, arquivo)).first;
+    return *it->second;
+}
+
+db::Database& BancoNomeado(const QString& nome) { return Conexoes().database(nome); }
+
 void FecharBancos(BancosNomeados& b)
 {
+    for (auto& [arquivo, c] : conexoesPorArquivo()) c->closeAll();
     b.Database4.close();
     if (b.Database3) b.Database3->close();
     if (b.Database2) b.Database2->close();

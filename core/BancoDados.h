@@ -5,6 +5,7 @@
 // the step after a post. Nothing else in the program knows the back-end.
 #include "core/Configuracao.h"
 #include "platform/db/Database.h"
+#include "platform/db/NamedConnections.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,6 +54,19 @@ BancosNomeados& Bancos();
 void FecharBancos(BancosNomeados& bancos);
 // The connection of Database1, which nearly every dataset uses.
 QSqlDatabase Conexao();
+
+// Databases that windows reach by a logical name. Each is configured in the
+// settings file "Conexoes.ini" of the working folder (see
+// db::NamedConnections); a name it does not list is Database1.
+inline const QString ConexaoTabelaPrecos = QStringLiteral("DNTabelaPrecos");   // the price-table window
+inline const QString ConexaoEmpresa2 = QStringLiteral("Empresa2");             // the second company row, Cad_Empresa2
+inline const QString ConexaoFilial = QStringLiteral("Filial");                 // branch transfers
+inline const QString ConexaoSorquil = QStringLiteral("Sorquil");               // company row of the entry invoices
+inline const QString ArquivoConexoes = QStringLiteral("Conexoes.ini");
+// The logical names of the working folder's settings, over Database1.
+db::NamedConnections& Conexoes();
+// The database for a logical name, connected; throws db::Error with the message.
+db::Database& BancoNomeado(const QString& nome);
 
 // Connection step: configures and connects Database1, then Database2 and
 // Database3 when configured, then Database4. Returns an empty text on

@@ -1,6 +1,7 @@
 #include "core/ImpressaoTexto.h"
 
 #include "core/Configuracao.h"
+#include "platform/base/Cp1252.h"
 #include "platform/textprint/PortaImpressora.h"
 #include "platform/ui/Mensagens.h"
 
@@ -12,8 +13,8 @@ struct ImpressaoInterrompida {};
 
 }
 
-ImpressaoTexto::ImpressaoTexto(textprint::PortaImpressora& porta, TabelaAcentos tabela)
-    : m_porta(porta), m_tabela(tabela)
+ImpressaoTexto::ImpressaoTexto(textprint::PortaImpressora& porta, TabelaAcentos tabela, CodificacaoTexto codificacao)
+    : m_porta(porta), m_tabela(tabela), m_codificacao(codificacao)
 {
 }
 
@@ -37,35 +38,49 @@ QByteArray ImpressaoTexto::ParaImpressora(const QString& texto, TabelaAcentos ta
     return r;
 }
 
+QByteArray ImpressaoTexto::ParaWindows1252(const QString& texto)
+{
+    QString limpo = texto;
+    for (QChar& c : limpo) {
+        const char16_t u = c.unicode();
+        if (u < 32 || (u >= 127 && u <= 0x9F)) c = QLatin1Char(' ');
+    }
+    return cp1252::encode(limpo, '?');
+}
+
+QByteArray ImpressaoTexto::texto(const QString& t) const
+{
+    return m_codificacao == CodificacaoTexto::Windows1252 ? ParaWindows1252(t) : ParaImpressora(t, m_tabela);
+}
+
 void ImpressaoTexto::escrever(const QByteArray& bytes)
 {
     if (!m_porta.Escrever(bytes)) throw ImpressaoInterrompida{};
 }
 
-void ImpressaoTexto::Linha(const QString& texto) { escrever(ParaImpressora(texto, m_tabela) + textprint::codigo::FimLinha); }
-void ImpressaoTexto::Parte(const QString& texto) { escrever(ParaImpressora(texto, m_tabela)); }
+void ImpressaoTexto::Linha(const QString& t) { escrever(texto(t) + textprint::codigo::FimLinha); }
+void ImpressaoTexto::Parte(const QString& t) { escrever(texto(t)); }
 void ImpressaoTexto::FimLinha() { escrever(textprint::codigo::FimLinha); }
 
-void ImpressaoTexto::Negrito(const QString& texto)
+void ImpressaoTexto::Negrito(const QString& t)
 {
-    escrever(textprint::codigo::NegritoLiga + ParaImpressora(texto, m_tabela) + textprint::codigo::NegritoDesliga);
+    escrever(textprint::codigo::NegritoLiga + texto(t) + textprint::codigo::NegritoDesliga);
 }
 
-void ImpressaoTexto::CondensadoLiga() { escrever(textprint::codigo::CondensadoLiga + textprint::codigo::FimLinha); }
-void ImpressaoTexto::CondensadoDesliga() { escrever(textprint::codigo::CondensadoDesliga + textprint::codigo::FimLinha); }
+void ImpressaoTexto::CondensadoLiga() { escrever(textprint::codigo::CondensadoLiga); }
+void ImpressaoTexto::CondensadoDesliga() { escrever(textprint::codigo::CondensadoDesliga); }
 void ImpressaoTexto::Rascunho() { escrever(textprint::codigo::Rascunho); }
 void ImpressaoTexto::LinhaEmBranco() { escrever(textprint::codigo::RetornoCarro + textprint::codigo::FimLinha); }
-void ImpressaoTexto::SaltoPagina() { escrever(textprint::codigo::SaltoPagina + textprint::codigo::FimLinha); }
+void ImpressaoTexto::SaltoPagina() { escrever(textprint::codigo::SaltoPagina); }
 
-void ImpressaoTexto::PassoFino(unsigned char n)
-{
-    escrever(textprint::codigo::Espacamento216(n) + textprint::codigo::FimLinha + textprint::codigo::EspacamentoNormal);
-}
+void ImpressaoTexto::PassoFino(unsigned char n) { escrever(textprint::codigo::Espacamento216(n) + textprint::codigo::FimLinha); }
 
 void ImpressaoTexto::Codigo(const QByteArray& bytes) { escrever(bytes); }
 
-bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabela,
-                   const std::function<void(ImpressaoTexto&)>& layout)
+namespace {
+
+bool imprimir(const QString& porta, const IniFile* ini, TabelaAcentos tabela, CodificacaoTexto codificacao,
+              const std::function<void(ImpressaoTexto&)>& layout)
 {
     textprint::PortaImpressora p;
     if (!p.Abrir(porta, ini)) {
@@ -73,7 +88,7 @@ bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabel
         return false;
     }
     try {
-        ImpressaoTexto impressao(p, tabela);
+        ImpressaoTexto impressao(p, tabela, codificacao);
         layout(impressao);
     } catch (const ImpressaoInterrompida&) {
         ui::ErroPadrao(p.erro());
@@ -86,8 +101,27 @@ bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabel
     return true;
 }
 
+}
+
+bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabela,
+                   const std::function<void(ImpressaoTexto&)>& layout)
+{
+    return imprimir(porta, ini, tabela, CodificacaoTexto::Ascii, layout);
+}
+
 bool ImprimirTexto(const QString& porta, TabelaAcentos tabela, const std::function<void(ImpressaoTexto&)>& layout)
 {
     const IniFile ini = config::ArquivoIni();
-    return ImprimirTexto(porta, &ini, tabela, layout);
+    return imprimir(porta, &ini, tabela, CodificacaoTexto::Ascii, layout);
+}
+
+bool ImprimirTextoWindows1252(const QString& porta, const IniFile* ini, const std::function<void(ImpressaoTexto&)>& layout)
+{
+    return imprimir(porta, ini, TabelaAcentos::Pares16, CodificacaoTexto::Windows1252, layout);
+}
+
+bool ImprimirTextoWindows1252(const QString& porta, const std::function<void(ImpressaoTexto&)>& layout)
+{
+    const IniFile ini = config::ArquivoIni();
+    return imprimir(porta, &ini, TabelaAcentos::Pares16, CodificacaoTexto::Windows1252, layout);
 }

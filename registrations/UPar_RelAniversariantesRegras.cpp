@@ -224,6 +224,7 @@ void EscreverEtiquetas(ImpressaoTexto& saida, int formato, const std::vector<Eti
     if (formato != 2 && formato != 3) return;
 
     saida.CondensadoLiga();
+    saida.FimLinha();
     brancos(4);
     if (formato == 3) {
         for (const Etiqueta& e : clientes) {
@@ -254,6 +255,7 @@ void EscreverEtiquetas(ImpressaoTexto& saida, int formato, const std::vector<Eti
         }
     }
     saida.CondensadoDesliga();
+    saida.FimLinha();
 }
 
 bool Executar(db::Database& banco, const Parametros& p, const Destino& destino)

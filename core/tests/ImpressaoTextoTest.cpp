@@ -4,6 +4,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/textprint/PortaImpressora.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@ QByteArray ler(const QString& caminho)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Every code the printout needs, each call with only its own bytes.
 void recibo(ImpressaoTexto& p)
 {
     p.CondensadoLiga();
+    p.FimLinha();
     p.Linha(u"PRADOMERIS TRANSPORTES"_qs);
     p.Linha(u"Cliente: José da Conceição"_qs);
     p.Parte(u"Valor: "_qs);
@@ -31,8 +34,11 @@ void recibo(ImpressaoTexto& p)
     p.Linha(u"Endereço\r\nlinha 2"_qs);
     p.LinhaEmBranco();
     p.PassoFino(13);
+    p.Codigo(textprint::codigo::EspacamentoNormal);
     p.CondensadoDesliga();
+    p.FimLinha();
     p.SaltoPagina();
+    p.FimLinha();
 }
 
 int descritoresAbertos() { return QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); }
@@ -52,6 +58,39 @@ TEST(ImpressaoTexto, PrintoutToAFilePathHasTheExactBytesAndReplacesTheFile)
     ASSERT_TRUE(ImprimirTexto(arquivo, nullptr, TabelaAcentos::Pares16, recibo));
     EXPECT_EQ(ler(arquivo), ler(QStringLiteral(TEST_DATA_DIR "/recibo.prn")));
     EXPECT_TRUE(respostas.textos().isEmpty());
+}
+
+TEST(ImpressaoTexto, Windows1252PrintoutKeepsTheAccentsAsSingleBytes)
+{
+    RespostasRoteirizadas respostas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(u"recibo.txt"_qs);
+    ASSERT_TRUE(ImprimirTextoWindows1252(arquivo, nullptr, recibo));
+    EXPECT_EQ(ler(arquivo), ler(QStringLiteral(TEST_DATA_DIR "/recibo-1252.prn")));
+    EXPECT_TRUE(respostas.textos().isEmpty());
+}
+
+TEST(ImpressaoTexto, EachCodeWritesOnlyItsOwnBytes)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(u"codigos.prn"_qs);
+    {
+        textprint::PortaImpressora porta;
+        ASSERT_TRUE(porta.Abrir(arquivo, nullptr));
+        ImpressaoTexto p(porta, TabelaAcentos::Pares16);
+        // The short step of a freight form: ESC "3", CR, CR LF, then text at
+        // normal spacing on the same line as ESC "2".
+        p.CondensadoLiga();
+        p.PassoFino(13);
+        p.Codigo(textprint::codigo::EspacamentoNormal);
+        p.Parte(u"X"_qs);
+        p.Rascunho();
+        p.CondensadoDesliga();
+        p.SaltoPagina();
+        p.LinhaEmBranco();
+        ASSERT_TRUE(porta.Fechar());
+    }
+    EXPECT_EQ(ler(arquivo), QByteArray("\x1b\x0f" "\x1b" "3\r\r\n" "\x1b" "2" "X" "\x1bx0" "\x12" "\f" "\r\r\n"));
 }
 
 TEST(ImpressaoTexto, PortMapInTheIniSendsLpt1ToItsTarget)
@@ -108,6 +147,18 @@ TEST(ImpressaoTexto, FailedWriteStopsThePrintoutReleasesThePortAndShowsTheError)
     EXPECT_EQ(descritoresAbertos(), antes);
     ASSERT_EQ(respostas.textos().size(), 1);
     EXPECT_TRUE(respostas.ultimo().contains(u"ao escrever em a impressora \"Lpt2\" (/dev/full)"_qs)) << respostas.ultimo().toStdString();
+}
+
+TEST(ImpressaoTexto, Windows1252TextHasOneByteACharacterAndNoControls)
+{
+    struct Caso { const char* texto; QByteArray bytes; } casos[] = {
+        {"Ação ÂNCORA", "A\xe7\xe3o \xc2NCORA"},
+        {"Nº 10 – € ª", "N\xba 10 \x96 \x80 \xaa"},
+        {"a\tb\x1b" "c\r\nd", "a b c  d"},
+        {"\u0085 \u2603 \u4e2d", "  ? ?"},   // a C1 control, a snowman, a CJK letter
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ImpressaoTexto::ParaWindows1252(QString::fromUtf8(c.texto)), c.bytes) << c.texto;
 }
 
 TEST(ImpressaoTexto, OnlyAsciiReachesThePrinter)

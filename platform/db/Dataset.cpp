@@ -248,6 +248,11 @@ void Dataset::Open()
 void Dataset::Close()
 {
     if (!Active()) return;
+    try {
+        if (BeforeClose) BeforeClose(*this);
+    } catch (const Abort&) {
+        return;
+    }
     m_state = State::Inactive;
     m_buf.clear();
     m_cur = -1;
@@ -255,6 +260,7 @@ void Dataset::Close()
     sourceClosed();
     changed();
     for (Dataset* d : m_details) d->masterChanged();
+    if (AfterClose) AfterClose(*this);
 }
 
 void Dataset::load(std::vector<Row> rows, int cur, bool atStart, bool atEnd)
@@ -533,6 +539,13 @@ void Dataset::Insert()
     }
     m_modified = false;   // defaults are not typing: leaving the row untouched drops it
     completeRow(m_edit);
+    try {
+        if (AfterInsert) AfterInsert(*this);
+    } catch (const Abort&) {
+        Cancel();
+        return;
+    }
+    if (AfterScroll) AfterScroll(*this);
 }
 
 void Dataset::Edit()
@@ -554,6 +567,11 @@ void Dataset::Edit()
     m_edit = *fresh;
     m_state = State::Edit;
     m_modified = false;
+    try {
+        if (AfterEdit) AfterEdit(*this);
+    } catch (const Abort&) {
+        Cancel();
+    }
 }
 
 void Dataset::setFieldValue(Field& f, const QVariant& value)

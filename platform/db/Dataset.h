@@ -181,6 +181,13 @@ public:
     // ---- events
     Event BeforeOpen, AfterOpen, BeforeInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
         AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnCalcFields;
+    // As the platform runs them: Insert/Append runs BeforeInsert, OnNewRecord,
+    // AfterInsert, then AfterScroll; fields set in AfterInsert count as typed
+    // (the row is posted when left), unlike those of OnNewRecord. Edit runs
+    // BeforeEdit, then AfterEdit with the row in edit. An Abort thrown in
+    // AfterInsert or AfterEdit breaks the insert or edit off (cancelled, no
+    // message); one thrown in BeforeClose keeps the dataset open.
+    Event AfterInsert, AfterEdit, BeforeClose, AfterClose;
 
     // Called after any change of the rows shown (open, close, post, delete,
     // refresh); grids use it. Returns an id for RemoveListener.

@@ -58,12 +58,11 @@ QStringList Query::ParamNames() const
 
 void Query::SetFieldType(const QString& column, FieldType t) { m_types.insert(column.toUpper(), t); }
 
-void Query::execute()
+QString Query::boundText(QVariantList& vals) const
 {
     if (!m_db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(m_db.name()));
     // ":Name" becomes "?" and its value is bound in order (also when a name repeats).
     QString text = m_sql;
-    QVariantList vals;
     const auto params = scanParams(m_sql);
     QHash<QString, QVariant> values = m_params;
     for (const auto& [col, v] : masterValues()) values.insert(col.toUpper(), v);
@@ -81,6 +80,14 @@ void Query::execute()
         }
         vals << v;
     }
+    return text;
+}
+
+void Query::execute(bool columnsOnly)
+{
+    QVariantList vals;
+    QString text = boundText(vals);
+    if (columnsOnly) text = QStringLiteral("SELECT * FROM (%1) q WHERE 1 = 0").arg(text);
     m_q = std::make_unique<QSqlQuery>(m_db.connection());
     m_q->setForwardOnly(true);
     if (!m_q->prepare(text)) throw Error(QStringLiteral("Erro na consulta: %1").arg(m_q->lastError().text()), text);
@@ -95,7 +102,8 @@ void Query::execute()
 
 QList<Dataset::FieldDesc> Query::describe()
 {
-    execute();
+    // Keyset reading asks only for the columns here; the rows come window by window.
+    execute(!m_keyset.isEmpty());
     m_cache.clear();
     m_done = false;
     m_desc.clear();
@@ -105,7 +113,81 @@ QList<Dataset::FieldDesc> Query::describe()
         FieldType t = m_types.value(f.name().toUpper(), sql::guessType(QVariant(), f.metaType().id()));
         m_desc << FieldDesc{f.name(), t, 0, false, {}};
     }
+    if (!m_keyset.isEmpty()) {
+        m_q.reset();
+        m_done = true;
+        m_keyIdx.clear();
+        for (const QString& k : m_keyset) {
+            int i = -1;
+            for (int j = 0; j < m_desc.size() && i < 0; ++j)
+                if (m_desc[j].name.compare(k, Qt::CaseInsensitive) == 0) i = j;
+            if (i < 0) throw Error(QStringLiteral("Campo de ordem \"%1\" não está no resultado da consulta.").arg(k));
+            m_keyIdx << i;
+        }
+    }
     return m_desc;
+}
+
+void Query::SetKeysetOrder(const QString& columns)
+{
+    Close();
+    m_keyset.clear();
+    for (const QString& c : columns.split(';', Qt::SkipEmptyParts)) m_keyset << c.trimmed();
+    m_indexFields = m_keyset;   // FindKey and FindNearest search on this order
+}
+
+QList<keyset::Column> Query::keysetColumns() const
+{
+    QList<keyset::Column> cols;
+    for (int i : m_keyIdx) cols << keyset::Column{m_desc[i].name, m_desc[i].type};
+    return cols;
+}
+
+// "<head> * FROM (<the SQL>) q WHERE <filter and extra>": the query's rows as a table.
+QString Query::keysetSelect(const QString& head, const QList<Condition>& extra, QVariantList& vals, Dir d,
+                            const Row* anchor) const
+{
+    QString text = head + QStringLiteral(" FROM (") + boundText(vals) + QStringLiteral(") q");
+    QStringList where;
+    auto add = [&](const Condition& c) {
+        const int i = fieldIndex(c.column);
+        if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de filtro \"%1\" não encontrado.").arg(c.column));
+        Condition cc = c;
+        cc.column = m_desc[i].name;   // the result's spelling, never the caller's text
+        where << keyset::condition(m_db.backend(), cc, m_desc[i].type, vals);
+    };
+    for (const Condition& c : m_filter) add(c);
+    for (const Condition& c : extra) add(c);
+    if (anchor && d != Dir::First && d != Dir::Last) {
+        QVariantList anchorVals;
+        for (int i : m_keyIdx) anchorVals << anchor->v.value(i);
+        where << keyset::after(m_db.backend(), keysetColumns(), anchorVals, d != Dir::Before, d == Dir::AtOrAfter, vals);
+    }
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return text;
+}
+
+std::vector<Row> Query::keysetRows(const QString& text, const QVariantList& vals, int n)
+{
+    sql::Statement st = sql::exec(m_db, text, vals);
+    std::vector<Row> rows;
+    while (int(rows.size()) < n && st->next()) {
+        Row r;
+        r.v.resize(m_desc.size());
+        for (int i = 0; i < m_desc.size(); ++i) r.v[i] = sql::fromDb(m_db.backend(), m_desc[i].type, st->value(i));
+        rows.push_back(std::move(r));
+    }
+    sql::checkFetch(*st);
+    return rows;
+}
+
+int Query::countRows()
+{
+    if (m_keyset.isEmpty()) return Dataset::countRows();
+    QVariantList vals;
+    const QString text = keysetSelect(QStringLiteral("SELECT COUNT(*)"), {}, vals);
+    sql::Statement st = sql::exec(m_db, text, vals);
+    return st->next() ? st->value(0).toInt() : 0;
 }
 
 bool Query::readMore(int upTo)
@@ -128,6 +210,16 @@ bool Query::readMore(int upTo)
 
 std::vector<Row> Query::fetch(Dir d, const Row* anchor, int n)
 {
+    if (!m_keyset.isEmpty()) {
+        const Backend b = m_db.backend();
+        QVariantList vals;
+        QString text = keysetSelect(sql::limitHead(b, n) + QStringLiteral("*"), {}, vals, d, anchor);
+        const bool desc = d == Dir::Before || d == Dir::Last;
+        text += QStringLiteral(" ORDER BY ") + keyset::orderBy(b, keysetColumns(), desc) + sql::limitTail(b, n);
+        std::vector<Row> rows = keysetRows(text, vals, n);
+        if (desc) std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
     qint64 from = 0;
     switch (d) {
     case Dir::First: from = 0; break;
@@ -147,6 +239,15 @@ std::vector<Row> Query::fetch(Dir d, const Row* anchor, int n)
 
 std::optional<Row> Query::find(const QList<Condition>& extra)
 {
+    if (!m_keyset.isEmpty()) {
+        const Backend b = m_db.backend();
+        QVariantList vals;
+        QString text = keysetSelect(sql::limitHead(b, 1) + QStringLiteral("*"), extra, vals);
+        text += QStringLiteral(" ORDER BY ") + keyset::orderBy(b, keysetColumns(), false) + sql::limitTail(b, 1);
+        std::vector<Row> rows = keysetRows(text, vals, 1);
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    }
     QList<int> idx;
     for (const Condition& c : extra) idx << fieldIndex(c.column);
     for (size_t i = 0;; ++i) {

@@ -10,6 +10,7 @@
 //   q.ParamByName("Cidade", "São Paulo");
 //   for (q.Open(); !q.Eof(); q.Next()) ...
 #include "platform/db/Dataset.h"
+#include "platform/db/Keyset.h"
 
 #include <QSqlQuery>
 
@@ -28,6 +29,15 @@ public:
     void SetFieldType(const QString& column, FieldType t);
     // Runs a statement that returns no rows; returns the rows affected.
     int ExecSQL();
+    // Keyset reading for large results: the rows come in the order of
+    // `columns` ("Vencimento;Chave2": result columns whose values together
+    // identify a row, so end with the key), in windows, as a Table reads.
+    // Locate, FindKey, FindNearest and Last then position by one statement
+    // on that order, which the index serves, instead of reading forward
+    // through every row before the one sought; a filter (SetFilter) applies
+    // in SQL. The SQL then has no ORDER BY of its own. Empty: read forward.
+    void SetKeysetOrder(const QString& columns);   // closes the query
+    QString KeysetOrder() const { return m_keyset.join(';'); }
 
 protected:
     QList<FieldDesc> describe() override;
@@ -35,9 +45,17 @@ protected:
     std::optional<Row> find(const QList<Condition>& extra) override;
     void sourceClosed() override;
     void masterChanged() override;
+    bool keyedRows() const override { return !m_keyset.isEmpty(); }
+    int countRows() override;
 
 private:
-    void execute();
+    void execute(bool columnsOnly = false);
+    QString boundText(QVariantList& vals) const;   // the SQL with "?" for its parameters
+    QString keysetSelect(const QString& head, const QList<Condition>& extra, QVariantList& vals,
+                         Dir d = Dir::First, const Row* anchor = nullptr) const;
+    std::vector<Row> keysetRows(const QString& text, const QVariantList& vals, int n);
+    QList<keyset::Column> keysetColumns() const;
+    QStringList m_keyset;
     bool readMore(int upTo);   // reads until the cache has upTo rows or the end
     Database& m_db;
     QString m_sql;

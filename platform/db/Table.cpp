@@ -1,5 +1,6 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/Keyset.h"
 #include "platform/db/Transaction.h"
 
 #include <QSqlField>
@@ -8,40 +9,6 @@
 #include <QSqlRecord>
 
 namespace db {
-
-namespace {
-QString upperIf(bool ci, const QString& col) { return ci ? QStringLiteral("UPPER(%1)").arg(col) : col; }
-}
-
-// Renders one condition to SQL with its values appended to `vals`.
-static QString renderCondition(Backend b, const Condition& c, FieldType t, QVariantList& vals)
-{
-    const bool text = t == FieldType::Text || t == FieldType::Memo || t == FieldType::Boolean;
-    const bool ci = c.caseInsensitive && text;
-    auto bound = [&](const QVariant& v) {
-        vals << (ci ? QVariant(v.toString().toUpper()) : sql::toDb(b, t, v));
-        return QStringLiteral("?");
-    };
-    const QString col = upperIf(ci, c.column);
-    switch (c.op) {
-    case Op::Eq: return col + QStringLiteral(" = ") + bound(c.value);
-    case Op::Ne: return col + QStringLiteral(" <> ") + bound(c.value);
-    case Op::Lt: return col + QStringLiteral(" < ") + bound(c.value);
-    case Op::Le: return col + QStringLiteral(" <= ") + bound(c.value);
-    case Op::Gt: return col + QStringLiteral(" > ") + bound(c.value);
-    case Op::Ge: return col + QStringLiteral(" >= ") + bound(c.value);
-    case Op::IsNull: return c.column + QStringLiteral(" IS NULL");
-    case Op::NotNull: return c.column + QStringLiteral(" IS NOT NULL");
-    case Op::StartsWith: case Op::Contains: case Op::EndsWith: {
-        QString p = sql::escapeLike(ci ? c.value.toString().toUpper() : c.value.toString());
-        if (c.op != Op::StartsWith) p.prepend('%');
-        if (c.op != Op::EndsWith) p.append('%');
-        vals << p;
-        return col + QStringLiteral(" LIKE ? ESCAPE '\\'");
-    }
-    }
-    return {};
-}
 
 Table::Table(Database& db, QString tableName) : m_db(db), m_table(std::move(tableName)) {}
 
@@ -93,7 +60,7 @@ QString Table::whereFilter(QVariantList& vals, const QList<Condition>& extra) co
         if (i < 0 || i >= storedCount()) throw Error(QStringLiteral("Campo de filtro \"%1\" não encontrado.").arg(c.column));
         Condition cc = c;
         cc.column = m_desc[i].name;   // the declared spelling, never the caller's text
-        parts << renderCondition(m_db.backend(), cc, m_desc[i].type, vals);
+        parts << keyset::condition(m_db.backend(), cc, m_desc[i].type, vals);
     };
     for (const auto& [col, v] : masterValues()) {
         Condition c{col, Op::Eq, v};
@@ -147,61 +114,18 @@ std::vector<Row> Table::fetch(Dir d, const Row* anchor, int n)
 
     QVariantList vals;
     QString where = whereFilter(vals, {});
+    QList<keyset::Column> cols;
+    for (int i : order) cols << keyset::Column{m_desc[i].name, m_desc[i].type};
     if (anchor && d != Dir::First && d != Dir::Last) {
-        // Keyset condition: rows after (or before) the anchor in `order`.
-        // Nulls sort first on every back-end we use (made explicit on Firebird).
-        const bool after = d != Dir::Before;
-        QStringList terms;
-        QStringList eqs;
-        QVariantList eqVals, termVals;
-        for (int k = 0; k < order.size(); ++k) {
-            const int i = order[k];
-            const QString& c = m_desc[i].name;
-            const QVariant a = anchor->v.value(i);
-            const bool null = !a.isValid() || a.isNull();
-            QString step;
-            QVariantList stepVals;
-            if (after) {
-                if (null) step = c + QStringLiteral(" IS NOT NULL");
-                else { step = c + QStringLiteral(" > ?"); stepVals << sql::toDb(b, m_desc[i].type, a); }
-            } else if (!null) {
-                step = QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c);
-                stepVals << sql::toDb(b, m_desc[i].type, a);
-            }
-            if (!step.isEmpty()) {
-                QStringList t = eqs;
-                t << step;
-                terms << '(' + t.join(QStringLiteral(" AND ")) + ')';
-                termVals << eqVals << stepVals;
-            }
-            if (null) eqs << c + QStringLiteral(" IS NULL");
-            else { eqs << c + QStringLiteral(" = ?"); eqVals << sql::toDb(b, m_desc[i].type, a); }
-        }
-        if (d == Dir::AtOrAfter) {
-            terms << '(' + eqs.join(QStringLiteral(" AND ")) + ')';
-            termVals << eqVals;
-        }
-        QString ks = terms.isEmpty() ? QStringLiteral("1 = 0") : '(' + terms.join(QStringLiteral(" OR ")) + ')';
-        // A plain range on the first column lets the index start at the anchor.
-        const QVariant a0 = anchor->v.value(order[0]);
-        if (after && a0.isValid() && !a0.isNull()) {
-            ks = m_desc[order[0]].name + QStringLiteral(" >= ? AND ") + ks;
-            termVals.prepend(sql::toDb(b, m_desc[order[0]].type, a0));
-        }
+        QVariantList anchorVals;
+        for (int i : order) anchorVals << anchor->v.value(i);
+        const QString ks = keyset::after(b, cols, anchorVals, d != Dir::Before, d == Dir::AtOrAfter, vals);
         where = where.isEmpty() ? ks : where + QStringLiteral(" AND ") + ks;
-        vals << termVals;
     }
     const bool desc = d == Dir::Before || d == Dir::Last;
-    QStringList ob;
-    for (int i : order) {
-        QString s = m_desc[i].name;
-        if (desc) s += QStringLiteral(" DESC");
-        if (b == Backend::Firebird) s += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
-        ob << s;
-    }
     QString text = selectHead(n);
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
-    text += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", ")) + sql::limitTail(b, n);
+    text += QStringLiteral(" ORDER BY ") + keyset::orderBy(b, cols, desc) + sql::limitTail(b, n);
     std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), n);
     if (desc) std::reverse(rows.begin(), rows.end());
     return rows;

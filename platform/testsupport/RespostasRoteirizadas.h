@@ -18,6 +18,8 @@ public:
     const QStringList& textos() const { return m_textos; }
     const QList<ui::Pergunta>& perguntas() const { return m_perguntas; }
     QString ultimo() const { return m_textos.isEmpty() ? QString() : m_textos.last(); }
+    // Caption of the last box shown.
+    QString ultimoTitulo() const { return m_perguntas.isEmpty() ? QString() : m_perguntas.last().titulo; }
     bool contem(const QString& trecho) const;
     void limpar() { m_textos.clear(); m_perguntas.clear(); }
 

@@ -81,20 +81,20 @@ void ShowMessage(const QString& texto)
     mostrar(p);
 }
 
-Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& botoes)
+Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& botoes, const QString& titulo)
 {
     Pergunta p;
     p.tipo = Pergunta::Tipo::Dialogo;
     p.icone = tipo;
-    p.titulo = tituloPadrao(tipo);
+    p.titulo = titulo.isEmpty() ? tituloPadrao(tipo) : titulo;
     p.texto = texto;
     p.botoes = botoes.isEmpty() ? QList<Botao>{Botao::OK} : botoes;
     return mostrar(p);
 }
 
-bool Confirmar(const QString& texto)
+bool Confirmar(const QString& texto, const QString& titulo)
 {
-    return MessageDlg(texto, TipoMensagem::Confirmacao, {Botao::Sim, Botao::Nao}) == Botao::Sim;
+    return MessageDlg(texto, TipoMensagem::Confirmacao, {Botao::Sim, Botao::Nao}, titulo) == Botao::Sim;
 }
 
 std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, const QString& valorInicial)

@@ -42,10 +42,11 @@ Responder* InstalarResponder(Responder* r);
 void ShowMessage(const QString& texto);
 // Message with a chosen icon and buttons; returns the button pressed.
 // A box closed without a button counts as the last button given
-// (Não or Cancelar in practice).
-Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& botoes);
-// "Sim"/"Não" question; true on Sim.
-bool Confirmar(const QString& texto);
+// (Não or Cancelar in practice). `titulo` is the box's caption; empty gives
+// the caption of its kind ("Informação", "Confirmação" ...).
+Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& botoes, const QString& titulo = {});
+// "Sim"/"Não" question; true on Sim. `titulo` as in MessageDlg.
+bool Confirmar(const QString& texto, const QString& titulo = {});
 // One-line input box; nullopt when cancelled.
 std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, const QString& valorInicial = {});
 // The default error dialog: database, file and platform errors reach the

@@ -53,23 +53,11 @@ const TableDef& numeracao()
     return t;
 }
 
-struct SQLiteB { static constexpr Backend kind = Backend::SQLite; };
-struct FirebirdB { static constexpr Backend kind = Backend::Firebird; };
-
 template <class B>
-class DbTest : public ::testing::Test {
+class DbTest : public dbtest::OnBackend<B> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ConnectionParams p = dbtest::params(B::kind, dir);
-        if (p.location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-        d.configure(p);
-        QString err;
-        ASSERT_TRUE(d.open(&err)) << err.toStdString();
-        dbtest::dropAllTables(d);
-        ensure(d, {&clientes(), &itens(), &numeracao()});
-    }
+    using dbtest::OnBackend<B>::d;
+    DbTest() : dbtest::OnBackend<B>({&clientes(), &itens(), &numeracao()}) {}
 
     void addCliente(const QString& cod, const QString& nome, const QVariant& cidade = {}, Currency limite = {})
     {
@@ -93,13 +81,9 @@ protected:
         }
         return r;
     }
-
-    QTemporaryDir dir;
-    Database d{"Ravavozov"};
 };
 
-using Backends = ::testing::Types<SQLiteB, FirebirdB>;
-TYPED_TEST_SUITE(DbTest, Backends);
+TYPED_TEST_SUITE(DbTest, dbtest::Kinds);
 
 TYPED_TEST(DbTest, ValuesRoundTripExactly)
 {
@@ -171,7 +155,8 @@ TYPED_TEST(DbTest, EventsRunInOrderAndAbortKeepsState)
     t.FieldByName("Nome").SetAsString("Ana");
     EXPECT_TRUE(t.Post());
     EXPECT_EQ(t.state(), State::Browse);
-    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "BeforePost", "OnChange:Ana", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "AfterScroll", "BeforePost", "OnChange:Ana", "BeforePost",
+                                "AfterPost"}));
     EXPECT_EQ(t.FieldByName("Cidade").AsString(), "Santos");
 
     log.clear();
