@@ -17,6 +17,7 @@
 #include "sales/TabelasVendas.h"
 #include "sales/UVendas2.h"
 #include "stock/TabelasEstoque.h"
+#include "core/Sinais.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
 #include "platform/ui/Mensagens.h"
@@ -54,6 +55,12 @@ int main(int argc, char** argv)
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
 
+    // SIGTERM ends the program between two user actions: the loop stops,
+    // windows are closed without their questions (an edit not posted is not
+    // written) and the connections are closed below.
+    const auto encerrar = [] { QApplication::exit(0); };
+    sinais::EncerrarComSIGTERM(&app, encerrar);
+
     QString erro;
     QStringList avisos;
     std::unique_ptr<TFMenuPrincipal> principal(TFMenuPrincipal::Criar(&erro, &avisos));
@@ -62,6 +69,8 @@ int main(int argc, char** argv)
         ui::ErroPadrao(QStringLiteral("Não foi possível iniciar o sistema.\n\n") + erro);
         return 1;
     }
+    // Again once connected: Firebird's client put its own handler in place.
+    sinais::EncerrarComSIGTERM(&app, encerrar);
 
     core::MontarMenuConfiguracoes(*principal);
     menu::AplicarPerfil(*principal);

@@ -137,7 +137,18 @@ QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& b
                      config::NomeArquivoIni);
         d.configure(Parametros(*tipo, caminho, cfg));
         QString erro;
-        if (!d.open(&erro)) return erro;
+        if (!d.open(&erro)) {
+            // The server answers for a database file that is not there; the
+            // program creates its tables, but not the database itself.
+            if (*tipo == TipoBanco::Interbase
+                && (erro.contains(QLatin1String("Error while trying to open file"))
+                    || erro.contains(QLatin1String("No such file or directory"))))
+                return QStringLiteral("O banco de dados \"%1\" (chave %2 da seção [BDados] do arquivo %3) não existe "
+                                      "no servidor Firebird. Crie um banco vazio com o comando "
+                                      "scripts/criar-banco-firebird.sh %1 (veja o README) e inicie o sistema de novo.")
+                    .arg(caminho, chave, config::NomeArquivoIni);
+            return erro;
+        }
         return {};
     };
 

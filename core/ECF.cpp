@@ -1,5 +1,7 @@
 #include "core/ECF.h"
 
+#include "core/Municipios.h"
+
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
@@ -153,6 +155,9 @@ QString Iniciar(db::Database& banco)
 {
     try {
         core::CriarTabelas(banco);
+        // The city lists and the fiscal documents need the municipalities: a
+        // new database, or one whose table was left empty, gets them now.
+        core::PreencherMunicipios(banco);
         QString erro;
         std::optional<Configuracao> c = Ler(banco, &erro);
         if (!c) return erro;

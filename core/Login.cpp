@@ -41,6 +41,8 @@ void iniciarSodium()
 }
 }
 
+QString NomeUsuario(const QString& nome) { return nome.toUpper(); }
+
 bool EhHash(const QString& armazenada) { return armazenada.startsWith(QLatin1String("$argon2")); }
 
 QString HashSenha(const QString& senha)
@@ -65,13 +67,24 @@ bool ConfereSenha(const QString& armazenada, const QString& digitada)
 
 std::optional<Usuario> Validar(db::Database& banco, const QString& nome, const QString& senha)
 {
-    db::Query q(banco, QStringLiteral("SELECT Chave, Nome, Senha FROM Splash WHERE UPPER(Nome) = :Nome ORDER BY Chave"));
-    q.ParamByName(QStringLiteral("Nome"), nome.toUpper());
-    q.Open();
-    if (q.Eof()) return std::nullopt;
-    Usuario u{q.FieldByName(QStringLiteral("Chave")).AsInteger(), q.FieldByName(QStringLiteral("Nome")).AsString()};
-    const QString armazenada = q.FieldByName(QStringLiteral("Senha")).AsString();
-    q.Close();
+    // Names are compared in upper case here, with every letter's capital
+    // (SQLite's UPPER raises only a to z, so "joão" would never match): the
+    // users table is small, its names are read and matched in order of key.
+    const QString procurado = NomeUsuario(nome);
+    std::optional<Usuario> achado;
+    QString armazenada;
+    {
+        db::Query q(banco, QStringLiteral("SELECT Chave, Nome, Senha FROM Splash ORDER BY Chave"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QString n = q.FieldByName(QStringLiteral("Nome")).AsString();
+            if (NomeUsuario(n) != procurado) continue;
+            achado = Usuario{q.FieldByName(QStringLiteral("Chave")).AsInteger(), n};
+            armazenada = q.FieldByName(QStringLiteral("Senha")).AsString();
+            break;
+        }
+    }
+    if (!achado) return std::nullopt;
+    Usuario u = *achado;
     if (!ConfereSenha(armazenada, senha)) return std::nullopt;
     if (!EhHash(armazenada)) {
         db::Transaction t(banco);
@@ -103,7 +116,7 @@ void CriarAdministrador(db::Database& banco, const QString& nome, const QString&
     params << QStringLiteral("'0'");
     db::Transaction t(banco);
     db::Query q(banco, QStringLiteral("INSERT INTO Splash (%1) VALUES (%2)").arg(colunas.join(u", "), params.join(u", ")));
-    q.ParamByName(QStringLiteral("Nome"), nome);
+    q.ParamByName(QStringLiteral("Nome"), NomeUsuario(nome));
     q.ParamByName(QStringLiteral("Senha"), HashSenha(senha));
     q.ExecSQL();
     t.commit();

@@ -15,6 +15,10 @@ void DeclararTabelas();
 
 inline const QString MensagemInvalido = QStringLiteral("Favor tentar novamente, nome ou senha inválidos");
 
+// A user name as stored and compared: upper case of every letter ("joão"
+// becomes "JOÃO"), the login typing capitals.
+QString NomeUsuario(const QString& nome);
+
 // Salted Argon2id hash of the upper-case password.
 QString HashSenha(const QString& senha);
 // True when the stored value (a hash or an old plain text) matches.
@@ -32,7 +36,7 @@ std::optional<Usuario> Validar(db::Database& banco, const QString& nome, const Q
 
 // A fresh database has no user: nobody could log in.
 bool NenhumUsuario(db::Database& banco);
-// Creates a user holding every right.
+// Creates a user holding every right; the name is stored in upper case.
 void CriarAdministrador(db::Database& banco, const QString& nome, const QString& senha);
 
 // The stored text of one column of a user's row (rights read afresh).

@@ -35,7 +35,7 @@ std::vector<Comando> montarCatalogo()
         c("toolbar", "Tabela de preços", "TBTabelaPrecos", "TFTabelaPrecos", Tipo::MDI, D::TabelaPrecos, "TBTabelaPrecos"),
         c("toolbar", "Conhecimento", "TBVendas2", "TFVendas2", Tipo::MDI, D::Vendas, "TBVendas2"),
         c("toolbar", "CAR", "TBCARBaixa", "TFCARBaixa", Tipo::MDI, D::BaixaCAR, "TBCARBaixa"),
-        c("toolbar", "Contratos", "TBContratos", "TFContratos", Tipo::MDI, D::Contratos, "TBContratos"),
+        c("toolbar", "Contratos", "TBContratos", "TFContratos", Tipo::MDI, std::nullopt, "TBContratos"),
         c("toolbar", "Previsões", "TBDespesasPagar", "TFDespesasPagar", Tipo::MDI, D::Previsoes, "TBDespesasPagar"),
         c("toolbar", "Caixa", "TBCaixa", "TFLan_Caixa", Tipo::MDI, D::Caixa, "TBCaixa"),
 
@@ -125,19 +125,17 @@ std::vector<Comando> montarCatalogo()
 
         c("Rotinas", "Atualizar versão", "Atualizarversao1", "TFAtualizarVersaoInterno", Tipo::Dialogo),
         c("Rotinas", "Alterar comissão de vendedor", "Alterarcomissao1", "TFPar_AlterarComissao", Tipo::Dialogo),
-        // The maintenance routines check the administrator right when they run,
-        // not only when the menu is enabled at login.
-        c("Rotinas", "Atualizar custo de produtos acabados", "Atualizarcusto1", "AtualizarCustoProdutosAcabados", Tipo::Rotina, D::Administrar),
+        c("Rotinas", "Atualizar custo de produtos acabados", "Atualizarcusto1", "AtualizarCustoProdutosAcabados", Tipo::Rotina),
         c("Rotinas", "Cópia de segurança", "Copiadeseguranca1", "CopiaSeguranca", Tipo::Rotina),
-        c("Rotinas", "Criar classe dos clientes", "Criarclasse1", "CriarClasseClientes", Tipo::Rotina, D::Administrar),
-        c("Rotinas", "Curva ABC de produtos", "CurvaABC1", "CurvaABCProdutos", Tipo::Rotina, D::Administrar),
+        c("Rotinas", "Criar classe dos clientes", "Criarclasse1", "CriarClasseClientes", Tipo::Rotina),
+        c("Rotinas", "Curva ABC de produtos", "CurvaABC1", "CurvaABCProdutos", Tipo::Rotina),
         c("Rotinas", "Criar estoque mínimo", "Criarestoqueminimo1", "TFDias", Tipo::Dialogo),
         c("Rotinas", "Gerar arquivo Edifarma", "GerararquivoEdifarma1", "TFPar_Edifarma", Tipo::Dialogo),
         c("Rotinas", "Gerar arquivo SEF", "GerararquivoSEF1", "TFPar_SEF", Tipo::Dialogo),
         c("Rotinas", "Exportar contabilidade", "Exportarcontabilidade1", "TFPar_ExportarContabilidade", Tipo::Dialogo),
         c("Rotinas", "Importar vendas (coletor de dados)", "Importarvendas1", "ImportarVendasColetor", Tipo::Rotina),
-        c("Rotinas", "Limpar tabelas", "Limpartabelas1", "LimparTabelas", Tipo::Rotina, D::Administrar),
-        c("Rotinas", "Rateiar custos", "Rateiarcustos1", "RateiarCustos", Tipo::Rotina, D::Administrar),
+        c("Rotinas", "Limpar tabelas", "Limpartabelas1", "LimparTabelas", Tipo::Rotina),
+        c("Rotinas", "Rateiar custos", "Rateiarcustos1", "RateiarCustos", Tipo::Rotina),
         c("Rotinas", "Sincronizador", "Sincronizador1", "", Tipo::Nada),
         c("Rotinas", "Unificar pedidos de compra", "Unificarpedidos1", "UnificarPedidosCompra", Tipo::Rotina),
         // Ctrl+E runs "Vendas / estoque", the first of the two entries that
@@ -155,6 +153,23 @@ const QStringList kTopo = {QStringLiteral("Arquivo"),      QStringLiteral("Açõ
                            QStringLiteral("Comercial"),    QStringLiteral("Consultas"), QStringLiteral("Financeiro"),
                            QStringLiteral("Almoxarifado"), QStringLiteral("Gráficos"),  QStringLiteral("Relatórios"),
                            QStringLiteral("Rotinas"),      QStringLiteral("Sobre")};
+
+// What the user's rights disable at login: two report menus (with every
+// entry under them) and five maintenance routines.
+struct BloqueioLogin {
+    const char* alvo;   // menu path, or the entry's object name
+    bool menu;
+    Direito direito;
+};
+const BloqueioLogin kBloqueiosLogin[] = {
+    {"Relatórios/Financeiros", true, D::RelatoriosFinanceiros},
+    {"Relatórios/Fiscais", true, D::Faturamento},
+    {"Atualizarcusto1", false, D::Administrar},
+    {"Criarclasse1", false, D::Administrar},
+    {"Criarestoqueminimo1", false, D::Administrar},
+    {"CurvaABC1", false, D::Administrar},
+    {"Limpartabelas1", false, D::Administrar},
+};
 
 QMenu* submenu(TFMenuPrincipal& w, const QString& caminho)
 {
@@ -229,6 +244,15 @@ const std::vector<Comando>& Catalogo()
     return v;
 }
 
+std::optional<Direito> DireitoDeLogin(const Comando& cmd)
+{
+    for (const BloqueioLogin& b : kBloqueiosLogin) {
+        const QString alvo = QString::fromUtf8(b.alvo);
+        if (b.menu ? (cmd.caminho == alvo || cmd.caminho.startsWith(alvo + u'/')) : cmd.nome == alvo) return b.direito;
+    }
+    return std::nullopt;
+}
+
 const Comando* Procurar(const QString& nome)
 {
     for (const Comando& cmd : Catalogo())
@@ -255,6 +279,10 @@ QWidget* Executar(TFMenuPrincipal& w, const Comando& cmd)
         const bool dispensado = cmd.abre == u"TFVendas2" && perfil::Ativo(50);
         if (!dispensado && !direitos::Verificar(*cmd.direito)) return nullptr;
     }
+    // A disabled entry is only a screen guard: the right that disabled it at
+    // login is checked again whenever the command runs.
+    if (const std::optional<Direito> d = DireitoDeLogin(cmd); d && d != cmd.direito && !direitos::Verificar(*d))
+        return nullptr;
     if (cmd.nome == u"TBCadastro" || cmd.nome == u"Geral1") AbrirProdutos = false;
     if (cmd.nome == u"Produtos1") AbrirProdutos = true;
     if (cmd.nome == u"Arquivar1"
@@ -301,13 +329,15 @@ void AplicarPerfil(TFMenuPrincipal& w)
 void AplicarDireitosLogin(TFMenuPrincipal& w)
 {
     // Only ever disabled: a later login of another user does not enable them again.
-    if (!direitos::Tem(Direito::RelatoriosFinanceiros))
-        if (QMenu* m = w.findChild<QMenu*>(QStringLiteral("menu:Relatórios/Financeiros"))) m->setEnabled(false);
-    if (!direitos::Tem(Direito::Faturamento))
-        if (QMenu* m = w.findChild<QMenu*>(QStringLiteral("menu:Relatórios/Fiscais"))) m->setEnabled(false);
-    if (!direitos::Tem(Direito::Administrar))
-        for (const char* n : {"Atualizarcusto1", "Criarclasse1", "Criarestoqueminimo1", "CurvaABC1", "Limpartabelas1"})
-            Acao(w, QString::fromLatin1(n))->setEnabled(false);
+    for (const BloqueioLogin& b : kBloqueiosLogin) {
+        if (direitos::Tem(b.direito)) continue;
+        const QString alvo = QString::fromUtf8(b.alvo);
+        if (b.menu) {
+            if (QMenu* m = w.findChild<QMenu*>(QStringLiteral("menu:") + alvo)) m->setEnabled(false);
+        } else if (QAction* a = Acao(w, alvo)) {
+            a->setEnabled(false);
+        }
+    }
 }
 
 }

@@ -39,6 +39,9 @@ struct Comando {
 // The whole catalogue, in menu order.
 const std::vector<Comando>& Catalogo();
 const Comando* Procurar(const QString& nomeEntrada);
+// The right whose absence disables the command at login (its menu or the
+// entry itself), checked again when the command runs; none for most.
+std::optional<Direito> DireitoDeLogin(const Comando& c);
 
 // Builds the menu bar, toolbar actions and context menu on the main window.
 void Montar(TFMenuPrincipal& w);

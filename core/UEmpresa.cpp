@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Perfil.h"
+#include "core/UDataModule1.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagens.h"
 
@@ -335,14 +336,13 @@ void TFEmpresa::OrvalisTaxasClick()
     }
 }
 
-db::Table& DatasetEmpresa()
-{
-    // Never destroyed at exit: the connection may be gone by then.
-    static db::Table* t = new db::Table(bd::Bancos().Database4, QStringLiteral("Cad_Empresa"));
-    return *t;
-}
-
 void RegistrarJanelaEmpresa()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFEmpresa"), [] { return new TFEmpresa(DatasetEmpresa()); });
+    // The window edits the shared data module's company dataset: reopening
+    // it reformats the tax number, and every window reading the company sees
+    // what is saved at once.
+    comandos::RegistrarJanela(QStringLiteral("TFEmpresa"), []() -> QWidget* {
+        TDataModule1* dm = CriarDataModule1();
+        return dm ? new TFEmpresa(dm->TEmpresa) : nullptr;
+    });
 }

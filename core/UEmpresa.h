@@ -54,9 +54,5 @@ private:
     bool m_posicionada = false;
 };
 
-// The shared company dataset (Cad_Empresa on "DBCadastros", in RazaoSocial
-// order) until the shared data module owns it.
-db::Table& DatasetEmpresa();
-
 // Registers the window under "TFEmpresa" for Arquivo > Parâmetros > "Empresa".
 void RegistrarJanelaEmpresa();

@@ -256,7 +256,7 @@ void TFMenuPrincipal::PrimeiraAtivacaoLogin()
     if (loginAtual() && !loginAtual()(*this)) {
         // Giving up the login ends the program.
         m_sairSemPerguntar = true;
-        QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        QTimer::singleShot(0, this, [] { QApplication::exit(0); });
         return;
     }
     m_timer->start();
@@ -271,7 +271,7 @@ bool TFMenuPrincipal::LogarComOutroUsuario()
     }
     if (loginAtual() && !loginAtual()(*this)) {
         m_sairSemPerguntar = true;
-        QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        QTimer::singleShot(0, this, [] { QApplication::exit(0); });
         return false;
     }
     m_timer->start();
@@ -292,9 +292,10 @@ void TFMenuPrincipal::Ajuda2Click()
 
 void TFMenuPrincipal::Sair1Click()
 {
+    // Only the main window's question is skipped: a child window that keeps
+    // its edit still refuses, and the program stays open.
     m_sairSemPerguntar = true;
-    close();
-    QApplication::exit(0);
+    if (!close()) m_sairSemPerguntar = false;
 }
 
 void TFMenuPrincipal::closeEvent(QCloseEvent* e)
@@ -303,7 +304,17 @@ void TFMenuPrincipal::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The child windows are closed first, each as if closed by itself: one
+    // that refuses (a document being inserted or edited) keeps the program open.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->close()) {
+            e->ignore();
+            return;
+        }
+    }
     m_timer->stop();
     e->accept();
-    QApplication::exit(0);
+    // Ends the loop once it runs again; a window destroyed before that (as in
+    // tests) ends nothing.
+    QTimer::singleShot(0, this, [] { QApplication::exit(0); });
 }

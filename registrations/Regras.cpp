@@ -47,8 +47,9 @@ void InstalarRegras(TDataModule1& dm)
     calculados(dm.TClientes,
                {{QStringLiteral("SaldoCAR"), db::FieldType::Money}, {QStringLiteral("CAR3"), db::FieldType::DateTime}},
                [calculo](db::Dataset& d) { calculo->Calcular(d); });
-    // Titles change elsewhere: what was read is dropped whenever the clients reopen.
+    // Titles change elsewhere: what was read ahead is dropped whenever the clients reopen or change.
     encadear(dm.TClientes.BeforeOpen, [calculo](db::Dataset&) { calculo->Esquecer(); });
+    dm.TClientes.AddListener([calculo] { calculo->Esquecer(); });
 
     auto cgc = [](db::Dataset& d) {
         try {

@@ -5,6 +5,8 @@
 #include "core/Rotinas.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
 
 namespace registrations {
@@ -64,39 +66,61 @@ SaidaCGC ConferirCGCCliente(db::Dataset& clientes, db::Database& banco, bool bus
 bool AlternarBloqueio(db::Dataset& ds, bool contaCorrente)
 {
     if (!direitos::Verificar(Direito::LiberarBloqueio)) return false;
-    ds.Edit();
-    db::Field& bloqueio = ds.FieldByName(QStringLiteral("Bloqueio"));
-    const bool bloquear = bloqueio.AsString() != u"T";
-    bloqueio.SetAsString(bloquear ? QStringLiteral("T") : QStringLiteral("F"));
+    const bool bloquear = ds.FieldByName(QStringLiteral("Bloqueio")).AsString() != u"T";
+    const QString novo = bloquear ? QStringLiteral("T") : QStringLiteral("F");
+    auto* tabela = dynamic_cast<db::Table*>(&ds);
+    if (tabela && ds.state() == db::State::Browse) {
+        // Blocking needs only its own right: the flag alone is written, not
+        // through the register's post, which asks for the right to edit clients.
+        const QString cliente = ds.FieldByName(QStringLiteral("Cliente")).AsString();
+        db::inTransaction(tabela->database(), [&] {
+            db::sql::exec(tabela->database(), QStringLiteral("UPDATE Cad_Clientes SET Bloqueio = ? WHERE Cliente = ?"),
+                          {novo, cliente});
+        });
+        ds.Refresh();
+    } else {
+        // A row already being edited keeps its other changes and goes with them.
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Bloqueio")).SetAsString(novo);
+        if (!ds.Post()) return false;
+    }
+    // Said only once the change is written.
     if (contaCorrente)
         ui::ShowMessage(bloquear ? QStringLiteral("Conta corrente bloqueada com sucesso")
                                  : QStringLiteral("Conta corrente desbloqueada com sucesso"));
     else
         ui::ShowMessage(bloquear ? QStringLiteral("Cliente inativado com sucesso")
                                  : QStringLiteral("Cliente ativado com sucesso"));
-    return ds.Post();
+    return true;
 }
 
 CalculoClientes::CalculoClientes(db::Database& banco, int lote) : m_banco(banco), m_lote(std::max(1, lote)) {}
 
 void CalculoClientes::Calcular(db::Dataset& clientes)
 {
-    const Valores& v = ValoresDe(clientes, clientes.FieldByName(QStringLiteral("Cliente")).AsString());
+    const Valores v = ValoresDe(clientes, clientes.FieldByName(QStringLiteral("Cliente")).AsString());
     if (db::Field* f = clientes.FindField(QStringLiteral("SaldoCAR")))
         f->SetAsCurrency(clientes.FieldByName(QStringLiteral("Limite")).AsCurrency() - v.car);
     if (db::Field* f = clientes.FindField(QStringLiteral("CAR3")))
         f->SetAsDateTime(v.ultimaEmissao.startOfDay());
 }
 
-const CalculoClientes::Valores& CalculoClientes::ValoresDe(db::Dataset& clientes, const QString& cliente)
+CalculoClientes::Valores CalculoClientes::ValoresDe(db::Dataset& clientes, const QString& cliente)
 {
-    auto it = m_cache.constFind(cliente);
-    if (it == m_cache.constEnd()) {
+    // Each value read serves one calculation of its row: a row calculated
+    // again (a refresh, a screen read again, an edit) reads afresh, with the
+    // rows that follow it, so what is shown agrees with the open total read
+    // at the same time.
+    auto it = m_cache.find(cliente);
+    if (it == m_cache.end()) {
+        m_cache.clear();
         carregar(clientes, cliente);
-        it = m_cache.constFind(cliente);
-        if (it == m_cache.constEnd()) it = m_cache.insert(cliente, Valores{Currency(), DataSemTitulos()});
+        it = m_cache.find(cliente);
+        if (it == m_cache.end()) return Valores{Currency(), DataSemTitulos()};
     }
-    return *it;
+    const Valores v = *it;
+    m_cache.erase(it);
+    return v;
 }
 
 void CalculoClientes::carregar(db::Dataset& clientes, const QString& cliente)

@@ -47,12 +47,13 @@ inline QDate DataSemTitulos() { return QDate(2009, 8, 1); }
 // receivables are read for a whole screen of clients at a time: on a miss
 // one grouped statement reads the totals of the next `lote` clients in the
 // dataset's order from the row being calculated, so scrolling a grid costs
-// one statement per screen instead of one per row.
+// one statement per screen instead of one per row. A value read serves one
+// calculation only: nothing is kept from one reading of a row to the next.
 class CalculoClientes {
 public:
     explicit CalculoClientes(db::Database& banco, int lote = 100);
     void Calcular(db::Dataset& clientes);
-    // Drops what was read (receivables changed, the dataset reopened).
+    // Drops what was read and not used yet (the dataset reopened, rows changed).
     void Esquecer() { m_cache.clear(); }
     int Consultas() const { return m_consultas; }
 
@@ -60,7 +61,7 @@ public:
         Currency car;
         QDate ultimaEmissao;
     };
-    const Valores& ValoresDe(db::Dataset& clientes, const QString& cliente);
+    Valores ValoresDe(db::Dataset& clientes, const QString& cliente);
 
 private:
     void carregar(db::Dataset& clientes, const QString& cliente);

@@ -679,10 +679,10 @@ void TFCadastros::montarClientes()
     fpc->setObjectName(QStringLiteral("DSProdutoCliente"));
     auto* gpc = new DBGrid(fpc,
                            {{QStringLiteral("Produto"), QStringLiteral("Código"), 60},
-                            {QStringLiteral("DescricaoProduto"), QStringLiteral("Descrição"), 150},
+                            {QStringLiteral("DescricaoProduto"), QStringLiteral("Descrição"), 100},
                             {QStringLiteral("Preco"), QStringLiteral("Preço"), 60},
                             {QStringLiteral("Quantidade"), QStringLiteral("Qt."), 40},
-                            {QStringLiteral("Periodo"), QStringLiteral("Periodo"), 50}},
+                            {QStringLiteral("Periodo"), QStringLiteral("Periodo"), 60}},
                            especiais);
     gpc->setObjectName(QStringLiteral("DBGProdutosCliente"));
     gpc->DefinirEditavel(true);
@@ -1058,6 +1058,8 @@ void TFCadastros::montarOperacoes()
                    Campo{QStringLiteral("NN"), QStringLiteral("N. número"), 100, Campo::Texto, QStringLiteral("DBENN")},
                    Campo{QStringLiteral("Carteira"), QStringLiteral("Carteira"), 50, Campo::Texto, QStringLiteral("DBECarteira")},
                    Campo{QStringLiteral("Convenio"), QStringLiteral("Convenio"), 90, Campo::Texto, QStringLiteral("DBEConvenio")},
+                   // The Sicredi branch ("posto") the bank's collection files name.
+                   Campo{QStringLiteral("Posto"), QStringLiteral("Posto"), 30, Campo::Texto, QStringLiteral("DBEPosto")},
                    marca(QStringLiteral("PreImpresso"), QStringLiteral("Pré impresso")),
                    marca(QStringLiteral("Cartorio"), QStringLiteral("Cartório"))}},
                  a.pagina));

@@ -234,10 +234,11 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         if (!doc.emissao.isValid()) doc.emissao = QDate::currentDate();
 
         // 6. Stored freight values, then the totals with them.
-        doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro).rounded(2);
+        // Stored as computed: only the INSS is a rounded figure.
+        doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro);
         doc.freteValor = Currency();
         ResultadoFrete calc = CalcularFrete(EntradaDe(doc, servico));
-        doc.icmSubstValor = calc.icmsValor.rounded(2);
+        doc.icmSubstValor = calc.icmsValor;
         res.base = calc.base;
 
         if (!doc.ativo()) return;   // a cancelled document keeps its rows as cancelled
@@ -371,6 +372,53 @@ ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave
         r = RefazerParcelas(banco, p, false);
     });
     return r;
+}
+
+void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas)
+{
+    auto campo = [](db::Dataset& ds, const char* nome) -> db::Field& { return ds.FieldByName(QLatin1String(nome)); };
+    car.OnNewRecord = [&vendas, campo](db::Dataset& c) {
+        campo(c, "Tipo").SetAsString(campo(vendas, "TpRecebimento").AsString());
+    };
+    car.BeforeEdit = [&vendas, campo](db::Dataset&) {
+        const QDate emissao = campo(vendas, "Emissao").AsDate();
+        if (!direitos::Tem(Direito::Cancelar) && emissao.isValid() && emissao < QDate::currentDate()) {
+            ui::ShowMessage(direitos::MensagemSemPermissao);
+            throw db::Abort{};
+        }
+    };
+    car.BeforePost = [&banco, &vendas, campo](db::Dataset& c) {
+        const Conhecimento doc = ConhecimentoDe(vendas);
+        const QString payer = pagador(doc);
+        auto vazio = [&](const char* nome) { return campo(c, nome).AsString().trimmed().isEmpty(); };
+        if (vazio("Tipo")) campo(c, "Tipo").SetAsString(doc.tpRecebimento);
+        if (campo(c, "VLOriginal").AsCurrency() == Currency()) campo(c, "VLOriginal").SetAsCurrency(campo(c, "Valor").AsCurrency());
+        if (doc.emissao.isValid()) campo(c, "Emissao").SetAsDate(doc.emissao);
+        if (vazio("Documento")) campo(c, "Documento").SetAsString(doc.documento);
+        campo(c, "Cliente").SetAsString(payer);
+        campo(c, "Valor2").SetAsCurrency(campo(c, "Valor").AsCurrency());
+        campo(c, "Chave").SetAsString(doc.chave);
+        campo(c, "Responsavel").SetAsString(UsuarioLogado());
+        if (vazio("Portador")) {
+            db::sql::Statement st =
+                db::sql::exec(banco, QStringLiteral("SELECT Portador FROM Cad_Clientes WHERE Cliente = ?"), {payer});
+            if (st->next() && !texto(st->value(0)).isEmpty()) campo(c, "Portador").SetAsString(st->value(0).toString());
+        }
+        campo(c, "Origem").SetAsString(QStringLiteral("0"));
+        campo(c, "Criador").SetAsString(QStringLiteral("V"));
+    };
+    car.BeforeDelete = [&banco, campo](db::Dataset& c) {
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT Chave3 FROM Caixa WHERE Chave2 = ? AND Chave3 = ?"),
+            {campo(c, "Chave").AsString(), double(campo(c, "Chave2").AsInteger())});
+        if (!st->next()) {
+            db::sql::checkFetch(*st);
+            return;
+        }
+        st->finish();
+        ui::ShowMessage(MensagemParcelaNoCaixa);
+        throw db::Abort{};
+    };
 }
 
 void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao)

@@ -115,6 +115,16 @@ ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc
 // date (built again at the next posting); blocked ones are kept.
 ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave);
 
+// The rules of the instalment grid of the document window (`car` is the
+// detail of `vendas`): a new row takes the document's payment method; a
+// document issued before today has its instalments edited only with the
+// right to edit past documents; posting fills what the clerk does not type
+// (emission, number, payer and bearer, key, responsible, origin "0",
+// creator "V"); an instalment the cash book holds is not deleted
+// (MensagemParcelaNoCaixa).
+inline const QString MensagemParcelaNoCaixa = QStringLiteral("Impossível excluir, em uso no caixa");
+void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas);
+
 // The document's stock rows and instalments follow a new issue date or a
 // new number (instalment suffixes rebuilt from "P<i>/<n>").
 void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao);

@@ -23,10 +23,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -44,6 +47,34 @@ const QStringList Estados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO
                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 QString cap(const char* s) { return QString::fromUtf8(s); }
+
+// Widths from the font, so that every value shows whole: the widest sample
+// of each column (or its caption, if wider) plus the cell's margins.
+void larguraDasColunas(QTableView* g, const QStringList& amostras)
+{
+    const QFontMetrics fm = g->fontMetrics();
+    for (int i = 0; i < amostras.size(); ++i)
+        g->setColumnWidth(i, std::max(fm.horizontalAdvance(amostras[i]) + 14,
+                                      g->horizontalHeader()->sectionSizeHint(i)));
+}
+
+int larguraTotal(const QTableView* g)
+{
+    int w = 2 * g->frameWidth() + g->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < g->model()->columnCount(); ++i) w += g->columnWidth(i);
+    return w;
+}
+
+// A list wide enough for its longest item.
+int larguraLista(const QComboBox* c, const QStringList& itens)
+{
+    int texto = 0;
+    for (const QString& i : itens) texto = std::max(texto, c->fontMetrics().horizontalAdvance(i));
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(texto, c->fontMetrics().height()), c).width();
+}
 }
 
 TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
@@ -68,7 +99,7 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
     montarDatasets();
     // Posting, instalments and cancellation rules of the document.
     RegrasDeLancamento = [this](db::Dataset& v) {
-        const sales::ResultadoLancamento r = sales::LancarNoDataset(m_banco, v, &TEstoque);
+        const sales::ResultadoLancamento r = sales::LancarNoDataset(m_banco, v, &TEstoque, formaPadrao());
         m_avisos << r.avisos;
     };
     RecalcularParcelas = [this] {
@@ -176,6 +207,60 @@ void TFVendas2::regrasCampos()
         const QVariant preco = TProdutos.Lookup(QStringLiteral("Produto"), f.AsString(), QStringLiteral("Preco_Tabela"));
         f.DataSet().FieldByName(QStringLiteral("PCadastro")).SetValue(preco.isValid() ? preco : QVariant(0));
     };
+    TVendas.FieldByName(QStringLiteral("Devolucao")).OnChange = [this](db::Field& f) {
+        // "F. Valor" checked on a stored document: its instalments wait for the next posting.
+        const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+        if (f.AsString() != u"T" || TVendas.state() != db::State::Edit || chave.isEmpty()) return;
+        const sales::ResultadoCAR r = sales::ExcluirParcelasFreteValor(m_banco, chave);
+        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
+        TCAReceber.Refresh();
+    };
+    TVendas.FieldByName(QStringLiteral("Emissao")).OnChange = [this](db::Field& f) {
+        // The stored document's stock rows and instalments follow a new issue date.
+        const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+        if (TVendas.state() != db::State::Edit || chave.isEmpty() || f.IsNull()) return;
+        sales::AlterarEmissaoMovimento(m_banco, chave, f.AsDate());
+        if (TCAReceber.state() == db::State::Browse) TCAReceber.Refresh();
+    };
+    // Every change of the document or of its stock row moves "Total frete" and the total label together.
+    for (db::Dataset* ds : {static_cast<db::Dataset*>(&TVendas), static_cast<db::Dataset*>(&TEstoque)})
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            db::Field& f = ds->Fields(i);
+            if (f.FieldKind() != db::Field::Kind::Data) continue;
+            f.OnChange = [this, regra = f.OnChange](db::Field& c) {
+                if (regra) regra(c);
+                mostrarTotal(false);
+            };
+        }
+    sales::RegrasParcelasDoConhecimento(m_banco, TCAReceber, TVendas);
+}
+
+QString TFVendas2::formaPadrao() const
+{
+    // The payment method the shared payment-method dataset stands on.
+    if (!DataModule1) return {};
+    db::Dataset& f = DataModule1->TFaturadores;
+    if (!f.Active() || f.IsEmpty()) return {};
+    return f.FieldByName(QStringLiteral("Faturador")).AsString();
+}
+
+void TFVendas2::taxaAerea(const QString& campo)
+{
+    // Air cargo: entering a rate still at 0 takes the company's default.
+    if (!perfil::Ativo(427) || !editando()) return;
+    db::Field& f = TVendas.FieldByName(campo);
+    if (f.AsFloat() != 0) return;
+    const bool adValorem = campo == u"AdValorem";
+    db::sql::Statement st = db::sql::exec(
+        m_banco, adValorem ? QStringLiteral("SELECT TaxaMinima FROM Cad_Empresa ORDER BY Empresa")
+                           : QStringLiteral("SELECT TaxaRedespacho FROM Cad_Empresa ORDER BY Empresa"));
+    if (!st->next() || st->value(0).isNull() || st->value(0).toString().isEmpty()) return;
+    if (adValorem)
+        f.SetAsFloat(st->value(0).toDouble());
+    else
+        sales::DefinirMoeda(TVendas, campo, Currency::fromRaw(
+            db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(0)).toLongLong()));
+    m_dsVendas->Atualizar();
 }
 
 void TFVendas2::parteAlterada(int indice)
@@ -320,8 +405,8 @@ void TFVendas2::montarTela()
     // ---- header
     auto* cab = new QGroupBox(this);
     auto* g = new QGridLayout(cab);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setHorizontalSpacing(6);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setHorizontalSpacing(4);
     g->setVerticalSpacing(2);
     auto rotulo = [&](const QString& nome, const QString& texto, int lin, int col, int span = 1) {
         auto* l = new QLabel(texto, cab);
@@ -438,7 +523,7 @@ void TFVendas2::montarTela()
                        {"FreteValor", "Frete (valor)", "", false}, {"SecCat", "SecCat", "SecCat", false},
                        {"Despacho", "Despacho", "Despacho", false}, {"Pedagio", "Pedagio", "Pedagio", false},
                        {"Ademe", "Ademe", "Ademe", false},         {"Awb", "Awb", "Awb", false},
-                       {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "Base", false}};
+                       {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "", false}};
     auto* linhaFrete = new QHBoxLayout;
     linhaFrete->setSpacing(4);
     for (const F& f : frete) {
@@ -456,8 +541,9 @@ void TFVendas2::montarTela()
             d->installEventFilter(this);
             e = d;
         } else {
-            e = new QLineEdit(caixa);   // no rule fills it
+            e = new QLineEdit(caixa);   // "Total frete" is the total's own box; "Frete (valor)" no rule fills
             e->setReadOnly(true);
+            if (f.nome == std::string_view("TotalFrete")) m_eTotalFrete = e;
         }
         e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(f.nome));
         e->setMinimumWidth(40);
@@ -523,6 +609,11 @@ void TFVendas2::montarTela()
     }
     for (QLineEdit* e : cab->findChildren<QLineEdit*>())
         if (!qobject_cast<QComboBox*>(e->parentWidget())) e->setMinimumWidth(36);
+    // Both lists edit who pays: each shows the longest value of either whole.
+    const QStringList pagadores = sales::TiposDeFrete() + sales::Responsaveis();
+    for (const char* nome : {"DBCBFretePorConta", "DBCBResponsavel"})
+        if (auto* c = cab->findChild<QComboBox*>(QString::fromLatin1(nome))) c->setMinimumWidth(larguraLista(c, pagadores));
+    m_eEmissao->setMinimumWidth(m_eEmissao->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10);
 
     // ---- grids: carried NF-e and instalments side by side, documents below.
     auto* meio = new QHBoxLayout;
@@ -540,7 +631,12 @@ void TFVendas2::montarTela()
          C{QStringLiteral("ICMS"), QStringLiteral("ICMS")}, C{QStringLiteral("ICMSSubst"), QStringLiteral("ICMSSubst")}},
         gbNotas);
     m_dbgNotas->setObjectName(QStringLiteral("DBGNotas"));
-    m_dbgNotas->setColumnWidth(0, 310);
+    {
+        const QString chave(44, u'0'), valor = QStringLiteral("000000,00");
+        larguraDasColunas(m_dbgNotas, {chave, QStringLiteral("00000,000"), valor, QStringLiteral("MM"), QString(14, u'0'),
+                                       QString(14, u'0'), QStringLiteral("000"), QStringLiteral("00/00/0000"), valor,
+                                       valor, valor});
+    }
     m_dbgNotas->Modelo()->PodeEditar = [this] { return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty(); };
     m_dbgNotas->FimDaLinha = [this](int linha) {
         if (TNFVenda.IsEmpty() || linha >= m_dbgNotas->Modelo()->linhasGravadas()
@@ -552,11 +648,11 @@ void TFVendas2::montarTela()
     };
     m_dbgNotas->installEventFilter(this);
     ln->addWidget(m_dbgNotas);
-    meio->addWidget(gbNotas, 3);
+    meio->addWidget(gbNotas, 1);
     auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
     auto* lc = new QVBoxLayout(gbCAR);
     lc->setContentsMargins(2, 2, 2, 2);
-    auto* fonteCAR = new ui::FonteDados(&TCAReceber, false, this);
+    auto* fonteCAR = new ui::FonteDados(&TCAReceber, true, this);
     m_dbgCAR = new DBGrid(fonteCAR,
                           {{QStringLiteral("Tipo"), QStringLiteral("Tp"), 30}, {QStringLiteral("Dias"), QStringLiteral("dd"), 35},
                            {QStringLiteral("PP"), QStringLiteral("PP"), 30},
@@ -565,8 +661,15 @@ void TFVendas2::montarTela()
                            {QStringLiteral("Valor"), QStringLiteral("Valor"), 80}},
                           gbCAR);
     m_dbgCAR->setObjectName(QStringLiteral("DBGCAR"));
+    m_dbgCAR->DefinirEditavel(true);   // cheque numbers and due dates are typed here
+    m_dbgCAR->installEventFilter(this);
+    larguraDasColunas(m_dbgCAR, {QStringLiteral("00"), QStringLiteral("000"), QStringLiteral("T"), QStringLiteral("00/00/0000"),
+                                 QString(10, u'0'), QStringLiteral("000000,00")});
+    // The instalments show every column; the NF-e grid takes the rest and scrolls.
+    m_dbgCAR->setMinimumWidth(larguraTotal(m_dbgCAR));
+    m_dbgCAR->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lc->addWidget(m_dbgCAR);
-    meio->addWidget(gbCAR, 1);
+    meio->addWidget(gbCAR, 0);
     raiz->addLayout(meio, 2);
 
     m_dbgVendas = new DBGrid(dv,
@@ -577,6 +680,7 @@ void TFVendas2::montarTela()
                               {QStringLiteral("Fantasia"), cap("Destinatário"), 300}},
                              this);
     m_dbgVendas->setObjectName(QStringLiteral("DBGVendas"));
+    m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14);
     raiz->addWidget(m_dbgVendas, 1);
 }
 
@@ -762,6 +866,7 @@ void TFVendas2::BBIncluirClick()
         ui::ErroPadrao(e.message());
     }
     m_dsVendas->Atualizar();
+    TotalizarVenda();
 }
 
 bool TFVendas2::BBAlterarClick()
@@ -1003,8 +1108,11 @@ void TFVendas2::mostrarTotal(bool sempre)
 {
     if (!TVendas.Active() || TVendas.IsEmpty()) {
         m_eTotal->clear();
+        if (m_eTotalFrete) m_eTotalFrete->clear();
         return;
     }
+    const sales::ResultadoFrete r = sales::CalcularFrete(sales::EntradaDe(TVendas, &TEstoque));
+    if (m_eTotalFrete) m_eTotalFrete->setText(r.base.rounded(2).toPlainString(2).replace(u'.', u','));
     const db::Field& cancelado = TVendas.FieldByName(QStringLiteral("Cancelado"));
     QFont f = m_eTotal->font();
     if (!cancelado.IsNull()) {
@@ -1018,13 +1126,24 @@ void TFVendas2::mostrarTotal(bool sempre)
     f.setBold(true);
     m_eTotal->setFont(f);
     m_eTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const sales::ResultadoFrete r = sales::CalcularFrete(sales::EntradaDe(TVendas, &TEstoque));
     m_eTotal->setText(sales::TextoTotalFatura(r, TVendas.FieldByName(QStringLiteral("ICMSubstValor")).AsCurrency(),
                                               TVendas.FieldByName(QStringLiteral("Devolucao")).AsString() == u"T",
                                               TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T", sempre));
 }
 
 void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
+
+void TFVendas2::excluirParcela()
+{
+    // Ctrl+Delete in the instalment grid, as in the platform's grids.
+    if (!TCAReceber.Active() || TCAReceber.IsEmpty() || TCAReceber.state() != db::State::Browse) return;
+    if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
+    try {
+        TCAReceber.Delete();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
 
 void TFVendas2::AfterScroll()
 {
@@ -1076,6 +1195,10 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
             FocoParte = Foco::Remetente;
         else if (o != m_dbgNotas)
             FocoParte = Foco::Nenhum;
+        if (nome == u"DBEAdValorem")
+            taxaAerea(QStringLiteral("AdValorem"));
+        else if (nome == u"DBEDespacho")
+            taxaAerea(QStringLiteral("Despacho"));
         if (o == m_dbgNotas && !DBGNotasEnter()) {
             QMetaObject::invokeMethod(m_eEmissao, [this] { m_eEmissao->setFocus(); }, Qt::QueuedConnection);
         }
@@ -1094,6 +1217,13 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
         }
     } else if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (o == m_dbgCAR) {
+            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::ControlModifier) {
+                excluirParcela();
+                return true;
+            }
+            return QWidget::eventFilter(o, e);
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o != m_dbgNotas) {
             if (auto* c = qobject_cast<QComboBox*>(o); c && c->view()->isVisible()) return false;
             focusNextChild();

@@ -65,6 +65,7 @@ public:
     QLineEdit* ELocCliente() const { return m_eLocCliente; }
     QLabel* ETotal() const { return m_eTotal; }
     ui::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
+    ui::DBGrid* DBGCAR() const { return m_dbgCAR; }
     ui::DBEdit* EDocumento() const { return m_eDocumento; }
     ui::DBEdit* EEmissao() const { return m_eEmissao; }
     ui::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
@@ -92,6 +93,9 @@ private:
     void habilitarNavegacao(bool);
     bool editando() const;
     void mostrarTotal(bool sempre);
+    QString formaPadrao() const;
+    void taxaAerea(const QString& campo);
+    void excluirParcela();
     void indisponivel();
     void mostrarAvisos();
     void editarLinhaServico();
@@ -109,6 +113,7 @@ private:
     QToolButton* m_sbLocalizar = nullptr;
     QLineEdit* m_eLocCliente = nullptr;
     QLabel* m_eTotal = nullptr;
+    QLineEdit* m_eTotalFrete = nullptr;
     ui::GradeEdicao* m_dbgNotas = nullptr;
     ui::DBEdit* m_eDocumento = nullptr;
     ui::DBEdit* m_eEmissao = nullptr;

@@ -86,6 +86,20 @@ protected:
 
 }
 
+// The city lists are filled at start-up: on a new database, and again on one
+// whose municipalities were left empty.
+TEST_F(Configuracoes, StartUpFillsTheMunicipalities)
+{
+    const auto contar = [this] {
+        db::sql::Statement q = db::sql::exec(banco(), QStringLiteral("SELECT COUNT(*) FROM MunicipiosIBGE"));
+        return q->next() ? q->value(0).toInt() : -1;
+    };
+    EXPECT_EQ(contar(), 5570);
+    sql(QStringLiteral("DELETE FROM MunicipiosIBGE"));
+    reiniciar();
+    EXPECT_EQ(contar(), 5570);
+}
+
 TEST_F(Configuracoes, UnreadableRowStopsTheStartWithOneMessage)
 {
     struct Caso { const char* sql; const char* trecho; } casos[] = {

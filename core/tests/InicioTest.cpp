@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -160,6 +162,24 @@ TEST_F(Pasta, ServerBackEndWithoutPasswordSettingIsRefused)
     EXPECT_TRUE(erro.contains(u"SenhaInterbase")) << erro.toStdString();
 }
 
+// A Firebird database file that is not on the server: the message says how
+// to create it.
+TEST_F(Pasta, MissingFirebirdDatabaseNamesTheStepThatCreatesIt)
+{
+    const QByteArray host = qgetenv("PRADOMERIS_FB_HOST"), pastaFb = qgetenv("PRADOMERIS_FB_DIR");
+    if (host.isEmpty() || pastaFb.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+    const QByteArray caminho = host + ":" + pastaFb + "/nao-existe-" + QByteArray::number(QCoreApplication::applicationPid()) + ".fdb";
+    escrever(QStringLiteral("Brivanta.ini"), "[BDados]\r\nTipo=Interbase\r\nCaminho=" + caminho + "\r\nUsuarioInterbase="
+                                                 + qgetenv("PRADOMERIS_FB_USER") + "\r\nSenhaInterbase="
+                                                 + qgetenv("PRADOMERIS_FB_PASSWORD") + "\r\n");
+    auto r = config::LerConfiguracaoInicial();
+    ASSERT_TRUE(r.ok()) << r.erros.join(u'\n').toStdString();
+    const QString erro = bd::ConectarBancos(r.valores, bd::Bancos());
+    EXPECT_TRUE(erro.contains(QStringLiteral("scripts/criar-banco-firebird.sh ") + QString::fromUtf8(caminho))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(u"não existe")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(qgetenv("PRADOMERIS_FB_PASSWORD")));
+}
+
 TEST_F(Pasta, Database1AndDatabase4ReachTheSameTables)
 {
     iniPadrao();
@@ -246,6 +266,29 @@ TEST_F(JanelaPrincipal, ClosingAsksAndNoKeepsRunning)
     EXPECT_EQ(r.ultimo(), u"Encerrar aplicação ?");
     r.limpar();
     w->Sair1Click();   // "Sair" ends without the question
+    EXPECT_TRUE(r.textos().isEmpty());
+}
+
+// "Sair" skips only the main window's question: a child window that keeps
+// its edit refuses to close, and so does the program.
+TEST_F(JanelaPrincipal, ExitKeepsRunningWhileAChildRefusesToClose)
+{
+    RespostasRoteirizadas r;
+    w->show();
+    auto* j = new JanelaTeimosa;
+    w->mdiArea()->addSubWindow(j)->show();
+    w->Sair1Click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    // Closing the main window directly asks, then also keeps the child's edit.
+    r.responder(ui::Botao::Sim);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Encerrar aplicação ?")});
+    r.limpar();
+    j->fechar = true;
+    w->Sair1Click();
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(r.textos().isEmpty());
 }
 

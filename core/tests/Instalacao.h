@@ -5,10 +5,12 @@
 #include "core/Configuracao.h"
 #include "core/UMenuPrincipal.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,4 +54,12 @@ protected:
 
     QTemporaryDir tmp;
     std::unique_ptr<TFMenuPrincipal> principal;
+};
+
+// A child window that keeps its edit: it refuses to close until told to.
+class JanelaTeimosa : public QWidget {
+public:
+    bool fechar = false;
+protected:
+    void closeEvent(QCloseEvent* e) override { fechar ? e->accept() : e->ignore(); }
 };

@@ -101,13 +101,31 @@ TEST_F(Login, NameMatchesWithoutCaseAndPlainPasswordIsRehashed)
     EXPECT_TRUE(login::Validar(banco(), QStringLiteral("maria"), QStringLiteral("abc")));
 }
 
+// Letters beyond a to z are raised too: a name stored in small letters with
+// accents is found by what the login window types.
+TEST_F(Login, NameWithAccentsMatchesWithoutCase)
+{
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha) VALUES (:N, 'abc')"), {{QStringLiteral("N"), QStringLiteral("joão")}});
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha) VALUES (:N, 'xyz')"), {{QStringLiteral("N"), QStringLiteral("JOSÉ")}});
+    struct Caso { const char* nome; const char* senha; const char* achado; } casos[] = {
+        {"JOÃO", "ABC", "joão"}, {"JOãO", "abc", "joão"}, {"joão", "ABC", "joão"},
+        {"josé", "XYZ", "JOSÉ"}, {"JOAO", "ABC", nullptr}, {"JOÃO", "xyz", nullptr},
+    };
+    for (const Caso& c : casos) {
+        auto u = login::Validar(banco(), QString::fromUtf8(c.nome), QString::fromUtf8(c.senha));
+        ASSERT_EQ(bool(u), c.achado != nullptr) << c.nome;
+        if (u) EXPECT_EQ(u->nome, QString::fromUtf8(c.achado)) << c.nome;
+    }
+}
+
 TEST_F(Login, FirstStartCreatesAnAdministratorWithEveryRight)
 {
     EXPECT_TRUE(login::NenhumUsuario(banco()));
-    login::CriarAdministrador(banco(), QStringLiteral("ADMIN"), QStringLiteral("x1"));
+    login::CriarAdministrador(banco(), QStringLiteral("ana"), QStringLiteral("x1"));
     EXPECT_FALSE(login::NenhumUsuario(banco()));
-    auto u = login::Validar(banco(), QStringLiteral("admin"), QStringLiteral("X1"));
+    auto u = login::Validar(banco(), QStringLiteral("ANA"), QStringLiteral("X1"));
     ASSERT_TRUE(u);
+    EXPECT_EQ(u->nome, u"ANA");   // stored as the login types it
     for (Direito d : direitos::Todos())
         EXPECT_EQ(login::Campo(banco(), u->chave, direitos::Coluna(d)), u"T") << direitos::Coluna(d).toStdString();
     EXPECT_TRUE(login::Campo(banco(), u->chave, QStringLiteral("Senha; DROP TABLE Splash")).isEmpty());
@@ -154,13 +172,7 @@ TEST_F(Login, GivingUpTheLoginEndsTheProgram)
 
 TEST_F(Login, AnotherUserClosesTheWindowsOfThePreviousOneFirst)
 {
-    class Teimosa : public QWidget {
-    public:
-        bool fechar = false;
-    protected:
-        void closeEvent(QCloseEvent* e) override { fechar ? e->accept() : e->ignore(); }
-    };
-    auto* j = new Teimosa;
+    auto* j = new JanelaTeimosa;
     QMdiSubWindow* sub = w->mdiArea()->addSubWindow(j);
     sub->show();
     int logins = 0;

@@ -5,6 +5,7 @@
 #include "core/Direitos.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
+#include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
@@ -40,6 +41,7 @@ protected:
     {
         direitos::DefinirFonte({});
         for (const QString& n : registrados) comandos::Remover(n);
+        DestruirDataModule1();   // the company window opens the shared data
         perfil::Iniciar(0);
         InstalacaoTeste::TearDown();
     }
@@ -70,33 +72,95 @@ TEST_F(Menu, TopLevelMenusInOrder)
     EXPECT_FALSE(menu::Acao(*w, QStringLiteral("GerararquivoEdifarma1"))->isVisible());
 }
 
-// Every command guarded by a right refuses without it and goes on with it.
-TEST_F(Menu, EveryGuardedCommandChecksItsRight)
+// The rights each command needs when it runs, written out from the users'
+// rights and the menu catalogue (column names of the users table): the
+// command's own right, and the right that disables its menu or entry at login.
+const QHash<QString, QStringList>& direitosEsperados()
 {
-    RespostasRoteirizadas r;
-    for (const menu::Comando& c : menu::Catalogo()) {
-        if (!c.direito || c.tipo == menu::Tipo::Nada) continue;
-        concedidos.clear();
-        r.limpar();
-        executar(c.nome);
-        ASSERT_EQ(r.textos(), QStringList{direitos::MensagemSemPermissao}) << c.nome.toStdString();
-        concedidos.insert(direitos::Coluna(*c.direito));
-        r.limpar();
-        r.responder(ui::Botao::OK);   // "Arquivar" asks first
-        executar(c.nome);
-        EXPECT_FALSE(r.textos().contains(direitos::MensagemSemPermissao)) << c.nome.toStdString();
-        EXPECT_EQ(r.ultimo(), comandos::MensagemIndisponivel) << c.nome.toStdString();
-    }
+    static const QHash<QString, QStringList> t = [] {
+        QHash<QString, QStringList> h = {
+            {"TBCadastro", {"Cadastros"}}, {"Geral1", {"Cadastros"}}, {"Produtos1", {"Cadastros"}},
+            {"TBTabelaPrecos", {"TabPrecos"}}, {"TBVendas2", {"Vendas"}}, {"Vendas1", {"Vendas"}},
+            {"PDV1", {"Vendas"}}, {"TBCARBaixa", {"BaixaCAR"}}, {"Baixaemcontasareceber1", {"BaixaCAR"}},
+            {"TBDespesasPagar", {"VendasVista"}}, {"TBCaixa", {"Caixa"}}, {"CaixaBanco1", {"Caixa"}},
+            {"Arquivar1", {"Administrador"}}, {"Permissoes1", {"Administrador"}}, {"TMIProducao", {"Producao"}},
+            {"Fechamentocontabil1", {"CAP"}}, {"Saldos1", {"Saldos"}},
+            {"Atualizarcusto1", {"Administrador"}}, {"Criarclasse1", {"Administrador"}},
+            {"Criarestoqueminimo1", {"Administrador"}}, {"CurvaABC1", {"Administrador"}},
+            {"Limpartabelas1", {"Administrador"}},
+        };
+        // Every entry of the two report menus closed at login.
+        for (const menu::Comando& c : menu::Catalogo()) {
+            if (c.caminho == u"Relatórios/Financeiros") h[c.nome] = {"ExclCaixa"};
+            if (c.caminho == u"Relatórios/Fiscais") h[c.nome] = {"Faturamento"};
+        }
+        return h;
+    }();
+    return t;
 }
 
-TEST_F(Menu, UnguardedCommandsAndRightsTheyNeed)
+// Each command refuses without every right it needs, opens nothing, and
+// opens with them; a command without a right never refuses.
+TEST_F(Menu, EveryCommandChecksTheRightsItNeedsWhenItRuns)
 {
-    struct Caso { const char* entrada; std::optional<Direito> direito; } casos[] = {
-        {"TBContratos", Direito::Contratos}, {"Empresa1", std::nullopt}, {"Agenda1", std::nullopt},
-        {"TBVendas2", Direito::Vendas}, {"TBDespesasPagar", Direito::Previsoes}, {"Fechamentocontabil1", Direito::FechamentoContabil},
-        {"Permissoes1", Direito::Administrar}, {"Limpartabelas1", Direito::Administrar},
-    };
-    for (const Caso& c : casos) EXPECT_EQ(menu::Procurar(QString::fromLatin1(c.entrada))->direito, c.direito) << c.entrada;
+    RespostasRoteirizadas r;
+    const QSet<QString> especiais = {"Sair1", "Ajuda2", "Logarcomoutrousuario1"};
+    int guardados = 0;
+    for (const menu::Comando& c : menu::Catalogo()) {
+        if (c.tipo == menu::Tipo::Nada || especiais.contains(c.nome)) continue;
+        if (!registrados.contains(c.abre)) {
+            if (comandos::Registrado(c.abre)) continue;   // a real window, registered by its owner
+            registrados << c.abre;
+            const QString abre = c.abre;
+            comandos::RegistrarJanela(abre, [this, abre] { ++abertos[abre]; return nullptr; });
+        }
+        const QStringList esperados = direitosEsperados().value(c.nome);
+        concedidos.clear();
+        r.limpar();
+        r.responder(ui::Botao::OK);   // "Arquivar" asks first
+        const int antes = abertos[c.abre];
+        executar(c.nome);
+        if (esperados.isEmpty()) {
+            EXPECT_FALSE(r.textos().contains(direitos::MensagemSemPermissao)) << c.nome.toStdString();
+            continue;
+        }
+        ++guardados;
+        EXPECT_EQ(r.textos().count(direitos::MensagemSemPermissao), 1) << c.nome.toStdString();
+        EXPECT_EQ(abertos[c.abre], antes) << c.nome.toStdString();
+        // Any one of the rights missing still refuses.
+        for (const QString& falta : esperados) {
+            concedidos = QSet<QString>(esperados.begin(), esperados.end());
+            concedidos.remove(falta);
+            r.limpar();
+            r.responder(ui::Botao::OK);
+            executar(c.nome);
+            EXPECT_EQ(abertos[c.abre], antes) << c.nome.toStdString() << " sem " << falta.toStdString();
+        }
+        concedidos = QSet<QString>(esperados.begin(), esperados.end());
+        r.limpar();
+        r.responder(ui::Botao::OK);
+        executar(c.nome);
+        EXPECT_FALSE(r.textos().contains(direitos::MensagemSemPermissao)) << c.nome.toStdString();
+        EXPECT_EQ(abertos[c.abre], antes + 1) << c.nome.toStdString();
+    }
+    EXPECT_EQ(guardados, direitosEsperados().size());
+}
+
+// Whatever a command opens (a window, a routine, or the message that it is
+// not there yet), running it does not crash.
+TEST_F(Menu, NoCommandCrashes)
+{
+    RespostasRoteirizadas r;
+    for (Direito d : direitos::Todos()) concedidos.insert(direitos::Coluna(d));
+    const QSet<QString> especiais = {"Sair1", "Ajuda2", "Logarcomoutrousuario1"};
+    for (const menu::Comando& c : menu::Catalogo()) {
+        if (especiais.contains(c.nome)) continue;
+        r.limpar();
+        r.responder(ui::Botao::Cancelar);   // "Arquivar" asks first
+        EXPECT_NO_THROW(executar(c.nome)) << c.nome.toStdString();
+        w->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(Menu, SingleInstanceChildDisablesItsOpenerUntilItCloses)
@@ -194,8 +258,9 @@ TEST_F(Menu, ProfileCaptions)
     };
     for (const Caso& c : casos) {
         principal.reset();
-        perfil::Iniciar(c.perfil);
         criarPrincipal();
+        // After the main window: its creation reads the stored profile.
+        perfil::Iniciar(c.perfil);
         w = principal.get();
         menu::AplicarPerfil(*w);
         EXPECT_EQ(menu::Acao(*w, QString::fromLatin1(c.entrada))->text(), QString::fromUtf8(c.legenda));

@@ -2,6 +2,7 @@
 // completed on an older one, and given the settings row once.
 #include "core/testsupport/BancoAplicacao.h"
 
+#include "core/Municipios.h"
 #include "core/Tabelas.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
@@ -89,4 +90,40 @@ TEST(TabelasAntigas, MissingColumnsAreAdded)
         q.finish();
     }
     d.close();
+}
+
+// An empty table (a new database) gets every municipality, at every start-up
+// while it stays empty; one that has rows is left as it is.
+TYPED_TEST(Tabelas, MunicipalitiesOnANewDatabase)
+{
+    const auto contar = [this](const QString& onde = {}) {
+        db::sql::Statement q = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM MunicipiosIBGE") + onde);
+        return q->next() ? q->value(0).toInt() : -1;
+    };
+    EXPECT_EQ(core::TotalMunicipios(), 5570);
+    EXPECT_EQ(core::PreencherMunicipios(this->d), 5570);
+    EXPECT_EQ(contar(), 5570);
+    EXPECT_EQ(contar(QStringLiteral(" WHERE UF = 'SP'")), 645);
+    EXPECT_EQ(contar(QStringLiteral(" WHERE UF = 'DF'")), 1);
+    struct Caso { const char* codigo; const char* cidade; const char* uf; const char* codUF; } casos[] = {
+        {"3550308", "São Paulo", "SP", "35"}, {"5300108", "Brasília", "DF", "53"},
+        {"1100015", "Alta Floresta D'Oeste", "RO", "11"}, {"1504752", "Mojuí dos Campos", "PA", "15"},
+    };
+    for (const Caso& c : casos) {
+        db::sql::Statement q = db::sql::exec(this->d, QStringLiteral("SELECT Cidade, UF, CodUF FROM MunicipiosIBGE WHERE IBGECidade = ?"),
+                                             {QString::fromLatin1(c.codigo)});
+        ASSERT_TRUE(q->next()) << c.codigo;
+        EXPECT_EQ(q->value(0).toString(), QString::fromUtf8(c.cidade));
+        EXPECT_EQ(q->value(1).toString(), QString::fromLatin1(c.uf));
+        EXPECT_EQ(q->value(2).toString(), QString::fromLatin1(c.codUF));
+    }
+    EXPECT_EQ(contar(QStringLiteral(" WHERE IBGECidade NOT LIKE '_______'")), 0);
+
+    EXPECT_EQ(core::PreencherMunicipios(this->d), 0);   // a second start-up adds nothing
+    db::sql::exec(this->d, QStringLiteral("DELETE FROM MunicipiosIBGE WHERE UF <> 'AC'"));
+    EXPECT_EQ(core::PreencherMunicipios(this->d), 0);
+    EXPECT_EQ(contar(), 22);   // rows of its own: left alone
+    db::sql::exec(this->d, QStringLiteral("DELETE FROM MunicipiosIBGE"));
+    EXPECT_EQ(core::PreencherMunicipios(this->d), 5570);
+    EXPECT_EQ(contar(), 5570);
 }

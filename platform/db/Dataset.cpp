@@ -231,7 +231,7 @@ void Dataset::Open()
     try {
         sourceOpened();
         m_page = kFirstPage;
-        std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
+        std::vector<Row> rows = readSource(Dir::First, nullptr, m_page);
         const bool end = int(rows.size()) < m_page;
         load(std::move(rows), 0, true, end);
         m_bof = true;
@@ -329,18 +329,18 @@ const Row* Dataset::CurrentRow() const
 int Dataset::RecordCount()
 {
     if (!Active()) throw Error(QStringLiteral("Operação RecordCount com o conjunto de dados fechado."));
-    return countRows();
+    return masterWithoutKey() ? 0 : countRows();
 }
 
 int Dataset::countRows()
 {
     int n = 0;
-    std::vector<Row> rows = fetch(Dir::First, nullptr, kMaxPage);
+    std::vector<Row> rows = readSource(Dir::First, nullptr, kMaxPage);
     while (!rows.empty()) {
         n += int(rows.size());
         if (int(rows.size()) < kMaxPage) break;
         Row last = rows.back();
-        rows = fetch(Dir::After, &last, kMaxPage);
+        rows = readSource(Dir::After, &last, kMaxPage);
     }
     return n;
 }
@@ -389,7 +389,7 @@ void Dataset::First()
 {
     if (!ready("First")) return;
     m_page = kFirstPage;
-    std::vector<Row> rows = fetch(Dir::First, nullptr, m_page);
+    std::vector<Row> rows = readSource(Dir::First, nullptr, m_page);
     const bool end = int(rows.size()) < m_page;
     load(std::move(rows), 0, true, end);
     m_bof = true;
@@ -400,7 +400,7 @@ void Dataset::Last()
 {
     if (!ready("Last")) return;
     m_page = kFirstPage;
-    std::vector<Row> rows = fetch(Dir::Last, nullptr, m_page);
+    std::vector<Row> rows = readSource(Dir::Last, nullptr, m_page);
     const bool start = int(rows.size()) < m_page;
     const int n = int(rows.size());
     load(std::move(rows), n - 1, start, true);
@@ -417,7 +417,7 @@ void Dataset::Next()
     } else {
         if (m_bufAtEnd) { m_eof = true; return; }
         const int n = nextPage();
-        std::vector<Row> rows = fetch(Dir::After, &m_buf[size_t(m_cur)], n);
+        std::vector<Row> rows = readSource(Dir::After, &m_buf[size_t(m_cur)], n);
         if (rows.empty()) { m_bufAtEnd = true; m_eof = true; return; }
         const bool end = int(rows.size()) < n;
         for (Row& r : rows) completeRow(r);
@@ -442,7 +442,7 @@ void Dataset::Prior()
     } else {
         if (m_bufAtStart) { m_bof = true; return; }
         const int n = nextPage();
-        std::vector<Row> rows = fetch(Dir::Before, &m_buf[size_t(m_cur)], n);
+        std::vector<Row> rows = readSource(Dir::Before, &m_buf[size_t(m_cur)], n);
         if (rows.empty()) { m_bufAtStart = true; m_bof = true; return; }
         const bool start = int(rows.size()) < n;
         for (Row& r : rows) completeRow(r);
@@ -479,7 +479,7 @@ void Dataset::Refresh()
         First();
     } else {
         Row anchor = *cur;
-        std::vector<Row> rows = fetch(Dir::AtOrAfter, &anchor, m_page);
+        std::vector<Row> rows = readSource(Dir::AtOrAfter, &anchor, m_page);
         if (rows.empty()) {
             Last();
         } else {
@@ -493,7 +493,7 @@ void Dataset::Refresh()
 
 std::vector<Row> Dataset::FetchRows(const Row* after, int n)
 {
-    std::vector<Row> rows = fetch(after ? Dir::After : Dir::First, after, n);
+    std::vector<Row> rows = readSource(after ? Dir::After : Dir::First, after, n);
     for (Row& r : rows) completeRow(r);
     return rows;
 }
@@ -539,6 +539,8 @@ void Dataset::Insert()
     }
     m_modified = false;   // defaults are not typing: leaving the row untouched drops it
     completeRow(m_edit);
+    // The new row is the master's current row: its details follow it.
+    for (Dataset* d : m_details) d->masterRowChanged();
     try {
         if (AfterInsert) AfterInsert(*this);
     } catch (const Abort&) {
@@ -595,6 +597,8 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     if (same) return;
     slot = v;
     m_modified = true;
+    if (!m_details.empty() && isLinkField(f))
+        for (Dataset* d : m_details) d->masterRowChanged();
     if (f.OnChange) f.OnChange(f);
     if (!m_extraFields.empty()) completeRow(m_edit);
 }
@@ -602,6 +606,8 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
 bool Dataset::Post()
 {
     if (m_state != State::Insert && m_state != State::Edit) return true;
+    if (m_state == State::Insert && masterWithoutKey())
+        throw Error(QStringLiteral("Grave o registro principal antes de incluir os seus itens."));
     try {
         if (BeforePost) BeforePost(*this);
     } catch (const Abort&) {
@@ -629,7 +635,7 @@ bool Dataset::Post()
     m_modified = false;
     m_page = kFirstPage;
     if (AfterPost) AfterPost(*this);
-    for (Dataset* d : m_details) d->masterChanged();
+    for (Dataset* d : m_details) d->masterRowChanged();
     changed();
     return true;
 }
@@ -638,6 +644,10 @@ void Dataset::Cancel()
 {
     if (m_state != State::Insert && m_state != State::Edit) return;
     const bool wasInsert = m_state == State::Insert;
+    // A detail row typed for the new master row goes with it.
+    if (wasInsert)
+        for (Dataset* d : m_details)
+            if (d->m_state == State::Insert && d->masterWithoutKey()) d->Cancel();
     m_state = State::Browse;
     m_modified = false;
     m_eof = m_bof = m_buf.empty();
@@ -659,7 +669,7 @@ bool Dataset::Delete()
     deleteRow(gone);
     m_buf.erase(m_buf.begin() + m_cur);
     if (m_cur >= int(m_buf.size())) {
-        std::vector<Row> rows = m_bufAtEnd ? std::vector<Row>() : fetch(Dir::After, &gone, kFirstPage);
+        std::vector<Row> rows = m_bufAtEnd ? std::vector<Row>() : readSource(Dir::After, &gone, kFirstPage);
         if (!rows.empty()) {
             const bool end = int(rows.size()) < kFirstPage;
             for (Row& r : rows) completeRow(r);
@@ -670,7 +680,7 @@ bool Dataset::Delete()
         } else {
             m_bufAtEnd = true;
             if (m_buf.empty() && !m_bufAtStart) {
-                rows = fetch(Dir::Before, &gone, kFirstPage);
+                rows = readSource(Dir::Before, &gone, kFirstPage);
                 const bool start = int(rows.size()) < kFirstPage;
                 for (Row& r : rows) completeRow(r);
                 m_buf = std::move(rows);
@@ -722,7 +732,7 @@ QList<Condition> Dataset::locateConditions(const QString& fields, const QVariant
 bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOptions opts)
 {
     if (!ready("Locate")) return false;
-    std::optional<Row> r = find(locateConditions(fields, values, opts));
+    std::optional<Row> r = findInSource(locateConditions(fields, values, opts));
     if (!r) return false;
     completeRow(*r);
     std::vector<Row> rows;
@@ -738,7 +748,7 @@ QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QS
     if (!Active()) Open();
     const int ri = fieldIndex(resultField);
     if (ri < 0) throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(resultField));
-    std::optional<Row> r = find(locateConditions(fields, values, 0));
+    std::optional<Row> r = findInSource(locateConditions(fields, values, 0));
     if (!r) return {};
     completeRow(*r);
     return r->v.value(ri);
@@ -775,7 +785,7 @@ void Dataset::FindNearest(const QVariantList& values)
     }
     anchor.ord = -2;   // marks a search anchor for sources that keep positions
     m_page = kFirstPage;
-    std::vector<Row> rows = fetch(Dir::AtOrAfter, &anchor, m_page);
+    std::vector<Row> rows = readSource(Dir::AtOrAfter, &anchor, m_page);
     if (rows.empty()) return Last();
     const bool end = int(rows.size()) < m_page;
     load(std::move(rows), 0, false, end);
@@ -824,6 +834,50 @@ QList<QPair<QString, QVariant>> Dataset::masterValues() const
         r << qMakePair(df, mr ? mr->v.value(i) : QVariant());
     }
     return r;
+}
+
+bool Dataset::masterWithoutKey() const
+{
+    if (!m_master || m_master->m_state != State::Insert) return false;
+    for (const auto& p : masterValues()) {
+        const QVariant& v = p.second;
+        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return true;
+    }
+    return false;
+}
+
+bool Dataset::isLinkField(const Field& f) const
+{
+    for (const Dataset* d : m_details)
+        for (const auto& l : d->m_links)
+            if (l.first.compare(f.m_name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void Dataset::masterRowChanged()
+{
+    if (m_state == State::Insert) {
+        // The row being typed belongs to the master's current row.
+        for (const auto& [field, value] : masterValues()) {
+            const int i = fieldIndex(field);
+            if (i >= 0 && i < m_storedCount) m_edit.v[i] = value;
+        }
+        completeRow(m_edit);
+        return;
+    }
+    masterChanged();
+}
+
+std::vector<Row> Dataset::readSource(Dir d, const Row* anchor, int n)
+{
+    if (masterWithoutKey()) return {};
+    return fetch(d, anchor, n);
+}
+
+std::optional<Row> Dataset::findInSource(const QList<Condition>& extra)
+{
+    if (masterWithoutKey()) return std::nullopt;
+    return find(extra);
 }
 
 void Dataset::masterChanged()

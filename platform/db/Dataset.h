@@ -175,7 +175,11 @@ public:
     const QList<Condition>& filter() const { return m_filter; }
     // Links this detail to a master: for each pair (master field, detail field
     // or, for queries, parameter name) the detail shows the rows matching the
-    // master's current row, following it as it scrolls.
+    // master's current row, following it as it scrolls and as its link fields
+    // change. A master row being inserted is the current row too: until it
+    // has a key the detail is empty (no window can reach another master's
+    // rows), a detail row inserted meanwhile takes the key when the master
+    // gets it, and it cannot be posted before.
     void SetMaster(Dataset* master, const QList<QPair<QString, QString>>& links);
 
     // ---- events
@@ -231,6 +235,7 @@ protected:
     int fieldIndex(const QString& name) const;        // -1 if absent
     const Field& field(int i) const { return *m_fields[size_t(i)]; }
     QList<QPair<QString, QVariant>> masterValues() const;   // (detail field/param, value)
+    bool masterWithoutKey() const;       // the master is inserting a row with no key yet
     QList<int> m_keyIdx;                 // stored field indexes identifying a row (tables)
     QStringList m_indexFields;
     QList<Condition> m_filter;
@@ -244,6 +249,10 @@ private:
     void completeRow(Row& r);            // calculated and lookup fields
     void scrolled();
     void changed();
+    void masterRowChanged();             // the master's current row or its link values changed
+    bool isLinkField(const Field& f) const;   // a master field some detail follows
+    std::vector<Row> readSource(Dir d, const Row* anchor, int n);
+    std::optional<Row> findInSource(const QList<Condition>& extra);
     bool ready(const char* op);          // browse state, posting or cancelling an edit first
     void setFieldValue(Field& f, const QVariant& v);
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,

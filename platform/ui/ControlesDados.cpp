@@ -547,6 +547,7 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
                 m_modelo->setCurrentRow(linha);
                 ds->Edit();
             }
+            if (!Fonte()->Editando()) return false;   // a rule of the dataset refused
         }
         const std::optional<QVariant> v = valorDeTexto(f, texto);
         if (!v) {

@@ -4,6 +4,8 @@
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
+#include "core/Comandos.h"
+#include "core/UEmpresa.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <memory>
 
@@ -178,4 +181,92 @@ TEST_F(ComDataModule, PrecosEspeciaisDoCliente)
     EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
 }
 
+
+// "Disponível" follows what the titles are now, as "Débito total" does, each
+// time the clients are read again.
+TEST_F(ComDataModule, DisponivelLidoDeNovoACadaLeitura)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, Limite) VALUES ('00002', 'BETA', 'F', 500)"));
+    dm->TClientes.Open();
+    ASSERT_TRUE(dm->TClientes.Locate(QStringLiteral("Cliente"), QStringLiteral("00001")));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("SaldoCAR")).AsCurrency(), Currency::fromInt(750));
+    // A posting elsewhere adds a title to each client.
+    exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Cancelado) VALUES ('00001', 100, '2024-03-04', 'F')"));
+    exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Cancelado) VALUES ('00002', 40, '2024-03-05', 'F')"));
+    dm->TClientes.Refresh();
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("CAR")).AsCurrency(), Currency::fromInt(350));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("SaldoCAR")).AsCurrency(), Currency::fromInt(650));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("CAR3")).AsDate(), QDate(2024, 3, 4));
+    ASSERT_TRUE(dm->TClientes.Locate(QStringLiteral("Cliente"), QStringLiteral("00002")));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("SaldoCAR")).AsCurrency(), Currency::fromInt(460));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("CAR")).AsCurrency(), Currency::fromInt(40));
+}
+
+// Blocking needs only its own right, and says so only once it is saved.
+TEST_F(ComDataModule, BloqueioSoComODireitoDeLiberar)
+{
+    direitos::DefinirFonte([](const QString& c) { return c == u"CadCliente" ? QStringLiteral("F") : QStringLiteral("T"); });
+    RespostasRoteirizadas r;
+    TFCadastros w;
+    ASSERT_TRUE(dm->TClientes.Locate(QStringLiteral("Cliente"), QStringLiteral("00001")));
+    w.SpeedButton9Click();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Cliente inativado com sucesso")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes WHERE Cliente = '00001'")).toString(), QStringLiteral("T"));
+    EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("Bloqueio")).AsString(), QStringLiteral("T"));
+    EXPECT_EQ(dm->TClientes.state(), db::State::Browse);
+    r.limpar();
+    w.SpeedButton9Click();
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Cliente ativado com sucesso")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes WHERE Cliente = '00001'")).toString(), QStringLiteral("F"));
+    // Without the right to release blocks: the refusal alone, nothing saved.
+    direitos::DefinirFonte([](const QString& c) { return c == u"LibBloqueio" ? QStringLiteral("F") : QStringLiteral("T"); });
+    r.limpar();
+    w.SpeedButton9Click();
+    EXPECT_EQ(r.textos(), QStringList{direitos::MensagemSemPermissao});
+    EXPECT_EQ(valor(QStringLiteral("SELECT Bloqueio FROM Cad_Clientes WHERE Cliente = '00001'")).toString(), QStringLiteral("F"));
+}
+
+// The company window opened from the menu works on the shared company
+// dataset: opening it reformats the tax number, and what it saves is what
+// the other windows read.
+TEST_F(ComDataModule, JanelaDaEmpresaNoDatasetCompartilhado)
+{
+    RespostasRoteirizadas r;
+    dm->TEmpresa.Open();
+    exec(QStringLiteral("UPDATE Cad_Empresa SET CGC = '11222333000181'"));
+    RegistrarJanelaEmpresa();
+    std::unique_ptr<QWidget> j(comandos::CriarJanela(QStringLiteral("TFEmpresa")));
+    auto* w = qobject_cast<TFEmpresa*>(j.get());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(&w->TEmpresa(), &dm->TEmpresa);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CGC FROM Cad_Empresa")).toString(), QStringLiteral("11.222.333/0001-81"));
+    auto* fantasia = qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("Fantasia")));
+    ASSERT_TRUE(fantasia);
+    fantasia->setFocus();
+    janelateste::digitar(fantasia, QStringLiteral("ALFA"));
+    EXPECT_TRUE(w->FecharEmpresa());
+    EXPECT_EQ(dm->TEmpresa.FieldByName(QStringLiteral("Fantasia")).AsString(), QStringLiteral("ALFA"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Fantasia FROM Cad_Empresa")).toString(), QStringLiteral("ALFA"));
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
+}
+
+// The bank operation's Sicredi branch is typed on its tab.
+TEST_F(ComDataModule, PostoDaOperacaoBancaria)
+{
+    RespostasRoteirizadas r;
+    TFCadastros w;
+    w.PageControl1->setCurrentIndex(TFCadastros::Operacoes);
+    auto& a = w.aba(TFCadastros::Operacoes);
+    a.movimento->Clicar(DBNavigator::Incluir);
+    ASSERT_EQ(dm->TOperacoes.state(), db::State::Insert);
+    dm->TOperacoes.FieldByName(QStringLiteral("Operacao")).SetAsString(QStringLiteral("01"));
+    dm->TOperacoes.FieldByName(QStringLiteral("Descricao")).SetAsString(QStringLiteral("Bradesco"));
+    auto* posto = w.Controle<QLineEdit>(QStringLiteral("DBEPosto"));
+    ASSERT_TRUE(posto);
+    posto->selectAll();
+    janelateste::digitar(posto, QStringLiteral("12"));
+    a.gravacao->Clicar(DBNavigator::Gravar);
+    EXPECT_EQ(dm->TOperacoes.state(), db::State::Browse) << r.textos().join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Posto FROM Operacoes WHERE Operacao = '01'")).toString(), QStringLiteral("12"));
+}
 }

@@ -21,7 +21,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <map>
 #include <memory>
 
@@ -279,4 +281,34 @@ TEST_F(Janela, RegistradaNoMenu)
     EXPECT_EQ(FCadastros, nullptr);
 }
 
+}
+
+// The client's special prices at the window's width: every column, the
+// period included, shows its caption and values whole.
+TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
+{
+    exec(QStringLiteral("INSERT INTO ProdutoCliente (Preco, Produto, Cliente, Periodo, Quantidade) "
+                        "VALUES (12.5, '0001', '00001', 30, 10)"));
+    abrir("TProdutoCliente", "ProdutoCliente");
+    ds("TProdutoCliente").SetMaster(&ds("TClientes"), {{QStringLiteral("Cliente"), QStringLiteral("Cliente")}});
+    RespostasRoteirizadas r;
+    AbrirProdutos = false;
+    TFCadastros w;
+    w.resize(1013, 700);
+    w.show();
+    w.PageControl2->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* g = w.findChild<QTableView*>(QStringLiteral("DBGProdutosCliente"));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->model()->columnCount(), 5);
+    EXPECT_EQ(g->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Periodo"));
+    int soma = 0;
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c)) << c;
+        EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c)) << c;
+        soma += g->columnWidth(c);
+    }
+    EXPECT_LE(soma, g->viewport()->width());
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    if (!pasta.isEmpty()) w.grab().save(QStringLiteral("%1/cadastros-condicoes-especiais.png").arg(pasta));
 }

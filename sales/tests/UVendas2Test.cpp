@@ -14,10 +14,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <functional>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 
 class Janela : public BancoVendas {
 protected:
@@ -36,6 +41,15 @@ protected:
     }
     std::unique_ptr<TFVendas2> abrir() { return std::make_unique<TFVendas2>(d); }
     db::Field& campo(TFVendas2& w, const char* n) { return w.TVendas.FieldByName(QString::fromLatin1(n)); }
+    // A new document the recipient pays in the instalments of payment method "01".
+    void novoAPrazo(TFVendas2& w, const char* outros)
+    {
+        w.BBIncluirClick();
+        campo(w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+        campo(w, "Outros").SetAsString(QString::fromLatin1(outros));
+    }
     RespostasRoteirizadas respostas;
 };
 
@@ -65,6 +79,257 @@ TEST_F(Janela, NewDocumentStartsWithItsDefaultsAndTakesItsKeyWhenPosted)
     QCloseEvent fechar2;
     QCoreApplication::sendEvent(w.get(), &fechar2);
     EXPECT_TRUE(fechar2.isAccepted());
+}
+
+// A clerk enters documents one after another: each keeps its own stock row
+// and instalments, and nothing of the previous one shows while a new one is typed.
+TEST_F(Janela, DocumentsInARowEachKeepTheirOwnStockRowAndInstalments)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
+    auto w = abrir();
+    auto linhas = [&](QAbstractItemModel* m) { return m->rowCount() - (m == w->DBGCAR()->model() && w->DBGCAR()->Editavel() ? 1 : 0); };
+    auto totalFrete = [&] { return qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("DBETotalFrete")))->text(); };
+    auto novo = [&](const char* outros, int volumes) {
+        w->BBIncluirClick();
+        EXPECT_EQ(w->TEstoque.state(), db::State::Insert);
+        EXPECT_TRUE(w->TEstoque.FieldByName(QStringLiteral("Unidade")).IsNull());
+        EXPECT_TRUE(w->TEstoque.FieldByName(QStringLiteral("Chave1")).IsNull());
+        EXPECT_TRUE(w->TNFVenda.IsEmpty());
+        EXPECT_TRUE(w->TCAReceber.IsEmpty());
+        EXPECT_EQ(w->DBGNotas()->Modelo()->linhasGravadas(), 0);
+        EXPECT_EQ(linhas(w->DBGCAR()->model()), 0);
+        EXPECT_TRUE(w->ETotal()->text().isEmpty());   // not the previous document's total
+        EXPECT_EQ(totalFrete(), QStringLiteral("0,00"));
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+        campo(*w, "UF").SetAsString(QStringLiteral("T"));
+        campo(*w, "Outros").SetAsString(QString::fromLatin1(outros));
+        EXPECT_EQ(totalFrete(), QString::fromLatin1(outros) + QStringLiteral(",00"));
+        w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
+        w->TEstoque.FieldByName(QStringLiteral("Unidade")).SetAsFloat(volumes);
+    };
+    auto estoque = [&] {
+        QStringList r;
+        auto q = db::sql::exec(d, QStringLiteral("SELECT Chave1, Documento, Unidade FROM Estoque ORDER BY Chave1"));
+        while (q->next()) r << QStringLiteral("%1|%2|%3").arg(q->value(0).toString(), q->value(1).toString()).arg(q->value(2).toDouble());
+        return r;
+    };
+    auto parcelas = [&] {
+        QStringList r;
+        auto q = db::sql::exec(d, QStringLiteral("SELECT Chave, Documento, Valor FROM CAReceber ORDER BY Chave"));
+        while (q->next()) r << QStringLiteral("%1|%2|%3").arg(q->value(0).toString(), q->value(1).toString()).arg(q->value(2).toDouble());
+        return r;
+    };
+
+    novo("100", 7);
+    ASSERT_TRUE(w->BBGravarClick());
+    novo("50", 3);
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(estoque(), (QStringList{"00001|00001|7", "00002|00002|3"}));
+    EXPECT_EQ(parcelas(), (QStringList{"00001|00001P1/1|100", "00002|00002P1/1|50"}));
+    // The window shows the second document's own rows.
+    EXPECT_EQ(w->TEstoque.FieldByName(QStringLiteral("Chave1")).AsString(), QStringLiteral("00002"));
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 1);
+    EXPECT_EQ(w->TCAReceber.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00002"));
+
+    // A new document cancelled, then another one posted.
+    novo("80", 9);
+    w->BBCancelarClick();
+    EXPECT_EQ(w->TEstoque.FieldByName(QStringLiteral("Chave1")).AsString(), QStringLiteral("00002"));
+    novo("20", 1);
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(estoque(), (QStringList{"00001|00001|7", "00002|00002|3", "00003|00003|1"}));
+    EXPECT_EQ(parcelas().size(), 3);
+
+    // Editing the first after the others changes only the first.
+    ASSERT_TRUE(w->TVendas.Locate(QStringLiteral("Chave"), QStringLiteral("00001")));
+    ASSERT_TRUE(w->BBAlterarClick());
+    EXPECT_EQ(w->TEstoque.FieldByName(QStringLiteral("Chave1")).AsString(), QStringLiteral("00001"));
+    w->TEstoque.FieldByName(QStringLiteral("Unidade")).SetAsFloat(8);
+    campo(*w, "Outros").SetAsString(QStringLiteral("120"));
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(estoque(), (QStringList{"00001|00001|8", "00002|00002|3", "00003|00003|1"}));
+    EXPECT_EQ(parcelas(), (QStringList{"00001|00001P1/1|120", "00002|00002P1/1|50", "00003|00003P1/1|20"}));
+}
+
+// "Total frete" and the total label show the same figure after every change,
+// typed or set by a rule, of the document or of its stock row.
+TEST_F(Janela, TotalFreteAndTheLabelFollowEveryChange)
+{
+    auto w = abrir();
+    auto* total = qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("DBETotalFrete")));
+    ASSERT_TRUE(total);
+    w->BBIncluirClick();
+    campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+    campo(*w, "UF").SetAsString(QStringLiteral("T"));   // "F. Peso": the label shows the total
+    struct Passo { const char* oQue; std::function<void()> muda; const char* total; };
+    const Passo passos[] = {
+        {"F. Valor da linha", [&] { w->TEstoque.FieldByName(QStringLiteral("CCadastro")).SetAsString(QStringLiteral("40")); }, "40,00"},
+        {"Outros", [&] { campo(*w, "Outros").SetAsString(QStringLiteral("10")); }, "50,00"},
+        {"Valor NF", [&] { campo(*w, "ValorNF").SetAsString(QStringLiteral("1000")); }, "50,00"},
+        {"Ad. Valorem", [&] { campo(*w, "AdValorem").SetAsFloat(1); }, "60,00"},
+        {"padrões do destinatário", [&] {
+             campo(*w, "FretePorConta").SetAsString(QStringLiteral("Destinatário"));
+             campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));   // 3 %, 21 + 22 + 23 + 24 + 25 + 26
+         }, "211,00"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.oQue);
+        p.muda();
+        EXPECT_EQ(total->text(), QString::fromLatin1(p.total));
+        EXPECT_TRUE(w->ETotal()->text().endsWith(QStringLiteral(" ") + QString::fromLatin1(p.total))) << w->ETotal()->text().toStdString();
+    }
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(total->text(), QStringLiteral("211,00"));
+    EXPECT_TRUE(w->ETotal()->text().endsWith(QStringLiteral(" 211,00")));
+}
+
+// The instalment grid takes what the clerk types, under the rules of the
+// instalments: the right for past documents, the defaults on save, the
+// refusal to delete what the cash book holds.
+TEST_F(Janela, InstalmentGridTakesChequesAndDueDatesUnderItsRules)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    exec(QStringLiteral("UPDATE Cad_Clientes SET Portador = '07' WHERE Cliente = '00002'"));
+    auto w = abrir();
+    novoAPrazo(*w, "100");
+    ASSERT_TRUE(w->BBGravarClick());
+    auto* grade = w->DBGCAR();
+    ASSERT_EQ(w->TCAReceber.RecordCount(), 1);
+    EXPECT_TRUE(grade->model()->flags(grade->model()->index(0, 4)) & Qt::ItemIsEditable);
+
+    // Cheque and due date typed into the posted instalment.
+    EXPECT_TRUE(grade->GravarCelula(0, 4, QStringLiteral("000123")));
+    EXPECT_TRUE(grade->GravarCelula(0, 3, QStringLiteral("15/01/2031")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("000123"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Vencimento FROM CAReceber")).toString(), QStringLiteral("2031-01-15"));
+
+    // A new line: the payment method at once, the rest when saved.
+    EXPECT_TRUE(grade->GravarCelula(1, 5, QStringLiteral("25")));
+    auto q = db::sql::exec(d, QStringLiteral("SELECT Tipo, Chave, Documento, Cliente, Portador, Valor2, VLOriginal, "
+                                             "Origem, Criador, Emissao FROM CAReceber ORDER BY Chave2 DESC"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("01"));
+    EXPECT_EQ(q->value(1).toString(), QStringLiteral("00001"));
+    EXPECT_EQ(q->value(2).toString(), QStringLiteral("00001"));
+    EXPECT_EQ(q->value(3).toString(), QStringLiteral("00002"));
+    EXPECT_EQ(q->value(4).toString(), QStringLiteral("07"));
+    EXPECT_EQ(q->value(5).toDouble(), 25.0);
+    EXPECT_EQ(q->value(6).toDouble(), 25.0);
+    EXPECT_EQ(q->value(7).toString(), QStringLiteral("0"));
+    EXPECT_EQ(q->value(8).toString(), QStringLiteral("V"));
+    EXPECT_EQ(q->value(9).toString(), QDate::currentDate().toString(Qt::ISODate));
+    q->finish();
+
+    // The cash book holds the first: it is not deleted, by the grid's Ctrl+Delete either.
+    w->TCAReceber.First();
+    exec(QStringLiteral("INSERT INTO Caixa (Data, Chave2, Chave3, Origem, Valor) VALUES (?, '00001', ?, 'CAR', 1)"),
+         {QDateTime::currentDateTime().toString(Qt::ISODate), w->TCAReceber.FieldByName(QStringLiteral("Chave2")).AsInteger()});
+    respostas.responder(ui::Botao::Sim);
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::sendEvent(grade, &ctrlDel);
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Impossível excluir, em uso no caixa"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 2);
+    w->TCAReceber.Last();
+    EXPECT_TRUE(w->TCAReceber.Delete());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);
+
+    // A document issued before today: its instalments are edited only with the right.
+    exec(QStringLiteral("UPDATE Vendas SET Emissao = '2020-01-02 00:00:00.000'"));
+    w->TVendas.Refresh();
+    respostas.limpar();
+    EXPECT_FALSE(grade->GravarCelula(0, 4, QStringLiteral("999")));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Desculpe, você não tem permissão"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("000123"));
+    conceder(Direito::Cancelar);
+    EXPECT_TRUE(grade->GravarCelula(0, 4, QStringLiteral("999")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("999"));
+}
+
+// While a stored document is edited: "F. Valor" checked takes its dated
+// instalments away until the next posting; a new issue date moves its stock
+// row and instalments.
+TEST_F(Janela, FreightByValueAndIssueDateMoveTheInstalments)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    auto w = abrir();
+    novoAPrazo(*w, "100");
+    ASSERT_TRUE(w->BBGravarClick());
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);
+
+    ASSERT_TRUE(w->BBAlterarClick());
+    const QDate nova = QDate::currentDate().addDays(3);
+    campo(*w, "Emissao").SetAsDateTime(nova.startOfDay());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Emissao FROM CAReceber")).toString(), nova.toString(Qt::ISODate));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT Data FROM Estoque")).toString().startsWith(nova.toString(Qt::ISODate)));
+    campo(*w, "Devolucao").SetAsString(QStringLiteral("T"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 0);
+    EXPECT_TRUE(w->TCAReceber.IsEmpty());
+    ASSERT_TRUE(w->BBGravarClick());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);   // built again by the posting
+}
+
+// An empty payment method takes the one the shared payment-method list stands on.
+TEST_F(Janela, EmptyPaymentMethodTakesTheSharedListsCurrentOne)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A VISTA', 0), "
+                        "('02', 'A PRAZO', 30)"));
+    TDataModule1 dm(d, d, bd::TipoBanco::Standard);
+    DataModule1 = &dm;
+    dm.TFaturadores.Open();
+    ASSERT_TRUE(dm.TFaturadores.Locate(QStringLiteral("Faturador"), QStringLiteral("02")));
+    {
+        auto w = abrir();
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(*w, "Outros").SetAsString(QStringLiteral("100"));
+        EXPECT_TRUE(w->BBGravarClick());
+        EXPECT_EQ(campo(*w, "TpRecebimento").AsString(), QStringLiteral("02"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT Tipo FROM CAReceber")).toString(), QStringLiteral("02"));
+    }
+    DataModule1 = nullptr;
+}
+
+// Air cargo: entering "Ad. Valorem" or "Despacho" while 0 takes the company's rate.
+TEST_F(Janela, Profile427RatesDefaultFromTheCompany)
+{
+    exec(QStringLiteral("UPDATE Cad_Empresa SET TaxaMinima = 2.5, TaxaRedespacho = 30"));
+    auto entrar = [](QWidget* caixa) {
+        QFocusEvent foco(QEvent::FocusIn);
+        QCoreApplication::sendEvent(caixa, &foco);
+    };
+    for (int perfilNumero : {0, 427}) {
+        SCOPED_TRACE(perfilNumero);
+        perfil::Iniciar(perfilNumero);
+        auto w = abrir();
+        QWidget* adValorem = w->Controle(QStringLiteral("DBEAdValorem"));
+        QWidget* despacho = w->Controle(QStringLiteral("DBEDespacho"));
+        ASSERT_TRUE(adValorem && despacho);
+        entrar(adValorem);   // browsing: nothing to change
+        w->BBIncluirClick();
+        entrar(adValorem);
+        entrar(despacho);
+        const bool aereo = perfilNumero == 427;
+        EXPECT_DOUBLE_EQ(campo(*w, "AdValorem").AsFloat(), aereo ? 2.5 : 0);
+        EXPECT_EQ(campo(*w, "Despacho").AsCurrency(), aereo ? Currency::fromInt(30) : Currency());
+        // A value already typed stays.
+        campo(*w, "AdValorem").SetAsFloat(4);
+        campo(*w, "Despacho").SetAsString(QStringLiteral("7"));
+        entrar(adValorem);
+        entrar(despacho);
+        EXPECT_DOUBLE_EQ(campo(*w, "AdValorem").AsFloat(), 4);
+        EXPECT_EQ(campo(*w, "Despacho").AsCurrency(), Currency::fromInt(7));
+        w->BBCancelarClick();
+    }
+    // An empty company rate for the dispatch leaves it at 0.
+    exec(QStringLiteral("UPDATE Cad_Empresa SET TaxaRedespacho = NULL"));
+    auto w = abrir();
+    w->BBIncluirClick();
+    entrar(w->Controle(QStringLiteral("DBEDespacho")));
+    EXPECT_TRUE(campo(*w, "Despacho").AsCurrency() == Currency());
+    w->BBCancelarClick();
 }
 
 TEST_F(Janela, RepeatedNumberIsRefusedWhenTheBoxIsLeft)
@@ -336,6 +601,69 @@ TEST_F(Janela, RendersFilledDocument)
             imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_perfil%1.png").arg(perfilNumero));
         w->close();
     }
+}
+
+// Two documents posted in a row as on a 1366 x 768 screen: each shows its own
+// rows, and every value of the lists and grids shows whole. Saved as PNG into
+// the folder named by PRADOMERIS_CAPTURA when that is set.
+TEST_F(Janela, TwoDocumentsInARowShowEveryValueWhole)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
+                        "VALUES ('01', 'BOLETO 30/60/90', 30, 60, 90)"));
+    auto w = abrir();
+    w->resize(1013, 640);
+    w->show();
+    const char* chaves[] = {"35230112345678000199550010000012341000012345", "35230198765432000155550010000056781000056789"};
+    for (int i = 0; i < 2; ++i) {
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de Serviços"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00002"));
+        campo(*w, "TpRecebimento").SetAsString(QStringLiteral("01"));
+        campo(*w, "Outros").SetAsString(i == 0 ? QStringLiteral("1234,56") : QStringLiteral("98765,43"));
+        w->EEmissaoExit();
+        ASSERT_TRUE(w->DBGNotasEnter());
+        w->DBGNotas()->Digitar(0, 0, QString::fromLatin1(chaves[i]));
+        w->DBGNotas()->Digitar(0, 1, QStringLiteral("12345,5"));
+        w->DBGNotas()->Digitar(0, 2, QStringLiteral("123456,78"));
+        w->DBGNotas()->Digitar(0, 3, QStringLiteral("SP"));
+        w->DBGNotas()->Digitar(0, 4, QString::fromLatin1(chaves[i]).mid(6, 14));
+        w->DBGNotas()->Digitar(0, 5, QStringLiteral("12345678901234"));
+        w->DBGNotas()->Digitar(0, 7, QStringLiteral("31/12/2026"));
+        w->DBGNotasExit();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Estoque")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = '00001'")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = '00002'")).toInt(), 3);
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 3);
+    EXPECT_EQ(w->DBGNotas()->Modelo()->linhasGravadas(), 1);
+    EXPECT_EQ(w->TNFVenda.FieldByName(QStringLiteral("NF")).AsString(), QString::fromLatin1(chaves[1]));
+
+    // Each column is at least as wide as what it holds; the instalments need no scrolling.
+    for (QTableView* g : {static_cast<QTableView*>(w->DBGNotas()), static_cast<QTableView*>(w->DBGCAR())}) {
+        int soma = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c)) << g->objectName().toStdString() << " " << c;
+            soma += g->columnWidth(c);
+        }
+        if (g == w->DBGCAR()) EXPECT_LE(soma, g->viewport()->width());
+    }
+    // Both lists of who pays show the longest value whole.
+    for (const char* nome : {"DBCBFretePorConta", "DBCBResponsavel"}) {
+        auto* c = qobject_cast<QComboBox*>(w->Controle(QString::fromLatin1(nome)));
+        ASSERT_TRUE(c);
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect texto = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        EXPECT_GE(texto.width(), c->fontMetrics().horizontalAdvance(QStringLiteral("Tomador de Serviços"))) << nome;
+    }
+    EXPECT_LE(w->minimumSizeHint().width(), 1013);   // still fits its place in the main window
+    const QImage imagem = w->grab().toImage();
+    ASSERT_FALSE(imagem.isNull());
+    const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA");
+    if (!pasta.isEmpty()) imagem.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/vendas2_dois_documentos.png"));
+    w->close();
 }
 
 // As an MDI child: fitted to the area, and its frame does not close while a

@@ -486,6 +486,68 @@ TYPED_TEST(DbTest, MasterDetailLookupAndCalculatedFields)
     EXPECT_EQ(q.FieldByName("Valor").AsCurrency(), Currency::fromInt(1));
 }
 
+// A new master row has no detail rows: the detail must not keep showing (and
+// let a window edit) the rows of the master row shown before the insert.
+TYPED_TEST(DbTest, DetailOfAnInsertingMasterIsEmptyAndItsNewRowTakesTheKey)
+{
+    this->addCliente("1", "Ana");
+    Table itens(this->d, "Itens");
+    itens.Open();
+    itens.Insert();
+    itens.FieldByName("Cliente").SetAsString("1");
+    itens.FieldByName("Valor").SetAsCurrency(Currency::fromInt(5));
+    ASSERT_TRUE(itens.Post());
+
+    Table cli(this->d, "Cad_Clientes");
+    Table det(this->d, "Itens");
+    det.SetMaster(&cli, {{"Codigo", "Cliente"}});
+    Query q(this->d, "SELECT Id FROM Itens WHERE Cliente = :Codigo");
+    q.SetMaster(&cli, {{"Codigo", "Codigo"}});
+    cli.Open();
+    det.Open();
+    q.Open();
+    ASSERT_EQ(det.RecordCount(), 1);
+    int mudancas = 0;
+    det.AddListener([&] { ++mudancas; });
+
+    cli.Insert();
+    EXPECT_TRUE(det.IsEmpty());
+    EXPECT_EQ(det.RecordCount(), 0);
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_GT(mudancas, 0);   // grids over the detail are told
+    EXPECT_FALSE(det.Locate("Cliente", "1"));
+    // Edit on the empty detail starts a new row (as the freight window does): it is not the old one.
+    det.Edit();
+    ASSERT_EQ(det.state(), State::Insert);
+    EXPECT_TRUE(det.FieldByName("Cliente").IsNull());
+    det.FieldByName("Valor").SetAsCurrency(Currency::fromInt(7));
+    EXPECT_THROW(det.Post(), Error);   // no key yet: nothing is written without it
+    EXPECT_EQ(det.state(), State::Insert);
+
+    cli.FieldByName("Codigo").SetAsString("2");
+    cli.FieldByName("Nome").SetAsString("Bia");
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "2");
+    ASSERT_TRUE(cli.Post());
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "2");
+    ASSERT_TRUE(det.Post());
+    EXPECT_EQ(det.RecordCount(), 1);
+    EXPECT_EQ(det.FieldByName("Valor").AsCurrency(), Currency::fromInt(7));
+    cli.First();
+    EXPECT_EQ(det.RecordCount(), 1);
+    EXPECT_EQ(det.FieldByName("Valor").AsCurrency(), Currency::fromInt(5));   // the first master's row is untouched
+
+    // Cancelling the new master row drops the detail row typed for it.
+    cli.Insert();
+    det.Insert();
+    det.FieldByName("Valor").SetAsCurrency(Currency::fromInt(9));
+    cli.Cancel();
+    EXPECT_EQ(det.state(), State::Browse);
+    EXPECT_EQ(det.FieldByName("Cliente").AsString(), "1");
+    Table todos(this->d, "Itens");
+    todos.Open();
+    EXPECT_EQ(todos.RecordCount(), 2);
+}
+
 TYPED_TEST(DbTest, QueryParametersAreBound)
 {
     this->addCliente("1", "O'Brien", "Niterói");
