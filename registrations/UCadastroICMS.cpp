@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-using registrations::ColunaEdicao;
+using ui::ColunaEdicao;
 
 namespace {
 db::Database& banco(db::Database* b) { return b ? *b : DataModule1->Ravavozov; }
@@ -44,12 +44,13 @@ TFCadastroICMS::TFCadastroICMS(db::Database* b, QWidget* pai)
     setModal(true);
     TICMS.Open();
     TICMS.FieldByName(QStringLiteral("UF")).ReadOnly = true;
-    Modelo = new registrations::ModeloEdicao(TICMS, colunas(), true, this);
-    DBGrid1 = new registrations::GradeEdicao(*Modelo, this);
+    Modelo = new ui::ModeloEdicao(TICMS, colunas(), true, this);
+    DBGrid1 = new ui::GradeEdicao(*Modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     // Past the last column: to the last row, then back to the first column.
-    DBGrid1->FimDaLinha = [this] {
+    DBGrid1->FimDaLinha = [this](int) {
         if (Modelo->rowCount() > 0) DBGrid1->setCurrentIndex(Modelo->index(Modelo->rowCount() - 1, 0));
+        return false;
     };
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);

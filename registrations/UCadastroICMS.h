@@ -3,7 +3,7 @@
 // edits the rows that exist: typing in a cell edits its row, moving to
 // another row or closing the window posts it; no row is added or deleted
 // here.
-#include "registrations/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 
 #include "platform/db/Table.h"
 
@@ -17,8 +17,8 @@ public:
     ~TFCadastroICMS() override;
 
     db::Table TICMS;
-    registrations::ModeloEdicao* Modelo = nullptr;
-    registrations::GradeEdicao* DBGrid1 = nullptr;
+    ui::ModeloEdicao* Modelo = nullptr;
+    ui::GradeEdicao* DBGrid1 = nullptr;
 
     void FormClose();
     void done(int r) override;

@@ -13,7 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-using registrations::AcaoNavegador;
+using ui::AcaoNavegador;
 
 namespace {
 db::Database& banco(db::Database* b) { return b ? *b : DataModule1->Ravavozov; }
@@ -57,7 +57,7 @@ TFCadastroIS::TFCadastroIS(db::Database* b, QWidget* pai)
         }
     };
     TIcmsSubst.Open();
-    Modelo = new registrations::ModeloEdicao(TIcmsSubst,
+    Modelo = new ui::ModeloEdicao(TIcmsSubst,
                                              {{QStringLiteral("Chave"), QStringLiteral("Chave"), 60},
                                               {QStringLiteral("UF"), QStringLiteral("UF"), 45},
                                               {QStringLiteral("Agregacao"), QStringLiteral("Agregação"), 80},
@@ -69,17 +69,18 @@ TFCadastroIS::TFCadastroIS(db::Database* b, QWidget* pai)
     Modelo->AoDigitar = [](const QString& campo, const QString& texto) {
         return campo.compare(QStringLiteral("UF"), Qt::CaseInsensitive) == 0 ? texto.toUpper() : texto;
     };
-    DBGrid1 = new registrations::GradeEdicao(*Modelo, this);
+    DBGrid1 = new ui::GradeEdicao(*Modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setItemDelegateForColumn(m_colunaUF, new DelegadoUF(DBGrid1));
-    DBGrid1->FimDaLinha = [this] {
+    DBGrid1->FimDaLinha = [this](int) {
         if (Modelo->rowCount() > 0) DBGrid1->setCurrentIndex(Modelo->index(Modelo->rowCount() - 1, 0));
+        return false;
     };
     DBGrid1->AntesDeSair = [this](const QModelIndex& de, const QModelIndex&) {
         return de.column() != m_colunaUF || SaidaUF();
     };
 
-    DBNavigator1 = new registrations::Navegador(
+    DBNavigator1 = new ui::Navegador(
         TIcmsSubst, *DBGrid1,
         {AcaoNavegador::Primeiro, AcaoNavegador::Anterior, AcaoNavegador::Proximo, AcaoNavegador::Ultimo,
          AcaoNavegador::Incluir, AcaoNavegador::Excluir, AcaoNavegador::Editar, AcaoNavegador::Gravar,

@@ -3,7 +3,7 @@
 // (Cad_IcmsSubst), one per state under a numeric table key. Rows are
 // edited after the navigator's Insert or Edit; the state column takes
 // upper case and cannot be left with a state outside the list.
-#include "registrations/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 
 #include "platform/db/Table.h"
 
@@ -19,9 +19,9 @@ public:
     ~TFCadastroIS() override;
 
     db::Table TIcmsSubst;
-    registrations::ModeloEdicao* Modelo = nullptr;
-    registrations::GradeEdicao* DBGrid1 = nullptr;
-    registrations::Navegador* DBNavigator1 = nullptr;
+    ui::ModeloEdicao* Modelo = nullptr;
+    ui::GradeEdicao* DBGrid1 = nullptr;
+    ui::Navegador* DBNavigator1 = nullptr;
     QLineEdit* ELocalizar = nullptr;
     QRadioButton *RBChave = nullptr, *RBUF = nullptr;
 

@@ -33,6 +33,15 @@
 #include <QVBoxLayout>
 
 using namespace registrations;
+using ui::ControleDados;
+using ui::DBCheckBox;
+using ui::DBComboBox;
+using ui::DBEdit;
+using ui::DBGrid;
+using ui::DBLookupComboBox;
+using ui::DBMemo;
+using ui::DBNavigator;
+using ui::FonteDados;
 
 TFCadastros* FCadastros = nullptr;
 

@@ -8,7 +8,7 @@
 // own is the keyboard handling, the rights per tab and the handlers of the
 // clients and internal current accounts.
 #include "core/Direitos.h"
-#include "registrations/ControlesDados.h"
+#include "platform/ui/ControlesDados.h"
 #include "registrations/RegrasClientes.h"
 
 #include <QHash>
@@ -45,14 +45,14 @@ public:
     // One tab's furniture.
     struct Aba {
         QWidget* pagina = nullptr;
-        registrations::FonteDados* fonte = nullptr;
-        registrations::DBNavigator* navegacao = nullptr;    // first, prior, next, last
-        registrations::DBNavigator* movimento = nullptr;    // insert, delete, edit
-        registrations::DBNavigator* gravacao = nullptr;     // post, cancel
+        ui::FonteDados* fonte = nullptr;
+        ui::DBNavigator* navegacao = nullptr;    // first, prior, next, last
+        ui::DBNavigator* movimento = nullptr;    // insert, delete, edit
+        ui::DBNavigator* gravacao = nullptr;     // post, cancel
         QLineEdit* busca = nullptr;
         QPushButton* ordem = nullptr;                       // search-order button (or none: radio buttons)
         QList<QPair<QString, QString>> ordens;              // caption, index field
-        registrations::DBGrid* grade = nullptr;
+        ui::DBGrid* grade = nullptr;
         Direito direito = Direito::CadClientes;
         QString dataset;
     };
@@ -78,7 +78,7 @@ public:
     void Produtos1Click();
     void GravarProdutoClick();
     void DBEReferenciaExit();
-    void GradeEnter(registrations::DBGrid* g);
+    void GradeEnter(ui::DBGrid* g);
     // The product picked for the special-price grid goes into its current
     // row (a new row on the blank last line), the focus to the quantity.
     void ProdutoEscolhido(const QString& codigo);
@@ -102,7 +102,7 @@ private:
     void montarFaturadores();
     void montarMenu();
     Aba& montarAba(int i, const QString& legenda, const QString& dataset, Direito direito,
-                   const QList<QPair<QString, QString>>& ordens, const QList<registrations::DBGrid::Coluna>& grade,
+                   const QList<QPair<QString, QString>>& ordens, const QList<ui::DBGrid::Coluna>& grade,
                    bool autoEdit = false);
     QWidget* botaoJanela(QWidget* pai, const QString& nome, const QString& dica, const QString& janela,
                          const QString& texto = {});

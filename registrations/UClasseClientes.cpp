@@ -78,7 +78,7 @@ int CriarClasseClientes(db::Database& banco, const QDate& hoje)
 void TMIClasseClick()
 {
     try {
-        registrations::CursorEspera espera;
+        ui::CursorEspera espera;
         classe::CriarClasseClientes(bd::Bancos().Database1, QDate::currentDate());
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());

@@ -3,14 +3,14 @@
 // an internal current account and not blocked. A click on a row already
 // writes CodigoSelecionado and NomeClienteSelecionado (the dialog stays
 // open); a double-click or Enter in the grid writes them and closes.
-#include "registrations/DialogoLocalizar.h"
+#include "platform/ui/DialogoLocalizar.h"
 #include "registrations/Localizar.h"
 
 #include "platform/db/Query.h"
 
 namespace db { class Database; }
 
-class TFClientes : public registrations::DialogoLocalizar {
+class TFClientes : public ui::DialogoLocalizar {
     Q_OBJECT
 public:
     // `banco`: the database of the clients (null: the data module's "Ravavozov").

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFConfCurva::TFConfCurva(QWidget* parent) : registrations::JanelaParametros(parent)
+TFConfCurva::TFConfCurva(QWidget* parent) : ui::JanelaParametros(parent)
 {
     // No buttons on the title bar: the dialog ends with OK or Cancelar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -7,7 +7,7 @@
 class QComboBox;
 class QPushButton;
 
-class TFConfCurva : public registrations::JanelaParametros {
+class TFConfCurva : public ui::JanelaParametros {
     Q_OBJECT
 public:
     explicit TFConfCurva(QWidget* parent = nullptr);

@@ -71,7 +71,7 @@ ResultadoCurva CurvaABCProdutos(db::Database& banco)
 void TMICurvaProdutosClick()
 {
     try {
-        registrations::CursorEspera espera;
+        ui::CursorEspera espera;
         curva::CurvaABCProdutos(bd::Bancos().Database1);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());

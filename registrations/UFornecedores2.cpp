@@ -16,7 +16,7 @@ TFFornecedores2::TFFornecedores2(QWidget* pai)
                        {QStringLiteral("Razão social"), QStringLiteral("Código")}, pai)
 {
     setObjectName(QStringLiteral("FFornecedores2"));
-    registrations::AbrirSeFechado(DataModule1->TFornecedores);
+    ui::AbrirSeFechado(DataModule1->TFornecedores);
     Grade(DataModule1->TFornecedores, {{QStringLiteral("Fornecedor"), QStringLiteral("Código"), 60},
                                        {QStringLiteral("RazaoSocial"), QStringLiteral("Razão social"), 360}});
     resize(480, 420);

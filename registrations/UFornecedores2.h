@@ -2,9 +2,9 @@
 // "Localizar fornecedores": picks a supplier of the data module's
 // TFornecedores into CodigoSelecionado. It works on the shared dataset, so
 // its order and position stay changed for every window that shows it.
-#include "registrations/DialogoLocalizar.h"
+#include "platform/ui/DialogoLocalizar.h"
 
-class TFFornecedores2 : public registrations::DialogoLocalizar {
+class TFFornecedores2 : public ui::DialogoLocalizar {
     Q_OBJECT
 public:
     explicit TFFornecedores2(QWidget* pai = nullptr);

@@ -3,9 +3,9 @@
 // the dialog lives the data module's TGrupos shows only the groups whose
 // `Tabela` is "Sim"; on closing it shows them all again and stands on the
 // chosen group, so the caller reads its other fields from the module.
-#include "registrations/DialogoLocalizar.h"
+#include "platform/ui/DialogoLocalizar.h"
 
-class TFGrupos2 : public registrations::DialogoLocalizar {
+class TFGrupos2 : public ui::DialogoLocalizar {
     Q_OBJECT
 public:
     explicit TFGrupos2(QWidget* pai = nullptr);

@@ -11,12 +11,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TFPar_RelAniversariantes::TFPar_RelAniversariantes(db::Database& banco, QWidget* parent)
-    : registrations::JanelaParametros(parent), m_banco(banco)
+    : ui::JanelaParametros(parent), m_banco(banco)
 {
     const QDate hoje = QDate::currentDate();
     const auto data = [this, &hoje] {
@@ -97,20 +96,15 @@ aniversariantes::Destino TFPar_RelAniversariantes::DestinoPadrao()
     d.perfil69 = perfil::Ativo(69);
     d.porta = ImpressoraDOS;
     d.ini = std::make_shared<const IniFile>(config::ArquivoIni());
-    d.empresa = registrations::DadosEmpresaRelatorio(bd::Bancos().Database4);
-    d.mostrar = [this](report::Report& r) {
-        // The preview is for the user to read: the arrow, not the hourglass.
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        r.preview(this);
-        QGuiApplication::restoreOverrideCursor();
-    };
+    d.empresa = core::DadosEmpresaRelatorio(bd::Bancos().Database4);
+    d.mostrar = [this](report::Report& r) { core::MostrarPrevia(r, this); };
     return d;
 }
 
 void TFPar_RelAniversariantes::BExecutarClick()
 {
     {
-        registrations::CursorEspera espera;
+        ui::CursorEspera espera;
         try {
             aniversariantes::Executar(m_banco, Parametros(), destino());
         } catch (const db::Error& e) {   // reading the company for the header

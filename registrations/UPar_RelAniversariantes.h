@@ -9,7 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QPushButton;
 
-class TFPar_RelAniversariantes : public registrations::JanelaParametros {
+class TFPar_RelAniversariantes : public ui::JanelaParametros {
     Q_OBJECT
 public:
     explicit TFPar_RelAniversariantes(db::Database& banco, QWidget* parent = nullptr);

@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-using registrations::AcaoNavegador;
+using ui::AcaoNavegador;
 
 TFPlacas::TFPlacas(QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -15,7 +15,7 @@ TFPlacas::TFPlacas(QWidget* pai)
     setModal(true);
     db::Dataset& placas = DataModule1->TPlacas;
     if (!placas.Active()) placas.Open();
-    Modelo = new registrations::ModeloEdicao(placas,
+    Modelo = new ui::ModeloEdicao(placas,
                                              {{QStringLiteral("Placa"), QStringLiteral("Placa"), 70},
                                               {QStringLiteral("Marca"), QStringLiteral("Marca / Modelo"), 130},
                                               {QStringLiteral("Proprietario"), QStringLiteral("Proprietario"), 120},
@@ -30,15 +30,18 @@ TFPlacas::TFPlacas(QWidget* pai)
                                               {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 110},
                                               {QStringLiteral("UF"), QStringLiteral("UF"), 30}},
                                              false, this);
-    DBGrid1 = new registrations::GradeEdicao(*Modelo, this);
+    DBGrid1 = new ui::GradeEdicao(*Modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBNavigator1 = new registrations::Navegador(placas, *DBGrid1,
+    DBNavigator1 = new ui::Navegador(placas, *DBGrid1,
                                                 {AcaoNavegador::Incluir, AcaoNavegador::Excluir, AcaoNavegador::Editar,
                                                  AcaoNavegador::Gravar, AcaoNavegador::Cancelar},
                                                 this);
     // Enter on "Chassis" (the ninth column): back to the first column of a new row.
     DBGrid1->UltimaEnter = Modelo->coluna(QStringLiteral("Chassis"));
-    DBGrid1->FimDaLinha = [this] { DBNavigator1->Executar(AcaoNavegador::Incluir); };
+    DBGrid1->FimDaLinha = [this](int) {
+        DBNavigator1->Executar(AcaoNavegador::Incluir);
+        return false;
+    };
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);

@@ -4,7 +4,7 @@
 // only after the navigator's Insert or Edit. Enter moves right through the
 // first nine columns; on "Chassis" it goes back to the first column and
 // starts a new row at the end.
-#include "registrations/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 
 #include <QDialog>
 
@@ -14,9 +14,9 @@ public:
     explicit TFPlacas(QWidget* pai = nullptr);
     ~TFPlacas() override;
 
-    registrations::ModeloEdicao* Modelo = nullptr;
-    registrations::GradeEdicao* DBGrid1 = nullptr;
-    registrations::Navegador* DBNavigator1 = nullptr;
+    ui::ModeloEdicao* Modelo = nullptr;
+    ui::GradeEdicao* DBGrid1 = nullptr;
+    ui::Navegador* DBNavigator1 = nullptr;
 
     void done(int r) override;
 };

@@ -17,7 +17,7 @@ TFPlanoContas::TFPlanoContas(QWidget* pai)
     : DialogoLocalizar(QStringLiteral("Plano de contas"), {QStringLiteral("Descrição"), QStringLiteral("Código")}, pai)
 {
     setObjectName(QStringLiteral("FPlanoContas"));
-    registrations::AbrirSeFechado(DataModule1->TDespesas);
+    ui::AbrirSeFechado(DataModule1->TDespesas);
     Grade(DataModule1->TDespesas, {{QStringLiteral("Despesa"), QStringLiteral("Código"), 110},
                                    {QStringLiteral("Descricao"), QStringLiteral("Razão social"), 320}});
     resize(490, 420);

@@ -1,12 +1,12 @@
 #pragma once
 // "Plano de contas": picks an account of the chart (the data module's
 // TDespesas, without the reserved "AU") into ContaSelecionada.
-#include "registrations/DialogoLocalizar.h"
+#include "platform/ui/DialogoLocalizar.h"
 
 // The account chosen (the caller clears it before showing the dialog).
 extern QString ContaSelecionada;
 
-class TFPlanoContas : public registrations::DialogoLocalizar {
+class TFPlanoContas : public ui::DialogoLocalizar {
     Q_OBJECT
 public:
     explicit TFPlanoContas(QWidget* pai = nullptr);

@@ -119,10 +119,10 @@ void AbrirProdutosPorCurva(QWidget* parent, OrdemProdutosCurva ordem)
     }
     if (!DialogoConfirmado) return;
     try {
-        TFRel_ProdutosCurva r(bd::Bancos().Database1, DadosEmpresaRelatorio(bd::Bancos().Database4), OperacaoSelecionada,
+        TFRel_ProdutosCurva r(bd::Bancos().Database1, core::DadosEmpresaRelatorio(bd::Bancos().Database4), OperacaoSelecionada,
                               ordem);
         {
-            CursorEspera espera;
+            ui::CursorEspera espera;
             r.Abrir();
             r.prepare();
         }

@@ -115,16 +115,16 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
     }
     while (titulos.size() < 6) titulos << QString();
     int larguraDescricao = 250;
-    QList<registrations::ColunaGrade> precos;
+    QList<ui::ColunaGrade> precos;
     for (int i = 0; i < 6; ++i) {
         if (titulos[i].isEmpty()) larguraDescricao += 60;
-        else precos << registrations::ColunaGrade{QStringLiteral("Preco0%1").arg(i + 1), titulos[i], 70};
+        else precos << ui::ColunaGrade{QStringLiteral("Preco0%1").arg(i + 1), titulos[i], 70};
     }
-    QList<registrations::ColunaGrade> colunas = {{QStringLiteral("Produto"), QStringLiteral("Código"), 70},
+    QList<ui::ColunaGrade> colunas = {{QStringLiteral("Produto"), QStringLiteral("Código"), 70},
                                                  {QStringLiteral("Descricao"), QStringLiteral("Descrição"), larguraDescricao},
                                                  {QStringLiteral("Grosso"), QStringLiteral("$ especial"), 75},
                                                  {QStringLiteral("Preco_Tabela"), QStringLiteral("$ padrão"), 75}};
-    colunas << precos << registrations::ColunaGrade{QStringLiteral("Garantia"), QStringLiteral("Tempo"), 50};
+    colunas << precos << ui::ColunaGrade{QStringLiteral("Garantia"), QStringLiteral("Tempo"), 50};
 
     QServicos.SetFieldType(QStringLiteral("Preco_Tabela"), db::FieldType::Money);
     QServicos.SetFieldType(QStringLiteral("Grosso"), db::FieldType::Money);
@@ -203,7 +203,7 @@ void TFServicos::FotoServicoClick()
     if (!QServicos.Active() || QServicos.IsEmpty()) return;
     TipoFoto = QStringLiteral("Servico");
     if (DataModule1) {
-        registrations::AbrirSeFechado(DataModule1->TServicos);
+        ui::AbrirSeFechado(DataModule1->TServicos);
         DataModule1->TServicos.Locate(QStringLiteral("Produto"), QServicos.FieldByName(QStringLiteral("Produto")).AsString());
     }
     if (!comandos::Registrado(QStringLiteral("TFFotoProduto"))) {

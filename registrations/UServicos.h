@@ -4,7 +4,7 @@
 // application) narrow the list together; blanks in a box stand for any
 // text. The grid shows the six price-table prices of each service, and the
 // group button limits the list to one product group.
-#include "registrations/DialogoLocalizar.h"
+#include "platform/ui/DialogoLocalizar.h"
 #include "registrations/Localizar.h"
 
 #include "platform/db/Query.h"
@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QToolButton;
 class QMenu;
 
-class TFServicos : public registrations::DialogoLocalizar {
+class TFServicos : public ui::DialogoLocalizar {
     Q_OBJECT
 public:
     // `banco`: the database of the services (null: the data module's "Ravavozov").

@@ -3,7 +3,7 @@
 #include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
-#include "sales/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 #include "sales/TabelasVendas.h"
 
 #include <QHBoxLayout>
@@ -69,16 +69,16 @@ TFCFOP::TFCFOP(db::Database& banco, db::Table* tcfop, QWidget* parent) : QDialog
     topo->addWidget(m_localizar, 1);
     raiz->addLayout(topo);
 
-    using C = sales::ModeloEdicao::Coluna;
+    using C = ui::ColunaEdicao;
     // "Observações" and "CST" name fields the register does not keep: they stay empty.
-    m_grade = new sales::GradeEdicao(*m_tcfop,
-                                     {C{QStringLiteral("Chave"), QStringLiteral("Código"), true},
+    m_grade = new ui::GradeEdicao(*m_tcfop,
+                                     {C{QStringLiteral("Chave"), QStringLiteral("Código"), 0, true},
                                       C{QStringLiteral("CFOP"), QStringLiteral("CFOP")},
                                       C{QStringLiteral("Natureza"), QStringLiteral("Natureza")},
                                       C{QStringLiteral("CARCAP"), QStringLiteral("CAR/CAP")},
                                       C{QStringLiteral("Faturamento"), QStringLiteral("Faturamento")},
-                                      C{QStringLiteral("Observacoes"), QStringLiteral("Observações"), true},
-                                      C{QStringLiteral("CST"), QStringLiteral("CST"), true}},
+                                      C{QStringLiteral("Observacoes"), QStringLiteral("Observações"), 0, true},
+                                      C{QStringLiteral("CST"), QStringLiteral("CST"), 0, true}},
                                      this);
     m_grade->setObjectName(QStringLiteral("DBGGrupos"));
     m_grade->setColumnWidth(0, 50);
@@ -90,7 +90,11 @@ TFCFOP::TFCFOP(db::Database& banco, db::Table* tcfop, QWidget* parent) : QDialog
     m_grade->setCurrentIndex(m_grade->Modelo()->index(std::max(linha, 0), 1));
 }
 
-TFCFOP::~TFCFOP() = default;
+TFCFOP::~TFCFOP()
+{
+    // The grid listens to the dataset: it goes first when the dataset is the window's own.
+    delete m_grade;
+}
 
 void TFCFOP::ELocalizarChange(const QString& texto)
 {

@@ -10,9 +10,9 @@
 
 class QLineEdit;
 
-namespace sales {
+namespace ui { class GradeEdicao; }
 
-class GradeEdicao;
+namespace sales {
 
 // The next key of the register: the highest key as a number plus one,
 // zero-padded to 2 ("01" on an empty table, "10" after "09"). The key column
@@ -40,7 +40,7 @@ public:
     QString Tipo;
 
     db::Table& TCFOP() const { return *m_tcfop; }
-    sales::GradeEdicao* DBGGrupos() const { return m_grade; }
+    ui::GradeEdicao* DBGGrupos() const { return m_grade; }
     QLineEdit* ELocalizar() const { return m_localizar; }
 
     void ELocalizarChange(const QString& texto);
@@ -50,6 +50,6 @@ public:
 private:
     std::unique_ptr<db::Table> m_proprio;
     db::Table* m_tcfop;
-    sales::GradeEdicao* m_grade = nullptr;
+    ui::GradeEdicao* m_grade = nullptr;
     QLineEdit* m_localizar = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "sales/CalculoFrete.h"
 #include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
-#include "sales/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 #include "sales/Partes.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UCFOP.h"
@@ -37,11 +37,11 @@ TFVendas2* FVendas2 = nullptr;
 QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
-using registrations::DBCheckBox;
-using registrations::DBComboBox;
-using registrations::DBEdit;
-using registrations::DBGrid;
-using registrations::DBLookupComboBox;
+using ui::DBCheckBox;
+using ui::DBComboBox;
+using ui::DBEdit;
+using ui::DBGrid;
+using ui::DBLookupComboBox;
 
 const QStringList Estados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
@@ -315,10 +315,10 @@ QWidget* TFVendas2::Controle(const QString& nome) const { return findChild<QWidg
 
 void TFVendas2::montarTela()
 {
-    m_dsVendas = std::make_unique<registrations::FonteDados>(&TVendas, false);
-    m_dsEstoque = std::make_unique<registrations::FonteDados>(&TEstoque, false);
-    registrations::FonteDados* dv = m_dsVendas.get();
-    registrations::FonteDados* de = m_dsEstoque.get();
+    m_dsVendas = std::make_unique<ui::FonteDados>(&TVendas, false);
+    m_dsEstoque = std::make_unique<ui::FonteDados>(&TEstoque, false);
+    ui::FonteDados* dv = m_dsVendas.get();
+    ui::FonteDados* de = m_dsEstoque.get();
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
@@ -414,7 +414,7 @@ void TFVendas2::montarTela()
         g->addWidget(l, lin, col, 1, span);
         return l;
     };
-    auto edit = [&](registrations::FonteDados* f, const QString& campo, int lin, int col, int span = 1) {
+    auto edit = [&](ui::FonteDados* f, const QString& campo, int lin, int col, int span = 1) {
         auto* e = new DBEdit(f, campo, cab);
         e->setObjectName(QStringLiteral("DBE") + campo);
         e->installEventFilter(this);
@@ -620,8 +620,8 @@ void TFVendas2::montarTela()
     auto* gbNotas = new QGroupBox(QStringLiteral("Notas fiscais"), this);
     auto* ln = new QVBoxLayout(gbNotas);
     ln->setContentsMargins(2, 2, 2, 2);
-    using C = sales::ModeloEdicao::Coluna;
-    m_dbgNotas = new sales::GradeEdicao(
+    using C = ui::ColunaEdicao;
+    m_dbgNotas = new ui::GradeEdicao(
         TNFVenda,
         {C{QStringLiteral("NF"), QStringLiteral("Chave NFe")}, C{QStringLiteral("Peso"), QStringLiteral("Peso")},
          C{QStringLiteral("Valor"), QStringLiteral("Valor")}, C{QStringLiteral("UFEmitente"), QStringLiteral("UF")},
@@ -638,7 +638,7 @@ void TFVendas2::montarTela()
                                        valor, valor});
     }
     m_dbgNotas->Modelo()->PodeEditar = [this] { return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty(); };
-    m_dbgNotas->AoFimDaLinha = [this](int linha) {
+    m_dbgNotas->FimDaLinha = [this](int linha) {
         if (TNFVenda.IsEmpty() || linha >= m_dbgNotas->Modelo()->linhasGravadas()
             || TNFVenda.FieldByName(QStringLiteral("NF")).AsString().isEmpty()) {
             m_eEmissao->setFocus();
@@ -652,7 +652,7 @@ void TFVendas2::montarTela()
     auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
     auto* lc = new QVBoxLayout(gbCAR);
     lc->setContentsMargins(2, 2, 2, 2);
-    auto* fonteCAR = new registrations::FonteDados(&TCAReceber, true, this);
+    auto* fonteCAR = new ui::FonteDados(&TCAReceber, true, this);
     m_dbgCAR = new DBGrid(fonteCAR,
                           {{QStringLiteral("Tipo"), QStringLiteral("Tp"), 30}, {QStringLiteral("Dias"), QStringLiteral("dd"), 35},
                            {QStringLiteral("PP"), QStringLiteral("PP"), 30},

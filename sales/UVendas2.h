@@ -5,7 +5,7 @@
 // names; each gathers what the controls hold and calls the rule.
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
-#include "registrations/ControlesDados.h"
+#include "platform/ui/ControlesDados.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -17,7 +17,7 @@
 class QCloseEvent;
 class QGroupBox;
 
-namespace sales { class GradeEdicao; }
+namespace ui { class GradeEdicao; }
 
 class TFVendas2 : public QWidget {
     Q_OBJECT
@@ -64,11 +64,11 @@ public:
     QToolButton* SBLocalizar() const { return m_sbLocalizar; }
     QLineEdit* ELocCliente() const { return m_eLocCliente; }
     QLabel* ETotal() const { return m_eTotal; }
-    sales::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
-    registrations::DBGrid* DBGCAR() const { return m_dbgCAR; }
-    registrations::DBEdit* EDocumento() const { return m_eDocumento; }
-    registrations::DBEdit* EEmissao() const { return m_eEmissao; }
-    registrations::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
+    ui::GradeEdicao* DBGNotas() const { return m_dbgNotas; }
+    ui::DBGrid* DBGCAR() const { return m_dbgCAR; }
+    ui::DBEdit* EDocumento() const { return m_eDocumento; }
+    ui::DBEdit* EEmissao() const { return m_eEmissao; }
+    ui::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
     QMenu* PopupMenu() const { return m_popup; }
     QWidget* Controle(const QString& nome) const;
 
@@ -103,7 +103,7 @@ private:
     QString mensagemEmpresa();
 
     db::Database& m_banco;
-    std::unique_ptr<registrations::FonteDados> m_dsVendas, m_dsEstoque;
+    std::unique_ptr<ui::FonteDados> m_dsVendas, m_dsEstoque;
     ModoBusca m_modo = ModoBusca::Emissao;
     bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
     QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
@@ -114,12 +114,12 @@ private:
     QLineEdit* m_eLocCliente = nullptr;
     QLabel* m_eTotal = nullptr;
     QLineEdit* m_eTotalFrete = nullptr;
-    sales::GradeEdicao* m_dbgNotas = nullptr;
-    registrations::DBEdit* m_eDocumento = nullptr;
-    registrations::DBEdit* m_eEmissao = nullptr;
-    registrations::DBCheckBox* m_dbcbImpresso = nullptr;
-    registrations::DBGrid* m_dbgCAR = nullptr;
-    registrations::DBGrid* m_dbgVendas = nullptr;
+    ui::GradeEdicao* m_dbgNotas = nullptr;
+    ui::DBEdit* m_eDocumento = nullptr;
+    ui::DBEdit* m_eEmissao = nullptr;
+    ui::DBCheckBox* m_dbcbImpresso = nullptr;
+    ui::DBGrid* m_dbgCAR = nullptr;
+    ui::DBGrid* m_dbgVendas = nullptr;
     QToolButton *m_bIncluir = nullptr, *m_bAlterar = nullptr, *m_bGravar = nullptr, *m_bCancelar = nullptr,
                 *m_sbCancelamento = nullptr;
     QWidget* m_navegacao = nullptr;

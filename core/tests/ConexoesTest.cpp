@@ -1,5 +1,5 @@
 #include "core/tests/Instalacao.h"
-#include "core/tests/QStringNoTeste.h"
+#include "platform/testsupport/QStringTeste.h"
 
 #include <QSqlQuery>
 

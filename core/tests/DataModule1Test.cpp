@@ -1,7 +1,7 @@
 // The shared data module's register rules, driven through its datasets as a
 // window would: next codes, defaults, required fields, masks, rights,
 // deletion checks and the start-up settlement, on SQLite and Firebird.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace bancoteste;
+using namespace coreteste;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The company window: the counter carried over from older rows, the row kept
 // or dropped on closing, the city list of the state, the profile captions.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Perfil.h"
 #include "core/UEmpresa.h"
@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 
 using namespace bancoteste;
+using namespace coreteste;
 
 namespace {
 

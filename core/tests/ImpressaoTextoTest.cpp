@@ -1,5 +1,5 @@
 #include "core/ImpressaoTexto.h"
-#include "core/tests/QStringNoTeste.h"
+#include "platform/testsupport/QStringTeste.h"
 #include "core/Configuracao.h"
 
 #include "platform/ini/IniFile.h"

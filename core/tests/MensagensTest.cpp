@@ -1,4 +1,4 @@
-#include "core/tests/QStringNoTeste.h"
+#include "platform/testsupport/QStringTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/Mensagens.h"
 

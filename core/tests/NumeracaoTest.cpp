@@ -1,6 +1,6 @@
 // The counter rule and the audit row on every back-end, also with two
 // processes taking numbers at once.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
@@ -20,6 +20,7 @@
 #include <iostream>
 
 using namespace bancoteste;
+using namespace coreteste;
 
 namespace {
 QVariant ler(db::Database& d, const QString& sql)

@@ -1,5 +1,5 @@
 #include "core/RegistroFixo.h"
-#include "core/tests/QStringNoTeste.h"
+#include "platform/testsupport/QStringTeste.h"
 
 #include <gtest/gtest.h>
 

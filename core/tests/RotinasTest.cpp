@@ -1,5 +1,5 @@
 #include "core/Rotinas.h"
-#include "core/tests/QStringNoTeste.h"
+#include "platform/testsupport/QStringTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SIGTERM ends the program through its event loop on every back-end.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Sinais.h"
 #include "platform/db/Sql.h"
@@ -11,6 +11,7 @@
 #include <csignal>
 
 using namespace bancoteste;
+using namespace coreteste;
 
 template <class B>
 class Sinais : public NosBancos<B> {};

@@ -1,6 +1,6 @@
 // The core's tables on every back-end: created complete on a new database,
 // completed on an older one, and given the settings row once.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Municipios.h"
 #include "core/Tabelas.h"
@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 using namespace bancoteste;
+using namespace coreteste;
 
 template <class B>
 class Tabelas : public NosBancos<B> {};

@@ -1,5 +1,6 @@
 #include "platform/testsupport/BancoTeste.h"
 
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 
 #include <QProcess>
@@ -81,6 +82,22 @@ bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* err
         for (const QString& t : d.connection().tables()) db::sql::execDirect(d, QStringLiteral("DROP TABLE ") + t);
     }
     return true;
+}
+
+void Inserir(db::Database& d, const QString& tabela, const Valores& valores)
+{
+    const db::TableDef* def = db::Schema::find(tabela);
+    ASSERT_TRUE(def) << tabela.toStdString();
+    QStringList colunas, marcas;
+    QVariantList vals;
+    for (auto i = valores.begin(); i != valores.end(); ++i) {
+        const db::ColumnDef* c = def->column(i.key());
+        ASSERT_TRUE(c) << i.key().toStdString();
+        colunas << c->name;
+        marcas << QStringLiteral("?");
+        vals << db::sql::toDb(d.backend(), c->type, db::sql::canonical(c->type, i.value()));
+    }
+    db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')), vals);
 }
 
 }

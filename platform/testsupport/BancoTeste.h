@@ -4,6 +4,9 @@
 // server named by PRADOMERIS_FB_*, dropped at exit; its tables are dropped
 // before each test). Firebird tests skip when those settings are absent.
 #include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/QStringTeste.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,5 +22,46 @@ bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* err
 struct SQLite { static constexpr db::Backend tipo = db::Backend::SQLite; };
 struct Firebird { static constexpr db::Backend tipo = db::Backend::Firebird; };
 using Todos = ::testing::Types<SQLite, Firebird>;
+
+// Column values of a row to insert, by column name.
+using Valores = QVariantMap;
+// Inserts a row of a declared table, each value bound in the column's type.
+void Inserir(db::Database& d, const QString& tabela, const Valores& valores);
+
+// A test database on back-end B (SQLite or Firebird) with the tables that
+// DeclararTabelas() declares (through their owners) created in it.
+template <class B>
+class BancoEm : public ::testing::Test {
+protected:
+    virtual void DeclararTabelas() {}
+    virtual void CriarTabelas() { db::ensure(d); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        if (Parametros(B::tipo, pasta).location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+        QString erro;
+        ASSERT_TRUE(Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
+        DeclararTabelas();
+        CriarTabelas();
+    }
+    void TearDown() override
+    {
+        db::sql::dropCache(d.connectionName());
+        d.close();
+    }
+
+    void exec(const QString& sql, const QVariantList& v = {}) { db::sql::exec(d, sql, v); }
+    QVariant valor(const QString& sql, const QVariantList& v = {})
+    {
+        db::sql::Statement q = db::sql::exec(d, sql, v);
+        return q->next() ? q->value(0) : QVariant();
+    }
+    qlonglong contar(const QString& sql, const QVariantList& v = {}) { return valor(sql, v).toLongLong(); }
+    void inserir(const QString& tabela, const Valores& v) { Inserir(d, tabela, v); }
+
+    QTemporaryDir pasta;
+    db::Database d{QStringLiteral("TesteBanco")};
+};
 
 }

@@ -1,8 +1,7 @@
 // What the lookups and registers ask of the database, on SQLite and on
 // Firebird: bound LIKE patterns with their escape, the client filter and
 // orders, the synthetic forecasts written back, the bank operation columns.
-#include "ConsultasTeste.h"
-#include "core/tests/BancosTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/Localizar.h"
 #include "registrations/PrevisaoSinteticas.h"
 #include "registrations/UClientes.h"
@@ -13,67 +12,14 @@
 namespace {
 
 template <class B>
-class NosBancosConsultas : public ::testing::Test {
+class NosBancosConsultas : public BancoCadastrosEm<B> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(pasta.isValid());
-        if (bancoteste::Parametros(B::tipo, pasta).location.isEmpty())
-            GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-        QString erro;
-        ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
-        core::DeclararTabelas();
-        registrations::DeclararTabelasICMS();
-        core::CriarTabelas(d);
-        consultasteste::CriarTabelasVizinhas(d);
-        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
-    }
-    void TearDown() override
-    {
-        if (DataModule1 == dm.get()) DataModule1 = nullptr;
-        dm.reset();
-        direitos::DefinirFonte({});
-        CodigoSelecionado.clear();
-        NomeClienteSelecionado.clear();
-        d.close();
-    }
-    void inserir(const QString& tabela, const consultasteste::Valores& v)
-    {
-        QStringList cols, marcas;
-        QVariantList vals;
-        const db::TableDef* t = db::Schema::find(tabela);
-        for (const auto& [c, valor] : v) {
-            cols << c;
-            marcas << QStringLiteral("?");
-            vals << db::sql::toDb(d.backend(), t->column(c)->type, db::sql::canonical(t->column(c)->type, valor));
-        }
-        db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, cols.join(u','), marcas.join(u',')),
-                      vals);
-    }
-    QVariant valor(const QString& sql, const QVariantList& v = {})
-    {
-        db::sql::Statement q = db::sql::exec(d, sql, v);
-        return q->next() ? q->value(0) : QVariant();
-    }
-    TDataModule1& modulo()
-    {
-        if (!dm) {
-            dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
-            DataModule1 = dm.get();
-        }
-        return *dm;
-    }
     QStringList linhas(db::Dataset& q, const char* campo)
     {
         QStringList r;
         for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(QLatin1String(campo)).AsString();
         return r;
     }
-
-    QTemporaryDir pasta;
-    db::Database d{QStringLiteral("TesteConsultasBancos")};
-    std::unique_ptr<TDataModule1> dm;
-    RespostasRoteirizadas respostas;
 };
 
 TYPED_TEST_SUITE(NosBancosConsultas, bancoteste::Todos);

@@ -1,6 +1,6 @@
 // What the registrations register, and the bank operation columns that
 // bank collection reads.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "core/Comandos.h"
 #include "registrations/Consultas.h"
 #include "registrations/PrazosRecebimento.h"
@@ -10,11 +10,11 @@
 
 namespace {
 
-class Consultas : public consultasteste::Banco {};
+class Consultas : public BancoCadastros {};
 
 TEST_F(Consultas, EveryWindowIsRegisteredAndOpensOverTheDataModule)
 {
-    consultasteste::ConsultasRegistradas registro;
+    ConsultasRegistradas registro;
     modulo();
     const QStringList janelas = {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
                                  "TFCadastroICMS", "TFCadastroIS", "TFPlacas"};
@@ -47,7 +47,7 @@ TEST_F(Consultas, NewBankOperationGetsCollectionDefaultsAndKeepsWideFields)
 
 TEST_F(Consultas, PaymentMethodTermsAndRatesOfAllTwelveInstalments)
 {
-    consultasteste::Valores v{{"Faturador", "01"}, {"Descricao", "Boleto 30/60"}};
+    bancoteste::Valores v{{"Faturador", "01"}, {"Descricao", "Boleto 30/60"}};
     v["Prazo01"] = 0.0;
     v["Prazo02"] = 30.0;
     v["Prazo12"] = 330.0;
@@ -92,7 +92,7 @@ TEST_F(Consultas, RegistrationsWindowButtonsReachTheseWindows)
     perfil::Iniciar(0);
     TDataModule1& m = modulo();
     registrations::InstalarRegras(m);
-    consultasteste::ConsultasRegistradas registro;
+    ConsultasRegistradas registro;
     AbrirProdutos = false;
     {
         TFCadastros w;

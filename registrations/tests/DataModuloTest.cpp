@@ -1,5 +1,5 @@
 // The rules hung on the shared data module, and the window over it.
-#include "Apoio.h"
+#include "BancoCadastros.h"
 
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
@@ -12,7 +12,7 @@
 #include "platform/db/Query.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
-#include "registrations/ControlesDados.h"
+#include "platform/ui/ControlesDados.h"
 #include "registrations/UCadastros.h"
 
 #include <QApplication>
@@ -23,25 +23,16 @@
 #include <memory>
 
 using namespace registrations;
+using ui::DBGrid;
+using ui::DBNavigator;
 
 namespace {
 
-// Types the text into the control as the keyboard does.
-void digitar(QWidget* w, const QString& texto)
-{
-    for (QChar c : texto) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-class ComDataModule : public apoio::Banco {
+class ComDataModule : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
+        BancoCadastros::SetUp();
         config::DefinirPastaTrabalho(pasta.path());
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
         perfil::Iniciar(0);
@@ -67,7 +58,7 @@ protected:
         dm.reset();
         direitos::DefinirFonte({});
         config::DefinirPastaTrabalho({});
-        apoio::Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     std::unique_ptr<TDataModule1> dm;
 };
@@ -252,7 +243,7 @@ TEST_F(ComDataModule, JanelaDaEmpresaNoDatasetCompartilhado)
     auto* fantasia = qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("Fantasia")));
     ASSERT_TRUE(fantasia);
     fantasia->setFocus();
-    digitar(fantasia, QStringLiteral("ALFA"));
+    janelateste::digitar(fantasia, QStringLiteral("ALFA"));
     EXPECT_TRUE(w->FecharEmpresa());
     EXPECT_EQ(dm->TEmpresa.FieldByName(QStringLiteral("Fantasia")).AsString(), QStringLiteral("ALFA"));
     EXPECT_EQ(valor(QStringLiteral("SELECT Fantasia FROM Cad_Empresa")).toString(), QStringLiteral("ALFA"));
@@ -273,7 +264,7 @@ TEST_F(ComDataModule, PostoDaOperacaoBancaria)
     auto* posto = w.Controle<QLineEdit>(QStringLiteral("DBEPosto"));
     ASSERT_TRUE(posto);
     posto->selectAll();
-    digitar(posto, QStringLiteral("12"));
+    janelateste::digitar(posto, QStringLiteral("12"));
     a.gravacao->Clicar(DBNavigator::Gravar);
     EXPECT_EQ(dm->TOperacoes.state(), db::State::Browse) << r.textos().join(u'|').toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT Posto FROM Operacoes WHERE Operacao = '01'")).toString(), QStringLiteral("12"));

@@ -1,6 +1,6 @@
 // Scrolling the clients grid over 50,000 clients with their receivables:
 // the receivable figures are read by one grouped statement per screen.
-#include "Apoio.h"
+#include "BancoCadastros.h"
 
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Table.h"
@@ -17,11 +17,11 @@ using namespace registrations;
 
 namespace {
 
-class Desempenho : public apoio::Banco {
+class Desempenho : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
+        BancoCadastros::SetUp();
         db::Transaction t(d);
         for (int i = 1; i <= 50000; ++i) {
             const QString c = QStringLiteral("%1").arg(i, 5, 10, QChar(u'0'));

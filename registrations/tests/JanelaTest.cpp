@@ -1,6 +1,6 @@
 // The registrations window over register tables of its own: tabs, rights,
 // searches, keyboard and the client handlers, and a picture of each tab.
-#include "Apoio.h"
+#include "BancoCadastros.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -28,6 +28,8 @@
 #include <memory>
 
 using namespace registrations;
+using ui::DBEdit;
+using ui::DBNavigator;
 
 namespace {
 
@@ -44,11 +46,11 @@ void digitar(QWidget* w, const QString& texto)
     for (QChar c : texto) tecla(w, QKeySequence(c.toUpper())[0].key(), QString(c));
 }
 
-class Janela : public apoio::Banco {
+class Janela : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
+        BancoCadastros::SetUp();
         direitos::DefinirFonte([this](const QString& c) { return negados.contains(c) ? "F" : "T"; });
         exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, Fone, Endereco, Cidade, UF, CCorrente, "
                             "Limite, Bloqueio, Aniversario) VALUES ('00001', 'TRANSPORTES ALFA LTDA', 'J', "
@@ -88,7 +90,7 @@ protected:
         DefinirFonteDatasets({});
         direitos::DefinirFonte({});
         tabelas.clear();
-        apoio::Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     void abrir(const char* nome, const char* tabela, QList<db::Condition> filtro = {})
     {

@@ -2,7 +2,7 @@
 // data module, as an MDI child that keeps its opener disabled.
 #include "core/tests/Instalacao.h"
 
-#include "Apoio.h"
+#include "BancoCadastros.h"
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/MenuPrincipal.h"
@@ -27,7 +27,7 @@ protected:
         perfil::Iniciar(0);
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
         criarPrincipal();
-        apoio::DeclararTabelasVizinhas();
+        DeclararTabelasVizinhas();
         core::DeclararTabelas();
         core::CriarTabelas(bd::Bancos().Database1);
         ASSERT_TRUE(CriarDataModule1());

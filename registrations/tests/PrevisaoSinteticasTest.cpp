@@ -1,6 +1,6 @@
 // Synthetic forecasts: sums of the analytic accounts below each synthetic
 // account, where "below" means the code followed by ".".
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "core/Comandos.h"
 #include "registrations/Consultas.h"
 #include "registrations/PrevisaoSinteticas.h"
@@ -18,11 +18,11 @@ TEST(ContaAbaixo, CodeFollowedByAPoint)
             << c.conta << " / " << c.sintetica;
 }
 
-class PrevisaoSinteticas : public consultasteste::Banco {
+class PrevisaoSinteticas : public BancoCadastros {
 protected:
     void conta(const char* codigo, const char* movimento, std::optional<double> limite)
     {
-        consultasteste::Valores v{{"Despesa", codigo}, {"Descricao", codigo}, {"Movimento", movimento}};
+        bancoteste::Valores v{{"Despesa", codigo}, {"Descricao", codigo}, {"Movimento", movimento}};
         if (limite) v["Limite"] = *limite;
         inserir(QStringLiteral("Despesas"), v);
     }
@@ -60,7 +60,7 @@ TEST_F(PrevisaoSinteticas, TheRegisteredRoutineReopensTheAccountsDataset)
     conta("4", "F", std::nullopt);
     conta("4.01", "T", 12.0);
     modulo().TDespesas.Open();
-    consultasteste::ConsultasRegistradas registro;
+    ConsultasRegistradas registro;
     ASSERT_TRUE(comandos::Registrado(QStringLiteral("AtualizarPrevisaoSinteticas")));
     EXPECT_EQ(comandos::CriarJanela(QStringLiteral("AtualizarPrevisaoSinteticas")), nullptr);
     ASSERT_TRUE(DataModule1->TDespesas.Locate(QStringLiteral("Despesa"), QStringLiteral("4")));

@@ -1,6 +1,6 @@
 // Rules of products, groups, prices, the company CNPJ and the clients'
 // tax numbers, blocking and receivable figures.
-#include "Apoio.h"
+#include "BancoCadastros.h"
 
 #include "core/DigitosCPFCNPJ.h"
 #include "core/Direitos.h"
@@ -78,7 +78,7 @@ TEST(CGCEmpresa, SoComQuatorzeDigitos)
 }
 
 template <class B>
-class RegrasBanco : public apoio::BancoEm<B> {
+class RegrasBanco : public BancoCadastrosEm<B> {
 protected:
     void produto(const QString& codigo, const QString& referencia, const QString& grupo = QStringLiteral("0001"))
     {
@@ -218,18 +218,18 @@ TYPED_TEST(RegrasBanco, CGCDaEmpresaReescritoUmaVez)
 }
 
 template <class B>
-class Clientes : public apoio::BancoEm<B> {
+class Clientes : public BancoCadastrosEm<B> {
 protected:
     void SetUp() override
     {
-        apoio::BancoEm<B>::SetUp();
+        BancoCadastrosEm<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         direitos::DefinirFonte([this](const QString& coluna) { return this->direitosNegados.contains(coluna) ? "F" : "T"; });
     }
     void TearDown() override
     {
         direitos::DefinirFonte({});
-        apoio::BancoEm<B>::TearDown();
+        BancoCadastrosEm<B>::TearDown();
     }
     void cliente(const QString& codigo, const QString& cgc, const QString& limite = QStringLiteral("0"),
                  const QString& nome = {})

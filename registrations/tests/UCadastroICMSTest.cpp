@@ -1,5 +1,5 @@
 // The ICMS rates window: edits existing state rows only.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UCadastroICMS.h"
 
 #include <QLineEdit>
@@ -7,11 +7,11 @@
 
 namespace {
 
-class CadastroICMS : public consultasteste::Banco {
+class CadastroICMS : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         inserir(QStringLiteral("Cad_ICMS"), {{"UF", "MG"}, {"Aliquota1", 18.0}});
         inserir(QStringLiteral("Cad_ICMS"), {{"UF", "SP"}, {"Aliquota1", 18.0}});
@@ -42,10 +42,10 @@ TEST_F(CadastroICMS, TypingInACellAndEnterStoresTheRateAndMovesRight)
         TFCadastroICMS w;
         w.show();
         w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 2));
-        consultasteste::tecla(w.DBGrid1, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        janelateste::tecla(w.DBGrid1, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         auto* editor = w.DBGrid1->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
-        consultasteste::tecla(editor, Qt::Key_Return);
+        janelateste::tecla(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(w.DBGrid1->currentIndex().column(), 3);
         w.close();
@@ -60,14 +60,14 @@ TEST_F(CadastroICMS, InsertAndDeleteKeysChangeNothingAndEnterWalksTheColumns)
         w.show();
         w.DBGrid1->setFocus();
         w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 17));
-        consultasteste::tecla(w.DBGrid1, Qt::Key_Return);
+        janelateste::tecla(w.DBGrid1, Qt::Key_Return);
         EXPECT_EQ(w.DBGrid1->currentIndex().column(), 18);
-        consultasteste::tecla(w.DBGrid1, Qt::Key_Return);   // past the last column: last row, first column
+        janelateste::tecla(w.DBGrid1, Qt::Key_Return);   // past the last column: last row, first column
         EXPECT_EQ(w.DBGrid1->currentIndex().row(), 1);
         EXPECT_EQ(w.DBGrid1->currentIndex().column(), 0);
-        consultasteste::tecla(w.DBGrid1, Qt::Key_Insert);
-        consultasteste::tecla(w.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-        consultasteste::tecla(w.DBGrid1, Qt::Key_Down);
+        janelateste::tecla(w.DBGrid1, Qt::Key_Insert);
+        janelateste::tecla(w.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        janelateste::tecla(w.DBGrid1, Qt::Key_Down);
         EXPECT_EQ(w.Modelo->rowCount(), 2);
         w.close();
     }

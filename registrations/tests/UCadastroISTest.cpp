@@ -1,20 +1,20 @@
 // The ICMS tax-substitution window: states checked on leaving their column,
 // upper case, search by key or state.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UCadastroIS.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
 
-using registrations::AcaoNavegador;
+using ui::AcaoNavegador;
 
 namespace {
 
-class CadastroIS : public consultasteste::Banco {
+class CadastroIS : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         inserir(QStringLiteral("Cad_IcmsSubst"), {{"Chave", 1}, {"UF", "MG"}, {"ICMS", 18.0}});
         inserir(QStringLiteral("Cad_IcmsSubst"), {{"Chave", 2}, {"UF", "SP"}, {"ICMS", 18.0}});
@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     // Types `uf` into the state cell of the current row, then leaves the column.
     void digitarUF(const QString& uf)

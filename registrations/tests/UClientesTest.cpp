@@ -1,6 +1,6 @@
 // The client lookup: which clients it lists, how its radio buttons and
 // search box choose order and rows, and how a pick reaches the caller.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UClientes.h"
 #include "platform/db/DatasetModel.h"
 
@@ -10,11 +10,11 @@
 
 namespace {
 
-class LocalizarClientes : public consultasteste::Banco {
+class LocalizarClientes : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         const struct { const char* cod; const char* nome; const char* fone; const char* cgc; const char* cc; const char* bloq; } linhas[] = {
             {"0000", "Consumidor", "", "", "F", "F"},
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         dlg.reset();
-        Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     QStringList coluna(const char* campo)
     {
@@ -49,7 +49,7 @@ protected:
     {
         dlg->RadioGroup1Click(radio);
         dlg->ELocalizar->setText(texto);
-        consultasteste::tecla(dlg->ELocalizar, Qt::Key_Return);
+        janelateste::tecla(dlg->ELocalizar, Qt::Key_Return);
     }
     std::unique_ptr<TFClientes> dlg;
 };
@@ -81,11 +81,11 @@ TEST_F(LocalizarClientes, ClickWritesAndStaysOpenDoubleClickWritesAndCloses)
 TEST_F(LocalizarClientes, EnterInTheGridPicksTheCurrentRowAndEscDoesNothing)
 {
     CodigoSelecionado = QStringLiteral("antes");
-    consultasteste::tecla(dlg->DBGrid1, Qt::Key_Escape);
+    janelateste::tecla(dlg->DBGrid1, Qt::Key_Escape);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(CodigoSelecionado, QStringLiteral("antes"));   // closing without a click keeps the caller's value
     dlg->DBGrid1->setCurrentIndex(dlg->DBGrid1->model()->index(1, 0));
-    consultasteste::tecla(dlg->DBGrid1, Qt::Key_Return);
+    janelateste::tecla(dlg->DBGrid1, Qt::Key_Return);
     EXPECT_EQ(CodigoSelecionado, QStringLiteral("0005"));
     EXPECT_FALSE(dlg->isVisible());
 }
@@ -118,7 +118,7 @@ TEST_F(LocalizarClientes, EmptyCodeSearchShowsNoRowsAndTypingAloneDoesNotSearch)
     buscar(1, QString());
     EXPECT_TRUE(coluna("Cliente").isEmpty());
     dlg->ELocalizar->setText(QStringLiteral("Zeta"));
-    consultasteste::digitar(dlg->ELocalizar, QStringLiteral("x"));
+    janelateste::digitar(dlg->ELocalizar, QStringLiteral("x"));
     EXPECT_TRUE(coluna("Cliente").isEmpty());
 }
 

@@ -1,5 +1,5 @@
 // The supplier lookup over the data module's suppliers.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UFornecedores2.h"
 
 #include <QLineEdit>
@@ -7,11 +7,11 @@
 
 namespace {
 
-class LocalizarFornecedores : public consultasteste::Banco {
+class LocalizarFornecedores : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         const struct { const char* cod; const char* nome; const char* transp; } linhas[] = {
             {"00001", "Beta Peças", "F"}, {"00002", "Alfa Óleos", "F"}, {"00003", "Transportadora X", "T"}};
@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         dlg.reset();
-        Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     QString atual() { return DataModule1->TFornecedores.FieldByName(QStringLiteral("Fornecedor")).AsString(); }
     std::unique_ptr<TFFornecedores2> dlg;
@@ -35,11 +35,11 @@ TEST_F(LocalizarFornecedores, OrderedByNameTypingLocatesExactlyAndEnterWrites)
 {
     EXPECT_EQ(dlg->DBGrid1->model()->rowCount(), 2);   // carriers are not suppliers here
     EXPECT_EQ(dlg->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("00002"));
-    consultasteste::digitar(dlg->ELocalizar, QStringLiteral("Beta"));
+    janelateste::digitar(dlg->ELocalizar, QStringLiteral("Beta"));
     EXPECT_EQ(atual(), QStringLiteral("00002"));   // no exact match yet: no move
-    consultasteste::digitar(dlg->ELocalizar, QStringLiteral(" Peças"));
+    janelateste::digitar(dlg->ELocalizar, QStringLiteral(" Peças"));
     EXPECT_EQ(atual(), QStringLiteral("00001"));
-    consultasteste::tecla(dlg->ELocalizar, Qt::Key_Return);
+    janelateste::tecla(dlg->ELocalizar, Qt::Key_Return);
     EXPECT_EQ(CodigoSelecionado, QStringLiteral("00001"));
     EXPECT_TRUE(dlg->isVisible());
 

@@ -1,6 +1,6 @@
 // The product group lookup: only the groups of the price tables while it
 // lives; afterwards every group, standing on the one chosen.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UGrupos2.h"
 
 #include <QLineEdit>
@@ -8,11 +8,11 @@
 
 namespace {
 
-class LocalizarGrupos : public consultasteste::Banco {
+class LocalizarGrupos : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         const struct { const char* cod; const char* desc; const char* tabela; } linhas[] = {
             {"0001", "Pneus", "Sim"}, {"0002", "Filtros", "Sim"}, {"0003", "Fora da tabela", "Não"},
@@ -31,9 +31,9 @@ TEST_F(LocalizarGrupos, ListsPriceTableGroupsThenRestoresTheDatasetOnTheChoice)
         TFGrupos2 dlg;
         dlg.show();
         EXPECT_EQ(dlg.DBGrid1->model()->rowCount(), 3);
-        consultasteste::digitar(dlg.ELocalizar, QStringLiteral("PE"));   // begins with, any case
+        janelateste::digitar(dlg.ELocalizar, QStringLiteral("PE"));   // begins with, any case
         EXPECT_EQ(atual(), QStringLiteral("0004"));
-        consultasteste::tecla(dlg.ELocalizar, Qt::Key_Return);
+        janelateste::tecla(dlg.ELocalizar, Qt::Key_Return);
         EXPECT_TRUE(dlg.DBGrid1->hasFocus() || !QApplication::focusWidget());
         EXPECT_TRUE(GrupoSelecionado.isEmpty());
         dlg.ClicarLinha(0);   // "Filtros"
@@ -50,7 +50,7 @@ TEST_F(LocalizarGrupos, EnterInTheGridWritesAndCloses)
     TFGrupos2 dlg;
     dlg.show();
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
-    consultasteste::tecla(dlg.DBGrid1, Qt::Key_Return);
+    janelateste::tecla(dlg.DBGrid1, Qt::Key_Return);
     EXPECT_EQ(GrupoSelecionado, QStringLiteral("0001"));   // "Pneus" is second by description
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(atual(), QStringLiteral("0001"));

@@ -1,14 +1,14 @@
 // The plates window over the data module's plates, and the driver's plate
 // lookups that read them.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UPlacas.h"
 
 
-using registrations::AcaoNavegador;
+using ui::AcaoNavegador;
 
 namespace {
 
-class JanelaPlacas : public consultasteste::Banco {};
+class JanelaPlacas : public BancoCadastros {};
 
 TEST_F(JanelaPlacas, EnterOnChassisStartsANewRowAndADriverNamesThePlate)
 {
@@ -19,9 +19,9 @@ TEST_F(JanelaPlacas, EnterOnChassisStartsANewRowAndADriverNamesThePlate)
         w.DBGrid1->setFocus();
         w.DBNavigator1->Executar(AcaoNavegador::Incluir);
         ASSERT_TRUE(w.Modelo->setData(w.Modelo->index(0, 0), QStringLiteral("ABC1D23"), Qt::EditRole));
-        for (int c = 0; c < 8; ++c) consultasteste::tecla(w.DBGrid1, Qt::Key_Return);
+        for (int c = 0; c < 8; ++c) janelateste::tecla(w.DBGrid1, Qt::Key_Return);
         EXPECT_EQ(w.DBGrid1->currentIndex().column(), 8);   // "Chassis"
-        consultasteste::tecla(w.DBGrid1, Qt::Key_Return);
+        janelateste::tecla(w.DBGrid1, Qt::Key_Return);
         EXPECT_EQ(m.TPlacas.state(), db::State::Insert);
         EXPECT_EQ(w.Modelo->rowCount(), 2);
         EXPECT_EQ(w.DBGrid1->currentIndex().row(), 1);

@@ -1,5 +1,5 @@
 // The chart-of-accounts lookup.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UPlanoContas.h"
 
 #include <QLineEdit>
@@ -7,11 +7,11 @@
 
 namespace {
 
-class LocalizarContas : public consultasteste::Banco {
+class LocalizarContas : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         const struct { const char* cod; const char* desc; } linhas[] = {
             {"AU", "Automático"}, {"3.1", "Despesas gerais"}, {"3.1.01", "Aluguel"}, {"3.1.02", "Combustível"}};
@@ -30,8 +30,8 @@ TEST_F(LocalizarContas, HidesTheReservedAccountAndEnterInTheBoxPicksAndCloses)
     EXPECT_EQ(dlg.DBGrid1->model()->rowCount(), 3);
     EXPECT_EQ(dlg.DBGrid1->model()->index(0, 1).data().toString(), QStringLiteral("Aluguel"));
     dlg.RadioGroup1Click(1);
-    consultasteste::digitar(dlg.ELocalizar, QStringLiteral("3.1.02"));
-    consultasteste::tecla(dlg.ELocalizar, Qt::Key_Return);
+    janelateste::digitar(dlg.ELocalizar, QStringLiteral("3.1.02"));
+    janelateste::tecla(dlg.ELocalizar, Qt::Key_Return);
     EXPECT_EQ(ContaSelecionada, QStringLiteral("3.1.02"));
     EXPECT_FALSE(dlg.isVisible());
 }

@@ -37,19 +37,4 @@ TEST(RotinasDoMenu, CurvaEClasseComSuasMensagens)
     d.close();
 }
 
-TEST(RotinasDoMenu, EmpresaDoCabecalho)
-{
-    QTemporaryDir pasta;
-    db::Database d(QStringLiteral("TesteEmpresa"));
-    QString motivo;
-    ASSERT_TRUE(etiquetas_teste::Abrir(d, db::Backend::SQLite, pasta, &motivo)) << motivo.toStdString();
-    EXPECT_EQ(registrations::DadosEmpresaRelatorio(d).RazaoSocial, QString());
-    etiquetas_teste::InserirEmpresa(d);
-    const report::DadosEmpresa e = registrations::DadosEmpresaRelatorio(d);
-    EXPECT_EQ(e.RazaoSocial, etiquetas_teste::Empresa().RazaoSocial);
-    EXPECT_EQ(e.Cidade, QStringLiteral("Cuiabá"));
-    EXPECT_EQ(e.Email, etiquetas_teste::Empresa().Email);
-    d.close();
-}
-
 }  // namespace

@@ -1,7 +1,3 @@
-#include "stock/TabelasEstoque.h"
-#include "sales/TabelasVendas.h"
-#include "receivables/TabelasReceber.h"
-#include "finance/TabelasFinanceiro.h"
 #include "URelatoriosEtiquetasTeste.h"
 
 #include "core/Tabelas.h"
@@ -14,42 +10,13 @@
 
 namespace etiquetas_teste {
 
-namespace {
-// The columns of other subsystems' tables that these reports read.
-void declararTabelasLidas()
-{
-    // The real declarations of the neighbouring subsystems' tables, so the
-    // data module's queries find every column they name.
-    receivables::DeclararTabelas();
-    stock::DeclararTabelas();
-    finance::DeclararTabelas();
-    sales::DeclararTabelas();
-}
-}
-
 bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* motivo)
 {
     // Unavailable back-end: false with an empty reason (the test skips).
     if (!bancoteste::Abrir(d, tipo, pasta, motivo)) return false;
-    declararTabelasLidas();
+    DeclararTabelasVizinhas();
     core::CriarTabelas(d);
     return true;
-}
-
-void Inserir(db::Database& d, const QString& tabela, const QVariantMap& valores)
-{
-    const db::TableDef* def = db::Schema::find(tabela);
-    ASSERT_TRUE(def) << tabela.toStdString();
-    QStringList colunas, marcas;
-    QVariantList vals;
-    for (auto i = valores.begin(); i != valores.end(); ++i) {
-        const db::ColumnDef* c = def->column(i.key());
-        ASSERT_TRUE(c) << i.key().toStdString();
-        colunas << c->name;
-        marcas << QStringLiteral("?");
-        vals << db::sql::toDb(d.backend(), c->type, db::sql::canonical(c->type, i.value()));
-    }
-    db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')), vals);
 }
 
 void InserirCliente(db::Database& d, const ClienteTeste& c)

@@ -4,6 +4,7 @@
 // dropped before each test; skipped when PRADOMERIS_FB_* are not set), with
 // the core's registers and the few columns of sales, stock and receivables
 // these reports read.
+#include "BancoCadastros.h"
 #include "platform/db/Database.h"
 #include "platform/report/CabecalhoEmpresa.h"
 
@@ -15,16 +16,16 @@
 
 namespace etiquetas_teste {
 
-struct SQLite { static constexpr db::Backend tipo = db::Backend::SQLite; };
-struct Firebird { static constexpr db::Backend tipo = db::Backend::Firebird; };
-using Bancos = ::testing::Types<SQLite, Firebird>;
+using SQLite = bancoteste::SQLite;
+using Firebird = bancoteste::Firebird;
+using Bancos = bancoteste::Todos;
 
 // Opens `d` on `tipo` with the tables created; false (with *motivo) when
 // that back-end is not available here.
 bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* motivo);
 
 // Inserts one row; values in the C++ forms of the columns' types.
-void Inserir(db::Database& d, const QString& tabela, const QVariantMap& valores);
+using bancoteste::Inserir;
 
 struct ClienteTeste {
     QString Cliente, Nome;
@@ -47,23 +48,5 @@ QByteArray LerArquivo(const QString& caminho);
 
 // A database of a typed test on each back-end.
 template <class B>
-class NosBancos : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(pasta.isValid());
-        QString motivo;
-        if (!Abrir(d, B::tipo, pasta, &motivo)) {
-            if (motivo.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-            FAIL() << motivo.toStdString();
-        }
-    }
-    void TearDown() override { d.close(); }
-    QTemporaryDir pasta;
-    db::Database d{QStringLiteral("TesteEtiquetas")};
-};
-
+using NosBancos = BancoCadastrosEm<B>;
 }
-
-#include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

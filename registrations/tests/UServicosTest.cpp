@@ -1,6 +1,6 @@
 // The service lookup: four boxes that narrow together, blanks as any text,
 // the price-table columns and the group filter.
-#include "ConsultasTeste.h"
+#include "BancoCadastros.h"
 #include "registrations/UServicos.h"
 
 #include <QLineEdit>
@@ -9,11 +9,11 @@
 
 namespace {
 
-class LocalizarServicos : public consultasteste::Banco {
+class LocalizarServicos : public BancoCadastros {
 protected:
     void SetUp() override
     {
-        Banco::SetUp();
+        BancoCadastros::SetUp();
         if (HasFatalFailure()) return;
         inserir(QStringLiteral("TabelaPrecos"), {{"Registro", 1}, {"Titulo1", "Atacado"}, {"Percentual1", 10.0},
                                                  {"Titulo3", "Varejo"}, {"Percentual3", -5.0}});
@@ -37,7 +37,7 @@ protected:
     {
         dlg.reset();
         TFServicos::MostrarGrupos = [] {};
-        Banco::TearDown();
+        BancoCadastros::TearDown();
     }
     QStringList codigos()
     {
@@ -49,7 +49,7 @@ protected:
     void enter(QLineEdit* e, const QString& texto)
     {
         e->setText(texto);
-        consultasteste::tecla(e, Qt::Key_Return);
+        janelateste::tecla(e, Qt::Key_Return);
     }
     std::unique_ptr<TFServicos> dlg;
 };

@@ -1,13 +1,13 @@
 // The document's key, number check and carried NF-e search on every
 // back-end (Firebird when PRADOMERIS_FB_* name a server).
-#include "FreteBanco.h"
+#include "BancoVendas.h"
 
 #include "platform/db/Table.h"
 #include "sales/DocumentoFrete.h"
 
 template <class B>
-class DocumentoNosBancos : public fretebanco::NosBancos<B> {};
-TYPED_TEST_SUITE(DocumentoNosBancos, fretebanco::Bancos);
+class DocumentoNosBancos : public NosBancos<B> {};
+TYPED_TEST_SUITE(DocumentoNosBancos, Bancos);
 
 TYPED_TEST(DocumentoNosBancos, KeyNumberAndSearch)
 {
@@ -24,9 +24,9 @@ TYPED_TEST(DocumentoNosBancos, KeyNumberAndSearch)
     ASSERT_TRUE(sales::GravarDocumento(this->d, v));
     EXPECT_EQ(v.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00002"));
 
-    this->sql(QStringLiteral("UPDATE Vendas SET Pedido = CASE WHEN Chave = '00001' THEN 'B' ELSE 'A' END"));
-    this->sql(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00001', 'X12_3')"));
-    this->sql(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00002', 'Y123')"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Pedido = CASE WHEN Chave = '00001' THEN 'B' ELSE 'A' END"));
+    this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00001', 'X12_3')"));
+    this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00002', 'Y123')"));
     EXPECT_EQ(sales::ProximoPorNF(this->d, QString(), QStringLiteral("123")), QStringLiteral("00002"));
     EXPECT_EQ(sales::ProximoPorNF(this->d, QStringLiteral("A"), QStringLiteral("123")), std::nullopt);
     EXPECT_EQ(sales::ProximoPorNF(this->d, QString(), QStringLiteral("2_")), QStringLiteral("00001"));

@@ -1,13 +1,13 @@
 // A document's key, its unique number, the search by carried NF-e key and
 // the removal of a new document left without movement.
-#include "Apoio.h"
+#include "BancoVendas.h"
 
 #include "platform/db/Table.h"
 #include "sales/DocumentoFrete.h"
 
 using namespace sales;
 
-class Documento : public apoio::Banco {
+class Documento : public BancoVendas {
 protected:
     void nf(const QString& chave, const QString& pedido, const QStringList& notas)
     {

@@ -1,7 +1,7 @@
 // Posting, numbering, cancellation and its reversal of a freight document,
 // with the rows each writes, and all-or-nothing when one fails midway, on
 // SQLite and Firebird.
-#include "FreteBanco.h"
+#include "BancoVendas.h"
 #include "core/Comandos.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/db/Transaction.h"
@@ -19,22 +19,22 @@ namespace {
 Currency R(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 template <class B>
-class Lancamento : public fretebanco::NosBancos<B> {
+class Lancamento : public NosBancos<B> {
 protected:
     void SetUp() override
     {
-        fretebanco::NosBancos<B>::SetUp();
+        NosBancos<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->sql(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CTE, NFScan) VALUES ('TRANSPORTES', 122, 40)"));
-        this->sql(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
+        this->exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CTE, NFScan) VALUES ('TRANSPORTES', 122, 40)"));
+        this->exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
                                  "VALUES ('01', 'BOLETO 30/60/90', 30, 60, 90)"));
-        this->sql(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03, Prazo04, "
+        this->exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03, Prazo04, "
                                  "Prazo05, Prazo06, Prazo07, Prazo08, Prazo09, Prazo10) "
                                  "VALUES ('10', 'DEZ VEZES', 10, 20, 30, 40, 50, 60, 70, 80, 90, 100)"));
-        this->sql(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00001', 'DESTINO LTDA', '01')"));
-        this->sql(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00002', 'ORIGEM SA', '02')"));
+        this->exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00001', 'DESTINO LTDA', '01')"));
+        this->exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00002', 'ORIGEM SA', '02')"));
         // Freight by weight: 2 NF-e of 100 kg and 50 kg, 3.00 per kg, components 20.00, ad valorem 1 % at 12 %.
-        this->sql(QStringLiteral(
+        this->exec(QStringLiteral(
                       "INSERT INTO Vendas (Chave, Documento, Cliente, Remetente, FretePorConta, TpRecebimento, UF, "
                       "Emissao, ICMS, AdValorem, SecCat, Despacho, Pedagio, Ademe, Awb, Outros, ValorNF, ComissVendedor, "
                       "Vendedor, ER, Impresso, Devolucao) VALUES ('00001', '00001', '00001', '00002', 'Remetente', '01', "
@@ -49,7 +49,7 @@ protected:
     }
     void nf(const QString& chave, double peso, const char* valor)
     {
-        this->sql(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Peso, Valor) VALUES ('00001', ?, ?, ?)"),
+        this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Peso, Valor) VALUES ('00001', ?, ?, ?)"),
                   {chave, peso, R(valor).toDouble()});
     }
     // Posts document 00001 as the window does: the rule, then its row.
@@ -104,7 +104,7 @@ protected:
     }
     sales::LinhaServico servico;
 };
-TYPED_TEST_SUITE(Lancamento, fretebanco::Bancos);
+TYPED_TEST_SUITE(Lancamento, Bancos);
 
 TYPED_TEST(Lancamento, PrimeiroLancamentoCriaLinhaDeEstoqueEParcelas)
 {
@@ -163,7 +163,7 @@ TYPED_TEST(Lancamento, SubtotalEICMSGuardadosSemArredondar)
 
 TYPED_TEST(Lancamento, FreteValorContaUmaVez)
 {
-    this->sql(QStringLiteral("UPDATE Vendas SET UF = 'SP', AdValorem = 0, SecCat = 0, Despacho = 0, Pedagio = 0, "
+    this->exec(QStringLiteral("UPDATE Vendas SET UF = 'SP', AdValorem = 0, SecCat = 0, Despacho = 0, Pedagio = 0, "
                              "Outros = 0, FretePeso = 250"));
     this->servico.cCadastro = R("250");
     const sales::ResultadoLancamento r = this->lancar(this->servico);
@@ -183,8 +183,8 @@ TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasMenosAsBaixadas)
     EXPECT_GT(this->contar(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber")), primeira);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 1);
 
-    this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/3'"));
-    this->sql(QStringLiteral("UPDATE Vendas SET Outros = 105"));
+    this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/3'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Outros = 105"));
     const QStringList antes = this->titulos();
     const sales::ResultadoLancamento r = this->lancar(std::nullopt);
     EXPECT_EQ(r.avisos, QStringList{sales::MensagemTitulosBaixados});
@@ -194,7 +194,7 @@ TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasMenosAsBaixadas)
 
 TYPED_TEST(Lancamento, FormaNaoCadastradaDeixaSemParcelasComAviso)
 {
-    this->sql(QStringLiteral("UPDATE Vendas SET TpRecebimento = 'ZZ'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET TpRecebimento = 'ZZ'"));
     const sales::ResultadoLancamento r = this->lancar(this->servico);
     EXPECT_EQ(r.parcelas, 0);
     ASSERT_EQ(r.avisos.size(), 1);
@@ -205,7 +205,7 @@ TYPED_TEST(Lancamento, FormaNaoCadastradaDeixaSemParcelasComAviso)
 
 TYPED_TEST(Lancamento, PrecoNegativoSemDireitoVaiAZero)
 {
-    this->sql(QStringLiteral("UPDATE Vendas SET Outros = -1000, UF = 'SP'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Outros = -1000, UF = 'SP'"));
     this->semDireito << QStringLiteral("CAR");
     const sales::ResultadoLancamento r = this->lancar(this->servico);
     EXPECT_TRUE(r.avisos.contains(sales::MensagemSemPermissaoPreco));
@@ -218,7 +218,7 @@ TYPED_TEST(Lancamento, FalhaNoMeioNaoDeixaNada)
     const QStringList antes = this->retrato();
     // A number too long for the titles makes the rebuild fail after the
     // stock row was written and the old instalments deleted.
-    this->sql(QStringLiteral("UPDATE Vendas SET Documento = 'ABCDEFGHIJ', TpRecebimento = '10', Outros = 50"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Documento = 'ABCDEFGHIJ', TpRecebimento = '10', Outros = 50"));
     const QStringList comNumero = this->retrato();
     EXPECT_THROW(sales::GravarLancamento(this->d, QStringLiteral("00001")), db::Error);
     EXPECT_EQ(this->retrato(), comNumero);
@@ -227,10 +227,10 @@ TYPED_TEST(Lancamento, FalhaNoMeioNaoDeixaNada)
 
 TYPED_TEST(Lancamento, NumeracaoRenomeiaEstoqueEParcelas)
 {
-    this->sql(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
     this->lancar(this->servico);
     // A settled instalment is not rebuilt: it is renamed with its whole suffix.
-    this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/10'"));
+    this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/10'"));
     const sales::ResultadoNumeracao r = sales::NumerarConhecimento(this->d, QStringLiteral("00001"));
     EXPECT_EQ(r.documento, u"000123");
     EXPECT_EQ(this->valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 123);
@@ -250,7 +250,7 @@ TYPED_TEST(Lancamento, NumeracaoRenomeiaEstoqueEParcelas)
 TYPED_TEST(Lancamento, NumeracaoEmContingenciaUsaNFScan)
 {
     this->lancar(this->servico);
-    this->sql(QStringLiteral("UPDATE Vendas SET ContigenciaNFe = 'T'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET ContigenciaNFe = 'T'"));
     EXPECT_EQ(sales::NumerarConhecimento(this->d, QStringLiteral("00001")).documento, u"000041");
     EXPECT_EQ(this->valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 122);
     EXPECT_EQ(this->titulos().size(), 3);   // posted with its new number
@@ -259,10 +259,10 @@ TYPED_TEST(Lancamento, NumeracaoEmContingenciaUsaNFScan)
 
 TYPED_TEST(Lancamento, NumeracaoQueFalhaNaoGastaNumero)
 {
-    this->sql(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
     this->lancar(this->servico);
     // A ten-digit number fits the document, but not "P10/10" after it on the titles.
-    this->sql(QStringLiteral("UPDATE Cad_Empresa SET CTE = 2147483646"));
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET CTE = 2147483646"));
     const QStringList antes = this->retrato();
     EXPECT_THROW(sales::NumerarConhecimento(this->d, QStringLiteral("00001")), db::Error);
     EXPECT_EQ(this->retrato(), antes);
@@ -271,7 +271,7 @@ TYPED_TEST(Lancamento, NumeracaoQueFalhaNaoGastaNumero)
 TYPED_TEST(Lancamento, EnumerarNFPerguntaNFPropriaNoFreteValor)
 {
     RespostasRoteirizadas respostas;
-    this->sql(QStringLiteral("UPDATE Vendas SET Devolucao = 'T'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Devolucao = 'T'"));
     respostas.responder(ui::Botao::Nao);
     EXPECT_FALSE(sales::EnumerarNF(this->d, QStringLiteral("00001")));
     EXPECT_EQ(respostas.textos(), QStringList{sales::PerguntaNFPropria});
@@ -283,9 +283,9 @@ TYPED_TEST(Lancamento, EnumerarNFPerguntaNFPropriaNoFreteValor)
 TYPED_TEST(Lancamento, CancelamentoMarcaLinhasEParcelas)
 {
     this->lancar(this->servico);
-    this->sql(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'ProduçãoV', 'X')"));
-    this->sql(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'ProduçãoM', 'Y')"));
-    this->sql(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'Saída3', 'Z')"));
+    this->exec(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'ProduçãoV', 'X')"));
+    this->exec(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'ProduçãoM', 'Y')"));
+    this->exec(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto) VALUES ('00001', 'Saída3', 'Z')"));
     sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga devolvida, cliente d'Ávila"));
     const QDate hoje = QDate::currentDate();
     db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Cancelado, Historico, Data, Responsavel FROM Estoque "
@@ -318,7 +318,7 @@ TYPED_TEST(Lancamento, CancelamentoRecusadoComTituloBaixadoDizPorque)
     };
     const QVariant data = db::sql::toDb(this->d.backend(), db::FieldType::Date, QDate(2026, 12, 5));
     for (const Caso& c : casos) {
-        this->sql(c.sql, {data});
+        this->exec(c.sql, {data});
         const QStringList antes = this->retrato();
         const auto recusa = sales::RecusaCancelamento(this->d, QStringLiteral("00001"));
         ASSERT_TRUE(recusa);
@@ -327,10 +327,10 @@ TYPED_TEST(Lancamento, CancelamentoRecusadoComTituloBaixadoDizPorque)
         EXPECT_TRUE(recusa->contains(u"05/12/2026"));
         EXPECT_THROW(sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("x")), db::Error);
         EXPECT_EQ(this->retrato(), antes);
-        this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = NULL, DataVendaCredito = NULL"));
+        this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = NULL, DataVendaCredito = NULL"));
     }
     const qlonglong id = this->contar(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber"));
-    this->sql(QStringLiteral("INSERT INTO Caixa (Data, Chave3, Origem, Valor) VALUES (CURRENT_TIMESTAMP, ?, 'CAR', 1)"),
+    this->exec(QStringLiteral("INSERT INTO Caixa (Data, Chave3, Origem, Valor) VALUES (CURRENT_TIMESTAMP, ?, 'CAR', 1)"),
               {double(id)});
     EXPECT_EQ(sales::RecusaCancelamento(this->d, QStringLiteral("00001")), sales::MensagemBaixadoNoCaixa);
 }
@@ -365,7 +365,7 @@ TYPED_TEST(Lancamento, BotaoCancelarRecusasSemMudarNada)
          {{ui::Botao::Nao, {}}}},
     };
     for (const Caso& c : casos) {
-        this->sql(QStringLiteral("UPDATE Vendas SET Impresso = ?, ReciboNfe = ?"), {c.impresso, c.recibo});
+        this->exec(QStringLiteral("UPDATE Vendas SET Impresso = ?, ReciboNfe = ?"), {c.impresso, c.recibo});
         RespostasRoteirizadas respostas;
         for (const ui::Resposta& r : c.respostas) respostas.responder(r.botao, r.texto);
         EXPECT_FALSE(sales::CancelarVenda(this->d, QStringLiteral("00001"), c.cte)) << c.nome;
@@ -420,7 +420,7 @@ TYPED_TEST(Lancamento, EstornoQueFalhaDeixaCancelado)
 {
     this->lancar(this->servico);
     sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Avaria"));
-    this->sql(QStringLiteral("UPDATE Vendas SET Documento = 'ABCDEFGHIJ', TpRecebimento = '10'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Documento = 'ABCDEFGHIJ', TpRecebimento = '10'"));
     const QStringList antes = this->retrato();
     EXPECT_THROW(sales::EstornarCancelamento(this->d, QStringLiteral("00001")), db::Error);
     EXPECT_EQ(this->retrato(), antes);
@@ -435,7 +435,7 @@ TYPED_TEST(Lancamento, BotaoEstornarRespeitaPerfil67ECTeAutorizado)
     perfil::Iniciar(67);
     EXPECT_FALSE(sales::EstornarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
     perfil::Iniciar(0);
-    this->sql(QStringLiteral("UPDATE Vendas SET Impresso = 'T'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Impresso = 'T'"));
     EXPECT_FALSE(sales::EstornarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")));
     EXPECT_TRUE(respostas.textos().isEmpty());
     respostas.responder(ui::Botao::Nao);
@@ -479,7 +479,7 @@ protected:
     {
         Lancamento<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->sql(QStringLiteral("UPDATE Numeracao SET Vendas = '00001'"));   // 00001 exists
+        this->exec(QStringLiteral("UPDATE Numeracao SET Vendas = '00001'"));   // 00001 exists
     }
     bool gravar(db::Table& vendas, sales::ResultadoLancamento* r)
     {
@@ -488,7 +488,7 @@ protected:
         });
     }
 };
-TYPED_TEST_SUITE(LancamentoPelaJanela, fretebanco::Bancos);
+TYPED_TEST_SUITE(LancamentoPelaJanela, Bancos);
 
 TYPED_TEST(LancamentoPelaJanela, NovoDocumentoGravaTudoNumaTransacao)
 {

@@ -1,7 +1,7 @@
 // Instalments: the split over the payment method's terms (where the rounding
 // remainder goes, skipped zero instalments, profiles 244 and 385), the
 // renaming of titles, and the rows CalcularCAR writes.
-#include "FreteBanco.h"
+#include "BancoVendas.h"
 #include "platform/db/Transaction.h"
 #include "sales/Parcelas.h"
 
@@ -99,15 +99,15 @@ TEST(RenomearTitulo, SufixoRefeitoDoNumeroEQuantidade)
 // ---- the rows ------------------------------------------------------------------
 
 template <class B>
-class CalcularCAR : public fretebanco::NosBancos<B> {
+class CalcularCAR : public NosBancos<B> {
 protected:
     void SetUp() override
     {
-        fretebanco::NosBancos<B>::SetUp();
+        NosBancos<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->sql(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
+        this->exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03) "
                                  "VALUES ('01', 'BOLETO 30/60/90', 30, 60, 90)"));
-        this->sql(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00007', 'PAGADOR', '03')"));
+        this->exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00007', 'PAGADOR', '03')"));
         p.chave = QStringLiteral("00001");
         p.documento = QStringLiteral("000123");
         p.formaRecebimento = QStringLiteral("01");
@@ -119,7 +119,7 @@ protected:
     }
     sales::ParametrosCAR p;
 };
-TYPED_TEST_SUITE(CalcularCAR, fretebanco::Bancos);
+TYPED_TEST_SUITE(CalcularCAR, Bancos);
 
 TYPED_TEST(CalcularCAR, GravaAsParcelasComSeusCampos)
 {
@@ -198,14 +198,14 @@ TYPED_TEST(CalcularCAR, ParcelaBaixadaNaoDeixaRefazer)
                                  "VALUES (CURRENT_TIMESTAMP, '00001', %1, 'CAR', 10)")},
     };
     for (const Caso& c : casos) {
-        this->sql(c.sql.arg(antes));
+        this->exec(c.sql.arg(antes));
         const sales::ResultadoCAR r = sales::RefazerParcelas(this->d, this->p);
         EXPECT_EQ(r.quantidade, -1) << c.nome;
         EXPECT_EQ(r.aviso, sales::MensagemTitulosBaixados) << c.nome;
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 3) << c.nome;
         EXPECT_EQ(this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber")), antes) << c.nome;
-        this->sql(QStringLiteral("UPDATE CAReceber SET Recebimento = NULL, DataVendaCredito = NULL, NossoNumero = NULL"));
-        this->sql(QStringLiteral("DELETE FROM Caixa"));
+        this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = NULL, DataVendaCredito = NULL, NossoNumero = NULL"));
+        this->exec(QStringLiteral("DELETE FROM Caixa"));
     }
     // Free again: replaced by new rows.
     EXPECT_EQ(sales::RefazerParcelas(this->d, this->p).quantidade, 3);

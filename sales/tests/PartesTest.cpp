@@ -1,5 +1,5 @@
 // Who pays the freight and what a party's register row brings.
-#include "Apoio.h"
+#include "BancoVendas.h"
 
 #include "sales/Partes.h"
 
@@ -30,7 +30,7 @@ TEST(Partes, OnlyTheNamedPayerLoadsItsDefaults)
         EXPECT_FALSE(CarregaPadroes(p, QStringLiteral("Tomador de serviço")));
 }
 
-class Registros : public apoio::Banco {};
+class Registros : public BancoVendas {};
 
 TEST_F(Registros, DefaultsRateAndPlatesFromTheRegisters)
 {

@@ -1,14 +1,14 @@
 // The CFOP register: keys, the dialog's grid and search, and the dialog
 // opened without the freight document window.
-#include "Apoio.h"
+#include "BancoVendas.h"
 
 #include "platform/testsupport/RespostasRoteirizadas.h"
-#include "sales/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 #include "sales/UCFOP.h"
 
 #include <QLineEdit>
 
-class CFOP : public apoio::Banco {};
+class CFOP : public BancoVendas {};
 
 TEST_F(CFOP, KeysAreTheNextTwoDigitNumber)
 {

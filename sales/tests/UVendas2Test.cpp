@@ -1,13 +1,15 @@
 // The freight document window driven through its handlers, headless.
-#include "Apoio.h"
+#include "BancoVendas.h"
 
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
-#include "sales/GradeEdicao.h"
+#include "platform/ui/GradeEdicao.h"
 #include "sales/UVendas2.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,11 +24,11 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 
-class Janela : public apoio::Banco {
+class Janela : public BancoVendas {
 protected:
     void SetUp() override
     {
-        apoio::Banco::SetUp();
+        BancoVendas::SetUp();
         exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, Mensagem) VALUES ('Transportes', 'Frete pago')"));
         exec(QStringLiteral("INSERT INTO Cad_ICMS (UF, Aliquota1) VALUES ('MG', 7)"));
         exec(QStringLiteral("INSERT INTO Cad_ICMS (UF, Aliquota1) VALUES ('SP', 18)"));
@@ -691,4 +693,77 @@ TEST_F(Janela, MdiChildKeepsItsFrameWhileEditing)
     sub->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+// A clerk types the carried NF-e through the grid: a value, Enter, the next
+// value, Enter..., over the last column to the next row. Every value lands
+// in its cell and the view never loses an editor it did not own.
+namespace {
+QStringList avisosDoQt;
+void guardarAviso(QtMsgType tipo, const QMessageLogContext&, const QString& texto)
+{
+    if (tipo != QtDebugMsg && tipo != QtInfoMsg) avisosDoQt << texto;
+}
+// A key to whatever takes it now: the cell's editor while one is open,
+// otherwise the grid.
+void teclaNaGrade(QAbstractItemView* g, int key, const QString& texto = {})
+{
+    QWidget* alvo = g->indexWidget(g->currentIndex());
+    if (!alvo) alvo = g;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+void digitarNaGrade(QAbstractItemView* g, const QString& texto)
+{
+    for (QChar c : texto) teclaNaGrade(g, 0, QString(c));
+}
+}
+
+TEST_F(Janela, ClerkTypesTheNFeThroughTheGridWithEnter)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
+    avisosDoQt.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(guardarAviso);
+    auto w = abrir();
+    w->show();
+    w->BBIncluirClick();
+    w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
+    w->EEmissaoExit();
+    auto* g = w->DBGNotas();
+    ASSERT_TRUE(w->DBGNotasEnter());
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 0));
+    const QString chave1 = QStringLiteral("35230112345678000199550010000012341000012345");
+    const QString chave2 = QStringLiteral("35230112345678000199550010000056781000056789");
+    // Key, weight, value, issuer's state, Enter over the rest to the next row.
+    const QStringList linha1 = {chave1, QStringLiteral("120,5"), QStringLiteral("1.500,25"), QStringLiteral("SP")};
+    for (const QString& v : linha1) {
+        digitarNaGrade(g, v);
+        teclaNaGrade(g, Qt::Key_Return);
+    }
+    EXPECT_EQ(g->currentIndex().row(), 0);
+    EXPECT_EQ(g->currentIndex().column(), 4);
+    for (int c = 4; c < g->model()->columnCount(); ++c) teclaNaGrade(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentIndex().row(), 1);   // the blank line after the row just typed
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    digitarNaGrade(g, chave2);
+    teclaNaGrade(g, Qt::Key_Return);
+    teclaNaGrade(g, Qt::Key_Return);   // no weight
+    digitarNaGrade(g, QStringLiteral("320"));
+    teclaNaGrade(g, Qt::Key_Tab);      // Tab moves on as Enter does
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    EXPECT_EQ(g->currentIndex().column(), 3);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(anterior);
+
+    const QString chave = campo(*w, "Chave").AsString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Peso FROM NFVenda WHERE NF = ?"), {chave1}).toDouble(), 120.5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM NFVenda WHERE NF = ?"), {chave1}).toDouble(), 1500.25);
+    EXPECT_EQ(valor(QStringLiteral("SELECT UFEmitente FROM NFVenda WHERE NF = ?"), {chave1}).toString(), QStringLiteral("SP"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM NFVenda WHERE NF = ?"), {chave2}).toDouble(), 320.0);
+    EXPECT_TRUE(avisosDoQt.filter(QStringLiteral("closeEditor")).isEmpty()) << avisosDoQt.join(u'\n').toStdString();
+    w->close();
 }

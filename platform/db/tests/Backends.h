@@ -11,10 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "platform/testsupport/QStringTeste.h"
 
 namespace dbtest {
 

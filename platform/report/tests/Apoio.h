@@ -18,7 +18,4 @@ QString textoDoPdf(const QString& caminho);
 QList<QImage> paginasDoPdf(const QString& caminho, int dpi);
 
 }
-
-#include <ostream>
-// Readable QString in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "platform/testsupport/QStringTeste.h"

@@ -1,4 +1,4 @@
-#include "registrations/ControlesDados.h"
+#include "platform/ui/ControlesDados.h"
 
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-namespace registrations {
+namespace ui {
 
 // ---- FonteDados
 

@@ -23,7 +23,7 @@ class QVBoxLayout;
 class QGroupBox;
 namespace db { class DatasetModel; }
 
-namespace registrations {
+namespace ui {
 
 // Which field a grid column shows, its title and width in pixels.
 struct ColunaGrade {

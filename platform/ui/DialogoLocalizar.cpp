@@ -1,4 +1,4 @@
-#include "registrations/DialogoLocalizar.h"
+#include "platform/ui/DialogoLocalizar.h"
 
 #include "platform/db/DatasetModel.h"
 
@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace registrations {
+namespace ui {
 
 // ---- ColunasGrade
 

@@ -1,5 +1,5 @@
 #pragma once
-// Data-aware controls of the registrations windows: edits, check boxes,
+// Data-aware controls: edits, check boxes,
 // lists and memos bound to one field of a dataset, navigators and grids.
 // A FonteDados (the platform's data source) keeps its controls in step
 // with the dataset: the window calls Atualizar() after each action it
@@ -22,7 +22,7 @@
 
 namespace db { class DatasetModel; }
 
-namespace registrations {
+namespace ui {
 
 class ControleDados;
 

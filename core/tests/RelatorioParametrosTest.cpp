@@ -1,0 +1,187 @@
+// The report-run frame: the company row of the header, the period and the
+// restrictions in the title band, and the parameter window's run (the right,
+// "Todos", the profile switch that keeps it open, an error that keeps it).
+#include "core/testsupport/BancoAplicacao.h"
+
+#include "core/Perfil.h"
+#include "core/RelatorioParametros.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+using namespace bancoteste;
+using namespace coreteste;
+
+namespace {
+
+class EmpresaRelatorio : public NosBancos<SQLite> {};
+
+TEST_F(EmpresaRelatorio, LinhaDaEmpresaOuTextosVazios)
+{
+    EXPECT_EQ(core::DadosEmpresaRelatorio(d).RazaoSocial, QString());
+    db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, Endereco, Bairro, Cidade, UF, CGC, Inscricao, "
+                                    "Email) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {QStringLiteral("Transportes Andorinha Ltda"), QStringLiteral("Rua das Flores, 10"),
+                   QStringLiteral("Centro"), QStringLiteral("Cuiabá"), QStringLiteral("MT"),
+                   QStringLiteral("12.345.678/0001-90"), QStringLiteral("13.123.456-7"),
+                   QStringLiteral("contato@andorinha.com.br")});
+    const report::DadosEmpresa e = core::DadosEmpresaRelatorio(d);
+    EXPECT_EQ(e.RazaoSocial, QStringLiteral("Transportes Andorinha Ltda"));
+    EXPECT_EQ(e.Cidade, QStringLiteral("Cuiabá"));
+    EXPECT_EQ(e.Email, QStringLiteral("contato@andorinha.com.br"));
+}
+
+// A window with one register list and one list of report types; each run
+// counts itself and can be told to fail as a database would.
+class JanelaTeste : public core::JanelaRelatorio {
+public:
+    JanelaTeste()
+    {
+        CBCliente = Lista(QStringLiteral("Cliente"), {QStringLiteral("Ana"), QStringLiteral("Bia")});
+        CBTipo = Lista(QStringLiteral("Tipo"), {QStringLiteral("Analítico"), QStringLiteral("Sintético")}, {});
+        mostrar = [this](report::Report&) { ++previas; };
+    }
+    QComboBox* CBCliente;
+    QComboBox* CBTipo;
+    int execucoes = 0, previas = 0;
+    bool falhar = false;
+    QStringList condicoes;
+    QVariantList valores;
+
+protected:
+    void Rodar() override
+    {
+        ++execucoes;
+        if (falhar) throw db::Error(QStringLiteral("no such table: Vendas"));
+        condicoes.clear();
+        valores.clear();
+        Restringir(CBCliente, QStringLiteral("Cad_Clientes.Nome"), condicoes, valores);
+        report::Report r;
+        Mostrar(r);
+    }
+};
+
+class JanelaRelatorio : public ::testing::Test {
+protected:
+    void SetUp() override { perfil::Iniciar(0); }
+    void TearDown() override
+    {
+        perfil::Iniciar(0);
+        direitos::DefinirFonte({});
+    }
+    RespostasRoteirizadas respostas;
+};
+
+TEST_F(JanelaRelatorio, AbreComOPeriodoDeHojeEAsListasNoTodos)
+{
+    JanelaTeste j;
+    EXPECT_EQ(j.windowTitle(), QStringLiteral("Parâmetros"));
+    EXPECT_EQ(j.DTPInicio->date(), QDate::currentDate());
+    EXPECT_EQ(j.DTPFinal->date(), QDate::currentDate());
+    EXPECT_EQ(j.BitBtn1->text(), QStringLiteral("Executar"));
+    EXPECT_EQ(j.CBCliente->currentText(), QStringLiteral("Todos"));
+    EXPECT_FALSE(j.CBCliente->isEditable());
+    EXPECT_EQ(j.CBTipo->currentText(), QStringLiteral("Analítico"));
+    EXPECT_EQ(j.Escolha(j.CBCliente), QString());
+    EXPECT_EQ(j.Escolha(j.CBTipo), QStringLiteral("Analítico"));
+    EXPECT_TRUE(j.Restricoes().isEmpty());
+}
+
+TEST_F(JanelaRelatorio, TodosNaoRestringeEUmaEscolhaEntraComoValor)
+{
+    JanelaTeste j;
+    j.show();
+    j.BitBtn1->click();
+    EXPECT_TRUE(j.condicoes.isEmpty());
+    EXPECT_TRUE(j.valores.isEmpty());
+
+    JanelaTeste k;
+    k.show();
+    k.CBCliente->setCurrentIndex(2);
+    k.BitBtn1->click();
+    EXPECT_EQ(k.condicoes, QStringList{QStringLiteral("Cad_Clientes.Nome = ?")});
+    EXPECT_EQ(k.valores, QVariantList{QStringLiteral("Bia")});
+    ASSERT_EQ(k.Restricoes().size(), 1);
+    EXPECT_EQ(k.Restricoes()[0].legenda, QStringLiteral("Cliente:"));
+    EXPECT_EQ(k.Restricoes()[0].valor, QStringLiteral("Bia"));
+}
+
+TEST_F(JanelaRelatorio, FechaAposExecutarSalvoComOPerfil62)
+{
+    {
+        JanelaTeste j;
+        j.show();
+        j.BitBtn1->click();
+        EXPECT_EQ(j.previas, 1);
+        EXPECT_FALSE(j.isVisible());
+        EXPECT_EQ(j.result(), QDialog::Accepted);
+    }
+    perfil::Marcar(62);
+    ASSERT_TRUE(perfil::Ativo(62));
+    JanelaTeste j;
+    j.show();
+    j.CBCliente->setCurrentIndex(1);
+    j.BitBtn1->click();
+    j.BitBtn1->click();
+    EXPECT_EQ(j.previas, 2);
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.CBCliente->currentText(), QStringLiteral("Ana"));
+
+    JanelaTeste semperfil;
+    semperfil.FicaAbertaComNF62 = false;
+    semperfil.show();
+    semperfil.BitBtn1->click();
+    EXPECT_FALSE(semperfil.isVisible());
+}
+
+TEST_F(JanelaRelatorio, ErroDoBancoFicaAbertaESemDireitoNaoRoda)
+{
+    JanelaTeste j;
+    j.show();
+    j.falhar = true;
+    j.BitBtn1->click();
+    ASSERT_EQ(respostas.perguntas().size(), 1);
+    EXPECT_EQ(respostas.perguntas()[0].tipo, ui::Pergunta::Tipo::Erro);
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.previas, 0);
+
+    respostas.limpar();
+    direitos::DefinirFonte([](const QString&) { return QStringLiteral("F"); });
+    JanelaTeste k;
+    k.DireitoExigido = Direito::Faturamento;
+    k.show();
+    k.BitBtn1->click();
+    EXPECT_EQ(k.execucoes, 0);
+    EXPECT_EQ(respostas.ultimo(), direitos::MensagemSemPermissao);
+    EXPECT_TRUE(k.isVisible());
+}
+
+TEST(TituloPeriodo, PeriodoNoTituloEAFaixaCresceComAsRestricoes)
+{
+    const QDate ini(2024, 3, 1), fim(2024, 3, 31);
+    const auto altura = [&](const QList<core::Restricao>& res) {
+        report::Report r;
+        report::cabecalhoEmpresa(r, {}, QStringLiteral("Vendas por CFOP"));
+        core::TituloPeriodo(r, ini, fim, res);
+        return r.titleBand().height;
+    };
+    report::Report r;
+    report::cabecalhoEmpresa(r, {}, QStringLiteral("Vendas por CFOP"));
+    core::TituloPeriodo(r, ini, fim, {{QStringLiteral("Cliente:"), QStringLiteral("Ana")}});
+    r.prepare();
+    const QString texto = r.textLines().join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("01/03/2024 - 31/03/2024"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cliente:;Ana"))) << texto.toStdString();
+
+    const double umaLinha = altura({});
+    EXPECT_DOUBLE_EQ(altura({{QStringLiteral("UF:"), QString()}}), umaLinha);   // not chosen: not shown
+    EXPECT_NEAR(altura({{QStringLiteral("Cliente:"), QStringLiteral("Ana")}}), 70 * 25.4 / 96, 0.01);
+    QList<core::Restricao> quatro;
+    for (const char* l : {"Cliente:", "Vendedor:", "Grupo:", "Status:"}) quatro.append({QString::fromLatin1(l), QStringLiteral("X")});
+    EXPECT_NEAR(altura(quatro), 85 * 25.4 / 96, 0.01);
+}
+
+}

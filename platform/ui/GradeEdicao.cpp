@@ -1,0 +1,422 @@
+#include "platform/ui/GradeEdicao.h"
+
+#include "platform/db/Sql.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTimer>
+
+namespace ui {
+
+namespace {
+constexpr int Janela = 500;   // rows read at a time
+
+QString exibir(const db::Field& f, const QVariant& v, int decimais)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    switch (f.DataType()) {
+    case db::FieldType::Money: return Currency::fromRaw(v.toLongLong()).rounded(2).toPlainString(2).replace(u'.', u',');
+    case db::FieldType::Date:
+    case db::FieldType::DateTime: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case db::FieldType::Float:
+        if (decimais >= 0) return QString::number(v.toDouble(), 'f', decimais).replace(u'.', u',');
+        return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'g', 12);
+    default: return v.toString();
+    }
+}
+
+// Text typed in a cell -> the field's value; false with a message for bad input.
+bool converter(const db::Field& f, const QString& texto, const QString& titulo, QVariant& saida)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        saida = QVariant();
+        return true;
+    }
+    switch (f.DataType()) {
+    case db::FieldType::Float: {
+        bool ok = false;
+        double d = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+        if (!ok) d = t.toDouble(&ok);
+        if (!ok) {
+            ui::ShowMessage(QStringLiteral("'%1' não é um número válido.").arg(texto));
+            return false;
+        }
+        saida = d;
+        return true;
+    }
+    case db::FieldType::Integer: {
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok) {
+            ui::ShowMessage(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
+            return false;
+        }
+        saida = n;
+        return true;
+    }
+    case db::FieldType::Money: {
+        const auto c = Currency::parse(t);
+        if (c) saida = QVariant(qlonglong(c->raw()));
+        else ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
+        return bool(c);
+    }
+    case db::FieldType::Date:
+    case db::FieldType::DateTime: {
+        const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) {
+            ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
+            return false;
+        }
+        saida = f.DataType() == db::FieldType::Date ? QVariant(d) : QVariant(QDateTime(d, QTime(0, 0)));
+        return true;
+    }
+    default:
+        saida = f.Size() > 0 ? t.left(f.Size()) : t;
+        return true;
+    }
+}
+}
+
+ModeloEdicao::ModeloEdicao(db::Dataset& ds, QList<ColunaEdicao> colunas, bool editaSozinho, QObject* pai)
+    : ModeloEdicao(ds, std::move(colunas), ComportamentoEdicao{false, false, editaSozinho, -1}, pai)
+{
+}
+
+ModeloEdicao::ModeloEdicao(db::Dataset& ds, QList<ColunaEdicao> colunas, ComportamentoEdicao comportamento,
+                           QObject* pai)
+    : QAbstractTableModel(pai), m_ds(ds), m_colunas(std::move(colunas)), m_comportamento(comportamento)
+{
+    m_ouvinte = m_ds.AddListener([this] { recarregar(); });
+    recarregar();
+}
+
+ModeloEdicao::~ModeloEdicao() { m_ds.RemoveListener(m_ouvinte); }
+
+void ModeloEdicao::recarregar()
+{
+    std::vector<db::Row> linhas;
+    if (m_ds.Active()) {
+        for (;;) {
+            std::vector<db::Row> mais = m_ds.FetchRows(linhas.empty() ? nullptr : &linhas.back(), Janela);
+            const bool fim = mais.size() < size_t(Janela);
+            for (db::Row& r : mais) linhas.push_back(std::move(r));
+            if (fim) break;
+        }
+    }
+    const bool extra = m_ds.Active() && (m_ds.state() == db::State::Insert || m_comportamento.linhaEmBranco);
+    const int antes = m_contagem;
+    const int agora = m_ds.Active() ? int(linhas.size()) + (extra ? 1 : 0) : 0;
+    if (agora != antes && !m_comportamento.gravaPorCelula) {
+        beginResetModel();
+        m_linhas = std::move(linhas);
+        m_contagem = agora;
+        endResetModel();
+        return;
+    }
+    // Posting cell by cell, rows added or taken count at the end, so the
+    // view keeps its cell and the editor it has open (a reset would close it
+    // under the user's typing).
+    if (agora > antes) {
+        beginInsertRows({}, antes, agora - 1);
+        m_linhas = std::move(linhas);
+        m_contagem = agora;
+        endInsertRows();
+    } else if (agora < antes) {
+        beginRemoveRows({}, agora, antes - 1);
+        m_linhas = std::move(linhas);
+        m_contagem = agora;
+        endRemoveRows();
+    } else {
+        // Same rows count (an edit or an insert posted): the view keeps its cell.
+        m_linhas = std::move(linhas);
+    }
+    if (agora > 0) emit dataChanged(index(0, 0), index(agora - 1, columnCount() - 1));
+}
+
+int ModeloEdicao::rowCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : m_contagem;
+}
+
+int ModeloEdicao::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(m_colunas.size()); }
+
+int ModeloEdicao::coluna(const QString& campo) const
+{
+    for (int c = 0; c < m_colunas.size(); ++c)
+        if (m_colunas[c].campo.compare(campo, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+int ModeloEdicao::linhaAtual() const
+{
+    if (m_ds.state() == db::State::Insert) return int(m_linhas.size());
+    const db::Row* atual = m_ds.CurrentRow();
+    if (!atual) return -1;
+    for (size_t i = 0; i < m_linhas.size(); ++i)
+        if (m_ds.SameRow(m_linhas[i], *atual)) return int(i);
+    return -1;
+}
+
+bool ModeloEdicao::linhaEditada(int linha) const
+{
+    return (m_ds.state() == db::State::Insert || m_ds.state() == db::State::Edit) && linha == linhaAtual();
+}
+
+bool ModeloEdicao::irPara(int linha)
+{
+    if (linha < 0 || linha >= int(m_linhas.size())) return false;
+    if (linha == linhaAtual()) return true;
+    if (m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert) {
+        if (!m_ds.Post()) return false;
+    }
+    if (linha < int(m_linhas.size())) m_ds.GotoRow(m_linhas[size_t(linha)]);
+    return true;
+}
+
+QVariant ModeloEdicao::data(const QModelIndex& i, int papel) const
+{
+    if (!i.isValid() || i.column() >= m_colunas.size()) return {};
+    db::Field* f = m_ds.FindField(m_colunas[i.column()].campo);
+    if (!f) return {};
+    const bool numero = f->DataType() == db::FieldType::Integer || f->DataType() == db::FieldType::Float
+        || f->DataType() == db::FieldType::Money;
+    if (papel == Qt::TextAlignmentRole) return int((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (papel != Qt::DisplayRole && papel != Qt::EditRole) return {};
+    QVariant v;
+    if (linhaEditada(i.row())) v = f->Value();
+    else if (i.row() < int(m_linhas.size())) v = m_linhas[size_t(i.row())].v.value(f->Index());
+    return exibir(*f, v, m_comportamento.decimais);
+}
+
+QVariant ModeloEdicao::headerData(int secao, Qt::Orientation o, int papel) const
+{
+    if (papel != Qt::DisplayRole || o != Qt::Horizontal || secao < 0 || secao >= m_colunas.size()) return {};
+    return m_colunas[secao].titulo.isEmpty() ? m_colunas[secao].campo : m_colunas[secao].titulo;
+}
+
+Qt::ItemFlags ModeloEdicao::flags(const QModelIndex& i) const
+{
+    if (!i.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const ColunaEdicao& c = m_colunas[i.column()];
+    db::Field* campo = m_ds.FindField(c.campo);
+    if (c.somenteLeitura || !campo || campo->ReadOnly || campo->FieldKind() != db::Field::Kind::Data) return f;
+    if (m_comportamento.gravaPorCelula
+        || linhaEditada(i.row())
+        || (m_comportamento.editaSozinho && m_ds.state() == db::State::Browse))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int papel)
+{
+    if (!i.isValid() || papel != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
+    if (PodeEditar && !PodeEditar()) return false;
+    const QString nome = m_colunas[i.column()].campo;
+    db::Field& f = m_ds.FieldByName(nome);
+    QString texto = valor.toString();
+    if (AoDigitar) texto = AoDigitar(nome, texto);
+    QVariant v;
+    if (!converter(f, texto, headerData(i.column(), Qt::Horizontal).toString(), v)) return false;
+    try {
+        if (m_comportamento.gravaPorCelula) {
+            const bool nova = i.row() >= int(m_linhas.size());
+            if (nova && !v.isValid()) return false;   // nothing typed on the blank line
+            if (nova) {
+                m_ds.Insert();
+            } else {
+                irPara(i.row());
+                m_ds.Edit();
+            }
+            f.SetValue(v);
+            if (!m_ds.Post()) {
+                m_ds.Cancel();
+                return false;
+            }
+            return true;   // the post's notice read the rows again
+        }
+        if (!linhaEditada(i.row())) {
+            irPara(i.row());
+            m_ds.Edit();
+        }
+        f.SetValue(v);
+    } catch (const db::Error& e) {
+        if (m_comportamento.gravaPorCelula && m_ds.state() != db::State::Browse) m_ds.Cancel();
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    emit dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));
+    return true;
+}
+
+// ---- DelegadoEdicao
+
+bool DelegadoEdicao::eventFilter(QObject* editor, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) return false;   // on to the grid
+    }
+    return QStyledItemDelegate::eventFilter(editor, e);
+}
+
+// ---- GradeEdicao
+
+GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : QTableView(pai), m_modelo(&modelo)
+{
+    montar();
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+GradeEdicao::GradeEdicao(db::Dataset& ds, const QList<ColunaEdicao>& colunas, QWidget* pai)
+    : QTableView(pai), m_modelo(new ModeloEdicao(ds, colunas, ComportamentoEdicao{true, true, false, 2}, this))
+{
+    montar();
+    verticalHeader()->hide();
+    setAlternatingRowColors(true);
+}
+
+void GradeEdicao::montar()
+{
+    setModel(m_modelo);
+    setItemDelegate(new DelegadoEdicao(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    verticalHeader()->setDefaultSectionSize(20);
+    for (int c = 0; c < m_modelo->colunas().size(); ++c)
+        if (m_modelo->colunas()[c].largura > 0) setColumnWidth(c, m_modelo->colunas()[c].largura);
+}
+
+bool GradeEdicao::Digitar(int linha, int coluna, const QString& texto)
+{
+    return m_modelo->setData(m_modelo->index(linha, coluna), texto, Qt::EditRole);
+}
+
+void GradeEdicao::Enter()
+{
+    const QModelIndex i = currentIndex();
+    const int ultima = UltimaEnter >= 0 ? UltimaEnter : m_modelo->columnCount() - 1;
+    if (!i.isValid()) {
+        if (m_modelo->rowCount() > 0) setCurrentIndex(m_modelo->index(0, 0));
+        return;
+    }
+    if (i.column() < ultima) {
+        setCurrentIndex(m_modelo->index(i.row(), i.column() + 1));
+    } else if (i.column() == ultima && (!FimDaLinha || FimDaLinha(i.row()))) {
+        const int proxima = std::min(i.row() + 1, m_modelo->rowCount() - 1);
+        setCurrentIndex(m_modelo->index(proxima, 0));
+    }
+}
+
+void GradeEdicao::ConfirmarEdicao()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return;
+    commitData(editor);
+    // The commit may have taken the editor's row away (a refused insert).
+    if (indexWidget(currentIndex()) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void GradeEdicao::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        ConfirmarEdicao();
+        Enter();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void GradeEdicao::currentChanged(const QModelIndex& atual, const QModelIndex& anterior)
+{
+    if (!m_voltando && AntesDeSair && anterior.isValid() && atual != anterior && !AntesDeSair(anterior, atual)) {
+        // Back to the cell left, once the view has finished moving.
+        QTimer::singleShot(0, this, [this, anterior] {
+            m_voltando = true;
+            setCurrentIndex(m_modelo->index(anterior.row(), anterior.column()));
+            m_voltando = false;
+        });
+    } else if (atual.isValid() && (!anterior.isValid() || atual.row() != anterior.row())) {
+        m_modelo->irPara(atual.row());
+    }
+    QTableView::currentChanged(atual, anterior);
+}
+
+}
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace ui {
+
+Navegador::Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavegador>& acoes, QWidget* pai)
+    : QWidget(pai), m_ds(ds), m_grade(grade)
+{
+    static const struct { const char* nome; const char* texto; const char* dica; } kBotoes[] = {
+        {"Primeiro", "|<", "Primeiro"}, {"Anterior", "<", "Anterior"}, {"Proximo", ">", "Próximo"},
+        {"Ultimo", ">|", "Último"}, {"Incluir", "+", "Incluir"}, {"Excluir", "-", "Excluir"},
+        {"Editar", "^", "Editar"}, {"Gravar", "✓", "Gravar"}, {"Cancelar", "✗", "Cancelar"},
+    };
+    setObjectName(QStringLiteral("DBNavigator1"));
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (AcaoNavegador a : acoes) {
+        const auto& b = kBotoes[int(a)];
+        auto* t = new QToolButton(this);
+        t->setObjectName(QLatin1String(b.nome));
+        t->setText(QString::fromUtf8(b.texto));
+        t->setToolTip(QString::fromUtf8(b.dica));
+        t->setFixedSize(26, 24);
+        t->setFocusPolicy(Qt::NoFocus);
+        connect(t, &QToolButton::clicked, this, [this, a] { Executar(a); });
+        l->addWidget(t);
+    }
+    l->addStretch();
+}
+
+void Navegador::Executar(AcaoNavegador a)
+{
+    ModeloEdicao& m = *m_grade.Modelo();
+    const bool editando = m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert;
+    try {
+        switch (a) {
+        case AcaoNavegador::Primeiro: if (editando && !m_ds.Post()) return; m_ds.First(); break;
+        case AcaoNavegador::Anterior: if (editando && !m_ds.Post()) return; m_ds.Prior(); break;
+        case AcaoNavegador::Proximo: if (editando && !m_ds.Post()) return; m_ds.Next(); break;
+        case AcaoNavegador::Ultimo: if (editando && !m_ds.Post()) return; m_ds.Last(); break;
+        case AcaoNavegador::Incluir:
+            if (editando && !m_ds.Post()) return;
+            m_ds.Insert();
+            m.recarregar();
+            break;
+        case AcaoNavegador::Excluir: if (!m_ds.IsEmpty()) m_ds.Delete(); break;
+        case AcaoNavegador::Editar: if (!editando && !m_ds.IsEmpty()) m_ds.Edit(); break;
+        case AcaoNavegador::Gravar: if (editando) m_ds.Post(); break;
+        case AcaoNavegador::Cancelar:
+            if (editando) m_ds.Cancel();
+            m.recarregar();
+            break;
+        }
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    m.recarregar();
+    const int linha = m.linhaAtual();
+    if (linha >= 0) {
+        const int coluna = m_grade.currentIndex().isValid() ? m_grade.currentIndex().column() : 0;
+        m_grade.setCurrentIndex(m.index(linha, a == AcaoNavegador::Incluir ? 0 : coluna));
+    }
+    if (a == AcaoNavegador::Incluir && m_ds.state() == db::State::Insert) {
+        if (AposIncluir) AposIncluir();
+        else m_grade.setFocus();
+    }
+}
+
+}

@@ -1,0 +1,146 @@
+#pragma once
+// An editable grid over chosen fields of a dataset. Two ways of editing:
+// - through the window (small registers: tax rates, plates): the row being
+//   edited or inserted shows the dataset's edit buffer (an inserted row
+//   appears at the end); typing writes into the buffer and the window
+//   posts. With `editaSozinho` typing in a row starts its edit; without it
+//   the grid edits only after the window's Edit or Insert.
+// - cell by cell (the freight document's carried NF-e, the CFOP register):
+//   each edited cell is written into its row and posted at once, and a
+//   blank line after the last row takes a new row (nothing is stored until
+//   a cell of it is typed).
+// Enter (and Tab) commit the cell being typed and move to the next column;
+// past the last column the window decides (FimDaLinha), by default the
+// cursor goes to the first column of the next row.
+#include "platform/db/Dataset.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+struct ColunaEdicao {
+    QString campo;
+    QString titulo;
+    int largura = 0;              // pixels; 0: the view's default width
+    bool somenteLeitura = false;  // shown, never typed into
+};
+
+// How a grid edits (see above).
+struct ComportamentoEdicao {
+    bool gravaPorCelula = false;   // each typed cell is posted at once
+    bool linhaEmBranco = false;    // a blank line after the last row takes a new row
+    bool editaSozinho = false;     // typing in a row starts its edit (through the window only)
+    int decimais = -1;             // decimals of float values shown (-1: as many as they have)
+};
+
+class ModeloEdicao : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Edits through the window; `editaSozinho` as above.
+    ModeloEdicao(db::Dataset& ds, QList<ColunaEdicao> colunas, bool editaSozinho, QObject* pai = nullptr);
+    ModeloEdicao(db::Dataset& ds, QList<ColunaEdicao> colunas, ComportamentoEdicao comportamento,
+                 QObject* pai = nullptr);
+    ~ModeloEdicao() override;
+
+    int rowCount(const QModelIndex& pai = {}) const override;
+    int columnCount(const QModelIndex& pai = {}) const override;
+    QVariant data(const QModelIndex& i, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation o, int papel = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& i) const override;
+    bool setData(const QModelIndex& i, const QVariant& valor, int papel = Qt::EditRole) override;
+
+    // Reads the rows again; the view keeps its cell when rows were only
+    // changed, added or taken at the end.
+    void recarregar();
+    // Grid row of the dataset's current row (the inserted row while inserting).
+    int linhaAtual() const;
+    // Moves the dataset to grid row `linha` (posts a pending edit of another
+    // row first); false for the blank line or a row out of range.
+    bool irPara(int linha);
+    int linhasGravadas() const { return int(m_linhas.size()); }
+    const QList<ColunaEdicao>& colunas() const { return m_colunas; }
+    int coluna(const QString& campo) const;   // -1 when not shown
+    const ComportamentoEdicao& comportamento() const { return m_comportamento; }
+
+    // Turns a typed value before it is written (upper-case states ...).
+    std::function<QString(const QString& campo, const QString& texto)> AoDigitar;
+    // False when the grid must not take values now (the window's rule says no).
+    std::function<bool()> PodeEditar;
+
+private:
+    bool linhaEditada(int linha) const;
+    db::Dataset& m_ds;
+    QList<ColunaEdicao> m_colunas;
+    ComportamentoEdicao m_comportamento;
+    std::vector<db::Row> m_linhas;
+    int m_ouvinte = 0;
+    int m_contagem = 0;
+};
+
+// The cell editors of the grid: Enter is left to the grid, which commits
+// the cell at once and moves on (the standard editors would commit later,
+// after the grid has moved, and lose what is typed next).
+class DelegadoEdicao : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* e) override;
+};
+
+class GradeEdicao : public QTableView {
+    Q_OBJECT
+public:
+    // Over a model the window keeps (editing through the window).
+    GradeEdicao(ModeloEdicao& modelo, QWidget* pai);
+    // Over a model of its own that posts cell by cell, with a blank line
+    // for a new row.
+    GradeEdicao(db::Dataset& ds, const QList<ColunaEdicao>& colunas, QWidget* pai = nullptr);
+    ModeloEdicao* Modelo() const { return m_modelo; }
+
+    // Enter on the current cell: the next column, or past the last one
+    // (`UltimaEnter`, or the last column) FimDaLinha.
+    void Enter();
+    // Column after which Enter runs FimDaLinha; -1: the last column.
+    int UltimaEnter = -1;
+    // Enter past the last column of row `linha`: true (or none set) moves to
+    // the first column of the next row; false leaves the cursor to the window.
+    std::function<bool(int linha)> FimDaLinha;
+    // Runs before the cell changes from `de` to `para`; false keeps the cell.
+    std::function<bool(const QModelIndex& de, const QModelIndex& para)> AntesDeSair;
+    // Writes the cell being typed (into the buffer, or posted by cell).
+    void ConfirmarEdicao();
+    // Writes `texto` into a cell as if typed (tests and keyboard entry).
+    bool Digitar(int linha, int coluna, const QString& texto);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
+
+private:
+    void montar();
+    ModeloEdicao* m_modelo;
+    bool m_voltando = false;
+};
+
+// The navigator of an editable grid: the buttons asked for, each named by
+// its action ("Primeiro" ... "Cancelar"), with no confirmation of its own.
+enum class AcaoNavegador { Primeiro, Anterior, Proximo, Ultimo, Incluir, Excluir, Editar, Gravar, Cancelar };
+class Navegador : public QWidget {
+public:
+    Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavegador>& acoes, QWidget* pai);
+    // Runs an action as its button does; errors reach the default error dialog.
+    void Executar(AcaoNavegador a);
+    // Runs after an insert (the grid takes the focus by default).
+    std::function<void()> AposIncluir;
+
+private:
+    db::Dataset& m_ds;
+    GradeEdicao& m_grade;
+};
+
+}

@@ -1,0 +1,44 @@
+#include "platform/ui/JanelaParametros.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
+namespace ui {
+
+JanelaParametros::JanelaParametros(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Parâmetros"));
+}
+
+void JanelaParametros::showEvent(QShowEvent* e)
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+    QDialog::showEvent(e);
+}
+
+bool JanelaParametros::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+                b->click();
+                return true;
+            }
+            auto* combo = qobject_cast<QComboBox*>(o);
+            if (combo && combo->view() && combo->view()->isVisible()) return false;
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+CursorEspera::~CursorEspera() { QApplication::restoreOverrideCursor(); }
+
+}
