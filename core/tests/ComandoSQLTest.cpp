@@ -1,7 +1,7 @@
 // The statement builder: optional conditions with bound values, orders from
 // a fixed list, the total over the same rows, and the amount search that
 // finds the same rows on every back-end.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 
 #include "core/ComandoSQL.h"
 #include "platform/db/Schema.h"
@@ -58,7 +58,7 @@ TEST(ComandoSQL, MisuseIsRefused)
 }
 
 template <class B>
-class ComandoNosBancos : public NosBancos<B> {};
+class ComandoNosBancos : public coreteste::BancoAplicacao<B> {};
 TYPED_TEST_SUITE(ComandoNosBancos, Todos);
 
 TYPED_TEST(ComandoNosBancos, AmountSearchFindsTheSameRowsOnEveryBackEnd)
