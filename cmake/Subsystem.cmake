@@ -1,21 +1,23 @@
 # pradomeris_library(<target> [DEPS <targets...>])
 # One library per folder: every .cpp of the folder (tests/ excluded) goes in,
 # so adding a unit needs no edit here. A tests/ folder becomes <target>_tests,
-# run by CTest with the offscreen Qt platform.
+# run by CTest with the offscreen Qt platform. A test reads its data files
+# from its own tests/data folder through TEST_DATA_DIR: nothing outside the
+# repository.
 function(pradomeris_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  pradomeris_use_pch(${target})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
     if(tsrcs)
       add_executable(${target}_tests ${tsrcs})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
+      pradomeris_use_pch(${target}_tests TESTS)
       target_compile_definitions(${target}_tests PRIVATE
-        FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-        SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/../shared/schemas"
         TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${target}_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
