@@ -44,8 +44,12 @@ if(PRADOMERIS_PCH)
 endif()
 
 # pradomeris_use_pch(<target> [TESTS])
+# GCC uses a precompiled header only where the macros its headers test are
+# defined as when it was built: a target that links fewer Qt modules than the
+# holder gets the holder's module macros too.
 function(pradomeris_use_pch target)
   if(PRADOMERIS_PCH)
+    target_compile_definitions(${target} PRIVATE QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_PRINTSUPPORT_LIB)
     if("TESTS" IN_LIST ARGN)
       target_precompile_headers(${target} REUSE_FROM pradomeris_pch_tests)
     else()
