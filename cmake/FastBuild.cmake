@@ -57,3 +57,10 @@ function(pradomeris_use_pch target)
     endif()
   endif()
 endfunction()
+
+# The LLVM linker links the test programs several times faster than the
+# default one; used when installed.
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=lld)
+endif()
