@@ -4,8 +4,6 @@
 # run by CTest with the offscreen Qt platform. A test reads its data files
 # from its own tests/data folder through TEST_DATA_DIR: nothing outside the
 # repository.
-set(PRADOMERIS_TEST_SHARDS 4 CACHE STRING "CTest entries (gtest shards) per test program")
-
 function(pradomeris_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -21,15 +19,10 @@ function(pradomeris_library target)
       pradomeris_use_pch(${target}_tests TESTS)
       target_compile_definitions(${target}_tests PRIVATE
         TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-      # The program runs as a few shards, each one process that runs its
-      # share of the tests: starting a process (and creating its Firebird
-      # database) once per test would cost more than most tests.
-      math(EXPR last "${PRADOMERIS_TEST_SHARDS} - 1")
-      foreach(i RANGE ${last})
-        add_test(NAME ${target}_tests/${i} COMMAND ${target}_tests)
-        set_tests_properties(${target}_tests/${i} PROPERTIES ENVIRONMENT
-          "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${PRADOMERIS_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
-      endforeach()
+      gtest_discover_tests(${target}_tests
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST)
     endif()
   endif()
 endfunction()

@@ -10,18 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// CTest runs each program as shards (GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX).
-// Once gtest has picked this shard's tests, the variables go, so a test that
-// starts its own program as a helper process gets all the tests it names.
-class SemShardsNosFilhos : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        qunsetenv("GTEST_TOTAL_SHARDS");
-        qunsetenv("GTEST_SHARD_INDEX");
-    }
-};
-
 class RespostaPadrao : public ui::Responder {
 public:
     ui::Resposta responder(const ui::Pergunta& p) override
@@ -42,6 +30,5 @@ int main(int argc, char** argv)
     RespostaPadrao padrao;
     ui::InstalarResponder(&padrao);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new SemShardsNosFilhos);
     return RUN_ALL_TESTS();
 }
