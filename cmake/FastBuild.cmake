@@ -1,10 +1,13 @@
-# Build speed: compiler cache and precompiled headers.
+# Build speed: compiler cache, unity builds, a faster linker; precompiled
+# headers as an option.
 
 # Compiler cache, used when ccache is installed (PRADOMERIS_CCACHE=OFF turns
 # it off). The cache stays in ccache's own folder outside the clone, so fresh
 # clones on the same machine reuse it: paths are hashed relative to the
 # source folder and the build folder is left out of the hash, and the
 # sloppiness lets ccache cache the precompiled headers and their users.
+# Depend mode takes the included files from the compiler's own dependency
+# output instead of running the preprocessor a second time on a miss.
 option(PRADOMERIS_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
 if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
@@ -14,17 +17,29 @@ if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
       ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
+      CCACHE_DEPEND=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   endif()
 endif()
+
+# Unity builds: each library and test program compiles its files in batches
+# of eight, so the Qt headers are parsed once per batch instead of once per
+# file (about half of each file's compile time). On two cores this halves a
+# cold build. A file whose file-local names clash with a neighbour's is
+# listed in its folder's NO_UNITY and compiled alone.
+option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
 
 # Precompiled headers: the Qt and standard headers most files include,
 # compiled once for all the libraries and once (with gtest) for all the test
 # programs; every target reuses one of the two. Listed by name, not through a
 # header of ours, so the generated files hold no absolute path and a clone in
 # another folder hits the compiler cache.
-option(PRADOMERIS_PCH "Use precompiled headers" ON)
+# Off by default: with GCC 12 the header compiled with the Widgets headers is
+# about 200 MB and loading it costs about 4 s per file here (an empty file
+# goes from 0.1 s to 4.2 s), more than it saves once the unity batches parse
+# the headers once per batch.
+option(PRADOMERIS_PCH "Use precompiled headers" OFF)
 set(PRADOMERIS_PCH_HEADERS
   <algorithm> <functional> <map> <memory> <optional> <vector>
   <QString> <QStringList> <QList> <QHash> <QVariant> <QDate> <QDateTime>
