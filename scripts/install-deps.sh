@@ -27,7 +27,13 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Faltam pacotes (${missing[*]}): rode como root ou instale o pacote sudo." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 echo "Instalando pacotes: ${missing[*]}"
 if [ -n "${FIREBIRD_SYSDBA_PASSWORD:-}" ] || [ "${WITH_FIREBIRD:-0}" = 1 ]; then
