@@ -24,6 +24,7 @@ test:
 	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/run-tests.sh
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target bench
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
 
 clean:
