@@ -6,8 +6,8 @@
 # clones on the same machine reuse it: paths are hashed relative to the
 # source folder and the build folder is left out of the hash, and the
 # sloppiness lets ccache cache the precompiled headers and their users.
-# Depend mode takes the included files from the compiler's own dependency
-# output instead of running the preprocessor a second time on a miss.
+# No depend mode: the unity sources CMake writes name their files by absolute
+# path, so a clone in another folder only hits through the preprocessed text.
 option(PRADOMERIS_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
 if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
@@ -17,7 +17,6 @@ if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
       ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
-      CCACHE_DEPEND=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   endif()
