@@ -23,8 +23,13 @@ function(pradomeris_library target)
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
       pradomeris_use_pch(${target}_tests TESTS)
       set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY})
-      target_compile_definitions(${target}_tests PRIVATE
-        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      # TEST_DATA_DIR comes from a generated header, not from -D: a path of
+      # the clone on the command line would keep a clone in another folder
+      # from reusing the compiler cache for every file of the program.
+      set(data_h ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_data_dir.h)
+      file(CONFIGURE OUTPUT ${data_h}
+        CONTENT "#define TEST_DATA_DIR \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"\n")
+      target_compile_options(${target}_tests PRIVATE -include ${data_h})
       gtest_discover_tests(${target}_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60
