@@ -9,7 +9,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@BUILD=$(BUILD) scripts/configure.sh
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -19,11 +19,12 @@ run: build
 test:
 	@WITH_FIREBIRD=1 scripts/install-deps.sh
 	@BUILD=$(BUILD) scripts/firebird-start.sh
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@BUILD=$(BUILD) scripts/configure.sh
 	@cmake --build $(BUILD) -j $(JOBS)
 	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/run-tests.sh
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target bench
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
 
 clean:

@@ -1,22 +1,35 @@
-# pradomeris_library(<target> [DEPS <targets...>])
+# pradomeris_library(<target> [DEPS <targets...>] [TEST_DEPS <targets...>]
+#                    [NO_UNITY <files...>])
 # One library per folder: every .cpp of the folder (tests/ excluded) goes in,
 # so adding a unit needs no edit here. A tests/ folder becomes <target>_tests,
-# run by CTest with the offscreen Qt platform.
+# run by CTest with the offscreen Qt platform. A test reads its data files
+# from its own tests/data folder through TEST_DATA_DIR: nothing outside the
+# repository.
 function(pradomeris_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;NO_UNITY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  pradomeris_use_pch(${target})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY})
+  foreach(f ${ARG_NO_UNITY})
+    set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
     if(tsrcs)
       add_executable(${target}_tests ${tsrcs})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
-      target_compile_definitions(${target}_tests PRIVATE
-        FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-        SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/../shared/schemas"
-        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      pradomeris_use_pch(${target}_tests TESTS)
+      set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY})
+      # TEST_DATA_DIR comes from a generated header, not from -D: a path of
+      # the clone on the command line would keep a clone in another folder
+      # from reusing the compiler cache for every file of the program.
+      set(data_h ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_data_dir.h)
+      file(CONFIGURE OUTPUT ${data_h}
+        CONTENT "#define TEST_DATA_DIR \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"\n")
+      target_compile_options(${target}_tests PRIVATE -include ${data_h})
       gtest_discover_tests(${target}_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60

@@ -31,15 +31,17 @@ mkdir -p "$DATADIR/pradomeris-tests"
 chown firebird:firebird "$DATADIR/pradomeris-tests" 2>/dev/null || true
 chmod 0777 "$DATADIR/pradomeris-tests"
 
-# Wait for the server to listen.
+# Wait for the server to listen. It binds the first address "localhost"
+# resolves to: ::1 on a stock Debian /etc/hosts, 127.0.0.1 on others; the
+# tests connect through the name, so either works.
 for _ in $(seq 1 50); do
-  if (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then break; fi
+  if (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null || (exec 3<>/dev/tcp/::1/3050) 2>/dev/null; then break; fi
   sleep 0.2
 done
 
 umask 077
 cat > "$ENVFILE" <<ENV
-PRADOMERIS_FB_HOST=127.0.0.1
+PRADOMERIS_FB_HOST=localhost
 PRADOMERIS_FB_USER=SYSDBA
 PRADOMERIS_FB_PASSWORD=$PASS
 PRADOMERIS_FB_DIR=$DATADIR/pradomeris-tests

@@ -4,10 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache lld procps
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
-  qt6-charts-dev qt6-multimedia-dev
-  libsimpleini-dev libsodium-dev
+  qt6-charts-dev qt6-svg-dev qt6-multimedia-dev
+  libsodium-dev
   libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
@@ -27,7 +27,13 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Faltam pacotes (${missing[*]}): rode como root ou instale o pacote sudo." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 echo "Instalando pacotes: ${missing[*]}"
 if [ -n "${FIREBIRD_SYSDBA_PASSWORD:-}" ] || [ "${WITH_FIREBIRD:-0}" = 1 ]; then

@@ -8,4 +8,6 @@ if [ -s "$BUILD/firebird-test.env" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900
+# Twice as many tests as cores: most of a database test's time is spent
+# waiting for the Firebird server and isql-fb, not on the processor.
+ctest --output-on-failure -j "$(( 2 * ${JOBS:-$(nproc)} ))" --timeout 900

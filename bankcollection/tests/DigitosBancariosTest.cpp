@@ -2,6 +2,7 @@
 // digits that banks printed in real remittance and return files.
 #include "bankcollection/DigitosBancarios.h"
 #include "core/Rotinas.h"
+#include "platform/testsupport/DadosTeste.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -112,9 +113,9 @@ TEST(DigitosBancarios, ItauRetornoTodasAsLinhas)
 {
     // Every title of a real Itaú return: DAC = Modulo10 over agência (4),
     // conta (5), carteira (3) and nosso número (8), from the header and row.
-    QFile f(QStringLiteral(FIXTURES_DIR "/brcobranca/spec/arquivos/CNAB400ITAU.RET"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QList<QByteArray> linhas = f.readAll().split('\n');
+    const QByteArray arquivo = dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/CNAB400ITAU.RET"));
+    ASSERT_FALSE(arquivo.isEmpty());
+    const QList<QByteArray> linhas = arquivo.split('\n');
     ASSERT_GT(linhas.size(), 2);
     const QString header = QString::fromLatin1(linhas[0]);
     const QString agencia = header.mid(26, 4), conta = header.mid(32, 5);

@@ -3,6 +3,7 @@
 #include "core/Configuracao.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/textprint/PortaImpressora.h"
 
@@ -56,7 +57,7 @@ TEST(ImpressaoTexto, PrintoutToAFilePathHasTheExactBytesAndReplacesTheFile)
         f.write(QByteArray(4096, 'x'));   // an older, longer printout
     }
     ASSERT_TRUE(ImprimirTexto(arquivo, nullptr, TabelaAcentos::Pares16, recibo));
-    EXPECT_EQ(ler(arquivo), ler(QStringLiteral(TEST_DATA_DIR "/recibo.prn")));
+    EXPECT_EQ(ler(arquivo), dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/recibo.prn")));
     EXPECT_TRUE(respostas.textos().isEmpty());
 }
 

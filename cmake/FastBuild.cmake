@@ -1,0 +1,80 @@
+# Build speed: compiler cache, unity builds, a faster linker; precompiled
+# headers as an option.
+
+# Compiler cache, used when ccache is installed (PRADOMERIS_CCACHE=OFF turns
+# it off). The cache stays in ccache's own folder outside the clone, so fresh
+# clones on the same machine reuse it: paths are hashed relative to the
+# source folder and the build folder is left out of the hash, and the
+# sloppiness lets ccache cache the precompiled headers and their users.
+# No depend mode: the unity sources CMake writes name their files by absolute
+# path, so a clone in another folder only hits through the preprocessed text.
+option(PRADOMERIS_CCACHE "Compile through ccache when it is installed" ON)
+find_program(CCACHE_PROGRAM ccache)
+if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
+  get_filename_component(_launcher "${CMAKE_CXX_COMPILER_LAUNCHER}" NAME)
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER OR _launcher STREQUAL "ccache")
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  endif()
+endif()
+
+# Unity builds: each library and test program compiles its files in batches
+# of eight, so the Qt headers are parsed once per batch instead of once per
+# file (about half of each file's compile time). On two cores this halves a
+# cold build. A file whose file-local names clash with a neighbour's is
+# listed in its folder's NO_UNITY and compiled alone.
+option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
+
+# Precompiled headers: the Qt and standard headers most files include,
+# compiled once for all the libraries and once (with gtest) for all the test
+# programs; every target reuses one of the two. Listed by name, not through a
+# header of ours, so the generated files hold no absolute path and a clone in
+# another folder hits the compiler cache.
+# Off by default: with GCC 12 the header compiled with the Widgets headers is
+# about 200 MB and loading it costs about 4 s per file here (an empty file
+# goes from 0.1 s to 4.2 s), more than it saves once the unity batches parse
+# the headers once per batch.
+option(PRADOMERIS_PCH "Use precompiled headers" OFF)
+set(PRADOMERIS_PCH_HEADERS
+  <algorithm> <functional> <map> <memory> <optional> <vector>
+  <QString> <QStringList> <QList> <QHash> <QVariant> <QDate> <QDateTime>
+  <QFile> <QDir> <QSqlQuery> <QSqlError>
+  <QApplication> <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QToolButton>
+  <QComboBox> <QTableView> <QVBoxLayout> <QHBoxLayout> <QKeyEvent>)
+
+if(PRADOMERIS_PCH)
+  add_library(pradomeris_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(pradomeris_pch PRIVATE Qt6::Widgets Qt6::Sql Qt6::PrintSupport)
+  target_precompile_headers(pradomeris_pch PRIVATE ${PRADOMERIS_PCH_HEADERS})
+
+  add_library(pradomeris_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(pradomeris_pch_tests PRIVATE Qt6::Widgets Qt6::Sql Qt6::PrintSupport GTest::gtest GTest::gmock)
+  target_precompile_headers(pradomeris_pch_tests PRIVATE ${PRADOMERIS_PCH_HEADERS}
+    <QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h>)
+endif()
+
+# pradomeris_use_pch(<target> [TESTS])
+# GCC uses a precompiled header only where the macros its headers test are
+# defined as when it was built: a target that links fewer Qt modules than the
+# holder gets the holder's module macros too.
+function(pradomeris_use_pch target)
+  if(PRADOMERIS_PCH)
+    target_compile_definitions(${target} PRIVATE QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_PRINTSUPPORT_LIB)
+    if("TESTS" IN_LIST ARGN)
+      target_precompile_headers(${target} REUSE_FROM pradomeris_pch_tests)
+    else()
+      target_precompile_headers(${target} REUSE_FROM pradomeris_pch)
+    endif()
+  endif()
+endfunction()
+
+# The LLVM linker links the test programs several times faster than the
+# default one; used when installed.
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=lld)
+endif()
