@@ -27,7 +27,7 @@ const TableDef& titulos()
     return t;
 }
 
-const TableDef& clientes()
+const TableDef& clientesK()
 {
     static const TableDef& t = Schema::add(TableDef("ClientesK").text("Cliente", 5).text("Nome", 40).primaryKey({"Cliente"}));
     return t;
@@ -42,7 +42,7 @@ class QueryKeyset : public dbtest::OnBackend<B> {
 protected:
     static constexpr int kTitulos = 240;   // several windows of rows
 
-    QueryKeyset() : dbtest::OnBackend<B>({&titulos(), &clientes()}) {}
+    QueryKeyset() : dbtest::OnBackend<B>({&titulos(), &clientesK()}) {}
 
     void SetUp() override
     {
