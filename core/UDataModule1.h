@@ -43,7 +43,12 @@ public:
     void IniciarExclusao();
     void DesfazerExclusao();
 
+    // Runs on each window of rows read, before their lookup fields are
+    // filled: a lookup can then read the keys of the whole window at once.
+    std::function<void(const std::vector<db::Row>& linhas)> AoLerLinhas;
+
 protected:
+    std::vector<db::Row> fetch(Dir d, const db::Row* anchor, int n) override;
     void insertRow(db::Row& r) override;
     void deleteRow(const db::Row& r) override;
 
@@ -60,6 +65,14 @@ public:
     ConsultaPorChave(db::Database& banco, const QString& sql, const QString& chave);
     const QString& Chave() const { return m_chave; }
 
+    // Reads the aggregates of many keys by one statement: `ler` gives, per
+    // key found, the values of the query's columns in order. LerVarias reads
+    // the keys of a screen so; find() then hands out each key's row (or its
+    // absence) once, and reads a key it was not given alone.
+    using LeituraVarias = std::function<QHash<QString, QVariantList>(const QStringList& chaves)>;
+    void DefinirLeituraVarias(LeituraVarias ler) { m_lerVarias = std::move(ler); }
+    void LerVarias(const QStringList& chaves);
+
 protected:
     std::optional<db::Row> find(const QList<db::Condition>& extra) override;
 
@@ -67,6 +80,8 @@ private:
     db::Database& m_banco;
     QString m_chave;
     QString m_texto;   // the SQL with the key as a positional parameter
+    LeituraVarias m_lerVarias;
+    QHash<QString, std::optional<QVariantList>> m_lidas;
 };
 
 class TDataModule1 {
