@@ -111,11 +111,33 @@ void TabelaDM::insertRow(db::Row& r)
     }
 }
 
+void TabelaDM::DefinirLeituraPorJanela(const QString& campo, std::function<void(const QStringList&)> ler)
+{
+    m_campoJanela = campo;
+    m_lerJanela = std::move(ler);
+}
+
 std::vector<db::Row> TabelaDM::fetch(Dir d, const db::Row* anchor, int n)
 {
     std::vector<db::Row> linhas = db::Table::fetch(d, anchor, n);
-    if (AoLerLinhas && !linhas.empty()) AoLerLinhas(linhas);
+    if (!m_lerJanela || linhas.empty()) return linhas;
+    const int i = FieldByName(m_campoJanela).Index();
+    QStringList chaves;
+    for (const db::Row& l : linhas) {
+        const QString c = l.v.value(i).toString();
+        if (!c.isEmpty() && !m_chavesLidas.contains(c)) {
+            m_chavesLidas.insert(c);
+            chaves << c;
+        }
+    }
+    if (!chaves.isEmpty()) m_lerJanela(chaves);
     return linhas;
+}
+
+void TabelaDM::sourceOpened()
+{
+    m_chavesLidas.clear();
+    db::Table::sourceOpened();
 }
 
 void TabelaDM::IniciarExclusao() { m_exclusao = std::make_unique<db::Transaction>(database()); }
@@ -407,13 +429,8 @@ void TDataModule1::montar()
             r.insert(it.key(), {it.key(), it->quantidade, it->volumes});
         return r;
     });
-    TProdutos.AoLerLinhas = [this](const std::vector<db::Row>& linhas) {
-        const int i = TProdutos.FieldByName(QStringLiteral("Produto")).Index();
-        QStringList produtos;
-        for (const db::Row& l : linhas)
-            if (const QString p = l.v.value(i).toString(); !p.isEmpty()) produtos << p;
-        QEstoque.LerVarias(produtos);
-    };
+    TProdutos.DefinirLeituraPorJanela(QStringLiteral("Produto"),
+                                      [this](const QStringList& produtos) { QEstoque.LerVarias(produtos); });
     QUltimaVendaCliente.SetFieldType(QStringLiteral("DataVenda"), FieldType::DateTime);
 
     // Lookup fields: key field of the row -> dataset and field looked up.

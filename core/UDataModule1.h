@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -43,17 +44,23 @@ public:
     void IniciarExclusao();
     void DesfazerExclusao();
 
-    // Runs on each window of rows read, before their lookup fields are
-    // filled: a lookup can then read the keys of the whole window at once.
-    std::function<void(const std::vector<db::Row>& linhas)> AoLerLinhas;
+    // A lookup that reads the keys of a whole window of rows at once: for
+    // each window read, `ler` gets the values of `campo` that it was not
+    // given since the table was opened (the table keeps the values it looked
+    // up until then), before the rows' lookup fields are filled.
+    void DefinirLeituraPorJanela(const QString& campo, std::function<void(const QStringList& chaves)> ler);
 
 protected:
     std::vector<db::Row> fetch(Dir d, const db::Row* anchor, int n) override;
+    void sourceOpened() override;
     void insertRow(db::Row& r) override;
     void deleteRow(const db::Row& r) override;
 
 private:
     std::unique_ptr<db::Transaction> m_exclusao;
+    QString m_campoJanela;
+    std::function<void(const QStringList&)> m_lerJanela;
+    QSet<QString> m_chavesLidas;
 };
 
 // An aggregate per key (open receivables of a client, stock of a product):
