@@ -3,6 +3,7 @@
 #include "platform/db/Sql.h"
 
 #include <QDateTime>
+#include <functional>
 
 namespace estoque {
 
@@ -104,45 +105,46 @@ Saldo SaldoProduto(db::Database& banco, const QString& produto, const Filtro& fi
     return SaldosProdutos(banco, {produto}, filtro).value(produto);
 }
 
-QList<SaldoLote> SaldosPorLote(db::Database& banco, const QString& produto, std::optional<double> acimaDe,
-                               const Filtro& filtro)
+namespace {
+
+// The sums of one product grouped by `colunas` (fixed column names), over
+// the rows whose column `exigida` is filled; each result row goes to `ler`
+// with the group's columns first, then the sums.
+void porGrupo(db::Database& banco, const QString& produto, const QString& colunas, const QString& exigida,
+              std::optional<double> acimaDe, const Filtro& filtro, const std::function<void(const QSqlQuery&)>& ler)
 {
     QVariantList valores{produto};
     valores += ValoresFiltro(banco.backend(), filtro);
-    QString sql = QStringLiteral("SELECT Lote, Armazenamento, SUM(Quantidade) Estoque, SUM(Unidade) Volumes "
-                                 "FROM Estoque WHERE Produto = ? AND %1 AND Lote IS NOT NULL AND Lote <> '' "
-                                 "GROUP BY Lote, Armazenamento")
-                      .arg(condicoes(filtro));
+    QString sql = QStringLiteral("SELECT %1, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque "
+                                 "WHERE Produto = ? AND %2 AND %3 IS NOT NULL AND %3 <> '' GROUP BY %1")
+                      .arg(colunas, condicoes(filtro), exigida);
     if (acimaDe) {
         sql += QStringLiteral(" HAVING SUM(Quantidade) > ?");
         valores << *acimaDe;
     }
-    sql += QStringLiteral(" ORDER BY Lote, Armazenamento");
-    QList<SaldoLote> r;
+    sql += QStringLiteral(" ORDER BY ") + colunas;
     db::sql::Statement q = db::sql::exec(banco, sql, valores);
-    while (q->next()) r.append({q->value(0).toString(), q->value(1).toString(), saldo(*q, 2)});
+    while (q->next()) ler(*q);
     db::sql::checkFetch(*q);
+}
+
+}
+
+QList<SaldoLote> SaldosPorLote(db::Database& banco, const QString& produto, std::optional<double> acimaDe,
+                               const Filtro& filtro)
+{
+    QList<SaldoLote> r;
+    porGrupo(banco, produto, QStringLiteral("Lote, Armazenamento"), QStringLiteral("Lote"), acimaDe, filtro,
+             [&r](const QSqlQuery& q) { r.append({q.value(0).toString(), q.value(1).toString(), saldo(q, 2)}); });
     return r;
 }
 
 QList<SaldoArmazenamento> SaldosPorArmazenamento(db::Database& banco, const QString& produto,
                                                  std::optional<double> acimaDe, const Filtro& filtro)
 {
-    QVariantList valores{produto};
-    valores += ValoresFiltro(banco.backend(), filtro);
-    QString sql = QStringLiteral("SELECT Armazenamento, SUM(Quantidade) Estoque, SUM(Unidade) Volumes "
-                                 "FROM Estoque WHERE Produto = ? AND %1 AND Armazenamento IS NOT NULL "
-                                 "AND Armazenamento <> '' GROUP BY Armazenamento")
-                      .arg(condicoes(filtro));
-    if (acimaDe) {
-        sql += QStringLiteral(" HAVING SUM(Quantidade) > ?");
-        valores << *acimaDe;
-    }
-    sql += QStringLiteral(" ORDER BY Armazenamento");
     QList<SaldoArmazenamento> r;
-    db::sql::Statement q = db::sql::exec(banco, sql, valores);
-    while (q->next()) r.append({q->value(0).toString(), saldo(*q, 1)});
-    db::sql::checkFetch(*q);
+    porGrupo(banco, produto, QStringLiteral("Armazenamento"), QStringLiteral("Armazenamento"), acimaDe, filtro,
+             [&r](const QSqlQuery& q) { r.append({q.value(0).toString(), saldo(q, 1)}); });
     return r;
 }
 

@@ -122,6 +122,9 @@ TYPED_TEST(Saldos, StockByLotKeepsTheAvailableLots)
     EXPECT_EQ(lotes(estoque::LimiteDisponivel, {d2}), (QStringList{QStringLiteral("L1/A1=7"), QStringLiteral("L2/A2=5")}));
     EXPECT_EQ(lotes(estoque::LimiteDisponivel, {d1}), QStringList{QStringLiteral("L1/A1=10")});
     EXPECT_TRUE(estoque::SaldosPorLote(this->d, QStringLiteral("B")).isEmpty());   // rows without a lot
+    // A lot kept in no named place still counts.
+    this->inserir({"A", 2, 0, QDateTime(d1, QTime(9, 0)), "T", "L4", ""});
+    EXPECT_EQ(lotes(estoque::LimiteDisponivel), (QStringList{QStringLiteral("L1/A1=7"), QStringLiteral("L4/=2")}));
 }
 
 TYPED_TEST(Saldos, StockByStoragePlace)
