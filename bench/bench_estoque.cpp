@@ -1,5 +1,6 @@
 // Stock of the products of one screen (50 products) over 1,000,000 stock
-// rows of 20,000 products, on SQLite.
+// rows of 20,000 products, on SQLite and, when PRADOMERIS_FB_* name a
+// server (as for the tests), on Firebird.
 //
 // The floor, BM_Floor: the plain grouped SELECT of those products written by
 // hand with QSqlQuery. BM_Servico (the stock service that the data module's
@@ -13,7 +14,9 @@
 #include "stock/TabelasEstoque.h"
 
 #include <QCoreApplication>
-#include <QDate>
+#include <QProcess>
+#include <QUuid>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -26,7 +29,8 @@ constexpr int Produtos = 20000;
 constexpr int Movimentos = 1000000;
 constexpr int PorTela = 50;
 
-db::Database* banco = nullptr;
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
 
 QString produto(int i) { return QStringLiteral("P%1").arg(i % Produtos, 6, 10, QLatin1Char('0')); }
 
@@ -41,7 +45,8 @@ void gerar(db::Database& d)
     for (int i = 0; i < Movimentos; ++i) {
         const bool entrada = r->bounded(4) == 0;
         const QVariantList v{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
-                             hoje.addDays(-int(r->bounded(1500))).toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000"),
+                             db::sql::toDb(d.backend(), db::FieldType::DateTime,
+                                           QDateTime(hoje.addDays(-int(r->bounded(1500))), QTime(0, 0))),
                              entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
                              produto(int(r->bounded(Produtos))),
                              entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)),
@@ -68,8 +73,9 @@ QStringList tela(int n)
     return r;
 }
 
-void BM_Floor(benchmark::State& state)
+void BM_Floor(benchmark::State& state, db::Database** b)
 {
+    db::Database* banco = *b;
     int n = 0;
     for (auto _ : state) {
         const QStringList p = tela(n++);
@@ -87,8 +93,9 @@ void BM_Floor(benchmark::State& state)
     }
 }
 
-void BM_Servico(benchmark::State& state)
+void BM_Servico(benchmark::State& state, db::Database** b)
 {
+    db::Database* banco = *b;
     int n = 0;
     for (auto _ : state) {
         const QHash<QString, estoque::Saldo> s = estoque::SaldosProdutos(*banco, tela(n++));
@@ -96,8 +103,9 @@ void BM_Servico(benchmark::State& state)
     }
 }
 
-void BM_UmaPorLinha(benchmark::State& state)
+void BM_UmaPorLinha(benchmark::State& state, db::Database** b)
 {
+    db::Database* banco = *b;
     int n = 0;
     for (auto _ : state) {
         double s = 0;
@@ -106,32 +114,73 @@ void BM_UmaPorLinha(benchmark::State& state)
     }
 }
 
+// isql-fb with the script on its standard input (the password never on a command line).
+bool isql(const QString& script)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    if (!p.waitForStarted(10000)) return false;
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_Servico)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_UmaPorLinha)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+bool preparar(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    gerar(d);
+    return true;
+}
+
+}
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    QTemporaryDir pasta;
-    db::Database d(QStringLiteral("BenchEstoque"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("estoque.db"));
-    d.configure(p);
-    if (!d.open()) return 1;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados...\n");
-    gerar(d);
-    std::fprintf(stderr, "pronto\n");
-    banco = &d;
-
     benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchEstoque"));
+    db::ConnectionParams pl;
+    pl.location = pasta.filePath(QStringLiteral("estoque.db"));
+    if (!preparar(dl, pl)) return 1;
+    sqlite = &dl;
+    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_Servico/SQLite", BM_Servico, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_UmaPorLinha/SQLite", BM_UmaPorLinha, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+    const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
+    db::Database df(QStringLiteral("BenchEstoqueFB"));
+    db::ConnectionParams pf;
+    bool criado = false;
+    if (!host.isEmpty() && !dir.isEmpty()) {
+        pf.backend = db::Backend::Firebird;
+        pf.location = QStringLiteral("%1:%2/bench-estoque-%3.fdb").arg(host, dir, QUuid::createUuid().toString(QUuid::Id128).left(12));
+        pf.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+        pf.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+        criado = isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
+                          .arg(pf.location, pf.user, pf.password));
+        if (criado && preparar(df, pf)) {
+            firebird = &df;
+            benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+            benchmark::RegisterBenchmark("BM_Servico/Firebird", BM_Servico, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+            benchmark::RegisterBenchmark("BM_UmaPorLinha/Firebird", BM_UmaPorLinha, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+        }
+    }
+    std::fprintf(stderr, "pronto\n");
+
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    banco = nullptr;
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n").arg(pf.location, pf.user, pf.password));
     return 0;
 }
