@@ -73,8 +73,11 @@ QVariantList ValoresFiltro(db::Backend b, const Filtro& f)
 
 QString SqlSaldosProdutos(const QStringList& marcas, const Filtro& filtro)
 {
-    return QStringLiteral("SELECT Produto, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque "
-                          "WHERE Produto IN (%1) AND %2 GROUP BY Produto")
+    // Grouped by an expression: Firebird would otherwise walk the product
+    // index in order over the whole table instead of reading only the rows
+    // of the products asked for and sorting those.
+    return QStringLiteral("SELECT COALESCE(Produto, '') Produto, SUM(Quantidade) Estoque, SUM(Unidade) Volumes "
+                          "FROM Estoque WHERE Produto IN (%1) AND %2 GROUP BY COALESCE(Produto, '')")
         .arg(marcas.join(u", "), condicoes(filtro));
 }
 
