@@ -71,14 +71,15 @@ QVariantList ValoresFiltro(db::Backend b, const Filtro& f)
     return {db::sql::toDb(b, db::FieldType::DateTime, QDateTime(f.ate.addDays(1), QTime(0, 0)))};
 }
 
-QString SqlSaldosProdutos(const QStringList& marcas, const Filtro& filtro)
+QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro& filtro)
 {
-    // Grouped by an expression: Firebird would otherwise walk the product
-    // index in order over the whole table instead of reading only the rows
-    // of the products asked for and sorting those.
-    return QStringLiteral("SELECT COALESCE(Produto, '') Produto, SUM(Quantidade) Estoque, SUM(Unidade) Volumes "
-                          "FROM Estoque WHERE Produto IN (%1) AND %2 GROUP BY COALESCE(Produto, '')")
-        .arg(marcas.join(u", "), condicoes(filtro));
+    // Firebird groups by the product index walked in order over the whole
+    // table; grouping by an expression makes it read only the rows of the
+    // products asked for and sort those. SQLite reads them in index order.
+    const QString produto = b == db::Backend::Firebird ? QStringLiteral("COALESCE(Produto, '')") : QStringLiteral("Produto");
+    return QStringLiteral("SELECT %1 Produto, SUM(Quantidade) Estoque, SUM(Unidade) Volumes "
+                          "FROM Estoque WHERE Produto IN (%2) AND %3 GROUP BY %1")
+        .arg(produto, marcas.join(u", "), condicoes(filtro));
 }
 
 QHash<QString, Saldo> SaldosProdutos(db::Database& banco, const QStringList& produtos, const Filtro& filtro)
@@ -96,7 +97,7 @@ QHash<QString, Saldo> SaldosProdutos(db::Database& banco, const QStringList& pro
             marcas << QStringLiteral("?");
         }
         valores += ValoresFiltro(banco.backend(), filtro);
-        db::sql::Statement q = db::sql::exec(banco, SqlSaldosProdutos(marcas, filtro), valores);
+        db::sql::Statement q = db::sql::exec(banco, SqlSaldosProdutos(marcas, banco.backend(), filtro), valores);
         while (q->next()) r.insert(q->value(0).toString(), saldo(*q, 1));
         db::sql::checkFetch(*q);
     }

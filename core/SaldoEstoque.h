@@ -122,11 +122,11 @@ QList<SaldoArmazenamento> SaldosPorArmazenamento(db::Database& banco, const QStr
                                                  std::optional<double> acimaDe = std::nullopt,
                                                  const Filtro& filtro = {});
 
-// The grouped statement behind SaldosProdutos: columns Produto, Estoque,
+// The grouped statement behind SaldosProdutos on back-end `b`: columns Produto, Estoque,
 // Volumes; `marcas` are the placeholders of the product codes ("?" or
 // ":Produto"), bound first, then the values `ValoresFiltro` gives. For
 // readers that open it as a dataset.
-QString SqlSaldosProdutos(const QStringList& marcas, const Filtro& filtro = {});
+QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro& filtro = {});
 QVariantList ValoresFiltro(db::Backend b, const Filtro& filtro);
 
 }

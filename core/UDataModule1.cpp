@@ -225,7 +225,6 @@ const QString sqlMaxCompra = QStringLiteral(
     "FROM Estoque\n"
     "WHERE Produto = :Produto\n"
     "GROUP BY Produto");
-const QString sqlEstoque = estoque::SqlSaldosProdutos({QStringLiteral(":Produto")});
 const QString sqlUltimaVenda = QStringLiteral(
     "SELECT Cliente, MAX( Data ) DataVenda\n"
     "FROM Estoque\n"
@@ -284,7 +283,7 @@ TDataModule1::TDataModule1(db::Database& r, db::Database& c, bd::TipoBanco tipo)
       QPlanoContasClientes(r, QStringLiteral("SELECT Despesa, Descricao\nFROM Despesas\nWHERE Despesa LIKE '1.1.2%'")),
       QPlanoContasFornecedores(r, QStringLiteral("SELECT Despesa, Descricao\nFROM Despesas\nWHERE Despesa LIKE '2.1.1%'")),
       TVendedores2(r, QStringLiteral("Cad_Vendedor")),
-      QEstoque(r, sqlEstoque, QStringLiteral("Produto")),
+      QEstoque(r, estoque::SqlSaldosProdutos({QStringLiteral(":Produto")}, r.backend()), QStringLiteral("Produto")),
       TMetasVendedores(r, QStringLiteral("MetasVendedores")),
       TMunicipiosIBGE(r, bd::NomeTabela(QStringLiteral("MunicipiosIBGE"), tipo)),
       QUltimaVendaCliente(r, sqlUltimaVenda, QStringLiteral("Cliente")),
