@@ -68,6 +68,24 @@ bool Tem(Direito d)
     return fonte() && fonte()(Coluna(d)) == u"T";
 }
 
+QString Coluna(DadoUsuario d)
+{
+    switch (d) {
+    case DadoUsuario::FormulaProducao: return QStringLiteral("FormulaProducao");
+    case DadoUsuario::VendasEstoque: return QStringLiteral("VendasEstoque");
+    case DadoUsuario::EstoqueTabela: return QStringLiteral("EstoqueTabela");
+    case DadoUsuario::Empresa: return QStringLiteral("Empresa");
+    case DadoUsuario::DescontoMaximo: return QStringLiteral("DescontoMaximo");
+    case DadoUsuario::EMail: return QStringLiteral("EMail");
+    case DadoUsuario::VendedorCRM: return QStringLiteral("VendedorCRM");
+    case DadoUsuario::Supergrupo: return QStringLiteral("Supergrupo");
+    case DadoUsuario::Setor: return QStringLiteral("Setor");
+    }
+    return {};
+}
+
+QString Dado(DadoUsuario d) { return fonte() ? fonte()(Coluna(d)) : QString(); }
+
 bool Verificar(Direito d)
 {
     if (Tem(d)) return true;

@@ -66,6 +66,20 @@ enum class Direito {
     Servicos,               // Servicos
 };
 
+// The other columns of the user's row that windows read for the
+// logged-in user (stored column names).
+enum class DadoUsuario {
+    FormulaProducao,   // level of the production formulas the user may edit ("0": all)
+    VendasEstoque,
+    EstoqueTabela,
+    Empresa,
+    DescontoMaximo,
+    EMail,
+    VendedorCRM,
+    Supergrupo,
+    Setor,
+};
+
 namespace direitos {
 
 // Column of the users table that stores the right.
@@ -84,6 +98,13 @@ bool Tem(Direito d);
 // The check every command and window runs: shows "Desculpe, você não tem
 // permissão" and returns false when the user lacks the right.
 bool Verificar(Direito d);
+
+// Column of the users table that stores the datum.
+QString Coluna(DadoUsuario d);
+// The stored text of that column in the logged-in user's own row, read
+// afresh by its key like the rights; empty when nobody is logged in or the
+// column is empty.
+QString Dado(DadoUsuario d);
 
 inline const QString MensagemSemPermissao = QStringLiteral("Desculpe, você não tem permissão");
 

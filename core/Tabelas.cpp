@@ -1,5 +1,7 @@
 #include "core/Tabelas.h"
 
+#include "core/DatasPeriodo.h"
+
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -270,6 +272,7 @@ void DeclararTabelas()
     static const bool feito = [] {
         declararContadoresESistema();
         declararCadastros();
+        DeclararTabelasDatas();
         return true;
     }();
     (void)feito;

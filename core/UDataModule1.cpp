@@ -6,6 +6,7 @@
 #include "core/Perfil.h"
 #include "core/RegrasCadastro.h"
 #include "core/Rotinas.h"
+#include "core/SaldoEstoque.h"
 #include "core/USenha.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
@@ -117,6 +118,35 @@ void TabelaDM::insertRow(db::Row& r)
     }
 }
 
+void TabelaDM::DefinirLeituraPorJanela(const QString& campo, std::function<void(const QStringList&)> ler)
+{
+    m_campoJanela = campo;
+    m_lerJanela = std::move(ler);
+}
+
+std::vector<db::Row> TabelaDM::fetch(Dir d, const db::Row* anchor, int n)
+{
+    std::vector<db::Row> linhas = db::Table::fetch(d, anchor, n);
+    if (!m_lerJanela || linhas.empty()) return linhas;
+    const int i = FieldByName(m_campoJanela).Index();
+    QStringList chaves;
+    for (const db::Row& l : linhas) {
+        const QString c = l.v.value(i).toString();
+        if (!c.isEmpty() && !m_chavesLidas.contains(c)) {
+            m_chavesLidas.insert(c);
+            chaves << c;
+        }
+    }
+    if (!chaves.isEmpty()) m_lerJanela(chaves);
+    return linhas;
+}
+
+void TabelaDM::sourceOpened()
+{
+    m_chavesLidas.clear();
+    db::Table::sourceOpened();
+}
+
 void TabelaDM::IniciarExclusao() { m_exclusao = std::make_unique<db::Transaction>(database()); }
 
 void TabelaDM::DesfazerExclusao() { m_exclusao.reset(); }
@@ -146,6 +176,17 @@ std::optional<db::Row> ConsultaPorChave::find(const QList<db::Condition>& extra)
         if (c.column.compare(m_chave, Qt::CaseInsensitive) == 0) porChave = &c;
     if (!porChave) return db::Query::find(extra);
     if (porChave->op != db::Op::Eq) return std::nullopt;   // a null key has no total
+    const auto lida = m_lidas.find(porChave->value.toString());
+    if (lida != m_lidas.end()) {
+        const std::optional<QVariantList> valores = *lida;
+        m_lidas.erase(lida);
+        if (!valores) return std::nullopt;
+        db::Row r;
+        r.v.resize(FieldCount());
+        for (int i = 0; i < storedCount() && i < valores->size(); ++i)
+            r.v[i] = db::sql::fromDb(m_banco.backend(), Fields(i).DataType(), valores->at(i));
+        return r;
+    }
     // One prepared statement for every key: a grid of 50 rows runs it 50 times.
     db::sql::Statement q = db::sql::exec(m_banco, m_texto, {porChave->value});
     if (!q->next()) {
@@ -156,6 +197,18 @@ std::optional<db::Row> ConsultaPorChave::find(const QList<db::Condition>& extra)
     r.v.resize(FieldCount());
     for (int i = 0; i < storedCount(); ++i) r.v[i] = db::sql::fromDb(m_banco.backend(), Fields(i).DataType(), q->value(i));
     return r;
+}
+
+void ConsultaPorChave::LerVarias(const QStringList& chaves)
+{
+    // Only the rows of the latest screen wait here: an older total is never handed out.
+    m_lidas.clear();
+    if (!m_lerVarias || chaves.isEmpty()) return;
+    const QHash<QString, QVariantList> lidas = m_lerVarias(chaves);
+    for (const QString& c : chaves) {
+        const auto it = lidas.constFind(c);
+        m_lidas.insert(c, it == lidas.constEnd() ? std::nullopt : std::optional<QVariantList>(*it));
+    }
 }
 
 // -------------------------------------------------------------- TDataModule1
@@ -178,12 +231,6 @@ const QString sqlMaxCompra = QStringLiteral(
     "SELECT Produto, MAX( Data ) DataCompra\n"
     "FROM Estoque\n"
     "WHERE Produto = :Produto\n"
-    "GROUP BY Produto");
-const QString sqlEstoque = QStringLiteral(
-    "SELECT Produto, SUM( Quantidade ) Estoque, SUM(Unidade) Volumes\n"
-    "FROM Estoque\n"
-    "WHERE Produto = :Produto\n"
-    "  AND Cancelado = 'F'\n"
     "GROUP BY Produto");
 const QString sqlUltimaVenda = QStringLiteral(
     "SELECT Cliente, MAX( Data ) DataVenda\n"
@@ -243,7 +290,7 @@ TDataModule1::TDataModule1(db::Database& r, db::Database& c, bd::TipoBanco tipo)
       QPlanoContasClientes(r, QStringLiteral("SELECT Despesa, Descricao\nFROM Despesas\nWHERE Despesa LIKE '1.1.2%'")),
       QPlanoContasFornecedores(r, QStringLiteral("SELECT Despesa, Descricao\nFROM Despesas\nWHERE Despesa LIKE '2.1.1%'")),
       TVendedores2(r, QStringLiteral("Cad_Vendedor")),
-      QEstoque(r, sqlEstoque, QStringLiteral("Produto")),
+      QEstoque(r, estoque::SqlSaldosProdutos({QStringLiteral(":Produto")}, r.backend()), QStringLiteral("Produto")),
       TMetasVendedores(r, QStringLiteral("MetasVendedores")),
       TMunicipiosIBGE(r, bd::NomeTabela(QStringLiteral("MunicipiosIBGE"), tipo)),
       QUltimaVendaCliente(r, sqlUltimaVenda, QStringLiteral("Cliente")),
@@ -380,6 +427,16 @@ void TDataModule1::montar()
     QMaxCompra.SetFieldType(QStringLiteral("DataCompra"), FieldType::DateTime);
     QEstoque.SetFieldType(QStringLiteral("Estoque"), FieldType::Float);
     QEstoque.SetFieldType(QStringLiteral("Volumes"), FieldType::Float);
+    // The stock of the products of a window is summed by one grouped statement.
+    QEstoque.DefinirLeituraVarias([this](const QStringList& produtos) {
+        QHash<QString, QVariantList> r;
+        const QHash<QString, estoque::Saldo> saldos = estoque::SaldosProdutos(Ravavozov, produtos);
+        for (auto it = saldos.cbegin(); it != saldos.cend(); ++it)
+            r.insert(it.key(), {it.key(), it->quantidade, it->volumes});
+        return r;
+    });
+    TProdutos.DefinirLeituraPorJanela(QStringLiteral("Produto"),
+                                      [this](const QStringList& produtos) { QEstoque.LerVarias(produtos); });
     QUltimaVendaCliente.SetFieldType(QStringLiteral("DataVenda"), FieldType::DateTime);
 
     // Lookup fields: key field of the row -> dataset and field looked up.

@@ -15,6 +15,7 @@
 #include "platform/db/Table.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -44,12 +45,23 @@ public:
     void IniciarExclusao();
     void DesfazerExclusao();
 
+    // A lookup that reads the keys of a whole window of rows at once: for
+    // each window read, `ler` gets the values of `campo` that it was not
+    // given since the table was opened (the table keeps the values it looked
+    // up until then), before the rows' lookup fields are filled.
+    void DefinirLeituraPorJanela(const QString& campo, std::function<void(const QStringList& chaves)> ler);
+
 protected:
+    std::vector<db::Row> fetch(Dir d, const db::Row* anchor, int n) override;
+    void sourceOpened() override;
     void insertRow(db::Row& r) override;
     void deleteRow(const db::Row& r) override;
 
 private:
     std::unique_ptr<db::Transaction> m_exclusao;
+    QString m_campoJanela;
+    std::function<void(const QStringList&)> m_lerJanela;
+    QSet<QString> m_chavesLidas;
 };
 
 // An aggregate per key (open receivables of a client, stock of a product):
@@ -61,6 +73,14 @@ public:
     ConsultaPorChave(db::Database& banco, const QString& sql, const QString& chave);
     const QString& Chave() const { return m_chave; }
 
+    // Reads the aggregates of many keys by one statement: `ler` gives, per
+    // key found, the values of the query's columns in order. LerVarias reads
+    // the keys of a screen so; find() then hands out each key's row (or its
+    // absence) once, and reads a key it was not given alone.
+    using LeituraVarias = std::function<QHash<QString, QVariantList>(const QStringList& chaves)>;
+    void DefinirLeituraVarias(LeituraVarias ler) { m_lerVarias = std::move(ler); }
+    void LerVarias(const QStringList& chaves);
+
 protected:
     std::optional<db::Row> find(const QList<db::Condition>& extra) override;
 
@@ -68,6 +88,8 @@ private:
     db::Database& m_banco;
     QString m_chave;
     QString m_texto;   // the SQL with the key as a positional parameter
+    LeituraVarias m_lerVarias;
+    QHash<QString, std::optional<QVariantList>> m_lidas;
 };
 
 class TDataModule1 {

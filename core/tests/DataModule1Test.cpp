@@ -690,3 +690,42 @@ TYPED_TEST(DataModule, AggregatesOfTheRowsShown)
 }
 
 }
+
+namespace {
+
+TYPED_TEST(DataModule, StockOfTheProductsShownIsReadOncePerWindow)
+{
+    for (const char* p : {"P1", "P2", "P3"}) this->inserir("Cad_Produtos", {{"Produto", p}, {"Servico", "F"}});
+    this->inserir("Estoque", {{"Produto", "P1"}, {"Quantidade", 4.0}, {"Unidade", 2.0}});
+    this->inserir("Estoque", {{"Produto", "P3"}, {"Quantidade", -1.5}});
+    this->inserir("Estoque", {{"Produto", "P3"}, {"Quantidade", 9.0}, {"Cancelado", "T"}});
+    this->criar();
+    auto estoques = [this] {
+        QStringList r;
+        db::Dataset& p = this->ds("TProdutos");
+        for (p.First(); !p.Eof(); p.Next())
+            r << p.FieldByName("Produto").AsString() + u'=' + p.FieldByName("Estoque").AsString();
+        return r;
+    };
+    // A product without rows shows no stock.
+    EXPECT_EQ(estoques(), (QStringList{"P1=4", "P2=", "P3=-1.5"}));
+
+    // The products of the window are asked for together, and their totals
+    // come from that one read.
+    QList<QStringList> pedidos;
+    this->dm->QEstoque.DefinirLeituraVarias([&](const QStringList& produtos) {
+        pedidos << produtos;
+        QHash<QString, QVariantList> r;
+        for (const QString& p : produtos) r.insert(p, {p, 100.0, 1.0});
+        return r;
+    });
+    this->ds("TProdutos").Close();
+    EXPECT_EQ(estoques(), (QStringList{"P1=100", "P2=100", "P3=100"}));
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0], (QStringList{"P1", "P2", "P3"}));
+    // A total read for a window is handed out once: a later lookup of the
+    // same product reads it afresh.
+    EXPECT_DOUBLE_EQ(this->dm->QEstoque.Lookup("Produto", "P1", "Estoque").toDouble(), 4.0);
+}
+
+}

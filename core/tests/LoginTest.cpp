@@ -163,6 +163,27 @@ TEST_F(Login, WrongTriesShowTheMessageThenTheUserIsLoggedIn)
     EXPECT_FALSE(direitos::Tem(Direito::Vendas));
 }
 
+TEST_F(Login, TheUsersOtherColumnsAreReadFromTheirOwnRow)
+{
+    EXPECT_TRUE(direitos::Dado(DadoUsuario::FormulaProducao).isEmpty());   // nobody logged in
+    // Only the logged-in user's row is read, by its key.
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha, FormulaProducao, Supergrupo, VendedorCRM, Setor) "
+                       "VALUES ('Rui', :S, '2', '03', '07', 'ADM')"),
+        {{QStringLiteral("S"), login::HashSenha(QStringLiteral("pw"))}});
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha, FormulaProducao, Supergrupo) VALUES ('Zeca', :S, '1', '09')"),
+        {{QStringLiteral("S"), login::HashSenha(QStringLiteral("outra"))}});
+    RespostasRoteirizadas r;
+    digitarAoAbrir({QStringLiteral("RUI|PW")});
+    ASSERT_TRUE(ExecutarLogin(*w));
+    EXPECT_EQ(direitos::Dado(DadoUsuario::FormulaProducao), u"2");
+    EXPECT_EQ(direitos::Dado(DadoUsuario::Supergrupo), u"03");
+    EXPECT_EQ(direitos::Dado(DadoUsuario::VendedorCRM), u"07");
+    EXPECT_EQ(direitos::Dado(DadoUsuario::Setor), u"ADM");
+    EXPECT_TRUE(direitos::Dado(DadoUsuario::EMail).isEmpty());
+    sql(QStringLiteral("UPDATE Splash SET Supergrupo = '05' WHERE Nome = 'Rui'"));
+    EXPECT_EQ(direitos::Dado(DadoUsuario::Supergrupo), u"05");
+}
+
 TEST_F(Login, GivingUpTheLoginEndsTheProgram)
 {
     login::CriarAdministrador(banco(), QStringLiteral("ADMIN"), QStringLiteral("x"));

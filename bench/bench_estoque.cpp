@@ -1,0 +1,186 @@
+// Stock of the products of one screen (50 products) over 1,000,000 stock
+// rows of 20,000 products, on SQLite and, when PRADOMERIS_FB_* name a
+// server (as for the tests), on Firebird.
+//
+// The floor, BM_Floor: the plain grouped SELECT of those products written by
+// hand with QSqlQuery. BM_Servico (the stock service that the data module's
+// stock lookup uses) should stay within 2x of it. BM_UmaPorLinha, one
+// statement per product as a lookup run row by row would, is shown for
+// comparison.
+#include "core/SaldoEstoque.h"
+#include "core/Tabelas.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "stock/TabelasEstoque.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUuid>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int Produtos = 20000;
+constexpr int Movimentos = 1000000;
+constexpr int PorTela = 50;
+
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
+
+QString produto(int i) { return QStringLiteral("P%1").arg(i % Produtos, 6, 10, QLatin1Char('0')); }
+
+void gerar(db::Database& d)
+{
+    auto* r = QRandomGenerator::global();
+    const QDate hoje = QDate::currentDate();
+    db::Transaction t(d);
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Unidade, Preco, Cancelado, "
+                             "Faturado, ER, Lote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)"));
+    for (int i = 0; i < Movimentos; ++i) {
+        const bool entrada = r->bounded(4) == 0;
+        const QVariantList v{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
+                             db::sql::toDb(d.backend(), db::FieldType::DateTime,
+                                           QDateTime(hoje.addDays(-int(r->bounded(1500))), QTime(0, 0))),
+                             entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
+                             produto(int(r->bounded(Produtos))),
+                             entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)),
+                             entrada ? 1.0 : -1.0,
+                             double(r->bounded(100, 10000)) / 100.0,
+                             r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F"),
+                             r->bounded(2) ? QStringLiteral("T") : QStringLiteral("F"),
+                             QStringLiteral("L%1").arg(r->bounded(20))};
+        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
+        if (!q.exec()) {
+            std::fprintf(stderr, "falha ao gerar dados\n");
+            std::exit(1);
+        }
+    }
+    t.commit();
+}
+
+// The products of the screen shown at this iteration.
+QStringList tela(int n)
+{
+    const int inicio = (n * 977) % (Produtos - PorTela);
+    QStringList r;
+    for (int i = 0; i < PorTela; ++i) r << produto(inicio + i);
+    return r;
+}
+
+void BM_Floor(benchmark::State& state, db::Database** b)
+{
+    db::Database* banco = *b;
+    int n = 0;
+    for (auto _ : state) {
+        const QStringList p = tela(n++);
+        QStringList marcas;
+        for (int i = 0; i < p.size(); ++i) marcas << QStringLiteral("?");
+        QSqlQuery q(banco->connection());
+        q.prepare(QStringLiteral("SELECT Produto, SUM(Quantidade), SUM(Unidade) FROM Estoque WHERE Produto IN (%1) "
+                                 "AND Cancelado = 'F' GROUP BY Produto")
+                      .arg(marcas.join(u',')));
+        for (int i = 0; i < p.size(); ++i) q.bindValue(i, p[i]);
+        q.exec();
+        double s = 0;
+        while (q.next()) s += q.value(1).toDouble();
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+void BM_Servico(benchmark::State& state, db::Database** b)
+{
+    db::Database* banco = *b;
+    int n = 0;
+    for (auto _ : state) {
+        const QHash<QString, estoque::Saldo> s = estoque::SaldosProdutos(*banco, tela(n++));
+        benchmark::DoNotOptimize(s.size());
+    }
+}
+
+void BM_UmaPorLinha(benchmark::State& state, db::Database** b)
+{
+    db::Database* banco = *b;
+    int n = 0;
+    for (auto _ : state) {
+        double s = 0;
+        for (const QString& p : tela(n++)) s += estoque::SaldoProduto(*banco, p).quantidade;
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+// isql-fb with the script on its standard input (the password never on a command line).
+bool isql(const QString& script)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    if (!p.waitForStarted(10000)) return false;
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool preparar(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    gerar(d);
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    core::DeclararTabelas();
+    stock::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchEstoque"));
+    db::ConnectionParams pl;
+    pl.location = pasta.filePath(QStringLiteral("estoque.db"));
+    if (!preparar(dl, pl)) return 1;
+    sqlite = &dl;
+    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_Servico/SQLite", BM_Servico, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_UmaPorLinha/SQLite", BM_UmaPorLinha, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+    const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
+    db::Database df(QStringLiteral("BenchEstoqueFB"));
+    db::ConnectionParams pf;
+    bool criado = false;
+    if (!host.isEmpty() && !dir.isEmpty()) {
+        pf.backend = db::Backend::Firebird;
+        pf.location = QStringLiteral("%1:%2/bench-estoque-%3.fdb").arg(host, dir, QUuid::createUuid().toString(QUuid::Id128).left(12));
+        pf.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+        pf.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+        criado = isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
+                          .arg(pf.location, pf.user, pf.password));
+        if (criado && preparar(df, pf)) {
+            firebird = &df;
+            benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+            benchmark::RegisterBenchmark("BM_Servico/Firebird", BM_Servico, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+            benchmark::RegisterBenchmark("BM_UmaPorLinha/Firebird", BM_UmaPorLinha, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+        }
+    }
+    std::fprintf(stderr, "pronto\n");
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n").arg(pf.location, pf.user, pf.password));
+    return 0;
+}

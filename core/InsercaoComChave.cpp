@@ -1,0 +1,28 @@
+#include "core/InsercaoComChave.h"
+
+#include "platform/db/Sql.h"
+
+namespace core {
+
+qint64 InserirComChave(db::Database& banco, const QString& tabela, const QStringList& colunas,
+                       const QVariantList& valores, const QString& chave)
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < colunas.size(); ++i) marcas << QStringLiteral("?");
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u", "), marcas.join(u", "));
+    const bool firebird = banco.backend() == db::Backend::Firebird;
+    if (firebird) sql += QStringLiteral(" RETURNING ") + chave;
+    qint64 r = 0;
+    {
+        db::sql::Statement q = db::sql::exec(banco, sql, valores);
+        if (firebird) {
+            if (q->next()) r = q->value(0).toLongLong();
+        } else {
+            r = q->lastInsertId().toLongLong();
+        }
+    }
+    if (r <= 0) throw db::Error(QStringLiteral("O banco de dados não informou a chave do registro incluído em %1.").arg(tabela));
+    return r;
+}
+
+}

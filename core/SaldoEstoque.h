@@ -1,0 +1,132 @@
+#pragma once
+// Stock sums over the movement table `Estoque`. There is no table of
+// balances: the stock of a product is the sum of `Quantidade` over its live
+// rows (`Cancelado` "F"), its volumes the sum of `Unidade`. Every reader
+// sums through here, on the product index, and the products of one screen
+// are summed by one grouped statement, never one statement per row.
+//
+// Also the codes the writers mark their rows with (`Tipo`, `Faturado`), the
+// groups of `Faturado` codes the readers select, and the value of a sales
+// row as an SQL expression.
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace estoque {
+
+// ---- movement types (`Tipo`, a 10-character column)
+namespace tipo {
+inline const QString Saida = QStringLiteral("Saída");            // counter sales, pending orders
+inline const QString Saida2 = QStringLiteral("Saída2");          // freight documents and closed orders
+inline const QString Saida3 = QStringLiteral("Saída3");
+inline const QString Entrada = QStringLiteral("Entrada");        // purchase entries
+inline const QString Contrato = QStringLiteral("Contrato");
+inline const QString Producao = QStringLiteral("Produção");
+inline const QString ProducaoE = QStringLiteral("ProduçãoE");
+inline const QString ProducaoM = QStringLiteral("ProduçãoM");
+inline const QString ProducaoV = QStringLiteral("ProduçãoV");
+inline const QString Emprestimo = QStringLiteral("Empréstimo");
+// "Transferência" as the column stores it: readers compare with this text.
+inline const QString Transferencia = QStringLiteral("Transferên");
+inline const QString Fracao = QStringLiteral("Fração");
+inline const QString Balanco = QStringLiteral("Balanço");
+inline const QString ArquivoMorto = QStringLiteral("AMorto");
+inline const QString Revisao = QStringLiteral("Revisão");
+inline const QString Entrega = QStringLiteral("Entrega");
+inline const QString Lavagem = QStringLiteral("Lavagem");
+}
+// Width of `Tipo`; a longer type is stored cut to it.
+inline constexpr int LarguraTipo = 10;
+// The text a type is stored (and must be compared) as.
+QString TipoGravado(const QString& tipo);
+
+// ---- status codes (`Faturado`)
+namespace faturado {
+inline const QString EmDigitacao = QStringLiteral("0");        // counter-sale or order line being entered
+inline const QString Faturado = QStringLiteral("1");           // belongs to a closed document or sale
+inline const QString Pendente = QStringLiteral("2");           // sold, not yet invoiced
+inline const QString PendenteImpresso = QStringLiteral("P");   // pending, printed on a partial invoice
+inline const QString Pendente5 = QStringLiteral("5");          // pending; read, never written here
+inline const QString NaoFaturado = QStringLiteral("3");        // read by the sales totals
+inline const QString Reincluido = QStringLiteral("X");         // re-entered by the counter-sale cancellation
+inline const QString EmprestimoEntrada = QStringLiteral("6");
+inline const QString EmprestimoSaida = QStringLiteral("7");
+inline const QString TransferenciaEntrada = QStringLiteral("E");   // not yet confirmed
+inline const QString TransferenciaSaida = QStringLiteral("S");     // not yet confirmed
+inline const QString TransferenciaConfirmada = QStringLiteral("9");
+}
+// The groups readers select on.
+const QStringList& GrupoFaturados();     // "1"
+const QStringList& GrupoPendentes();     // "2", "P", "5"
+const QStringList& GrupoTotaisVendas();  // invoiced, pending and "3" (the sales totals)
+
+// "<coluna> IN (?, ?)" for the codes (or types) of a group, appending them to
+// `valores` to be bound. `coluna` is a fixed name of the caller's statement.
+QString CondicaoEm(const QString& coluna, const QStringList& codigos, QVariantList& valores);
+
+// ---- value of a sales row
+// The SQL expression every sales total sums: (Q x P) - (Q x P x Desconto /
+// 100) + (Q x P x IPI / 100) - (Q x P x IPI x Desconto / 10000), times -1 so
+// that exits give positive amounts; without the IPI share the two IPI terms
+// are left out. A row without discount or IPI rate counts them as 0.
+// `tabela` qualifies the columns when the statement joins other tables
+// (a fixed name or alias of the caller, "" for none).
+QString ExpressaoValorVenda(bool comIPI, const QString& tabela = {});
+
+// ---- sums
+struct Saldo {
+    double quantidade = 0;   // sum of `Quantidade`
+    double volumes = 0;      // sum of `Unidade`
+};
+
+struct Filtro {
+    QDate ate;                       // valid: only rows dated on or before this day
+    bool fiscal = false;             // only rows of the fiscal stock (`ER` "T")
+    bool contarReservados = false;   // also rows with `Cancelado` "R" (the storage-place list)
+};
+
+// A lot counts as available while its sum exceeds this.
+inline constexpr double LimiteDisponivel = 0.00099;
+
+// Stock and volumes of each product in `produtos`, by one grouped statement
+// (the products of one screen). A product without live rows is absent:
+// readers treat it as 0.
+QHash<QString, Saldo> SaldosProdutos(db::Database& banco, const QStringList& produtos, const Filtro& filtro = {});
+// The stock of one product (0 without rows).
+Saldo SaldoProduto(db::Database& banco, const QString& produto, const Filtro& filtro = {});
+
+struct SaldoLote {
+    QString lote;
+    QString armazenamento;
+    Saldo saldo;
+};
+// Stock of a product per lot and storage place, over rows that carry a lot,
+// in lot and storage order. With `acimaDe` only the groups whose sum exceeds
+// it (LimiteDisponivel: the lots still available).
+QList<SaldoLote> SaldosPorLote(db::Database& banco, const QString& produto,
+                               std::optional<double> acimaDe = LimiteDisponivel, const Filtro& filtro = {});
+
+struct SaldoArmazenamento {
+    QString armazenamento;
+    Saldo saldo;
+};
+// Stock of a product per storage place, over rows that name one, in storage
+// order. With `acimaDe` only the places whose sum exceeds it.
+QList<SaldoArmazenamento> SaldosPorArmazenamento(db::Database& banco, const QString& produto,
+                                                 std::optional<double> acimaDe = std::nullopt,
+                                                 const Filtro& filtro = {});
+
+// The grouped statement behind SaldosProdutos on back-end `b`: columns Produto, Estoque,
+// Volumes; `marcas` are the placeholders of the product codes ("?" or
+// ":Produto"), bound first, then the values `ValoresFiltro` gives. For
+// readers that open it as a dataset.
+QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro& filtro = {});
+QVariantList ValoresFiltro(db::Backend b, const Filtro& filtro);
+
+}
