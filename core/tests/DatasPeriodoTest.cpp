@@ -1,6 +1,6 @@
 // The day list of the day-grouped reports: one list per run, filled once,
 // read back as the days that have titles with the titles of each day.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 #include "core/DatasPeriodo.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Query.h"
@@ -15,13 +15,13 @@ using namespace bancoteste;
 namespace {
 
 template <class B>
-class Datas : public NosBancos<B> {
+class Datas : public coreteste::BancoAplicacao<B> {
 protected:
     void SetUp() override
     {
         receivables::DeclararTabelas();
         finance::DeclararTabelas();
-        NosBancos<B>::SetUp();
+        coreteste::BancoAplicacao<B>::SetUp();
     }
     QList<QDate> dias(qint64 execucao)
     {

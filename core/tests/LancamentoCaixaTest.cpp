@@ -1,6 +1,6 @@
 // Cash-book postings by code, the deletion of a settled item's rows and the
 // days of float of a settlement, on every back-end.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 #include "core/LancamentoCaixa.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Sql.h"
@@ -14,12 +14,12 @@ using namespace bancoteste;
 namespace {
 
 template <class B>
-class Caixa : public NosBancos<B> {
+class Caixa : public coreteste::BancoAplicacao<B> {
 protected:
     void SetUp() override
     {
         finance::DeclararTabelas();
-        NosBancos<B>::SetUp();
+        coreteste::BancoAplicacao<B>::SetUp();
     }
     // The stored row of a key, column name -> value in its C++ form.
     QVariantMap linha(qint64 chave)

@@ -1,7 +1,7 @@
 // Stock sums (per product for a screen, at a date, fiscal, by lot and by
 // storage place), the value of a sales row and the stored codes, on every
 // back-end.
-#include "BancosTeste.h"
+#include "core/testsupport/BancoAplicacao.h"
 #include "core/SaldoEstoque.h"
 #include "platform/db/Sql.h"
 #include "stock/TabelasEstoque.h"
@@ -28,12 +28,12 @@ struct Mov {
 const QDate d1(2026, 3, 2), d2(2026, 3, 10), d3(2026, 3, 20);
 
 template <class B>
-class Saldos : public NosBancos<B> {
+class Saldos : public coreteste::BancoAplicacao<B> {
 protected:
     void SetUp() override
     {
         stock::DeclararTabelas();
-        NosBancos<B>::SetUp();
+        coreteste::BancoAplicacao<B>::SetUp();
     }
     void inserir(const Mov& m)
     {
