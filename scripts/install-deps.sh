@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld procps
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
   qt6-charts-dev qt6-svg-dev qt6-multimedia-dev
-  libsodium-dev
+  libsodium-dev firebird-dev libqt6sql6-ibase
   libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation poppler-utils libqt6opengl6-dev xvfb xauth
 )
 if [ "${WITH_FIREBIRD:-0}" = 1 ]; then
-  PACKAGES+=(firebird3.0-server firebird3.0-utils firebird-dev libqt6sql6-ibase)
+  PACKAGES+=(firebird3.0-server firebird3.0-utils)
 fi
 
 missing=()
