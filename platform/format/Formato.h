@@ -3,8 +3,8 @@
 // decimal comma, thousands point, "R$" and "dd/mm/yyyy", whatever the
 // locale of the workstation says.
 //
-// The masks are those of the original platform's FormatFloat / Format /
-// FormatDateTime, so layouts and files keep their texts:
+// The masks are the FormatFloat / Format / FormatDateTime masks that the
+// stored layouts and files are written in, so they keep their texts:
 //   FormatFloat("#,##0.00", 1234.5)      -> "1.234,50"
 //   FormatFloat("R$ #,##0.00", v)        -> "R$ 1.234,50"
 //   Format("%8.2n", {1234.5})            -> "1.234,50" right-aligned in 8
