@@ -10,6 +10,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include "BancoFirebirdBench.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlError>
@@ -87,22 +89,10 @@ void execOrDie(db::Database& d, const QString& sql)
     if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
-bool isql(const QString& script)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("isql-fb", {"-q"});
-    if (!p.waitForStarted()) return false;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return p.exitCode() == 0;
-}
-
 struct Backend {
     QString name;
     db::Database* db = nullptr;
-    QString fbLocation;
+    db::ConnectionParams firebird;   // set for the Firebird database made for the run
 };
 std::vector<Backend> g_backends;
 QTemporaryDir* g_dir = nullptr;
@@ -176,22 +166,15 @@ void setUp()
         b.db->configure(p);
         g_backends.push_back(b);
     }
-    const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
-    const QString user = qEnvironmentVariable("PRADOMERIS_FB_USER"), pass = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
-    if (!host.isEmpty() && !dir.isEmpty()) {
+    {
         Backend b{"Firebird", new db::Database("Ravavozov"), {}};
-        b.fbLocation = QStringLiteral("%1:%2/bench-%3.fdb").arg(host, dir, QUuid::createUuid().toString(QUuid::Id128).left(12));
-        if (isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
-                     .arg(b.fbLocation, user, pass))) {
-            db::ConnectionParams p;
-            p.backend = db::Backend::Firebird;
-            p.location = b.fbLocation;
-            p.user = user;
-            p.password = pass;
-            b.db->configure(p);
+        if (benchfb::Criar(QStringLiteral("bench"), b.firebird)) {
+            b.db->configure(b.firebird);
             g_backends.push_back(b);
         } else {
-            std::printf("Firebird database could not be created; SQLite only.\n");
+            if (!qEnvironmentVariable("PRADOMERIS_FB_HOST").isEmpty())
+                std::printf("Firebird database could not be created; SQLite only.\n");
+            delete b.db;
         }
     }
     for (Backend& b : g_backends) {
@@ -207,9 +190,7 @@ void tearDown()
 {
     for (Backend& b : g_backends) {
         delete b.db;
-        if (!b.fbLocation.isEmpty())
-            isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
-                     .arg(b.fbLocation, qEnvironmentVariable("PRADOMERIS_FB_USER"), qEnvironmentVariable("PRADOMERIS_FB_PASSWORD")));
+        if (!b.firebird.location.isEmpty()) benchfb::Apagar(b.firebird);
     }
     delete g_dir;
 }

@@ -13,6 +13,8 @@
 #include "platform/db/Transaction.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancoFirebirdBench.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QUuid>
@@ -114,19 +116,6 @@ void BM_UmaPorLinha(benchmark::State& state, db::Database** b)
     }
 }
 
-// isql-fb with the script on its standard input (the password never on a command line).
-bool isql(const QString& script)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    if (!p.waitForStarted(10000)) return false;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     d.configure(p);
@@ -156,23 +145,14 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_Servico/SQLite", BM_Servico, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("BM_UmaPorLinha/SQLite", BM_UmaPorLinha, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-    const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
     db::Database df(QStringLiteral("BenchEstoqueFB"));
     db::ConnectionParams pf;
-    bool criado = false;
-    if (!host.isEmpty() && !dir.isEmpty()) {
-        pf.backend = db::Backend::Firebird;
-        pf.location = QStringLiteral("%1:%2/bench-estoque-%3.fdb").arg(host, dir, QUuid::createUuid().toString(QUuid::Id128).left(12));
-        pf.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
-        pf.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
-        criado = isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
-                          .arg(pf.location, pf.user, pf.password));
-        if (criado && preparar(df, pf)) {
-            firebird = &df;
-            benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-            benchmark::RegisterBenchmark("BM_Servico/Firebird", BM_Servico, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-            benchmark::RegisterBenchmark("BM_UmaPorLinha/Firebird", BM_UmaPorLinha, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-        }
+    const bool criado = benchfb::Criar(QStringLiteral("bench-estoque"), pf);
+    if (criado && preparar(df, pf)) {
+        firebird = &df;
+        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_Servico/Firebird", BM_Servico, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_UmaPorLinha/Firebird", BM_UmaPorLinha, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
     }
     std::fprintf(stderr, "pronto\n");
 
@@ -181,6 +161,6 @@ int main(int argc, char** argv)
     sqlite = firebird = nullptr;
     dl.close();
     df.close();
-    if (criado) isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n").arg(pf.location, pf.user, pf.password));
+    if (criado) benchfb::Apagar(pf);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include "BancoFirebirdBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -132,27 +134,13 @@ int main(int argc, char** argv)
     rodada(QStringLiteral("sqlite"), sqlite, 1, numeros);   // the floor: no contention
     rodada(QStringLiteral("sqlite"), sqlite, processos, numeros);
 
-    const QString host = qEnvironmentVariable("PRADOMERIS_FB_HOST"), dir = qEnvironmentVariable("PRADOMERIS_FB_DIR");
-    if (host.isEmpty() || dir.isEmpty()) {
-        std::printf("Firebird: PRADOMERIS_FB_* não definidos, rodada pulada\n");
+    db::ConnectionParams fb;
+    if (!benchfb::Criar(QStringLiteral("bench-contador"), fb)) {
+        std::printf("Firebird: PRADOMERIS_FB_* não definidos ou banco não criado, rodada pulada\n");
         return 0;
     }
-    const QString arquivo = dir + QStringLiteral("/bench-contador-%1.fdb").arg(QCoreApplication::applicationPid());
-    const QString fb = host + u':' + arquivo;
-    // The password goes to isql-fb on its input, never on its command line.
-    auto isql = [&](const char* modelo) {
-        QProcess p;
-        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-        p.waitForStarted();
-        p.write(QString::fromLatin1(modelo)
-                    .arg(fb, qEnvironmentVariable("PRADOMERIS_FB_USER"), qEnvironmentVariable("PRADOMERIS_FB_PASSWORD"))
-                    .toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished();
-    };
-    isql("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n");
-    rodada(QStringLiteral("fb"), fb, 1, numeros);
-    rodada(QStringLiteral("fb"), fb, processos, numeros);
-    isql("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n");
+    rodada(QStringLiteral("fb"), fb.location, 1, numeros);
+    rodada(QStringLiteral("fb"), fb.location, processos, numeros);
+    benchfb::Apagar(fb);
     return 0;
 }
