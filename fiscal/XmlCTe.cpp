@@ -1,7 +1,7 @@
 #include "fiscal/XmlCTe.h"
 
 #include "core/Rotinas.h"
-#include "fiscal/DataHoraFiscal.h"
+#include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "platform/db/Sql.h"
 #include "platform/fiscal/EscritorXml.h"

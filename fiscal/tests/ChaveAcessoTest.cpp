@@ -1,7 +1,6 @@
 // The access key of a freight document: layout, series and number rules,
 // the numeric code, the check digit, widths refused, and the stored key.
 #include "fiscal/ChaveAcesso.h"
-#include "fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/QStringTeste.h"
@@ -132,11 +131,4 @@ TEST(ChaveAcesso, ChavesDosDocumentosReaisVerificam)
         EXPECT_TRUE(achou) << a;
     }
     EXPECT_GE(lidas, 5);
-}
-
-TEST(DataHoraFiscal, OffsetDoMomento)
-{
-    EXPECT_EQ(DataHoraFiscal(QDate(2023, 6, 15), QTime(10, 20, 30), -3 * 3600), QStringLiteral("2023-06-15T10:20:30-03:00"));
-    EXPECT_EQ(DataHoraFiscal(QDate(2023, 1, 2), QTime(0, 0, 5), 5 * 3600 + 1800), QStringLiteral("2023-01-02T00:00:05+05:30"));
-    EXPECT_EQ(DataHoraFiscal(QDate(2023, 1, 2), QTime(23, 59, 59), 0), QStringLiteral("2023-01-02T23:59:59+00:00"));
 }

@@ -2,6 +2,7 @@
 // issue reads them, compared byte for byte with documents written by hand
 // and validated against the published schema, on SQLite and Firebird.
 #include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/XmlCTe.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
@@ -344,6 +345,38 @@ TYPED_TEST(XmlCTe, LeituraDoDocumentoComPartesVeiculosEMotorista)
     EXPECT_EQ(d.nfe[0].Texto(QStringLiteral("NF")), c.nfe[0]);
     EXPECT_EQ(d.empresa.Texto(QStringLiteral("RNTCR")), QStringLiteral("12345678"));
     EXPECT_THROW(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("99999")), fiscal::ErroFiscal);
+}
+
+
+// The stand-in's processed document (the signed CT-e with its protocol) is
+// a valid processed CT-e, as the issue files it.
+TEST(XmlCTeProcessado, DocumentoProcessadoDoSubstitutoValidoNoEsquema)
+{
+    const QByteArray assinado =
+        comAssinatura(dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/cte/normal-duas-nfe.xml")), ChaveNormal);
+    ASSERT_FALSE(assinado.isEmpty());
+    bibliotecacte::BibliotecaCTeLocal b;
+    const bibliotecacte::Envio e =
+        b.EnviaCTe(QStringLiteral("SP"), QString::fromUtf8(assinado), QStringLiteral("EMPRESA"), QStringLiteral("3.00"));
+    ASSERT_EQ(e.resultado, bibliotecacte::LoteRecebido);
+    const bibliotecacte::Consulta q = b.BuscaCTe(QStringLiteral("SP"), 1, QStringLiteral("SP"), e.lote, e.recibo,
+                                                 QStringLiteral("EMPRESA"), QStringLiteral("3.00"));
+    ASSERT_EQ(q.resultado, bibliotecacte::Autorizado);
+    EXPECT_EQ(validar(q.documentoProcessado.toUtf8(), QStringLiteral("procCTe_v3.00.xsd")), QString());
+}
+
+TEST(ConfiguracaoCTe, BibliotecaEscolhidaNoIni)
+{
+    QTemporaryDir pasta;
+    IniFile ini(pasta.filePath(QStringLiteral("Brivanta.ini")));
+    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(ini), nullptr);   // no key: the stand-in
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveBibliotecaCTe, QStringLiteral("Componente")));
+    QString erro;
+    EXPECT_EQ(fiscal::BibliotecaCTeConfigurada(ini, &erro), nullptr);
+    EXPECT_TRUE(erro.contains(QStringLiteral("\"Componente\""))) << erro.toStdString();
+    auto roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
+    bibliotecacte::RegistroRoteiro registro(roteiro, QStringLiteral("Componente"));
+    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(ini), nullptr);
 }
 
 }

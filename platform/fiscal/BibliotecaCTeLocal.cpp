@@ -1,5 +1,6 @@
 #include "platform/fiscal/BibliotecaCTeLocal.h"
 
+#include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
 
 #include <QHash>
@@ -142,7 +143,7 @@ BibliotecaCTeLocal::BibliotecaCTeLocal(ConfiguracaoLocal c) : m_cfg(std::move(c)
 QString BibliotecaCTeLocal::agora() const
 {
     const QDateTime t = m_cfg.relogio ? m_cfg.relogio() : QDateTime::currentDateTime();
-    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    return DataHoraFiscal(t);
 }
 
 QString BibliotecaCTeLocal::ReciboDe(const QString& chave)

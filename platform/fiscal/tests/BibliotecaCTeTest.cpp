@@ -1,6 +1,7 @@
 // The CT-e library's local stand-in and the scripted fake answer each call
 // with the codes the callers act on; the line writer escapes what it writes.
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
+#include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
 
 #include <QTimeZone>
@@ -202,4 +203,12 @@ TEST(BibliotecaCTeRoteirizada, SeteChamadasRoteirizadas)
                                          QStringLiteral("EnviaCCe")}));
     EXPECT_EQ(r->chamadas[1].argumentos, QStringList({Endereco, ChaveExemplo, QStringLiteral("1"), QStringLiteral("C")}));
     EXPECT_EQ(r->chamadas[6].argumentos.at(7), QStringLiteral("3"));
+}
+
+// The UTC offset is always written as hours and minutes: the schema takes no "Z".
+TEST(DataHoraFiscal, OffsetDoMomentoNuncaZ)
+{
+    EXPECT_EQ(DataHoraFiscal(QDate(2023, 6, 15), QTime(10, 20, 30), -3 * 3600), QStringLiteral("2023-06-15T10:20:30-03:00"));
+    EXPECT_EQ(DataHoraFiscal(QDate(2023, 1, 2), QTime(0, 0, 5), 5 * 3600 + 1800), QStringLiteral("2023-01-02T00:00:05+05:30"));
+    EXPECT_EQ(DataHoraFiscal(QDate(2023, 1, 2), QTime(23, 59, 59), 0), QStringLiteral("2023-01-02T23:59:59+00:00"));
 }

@@ -1,6 +1,6 @@
-#include "fiscal/DataHoraFiscal.h"
+#include "platform/fiscal/DataHoraFiscal.h"
 
-namespace fiscal {
+#include <cstdlib>
 
 QString DataHoraFiscal(const QDate& data, const QTime& hora, int offsetSegundos)
 {
@@ -14,6 +14,4 @@ QString DataHoraFiscal(const QDate& data, const QTime& hora, int offsetSegundos)
 QString DataHoraFiscal(const QDateTime& momento)
 {
     return DataHoraFiscal(momento.date(), momento.time(), momento.offsetFromUtc());
-}
-
 }
