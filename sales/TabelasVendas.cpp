@@ -37,6 +37,9 @@ void declarar()
         .text("PDV", 1).text("Faturamento", 1).text("ICMSubst", 1).text("Cliente2", 5).integer("Vias")
         .text("StatusOS", 10).text("NFS", 10).dateTime("DataFrete").text("Conhecimento", 10)
         .text("CFOPTransportador", 2)
+        // The CT-e access key and its QR-code text, stored once the XML is
+        // complete, so later events use the key the authority received.
+        .text("ChaveCTe", 44).text("QRCodeCTe", 1000)
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Vendas_Emissao")
         .index({"Documento"}, false, "IX_Vendas_Documento")

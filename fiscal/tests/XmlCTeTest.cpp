@@ -1,0 +1,382 @@
+// The CT-e XML of stored freight documents, read from the database as the
+// issue reads them, compared byte for byte with documents written by hand
+// and validated against the published schema, on SQLite and Firebird.
+#include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/ConfiguracaoCTe.h"
+#include "fiscal/ErroFiscal.h"
+#include "fiscal/XmlCTe.h"
+#include "platform/fiscal/BibliotecaCTeRoteirizada.h"
+#include "platform/testsupport/DadosTeste.h"
+#include "sales/TabelasVendas.h"
+#include "stock/TabelasEstoque.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <functional>
+#include <gtest/gtest.h>
+
+using bancoteste::Valores;
+
+namespace {
+
+const QString EnderecoQR = QStringLiteral("https://cte.exemplo.gov.br/CTeConsulta/qrCode");
+const QString ChaveNormal = QStringLiteral("35230612345678000195570010000012341150623410");
+
+QDateTime dia(int a, int m, int d) { return QDateTime(QDate(a, m, d), QTime(0, 0)); }
+
+// The rows of one document and its registers, as a clerk would have typed them.
+struct Cenario {
+    QString tipoCTe = QStringLiteral("1");
+    Valores empresa{{"RazaoSocial", "TRANSPORTES ÁGUIA & FILHOS LTDA"}, {"Fantasia", "ÁGUIA"},
+                    {"Endereco", "RUA DA CONCEIÇÃO, 100"}, {"Bairro", "CENTRO"}, {"UF", "SP"},
+                    {"IBGECidade", "3550308"}, {"Cidade", "SÃO PAULO"}, {"CEP", "01234-567"},
+                    {"CGC", "12.345.678/0001-95"}, {"Inscricao", "123.456.789.110"}, {"RNTCR", "12345678"},
+                    {"Fone", "(11)3333-4444"}, {"Simples", "F"}, {"SerieNF", "1"}};
+    Valores remetente{{"Cliente", "00002"}, {"Nome", "INDÚSTRIA <ALFA> & CIA"}, {"Fantasia", "ALFA"},
+                      {"CGC", "98.765.432/0001-10"}, {"Inscricao", "111.222.333.444"}, {"Fone", "(11) 4444-5555"},
+                      {"Endereco", "AV. PAULISTA, 1000"}, {"Bairro", "BELA VISTA"}, {"Cidade", "SÃO PAULO"},
+                      {"IBGECidade", "3550308"}, {"UF", "SP"}, {"CEP", "01310-100"}};
+    Valores destinatario{{"Cliente", "00001"}, {"Nome", "COMÉRCIO ÇAPUCAÍ LTDA"}, {"CGC", "11.222.333/0001-81"},
+                         {"Inscricao", "244.555.666.777"}, {"Fone", "(19) 3232-1010"}, {"Endereco", "RUA DAS FLORES, 50"},
+                         {"Bairro", "JARDIM"}, {"Cidade", "CAMPINAS"}, {"IBGECidade", "3509502"}, {"UF", "SP"},
+                         {"CEP", "13010-000"}};
+    Valores consignatario{{"Cliente", "00003"}, {"Nome", "DISTRIBUIDORA ÔMEGA S/A"}, {"Fantasia", "ÔMEGA"},
+                          {"CGC", "33.444.555/0001-00"}, {"Inscricao", "555.666.777.888"}, {"Fone", "(21) 2222-3333"},
+                          {"Endereco", "RUA DO OUVIDOR, 10"}, {"Bairro", "CENTRO"}, {"Cidade", "RIO DE JANEIRO"},
+                          {"IBGECidade", "3304557"}, {"UF", "RJ"}, {"CEP", "20040-030"}};
+    Valores exterior{{"Cliente", "00004"}, {"Nome", "EXPORTADORA PAMPA SA"}, {"Fantasia", "PAMPA"},
+                     {"CGC", "07.526.557/0001-00"}, {"Inscricao", "ISENTO"}, {"Fone", "54 11 4444-5555"},
+                     {"Endereco", "AV. CORRIENTES, 500"}, {"Bairro", "CENTRO"}, {"Cidade", "BUENOS AIRES"},
+                     {"IBGECidade", "9999999"}, {"UF", "EX"}, {"CEP", "C1043"}};
+    Valores vendas{{"Chave", "00001"}, {"Documento", "001234"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00001"},
+                   {"Remetente", "00002"}, {"Cosignatario", "00003"}, {"FretePorConta", "Remetente"}, {"CFOP", "01"},
+                   {"ContigenciaNFe", "F"}, {"UF", "F"}, {"ICMS", 12.0}, {"FretePeso", 100.0}, {"FreteValor", 0.0},
+                   {"SecCat", 5.0}, {"Despacho", 5.0}, {"Pedagio", 10.0}, {"Ademe", 0.0}, {"Awb", 0.0}, {"Outros", 0.0},
+                   {"AdValorem", 0.5}, {"ValorNF", 2000.0}, {"ER", "T"}};
+    QString produto = QStringLiteral("FRETE");
+    double cCadastro = 0;
+    QStringList nfe{QStringLiteral("35230611111111000111550010000000011000000019"),
+                    QStringLiteral("35230699999999000199550010000000121000000128")};
+};
+
+struct CasoOuro {
+    const char* arquivo;
+    std::function<void(Cenario&)> ajustar;
+};
+
+const CasoOuro CasosOuro[] = {
+    // Two carried NF-e; names with "&", "<", accents and a character outside the accent table.
+    {"normal-duas-nfe.xml", [](Cenario& c) { c.destinatario["Bairro"] = "JARDIM 1º DE MAIO"; }},
+    // A complement of values; the recipient pays; natural persons as sender and
+    // recipient, both "ISENTO"; a company in the simplified regime.
+    {"complemento.xml",
+     [](Cenario& c) {
+         c.vendas["Documento"] = "001235";
+         c.vendas["Emissao"] = dia(2023, 6, 16);
+         c.vendas["NFeReferenciada"] = ChaveNormal;
+         c.vendas["FretePorConta"] = "Destinatário";
+         c.empresa["Simples"] = "T";
+         c.remetente["Nome"] = "JOSÉ DA SILVA";
+         c.remetente["Fantasia"] = "JOSÉ";
+         c.remetente["CGC"] = "987.654.321-00";
+         c.remetente["Inscricao"] = "ISENTO";
+         c.destinatario["Nome"] = "MARIA CONCEIÇÃO";
+         c.destinatario["CGC"] = "123.456.789-09";
+         c.destinatario["Inscricao"] = "ISENTO";
+     }},
+    // Homologation, the consignee pays; a recipient without registration;
+    // no carried NF-e; the stock row of a value complement ("0000").
+    {"homologacao-toma4.xml",
+     [](Cenario& c) {
+         c.tipoCTe = QStringLiteral("2");
+         c.vendas["Documento"] = "000777";
+         c.vendas["Emissao"] = dia(2023, 7, 3);
+         c.vendas["FretePorConta"] = "Cosignatário";
+         c.vendas["FretePeso"] = 200.0;
+         c.vendas["FreteValor"] = 50.0;
+         c.vendas["SecCat"] = 1.5;
+         c.vendas["Despacho"] = 2.5;
+         c.vendas["Pedagio"] = 3.0;
+         c.vendas["Ademe"] = 4.0;
+         c.vendas["Awb"] = 5.0;
+         c.vendas["Outros"] = 6.0;
+         c.vendas["AdValorem"] = 0.0;
+         c.vendas["ValorNF"] = 500.0;
+         c.destinatario["Inscricao"] = "";
+         c.produto = QStringLiteral("0000");
+         c.cCadastro = 50;
+         c.nfe.clear();
+     }},
+    // A sender abroad: the service starts at the collection city, no CEP for
+    // the sender nor the consignee's address; in production `toma4` keeps `xFant`.
+    {"exterior-toma4.xml",
+     [](Cenario& c) {
+         c.vendas["Documento"] = "42";
+         c.vendas["Emissao"] = dia(2023, 8, 20);
+         c.vendas["Remetente"] = "00004";
+         c.vendas["Coleta"] = "3548500";
+         c.vendas["UF"] = "SP";
+         c.vendas["FretePorConta"] = "Cosignatário";
+         c.nfe.removeLast();
+     }},
+};
+
+// What the library's signing adds: a signature block the schema accepts.
+QByteArray comAssinatura(const QByteArray& xml, const QString& chave)
+{
+    const QByteArray assinatura =
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+        "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+        "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+        "<Reference URI=\"#CTe" + chave.toLatin1() + "\"><Transforms>"
+        "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+        "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+        "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue>AAAA</DigestValue>"
+        "</Reference></SignedInfo><SignatureValue>AAAA</SignatureValue>"
+        "<KeyInfo><X509Data><X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature>\r\n";
+    QByteArray r = xml;
+    const qsizetype fim = r.lastIndexOf("</CTe>");
+    return r.insert(fim, assinatura);
+}
+
+// xmllint against a schema kept with the tests; empty when valid, else its report.
+QString validar(const QByteArray& xml, const QString& esquema)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("doc.xml"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size()) return QStringLiteral("não gravou");
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                        QStringLiteral(TEST_DATA_DIR "/") + esquema, arquivo});
+    if (!p.waitForFinished(60000)) return QStringLiteral("xmllint não respondeu");
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+QByteArray grupoRodo(const QByteArray& xml)
+{
+    const qsizetype i = xml.indexOf("<rodo>"), f = xml.indexOf("</rodo>");
+    return "<rodo xmlns=\"http://www.portalfiscal.inf.br/cte\">" + xml.mid(i + 6, f - i - 6) + "</rodo>\r\n";
+}
+
+template <class B>
+class XmlCTe : public coreteste::BancoAplicacao<B> {
+protected:
+    XmlCTe() : coreteste::BancoAplicacao<B>({stock::DeclararTabelas, sales::DeclararTabelas}) {}
+
+    void gravar(const Cenario& c)
+    {
+        bancoteste::Inserir(this->d, QStringLiteral("Cad_Empresa"), c.empresa);
+        for (const Valores& cli : {c.remetente, c.destinatario, c.consignatario, c.exterior})
+            bancoteste::Inserir(this->d, QStringLiteral("Cad_Clientes"), cli);
+        bancoteste::Inserir(this->d, QStringLiteral("CFOP"),
+                            {{"Chave", "01"}, {"CFOP", "5.353"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
+        bancoteste::Inserir(this->d, QStringLiteral("MunicipiosIBGE"),
+                            {{"Cidade", "SANTOS"}, {"IBGECidade", "3548500"}, {"UF", "SP"}, {"CodUF", "35"}});
+        bancoteste::Inserir(this->d, QStringLiteral("Vendas"), c.vendas);
+        // A cancelled-type row first in key order must not be taken for the service row.
+        bancoteste::Inserir(this->d, QStringLiteral("Estoque"),
+                            {{"Chave1", "00001"}, {"Tipo", "Saída3"}, {"Produto", "OUTRO"}});
+        bancoteste::Inserir(this->d, QStringLiteral("Estoque"),
+                            {{"Chave1", "00001"}, {"Tipo", "Saída2"}, {"Produto", c.produto}, {"CCadastro", c.cCadastro}});
+        for (const QString& nf : c.nfe)
+            bancoteste::Inserir(this->d, QStringLiteral("NFVenda"), {{"Chave", "00001"}, {"NF", nf}});
+    }
+
+    fiscal::OpcoesXmlCTe opcoes(const QString& tipo)
+    {
+        fiscal::OpcoesXmlCTe o;
+        o.tipoCTe = tipo;
+        o.relogio = [] {
+            return QDateTime(QDate(2024, 1, 1), QTime(10, 20, 30), QTimeZone(-3 * 3600));
+        };
+        return o;
+    }
+
+    fiscal::XmlCTe gerar(const QString& tipo, bibliotecacte::ICteLibrary* biblioteca = nullptr)
+    {
+        bibliotecacte::ConfiguracaoLocal cfg;
+        cfg.ambiente = tipo.toInt();
+        bibliotecacte::BibliotecaCTeLocal local(cfg);
+        return fiscal::GerarXmlCTe(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001")), opcoes(tipo),
+                                   biblioteca ? *biblioteca : local, EnderecoQR, QStringLiteral("Inválido"));
+    }
+};
+
+TYPED_TEST_SUITE(XmlCTe, bancoteste::Todos);
+
+TYPED_TEST(XmlCTe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
+{
+    // Amounts keep their point whatever the workstation's locale says.
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    for (const CasoOuro& caso : CasosOuro) {
+        SCOPED_TRACE(caso.arquivo);
+        this->exec(QStringLiteral("DELETE FROM Vendas"));
+        for (const char* t : {"Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda"})
+            this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        Cenario c;
+        caso.ajustar(c);
+        this->gravar(c);
+        const fiscal::XmlCTe x = this->gerar(c.tipoCTe);
+        ASSERT_TRUE(x.completo) << x.mensagem.toStdString();
+        const QByteArray esperado =
+            dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/cte/") + QLatin1String(caso.arquivo));
+        EXPECT_EQ(QString::fromUtf8(x.bytes), QString::fromUtf8(esperado));
+        EXPECT_EQ(x.bytes, esperado);
+        EXPECT_EQ(x.corpo.nomeArquivo(), x.corpo.chave.chave.left(43) + QStringLiteral("-cte.xml"));
+        EXPECT_EQ(validar(comAssinatura(x.bytes, x.corpo.chave.chave), QStringLiteral("cte_v3.00.xsd")), QString());
+        if (x.bytes.contains("<rodo>"))
+            EXPECT_EQ(validar(grupoRodo(x.bytes), QStringLiteral("cteModalRodoviario_v3.00.xsd")), QString());
+    }
+    QLocale::setDefault(antes);
+}
+
+// Who pays, and the recipient's registration, decide the payer group and its indicator.
+TYPED_TEST(XmlCTe, TomadorEIndicadorDaInscricao)
+{
+    Cenario c;
+    this->gravar(c);
+    struct Caso {
+        const char* paga;
+        const char* inscricao;
+        const char* linhas;
+    };
+    const Caso casos[] = {
+        {"Remetente", "244.555.666.777", "<indIEToma>1</indIEToma>\r\n<toma3>\r\n<toma>0</toma>\r\n</toma3>\r\n"},
+        {"Destinatário", "ISENTO", "<indIEToma>2</indIEToma>\r\n<toma3>\r\n<toma>3</toma>\r\n</toma3>\r\n"},
+        {"Redespacho", "", "<indIEToma>9</indIEToma>\r\n<toma3>\r\n<toma>2</toma>\r\n</toma3>\r\n"},
+        {"", "1", "<indIEToma>1</indIEToma>\r\n<toma3>\r\n<toma>2</toma>\r\n</toma3>\r\n"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.paga);
+        this->exec(QStringLiteral("UPDATE Vendas SET FretePorConta = ?"), {QString::fromUtf8(k.paga)});
+        this->exec(QStringLiteral("UPDATE Cad_Clientes SET Inscricao = ? WHERE Cliente = '00001'"),
+                   {QString::fromUtf8(k.inscricao)});
+        const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"));
+        EXPECT_TRUE(x.bytes.contains(k.linhas)) << x.bytes.toStdString();
+        EXPECT_EQ(x.bytes.contains("<ICMSUFFim>"), QByteArray(k.inscricao).isEmpty());
+    }
+}
+
+// A complement whose key of origin is not a valid key stops with a message.
+TYPED_TEST(XmlCTe, ComplementoDeChaveInvalidaRecusado)
+{
+    Cenario c;
+    c.vendas["NFeReferenciada"] = "35230612345678000195570010000012341150623419";
+    this->gravar(c);
+    try {
+        this->gerar(QStringLiteral("1"));
+        ADD_FAILURE() << "aceitou";
+    } catch (const fiscal::ErroFiscal& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("complementado"))) << e.mensagem().toStdString();
+    }
+}
+
+// Without the supplement the document stays open: no block and no closing tag.
+TYPED_TEST(XmlCTe, SemSuplementoODocumentoFicaIncompleto)
+{
+    Cenario c;
+    this->gravar(c);
+    auto roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
+    roteiro->suplementos.push_back({.status = 6201, .mensagem = QStringLiteral("Falha no QR")});
+    bibliotecacte::BibliotecaCTeRoteirizada fake(roteiro);
+    const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"), &fake);
+    EXPECT_FALSE(x.completo);
+    EXPECT_EQ(x.mensagem, QStringLiteral("Falha no QR"));
+    EXPECT_TRUE(x.bytes.endsWith("</infCte>\r\n"));
+    EXPECT_FALSE(x.bytes.contains("</CTe>"));
+    ASSERT_EQ(roteiro->chamadas.size(), 1);
+    EXPECT_EQ(roteiro->chamadas[0].argumentos,
+              QStringList({EnderecoQR, ChaveNormal, QStringLiteral("1"), QStringLiteral("Inválido")}));
+}
+
+// Once stored, the key no longer follows the company's series or the number.
+TYPED_TEST(XmlCTe, ChaveGravadaNaoMudaComASerie)
+{
+    Cenario c;
+    this->gravar(c);
+    const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"));
+    ASSERT_TRUE(x.completo);
+    fiscal::GravarChaveCTe(this->d, QStringLiteral("00001"), x.corpo.chave.chave, x.qrCode);
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET SerieNF = '7'"));
+    const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+    EXPECT_EQ(doc.vendas.Texto(QStringLiteral("QRCodeCTe")), x.qrCode);
+    EXPECT_EQ(fiscal::ChaveCTe(doc).chave, ChaveNormal);
+    EXPECT_TRUE(this->gerar(QStringLiteral("1")).bytes.contains(("Id=\"CTe" + ChaveNormal).toLatin1()));
+}
+
+// What the other writers read of a document: its parties, vehicles, driver
+// and seller under the window's names.
+TYPED_TEST(XmlCTe, LeituraDoDocumentoComPartesVeiculosEMotorista)
+{
+    Cenario c;
+    c.vendas["Vendedor"] = "00007";
+    c.vendas["Vendedor2"] = "00008";
+    c.vendas["Redespacho"] = "00004";
+    this->gravar(c);
+    bancoteste::Inserir(this->d, QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00007"}, {"Nome", "VENDEDOR UM"}, {"CPF", "111"}});
+    bancoteste::Inserir(this->d, QStringLiteral("Cad_Vendedor"),
+                        {{"Vendedor", "00008"}, {"Nome", "MOTORISTA"}, {"CPF", "222"}, {"UF", "MG"}, {"RNTCR", "87654321"}});
+    bancoteste::Inserir(this->d, QStringLiteral("Placas"), {{"Placa", "ABC1D23"}, {"Marca", "SCANIA"}, {"UF", "SP"}});
+    bancoteste::Inserir(this->d, QStringLiteral("Placas"), {{"Placa", "XYZ9K88"}, {"UF", "PR"}});
+    const QVariant cavalo = this->valor(QStringLiteral("SELECT Chave FROM Placas WHERE Placa = 'ABC1D23'"));
+    const QVariant carreta = this->valor(QStringLiteral("SELECT Chave FROM Placas WHERE Placa = 'XYZ9K88'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET PlacaCavalo = ?, PlacaCarreta = ?"), {cavalo, carreta});
+
+    const fiscal::DocumentoFiscal d = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+    const std::pair<const char*, const char*> esperados[] = {
+        {"NomeRemetente", "INDÚSTRIA <ALFA> & CIA"}, {"Estado", "SP"}, {"CGCCosignatario", "33.444.555/0001-00"},
+        {"IBGECidadeCosignatario", "3304557"}, {"UFRedespacho", "EX"}, {"NomeRedespacho", "EXPORTADORA PAMPA SA"},
+        {"NomeVendedor", "VENDEDOR UM"}, {"NomeVendedor2", "MOTORISTA"}, {"CGCVendedor2", "222"},
+        {"UFVendedor2", "MG"}, {"RNTCR", "87654321"}, {"PlacaCavaloCadastro", "ABC1D23"}, {"MarcaCavalo", "SCANIA"},
+        {"PlacaCarretaCadastro", "XYZ9K88"}, {"UFCarretaCadastro", "PR"}, {"CFOP2", "5.353"},
+        {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}, {"Base", "130.00"}, {"ICMSValor", "15.60"},
+    };
+    for (const auto& [campo, valor] : esperados)
+        EXPECT_EQ(d.vendas.Texto(QString::fromLatin1(campo)), QString::fromUtf8(valor)) << campo;
+    ASSERT_TRUE(d.estoque.has_value());
+    EXPECT_EQ(d.estoque->Texto(QStringLiteral("Tipo")), QStringLiteral("Saída2"));
+    EXPECT_EQ(d.nfe.size(), 2);
+    EXPECT_EQ(d.nfe[0].Texto(QStringLiteral("NF")), c.nfe[0]);
+    EXPECT_EQ(d.empresa.Texto(QStringLiteral("RNTCR")), QStringLiteral("12345678"));
+    EXPECT_THROW(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("99999")), fiscal::ErroFiscal);
+}
+
+
+// The stand-in's processed document (the signed CT-e with its protocol) is
+// a valid processed CT-e, as the issue files it.
+TEST(XmlCTeProcessado, DocumentoProcessadoDoSubstitutoValidoNoEsquema)
+{
+    const QByteArray assinado =
+        comAssinatura(dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/cte/normal-duas-nfe.xml")), ChaveNormal);
+    ASSERT_FALSE(assinado.isEmpty());
+    bibliotecacte::BibliotecaCTeLocal b;
+    const bibliotecacte::Envio e =
+        b.EnviaCTe(QStringLiteral("SP"), QString::fromUtf8(assinado), QStringLiteral("EMPRESA"), QStringLiteral("3.00"));
+    ASSERT_EQ(e.resultado, bibliotecacte::LoteRecebido);
+    const bibliotecacte::Consulta q = b.BuscaCTe(QStringLiteral("SP"), 1, QStringLiteral("SP"), e.lote, e.recibo,
+                                                 QStringLiteral("EMPRESA"), QStringLiteral("3.00"));
+    ASSERT_EQ(q.resultado, bibliotecacte::Autorizado);
+    EXPECT_EQ(validar(q.documentoProcessado.toUtf8(), QStringLiteral("procCTe_v3.00.xsd")), QString());
+}
+
+TEST(ConfiguracaoCTe, BibliotecaEscolhidaNoIni)
+{
+    QTemporaryDir pasta;
+    IniFile ini(pasta.filePath(QStringLiteral("Brivanta.ini")));
+    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(ini), nullptr);   // no key: the stand-in
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveBibliotecaCTe, QStringLiteral("Componente")));
+    QString erro;
+    EXPECT_EQ(fiscal::BibliotecaCTeConfigurada(ini, &erro), nullptr);
+    EXPECT_TRUE(erro.contains(QStringLiteral("\"Componente\""))) << erro.toStdString();
+    auto roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
+    bibliotecacte::RegistroRoteiro registro(roteiro, QStringLiteral("Componente"));
+    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(ini), nullptr);
+}
+
+}
