@@ -6,15 +6,16 @@ namespace receivables {
 
 void DeclararTabelas()
 {
-    // A title inserted without `Cancelado` must read as not cancelled: the
-    // open and not-cancelled views test "F" or "not T".
+    // A title inserted without `Cancelado` must read as not cancelled, and
+    // none may hold NULL there: every view of titles tests `Cancelado` = "F",
+    // so a NULL would hide a live title from all of them.
     db::Schema::add(db::TableDef("CAReceber")
         .autoIncrement("Chave2")
         .text("Chave", 6).text("Documento", 15).text("Documento2", 30).text("Cliente", 5)
         .date("Emissao").date("Vencimento").date("Recebimento")
         .money("Valor").money("Valor2").money("VLOriginal").money("RecebimentoParcial")
         .text("Tipo", 2).text("Portador", 2).text("Origem", 2).text("OrigemTipo", 1).text("Criador", 1)
-        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .date("Cobranca").text("NossoNumero", 20).text("Banco", 10).text("Agencia", 10)
         .text("Cheque", 15).text("ChequeNominal", 50).text("CGCCheque", 14).text("Historico", 50)
         .text("Responsavel", 50).text("AuditoriaBaixa", 50).text("ObservacaoBaixa", 100)
@@ -30,7 +31,15 @@ void DeclararTabelas()
         .index({"Chave"})
         .index({"Tipo"})
         .index({"Vencimento"})
-        .index({"Recebimento", "DataVendaCredito"}));
+        .index({"Recebimento", "DataVendaCredito"})
+        // The sources of a split or unification and their new titles, the
+        // searches by cheque and by the bank's number, the marked titles of
+        // the bordereau and the sold titles.
+        .index({"Origem", "Unificado"})
+        .index({"Cheque"})
+        .index({"NossoNumero"})
+        .index({"Marcar"})
+        .index({"DataVendaCredito"}));
 }
 
 }

@@ -61,6 +61,17 @@ void declarar()
         .text("CFOP", 5).text("Natureza", 50).text("CARCAP", 3).text("Faturamento", 3)
         .primaryKey({"Chave"})
         .index({"Natureza"}, false, "IX_CFOP_Natureza"));
+
+    // Counter takings: the columns the receivables list joins for the
+    // counter-sale titles (on `Chave`).
+    db::Schema::add(db::TableDef("Faturamento")
+        .text("Chave", 6).money("Cartao").dateTime("Data").text("Faturador", 2).text("Vendedor", 5)
+        .index({"Chave"}, false, "IX_Faturamento_Chave"));
+
+    // Service order statuses; read only.
+    db::Schema::add(db::TableDef("StatusOS")
+        .integer("StatusOS").notNull().text("Descricao", 50)
+        .primaryKey({"StatusOS"}));
 }
 
 }
@@ -75,7 +86,8 @@ QList<const db::TableDef*> TabelasDeVendas()
 {
     DeclararTabelas();
     return {db::Schema::find(QStringLiteral("Vendas")), db::Schema::find(QStringLiteral("NFVenda")),
-            db::Schema::find(QStringLiteral("CFOP"))};
+            db::Schema::find(QStringLiteral("CFOP")), db::Schema::find(QStringLiteral("Faturamento")),
+            db::Schema::find(QStringLiteral("StatusOS"))};
 }
 
 }

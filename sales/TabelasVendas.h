@@ -1,14 +1,15 @@
 #pragma once
 // The document tables of sales and freight: `Vendas` (one row per document,
 // with every column any window of the system reads or writes), `NFVenda`
-// (the NF-e a freight document carries) and `CFOP` (fiscal operations).
+// (the NF-e a freight document carries), `CFOP` (fiscal operations),
+// `Faturamento` (counter takings) and `StatusOS` (service order statuses).
 #include "platform/db/Schema.h"
 
 #include <QList>
 
 namespace sales {
 
-// Declares the three tables in the schema registry (the first call does it;
+// Declares these tables in the schema registry (the first call does it;
 // later calls do nothing). Start-up and tests call it before db::ensure.
 void DeclararTabelas();
 

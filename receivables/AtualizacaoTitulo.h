@@ -1,0 +1,34 @@
+#pragma once
+// The interest title: a new open title of origin "JU" charging a percentage
+// of a title's value plus an amount. The interest command of the receivables
+// list and the bank return reader both make it through here.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "receivables/TitulosReceber.h"
+
+#include <QDate>
+#include <QString>
+
+namespace receivables {
+
+struct ParametrosJuros {
+    double percentual = 0;      // fine, percent of the title's `Valor`
+    Currency valor;             // interest amount (four decimals)
+    QDate vencimento;           // due date of the interest title (the dialog's date)
+    QString planoContas;        // chosen account; empty: the client's
+    QDate emissao = QDate::currentDate();
+};
+
+// The interest title's value: `Valor` × percentage ÷ 100 + amount, rounded
+// to the cent, a half cent going to the even cent.
+Currency ValorJuros(Currency valorTitulo, double percentual, Currency valor);
+
+// Appends the interest title of `titulo` (read by LerTitulo, so its client's
+// account is at hand) and returns its `Chave2`. Copies `Chave`, `Cliente`,
+// `Documento`, `Cheque`, `Responsavel`, `Tipo`, `Agencia`, `Banco`,
+// `Portador` and `PP` from the title. Runs in the caller's transaction, or
+// in its own. Reopening the list and telling the user stay with the caller.
+// Throws db::Error.
+qint64 AtualizacaoTitulo(db::Database& banco, const Titulo& titulo, const ParametrosJuros& p);
+
+}

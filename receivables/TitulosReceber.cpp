@@ -1,0 +1,159 @@
+#include "receivables/TitulosReceber.h"
+
+#include "core/InsercaoComChave.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "receivables/CodigosTitulo.h"
+#include "receivables/TabelasReceber.h"
+
+#include <QStringList>
+
+namespace receivables {
+
+namespace {
+
+const QString kTabelaTitulos = QStringLiteral("CAReceber");
+
+const db::TableDef& declaracaoTitulos()
+{
+    const db::TableDef* t = db::Schema::find(kTabelaTitulos);
+    if (!t) {
+        DeclararTabelas();
+        t = db::Schema::find(kTabelaTitulos);
+    }
+    return *t;
+}
+
+// The declared column of `nome`; the auto-increment key and unknown names
+// are refused, so only this table's own columns reach the statement text.
+const db::ColumnDef& colunaGravavel(const QString& nome)
+{
+    const db::ColumnDef* c = declaracaoTitulos().column(nome);
+    if (!c) throw db::Error(QStringLiteral("O título não tem a coluna \"%1\".").arg(nome));
+    if (c->autoIncrement) throw db::Error(QStringLiteral("A chave do título é dada pelo banco de dados."));
+    return *c;
+}
+
+QVariant valorParaGravar(db::Backend b, const db::ColumnDef& c, const QVariant& v)
+{
+    return db::sql::toDb(b, c.type, db::sql::canonical(c.type, v));
+}
+
+}
+
+CamposTitulo& CamposTitulo::definir(const QString& coluna, const QVariant& valor)
+{
+    m_campos.append({coluna, valor});
+    return *this;
+}
+
+CamposTitulo& CamposTitulo::definir(const QString& coluna, Currency valor)
+{
+    m_campos.append({coluna, QVariant(qlonglong(valor.raw()))});
+    return *this;
+}
+
+QVariant Titulo::valor(const QString& coluna) const
+{
+    return colunas.value(coluna.toUpper());
+}
+
+Currency Titulo::dinheiro(const QString& coluna) const
+{
+    return Currency::fromRaw(valor(coluna).toLongLong());
+}
+
+qint64 InserirTitulo(db::Database& banco, const CamposTitulo& campos)
+{
+    if (campos.vazio()) throw db::Error(QStringLiteral("Título sem nenhum valor para incluir."));
+    QStringList colunas;
+    QVariantList valores;
+    for (const auto& [nome, v] : campos.campos()) {
+        const db::ColumnDef& c = colunaGravavel(nome);
+        colunas << c.name;
+        valores << valorParaGravar(banco.backend(), c, v);
+    }
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        chave2 = core::InserirComChave(banco, kTabelaTitulos, colunas, valores, QStringLiteral("Chave2"));
+    });
+    return chave2;
+}
+
+void AtualizarTitulo(db::Database& banco, qint64 chave2, const CamposTitulo& campos)
+{
+    if (campos.vazio()) return;
+    QStringList sets;
+    QVariantList valores;
+    for (const auto& [nome, v] : campos.campos()) {
+        const db::ColumnDef& c = colunaGravavel(nome);
+        sets << c.name + QStringLiteral(" = ?");
+        valores << valorParaGravar(banco.backend(), c, v);
+    }
+    valores << chave2;
+    db::inTransaction(banco, [&] {
+        const int n = db::sql::exec(banco,
+                                    QStringLiteral("UPDATE CAReceber SET %1 WHERE Chave2 = ?").arg(sets.join(u", ")),
+                                    valores)
+                          ->numRowsAffected();
+        if (n == 0)
+            throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(chave2));
+    });
+}
+
+std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2)
+{
+    const db::TableDef& t = declaracaoTitulos();
+    QStringList colunas;
+    for (const db::ColumnDef& c : t.columns()) colunas << QStringLiteral("T.") + c.name;
+    // The client's columns, the billing address and the document's second
+    // client, each under a name of its own so they never meet a title column.
+    static const QStringList colunasCliente = {
+        QStringLiteral("Nome"), QStringLiteral("Tipo"), QStringLiteral("CGC"), QStringLiteral("Inscricao"),
+        QStringLiteral("Fone"), QStringLiteral("Contato"), QStringLiteral("EMail"), QStringLiteral("Fantasia"),
+        QStringLiteral("PlanoContas"), QStringLiteral("Taxa"), QStringLiteral("Banco2"), QStringLiteral("RefPessoal1"),
+        QStringLiteral("RefPessoal2"), QStringLiteral("AG2"), QStringLiteral("CC2")};
+    for (const QString& c : colunasCliente) colunas << QStringLiteral("C.") + c;
+    colunas << QStringLiteral("V.Cliente2") << QStringLiteral("C2.Nome");
+    // The document is joined for its second client only on the titles that
+    // belong to a document: creators "V", "C" or none.
+    const QString sql = QStringLiteral(
+                            "SELECT %1 FROM CAReceber T "
+                            "LEFT JOIN Cad_Clientes C ON C.Cliente = T.Cliente "
+                            "LEFT JOIN Vendas V ON V.Chave = T.Chave AND (T.Criador IS NULL OR T.Criador IN (?, ?)) "
+                            "LEFT JOIN Cad_Clientes C2 ON C2.Cliente = V.Cliente2 "
+                            "WHERE T.Chave2 = ?")
+                            .arg(colunas.join(u", "));
+    db::sql::Statement q = db::sql::exec(banco, sql, {criador::Documento, criador::ChequeDevolvido, chave2});
+    if (!q->next()) {
+        db::sql::checkFetch(*q);
+        return std::nullopt;
+    }
+    const db::Backend b = banco.backend();
+    Titulo r;
+    int i = 0;
+    for (const db::ColumnDef& c : t.columns()) r.colunas.insert(c.name.toUpper(), db::sql::fromDb(b, c.type, q->value(i++)));
+    auto texto = [&] { return q->value(i++).toString(); };
+    Titulo::Cliente& cl = r.cliente;
+    cl.nome = texto();
+    cl.pessoa = texto();
+    cl.cgc = texto();
+    cl.inscricao = texto();
+    cl.fone = texto();
+    cl.contato = texto();
+    cl.email = texto();
+    cl.fantasia = texto();
+    cl.planoContas = texto();
+    cl.taxa = q->value(i++).toDouble();
+    cl.endereco = texto();
+    cl.bairro = texto();
+    cl.cidade = texto();
+    cl.uf = texto();
+    cl.cep = texto();
+    r.cliente2 = texto();
+    r.nomeCliente2 = texto();
+    return r;
+}
+
+}
