@@ -23,7 +23,7 @@ inline QString Trecho(const QString& t, int a, int b) { return t.mid(a - 1, b - 
 // The workstation's currency format: "R$ 1.234,56".
 inline QString Moeda(Currency v) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(v)}); }
 // The short date format.
-inline QString DataCurta(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+inline QString DataCurta(const QDate& d) { return formato::DataBR(d); }
 
 inline void Brancas(ImpressaoTexto& s, int n)
 {

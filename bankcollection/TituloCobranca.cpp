@@ -137,5 +137,6 @@ TextosCobranca LerTextosCobranca(const IniFile& ini)
     t.AceiteFatura = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura), AceiteFaturaPadrao());
     t.AceiteFatura362 = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura362), QString());
     t.LocalEmissao = ini.ReadString(secao, QString::fromLatin1(ChaveLocalEmissao), QString());
+    t.PastaLogosBancos = ini.ReadString(secao, QString::fromLatin1(ChavePastaLogosBancos), QString());
     return t;
 }

@@ -100,10 +100,12 @@ struct TextosCobranca {
     QString AceiteFatura;      // acceptance sentence of the invoice-and-duplicata page
     QString AceiteFatura362;   // the same under the second carrier's profile
     QString LocalEmissao;      // place of issue of the condensed text duplicata
+    QString PastaLogosBancos;  // folder of the bank logos the slip layout prints
 };
 inline constexpr const char* SecaoTextosCobranca = "Vendas";
 inline constexpr const char* ChaveAceiteFatura = "AceiteDuplicataFatura";
 inline constexpr const char* ChaveAceiteFatura362 = "AceiteDuplicataFatura362";
 inline constexpr const char* ChaveLocalEmissao = "LocalEmissaoDuplicata";
+inline constexpr const char* ChavePastaLogosBancos = "PastaLogosBancos";
 QString AceiteFaturaPadrao();
 TextosCobranca LerTextosCobranca(const IniFile& ini);

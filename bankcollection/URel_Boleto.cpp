@@ -211,8 +211,8 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     // Left column.
     b.box(0, px(y), px(560), px(32));
     titulo(0, y, 560, QStringLiteral("Local de Pagamento"));
-    rotulo(N(n.mensagemA), 3, y + 9, 554, 11, {});
-    rotulo(N(n.mensagemB), 3, y + 20, 554, 11, {});
+    rotulo(N(n.mensagemA), 3, y + 9, 554, 11, {}, 7);
+    rotulo(N(n.mensagemB), 3, y + 20, 554, 11, {}, 7);
     caixa(0, y + 32, 560, 24, QStringLiteral("Baneficiário"), QStringLiteral("QRLTituloCedente") + s, n.cedente);
     caixa(0, y + 56, 560, 24, QStringLiteral("Endereço do Baneficiário"), QStringLiteral("QRLTituloEnderecoCedente") + s,
           n.enderecoCedente);
@@ -251,7 +251,7 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     report::Text& itau = rotulo(N(n.mensagemItau), 3, yi + 10, 554, 11,
                                 QStringLiteral("INSTRUÇÕES DE RESPONSABILIDADE DO BENEFICIÁRIO. QUALQUER DÚVIDA SOBRE "
                                                "ESTE BOLETO, CONTATE O BENEFICIÁRIO."),
-                                6.5, true);
+                                5.5, true);
     itau.visible = false;
     rotulo(N(n.instrucoes), 3, yi + 22, 554, 100, {}).wordWrap = true;
     titulo(0, yi + 126, 300, secao == 2 ? QStringLiteral("Unidade Cedente:") : QStringLiteral("Unidade Baneficiário"));

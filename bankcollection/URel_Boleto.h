@@ -12,9 +12,9 @@
 
 class TFRel_Boleto : public report::Report {
 public:
-    // `pastaLogos`: where the Caixa and Banco do Nordeste logos are read
-    // ("LogoCEF.png", "LogoBNB.png"); a neutral picture stands in for a
-    // missing file.
+    // `pastaLogos` ([Vendas] PastaLogosBancos): where the Caixa and Banco do
+    // Nordeste logos are read ("LogoCEF.png", "LogoBNB.png"); a neutral
+    // picture stands in for a missing file.
     explicit TFRel_Boleto(const QString& pastaLogos = {});
 
     // Items by their names (a name the layout lacks is a programming error:

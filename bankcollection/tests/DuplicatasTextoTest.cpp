@@ -91,6 +91,7 @@ TEST(DuplicatasTexto, TextosDaInstalacaoVemDoIni)
     EXPECT_EQ(padrao.AceiteFatura, AceiteFaturaPadrao());
     EXPECT_TRUE(padrao.AceiteFatura362.isEmpty());
     EXPECT_TRUE(padrao.LocalEmissao.isEmpty());
+    EXPECT_TRUE(padrao.PastaLogosBancos.isEmpty());
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Vendas"), QStringLiteral("LocalEmissaoDuplicata"), QStringLiteral("Jacareí")));
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Vendas"), QStringLiteral("AceiteDuplicataFatura362"),
                                 QStringLiteral("Recebemos ... à Segunda Transportadora ...")));

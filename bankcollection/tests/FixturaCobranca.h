@@ -7,6 +7,7 @@
 #include "platform/testsupport/DadosTeste.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,6 +69,15 @@ inline EmpresaCobranca Empresa()
     e.MensDuplicata2 = QStringLiteral("Protestar após 5 dias");
     e.MensDuplicata3 = QStringLiteral("Cobrança simples");
     return e;
+}
+
+// The text of a PDF file, runs of blanks made one.
+inline QString TextoPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
 // What a text form sends to the slip printer (a file here).

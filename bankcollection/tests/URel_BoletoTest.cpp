@@ -5,6 +5,7 @@
 #define ZX_USE_UTF8
 #include "bankcollection/URel_Boleto.h"
 #include "CasosBoleto.h"
+#include "FixturaCobranca.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -13,17 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace casosboleto;
+using fixturacobranca::TextoPdf;
 
 namespace {
-
-QString textoPdfBoleto(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    // Runs of blanks are one blank in the extracted text.
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
 
 // The interleaved 2 of 5 code of a PDF's first page rendered at 300 dpi.
 QStringList codigosItf(const QString& pdf, QTemporaryDir& dir)
@@ -112,7 +105,7 @@ TEST(RelBoleto, DozeBancosCopiamAsSecoesEOCodigoDeBarrasLeDeVolta)
         ASSERT_TRUE(r.ExportarPdf(pdf, &erro)) << erro.toStdString();
         EXPECT_EQ(r.pageCount(), 1);
 
-        const QString texto = textoPdfBoleto(pdf);
+        const QString texto = TextoPdf(pdf);
         // Set once, printed in all three sections.
         for (const char* tres : {"AG-9876/54321", "31/12/2030", "DOC-4711", "VALOR-1.234,56", "ENDERECO-CEDENTE",
                                  "Beneficiário", "PAGADOR-TITULO"})
@@ -149,7 +142,7 @@ TEST(RelBoleto, ImprimeNaImpressoraPdf)
     impressora.setOutputFormat(QPrinter::PdfFormat);
     impressora.setOutputFileName(pdf);
     r.print(impressora);
-    EXPECT_TRUE(textoPdfBoleto(pdf).contains(d.LinhaDigitavel.simplified()));
+    EXPECT_TRUE(TextoPdf(pdf).contains(d.LinhaDigitavel.simplified()));
     EXPECT_EQ(codigosItf(pdf, dir), QStringList{d.CodigoBarras});
 }
 
@@ -175,7 +168,7 @@ TEST(RelBoleto, BoletoRecusadoNuncaEDesenhado)
 
     // Even through the engine's own output the band is left out.
     ASSERT_TRUE(r.exportPdf(pdf));
-    const QString texto = textoPdfBoleto(pdf);
+    const QString texto = TextoPdf(pdf);
     EXPECT_FALSE(texto.contains(QStringLiteral("DOC-4711")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Ficha de Compensação")));
     EXPECT_TRUE(codigosItf(pdf, dir).isEmpty());
@@ -218,4 +211,17 @@ TEST(RelBoleto, ControleDeBarrasEPosicoesDoLeiaute)
     EXPECT_NEAR(r.Divisor(QStringLiteral("QRSCIP")).rect.height(), report::px(56), 1e-9);
     EXPECT_NEAR(r.Divisor(QStringLiteral("QRSEspecie2")).rect.height(), report::px(28), 1e-9);
     EXPECT_THROW(r.Rotulo(QStringLiteral("qrlNaoExiste")), std::out_of_range);
+}
+
+TEST(RelBoleto, LogotiposDaPastaConfiguradaOuNeutros)
+{
+    QTemporaryDir dir;
+    QImage cef(40, 10, QImage::Format_RGB32);
+    cef.fill(Qt::blue);
+    ASSERT_TRUE(cef.save(dir.filePath(TFRel_Boleto::NomeLogoCaixa())));
+    TFRel_Boleto r(dir.path());
+    EXPECT_EQ(r.Logo(QStringLiteral("QRLogoCEF02")).image.size(), QSize(40, 10));
+    // No Banco do Nordeste picture there: a neutral one stands in.
+    EXPECT_FALSE(r.Logo(QStringLiteral("QRILogoBNB2")).image.isNull());
+    EXPECT_NE(r.Logo(QStringLiteral("QRILogoBNB2")).image.size(), QSize(40, 10));
 }

@@ -24,14 +24,6 @@ using namespace fixturacobranca;
 
 namespace {
 
-QString textoPdfDuplicata(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 constexpr const char* kFilhoTipo = "PRADOMERIS_BC_FILHO_TIPO";
 constexpr const char* kFilhoLocal = "PRADOMERIS_BC_FILHO_LOCAL";
 constexpr const char* kFilhoQuantos = "PRADOMERIS_BC_FILHO_QUANTOS";
@@ -55,7 +47,7 @@ TEST(RelDuplicataCAR, UmaPaginaComOsValoresEOSacadoDoTitulo)
     const QString pdf = dir.filePath(QStringLiteral("dup.pdf"));
     ASSERT_TRUE(r.exportPdf(pdf));
     EXPECT_EQ(r.pageCount(), 1);
-    const QString texto = textoPdfDuplicata(pdf);
+    const QString texto = TextoPdf(pdf);
     for (const QString& esperado :
          {QStringLiteral("Transportadora Exemplo Ltda"), QStringLiteral("Emissão: 05/03/2024"), QStringLiteral("5001"),
           QStringLiteral("R$ 1.000,00"), QStringLiteral("15/04/2024"),
@@ -153,7 +145,7 @@ TYPED_TEST(RelFatura355, CadaDocumentoImpressoLevaUmNumeroDeRecibo)
     EXPECT_EQ(outro.Rotulo(QStringLiteral("QRRecibo")).caption, u"42"_qs);
     EXPECT_EQ(outro.Rotulo(QStringLiteral("QRRecibo01")).caption, u"42"_qs);
 
-    const QString texto = textoPdfDuplicata(dir.filePath(QStringLiteral("b.pdf")));
+    const QString texto = TextoPdf(dir.filePath(QStringLiteral("b.pdf")));
     EXPECT_EQ(outro.pageCount(), 2);
     EXPECT_GE(texto.count(QStringLiteral("42")), 2);
     EXPECT_FALSE(texto.contains(QStringLiteral(" 41 ")));
@@ -192,7 +184,7 @@ TYPED_TEST(RelFatura355, FaturaComOsTitulosUnificadosEValorPorExtenso)
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("f.pdf"));
         EXPECT_TRUE(r.ExportarPdf(pdf));
-        return textoPdfDuplicata(pdf);
+        return TextoPdf(pdf);
     }();
     for (const QString& t : {u"FATURA"_qs, u"DUPLICATA"_qs, u"DOC CT-2"_qs, u"VALOR R$ 500,25"_qs, extenso,
                              u"Recebemos o original da presente duplicata"_qs, u"Pirovena Transportes"_qs})
