@@ -283,7 +283,7 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
 
     const double yf = yp + 72;
     if (secao == 2) {
-        titulo(0, yf + 2, 540, QStringLiteral("Recebimento através do cheque nº                          do Banco:"));
+        titulo(0, yf + 2, 540, QStringLiteral("Recebimento através do cheque nº do Banco:"));
         titulo(0, yf + 14, 540,
                QStringLiteral("Esta quitação só terá validade após pagamento do cheque pelo Banco sacado"));
         titulo(560, yf + 2, 196, QStringLiteral(" Autenticação Mecanica"));

@@ -29,6 +29,8 @@ public:
     void DefinirLinhas(const QString& memo, const QStringList& linhas);
 
     report::TQuimbelQRBarCode& QRBarcode() { return *m_barras; }
+    // The one detail band that holds the three sections.
+    report::Band& QRBand1() { return *m_banda; }
 
     // The slip's bank identity, nosso número, digitable line and bar code.
     // A slip whose Erro is set is refused: false, and the layout prints

@@ -61,7 +61,12 @@ TFRel_DuplicataFatura355::TFRel_DuplicataFatura355(db::Database& banco, const Em
     report::Band& b = detail();
     b.height = px(979);
     b.beforePrint = [this](report::Band&, bool&) { BandaBeforePrint(); };
-    if (comLogo) b.image(0, 0, px(120), px(60), logo);
+    const auto imagem = [&](const QString& nome, double y) {
+        report::Image& i = b.image(0, px(y), px(120), px(60), comLogo ? logo : QString());
+        i.visible = comLogo;
+        m_imagens.insert(nome, &i);
+    };
+    imagem(QStringLiteral("QRImage1"), 0);
     CabecalhoDuplicata(b, comLogo ? 62 : 0, e);
     const double yf = comLogo ? 136 : 76;
     colunasFatura(b, m_rotulos, yf, QStringLiteral("FATURA"), QStringLiteral("QRRecibo"), QStringLiteral("02"));
@@ -81,7 +86,7 @@ TFRel_DuplicataFatura355::TFRel_DuplicataFatura355(db::Database& banco, const Em
 
     const double yd = 500;
     b.line(0, px(yd - 10), px(740), 0.1).penColor = Qt::darkGray;
-    if (comLogo) b.image(0, px(yd), px(120), px(60), logo);
+    imagem(QStringLiteral("QRImagem"), yd);
     CabecalhoDuplicata(b, comLogo ? yd + 62 : yd, e);
     const double yc = comLogo ? yd + 136 : yd + 76;
     colunasFatura(b, m_rotulos, yc, QStringLiteral("DUPLICATA"), QStringLiteral("QRRecibo01"), QStringLiteral("01"));
@@ -155,6 +160,13 @@ report::Text& TFRel_DuplicataFatura355::Rotulo(const QString& nome)
     report::Text* t = m_rotulos.value(nome);
     if (!t) throw std::out_of_range("rótulo desconhecido na fatura: " + nome.toStdString());
     return *t;
+}
+
+report::Image& TFRel_DuplicataFatura355::Imagem(const QString& nome)
+{
+    report::Image* i = m_imagens.value(nome);
+    if (!i) throw std::out_of_range("imagem desconhecida na fatura: " + nome.toStdString());
+    return *i;
 }
 
 QStringList TFRel_DuplicataFatura355::Linhas(const QString& memo)

@@ -37,6 +37,8 @@ public:
     QList<LinhaFatura> QDuplicatas;
 
     report::Text& Rotulo(const QString& nome);
+    // The logos: QRImage1 above the invoice, QRImagem above the duplicata.
+    report::Image& Imagem(const QString& nome);
     QStringList Linhas(const QString& memo);
 
     // Takes the document's receipt number unless it has one: in a short
@@ -59,5 +61,6 @@ private:
     bool m_perfil362;
     std::optional<qlonglong> m_recibo;
     QHash<QString, report::Text*> m_rotulos;
+    QHash<QString, report::Image*> m_imagens;
     report::MemoryDataSource m_empresa;
 };

@@ -202,6 +202,16 @@ TYPED_TEST(RelFatura355, SemUnificacaoOMemoFicaVazioENF362TrocaOsTextos)
     EXPECT_EQ(r.Rotulo(QStringLiteral("QRLTituloFaturas")).caption, u"NF / CTRC"_qs);
     EXPECT_EQ(r.Rotulo(QStringLiteral("QRLabel36")).caption, this->textos().AceiteFatura362);
 
+    // The logos follow LogoComprovante: "Vazio" shows none, a file both.
+    EXPECT_FALSE(r.Imagem(QStringLiteral("QRImage1")).visible);
+    TFRel_DuplicataFatura355 vazia(this->d, e, this->textos(), false, QStringLiteral("Vazio"));
+    EXPECT_FALSE(vazia.Imagem(QStringLiteral("QRImagem")).visible);
+    TFRel_DuplicataFatura355 comLogo(this->d, e, this->textos(), false, QStringLiteral("/logos/empresa.png"));
+    for (const QString& nome : {QStringLiteral("QRImage1"), QStringLiteral("QRImagem")}) {
+        EXPECT_TRUE(comLogo.Imagem(nome).visible);
+        EXPECT_EQ(comLogo.Imagem(nome).fileName, u"/logos/empresa.png"_qs);
+    }
+
     // A document with no open title prints nothing and takes no number.
     TFRel_DuplicataFatura355 vazio(this->d, e, this->textos(), false);
     EXPECT_FALSE(vazio.Abrir(QStringLiteral("999999")));
