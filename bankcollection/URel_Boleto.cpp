@@ -61,7 +61,7 @@ const NomesRecibo NomesSecao3 = {
     "QRLTituloEspecie2", "QRLEspecie2", "QRLMensagemItau2", "qrmInstrucoes1", "qrlSacado2", "qrmEndereco1",
     "QRLNomeAvalista2", "QRMEnderecoAvalista2", "QRSCIP2", "QRSEspecie2", "QRSCarteira02", "QRLTituloInstrucoes2"};
 
-QString N(const char* s) { return QString::fromLatin1(s); }
+QString nomeBoleto(const char* s) { return QString::fromLatin1(s); }
 
 }
 
@@ -203,7 +203,7 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
         b.box(px(x), px(yy), px(w), px(h));
         titulo(x, yy, w, t, nomeTitulo);
         if (!nomeValor) return nullptr;
-        report::Text& v = rotulo(N(nomeValor), x + 3, yy + h - 14, w - 6, 13, {});
+        report::Text& v = rotulo(nomeBoleto(nomeValor), x + 3, yy + h - 14, w - 6, 13, {});
         v.alignment = a | Qt::AlignVCenter;
         return &v;
     };
@@ -211,8 +211,8 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     // Left column.
     b.box(0, px(y), px(560), px(32));
     titulo(0, y, 560, QStringLiteral("Local de Pagamento"));
-    rotulo(N(n.mensagemA), 3, y + 9, 554, 11, {}, 7);
-    rotulo(N(n.mensagemB), 3, y + 20, 554, 11, {}, 7);
+    rotulo(nomeBoleto(n.mensagemA), 3, y + 9, 554, 11, {}, 7);
+    rotulo(nomeBoleto(n.mensagemB), 3, y + 20, 554, 11, {}, 7);
     caixa(0, y + 32, 560, 24, QStringLiteral("Baneficiário"), QStringLiteral("QRLTituloCedente") + s, n.cedente);
     caixa(0, y + 56, 560, 24, QStringLiteral("Endereço do Baneficiário"), QStringLiteral("QRLTituloEnderecoCedente") + s,
           n.enderecoCedente);
@@ -227,17 +227,17 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     b.line(0, px(yu + 26), px(560));
     b.vline(0, px(yu), px(26));
     b.vline(px(100), px(yu), px(26));
-    titulo(0, yu, 100, QStringLiteral("Uso do Banco"), N(n.usoBancoTitulo));
-    rotulo(N(n.usoBanco), 3, yu + 12, 94, 13, {});
-    titulo(100, yu, 56, QStringLiteral("CIP"), N(n.tituloCip));
-    rotulo(N(n.cip), 103, yu + 12, 50, 13, QStringLiteral("000"));
-    m_divisores.insert(N(n.sCip), &b.vline(px(156), px(y + 80), px(56)));
-    titulo(156, yu, 74, QStringLiteral("Carteira"), N(n.tituloCarteira));
-    rotulo(N(n.carteira), 159, yu + 12, 68, 13, {});
-    m_divisores.insert(N(n.sCarteira), &b.vline(px(230), px(yu), px(28)));
-    titulo(230, yu, 100, QStringLiteral("Espécie"), N(n.tituloEspecie));
-    rotulo(N(n.especie), 233, yu + 12, 94, 13, QStringLiteral("REAL"));
-    m_divisores.insert(N(n.sEspecie), &b.vline(px(330), px(yu), px(28)));
+    titulo(0, yu, 100, QStringLiteral("Uso do Banco"), nomeBoleto(n.usoBancoTitulo));
+    rotulo(nomeBoleto(n.usoBanco), 3, yu + 12, 94, 13, {});
+    titulo(100, yu, 56, QStringLiteral("CIP"), nomeBoleto(n.tituloCip));
+    rotulo(nomeBoleto(n.cip), 103, yu + 12, 50, 13, QStringLiteral("000"));
+    m_divisores.insert(nomeBoleto(n.sCip), &b.vline(px(156), px(y + 80), px(56)));
+    titulo(156, yu, 74, QStringLiteral("Carteira"), nomeBoleto(n.tituloCarteira));
+    rotulo(nomeBoleto(n.carteira), 159, yu + 12, 68, 13, {});
+    m_divisores.insert(nomeBoleto(n.sCarteira), &b.vline(px(230), px(yu), px(28)));
+    titulo(230, yu, 100, QStringLiteral("Espécie"), nomeBoleto(n.tituloEspecie));
+    rotulo(nomeBoleto(n.especie), 233, yu + 12, 94, 13, QStringLiteral("REAL"));
+    m_divisores.insert(nomeBoleto(n.sEspecie), &b.vline(px(330), px(yu), px(28)));
     titulo(330, yu, 130, QStringLiteral("Quantidade"));
     b.vline(px(460), px(yu), px(26));
     b.label(px(452), px(yu + 12), px(8), px(13), QStringLiteral("X")).font = report::fontePadrao(8);
@@ -247,13 +247,13 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     b.box(0, px(yi), px(560), px(140));
     titulo(0, yi, 560,
            QStringLiteral("Instruções (Todas as informações deste bloqueto são  de exclusiva responsabilidade do cedente)"),
-           N(n.tituloInstrucoes));
-    report::Text& itau = rotulo(N(n.mensagemItau), 3, yi + 10, 554, 11,
+           nomeBoleto(n.tituloInstrucoes));
+    report::Text& itau = rotulo(nomeBoleto(n.mensagemItau), 3, yi + 10, 554, 11,
                                 QStringLiteral("INSTRUÇÕES DE RESPONSABILIDADE DO BENEFICIÁRIO. QUALQUER DÚVIDA SOBRE "
                                                "ESTE BOLETO, CONTATE O BENEFICIÁRIO."),
                                 5.5, true);
     itau.visible = false;
-    rotulo(N(n.instrucoes), 3, yi + 22, 554, 100, {}).wordWrap = true;
+    rotulo(nomeBoleto(n.instrucoes), 3, yi + 22, 554, 100, {}).wordWrap = true;
     titulo(0, yi + 126, 300, secao == 2 ? QStringLiteral("Unidade Cedente:") : QStringLiteral("Unidade Baneficiário"));
 
     // Right column.
@@ -273,12 +273,12 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     const double yp = yi + 140;
     b.box(0, px(yp), px(756), px(72));
     titulo(0, yp, 60, QStringLiteral("Pagador"), QStringLiteral("QRLTituloSacado") + s);
-    rotulo(N(n.sacado), 60, yp + 3, 690, 12, {});
-    rotulo(N(n.endereco), 60, yp + 16, 690, 24, {}).wordWrap = true;
+    rotulo(nomeBoleto(n.sacado), 60, yp + 3, 690, 12, {});
+    rotulo(nomeBoleto(n.endereco), 60, yp + 16, 690, 24, {}).wordWrap = true;
     titulo(0, yp + 52, 90, QStringLiteral("Sacador / avalista"));
-    report::Text& avalista = rotulo(N(n.nomeAvalista), 90, yp + 43, 300, 12, {});
+    report::Text& avalista = rotulo(nomeBoleto(n.nomeAvalista), 90, yp + 43, 300, 12, {});
     avalista.visible = false;
-    report::Text& endAvalista = rotulo(N(n.enderecoAvalista), 390, yp + 43, 360, 24, {}, 7);
+    report::Text& endAvalista = rotulo(nomeBoleto(n.enderecoAvalista), 390, yp + 43, 360, 24, {}, 7);
     endAvalista.visible = false;
 
     const double yf = yp + 72;
@@ -348,8 +348,8 @@ void TFRel_Boleto::QRBand1BeforePrint()
 {
     m_barras->setTexto(CodigoBarrasBoleto);
     const auto copiar = [this](const char* de, std::initializer_list<const char*> para) {
-        const QString texto = Rotulo(N(de)).caption;
-        for (const char* p : para) Rotulo(N(p)).caption = texto;
+        const QString texto = Rotulo(nomeBoleto(de)).caption;
+        for (const char* p : para) Rotulo(nomeBoleto(p)).caption = texto;
     };
     copiar("qrlCedente1", {"qrlCedente3"});
     copiar("QRLEnderecoCedente", {"QRLEnderecoCedente1", "qrlEnderecoCedente3"});

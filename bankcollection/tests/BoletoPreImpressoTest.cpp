@@ -37,7 +37,7 @@ TEST(BoletoPreImpresso, CadaGrupoDeBancoNoSeuFormulario)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.descricao);
-        const QByteArray obtido = PreImpresso(QString::fromUtf8(c.descricao), Titulo(), QStringLiteral("101"));
+        const QByteArray obtido = PreImpresso(QString::fromUtf8(c.descricao), TituloPadrao(), QStringLiteral("101"));
         const QByteArray esperado = Esperado(c.arquivo);
         EXPECT_EQ(obtido, esperado) << Diferenca(obtido, esperado);
     }
@@ -47,7 +47,7 @@ TEST(BoletoPreImpresso, OutroBancoUnificadoComJurosEDesconto)
 {
     // Banco do Brasil is outside the groups: the due date alone as DD/MM/YY
     // ending in column 64; Taxa 2 on 1000,00 gives R = 7 and 0,70 a day.
-    TituloReceber t = Titulo();
+    TituloReceber t = TituloPadrao();
     t.Taxa = 2;
     const QByteArray obtido = PreImpresso(QStringLiteral("Banco do Brasil"), t, QStringLiteral("101;102;"), true, 2.5);
     const QByteArray esperado = Esperado("boleto_outro_unificado.prn");
@@ -57,7 +57,7 @@ TEST(BoletoPreImpresso, OutroBancoUnificadoComJurosEDesconto)
 TEST(BoletoPreImpresso, ReferenciaIgualAoDocumentoOuVaziaImprimeATerceiraMensagem)
 {
     for (const QString& ref : {QStringLiteral("101"), QString()}) {
-        const QByteArray b = PreImpresso(QStringLiteral("Bradesco"), Titulo(), ref);
+        const QByteArray b = PreImpresso(QStringLiteral("Bradesco"), TituloPadrao(), ref);
         EXPECT_TRUE(b.contains(QByteArray("Cobran\xe7" "a simples"))) << ref.toStdString();
         EXPECT_FALSE(b.contains("Ref Documento")) << ref.toStdString();
     }

@@ -14,7 +14,7 @@
 
 namespace fixturacobranca {
 
-inline TituloReceber Titulo()
+inline TituloReceber TituloPadrao()
 {
     TituloReceber t;
     t.Chave = QStringLiteral("000123");
@@ -44,7 +44,7 @@ inline TituloReceber Titulo()
 // past 100 characters and that is wider than several columns.
 inline TituloReceber TituloDuplicata()
 {
-    TituloReceber t = Titulo();
+    TituloReceber t = TituloPadrao();
     t.Documento = QStringLiteral("4711-01");
     t.Valor = Currency::fromCents(123456789);
     t.VlOriginal = Currency::fromCents(120000000);

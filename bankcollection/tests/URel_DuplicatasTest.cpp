@@ -34,7 +34,7 @@ TEST(RelDuplicataCAR, UmaPaginaComOsValoresEOSacadoDoTitulo)
 {
     const EmpresaCobranca e = Empresa();
     TFRel_DuplicataCAR r(e);
-    const TituloReceber t = Titulo();
+    const TituloReceber t = TituloPadrao();
     r.Rotulo(QStringLiteral("QRLEmissao01")).caption = QStringLiteral("Emissão: 05/03/2024");
     r.Rotulo(QStringLiteral("QRLFatura01")).caption = t.DocVenda;
     r.Rotulo(QStringLiteral("QRLValor01")).caption = QStringLiteral("R$ 1.000,00");
