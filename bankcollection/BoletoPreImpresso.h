@@ -1,0 +1,29 @@
+#pragma once
+// A bank slip written as text onto the bank's pre-printed form in a
+// dot-matrix printer: only the variable texts, in the columns of the forms
+// of the banks it knows.
+#include "bankcollection/ContaCobranca.h"
+#include "bankcollection/TituloCobranca.h"
+#include "core/ImpressaoTexto.h"
+
+// What one slip run holds: the title under the cursor, the located account,
+// the company row and the discount question's answer.
+struct ExecucaoBoletoPreImpresso {
+    const TituloReceber& titulo;
+    const ContaCobranca& conta;
+    const EmpresaCobranca& empresa;
+    bool descontoDuplicata = false;   // [Vendas] DescontoDuplicata is "Sim"
+    double percentualDesconto = 0;    // typed at the start of the run
+};
+
+// Writes one slip on the open printout, which the caller opened in
+// Windows-1252 and started with one blank line; `referencia` is the
+// title's Documento or the marked titles' documents each followed by ";",
+// `valor` the slip's amount (fee included). Changes no table. A failed
+// write ends the printout (ImprimirTexto shows the error).
+void BoletoPreImpresso(ImpressaoTexto& saida, const QString& referencia, Currency valor,
+                       const ExecucaoBoletoPreImpresso& execucao);
+
+// The daily interest of a slip: R = Taxa / 30 × 100 rounded half to even
+// (the daily rate in hundredths of a percent), then R × amount / 10000.
+Currency JurosDiariosPreImpresso(double taxaMensal, Currency valor);

@@ -1,0 +1,142 @@
+#include "bankcollection/TituloCobranca.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFile.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QString textoCobranca(const QSqlQuery& q, const char* campo)
+{
+    return q.value(QString::fromLatin1(campo)).toString().trimmed();
+}
+
+QDate dataCobranca(db::Database& banco, const QSqlQuery& q, const char* campo)
+{
+    return db::sql::fromDb(banco.backend(), db::FieldType::Date, q.value(QString::fromLatin1(campo))).toDate();
+}
+
+Currency moedaCobranca(const QSqlQuery& q, const char* campo)
+{
+    return Currency::fromDouble(q.value(QString::fromLatin1(campo)).toDouble());
+}
+
+EscolhaContaCobranca* g_escolhaConta = nullptr;
+
+}
+
+EmpresaCobranca LerEmpresaCobranca(db::Database& banco)
+{
+    db::sql::Statement q = db::sql::exec(
+        banco, QStringLiteral("SELECT RazaoSocial, Fantasia, Sigla, CGC, Inscricao, Endereco, Bairro, Cidade, UF, CEP, "
+                              "Fone, Fax, Email, PercentualMulta, TaxaBoleto, MensDuplicata1, MensDuplicata2, "
+                              "MensDuplicata3 FROM Cad_Empresa ORDER BY Empresa"));
+    if (!q->next()) throw db::Error(QStringLiteral("Os dados da empresa não estão cadastrados."));
+    EmpresaCobranca e;
+    e.RazaoSocial = textoCobranca(*q, "RazaoSocial");
+    e.Fantasia = textoCobranca(*q, "Fantasia");
+    e.Sigla = textoCobranca(*q, "Sigla");
+    e.CGC = textoCobranca(*q, "CGC");
+    e.Inscricao = textoCobranca(*q, "Inscricao");
+    e.Endereco = textoCobranca(*q, "Endereco");
+    e.Bairro = textoCobranca(*q, "Bairro");
+    e.Cidade = textoCobranca(*q, "Cidade");
+    e.UF = textoCobranca(*q, "UF");
+    e.CEP = textoCobranca(*q, "CEP");
+    e.Fone = textoCobranca(*q, "Fone");
+    e.Fax = textoCobranca(*q, "Fax");
+    e.Email = textoCobranca(*q, "Email");
+    e.PercentualMulta = q->value(QStringLiteral("PercentualMulta")).toDouble();
+    e.TaxaBoleto = q->value(QStringLiteral("TaxaBoleto")).toDouble();
+    // Message lines are printed as typed, leading blanks included.
+    e.MensDuplicata1 = q->value(QStringLiteral("MensDuplicata1")).toString();
+    e.MensDuplicata2 = q->value(QStringLiteral("MensDuplicata2")).toString();
+    e.MensDuplicata3 = q->value(QStringLiteral("MensDuplicata3")).toString();
+    return e;
+}
+
+QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condicao, const QVariantList& valores)
+{
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral(
+            "SELECT c.Chave, c.Chave2, c.Documento, c.Emissao, c.Vencimento, c.Valor, c.Valor2, c.VLOriginal, "
+            "c.Cliente, c.Portador, c.NossoNumero, c.Cobranca, c.Cheque, c.Responsavel, c.Tipo, c.Agencia, "
+            "c.Banco, c.PP, c.Unificado, c.TaxaBoleto, "
+            "k.Nome, k.Tipo AS Pessoa, k.CGC, k.Inscricao, k.Fone, k.EMail, k.Taxa, k.PlanoContas, "
+            "k.Banco2 AS EnderecoCobranca, k.RefPessoal1 AS BairroCobranca, k.RefPessoal2 AS CidadeCobranca, "
+            "k.AG2 AS UFCobranca, k.CC2 AS CEPCobranca "
+            "FROM CAReceber c LEFT JOIN Cad_Clientes k ON k.Cliente = c.Cliente WHERE ")
+            + condicao,
+        valores);
+    QList<TituloReceber> lista;
+    while (q->next()) {
+        TituloReceber t;
+        t.Chave = textoCobranca(*q, "Chave");
+        t.Chave2 = q->value(QStringLiteral("Chave2")).toLongLong();
+        t.Documento = textoCobranca(*q, "Documento");
+        t.Emissao = dataCobranca(banco, *q, "Emissao");
+        t.Vencimento = dataCobranca(banco, *q, "Vencimento");
+        t.Valor = moedaCobranca(*q, "Valor");
+        t.Valor2 = moedaCobranca(*q, "Valor2");
+        t.VlOriginal = moedaCobranca(*q, "VLOriginal");
+        t.Cliente = textoCobranca(*q, "Cliente");
+        t.Portador = textoCobranca(*q, "Portador");
+        t.NossoNumero = textoCobranca(*q, "NossoNumero");
+        t.Cobranca = dataCobranca(banco, *q, "Cobranca");
+        t.Cheque = textoCobranca(*q, "Cheque");
+        t.Responsavel = textoCobranca(*q, "Responsavel");
+        t.Tipo = textoCobranca(*q, "Tipo");
+        t.Agencia = textoCobranca(*q, "Agencia");
+        t.Banco = textoCobranca(*q, "Banco");
+        t.PP = textoCobranca(*q, "PP");
+        const QVariant unificado = q->value(QStringLiteral("Unificado"));
+        if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
+        t.TaxaBoleto = q->value(QStringLiteral("TaxaBoleto")).toDouble();
+        t.Nome = textoCobranca(*q, "Nome");
+        t.Pessoa = textoCobranca(*q, "Pessoa");
+        t.CGC = textoCobranca(*q, "CGC");
+        t.Inscricao = textoCobranca(*q, "Inscricao");
+        t.Fone = textoCobranca(*q, "Fone");
+        t.EMail = textoCobranca(*q, "EMail");
+        t.Taxa = q->value(QStringLiteral("Taxa")).toDouble();
+        t.PlanoContas = textoCobranca(*q, "PlanoContas");
+        t.Endereco = textoCobranca(*q, "EnderecoCobranca");
+        t.Bairro = textoCobranca(*q, "BairroCobranca");
+        t.Cidade = textoCobranca(*q, "CidadeCobranca");
+        t.UF = textoCobranca(*q, "UFCobranca");
+        t.CEP = textoCobranca(*q, "CEPCobranca");
+        lista.append(t);
+    }
+    return lista;
+}
+
+std::optional<TituloReceber> LerTituloReceber(db::Database& banco, qint64 chave2)
+{
+    const QList<TituloReceber> l = LerTitulosReceber(banco, QStringLiteral("c.Chave2 = ?"), {chave2});
+    if (l.isEmpty()) return std::nullopt;
+    return l.first();
+}
+
+void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha) { g_escolhaConta = escolha; }
+EscolhaContaCobranca* EscolhaConta() { return g_escolhaConta; }
+
+QString AceiteFaturaPadrao()
+{
+    return QStringLiteral("Recebemos a exatidão desta duplicata de venda mercantil na importância acima, que pagarei "
+                          "à Pirovena Transportes de Carga e Logística, ou a sua ordem na praça e vencimento indicado.");
+}
+
+TextosCobranca LerTextosCobranca(const IniFile& ini)
+{
+    const QString secao = QString::fromLatin1(SecaoTextosCobranca);
+    TextosCobranca t;
+    t.AceiteFatura = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura), AceiteFaturaPadrao());
+    t.AceiteFatura362 = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura362), QString());
+    t.LocalEmissao = ini.ReadString(secao, QString::fromLatin1(ChaveLocalEmissao), QString());
+    t.PastaLogosBancos = ini.ReadString(secao, QString::fromLatin1(ChavePastaLogosBancos), QString());
+    return t;
+}
