@@ -69,6 +69,8 @@ QDateTime parseDateTime(const QString& s)
 
 qint64 moneyRaw(const QVariant& v)
 {
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().raw();
     switch (v.typeId()) {
     case QMetaType::LongLong: case QMetaType::ULongLong:
         return v.toLongLong();   // already ten-thousandths in our C++ form
@@ -79,7 +81,16 @@ qint64 moneyRaw(const QVariant& v)
         if (!c) throw Error(QStringLiteral("Valor monetário inválido: \"%1\".").arg(v.toString()));
         return c->raw();
     }
-    default: {
+    case QMetaType::Double: case QMetaType::Float: break;
+    default:
+        // A value of any other type would become 0 through toDouble():
+        // refuse it instead of storing a wrong amount.
+        if (!v.canConvert<double>())
+            throw Error(QStringLiteral("Valor monetário de tipo inválido (%1).")
+                            .arg(QString::fromLatin1(v.typeName())));
+        break;
+    }
+    {
         // Money read back is a ten-thousandth count give or take binary noise:
         // take it directly; anything else (an average, a product) is rounded
         // by Currency's rule.
@@ -90,7 +101,6 @@ qint64 moneyRaw(const QVariant& v)
             if (std::fabs(scaled - n) < 1e-6) return qint64(n);
         }
         return Currency::fromDouble(d).raw();
-    }
     }
 }
 }

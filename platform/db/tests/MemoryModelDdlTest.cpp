@@ -2,9 +2,11 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemoryDataset.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Table.h"
 
 #include <QAbstractItemModelTester>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -170,4 +172,25 @@ TEST(Ddl, RefusesNamesThatNeedQuoting)
     EXPECT_THROW(TableDef("Vendas").text("Nome", 1).primaryKey({"Codigo"}), Error);
 }
 
+}
+
+// A money value may reach the database as a Currency wrapped in a QVariant,
+// as cents-scaled integer, text or double: each is stored as the same amount,
+// and a value of any other type is refused instead of becoming 0.
+TEST(ValorMonetario, CadaFormaChegaAoBancoComOMesmoValor)
+{
+    const struct { QVariant entrada; double esperado; } casos[] = {
+        {QVariant::fromValue(Currency::fromCents(123456)), 1234.56},
+        {QVariant(qlonglong(12345600)), 1234.56},
+        {QVariant(int(15)), 15.0},
+        {QVariant(QStringLiteral("1234,56")), 1234.56},
+        {QVariant(1234.56), 1234.56},
+    };
+    for (const auto& c : casos) {
+        for (Backend b : {Backend::SQLite, Backend::Firebird}) {
+            const QVariant v = sql::toDb(b, FieldType::Money, c.entrada);
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.esperado) << c.entrada.typeName();
+        }
+    }
+    EXPECT_THROW(sql::toDb(Backend::SQLite, FieldType::Money, QVariant::fromValue(QPoint(1, 2))), Error);
 }
