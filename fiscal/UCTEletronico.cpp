@@ -77,7 +77,7 @@ void TFCTEletronico::FormCreate()
     }
 }
 
-void TFCTEletronico::gravarResultado(const QString& selo, bool autorizado, const QString& recibo)
+void TFCTEletronico::gravarResultado(const QString& selo, bool autorizado, const std::optional<QString>& recibo)
 {
     const QString chave = m_e.pedido.chave;
     db::Database& banco = *m_e.pedido.banco;
@@ -86,11 +86,13 @@ void TFCTEletronico::gravarResultado(const QString& selo, bool autorizado, const
             db::sql::exec(banco,
                           QStringLiteral("UPDATE Vendas SET Selo = ?, Impresso = ?, ReciboNfe = ?, DataHoraNfe = ? "
                                          "WHERE Chave = ?"),
-                          {selo, QStringLiteral("T"), recibo,
+                          {selo, QStringLiteral("T"), recibo.value_or(QString()),
                            agora().toString(QStringLiteral("dd/MM/yyyy hh:mm")), chave});
-        else
+        else if (recibo)
             db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Selo = ?, ReciboNfe = ? WHERE Chave = ?"),
-                          {selo, recibo, chave});
+                          {selo, *recibo, chave});
+        else
+            db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Selo = ? WHERE Chave = ?"), {selo, chave});
     });
 }
 
@@ -247,7 +249,9 @@ void TFCTEletronico::emitir()
     }
     AcrescentarLogFiscal(log, {QStringLiteral("NaoAprovada i = %1").arg(c), QStringLiteral("Documento = ") + documento});
     ui::MessageDlg(QStringLiteral("Tente novamente...\n\n") + q.mensagem, ui::TipoMensagem::Aviso, {ui::Botao::OK});
-    gravarResultado(QStringLiteral("Não aprovada"), false, recibo);
+    // The receipt is not kept: a rejected batch is sent anew at the next
+    // issue (a receipt stored while pending stays as it was).
+    gravarResultado(QStringLiteral("Não aprovada"), false, std::nullopt);
     m_desfecho = DesfechoCTe::Rejeitado;
 }
 
@@ -269,16 +273,21 @@ bool TFCTEletronico::EnviarEmailProc()
 {
     const IniFile& ini = m_e.ini;
     const std::optional<QString> pasta = PastaFiscal(ini);
-    const QString email = QStringLiteral("EMail");
-    const QString senha = ini.ReadString(email, QStringLiteral("Senha"), QStringLiteral("Vazio"));
-    const QString smtp = ini.ReadString(email, QStringLiteral("Smtp"), QStringLiteral("Vazio"));
-    const QString usuario = ini.ReadString(email, QStringLiteral("UserID"), QStringLiteral("Vazio"));
+    const QString secao = QStringLiteral("EMail");
+    const QString vazio = QStringLiteral("Vazio");
+    const QString senha = ini.ReadString(secao, QStringLiteral("Senha"), vazio);
+    const QString smtp = ini.ReadString(secao, QStringLiteral("Smtp"), vazio);
+    const QString usuario = ini.ReadString(secao, QStringLiteral("UserID"), vazio);
+    const bool autenticar = ini.ReadString(secao, QStringLiteral("Autenticar"), QStringLiteral("Não")) == u"Sim";
+    const std::optional<int> porta = ini.ReadIntegerChecked(secao, QStringLiteral("Porta"), 25);
     // The document's address is a value the freight document window never
     // fills, so the step ends here in this version; the shared sender takes
-    // over once a document carries an address.
+    // over (host, user, password, port, authentication as read above, the
+    // proc file and "Pdf/" K43 ".pdf" attached) once a document carries one.
     const QString enderecoDocumento;
-    const bool configurado = usuario != QLatin1String("Vazio") && senha != QLatin1String("Vazio") &&
-                             smtp != QLatin1String("Vazio");
+    const bool configurado = usuario != vazio && senha != vazio && smtp != vazio;
+    Q_UNUSED(autenticar);
+    Q_UNUSED(porta);
     return pasta && configurado && !enderecoDocumento.isEmpty();
 }
 

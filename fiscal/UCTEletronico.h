@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace db { class Database; }
 
@@ -72,7 +73,7 @@ public:
 
 private:
     void emitir();
-    void gravarResultado(const QString& selo, bool autorizado, const QString& recibo);
+    void gravarResultado(const QString& selo, bool autorizado, const std::optional<QString>& recibo);
     QDateTime agora() const;
     bool imprimirDACTE(const DocumentoFiscal& doc, const QString& qrCode);
 

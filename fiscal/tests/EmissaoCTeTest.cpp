@@ -164,7 +164,8 @@ TYPED_TEST(EmissaoCTe, ResultadosDaConsulta)
         this->consultar(k.codigo);
         EXPECT_EQ(this->emitir(), k.desfecho);
         EXPECT_EQ(this->campo(QStringLiteral("Selo")), QString::fromUtf8(k.selo));
-        EXPECT_EQ(this->campo(QStringLiteral("ReciboNfe")), Recibo);   // kept for the next query
+        // Kept for the next query; a rejected batch is sent anew.
+        EXPECT_EQ(this->campo(QStringLiteral("ReciboNfe")), k.desfecho == DesfechoCTe::Rejeitado ? QString() : Recibo);
         EXPECT_EQ(this->campo(QStringLiteral("Impresso")), QString());
         EXPECT_EQ(this->respostas.textos().join(QStringLiteral(" | ")), QString::fromUtf8(k.mensagem));
         EXPECT_TRUE(this->existe(QStringLiteral("Lotes/") + Recibo + QStringLiteral(".xml")));
@@ -201,6 +202,22 @@ TYPED_TEST(EmissaoCTe, ConsultaDePendenteNaoReenviaELogAcumula)
     EXPECT_FALSE(this->existe(QStringLiteral("Lotes/") + Recibo + QStringLiteral(".xml")));
     EXPECT_EQ(this->campo(QStringLiteral("Selo")), QStringLiteral("135230000000123"));
     EXPECT_EQ(this->ler(QStringLiteral("Proc/procNFe") + K43 + QStringLiteral(".xml")), QByteArray("<cteProc/>"));
+}
+
+// A receipt stored while pending survives a rejection, so the next issue
+// queries it again instead of sending a second batch.
+TYPED_TEST(EmissaoCTe, RejeitadoDepoisDePendenteGuardaORecibo)
+{
+    this->enviar(103);
+    this->consultar(105);
+    ASSERT_EQ(this->emitir(), DesfechoCTe::Pendente);
+    this->consultar(215);
+    ASSERT_EQ(this->emitir(), DesfechoCTe::Rejeitado);
+    EXPECT_EQ(this->campo(QStringLiteral("Selo")), QStringLiteral("Não aprovada"));
+    EXPECT_EQ(this->campo(QStringLiteral("ReciboNfe")), Recibo);
+    this->consultar(100);
+    ASSERT_EQ(this->emitir(), DesfechoCTe::Autorizado);
+    EXPECT_EQ(this->roteiro->metodos().count(QStringLiteral("EnviaCTe")), 1);
 }
 
 // A failed send is shown with its code, message and return, its (unnamed)
@@ -349,6 +366,28 @@ TYPED_TEST(EmissaoCTe, AutorizacaoQueNaoGravaPedeNovaConsulta)
     ASSERT_EQ(this->respostas.textos().size(), 1);
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("autorizado (protocolo 135230000000123)")));
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("F8")));
+}
+
+// A reprint says so first and draws the QR code the issue stored.
+TYPED_TEST(EmissaoCTe, ReimpressaoComOQRCodeGuardado)
+{
+    this->enviar(103);
+    this->consultar(100);
+    ASSERT_EQ(this->emitir(), DesfechoCTe::Autorizado);
+    this->respostas.limpar();
+    QImage qr;
+    QString chave;
+    EXPECT_TRUE(fiscal::ReimprimirDACTE({&this->d, QStringLiteral("00001"), QStringLiteral("2"), QStringLiteral("Vazio"), {}},
+                                        [&](fiscal::TFRel_CTEletronico& rel, QString*) {
+                                            qr = rel.QRImageQRCode->image;
+                                            chave = rel.Chave().chave;
+                                            return true;
+                                        }));
+    EXPECT_EQ(this->respostas.textos(),
+              QStringList({QStringLiteral("Este CTe já foi aprovada anteriormente, será feita sua reimpressão.")}));
+    EXPECT_EQ(chave, ChaveEmitida);
+    EXPECT_EQ(qr, fiscal::ImagemQRCode(this->campo(QStringLiteral("QRCodeCTe"))));
+    EXPECT_FALSE(qr.isNull());
 }
 
 // A receipt that is not letters and digits never names a file outside the batch folder.
