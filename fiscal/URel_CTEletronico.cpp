@@ -21,7 +21,7 @@ Text& dacteCaixa(Band& b, double x, double y, double w, double h, const QString&
 {
     b.box(x, y, w, h, 0.2);
     // The value sits at the foot of the box; a long caption wraps above it.
-    const double yValor = std::max(2.9, h - 4.3);
+    const double yValor = std::max(2.9, h - (pontos * 25.4 / 72 * 1.25 + 0.6));
     Text& t = b.label(x + 0.6, y + 0.3, w - 1.2, yValor - 0.3, titulo);
     t.font = report::fontePadrao(5.5);
     t.wordWrap = true;
