@@ -9,6 +9,7 @@
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
+#include "fiscal/UCTEletronico.h"
 #include "receivables/TabelasReceber.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     registrations::RegistrarJanelas();
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
+    fiscal::RegistrarEmissaoCTe();
 
     // SIGTERM ends the program between two user actions: the loop stops,
     // windows are closed without their questions (an edit not posted is not

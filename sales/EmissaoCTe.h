@@ -1,0 +1,35 @@
+#pragma once
+// What the freight document window asks of the electronic freight document
+// (CT-e) code, which lives in a later subsystem: issue a posted document,
+// reprint its DACTE, and query a pending result again (F8). The fiscal
+// subsystem implements it and the program wires it at start-up; without it
+// the commands say they are not available in this version.
+#include <QString>
+
+namespace db { class Database; }
+
+namespace sales {
+
+// What the window has set up for the CT-e code: the document by its key and
+// the values its own fields show.
+struct PedidoCTe {
+    db::Database* banco = nullptr;
+    QString chave;                 // Vendas.Chave of the posted document
+    QString tipoCTe;               // [BDados] TipoCTe read when the window opened
+    QString logoDANFE;             // [Vendas] LogoComprovanteDANFE ("Vazio": none)
+    QString totalTexto;            // the text of the window's total field
+};
+
+class IEmissaoCTe {
+public:
+    virtual ~IEmissaoCTe() = default;
+    virtual void Emitir(const PedidoCTe& p) = 0;               // print button with CT-e issue on
+    virtual void Reimprimir(const PedidoCTe& p) = 0;           // an authorised document
+    virtual void ConsultarResultado(const PedidoCTe& p) = 0;   // "Consultar resultado do CTE" (F8)
+};
+
+// The implementation in use (null until the program wires one).
+void DefinirEmissaoCTe(IEmissaoCTe* e);
+IEmissaoCTe* EmissaoCTe();
+
+}
