@@ -204,7 +204,7 @@ void TFTabelaPrecos::montar()
     BLocalizar->setObjectName(QStringLiteral("BLocalizar"));
     ELocalizar = new QLineEdit(gLoc);
     ELocalizar->setObjectName(QStringLiteral("ELocalizar"));
-    ELocalizar->setMinimumWidth(180);
+    ELocalizar->setMinimumWidth(100);
     lLoc->addWidget(BLocalizar);
     lLoc->addWidget(ELocalizar);
     barra->addWidget(gLoc);
@@ -229,11 +229,13 @@ void TFTabelaPrecos::montar()
 
     auto* gRel = new QGroupBox(QStringLiteral("Relatórios"), this);
     auto* lRel = new QHBoxLayout(gRel);
+    lRel->setSpacing(2);
     const QStringList& dicas = registrations::BotoesListasPrecos();
-    const QStringList curtos = {"Simples I", "Simples II", "Completa", "Total", "Contínua", "Promoção", "Cadastro",
+    const QStringList curtos = {"Simp. I", "Simp. II", "Compl.", "Total", "Contínua", "Promoção", "Cadastro",
                                 "Word I", "Word II"};
     for (int i = 0; i < dicas.size(); ++i) {
         QToolButton* b = botaoTabela(QStringLiteral("BBRelatorio%1").arg(i + 1), curtos.value(i), dicas[i], gRel);
+        b->setMinimumWidth(b->sizeHint().width() + 8);
         lRel->addWidget(b);
         BotoesRelatorios << b;
         connect(b, &QToolButton::clicked, this, [this, i] { RelatorioClick(i); });
@@ -272,6 +274,8 @@ void TFTabelaPrecos::montar()
     inicio->setObjectName(QStringLiteral("DBEInicio"));
     auto* final_ = new ui::DBEdit(DSTabelaPrecos, QStringLiteral("Final"), gVal);
     final_->setObjectName(QStringLiteral("DBEFinal"));
+    inicio->setMinimumWidth(90);
+    final_->setMinimumWidth(90);
     lVal->addWidget(new QLabel(QStringLiteral("Inicio"), gVal), 0, 0);
     lVal->addWidget(new QLabel(QStringLiteral("Final"), gVal), 0, 1);
     lVal->addWidget(inicio, 1, 0);
