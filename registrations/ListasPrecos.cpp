@@ -74,6 +74,12 @@ QString ordemLista(ListaPrecos l, bool porDescricao)
     }
 }
 
+// A list of a few products asks for their stock; a long one sums the whole table once.
+QHash<QString, estoque::Saldo> saldosLista(db::Database& banco, const QStringList& codigos)
+{
+    return codigos.size() > 2000 ? estoque::SaldosTodosProdutos(banco) : estoque::SaldosProdutos(banco, codigos);
+}
+
 bool temEstoqueLista(double estoque, double limite) { return estoque > limite || estoque < -limite; }
 
 QVariant campoLista(const report::Report& r, const char* nome) { return r.field(QString::fromLatin1(nome)); }
@@ -163,7 +169,7 @@ std::unique_ptr<db::MemoryDataset> LinhasLista(db::Database& banco, ListaPrecos 
         }
         db::sql::checkFetch(*q);
     }
-    const QHash<QString, estoque::Saldo> saldos = estoque::SaldosProdutos(banco, codigos);
+    const QHash<QString, estoque::Saldo> saldos = saldosLista(banco, codigos);
     const bool perguntaZerado = lista == ListaPrecos::SimplesI || lista == ListaPrecos::SimplesII || lista == ListaPrecos::Completa;
     const double limite = limiteZeradoLista(lista);
     const int n = int(std::size(kColunasLista));
@@ -377,7 +383,7 @@ DocumentoLista MontarDocumentoWord(db::Database& banco, ModeloWord m, const Sele
         }
         db::sql::checkFetch(*q);
     }
-    const auto saldos = estoque::SaldosProdutos(banco, codigos);
+    const auto saldos = saldosLista(banco, codigos);
     const auto moeda = [](Currency c) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(c)}); };
     QString grupoAnterior;
     bool primeiro = true;

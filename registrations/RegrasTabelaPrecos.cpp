@@ -84,6 +84,41 @@ void avisarAtualizacaoTabela(const QString& produto)
     if (ganchoAtualizacaoTabela()) ganchoAtualizacaoTabela()(produto);
 }
 
+// New money values of some products, one column or two.
+struct NovosValoresTabela {
+    QString produto;
+    QVariant v1, v2;   // values to bind (null: the column stays null)
+};
+
+// Writes the new values by statements of a few hundred products each, so
+// a change of thousands of products costs dozens of statements, not
+// thousands (a server answers each one over the network).
+void gravarEmLotesTabela(db::Database& banco, const QStringList& colunas, const std::vector<NovosValoresTabela>& novos)
+{
+    constexpr size_t kLote = 64;
+    for (size_t inicio = 0; inicio < novos.size(); inicio += kLote) {
+        const size_t fim = std::min(novos.size(), inicio + kLote);
+        QStringList sets;
+        QVariantList valores;
+        for (int c = 0; c < colunas.size(); ++c) {
+            QString caso = colunas[c] + QStringLiteral(" = CASE Produto");
+            for (size_t i = inicio; i < fim; ++i) {
+                caso += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(18,4))");
+                valores << novos[i].produto << (c == 0 ? novos[i].v1 : novos[i].v2);
+            }
+            sets << caso + QStringLiteral(" ELSE ") + colunas[c] + QStringLiteral(" END");
+        }
+        QStringList marcas;
+        for (size_t i = inicio; i < fim; ++i) {
+            marcas << QStringLiteral("?");
+            valores << novos[i].produto;
+        }
+        db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET %1 WHERE Produto IN (%2)")
+                                 .arg(sets.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                      valores);
+    }
+}
+
 }
 
 void DeclararTabelaMudancaPrecos()
@@ -200,15 +235,16 @@ int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
         n = 0;
         const auto linhas = lerListadosTabela(
             banco, s, {{QStringLiteral("Grosso"), db::FieldType::Money}, {QStringLiteral("Preco_Tabela"), db::FieldType::Money}});
-        const QString upd = QStringLiteral("UPDATE Cad_Produtos SET Grosso = ?, Preco_Tabela = ? WHERE Produto = ?");
+        std::vector<NovosValoresTabela> novos;
         for (const auto& l : linhas) {
             avisarAtualizacaoTabela(l.produto);
             // An empty price stays empty, as the database's arithmetic on null leaves it.
             const QVariant grosso = nuloTabela(l.v1) ? QVariant() : paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v1), percentual, 2));
             const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v2), percentual, 2));
-            db::sql::exec(banco, upd, {grosso, preco, l.produto});
-            ++n;
+            novos.push_back({l.produto, grosso, preco});
         }
+        gravarEmLotesTabela(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
+        n = int(novos.size());
         core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Editando"),
                                     QStringLiteral("Alteração de preço"));
     });
@@ -221,13 +257,14 @@ int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
     db::inTransaction(banco, [&] {
         n = 0;
         const auto linhas = lerListadosTabela(banco, s, {{QStringLiteral("Custo"), db::FieldType::Money}});
-        const QString upd = QStringLiteral("UPDATE Cad_Produtos SET Custo = ? WHERE Produto = ?");
+        std::vector<NovosValoresTabela> novos;
         for (const auto& l : linhas) {
             avisarAtualizacaoTabela(l.produto);
             if (nuloTabela(l.v1)) continue;
-            db::sql::exec(banco, upd, {paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v1), percentual, 4)), l.produto});
-            ++n;
+            novos.push_back({l.produto, paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v1), percentual, 4)), {}});
         }
+        gravarEmLotesTabela(banco, {QStringLiteral("Custo")}, novos);
+        n = int(novos.size());
         core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar custo"),
                                     QStringLiteral("Cabeçalho"));
     });
@@ -241,14 +278,15 @@ int AlterarPrecoValor(db::Database& banco, const SelecaoTabela& s, Currency valo
         n = 0;
         const auto linhas = lerListadosTabela(
             banco, s, {{QStringLiteral("Grosso"), db::FieldType::Money}, {QStringLiteral("Preco_Tabela"), db::FieldType::Money}});
-        const QString upd = QStringLiteral("UPDATE Cad_Produtos SET Grosso = ?, Preco_Tabela = ? WHERE Produto = ?");
+        std::vector<NovosValoresTabela> novos;
         for (const auto& l : linhas) {
             avisarAtualizacaoTabela(l.produto);
             const QVariant grosso = nuloTabela(l.v1) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v1) + valor);
             const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v2) + valor);
-            db::sql::exec(banco, upd, {grosso, preco, l.produto});
-            ++n;
+            novos.push_back({l.produto, grosso, preco});
         }
+        gravarEmLotesTabela(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
+        n = int(novos.size());
         core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar preço"),
                                     QStringLiteral("Cabeçalho"));
     });
@@ -321,8 +359,10 @@ QStringList MarcarOutrosFornecedores(db::Database& banco, const QString& fornece
                                {fornecedor});
         while (q->next()) marcados << q->value(0).toString();
         db::sql::checkFetch(*q);
-        for (const QString& p : marcados)
-            db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET ExcluirTabela = 'T' WHERE Produto = ?"), {p});
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE Cad_Produtos SET ExcluirTabela = 'T' WHERE (Codigo <> ? OR Codigo IS NULL) "
+                                     "AND (ExcluirTabela <> 'T' OR ExcluirTabela IS NULL)"),
+                      {fornecedor});
     });
     return marcados;
 }
@@ -331,10 +371,19 @@ void DesmarcarProdutos(db::Database& banco, const QStringList& produtos)
 {
     if (produtos.isEmpty()) return;
     db::inTransaction(banco, [&] {
-        for (const QString& p : produtos)
+        constexpr qsizetype kLote = 200;
+        for (qsizetype inicio = 0; inicio < produtos.size(); inicio += kLote) {
+            QVariantList valores;
+            QStringList marcas;
+            for (const QString& p : produtos.mid(inicio, kLote)) {
+                valores << p;
+                marcas << QStringLiteral("?");
+            }
             db::sql::exec(banco,
-                          QStringLiteral("UPDATE Cad_Produtos SET ExcluirTabela = 'F' WHERE Produto = ? AND ExcluirTabela = 'T'"),
-                          {p});
+                          QStringLiteral("UPDATE Cad_Produtos SET ExcluirTabela = 'F' WHERE Produto IN (%1) AND ExcluirTabela = 'T'")
+                              .arg(marcas.join(QStringLiteral(", "))),
+                          valores);
+        }
     });
 }
 
