@@ -166,8 +166,12 @@ TFTabelaPrecos::~TFTabelaPrecos()
         } catch (const db::Error&) {
         }
     }
-    delete DBGrid1;
+    // The controls and the grid's model follow the datasets: they go
+    // before the datasets this window owns.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     DBGrid1 = nullptr;
+    delete DSTabelaPrecos;
+    DSTabelaPrecos = nullptr;
     delete Modelo;
     Modelo = nullptr;
 }
