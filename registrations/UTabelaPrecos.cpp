@@ -208,7 +208,7 @@ void TFTabelaPrecos::montar()
     BLocalizar->setObjectName(QStringLiteral("BLocalizar"));
     ELocalizar = new QLineEdit(gLoc);
     ELocalizar->setObjectName(QStringLiteral("ELocalizar"));
-    ELocalizar->setMinimumWidth(100);
+    ELocalizar->setMinimumWidth(180);
     lLoc->addWidget(BLocalizar);
     lLoc->addWidget(ELocalizar);
     barra->addWidget(gLoc);
@@ -235,8 +235,8 @@ void TFTabelaPrecos::montar()
     auto* lRel = new QHBoxLayout(gRel);
     lRel->setSpacing(2);
     const QStringList& dicas = registrations::BotoesListasPrecos();
-    const QStringList curtos = {"Simp. I", "Simp. II", "Compl.", "Total", "Contínua", "Promoção", "Cadastro",
-                                "Word I", "Word II"};
+    const QStringList curtos = {"Simples I", "Simples II", "Completa", "Total", "Contínua", "Promoção",
+                                "Cadastro de produtos", "Word Mod I", "Word Mod II"};
     for (int i = 0; i < dicas.size(); ++i) {
         QToolButton* b = botaoTabela(QStringLiteral("BBRelatorio%1").arg(i + 1), curtos.value(i), dicas[i], gRel);
         b->setMinimumWidth(b->sizeHint().width() + 8);
@@ -244,9 +244,13 @@ void TFTabelaPrecos::montar()
         BotoesRelatorios << b;
         connect(b, &QToolButton::clicked, this, [this, i] { RelatorioClick(i); });
     }
-    barra->addWidget(gRel);
     barra->addStretch();
     raiz->addLayout(barra);
+    // The nine list buttons get a row of their own, so every caption shows.
+    auto* barraRelatorios = new QHBoxLayout;
+    barraRelatorios->addWidget(gRel);
+    barraRelatorios->addStretch();
+    raiz->addLayout(barraRelatorios);
 
     // Header of the price lists.
     auto* gCab = new QGroupBox(this);
