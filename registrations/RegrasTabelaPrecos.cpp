@@ -9,6 +9,7 @@
 #include "platform/format/Formato.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace registrations {
 
@@ -138,6 +139,18 @@ void DeclararTabelaMudancaPrecos()
         return true;
     }();
     (void)feito;
+}
+
+QString ProblemaConexaoTabelaPrecos(const db::NamedConnections& conexoes, const QString& nome)
+{
+    if (!conexoes.configured(nome)) return {};
+    db::ConnectionParams p;
+    QString erro;
+    if (!conexoes.params(nome, &p, &erro)) return erro;
+    if (p.backend != db::Backend::SQLite && p.password.isEmpty())
+        return QStringLiteral("O banco de dados %1 está configurado sem senha em %2; informe a senha do usuário %3.")
+            .arg(nome, QFileInfo(conexoes.settingsFile()).fileName(), p.user.isEmpty() ? QStringLiteral("do banco") : p.user);
+    return {};
 }
 
 QList<db::Condition> CondicoesTabela()

@@ -8,6 +8,7 @@
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/NamedConnections.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,11 @@ namespace registrations {
 
 // Declares `MudancaPrecos` (history of list price and cost changes).
 void DeclararTabelaMudancaPrecos();
+
+// What keeps the window's own database `nome` from being used: a server
+// database configured without a password is refused (no built-in or empty
+// password reaches a server). Empty when it may connect.
+QString ProblemaConexaoTabelaPrecos(const db::NamedConnections& conexoes, const QString& nome);
 
 // ---- selection
 enum class TipoProduto { Total, Produtos, Servicos };

@@ -148,6 +148,10 @@ TFTabelaPrecos::TFTabelaPrecos(db::Database* banco, db::Database* principal, QWi
     m_podeAlterarPreco = direitos::Tem(Direito::AlterarPreco);
     m_perfil76 = perfil::Ativo(76);
     try {
+        if (!banco) {
+            const QString problema = registrations::ProblemaConexaoTabelaPrecos(bd::Conexoes(), bd::ConexaoTabelaPrecos);
+            if (!problema.isEmpty()) throw db::Error(problema);
+        }
         m_banco = banco ? banco : &bd::BancoNomeado(bd::ConexaoTabelaPrecos);
         m_principal = principal ? principal : &bd::Bancos().Database1;
     } catch (const db::Error& e) {

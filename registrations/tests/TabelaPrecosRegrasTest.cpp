@@ -5,6 +5,9 @@
 #include "registrations/ListasPrecos.h"
 #include "registrations/RegrasTabelaPrecos.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 using namespace registrations;
@@ -216,6 +219,34 @@ TEST(RegrasTabelaPrecos, GroupAndSupplierBecomeBoundConditions)
     EXPECT_EQ(SqlCondicoes(db::Backend::SQLite, CondicoesSelecao(s, ParteTipo), v), u"Cad_Produtos.Servico <> ?");
     v.clear();
     EXPECT_EQ(SqlCondicoes(db::Backend::SQLite, {}, v), u"1 = 1");
+}
+
+}
+
+namespace {
+
+TEST(RegrasTabelaPrecos, ServerDatabaseWithoutPasswordIsRefused)
+{
+    QTemporaryDir pasta;
+    db::Database principal(QStringLiteral("PrincipalTabelaPrecos"));
+    const struct { const char* ini; bool recusa; } casos[] = {
+        {"", false},   // not configured: the main database
+        {"[DNTabelaPrecos]\nTipo=Firebird\nBancoDados=/dados/tabela.fdb\nUsuario=SYSDBA\n", true},
+        {"[DNTabelaPrecos]\nTipo=Firebird\nBancoDados=/dados/tabela.fdb\nUsuario=SYSDBA\nSenha=segredo\n", false},
+        {"[DNTabelaPrecos]\nTipo=SQLite\nArquivo=tabela.sqlite\n", false},
+    };
+    for (const auto& c : casos) {
+        const QString arquivo = pasta.filePath(QStringLiteral("Conexoes.ini"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.ini);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        db::NamedConnections conexoes(principal, arquivo);
+        const QString problema = ProblemaConexaoTabelaPrecos(conexoes, QStringLiteral("DNTabelaPrecos"));
+        EXPECT_EQ(!problema.isEmpty(), c.recusa) << c.ini;
+        EXPECT_FALSE(problema.contains(QStringLiteral("segredo")));
+    }
 }
 
 }
