@@ -7,7 +7,6 @@
 // UPDATE and history INSERT per product). Aims: statement-based under 2 s, row by
 // row under 10 s, list under 5 s, each within 2x its floor.
 #include "core/Tabelas.h"
-#include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "registrations/ListasPrecos.h"
