@@ -104,6 +104,19 @@ QHash<QString, Saldo> SaldosProdutos(db::Database& banco, const QStringList& pro
     return r;
 }
 
+QHash<QString, Saldo> SaldosTodosProdutos(db::Database& banco, const Filtro& filtro)
+{
+    QHash<QString, Saldo> r;
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Produto, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque WHERE %1 GROUP BY Produto")
+            .arg(condicoes(filtro)),
+        ValoresFiltro(banco.backend(), filtro));
+    while (q->next()) r.insert(q->value(0).toString(), saldo(*q, 1));
+    db::sql::checkFetch(*q);
+    return r;
+}
+
 Saldo SaldoProduto(db::Database& banco, const QString& produto, const Filtro& filtro)
 {
     return SaldosProdutos(banco, {produto}, filtro).value(produto);

@@ -129,4 +129,9 @@ QList<SaldoArmazenamento> SaldosPorArmazenamento(db::Database& banco, const QStr
 QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro& filtro = {});
 QVariantList ValoresFiltro(db::Backend b, const Filtro& filtro);
 
+// Stock and volumes of every product with live rows, by one grouped
+// statement over the whole table: for readers of thousands of products (a
+// price list), where asking by parts of the code list costs more.
+QHash<QString, Saldo> SaldosTodosProdutos(db::Database& banco, const Filtro& filtro = {});
+
 }

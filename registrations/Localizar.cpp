@@ -52,7 +52,7 @@ Consulta ConsultaServicos(const BuscaServicos& busca)
     Consulta c;
     c.sql = QStringLiteral("SELECT Cad_Grupos.Grupo, Cad_Produtos.Produto, Cad_Produtos.Descricao, "
                            "Cad_Produtos.Aplicacao, Cad_Produtos.Preco_Tabela, Cad_Produtos.Grosso, "
-                           "Cad_Produtos.Garantia\n"
+                           "Cad_Produtos.Garantia, Cad_Grupos.SuperGrupo\n"
                            "FROM Cad_Produtos\n"
                            "LEFT JOIN Cad_Grupos ON Cad_Produtos.Grupo = Cad_Grupos.Grupo\n"
                            "WHERE Cad_Produtos.Servico = 'T'\n");
@@ -71,6 +71,10 @@ Consulta ConsultaServicos(const BuscaServicos& busca)
     if (!busca.grupo.isEmpty()) {
         c.sql += QStringLiteral("  AND Cad_Produtos.Grupo = :Grupo\n");
         c.parametros[QStringLiteral("Grupo")] = busca.grupo;
+    }
+    if (!busca.superGrupo.isEmpty()) {
+        c.sql += QStringLiteral("  AND Cad_Grupos.SuperGrupo = :SuperGrupo\n");
+        c.parametros[QStringLiteral("SuperGrupo")] = busca.superGrupo;
     }
     static const char* const ordens[] = {"Descricao", "Produto", "Referencia", "Aplicacao"};
     c.sql += QStringLiteral("ORDER BY Cad_Produtos.") + QLatin1String(ordens[int(busca.ordem)]);

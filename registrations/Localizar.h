@@ -40,6 +40,7 @@ struct BuscaServicos {
     QString descricao, produto, referencia, aplicacao;   // blank: no condition
     CampoServico ordem = CampoServico::Descricao;
     QString grupo;                                        // blank: every group
+    QString superGrupo;                                   // the group's supergroup; blank: every one
 };
 Consulta ConsultaServicos(const BuscaServicos& busca);
 

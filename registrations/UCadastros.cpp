@@ -1,4 +1,5 @@
 #include "registrations/UCadastros.h"
+#include "registrations/UTabelaPrecos.h"
 
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
@@ -1651,6 +1652,7 @@ namespace registrations {
 void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("TFCadastros"), [] { return new TFCadastros; });
+    RegistrarTabelaPrecos();
 }
 
 }

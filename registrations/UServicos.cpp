@@ -3,6 +3,7 @@
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
 #include "registrations/UGrupos2.h"
+#include "registrations/USuperGrupos2.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 
@@ -19,6 +20,10 @@
 
 std::function<void()> TFServicos::MostrarGrupos = [] {
     TFGrupos2 g;
+    g.exec();
+};
+std::function<void()> TFServicos::MostrarSuperGrupos = [] {
+    TFSuperGrupos2 g;
     g.exec();
 };
 
@@ -70,8 +75,13 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
     BBGrupo->setText(QStringLiteral("..."));
     BBGrupo->setToolTip(QStringLiteral("Filtrar por grupo"));
     BBGrupo->setCheckable(true);
+    SpeedButton2 = new QToolButton(LinhaBusca);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("G/S"));
+    SpeedButton2->setToolTip(QStringLiteral("Alterar filtro"));
     linhaGrupo->addWidget(EGrupo);
     linhaGrupo->addWidget(BBGrupo);
+    linhaGrupo->addWidget(SpeedButton2);
     grupo->addWidget(LGrupo);
     grupo->addLayout(linhaGrupo);
     linha->addLayout(grupo);
@@ -80,6 +90,7 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
     connect(EAuxiliar, &QLineEdit::returnPressed, this, [this] { BuscaEnter(localizar::CampoServico::Referencia); });
     connect(EAplicacao, &QLineEdit::returnPressed, this, [this] { BuscaEnter(localizar::CampoServico::Aplicacao); });
     connect(BBGrupo, &QToolButton::clicked, this, [this](bool b) { BBGrupoClick(b); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
 
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -179,12 +190,36 @@ void TFServicos::BuscaEnter(localizar::CampoServico campo)
 void TFServicos::BBGrupoClick(bool pressionado)
 {
     if (BBGrupo->isChecked() != pressionado) BBGrupo->setChecked(pressionado);
-    if (pressionado) {
+    m_busca.grupo.clear();
+    m_busca.superGrupo.clear();
+    if (pressionado && LGrupo->text() == u"Supergrupo") {
+        // The supergroup picker answers in CodigoProdutoSelecionado, this
+        // dialog's own result: what the caller had there is kept.
+        const QString resultado = CodigoProdutoSelecionado;
+        CodigoProdutoSelecionado.clear();
+        MostrarSuperGrupos();
+        const QString superGrupo = CodigoProdutoSelecionado;
+        CodigoProdutoSelecionado = resultado;
+        if (superGrupo.isEmpty()) {
+            BBGrupo->setChecked(false);
+            EGrupo->setText(QStringLiteral("Todos"));
+            reabrir();
+            return;
+        }
+        const QVariant d = DataModule1->TSuperGruposProdutos.Active()
+                               ? DataModule1->TSuperGruposProdutos.Lookup(QStringLiteral("Grupo"), superGrupo,
+                                                                           QStringLiteral("Descricao"))
+                               : QVariant();
+        EGrupo->setText(d.isValid() && !d.isNull() ? d.toString() : superGrupo);
+        m_busca.superGrupo = superGrupo;
+    } else if (pressionado) {
         GrupoSelecionado.clear();
         MostrarGrupos();
         if (GrupoSelecionado.isEmpty()) {
             // Nothing chosen: no filter, rather than a filter on no group.
             BBGrupo->setChecked(false);
+            EGrupo->setText(QStringLiteral("Todos"));
+            reabrir();
             return;
         }
         db::Dataset& g = DataModule1->TGrupos;
@@ -193,9 +228,16 @@ void TFServicos::BBGrupoClick(bool pressionado)
         m_busca.grupo = GrupoSelecionado;
     } else {
         EGrupo->setText(QStringLiteral("Todos"));
-        m_busca.grupo.clear();
     }
     reabrir();
+}
+
+void TFServicos::SpeedButton2Click()
+{
+    EGrupo->setText(QStringLiteral("Todos"));
+    LGrupo->setText(LGrupo->text() == u"Grupo" ? QStringLiteral("Supergrupo") : QStringLiteral("Grupo"));
+    // A filter of the other kind no longer applies.
+    BBGrupoClick(false);
 }
 
 void TFServicos::FotoServicoClick()

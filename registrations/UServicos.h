@@ -32,12 +32,14 @@ public:
     QPlainTextEdit* DBMemo1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
-    // Shows the group lookup; replaced by tests.
-    static std::function<void()> MostrarGrupos;
+    // Show the group and supergroup lookups; replaced by tests.
+    static std::function<void()> MostrarGrupos, MostrarSuperGrupos;
+    QToolButton* SpeedButton2 = nullptr;   // "Alterar filtro": group or supergroup
 
     // Enter in one of the four boxes.
     void BuscaEnter(localizar::CampoServico campo);
     void BBGrupoClick(bool pressionado);
+    void SpeedButton2Click();
     void FotoServicoClick();
 
     void RadioGroup1Click(int) override {}

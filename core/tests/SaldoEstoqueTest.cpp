@@ -98,6 +98,13 @@ TYPED_TEST(Saldos, StockOfTheProductsOfAScreenAtADateAndFiscal)
         // Only cancelled rows, or no rows at all: no stock row; readers take 0.
         EXPECT_FALSE(s.contains(QStringLiteral("C"))) << c.nome;
         EXPECT_FALSE(s.contains(QStringLiteral("SEM"))) << c.nome;
+        // The whole-table sum gives every product the same figures.
+        const QHash<QString, estoque::Saldo> todos = estoque::SaldosTodosProdutos(this->d, c.filtro);
+        EXPECT_EQ(todos.keys().size(), s.keys().size()) << c.nome;
+        for (auto i = s.cbegin(); i != s.cend(); ++i) {
+            EXPECT_NEAR(todos.value(i.key()).quantidade, i.value().quantidade, 1e-9) << c.nome;
+            EXPECT_NEAR(todos.value(i.key()).volumes, i.value().volumes, 1e-9) << c.nome;
+        }
     }
     EXPECT_DOUBLE_EQ(estoque::SaldoProduto(this->d, QStringLiteral("B")).quantidade, 7.0);
     EXPECT_DOUBLE_EQ(estoque::SaldoProduto(this->d, QStringLiteral("SEM")).quantidade, 0.0);

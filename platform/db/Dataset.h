@@ -43,7 +43,8 @@ enum class State { Inactive, Browse, Insert, Edit };
 
 // Structured filter condition: column, operator, value. Rendered as bound
 // SQL (never parsed text); a dataset's filter is the AND of its conditions.
-enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, EndsWith, IsNull, NotNull };
+// In: `value` is a QVariantList; an empty list matches no row.
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, EndsWith, IsNull, NotNull, In };
 struct Condition {
     QString column;
     Op op = Op::Eq;

@@ -24,6 +24,13 @@ QString condition(Backend b, const Condition& c, FieldType t, QVariantList& vals
     case Op::Ge: return col + QStringLiteral(" >= ") + bound(c.value);
     case Op::IsNull: return c.column + QStringLiteral(" IS NULL");
     case Op::NotNull: return c.column + QStringLiteral(" IS NOT NULL");
+    case Op::In: {
+        const QVariantList lista = c.value.toList();
+        if (lista.isEmpty()) return QStringLiteral("1 = 0");
+        QStringList marcas;
+        for (const QVariant& v : lista) marcas << bound(v);
+        return col + QStringLiteral(" IN (") + marcas.join(QStringLiteral(", ")) + u')';
+    }
     case Op::StartsWith: case Op::Contains: case Op::EndsWith: {
         QString p = sql::escapeLike(ci ? c.value.toString().toUpper() : c.value.toString());
         if (c.op != Op::StartsWith) p.prepend('%');

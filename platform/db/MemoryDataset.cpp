@@ -27,6 +27,11 @@ bool matches(const Condition& c, FieldType t, const QVariant& value)
     if (c.op == Op::IsNull) return null;
     if (c.op == Op::NotNull) return !null;
     if (null) return false;
+    if (c.op == Op::In) {
+        for (const QVariant& v : c.value.toList())
+            if (compareValues(t, value, sql::canonical(t, v), c.caseInsensitive) == 0) return true;
+        return false;
+    }
     const QVariant want = sql::canonical(t, c.value);
     const bool ci = c.caseInsensitive;
     switch (c.op) {

@@ -3,6 +3,7 @@
 #include "BancoCadastros.h"
 #include "registrations/UServicos.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -84,6 +85,27 @@ TEST_F(LocalizarServicos, PriceTableColumnsAndCalculatedPrices)
     ASSERT_TRUE(dlg->QServicos.Locate(QStringLiteral("Produto"), QStringLiteral("S01")));
     EXPECT_EQ(dlg->QServicos.FieldByName(QStringLiteral("Preco01")).AsCurrency(), Currency::fromInt(110));
     EXPECT_EQ(dlg->QServicos.FieldByName(QStringLiteral("Preco03")).AsCurrency(), Currency::fromInt(95));
+}
+
+TEST_F(LocalizarServicos, SupergroupFilterKeepsTheCallersResult)
+{
+    inserir(QStringLiteral("Cad_SuperGruposProdutos"), {{"Grupo", "E1"}, {"Descricao", "Elétricos"}});
+    exec(QStringLiteral("UPDATE Cad_Grupos SET SuperGrupo = 'E1' WHERE Grupo = '0002'"));
+    DataModule1->TSuperGruposProdutos.Open();
+    TFServicos::MostrarSuperGrupos = [] { CodigoProdutoSelecionado = QStringLiteral("E1"); };
+    dlg->SpeedButton2Click();
+    EXPECT_EQ(dlg->LGrupo->text(), u"Supergrupo");
+    CodigoProdutoSelecionado = QStringLiteral("antes");
+    dlg->BBGrupoClick(true);
+    EXPECT_EQ(dlg->EGrupo->text(), u"Elétricos");
+    EXPECT_EQ(codigos(), QStringList({"S03"}));
+    EXPECT_EQ(CodigoProdutoSelecionado, u"antes");
+    // Switching back to groups drops the supergroup filter.
+    dlg->SpeedButton2Click();
+    EXPECT_EQ(dlg->LGrupo->text(), u"Grupo");
+    EXPECT_FALSE(dlg->BBGrupo->isChecked());
+    EXPECT_EQ(codigos().size(), 3);
+    TFServicos::MostrarSuperGrupos = [] {};
 }
 
 TEST_F(LocalizarServicos, GroupFilterAndPick)

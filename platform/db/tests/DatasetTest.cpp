@@ -225,6 +225,8 @@ TYPED_TEST(DbTest, FiltersBindQuotesAccentsAndLikeCharacters)
         {{{"Cidade", Op::NotNull, {}}, {"Codigo", Op::Ge, "3"}}, {"3", "5"}},
         {{{"Nome", Op::Eq, "Ana'; DROP TABLE Cad_Clientes; --"}}, {"5"}},
         {{{"Codigo", Op::Ne, "1"}, {"Codigo", Op::Lt, "3"}}, {"2"}},
+        {{{"Codigo", Op::In, QVariantList{"4", "1", "9"}}}, {"1", "4"}},
+        {{{"Codigo", Op::In, QVariantList{}}}, {}},                  // an empty list matches nothing
     };
     for (const Case& c : cases) {
         t.SetFilter(c.filter);

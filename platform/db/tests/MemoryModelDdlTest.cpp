@@ -58,6 +58,10 @@ TEST_F(Memoria, FiltersLocateEditAndDelete)
     m.SetFilter({{"Valor", Op::Ge, 1}, {"Nome", Op::Contains, "A", true}});
     EXPECT_EQ(codes(), QStringList({"3", "1"}));
     EXPECT_EQ(m.RecordCount(), 2);
+    m.SetFilter({{"Codigo", Op::In, QVariantList{"4", "1"}}});
+    EXPECT_EQ(m.RecordCount(), 2);
+    m.SetFilter({{"Codigo", Op::In, QVariantList{}}});
+    EXPECT_EQ(m.RecordCount(), 0);
     m.ClearFilter();
     EXPECT_TRUE(m.Locate("Nome", "ÂNG", PartialKey | CaseInsensitive));
     EXPECT_EQ(m.FieldByName("Codigo").AsString(), "4");
