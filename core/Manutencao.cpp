@@ -57,6 +57,34 @@ namespace {
 const QString kVendasPeriodo = QStringLiteral(
     "e.Data >= ? AND e.Data < ? AND e.Tipo IN (?, ?, ?, ?, ?) AND e.Cancelado = 'F' AND e.Faturado IN ('1', '2')");
 
+}
+
+QString InstrucaoRateio(db::Backend b)
+{
+    // The factor is bound as a double: the servers would otherwise give the
+    // parameter the money column's four places. Firebird checks a correlated
+    // EXISTS through the date index once per product (seconds on a month of
+    // sales); joined to the month's products it reads the month once.
+    if (b == db::Backend::Firebird)
+        return QStringLiteral("MERGE INTO Cad_Produtos p USING (SELECT e.Produto FROM Estoque e WHERE ") + kVendasPeriodo
+            + QStringLiteral(" GROUP BY e.Produto) v ON p.Produto = v.Produto WHEN MATCHED AND p.Servico = 'F' THEN "
+                             "UPDATE SET CustoRateiado = p.Custo + (CAST(? AS DOUBLE PRECISION) * p.Custo)");
+    return QStringLiteral("UPDATE Cad_Produtos SET CustoRateiado = Custo + (CAST(? AS DOUBLE PRECISION) * Custo) "
+                          "WHERE Servico = 'F' AND EXISTS (SELECT 1 FROM Estoque e WHERE e.Produto = Cad_Produtos.Produto AND ")
+        + kVendasPeriodo + QStringLiteral(")");
+}
+
+QVariantList ValoresRateio(db::Backend b, double fator, const QVariantList& periodo)
+{
+    // In the order the statement's text has them.
+    QVariantList v = periodo;
+    if (b == db::Backend::Firebird) v.append(fator);
+    else v.prepend(fator);
+    return v;
+}
+
+namespace {
+
 QVariantList parametrosVendas(db::Backend b, const QDate& inicio, const QDate& fimExclusivo)
 {
     // Dates in the stored form of each back-end (ISO text on SQLite).
@@ -100,16 +128,7 @@ Rateio RateiarCustos(db::Database& banco, const QDate& hoje)
         return r;
     }
     r.fator = r.despesas / r.custoVendas;
-    // The factor is bound as a double: the servers would otherwise give the
-    // parameter the money column's four places.
-    QVariantList valores{r.fator};
-    valores += vendas;
-    db::sql::exec(banco,
-                  QStringLiteral("UPDATE Cad_Produtos SET CustoRateiado = Custo + (CAST(? AS DOUBLE PRECISION) * Custo) "
-                                 "WHERE Servico = 'F' AND EXISTS (SELECT 1 FROM Estoque e "
-                                 "WHERE e.Produto = Cad_Produtos.Produto AND ")
-                      + kVendasPeriodo + QStringLiteral(")"),
-                  valores);
+    db::sql::exec(banco, InstrucaoRateio(banco.backend()), ValoresRateio(banco.backend(), r.fator, vendas));
     tr.commit();
     return r;
 }

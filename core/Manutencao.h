@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <functional>
 
-namespace db { class Database; }
+#include "platform/db/Database.h"
+
+#include <QVariantList>
 
 namespace manutencao {
 
@@ -32,6 +34,11 @@ struct Rateio {
 // "Rateiar custos": CustoRateiado = Custo + factor × Custo for every
 // finished product sold last month, in one transaction.
 Rateio RateiarCustos(db::Database& banco, const QDate& hoje);
+
+// The statement that writes CustoRateiado for the products sold in the
+// period, and its values (factor, period bounds, sale types) in its order.
+QString InstrucaoRateio(db::Backend b);
+QVariantList ValoresRateio(db::Backend b, double fator, const QVariantList& periodo);
 
 // The cost update of finished products: nothing to update in this system.
 void AtualizarCustoProdutos();
