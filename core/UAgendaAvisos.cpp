@@ -137,6 +137,8 @@ TFAviso::TFAviso(TabelaAgenda& agenda, qint64 chave, QWidget* parent)
         descricao = m_agenda.FieldByName(QStringLiteral("Descricao")).AsString();
     }
     auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(24, 18, 24, 18);
+    l->setSpacing(14);
     QFont grande = font();
     grande.setPointSizeF(grande.pointSizeF() * 1.8);
     grande.setBold(true);

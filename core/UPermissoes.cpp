@@ -221,7 +221,7 @@ void TFPermissoes::montar()
     m_senha = new QLineEdit(this);
     m_senha->setEchoMode(QLineEdit::Password);
     m_senha->setMaxLength(30);
-    m_senha->setPlaceholderText(QStringLiteral("(sem alteração)"));
+    m_senha->setPlaceholderText(QStringLiteral("(mantida)"));
     connect(m_senha, &QLineEdit::textEdited, this, [this] { m_senhaConfirmada = false; });
     adicionar(QStringLiteral("Senha"), m_senha, "ESenha", 2);
     m_email = new ui::DBEdit(m_fonte, QStringLiteral("EMail"), this);
