@@ -385,7 +385,15 @@ void TFPermissoes::antesDeGravar()
     // An empty box keeps the stored password; a typed one is kept only once
     // it was typed the same twice.
     const QString senha = m_senha->text();
-    if (senha.isEmpty()) return;
+    if (senha.isEmpty()) {
+        // A new user without a password would be let in with an empty one.
+        if (m_usuarios.state() == db::State::Insert) {
+            ui::ShowMessage(QStringLiteral("Informe a senha do novo usuário."));
+            m_senha->setFocus();
+            throw db::Abort{};
+        }
+        return;
+    }
     if (!m_senhaConfirmada && !confirmarSenha()) throw db::Abort{};
     m_usuarios.FieldByName(QStringLiteral("Senha")).SetValue(login::HashSenha(senha));
 }

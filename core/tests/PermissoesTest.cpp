@@ -217,6 +217,15 @@ TEST_F(Permissoes, ClosingPostsAUserWithALoginAndDropsOneWithout)
     EXPECT_EQ(janela->TPermissoes().state(), db::State::Browse);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Splash")), 2);
 
+    // A new user is not kept without a password.
+    janela->Movimentacao()->Clicar(ui::DBNavigator::Incluir);
+    janela->ENome()->setText(QStringLiteral("EVA"));
+    emit janela->ENome()->textEdited(QStringLiteral("EVA"));
+    janela->Movimentacao()->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(respostas.ultimo(), u"Informe a senha do novo usuário.");
+    EXPECT_EQ(janela->TPermissoes().state(), db::State::Insert);
+    janela->Movimentacao()->Clicar(ui::DBNavigator::Cancelar);
+
     // Two users typed one after the other, each with its own password.
     for (const QString& nome : {QStringLiteral("carla"), QStringLiteral("DIEGO")}) {
         janela->Movimentacao()->Clicar(ui::DBNavigator::Incluir);
