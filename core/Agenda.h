@@ -37,6 +37,7 @@ public:
     // Reads the rows `login` sees; an empty login sees nothing.
     void Carregar(const QString& login);
     const QString& Login() const { return m_login; }
+    db::Database& Banco() const { return m_banco; }
 
     // Key of the earliest row due before `agora` addressed to the user.
     std::optional<qint64> ProximoAviso(const QDateTime& agora);

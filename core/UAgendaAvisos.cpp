@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -183,14 +184,24 @@ void TFAviso::BBAdiarClick()
     reject();
 }
 
+void TFAviso::keyPressEvent(QKeyEvent* e)
+{
+    // Esc postpones, as "Adiar" does.
+    if (e->key() == Qt::Key_Escape) {
+        BBAdiarClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 // ------------------------------------------------------------------ agenda
 
 namespace agenda {
 
-QStringList UsuariosDaAgenda()
+QStringList UsuariosDaAgenda(db::Database& banco)
 {
     QStringList r{QStringLiteral("Todos")};
-    db::Query q(bd::Bancos().Database1, QStringLiteral("SELECT Nome FROM Splash ORDER BY Chave"));
+    db::Query q(banco, QStringLiteral("SELECT Nome FROM Splash ORDER BY Chave"));
     for (q.Open(); !q.Eof(); q.Next()) r << q.FieldByName(QStringLiteral("Nome")).AsString();
     return r;
 }
@@ -199,7 +210,7 @@ void AbrirAgenda(QWidget* parent)
 {
     if (!TAgenda) return;
     try {
-        TFAgendaAvisos janela(*TAgenda, UsuariosDaAgenda(), parent);
+        TFAgendaAvisos janela(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), parent);
         janela.exec();
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -246,7 +257,7 @@ void Instalar(TFMenuPrincipal& principal)
     principal.DefinirTesteAgenda([] { TestarAgenda(); });
     comandos::RegistrarJanela(QStringLiteral("TFAgenda"), []() -> QWidget* {
         if (!TAgenda) return nullptr;
-        return new TFAgendaAvisos(*TAgenda, UsuariosDaAgenda(), FMenuPrincipal);
+        return new TFAgendaAvisos(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), FMenuPrincipal);
     });
 }
 

@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QStringList>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TabelaAgenda;
 class TFMenuPrincipal;
+namespace db { class Database; }
 namespace ui { class GradeEdicao; class ModeloEdicao; class Navegador; }
 
 // The logged-in user's agenda (the main window's TAgenda); null before the
@@ -49,6 +51,9 @@ public:
     // "Adiar": the agenda opens to move it; the reminder closes after.
     void BBAdiarClick();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     TabelaAgenda& m_agenda;
     qint64 m_chave;
@@ -59,7 +64,7 @@ private:
 namespace agenda {
 
 // "Todos" followed by the name of every user, in the order of the users table.
-QStringList UsuariosDaAgenda();
+QStringList UsuariosDaAgenda(db::Database& banco);
 // Opens the agenda window modally (menu "Agenda" and "Adiar").
 void AbrirAgenda(QWidget* parent = nullptr);
 

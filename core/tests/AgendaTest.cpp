@@ -11,7 +11,11 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
+
+#include "platform/testsupport/Janelas.h"
 
 using namespace bancoteste;
 using namespace coreteste;
@@ -238,4 +242,32 @@ TEST_F(AgendaJanela, AReminderIsRaisedOnceAtATimeAndConcludingDeletesTheRow)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 0);
     agenda::TestarAgenda(agora);
     EXPECT_EQ(mostrados.size(), 1);
+}
+
+TEST_F(AgendaJanela, AdiarAndEscOpenTheAgendaWithEveryUserAndKeepTheRow)
+{
+    inserir(QStringLiteral("Agenda"), {{"Horario", QDateTime(QDate(2024, 3, 25), QTime(9, 0))},
+                                       {"Descricao", "Renovar licença"},
+                                       {"Usuario", "ANA"},
+                                       {"Responsavel", "ANA"}});
+    tabela->Carregar(QStringLiteral("ANA"));
+    const std::optional<qint64> chave = tabela->ProximoAviso(QDateTime(QDate(2024, 3, 25), QTime(9, 1)));
+    ASSERT_TRUE(chave);
+    for (const bool esc : {false, true}) {
+        QStringList usuarios;
+        QTimer::singleShot(0, [&] {
+            auto* agendaAberta = qobject_cast<TFAgendaAvisos*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(agendaAberta);
+            usuarios = agendaAberta->Usuarios();
+            agendaAberta->done(QDialog::Accepted);
+        });
+        TFAviso aviso(*tabela, *chave);
+        if (esc) janelateste::tecla(&aviso, Qt::Key_Escape);
+        else aviso.BBAdiarClick();
+        EXPECT_EQ(usuarios, (QStringList{QStringLiteral("Todos"), QStringLiteral("ANA"), QStringLiteral("BETO")}));
+        EXPECT_EQ(aviso.result(), QDialog::Rejected);
+    }
+    // Postponed, not concluded: due again at the next tick.
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 1);
+    EXPECT_EQ(tabela->ProximoAviso(QDateTime(QDate(2024, 3, 25), QTime(9, 2))), chave);
 }
