@@ -1,6 +1,7 @@
 // Start-up of the program: splash, main window (configuration and
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
+#include "core/Backup.h"
 #include "core/ECF.h"
 #include "core/UConf_Senha.h"
 #include "core/Login.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
+    // The daily server backup is the last step of the main window's creation.
+    backup::RegistrarInicio();
 
     // SIGTERM ends the program between two user actions: the loop stops,
     // windows are closed without their questions (an edit not posted is not

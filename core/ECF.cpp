@@ -6,7 +6,10 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/Tabelas.h"
+#include "core/UAgendaAvisos.h"
 #include "core/UEmpresa.h"
+#include "core/Manutencao.h"
+#include "core/UPermissoes.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 
@@ -195,6 +198,9 @@ void RegistrarInicio()
     registrado = true;
     TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
     RegistrarJanelaEmpresa();
+    RegistrarJanelaPermissoes();
+    agenda::RegistrarInicio();
+    manutencao::RegistrarRotinas();
 }
 
 }

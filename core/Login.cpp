@@ -25,7 +25,8 @@ void DeclararTabelas()
     t.integer(QStringLiteral("Empresa"));
     t.real(QStringLiteral("DescontoMaximo"));
     t.text(QStringLiteral("EMail"), 100);
-    t.text(QStringLiteral("VendedorCRM"), 2);
+    // Seller codes are 5 wide wherever they are stored.
+    t.text(QStringLiteral("VendedorCRM"), 5);
     t.text(QStringLiteral("Supergrupo"), 2);
     t.text(QStringLiteral("Setor"), 3);
     t.primaryKey({QStringLiteral("Chave")});

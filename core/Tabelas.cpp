@@ -1,5 +1,6 @@
 #include "core/Tabelas.h"
 
+#include "core/Agenda.h"
 #include "core/DatasPeriodo.h"
 
 #include "platform/db/Sql.h"
@@ -19,7 +20,7 @@ const QStringList& nomes()
         "Cad_GruposClientes", "Cad_GruposDespesas", "Cad_GruposFornecedores", "Cad_SuperGruposDespesas",
         "Cad_SuperGruposProdutos", "Despesas", "Operacoes", "MunicipiosIBGE", "Placas", "TabelaPrecos",
         "AreasCliente", "GrupoVendedor", "ContatosClientes", "ContatosFornecedores", "ProdutoFornecedor",
-        "ProdutoCliente", "ComissaoVendedores", "MetasVendedores", "PrevisaoVendas",
+        "ProdutoCliente", "ComissaoVendedores", "MetasVendedores", "PrevisaoVendas", "Agenda",
     };
     return n;
 }
@@ -273,6 +274,7 @@ void DeclararTabelas()
         declararContadoresESistema();
         declararCadastros();
         DeclararTabelasDatas();
+        agenda::DeclararTabela();
         return true;
     }();
     (void)feito;

@@ -19,7 +19,7 @@ TYPED_TEST_SUITE(Tabelas, Todos);
 TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
 {
     const QList<const db::TableDef*> tabelas = core::TabelasDoNucleo();
-    ASSERT_EQ(tabelas.size(), 30);
+    ASSERT_EQ(tabelas.size(), 31);
     QStringList existentes = this->d.connection().tables();
     for (QString& t : existentes) t = t.toUpper();
     for (const db::TableDef* t : tabelas) {
