@@ -9,6 +9,7 @@
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
+#include "finance/UCaixa.h"
 #include "receivables/TabelasReceber.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
@@ -49,11 +50,13 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     sales::DeclararTabelas();
     core::RegistrarInicio();
+    finance::RegistrarInicio();
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
+    finance::RegistrarJanelas();
 
     // SIGTERM ends the program between two user actions: the loop stops,
     // windows are closed without their questions (an edit not posted is not
