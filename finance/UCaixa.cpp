@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +23,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -160,7 +160,8 @@ void TFLan_Caixa::montarTela()
                                       {QStringLiteral("Localizar por: Plano de contas"), QStringLiteral("Despesa")},
                                       {QStringLiteral("Localizar por: Valor"), QStringLiteral("Valor")}},
                                      this);
-    Localizar->setMinimumWidth(360);
+    Localizar->SBLocalizar->setMinimumWidth(Localizar->SBLocalizar->fontMetrics().horizontalAdvance(
+                                                 QStringLiteral("Localizar por: Plano de contas")) + 24);
     barra->addWidget(DBNavigator1);
     barra->addWidget(DBNavigator9);
     barra->addWidget(Localizar, 1);
@@ -169,7 +170,7 @@ void TFLan_Caixa::montarTela()
     QToolButton* copia = botaoCaixa(this, "SBCopia", QStringLiteral("Imprimir cópia de cheque"));
     QToolButton* recibo = botaoCaixa(this, "SpeedButton1", QStringLiteral("Emitir recibo"));
     QToolButton* retirar = botaoCaixa(this, "SpeedButton2", QStringLiteral("Retirar despesa"));
-    for (QToolButton* b : {cancelar, cheque, copia, recibo, retirar}) barra->addWidget(b);
+    for (QToolButton* b : {cheque, copia, cancelar, recibo, retirar}) barra->addWidget(b);
     geral->addLayout(barra);
 
     // Filters, reconciliation and the reconciliation windows.
@@ -194,11 +195,13 @@ void TFLan_Caixa::montarTela()
     filtros->addWidget(SBFiltrar);
     filtros->addSpacing(8);
     filtros->addWidget(SBConciliacao);
-    filtros->addSpacing(8);
+    filtros->addStretch(1);
+    geral->addLayout(filtros);
+    filtros = new QHBoxLayout;
     filtros->addWidget(new QLabel(QStringLiteral("Movimento"), this));
     filtros->addWidget(DTPMovimento);
     filtros->addWidget(SBConciliar);
-    filtros->addStretch(1);
+    filtros->addSpacing(8);
     const QList<QPair<const char*, QString>> conciliacao{
         {"SpeedButton3", QStringLiteral("Lançamentos não conciliados")},
         {"SpeedButton4", QStringLiteral("Conciliação automática")},
@@ -209,6 +212,7 @@ void TFLan_Caixa::montarTela()
         botoesConciliacao << botaoCaixa(this, nome, texto);
         filtros->addWidget(botoesConciliacao.last());
     }
+    filtros->addStretch(1);
     geral->addLayout(filtros);
 
     DBGCaixa = new ui::DBGrid(fonte,
@@ -227,6 +231,7 @@ void TFLan_Caixa::montarTela()
     DBGCaixa->setObjectName(QStringLiteral("DBGCaixa"));
     DBGCaixa->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGCaixa->OcultarColuna(10, true);
+    DBGCaixa->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     DBGCaixa->setItemDelegateForColumn(0, new DelegadoDataCaixa(DBGCaixa));
     DBGCaixa->setItemDelegateForColumn(9, new DelegadoMarcaCaixa(DBGCaixa));
     DBGCaixa->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -234,39 +239,46 @@ void TFLan_Caixa::montarTela()
 
     // The entry boxes of one row, in tab order.
     auto* quadro = new QGroupBox(this);
-    auto* g = new QGridLayout(quadro);
-    g->setContentsMargins(6, 4, 6, 6);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(2);
-    const auto rotulo = [&](const QString& t, int linha, int coluna, int largura = 1) {
-        g->addWidget(new QLabel(t, quadro), linha, coluna, 1, largura);
+    auto* painel = new QVBoxLayout(quadro);
+    painel->setContentsMargins(6, 4, 6, 6);
+    painel->setSpacing(4);
+    QHBoxLayout* linha = nullptr;
+    // A caption over its box, side by side along the line.
+    const auto rotulado = [&](const QString& t, QWidget* w, int esticar = 0, int largura = 0) {
+        auto* col = new QVBoxLayout;
+        col->setSpacing(1);
+        col->addWidget(new QLabel(t, quadro));
+        col->addWidget(w);
+        if (largura > 0) w->setFixedWidth(largura);
+        linha->addLayout(col, esticar);
+        return w;
     };
-    const auto edit = [&](const char* campo, int linha, int coluna, int largura = 1) {
+    const auto edit = [&](const char* campo) {
         auto* e = new ui::DBEdit(fonte, QLatin1String(campo), quadro);
         e->setObjectName(QStringLiteral("DBE") + QLatin1String(campo));
-        g->addWidget(e, linha, coluna, 1, largura);
         return e;
     };
-    rotulo(QStringLiteral("Data"), 0, 0);
-    rotulo(QStringLiteral("Competência"), 0, 1);
-    rotulo(QStringLiteral("Documento"), 0, 2);
-    rotulo(QStringLiteral("Histórico"), 0, 3);
-    rotulo(QStringLiteral("Valor"), 0, 4);
-    rotulo(QStringLiteral("Cód."), 0, 5);
-    rotulo(QStringLiteral("Operação financeira"), 0, 6);
-    ui::DBEdit* data = edit("Data", 1, 0);
-    ui::DBEdit* competencia = edit("Competencia", 1, 1);
-    ui::DBEdit* documento = edit("Documento", 1, 2);
-    ui::DBEdit* historico = edit("Historico", 1, 3);
-    ui::DBEdit* valor = edit("Valor", 1, 4);
-    ui::DBEdit* operacao = edit("Operacao", 1, 5);
-    ui::DBEdit* descricaoOperacao = edit("DescricaoOperacao", 1, 6);
+    linha = new QHBoxLayout;
+    ui::DBEdit* data = edit("Data");
+    ui::DBEdit* competencia = edit("Competencia");
+    ui::DBEdit* documento = edit("Documento");
+    ui::DBEdit* historico = edit("Historico");
+    ui::DBEdit* valor = edit("Valor");
+    ui::DBEdit* operacao = edit("Operacao");
+    ui::DBEdit* descricaoOperacao = edit("DescricaoOperacao");
+    rotulado(QStringLiteral("Data"), data, 0, 90);
+    rotulado(QStringLiteral("Competência"), competencia, 0, 90);
+    rotulado(QStringLiteral("Documento"), documento, 0, 150);
+    rotulado(QStringLiteral("Histórico"), historico, 3);
+    rotulado(QStringLiteral("Valor"), valor, 0, 110);
+    rotulado(QStringLiteral("Cód."), operacao, 0, 40);
+    rotulado(QStringLiteral("Operação financeira"), descricaoOperacao, 1);
     auto* er = new ui::DBCheckBox(fonte, QStringLiteral("ER"), QStringLiteral("ER"), quadro);
     er->setObjectName(QStringLiteral("DBCBER"));
-    g->addWidget(er, 1, 7);
+    rotulado(QString(), er);
+    painel->addLayout(linha);
     for (ui::DBEdit* e : {data, competencia, valor}) e->TextoParcial = true;
     for (ui::DBEdit* e : {data, competencia}) {
-        e->setMaximumWidth(95);
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             // A date left empty while typing a row is today.
             db::Field* f = e->Campo();
@@ -276,43 +288,37 @@ void TFLan_Caixa::montarTela()
             }
         });
     }
-    valor->setMaximumWidth(110);
     valor->setAlignment(Qt::AlignRight);
-    operacao->setMaximumWidth(40);
 
-    rotulo(QStringLiteral("Conta corrente"), 2, 0, 2);
-    rotulo(QStringLiteral("Código"), 2, 2);
-    rotulo(QStringLiteral("Plano de contas"), 2, 3);
-    rotulo(QStringLiteral("Centro de custo"), 2, 4, 2);
-    rotulo(QStringLiteral("C / D"), 2, 6);
-    ui::DBEdit* ccorrente = edit("CCorrente", 3, 0);
-    ui::DBEdit* nomeCCorrente = edit("DesCCorrente", 3, 1);
-    ui::DBEdit* despesa = edit("Despesa", 3, 2);
-    ui::DBEdit* descricaoDespesa = edit("DesDespesa", 3, 3);
+    linha = new QHBoxLayout;
+    ui::DBEdit* ccorrente = edit("CCorrente");
+    ui::DBEdit* nomeCCorrente = edit("DesCCorrente");
+    ui::DBEdit* despesa = edit("Despesa");
+    ui::DBEdit* descricaoDespesa = edit("DesDespesa");
     auto* grupo = new ui::DBLookupComboBox(fonte, QStringLiteral("Grupo"), &TGruposDespesas, QStringLiteral("Grupo"),
                                            QStringLiteral("Descricao"), quadro);
     grupo->setObjectName(QStringLiteral("DBLCBGrupo"));
-    g->addWidget(grupo, 3, 4, 1, 2);
     auto* cd = new ui::DBLookupComboBox(fonte, QStringLiteral("Debito"), &TTiposCaixa, QStringLiteral("Tipo"),
                                         QStringLiteral("Debito"), quadro);
     cd->setObjectName(QStringLiteral("DBLCBCD"));
-    g->addWidget(cd, 3, 6);
-    ccorrente->setMaximumWidth(95);
-    Q_UNUSED(nomeCCorrente);
-
-    rotulo(QStringLiteral("Conciliação"), 4, 0);
-    rotulo(QStringLiteral("Responsável"), 4, 1, 2);
-    ui::DBEdit* conciliado = edit("Conciliacao", 5, 0);
+    rotulado(QStringLiteral("Conta corrente"), ccorrente, 0, 60);
+    rotulado(QString(), nomeCCorrente, 2);
+    rotulado(QStringLiteral("Código"), despesa, 0, 110);
+    rotulado(QStringLiteral("Plano de contas"), descricaoDespesa, 2);
+    rotulado(QStringLiteral("Centro de custo"), grupo, 2);
+    rotulado(QStringLiteral("C / D"), cd, 0, 100);
+    ui::DBEdit* conciliado = edit("Conciliacao");
     conciliado->setObjectName(QStringLiteral("DBEdit4"));
-    ui::DBEdit* responsavel = edit("Auditoria", 5, 1, 2);
+    ui::DBEdit* responsavel = edit("Auditoria");
     responsavel->setObjectName(QStringLiteral("DBEdit1"));
+    rotulado(QStringLiteral("Conciliação"), conciliado, 0, 90);
+    rotulado(QStringLiteral("Responsável"), responsavel, 1);
+    painel->addLayout(linha);
     for (ui::DBEdit* e : {descricaoOperacao, nomeCCorrente, descricaoDespesa, conciliado, responsavel}) {
         e->SomenteLeitura = true;
         e->setFocusPolicy(Qt::NoFocus);
         e->Ler();
     }
-    g->setColumnStretch(3, 3);
-    g->setColumnStretch(6, 1);
     geral->addWidget(quadro);
 
     m_entrada = {data, competencia, documento, historico, valor, operacao, er, ccorrente, despesa, grupo, cd};
