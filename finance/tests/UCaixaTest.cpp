@@ -10,6 +10,7 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/LocalizarPor.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -76,6 +77,15 @@ TYPED_TEST(JanelaCaixa, TwoRowsInARowThenAnEditWithItsLockedBoxes)
     EXPECT_EQ(FLan_Caixa, w.get());
     EXPECT_EQ(w->CBOperacoes->itemText(0), QStringLiteral("01 - Caixa geral"));
     EXPECT_EQ(w->DTPMovimento->date(), QDate::currentDate());
+
+    // Enter walks the boxes in their order.
+    w->DBNavigator9->Clicar(ui::DBNavigator::Incluir);
+    EXPECT_TRUE(this->caixaTexto(*w, "Data")->hasFocus());
+    for (const char* proximo : {"Competencia", "Documento", "Historico", "Valor", "Operacao"}) {
+        janelateste::tecla(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(this->caixaTexto(*w, proximo)->hasFocus()) << proximo;
+    }
+    w->DBNavigator9->Clicar(ui::DBNavigator::Cancelar);
 
     this->novaLinha(*w, QStringLiteral("A1"), QStringLiteral("150,00"));
     ASSERT_EQ(w->TCaixa.state(), db::State::Browse) << this->respostas.ultimo().toStdString();
