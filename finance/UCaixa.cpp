@@ -465,8 +465,15 @@ void TFLan_Caixa::aplicarFiltros()
     f.inicio = DTPInicio->date();
     f.fim = DTPFinal->date();
     f.naoConciliados = SBConciliacao->isChecked();
-    if (m_dsCaixa->Editando() && !Gravar()) return;
+    if (m_dsCaixa->Editando() && !Gravar()) {
+        // The row being typed was refused: the toggles show the filters still in force.
+        SBFiltro->setChecked(m_filtros.porOperacao);
+        SBFiltrar->setChecked(m_filtros.porPeriodo);
+        SBConciliacao->setChecked(m_filtros.naoConciliados);
+        return;
+    }
     TCaixa.SetFilter(finance::CondicoesFiltro(f));
+    m_filtros = f;
     m_dsCaixa->Atualizar();
 }
 

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<ui::FonteDados> m_dsCaixa;
     QList<QWidget*> m_entrada;   // the entry boxes in tab order
     bool m_posicionada = false;
+    finance::FiltrosCaixa m_filtros;   // the filters in force
 };
 
 // The open cash book (null while closed).

@@ -321,6 +321,11 @@ TYPED_TEST(JanelaCaixa, ClosingOnARefusedRowKeepsTheWindowOnIt)
     ASSERT_TRUE(janelateste::Abrir(*w));
     w->DBNavigator9->Clicar(ui::DBNavigator::Incluir);
     this->digitar(*w, "Operacao", QStringLiteral("55"));
+    // A filter asked meanwhile posts the row first; refused, the filter stays off.
+    this->clicar(*w, "SBFiltro");
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("A operação financeira precisa ser determinada"));
+    EXPECT_FALSE(w->SBFiltro->isChecked());
+    EXPECT_TRUE(w->TCaixa.filter().isEmpty());
     QCloseEvent fechar;
     QCoreApplication::sendEvent(w.get(), &fechar);
     EXPECT_FALSE(fechar.isAccepted());
