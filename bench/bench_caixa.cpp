@@ -11,6 +11,7 @@
 #include "core/Tabelas.h"
 #include "finance/RegrasCaixa.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -210,7 +211,17 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
                       {operacao(i), QStringLiteral("Conta %1").arg(i)});
     std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    // Firebird writes a million rows far sooner with the indexes switched
+    // off and rebuilt once at the end.
+    const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
+    const bool fb = d.backend() == db::Backend::Firebird;
+    const auto indices = [&](const char* estado) {
+        for (int i = 0; fb && i < caixa->indexes().size(); ++i)
+            db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*caixa, i), QLatin1String(estado)));
+    };
+    indices("INACTIVE");
     gerar(d);
+    indices("ACTIVE");
     return true;
 }
 
@@ -261,11 +272,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir pasta;
     db::Database dl(QStringLiteral("BenchCaixa"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("caixa.db"));
-    if (!preparar(dl, pl)) return 1;
-    sqlite = &dl;
-    registrar("/SQLite", &sqlite);
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
+        db::ConnectionParams pl;
+        pl.location = pasta.filePath(QStringLiteral("caixa.db"));
+        if (!preparar(dl, pl)) return 1;
+        sqlite = &dl;
+        registrar("/SQLite", &sqlite);
+    }
 
     db::Database df(QStringLiteral("BenchCaixaFB"));
     db::ConnectionParams pf;
