@@ -11,6 +11,7 @@
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/UCTEletronico.h"
+#include "finance/UCaixa.h"
 #include "receivables/TabelasReceber.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
@@ -51,12 +52,14 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     sales::DeclararTabelas();
     core::RegistrarInicio();
+    finance::RegistrarInicio();
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
+    finance::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();
 

@@ -41,6 +41,7 @@ QString NossoNumero;
 QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
 bool ImprimirComprovante = false;
 QString LoteSelecionado, ProdutoConsultado, FilialSelecionada;
+QString ProdutoLotes;
 QString LogoComprovante, LogoComprovanteDANFE;
 
 TFMenuPrincipal* FMenuPrincipal = nullptr;

@@ -41,6 +41,8 @@ extern QString NossoNumero;
 extern QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
 extern bool ImprimirComprovante;
 extern QString LoteSelecionado, ProdutoConsultado, FilialSelecionada;
+// The product whose lots or storage places the next lot or storage dialog lists.
+extern QString ProdutoLotes;
 extern QString LogoComprovante, LogoComprovanteDANFE;
 
 // MDI client area with the background picture tiled from the top left

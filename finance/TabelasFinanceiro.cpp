@@ -1,6 +1,10 @@
 #include "finance/TabelasFinanceiro.h"
 
 #include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <QPair>
 
 namespace finance {
 
@@ -8,19 +12,29 @@ void DeclararTabelas()
 {
     // Cash book: one signed posting per row on one cash drawer or bank
     // account. Readers count only rows whose `Cancelado` is "F", while most
-    // writers leave it empty: the column defaults to "F".
+    // writers leave it empty: the column defaults to "F" and takes no NULL.
     db::Schema::add(db::TableDef("Caixa")
         .dateTime("Data").autoIncrement("Chave")
         .text("Chave2", 6).real("Chave3").text("Documento", 30).text("Historico", 100)
         .text("Historico2", 100).money("Valor").text("Operacao", 2).text("CCorrente", 5)
         .text("Despesa", 15).text("Grupo", 4).text("Debito", 1).text("Auditoria", 50)
         .dateTime("Conciliacao").text("Origem", 3)
-        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("ER", 1).dateTime("Competencia").real("Saldo").money("Juros").real("Semana")
         .integer("Obra").text("Placa", 10)
         .uniqueIndex({"Data", "Chave"})
         .index({"Obra"}).index({"Despesa"}).index({"Chave2", "Data"}).index({"Historico"})
-        .index({"Operacao"}).index({"Documento"}).index({"Valor"}).index({"Chave3"}));
+        .index({"Operacao"}).index({"Documento"}).index({"Valor"}).index({"Chave3"})
+        // The cash book pages through a million rows in each of its search
+        // orders and filters by operation and period: each order carries
+        // the key, as the grid reads it, so every window is read on an index.
+        .index({"Operacao", "Data", "Chave"}).index({"Documento", "Chave"}).index({"Historico", "Chave"})
+        .index({"Despesa", "Chave"}).index({"Valor", "Chave"}));
+
+    // The words of the debit flag in the cash book's "C / D" column.
+    db::Schema::add(db::TableDef("TiposCaixa")
+        .text("Tipo", 1).text("Debito", 7)
+        .primaryKey({"Tipo"}));
 
     // Older payable titles: read by reports, the accounting export and the
     // deletion check of payment methods.
@@ -33,6 +47,20 @@ void DeclararTabelas()
         .text("Cheque", 15).text("Criador", 1).text("Unificado", 5).text("Compra", 10)
         .real("Dias").text("Historico", 50).text("Responsavel", 50).text("AuditoriaBaixa", 50)
         .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"}));
+}
+
+void CriarLinhasIniciais(db::Database& banco)
+{
+    // The cash book cannot show or choose "C / D" without these two rows.
+    db::inTransaction(banco, [&] {
+        const QList<QPair<QString, QString>> tipos{{QStringLiteral("T"), QStringLiteral("Débito")},
+                                                   {QStringLiteral("F"), QStringLiteral("Crédito")}};
+        for (const auto& [tipo, palavra] : tipos) {
+            db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM TiposCaixa WHERE Tipo = ?"), {tipo});
+            if (q->next() && q->value(0).toInt() > 0) continue;
+            db::sql::exec(banco, QStringLiteral("INSERT INTO TiposCaixa (Tipo, Debito) VALUES (?, ?)"), {tipo, palavra});
+        }
+    });
 }
 
 }

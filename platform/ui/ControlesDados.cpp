@@ -156,7 +156,10 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
         // the field is empty then.
         const bool vazio = std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })
             && (!inputMask().isEmpty() || s.trimmed().isEmpty());
-        if (!gravarTexto(vazio ? QString() : s)) Ler();
+        if (!gravarTexto(vazio ? QString() : s) && !TextoParcial) Ler();
+    });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (TextoParcial) Ler();
     });
     Ler();
 }

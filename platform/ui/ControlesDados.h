@@ -82,6 +82,11 @@ public:
     void Ler() override;
     // Characters typed are turned to upper case.
     bool Maiusculas = false;
+    // A text that makes no value yet (a date or a negative amount typed
+    // halfway) stays in the box while the field keeps its value; leaving
+    // the box with such a text shows the field again. Off: the box goes
+    // back to the field at once.
+    bool TextoParcial = false;
 };
 
 class DBCheckBox : public QCheckBox, public ControleDados {

@@ -1,0 +1,300 @@
+// The cash book over 1,000,000 generated `Caixa` rows (20 operations, three
+// years of days), on SQLite and, when PRADOMERIS_FB_* name a server (as for
+// the tests), on Firebird: opening on the first screen, the filter by
+// operation and period, and the exact searches by document and by amount,
+// as the cash book runs them through its table dataset.
+//
+// Each BM_Caixa* has its floor, the BM_Floor* of the same name: the plain
+// SELECT of one screen (50 rows) in the same order written by hand with
+// QSqlQuery. Each should stay well under 1 s and within a small ratio of its
+// floor; the ratio is printed after the run.
+#include "core/Tabelas.h"
+#include "finance/RegrasCaixa.h"
+#include "finance/TabelasFinanceiro.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include "BancoFirebirdBench.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Linhas = 1000000;
+constexpr int Operacoes = 20;
+constexpr int Dias = 1100;
+constexpr int PorTela = 50;
+
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
+const QDate hoje = QDate::currentDate();
+
+QString operacao(int i) { return QString::number(i % Operacoes + 1).rightJustified(2, u'0'); }
+QString documento(int i) { return QStringLiteral("DOC%1").arg(i * 7919 % Linhas, 7, 10, QLatin1Char('0')); }
+// Amounts in cents, many repeated as real cash books have them.
+qint64 centavos(int i) { return (i * 104729LL % 500000) - 150000; }
+
+void gerar(db::Database& d)
+{
+    auto* r = QRandomGenerator::global();
+    db::Transaction t(d);
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, CCorrente, "
+                             "Despesa, Debito, Auditoria, Conciliacao, Origem, Cancelado, ER) "
+                             "VALUES (?, ?, ?, ?, ?, ?, 'AUTO', ?, ?, 'BENCH', ?, ?, 'F', 'F')"));
+    static const QStringList historicos{QStringLiteral("Faturamento em dinheiro"), QStringLiteral("Tarifa bancária"),
+                                        QStringLiteral("Aluguel"), QStringLiteral("NF 100 - Cliente"),
+                                        QStringLiteral("Combustível")};
+    static const QStringList origens{QStringLiteral("CAI"), QStringLiteral("CAR"), QStringLiteral("PRE"),
+                                     QStringLiteral("FAT"), QString()};
+    for (int i = 0; i < Linhas; ++i) {
+        const QDateTime data(hoje.addDays(-int(r->bounded(Dias))), QTime(0, 0));
+        const Currency valor = Currency::fromCents(centavos(i));
+        const QVariantList v{db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
+                             db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
+                             documento(i),
+                             historicos[int(r->bounded(historicos.size()))],
+                             db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(valor.raw()))),
+                             operacao(int(r->bounded(Operacoes))),
+                             QStringLiteral("3.%1").arg(r->bounded(40)),
+                             valor < Currency() ? QStringLiteral("T") : QStringLiteral("F"),
+                             r->bounded(3) == 0 ? QVariant() : db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
+                             origens[int(r->bounded(origens.size()))]};
+        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
+        if (!q.exec()) {
+            std::fprintf(stderr, "falha ao gerar dados\n");
+            std::exit(1);
+        }
+    }
+    t.commit();
+}
+
+const QString colunas = QStringLiteral(
+    "Data, Chave, Chave2, Chave3, Documento, Historico, Historico2, Valor, Operacao, CCorrente, Despesa, Grupo, Debito, "
+    "Auditoria, Conciliacao, Origem, Cancelado, ER, Competencia, Saldo, Juros, Semana, Obra, Placa");
+
+// One screen read with a plain statement: the floor of each measure.
+int telaSimples(db::Database& d, const QString& onde, const QString& ordem, const QVariantList& valores)
+{
+    const bool fb = d.backend() == db::Backend::Firebird;
+    QSqlQuery q(d.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1%2 FROM Caixa %3 ORDER BY %4%5")
+                  .arg(fb ? QStringLiteral("FIRST %1 ").arg(PorTela) : QString(), colunas, onde, ordem,
+                       fb ? QString() : QStringLiteral(" LIMIT %1").arg(PorTela)));
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    q.exec();
+    int n = 0;
+    while (q.next()) ++n;
+    return n;
+}
+
+// The first screen of the dataset as the grid reads it.
+int telaDataset(db::Dataset& ds)
+{
+    int n = 0;
+    for (int i = 0; i < PorTela && !ds.Eof(); ++i, ds.Next()) ++n;
+    return n;
+}
+
+QVariant dataBanco(db::Database& d, const QDate& dia)
+{
+    return db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0)));
+}
+
+void BM_FloorAbrir(benchmark::State& state, db::Database** b)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(telaSimples(**b, {}, QStringLiteral("Data, Chave"), {}));
+}
+
+void BM_CaixaAbrir(benchmark::State& state, db::Database** b)
+{
+    for (auto _ : state) {
+        finance::TabelaCaixa caixa(**b);
+        caixa.SetIndexFieldNames(QStringLiteral("Data;Chave"));
+        caixa.Open();
+        benchmark::DoNotOptimize(telaDataset(caixa));
+    }
+}
+
+void BM_FloorFiltro(benchmark::State& state, db::Database** b)
+{
+    int n = 0;
+    for (auto _ : state) {
+        const QDate fim = hoje.addDays(-(n * 37 % 700));
+        ++n;
+        benchmark::DoNotOptimize(telaSimples(**b, QStringLiteral("WHERE Operacao = ? AND Data >= ? AND Data < ?"),
+                                             QStringLiteral("Data, Chave"),
+                                             {operacao(n), dataBanco(**b, fim.addDays(-30)), dataBanco(**b, fim.addDays(1))}));
+    }
+}
+
+void BM_CaixaFiltro(benchmark::State& state, db::Database** b)
+{
+    finance::TabelaCaixa caixa(**b);
+    caixa.SetIndexFieldNames(QStringLiteral("Data;Chave"));
+    caixa.Open();
+    int n = 0;
+    for (auto _ : state) {
+        const QDate fim = hoje.addDays(-(n * 37 % 700));
+        ++n;
+        finance::FiltrosCaixa f;
+        f.porOperacao = true;
+        f.operacao = operacao(n);
+        f.porPeriodo = true;
+        f.inicio = fim.addDays(-30);
+        f.fim = fim;
+        caixa.SetFilter(finance::CondicoesFiltro(f));
+        benchmark::DoNotOptimize(telaDataset(caixa));
+    }
+}
+
+void BM_FloorDocumento(benchmark::State& state, db::Database** b)
+{
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(telaSimples(**b, QStringLiteral("WHERE Documento >= ?"), QStringLiteral("Documento, Chave"),
+                                             {documento(n++ * 131 % Linhas)}));
+}
+
+void BM_CaixaDocumento(benchmark::State& state, db::Database** b)
+{
+    finance::TabelaCaixa caixa(**b);
+    caixa.SetIndexFieldNames(QStringLiteral("Documento"));
+    caixa.Open();
+    int n = 0;
+    for (auto _ : state) {
+        if (!caixa.FindKey({documento(n++ * 131 % Linhas)})) state.SkipWithError("documento não encontrado");
+        benchmark::DoNotOptimize(telaDataset(caixa));
+    }
+}
+
+void BM_FloorValor(benchmark::State& state, db::Database** b)
+{
+    int n = 0;
+    for (auto _ : state) {
+        const Currency v = Currency::fromCents(centavos(n++ * 131 % Linhas));
+        benchmark::DoNotOptimize(telaSimples(**b, QStringLiteral("WHERE Valor >= ?"), QStringLiteral("Valor, Chave"),
+                                             {db::sql::toDb((*b)->backend(), db::FieldType::Money, QVariant(qlonglong(v.raw())))}));
+    }
+}
+
+void BM_CaixaValor(benchmark::State& state, db::Database** b)
+{
+    finance::TabelaCaixa caixa(**b);
+    caixa.SetIndexFieldNames(QStringLiteral("Valor"));
+    caixa.Open();
+    int n = 0;
+    for (auto _ : state) {
+        const Currency v = Currency::fromCents(centavos(n++ * 131 % Linhas));
+        if (!caixa.Locate(QStringLiteral("Valor"), QVariant(qlonglong(v.raw())))) state.SkipWithError("valor não encontrado");
+        benchmark::DoNotOptimize(telaDataset(caixa));
+    }
+}
+
+bool preparar(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    finance::CriarLinhasIniciais(d);
+    for (int i = 0; i < Operacoes; ++i)
+        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
+                      {operacao(i), QStringLiteral("Conta %1").arg(i)});
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    // Firebird writes a million rows far sooner with the indexes switched
+    // off and rebuilt once at the end.
+    const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
+    const bool fb = d.backend() == db::Backend::Firebird;
+    const auto indices = [&](const char* estado) {
+        for (int i = 0; fb && i < caixa->indexes().size(); ++i)
+            db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*caixa, i), QLatin1String(estado)));
+    };
+    indices("INACTIVE");
+    gerar(d);
+    indices("ACTIVE");
+    return true;
+}
+
+// Prints each measure's time as a ratio to its floor after the run.
+class Razoes : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [nome, t] : tempos) {
+            if (nome.rfind("BM_Caixa", 0) != 0) continue;
+            const std::string piso = "BM_Floor" + nome.substr(8);
+            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
+                std::printf("%-28s %8.1f x %s\n", nome.c_str(), t / it->second, piso.c_str());
+        }
+    }
+    std::map<std::string, double> tempos;
+};
+
+void registrar(const char* sufixo, db::Database** b)
+{
+    const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
+        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, b)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    };
+    reg("BM_FloorAbrir", BM_FloorAbrir);
+    reg("BM_CaixaAbrir", BM_CaixaAbrir);
+    reg("BM_FloorFiltro", BM_FloorFiltro);
+    reg("BM_CaixaFiltro", BM_CaixaFiltro);
+    reg("BM_FloorDocumento", BM_FloorDocumento);
+    reg("BM_CaixaDocumento", BM_CaixaDocumento);
+    reg("BM_FloorValor", BM_FloorValor);
+    reg("BM_CaixaValor", BM_CaixaValor);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    core::DeclararTabelas();
+    finance::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchCaixa"));
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
+        db::ConnectionParams pl;
+        pl.location = pasta.filePath(QStringLiteral("caixa.db"));
+        if (!preparar(dl, pl)) return 1;
+        sqlite = &dl;
+        registrar("/SQLite", &sqlite);
+    }
+
+    db::Database df(QStringLiteral("BenchCaixaFB"));
+    db::ConnectionParams pf;
+    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-caixa"), pf);
+    if (criado && preparar(df, pf)) {
+        firebird = &df;
+        registrar("/Firebird", &firebird);
+    }
+    std::fprintf(stderr, "pronto\n");
+
+    Razoes razoes;
+    benchmark::RunSpecifiedBenchmarks(&razoes);
+    benchmark::Shutdown();
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
+    return 0;
+}
