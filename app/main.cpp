@@ -10,6 +10,7 @@
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "receivables/TabelasReceber.h"
+#include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
 #include "registrations/UCadastros.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     registrations::RegistrarJanelas();
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
+    receivables::RegistrarJanelas();
 
     // SIGTERM ends the program between two user actions: the loop stops,
     // windows are closed without their questions (an edit not posted is not
