@@ -91,8 +91,9 @@ private:
 
 }
 
-TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent)
+TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
     : QWidget(parent),
+      Hoje(hoje),
       QCAR(banco),
       QTotalCAR(banco),
       TVendas(banco, QStringLiteral("Vendas")),
@@ -145,7 +146,7 @@ QToolButton* TFCARBaixa::botao(QWidget* pai, const QString& nome, const QString&
     b->setText(texto);
     b->setToolTip(dica);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumWidth(68);
+    b->setMinimumWidth(84);
     m_botoes.insert(nome, b);
     return b;
 }
@@ -157,22 +158,22 @@ void TFCARBaixa::indisponivel(QWidget* pai, const QString& nome, const QString& 
 
 QList<ui::DBGrid::Coluna> TFCARBaixa::colunas() const
 {
-    return {{"Vencimento", "Vencimento", 74},
-            {"Emissao", "Emissão", 74},
-            {"Documento", "Documento", 90},
+    return {{"Vencimento", "Vencimento", 84},
+            {"Emissao", "Emissão", 84},
+            {"Documento", "Documento", 100},
             {"NFS", "NFS", 60},
             {"PlanoContas", "Plano de contas", 80},
             {"Banco", "Banco", 50},
             {"Agencia", "Agencia", 50},
             {"Cheque", "Cheque", 70},
-            {"NossoNumero", "Nosso número", 90},
-            {"CodigoCliente", "Cod.", 44},
-            {"NomeCliente", "Nome do cliente", 230},
+            {"NossoNumero", "Nosso número", 110},
+            {"CodigoCliente", "Cod.", 52},
+            {"NomeCliente", "Nome do cliente", 200},
             {"Valor", "Valor", 84},
-            {"DescricaoOperacao", "Portador", 120},
-            {m_campo14, m_titulo14, 74},
+            {"DescricaoOperacao", "Portador", 110},
+            {m_campo14, m_titulo14, 84},
             {"ComissVendedor", "%", 36},
-            {m_campo16, m_titulo16, 74},
+            {m_campo16, m_titulo16, 84},
             {"Pedido", "Pré venda", 70},
             {"Origem", "OR", 30},
             {"Marcar", "X", 22}};
@@ -210,6 +211,7 @@ void TFCARBaixa::montarTela()
     connect(loc, &QToolButton::clicked, this, [] { mensagemIndisponivelCAR(); });
     auto* eLoc = new QLineEdit(busca);
     eLoc->setObjectName(QStringLiteral("ELocalizar"));
+    busca->setMinimumWidth(210);
     buscaL->addWidget(loc);
     buscaL->addWidget(eLoc);
     topo->addWidget(busca);
@@ -243,7 +245,7 @@ void TFCARBaixa::montarTela()
     const QStringList ordem = {"SBBaixa",     "SBAltera",   "SBVendaCredito", "SBAtualizar",   "SBDesconto",    "SBParcelamento",
                                "SBUnificar",  "SBCheque",   "SBProrrogacao",  "SBPortador",    "SBCobrancaAut", "SpeedButton2",
                                "SBDuplicata", "SBCancelar", "SBOrigem",       "SpeedButton1",  "SBEMail"};
-    for (int i = 0; i < ordem.size(); ++i) acoesL->addWidget(m_botoes.value(ordem[i]), i / 9, i % 9);
+    for (int i = 0; i < ordem.size(); ++i) acoesL->addWidget(m_botoes.value(ordem[i]), i / 6, i % 6);
     topo->addWidget(acoes, 1);
 
     auto* totais = new QGroupBox(QStringLiteral("Totais"), this);

@@ -27,10 +27,13 @@ class QGroupBox;
 class TFCARBaixa : public QWidget {
     Q_OBJECT
 public:
-    explicit TFCARBaixa(db::Database& banco, QWidget* parent = nullptr);
+    // `hoje`: the day the views compare with.
+    explicit TFCARBaixa(db::Database& banco, QWidget* parent = nullptr, const QDate& hoje = QDate::currentDate());
     ~TFCARBaixa() override;
 
     db::Database& Banco() const { return m_banco; }
+    // The day the views and the colours compare with.
+    const QDate Hoje;
 
     // The grid's dataset and the datasets bank collection and the title
     // operations work on (opened by whoever needs them; TNumeracao is open).
@@ -76,8 +79,6 @@ public:
     // the normal text colour).
     QColor CorDaLinha(int linha, bool selecionada) const;
 
-    // The day the views compare with (tests set it before FormCreate).
-    QDate Hoje = QDate::currentDate();
 
 protected:
     void showEvent(QShowEvent* e) override;
