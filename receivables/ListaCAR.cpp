@@ -28,22 +28,27 @@ const QString kColunasCAR = QStringLiteral(
     "Clientes2.RefPessoal1 Bairro2, Clientes2.RefPessoal2 Cidade2, Clientes2.AG2 UF2, Clientes2.CC2 CEP2, "
     "Cad_Faturadores.Descricao TpRecebimento, Operacoes.Descricao DescricaoOperacao ");
 
-// The same tables for the grid and the total, so the total sums the rows
-// the grid shows. Documents join titles of creators "V", "C" and none; the
-// counter takings join counter-sale titles ("P").
-const QString kTabelasCAR = QStringLiteral(
+// The joins the filters read, the same for the grid and the total, so the
+// total sums the rows the grid shows. Documents join titles of creators
+// "V", "C" and none; the counter takings join counter-sale titles ("P").
+const QString kTabelasFiltro = QStringLiteral(
     "FROM CAReceber "
     "LEFT JOIN Cad_Faturadores ON CAReceber.Tipo = Cad_Faturadores.Faturador "
     "LEFT JOIN Cad_Clientes ON CAReceber.Cliente = Cad_Clientes.Cliente "
     "LEFT JOIN Vendas ON CAReceber.Chave = Vendas.Chave AND (CAReceber.Criador = 'V' OR CAReceber.Criador = 'C' "
     "OR CAReceber.Criador IS NULL) "
     "LEFT JOIN Faturamento ON CAReceber.Chave = Faturamento.Chave AND Faturamento.Cartao IS NOT NULL "
-    "AND CAReceber.Emissao = Faturamento.Data AND CAReceber.Tipo = Faturamento.Faturador AND CAReceber.Criador = 'P' "
+    "AND CAReceber.Emissao = Faturamento.Data AND CAReceber.Tipo = Faturamento.Faturador AND CAReceber.Criador = 'P' ");
+const QString kCondicaoFixa = QStringLiteral("WHERE CAReceber.Cancelado = 'F' AND CAReceber.Valor IS NOT NULL");
+// Joins of the grid alone: each matches at most one row by its key (a title
+// joins either a document or counter takings, so one seller), so the total
+// sums the same rows without them.
+const QString kTabelasCAR = kTabelasFiltro + QStringLiteral(
     "LEFT JOIN Cad_Vendedor ON Vendas.Vendedor = Cad_Vendedor.Vendedor OR (CAReceber.Criador = 'P' "
     "AND Faturamento.Vendedor = Cad_Vendedor.Vendedor) "
     "LEFT JOIN Cad_Clientes Clientes2 ON Vendas.Cliente2 = Clientes2.Cliente "
-    "LEFT JOIN Operacoes ON CAReceber.Portador = Operacoes.Operacao "
-    "WHERE CAReceber.Cancelado = 'F' AND CAReceber.Valor IS NOT NULL");
+    "LEFT JOIN Operacoes ON CAReceber.Portador = Operacoes.Operacao ") + kCondicaoFixa;
+const QString kTabelasTotal = kTabelasFiltro + kCondicaoFixa;
 
 const QList<EstadoTitulo> kEstadosVisao = {EstadoTitulo::Aberto,           EstadoTitulo::AbertoSemChequePre,
                                            EstadoTitulo::ChequePreDatado,  EstadoTitulo::Vendido,
@@ -185,7 +190,7 @@ AparenciaVisao Aparencia(VisaoCAR v)
 
 ConsultaCAR::ConsultaCAR(db::Backend b)
     : m_b(b),
-      m_comando(kColunasCAR + kTabelasCAR, QStringLiteral("SELECT SUM(CAReceber.Valor) ") + kTabelasCAR)
+      m_comando(kColunasCAR + kTabelasCAR, QStringLiteral("SELECT SUM(CAReceber.Valor) ") + kTabelasTotal)
 {
     for (EstadoTitulo e : kEstadosVisao) DeclararEstado(m_comando, e);
     m_comando.condicao(SemCheque, QStringLiteral("CAReceber.Cheque IS NULL OR CAReceber.Cheque = ''"));
