@@ -13,6 +13,7 @@
 #include "fiscal/UCTEletronico.h"
 #include "finance/UCaixa.h"
 #include "receivables/TabelasReceber.h"
+#include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
 #include "registrations/UCadastros.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
     finance::RegistrarJanelas();
+    receivables::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();
 

@@ -1,0 +1,35 @@
+#pragma once
+// The frame of the receivables' choice dialogs: caption "Parâmetros", no
+// border icons, centred, labelled combo boxes, "OK" and "Cancelar"; Enter
+// moves to the next control. "OK" runs the dialog's pick and accepts.
+#include "platform/ui/JanelaParametros.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+class QFormLayout;
+
+namespace receivables {
+
+class DialogoEscolha : public ui::JanelaParametros {
+    Q_OBJECT
+public:
+    explicit DialogoEscolha(QWidget* parent = nullptr);
+
+    QPushButton* BOK() const { return m_ok; }
+    QPushButton* BCancelar() const { return m_cancelar; }
+
+protected:
+    // A sorted, non-editable list under its label.
+    QComboBox* combo(const QString& nomeObjeto, const QString& rotulo);
+    static void preencher(QComboBox* c, const QStringList& itens, const QString& escolhido = {});
+    // The pick of "OK" (before the dialog closes).
+    virtual void confirmar() = 0;
+
+private:
+    QFormLayout* m_form;
+    QPushButton* m_ok;
+    QPushButton* m_cancelar;
+};
+
+}

@@ -1,0 +1,640 @@
+#include "receivables/UCARBaixa.h"
+
+#include "core/BancoDados.h"
+#include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/Direitos.h"
+#include "core/Perfil.h"
+#include "core/UDataModule1.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/format/Formato.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/ui/Mensagens.h"
+#include "receivables/TabelasReceber.h"
+#include "receivables/UConfOperacao2.h"
+#include "receivables/UConfPlanosContas.h"
+#include "receivables/UConfTransportador.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+using namespace receivables;
+
+TFCARBaixa* FCARBaixa = nullptr;
+
+namespace {
+
+const QString kSecaoBDados = QStringLiteral("BDados");
+
+// Which command each button, key and item stands for until its own window
+// comes: all of them show the not-available message.
+// Grid columns the painting looks at (positions of TFCARBaixa::colunas).
+constexpr int kColunaValor = 11, kColunaMarcar = 18;
+
+void mensagemIndisponivelCAR() { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
+// Paints the grid's text in the title's colour, the amount with thousands
+// and the mark as a check box.
+class DelegadoCAR : public QStyledItemDelegate {
+public:
+    DelegadoCAR(TFCARBaixa* janela, QObject* pai) : QStyledItemDelegate(pai), m_janela(janela) {}
+
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const QColor cor = m_janela->CorDaLinha(i.row(), o->state & QStyle::State_Selected);
+        if (cor.isValid()) {
+            o->palette.setColor(QPalette::Text, cor);
+            o->palette.setColor(QPalette::HighlightedText, cor);
+        }
+        if (i.column() == kColunaValor && !o->text.isEmpty()) {
+            if (const auto c = Currency::parse(o->text)) o->text = formato::FormatFloat(QStringLiteral("#,##0.00"), *c);
+        }
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        if (i.column() != kColunaMarcar) {
+            QStyledItemDelegate::paint(p, o, i);
+            return;
+        }
+        QStyleOptionViewItem fundo = o;
+        initStyleOption(&fundo, i);
+        fundo.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &fundo, p);
+        QStyleOptionButton caixa;
+        caixa.rect = QRect(o.rect.center().x() - 6, o.rect.center().y() - 6, 13, 13);
+        caixa.state = QStyle::State_Enabled | (i.data().toString() == u"T" ? QStyle::State_On : QStyle::State_Off);
+        QApplication::style()->drawControl(QStyle::CE_CheckBox, &caixa, p);
+    }
+
+private:
+    TFCARBaixa* m_janela;
+};
+
+}
+
+TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
+    : QWidget(parent),
+      Hoje(hoje),
+      QCAR(banco),
+      QTotalCAR(banco),
+      TVendas(banco, QStringLiteral("Vendas")),
+      TVendedores(banco, QStringLiteral("Cad_Vendedor")),
+      TOperacoes(banco, QStringLiteral("Operacoes")),
+      TEmpresa(banco, QStringLiteral("Cad_Empresa")),
+      TNumeracao(banco, QStringLiteral("Numeracao")),
+      TCAR(banco, QStringLiteral("CAReceber")),
+      TCaixa(banco, QStringLiteral("Caixa")),
+      TRecebimentos(banco, QStringLiteral("Cad_Faturadores")),
+      m_banco(banco),
+      m_consulta(banco.backend())
+{
+    setObjectName(QStringLiteral("FCARBaixa"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    montarDatasets();
+    montarTela();
+    montarMenu();
+    FormCreate();
+    FCARBaixa = this;
+}
+
+TFCARBaixa::~TFCARBaixa()
+{
+    if (FCARBaixa == this) FCARBaixa = nullptr;
+}
+
+void TFCARBaixa::montarDatasets()
+{
+    // The client columns show the receipt type for a title without client.
+    QCAR.AddCalculatedField(QStringLiteral("CodigoCliente"), db::FieldType::Text, 5);
+    QCAR.AddCalculatedField(QStringLiteral("NomeCliente"), db::FieldType::Text, 100);
+    QCAR.OnCalcFields = [](db::Dataset& ds) {
+        const bool semCliente = ds.FieldByName(QStringLiteral("Cliente")).AsString().trimmed().isEmpty();
+        ds.FieldByName(QStringLiteral("CodigoCliente"))
+            .SetValue(ds.FieldByName(semCliente ? QStringLiteral("Tipo") : QStringLiteral("Cliente")).Value());
+        ds.FieldByName(QStringLiteral("NomeCliente"))
+            .SetValue(ds.FieldByName(semCliente ? QStringLiteral("TpRecebimento") : QStringLiteral("Nome")).Value());
+    };
+    TVendedores.SetIndexFieldNames(QStringLiteral("Vendedor"));
+    TVendas.AddLookupField(QStringLiteral("NomeVendedor"), db::FieldType::Text, QStringLiteral("Vendedor"), TVendedores,
+                           QStringLiteral("Vendedor"), QStringLiteral("Nome"));
+    TRecebimentos.SetIndexFieldNames(QStringLiteral("Faturador"));
+}
+
+QToolButton* TFCARBaixa::botao(QWidget* pai, const QString& nome, const QString& texto, const QString& dica)
+{
+    auto* b = new QToolButton(pai);
+    b->setObjectName(nome);
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumWidth(84);
+    m_botoes.insert(nome, b);
+    return b;
+}
+
+void TFCARBaixa::indisponivel(QWidget* pai, const QString& nome, const QString& texto, const QString& dica)
+{
+    connect(botao(pai, nome, texto, dica), &QToolButton::clicked, this, [] { mensagemIndisponivelCAR(); });
+}
+
+QList<ui::DBGrid::Coluna> TFCARBaixa::colunas() const
+{
+    return {{"Vencimento", "Vencimento", 84},
+            {"Emissao", "Emissão", 84},
+            {"Documento", "Documento", 100},
+            {"NFS", "NFS", 60},
+            {"PlanoContas", "Plano de contas", 80},
+            {"Banco", "Banco", 50},
+            {"Agencia", "Agencia", 50},
+            {"Cheque", "Cheque", 70},
+            {"NossoNumero", "Nosso número", 110},
+            {"CodigoCliente", "Cod.", 52},
+            {"NomeCliente", "Nome do cliente", 200},
+            {"Valor", "Valor", 84},
+            {"DescricaoOperacao", "Portador", 110},
+            {m_campo14, m_titulo14, 84},
+            {"ComissVendedor", "%", 36},
+            {m_campo16, m_titulo16, 84},
+            {"Pedido", "Pré venda", 70},
+            {"Origem", "OR", 30},
+            {"Marcar", "X", 22}};
+}
+
+void TFCARBaixa::montarTela()
+{
+    auto* tudo = new QVBoxLayout(this);
+    tudo->setContentsMargins(4, 4, 4, 4);
+
+    // ---- top panel
+    auto* topo = new QHBoxLayout;
+    tudo->addLayout(topo);
+    auto* nav = new QGroupBox(QStringLiteral("Navegação"), this);
+    auto* navL = new QHBoxLayout(nav);
+    const QList<QPair<QString, QString>> navegacao = {
+        {"Primeiro", "|<"}, {"Anterior", "<"}, {"Proximo", ">"}, {"Ultimo", ">|"}};
+    for (const auto& n : navegacao) {
+        QToolButton* b = botao(nav, QStringLiteral("SB") + n.first, n.second, n.first);
+        b->setMinimumWidth(28);
+        navL->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, n] {
+            if (!QCAR.Active()) return;
+            if (n.first == u"Primeiro") QCAR.First();
+            else if (n.first == u"Anterior") QCAR.Prior();
+            else if (n.first == u"Proximo") QCAR.Next();
+            else QCAR.Last();
+        });
+    }
+    topo->addWidget(nav);
+
+    auto* busca = new QGroupBox(this);
+    auto* buscaL = new QVBoxLayout(busca);
+    QToolButton* loc = botao(busca, QStringLiteral("SBLocalizar"), QStringLiteral("Localizar por: Vencimento"), {});
+    connect(loc, &QToolButton::clicked, this, [] { mensagemIndisponivelCAR(); });
+    auto* eLoc = new QLineEdit(busca);
+    eLoc->setObjectName(QStringLiteral("ELocalizar"));
+    busca->setMinimumWidth(210);
+    buscaL->addWidget(loc);
+    buscaL->addWidget(eLoc);
+    topo->addWidget(busca);
+
+    auto* acoes = new QGroupBox(QStringLiteral("Ações"), this);
+    auto* acoesL = new QGridLayout(acoes);
+    acoesL->setSpacing(2);
+    QToolButton* baixa = botao(acoes, QStringLiteral("SBBaixa"), QStringLiteral("Baixar"), QStringLiteral("Baixar título"));
+    connect(baixa, &QToolButton::clicked, this, [] { mensagemIndisponivelCAR(); });
+    QToolButton* altera = botao(acoes, QStringLiteral("SBAltera"), QStringLiteral("Modos"), QStringLiteral("Alterar modos"));
+    connect(altera, &QToolButton::clicked, this, [this] { SBAlteraClick(); });
+    indisponivel(acoes, QStringLiteral("SBVendaCredito"), QStringLiteral("Venda créd."), QStringLiteral("Venda de crédito"));
+    indisponivel(acoes, QStringLiteral("SBAtualizar"), QStringLiteral("Juros"), QStringLiteral("Calcular juros"));
+    indisponivel(acoes, QStringLiteral("SBDesconto"), QStringLiteral("Acrés./Desc."),
+                 QStringLiteral("Efetuar acréscimo / desconto"));
+    indisponivel(acoes, QStringLiteral("SBParcelamento"), QStringLiteral("Parcelar"), QStringLiteral("Parcelar título"));
+    indisponivel(acoes, QStringLiteral("SBUnificar"), QStringLiteral("Unificar"), QStringLiteral("Unificar títulos"));
+    indisponivel(acoes, QStringLiteral("SBCheque"), QStringLiteral("Cheque"), QStringLiteral("Definir cheque"));
+    indisponivel(acoes, QStringLiteral("SBProrrogacao"), QStringLiteral("Prorrogar"),
+                 QStringLiteral("Antecipar / Prorrogar título"));
+    indisponivel(acoes, QStringLiteral("SBPortador"), QStringLiteral("Portador"), QStringLiteral("Alterar portador"));
+    indisponivel(acoes, QStringLiteral("SBCobrancaAut"), QStringLiteral("Cob. aut."), QStringLiteral("Cobrança automática"));
+    indisponivel(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
+                 QStringLiteral("Retorno da cobrança automática"));
+    indisponivel(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata"));
+    indisponivel(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca"));
+    indisponivel(acoes, QStringLiteral("SBOrigem"), QStringLiteral("Origem"),
+                 QStringLiteral("Origem de parcelamento / unificação"));
+    indisponivel(acoes, QStringLiteral("SpeedButton1"), QStringLiteral("Recibo"), QStringLiteral("Emitir recibo"));
+    indisponivel(acoes, QStringLiteral("SBEMail"), QStringLiteral("E-mail"), QStringLiteral("Enviar email de cobrança"));
+    const QStringList ordem = {"SBBaixa",     "SBAltera",   "SBVendaCredito", "SBAtualizar",   "SBDesconto",    "SBParcelamento",
+                               "SBUnificar",  "SBCheque",   "SBProrrogacao",  "SBPortador",    "SBCobrancaAut", "SpeedButton2",
+                               "SBDuplicata", "SBCancelar", "SBOrigem",       "SpeedButton1",  "SBEMail"};
+    for (int i = 0; i < ordem.size(); ++i) acoesL->addWidget(m_botoes.value(ordem[i]), i / 6, i % 6);
+    topo->addWidget(acoes, 1);
+
+    auto* totais = new QGroupBox(QStringLiteral("Totais"), this);
+    auto* totaisL = new QFormLayout(totais);
+    m_dbEdit4 = new QLineEdit(totais);
+    m_dbEdit4->setObjectName(QStringLiteral("DBEdit4"));
+    m_dbEdit4->setReadOnly(true);
+    m_dbEdit4->setAlignment(Qt::AlignRight);
+    m_mMarcados = new QPlainTextEdit(totais);
+    m_mMarcados->setObjectName(QStringLiteral("MMarcados"));
+    m_mMarcados->setReadOnly(true);
+    m_mMarcados->setFixedHeight(26);
+    m_mMarcados->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totaisL->addRow(QStringLiteral("Total"), m_dbEdit4);
+    totaisL->addRow(QStringLiteral("Marcados"), m_mMarcados);
+    totais->setMinimumWidth(200);
+    topo->addWidget(totais);
+
+    // ---- grid
+    m_dsCAR = std::make_unique<ui::FonteDados>(&QCAR, false);
+    m_dbgCAR = new ui::DBGrid(m_dsCAR.get(), colunas(), this);
+    m_dbgCAR->setObjectName(QStringLiteral("DBGCAR"));
+    m_dbgCAR->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_dbgCAR->setAlternatingRowColors(false);
+    m_dbgCAR->setItemDelegate(new DelegadoCAR(this, m_dbgCAR));
+    for (int c : {4, 5, 6, 18}) m_dbgCAR->OcultarColuna(c, true);
+    tudo->addWidget(m_dbgCAR, 1);
+
+    // ---- bottom panel
+    auto* base = new QHBoxLayout;
+    tudo->addLayout(base);
+    auto* auditoria = new QGroupBox(QStringLiteral("Auditoria"), this);
+    auto* audL = new QHBoxLayout(auditoria);
+    m_dbeAuditoria = new QLineEdit(auditoria);
+    m_dbeAuditoria->setObjectName(QStringLiteral("DBEAuditoria"));
+    m_dbeAuditoria->setReadOnly(true);
+    auto* er = new ui::DBCheckBox(m_dsCAR.get(), QStringLiteral("PP"), QStringLiteral("ER"), auditoria);
+    er->setObjectName(QStringLiteral("DBCER"));
+    er->setEnabled(false);
+    auto* tipo = new ui::DBEdit(m_dsCAR.get(), QStringLiteral("TpRecebimento"), auditoria);
+    tipo->setObjectName(QStringLiteral("TpRecebimento"));
+    tipo->setReadOnly(true);
+    auto* vendedor = new ui::DBEdit(m_dsCAR.get(), QStringLiteral("NomeVendedor"), auditoria);
+    vendedor->setObjectName(QStringLiteral("NomeVendedor"));
+    vendedor->setReadOnly(true);
+    audL->addWidget(m_dbeAuditoria, 2);
+    audL->addWidget(er);
+    audL->addWidget(tipo, 2);
+    audL->addWidget(vendedor, 2);
+    base->addWidget(auditoria, 3);
+    connect(m_dsCAR.get(), &ui::FonteDados::atualizado, this, [this] { mostrarAuditoria(); });
+
+    auto* filtro = new QGroupBox(QStringLiteral("Filtro por vencimento"), this);
+    filtro->setObjectName(QStringLiteral("GBFiltro"));
+    auto* filtroL = new QHBoxLayout(filtro);
+    for (const char* n : {"DTPInicio", "DTPFinal"}) {
+        auto* d = new QDateEdit(QDate::currentDate(), filtro);
+        d->setObjectName(QString::fromLatin1(n));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(config::FormatoDataCurta);
+        filtroL->addWidget(d);
+    }
+    indisponivel(filtro, QStringLiteral("SBFiltrar"), QStringLiteral("Filtrar"), QStringLiteral("Filtrar CAR por vencimento"));
+    indisponivel(filtro, QStringLiteral("SpeedButton4"), QStringLiteral("Tipo"), QStringLiteral("Alterar tipo do filtro"));
+    filtroL->addWidget(m_botoes.value(QStringLiteral("SBFiltrar")));
+    filtroL->addWidget(m_botoes.value(QStringLiteral("SpeedButton4")));
+    base->addWidget(filtro, 2);
+
+    auto* segundo = new QGroupBox(QStringLiteral("Filtro por recebimento"), this);
+    segundo->setObjectName(QStringLiteral("grpbxFiltroRecebimentoCliente"));
+    auto* segundoL = new QHBoxLayout(segundo);
+    auto* cb = new QComboBox(segundo);
+    cb->setObjectName(QStringLiteral("CBRecebimento"));
+    cb->setMinimumWidth(180);
+    segundoL->addWidget(cb, 1);
+    indisponivel(segundo, QStringLiteral("SBRecebimento"), QStringLiteral("Filtrar"),
+                 QStringLiteral("Filtrar CAR por recebimento"));
+    indisponivel(segundo, QStringLiteral("SpeedButton3"), QStringLiteral("Tipo"), QStringLiteral("Alterar tipo do filtro"));
+    segundoL->addWidget(m_botoes.value(QStringLiteral("SBRecebimento")));
+    segundoL->addWidget(m_botoes.value(QStringLiteral("SpeedButton3")));
+    base->addWidget(segundo, 2);
+}
+
+void TFCARBaixa::montarMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    struct ItemMenu {
+        const char* nome;
+        QString texto;
+        QKeySequence tecla;
+    };
+    const QList<ItemMenu> itens = {
+        {"Acompanhamento", QStringLiteral("Acompanhamento da cobrança"), QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"AlterarTipo", QStringLiteral("Alterar tipo de recebimento"), QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"ChequeGarantia", QStringLiteral("Cheque em garantia"), QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {"DesfazerComissao", QStringLiteral("Desfazer pagamento de comissão"), QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"DesfazerPendencia", QStringLiteral("Desfazer pendência"), QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"EditarComissao", QStringLiteral("Editar comissão"), QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"CartaCobranca", QStringLiteral("Emitir Carta de Cobrança"), QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"EscolherCliente", QStringLiteral("Escolher cliente para filtro"), QKeySequence(Qt::Key_F2)},
+        {"TMIFiltroPlanoContas", QStringLiteral("Filtrar CAR por plano de contas"), QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"TMITransportador", QStringLiteral("Filtrar CAR por transportador"), QKeySequence(Qt::Key_F3)},
+        {"ImprimirBordero", QStringLiteral("Imprimir Borderô"), QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {"InserirNossoNumero", QStringLiteral("Inserir Nosso Número bancário"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Somatorio", QStringLiteral("Somatório dos títulos selecionados"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+    };
+    for (const ItemMenu& i : itens) {
+        auto* a = new QAction(i.texto, this);
+        a->setObjectName(QString::fromLatin1(i.nome));
+        a->setShortcut(i.tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_popup->addAction(a);
+        m_itens.insert(a->objectName(), a);
+        // The window's own copy of the key: a hidden menu item keeps its shortcut.
+        auto* atalho = new QShortcut(i.tecla, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(atalho, &QShortcut::activated, a, &QAction::trigger);
+        a->setShortcut({});
+        a->setShortcutVisibleInContextMenu(true);
+        a->setText(i.texto + u'\t' + i.tecla.toString(QKeySequence::NativeText));
+        if (a->objectName() == u"TMITransportador")
+            connect(a, &QAction::triggered, this, [this] { TMITransportadorClick(); });
+        else if (a->objectName() == u"TMIFiltroPlanoContas")
+            connect(a, &QAction::triggered, this, [this] { TMIFiltroPlanoContasClick(); });
+        else
+            connect(a, &QAction::triggered, this, [] { mensagemIndisponivelCAR(); });
+    }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { m_popup->exec(mapToGlobal(p)); });
+    m_dbgCAR->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_dbgCAR, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_popup->exec(m_dbgCAR->viewport()->mapToGlobal(p)); });
+}
+
+void TFCARBaixa::FormCreate()
+{
+    // 1. and 3. Rights and the commission switch.
+    const bool semComissao = perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos);
+    m_botoes.value(QStringLiteral("SBProrrogacao"))->setEnabled(direitos::Tem(Direito::ProrrogarCAR));
+    // 2. Settings.
+    IniFile ini = config::ArquivoIni();
+    m_separarCheque = ini.ReadString(kSecaoBDados, QStringLiteral("SepararChequeCAR"), QStringLiteral("Não"));
+    ImpressoraBoleto = ini.ReadString(kSecaoBDados, QStringLiteral("ImpressoraBoleto"), ImpressoraDOS);
+    DescontoDuplicata = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("DescontoDuplicata"), QStringLiteral("Não"));
+    LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
+    ViasReciboCAR = ini.ReadIntegerChecked(QStringLiteral("Quorel"), QStringLiteral("ViasReciboCAR"), 2).value_or(2);
+    if (semComissao) {
+        m_botoes.value(QStringLiteral("SBDesconto"))->setEnabled(false);
+        m_botoes.value(QStringLiteral("SBParcelamento"))->setEnabled(false);
+    }
+    // 4. and 5. The open view and its total.
+    m_consulta.DefinirVisao(VisaoCAR::Aberto, LerSeparacaoCheque(m_separarCheque), Hoje);
+    m_consulta.Ordenar(m_campoLocalizar);
+    setWindowTitle(Aparencia(VisaoCAR::Aberto).legenda);
+    abrirLista();
+    // 6. The embedded back-end has no pre-sale column nor bordereau.
+    if (TipoBancoDados == u"Standard") {
+        m_dbgCAR->OcultarColuna(16, true);
+        m_dbgCAR->setColumnWidth(10, m_dbgCAR->columnWidth(10) + 14);
+        m_itens.value(QStringLiteral("ImprimirBordero"))->setVisible(false);
+    }
+    // 7. to 9.
+    m_visaoAberta = true;
+    m_campoLocalizar = QStringLiteral("Vencimento");
+    if (auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"))) {
+        QStringList itens;
+        db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_Faturadores"));
+        while (st->next())
+            if (!st->value(0).isNull()) itens << st->value(0).toString();
+        std::sort(itens.begin(), itens.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+        cb->addItems(itens);
+        cb->setCurrentIndex(itens.isEmpty() ? -1 : 0);
+    }
+    AtualizarMarcados();
+    TNumeracao.Open();
+}
+
+void TFCARBaixa::abrirLista()
+{
+    m_consulta.Aplicar(QCAR);
+    QCAR.Open();
+    m_dsCAR->Atualizar();
+    if (auto* m = m_dbgCAR->Modelo()) m->reload();
+    m_totalGeral = m_consulta.Total(m_banco);
+    m_dbEdit4->setText(formato::FormatFloat(QStringLiteral("#,##0.00"), m_totalGeral));
+    mostrarAuditoria();
+}
+
+void TFCARBaixa::AtualizarMarcados()
+{
+    m_totalMarcado = receivables::TotalMarcado(m_banco);
+    m_mMarcados->setPlainText(formato::FormatFloat(QStringLiteral("R$ #,##0.00"), m_totalMarcado));
+}
+
+void TFCARBaixa::mostrarAuditoria()
+{
+    db::Field* f = QCAR.Active() && !QCAR.IsEmpty() ? QCAR.FindField(m_campoAuditoria) : nullptr;
+    m_dbeAuditoria->setText(f ? f->AsString() : QString());
+}
+
+void TFCARBaixa::SBAlteraClick()
+{
+    const SeparacaoCheque s = LerSeparacaoCheque(m_separarCheque);
+    const VisaoCAR atual = m_consulta.Visao();
+    const VisaoCAR proxima = ProximaVisao(atual, s);
+    if (proxima == atual) return;
+    m_dbgCAR->clearSelection();
+    // The second box's filter goes with every view change; the period,
+    // carrier and chart-of-accounts filters stay.
+    m_consulta.RemoverSegundo();
+    m_consulta.DefinirVisao(proxima, s, Hoje);
+    m_consulta.Ordenar(m_campoLocalizar);
+    aplicarAparencia(false);
+    abrirLista();
+}
+
+void TFCARBaixa::aplicarAparencia(bool)
+{
+    const AparenciaVisao a = Aparencia(m_consulta.Visao());
+    setWindowTitle(a.legenda);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setWindowTitle(a.legenda);
+    for (const QString& b : BotoesAcao())
+        if (QToolButton* t = m_botoes.value(b)) t->setEnabled(!a.desabilitados.contains(b));
+    m_botoes.value(QStringLiteral("SBProrrogacao"))
+        ->setEnabled(!a.desabilitados.contains(QStringLiteral("SBProrrogacao")) && direitos::Tem(Direito::ProrrogarCAR));
+    if (perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos)) {
+        m_botoes.value(QStringLiteral("SBDesconto"))->setEnabled(false);
+        m_botoes.value(QStringLiteral("SBParcelamento"))->setEnabled(false);
+    }
+    m_botoes.value(QStringLiteral("SBBaixa"))->setToolTip(a.dicaBaixa);
+    m_botoes.value(QStringLiteral("SBDesconto"))->setToolTip(a.dicaDesconto);
+    if (!a.campoAuditoria.isEmpty()) m_campoAuditoria = a.campoAuditoria;
+    bool colunasMudaram = false;
+    if (!a.campo14.isEmpty()) {
+        colunasMudaram = colunasMudaram || m_campo14 != a.campo14 || m_titulo14 != a.titulo14;
+        m_campo14 = a.campo14;
+        m_titulo14 = a.titulo14;
+    }
+    if (!a.campo17.isEmpty()) {
+        colunasMudaram = colunasMudaram || m_campo16 != a.campo17 || m_titulo16 != a.titulo17;
+        m_campo16 = a.campo17;
+        m_titulo16 = a.titulo17;
+    }
+    if (colunasMudaram) {
+        QList<int> larguras;
+        for (int c = 0; c < 19; ++c) larguras << m_dbgCAR->columnWidth(c);
+        m_dbgCAR->DefinirColunas(colunas());
+        for (int c = 0; c < 19; ++c) m_dbgCAR->setColumnWidth(c, larguras[c]);
+    }
+    m_visaoAberta = a.visaoAberta;
+}
+
+QColor TFCARBaixa::CorDaLinha(int linha, bool selecionada) const
+{
+    db::DatasetModel* m = m_dbgCAR ? m_dbgCAR->Modelo() : nullptr;
+    if (!m || linha < 0 || linha >= m->rowCount()) return {};
+    QString acompanhamento;
+    QDate vencimento;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString n = m->fieldAt(c).FieldName();
+        if (n.compare(u"Acompanhamento", Qt::CaseInsensitive) == 0)
+            acompanhamento = m->data(m->index(linha, c)).toString();
+        else if (n.compare(u"Vencimento", Qt::CaseInsensitive) == 0)
+            vencimento = QDate::fromString(m->data(m->index(linha, c)).toString(), QStringLiteral("dd/MM/yyyy"));
+    }
+    if (acompanhamento == u"T") return QColor(Qt::darkGreen);
+    if (vencimento.isValid() && vencimento < Hoje) return QColor(Qt::red);
+    if (selecionada) return QColor(Qt::white);
+    return {};
+}
+
+QList<qint64> TFCARBaixa::Selecao() const
+{
+    QList<qint64> r;
+    db::DatasetModel* m = m_dbgCAR->Modelo();
+    if (!m) return r;
+    int coluna = -1;
+    for (int c = 0; c < m->columnCount() && coluna < 0; ++c)
+        if (m->fieldAt(c).FieldName().compare(u"Chave2", Qt::CaseInsensitive) == 0) coluna = c;
+    QList<int> linhas;
+    for (const QModelIndex& i : m_dbgCAR->selectionModel()->selectedRows()) linhas << i.row();
+    std::sort(linhas.begin(), linhas.end());
+    if (linhas.size() <= 1) {
+        // None highlighted (or only the current one): the current title.
+        if (QCAR.Active() && !QCAR.IsEmpty())
+            r << const_cast<db::Query&>(QCAR).FieldByName(QStringLiteral("Chave2")).AsInteger();
+        return r;
+    }
+    for (int l : linhas) r << m->data(m->index(l, coluna)).toLongLong();
+    return r;
+}
+
+qint64 TFCARBaixa::TituloAtual()
+{
+    if (!QCAR.Active() || QCAR.IsEmpty()) return 0;
+    return QCAR.FieldByName(QStringLiteral("Chave2")).AsInteger();
+}
+
+void TFCARBaixa::Reabrir(qint64 chave2)
+{
+    m_dbgCAR->clearSelection();
+    abrirLista();
+    if (chave2 > 0 && QCAR.Locate(QStringLiteral("Chave2"), chave2)) m_dsCAR->Atualizar();
+}
+
+void TFCARBaixa::TMITransportadorClick()
+{
+    QAction* item = m_itens.value(QStringLiteral("TMITransportador"));
+    if (m_consulta.Filtrando(ConsultaCAR::Transportador)) {
+        item->setText(QStringLiteral("Filtrar CAR por transportador\tF3"));
+        m_consulta.FiltrarTransportador({});
+        Reabrir();
+        return;
+    }
+    CodigoSelecionado.clear();
+    DialogoConfirmado = false;
+    TFConfTransportador d(m_banco, this);
+    d.exec();
+    if (!DialogoConfirmado || CodigoSelecionado.isEmpty()) return;
+    item->setText(QStringLiteral("Desfiltrar CAR por transportador\tF3"));
+    m_consulta.FiltrarTransportador(CodigoSelecionado);
+    Reabrir();
+}
+
+void TFCARBaixa::TMIFiltroPlanoContasClick()
+{
+    QAction* item = m_itens.value(QStringLiteral("TMIFiltroPlanoContas"));
+    if (m_consulta.Filtrando(ConsultaCAR::PlanoContas)) {
+        item->setText(QStringLiteral("Filtrar CAR por plano de contas\tCtrl+F"));
+        m_consulta.FiltrarPlanoContas({});
+        Reabrir();
+        return;
+    }
+    PlanoContasSelecionado.clear();
+    DialogoConfirmado = false;
+    TFConfPlanosContas d(m_banco, this);
+    d.exec();
+    if (!DialogoConfirmado || PlanoContasSelecionado.isEmpty()) return;
+    item->setText(QStringLiteral("Desfiltrar CAR por plano de contas\tCtrl+F"));
+    m_consulta.FiltrarPlanoContas(PlanoContasSelecionado);
+    Reabrir();
+}
+
+void TFCARBaixa::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_posicionada) return;
+    m_posicionada = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        const QSize area = sub->mdiArea() ? sub->mdiArea()->viewport()->size() : QSize(1277, 700);
+        // Fits the screen the clerk has, never wider than the main window.
+        sub->setGeometry(4, 4, qMin(1269, area.width() - 8), qMax(300, area.height() - 69));
+        sub->setWindowTitle(windowTitle());
+    } else {
+        resize(1269, 640);
+    }
+}
+
+void TFCARBaixa::closeEvent(QCloseEvent* e)
+{
+    QCAR.Close();
+    TNumeracao.Close();
+    e->accept();
+}
+
+void TFCARBaixa::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && TipoBancoDados == u"MSSQL" && m_dbgCAR->hasFocus()) {
+        mensagemIndisponivelCAR();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+namespace receivables {
+
+void RegistrarJanelas()
+{
+    comandos::RegistrarJanela(QStringLiteral("TFCARBaixa"), []() -> QWidget* {
+        if (FCARBaixa) {
+            FCARBaixa->setFocus();
+            return nullptr;
+        }
+        DeclararTabelas();
+        return new TFCARBaixa(bd::Bancos().Database1);
+    });
+    comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"), []() -> QWidget* {
+        return new TFConfOperacao2(bd::Bancos().Database1);
+    });
+}
+
+}

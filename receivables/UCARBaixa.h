@@ -1,0 +1,125 @@
+#pragma once
+// The receivables window "CAR": the titles of one view in a grid, with the
+// view total and the total of the titles marked for the bordereau, the
+// audit box, and the buttons, keys and pop-up items of every title
+// operation. The handlers keep their names; the list itself (statement,
+// views, total) is receivables::ConsultaCAR.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/ControlesDados.h"
+#include "receivables/ListaCAR.h"
+
+#include <QAction>
+#include <QDate>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+
+class TFCARBaixa : public QWidget {
+    Q_OBJECT
+public:
+    // `hoje`: the day the views compare with.
+    explicit TFCARBaixa(db::Database& banco, QWidget* parent = nullptr, const QDate& hoje = QDate::currentDate());
+    ~TFCARBaixa() override;
+
+    db::Database& Banco() const { return m_banco; }
+    // The day the views and the colours compare with.
+    const QDate Hoje;
+
+    // The grid's dataset and the datasets bank collection and the title
+    // operations work on (opened by whoever needs them; TNumeracao is open).
+    db::Query QCAR, QTotalCAR;
+    db::Table TVendas, TVendedores, TOperacoes, TEmpresa, TNumeracao, TCAR, TCaixa, TRecebimentos;
+
+    // ---- what later commands and bank collection read
+    receivables::ConsultaCAR& Consulta() { return m_consulta; }
+    receivables::VisaoCAR Visao() const { return m_consulta.Visao(); }
+    // Set in the two open views: settling; cleared: reversing.
+    bool VisaoAberta() const { return m_visaoAberta; }
+    const QString& CampoLocalizar() const { return m_campoLocalizar; }
+    const QString& SepararChequeCAR() const { return m_separarCheque; }
+    QString ImpressoraBoleto, DescontoDuplicata;
+    int ViasReciboCAR = 2;
+    Currency TotalMarcado() const { return m_totalMarcado; }
+    Currency TotalGeral() const { return m_totalGeral; }
+    // `Chave2` of the selected titles in grid order; the current title alone
+    // when none is selected; empty on an empty list.
+    QList<qint64> Selecao() const;
+    qint64 TituloAtual();
+    // Reopens the grid and its total (after a change of titles or of the
+    // statement) and makes `chave2` current when it is still listed.
+    void Reabrir(qint64 chave2 = 0);
+    // Re-reads the marked total.
+    void AtualizarMarcados();
+
+    // ---- handlers
+    void FormCreate();
+    void SBAlteraClick();
+    void TMITransportadorClick();
+    void TMIFiltroPlanoContasClick();
+
+    // The controls by name (tests and later commands).
+    ui::DBGrid* DBGCAR() const { return m_dbgCAR; }
+    QToolButton* Botao(const QString& nome) const { return m_botoes.value(nome); }
+    QLineEdit* DBEdit4() const { return m_dbEdit4; }
+    QPlainTextEdit* MMarcados() const { return m_mMarcados; }
+    QLineEdit* DBEAuditoria() const { return m_dbeAuditoria; }
+    QMenu* PopupMenu1() const { return m_popup; }
+    QAction* Item(const QString& nome) const { return m_itens.value(nome); }
+    // The colour the grid paints the text of a row with (an invalid colour:
+    // the normal text colour).
+    QColor CorDaLinha(int linha, bool selecionada) const;
+
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void montarDatasets();
+    void montarTela();
+    void montarMenu();
+    QToolButton* botao(QWidget* pai, const QString& nome, const QString& texto, const QString& dica);
+    void indisponivel(QWidget* pai, const QString& nome, const QString& texto, const QString& dica);
+    void aplicarAparencia(bool criacao);
+    void abrirLista();
+    void mostrarAuditoria();
+    QList<ui::DBGrid::Coluna> colunas() const;
+
+    db::Database& m_banco;
+    receivables::ConsultaCAR m_consulta;
+    std::unique_ptr<ui::FonteDados> m_dsCAR;
+    ui::DBGrid* m_dbgCAR = nullptr;
+    QHash<QString, QToolButton*> m_botoes;
+    QHash<QString, QAction*> m_itens;
+    QLineEdit* m_dbEdit4 = nullptr;
+    QLineEdit* m_dbeAuditoria = nullptr;
+    QPlainTextEdit* m_mMarcados = nullptr;
+    QMenu* m_popup = nullptr;
+    QString m_campoLocalizar = QStringLiteral("Vencimento");
+    QString m_separarCheque;
+    QString m_campoAuditoria = QStringLiteral("Responsavel");
+    QString m_campo14 = QStringLiteral("Cobranca"), m_titulo14 = QStringLiteral("Cobrança");
+    QString m_campo16 = QStringLiteral("PagamentoComissao"), m_titulo16 = QStringLiteral("Comissão");
+    bool m_visaoAberta = true;
+    bool m_posicionada = false;
+    Currency m_totalMarcado, m_totalGeral;
+};
+
+extern TFCARBaixa* FCARBaixa;
+
+namespace receivables {
+// Registers "TFCARBaixa" (MDI child, one at a time) and the choice dialog
+// "TFConfOperacao2" that other subsystems open by name.
+void RegistrarJanelas();
+}

@@ -1,0 +1,145 @@
+// The choice dialogs as a clerk uses them: the lists they show, the branch
+// and account refill, and what "OK" and "Cancelar" hand back.
+#include "core/testsupport/BancoAplicacao.h"
+#include "core/UMenuPrincipal.h"
+#include "receivables/TabelasReceber.h"
+#include "receivables/UConfOperacao2.h"
+#include "receivables/UConfPlanosContas.h"
+#include "receivables/UConfRecebimento.h"
+#include "receivables/UConfTransportador.h"
+
+namespace {
+
+QStringList itensEscolha(QComboBox* c)
+{
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+    return r;
+}
+
+}
+
+template <class B>
+class Escolhas : public coreteste::BancoAplicacao<B> {
+protected:
+    Escolhas() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas}) {}
+
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        DialogoConfirmado = false;
+        OperacaoSelecionada = PlanoContasSelecionado = QStringLiteral("ANTES");
+    }
+
+    void operacoes()
+    {
+        // One description with two branches, one without branch, one whose
+        // account number is NULL.
+        this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
+        this->inserir("Operacoes", {{"Operacao", "02"}, {"Descricao", "BANCO X"}, {"Agencia", "1234"}, {"CC", "9999"}});
+        this->inserir("Operacoes", {{"Operacao", "03"}, {"Descricao", "BANCO X"}, {"Agencia", "0001"}, {"CC", "5555"}});
+        this->inserir("Operacoes", {{"Operacao", "04"}, {"Descricao", "BANCO Y"}, {"Agencia", "7777"}});
+        this->inserir("Despesas", {{"Despesa", "3.1"}, {"Descricao", "Receita de Vendas"}, {"Movimento", "T"}, {"TipoDespesa", "F"}});
+        this->inserir("Despesas", {{"Despesa", "3.2"}, {"Descricao", "Fretes"}, {"Movimento", "T"}, {"TipoDespesa", "F"}});
+        this->inserir("Despesas", {{"Despesa", "4.1"}, {"Descricao", "Aluguel"}, {"Movimento", "T"}, {"TipoDespesa", "V"}});
+        this->inserir("Despesas", {{"Despesa", "3"}, {"Descricao", "Receitas"}, {"Movimento", "F"}, {"TipoDespesa", "F"}});
+    }
+};
+TYPED_TEST_SUITE(Escolhas, bancoteste::Todos);
+
+TYPED_TEST(Escolhas, OperationByDescriptionBranchAndAccount)
+{
+    this->operacoes();
+    TFConfOperacao2 d(this->d);
+    EXPECT_EQ(d.windowTitle(), u"Parâmetros");
+    EXPECT_EQ(itensEscolha(d.CBOperacao), (QStringList{"BANCO X", "BANCO Y", "CAIXA"}));
+    // The first description is chosen and its two branches are listed.
+    EXPECT_EQ(itensEscolha(d.CBAgencia), (QStringList{"0001", "1234"}));
+    EXPECT_EQ(itensEscolha(d.CBCC), (QStringList{"5555", "9999"}));
+    EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Não alterar", "Receita de Vendas"}));
+    EXPECT_EQ(d.CBPlanoContas->currentText(), u"Não alterar");
+    d.CBAgencia->setCurrentText("1234");
+    d.CBCC->setCurrentText("9999");
+    d.BOK()->click();
+    EXPECT_TRUE(DialogoConfirmado);
+    EXPECT_EQ(OperacaoSelecionada, u"02");
+    // "Não alterar" leaves the caller's account.
+    EXPECT_EQ(PlanoContasSelecionado, u"ANTES");
+}
+
+TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
+{
+    this->operacoes();
+    {
+        TFConfOperacao2 d(this->d);
+        d.CBOperacao->setCurrentText("CAIXA");
+        EXPECT_EQ(d.CBAgencia->count(), 0);
+        d.CBPlanoContas->setCurrentText("Fretes");
+        d.BOK()->click();
+        EXPECT_EQ(OperacaoSelecionada, u"01");
+        EXPECT_EQ(PlanoContasSelecionado, u"3.2");
+        EXPECT_EQ(d.Operacao(), u"01");
+    }
+    {
+        // The branch is listed but no account number: no operation matches.
+        TFConfOperacao2 d(this->d);
+        d.CBOperacao->setCurrentText("BANCO Y");
+        EXPECT_EQ(itensEscolha(d.CBAgencia), QStringList{"7777"});
+        EXPECT_EQ(d.CBCC->count(), 0);
+        d.BOK()->click();
+        EXPECT_TRUE(DialogoConfirmado);
+        EXPECT_TRUE(OperacaoSelecionada.isEmpty());
+    }
+    {
+        DialogoConfirmado = false;
+        OperacaoSelecionada = "ANTES";
+        TFConfOperacao2 d(this->d);
+        d.BCancelar()->click();
+        EXPECT_FALSE(DialogoConfirmado);
+        EXPECT_EQ(OperacaoSelecionada, u"ANTES");
+    }
+}
+
+TYPED_TEST(Escolhas, RevenueProfilesChooseTheSalesRevenueAccount)
+{
+    this->operacoes();
+    perfil::Marcar(71);
+    TFConfOperacao2 d(this->d);
+    EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Receita de Vendas"}));
+    EXPECT_EQ(d.CBPlanoContas->currentText(), u"Receita de Vendas");
+    d.BOK()->click();
+    EXPECT_EQ(PlanoContasSelecionado, u"3.1");
+}
+
+TYPED_TEST(Escolhas, SameDescriptionGivesTheFirstEntryOfTheRegister)
+{
+    this->inserir("Cad_Faturadores", {{"Faturador", "07"}, {"Descricao", "CHEQUE"}});
+    this->inserir("Cad_Faturadores", {{"Faturador", "03"}, {"Descricao", "CHEQUE"}});
+    this->inserir("Cad_Faturadores", {{"Faturador", "01"}, {"Descricao", "BOLETO"}});
+    this->inserir("Despesas", {{"Despesa", "5.2"}, {"Descricao", "Fretes"}, {"Movimento", "T"}, {"TipoDespesa", "V"}});
+    this->inserir("Despesas", {{"Despesa", "5.1"}, {"Descricao", "Fretes"}, {"Movimento", "T"}, {"TipoDespesa", "F"}});
+    this->inserir("Despesas", {{"Despesa", "5"}, {"Descricao", "Grupo"}, {"Movimento", "F"}});
+    this->inserir("Cad_Fornecedores", {{"Fornecedor", "F0002"}, {"RazaoSocial", "RAPIDO SUL"}, {"Transportador", "T"}});
+    this->inserir("Cad_Fornecedores", {{"Fornecedor", "F0001"}, {"RazaoSocial", "RAPIDO SUL"}, {"Transportador", "T"}});
+    this->inserir("Cad_Fornecedores", {{"Fornecedor", "F0003"}, {"RazaoSocial", "PAPELARIA"}, {"Transportador", "F"}});
+    {
+        TFConfRecebimento d(this->d);
+        EXPECT_EQ(itensEscolha(d.CBRecebimento), (QStringList{"BOLETO", "CHEQUE", "CHEQUE"}));
+        d.CBRecebimento->setCurrentIndex(2);
+        d.BOK()->click();
+        EXPECT_EQ(OperacaoSelecionada, u"03");
+    }
+    {
+        TFConfPlanosContas d(this->d);
+        EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Fretes"}));
+        d.BOK()->click();
+        EXPECT_EQ(PlanoContasSelecionado, u"5.1");
+    }
+    {
+        TFConfTransportador d(this->d);
+        EXPECT_EQ(itensEscolha(d.CBTransportador), (QStringList{"RAPIDO SUL", "RAPIDO SUL"}));
+        d.BOK()->click();
+        EXPECT_EQ(CodigoSelecionado, u"F0001");
+        EXPECT_TRUE(DialogoConfirmado);
+    }
+}

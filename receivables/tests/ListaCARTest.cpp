@@ -1,0 +1,220 @@
+// The settlement list on every back-end: which titles each view shows with
+// pre-dated cheques apart or not, that its total is always the sum of the
+// rows shown (also with filters switched on and off in any order), the view
+// cycle and what each view enables, and the marked total.
+#include "core/testsupport/BancoAplicacao.h"
+#include "receivables/ListaCAR.h"
+#include "receivables/TabelasReceber.h"
+#include "sales/TabelasVendas.h"
+
+#include <QSet>
+
+using namespace receivables;
+
+namespace {
+
+const QDate kHojeLista(2026, 6, 15);
+
+using V = VisaoCAR;
+using S = SeparacaoCheque;
+
+}
+
+template <class B>
+class ListaCAR : public coreteste::BancoAplicacao<B> {
+protected:
+    ListaCAR() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+
+    void titulo(const QString& doc, bancoteste::Valores v)
+    {
+        v.insert(QStringLiteral("Documento"), doc);
+        if (!v.contains(QStringLiteral("Valor"))) v.insert(QStringLiteral("Valor"), 100);
+        if (!v.contains(QStringLiteral("Vencimento"))) v.insert(QStringLiteral("Vencimento"), kHojeLista.addDays(10));
+        if (!v.contains(QStringLiteral("Cliente"))) v.insert(QStringLiteral("Cliente"), QStringLiteral("C2"));
+        this->inserir(QStringLiteral("CAReceber"), v);
+    }
+
+    // A small register and one title of each kind the views tell apart.
+    void preencher()
+    {
+        const QDate ontem = kHojeLista.addDays(-1), amanha = kHojeLista.addDays(1);
+        this->inserir("Cad_Clientes", {{"Cliente", "C1"}, {"Nome", "ALFA LTDA"}, {"PlanoContas", "1.1"}});
+        this->inserir("Cad_Clientes", {{"Cliente", "C2"}, {"Nome", "BETA SA"}, {"PlanoContas", "2.2"}});
+        this->inserir("Cad_Faturadores", {{"Faturador", "01"}, {"Descricao", "DINHEIRO"}, {"Sigla", "DN"}});
+        this->inserir("Vendas", {{"Chave", "000001"}, {"Transportador", "T1"}, {"NFS", "55"}, {"Cliente", "C1"}});
+        titulo("ABERTO", {{"Chave", "000001"}, {"Criador", "V"}, {"Cliente", "C1"}, {"Valor", 100.25}});
+        titulo("ATRASADO", {{"Cliente", "C1"}, {"Vencimento", ontem}, {"Acompanhamento", "T"}, {"Valor", 200}});
+        titulo("VERMELHO", {{"Vencimento", ontem}, {"Valor", 50}});
+        titulo("CHEQUE", {{"Cheque", "123456"}, {"Origem", "0"}, {"Valor", 300}});
+        titulo("CD", {{"Cheque", "777"}, {"Origem", "CD"}, {"Criador", "C"}, {"Valor", 40}});
+        titulo("SEMCLI", {{"Cliente", QVariant()}, {"Tipo", "01"}, {"Origem", "1"}, {"Valor", 10.5}});
+        titulo("VENDIDO", {{"DataVendaCredito", ontem}, {"Valor", 70}});
+        titulo("BAIXADO", {{"Recebimento", kHojeLista}, {"Origem", "0"}, {"Valor", 80}});
+        titulo("FUTURO", {{"Recebimento", amanha}, {"Origem", "0"}, {"Valor", 90}});
+        titulo("PA", {{"Recebimento", ontem}, {"Origem", "PA"}, {"Valor", 60}});
+        titulo("UA", {{"Recebimento", ontem}, {"Origem", "UA"}, {"Valor", 30}});
+        titulo("UACHEQUE", {{"Recebimento", ontem}, {"Origem", "UA"}, {"Cheque", "555"}, {"Valor", 20}});
+        titulo("CANCELADO", {{"Cancelado", "T"}, {"Valor", 1000}});
+    }
+
+    // The documents the grid's statement reads, in its order, and their sum.
+    QStringList linhas(const ConsultaCAR& c, Currency* soma = nullptr)
+    {
+        db::Query q(this->d);
+        c.Aplicar(q);
+        QStringList r;
+        Currency s;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            r << q.FieldByName("Documento").AsString();
+            s += q.FieldByName("Valor").AsCurrency();
+        }
+        if (soma) *soma = s;
+        return r;
+    }
+
+    // Rows and total agree; returns the rows as a set.
+    QSet<QString> conferir(const ConsultaCAR& c, const std::string& onde)
+    {
+        Currency soma;
+        const QStringList r = linhas(c, &soma);
+        EXPECT_EQ(c.Total(this->d).raw(), soma.raw()) << onde;
+        return QSet<QString>(r.begin(), r.end());
+    }
+};
+TYPED_TEST_SUITE(ListaCAR, bancoteste::Todos);
+
+TYPED_TEST(ListaCAR, EachViewShowsItsTitlesAndTheTotalSumsExactlyThem)
+{
+    this->preencher();
+    const QSet<QString> abertos = {"ABERTO", "ATRASADO", "VERMELHO", "CHEQUE", "CD", "SEMCLI"};
+    struct Caso {
+        S separar;
+        V visao;
+        QSet<QString> esperados;
+    };
+    const QList<Caso> casos = {
+        {S::Nao, V::Aberto, abertos},
+        // Pre-dated cheques apart: the returned cheque stays open.
+        {S::Sim, V::Aberto, {"ABERTO", "ATRASADO", "VERMELHO", "CD", "SEMCLI"}},
+        {S::Sim, V::ChequePre, {"CHEQUE"}},
+        {S::Nao, V::Vendido, {"VENDIDO"}},
+        // The settled view and its total leave the future settlement out.
+        {S::Nao, V::Baixado, {"BAIXADO"}},
+        {S::Nao, V::BaixadoFuturo, {"FUTURO"}},
+        {S::Nao, V::Unificado, {"PA", "UA", "UACHEQUE"}},
+        {S::Sim, V::Unificado, {"PA", "UA"}},
+    };
+    for (const Caso& c : casos) {
+        ConsultaCAR q(this->d.backend());
+        q.DefinirVisao(c.visao, c.separar, kHojeLista);
+        const std::string onde = "visão " + std::to_string(int(c.visao)) + " separar " + std::to_string(int(c.separar));
+        EXPECT_EQ(this->conferir(q, onde), c.esperados) << onde;
+    }
+}
+
+TYPED_TEST(ListaCAR, RowsComeInTheSearchKeysOrderWithTheClientAndDocumentColumns)
+{
+    this->preencher();
+    ConsultaCAR q(this->d.backend());
+    q.DefinirVisao(V::Aberto, S::Nao, kHojeLista);
+    // Due date first; the key orders titles of one day.
+    EXPECT_EQ(this->linhas(q), (QStringList{"ATRASADO", "VERMELHO", "ABERTO", "CHEQUE", "CD", "SEMCLI"}));
+    ASSERT_TRUE(q.Ordenar("Valor"));
+    EXPECT_EQ(this->linhas(q), (QStringList{"SEMCLI", "CD", "VERMELHO", "ABERTO", "ATRASADO", "CHEQUE"}));
+    EXPECT_FALSE(q.Ordenar("Valor; DROP TABLE CAReceber"));
+    EXPECT_FALSE(q.OrdenarPorColunas({"Historico"}));
+
+    db::Query r(this->d);
+    q.Aplicar(r);
+    r.Open();
+    ASSERT_TRUE(r.Locate("Documento", "ABERTO"));
+    EXPECT_EQ(r.FieldByName("Nome").AsString(), u"ALFA LTDA");
+    EXPECT_EQ(r.FieldByName("NFS").AsString(), u"55");
+    EXPECT_EQ(r.FieldByName("Valor").AsCurrency().raw(), 1002500);
+    EXPECT_EQ(r.FieldByName("Vencimento").AsDate(), kHojeLista.addDays(10));
+    ASSERT_TRUE(r.Locate("Documento", "SEMCLI"));
+    EXPECT_EQ(r.FieldByName("TpRecebimento").AsString(), u"DINHEIRO");
+    // Counter-sale titles do not join the freight documents.
+    ASSERT_TRUE(r.Locate("Documento", "CD"));
+    EXPECT_TRUE(r.FieldByName("NFS").IsNull());
+}
+
+TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
+{
+    this->preencher();
+    ConsultaCAR q(this->d.backend());
+    q.DefinirVisao(V::Aberto, S::Nao, kHojeLista);
+    q.FiltrarTransportador("T1");
+    EXPECT_EQ(this->conferir(q, "transportador"), QSet<QString>{"ABERTO"});
+    q.FiltrarPlanoContas("1.1");
+    EXPECT_EQ(this->conferir(q, "ambos"), QSet<QString>{"ABERTO"});
+    // Carrier released first: the account's condition stays.
+    q.FiltrarTransportador({});
+    EXPECT_EQ(this->conferir(q, "plano"), (QSet<QString>{"ABERTO", "ATRASADO"}));
+    q.FiltrarPeriodo(false, kHojeLista.addDays(-5), kHojeLista);
+    EXPECT_EQ(this->conferir(q, "plano e período"), QSet<QString>{"ATRASADO"});
+    q.FiltrarPlanoContas({});
+    EXPECT_EQ(this->conferir(q, "período"), (QSet<QString>{"ATRASADO", "VERMELHO"}));
+    q.FiltrarSegundo(ConsultaCAR::FiltroSegundo::Cliente, "C2");
+    EXPECT_EQ(this->conferir(q, "período e cliente"), QSet<QString>{"VERMELHO"});
+    // A view change keeps the period and the bank collection's own condition.
+    q.AdicionarCondicao("Remessa", "CAReceber.Valor >= ?", {this->d.backend() == db::Backend::Firebird ? QVariant(60) : QVariant(60.0)});
+    q.RemoverSegundo();
+    EXPECT_EQ(this->conferir(q, "remessa"), QSet<QString>{"ATRASADO"});
+    EXPECT_THROW(q.AdicionarCondicao(ConsultaCAR::Transportador, "1 = 1"), db::Error);
+    q.RemoverCondicao("Remessa");
+    q.RemoverPeriodo();
+    EXPECT_EQ(this->conferir(q, "sem filtros").size(), 6);
+}
+
+TYPED_TEST(ListaCAR, MarkedTotalCoversTheWholeTable)
+{
+    this->titulo("M1", {{"Marcar", "T"}, {"Valor", 10.1}});
+    this->titulo("M2", {{"Marcar", "T"}, {"Valor", 5}, {"Recebimento", kHojeLista}});
+    this->titulo("M3", {{"Marcar", "F"}, {"Valor", 7}});
+    EXPECT_EQ(TotalMarcado(this->d).raw(), 151000);
+}
+
+TEST(VisoesCAR, CycleAndWhatEachViewEnables)
+{
+    const QList<V> comCheque = {V::Aberto, V::ChequePre, V::Vendido, V::Baixado, V::BaixadoFuturo, V::Unificado, V::Aberto};
+    const QList<V> semCheque = {V::Aberto, V::Vendido, V::Baixado, V::BaixadoFuturo, V::Unificado, V::Aberto};
+    for (int i = 0; i + 1 < comCheque.size(); ++i) EXPECT_EQ(ProximaVisao(comCheque[i], S::Sim), comCheque[i + 1]);
+    for (int i = 0; i + 1 < semCheque.size(); ++i) EXPECT_EQ(ProximaVisao(semCheque[i], S::Nao), semCheque[i + 1]);
+    EXPECT_EQ(ProximaVisao(V::Aberto, S::Outro), V::Aberto);
+    EXPECT_EQ(ProximaVisao(V::Origem, S::Sim), V::Origem);
+    EXPECT_EQ(LerSeparacaoCheque("Sim"), S::Sim);
+    EXPECT_EQ(LerSeparacaoCheque("Não"), S::Nao);
+    EXPECT_EQ(LerSeparacaoCheque("sim"), S::Outro);
+
+    const QStringList vendido = {"SBUnificar", "SBVendaCredito", "SBProrrogacao", "SBPortador", "SBCheque",
+                                 "SBCancelar", "SBDesconto", "SBAtualizar", "SBParcelamento"};
+    struct Caso {
+        V visao;
+        QString legenda;
+        bool aberta;
+        QStringList habilitados;   // of the action buttons
+        QString dicaBaixa, dicaDesconto;
+    };
+    const QList<Caso> casos = {
+        {V::Aberto, "CAR - títulos em aberto", true, BotoesAcao(), "Baixar título", "Efetuar acréscimo / desconto"},
+        {V::ChequePre, "CAR - títulos em aberto (cheque pré datado)", true, BotoesAcao(), "Baixar título",
+         "Efetuar acréscimo / desconto"},
+        {V::Vendido, "CAR - títulos vendidos (em aberto)", true, {"SBBaixa"}, "Baixar título", "Devolução de cheque"},
+        {V::Baixado, "CAR - títulos baixados", false, {"SBBaixa", "SBDesconto"}, "Estornar título", "Devolução de cheque"},
+        {V::BaixadoFuturo, "CAR - títulos baixados(data futura)", false, {"SBBaixa"}, "Estornar título",
+         "Devolução de cheque"},
+        {V::Unificado, "CAR - títulos unificados / parcelados", false, {}, "Estornar título", "Devolução de cheque"},
+    };
+    for (const Caso& c : casos) {
+        const AparenciaVisao a = Aparencia(c.visao);
+        EXPECT_EQ(a.legenda, c.legenda);
+        EXPECT_EQ(a.visaoAberta, c.aberta) << c.legenda.toStdString();
+        QStringList habilitados;
+        for (const QString& b : BotoesAcao())
+            if (!a.desabilitados.contains(b)) habilitados << b;
+        EXPECT_EQ(habilitados, c.habilitados) << c.legenda.toStdString();
+        EXPECT_EQ(a.dicaBaixa, c.dicaBaixa);
+        EXPECT_EQ(a.dicaDesconto, c.dicaDesconto);
+    }
+}

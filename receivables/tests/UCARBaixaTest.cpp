@@ -1,0 +1,203 @@
+// The receivables window as a clerk uses it: it opens on the open titles
+// with their total, "Alterar modos" walks the views with their captions,
+// buttons and totals, the rows take their colours, the marked total shows,
+// and the commands of later versions say so.
+#include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/format/Formato.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "receivables/TabelasReceber.h"
+#include "receivables/UCARBaixa.h"
+#include "sales/TabelasVendas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDate kHojeJanela(2026, 6, 15);
+
+}
+
+template <class B>
+class JanelaCAR : public coreteste::BancoAplicacao<B> {
+protected:
+    JanelaCAR() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        config::DefinirPastaTrabalho(pasta.path());
+    }
+    void TearDown() override
+    {
+        config::DefinirPastaTrabalho({});
+        coreteste::BancoAplicacao<B>::TearDown();
+    }
+
+    void separarCheque(const QString& valor)
+    {
+        QFile f(QDir(pasta.path()).filePath(config::NomeArquivoIni));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[BDados]\nSepararChequeCAR=%1\n").arg(valor).toUtf8());
+    }
+
+    void titulo(const QString& doc, bancoteste::Valores v)
+    {
+        v.insert("Documento", doc);
+        if (!v.contains("Vencimento")) v.insert("Vencimento", kHojeJanela.addDays(10));
+        if (!v.contains("Cliente")) v.insert("Cliente", "C1");
+        this->inserir("CAReceber", v);
+    }
+
+    void preencher()
+    {
+        const QDate ontem = kHojeJanela.addDays(-1);
+        this->inserir("Cad_Clientes", {{"Cliente", "C1"}, {"Nome", "ALFA LTDA"}});
+        this->inserir("Cad_Faturadores", {{"Faturador", "01"}, {"Descricao", "DINHEIRO"}});
+        titulo("ATRASADO", {{"Vencimento", ontem.addDays(-1)}, {"Acompanhamento", "T"}, {"Valor", 200}, {"Marcar", "T"}});
+        titulo("VERMELHO", {{"Vencimento", ontem}, {"Valor", 50}});
+        titulo("ABERTO", {{"Valor", 1234.5}, {"Marcar", "T"}});
+        titulo("CHEQUE", {{"Cheque", "123456"}, {"Valor", 300}, {"Vencimento", kHojeJanela.addDays(20)}});
+        titulo("SEMCLI", {{"Cliente", QVariant()}, {"Tipo", "01"}, {"Valor", 10}, {"Vencimento", kHojeJanela.addDays(30)}});
+        titulo("VENDIDO", {{"DataVendaCredito", ontem}, {"Valor", 70}});
+        titulo("BAIXADO", {{"Recebimento", kHojeJanela}, {"Origem", "0"}, {"Valor", 80}});
+        titulo("FUTURO", {{"Recebimento", kHojeJanela.addDays(3)}, {"Origem", "0"}, {"Valor", 90}});
+        titulo("UA", {{"Recebimento", ontem}, {"Origem", "UA"}, {"Valor", 30}});
+    }
+
+    // Every row of the grid's column `coluna`.
+    static QStringList coluna(TFCARBaixa& w, int coluna)
+    {
+        QAbstractItemModel* m = w.DBGCAR()->model();
+        while (m->canFetchMore({})) m->fetchMore({});
+        QStringList r;
+        for (int i = 0; i < m->rowCount(); ++i) r << m->index(i, coluna).data().toString();
+        return r;
+    }
+
+    QTemporaryDir pasta;
+};
+TYPED_TEST_SUITE(JanelaCAR, bancoteste::Todos);
+
+TYPED_TEST(JanelaCAR, AlterarModosWalksTheViewsWithTheirCaptionsButtonsAndTotals)
+{
+    this->preencher();
+    this->separarCheque("Sim");
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    struct Passo {
+        QString legenda;
+        QStringList documentos;
+        QString total;
+        bool unificarHabilitado, baixaHabilitado;
+        QString dicaBaixa;
+    };
+    const QList<Passo> passos = {
+        {"CAR - títulos em aberto", {"ATRASADO", "VERMELHO", "ABERTO", "SEMCLI"}, "1.494,50", true, true, "Baixar título"},
+        {"CAR - títulos em aberto (cheque pré datado)", {"CHEQUE"}, "300,00", true, true, "Baixar título"},
+        {"CAR - títulos vendidos (em aberto)", {"VENDIDO"}, "70,00", false, true, "Baixar título"},
+        {"CAR - títulos baixados", {"BAIXADO"}, "80,00", false, true, "Estornar título"},
+        {"CAR - títulos baixados(data futura)", {"FUTURO"}, "90,00", false, true, "Estornar título"},
+        {"CAR - títulos unificados / parcelados", {"UA"}, "30,00", false, false, "Estornar título"},
+        {"CAR - títulos em aberto", {"ATRASADO", "VERMELHO", "ABERTO", "SEMCLI"}, "1.494,50", true, true, "Baixar título"},
+    };
+    for (int i = 0; i < passos.size(); ++i) {
+        if (i > 0) w.Botao("SBAltera")->click();
+        const Passo& p = passos[i];
+        EXPECT_EQ(w.windowTitle(), p.legenda) << i;
+        EXPECT_EQ(this->coluna(w, 2), p.documentos) << p.legenda.toStdString();
+        EXPECT_EQ(w.DBEdit4()->text(), p.total) << p.legenda.toStdString();
+        EXPECT_EQ(w.Botao("SBUnificar")->isEnabled(), p.unificarHabilitado) << p.legenda.toStdString();
+        EXPECT_EQ(w.Botao("SBBaixa")->isEnabled(), p.baixaHabilitado) << p.legenda.toStdString();
+        EXPECT_EQ(w.Botao("SBBaixa")->toolTip(), p.dicaBaixa);
+        EXPECT_EQ(w.VisaoAberta(), i <= 2 || i == 6) << i;
+    }
+    // Settled views swap the collection column for the settlement date.
+    w.Botao("SBAltera")->click();
+    w.Botao("SBAltera")->click();
+    w.Botao("SBAltera")->click();
+    EXPECT_EQ(w.DBGCAR()->model()->headerData(13, Qt::Horizontal).toString(), u"Recebido");
+    EXPECT_EQ(w.DBGCAR()->model()->headerData(15, Qt::Horizontal).toString(), u"Doc. Baixa");
+    EXPECT_EQ(this->coluna(w, 13), QStringList{"15/06/2026"});
+}
+
+TYPED_TEST(JanelaCAR, WithoutSeparateChequesTheChequeStaysOpenAndAnyOtherValueKeepsTheView)
+{
+    this->preencher();
+    this->separarCheque("Não");
+    {
+        TFCARBaixa w(this->d, nullptr, kHojeJanela);
+        EXPECT_EQ(this->coluna(w, 2).size(), 5);
+        w.Botao("SBAltera")->click();
+        EXPECT_EQ(w.windowTitle(), u"CAR - títulos vendidos (em aberto)");
+    }
+    this->separarCheque("Talvez");
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    w.Botao("SBAltera")->click();
+    EXPECT_EQ(w.windowTitle(), u"CAR - títulos em aberto");
+}
+
+TYPED_TEST(JanelaCAR, RowsTakeTheirColoursClientColumnsAndTheMarkedTotal)
+{
+    this->preencher();
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    const QStringList docs = this->coluna(w, 2);
+    ASSERT_EQ(docs.size(), 5);
+    // Follow-up notes win over the overdue red.
+    EXPECT_EQ(w.CorDaLinha(docs.indexOf("ATRASADO"), false), QColor(Qt::darkGreen));
+    EXPECT_EQ(w.CorDaLinha(docs.indexOf("VERMELHO"), false), QColor(Qt::red));
+    EXPECT_FALSE(w.CorDaLinha(docs.indexOf("ABERTO"), false).isValid());
+    EXPECT_EQ(w.CorDaLinha(docs.indexOf("ABERTO"), true), QColor(Qt::white));
+    // A title without client shows its receipt type.
+    const int semCli = docs.indexOf("SEMCLI");
+    EXPECT_EQ(this->coluna(w, 9)[semCli], u"01");
+    EXPECT_EQ(this->coluna(w, 10)[semCli], u"DINHEIRO");
+    EXPECT_EQ(this->coluna(w, 10)[docs.indexOf("ABERTO")], u"ALFA LTDA");
+    EXPECT_EQ(w.TotalMarcado().raw(), 14345000);
+    EXPECT_EQ(w.MMarcados()->toPlainText(), formato::FormatFloat("R$ #,##0.00", Currency::fromCents(143450)));
+}
+
+TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
+{
+    this->preencher();
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    const QList<qint64> atual = w.Selecao();
+    ASSERT_EQ(atual.size(), 1);
+    EXPECT_EQ(atual.first(), w.TituloAtual());
+    QAbstractItemModel* m = w.DBGCAR()->model();
+    auto* sel = w.DBGCAR()->selectionModel();
+    sel->select(m->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(m->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Rows 1 and 3 of the due-date order, in that order whatever the clicks' order.
+    auto chave = [&](const char* doc) {
+        return this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = ?", {QString::fromLatin1(doc)}).toLongLong();
+    };
+    const QList<qint64> escolhidos = w.Selecao();
+    EXPECT_EQ(escolhidos, (QList<qint64>{chave("VERMELHO"), chave("CHEQUE")}));
+    const qint64 segundo = chave("CHEQUE");
+    // Reopening on a title makes it current again.
+    w.Reabrir(segundo);
+    EXPECT_EQ(w.TituloAtual(), segundo);
+
+    RespostasRoteirizadas respostas;
+    for (const char* b : {"SBBaixa", "SBAtualizar", "SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
+        respostas.limpar();
+        w.Botao(b)->click();
+        EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << b;
+    }
+    respostas.limpar();
+    w.Item("Somatorio")->trigger();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+}
+
+TEST(RegistroCAR, TheWindowAndTheOperationChoiceAreRegistered)
+{
+    coreteste::ComandosRegistrados r(receivables::RegistrarJanelas, {"TFCARBaixa", "TFConfOperacao2"});
+    EXPECT_TRUE(comandos::Registrado("TFCARBaixa"));
+    EXPECT_TRUE(comandos::Registrado("TFConfOperacao2"));
+}
