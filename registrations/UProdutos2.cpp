@@ -315,6 +315,11 @@ TFProdutos2::TFProdutos2(bool somenteTabela, db::Database* banco, QWidget* pai)
 
     aplicarPerfil();
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The arrows move the list's row too, so the boxes above follow them.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid() && i.row() != modelo().currentRow()) modelo().setCurrentRow(i.row());
+            });
     DBGrid1->setItemDelegate(new CoresProdutos(modelo(), m_perfil != 4, DBGrid1));
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     resize(1000, 560);
@@ -350,7 +355,11 @@ void TFProdutos2::aplicarPerfil()
         for (int i = 16; i <= 28; ++i) oculta[i] = false;
     }
     Grade(QProdutos, c);
-    for (int i = 0; i < 30; ++i) DBGrid1->setColumnHidden(i, oculta[i]);
+    // Every caption shows whole, also in a font larger than the designed one.
+    for (int i = 0; i < 30; ++i) {
+        DBGrid1->setColumnHidden(i, oculta[i]);
+        DBGrid1->setColumnWidth(i, qMax(c[i].largura, DBGrid1->horizontalHeader()->sectionSizeHint(i)));
+    }
 }
 
 QVariant TFProdutos2::valorLinha(int linha, const QString& campo) const
