@@ -174,11 +174,15 @@ const produtos::EstoqueTela* ListaProdutos::Estoque(const QString& produto) cons
 
 std::vector<db::Row> ListaProdutos::fetch(Dir d, const db::Row* anchor, int n)
 {
-    std::vector<db::Row> linhas = db::Query::fetch(d, anchor, n);
+    // The stock of a whole screen is read at once: the rows after these
+    // are read ahead (the query keeps them), so the grid's first screen
+    // costs one statement for its stock and one for its reservations.
+    const bool adiante = (d == Dir::First || d == Dir::After || d == Dir::AtOrAfter) && n < db::DatasetModel::Page;
+    std::vector<db::Row> linhas = db::Query::fetch(d, anchor, adiante ? db::DatasetModel::Page : n);
     const int i = fieldIndex(QStringLiteral("Produto"));
-    if (i < 0) return linhas;
     QStringList novos;
     for (const db::Row& r : linhas) {
+        if (i < 0) break;
         const QString p = r.v.value(i).toString();
         if (!m_lidos.contains(p)) {
             m_lidos.insert(p);
@@ -189,6 +193,7 @@ std::vector<db::Row> ListaProdutos::fetch(Dir d, const db::Row* anchor, int n)
         const QHash<QString, produtos::EstoqueTela> e = produtos::EstoquesTela(m_banco, novos);
         for (auto k = e.cbegin(); k != e.cend(); ++k) m_estoques.insert(k.key(), k.value());
     }
+    if (int(linhas.size()) > n) linhas.resize(size_t(n));
     return linhas;
 }
 
@@ -284,14 +289,29 @@ TFProdutos2::TFProdutos2(bool somenteTabela, db::Database* banco, QWidget* pai)
     QProdutos.AddCalculatedField(QStringLiteral("SaldoEstoque"), db::FieldType::Float);
     for (int i = 1; i <= 20; ++i)
         QProdutos.AddCalculatedField(precoN(i), i <= 6 ? db::FieldType::Money : db::FieldType::Float);
-    QProdutos.OnCalcFields = [this](db::Dataset& d) {
-        const produtos::EstoqueTela* e = QProdutos.Estoque(d.FieldByName(QStringLiteral("Produto")).AsString());
-        const produtos::EstoqueTela v = e ? *e : produtos::EstoqueTela{};
-        d.FieldByName(QStringLiteral("Estoque")).SetAsFloat(v.estoque);
-        d.FieldByName(QStringLiteral("Reservas")).SetAsFloat(v.reservas);
-        d.FieldByName(QStringLiteral("SaldoEstoque")).SetAsFloat(v.saldo());
-        for (int i = 1; i <= 20; ++i) d.FieldByName(precoN(i)).SetValue(d.FieldByName(precoTabelaN(i)).Value());
+    // The fields the calculation touches, found at its first row after each
+    // opening: it runs for every row the grid shows.
+    auto campos = [this](db::Dataset& d) {
+        m_calculo.produto = &d.FieldByName(QStringLiteral("Produto"));
+        m_calculo.estoque = &d.FieldByName(QStringLiteral("Estoque"));
+        m_calculo.reservas = &d.FieldByName(QStringLiteral("Reservas"));
+        m_calculo.saldo = &d.FieldByName(QStringLiteral("SaldoEstoque"));
+        for (int i = 0; i < 20; ++i) {
+            m_calculo.precos[i] = &d.FieldByName(precoN(i + 1));
+            m_calculo.tabelas[i] = &d.FieldByName(precoTabelaN(i + 1));
+        }
     };
+    QProdutos.OnCalcFields = [this, campos](db::Dataset& d) {
+        if (!m_calculo.produto) campos(d);
+        const Calculo& c = m_calculo;
+        const produtos::EstoqueTela* e = QProdutos.Estoque(c.produto->AsString());
+        const produtos::EstoqueTela v = e ? *e : produtos::EstoqueTela{};
+        c.estoque->SetAsFloat(v.estoque);
+        c.reservas->SetAsFloat(v.reservas);
+        c.saldo->SetAsFloat(v.saldo());
+        for (int i = 0; i < 20; ++i) c.precos[i]->SetValue(c.tabelas[i]->Value());
+    };
+    QProdutos.AfterClose = [this](db::Dataset&) { m_calculo = {}; };
     QProdutos.AfterScroll = [this](db::Dataset&) { seguirLinha(); };
 
     // Profile 566: the user sees the groups of his supergroup only.

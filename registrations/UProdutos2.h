@@ -102,6 +102,12 @@ private:
     void aplicarPerfil();
     QString atual(const char* campo) const;
     QVariant valorLinha(int linha, const QString& campo) const;   // a grid row's value
+    struct Calculo {
+        db::Field *produto = nullptr, *estoque = nullptr, *reservas = nullptr, *saldo = nullptr;
+        db::Field* precos[20] = {};
+        db::Field* tabelas[20] = {};
+    };
+    Calculo m_calculo;
     db::Database& m_banco;
     produtos::BuscaProdutos m_busca;
     int m_perfil = 0;
