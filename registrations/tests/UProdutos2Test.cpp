@@ -533,3 +533,39 @@ TEST(TextoMultiplo, FormatOfTheMultiPickText)
 }
 
 }
+
+namespace {
+
+class ColunasPorPerfil : public BancoProdutosEm<bancoteste::SQLite> {};
+
+TEST_F(ColunasPorPerfil, GridVariantsOfTheProfiles)
+{
+    modulo();
+    const struct {
+        int perfil;
+        int coluna;
+        const char* titulo;
+        QList<int> ocultas, visiveis;
+    } casos[] = {
+        {0, 10, "Preço 01", {29}, {15, 16, 28}},
+        {294, 5, "Grupo", {29}, {16}},
+        {521, 2, "% Des", {29}, {16}},
+        {192, 10, "Inf. complementares", {11, 12, 13, 14, 16, 29}, {15}},
+    };
+    for (const auto& c : casos) {
+        perfil::DefinirNumeroArmazenado(c.perfil);
+        TFProdutos2 dlg(true, &d);
+        EXPECT_EQ(dlg.DBGrid1->model()->headerData(c.coluna, Qt::Horizontal).toString(), QString::fromUtf8(c.titulo))
+            << c.perfil;
+        for (int o : c.ocultas) EXPECT_TRUE(dlg.DBGrid1->isColumnHidden(o)) << c.perfil << " coluna " << o;
+        for (int v : c.visiveis) EXPECT_FALSE(dlg.DBGrid1->isColumnHidden(v)) << c.perfil << " coluna " << v;
+    }
+    // 294 and 521 show the manufacturer's trade name; 192 the message.
+    perfil::DefinirNumeroArmazenado(294);
+    TFProdutos2 dlg(true, &d);
+    ASSERT_TRUE(dlg.QProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0002")));
+    dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(0, 0));
+    EXPECT_EQ(dlg.DBGrid1->model()->index(0, 5).data().toString(), QStringLiteral("DOIS"));
+}
+
+}
