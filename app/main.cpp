@@ -17,6 +17,7 @@
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
 #include "registrations/UCadastros.h"
+#include "registrations/UProdutos2.h"
 #include "registrations/URelatoriosEtiquetas.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UVendas2.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();
     registrations::RegistrarConsultas();
+    registrations::RegistrarLocalizarProdutos();
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
     finance::RegistrarJanelas();

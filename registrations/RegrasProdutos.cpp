@@ -1,5 +1,7 @@
 #include "registrations/RegrasProdutos.h"
 
+#include "registrations/ConsultaProdutos.h"
+
 #include "core/Rotinas.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -80,18 +82,13 @@ bool GravarProduto(db::Table& produtos, const QString& produtoAnterior)
 bool ReferenciaUtilizada(db::Database& banco, const QString& referencia, const QString& produto)
 {
     if (referencia.isEmpty()) return false;
-    const QString r = db::sql::escapeLike(referencia);
     // Every alternative inside the parentheses: the product's own code is
     // excluded from all of them, so a product may keep its own references.
-    auto q = db::sql::exec(banco,
-                           QStringLiteral("SELECT Referencia FROM Cad_Produtos"
-                                          " WHERE (Referencia LIKE ? ESCAPE '\\'"
-                                          " OR Referencia LIKE ? ESCAPE '\\'"
-                                          " OR Referencia LIKE ? ESCAPE '\\'"
-                                          " OR Referencia = ?)"
-                                          " AND Produto <> ?"),
-                           {QStringLiteral("%/ ") + r + QStringLiteral(" /%"), r + QStringLiteral(" /%"),
-                            QStringLiteral("%/ ") + r, referencia, produto});
+    QVariantList valores;
+    const QString lista = produtos::CondicaoListaReferencias(QStringLiteral("Referencia"), referencia, valores);
+    valores << produto;
+    auto q = db::sql::exec(banco, QStringLiteral("SELECT Referencia FROM Cad_Produtos WHERE %1 AND Produto <> ?").arg(lista),
+                           valores);
     const bool achou = q->next();
     if (!achou) db::sql::checkFetch(*q);
     return achou;

@@ -36,6 +36,28 @@ void DeclararTabelas()
         .index({"Chave1"})
         .index({"Cliente", "Cancelado"})
         .index({"Data"}));
+
+    // Order lines of sales and purchase orders. A reserving line is negative;
+    // "Entrada" lines are quantities ordered from suppliers. The product index
+    // holds every column the reservations of a screen read, so they are
+    // summed from the index alone.
+    db::Schema::add(db::TableDef("MovimentoPedidos")
+        .text("Chave1", 5).autoIncrement("Chave2")
+        .text("Produto", 30).real("Quantidade").text("Tipo", 10)
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .text("ER", 1).dateTime("Data").text("Lote", 30).text("Documento", 20)
+        .index({"Produto", "Cancelado", "Quantidade", "Tipo"})
+        .index({"Chave1"}));
+    // Production formulas: one head per product, its lines by the head's key.
+    db::Schema::add(db::TableDef("Transformacao")
+        .text("Transformacao", 5).text("Produto", 30).text("Descricao", 50).text("Manipulacao", 1)
+        .money("Energia").money("MaoDeObra")
+        .primaryKey({"Transformacao"})
+        .index({"Produto"}));
+    db::Schema::add(db::TableDef("FormulacaoConfig")
+        .text("Chave", 5).autoIncrement("Chave2").text("Produto", 30).text("ENSA", 1)
+        .real("Quantidade").integer("Unidade").real("Percentual").text("Referencia", 255)
+        .index({"Chave", "Chave2"}));
 }
 
 }

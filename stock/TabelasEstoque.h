@@ -1,9 +1,10 @@
 #pragma once
 // The stock movement table: every movement of a product, summed to give
-// its stock.
+// its stock; the order lines (reservations) and the production formulas.
 namespace stock {
 
-// Declares `Estoque` in the schema registry. Safe to call more than once;
+// Declares `Estoque`, `MovimentoPedidos`, `Transformacao` and
+// `FormulacaoConfig` in the schema registry. Safe to call more than once;
 // start-up calls it before the tables are created.
 void DeclararTabelas();
 

@@ -28,7 +28,7 @@ const QSet<QString>& reserved()
         "ON", "OR", "ORDER", "POSITION", "PRIMARY", "REFERENCES", "RIGHT", "ROWS", "SECOND",
         "SELECT", "SET", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "UNION", "UNIQUE",
         "UPDATE", "USER", "VALUE", "VALUES", "WHEN", "WHERE", "WITH", "YEAR", "ROW", "TYPE",
-        "PASSWORD", "SIZE", "SECTION", "LEVEL", "SCHEMA",
+        "PASSWORD", "SIZE", "SECTION", "LEVEL", "SCHEMA", "SIMILAR",
     };
     return w;
 }

@@ -1,0 +1,66 @@
+#pragma once
+// The variant grid of a parent product: its rows (`GradeH`) and columns
+// (`GradeV`) by the parent's reference; a variant's code is the reference
+// followed by the row code and the column code.
+//
+// TFGrade: read-only, the stock of each variant; Enter or a double-click
+// puts the chosen variant's code into CodigoProdutoSelecionado.
+// TFGradeF2: a stock column and a quantity column per grid column; Enter
+// puts the multi-pick text of the typed quantities into
+// CodigoProdutoSelecionado (empty when none was typed).
+#include "platform/db/Database.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QTableWidget;
+
+namespace grade {
+// The grid's row or column: caption and code.
+struct Eixo {
+    QString descricao, codigo;
+};
+struct Definicao {
+    QString referencia;
+    QList<Eixo> linhas, colunas;   // a reference without rows still has one empty row
+};
+Definicao Ler(db::Database& banco, const QString& referencia);
+}
+
+class TFGradeBase : public QDialog {
+    Q_OBJECT
+public:
+    QTableWidget* SGGrade = nullptr;
+    const grade::Definicao& definicao() const { return m_def; }
+    // The variant code of grid row r and grid column k (both from 1).
+    QString CodigoVariante(int r, int k) const;
+
+protected:
+    TFGradeBase(db::Database& banco, const QString& referencia, bool comQuantidades, QWidget* pai);
+    bool eventFilter(QObject* o, QEvent* e) override;
+    virtual void EnviarProdutoBase() = 0;
+    grade::Definicao m_def;
+    bool m_quantidades;
+};
+
+class TFGrade : public TFGradeBase {
+    Q_OBJECT
+public:
+    TFGrade(db::Database& banco, const QString& referencia, QWidget* pai = nullptr);
+    // Chooses the variant of the current cell and closes.
+    void EnviarProduto();
+
+protected:
+    void EnviarProdutoBase() override { EnviarProduto(); }
+};
+
+class TFGradeF2 : public TFGradeBase {
+    Q_OBJECT
+public:
+    TFGradeF2(db::Database& banco, const QString& referencia, QWidget* pai = nullptr);
+    // Builds the multi-pick text of the typed quantities and closes.
+    void EnviarProduto();
+
+protected:
+    void EnviarProdutoBase() override { EnviarProduto(); }
+};
