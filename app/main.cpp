@@ -1,6 +1,7 @@
 // Start-up of the program: splash, main window (configuration and
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
+#include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "core/ECF.h"
 #include "core/UConf_Senha.h"
 #include "core/Login.h"
@@ -9,6 +10,7 @@
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
+#include "receivables/CobrancaAutomatica.h"
 #include "receivables/TabelasReceber.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
@@ -84,6 +86,9 @@ int main(int argc, char** argv)
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
     if (!CriarDataModule1()) return 1;
     registrations::InstalarRegras(*DataModule1);
+    // "Cobrança automática" of the receivables and contract windows.
+    auto cobrancaAutomatica = std::make_unique<CobrancaAutomaticaBanco>(DataModule1->Ravavozov, [] { return CaminhoRemessa; });
+    receivables::DefinirCobrancaAutomatica(cobrancaAutomatica.get());
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
@@ -100,6 +105,8 @@ int main(int argc, char** argv)
     FConf_Senha = nullptr;
     confSenha.reset();
     senha.reset();
+    receivables::DefinirCobrancaAutomatica(nullptr);
+    cobrancaAutomatica.reset();
     DestruirDataModule1();
     principal.reset();
     bd::FecharBancos(bd::Bancos());
