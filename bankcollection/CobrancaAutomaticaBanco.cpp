@@ -26,15 +26,15 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
         ~Recarga() { j.Recarregar(); }
     } recarga{janela};
     const receivables::JanelaCobranca tipo = janela.Tipo();
-    // A cancelled dialog still leaves the list on its open titles.
-    if (tipo == receivables::JanelaCobranca::Receber) janela.MostrarEmAberto();
-    const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
-    if (!p) return;
     if (tipo != receivables::JanelaCobranca::Receber) {
         // The contract titles' run needs the contract store, not built yet.
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
+    // A cancelled dialog still leaves the list on its open titles.
+    janela.MostrarEmAberto();
+    const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
+    if (!p) return;
     remessa::OpcoesRemessa o;
     o.hoje = hoje ? hoje() : QDate::currentDate();
     o.pasta = m_pasta ? m_pasta() : QString();

@@ -10,12 +10,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <iostream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace remessa;
 
 namespace {
+
+constexpr const char* kFilhoRemessaPasta = "PRADOMERIS_REMESSA_FILHO_PASTA";
 
 QByteArray dadoRemessa(const char* nome)
 {
@@ -26,6 +32,19 @@ QByteArray lerArquivoRemessa(const QString& caminho)
 {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The dialog's answer for the test account "02" (Banco do Brasil).
+ParametrosRemessa parametrosRemessaTeste(const char* layout, const char* operacao = "02")
+{
+    ParametrosRemessa p;
+    p.Operacao = QString::fromLatin1(operacao);
+    p.Convenio = QStringLiteral("235418");
+    p.Carteira = QStringLiteral("017");
+    p.Variacao = QStringLiteral("019");
+    p.Layout = QString::fromLatin1(layout);
+    p.DataLimite = QDate(2026, 12, 10);
+    return p;
 }
 
 RegraArquivo regraCnab400Teste()
@@ -173,6 +192,41 @@ TEST(RemessaArquivo, ContasSemEscritorSaoRecusadas)
               u"Remessa não disponível para Banco Inter / CBR454");
 }
 
+TEST(RemessaArquivo, CopiaDosContratosDoBancoDoBrasil)
+{
+    ContextoRemessa c;
+    c.janela = JanelaCobranca::Contratos;
+    c.hoje = QDate(2026, 12, 14);
+    c.parametros = parametrosRemessaTeste("CBR454");
+    c.conta.Agencia = QStringLiteral("2145");
+    c.conta.DGAgencia = QStringLiteral("1");
+    c.conta.CC = QStringLiteral("5451442");
+    c.conta.DGCC = QStringLiteral("3");
+    c.conta.Carteira = QStringLiteral("051");
+    c.SequenciaBB = 41;
+    TituloReceber t = fixturacobranca::TituloPadrao();
+    t.NossoNumero = QStringLiteral("999");
+    LinhasRemessa l;
+    // CBR454: today's date for the emission and the plain modulo 11 digit
+    // (remainder 0 gives "0" where the bar-code rule gives "1").
+    EscritorPara(QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CBR454"), c.janela)->Detalhe(c, t, l);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].mid(166, 6), u"141226");
+    EXPECT_EQ(l[0].mid(181, 12), u"235418000420");
+    EXPECT_EQ(c.SequenciaBB, 42);
+    // Any other layout: CBR641 records without the nosso número, the
+    // account's carteira, today's date and "0000".
+    c.parametros.Layout = QStringLiteral("SIGCB");
+    c.NumeroDetalhe = 1;
+    EscritorPara(QStringLiteral("BANCO DO BRASIL"), QStringLiteral("SIGCB"), c.janela)->Detalhe(c, t, l);
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[1].size(), 400);
+    EXPECT_EQ(l[1].mid(62, 16), u"0000000000000000");
+    EXPECT_EQ(l[1].mid(82, 3), u"AI ");
+    EXPECT_EQ(l[1].mid(106, 2), u"51");
+    EXPECT_EQ(l[1].mid(150, 10), u"1412260000");
+}
+
 // --- The run on every back-end ------------------------------------------------
 
 template <class B>
@@ -235,17 +289,7 @@ protected:
         this->inserir(QStringLiteral("CAReceber"), v);
     }
 
-    ParametrosRemessa parametros(const char* layout, const char* operacao = "02")
-    {
-        ParametrosRemessa p;
-        p.Operacao = QString::fromLatin1(operacao);
-        p.Convenio = QStringLiteral("235418");
-        p.Carteira = QStringLiteral("017");
-        p.Variacao = QStringLiteral("019");
-        p.Layout = QString::fromLatin1(layout);
-        p.DataLimite = QDate(2026, 12, 10);
-        return p;
-    }
+    ParametrosRemessa parametros(const char* layout, const char* operacao = "02") { return parametrosRemessaTeste(layout, operacao); }
 
     ResultadoRemessa executar(const ParametrosRemessa& p, std::function<void(const QString&)> etapa = {})
     {
@@ -409,4 +453,61 @@ TYPED_TEST(ExecucaoRemessa, ListagemDaConciliadora)
                                     .toLatin1();
     EXPECT_EQ(lerArquivoRemessa(r.arquivo), esperado);
     EXPECT_EQ(this->carimbados(), 2);
+}
+
+TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
+{
+    constexpr int kProcessos = 2, kExecucoes = 4;
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int i = 0; i < kProcessos; ++i) {
+        QProcessEnvironment env = coreteste::AmbienteFilho(TypeParam::tipo, this->d.params().location);
+        const QString pasta = this->saida.filePath(QString::number(i));
+        QDir().mkpath(pasta);
+        env.insert(QString::fromLatin1(kFilhoRemessaPasta), pasta);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExecucaoRemessaFilho.GeraArquivos")});
+        ASSERT_TRUE(p->waitForStarted());
+        ps.push_back(std::move(p));
+    }
+    QSet<QString> numeros;
+    int total = 0;
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+        for (const QString& l : saida.split(u'\n'))
+            if (l.startsWith(u"ARQUIVO ")) {
+                numeros.insert(l.mid(8).trimmed());
+                ++total;
+            }
+    }
+    EXPECT_EQ(total, kProcessos * kExecucoes);
+    EXPECT_EQ(numeros.size(), kProcessos * kExecucoes);
+    EXPECT_EQ(this->sequencialBB(), QString::number(41 + kProcessos * kExecucoes));
+    EXPECT_EQ(this->sequencialCNAB(), kProcessos * kExecucoes);
+}
+
+// Run only as a child of the test above: four runs of one workstation; a
+// run refused because the other workstation held the counters is tried again.
+TEST(ExecucaoRemessaFilho, GeraArquivos)
+{
+    if (qEnvironmentVariable(kFilhoRemessaPasta).isEmpty()) GTEST_SKIP() << "só como processo filho";
+    db::Database d(QStringLiteral("EstacaoRemessa"));
+    QString erro;
+    ASSERT_TRUE(coreteste::AbrirBancoFilho(d, &erro)) << erro.toStdString();
+    const ParametrosRemessa par = parametrosRemessaTeste("CNAB400");
+    OpcoesRemessa o;
+    o.hoje = QDate(2026, 12, 14);
+    o.pasta = qEnvironmentVariable(kFilhoRemessaPasta);
+    for (int i = 0; i < 4; ++i) {
+        ResultadoRemessa r;
+        for (int tentativa = 0; tentativa < 50 && !r.ok; ++tentativa) {
+            r = ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
+            if (!r.ok) QThread::msleep(50);
+        }
+        ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+        std::cout << "ARQUIVO " << lerArquivoRemessa(r.arquivo).mid(100, 7).toStdString() << std::endl;
+    }
+    d.close();
 }
