@@ -2,6 +2,7 @@
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
 #include "core/Backup.h"
+#include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "core/ECF.h"
 #include "core/UConf_Senha.h"
 #include "core/Login.h"
@@ -12,6 +13,7 @@
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/UCTEletronico.h"
 #include "finance/UCaixa.h"
+#include "receivables/CobrancaAutomatica.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -96,6 +98,9 @@ int main(int argc, char** argv)
     splash->Comentar(QStringLiteral("Inicializando banco de dados"));
     if (!CriarDataModule1()) return 1;
     registrations::InstalarRegras(*DataModule1);
+    // "Cobrança automática" of the receivables and contract windows.
+    auto cobrancaAutomatica = std::make_unique<CobrancaAutomaticaBanco>(DataModule1->Ravavozov, [] { return CaminhoRemessa; });
+    receivables::DefinirCobrancaAutomatica(cobrancaAutomatica.get());
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
@@ -112,6 +117,8 @@ int main(int argc, char** argv)
     FConf_Senha = nullptr;
     confSenha.reset();
     senha.reset();
+    receivables::DefinirCobrancaAutomatica(nullptr);
+    cobrancaAutomatica.reset();
     DestruirDataModule1();
     principal.reset();
     bd::FecharBancos(bd::Bancos());

@@ -52,7 +52,8 @@ std::optional<ContaCobranca> LerContaCobranca(const QSqlDatabase& db, const QStr
 {
     QSqlQuery q(db);
     q.prepare(u"SELECT Operacao, Descricao, Agencia, DGAgencia, CC, DGCC, NN, PreImpresso, "
-              "Convenio, Carteira, Carteira2, Posto FROM Operacoes WHERE Operacao = ?"_qs);
+              "Convenio, Carteira, Carteira2, Posto, Cartorio, DiasProtesto, BoletoEmpresa, SequencialCNAB, "
+              "LayoutCobranca FROM Operacoes WHERE Operacao = ?"_qs);
     q.addBindValue(operacao);
     if (!q.exec()) {
         if (erro) *erro = u"Erro ao ler a conta de cobrança %1: %2"_qs.arg(operacao, q.lastError().text());
@@ -78,6 +79,11 @@ std::optional<ContaCobranca> LerContaCobranca(const QSqlDatabase& db, const QStr
     // Rows written before the column existed have no posto: the one every
     // Sicredi account used until then.
     c.Posto = posto.isNull() || posto.toString().isEmpty() ? u"07"_qs : posto.toString();
+    c.Cartorio = Texto(q, "Cartorio").trimmed();
+    c.DiasProtesto = Texto(q, "DiasProtesto").trimmed();
+    c.BoletoEmpresa = Texto(q, "BoletoEmpresa").trimmed();
+    c.SequencialCNAB = q.value(u"SequencialCNAB"_qs).toLongLong();
+    c.LayoutCobranca = Texto(q, "LayoutCobranca").trimmed();
     return c;
 }
 

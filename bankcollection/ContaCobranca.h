@@ -21,6 +21,12 @@ struct ContaCobranca {
     QString Carteira;        // text 3
     QString Carteira2;       // text 1
     QString Posto = u"07"_qs;  // text 2, Sicredi's posto of the beneficiary
+    // What the remittance writers read.
+    QString Cartorio;        // "T": titles go to the notary after DiasProtesto
+    QString DiasProtesto;    // as stored; empty counts as 0
+    QString BoletoEmpresa;   // text 50
+    qint64 SequencialCNAB = 0;  // file number of the account's remittances
+    QString LayoutCobranca;  // "CNAB240" or the bank's 400-column layout
 };
 
 // The banks that the slip printers know, in the order they are recognised.

@@ -39,7 +39,9 @@ void DeclararTabelas()
         .index({"Cheque"})
         .index({"NossoNumero"})
         .index({"Marcar"})
-        .index({"DataVendaCredito"}));
+        .index({"DataVendaCredito"})
+        // The remittance run selects an account's titles not yet sent.
+        .index({"Portador", "Cobranca"}));
 }
 
 }

@@ -54,7 +54,8 @@ protected:
         Exec(u"CREATE TABLE Operacoes (Operacao VARCHAR(2) PRIMARY KEY, Descricao VARCHAR(50), "
              "Agencia VARCHAR(10), DGAgencia VARCHAR(1), CC VARCHAR(10), DGCC VARCHAR(2), NN REAL, "
              "PreImpresso VARCHAR(1), Convenio VARCHAR(20), Carteira VARCHAR(3), Carteira2 VARCHAR(1), "
-             "Posto VARCHAR(2) DEFAULT '07')"_qs);
+             "Posto VARCHAR(2) DEFAULT '07', Cartorio VARCHAR(1), DiasProtesto INTEGER, BoletoEmpresa VARCHAR(1), "
+             "SequencialCNAB INTEGER, LayoutCobranca VARCHAR(15))"_qs);
         Exec(u"INSERT INTO Operacoes (Operacao, Descricao, Agencia, CC, NN, PreImpresso, Convenio, Carteira) "
              "VALUES ('02', 'Banco do Brasil', '2145', '5451442', 1, 'F', '2354187', '17')"_qs);
         Exec(u"INSERT INTO Operacoes (Operacao, Descricao, Agencia, CC, NN, PreImpresso, Convenio, Carteira) "

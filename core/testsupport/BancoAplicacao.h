@@ -13,6 +13,7 @@
 #include "platform/testsupport/BancoTeste.h"
 
 #include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -126,5 +127,30 @@ public:
 private:
     QStringList m_nomes;
 };
+
+
+// Child test processes that work on the test's database as other
+// workstations: the environment that hands it over, and the child's side.
+inline QProcessEnvironment AmbienteFilho(db::Backend tipo, const QString& local)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTipo), tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(kLocal), local);
+    return env;
+}
+// Opens the database handed over; false when this process is no child
+// (the test then skips) or the database does not open (message in *erro).
+inline bool AbrirBancoFilho(db::Database& d, QString* erro)
+{
+    const QString tipo = qEnvironmentVariable(kTipo);
+    if (tipo.isEmpty()) return false;
+    db::ConnectionParams p;
+    p.backend = tipo == u"fb" ? db::Backend::Firebird : db::Backend::SQLite;
+    p.location = qEnvironmentVariable(kLocal);
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    d.configure(p);
+    return d.open(erro);
+}
 
 }

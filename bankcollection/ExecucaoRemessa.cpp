@@ -1,0 +1,225 @@
+#include "bankcollection/ExecucaoRemessa.h"
+
+#include "core/Numeracao.h"
+#include "platform/base/Cp1252.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "receivables/EstadosTitulo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace remessa {
+
+QString OrdemRemessaReceber(const QString& campoLocalizar)
+{
+    // NFS and Pedido are columns of the title's freight document.
+    static const QHash<QString, QString> ordens = {
+        {QStringLiteral("Vencimento"), QStringLiteral("c.Vencimento")},
+        {QStringLiteral("Documento"), QStringLiteral("c.Documento")},
+        {QStringLiteral("Chave"), QStringLiteral("c.Chave")},
+        {QStringLiteral("Cliente"), QStringLiteral("c.Cliente")},
+        {QStringLiteral("Cheque"), QStringLiteral("c.Cheque")},
+        {QStringLiteral("NossoNumero"), QStringLiteral("c.NossoNumero")},
+        {QStringLiteral("Valor"), QStringLiteral("c.Valor")},
+        {QStringLiteral("NFS"), QStringLiteral("(SELECT MIN(v.NFS) FROM Vendas v WHERE v.Chave = c.Chave)")},
+        {QStringLiteral("Pedido"), QStringLiteral("(SELECT MIN(v.Pedido) FROM Vendas v WHERE v.Chave = c.Chave)")},
+    };
+    return ordens.value(campoLocalizar, QStringLiteral("c.Vencimento")) + QStringLiteral(", c.Chave2");
+}
+
+namespace {
+
+struct FalhaRemessa {
+    QString mensagem;
+};
+
+// The selection: the open titles of the window's view that belong to the
+// account, with a value, not sent or sent today, issued up to the cut-off.
+QString condicaoSelecaoRemessa(db::Database& banco, const ParametrosRemessa& p, const receivables::VisaoCobranca& visao,
+                               const QDate& hoje, QVariantList* valores)
+{
+    const receivables::CondicaoEstado aberto =
+        receivables::Condicao(receivables::EstadoTitulo::Aberto, banco.backend(), hoje, QStringLiteral("c"));
+    core::ComandoSQL cmd(QStringLiteral("WHERE ") + aberto.texto +
+                         QStringLiteral(" AND c.Valor > 0 AND (c.Cobranca IS NULL OR c.Cobranca = ?) AND c.Portador = ? "
+                                        "AND c.Emissao <= ?"));
+    // The window's own conditions name CAReceber's columns; here the table is "c".
+    static const QRegularExpression colunaSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (core::Condicao c : visao.condicoes) {
+        QString coluna = c.coluna;
+        if (coluna.startsWith(QStringLiteral("CAReceber."), Qt::CaseInsensitive)) coluna = coluna.mid(10);
+        if (!colunaSimples.match(coluna).hasMatch())
+            throw FalhaRemessa{QStringLiteral("O filtro da lista usa a coluna \"%1\", que a remessa não conhece.").arg(c.coluna)};
+        c.coluna = QStringLiteral("c.") + coluna;
+        cmd.usar(c);
+    }
+    cmd.ordem(QStringLiteral("remessa"), OrdemRemessaReceber(visao.campoLocalizar));
+    cmd.ordenar(QStringLiteral("remessa"));
+    *valores = aberto.valores;
+    *valores += QVariantList{hoje, p.Operacao, p.DataLimite};
+    *valores += cmd.valores();
+    return cmd.texto().mid(6);
+}
+
+qint64 lerSequenciaBBRemessa(db::Database& banco)
+{
+    db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("ECF"), QStringLiteral("SequencialBB")));
+    const bool tem = st->next();
+    db::sql::checkFetch(*st);
+    if (!tem) throw FalhaRemessa{QStringLiteral("A tabela de configurações ECF está vazia.")};
+    // Read with "0" in front: an empty counter is 0.
+    const QString t = QStringLiteral("0") + st->value(0).toString().trimmed();
+    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]{1,18}$"));
+    if (!soDigitos.match(t).hasMatch())
+        throw FalhaRemessa{QStringLiteral("O sequencial do Banco do Brasil (ECF.SequencialBB) contém \"%1\", que não é um número.")
+                               .arg(st->value(0).toString())};
+    return t.toLongLong();
+}
+
+void descricoesRecebimentoRemessa(db::Database& banco, QList<TituloReceber>& titulos)
+{
+    QHash<QString, QString> descricoes;
+    db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Faturador, Descricao FROM Cad_Faturadores"));
+    while (st->next()) descricoes.insert(st->value(0).toString().trimmed(), st->value(1).toString().trimmed());
+    db::sql::checkFetch(*st);
+    for (TituloReceber& t : titulos) t.TpRecebimento = descricoes.value(t.Tipo);
+}
+
+}
+
+ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRemessa& p,
+                                        const receivables::VisaoCobranca& visao, const OpcoesRemessa& o)
+{
+    ResultadoRemessa res;
+    auto etapa = [&](const char* nome) {
+        if (o.etapa) o.etapa(QString::fromLatin1(nome));
+    };
+    QString caminho, anterior;
+    bool arquivoNoLugar = false;
+    try {
+        QString erro;
+        const std::optional<ContaCobranca> conta = LerContaCobranca(banco.connection(), p.Operacao, &erro);
+        if (!conta) throw FalhaRemessa{erro};
+        ContextoRemessa c;
+        c.janela = JanelaCobranca::Receber;
+        c.hoje = o.hoje;
+        c.parametros = p;
+        c.conta = *conta;
+        c.textoBanco = TextoReconhecimentoBanco(conta->Descricao);
+        c.banco = &banco;
+        // An account without a writer is refused before anything is opened.
+        std::unique_ptr<EscritorRemessa> escritor = EscritorPara(c.textoBanco, p.Layout, c.janela);
+        if (!escritor) throw FalhaRemessa{MensagemSemEscritor(conta->Descricao, p.Layout)};
+        caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
+        if (caminho.isEmpty()) throw FalhaRemessa{erro};
+
+        db::Transaction t(banco);
+        c.empresa = LerEmpresaCobranca(banco);
+        c.SequenciaBB = lerSequenciaBBRemessa(banco);
+        QVariantList valores;
+        const QString condicao = condicaoSelecaoRemessa(banco, p, visao, o.hoje, &valores);
+        QList<TituloReceber> titulos = LerTitulosReceber(banco, condicao, valores);
+        descricoesRecebimentoRemessa(banco, titulos);
+
+        LinhasRemessa linhas;
+        QStringList problemas;
+        try {
+            escritor->Header(c, linhas);
+        } catch (const RegistroFixo::Erro& e) {
+            problemas << QStringLiteral("Conta %1: %2").arg(conta->Operacao, e.mensagem());
+        }
+        c.TotalValores = Currency();
+        c.ContadorRegistros = 0;
+        for (const TituloReceber& titulo : titulos) {
+            c.ContadorRegistros += 1;
+            c.NumeroDetalhe = c.ContadorRegistros;
+            try {
+                escritor->Detalhe(c, titulo, linhas);
+            } catch (const RegistroFixo::Erro& e) {
+                problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
+            }
+            c.ContadorRegistros += escritor->RegistrosExtras(c, titulo);
+            res.carimbados << titulo.Chave2;
+        }
+        c.TotalRegistros = c.ContadorRegistros + 2;
+        try {
+            escritor->Trailer(c, linhas);
+        } catch (const RegistroFixo::Erro& e) {
+            problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
+        }
+        if (!problemas.isEmpty())
+            throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
+        const QStringList invalidos = ValidarArquivo(linhas, escritor->Regra(c));
+        if (!invalidos.isEmpty())
+            throw FalhaRemessa{QStringLiteral("Remessa não gerada: o arquivo não passou na conferência.\n") + invalidos.join(u'\n')};
+
+        // The file under a temporary name first; it takes its own name only
+        // when whole.
+        etapa("arquivo");
+        QByteArray bytes;
+        for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
+        const QString temporario = caminho + QStringLiteral(".tmp");
+        {
+            QFile::remove(temporario);
+            QFile f(temporario);
+            if (!f.open(QIODevice::WriteOnly))
+                throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, f.errorString())};
+            // Tax numbers and addresses: owner and group only.
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+            if (f.write(bytes) != bytes.size() || !f.flush()) {
+                f.close();
+                QFile::remove(temporario);
+                throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1.").arg(temporario)};
+            }
+        }
+        if (QFileInfo::exists(caminho)) {
+            anterior = NomeParaAnterior(caminho);
+            if (!QFile::rename(caminho, anterior)) {
+                QFile::remove(temporario);
+                throw FalhaRemessa{QStringLiteral("Não foi possível renomear o arquivo anterior %1.").arg(caminho)};
+            }
+        }
+        if (!QFile::rename(temporario, caminho)) {
+            QFile::remove(temporario);
+            if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
+            anterior.clear();
+            throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminho)};
+        }
+        arquivoNoLugar = true;
+
+        etapa("carimbo");
+        for (qint64 chave : res.carimbados)
+            db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?"), {o.hoje, chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
+        core::ProximoSequencialCNAB(banco, conta->Operacao);
+        etapa("confirmar");
+        t.commit();
+        res.ok = true;
+        res.arquivo = caminho;
+        res.anterior = anterior;
+        res.mensagem = QStringLiteral("Processo realizado com sucesso.");
+        return res;
+    } catch (const FalhaRemessa& f) {
+        res.mensagem = f.mensagem;
+    } catch (const RegistroFixo::Erro& e) {
+        res.mensagem = QStringLiteral("Remessa não gerada. Corrija os dados:\n") + e.mensagem();
+    } catch (const db::Error& e) {
+        res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
+    } catch (const std::exception& e) {
+        res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
+    }
+    // Nothing of a failed run stays: the file goes, an earlier file gets
+    // its name back.
+    if (arquivoNoLugar) {
+        QFile::remove(caminho);
+        if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
+    }
+    res.carimbados.clear();
+    res.ok = false;
+    return res;
+}
+
+}

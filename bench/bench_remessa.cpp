@@ -1,0 +1,96 @@
+// A remittance run of 3,000 titles of one account among the 500,000 titles
+// of the shared generator (CNAB 400 of Banco do Brasil): selection, file
+// and stamping, against its floor: the same lines written to a file plus
+// one plain UPDATE per title in one transaction. The run must stay under
+// 3 s on SQLite.
+#include "bankcollection/ExecucaoRemessa.h"
+#include "core/Tabelas.h"
+#include "finance/TabelasFinanceiro.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "receivables/TabelasReceber.h"
+#include "receivables/testsupport/GeradorTitulos.h"
+#include "sales/TabelasVendas.h"
+#include "stock/TabelasEstoque.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const QDate kHojeRemessa(2026, 6, 15);
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    receivables::DeclararTabelas();
+    finance::DeclararTabelas();
+    stock::DeclararTabelas();
+    sales::DeclararTabelas();
+    QTemporaryDir dir;
+    db::Database d(QStringLiteral("BenchRemessa"));
+    db::ConnectionParams p;
+    p.location = dir.filePath(QStringLiteral("bench.db"));
+    d.configure(p);
+    QString erro;
+    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
+    core::CriarTabelas(d);
+    receivablesteste::GerarTitulos(d, receivablesteste::TamanhoGeracao{}, kHojeRemessa);
+
+    // 3,000 open titles go to one Banco do Brasil account.
+    db::inTransaction(d, [&] {
+        db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Empresa (Empresa, RazaoSocial, CGC) VALUES (1, 'Transportadora', '98765432000110')"));
+        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Agencia, DGAgencia, CC, DGCC, Convenio, Carteira) "
+                                        "VALUES ('77', 'Banco do Brasil', '2145', '1', '5451442', '3', '235418', '017')"));
+        db::sql::exec(d, QStringLiteral("UPDATE CAReceber SET Portador = '77', Cobranca = NULL WHERE Chave2 IN (SELECT Chave2 FROM CAReceber "
+                                        "WHERE Recebimento IS NULL AND Cancelado = 'F' AND DataVendaCredito IS NULL AND Valor > 0 "
+                                        "AND Vencimento IS NOT NULL ORDER BY Chave2 LIMIT 3000)"));
+    });
+    QTemporaryDir saida;
+    remessa::ParametrosRemessa par;
+    par.Operacao = QStringLiteral("77");
+    par.Convenio = QStringLiteral("235418");
+    par.Carteira = QStringLiteral("017");
+    par.Variacao = QStringLiteral("019");
+    par.Layout = QStringLiteral("CNAB400");
+    par.DataLimite = kHojeRemessa;
+    remessa::OpcoesRemessa o;
+    o.hoje = kHojeRemessa;
+    o.pasta = saida.path();
+    QElapsedTimer relogio;
+    relogio.start();
+    const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
+    const double s = relogio.elapsed() / 1000.0;
+    if (!r.ok) qFatal("%s", qPrintable(r.mensagem));
+
+    // The floor: the same bytes to a file and one UPDATE per title.
+    QFile f(r.arquivo);
+    f.open(QIODevice::ReadOnly);
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    relogio.restart();
+    {
+        QFile piso(saida.filePath(QStringLiteral("piso.txt")));
+        piso.open(QIODevice::WriteOnly);
+        for (const QByteArray& l : linhas) piso.write(l + '\n');
+    }
+    QSqlQuery q(d.connection()), up(d.connection());
+    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    up.prepare(QStringLiteral("UPDATE CAReceber SET Cobranca = '2026-06-15' WHERE Chave2 = ?"));
+    for (qint64 k : r.carimbados) {
+        up.addBindValue(k);
+        up.exec();
+    }
+    q.exec(QStringLiteral("COMMIT"));
+    const double piso = relogio.elapsed() / 1000.0;
+    std::printf("SQLite: remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
+                qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
+    d.close();
+    return s < 3.0 ? 0 : 1;
+}
