@@ -37,6 +37,9 @@ void Preencher(QComboBox* lista, const Itens& itens);
 // are not items ("Todos").
 void Codigos(QComboBox* lista, const Itens& itens, int deslocamento = 1);
 
+// Width of the parameter windows: room for a register's 50-character names.
+inline constexpr int LarguraJanela = 380;
+
 // A date picker of the parameter windows: today, dd/MM/yyyy, calendar.
 QDateEdit* CampoData(QWidget* pai, const QString& nome);
 

@@ -40,9 +40,13 @@ void TFGra_Atendimento::Preencher(QChart& grafico, const QList<sales::semanas::H
     auto* eixoX = new QBarCategoryAxis;
     eixoX->append(rotulos.isEmpty() ? QStringList{QString()} : rotulos);
     auto* eixoY = new QValueAxis;
+    // Whole counts: a tick every whole step, with room above the highest point.
+    const int passo = std::max(1, (maior + 9) / 10);
     eixoY->setLabelFormat(QStringLiteral("%.0f"));
-    eixoY->setRange(0, maior);
-    eixoY->applyNiceNumbers();
+    eixoY->setTickType(QValueAxis::TicksDynamic);
+    eixoY->setTickAnchor(0);
+    eixoY->setTickInterval(passo);
+    eixoY->setRange(0, (maior / passo + 1) * passo);
     grafico.addAxis(eixoX, Qt::AlignBottom);
     grafico.addAxis(eixoY, Qt::AlignLeft);
     for (QXYSeries* s : std::initializer_list<QXYSeries*>{linha, pontos}) {

@@ -15,6 +15,7 @@
 TFPar_AlterarComissao::TFPar_AlterarComissao(db::Database& banco, QWidget* parent)
     : ui::JanelaParametros(parent), m_banco(banco)
 {
+    setMinimumWidth(sales::listas::LarguraJanela);
     DTPInicio = sales::listas::CampoData(this, QStringLiteral("DTPInicio"));
     DTPFinal = sales::listas::CampoData(this, QStringLiteral("DTPFinal"));
     CBVendedor = new QComboBox(this);

@@ -1,6 +1,7 @@
 #include "sales/UPar_EspelhoSemana.h"
 
 #include "platform/ui/Mensagens.h"
+#include "sales/ListasRelatorio.h"
 #include "sales/UGra_Atendimento.h"
 #include "sales/UGra_EspelhoSemana.h"
 
@@ -11,6 +12,7 @@
 TFPar_EspelhoSemana::TFPar_EspelhoSemana(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
 {
+    setMinimumWidth(sales::listas::LarguraJanela);
     FicaAbertaComNF62 = false;
     DTPInicio->installEventFilter(this);
     DTPFinal->installEventFilter(this);
@@ -56,6 +58,7 @@ void TFPar_EspelhoSemana::Rodar()
 TFPar_Atendimento::TFPar_Atendimento(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
 {
+    setMinimumWidth(sales::listas::LarguraJanela);
     FicaAbertaComNF62 = false;
 }
 

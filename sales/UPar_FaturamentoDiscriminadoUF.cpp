@@ -12,6 +12,7 @@
 TFPar_FaturamentoDiscriminadoUF::TFPar_FaturamentoDiscriminadoUF(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
 {
+    setMinimumWidth(sales::listas::LarguraJanela);
     sales::listas::Itens vendedores;
     QStringList estados;
     try {

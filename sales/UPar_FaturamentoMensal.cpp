@@ -16,6 +16,7 @@
 TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
 {
+    setMinimumWidth(sales::listas::LarguraJanela);
     OutroPerfilFicaAberta = 67;
     CodigoSelecionado.clear();
     // A year, not a period: the two date rows of the frame stay hidden.

@@ -10,6 +10,7 @@
 TFPar_TotalVendas::TFPar_TotalVendas(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
 {
+    setMinimumWidth(sales::listas::LarguraJanela);
     FicaAbertaComNF62 = false;
     sales::listas::Itens clientes;
     try {

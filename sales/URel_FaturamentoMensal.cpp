@@ -7,15 +7,15 @@ const QString kMascara = QStringLiteral("#,##0.00");
 
 // Column positions (mm) of the table on a landscape A4 page.
 struct Colunas {
-    double codigo = 0, produto = 16, mes0 = 50, mes = 14.6, media, total, gr, to, ac, fim;
+    double codigo = 0, produto = 15, mes0 = 48, mes = 14.2, media, total, gr, to, ac;
+    static constexpr double lMedia = 14, lTotal = 16, lPerc = 9.5;
     Colunas()
     {
         media = mes0 + 12 * mes;
-        total = media + 15;
-        gr = total + 17;
-        to = gr + 10;
-        ac = to + 10;
-        fim = ac + 10;
+        total = media + lMedia;
+        gr = total + lTotal;
+        to = gr + lPerc;
+        ac = to + lPerc;
     }
 };
 }
@@ -70,13 +70,13 @@ TFRel_FaturamentoMensal::TFRel_FaturamentoMensal(const sales::faturamentomensal:
         if (aDireita) direita(t);
     };
     cabecalho(c.codigo, 15, QStringLiteral("Código"), false);
-    cabecalho(c.produto, 33, QStringLiteral("Produto"), false);
+    cabecalho(c.produto, 32, QStringLiteral("Produto"), false);
     for (int m = 1; m <= 12; ++m) cabecalho(c.mes0 + (m - 1) * c.mes, c.mes, TituloMes(m), true);
-    cabecalho(c.media, 15, QStringLiteral("Média"), true);
-    cabecalho(c.total, 17, QStringLiteral("Total"), true);
-    cabecalho(c.gr, 10, QStringLiteral("% Gr."), true);
-    cabecalho(c.to, 10, QStringLiteral("% To."), true);
-    cabecalho(c.ac, 10, QStringLiteral("% Ac."), true);
+    cabecalho(c.media, c.lMedia, QStringLiteral("Média"), true);
+    cabecalho(c.total, c.lTotal, QStringLiteral("Total"), true);
+    cabecalho(c.gr, c.lPerc, QStringLiteral("% Gr."), true);
+    cabecalho(c.to, c.lPerc, QStringLiteral("% To."), true);
+    cabecalho(c.ac, c.lPerc, QStringLiteral("% Ac."), true);
     g.header.line(0, 11, w);
 
     report::Band& d = detail();
@@ -84,18 +84,18 @@ TFRel_FaturamentoMensal::TFRel_FaturamentoMensal(const sales::faturamentomensal:
     // A product whose twelve months are all 0 is left out.
     d.beforePrint = [this](report::Band&, bool& imprimir) { imprimir = field(QStringLiteral("Impresso")).toBool(); };
     d.field(c.codigo, 0, 15, 4, QStringLiteral("Produto")).font = pequena;
-    d.field(c.produto, 0, 33, 4, QStringLiteral("Descricao")).font = pequena;
+    d.field(c.produto, 0, 32, 4, QStringLiteral("Descricao")).font = pequena;
     const auto valor = [&](report::Band& banda, double x, double largura, const QString& campo) {
         report::Text& t = direita(banda.field(x, 0, largura, 4, campo, kMascara));
         t.font = pequena;
     };
     for (int m = 1; m <= 12; ++m)
         valor(d, c.mes0 + (m - 1) * c.mes, c.mes, QStringLiteral("Venda%1").arg(m, 2, 10, QLatin1Char('0')));
-    valor(d, c.media, 15, QStringLiteral("Media"));
-    valor(d, c.total, 17, QStringLiteral("Total"));
-    valor(d, c.gr, 10, QStringLiteral("PGr"));
-    valor(d, c.to, 10, QStringLiteral("PTo"));
-    valor(d, c.ac, 10, QStringLiteral("PAc"));
+    valor(d, c.media, c.lMedia, QStringLiteral("Media"));
+    valor(d, c.total, c.lTotal, QStringLiteral("Total"));
+    valor(d, c.gr, c.lPerc, QStringLiteral("PGr"));
+    valor(d, c.to, c.lPerc, QStringLiteral("PTo"));
+    valor(d, c.ac, c.lPerc, QStringLiteral("PAc"));
 
     // Footers read the totals of the group of the row last printed.
     const auto linhaTotais = [&, this](report::Band& banda, std::function<const Totais*()> totais) {
@@ -109,9 +109,9 @@ TFRel_FaturamentoMensal::TFRel_FaturamentoMensal(const sales::faturamentomensal:
         banda.line(c.mes0, 0.5, w - c.mes0);
         for (int m = 0; m < 12; ++m)
             soma(c.mes0 + m * c.mes, c.mes, [m](const Totais& t) { return t.meses[size_t(m)]; });
-        soma(c.media, 15, [](const Totais& t) { return t.media; });
-        soma(c.total, 17, [](const Totais& t) { return t.total; });
-        soma(c.to, 10, [](const Totais& t) { return t.percentualTotal; });
+        soma(c.media, c.lMedia, [](const Totais& t) { return t.media; });
+        soma(c.total, c.lTotal, [](const Totais& t) { return t.total; });
+        soma(c.to, c.lPerc, [](const Totais& t) { return t.percentualTotal; });
     };
     g.footer.height = 7;
     linhaTotais(g.footer, [this]() -> const Totais* {

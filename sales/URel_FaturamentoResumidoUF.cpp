@@ -22,11 +22,11 @@ TFRel_FaturamentoResumidoUF::TFRel_FaturamentoResumidoUF(report::MemoryDataSourc
         const char* mascara;
     };
     static const Coluna colunas[] = {
-        {0, 18, "Doc.", "Documento", nullptr},         {19, 20, "Pedido", "Pedido", nullptr},
-        {40, 11, "Cód.", "Cliente", nullptr},          {52, 46, "Nome", "NomeCliente", nullptr},
-        {99, 28, "Recebimento", "DescricaoFaturador", nullptr},
-        {128, 17, "Emissão", "Emissao", "dd/mm/yyyy"}, {146, 15, "Fatura", "Fatura", "#,##0.00"},
-        {162, 14, "Icms Subst.", "ICMSubstValor", "#,##0.00"}, {177, 13, "Descontos", "Descontos", "#,##0.00"},
+        {0, 17, "Doc.", "Documento", nullptr},         {18, 19, "Pedido", "Pedido", nullptr},
+        {38, 10, "Cód.", "Cliente", nullptr},          {49, 38, "Nome", "NomeCliente", nullptr},
+        {88, 28, "Recebimento", "DescricaoFaturador", nullptr},
+        {117, 16, "Emissão", "Emissao", "dd/mm/yyyy"}, {134, 18, "Fatura", "Fatura", "#,##0.00"},
+        {153, 18, "Icms Subst.", "ICMSubstValor", "#,##0.00"}, {172, 18, "Descontos", "Descontos", "#,##0.00"},
     };
 
     report::Group& g = addGroup(QStringLiteral("UF"));
@@ -49,9 +49,9 @@ TFRel_FaturamentoResumidoUF::TFRel_FaturamentoResumidoUF(report::MemoryDataSourc
     report::Sum& geral = addSum([this] { return field(QStringLiteral("Fatura")); });
     const auto total = [&](report::Band& banda, const QString& legenda, report::Sum& soma) {
         banda.height = 6.5;
-        banda.line(100, 0.5, w - 100);
-        banda.label(100, 1.5, 40, 4.5, legenda).font = fontePadrao(8, true);
-        report::Text& t = banda.expression(140, 1.5, 21, 4.5, [&soma] { return soma.value(); }, mascara);
+        banda.line(88, 0.5, w - 88);
+        banda.label(88, 1.5, 40, 4.5, legenda).font = fontePadrao(8, true);
+        report::Text& t = banda.expression(128, 1.5, 24, 4.5, [&soma] { return soma.value(); }, mascara);
         t.font = fontePadrao(8, true);
         t.alignment = Qt::AlignRight | Qt::AlignTop;
     };

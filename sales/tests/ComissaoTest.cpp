@@ -128,6 +128,7 @@ TYPED_TEST(Comissao, WindowTakesACommaAndRefusesText)
     ASSERT_EQ(w.CBVendedor->count(), 2);
     EXPECT_EQ(w.CBVendedor->currentText(), QStringLiteral("ANA"));
     w.show();
+    Foto(w, QStringLiteral("29-par-alterar-comissao"));
     w.DTPInicio->setDate(QDate(2026, 3, 1));
     w.DTPFinal->setDate(QDate(2026, 3, 31));
 

@@ -131,10 +131,10 @@ TYPED_TEST(Espelho, WarnsOffSundayAndSaturdayAndStillRuns)
     w.mostrar = [&](report::Report& r) {
         ++previas;
         texto = TextoPdf(r);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-            r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/29-espelho-semanal.png"));
+        Foto(r, QStringLiteral("29-espelho-semanal"));
     };
     ASSERT_TRUE(janelateste::Abrir(w));
+    Foto(w, QStringLiteral("29-par-espelho-semanal"));
     w.DTPInicio->setFocus();
     w.DTPInicio->setDate(QDate(2026, 3, 4));   // a Wednesday
     janelateste::tecla(w.DTPInicio, Qt::Key_Return);
@@ -167,19 +167,20 @@ TYPED_TEST(Espelho, WarnsOffSundayAndSaturdayAndStillRuns)
 
 TYPED_TEST(Espelho, ServiceGraphFromItsWindow)
 {
-    this->estoque({QStringLiteral("Saída"), QDateTime(QDate::currentDate(), QTime(0, 0)), QStringLiteral("P1"), -1, 1,
-                   {{QStringLiteral("Hora"), 8.0}}});
+    for (QVariant hora : {QVariant(8.0), QVariant(8.0), QVariant(9.0), QVariant(11.0), QVariant(11.0), QVariant(11.0), QVariant()})
+        this->estoque({QStringLiteral("Saída"), QDateTime(QDate::currentDate(), QTime(0, 0)), QStringLiteral("P1"), -1, 1,
+                       {{QStringLiteral("Hora"), hora}}});
     TFPar_Atendimento w(this->d);
     QString texto;
     w.mostrar = [&](report::Report& r) {
         texto = TextoPdf(r);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-            r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/29-atendimento.png"));
+        Foto(r, QStringLiteral("29-atendimento"));
     };
     w.show();
     w.BitBtn1->click();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(texto.contains(QStringLiteral("Atendimento"))) << texto.toStdString();
+    for (const char* esperado : {"Atendimento", "8", "11", "Sem hora"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 
 }

@@ -192,14 +192,14 @@ TYPED_TEST(Mensal, WindowPreviewsWithItsFiltersAndProfilesKeepItOpen)
     QStringList textos;
     w.mostrar = [&](report::Report& r) {
         textos << TextoPdf(r);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-            r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/29-faturamento-mensal.png"));
+        if (textos.size() == 1) Foto(r, QStringLiteral("29-faturamento-mensal"));
     };
     w.show();
     w.SEAno->setValue(2024);
     w.Clientes1->trigger();
     comandos::Remover(QStringLiteral("TFClientes"));
     EXPECT_EQ(w.CBClientes->currentText(), QStringLiteral("ALFA"));
+    Foto(w, QStringLiteral("29-par-faturamento-mensal"));
 
     perfil::Marcar(67);
     w.BitBtn1->click();

@@ -105,10 +105,10 @@ TYPED_TEST(PorUF, WindowPreviewsOneDayAndKeepsItsDaysToItsRun)
     w.mostrar = [&](report::Report& r) {
         texto = TextoPdf(r);
         diasDaExecucao = this->contar(QStringLiteral("SELECT COUNT(*) FROM Datas WHERE Execucao <> ?"), {outra});
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-            r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/29-faturamento-uf.png"));
+        Foto(r, QStringLiteral("29-faturamento-uf"));
     };
     w.show();
+    Foto(w, QStringLiteral("29-par-faturamento-uf"));
     EXPECT_EQ(w.DTPInicio->date(), QDate::currentDate());
     w.DTPInicio->setDate(QDate(2026, 3, 10));
     w.DTPFinal->setDate(QDate(2026, 3, 10));

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 
 namespace relatoriosteste {
 
@@ -23,6 +24,19 @@ inline QString TextoPdf(report::Report& r)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
     if (!p.waitForFinished(60000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// With PRADOMERIS_SHOTS set, a picture of a window or of a layout's first
+// page saved there under `nome` (for a person to look at; never compared).
+inline void Foto(QWidget& janela, const QString& nome)
+{
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        janela.grab().save(QString::fromLocal8Bit(pasta) + u'/' + nome + QStringLiteral(".png"));
+}
+inline void Foto(report::Report& r, const QString& nome)
+{
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + u'/' + nome + QStringLiteral(".png"));
 }
 
 // A stock row: its type, day, product, quantity (exits negative) and price;

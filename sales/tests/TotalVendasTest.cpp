@@ -68,10 +68,10 @@ TYPED_TEST(TotalVendas, WindowPreviewsTheChosenClient)
     QStringList textos;
     w.mostrar = [&](report::Report& r) {
         textos << TextoPdf(r);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-            r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/29-total-vendas.png"));
+        if (textos.size() == 1) Foto(r, QStringLiteral("29-total-vendas"));
     };
     w.show();
+    Foto(w, QStringLiteral("29-par-total-vendas"));
     w.DTPInicio->setDate(QDate(2026, 3, 1));
     w.DTPFinal->setDate(QDate(2026, 3, 31));
     w.CBCliente->setCurrentIndex(w.CBCliente->findText(QStringLiteral("ALFA")));
