@@ -8,6 +8,7 @@
 #include "sales/URel_FaturamentoResumidoUF.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 TFPar_FaturamentoDiscriminadoUF::TFPar_FaturamentoDiscriminadoUF(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
@@ -26,6 +27,8 @@ TFPar_FaturamentoDiscriminadoUF::TFPar_FaturamentoDiscriminadoUF(db::Database& b
     sales::listas::Codigos(CBVendedor, vendedores);
     CBUF = Lista(QStringLiteral("UF"), estados, QStringLiteral("Todas"));
     CBUF->setObjectName(QStringLiteral("CBUF"));
+    // Enter walks the period, the lists, then "Executar".
+    setTabOrder(CBUF, BitBtn1);
 }
 
 void TFPar_FaturamentoDiscriminadoUF::showEvent(QShowEvent* e)

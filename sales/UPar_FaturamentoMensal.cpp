@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QFormLayout>
 #include <QSpinBox>
@@ -51,6 +52,11 @@ TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* p
     CBSupergrupo->setObjectName(QStringLiteral("CBSupergrupo"));
     sales::listas::Codigos(CBSupergrupo, supergrupos);
     for (QComboBox* c : {CBUF, CBClientes, CBVendedores, CBSupergrupo}) c->setMinimumWidth(260);
+    // Enter walks UF, year, client, seller, supergroup, then "Executar".
+    setTabOrder(CBUF, SEAno);
+    setTabOrder(SEAno, CBClientes);
+    setTabOrder(CBSupergrupo, BitBtn1);
+    CBUF->setFocus();
 
     Clientes1 = new QAction(QStringLiteral("Clientes"), this);
     Clientes1->setObjectName(QStringLiteral("Clientes1"));

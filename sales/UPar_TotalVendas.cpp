@@ -6,6 +6,7 @@
 #include "sales/URel_TotalVendasAnalitico.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 TFPar_TotalVendas::TFPar_TotalVendas(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
@@ -21,6 +22,8 @@ TFPar_TotalVendas::TFPar_TotalVendas(db::Database& banco, QWidget* parent)
     CBCliente = Lista(QStringLiteral("Cliente"), sales::listas::Nomes(clientes));
     CBCliente->setObjectName(QStringLiteral("CBCliente"));
     sales::listas::Codigos(CBCliente, clientes);
+    // Enter walks the period, the list, then "Executar".
+    setTabOrder(CBCliente, BitBtn1);
 }
 
 void TFPar_TotalVendas::Rodar()

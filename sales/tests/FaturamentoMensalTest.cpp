@@ -3,6 +3,7 @@
 // its window previews it.
 #include "RelatoriosTeste.h"
 #include "core/Perfil.h"
+#include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "sales/FaturamentoMensal.h"
 #include "sales/UPar_FaturamentoMensal.h"
@@ -194,7 +195,13 @@ TYPED_TEST(Mensal, WindowPreviewsWithItsFiltersAndProfilesKeepItOpen)
         textos << TextoPdf(r);
         if (textos.size() == 1) Foto(r, QStringLiteral("29-faturamento-mensal"));
     };
-    w.show();
+    ASSERT_TRUE(janelateste::Abrir(w));
+    // Enter goes through the controls in their order, "Executar" last.
+    EXPECT_EQ(QApplication::focusWidget(), w.CBUF);
+    for (QWidget* proximo : std::initializer_list<QWidget*>{w.SEAno, w.CBClientes, w.CBVendedores, w.CBSupergrupo, w.BitBtn1}) {
+        janelateste::tecla(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), proximo);
+    }
     w.SEAno->setValue(2024);
     w.Clientes1->trigger();
     comandos::Remover(QStringLiteral("TFClientes"));
