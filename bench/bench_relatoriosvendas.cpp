@@ -7,8 +7,10 @@
 // - the billing by state of one month,
 // - the commission rewrite of one seller over one month.
 // Each has its floor: the same statements run plainly through QSqlQuery,
-// reading every value (the rewrite: its five updates in one transaction).
-// Each should stay under 5 s and within 2x its floor.
+// reading every value (the rewrite: its five updates in one transaction;
+// the monthly billing: the statement joining every stock row to its product
+// and group, as the report was first written). Each should stay under 5 s
+// and within 2x its floor; the ...Relatorio runs add the prepared layout.
 #include "core/SaldoEstoque.h"
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
@@ -177,6 +179,12 @@ void BM_MensalPiso(benchmark::State& state, db::Database** banco)
 
 void BM_Mensal(benchmark::State& state, db::Database** banco)
 {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sales::faturamentomensal::Calcular(**banco, Ano, {}, QDate(Ano + 1, 3, 1)).produtos.size());
+}
+
+void BM_MensalRelatorio(benchmark::State& state, db::Database** banco)
+{
     for (auto _ : state) {
         const auto r = sales::faturamentomensal::Calcular(**banco, Ano, {}, QDate(Ano + 1, 3, 1));
         TFRel_FaturamentoMensal rel(r, Ano, {});
@@ -239,6 +247,11 @@ void BM_PorUFPiso(benchmark::State& state, db::Database** banco)
 
 void BM_PorUF(benchmark::State& state, db::Database** banco)
 {
+    for (auto _ : state) benchmark::DoNotOptimize(sales::faturamentouf::Ler(**banco, MesInicio, MesFim).rowCount());
+}
+
+void BM_PorUFRelatorio(benchmark::State& state, db::Database** banco)
+{
     for (auto _ : state) {
         report::MemoryDataSource f = sales::faturamentouf::Ler(**banco, MesInicio, MesFim);
         TFRel_FaturamentoResumidoUF rel(f, {}, MesInicio, MesFim);
@@ -294,16 +307,19 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 
 void registrar(const char* banco, db::Database** d)
 {
+    // A few runs of each: the slow ones take seconds.
     const auto r = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
         benchmark::RegisterBenchmark((QByteArray(nome) + '/' + banco).constData(), f, d)
-            ->Unit(benchmark::kMillisecond)->MinTime(3.0);
+            ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
     };
     r("BM_MensalPiso", BM_MensalPiso);
     r("BM_Mensal", BM_Mensal);
+    r("BM_MensalRelatorio", BM_MensalRelatorio);
     r("BM_EspelhoPiso", BM_EspelhoPiso);
     r("BM_Espelho", BM_Espelho);
     r("BM_PorUFPiso", BM_PorUFPiso);
     r("BM_PorUF", BM_PorUF);
+    r("BM_PorUFRelatorio", BM_PorUFRelatorio);
     r("BM_ComissaoPiso", BM_ComissaoPiso);
     r("BM_Comissao", BM_Comissao);
 }

@@ -24,36 +24,41 @@ Resultado Calcular(db::Database& banco, int ano, const Filtros& f, const QDate& 
 {
     const db::Backend b = banco.backend();
     const QString valor = estoque::ExpressaoValorVenda(false, QStringLiteral("Estoque"));
-    QString sql = QStringLiteral("SELECT Cad_Grupos.Grupo, Cad_Grupos.Descricao, Cad_produtos.Produto, "
-                                 "Cad_produtos.Descricao");
+    // The stock rows are summed per product first, each month a column of
+    // its own, in one pass over the year; the products and their groups are
+    // joined to those sums afterwards, not to every row.
+    QString soma = QStringLiteral("SELECT Estoque.Produto AS Produto");
     QVariantList valores;
-    // One pass over the year: each month a column of its own.
     for (int m = 1; m <= 12; ++m) {
-        sql += QStringLiteral(", SUM(CASE WHEN ") + periodo::Condicao(QStringLiteral("Estoque.Data"))
-               + QStringLiteral(" THEN ") + valor + QStringLiteral(" END)");
+        soma += QStringLiteral(", SUM(CASE WHEN ") + periodo::Condicao(QStringLiteral("Estoque.Data"))
+                + QStringLiteral(" THEN ") + valor + QStringLiteral(" END) AS M%1").arg(m);
         valores += periodo::Valores(b, InicioMes(ano, m), FimMes(ano, m));
     }
-    sql += QStringLiteral(" FROM Estoque"
-                          " INNER JOIN Cad_produtos ON (Cad_produtos.Produto = Estoque.Produto)"
-                          " INNER JOIN Cad_Grupos ON (Cad_produtos.Grupo = Cad_Grupos.Grupo)");
-    if (!f.uf.isEmpty()) sql += QStringLiteral(" INNER JOIN Cad_Clientes ON Estoque.Cliente = Cad_Clientes.Cliente");
-    sql += QStringLiteral(" WHERE (Estoque.Faturado = ? OR Estoque.Faturado = ?)"
-                          " AND (Estoque.Tipo = ? OR Estoque.Tipo = ?) AND Estoque.Cancelado <> 'T' AND ")
-           + periodo::Condicao(QStringLiteral("Estoque.Data"));
+    soma += QStringLiteral(" FROM Estoque");
+    if (!f.uf.isEmpty()) soma += QStringLiteral(" INNER JOIN Cad_Clientes ON Estoque.Cliente = Cad_Clientes.Cliente");
+    soma += QStringLiteral(" WHERE (Estoque.Faturado = ? OR Estoque.Faturado = ?)"
+                           " AND (Estoque.Tipo = ? OR Estoque.Tipo = ?) AND Estoque.Cancelado <> 'T' AND ")
+            + periodo::Condicao(QStringLiteral("Estoque.Data"));
     valores << estoque::faturado::Faturado << estoque::faturado::Pendente << estoque::tipo::Saida
             << estoque::tipo::Saida2;
     valores += periodo::Valores(b, InicioMes(ano, 1), FimMes(ano, 12));
-    const auto restringir = [&sql, &valores](const QString& codigo, const QString& condicao) {
+    const auto restringir = [&valores](QString& sql, const QString& codigo, const QString& condicao) {
         if (codigo.isEmpty()) return;
         sql += QStringLiteral(" AND ") + condicao;
         valores << codigo;
     };
-    restringir(f.uf, QStringLiteral("Cad_Clientes.UF = ?"));
-    restringir(f.cliente, QStringLiteral("Estoque.Cliente = ?"));
-    restringir(f.vendedor, QStringLiteral("Estoque.Vendedor = ?"));
-    restringir(f.supergrupo, QStringLiteral("Cad_Grupos.SuperGrupo = ?"));
-    sql += QStringLiteral(" GROUP BY Cad_Grupos.Grupo, Cad_Grupos.Descricao, Cad_produtos.Produto, Cad_produtos.Descricao"
-                          " ORDER BY Cad_Grupos.Grupo, Cad_produtos.Produto");
+    restringir(soma, f.uf, QStringLiteral("Cad_Clientes.UF = ?"));
+    restringir(soma, f.cliente, QStringLiteral("Estoque.Cliente = ?"));
+    restringir(soma, f.vendedor, QStringLiteral("Estoque.Vendedor = ?"));
+    soma += QStringLiteral(" GROUP BY Estoque.Produto");
+
+    QString sql = QStringLiteral("SELECT Cad_Grupos.Grupo, Cad_Grupos.Descricao, Cad_produtos.Produto, Cad_produtos.Descricao");
+    for (int m = 1; m <= 12; ++m) sql += QStringLiteral(", V.M%1").arg(m);
+    sql += QStringLiteral(" FROM (") + soma
+           + QStringLiteral(") V INNER JOIN Cad_produtos ON (Cad_produtos.Produto = V.Produto)"
+                            " INNER JOIN Cad_Grupos ON (Cad_produtos.Grupo = Cad_Grupos.Grupo) WHERE 1 = 1");
+    restringir(sql, f.supergrupo, QStringLiteral("Cad_Grupos.SuperGrupo = ?"));
+    sql += QStringLiteral(" ORDER BY Cad_Grupos.Grupo, Cad_produtos.Produto");
 
     Resultado r;
     {

@@ -41,9 +41,21 @@ void TFPar_FaturamentoDiscriminadoUF::Rodar()
 {
     // The days of the period, for this run alone; nothing here reads them.
     const qint64 execucao = core::PreencherDatas(m_banco, Inicio(), Fim());
+    // Freed also when the report fails on the way.
+    struct Liberar {
+        db::Database& banco;
+        qint64 execucao;
+        ~Liberar()
+        {
+            try {
+                core::LiberarDatas(banco, execucao);
+            } catch (const db::Error&) {
+                // Left for the clean-up of runs older than a day.
+            }
+        }
+    } liberar{m_banco, execucao};
     const QString vendedor = CBVendedor->currentIndex() > 0 ? CBVendedor->currentData().toString() : QString();
     report::MemoryDataSource fonte = sales::faturamentouf::Ler(m_banco, Inicio(), Fim(), vendedor, Escolha(CBUF));
     TFRel_FaturamentoResumidoUF r(fonte, core::DadosEmpresaRelatorio(m_banco), Inicio(), Fim(), Restricoes());
     Mostrar(r);
-    core::LiberarDatas(m_banco, execucao);
 }
