@@ -177,6 +177,22 @@ void BM_MensalPiso(benchmark::State& state, db::Database** banco)
     for (auto _ : state) benchmark::DoNotOptimize(lerTudo(**banco, sql, v));
 }
 
+// One row per product and month, the month taken from the date.
+void BM_MensalPorMesPiso(benchmark::State& state, db::Database** banco)
+{
+    const db::Backend b = (*banco)->backend();
+    const QString mes = b == db::Backend::Firebird ? QStringLiteral("EXTRACT(MONTH FROM Estoque.Data)")
+                                                   : QStringLiteral("CAST(SUBSTR(Estoque.Data, 6, 2) AS INTEGER)");
+    const QString sql = QStringLiteral("SELECT Estoque.Produto, %1, SUM(%2) FROM Estoque WHERE (Estoque.Faturado = '1' OR "
+                                       "Estoque.Faturado = '2') AND (Estoque.Tipo = ? OR Estoque.Tipo = ?) AND "
+                                       "Estoque.Cancelado <> 'T' AND Estoque.Data >= ? AND Estoque.Data < ? "
+                                       "GROUP BY Estoque.Produto, %1")
+                            .arg(mes, estoque::ExpressaoValorVenda(false, QStringLiteral("Estoque")));
+    const QVariantList v = QVariantList{QStringLiteral("Saída"), QStringLiteral("Saída2")}
+                           + sales::periodo::Valores(b, QDate(Ano, 1, 1), QDate(Ano, 12, 31));
+    for (auto _ : state) benchmark::DoNotOptimize(lerTudo(**banco, sql, v));
+}
+
 void BM_Mensal(benchmark::State& state, db::Database** banco)
 {
     for (auto _ : state)
@@ -313,6 +329,7 @@ void registrar(const char* banco, db::Database** d)
             ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
     };
     r("BM_MensalPiso", BM_MensalPiso);
+    r("BM_MensalPorMesPiso", BM_MensalPorMesPiso);
     r("BM_Mensal", BM_Mensal);
     r("BM_MensalRelatorio", BM_MensalRelatorio);
     r("BM_EspelhoPiso", BM_EspelhoPiso);

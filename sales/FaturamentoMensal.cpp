@@ -24,46 +24,56 @@ Resultado Calcular(db::Database& banco, int ano, const Filtros& f, const QDate& 
 {
     const db::Backend b = banco.backend();
     const QString valor = estoque::ExpressaoValorVenda(false, QStringLiteral("Estoque"));
-    // The stock rows are summed per product first, each month a column of
-    // its own, in one pass over the year; the products and their groups are
-    // joined to those sums afterwards, not to every row.
-    QString soma = QStringLiteral("SELECT Estoque.Produto AS Produto");
-    QVariantList valores;
-    for (int m = 1; m <= 12; ++m) {
-        soma += QStringLiteral(", SUM(CASE WHEN ") + periodo::Condicao(QStringLiteral("Estoque.Data"))
-                + QStringLiteral(" THEN ") + valor + QStringLiteral(" END) AS M%1").arg(m);
-        valores += periodo::Valores(b, InicioMes(ano, m), FimMes(ano, m));
-    }
-    soma += QStringLiteral(" FROM Estoque");
+    // The year's stock rows summed per product and month in one pass (one
+    // row per product and month sold); the products and their groups come
+    // from a second, small statement and are matched in memory.
+    const QString mes = periodo::Mes(b, QStringLiteral("Estoque.Data"));
+    QString soma = QStringLiteral("SELECT Estoque.Produto, ") + mes + QStringLiteral(", SUM(") + valor
+                   + QStringLiteral(") FROM Estoque");
     if (!f.uf.isEmpty()) soma += QStringLiteral(" INNER JOIN Cad_Clientes ON Estoque.Cliente = Cad_Clientes.Cliente");
     soma += QStringLiteral(" WHERE (Estoque.Faturado = ? OR Estoque.Faturado = ?)"
                            " AND (Estoque.Tipo = ? OR Estoque.Tipo = ?) AND Estoque.Cancelado <> 'T' AND ")
             + periodo::Condicao(QStringLiteral("Estoque.Data"));
-    valores << estoque::faturado::Faturado << estoque::faturado::Pendente << estoque::tipo::Saida
-            << estoque::tipo::Saida2;
+    QVariantList valores = {estoque::faturado::Faturado, estoque::faturado::Pendente, estoque::tipo::Saida,
+                            estoque::tipo::Saida2};
     valores += periodo::Valores(b, InicioMes(ano, 1), FimMes(ano, 12));
-    const auto restringir = [&valores](QString& sql, const QString& codigo, const QString& condicao) {
+    const auto restringir = [&valores, &soma](const QString& codigo, const QString& condicao) {
         if (codigo.isEmpty()) return;
-        sql += QStringLiteral(" AND ") + condicao;
+        soma += QStringLiteral(" AND ") + condicao;
         valores << codigo;
     };
-    restringir(soma, f.uf, QStringLiteral("Cad_Clientes.UF = ?"));
-    restringir(soma, f.cliente, QStringLiteral("Estoque.Cliente = ?"));
-    restringir(soma, f.vendedor, QStringLiteral("Estoque.Vendedor = ?"));
-    soma += QStringLiteral(" GROUP BY Estoque.Produto");
+    restringir(f.uf, QStringLiteral("Cad_Clientes.UF = ?"));
+    restringir(f.cliente, QStringLiteral("Estoque.Cliente = ?"));
+    restringir(f.vendedor, QStringLiteral("Estoque.Vendedor = ?"));
+    soma += QStringLiteral(" GROUP BY Estoque.Produto, ") + mes;
 
-    QString sql = QStringLiteral("SELECT Cad_Grupos.Grupo, Cad_Grupos.Descricao, Cad_produtos.Produto, Cad_produtos.Descricao");
-    for (int m = 1; m <= 12; ++m) sql += QStringLiteral(", V.M%1").arg(m);
-    sql += QStringLiteral(" FROM (") + soma
-           + QStringLiteral(") V INNER JOIN Cad_produtos ON (Cad_produtos.Produto = V.Produto)"
-                            " INNER JOIN Cad_Grupos ON (Cad_produtos.Grupo = Cad_Grupos.Grupo) WHERE 1 = 1");
-    restringir(sql, f.supergrupo, QStringLiteral("Cad_Grupos.SuperGrupo = ?"));
-    sql += QStringLiteral(" ORDER BY Cad_Grupos.Grupo, Cad_produtos.Produto");
+    QHash<QString, Meses> vendas;
+    {
+        const db::sql::Statement q = db::sql::exec(banco, soma, valores);
+        while (q->next()) {
+            const int m = q->value(1).toInt();
+            if (m < 1 || m > 12 || q->value(2).isNull()) continue;
+            auto& v = vendas[q->value(0).toString()][size_t(m - 1)];
+            v = v.value_or(0) + q->value(2).toDouble();
+        }
+        db::sql::checkFetch(*q);
+    }
 
     Resultado r;
-    {
-        const db::sql::Statement q = db::sql::exec(banco, sql, valores);
+    QString produtos = QStringLiteral("SELECT Cad_Grupos.Grupo, Cad_Grupos.Descricao, Cad_produtos.Produto, "
+                                      "Cad_produtos.Descricao FROM Cad_produtos "
+                                      "INNER JOIN Cad_Grupos ON (Cad_produtos.Grupo = Cad_Grupos.Grupo)");
+    QVariantList valoresProdutos;
+    if (!f.supergrupo.isEmpty()) {
+        produtos += QStringLiteral(" WHERE Cad_Grupos.SuperGrupo = ?");
+        valoresProdutos << f.supergrupo;
+    }
+    produtos += QStringLiteral(" ORDER BY Cad_Grupos.Grupo, Cad_produtos.Produto");
+    if (!vendas.isEmpty()) {
+        const db::sql::Statement q = db::sql::exec(banco, produtos, valoresProdutos);
         while (q->next()) {
+            const auto v = vendas.constFind(q->value(2).toString());
+            if (v == vendas.constEnd()) continue;   // nothing sold in the year
             const QString grupo = q->value(0).toString();
             if (r.grupos.isEmpty() || r.grupos.last().grupo != grupo)
                 r.grupos.append({grupo, q->value(1).toString(), 0, {}});
@@ -71,10 +81,7 @@ Resultado Calcular(db::Database& banco, int ano, const Filtros& f, const QDate& 
             p.grupo = grupo;
             p.produto = q->value(2).toString();
             p.descricao = q->value(3).toString();
-            for (int m = 0; m < 12; ++m) {
-                const QVariant v = q->value(4 + m);
-                if (!v.isNull()) p.meses[size_t(m)] = v.toDouble();
-            }
+            p.meses = *v;
             r.produtos.append(p);
         }
         db::sql::checkFetch(*q);

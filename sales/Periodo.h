@@ -21,6 +21,17 @@ inline QString Condicao(const QString& coluna)
 // The two bounds of Condicao. On SQLite the stored texts of dates
 // ("2024-03-05") and date-times ("2024-03-05 10:00:00.000") both sort after
 // their day's text and before the next day's, so the bounds are day texts.
+// The month (1 to 12) of a date or date-time column, as each back-end
+// writes it: SQLite keeps ISO text ("2024-02-29 18:00:00.000").
+inline QString Mes(db::Backend b, const QString& coluna)
+{
+    switch (b) {
+    case db::Backend::Firebird: return QStringLiteral("EXTRACT(MONTH FROM %1)").arg(coluna);
+    case db::Backend::ODBC: return QStringLiteral("MONTH(%1)").arg(coluna);
+    default: return QStringLiteral("CAST(SUBSTR(%1, 6, 2) AS INTEGER)").arg(coluna);
+    }
+}
+
 inline QVariantList Valores(db::Backend b, const QDate& inicio, const QDate& fim)
 {
     const QDate depois = fim.addDays(1);
