@@ -8,9 +8,10 @@
 // - the commission rewrite of one seller over one month.
 // Each has its floor: the same statements run plainly through QSqlQuery,
 // reading every value (the rewrite: its five updates in one transaction;
-// the monthly billing: the statement joining every stock row to its product
-// and group, as the report was first written). Each should stay under 5 s
-// and within 2x its floor; the ...Relatorio runs add the prepared layout.
+// the monthly billing: BM_MensalPorMesPiso, its per-product-and-month sum;
+// BM_MensalPiso, one row per product with twelve month columns joined to
+// every stock row, is shown for comparison). Each should stay under 5 s and
+// within 2x its floor; the ...Relatorio runs add the prepared layout.
 #include "core/SaldoEstoque.h"
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
