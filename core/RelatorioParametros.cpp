@@ -158,7 +158,8 @@ void JanelaRelatorio::Executar()
         ui::ErroPadrao(e.message());
         return;
     }
-    if (FicaAbertaComNF62 && perfil::Ativo(kNF62)) return;
+    if (FicaAbertaComNF62 && (perfil::Ativo(kNF62) || (OutroPerfilFicaAberta > 0 && perfil::Ativo(OutroPerfilFicaAberta))))
+        return;
     accept();
 }
 

@@ -85,6 +85,8 @@ public:
     std::optional<Direito> DireitoExigido;
     // False for the windows that always close after a run.
     bool FicaAbertaComNF62 = true;
+    // A second profile switch that also keeps the window open (0: none).
+    int OutroPerfilFicaAberta = 0;
     // Shows a layout's preview (modal) with the arrow cursor; tests replace it.
     std::function<void(report::Report&)> mostrar;
     // Runs from Rodar(): the preview of the prepared layout.

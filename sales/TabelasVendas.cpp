@@ -36,7 +36,7 @@ void declarar()
         .text("ChaveNFe", 50).text("ReciboNfe", 30).real("DescontoFinanceiro").real("KM")
         .text("PDV", 1).text("Faturamento", 1).text("ICMSubst", 1).text("Cliente2", 5).integer("Vias")
         .text("StatusOS", 10).text("NFS", 10).dateTime("DataFrete").text("Conhecimento", 10)
-        .text("CFOPTransportador", 2)
+        .text("CFOPTransportador", 2).real("ComissVendedor2")
         // The CT-e access key and its QR-code text, stored once the XML is
         // complete, so later events use the key the authority received.
         .text("ChaveCTe", 44).text("QRCodeCTe", 1000)
@@ -55,6 +55,12 @@ void declarar()
         .text("UFEmitente", 2).text("CNPJEmitente", 14).text("InscricaoEmitente", 14)
         .index({"Chave", "Chave2"}, false, "IX_NFVenda_Chave")
         .index({"NF", "Chave"}, false, "IX_NFVenda_NF"));
+
+    // Carriers' descriptions by the name a document stores in
+    // `Vendas.Transportador`: the billing by state looks them up.
+    db::Schema::add(db::TableDef("Transportadores")
+        .text("Transportador", 50).text("Descricao", 50)
+        .index({"Transportador"}, false, "IX_Transportadores"));
 
     db::Schema::add(db::TableDef("CFOP")
         .text("Chave", 2).notNull()

@@ -1,5 +1,7 @@
 #include "sales/UVendas2.h"
 
+#include "sales/RelatoriosVendas.h"
+
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
@@ -1252,6 +1254,7 @@ void RegistrarJanelas()
         // dataset of its own.
         return new TFCFOP(bd::Bancos().Database1, nullptr);
     });
+    RegistrarRelatorios();
 }
 
 }

@@ -135,6 +135,7 @@ extern TFVendas2* FVendas2;
 extern QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace sales {
-// Registers "TFVendas2" (MDI child) and "TFCFOP" in the command registry.
+// Registers "TFVendas2" (MDI child), "TFCFOP" and the sales reports in the
+// command registry.
 void RegistrarJanelas();
 }
