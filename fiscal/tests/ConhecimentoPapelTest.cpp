@@ -4,6 +4,7 @@
 #include "fiscal/ConhecimentoPapel.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "core/Comandos.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,4 +177,53 @@ TEST(ConhecimentoPapel, PortaQueNaoAbreDaOErroEPara)
     EXPECT_FALSE(fiscal::ImprimirConhecimentoPapel(documentoCompleto(), 355, porta, nullptr));
     EXPECT_FALSE(respostas.textos().isEmpty());
     EXPECT_FALSE(QFile::exists(porta));
+}
+
+// The print button's paper road on a stored document: the reader gives
+// every value the form places, and the file holds the form.
+#include "CenarioCTe.h"
+#include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/UCTEletronico.h"
+#include "sales/EmissaoCTe.h"
+#include "sales/TabelasVendas.h"
+#include "stock/TabelasEstoque.h"
+
+namespace {
+template <class B>
+class ConhecimentoPapelGravado : public coreteste::BancoAplicacao<B> {
+protected:
+    ConhecimentoPapelGravado() : coreteste::BancoAplicacao<B>({stock::DeclararTabelas, sales::DeclararTabelas}, true) {}
+};
+TYPED_TEST_SUITE(ConhecimentoPapelGravado, bancoteste::Todos);
+}
+
+TYPED_TEST(ConhecimentoPapelGravado, DocumentoGravadoSaiNaPortaDoPerfil)
+{
+    cteteste::Cenario c;
+    c.vendas.insert(QStringLiteral("Observacoes"), QStringLiteral("FRÁGIL"));
+    c.vendas.insert(QStringLiteral("Especie"), QStringLiteral("CAIXAS"));
+    cteteste::GravarCenario(this->d, c);
+    this->exec(QStringLiteral("UPDATE NFVenda SET Peso = 10.5 WHERE NF LIKE '%19'"));
+    this->exec(QStringLiteral("UPDATE NFVenda SET Peso = 2 WHERE NF LIKE '%28'"));
+    fiscal::RegistrarEmissaoCTe();
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lpt1.prn"));
+    sales::PedidoCTe p;
+    p.banco = &this->d;
+    p.chave = QStringLiteral("00001");
+    RespostasRoteirizadas respostas;
+    EXPECT_TRUE(sales::EmissaoCTe()->ImprimirPapel(p, 355, porta)) << respostas.textos().join(" | ").toStdString();
+    // Layouts of the other profiles come later: nothing is written for them.
+    EXPECT_FALSE(sales::EmissaoCTe()->ImprimirPapel(p, 356, pasta.filePath(QStringLiteral("outro.prn"))));
+    sales::DefinirEmissaoCTe(nullptr);
+    QFile f(porta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    ASSERT_EQ(linhas.size(), 35);   // the last piece is the normal spacing with no line end
+    EXPECT_EQ(linhas[1], QByteArray(110, ' ') + "001234" + QByteArray(19, ' ') + "\r");
+    EXPECT_TRUE(linhas[9].contains("IND\xdaSTRIA <ALFA> & CIA"));
+    EXPECT_TRUE(linhas[21].contains("     12,5"));
+    EXPECT_EQ(linhas[30], QByteArray("FR\xc1GIL") + QByteArray(14, ' ') + "\r");
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("outro.prn"))));
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
 }
