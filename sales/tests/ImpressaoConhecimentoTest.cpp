@@ -8,7 +8,10 @@
 #include "sales/EmissaoCTe.h"
 #include "sales/ImpressaoConhecimento.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTime>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,4 +159,60 @@ TYPED_TEST(ImpressaoConhecimento, SemEmissaoLigadaDizQueNaoEstaDisponivel)
     EXPECT_EQ(this->campo("Documento"), u"000042");
 }
 
+// Two workstations press print on two new documents at the same moment:
+// each gets its own number and the counter counts both.
+TYPED_TEST(ImpressaoConhecimento, DoisProcessosImprimindoRecebemNumerosDiferentes)
+{
+    this->documento(QStringLiteral("00002"), QStringLiteral("00002"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(coreteste::kTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(coreteste::kLocal), this->d.params().location);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (const char* chave : {"00001", "00002"}) {
+        env.insert(QStringLiteral("PRADOMERIS_VENDAS_FILHO_CHAVE"), QLatin1String(chave));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ImpressaoConhecimentoFilho.Numera")});
+        ASSERT_TRUE(p->waitForStarted());
+        ps.push_back(std::move(p));
+    }
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString() << p->readAllStandardError().toStdString();
+        EXPECT_TRUE(saida.contains(u"NUMERO 0000")) << saida.toStdString();
+    }
+    const QStringList numeros = {this->campo("Documento", QStringLiteral("00001")),
+                                 this->campo("Documento", QStringLiteral("00002"))};
+    EXPECT_TRUE(numeros == (QStringList{"000042", "000043"}) || numeros == (QStringList{"000043", "000042"}))
+        << numeros.join(u' ').toStdString();
+    EXPECT_EQ(this->cte(), 43);
+}
+
+}
+
+// Run only as a child of the test above: numbers one document for print.
+TEST(ImpressaoConhecimentoFilho, Numera)
+{
+    const QString tipo = qEnvironmentVariable(coreteste::kTipo);
+    if (tipo.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    for (const coreteste::Declaracao declarar : DonosDasTabelasDeVendas) declarar();
+    db::ConnectionParams p;
+    p.backend = tipo == u"fb" ? db::Backend::Firebird : db::Backend::SQLite;
+    p.location = qEnvironmentVariable(coreteste::kLocal);
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    db::Database d(QStringLiteral("TesteFilhoImpressao"));
+    d.configure(p);
+    QString erro;
+    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    try {
+        const sales::ResultadoNumeracao r =
+            sales::PrepararImpressao(d, qEnvironmentVariable("PRADOMERIS_VENDAS_FILHO_CHAVE"));
+        std::cout << "NUMERO " << r.documento.toStdString() << std::endl;
+    } catch (const db::Error& e) {
+        std::cout << "ERRO " << e.what() << std::endl;
+    }
+    d.close();
 }
