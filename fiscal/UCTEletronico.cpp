@@ -3,6 +3,10 @@
 #include "core/Configuracao.h"
 #include "core/Rotinas.h"
 #include "fiscal/ConfiguracaoCTe.h"
+#include "fiscal/ConhecimentoPapel.h"
+#include "fiscal/UCTECancelamento.h"
+#include "core/Comandos.h"
+#include "core/USenha.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/XmlCTe.h"
@@ -319,6 +323,27 @@ public:
     void Emitir(const sales::PedidoCTe& p) override { TFCTEletronico(EntradaCTe{p, config::ArquivoIni(), {}, {}}); }
     void Reimprimir(const sales::PedidoCTe& p) override { ReimprimirDACTE(p); }
     void ConsultarResultado(const sales::PedidoCTe& p) override { Emitir(p); }
+    bool ImprimirPapel(const sales::PedidoCTe& p, int perfil, const QString& porta) override
+    {
+        if (!ModeloDisponivel(perfil)) {
+            ui::ShowMessage(comandos::MensagemIndisponivel);
+            return false;
+        }
+        try {
+            const IniFile ini = config::ArquivoIni();
+            return ImprimirConhecimentoPapel(LerConhecimentoPapel(*p.banco, p.chave, UsuarioLogado()), perfil, porta, &ini);
+        } catch (const ErroFiscal& e) {
+            ui::ErroPadrao(e.mensagem());
+        } catch (const db::Error& e) {
+            ui::ErroPadrao(e.message());
+        }
+        return false;
+    }
+    bool CancelarAutorizado(const sales::PedidoCTe& p, const QString& motivo) override
+    {
+        return TFCTECancelamento(EntradaCancelamentoCTe{p.banco, p.chave, motivo, config::ArquivoIni()}).Desfecho()
+               == DesfechoCancelamentoCTe::Cancelado;
+    }
 };
 
 }

@@ -1,5 +1,9 @@
 #include "sales/EmissaoCTe.h"
 
+#include "core/Comandos.h"
+#include "core/Perfil.h"
+#include "platform/ui/Mensagens.h"
+
 namespace sales {
 
 namespace {
@@ -8,5 +12,25 @@ IEmissaoCTe* g_emissaoCTe = nullptr;
 
 void DefinirEmissaoCTe(IEmissaoCTe* e) { g_emissaoCTe = e; }
 IEmissaoCTe* EmissaoCTe() { return g_emissaoCTe; }
+
+bool IEmissaoCTe::ImprimirPapel(const PedidoCTe&, int, const QString&)
+{
+    ui::ShowMessage(comandos::MensagemIndisponivel);
+    return false;
+}
+
+bool IEmissaoCTe::CancelarAutorizado(const PedidoCTe&, const QString&)
+{
+    ui::ShowMessage(comandos::MensagemIndisponivel);
+    return false;
+}
+
+int PerfilDoConhecimentoPapel()
+{
+    if (perfil::Ativo(355) || perfil::Ativo(362)) return 355;
+    for (const int n : {356, 359, 385, 402, 406, 427})
+        if (perfil::Ativo(n)) return n;
+    return 0;
+}
 
 }

@@ -26,7 +26,20 @@ public:
     virtual void Emitir(const PedidoCTe& p) = 0;               // print button with CT-e issue on
     virtual void Reimprimir(const PedidoCTe& p) = 0;           // an authorised document
     virtual void ConsultarResultado(const PedidoCTe& p) = 0;   // "Consultar resultado do CTE" (F8)
+    // The paper conhecimento in the layout of the profile switch `perfil`
+    // (PerfilDoConhecimentoPapel) on the port `porta`. False when nothing
+    // was printed (the reason has been shown).
+    virtual bool ImprimirPapel(const PedidoCTe& p, int perfil, const QString& porta);
+    // The cancellation event of an authorised CT-e; when the authority
+    // accepts it, the document is cancelled here with `motivo`. True when the
+    // document was cancelled.
+    virtual bool CancelarAutorizado(const PedidoCTe& p, const QString& motivo);
 };
+
+// The paper layout the installation's profile chooses: the first checked
+// switch of 355 or 362, 356, 359, 385, 402, 406, 427 (355 for both of the
+// first); 0 when none is checked.
+int PerfilDoConhecimentoPapel();
 
 // The implementation in use (null until the program wires one).
 void DefinirEmissaoCTe(IEmissaoCTe* e);

@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/DocumentoFrete.h"
+#include "sales/EmissaoCTe.h"
 #include "sales/Partes.h"
 
 #include <QTime>
@@ -577,7 +578,14 @@ bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte
     switch (DestinoDoCancelamento(cte, doc)) {
     case DestinoCancelamento::Cancelar: Cancelamento(banco, chave, motivo); return true;
     case DestinoCancelamento::CTeAutorizado:
-        // The CT-e must be cancelled with the tax authority first; that window is not built yet.
+        // The CT-e is cancelled with the tax authority first; the document
+        // here only once the authority has accepted the event.
+        if (IEmissaoCTe* emissao = EmissaoCTe()) {
+            PedidoCTe p;
+            p.banco = &banco;
+            p.chave = chave;
+            return emissao->CancelarAutorizado(p, motivo);
+        }
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return false;
     case DestinoCancelamento::ErroCancelamento: ui::ShowMessage(MensagemErroCancelamento); return false;

@@ -15,6 +15,7 @@
 #include "sales/CalculoFrete.h"
 #include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
+#include "sales/ImpressaoConhecimento.h"
 #include "platform/ui/GradeEdicao.h"
 #include "sales/Partes.h"
 #include "sales/TabelasVendas.h"
@@ -388,7 +389,11 @@ void TFVendas2::montarTela()
     m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar"),
                              QStringLiteral("Cancelar venda"), [this] { SBCancelamentoClick(); });
     botao(QStringLiteral("SpeedButton4"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir conhecimento de transporte"),
-          [this] { indisponivel(); });
+          [this] { SpeedButton2Click(); });
+    // The receipt button shares the print handler and is never shown.
+    botao(QStringLiteral("SBComprovante"), QStringLiteral("Comprovante"),
+          QStringLiteral("Imprimir conhecimento de transporte"), [this] { SpeedButton2Click(); })
+        ->setVisible(false);
     botao(QStringLiteral("SBNF"), QStringLiteral("Duplicata"), QStringLiteral("Imprimir duplicata"),
           [this] { indisponivel(); });
     botao(QStringLiteral("SBCarta"), QStringLiteral("Barreira"), QStringLiteral("Gerar Barreira Digital"),
@@ -814,6 +819,45 @@ void TFVendas2::SBCancelamentoClick()
     }
     m_dsVendas->Atualizar();
     AfterScroll();
+}
+
+void TFVendas2::SpeedButton2Click()
+{
+    if (!TVendas.Active() || TVendas.IsEmpty()) return;
+    // Pending edits are saved first: the print works on the stored document.
+    if (editando()) {
+        if (m_eEmissao->text().trimmed().isEmpty()) return;
+        if (!BBGravarClick()) return;
+    }
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    const QString documento = TVendas.FieldByName(QStringLiteral("Documento")).AsString();
+    // Joining the fiscal books edits the document: the window's edit rule applies.
+    if (TVendas.FieldByName(QStringLiteral("ER")).AsString() != u"T" || documento == chave) {
+        const QDateTime emissao = TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime();
+        if (!direitos::Tem(Direito::Cancelar) && emissao.isValid() && emissao.date() < QDate::currentDate()) {
+            ui::ShowMessage(direitos::MensagemSemPermissao);
+            return;
+        }
+    }
+    const auto atualizar = [&] {
+        TVendas.Refresh();
+        if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        TEstoque.Refresh();
+        TCAReceber.Refresh();
+        m_dsVendas->Atualizar();
+        AfterScroll();
+        TotalizarVenda();
+    };
+    try {
+        const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, chave);
+        for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
+        atualizar();
+        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, ImpressoraDOS, LogoComprovanteDANFE, m_eTotal->text()};
+        sales::ImprimirConhecimento(m_banco, chave, c);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    atualizar();
 }
 
 void TFVendas2::mostrarAvisos()

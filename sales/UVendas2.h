@@ -52,6 +52,7 @@ public:
     void BitBtn1Click();                   // "Cadastro de naturezas"
     void TotalizarVenda();
     void SBCancelamentoClick();            // "Cancelar venda" / "Estornar cancelamento"
+    void SpeedButton2Click();              // "Imprimir": number, then CT-e issue or the paper form
     void AfterScroll();
 
     // Steps of the later subsystems that this window hands over to. The

@@ -6,6 +6,9 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
 #include "sales/UVendas2.h"
+#include "sales/EmissaoCTe.h"
+#include "core/Perfil.h"
+#include <QToolButton>
 
 #include <QAction>
 #include <QApplication>
@@ -766,4 +769,49 @@ TEST_F(Janela, ClerkTypesTheNFeThroughTheGridWithEnter)
     EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM NFVenda WHERE NF = ?"), {chave2}).toDouble(), 320.0);
     EXPECT_TRUE(avisosDoQt.filter(QStringLiteral("closeEditor")).isEmpty()) << avisosDoQt.join(u'\n').toStdString();
     w->close();
+}
+
+namespace {
+// Records the paper prints the window hands over.
+class PapelGravado : public sales::IEmissaoCTe {
+public:
+    void Emitir(const sales::PedidoCTe&) override {}
+    void Reimprimir(const sales::PedidoCTe&) override {}
+    void ConsultarResultado(const sales::PedidoCTe&) override {}
+    bool ImprimirPapel(const sales::PedidoCTe& p, int perfil, const QString&) override
+    {
+        impressos << QStringLiteral("%1 %2").arg(p.chave).arg(perfil);
+        return true;
+    }
+    QStringList impressos;
+};
+}
+
+TEST_F(Janela, PrintButtonNumbersEachDocumentOnceAndPrintsIt)
+{
+    PapelGravado papel;
+    sales::DefinirEmissaoCTe(&papel);
+    perfil::Marcar(355);
+    exec(QStringLiteral("UPDATE Cad_Empresa SET CTE = 41"));
+    auto w = abrir();
+    auto* imprimir = w->findChild<QToolButton*>(QStringLiteral("SpeedButton4"));
+    ASSERT_NE(imprimir, nullptr);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("SBComprovante"))->isVisibleTo(w.get()));
+    // Two new documents in a row, each printed while still being typed.
+    for (const char* esperado : {"000042", "000043"}) {
+        novoAPrazo(*w, "5");
+        w->EEmissaoExit();
+        imprimir->click();
+        EXPECT_FALSE(w->TVendas.state() == db::State::Insert || w->TVendas.state() == db::State::Edit);
+        EXPECT_EQ(campo(*w, "Documento").AsString(), QLatin1String(esperado));
+        EXPECT_EQ(campo(*w, "ER").AsString(), QStringLiteral("T"));
+    }
+    // A second press keeps the number.
+    imprimir->click();
+    EXPECT_EQ(campo(*w, "Documento").AsString(), QStringLiteral("000043"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 43);
+    EXPECT_EQ(papel.impressos, (QStringList{"00001 355", "00002 355", "00002 355"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Documento = '000042'")).toInt(), 1);
+    if (const char* pasta = getenv("PRADOMERIS_SHOTS")) w->grab().save(QString::fromLocal8Bit(pasta) + "/37-conhecimento.png");
+    sales::DefinirEmissaoCTe(nullptr);
 }

@@ -1,0 +1,154 @@
+#include "fiscal/ConhecimentoPapel.h"
+
+#include "core/ImpressaoTexto.h"
+#include "core/Rotinas.h"
+#include "platform/format/Formato.h"
+#include "platform/textprint/PortaImpressora.h"
+#include "sales/CalculoFrete.h"
+#include "sales/FreightPosting.h"
+
+namespace fiscal {
+
+namespace papel {
+
+QString L(const QString& texto, int n) { return texto.leftJustified(n, u' ', false); }
+QString R(const QString& texto, int n) { return texto.rightJustified(n, u' ', false); }
+QString Primeiros(const QString& texto, int n) { return texto.left(n); }
+QString Trecho(const QString& texto, int a, int b) { return b < a ? QString() : texto.mid(a - 1, b - a + 1); }
+QString Brancos(int n) { return QString(n, u' '); }
+QString Numero(const QString& mascara, double v) { return formato::FormatFloat(mascara, v); }
+QString NumeroSimples(double v) { return formato::FloatToStr(v); }
+QString Data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString SemAcentos(const QString& texto) { return Acentuacao(texto, TabelaAcentos::Pares16); }
+
+double PesoTotal(const DocumentoFiscal& doc)
+{
+    double total = 0;
+    for (const Registro& nf : doc.nfe) total += nf.Real(QStringLiteral("Peso"));
+    return total;
+}
+
+QString ListaNF(const DocumentoFiscal& doc)
+{
+    QString lista;
+    for (const Registro& nf : doc.nfe) lista += u' ' + nf.Texto(QStringLiteral("NF"));
+    return lista;
+}
+
+}
+
+namespace {
+
+using namespace papel;
+
+// A money field in a two-decimal mask, from its exact amount; an empty one prints 0.
+QString moedaPapel(const Registro& r, const QString& campo, const QString& mascara = QStringLiteral("#,##0.00"))
+{
+    return formato::FormatFloat(mascara, r.Moeda(campo));
+}
+
+QString realPapel(const Registro& r, const QString& campo, const QString& mascara)
+{
+    return formato::FormatFloat(mascara, r.Real(campo));
+}
+
+const QString MascaraPeso = QStringLiteral("#,##0.###");
+
+}
+
+DadosConhecimentoPapel LerConhecimentoPapel(db::Database& banco, const QString& chave, const QString& usuario)
+{
+    DadosConhecimentoPapel d{LerDocumentoFiscal(banco, chave), {}, usuario};
+    const sales::Conhecimento c = sales::LerConhecimento(banco, chave);
+    const sales::LinhaServico s = sales::LerLinhaServico(banco, chave);
+    d.fretePesoCalculado = sales::FretePesoCalculado(c.porPeso(), s.semana, s.pCadastro);
+    return d;
+}
+
+bool ModeloDisponivel(int perfil) { return perfil == 355; }
+
+void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
+{
+    const Registro& v = d.doc.vendas;
+    const Registro& e = d.doc.empresa;
+    const Registro vazio;
+    auto t = [&v](const char* campo) { return v.Texto(QLatin1String(campo)); };
+    auto linha = [&s](const QString& texto) { s.Linha(texto); };
+    auto normal = [&s] { s.Codigo(textprint::codigo::EspacamentoNormal); };
+    auto passo = [&s] { s.PassoFino(13); };
+
+    s.CondensadoLiga();                                                                 // 1
+    s.LinhaEmBranco();
+    linha(Brancos(110) + L(t("Documento"), 25));                                        // 2
+    s.LinhaEmBranco();                                                                  // 3
+    passo();                                                                            // 4
+    normal();                                                                           // 5
+    linha(Brancos(80) + L(Primeiros(t("Natureza"), 20), 20));
+    linha(Brancos(78) + L(Primeiros(e.Texto(QStringLiteral("Cidade")), 24), 25)         // 6
+          + L(Data(v.Data(QStringLiteral("Emissao"))), 18) + Brancos(3) + t("CFOP2"));
+    passo();                                                                            // 7
+    s.LinhaEmBranco();                                                                  // 8
+    passo();                                                                            // 9
+    normal();                                                                           // 10
+    linha(Brancos(1) + L(t("NomeRemetente"), 63) + Brancos(11) + t("Nome"));
+    linha(Brancos(1) + L(Primeiros(t("EnderecoRemetente"), 39), 40) + Brancos(32)       // 11
+          + L(Primeiros(t("Endereco"), 39), 35));
+    linha(Brancos(1) + L(Primeiros(t("CidadeRemetente"), 17), 30) + Brancos(28) + t("UFRemetente")   // 12
+          + Brancos(12) + L(Primeiros(t("Cidade"), 16), 34) + Brancos(22) + t("Estado"));
+    linha(Brancos(1) + L(t("CGCRemetente"), 30) + Brancos(11) + L(t("InscricaoRemetente"), 28)       // 13
+          + Brancos(1) + L(t("CGC"), 30) + Brancos(11) + L(t("Inscricao"), 30));
+    linha(Brancos(3) + L(t("NomeCosignatario"), 63) + Brancos(13) + L(Primeiros(t("NomeRedespacho"), 20), 21));  // 14
+    linha(Brancos(1) + L(Primeiros(t("EnderecoCosignatario"), 39), 40) + Brancos(39)                 // 15
+          + L(Primeiros(t("NomeRedespacho"), 20), 21));
+    linha(Brancos(1) + L(Primeiros(t("CidadeCosignatario"), 17), 30) + Brancos(30) + t("UFCosignatario")  // 16
+          + Brancos(11) + L(Primeiros(t("EnderecoRedespacho"), 39), 40));
+    linha(Brancos(1) + L(t("CGCCosignatario"), 30) + Brancos(11) + L(t("InscricaoConsignatario"), 30)    // 17
+          + Brancos(1) + L(Primeiros(t("CidadeRedespacho"), 17), 30) + Brancos(28) + t("UFRedespacho"));
+    linha(Brancos(74) + L(t("CGCRedespacho"), 30) + Brancos(11) + L(t("InscricaoRedespacho"), 30));  // 18
+    const QString pagador = t("FretePorConta") == u"Remetente" ? QStringLiteral("x") + Brancos(18)
+                                                                : Brancos(5) + QStringLiteral("x") + Brancos(14);
+    linha(pagador + L(t("Entrega"), 20) + Brancos(3) + L(t("Coleta"), 30) + Brancos(2) + L(t("Entrega"), 20)  // 19
+          + Brancos(11) + R(t("PlacaCarretaCadastro"), 8) + Brancos(4) + R(t("PlacaCavaloCadastro"), 8));
+    // The weight total and the NF list are built before the freight lines.
+    const double peso = PesoTotal(d.doc);
+    const QString lista = ListaNF(d.doc);
+    const Registro& est = d.doc.estoque ? *d.doc.estoque : vazio;
+    auto doEstoque = [&](const char* campo, const QString& mascara) {
+        return d.doc.estoque ? realPapel(est, QLatin1String(campo), mascara) : Numero(mascara, 0);
+    };
+    s.LinhaEmBranco();                                                                  // 20
+    passo();                                                                            // 21
+    normal();                                                                           // 22
+    linha(R(doEstoque("Semana", MascaraPeso), 9) + Brancos(18) + R(moedaPapel(v, QStringLiteral("AdValorem")), 9)
+          + Brancos(10) + R(moedaPapel(v, QStringLiteral("Despacho")), 9) + Brancos(9) + R(Numero(MascaraPeso, peso), 9)
+          + Brancos(8) + R(moedaPapel(v, QStringLiteral("ValorNF")), 15) + Brancos(8)
+          + L(Primeiros(t("DescricaoNaturezaCarga"), 12), 12));
+    s.LinhaEmBranco();                                                                  // 23
+    linha(R(moedaPapel(v, QStringLiteral("Pedagio")), 6) + Brancos(8)                   // 24
+          + R(NumeroSimples(v.Real(QStringLiteral("Ademe"))), 6) + Brancos(27)
+          + R(formato::FormatFloat(QStringLiteral("#,##0.00"), d.fretePesoCalculado), 9) + Brancos(8)
+          + R(doEstoque("Unidade", MascaraPeso), 9) + Brancos(6) + R(t("Especie"), 9) + Brancos(16) + L(lista, 20));
+    s.LinhaEmBranco();                                                                  // 25
+    const QString base = moedaPapel(v, QStringLiteral("Base"));
+    linha(R(base, 6) + Brancos(10) + R(base, 6) + Brancos(13) + R(realPapel(v, QStringLiteral("ICMS"), MascaraPeso), 6)  // 26
+          + Brancos(5) + R(moedaPapel(v, QStringLiteral("ICMSValor")), 6));
+    s.LinhaEmBranco();                                                                  // 27
+    s.LinhaEmBranco();                                                                  // 28
+    linha(QStringLiteral("USUARIO: ") + L(d.usuario, 50));                              // 29
+    linha(QStringLiteral("MOTORISTA: ") + L(t("NomeVendedor"), 50));                    // 30
+    const QString obs = t("Observacoes");
+    linha(L(Trecho(obs, 1, 60), 20));                                                   // 31
+    linha(L(Trecho(obs, 61, 110), 20));                                                 // 32
+    linha(L(Trecho(obs, 111, 150), 20));                                                // 33
+    passo();                                                                            // 34
+    normal();                                                                           // 35
+}
+
+bool ImprimirConhecimentoPapel(const DadosConhecimentoPapel& d, int perfil, const QString& porta,
+                               const IniFile* ini)
+{
+    if (!ModeloDisponivel(perfil)) return false;
+    return ImprimirTextoWindows1252(porta, ini, [&](ImpressaoTexto& s) { LayoutPerfil355(s, d); });
+}
+
+}

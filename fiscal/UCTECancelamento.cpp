@@ -1,0 +1,141 @@
+#include "fiscal/UCTECancelamento.h"
+
+#include "fiscal/ChaveAcesso.h"
+#include "fiscal/ConfiguracaoCTe.h"
+#include "fiscal/DocumentoFiscal.h"
+#include "fiscal/ErroFiscal.h"
+#include "fiscal/PastaFiscal.h"
+#include "fiscal/UCTEletronico.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/ui/Mensagens.h"
+#include "sales/FreightPosting.h"
+
+#include <optional>
+
+namespace fiscal {
+
+namespace {
+const QString SecaoBDadosCanc = QStringLiteral("BDados");
+}
+
+TFCTECancelamento::TFCTECancelamento(EntradaCancelamentoCTe entrada) : m_e(std::move(entrada)) { FormCreate(); }
+
+void TFCTECancelamento::FormCreate()
+{
+    try {
+        cancelar();
+    } catch (const ErroFiscal& e) {
+        ui::ErroPadrao(e.mensagem());
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFCTECancelamento::cancelar()
+{
+    db::Database& banco = *m_e.banco;
+    IniFile& ini = m_e.ini;
+
+    const std::optional<QString> pasta = PastaFiscal(ini);
+    if (!pasta) {
+        ui::ErroPadrao(MensagemSemPastaFiscal());
+        return;
+    }
+    const std::optional<int> lote = ini.ReadIntegerChecked(SecaoBDadosCanc, QStringLiteral("LoteNFE"), 1);
+    if (!lote) {
+        ui::ErroPadrao(QStringLiteral("O valor de LoteNFE na seção [BDados] do arquivo de configuração não é um número."));
+        return;
+    }
+    QString certificado = ini.ReadString(SecaoBDadosCanc, QStringLiteral("Certificado"), QStringLiteral("Inválido"));
+    const QString tipoCTe = ini.ReadString(SecaoBDadosCanc, QStringLiteral("TipoCTe"), QStringLiteral("2"));
+    QString erro;
+    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(ini, &erro);
+    if (!biblioteca) {
+        ui::ErroPadrao(erro);
+        return;
+    }
+
+    if (certificado == QStringLiteral("Inválido")) {
+        const bibliotecacte::Certificado c = biblioteca->PegaNomeCertificado(certificado);
+        if (c.resultado <= bibliotecacte::LimiteCertificadoEvento) {
+            certificado = c.nome;
+            if (!ini.WriteString(SecaoBDadosCanc, QStringLiteral("Certificado"), certificado, &erro)) ui::ErroPadrao(erro);
+        } else {
+            ui::MessageDlg(MensagemFalhaCertificados + QStringLiteral("\n\n") + c.mensagem, ui::TipoMensagem::Erro,
+                           {ui::Botao::OK});
+            if (!c.nome.isEmpty()) certificado = c.nome;
+        }
+    }
+
+    // The batch counter grows at every attempt, written back at once.
+    if (!ini.WriteString(SecaoBDadosCanc, QStringLiteral("LoteNFE"), QString::number(*lote + 1), &erro)) {
+        ui::ErroPadrao(erro);
+        return;
+    }
+
+    const DocumentoFiscal doc = LerDocumentoFiscal(banco, m_e.chave);
+    const ChaveAcesso chave = ChaveCTe(doc);
+    Subpasta(*pasta, QStringLiteral("Cancelamento"));
+    const QString documento = doc.vendas.Texto(QStringLiteral("Documento"));
+
+    bibliotecacte::Evento ev;
+    {
+        ui::CursorEspera espera;
+        ev = biblioteca->CancelaCTEvento(QStringLiteral("SP"), tipoCTe.toInt(), certificado, QStringLiteral("3.00"),
+                                         chave.chave, doc.vendas.Texto(QStringLiteral("Selo")).trimmed(),
+                                         MotivoEventoCancelamento);
+    }
+    const QString log = ArquivoEm(*pasta, QStringLiteral("Rec"), QStringLiteral("Log_rec.xml"));
+    AcrescentarLogFiscal(log, {QStringLiteral("i = %1").arg(ev.status), QStringLiteral("DocumentoCancelamento = ") + documento,
+                               QStringLiteral("RetWs = ") + ev.retornoWS});
+
+    if (bibliotecacte::CancelamentoAceito(ev.status)) {
+        // The processed file is the legal record of the event: written before
+        // anything else can fail, and only with the text the call gave back.
+        if (ev.eventoProcessado.trimmed().isEmpty()) {
+            AcrescentarLogFiscal(log, {QStringLiteral("Evento de cancelamento sem retorno: procCTeCanc") + chave.semDigito()
+                                       + QStringLiteral(".xml não gravado")});
+        } else {
+            GravarArquivoFiscal(ArquivoEm(*pasta, QStringLiteral("Proc"),
+                                          QStringLiteral("procCTeCanc") + chave.semDigito() + QStringLiteral(".xml")),
+                                ev.eventoProcessado.toUtf8());
+        }
+        try {
+            sales::Cancelamento(banco, m_e.chave, m_e.motivo);
+        } catch (const db::Error& e) {
+            m_desfecho = DesfechoCancelamentoCTe::AceitoSemCancelar;
+            ui::ErroPadrao(QStringLiteral("O CT-e %1 foi cancelado na SEFAZ, mas o conhecimento ainda precisa ser "
+                                          "cancelado no sistema.\n\n%2")
+                               .arg(documento, e.message()));
+            return;
+        }
+        m_desfecho = DesfechoCancelamentoCTe::Cancelado;
+        EnviarEmailProc();
+        return;
+    }
+    if (bibliotecacte::SemRespostaWS(ev.status)) {
+        m_desfecho = DesfechoCancelamentoCTe::SemRespostaWS;
+        ui::MessageDlg(QStringLiteral("Falha na chamada do WS...\n\n") + ev.mensagem, ui::TipoMensagem::Erro, {ui::Botao::OK});
+        return;
+    }
+    m_desfecho = DesfechoCancelamentoCTe::Rejeitado;
+    ui::MessageDlg(QStringLiteral("Mensagem de Cancelamento rejeitada pelo WS...\n\n") + ev.mensagem,
+                   ui::TipoMensagem::Erro, {ui::Botao::OK});
+}
+
+bool TFCTECancelamento::EnviarEmailProc()
+{
+    // Subject "Cancelamento NF eletrônica", the processed cancellation file
+    // attached, once the document carries an address; the freight document
+    // window never fills one, so the step ends here in this version.
+    const IniFile& ini = m_e.ini;
+    const QString vazio = QStringLiteral("Vazio");
+    const bool configurado = ini.ReadString(QStringLiteral("EMail"), QStringLiteral("UserID"), vazio) != vazio
+                             && ini.ReadString(QStringLiteral("EMail"), QStringLiteral("Senha"), vazio) != vazio
+                             && ini.ReadString(QStringLiteral("EMail"), QStringLiteral("Smtp"), vazio) != vazio;
+    const QString enderecoDocumento;
+    return configurado && !enderecoDocumento.isEmpty();
+}
+
+}

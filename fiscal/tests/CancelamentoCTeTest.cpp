@@ -1,0 +1,177 @@
+// The cancellation event of an authorised CT-e, driven by the scripted
+// library: what each status does to the document, its stock rows and its
+// titles, which files are written and what the clerk is told, on SQLite
+// and Firebird.
+#include "CenarioCTe.h"
+#include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/ChaveAcesso.h"
+#include "fiscal/DocumentoFiscal.h"
+#include "fiscal/UCTECancelamento.h"
+#include "fiscal/UCTEletronico.h"
+#include "finance/TabelasFinanceiro.h"
+#include "platform/fiscal/BibliotecaCTeRoteirizada.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "receivables/TabelasReceber.h"
+#include "sales/TabelasVendas.h"
+#include "stock/TabelasEstoque.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace cteteste;
+using fiscal::DesfechoCancelamentoCTe;
+
+namespace {
+
+const QString ProtocoloCanc = QStringLiteral("135230000000123");
+
+template <class B>
+class CancelamentoCTe : public coreteste::BancoAplicacao<B> {
+protected:
+    CancelamentoCTe()
+        : coreteste::BancoAplicacao<B>(
+              {stock::DeclararTabelas, receivables::DeclararTabelas, finance::DeclararTabelas, sales::DeclararTabelas},
+              true)
+    {
+    }
+
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        this->Entrar(QStringLiteral("MARIA"));
+        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
+        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), fiscalDir()));
+        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste")));
+        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("1")));
+        Cenario c;
+        c.vendas.insert(QStringLiteral("Impresso"), QStringLiteral("T"));
+        c.vendas.insert(QStringLiteral("Selo"), ProtocoloCanc);
+        GravarCenario(this->d, c);
+        this->exec(QStringLiteral("INSERT INTO CAReceber (Chave, Chave2, Documento, Valor, Criador) "
+                                  "VALUES ('00001', 1, '001234P1/1', 100, 'V')"));
+        chaveCTe = fiscal::ChaveCTe(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"))).chave;
+    }
+
+    QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
+    QString arquivo(const QString& relativo) const { return fiscalDir() + QLatin1Char('/') + relativo; }
+    QByteArray ler(const QString& relativo) const
+    {
+        QFile f(arquivo(relativo));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString proc() const { return QStringLiteral("Proc/procCTeCanc") + chaveCTe.left(43) + QStringLiteral(".xml"); }
+    QString lote() const { return ini->ReadString(QStringLiteral("BDados"), QStringLiteral("LoteNFE"), QStringLiteral("-")); }
+
+    DesfechoCancelamentoCTe cancelar()
+    {
+        return fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada"), *ini})
+            .Desfecho();
+    }
+    // The document, its service row and its title: cancelled or not.
+    QStringList marcas()
+    {
+        return {this->valor(QStringLiteral("SELECT Cancelado FROM Vendas")).isNull() ? QStringLiteral("ativo")
+                                                                                   : QStringLiteral("cancelado"),
+                this->valor(QStringLiteral("SELECT Cancelado FROM Estoque WHERE Tipo = 'Saída2'")).toString(),
+                this->valor(QStringLiteral("SELECT Historico FROM Estoque WHERE Tipo = 'Saída2'")).toString(),
+                this->valor(QStringLiteral("SELECT Cancelado FROM CAReceber")).toString()};
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<IniFile> ini;
+    std::shared_ptr<bibliotecacte::RoteiroCTe> roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
+    bibliotecacte::RegistroRoteiro registro{roteiro, QStringLiteral("Teste")};
+    RespostasRoteirizadas respostas;
+    QString chaveCTe;
+};
+TYPED_TEST_SUITE(CancelamentoCTe, bancoteste::Todos);
+
+TYPED_TEST(CancelamentoCTe, StatusDecideSeODocumentoECancelado)
+{
+    struct Caso {
+        int status;
+        DesfechoCancelamentoCTe desfecho;
+        QString mensagem;
+    };
+    const QString rejeitada = QStringLiteral("Mensagem de Cancelamento rejeitada pelo WS...\n\nMotivo");
+    const QList<Caso> casos = {
+        {999, DesfechoCancelamentoCTe::Rejeitado, rejeitada},
+        {1000, DesfechoCancelamentoCTe::SemRespostaWS, QStringLiteral("Falha na chamada do WS...\n\nMotivo")},
+        {217, DesfechoCancelamentoCTe::Rejeitado, rejeitada},
+        {101, DesfechoCancelamentoCTe::Cancelado, {}},
+        {135, DesfechoCancelamentoCTe::Cancelado, {}},
+        {151, DesfechoCancelamentoCTe::Cancelado, {}},
+        {155, DesfechoCancelamentoCTe::Cancelado, {}},
+    };
+    int tentativa = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.status);
+        // Each accepted case starts from an active document again.
+        this->exec(QStringLiteral("UPDATE Vendas SET Cancelado = NULL"));
+        this->exec(QStringLiteral("UPDATE Estoque SET Cancelado = 'F', Historico = NULL"));
+        this->exec(QStringLiteral("UPDATE CAReceber SET Cancelado = 'F'"));
+        QFile::remove(this->arquivo(this->proc()));
+        this->respostas.limpar();
+        this->roteiro->cancelamentos.push_back({.status = c.status,
+                                                .retornoWS = QStringLiteral("<ret>%1</ret>").arg(c.status),
+                                                .mensagem = QStringLiteral("Motivo"),
+                                                .eventoProcessado = QStringLiteral("<procEventoCTe>%1</procEventoCTe>").arg(c.status)});
+        EXPECT_EQ(this->cancelar(), c.desfecho);
+        ++tentativa;
+        EXPECT_EQ(this->lote(), QString::number(1 + tentativa));   // every attempt takes a batch number
+        const bool aceito = c.desfecho == DesfechoCancelamentoCTe::Cancelado;
+        const QStringList esperado = aceito ? QStringList{"cancelado", "T", "Carga avariada", "T"}
+                                            : QStringList{"ativo", "F", "", "F"};
+        EXPECT_EQ(this->marcas(), esperado);
+        EXPECT_EQ(this->ler(this->proc()),
+                  aceito ? QStringLiteral("<procEventoCTe>%1</procEventoCTe>").arg(c.status).toUtf8() : QByteArray());
+        EXPECT_EQ(this->respostas.textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        const QByteArray log = this->ler(QStringLiteral("Rec/Log_rec.xml"));
+        EXPECT_TRUE(log.endsWith(QStringLiteral("i = %1\r\nDocumentoCancelamento = 001234\r\nRetWs = <ret>%1</ret>\r\n")
+                                     .arg(c.status)
+                                     .toUtf8()))
+            << log.right(120).toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(this->arquivo(QStringLiteral("Cancelamento"))).isDir());
+    // The authority gets the stored key and protocol and the fixed reason.
+    const bibliotecacte::ChamadaCTe& ultima = this->roteiro->chamadas.last();
+    EXPECT_EQ(ultima.metodo, u"CancelaCTEvento");
+    EXPECT_EQ(ultima.argumentos, (QStringList{"SP", "1", "CERTIFICADO LOCAL", "3.00", this->chaveCTe, ProtocoloCanc,
+                                              "Cancelamento do CTe"}));
+}
+
+TYPED_TEST(CancelamentoCTe, CertificadoNaoEscolhidoAvisaESegue)
+{
+    this->roteiro->certificados.push_back({.resultado = 2, .nome = {}, .mensagem = QStringLiteral("Repositório vazio")});
+    this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}});
+    EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado);
+    EXPECT_EQ(this->respostas.textos(),
+              QStringList{fiscal::MensagemFalhaCertificados + QStringLiteral("\n\nRepositório vazio")});
+    EXPECT_EQ(this->ini->ReadString(QStringLiteral("BDados"), QStringLiteral("Certificado"), QStringLiteral("-")), u"-");
+    // No event text came back: no empty file, and the log says so.
+    EXPECT_FALSE(QFileInfo::exists(this->arquivo(this->proc())));
+    EXPECT_TRUE(this->ler(QStringLiteral("Rec/Log_rec.xml")).contains("não gravado"));
+}
+
+TYPED_TEST(CancelamentoCTe, AceitoComTituloBaixadoDizQueFaltaCancelarAqui)
+{
+    this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = ?"),
+               {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, dia(2023, 7, 1))});
+    this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {},
+                                            .eventoProcessado = QStringLiteral("<procEventoCTe/>")});
+    EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::AceitoSemCancelar);
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("foi cancelado na SEFAZ")));
+    EXPECT_EQ(this->marcas(), (QStringList{"ativo", "F", "", "F"}));
+    EXPECT_EQ(this->ler(this->proc()), QByteArray("<procEventoCTe/>"));
+}
+
+// The local stand-in end to end: accepted, and its event return kept.
+TYPED_TEST(CancelamentoCTe, SubstitutoLocalAceitaEGuardaORetorno)
+{
+    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Local")));
+    EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado) << this->respostas.textos().join(" | ").toStdString();
+    EXPECT_TRUE(this->ler(this->proc()).contains(this->chaveCTe.toLatin1()));
+}
+
+}
