@@ -166,8 +166,8 @@ int main(int argc, char** argv)
     for (QChar c : primeiro(QStringLiteral("SELECT CGC FROM Cad_Clientes WHERE Cliente = '%1'").arg(cliente)))
         if (c.isDigit()) g_cnpj += c;
     g_cheque = primeiro(QStringLiteral("SELECT MAX(Cheque)") + aberto + QStringLiteral("Cheque IS NOT NULL AND Cheque <> ''"));
-    g_nosso = primeiro(QStringLiteral("SELECT MAX(NossoNumero)") + aberto + QStringLiteral("NossoNumero IS NOT NULL")).left(6);
-    g_documento = primeiro(QStringLiteral("SELECT MAX(Documento)") + aberto + QStringLiteral("Documento IS NOT NULL")).left(5);
+    g_nosso = primeiro(QStringLiteral("SELECT MAX(NossoNumero)") + aberto + QStringLiteral("NossoNumero IS NOT NULL")).chopped(1);
+    g_documento = primeiro(QStringLiteral("SELECT MAX(Documento)") + aberto + QStringLiteral("Documento IS NOT NULL")).chopped(2);
     std::printf("SQLite: %d titles, %d clients; CNPJ %s, cheque %s, nosso número %s, documento %s\n", r.titulos,
                 r.clientes, qPrintable(g_cnpj), qPrintable(g_cheque), qPrintable(g_nosso), qPrintable(g_documento));
     std::fflush(stdout);

@@ -238,7 +238,9 @@ void TFCARBaixa::montarTela()
     eLoc->setObjectName(QStringLiteral("ELocalizar"));
     eLoc->installEventFilter(this);
     m_eLocalizar = eLoc;
-    busca->setMinimumWidth(210);
+    // Wide enough for the longest key, "Localizar por: CNPJ <ENTER>".
+    loc->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    busca->setMinimumWidth(qMax(210, loc->fontMetrics().horizontalAdvance(QStringLiteral("Localizar por: CNPJ <ENTER>")) + 40));
     buscaL->addWidget(loc);
     buscaL->addWidget(eLoc);
     topo->addWidget(busca);
