@@ -333,4 +333,42 @@ Currency TotalMarcado(db::Database& banco)
     return Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, st->value(0)).toLongLong());
 }
 
+bool LocalizarParcial(db::Query& q, const QString& campo, const QString& texto)
+{
+    try {
+        return q.Locate(campo, texto, db::PartialKey);
+    } catch (const db::Error&) {
+        // A text that cannot be the field's value ("abc" for a date).
+        return false;
+    }
+}
+
+bool LocalizarCheque(db::Query& q, const QString& texto)
+{
+    return !texto.trimmed().isEmpty() && q.Locate(QStringLiteral("Cheque"), texto.toUpper());
+}
+
+bool LocalizarNossoNumero(db::Query& q, const QString& texto)
+{
+    return !texto.isEmpty() && q.Locate(QStringLiteral("NossoNumero"), texto.toUpper(), db::PartialKey);
+}
+
+bool LocalizarCNPJ(db::Database& banco, db::Query& q, const QString& texto)
+{
+    QString digitos;
+    for (QChar c : texto)
+        if (c.isDigit()) digitos += c;
+    if (digitos.isEmpty()) return false;
+    const db::Backend b = banco.backend();
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        db::sql::limitHead(b, 1) +
+            QStringLiteral("Cliente FROM Cad_Clientes WHERE REPLACE(REPLACE(REPLACE(REPLACE(CGC, '.', ''), '/', ''), "
+                           "'-', ''), ' ', '') LIKE ? ORDER BY Cliente") +
+            db::sql::limitTail(b, 1),
+        {u'%' + digitos + u'%'});
+    if (!st->next()) return false;
+    return q.Locate(QStringLiteral("Cliente"), st->value(0).toString());
+}
+
 }

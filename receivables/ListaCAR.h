@@ -107,4 +107,19 @@ private:
 // Sum of `Valor` of every title marked for the bordereau (the whole table).
 Currency TotalMarcado(db::Database& banco);
 
+// Searches of the grid (its query opened by ConsultaCAR::Aplicar): each
+// makes the row found current and returns false, the row unmoved, on a miss.
+// The first row in the view's order whose field begins with the typed text
+// ("15/06", "1.234,56"); a text that cannot begin the field misses.
+bool LocalizarParcial(db::Query& q, const QString& campo, const QString& texto);
+// The title of that cheque number (typed in any case).
+bool LocalizarCheque(db::Query& q, const QString& texto);
+// The first title whose nosso número begins with the text ("%" and "_" are
+// themselves).
+bool LocalizarNossoNumero(db::Query& q, const QString& texto);
+// The first client (by code) whose tax number holds the typed digits,
+// however either was punctuated, then its first title in the view. No digit
+// typed: a miss.
+bool LocalizarCNPJ(db::Database& banco, db::Query& q, const QString& texto);
+
 }

@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QComboBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -49,6 +50,30 @@ const QString kSecaoBDados = QStringLiteral("BDados");
 constexpr int kColunaValor = 11, kColunaMarcar = 18;
 
 void mensagemIndisponivelCAR() { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
+// The search keys in the order of "Localizar por": caption, `CampoLocalizar`
+// and how Enter searches (by the typed beginning of the field, or by SQL).
+struct ChaveBuscaCAR {
+    const char* legenda;
+    const char* campo;
+    enum { Parcial, Cheque, NossoNumero, CNPJ } modo;
+};
+const ChaveBuscaCAR kChavesBuscaCAR[] = {
+    {"Vencimento", "Vencimento", ChaveBuscaCAR::Parcial},  {"Documento", "Documento", ChaveBuscaCAR::Parcial},
+    {"Chave", "Chave", ChaveBuscaCAR::Parcial},            {"Cliente", "Cliente", ChaveBuscaCAR::Parcial},
+    {"Cheque", "Cheque", ChaveBuscaCAR::Cheque},           {"Nosso Número", "NossoNumero", ChaveBuscaCAR::NossoNumero},
+    {"CNPJ <ENTER>", "Cliente", ChaveBuscaCAR::CNPJ},      {"NFS", "NFS", ChaveBuscaCAR::Parcial},
+    {"Pedido", "Pedido", ChaveBuscaCAR::Parcial},          {"Valor", "Valor", ChaveBuscaCAR::Parcial},
+};
+constexpr int kNumChavesBuscaCAR = int(std::size(kChavesBuscaCAR));
+
+// The captions of the second filter box, in the order of its kinds.
+const char* const kLegendasSegundoCAR[] = {"Filtro por recebimento",         "Filtro por cliente",
+                                           "Filtro por portador",            "Filtro por recebimento (Sigla)",
+                                           "Filtro por vendedor",            "Filtro por pré venda"};
+
+const QString kSemCorrespondencia = QStringLiteral("Não há correspondência.");
+const QString kSemCorrespondenciaSQL = QStringLiteral("Não há correspondência");
 
 // Paints the grid's text in the title's colour, the amount with thousands
 // and the mark as a check box.
@@ -208,10 +233,14 @@ void TFCARBaixa::montarTela()
     auto* busca = new QGroupBox(this);
     auto* buscaL = new QVBoxLayout(busca);
     QToolButton* loc = botao(busca, QStringLiteral("SBLocalizar"), QStringLiteral("Localizar por: Vencimento"), {});
-    connect(loc, &QToolButton::clicked, this, [] { mensagemIndisponivelCAR(); });
+    connect(loc, &QToolButton::clicked, this, [this] { SBLocalizarClick(); });
     auto* eLoc = new QLineEdit(busca);
     eLoc->setObjectName(QStringLiteral("ELocalizar"));
-    busca->setMinimumWidth(210);
+    eLoc->installEventFilter(this);
+    m_eLocalizar = eLoc;
+    // Wide enough for the longest key, "Localizar por: CNPJ <ENTER>".
+    loc->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    busca->setMinimumWidth(qMax(210, loc->fontMetrics().horizontalAdvance(QStringLiteral("Localizar por: CNPJ <ENTER>")) + 40));
     buscaL->addWidget(loc);
     buscaL->addWidget(eLoc);
     topo->addWidget(busca);
@@ -302,14 +331,17 @@ void TFCARBaixa::montarTela()
     filtro->setObjectName(QStringLiteral("GBFiltro"));
     auto* filtroL = new QHBoxLayout(filtro);
     for (const char* n : {"DTPInicio", "DTPFinal"}) {
-        auto* d = new QDateEdit(QDate::currentDate(), filtro);
+        auto* d = new QDateEdit(Hoje, filtro);
         d->setObjectName(QString::fromLatin1(n));
         d->setCalendarPopup(true);
         d->setDisplayFormat(config::FormatoDataCurta);
         filtroL->addWidget(d);
     }
-    indisponivel(filtro, QStringLiteral("SBFiltrar"), QStringLiteral("Filtrar"), QStringLiteral("Filtrar CAR por vencimento"));
-    indisponivel(filtro, QStringLiteral("SpeedButton4"), QStringLiteral("Tipo"), QStringLiteral("Alterar tipo do filtro"));
+    QToolButton* filtrar = botao(filtro, QStringLiteral("SBFiltrar"), QStringLiteral("Filtrar"), QStringLiteral("Filtrar CAR por vencimento"));
+    filtrar->setCheckable(true);
+    connect(filtrar, &QToolButton::clicked, this, [this](bool ligar) { SBFiltrarClick(ligar); });
+    connect(botao(filtro, QStringLiteral("SpeedButton4"), QStringLiteral("Tipo"), QStringLiteral("Alterar tipo do filtro")),
+            &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     filtroL->addWidget(m_botoes.value(QStringLiteral("SBFiltrar")));
     filtroL->addWidget(m_botoes.value(QStringLiteral("SpeedButton4")));
     base->addWidget(filtro, 2);
@@ -321,9 +353,12 @@ void TFCARBaixa::montarTela()
     cb->setObjectName(QStringLiteral("CBRecebimento"));
     cb->setMinimumWidth(180);
     segundoL->addWidget(cb, 1);
-    indisponivel(segundo, QStringLiteral("SBRecebimento"), QStringLiteral("Filtrar"),
-                 QStringLiteral("Filtrar CAR por recebimento"));
-    indisponivel(segundo, QStringLiteral("SpeedButton3"), QStringLiteral("Tipo"), QStringLiteral("Alterar tipo do filtro"));
+    QToolButton* receb = botao(segundo, QStringLiteral("SBRecebimento"), QStringLiteral("Filtrar"),
+                               QStringLiteral("Filtrar CAR por recebimento"));
+    receb->setCheckable(true);
+    connect(receb, &QToolButton::clicked, this, [this](bool ligar) { SBRecebimentoClick(ligar); });
+    connect(botao(segundo, QStringLiteral("SpeedButton3"), QStringLiteral("Tipo"), QStringLiteral("Alterar tipo do filtro")),
+            &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     segundoL->addWidget(m_botoes.value(QStringLiteral("SBRecebimento")));
     segundoL->addWidget(m_botoes.value(QStringLiteral("SpeedButton3")));
     base->addWidget(segundo, 2);
@@ -370,6 +405,8 @@ void TFCARBaixa::montarMenu()
             connect(a, &QAction::triggered, this, [this] { TMITransportadorClick(); });
         else if (a->objectName() == u"TMIFiltroPlanoContas")
             connect(a, &QAction::triggered, this, [this] { TMIFiltroPlanoContasClick(); });
+        else if (a->objectName() == u"EscolherCliente")
+            connect(a, &QAction::triggered, this, [this] { EscolherClienteClick(); });
         else
             connect(a, &QAction::triggered, this, [] { mensagemIndisponivelCAR(); });
     }
@@ -410,15 +447,8 @@ void TFCARBaixa::FormCreate()
     // 7. to 9.
     m_visaoAberta = true;
     m_campoLocalizar = QStringLiteral("Vencimento");
-    if (auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"))) {
-        QStringList itens;
-        db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_Faturadores"));
-        while (st->next())
-            if (!st->value(0).isNull()) itens << st->value(0).toString();
-        std::sort(itens.begin(), itens.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
-        cb->addItems(itens);
-        cb->setCurrentIndex(itens.isEmpty() ? -1 : 0);
-    }
+    m_tipoSegundo = 0;
+    preencherSegundo();
     AtualizarMarcados();
     TNumeracao.Open();
 }
@@ -455,7 +485,7 @@ void TFCARBaixa::SBAlteraClick()
     m_dbgCAR->clearSelection();
     // The second box's filter goes with every view change; the period,
     // carrier and chart-of-accounts filters stay.
-    m_consulta.RemoverSegundo();
+    soltarSegundo();
     m_consulta.DefinirVisao(proxima, s, Hoje);
     m_consulta.Ordenar(m_campoLocalizar);
     aplicarAparencia(false);
@@ -587,6 +617,194 @@ void TFCARBaixa::TMIFiltroPlanoContasClick()
     item->setText(QStringLiteral("Desfiltrar CAR por plano de contas\tCtrl+F"));
     m_consulta.FiltrarPlanoContas(PlanoContasSelecionado);
     Reabrir();
+}
+
+
+// ---- search
+
+void TFCARBaixa::SBLocalizarClick()
+{
+    m_chaveBusca = (m_chaveBusca + 1) % kNumChavesBuscaCAR;
+    const ChaveBuscaCAR& k = kChavesBuscaCAR[m_chaveBusca];
+    m_botoes.value(QStringLiteral("SBLocalizar"))->setText(QStringLiteral("Localizar por: ") + QString::fromUtf8(k.legenda));
+    m_campoLocalizar = QString::fromLatin1(k.campo);
+    m_eLocalizar->setEnabled(m_chaveBusca != 0);
+    if (k.modo == ChaveBuscaCAR::CNPJ) m_eLocalizar->setInputMask(QStringLiteral("00.000.000/0000-00;_"));
+    else if (!m_eLocalizar->inputMask().isEmpty()) {
+        m_eLocalizar->setInputMask({});
+        m_eLocalizar->clear();
+    }
+    m_consulta.Ordenar(m_campoLocalizar);
+    Reabrir();
+}
+
+bool TFCARBaixa::localizarParcial(const QString& texto)
+{
+    return receivables::LocalizarParcial(QCAR, m_campoLocalizar, texto);
+}
+
+bool TFCARBaixa::localizarPorSQL(const QString& texto)
+{
+    ui::CursorEspera espera;
+    switch (kChavesBuscaCAR[m_chaveBusca].modo) {
+    case ChaveBuscaCAR::Cheque: return receivables::LocalizarCheque(QCAR, texto);
+    case ChaveBuscaCAR::NossoNumero: return receivables::LocalizarNossoNumero(QCAR, texto);
+    default: return receivables::LocalizarCNPJ(m_banco, QCAR, texto);
+    }
+}
+
+void TFCARBaixa::ELocalizarEnter()
+{
+    m_dbgCAR->setFocus();
+    if (!QCAR.Active()) return;
+    const QString texto = m_eLocalizar->inputMask().isEmpty() ? m_eLocalizar->text() : m_eLocalizar->displayText();
+    const bool sql = kChavesBuscaCAR[m_chaveBusca].modo != ChaveBuscaCAR::Parcial;
+    bool achou = false;
+    try {
+        achou = sql ? localizarPorSQL(texto) : localizarParcial(texto);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!achou) {
+        ui::ShowMessage(sql ? kSemCorrespondenciaSQL : kSemCorrespondencia);
+        return;
+    }
+    m_dsCAR->Atualizar();
+}
+
+bool TFCARBaixa::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == m_eLocalizar) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                ELocalizarEnter();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusIn) {
+            m_dbgCAR->clearSelection();
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---- filters
+
+void TFCARBaixa::SBFiltrarClick(bool ligar)
+{
+    auto* inicio = findChild<QDateEdit*>(QStringLiteral("DTPInicio"));
+    auto* fim = findChild<QDateEdit*>(QStringLiteral("DTPFinal"));
+    m_botoes.value(QStringLiteral("SBFiltrar"))->setChecked(ligar);
+    inicio->setEnabled(!ligar);
+    fim->setEnabled(!ligar);
+    // The second box's condition stays by its own name: releasing the
+    // period leaves it on.
+    if (ligar) m_consulta.FiltrarPeriodo(m_periodoEmissao, inicio->date(), fim->date());
+    else m_consulta.RemoverPeriodo();
+    Reabrir();
+}
+
+void TFCARBaixa::SpeedButton4Click()
+{
+    QToolButton* segundo = m_botoes.value(QStringLiteral("SBRecebimento"));
+    if (segundo->isChecked()) {
+        segundo->setChecked(false);
+        findChild<QComboBox*>(QStringLiteral("CBRecebimento"))->setEnabled(true);
+        m_consulta.RemoverSegundo();
+        m_botoes.value(QStringLiteral("SBFiltrar"))->setChecked(false);
+        findChild<QDateEdit*>(QStringLiteral("DTPInicio"))->setEnabled(true);
+        findChild<QDateEdit*>(QStringLiteral("DTPFinal"))->setEnabled(true);
+        m_consulta.RemoverPeriodo();
+        Reabrir();
+    }
+    m_periodoEmissao = !m_periodoEmissao;
+    findChild<QGroupBox*>(QStringLiteral("GBFiltro"))
+        ->setTitle(m_periodoEmissao ? QStringLiteral("Filtro por emissão") : QStringLiteral("Filtro por vencimento"));
+}
+
+void TFCARBaixa::preencherSegundo()
+{
+    auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"));
+    findChild<QGroupBox*>(QStringLiteral("grpbxFiltroRecebimentoCliente"))
+        ->setTitle(QString::fromUtf8(kLegendasSegundoCAR[m_tipoSegundo]));
+    static const QString textos[] = {
+        QStringLiteral("SELECT Descricao, Faturador FROM Cad_Faturadores WHERE Descricao IS NOT NULL"),
+        QStringLiteral("SELECT Cad_Clientes.Nome, Cad_Clientes.Cliente FROM Cad_Clientes WHERE Cad_Clientes.Nome IS NOT NULL "
+                       "AND EXISTS (SELECT 1 FROM CAReceber WHERE CAReceber.Cliente = Cad_Clientes.Cliente)"),
+        QStringLiteral("SELECT Operacao, Descricao FROM Operacoes WHERE Operacao IS NOT NULL"),
+        QStringLiteral("SELECT DISTINCT Sigla, Sigla FROM Cad_Faturadores WHERE Sigla IS NOT NULL"),
+        // The seller's code by the name chosen: the first seller of that name.
+        QStringLiteral("SELECT Nome, MIN(Vendedor) FROM Cad_Vendedor WHERE Nome IS NOT NULL GROUP BY Nome"),
+        QStringLiteral("SELECT DISTINCT Pedido, Pedido FROM Vendas WHERE Pedido IS NOT NULL"),
+    };
+    QList<QPair<QString, QString>> itens;
+    db::sql::Statement st = db::sql::exec(m_banco, textos[m_tipoSegundo]);
+    while (st->next()) {
+        if (m_tipoSegundo == 2)   // "01 - BANCO": the operation is the value
+            itens.append({st->value(0).toString() + QStringLiteral(" - ") + st->value(1).toString(), st->value(0).toString()});
+        else
+            itens.append({st->value(0).toString(), st->value(1).toString()});
+    }
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+    cb->clear();
+    for (const auto& i : itens) cb->addItem(i.first, i.second);
+    cb->setCurrentIndex(itens.isEmpty() ? -1 : 0);
+}
+
+void TFCARBaixa::soltarSegundo()
+{
+    QToolButton* b = m_botoes.value(QStringLiteral("SBRecebimento"));
+    b->setChecked(false);
+    findChild<QComboBox*>(QStringLiteral("CBRecebimento"))->setEnabled(true);
+    m_consulta.RemoverSegundo();
+}
+
+void TFCARBaixa::SpeedButton3Click()
+{
+    const bool estava = m_botoes.value(QStringLiteral("SBRecebimento"))->isChecked();
+    soltarSegundo();
+    if (estava) Reabrir();
+    m_tipoSegundo = (m_tipoSegundo + 1) % int(std::size(kLegendasSegundoCAR));
+    preencherSegundo();
+}
+
+void TFCARBaixa::SBRecebimentoClick(bool ligar)
+{
+    auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"));
+    if (ligar && cb->currentIndex() < 0) {
+        m_botoes.value(QStringLiteral("SBRecebimento"))->setChecked(false);
+        return;
+    }
+    m_botoes.value(QStringLiteral("SBRecebimento"))->setChecked(ligar);
+    cb->setEnabled(!ligar);
+    if (ligar) m_consulta.FiltrarSegundo(ConsultaCAR::FiltroSegundo(m_tipoSegundo), cb->currentData().toString());
+    else m_consulta.RemoverSegundo();
+    Reabrir();
+}
+
+void TFCARBaixa::EscolherClienteClick()
+{
+    if (m_tipoSegundo != 1) return;
+    CodigoSelecionado.clear();
+    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        delete d;
+    } else {
+        delete w;
+    }
+    if (CodigoSelecionado.isEmpty()) return;
+    auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"));
+    // The item of the chosen client's code; two clients of the same name
+    // are told apart by it.
+    const int i = cb->findData(CodigoSelecionado);
+    if (i >= 0) cb->setCurrentIndex(i);
 }
 
 void TFCARBaixa::showEvent(QShowEvent* e)

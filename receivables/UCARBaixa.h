@@ -66,6 +66,18 @@ public:
     void SBAlteraClick();
     void TMITransportadorClick();
     void TMIFiltroPlanoContasClick();
+    // Search: the next key, and Enter in the search edit.
+    void SBLocalizarClick();
+    void ELocalizarEnter();
+    // Period filter (on/off) and its kind; the second box and its kind.
+    void SBFiltrarClick(bool ligar);
+    void SpeedButton4Click();
+    void SBRecebimentoClick(bool ligar);
+    void SpeedButton3Click();
+    void EscolherClienteClick();
+    // The second box's kind (0 to 5, the order of its captions).
+    int TipoSegundoFiltro() const { return m_tipoSegundo; }
+    bool PeriodoPorEmissao() const { return m_periodoEmissao; }
 
     // The controls by name (tests and later commands).
     ui::DBGrid* DBGCAR() const { return m_dbgCAR; }
@@ -81,6 +93,7 @@ public:
 
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -112,6 +125,14 @@ private:
     QString m_campo14 = QStringLiteral("Cobranca"), m_titulo14 = QStringLiteral("Cobrança");
     QString m_campo16 = QStringLiteral("PagamentoComissao"), m_titulo16 = QStringLiteral("Comissão");
     bool m_visaoAberta = true;
+    int m_chaveBusca = 0;
+    QLineEdit* m_eLocalizar = nullptr;
+    bool m_periodoEmissao = false;
+    int m_tipoSegundo = 0;
+    void preencherSegundo();
+    void soltarSegundo();
+    bool localizarParcial(const QString& texto);
+    bool localizarPorSQL(const QString& texto);
     bool m_posicionada = false;
     Currency m_totalMarcado, m_totalGeral;
 };

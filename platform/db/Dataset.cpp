@@ -1,5 +1,7 @@
 #include "platform/db/Dataset.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace db {
@@ -698,6 +700,41 @@ bool Dataset::Delete()
 
 // ---- search
 
+bool dataDigitada(const QString& typed)
+{
+    // The beginning of "dd/MM/yyyy": digits and slashes in their places.
+    static const QRegularExpression r(QStringLiteral("^\\d{1,2}(/(\\d{1,2}(/\\d{0,4})?)?)?$"));
+    return r.match(typed.trimmed()).hasMatch();
+}
+
+std::optional<std::pair<Currency, Currency>> faixaValorDigitado(const QString& typed)
+{
+    // "1.234,5" is every amount from 1.234,50 up to (not with) 1.234,60;
+    // "1.234" every amount of 1.234 and some cents.
+    QString t = typed.trimmed();
+    bool negativo = t.startsWith(u'-');
+    if (negativo) t.remove(0, 1);
+    if (t.isEmpty()) return std::nullopt;
+    const qsizetype virgula = t.indexOf(u',');
+    QString inteiro = virgula < 0 ? t : t.left(virgula);
+    const QString decimais = virgula < 0 ? QString() : t.mid(virgula + 1);
+    // Points only as thousands separators ("1.234"): "1234.56" is not typed text.
+    static const QRegularExpression milhares(QStringLiteral("^\\d{1,3}(\\.\\d{3})*$|^\\d+$"));
+    if (!milhares.match(inteiro).hasMatch() || decimais.size() > 2) return std::nullopt;
+    inteiro.remove(u'.');
+    for (QChar ch : inteiro + decimais)
+        if (!ch.isDigit()) return std::nullopt;
+    const std::optional<Currency> base = Currency::parse(inteiro + u'.' + (decimais + QStringLiteral("00")).left(2));
+    if (!base) return std::nullopt;
+    // The step of the last digit typed: one unit, ten cents or one cent.
+    const Currency passo = Currency::parse(virgula < 0 || decimais.isEmpty() ? QStringLiteral("1")
+                                           : decimais.size() == 1          ? QStringLiteral("0.10")
+                                                                           : QStringLiteral("0.01")).value();
+    if (negativo) return std::make_pair(Currency() - *base - passo + Currency::fromRaw(1), Currency() - *base + Currency::fromRaw(1));
+    return std::make_pair(*base, *base + passo);
+}
+
+
 QList<Condition> Dataset::locateConditions(const QString& fields, const QVariant& values, LocateOptions opts) const
 {
     const QStringList names = splitNames(fields);
@@ -720,6 +757,26 @@ QList<Condition> Dataset::locateConditions(const QString& fields, const QVariant
             c.op = (opts & PartialKey) ? Op::StartsWith : Op::Eq;
             c.value = vals[i].toString();
             c.caseInsensitive = opts & CaseInsensitive;
+        } else if ((opts & PartialKey) && vals[i].typeId() == QMetaType::QString
+                   && ((t == FieldType::Date && dataDigitada(vals[i].toString()))
+                       || (t == FieldType::Money && faixaValorDigitado(vals[i].toString())))) {
+            // The text as the clerk types it: a date begins with "15/06",
+            // an amount with "1.234" (a whole date is an equality, which the
+            // index serves, and an amount a range on it).
+            const QString typed = vals[i].toString().trimmed();
+            if (t == FieldType::Date) {
+                const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
+                c.op = d.isValid() ? Op::Eq : Op::StartsWith;
+                c.value = d.isValid() ? QVariant(d) : QVariant(typed);
+                conds << c;
+                continue;
+            }
+            const std::optional<std::pair<Currency, Currency>> faixa = faixaValorDigitado(typed);
+            c.op = Op::Ge;
+            c.value = qlonglong(faixa->first.raw());
+            conds << c;
+            c.op = Op::Lt;
+            c.value = qlonglong(faixa->second.raw());
         } else {
             c.op = Op::Eq;
             c.value = sql::canonical(t, vals[i]);

@@ -56,6 +56,13 @@ struct Condition {
 enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
 using LocateOptions = int;
 
+// A partial key as the clerk types it (PartialKey with a text value): the
+// beginning of a date "dd/MM/yyyy" ("15/06"), and the amounts whose text in
+// the Brazilian format begins with the typed one ("1.234,5": from 1.234,50 up
+// to, not with, 1.234,60). Not typed text: false / nullopt.
+bool dataDigitada(const QString& typed);
+std::optional<std::pair<Currency, Currency>> faixaValorDigitado(const QString& typed);
+
 class Field {
 public:
     enum class Kind { Data, Calculated, Lookup };

@@ -31,7 +31,28 @@ QString condition(Backend b, const Condition& c, FieldType t, QVariantList& vals
         for (const QVariant& v : lista) marcas << bound(v);
         return col + QStringLiteral(" IN (") + marcas.join(QStringLiteral(", ")) + u')';
     }
-    case Op::StartsWith: case Op::Contains: case Op::EndsWith: {
+    case Op::StartsWith:
+        if (t == FieldType::Date) {
+            // The date's text "dd/MM/yyyy" begins with the typed one.
+            QString texto;
+            if (b == Backend::SQLite)
+                texto = QStringLiteral("(substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || substr(%1, 1, 4))").arg(c.column);
+            else
+                texto = QStringLiteral("(LPAD(CAST(EXTRACT(DAY FROM %1) AS VARCHAR(2)), 2, '0') || '/' || "
+                                       "LPAD(CAST(EXTRACT(MONTH FROM %1) AS VARCHAR(2)), 2, '0') || '/' || "
+                                       "CAST(EXTRACT(YEAR FROM %1) AS VARCHAR(4)))").arg(c.column);
+            vals << sql::escapeLike(c.value.toString()) + u'%';
+            return texto + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        }
+        if (b == Backend::Firebird) {
+            // Firebird gives a LIKE parameter the column's length, so a
+            // pattern as long as the column fails; STARTING WITH takes the
+            // text as it is (no wildcards) and is served by the index.
+            vals << (ci ? c.value.toString().toUpper() : c.value.toString());
+            return col + QStringLiteral(" STARTING WITH ?");
+        }
+        [[fallthrough]];
+    case Op::Contains: case Op::EndsWith: {
         QString p = sql::escapeLike(ci ? c.value.toString().toUpper() : c.value.toString());
         if (c.op != Op::StartsWith) p.prepend('%');
         if (c.op != Op::EndsWith) p.append('%');

@@ -35,7 +35,9 @@ bool matches(const Condition& c, FieldType t, const QVariant& value)
     const QVariant want = sql::canonical(t, c.value);
     const bool ci = c.caseInsensitive;
     switch (c.op) {
-    case Op::StartsWith: return value.toString().startsWith(c.value.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    case Op::StartsWith:
+        if (t == FieldType::Date) return value.toDate().toString(QStringLiteral("dd/MM/yyyy")).startsWith(c.value.toString());
+        return value.toString().startsWith(c.value.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     case Op::Contains: return value.toString().contains(c.value.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     case Op::EndsWith: return value.toString().endsWith(c.value.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     default: break;
