@@ -12,6 +12,7 @@
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/UCTEletronico.h"
 #include "finance/UCaixa.h"
+#include "finance/UDespesasPagar.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
     finance::RegistrarJanelas();
+    finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();

@@ -3,7 +3,7 @@
 // its stock.
 namespace stock {
 
-// Declares `Estoque` in the schema registry. Safe to call more than once;
+// Declares `Estoque` and the branches `Filiais` in the schema registry. Safe to call more than once;
 // start-up calls it before the tables are created.
 void DeclararTabelas();
 
