@@ -14,9 +14,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,7 +47,25 @@ QToolButton* botaoPrevisoes(QWidget* pai, const QString& nome, const QString& te
     return b;
 }
 
-const QString kSemPermissao = QStringLiteral("Desculpe, você não tem permissão");
+// The description cell offers the predefined descriptions as it is typed.
+class DelegadoHistoricoPrevisao : public ui::DelegadoEdicao {
+public:
+    DelegadoHistoricoPrevisao(const QStringList& lista, QObject* pai) : ui::DelegadoEdicao(pai), m_lista(lista) {}
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        QWidget* e = ui::DelegadoEdicao::createEditor(pai, o, i);
+        if (auto* le = qobject_cast<QLineEdit*>(e)) {
+            auto* c = new QCompleter(m_lista, le);
+            c->setCaseSensitivity(Qt::CaseInsensitive);
+            c->setFilterMode(Qt::MatchContains);
+            le->setCompleter(c);
+        }
+        return e;
+    }
+
+private:
+    const QStringList& m_lista;
+};
 
 // The predefined descriptions: a grid of `HistoricoPrevisoes` with insert,
 // edit and delete.
@@ -145,11 +165,15 @@ void TFDespesasPagar::montarTela()
 
     // ---- actions
     auto* acoes = new QGroupBox(QStringLiteral("Ações"), this);
-    auto* la = new QHBoxLayout(acoes);
+    // Two rows, so that the window fits a 1280-pixel screen.
+    auto* la = new QGridLayout(acoes);
+    int nBotoes = 0;
     const auto acaoBotao = [&](const QString& nome, const QString& texto, std::function<void()> f) {
         QToolButton* b = botaoPrevisoes(acoes, nome, texto);
         b->setToolTip(texto);
-        la->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        la->addWidget(b, nBotoes / 6, nBotoes % 6);
+        ++nBotoes;
         connect(b, &QToolButton::clicked, this, [this, f] { acao(f); });
         return b;
     };
@@ -166,7 +190,6 @@ void TFDespesasPagar::montarTela()
     acaoBotao(QStringLiteral("SBOrigem"), QStringLiteral("Origem de parcelamento / unificação"), naoPronto);
     acaoBotao(QStringLiteral("SBHistoricos"), QStringLiteral("Historicos pré definidos"),
               [this] { HistoricosPreDefinidos(); });
-    la->addStretch();
     raiz->addWidget(acoes);
 
     // ---- filters, search and navigator
@@ -296,7 +319,7 @@ void TFDespesasPagar::montarGrade()
         {QStringLiteral("Cheque"), QStringLiteral("Cheque"), 80},
         {QStringLiteral("Historico"), QStringLiteral("Histórico"), 260},
         {QStringLiteral("Valor"), QStringLiteral("Valor"), 90},
-        {QStringLiteral("Despesa"), QStringLiteral("Plano de contas"), 80},
+        {QStringLiteral("Despesa"), QStringLiteral("Plano de contas"), 105},
         {QStringLiteral("DescricaoDespesa"), QStringLiteral(" "), 150, true},
         {QStringLiteral("DescricaoGrupo"), QStringLiteral("Centro de custos"), 150, true},
         {QStringLiteral("Observacoes"), QStringLiteral("Observacoes"), 200},
@@ -320,6 +343,7 @@ void TFDespesasPagar::montarGrade()
     DBGDespesas->UltimaEnter = 9;
     for (int i = 0; i < cols.size(); ++i) DBGDespesas->setColumnWidth(i, cols[i].largura);
     DBGDespesas->horizontalHeader()->moveSection(10, 8);
+    DBGDespesas->setItemDelegateForColumn(4, new DelegadoHistoricoPrevisao(m_historicos, DBGDespesas));
     mostrarColunas();
 }
 
