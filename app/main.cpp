@@ -14,6 +14,7 @@
 #include "fiscal/UCTEletronico.h"
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
+#include "finance/UDespesasPagar.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
     finance::RegistrarJanelas();
+    finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();

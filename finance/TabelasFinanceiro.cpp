@@ -47,6 +47,23 @@ void DeclararTabelas()
         .text("Cheque", 15).text("Criador", 1).text("Unificado", 5).text("Compra", 10)
         .real("Dias").text("Historico", 50).text("Responsavel", 50).text("AuditoriaBaixa", 50)
         .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"}));
+
+    // Payable forecasts: one row per amount to pay. The list reads the open
+    // (or paid) rows by due date; settlement and the cash book find a row by
+    // `Chave2`, a split or unification its rows by `Unificado`.
+    db::Schema::add(db::TableDef("Orcamento")
+        .text("Chave", 5).autoIncrement("Chave2")
+        .dateTime("Emissao").dateTime("Vencimento").text("Documento", 10).money("Valor")
+        .dateTime("Pagamento").text("Historico", 100).text("Despesa", 15).text("Grupo", 4)
+        .text("Documento2", 10).text("Responsavel", 50).text("Observacoes", 255).text("Origem", 2)
+        .text("ER", 1).text("Cheque", 10).text("Criador", 1).integer("Unificado").text("Custo", 3)
+        .text("CodObra", 3).text("CodFornecedor", 3).text("TpPagamento", 2).money("Juros").money("Descontos")
+        .text("Cliente", 5).text("CodAuxiliar", 8).text("Portador", 2)
+        .index({"Pagamento", "Vencimento"}).index({"Chave"}).index({"Unificado"}));
+
+    // Predefined descriptions offered in the forecasts' description column.
+    db::Schema::add(db::TableDef("HistoricoPrevisoes")
+        .autoIncrement("Chave").text("Historico", 100));
 }
 
 void CriarLinhasIniciais(db::Database& banco)

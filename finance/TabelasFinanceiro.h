@@ -1,12 +1,13 @@
 #pragma once
 // The tables of payables and cash that other subsystems read: the cash book
 // `Caixa`, the words of its debit flag `TiposCaixa` and the older payable
-// titles `CAPagar`.
+// titles `CAPagar`, the payable forecasts `Orcamento` and their predefined
+// descriptions `HistoricoPrevisoes`.
 #include "platform/db/Database.h"
 
 namespace finance {
 
-// Declares `Caixa` and `CAPagar` in the schema registry. Safe to call more
+// Declares the tables above in the schema registry. Safe to call more
 // than once; start-up calls it before the tables are created.
 void DeclararTabelas();
 

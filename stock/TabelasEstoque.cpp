@@ -18,7 +18,7 @@ void DeclararTabelas()
         .real("ComissVendedor").real("ComissVendedor2").text("Grupo", 4)
         .text("Documento", 20).text("Historico", 100).text("Descricao", 255).text("Responsavel", 50)
         .text("Faturado", 1).text("ER", 1)
-        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("Lote", 30).dateTime("Validade").dateTime("Fabricacao").text("Armazenamento", 20)
         .real("CustoLote").text("Referencia", 50)
         .real("Semana").money("CCadastro").money("PCadastro")
@@ -35,7 +35,12 @@ void DeclararTabelas()
         .index({"Produto", "Cancelado", "Quantidade", "Unidade"})
         .index({"Chave1"})
         .index({"Cliente", "Cancelado"})
-        .index({"Data"}));
+        .index({"Data"})
+        // A product's stock at a date, the movements of a type in a period
+        // (the reports) and the stock of a product's lots.
+        .index({"Produto", "Cancelado", "Data"})
+        .index({"Tipo", "Data"})
+        .index({"Produto", "Lote"}));
 
     // Order lines of sales and purchase orders. A reserving line is negative;
     // "Entrada" lines are quantities ordered from suppliers. The product index
@@ -58,6 +63,11 @@ void DeclararTabelas()
         .text("Chave", 5).autoIncrement("Chave2").text("Produto", 30).text("ENSA", 1)
         .real("Quantidade").integer("Unidade").real("Percentual").text("Referencia", 255)
         .index({"Chave", "Chave2"}));
+
+    // Branches: read only; `IP` names the database alias of the branch.
+    db::Schema::add(db::TableDef("Filiais")
+        .text("Filial", 2).text("Descricao", 50).text("IP", 15)
+        .primaryKey({"Filial"}));
 }
 
 }

@@ -1,0 +1,121 @@
+#pragma once
+// The payable forecasts window "Previsões": the forecasts of one view in a
+// grid that becomes editable while a row is typed, the date and account or
+// cost-centre filters, the search by five fields, the total, the audit box,
+// and the small printouts. The list itself is finance::ListaPrevisoes.
+#include "finance/Previsoes.h"
+#include "platform/db/Table.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace report { class Report; }
+
+class TFDespesasPagar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo = bd::TipoBanco::Standard,
+                             QWidget* parent = nullptr);
+    ~TFDespesasPagar() override;
+
+    finance::ListaPrevisoes QDespesas;
+    db::Table TDespesas, TGruposDespesas;
+
+    // ---- handlers
+    void FormCreate();
+    void SBAlteraClick();                 // "Alterar modos"
+    void SBTipoDataClick();               // "Alterar tipo do filtro" of the dates
+    void SBFiltroDataClick();             // the date filter button
+    void SBTipoContaClick();              // "Alterar tipo do filtro" of the accounts
+    void SBFiltroContaClick();            // the account filter button
+    void SBLocalizarClick();              // "Localizar por:"
+    void ELocalizarEnter();
+    void Incluir();
+    void Alterar();
+    bool Gravar();
+    void Cancelar();
+    void Excluir();
+    void PlanoContas();                   // F2
+    void AtivarER();                      // Ctrl+E
+    void Somatorio();                     // Ctrl+S
+    void EmitirRecibo();
+    void Comprovante();
+    void Autorizacao();
+    void HistoricosPreDefinidos();
+    // `Chave2` of the selected rows (the current one when none is selected).
+    QList<qint64> Selecionados() const;
+    // Reopens the list and the total, on `chave2` when it is listed.
+    void Reabrir(qint64 chave2 = 0);
+
+    finance::VisaoPrevisoes Visao() const { return QDespesas.Consulta.Visao(); }
+    Currency TotalGeral() const { return m_total; }
+    const QString& CampoLocalizar() const { return m_campoLocalizar; }
+
+    // How a prepared layout is shown (tests replace the modal preview).
+    std::function<void(report::Report&)> MostrarRelatorio;
+    // The account picker (tests give the code at once).
+    std::function<QString()> EscolherConta;
+
+    // Controls by name, for tests and the screenshots.
+    ui::GradeEdicao* DBGDespesas = nullptr;
+    QToolButton *SBFiltroData = nullptr, *SBFiltroConta = nullptr, *SBLocalizar = nullptr;
+    QLineEdit* ELocalizar = nullptr;
+    QLineEdit* ETotal = nullptr;
+    QLineEdit* EResponsavel = nullptr;
+    QCheckBox* CBER = nullptr;
+    QGroupBox *GBData = nullptr, *GBConta = nullptr;
+    QDateEdit *DTPInicio = nullptr, *DTPFinal = nullptr;
+    QComboBox *CBContas = nullptr, *CBCentros = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QWidget* Controle(const QString& nome) const { return findChild<QWidget*>(nome); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void montarTela();
+    void montarGrade();
+    void mostrarColunas();
+    void carregarCombos();
+    void carregarHistoricos();
+    void aplicarFiltroData();
+    void aplicarFiltroConta();
+    void atualizarTela();
+    bool editando() const;
+    bool acao(const std::function<void()>& f);
+    void indisponivel();
+    qint64 chaveAtual();
+
+    db::Database& m_banco;
+    bd::TipoBanco m_tipo;
+    std::unique_ptr<ui::FonteDados> m_ds;
+    std::unique_ptr<ui::ModeloEdicao> m_modelo;
+    QString m_campoLocalizar = QStringLiteral("Vencimento");
+    finance::CampoDataPrevisao m_campoData = finance::CampoDataPrevisao::Vencimento;
+    bool m_porCentro = false;
+    Currency m_total;
+    QStringList m_historicos;
+    QList<QPair<QString, QString>> m_contas, m_centros;   // code, description
+    bool m_posicionada = false;
+};
+
+// The open forecasts window (null while closed).
+extern TFDespesasPagar* FDespesasPagar;
+
+namespace finance {
+// Registers "TFDespesasPagar" (MDI child, one at a time).
+void RegistrarJanelasPrevisoes();
+}

@@ -1,0 +1,207 @@
+// The forecasts window driven as a clerk uses it, offscreen, on every back-end.
+#include "BancoFinanceiro.h"
+
+#include "core/Direitos.h"
+#include "finance/UDespesasPagar.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using bancoteste::Todos;
+using finance::VisaoPrevisoes;
+
+template <class B>
+class JanelaPrevisoes : public BancoCaixa<B> {
+protected:
+    void SetUp() override
+    {
+        BancoCaixa<B>::SetUp();
+        if (this->IsSkipped()) return;
+        this->exec(QStringLiteral("UPDATE Numeracao SET Previsoes = NULL"));
+    }
+    std::unique_ptr<TFDespesasPagar> abrir()
+    {
+        auto w = std::make_unique<TFDespesasPagar>(this->d);
+        w->MostrarRelatorio = [this](report::Report& r) {
+            r.prepare();
+            relatorios << r.textLines().join(u'\n');
+        };
+        w->EscolherConta = [] { return QStringLiteral("3.1"); };
+        w->resize(1269, 700);
+        return w;
+    }
+    void clicar(TFDespesasPagar& w, const char* nome)
+    {
+        qobject_cast<QToolButton*>(w.Controle(QLatin1String(nome)))->click();
+    }
+    // A new forecast typed through the grid, each cell left with Enter.
+    void novaPrevisao(TFDespesasPagar& w, const QString& vencimento, const QString& documento,
+                      const QString& historico, const QString& valor, bool comConta = true)
+    {
+        clicar(w, "BIncluir");
+        ui::GradeEdicao* g = w.DBGDespesas;
+        const int l = g->Modelo()->linhaAtual();
+        const QStringList textos = {vencimento, vencimento, documento, QString(), historico, valor};
+        for (int c = 0; c < textos.size(); ++c)
+            if (!textos[c].isEmpty()) EXPECT_TRUE(g->Digitar(l, c, textos[c])) << c;
+        if (comConta) EXPECT_TRUE(g->Digitar(l, 6, QStringLiteral("3.1")));
+        clicar(w, "BGravar");
+    }
+    QStringList documentos(TFDespesasPagar& w)
+    {
+        QStringList r;
+        for (int i = 0; i < w.DBGDespesas->Modelo()->rowCount(); ++i)
+            r << w.DBGDespesas->Modelo()->index(i, 2).data().toString();
+        return r;
+    }
+    RespostasRoteirizadas respostas;
+    QStringList relatorios;
+};
+TYPED_TEST_SUITE(JanelaPrevisoes, Todos);
+
+TYPED_TEST(JanelaPrevisoes, TwoForecastsInARowEditAndTheViews)
+{
+    auto w = this->abrir();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Previsões - títulos em aberto"));
+    this->novaPrevisao(*w, QStringLiteral("10/03/2026"), QStringLiteral("NF 1"), QStringLiteral("Conta de agua"),
+                       QStringLiteral("150.5"));
+    this->novaPrevisao(*w, QStringLiteral("12/03/2026"), QStringLiteral("NF 2"), QStringLiteral("Aluguel"),
+                       QStringLiteral("1000,25"));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento")), 2) << "each row its own";
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Chave FROM Orcamento WHERE Documento = 'NF 1'")).toString(),
+              QStringLiteral("00001"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Chave FROM Orcamento WHERE Documento = 'NF 2'")).toString(),
+              QStringLiteral("00002"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Grupo FROM Orcamento WHERE Documento = 'NF 2'")).toString(),
+              QStringLiteral("0001")) << "the account's cost centre";
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1150,75")));
+    EXPECT_EQ(this->documentos(*w), (QStringList{"NF 1", "NF 2"}));
+
+    // Edit the second: the amount typed with "." as decimal separator.
+    ASSERT_TRUE(w->QDespesas.Locate(QStringLiteral("Documento"), QStringLiteral("NF 2")));
+    this->clicar(*w, "BAlterar");
+    ASSERT_TRUE(w->DBGDespesas->Digitar(w->DBGDespesas->Modelo()->linhaAtual(), 5, QStringLiteral("999.99")));
+    this->clicar(*w, "BGravar");
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1150,49")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Operacao = 'Editando'")), 1);
+
+    // A row without account is refused and kept; cancelling drops it.
+    this->novaPrevisao(*w, QStringLiteral("13/03/2026"), QStringLiteral("NF 3"), QStringLiteral("x"),
+                       QStringLiteral("1"), false);
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("O Plano de contas é obrigatório."));
+    EXPECT_EQ(w->QDespesas.state(), db::State::Insert);
+    this->clicar(*w, "BCancelar");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento")), 2);
+
+    this->clicar(*w, "SBAltera");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Previsões - títulos pagos"));
+    EXPECT_TRUE(this->documentos(*w).isEmpty());
+    EXPECT_FALSE(w->Controle(QStringLiteral("BIncluir"))->isEnabled());
+    this->clicar(*w, "SBAltera");
+    EXPECT_EQ(this->documentos(*w).size(), 2);
+}
+
+TYPED_TEST(JanelaPrevisoes, FiltersSearchDeleteSumAndPrintouts)
+{
+    auto w0 = this->abrir();
+    this->novaPrevisao(*w0, QStringLiteral("10/03/2026"), QStringLiteral("NF 1"), QStringLiteral("Conta de agua"),
+                       QStringLiteral("150"));
+    this->novaPrevisao(*w0, QStringLiteral("20/04/2026"), QStringLiteral("NF 2"), QStringLiteral("Aluguel"),
+                       QStringLiteral("1000"));
+    w0.reset();
+    auto w = this->abrir();
+
+    w->DTPInicio->setDate(QDate(2026, 3, 1));
+    w->DTPFinal->setDate(QDate(2026, 3, 31));
+    this->clicar(*w, "SBFiltroData");
+    EXPECT_EQ(this->documentos(*w), QStringList{"NF 1"});
+    EXPECT_FALSE(w->DTPInicio->isEnabled());
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("150")));
+    this->clicar(*w, "SBTipoData");   // issue date, the filter released
+    EXPECT_EQ(w->GBData->title(), QStringLiteral("Filtro por emissão"));
+    EXPECT_EQ(this->documentos(*w).size(), 2);
+    this->clicar(*w, "SBTipoData");
+
+    this->clicar(*w, "SBTipoConta");
+    EXPECT_EQ(w->GBConta->title(), QStringLiteral("Filtro centro de custos"));
+    this->clicar(*w, "SBFiltroConta");
+    EXPECT_EQ(this->documentos(*w).size(), 2);
+    this->clicar(*w, "SBFiltroConta");
+
+    // Search by description: a hit, then none (the full list comes back).
+    this->clicar(*w, "SBLocalizar");
+    this->clicar(*w, "SBLocalizar");
+    EXPECT_EQ(w->SBLocalizar->text(), QStringLiteral("Localizar por: Histórico"));
+    w->ELocalizar->setText(QStringLiteral("agua"));
+    w->ELocalizarEnter();
+    EXPECT_EQ(this->documentos(*w), QStringList{"NF 1"});
+    w->ELocalizar->setText(QStringLiteral("nada disso"));
+    w->ELocalizarEnter();
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("Não há correspondência"));
+    EXPECT_EQ(this->documentos(*w).size(), 2);
+
+    // The sum of the whole selection.
+    w->DBGDespesas->selectAll();
+    w->Somatorio();
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("O total dos títulos selecionados é: R$ 1.150,00"));
+
+    // The three printouts of the current forecast.
+    ASSERT_TRUE(w->QDespesas.Locate(QStringLiteral("Documento"), QStringLiteral("NF 1")));
+    w->EmitirRecibo();
+    w->Comprovante();
+    w->Autorizacao();
+    ASSERT_EQ(this->relatorios.size(), 3);
+    EXPECT_TRUE(this->relatorios[0].contains(QStringLiteral("a quantia de R$ 150,00")));
+    EXPECT_TRUE(this->relatorios[0].contains(QStringLiteral("10 de março de 2026")));
+    EXPECT_TRUE(this->relatorios[1].contains(QStringLiteral("Comprovante de lançamento em previsões")));
+    EXPECT_TRUE(this->relatorios[1].contains(QStringLiteral("Conta de agua")));
+    EXPECT_FALSE(this->relatorios[1].contains(QStringLiteral("NF 2"))) << "another number";
+    EXPECT_TRUE(this->relatorios[2].contains(QStringLiteral("Autorização de pagamento")));
+
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        w->DBGDespesas->clearSelection();
+        w->grab().save(QDir(pasta).filePath(QStringLiteral("66-previsoes.png")));
+    }
+
+    // Deleting asks twice; "no" to either keeps the row; the right is checked between.
+    for (const auto& [primeira, segunda, resta] :
+         {std::tuple{ui::Botao::Nao, ui::Botao::Sim, 2}, std::tuple{ui::Botao::Sim, ui::Botao::Nao, 2},
+          std::tuple{ui::Botao::Sim, ui::Botao::Sim, 1}}) {
+        this->respostas.responder(primeira);
+        if (primeira == ui::Botao::Sim) this->respostas.responder(segunda);
+        this->clicar(*w, "BExcluir");
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento")), resta);
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Operacao = 'Excluindo'")), 1);
+
+    this->semDireito = {direitos::Coluna(Direito::ExcluirPrevisoes)};
+    this->respostas.responder(ui::Botao::Sim);
+    this->clicar(*w, "BExcluir");
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("Desculpe, você não tem permissão"));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento")), 1);
+}
+
+TYPED_TEST(JanelaPrevisoes, ClosingSavesThePendingRowOrStaysOpenWhenRefused)
+{
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    this->clicar(*w, "BIncluir");
+    w->DBGDespesas->Digitar(w->DBGDespesas->Modelo()->linhaAtual(), 2, QStringLiteral("NF 9"));
+    EXPECT_FALSE(w->close()) << "no account: refused, the window stays";
+    EXPECT_EQ(w->QDespesas.state(), db::State::Insert);
+    w->PlanoContas();   // F2: the picker's account
+    w->AtivarER();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Despesa FROM Orcamento WHERE Documento = 'NF 9'")).toString(),
+              QStringLiteral("3.1"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT ER FROM Orcamento WHERE Documento = 'NF 9'")).toString(),
+              QStringLiteral("T"));
+}
