@@ -10,7 +10,9 @@
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
+#include "fiscal/LivroFiscal.h"
 #include "fiscal/UCTEletronico.h"
+#include "fiscal/UPar_RegistroEntrada.h"
 #include "finance/UCaixa.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     finance::DeclararTabelas();
     sales::DeclararTabelas();
+    fiscal::DeclararTabelasLivro();
     core::RegistrarInicio();
     finance::RegistrarInicio();
     // Windows and routines the menu commands open.
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
     registrations::RegistrarConsultas();
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
+    fiscal::RegistrarRegistroEntrada();
     finance::RegistrarJanelas();
     receivables::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.

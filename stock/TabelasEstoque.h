@@ -3,7 +3,8 @@
 // its stock.
 namespace stock {
 
-// Declares `Estoque` in the schema registry. Safe to call more than once;
+// Declares `Estoque`, the purchase heads `Compras` and the warehouse tables
+// (`EntradaAlmoxarifado`, `EstoqueAlmoxarifado`, `ProdutosAlmoxarifado`) in the schema registry. Safe to call more than once;
 // start-up calls it before the tables are created.
 void DeclararTabelas();
 
