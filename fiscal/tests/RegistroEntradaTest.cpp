@@ -9,7 +9,10 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <iostream>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -341,6 +344,34 @@ TYPED_TEST(RegistroEntradaBanco, ExecucoesSeparadasEDescartadas)
     EXPECT_EQ(contar(), 0);
 }
 
+TYPED_TEST(RegistroEntradaBanco, DoisProcessosCadaUmComSuasLinhas)
+{
+    // Two workstations run the register at once, each with another type;
+    // each reads back exactly the rows it wrote, run after run.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(coreteste::kTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(coreteste::kLocal), this->d.params().location);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (const char* tipo : {"completo", "incentivados"}) {
+        auto p = std::make_unique<QProcess>();
+        env.insert(QStringLiteral("PRADOMERIS_REGISTRO_TIPO"), QString::fromLatin1(tipo));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistroEntradaFilho.Executa")});
+        ASSERT_TRUE(p->waitForStarted());
+        ps.push_back(std::move(p));
+    }
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString() << p->readAllStandardError().toStdString();
+        EXPECT_EQ(saida.count(QStringLiteral("IGUAL")), 10) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("DIFERENTE"))) << saida.toStdString();
+    }
+    const db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM LivroFiscal"));
+    (*st).next();
+    EXPECT_EQ((*st).value(0).toInt(), 0);
+}
+
 TYPED_TEST(RegistroEntradaBanco, ImpressaoTotaisEResumo)
 {
     QTemporaryDir pasta;
@@ -391,6 +422,45 @@ TYPED_TEST(RegistroEntradaBanco, RegistroVazio)
     EXPECT_FALSE(texto.contains(QStringLiteral("Produtos não incentivados")));
     EXPECT_GE(texto.count(QStringLiteral("0,00")), 5);
     EXPECT_EQ(rel.pageCount(), 1);
+}
+
+// Run only as a child of the test above: ten runs of the register of the
+// type it is given, each compared with the rows it wrote.
+TEST(RegistroEntradaFilho, Executa)
+{
+    const QString tipoBanco = qEnvironmentVariable(coreteste::kTipo);
+    if (tipoBanco.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    db::ConnectionParams p;
+    p.backend = tipoBanco == u"fb" ? db::Backend::Firebird : db::Backend::SQLite;
+    p.location = qEnvironmentVariable(coreteste::kLocal);
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    db::Database d(QStringLiteral("TesteFilhoRegistro"));
+    d.configure(p);
+    QString erro;
+    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    OpcoesRegistro o;
+    o.inicio = QDate(2026, 3, 1);
+    o.fim = QDate(2026, 3, 31);
+    o.tipo = qEnvironmentVariable("PRADOMERIS_REGISTRO_TIPO") == u"incentivados" ? TipoRegistro::Incentivados
+                                                                                  : TipoRegistro::Completo;
+    const auto chave = [](const std::vector<LinhaLivro>& ls) {
+        QStringList r;
+        for (const LinhaLivro& l : ls) r << l.Documento + u' ' + QString::number(l.Valor, 'f', 4);
+        r.sort();
+        return r;
+    };
+    for (int i = 0; i < 10; ++i) {
+        try {
+            const std::vector<LinhaLivro> linhas = GerarRegistroEntrada(d, o);
+            ExecucaoLivro execucao(d);
+            execucao.Gravar(linhas);
+            std::cout << (chave(execucao.Ler(OrdemLivro::EmissaoDocumento)) == chave(linhas) ? "IGUAL" : "DIFERENTE")
+                      << std::endl;
+        } catch (const db::Error& e) {
+            std::cout << "ERRO " << e.what() << std::endl;
+        }
+    }
 }
 
 }
