@@ -11,7 +11,9 @@
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
+#include "fiscal/LivroFiscal.h"
 #include "fiscal/UCTEletronico.h"
+#include "fiscal/UPar_RegistroEntrada.h"
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "finance/UDespesasPagar.h"
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     finance::DeclararTabelas();
     sales::DeclararTabelas();
+    fiscal::DeclararTabelasLivro();
     core::RegistrarInicio();
     finance::RegistrarInicio();
     // Windows and routines the menu commands open.
@@ -65,6 +68,7 @@ int main(int argc, char** argv)
     registrations::RegistrarLocalizarProdutos();
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
+    fiscal::RegistrarRegistroEntrada();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();

@@ -29,6 +29,8 @@ void DeclararTabelas()
         .text("DAV", 10).text("CCF", 6).integer("Empresa").text("Placa", 17).text("CidadeUF", 4)
         .text("Cor", 4).text("TipoProduto", 4).real("Altura").real("Comprimento")
         .text("UnidadeConversao", 10).real("QuantidadeConversao").real("PrecoConversao")
+        // ICMS base reduction of the line in percent (the fiscal registers read it).
+        .real("ReducaoBaseICMS")
         // Stock of a product (summed from the index alone) and its last
         // movement, the movements of a document, a client's last sale,
         // movements by date.
@@ -68,6 +70,34 @@ void DeclararTabelas()
     db::Schema::add(db::TableDef("Filiais")
         .text("Filial", 2).text("Descricao", 50).text("IP", 15)
         .primaryKey({"Filial"}));
+
+    // Purchase invoice heads, read by the register of entries; no window
+    // writes them. `CFOPTranportador` is spelled so in every installation.
+    db::Schema::add(db::TableDef("Compras")
+        .text("Chave", 6).notNull().text("Fornecedor", 5).text("Documento", 10).text("SerieNF", 3)
+        .dateTime("Emissao").dateTime("Cancelado").text("ER", 1)
+        .money("II").money("DespesasAcessorias").money("ICMSubs").text("CFOP", 2)
+        .text("Frete", 3).text("Transportador", 5).real("ICMSTransportador").text("CFOPTranportador", 2)
+        .dateTime("DataFrete").text("Especie", 10).text("ModeloNF", 2).dateTime("EmissaoNF")
+        .primaryKey({"Chave"})
+        .index({"Emissao"}, false, "IX_Compras_Emissao"));
+
+    // Consumables warehouse: entry heads, their movements and the items.
+    db::Schema::add(db::TableDef("EntradaAlmoxarifado")
+        .text("Chave", 6).notNull().text("Fornecedor", 5).text("Documento", 10).text("SerieNF", 3)
+        .dateTime("Data").dateTime("Chegada").dateTime("Cancelado").text("ER", 1)
+        .money("DespesasAcessorias").real("DescontoPer").money("DescontoValor").money("ICMSubs")
+        .money("Frete").text("Transportador", 5).real("ICMSTransportador").text("CFOPTransportador", 2)
+        .text("DocTransportador", 10)
+        .primaryKey({"Chave"})
+        .index({"Chegada"}, false, "IX_EntradaAlmox_Chegada"));
+    db::Schema::add(db::TableDef("EstoqueAlmoxarifado")
+        .autoIncrement("Chave2").text("Chave1", 6).text("Tipo", 10).text("Produto", 30)
+        .real("Quantidade").money("Preco").real("ICMS").real("IPI").text("CFOP", 2)
+        .index({"Chave1"}, false, "IX_EstoqueAlmox_Chave1"));
+    db::Schema::add(db::TableDef("ProdutosAlmoxarifado")
+        .text("Produto", 30).notNull().text("Descricao", 100).real("ReducaoBase")
+        .primaryKey({"Produto"}));
 }
 
 }

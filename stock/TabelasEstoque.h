@@ -3,8 +3,10 @@
 // its stock; the order lines (reservations) and the production formulas.
 namespace stock {
 
-// Declares `Estoque`, `MovimentoPedidos`, `Transformacao`, `FormulacaoConfig`
-// and the branches `Filiais` in the schema registry. Safe to call more than once;
+// Declares `Estoque`, `MovimentoPedidos`, `Transformacao`, `FormulacaoConfig`,
+// the branches `Filiais`, the purchase heads `Compras` and the warehouse tables
+// (`EntradaAlmoxarifado`, `EstoqueAlmoxarifado`, `ProdutosAlmoxarifado`) in the
+// schema registry. Safe to call more than once;
 // start-up calls it before the tables are created.
 void DeclararTabelas();
 

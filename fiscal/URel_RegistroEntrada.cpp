@@ -1,0 +1,279 @@
+#include "fiscal/URel_RegistroEntrada.h"
+
+#include "platform/db/Sql.h"
+
+#include <cmath>
+
+namespace fiscal {
+
+QFont FonteRegistro(bool negrito, double pontos)
+{
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+double AliquotaIPI(double valor, double ipi, double icmsSubst)
+{
+    if (valor <= 0) return 0;
+    const double base = valor - ipi - icmsSubst;
+    // Stored amounts carry four decimals: a base below that is no base.
+    if (std::abs(base) < 0.00005) return 0;
+    return ipi / base * 100;
+}
+
+MolduraRegistro::MolduraRegistro(const report::DadosEmpresa& empresa, const QString& titulo,
+                                 QPageSize::PageSizeId papel, double topo, double base, double esquerda,
+                                 double direita)
+    : Linhas(QStringList()), Resumo({QStringLiteral("CFOP"), QStringLiteral("Natureza"), QStringLiteral("Valor"),
+                          QStringLiteral("BaseCalculo"), QStringLiteral("ICMS"), QStringLiteral("IPI"),
+                          QStringLiteral("ICMSSubst")}),
+      m_empresa({QStringLiteral("RazaoSocial"), QStringLiteral("CGC")})
+{
+    title = titulo;
+    setPage(QPageSize(papel), QPageLayout::Landscape, QMarginsF(esquerda, topo, direita, base));
+    m_empresa.addRow({empresa.RazaoSocial, empresa.CGC});
+    setDataSource(&m_empresa);
+
+    const double w = contentWidth();
+    report::Band& cab = pageHeader();
+    cab.height = 18;
+    cab.label(0, 0, w * 0.45, 4.5, empresa.RazaoSocial).font = FonteRegistro();
+    cab.label(0, 4.5, w * 0.45, 4.5, QStringLiteral("CNPJ: ") + empresa.CGC).font = FonteRegistro();
+    report::Text& t = cab.label(w * 0.3, 0, w * 0.4, 7, titulo);
+    t.font = FonteRegistro(false, 14);
+    t.alignment = Qt::AlignHCenter | Qt::AlignTop;
+    Rotulo = &cab.label(w * 0.3, 7.5, w * 0.4, 4.5, QStringLiteral("Produtos não incentivados"));
+    Rotulo->font = FonteRegistro(true);
+    Rotulo->alignment = Qt::AlignHCenter | Qt::AlignTop;
+    Rotulo->visible = false;
+    report::Text& pag = cab.system(w - 30, 0, 30, 4.5, report::SystemData::PageNumber, QStringLiteral("Pág. "));
+    pag.font = FonteRegistro();
+    pag.alignment = Qt::AlignRight | Qt::AlignTop;
+    cab.line(0, 12, w, 0.3);
+
+    // A zero-height title band: printed once per preparation.
+    titleBand().height = 0;
+    pageFooter().height = 0;
+
+    m_linhas = &addSubDetail(Linhas);
+    m_linhas->printIfEmpty = true;
+    m_resumo = &addSubDetail(Resumo);
+    m_resumo->printIfEmpty = true;
+}
+
+std::vector<double> MolduraRegistro::Cabecalhos(const std::vector<ColunaRegistro>& colunas)
+{
+    std::vector<double> x;
+    double pos = 0;
+    report::Band& cab = pageHeader();
+    for (const ColunaRegistro& c : colunas) {
+        x.push_back(pos);
+        report::Text& t = cab.label(pos, 13, c.largura - 0.5, 4.5, c.titulo);
+        t.font = FonteRegistro(true);
+        t.alignment = c.alinhamento | Qt::AlignTop;
+        pos += c.largura;
+    }
+    return x;
+}
+
+namespace {
+
+const std::vector<ColunaRegistro>& colunasEntrada()
+{
+    static const std::vector<ColunaRegistro> c = {
+        {QStringLiteral("Data"), 15.3, Qt::AlignLeft},       {QStringLiteral("Mod."), 7.4, Qt::AlignHCenter},
+        {QStringLiteral("Sr."), 5.6, Qt::AlignHCenter},      {QStringLiteral("Número"), 13.0, Qt::AlignLeft},
+        {QStringLiteral("Fornecedor"), 44.2, Qt::AlignLeft}, {QStringLiteral("CNPJ"), 27.5, Qt::AlignLeft},
+        {QStringLiteral("Inscrição"), 22.5, Qt::AlignLeft},  {QStringLiteral("ST"), 5.3, Qt::AlignLeft},
+        {QStringLiteral("UF"), 5.3, Qt::AlignLeft},          {QStringLiteral("CFOP"), 8.2, Qt::AlignLeft},
+        {QStringLiteral("Valor"), 18.8, Qt::AlignRight},     {QStringLiteral("Base"), 18.8, Qt::AlignRight},
+        {QStringLiteral("Aliq."), 7.4, Qt::AlignRight},      {QStringLiteral("ICMS"), 16.1, Qt::AlignRight},
+        {QStringLiteral("Aliq."), 6.6, Qt::AlignRight},      {QStringLiteral("IPI"), 14.3, Qt::AlignRight},
+        {QStringLiteral("ICM Sub."), 14.6, Qt::AlignRight},
+    };
+    return c;
+}
+
+const QStringList kCamposEntrada = {
+    QStringLiteral("Emissao"), QStringLiteral("ModeloNF"), QStringLiteral("SerieNF"), QStringLiteral("Documento"),
+    QStringLiteral("Nome"), QStringLiteral("CGC"), QStringLiteral("Inscricao"), QStringLiteral("ST"),
+    QStringLiteral("UF"), QStringLiteral("CFOPTexto"), QStringLiteral("Valor"), QStringLiteral("BaseCalculo"),
+    QStringLiteral("Aliquota"), QStringLiteral("ICMS"), QStringLiteral("AliquotaIPI"), QStringLiteral("IPI"),
+    QStringLiteral("ICMSSubst")};
+
+QVariant moedaRegistro(db::Backend b, const QVariant& v)
+{
+    const QVariant c = db::sql::fromDb(b, db::FieldType::Money, v);
+    return c.isValid() ? QVariant(double(c.toLongLong()) / Currency::Scale) : QVariant();
+}
+Currency somaRegistro(const QVariant& v) { return v.isValid() ? Currency::fromDouble(v.toDouble()) : Currency(); }
+
+}
+
+TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::DadosEmpresa& empresa,
+                                             const QString& execucao, RotuloRegistro rotulo)
+    : MolduraRegistro(empresa, QStringLiteral("Registro de entradas"), QPageSize::Letter, 10, 10, 7, 13)
+{
+    Linhas = report::MemoryDataSource(kCamposEntrada);
+    if (rotulo != RotuloRegistro::Nenhum) {
+        Rotulo->visible = true;
+        if (rotulo == RotuloRegistro::Incentivados) Rotulo->caption = QStringLiteral("Produtos Incentivados");
+    }
+
+    // The rows of this run with their counterpart (a supplier for "Compra",
+    // a client otherwise) and CFOP text, in the order of the register.
+    const db::Backend b = banco.backend();
+    {
+        const db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral(
+                "SELECT LivroFiscal.Emissao, LivroFiscal.ModeloNF, LivroFiscal.SerieNF, LivroFiscal.Documento,\n"
+                "  Cad_Fornecedores.RazaoSocial, Cad_Fornecedores.CGC AS CGCF, Cad_Fornecedores.Inscricao AS InscricaoF,\n"
+                "  Cad_Fornecedores.UF AS UFF, Cad_Clientes.Nome, Cad_Clientes.CGC AS CGCC,\n"
+                "  Cad_Clientes.Inscricao AS InscricaoC, Cad_Clientes.UF AS UFC, LivroFiscal.ST,\n"
+                "  CFOP.CFOP AS CFOPTexto, LivroFiscal.Valor, LivroFiscal.BaseCalculo, LivroFiscal.Aliquota,\n"
+                "  LivroFiscal.ICMS, LivroFiscal.IPI, LivroFiscal.ICMSSubst, LivroFiscal.Tipo\n"
+                "FROM LivroFiscal\n"
+                "  LEFT JOIN CFOP ON LivroFiscal.CFOP = CFOP.Chave\n"
+                "  LEFT JOIN Cad_Fornecedores ON LivroFiscal.Tipo = 'Compra'"
+                " AND LivroFiscal.Contribuinte = Cad_Fornecedores.Fornecedor\n"
+                "  LEFT JOIN Cad_Clientes ON (LivroFiscal.Tipo IS NULL OR LivroFiscal.Tipo <> 'Compra')"
+                " AND LivroFiscal.Contribuinte = Cad_Clientes.Cliente\n"
+                "WHERE LivroFiscal.Execucao = ?\n"
+                "ORDER BY LivroFiscal.Emissao, LivroFiscal.Documento"),
+            {execucao});
+        QSqlQuery& q = *st;
+        while (q.next()) {
+            const bool compra = q.value(20).toString() == u"Compra";
+            const QVariant valor = moedaRegistro(b, q.value(14)), ipi = moedaRegistro(b, q.value(18)),
+                           subst = moedaRegistro(b, q.value(19));
+            Linhas.addRow({db::sql::fromDb(b, db::FieldType::DateTime, q.value(0)).toDateTime().date(),
+                           q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                           compra ? q.value(4).toString() : q.value(8).toString(),
+                           compra ? q.value(5).toString() : q.value(9).toString(),
+                           compra ? q.value(6).toString() : q.value(10).toString(), q.value(12).toString(),
+                           compra ? q.value(7).toString() : q.value(11).toString(), q.value(13).toString(), valor,
+                           moedaRegistro(b, q.value(15)), q.value(16).isNull() ? QVariant() : q.value(16).toDouble(),
+                           moedaRegistro(b, q.value(17)), ipi,
+                           compra ? QVariant(AliquotaIPI(valor.toDouble(), ipi.toDouble(), subst.toDouble()))
+                                  : QVariant(),
+                           subst});
+        }
+        db::sql::checkFetch(q);
+    }
+    {
+        // The summary joins on the CFOP key: rows with an unknown key and
+        // cancelled documents stay out of it.
+        const db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT CFOP.CFOP, CFOP.Natureza, SUM(LivroFiscal.Valor) AS Valor,"
+                           " SUM(LivroFiscal.BaseCalculo) AS BaseCalculo, SUM(LivroFiscal.ICMS) AS ICMS,"
+                           " SUM(LivroFiscal.IPI) AS IPI, SUM(LivroFiscal.ICMSSubst) AS ICMSSubst\n"
+                           "FROM LivroFiscal\n"
+                           "  INNER JOIN CFOP ON LivroFiscal.CFOP = CFOP.Chave\n"
+                           "WHERE LivroFiscal.Execucao = ?\n"
+                           "  AND ((LivroFiscal.ModeloNF <> 'CD') OR (LivroFiscal.ModeloNF IS NULL))\n"
+                           "GROUP BY CFOP.CFOP, CFOP.Natureza\n"
+                           "ORDER BY CFOP.CFOP"),
+            {execucao});
+        QSqlQuery& q = *st;
+        while (q.next())
+            Resumo.addRow({q.value(0).toString(), q.value(1).toString(), moedaRegistro(b, q.value(2)),
+                           moedaRegistro(b, q.value(3)), moedaRegistro(b, q.value(4)), moedaRegistro(b, q.value(5)),
+                           moedaRegistro(b, q.value(6))});
+        db::sql::checkFetch(q);
+    }
+
+    const std::vector<double> x = Cabecalhos(colunasEntrada());
+    const auto& c = colunasEntrada();
+    const double w = contentWidth();
+    const double alt = 4;
+
+    // Document lines.
+    report::Band& d = m_linhas->detail;
+    d.height = alt;
+    static const QStringList mascaras = {QString(), QString(), QString(), QString(), QString(), QString(),
+                                         QString(), QString(), QString(), QString(), QStringLiteral("%n"),
+                                         QStringLiteral("#,##0.00"), QStringLiteral("#,##0.00"),
+                                         QStringLiteral("#,##0.00"), QStringLiteral("#,##0"),
+                                         QStringLiteral("#,##0.00"), QStringLiteral("#,##0.00")};
+    for (size_t i = 0; i < c.size(); ++i) {
+        report::Text& t = d.field(x[i], 0, c[i].largura - 0.5, alt, kCamposEntrada[int(i)], mascaras[int(i)]);
+        t.source = &Linhas;
+        t.font = FonteRegistro(i == 10);
+        t.alignment = c[i].alinhamento | Qt::AlignTop;
+        if (i == 0) t.mask = QStringLiteral("dd/mm/yyyy");
+    }
+
+    // Running totals: restart at each preparation, skip cancelled documents.
+    titleBand().beforePrint = [this](report::Band&, bool&) {
+        TotalValor = TotalBase = TotalICMS = TotalIPI = TotalICMSSubst = Currency();
+    };
+    d.afterPrint = [this](report::Band&) {
+        if (Linhas.value(QStringLiteral("ModeloNF")).toString() == u"CD") return;
+        TotalValor += somaRegistro(Linhas.value(QStringLiteral("Valor")));
+        TotalBase += somaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
+        TotalICMS += somaRegistro(Linhas.value(QStringLiteral("ICMS")));
+        TotalIPI += somaRegistro(Linhas.value(QStringLiteral("IPI")));
+        TotalICMSSubst += somaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
+    };
+
+    // Totals band.
+    report::Band& tot = m_linhas->footer;
+    tot.height = 6;
+    tot.line(0, 0.5, w, 0.3);
+    const auto total = [&](size_t coluna, Currency TFRel_RegistroEntrada::*campo) {
+        report::Text& t = tot.expression(x[coluna], 1.5, c[coluna].largura - 0.5, alt,
+                                         [this, campo] { return QVariant((this->*campo).toDouble()); },
+                                         QStringLiteral("%n"));
+        t.font = FonteRegistro(true);
+        t.alignment = Qt::AlignRight | Qt::AlignTop;
+    };
+    total(10, &TFRel_RegistroEntrada::TotalValor);
+    total(11, &TFRel_RegistroEntrada::TotalBase);
+    total(13, &TFRel_RegistroEntrada::TotalICMS);
+    total(15, &TFRel_RegistroEntrada::TotalIPI);
+    total(16, &TFRel_RegistroEntrada::TotalICMSSubst);
+
+    // CFOP summary: "CFOP" and "Natureza" left of "Valor", the amounts under
+    // their columns.
+    report::Band& rc = m_resumo->header;
+    rc.height = 9;
+    const auto cabResumo = [&](double px0, double larg, const QString& s, Qt::Alignment a) {
+        report::Text& t = rc.label(px0, 3, larg, alt, s);
+        t.font = FonteRegistro(true);
+        t.alignment = a | Qt::AlignTop;
+    };
+    cabResumo(x[4], 20, QStringLiteral("CFOP"), Qt::AlignLeft);
+    cabResumo(x[4] + 20, x[10] - x[4] - 21, QStringLiteral("Natureza"), Qt::AlignLeft);
+    cabResumo(x[10], c[10].largura - 0.5, QStringLiteral("Valor"), Qt::AlignRight);
+    cabResumo(x[11], c[11].largura - 0.5, QStringLiteral("Base"), Qt::AlignRight);
+    cabResumo(x[13], c[13].largura - 0.5, QStringLiteral("ICMS"), Qt::AlignRight);
+    cabResumo(x[15], c[15].largura - 0.5, QStringLiteral("IPI"), Qt::AlignRight);
+    cabResumo(x[16], c[16].largura - 0.5, QStringLiteral("ICM Sub."), Qt::AlignRight);
+    rc.line(x[4], 8, w - x[4], 0.3);
+    report::Band& rd = m_resumo->detail;
+    rd.height = alt;
+    const auto campoResumo = [&](double px0, double larg, const QString& campo, const QString& mascara,
+                                 Qt::Alignment a) {
+        report::Text& t = rd.field(px0, 0, larg, alt, campo, mascara);
+        t.source = &Resumo;
+        t.font = FonteRegistro();
+        t.alignment = a | Qt::AlignTop;
+    };
+    const QString m2 = QStringLiteral("#,##0.00");
+    campoResumo(x[4], 20, QStringLiteral("CFOP"), {}, Qt::AlignLeft);
+    campoResumo(x[4] + 20, x[10] - x[4] - 21, QStringLiteral("Natureza"), {}, Qt::AlignLeft);
+    campoResumo(x[10], c[10].largura - 0.5, QStringLiteral("Valor"), m2, Qt::AlignRight);
+    campoResumo(x[11], c[11].largura - 0.5, QStringLiteral("BaseCalculo"), m2, Qt::AlignRight);
+    campoResumo(x[13], c[13].largura - 0.5, QStringLiteral("ICMS"), m2, Qt::AlignRight);
+    campoResumo(x[15], c[15].largura - 0.5, QStringLiteral("IPI"), m2, Qt::AlignRight);
+    campoResumo(x[16], c[16].largura - 0.5, QStringLiteral("ICMSSubst"), m2, Qt::AlignRight);
+    report::Band& rf = m_resumo->footer;
+    rf.height = 2;
+    rf.line(x[4], 0.5, w - x[4], 0.3);
+}
+
+}

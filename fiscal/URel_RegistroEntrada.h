@@ -1,0 +1,67 @@
+#pragma once
+// Printouts of the fiscal registers: the common frame (company row as the
+// master, the register lines as its sub-detail, the page header with the
+// company, "CNPJ:", the title and "Pág.", totals that restart at each
+// preparation, the CFOP summary) and the register of entries on it.
+#include "fiscal/LivroFiscal.h"
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "platform/report/CabecalhoEmpresa.h"
+#include "platform/report/Report.h"
+
+#include <QFont>
+
+namespace fiscal {
+
+// The registers' font: Times New Roman 8 pt (Liberation Serif stands in).
+QFont FonteRegistro(bool negrito = false, double pontos = 8);
+
+// A column of a register layout.
+struct ColunaRegistro {
+    QString titulo;
+    double largura;      // mm
+    Qt::Alignment alinhamento;
+};
+
+// The frame every register layout shares.
+class MolduraRegistro : public report::Report {
+public:
+    // Landscape pages of `papel` with margins top, bottom, left, right (mm).
+    MolduraRegistro(const report::DadosEmpresa& empresa, const QString& titulo, QPageSize::PageSizeId papel,
+                    double topo, double base, double esquerda, double direita);
+
+    // The label under the title ("Produtos não incentivados"); hidden unless shown.
+    report::Text* Rotulo = nullptr;
+    report::MemoryDataSource Linhas;     // one row per register line
+    report::MemoryDataSource Resumo;     // the CFOP summary
+
+protected:
+    // Lays the bold column heads under the page header and returns the
+    // left edge of each column.
+    std::vector<double> Cabecalhos(const std::vector<ColunaRegistro>& colunas);
+    report::SubDetail* m_linhas = nullptr;
+    report::SubDetail* m_resumo = nullptr;
+
+private:
+    report::MemoryDataSource m_empresa;
+};
+
+// What the printout of the register of entries shows besides the rows.
+enum class RotuloRegistro { Nenhum, NaoIncentivados, Incentivados };
+
+class TFRel_RegistroEntrada : public MolduraRegistro {
+public:
+    // Reads the rows of the run `execucao` with their derived values
+    // (counterpart, CFOP text, IPI rate) and its CFOP summary.
+    TFRel_RegistroEntrada(db::Database& banco, const report::DadosEmpresa& empresa, const QString& execucao,
+                          RotuloRegistro rotulo);
+
+    // The running totals of the lines that are not "CD".
+    Currency TotalValor, TotalBase, TotalICMS, TotalIPI, TotalICMSSubst;
+};
+
+// IPI rate of a purchase row: IPI over the value without IPI and
+// substitution; 0 when that is 0 or the value is not above 0.
+double AliquotaIPI(double valor, double ipi, double icmsSubst);
+
+}
