@@ -165,7 +165,8 @@ public:
 
     RegraArquivo Regra(const ContextoRemessa&) const override
     {
-        return regraSantReal({QStringLiteral("102"), QStringLiteral("2")});
+        // "101": a beneficiary with a CPF, as other systems write it.
+        return regraSantReal({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("2")});
     }
 
 private:

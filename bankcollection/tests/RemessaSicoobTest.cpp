@@ -160,3 +160,21 @@ TYPED_TEST(RemessaSicoobBanco, ContaQueNaoCabeNadaGravaNemAvanca)
     ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
     EXPECT_EQ(linhasSicoob(r.arquivo)[0].mid(58, 13), u"0000000123456");
 }
+
+// Files of other systems for the same banks pass the check our files pass
+// (they end records with LF only).
+TEST(RemessaConferenciaSantanderSicoob, ArquivosDeOutrosSistemasPassam)
+{
+    const struct { const char* banco; const char* arquivo; } casos[] = {
+        {"SANTANDER", "remessa-santander-cnab400.rem"},
+        {"SANTANDER", "RemessaSantander400Valido.rem"},
+        {"SICOOB", "remessa-bancoob-cnab240.rem"},
+    };
+    for (const auto& caso : casos) {
+        ContextoRemessa c;
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromLatin1(caso.banco), {}, JanelaCobranca::Receber);
+        ASSERT_TRUE(e) << caso.banco;
+        const QByteArray bytes = dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/remessa/") + QString::fromLatin1(caso.arquivo));
+        EXPECT_EQ(ValidarArquivo(bytes, e->Regra(c), true), QStringList()) << caso.arquivo;
+    }
+}
