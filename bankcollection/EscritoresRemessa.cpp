@@ -322,8 +322,13 @@ FabricaEscritor fabricaRemessa(A... a)
 
 }
 
+void RegistrarEscritoresSantanderReal();   // EscritoresRemessaSantanderReal.cpp
+void RegistrarEscritoresSicoob();          // EscritoresRemessaSicoob.cpp
+
 void RegistrarEscritoresPadrao()
 {
+    RegistrarEscritoresSantanderReal();
+    RegistrarEscritoresSicoob();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");

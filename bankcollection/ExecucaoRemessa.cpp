@@ -106,6 +106,7 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         ContextoRemessa c;
         c.janela = JanelaCobranca::Receber;
         c.hoje = o.hoje;
+        c.agora = o.agora.isValid() ? o.agora : QTime::currentTime();
         c.parametros = p;
         c.conta = *conta;
         c.textoBanco = TextoReconhecimentoBanco(conta->Descricao);

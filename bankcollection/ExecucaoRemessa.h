@@ -11,6 +11,7 @@ namespace remessa {
 
 struct OpcoesRemessa {
     QDate hoje;          // the run's date
+    QTime agora;         // the run's time; invalid: the clock's
     QString pasta;       // CaminhoRemessa
     // Called at each step ("arquivo", "carimbo", "confirmar"); a test throws
     // from it to see that a failed run leaves nothing behind.

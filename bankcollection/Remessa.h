@@ -26,6 +26,7 @@
 #include "receivables/CobrancaAutomatica.h"
 
 #include <QDate>
+#include <QTime>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -51,6 +52,7 @@ struct ParametrosRemessa {
 struct ContextoRemessa {
     JanelaCobranca janela = JanelaCobranca::Receber;
     QDate hoje;
+    QTime agora;             // the run's time, for the headers that carry it
     ParametrosRemessa parametros;
     ContaCobranca conta;
     QString textoBanco;      // TextoReconhecimentoBanco(conta.Descricao)

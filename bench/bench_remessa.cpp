@@ -91,6 +91,33 @@ int main(int argc, char** argv)
     const double piso = relogio.elapsed() / 1000.0;
     std::printf("SQLite: remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
                 qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
+    bool dentro = s < 3.0;
+
+    // The same titles through a Santander account (two records a title) and
+    // a Sicoob account (P, Q and R records): same floor, same limit. The
+    // generated nosso números belong to another bank, so they are cleared.
+    db::inTransaction(d, [&] {
+        db::sql::exec(d, QStringLiteral("UPDATE Cad_Empresa SET PercentualMulta = 2"));
+        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Agencia, DGAgencia, CC, DGCC, Convenio, Carteira2, Cartorio, DiasProtesto) "
+                                        "VALUES ('78', 'Santander', '3069', '0', '01300123', '4', '1234567', '5', 'T', '5')"));
+        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Agencia, DGAgencia, CC, DGCC, Carteira, Cartorio, DiasProtesto) "
+                                        "VALUES ('79', 'Sicoob', '3069', '2', '12345', '6', '1', 'T', '5')"));
+    });
+    for (const char* op : {"78", "79"}) {
+        db::inTransaction(d, [&] {
+            db::sql::exec(d, QStringLiteral("UPDATE CAReceber SET Portador = ?, Cobranca = NULL, NossoNumero = NULL WHERE Portador = ?"),
+                          {QString::fromLatin1(op), op[1] == '8' ? QStringLiteral("77") : QStringLiteral("78")});
+        });
+        par.Operacao = QString::fromLatin1(op);
+        par.Layout = op[1] == '8' ? QStringLiteral("CNAB400") : QStringLiteral("CNAB240");
+        relogio.restart();
+        const remessa::ResultadoRemessa rb = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
+        const double sb = relogio.elapsed() / 1000.0;
+        if (!rb.ok) qFatal("%s", qPrintable(rb.mensagem));
+        std::printf("SQLite: %s remittance of %lld titles in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
+                    op[1] == '8' ? "Santander" : "Sicoob", qlonglong(rb.carimbados.size()), sb, piso, piso > 0 ? sb / piso : 0.0);
+        dentro = dentro && sb < 3.0;
+    }
     d.close();
-    return s < 3.0 ? 0 : 1;
+    return dentro ? 0 : 1;
 }
