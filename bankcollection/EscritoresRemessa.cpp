@@ -322,8 +322,11 @@ FabricaEscritor fabricaRemessa(A... a)
 
 }
 
+void RegistrarEscritoresItau();       // EscritoresRemessaItau.cpp
+
 void RegistrarEscritoresPadrao()
 {
+    RegistrarEscritoresItau();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");

@@ -8,6 +8,7 @@
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
