@@ -323,10 +323,12 @@ FabricaEscritor fabricaRemessa(A... a)
 }
 
 void RegistrarEscritoresItau();       // EscritoresRemessaItau.cpp
+void RegistrarEscritoresBradesco();   // EscritoresRemessaBradesco.cpp
 
 void RegistrarEscritoresPadrao()
 {
     RegistrarEscritoresItau();
+    RegistrarEscritoresBradesco();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");
