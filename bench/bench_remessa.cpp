@@ -1,5 +1,6 @@
 // A remittance run of 3,000 titles of one account among the 500,000 titles
-// of the shared generator (CNAB 400 of Banco do Brasil): selection, file
+// of the shared generator, for Banco do Brasil CNAB 400, Itaú CNAB 400 and
+// CNAB 240 and Bradesco: selection, file
 // and stamping, against its floor: the same lines written to a file plus
 // one plain UPDATE per title in one transaction. The run must stay under
 // 3 s on SQLite.
@@ -53,44 +54,65 @@ int main(int argc, char** argv)
                                         "WHERE Recebimento IS NULL AND Cancelado = 'F' AND DataVendaCredito IS NULL AND Valor > 0 "
                                         "AND Vencimento IS NOT NULL ORDER BY Chave2 LIMIT 3000)"));
     });
-    QTemporaryDir saida;
-    remessa::ParametrosRemessa par;
-    par.Operacao = QStringLiteral("77");
-    par.Convenio = QStringLiteral("235418");
-    par.Carteira = QStringLiteral("017");
-    par.Variacao = QStringLiteral("019");
-    par.Layout = QStringLiteral("CNAB400");
-    par.DataLimite = kHojeRemessa;
-    remessa::OpcoesRemessa o;
-    o.hoje = kHojeRemessa;
-    o.pasta = saida.path();
-    QElapsedTimer relogio;
-    relogio.start();
-    const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
-    const double s = relogio.elapsed() / 1000.0;
-    if (!r.ok) qFatal("%s", qPrintable(r.mensagem));
+    // The same titles through each bank's writer: the account row is
+    // rewritten between runs (titles sent today go again).
+    struct ContaBench { const char* nome; const char* descricao; const char* agencia; const char* cc; const char* dgcc;
+                        const char* carteira; const char* convenio; const char* layoutConta; };
+    const ContaBench contas[] = {
+        {"Banco do Brasil CNAB 400", "Banco do Brasil", "2145", "5451442", "3", "017", "235418", ""},
+        {"Itaú CNAB 400", "Banco Itaú S.A.", "0057", "72192", "1", "109", "", "CNAB400"},
+        {"Itaú CNAB 240", "Banco Itaú S.A.", "0057", "72192", "1", "109", "", "CNAB240"},
+        {"Bradesco CNAB 400", "Bradesco", "1234", "0012345", "6", "009", "12345678901234567890", ""},
+    };
+    bool dentro = true;
+    for (const ContaBench& conta : contas) {
+        db::inTransaction(d, [&] {
+            db::sql::exec(d, QStringLiteral("UPDATE Operacoes SET Descricao = ?, Agencia = ?, CC = ?, DGCC = ?, Carteira = ?, Convenio = ?, "
+                                            "LayoutCobranca = ? WHERE Operacao = '77'"),
+                          {QString::fromUtf8(conta.descricao), QString::fromLatin1(conta.agencia), QString::fromLatin1(conta.cc),
+                           QString::fromLatin1(conta.dgcc), QString::fromLatin1(conta.carteira), QString::fromLatin1(conta.convenio),
+                           QString::fromLatin1(conta.layoutConta)});
+        });
+        QTemporaryDir saida;
+        remessa::ParametrosRemessa par;
+        par.Operacao = QStringLiteral("77");
+        par.Convenio = QStringLiteral("235418");
+        par.Carteira = QStringLiteral("017");
+        par.Variacao = QStringLiteral("019");
+        par.Layout = QStringLiteral("CNAB400");
+        par.DataLimite = kHojeRemessa;
+        remessa::OpcoesRemessa o;
+        o.hoje = kHojeRemessa;
+        o.pasta = saida.path();
+        QElapsedTimer relogio;
+        relogio.start();
+        const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
+        const double s = relogio.elapsed() / 1000.0;
+        if (!r.ok) qFatal("%s", qPrintable(r.mensagem));
 
-    // The floor: the same bytes to a file and one UPDATE per title.
-    QFile f(r.arquivo);
-    f.open(QIODevice::ReadOnly);
-    const QList<QByteArray> linhas = f.readAll().split('\n');
-    relogio.restart();
-    {
-        QFile piso(saida.filePath(QStringLiteral("piso.txt")));
-        piso.open(QIODevice::WriteOnly);
-        for (const QByteArray& l : linhas) piso.write(l + '\n');
+        // The floor: the same bytes to a file and one UPDATE per title.
+        QFile f(r.arquivo);
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        relogio.restart();
+        {
+            QFile piso(saida.filePath(QStringLiteral("piso.txt")));
+            piso.open(QIODevice::WriteOnly);
+            for (const QByteArray& l : linhas) piso.write(l + '\n');
+        }
+        QSqlQuery q(d.connection()), up(d.connection());
+        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        up.prepare(QStringLiteral("UPDATE CAReceber SET Cobranca = '2026-06-15' WHERE Chave2 = ?"));
+        for (qint64 k : r.carimbados) {
+            up.addBindValue(k);
+            up.exec();
+        }
+        q.exec(QStringLiteral("COMMIT"));
+        const double piso = relogio.elapsed() / 1000.0;
+        std::printf("SQLite: %s remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
+                    conta.nome, qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
+        dentro = dentro && s < 3.0;
     }
-    QSqlQuery q(d.connection()), up(d.connection());
-    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    up.prepare(QStringLiteral("UPDATE CAReceber SET Cobranca = '2026-06-15' WHERE Chave2 = ?"));
-    for (qint64 k : r.carimbados) {
-        up.addBindValue(k);
-        up.exec();
-    }
-    q.exec(QStringLiteral("COMMIT"));
-    const double piso = relogio.elapsed() / 1000.0;
-    std::printf("SQLite: remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
-                qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
     d.close();
-    return s < 3.0 ? 0 : 1;
+    return dentro ? 0 : 1;
 }
