@@ -5,6 +5,7 @@
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/Transaction.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
@@ -132,6 +133,32 @@ TYPED_TEST(RemessaBradesco, RecusaNaoGravaNemAvancaContador)
     EXPECT_EQ(this->sequencialCNAB(), 10);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Cobranca IS NOT NULL")), 0);
     EXPECT_TRUE(QDir(this->saida.path()).entryList(QDir::Files).isEmpty());
+}
+
+TYPED_TEST(RemessaBradesco, CopiaDosContratosNumeraPeloContadorDeCadaTexto)
+{
+    // "BRADESCO(TELE)" advances ECF.SequencialBB, kept as plain digits;
+    // "BRADESCO" advances SeqArquivoBBV; the account's counter plays no part.
+    this->exec(QStringLiteral("UPDATE ECF SET SequencialBB = '41'"));
+    const struct { const char* texto; const char* numero; } casos[] = {
+        {"BRADESCO(TELE)", "0000042"},
+        {"BRADESCO", "0000016"},
+    };
+    for (const auto& k : casos) {
+        ContextoRemessa c;
+        c.janela = JanelaCobranca::Contratos;
+        c.hoje = QDate(2026, 12, 14);
+        c.banco = &this->d;
+        c.parametros.Convenio = QStringLiteral("4321");
+        c.conta.SequencialCNAB = 99;
+        LinhasRemessa l;
+        db::inTransaction(this->d, [&] { EscritorPara(QString::fromLatin1(k.texto), QStringLiteral("CNAB400"), c.janela)->Header(c, l); });
+        ASSERT_EQ(l.size(), 1) << k.texto;
+        EXPECT_EQ(l[0].mid(26, 20), u"00000000000000004321") << k.texto;
+        EXPECT_EQ(l[0].mid(110, 7), QString::fromLatin1(k.numero)) << k.texto;
+    }
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT SequencialBB FROM ECF")).toString(), u"42");
+    EXPECT_EQ(this->seqArquivo(), 16);
 }
 
 }
