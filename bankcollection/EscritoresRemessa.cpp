@@ -324,11 +324,15 @@ FabricaEscritor fabricaRemessa(A... a)
 
 void RegistrarEscritoresSantanderReal();   // EscritoresRemessaSantanderReal.cpp
 void RegistrarEscritoresSicoob();          // EscritoresRemessaSicoob.cpp
+void RegistrarEscritoresItau();            // EscritoresRemessaItau.cpp
+void RegistrarEscritoresBradesco();        // EscritoresRemessaBradesco.cpp
 
 void RegistrarEscritoresPadrao()
 {
     RegistrarEscritoresSantanderReal();
     RegistrarEscritoresSicoob();
+    RegistrarEscritoresItau();
+    RegistrarEscritoresBradesco();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");

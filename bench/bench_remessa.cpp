@@ -1,5 +1,6 @@
 // A remittance run of 3,000 titles of one account among the 500,000 titles
-// of the shared generator (CNAB 400 of Banco do Brasil): selection, file
+// of the shared generator, for Banco do Brasil CNAB 400, Itaú CNAB 400 and
+// CNAB 240 and Bradesco: selection, file
 // and stamping, against its floor: the same lines written to a file plus
 // one plain UPDATE per title in one transaction. The run must stay under
 // 3 s on SQLite.
@@ -53,70 +54,79 @@ int main(int argc, char** argv)
                                         "WHERE Recebimento IS NULL AND Cancelado = 'F' AND DataVendaCredito IS NULL AND Valor > 0 "
                                         "AND Vencimento IS NOT NULL ORDER BY Chave2 LIMIT 3000)"));
     });
-    QTemporaryDir saida;
-    remessa::ParametrosRemessa par;
-    par.Operacao = QStringLiteral("77");
-    par.Convenio = QStringLiteral("235418");
-    par.Carteira = QStringLiteral("017");
-    par.Variacao = QStringLiteral("019");
-    par.Layout = QStringLiteral("CNAB400");
-    par.DataLimite = kHojeRemessa;
-    remessa::OpcoesRemessa o;
-    o.hoje = kHojeRemessa;
-    o.pasta = saida.path();
-    QElapsedTimer relogio;
-    relogio.start();
-    const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
-    const double s = relogio.elapsed() / 1000.0;
-    if (!r.ok) qFatal("%s", qPrintable(r.mensagem));
-
-    // The floor: the same bytes to a file and one UPDATE per title.
-    QFile f(r.arquivo);
-    f.open(QIODevice::ReadOnly);
-    const QList<QByteArray> linhas = f.readAll().split('\n');
-    relogio.restart();
-    {
-        QFile piso(saida.filePath(QStringLiteral("piso.txt")));
-        piso.open(QIODevice::WriteOnly);
-        for (const QByteArray& l : linhas) piso.write(l + '\n');
-    }
-    QSqlQuery q(d.connection()), up(d.connection());
-    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    up.prepare(QStringLiteral("UPDATE CAReceber SET Cobranca = '2026-06-15' WHERE Chave2 = ?"));
-    for (qint64 k : r.carimbados) {
-        up.addBindValue(k);
-        up.exec();
-    }
-    q.exec(QStringLiteral("COMMIT"));
-    const double piso = relogio.elapsed() / 1000.0;
-    std::printf("SQLite: remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
-                qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
-    bool dentro = s < 3.0;
-
-    // The same titles through a Santander account (two records a title) and
-    // a Sicoob account (P, Q and R records): same floor, same limit. The
-    // generated nosso números belong to another bank, so they are cleared.
+    // The same titles through each bank's writer: the account row is
+    // rewritten between runs (titles sent today go again).
+    struct ContaBench { const char* nome; const char* descricao; const char* agencia; const char* cc; const char* dgcc;
+                        const char* carteira; const char* convenio; const char* layoutConta;
+                        const char* dgAgencia = "1"; const char* carteira2 = ""; const char* layoutRun = "CNAB400";
+                        bool semNossoNumero = false; };
+    const ContaBench contas[] = {
+        {"Banco do Brasil CNAB 400", "Banco do Brasil", "2145", "5451442", "3", "017", "235418", ""},
+        {"Itaú CNAB 400", "Banco Itaú S.A.", "0057", "72192", "1", "109", "", "CNAB400"},
+        {"Itaú CNAB 240", "Banco Itaú S.A.", "0057", "72192", "1", "109", "", "CNAB240"},
+        {"Bradesco CNAB 400", "Bradesco", "1234", "0012345", "6", "009", "12345678901234567890", ""},
+        // Two records a title; the generated nosso números belong to another
+        // bank and fail Santander's eight digits, so they are cleared.
+        {"Santander CNAB 400", "Santander", "3069", "01300123", "4", "", "1234567", "", "0", "5", "CNAB400", true},
+        // P, Q and R records a title (fine set below).
+        {"Sicoob CNAB 240", "Sicoob", "3069", "12345", "6", "1", "", "", "2", "", "CNAB240", true},
+    };
     db::inTransaction(d, [&] {
         db::sql::exec(d, QStringLiteral("UPDATE Cad_Empresa SET PercentualMulta = 2"));
-        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Agencia, DGAgencia, CC, DGCC, Convenio, Carteira2, Cartorio, DiasProtesto) "
-                                        "VALUES ('78', 'Santander', '3069', '0', '01300123', '4', '1234567', '5', 'T', '5')"));
-        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Agencia, DGAgencia, CC, DGCC, Carteira, Cartorio, DiasProtesto) "
-                                        "VALUES ('79', 'Sicoob', '3069', '2', '12345', '6', '1', 'T', '5')"));
+        db::sql::exec(d, QStringLiteral("UPDATE Operacoes SET Cartorio = 'T', DiasProtesto = '5' WHERE Operacao = '77'"));
     });
-    for (const char* op : {"78", "79"}) {
+    bool dentro = true;
+    for (const ContaBench& conta : contas) {
         db::inTransaction(d, [&] {
-            db::sql::exec(d, QStringLiteral("UPDATE CAReceber SET Portador = ?, Cobranca = NULL, NossoNumero = NULL WHERE Portador = ?"),
-                          {QString::fromLatin1(op), op[1] == '8' ? QStringLiteral("77") : QStringLiteral("78")});
+            db::sql::exec(d, QStringLiteral("UPDATE Operacoes SET Descricao = ?, Agencia = ?, CC = ?, DGCC = ?, Carteira = ?, Convenio = ?, "
+                                            "LayoutCobranca = ? WHERE Operacao = '77'"),
+                          {QString::fromUtf8(conta.descricao), QString::fromLatin1(conta.agencia), QString::fromLatin1(conta.cc),
+                           QString::fromLatin1(conta.dgcc), QString::fromLatin1(conta.carteira), QString::fromLatin1(conta.convenio),
+                           QString::fromLatin1(conta.layoutConta)});
+            db::sql::exec(d, QStringLiteral("UPDATE Operacoes SET DGAgencia = ?, Carteira2 = ? WHERE Operacao = '77'"),
+                          {QString::fromLatin1(conta.dgAgencia), QString::fromLatin1(conta.carteira2)});
+            if (conta.semNossoNumero)
+                db::sql::exec(d, QStringLiteral("UPDATE CAReceber SET NossoNumero = NULL WHERE Portador = '77'"));
         });
-        par.Operacao = QString::fromLatin1(op);
-        par.Layout = op[1] == '8' ? QStringLiteral("CNAB400") : QStringLiteral("CNAB240");
+        QTemporaryDir saida;
+        remessa::ParametrosRemessa par;
+        par.Operacao = QStringLiteral("77");
+        par.Convenio = QStringLiteral("235418");
+        par.Carteira = QStringLiteral("017");
+        par.Variacao = QStringLiteral("019");
+        par.Layout = QString::fromLatin1(conta.layoutRun);
+        par.DataLimite = kHojeRemessa;
+        remessa::OpcoesRemessa o;
+        o.hoje = kHojeRemessa;
+        o.pasta = saida.path();
+        QElapsedTimer relogio;
+        relogio.start();
+        const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
+        const double s = relogio.elapsed() / 1000.0;
+        if (!r.ok) qFatal("%s", qPrintable(r.mensagem));
+
+        // The floor: the same bytes to a file and one UPDATE per title.
+        QFile f(r.arquivo);
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> linhas = f.readAll().split('\n');
         relogio.restart();
-        const remessa::ResultadoRemessa rb = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
-        const double sb = relogio.elapsed() / 1000.0;
-        if (!rb.ok) qFatal("%s", qPrintable(rb.mensagem));
-        std::printf("SQLite: %s remittance of %lld titles in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
-                    op[1] == '8' ? "Santander" : "Sicoob", qlonglong(rb.carimbados.size()), sb, piso, piso > 0 ? sb / piso : 0.0);
-        dentro = dentro && sb < 3.0;
+        {
+            QFile piso(saida.filePath(QStringLiteral("piso.txt")));
+            piso.open(QIODevice::WriteOnly);
+            for (const QByteArray& l : linhas) piso.write(l + '\n');
+        }
+        QSqlQuery q(d.connection()), up(d.connection());
+        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        up.prepare(QStringLiteral("UPDATE CAReceber SET Cobranca = '2026-06-15' WHERE Chave2 = ?"));
+        for (qint64 k : r.carimbados) {
+            up.addBindValue(k);
+            up.exec();
+        }
+        q.exec(QStringLiteral("COMMIT"));
+        const double piso = relogio.elapsed() / 1000.0;
+        std::printf("SQLite: %s remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
+                    conta.nome, qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
+        dentro = dentro && s < 3.0;
     }
     d.close();
     return dentro ? 0 : 1;
