@@ -6,6 +6,7 @@
 #include "core/UConf_Senha.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QAbstractItemView>
@@ -19,8 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace permissoes {
@@ -288,11 +287,7 @@ void TFPermissoes::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (m_posicionada) return;
     m_posicionada = true;
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub) return;
-    int altura = 600;
-    if (QMdiArea* area = sub->mdiArea()) altura = qMax(300, area->viewport()->height() - 69);
-    sub->setGeometry(4, 4, 1013, altura);
+    ui::PosicionarNaAreaMDI(this, 1013, 69, 300);
 }
 
 void TFPermissoes::linhaMudou()

@@ -7,6 +7,7 @@
 #include "finance/TabelasFinanceiro.h"
 #include "finance/UReciboCaixa.h"
 #include "platform/ui/LocalizarPor.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -619,15 +619,8 @@ void TFLan_Caixa::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (m_posicionada) return;
     m_posicionada = true;
-    // As an MDI child at 4, 4, 1269 wide and as high as the client area
-    // allows, never wider or higher than the area itself.
-    QWidget* quadro = parentWidget();
-    QMdiArea* area = nullptr;
-    for (QWidget* w = quadro; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-    if (area && quadro) {
-        const QSize livre = area->viewport()->size();
-        quadro->setGeometry(4, 4, std::min(1269, livre.width() - 8), std::max(480, livre.height() - 8));
-    }
+    // As high as the client area allows.
+    ui::PosicionarNaAreaMDI(this, 1269, 8, 480);
 }
 
 void TFLan_Caixa::closeEvent(QCloseEvent* e)

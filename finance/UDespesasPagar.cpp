@@ -8,6 +8,7 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "platform/ui/JanelaMDI.h"
 #include "registrations/UPlanoContas.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -701,13 +701,7 @@ void TFDespesasPagar::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (m_posicionada) return;
     m_posicionada = true;
-    QWidget* quadro = parentWidget();
-    QMdiArea* area = nullptr;
-    for (QWidget* w = quadro; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-    if (area && quadro) {
-        const QSize livre = area->viewport()->size();
-        quadro->setGeometry(4, 4, std::min(1269, livre.width() - 8), std::max(480, livre.height() - 69));
-    }
+    ui::PosicionarNaAreaMDI(this, 1269, 69, 480);
 }
 
 void TFDespesasPagar::closeEvent(QCloseEvent* e)

@@ -10,6 +10,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/JanelaParametros.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao2.h"
@@ -813,9 +814,7 @@ void TFCARBaixa::showEvent(QShowEvent* e)
     if (m_posicionada) return;
     m_posicionada = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        const QSize area = sub->mdiArea() ? sub->mdiArea()->viewport()->size() : QSize(1277, 700);
-        // Fits the screen the clerk has, never wider than the main window.
-        sub->setGeometry(4, 4, qMin(1269, area.width() - 8), qMax(300, area.height() - 69));
+        ui::PosicionarNaAreaMDI(this, 1269, 69, 300);
         sub->setWindowTitle(windowTitle());
     } else {
         resize(1269, 640);

@@ -6,6 +6,7 @@
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
 #include "platform/ui/JanelaParametros.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "registrations/ListasPrecos.h"
 #include "registrations/UFornecedores2.h"
@@ -20,8 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -450,10 +449,7 @@ void TFTabelaPrecos::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (m_ajustada) return;
     m_ajustada = true;
-    QWidget* quadro = parentWidget();
-    QMdiArea* area = nullptr;
-    for (QWidget* w = quadro; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-    if (area && quadro) quadro->setGeometry(4, 4, 1269, std::max(400, area->viewport()->height() - 69));
+    ui::PosicionarNaAreaMDI(this, 1269, 69, 400);
 }
 
 void TFTabelaPrecos::calcular(db::Dataset& d)
