@@ -56,6 +56,11 @@ QString condicaoSelecaoRemessa(db::Database& banco, const ParametrosRemessa& p, 
         c.coluna = QStringLiteral("c.") + coluna;
         cmd.usar(c);
     }
+    if (!visao.selecaoJanela.isEmpty()) {
+        // The window's filters over joins of its own: the titles it lists.
+        cmd.condicao(QStringLiteral("janela"), QStringLiteral("c.Chave2 IN (") + visao.selecaoJanela + u')');
+        cmd.usar(QStringLiteral("janela"), visao.valoresSelecaoJanela);
+    }
     cmd.ordem(QStringLiteral("remessa"), OrdemRemessaReceber(visao.campoLocalizar));
     cmd.ordenar(QStringLiteral("remessa"));
     *valores = aberto.valores;

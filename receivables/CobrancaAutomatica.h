@@ -11,6 +11,7 @@
 #include "core/ComandoSQL.h"
 
 #include <QList>
+#include <QVariantList>
 #include <QString>
 
 class QWidget;
@@ -29,6 +30,12 @@ struct VisaoCobranca {
     QString campoLocalizar = QStringLiteral("Vencimento");
     // Contract window: the list shows open titles (`Recebimento` IS NULL).
     bool titulosEmAberto = true;
+    // Receivables window: the statement of its own code that selects the
+    // `CAReceber.Chave2` of the titles it lists (its joins and filters:
+    // carrier, chart of accounts, period, second box), values bound apart.
+    // Empty: the conditions above alone.
+    QString selecaoJanela;
+    QVariantList valoresSelecaoJanela;
 };
 
 // What the run asks of the window that started it.

@@ -281,6 +281,17 @@ void ConsultaCAR::RemoverCondicao(const QString& nome)
     if (m_externas.contains(nome)) m_comando.remover(nome);
 }
 
+QString ConsultaCAR::SelecaoChaves(QVariantList* valores) const
+{
+    // The total runs over the same joins and conditions as the grid: only
+    // its select list differs.
+    static const QString somaTotal = QStringLiteral("SELECT SUM(CAReceber.Valor) ");
+    const QString total = m_comando.textoTotal();
+    Q_ASSERT(total.startsWith(somaTotal));
+    *valores = m_comando.valores();
+    return QStringLiteral("SELECT CAReceber.Chave2 ") + total.mid(somaTotal.size());
+}
+
 bool ConsultaCAR::Ordenar(const QString& campoLocalizar)
 {
     for (const auto& o : kOrdens)

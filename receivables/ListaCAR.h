@@ -92,6 +92,10 @@ public:
     Currency Total(db::Database& banco) const;
 
     const core::ComandoSQL& Comando() const { return m_comando; }
+    // The keys (`CAReceber.Chave2`) of the titles the statement lists, as a
+    // statement of its own with the current filters; their values in
+    // `valores`. Bank collection selects within it.
+    QString SelecaoChaves(QVariantList* valores) const;
 
     // Names of the window's own parts.
     static const QString Transportador, PlanoContas, Periodo, Segundo, SemCheque;

@@ -12,6 +12,7 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
+#include "receivables/CobrancaAutomatica.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfPlanosContas.h"
@@ -263,7 +264,8 @@ void TFCARBaixa::montarTela()
     indisponivel(acoes, QStringLiteral("SBProrrogacao"), QStringLiteral("Prorrogar"),
                  QStringLiteral("Antecipar / Prorrogar título"));
     indisponivel(acoes, QStringLiteral("SBPortador"), QStringLiteral("Portador"), QStringLiteral("Alterar portador"));
-    indisponivel(acoes, QStringLiteral("SBCobrancaAut"), QStringLiteral("Cob. aut."), QStringLiteral("Cobrança automática"));
+    connect(botao(acoes, QStringLiteral("SBCobrancaAut"), QStringLiteral("Cob. aut."), QStringLiteral("Cobrança automática")),
+            &QToolButton::clicked, this, [this] { SBCobrancaAutClick(); });
     indisponivel(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
                  QStringLiteral("Retorno da cobrança automática"));
     indisponivel(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata"));
@@ -483,6 +485,12 @@ void TFCARBaixa::SBAlteraClick()
     const VisaoCAR atual = m_consulta.Visao();
     const VisaoCAR proxima = ProximaVisao(atual, s);
     if (proxima == atual) return;
+    mudarVisao(proxima);
+}
+
+void TFCARBaixa::mudarVisao(VisaoCAR proxima)
+{
+    const SeparacaoCheque s = LerSeparacaoCheque(m_separarCheque);
     m_dbgCAR->clearSelection();
     // The second box's filter goes with every view change; the period,
     // carrier and chart-of-accounts filters stay.
@@ -580,6 +588,62 @@ void TFCARBaixa::Reabrir(qint64 chave2)
     m_dbgCAR->clearSelection();
     abrirLista();
     if (chave2 > 0 && QCAR.Locate(QStringLiteral("Chave2"), chave2)) m_dsCAR->Atualizar();
+}
+
+namespace {
+
+// The window as the remittance run sees it.
+class CobrancaNaJanelaCAR : public JanelaCobrancaAutomatica {
+public:
+    CobrancaNaJanelaCAR(TFCARBaixa& j, std::function<void()> emAberto, std::function<void()> recarregar)
+        : m_janela(j), m_emAberto(std::move(emAberto)), m_recarregar(std::move(recarregar))
+    {
+    }
+    JanelaCobranca Tipo() const override { return JanelaCobranca::Receber; }
+    QWidget* Pai() override { return &m_janela; }
+    void MostrarEmAberto() override { m_emAberto(); }
+    VisaoCobranca Visao() const override
+    {
+        VisaoCobranca v;
+        v.campoLocalizar = m_janela.CampoLocalizar();
+        v.selecaoJanela = m_janela.Consulta().SelecaoChaves(&v.valoresSelecaoJanela);
+        return v;
+    }
+    void Recarregar() override { m_recarregar(); }
+
+private:
+    TFCARBaixa& m_janela;
+    std::function<void()> m_emAberto, m_recarregar;
+};
+
+}
+
+void TFCARBaixa::SBCobrancaAutClick()
+{
+    CobrancaAutomatica* cobranca = CobrancaAutomaticaInstalada();
+    if (!cobranca) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    CobrancaNaJanelaCAR janela(
+        *this,
+        [this] {
+            // Every run starts from the open titles, the window's carrier,
+            // chart-of-accounts and period filters kept.
+            mudarVisao(VisaoCAR::Aberto);
+            if (perfil::Ativo(45)) {
+                // Shown by cheque; the remittance keeps the search key's order.
+                m_botoes.value(QStringLiteral("SBLocalizar"))->setText(QStringLiteral("Localizar por: Cheque / NN"));
+                m_consulta.Ordenar(QStringLiteral("Cheque"));
+                abrirLista();
+            }
+        },
+        [this] {
+            const qint64 atual = TituloAtual();
+            m_consulta.Ordenar(m_campoLocalizar);
+            Reabrir(atual);
+        });
+    cobranca->Executar(janela);
 }
 
 void TFCARBaixa::TMITransportadorClick()

@@ -75,6 +75,9 @@ public:
     void SBRecebimentoClick(bool ligar);
     void SpeedButton3Click();
     void EscolherClienteClick();
+    // "Cobrança automática": the remittance run of the installed bank
+    // collection on this list (the not-available message without one).
+    void SBCobrancaAutClick();
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }
@@ -105,6 +108,7 @@ private:
     QToolButton* botao(QWidget* pai, const QString& nome, const QString& texto, const QString& dica);
     void indisponivel(QWidget* pai, const QString& nome, const QString& texto, const QString& dica);
     void aplicarAparencia(bool criacao);
+    void mudarVisao(receivables::VisaoCAR proxima);
     void abrirLista();
     void mostrarAuditoria();
     QList<ui::DBGrid::Coluna> colunas() const;

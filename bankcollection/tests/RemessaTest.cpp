@@ -1,10 +1,14 @@
 // Remittance files: the field pictures, the check of a finished file (on
 // our files and on other systems' files of the same layout), the file
 // names, and the run on every back-end against hand-written files.
+#include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "core/Configuracao.h"
 #include "platform/testsupport/DadosTeste.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "receivables/UCARBaixa.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 
@@ -511,4 +515,59 @@ TEST(ExecucaoRemessaFilho, GeraArquivos)
         std::cout << "ARQUIVO " << lerArquivoRemessa(r.arquivo).mid(100, 7).toStdString() << std::endl;
     }
     d.close();
+}
+
+// "Cobrança automática" from the receivables window sends the titles the
+// clerk's filters list, not every open title of the account.
+TYPED_TEST(ExecucaoRemessa, JanelaDeReceberEnviaSoOsTitulosDosSeusFiltros)
+{
+    this->exec(QStringLiteral("UPDATE CAReceber SET Chave = '000200' WHERE Documento = '778'"));
+    this->inserir(QStringLiteral("Vendas"), {{"Chave", QStringLiteral("000100")}, {"Transportador", QStringLiteral("T1")}});
+    this->inserir(QStringLiteral("Vendas"), {{"Chave", QStringLiteral("000200")}, {"Transportador", QStringLiteral("T2")}});
+    QTemporaryDir trabalho;
+    config::DefinirPastaTrabalho(trabalho.path());
+    CobrancaAutomaticaBanco cobranca(this->d, [this] { return this->saida.path(); });
+    cobranca.hoje = [] { return QDate(2026, 12, 14); };
+    const ParametrosRemessa p = this->parametros("CNAB400");
+    cobranca.dialogo = [&](receivables::JanelaCobranca, QWidget*) { return std::optional(p); };
+    receivables::DefinirCobrancaAutomatica(&cobranca);
+
+    struct Caso {
+        const char* nome;
+        std::function<void(receivables::ConsultaCAR&)> filtro;
+        QStringList enviados;
+    };
+    const QList<Caso> casos = {
+        {"sem filtro", [](receivables::ConsultaCAR&) {}, {"777", "778", "nf-12345678ab"}},
+        {"transportador", [](receivables::ConsultaCAR& c) { c.FiltrarTransportador(QStringLiteral("T1")); },
+         {"777", "nf-12345678ab"}},
+        {"vencimento", [](receivables::ConsultaCAR& c) { c.FiltrarPeriodo(false, QDate(2027, 1, 12), QDate(2027, 1, 31)); },
+         {"777", "778"}},
+        // The run turns the list to its open titles, and a change of view
+        // releases the second box, as "Alterar modos" does.
+        {"segunda caixa",
+         [](receivables::ConsultaCAR& c) { c.FiltrarSegundo(receivables::ConsultaCAR::FiltroSegundo::Cliente, QStringLiteral("00001")); },
+         {"777", "778", "nf-12345678ab"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        this->exec(QStringLiteral("UPDATE CAReceber SET Cobranca = NULL WHERE Cobranca = ?"), {QDate(2026, 12, 14)});
+        RespostasRoteirizadas respostas;
+        TFCARBaixa w(this->d, nullptr, QDate(2026, 12, 14));
+        caso.filtro(w.Consulta());
+        w.Reabrir();
+        w.Botao(QStringLiteral("SBCobrancaAut"))->click();
+        EXPECT_EQ(respostas.ultimo(), u"Processo realizado com sucesso.");
+        QStringList enviados;
+        db::sql::Statement st = db::sql::exec(this->d,
+                                              QStringLiteral("SELECT Documento FROM CAReceber WHERE Cobranca = ? ORDER BY Documento"),
+                                              {QDate(2026, 12, 14)});
+        while (st->next()) enviados << st->value(0).toString().trimmed();
+        EXPECT_EQ(enviados, caso.enviados);
+        // The list is back on the open titles, its filters kept.
+        EXPECT_EQ(w.Visao(), receivables::VisaoCAR::Aberto);
+        EXPECT_EQ(w.windowTitle(), u"CAR - títulos em aberto");
+    }
+    receivables::DefinirCobrancaAutomatica(nullptr);
+    config::DefinirPastaTrabalho({});
 }
