@@ -1,6 +1,6 @@
 // A remittance run of 3,000 titles of one account among the 500,000 titles
-// of the shared generator, for Banco do Brasil CNAB 400, Itaú CNAB 400 and
-// CNAB 240 and Bradesco: selection, file
+// of the shared generator, for Banco do Brasil CNAB 400 and CNAB 240, Itaú
+// CNAB 400 and CNAB 240, Bradesco, Santander, Sicoob and Caixa: selection, file
 // and stamping, against its floor: the same lines written to a file plus
 // one plain UPDATE per title in one transaction. The run must stay under
 // 3 s on SQLite.
@@ -70,6 +70,9 @@ int main(int argc, char** argv)
         {"Santander CNAB 400", "Santander", "3069", "01300123", "4", "", "1234567", "", "0", "5", "CNAB400", true},
         // P, Q and R records a title (fine set below).
         {"Sicoob CNAB 240", "Sicoob", "3069", "12345", "6", "1", "", "", "2", "", "CNAB240", true},
+        // P, Q and R a title; the agreement and the title's key make the nosso número.
+        {"Banco do Brasil CNAB 240", "Banco do Brasil", "2145", "5451442", "3", "17", "1234567", "", "1", "", "CNAB240", true},
+        {"Caixa CNAB 240 (SIGCB)", "Caixa Econômica Federal", "1234", "12345", "6", "14", "123456", "", "5", "", "SIGCB", true},
     };
     db::inTransaction(d, [&] {
         db::sql::exec(d, QStringLiteral("UPDATE Cad_Empresa SET PercentualMulta = 2"));

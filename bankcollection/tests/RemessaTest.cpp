@@ -180,14 +180,18 @@ TEST(RemessaArquivo, ContasSemEscritorSaoRecusadas)
         {"BANCO DO BRASIL", "SIGCB", JanelaCobranca::Receber, false},
         {"BANCO DO BRASIL", "SICOB", JanelaCobranca::Receber, false},
         {"BANCO DO BRASIL", "SIGCB", JanelaCobranca::Contratos, true},   // CBR641 records
-        {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Contratos, false},
+        {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Contratos, true},
+        {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Receber, true},
+        {"CAIXA ECONOMICA FEDERAL", "CBR454", JanelaCobranca::Receber, true},
+        {"CAIXA ECONOMICA FEDERAL", "SIGCB", JanelaCobranca::Contratos, false},
+        {"CAIXA ECONôMICA FEDERAL", "SICOB", JanelaCobranca::Contratos, true},
         {"INTER", "CBR454", JanelaCobranca::Receber, false},
         {"CONCILIADORA", "CBR454", JanelaCobranca::Receber, true},
         {"CONCILIADORA", "CBR454", JanelaCobranca::Contratos, false},
         {"BANCO QUALQUER", "CBR454", JanelaCobranca::Receber, false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(EscritorPara(QString::fromLatin1(c.banco), QString::fromLatin1(c.layout), c.j) != nullptr, c.tem)
+        EXPECT_EQ(EscritorPara(QString::fromUtf8(c.banco), QString::fromLatin1(c.layout), c.j) != nullptr, c.tem)
             << c.banco << " " << c.layout;
     EXPECT_EQ(MensagemSemEscritor(QStringLiteral("Banco Inter"), QStringLiteral("CBR454")),
               u"Remessa não disponível para Banco Inter / CBR454");
