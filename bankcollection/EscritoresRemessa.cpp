@@ -328,6 +328,8 @@ void RegistrarEscritoresItau();            // EscritoresRemessaItau.cpp
 void RegistrarEscritoresBradesco();        // EscritoresRemessaBradesco.cpp
 void RegistrarEscritoresBancoDoBrasil240(); // EscritoresRemessaBancoDoBrasil240.cpp
 void RegistrarEscritoresCaixa();           // EscritoresRemessaCaixa.cpp
+void RegistrarEscritoresSicredi();         // EscritoresRemessaSicredi.cpp
+void RegistrarEscritoresCincoBancos();     // EscritoresRemessaCincoBancos.cpp
 
 void RegistrarEscritoresPadrao()
 {
@@ -337,6 +339,8 @@ void RegistrarEscritoresPadrao()
     RegistrarEscritoresBradesco();
     RegistrarEscritoresBancoDoBrasil240();
     RegistrarEscritoresCaixa();
+    RegistrarEscritoresSicredi();
+    RegistrarEscritoresCincoBancos();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");
