@@ -326,6 +326,10 @@ void RegistrarEscritoresSantanderReal();   // EscritoresRemessaSantanderReal.cpp
 void RegistrarEscritoresSicoob();          // EscritoresRemessaSicoob.cpp
 void RegistrarEscritoresItau();            // EscritoresRemessaItau.cpp
 void RegistrarEscritoresBradesco();        // EscritoresRemessaBradesco.cpp
+void RegistrarEscritoresBancoDoBrasil240(); // EscritoresRemessaBancoDoBrasil240.cpp
+void RegistrarEscritoresCaixa();           // EscritoresRemessaCaixa.cpp
+void RegistrarEscritoresSicredi();         // EscritoresRemessaSicredi.cpp
+void RegistrarEscritoresCincoBancos();     // EscritoresRemessaCincoBancos.cpp
 
 void RegistrarEscritoresPadrao()
 {
@@ -333,6 +337,10 @@ void RegistrarEscritoresPadrao()
     RegistrarEscritoresSicoob();
     RegistrarEscritoresItau();
     RegistrarEscritoresBradesco();
+    RegistrarEscritoresBancoDoBrasil240();
+    RegistrarEscritoresCaixa();
+    RegistrarEscritoresSicredi();
+    RegistrarEscritoresCincoBancos();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");

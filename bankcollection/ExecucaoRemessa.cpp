@@ -102,7 +102,7 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
     auto etapa = [&](const char* nome) {
         if (o.etapa) o.etapa(QString::fromLatin1(nome));
     };
-    QString caminho, anterior;
+    QString caminho, anterior, prefixoErro;
     bool arquivoNoLugar = false;
     try {
         QString erro;
@@ -119,6 +119,7 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         // An account without a writer is refused before anything is opened.
         std::unique_ptr<EscritorRemessa> escritor = EscritorPara(c.textoBanco, p.Layout, c.janela);
         if (!escritor) throw FalhaRemessa{MensagemSemEscritor(conta->Descricao, p.Layout)};
+        prefixoErro = escritor->PrefixoErro();
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
         if (caminho.isEmpty()) throw FalhaRemessa{erro};
 
@@ -223,6 +224,7 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         QFile::remove(caminho);
         if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
     }
+    res.mensagem.prepend(prefixoErro);
     res.carimbados.clear();
     res.ok = false;
     return res;

@@ -146,6 +146,29 @@ QStringList ValidarArquivo(const QStringList& linhas, const RegraArquivo& regra)
             if (ok) ultimaSequencia = s;
         }
     }
+    if (regra.lote240 && linhas.size() >= 4) {
+        // Segments between the batch header (line 2) and the batch trailer.
+        const int trailerLote = int(linhas.size()) - 2;
+        qint64 totalP = 0;
+        for (int i = 2; i < trailerLote; ++i) {
+            bool ok = false;
+            const qint64 s = numeroEm(linhas[i], {9, 5}, &ok);
+            if (!ok || s != i - 1) problema(i, QStringLiteral("o segmento deveria ter o número %1 no lote.").arg(i - 1));
+            if (linhas[i].mid(13, 1) == u"P") {
+                const qint64 v = numeroEm(linhas[i], {86, 15}, &ok);
+                if (ok) totalP += v;
+                else problema(i, QStringLiteral("valor do título ilegível (posições 86 a 100)."));
+            }
+        }
+        bool ok = false;
+        const qint64 registros = numeroEm(linhas[trailerLote], {18, 6}, &ok);
+        if (!ok || registros != trailerLote)
+            problema(trailerLote, QStringLiteral("o lote conta %1 registros; o esperado é %2.").arg(registros).arg(trailerLote));
+        // Some systems leave the total at zero; a total given must be right.
+        const qint64 total = numeroEm(linhas[trailerLote], {30, 17}, &ok);
+        if (!ok || (total != 0 && total != totalP))
+            problema(trailerLote, QStringLiteral("o total do lote é %1 centavos; a soma dos títulos é %2.").arg(total).arg(totalP));
+    }
     if (nTrailer && regra.tipoContagem != ContagemTrailer::Nenhuma) {
         bool ok = false;
         const qint64 contagem = numeroEm(linhas.last(), regra.contagem, &ok);
@@ -174,6 +197,19 @@ QStringList ValidarArquivo(const QByteArray& bytes, const RegraArquivo& regra, b
     }
     problemas += ValidarArquivo(linhas, regra);
     return problemas;
+}
+
+RegraArquivo Regra240(const QString& banco)
+{
+    RegraArquivo r;
+    r.comprimento = 240;
+    r.headers = {banco + QStringLiteral("00000"), banco + QStringLiteral("00011R01")};
+    r.detalhes = {banco + QStringLiteral("00013"), banco + QStringLiteral("00015")};
+    r.trailer = banco + QStringLiteral("99999");
+    r.contagem = {24, 6};
+    r.tipoContagem = ContagemTrailer::Linhas;
+    r.lote240 = true;
+    return r;
 }
 
 // --- Writers -----------------------------------------------------------------------

@@ -132,7 +132,17 @@ struct RegraArquivo {
     bool lacunas = false;         // record numbers may skip (records counted but not written)
     CampoPosicao contagem;        // count in the trailer
     ContagemTrailer tipoContagem = ContagemTrailer::Nenhuma;
+    // 240 columns in one batch: the records between the batch header and
+    // the batch trailer are numbered 1, 2, 3 ... at 9-13, the batch trailer
+    // counts the batch's records (18-23) and, when it carries one, its total
+    // at 30-46 is the sum of the amounts of the P segments (86-100).
+    bool lote240 = false;
 };
+
+// The rule of a 240-column file of one batch for the bank code ("001"):
+// file header, batch header, segments, batch trailer, file trailer, the
+// file trailer counting every line at 24-29.
+RegraArquivo Regra240(const QString& banco);
 
 // The problems of a file (records as lines without their line ends); empty
 // when it is sound.
@@ -154,7 +164,13 @@ public:
     // "CNAB240"; contracts: none. A bank with second records overrides it.
     virtual int RegistrosExtras(const ContextoRemessa& c, const TituloReceber& t) const;
     virtual RegraArquivo Regra(const ContextoRemessa& c) const = 0;
+    // Put before the message of a run this writer could not finish (the
+    // 240-column files of Banco do Brasil and Caixa); empty for the others.
+    virtual QString PrefixoErro() const { return {}; }
 };
+
+inline const QString MensagemErroCNAB240 = QStringLiteral(
+    "Ocorreu um erro ao gerar o arquivo de cobrança CNAB240! Informe a mensagem de erro à Brivanta Sistemas: ");
 
 using FabricaEscritor = std::function<std::unique_ptr<EscritorRemessa>()>;
 

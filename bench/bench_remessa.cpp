@@ -1,6 +1,7 @@
 // A remittance run of 3,000 titles of one account among the 500,000 titles
-// of the shared generator, for Banco do Brasil CNAB 400, Itaú CNAB 400 and
-// CNAB 240 and Bradesco: selection, file
+// of the shared generator, for Banco do Brasil CNAB 400 and CNAB 240, Itaú
+// CNAB 400 and CNAB 240, Bradesco, Santander, Sicoob, Caixa, Sicredi and
+// Fibra: selection, file
 // and stamping, against its floor: the same lines written to a file plus
 // one plain UPDATE per title in one transaction. The run must stay under
 // 3 s on SQLite.
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     struct ContaBench { const char* nome; const char* descricao; const char* agencia; const char* cc; const char* dgcc;
                         const char* carteira; const char* convenio; const char* layoutConta;
                         const char* dgAgencia = "1"; const char* carteira2 = ""; const char* layoutRun = "CNAB400";
-                        bool semNossoNumero = false; };
+                        bool semNossoNumero = false; const char* carteiraRun = "017"; };
     const ContaBench contas[] = {
         {"Banco do Brasil CNAB 400", "Banco do Brasil", "2145", "5451442", "3", "017", "235418", ""},
         {"Itaú CNAB 400", "Banco Itaú S.A.", "0057", "72192", "1", "109", "", "CNAB400"},
@@ -70,6 +71,12 @@ int main(int argc, char** argv)
         {"Santander CNAB 400", "Santander", "3069", "01300123", "4", "", "1234567", "", "0", "5", "CNAB400", true},
         // P, Q and R records a title (fine set below).
         {"Sicoob CNAB 240", "Sicoob", "3069", "12345", "6", "1", "", "", "2", "", "CNAB240", true},
+        // P, Q and R a title; the agreement and the title's key make the nosso número.
+        {"Banco do Brasil CNAB 240", "Banco do Brasil", "2145", "5451442", "3", "17", "1234567", "", "1", "", "CNAB240", true},
+        {"Caixa CNAB 240 (SIGCB)", "Caixa Econômica Federal", "1234", "12345", "6", "14", "123456", "", "5", "", "SIGCB", true},
+        {"Sicredi", "Sicredi", "0101", "12345", "", "1", "", "", "0", "", "CBR454", true},
+        // A detail and a message record a title; the portfolio is one character.
+        {"Banco Fibra", "Banco Fibra S/A", "1234", "12345678", "", "1", "", "", "0", "", "CBR454", true, "1"},
     };
     db::inTransaction(d, [&] {
         db::sql::exec(d, QStringLiteral("UPDATE Cad_Empresa SET PercentualMulta = 2"));
@@ -92,7 +99,7 @@ int main(int argc, char** argv)
         remessa::ParametrosRemessa par;
         par.Operacao = QStringLiteral("77");
         par.Convenio = QStringLiteral("235418");
-        par.Carteira = QStringLiteral("017");
+        par.Carteira = QString::fromLatin1(conta.carteiraRun);
         par.Variacao = QStringLiteral("019");
         par.Layout = QString::fromLatin1(conta.layoutRun);
         par.DataLimite = kHojeRemessa;

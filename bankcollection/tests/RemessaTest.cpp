@@ -184,14 +184,18 @@ TEST(RemessaArquivo, ContasSemEscritorSaoRecusadas)
         {"BANCO DO BRASIL", "SIGCB", JanelaCobranca::Receber, false},
         {"BANCO DO BRASIL", "SICOB", JanelaCobranca::Receber, false},
         {"BANCO DO BRASIL", "SIGCB", JanelaCobranca::Contratos, true},   // CBR641 records
-        {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Contratos, false},
+        {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Contratos, true},
+        {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Receber, true},
+        {"CAIXA ECONOMICA FEDERAL", "CBR454", JanelaCobranca::Receber, true},
+        {"CAIXA ECONOMICA FEDERAL", "SIGCB", JanelaCobranca::Contratos, false},
+        {"CAIXA ECONôMICA FEDERAL", "SICOB", JanelaCobranca::Contratos, true},
         {"INTER", "CBR454", JanelaCobranca::Receber, false},
         {"CONCILIADORA", "CBR454", JanelaCobranca::Receber, true},
         {"CONCILIADORA", "CBR454", JanelaCobranca::Contratos, false},
         {"BANCO QUALQUER", "CBR454", JanelaCobranca::Receber, false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(EscritorPara(QString::fromLatin1(c.banco), QString::fromLatin1(c.layout), c.j) != nullptr, c.tem)
+        EXPECT_EQ(EscritorPara(QString::fromUtf8(c.banco), QString::fromLatin1(c.layout), c.j) != nullptr, c.tem)
             << c.banco << " " << c.layout;
     EXPECT_EQ(MensagemSemEscritor(QStringLiteral("Banco Inter"), QStringLiteral("CBR454")),
               u"Remessa não disponível para Banco Inter / CBR454");
@@ -463,6 +467,10 @@ TYPED_TEST(ExecucaoRemessa, ListagemDaConciliadora)
 TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
 {
     constexpr int kProcessos = 2, kExecucoes = 4;
+    // Bicbanco numbers its files from its own counter, in the same run.
+    this->inserir(QStringLiteral("Operacoes"),
+                  {{"Operacao", QStringLiteral("06")}, {"Descricao", QStringLiteral("Bicbanco")}, {"Agencia", QStringLiteral("123")},
+                   {"CC", QStringLiteral("123456")}, {"DGCC", QStringLiteral("7")}, {"SequencialCNAB", 0}});
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int i = 0; i < kProcessos; ++i) {
         QProcessEnvironment env = coreteste::AmbienteFilho(TypeParam::tipo, this->d.params().location);
@@ -475,7 +483,7 @@ TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
         ASSERT_TRUE(p->waitForStarted());
         ps.push_back(std::move(p));
     }
-    QSet<QString> numeros;
+    QSet<QString> numeros, bicbanco;
     int total = 0;
     for (auto& p : ps) {
         ASSERT_TRUE(p->waitForFinished(240000));
@@ -485,12 +493,16 @@ TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
             if (l.startsWith(u"ARQUIVO ")) {
                 numeros.insert(l.mid(8).trimmed());
                 ++total;
+            } else if (l.startsWith(u"BICBANCO ")) {
+                bicbanco.insert(l.mid(9).trimmed());
             }
     }
     EXPECT_EQ(total, kProcessos * kExecucoes);
     EXPECT_EQ(numeros.size(), kProcessos * kExecucoes);
     EXPECT_EQ(this->sequencialBB(), QString::number(41 + kProcessos * kExecucoes));
     EXPECT_EQ(this->sequencialCNAB(), kProcessos * kExecucoes);
+    EXPECT_EQ(bicbanco.size(), kProcessos * kExecucoes);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT SequencialBicbanco FROM Numeracao")).toLongLong(), kProcessos * kExecucoes);
 }
 
 // Run only as a child of the test above: four runs of one workstation; a
@@ -513,6 +525,15 @@ TEST(ExecucaoRemessaFilho, GeraArquivos)
         }
         ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
         std::cout << "ARQUIVO " << lerArquivoRemessa(r.arquivo).mid(100, 7).toStdString() << std::endl;
+        ParametrosRemessa bic = parametrosRemessaTeste("CBR454", "06");
+        bic.Carteira = QStringLiteral("1");
+        ResultadoRemessa b;
+        for (int tentativa = 0; tentativa < 50 && !b.ok; ++tentativa) {
+            b = ExecutarRemessaReceber(d, bic, receivables::VisaoCobranca(), o);
+            if (!b.ok) QThread::msleep(50);
+        }
+        ASSERT_TRUE(b.ok) << b.mensagem.toStdString();
+        std::cout << "BICBANCO " << lerArquivoRemessa(b.arquivo).mid(108, 7).toStdString() << std::endl;
     }
     d.close();
 }
