@@ -216,7 +216,7 @@ void TFMDFEletronico::montarTela()
     meio->addWidget(DBGPercurso);
     DBGDocumentos = new ui::DBGrid(m_fonteDetalhe.get(),
                                    {{QStringLiteral("Documento"), QStringLiteral("Documento"), 80},
-                                    {QStringLiteral("Emissao"), QStringLiteral("Emissão"), 80},
+                                    {QStringLiteral("Emissao"), QStringLiteral("Emissão"), 110},
                                     {QStringLiteral("Nome"), QStringLiteral("Cliente"), 220}},
                                    this);
     DBGDocumentos->setObjectName(QStringLiteral("DBGDocumentos"));

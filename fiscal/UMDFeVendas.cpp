@@ -34,7 +34,7 @@ TFMDFeVendas::TFMDFeVendas(db::Database& banco, qlonglong mdfe, QWidget* parent)
     geral->addLayout(topo);
     DBGrid1 = new ui::DBGrid(m_fonte.get(),
                              {{QStringLiteral("Documento"), QStringLiteral("Documento"), 90},
-                              {QStringLiteral("Emissao"), QStringLiteral("Emissão"), 90},
+                              {QStringLiteral("Emissao"), QStringLiteral("Emissão"), 110},
                               {QStringLiteral("Nome"), QStringLiteral("Cliente"), 300}},
                              this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

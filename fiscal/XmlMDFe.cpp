@@ -32,11 +32,18 @@ ManifestoMDFe LerManifesto(db::Database& banco, qlonglong mdfe)
 
     m.documentos = LerLinhasFiscais(banco, QStringLiteral("MDFeDetalhe"), QStringLiteral("MDFe = ?"), {mdfe},
                                     QStringLiteral("Chave"));
+    // The consignees of every row in one statement, in the rows' order.
+    db::sql::Statement cli = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Cad_Clientes.Nome, Cad_Clientes.UF, Cad_Clientes.Cidade, Cad_Clientes.IBGECidade, "
+                       "Cad_Clientes.CEP FROM MDFeDetalhe LEFT JOIN Cad_Clientes ON Cad_Clientes.Cliente = "
+                       "MDFeDetalhe.Cliente WHERE MDFeDetalhe.MDFe = ? ORDER BY MDFeDetalhe.Chave"),
+        {mdfe});
+    static const char* const camposCliente[] = {"Nome", "UF", "Cidade", "IBGECidade", "CEP"};
     for (Registro& d : m.documentos) {
-        const QList<Registro> cli = LerLinhasFiscais(banco, QStringLiteral("Cad_Clientes"), QStringLiteral("Cliente = ?"),
-                                                     {d.Valor(QStringLiteral("Cliente"))}, {});
-        for (const char* c : {"Nome", "UF", "Cidade", "IBGECidade", "CEP"})
-            d.Definir(QLatin1String(c), cli.isEmpty() ? QString() : cli.first().Texto(QLatin1String(c)));
+        const bool tem = cli->next();
+        for (int i = 0; i < 5; ++i)
+            d.Definir(QLatin1String(camposCliente[i]), tem ? cli->value(i).toString() : QString());
     }
     db::sql::Statement rota =
         db::sql::exec(banco, QStringLiteral("SELECT UF FROM MDFePercurso WHERE MDFe = ? ORDER BY Chave"), {mdfe});

@@ -11,6 +11,7 @@
 #include "fiscal/UMDFeVendas.h"
 #include "fiscal/XmlMDFe.h"
 #include "platform/db/Transaction.h"
+#include "platform/ini/IniFile.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
@@ -431,6 +433,23 @@ TEST(XmlMDFeEsquema, DocumentoRealValidaEAlteradoNao)
     QByteArray quebrado = real;
     quebrado.replace("<tpCarga>", "<tpCarga>9");
     EXPECT_NE(validarMDFe(quebrado, QStringLiteral("mdfe_v3.00.xsd")), QString());
+}
+
+// The predominant product comes from the installation's settings.
+TEST(XmlMDFeEsquema, ProdutoDasConfiguracoes)
+{
+    QTemporaryDir pasta;
+    IniFile ini(pasta.filePath(QStringLiteral("Brivanta.ini")));
+    fiscal::ProdutoMDFe p = fiscal::ProdutoMDFeConfigurado(ini);
+    EXPECT_EQ(p.xProd, QStringLiteral("DIVERSO"));
+    EXPECT_EQ(p.cEAN, QStringLiteral("7899009080365"));
+    EXPECT_EQ(p.NCM, QStringLiteral("82054000"));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveProdutoMDFe, QStringLiteral("PEÇAS")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveNCMMDFe, QStringLiteral("87089990")));
+    p = fiscal::ProdutoMDFeConfigurado(ini);
+    EXPECT_EQ(p.xProd, QStringLiteral("PEÇAS"));
+    EXPECT_EQ(p.cEAN, QStringLiteral("7899009080365"));
+    EXPECT_EQ(p.NCM, QStringLiteral("87089990"));
 }
 
 // Screenshots of the window and the picker for a person to look at.
