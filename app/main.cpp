@@ -12,7 +12,9 @@
 #include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/LivroFiscal.h"
+#include "fiscal/MDFe.h"
 #include "fiscal/UCTEletronico.h"
+#include "fiscal/UMDFEletronico.h"
 #include "fiscal/UPar_RegistroEntrada.h"
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
@@ -59,6 +61,7 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     sales::DeclararTabelas();
     fiscal::DeclararTabelasLivro();
+    fiscal::DeclararTabelasMDFe();
     core::RegistrarInicio();
     finance::RegistrarInicio();
     // Windows and routines the menu commands open.
@@ -69,6 +72,7 @@ int main(int argc, char** argv)
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
     fiscal::RegistrarRegistroEntrada();
+    fiscal::RegistrarMDFe();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();

@@ -159,6 +159,12 @@ void partes(db::Database& banco, Registro& v)
 
 }
 
+QList<Registro> LerLinhasFiscais(db::Database& banco, const QString& tabela, const QString& condicao,
+                                 const QVariantList& valores, const QString& ordem)
+{
+    return lerLinhasFiscais(banco, tabela, condicao, valores, ordem);
+}
+
 DocumentoFiscal LerDocumentoFiscal(db::Database& banco, const QString& chave)
 {
     DocumentoFiscal d;

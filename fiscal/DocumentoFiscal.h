@@ -46,6 +46,11 @@ struct DocumentoFiscal {
     Registro empresa;                  // the company row
 };
 
+// The rows of a declared table that a fixed condition ("Chave = ?") selects,
+// every declared column read (money as Currency); `ordem` is a fixed ORDER BY.
+QList<Registro> LerLinhasFiscais(db::Database& banco, const QString& tabela, const QString& condicao,
+                                 const QVariantList& valores, const QString& ordem);
+
 // Throws db::Error on a database failure and ErroFiscal when the document
 // or the company row does not exist.
 DocumentoFiscal LerDocumentoFiscal(db::Database& banco, const QString& chave);

@@ -18,27 +18,6 @@ using ui::AcaoNavegador;
 namespace {
 db::Database& banco(db::Database* b) { return b ? *b : DataModule1->Ravavozov; }
 
-// The "UF" column offers the states as a pick list and still takes typing.
-class DelegadoUF : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* c = new QComboBox(pai);
-        c->setEditable(true);
-        c->addItems(registrations::UFs());
-        c->setInsertPolicy(QComboBox::NoInsert);
-        return c;
-    }
-    void setEditorData(QWidget* e, const QModelIndex& i) const override
-    {
-        static_cast<QComboBox*>(e)->setEditText(i.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const override
-    {
-        m->setData(i, static_cast<QComboBox*>(e)->currentText(), Qt::EditRole);
-    }
-};
 }
 
 TFCadastroIS::TFCadastroIS(db::Database* b, QWidget* pai)
@@ -71,7 +50,7 @@ TFCadastroIS::TFCadastroIS(db::Database* b, QWidget* pai)
     };
     DBGrid1 = new ui::GradeEdicao(*Modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setItemDelegateForColumn(m_colunaUF, new DelegadoUF(DBGrid1));
+    DBGrid1->setItemDelegateForColumn(m_colunaUF, new ui::DelegadoLista(registrations::UFs(), DBGrid1));
     DBGrid1->FimDaLinha = [this](int) {
         if (Modelo->rowCount() > 0) DBGrid1->setCurrentIndex(Modelo->index(Modelo->rowCount() - 1, 0));
         return false;

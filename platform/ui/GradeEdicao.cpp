@@ -3,6 +3,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -417,6 +418,27 @@ void Navegador::Executar(AcaoNavegador a)
         if (AposIncluir) AposIncluir();
         else m_grade.setFocus();
     }
+}
+
+// ---- DelegadoLista
+
+QWidget* DelegadoLista::createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* c = new QComboBox(pai);
+    c->setEditable(true);
+    c->addItems(m_itens);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+void DelegadoLista::setEditorData(QWidget* e, const QModelIndex& i) const
+{
+    static_cast<QComboBox*>(e)->setEditText(i.data(Qt::EditRole).toString());
+}
+
+void DelegadoLista::setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const
+{
+    m->setData(i, static_cast<QComboBox*>(e)->currentText(), Qt::EditRole);
 }
 
 }

@@ -92,6 +92,19 @@ protected:
     bool eventFilter(QObject* editor, QEvent* e) override;
 };
 
+// A column that offers a fixed list of values (states ...) and still takes
+// typing.
+class DelegadoLista : public QStyledItemDelegate {
+public:
+    DelegadoLista(QStringList itens, QObject* pai) : QStyledItemDelegate(pai), m_itens(std::move(itens)) {}
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& i) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override;
+
+private:
+    QStringList m_itens;
+};
+
 class GradeEdicao : public QTableView {
     Q_OBJECT
 public:

@@ -1,0 +1,64 @@
+#pragma once
+// Cargo manifests (MDF-e, model 58): their three tables, the numbering of a
+// new manifest, the freight documents a manifest may carry, and the rules
+// of adding documents, route states and deleting a manifest. The window
+// (UMDFEletronico) and the tests call these directly.
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace fiscal {
+
+void DeclararTabelasMDFe();
+
+inline const QString MensagemNumeracaoMDFeEsgotada = QStringLiteral("Numeração de MDF-e esgotada.");
+inline const QString MensagemMDFeEncerrado = QStringLiteral("MDFe já encerrado");
+inline const QString MensagemMDFeCancelado = QStringLiteral("MDFe cancelado");
+inline const QString MensagemMDFeAutorizado = QStringLiteral("MDFe já autorizado.");
+inline const QString MensagemDocumentoJaIncluido = QStringLiteral("Documento já incluído neste MDFe.");
+inline const QString MensagemExcluirMDFe = QStringLiteral("Deseja excluir?");
+inline const QString MensagemExcluirAutorizado =
+    QStringLiteral("Este MDFe já foi autorizado e não pode ser excluído.");
+
+// Takes the next manifest number ("000001" ...) from `Numeracao.MDFe` in a
+// transaction of its own (or the caller's): a manifest whose insert is later
+// cancelled leaves a gap. Beyond 999999 it throws db::Error with
+// MensagemNumeracaoMDFeEsgotada and writes nothing.
+QString NumerarMDFe(db::Database& banco);
+
+// The statement of the document picker: the freight documents issued on
+// :Inicio's day (:Inicio <= Emissao < :Fim) that are not cancelled, belong
+// to the fiscal books, were printed and have their service stock row
+// (:Tipo), in the order of their numbers. `TotalVendas` reads a null freight
+// component as 0.
+QString SqlVendasDisponiveis();
+// Binds the day into a query of SqlVendasDisponiveis().
+QList<QPair<QString, QVariant>> ParametrosVendasDisponiveis(db::Backend b, const QDate& dia);
+
+// One freight document as the picker lists it.
+struct VendaMDFe {
+    QString documento;
+    QDateTime emissao;
+    QString cliente;
+    double bruto = 0;        // the service stock row's `Semana`
+    double totalVenda = 0;
+    QString chaveCTe;        // the document's stored CT-e key (may be empty)
+};
+std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia);
+
+// Adds a document to manifest `mdfe` (one transaction). Returns the refusal
+// for the clerk (closed, cancelled, authorised, already on this manifest)
+// or an empty text when the row was written.
+QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda);
+
+// The question to ask before deleting (MensagemExcluirMDFe), or the refusal
+// when the manifest may not be deleted.
+QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode);
+// Deletes a manifest with its document and route rows, in one transaction.
+void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
+
+}

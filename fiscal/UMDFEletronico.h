@@ -1,0 +1,67 @@
+#pragma once
+// "MDF Eletrônico": the cargo manifests, one header per manifest with its
+// vehicle, driver, insurance and toll voucher, the states of the trip and
+// the freight documents it carries. A new manifest takes its number at
+// once; the header is typed into only after the edit button; documents
+// come from the picker (popup "Adicionar vendas", Ctrl+A).
+#include "fiscal/ChaveAcesso.h"
+#include "platform/db/Table.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QToolButton>
+#include <memory>
+
+namespace fiscal {
+
+class TFMDFeVendas;
+
+class TFMDFEletronico : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFMDFEletronico(db::Database& banco, QWidget* parent = nullptr);
+    ~TFMDFEletronico() override;
+
+    db::Table TMDFeCabecalho, TMDFeDetalhe, TMDFePercurso, TMunicipiosIBGE, TCidadesLookup, TClientes;
+
+    ui::DBNavigator* DBNavigator1 = nullptr;   // first, prior, next, last
+    ui::DBNavigator* DBNavigator2 = nullptr;   // insert
+    ui::DBNavigator* DBNavigator3 = nullptr;   // delete
+    ui::DBNavigator* DBNavigator4 = nullptr;   // edit
+    ui::DBNavigator* DBNavigator5 = nullptr;   // post, cancel
+    QToolButton* SBRegistrar = nullptr;
+    QToolButton* SBEncerrar = nullptr;
+    QToolButton* SBCancelar = nullptr;
+    ui::DBComboBox* DBCBUF = nullptr;
+    ui::DBLookupComboBox* DBLCBCidade = nullptr;
+    ui::GradeEdicao* DBGPercurso = nullptr;
+    ui::DBGrid* DBGDocumentos = nullptr;
+    ui::DBGrid* DBGManifestos = nullptr;
+    QAction* AdicionarVendas1 = nullptr;
+    // The header field bound to `campo` (tests type into it).
+    ui::DBEdit* Edit(const QString& campo) const;
+
+    // The 44-digit key of the current manifest; throws ErroFiscal.
+    QString ChaveMDFe();
+    // Posts the header when it is being typed, then opens the picker.
+    void AdicionarVendasClick();
+    // Runs the picker once it is created (tests drive it; empty: exec()).
+    std::function<void(TFMDFeVendas&)> AbrirSeletor;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void montarDatasets();
+    void montarTela();
+    void excluir();
+    db::Database& m_banco;
+    std::unique_ptr<ui::FonteDados> m_fonte, m_fonteDetalhe;
+    QList<ui::DBEdit*> m_edits;
+};
+
+void RegistrarMDFe();
+
+}

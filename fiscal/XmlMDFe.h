@@ -1,0 +1,76 @@
+#pragma once
+// The MDF-e XML document (layout 3.00, model 58, road transport) of a
+// stored manifest, written by hand one element per line (EscritorXml): UTF-8
+// without a declaration, markup escaped, texts through the MDF-e accent
+// table (TabelaAcentos::Pares28) where the layout removes accents, numbers
+// with a point whatever the locale. Then completed with the library's
+// QR-code supplement.
+#include "fiscal/ChaveAcesso.h"
+#include "fiscal/DocumentoFiscal.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class IniFile;
+namespace db { class Database; }
+
+namespace fiscal {
+
+inline const QString NamespaceMDFe = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
+inline const QString MensagemMDFeSemDocumentos = QStringLiteral("MDFe sem documentos.");
+
+// One manifest with what its document reads: the header (`CidadeIBGE`
+// added: the name of its loading municipality), the document rows in their
+// order (each with its consignee's `Nome`, `UF`, `Cidade`, `IBGECidade`,
+// `CEP`), the route states in entry order and the company row.
+struct ManifestoMDFe {
+    Registro cabecalho;
+    QList<Registro> documentos;
+    QStringList percurso;
+    Registro empresa;
+};
+
+// Throws ErroFiscal when the manifest or the company row does not exist.
+ManifestoMDFe LerManifesto(db::Database& banco, qlonglong mdfe);
+
+// The manifest's key: the first document's issue date, model 58, the
+// series "0" + `SerieNF` (a series that is not a whole number stops with
+// the conversion message), N from `Documento`. Throws ErroFiscal, also
+// for a manifest without documents (MensagemMDFeSemDocumentos).
+ChaveAcesso ChaveMDFe(const ManifestoMDFe& m);
+// The key of a carried CT-e: the one stored with the row when picked, else
+// built from the row (model 57, the company's series, no contingency).
+QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa);
+
+// Settings of the predominant product ([BDados] of the ini file).
+struct ProdutoMDFe {
+    QString xProd = QStringLiteral("DIVERSO");
+    QString cEAN = QStringLiteral("7899009080365");
+    QString NCM = QStringLiteral("82054000");
+};
+inline const QString ChaveProdutoMDFe = QStringLiteral("MDFeProduto");
+inline const QString ChaveEANMDFe = QStringLiteral("MDFeEAN");
+inline const QString ChaveNCMMDFe = QStringLiteral("MDFeNCM");
+ProdutoMDFe ProdutoMDFeConfigurado(const IniFile& ini);
+
+struct OpcoesXmlMDFe {
+    std::function<QDateTime()> relogio;   // `dhEmi` and `dhIniViagem`; empty: the machine's clock
+    ProdutoMDFe produto;
+};
+
+struct CorpoXmlMDFe {
+    ChaveAcesso chave;
+    QByteArray bytes;                     // from "<MDFe ...>" to "</infMDFe>"
+    QString nomeArquivo() const { return chave.chave + QStringLiteral("-mdfe.xml"); }
+};
+
+// Throws ErroFiscal (no documents, a value that does not fit the key, a
+// stored CT-e key that is not a key).
+CorpoXmlMDFe EscreverXmlMDFe(const ManifestoMDFe& m, const OpcoesXmlMDFe& opcoes);
+// The body, the supplement (one line as it came; none when empty) and "</MDFe>".
+QByteArray CompletarXmlMDFe(const QByteArray& corpo, const QString& suplemento);
+
+}
