@@ -14,6 +14,8 @@
 #include "fiscal/LivroFiscal.h"
 #include "fiscal/UCTEletronico.h"
 #include "fiscal/UPar_RegistroEntrada.h"
+#include "fiscal/UPar_RegistroSaida.h"
+#include "fiscal/UPar_SEF.h"
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "finance/UDespesasPagar.h"
@@ -69,6 +71,8 @@ int main(int argc, char** argv)
     sales::RegistrarJanelas();
     fiscal::RegistrarEmissaoCTe();
     fiscal::RegistrarRegistroEntrada();
+    fiscal::RegistrarRegistroSaida();
+    fiscal::RegistrarSEF();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();
