@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -53,7 +54,7 @@ void gerarSaidas(db::Database& d)
                             "VALUES (?, ?, 'MG', ?, ?, ?, '123.456.789')"),
              {QString::number(i).rightJustified(5, u'0'), QStringLiteral("CLIENTE %1").arg(i),
               i % 2 ? QStringLiteral("F") : QStringLiteral("J"), i % 5 ? QStringLiteral("F") : QStringLiteral("T"),
-              QStringLiteral("11.222.%1/0001-81").arg(i, 3, 10, QLatin1Char('0'))});
+              QStringLiteral("11.2%1/0001-81").arg(i, 4, 10, QLatin1Char('0'))});
     exec(QStringLiteral("INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('01', '5.102', 'Venda')"), {});
     exec(QStringLiteral("INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('02', '5.353', 'Frete')"), {});
     exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao) VALUES ('01', 'A VISTA')"), {});
