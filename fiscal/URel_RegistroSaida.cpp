@@ -252,6 +252,12 @@ TFRel_RegistroSaida193::TFRel_RegistroSaida193(db::Database& banco, const report
 
     const std::vector<double> x = Cabecalhos(colunasSintetico());
     const auto& c = colunasSintetico();
+    // "Recebimento" starts right after the right-aligned "Saldo KG": a small
+    // gap keeps the balance from running into the payment method.
+    const double recuo = 1.5;
+    for (const auto& item : pageHeader().items)
+        if (auto* t = dynamic_cast<report::Text*>(item.get()); t && t->caption == u"Recebimento")
+            t->rect.adjust(recuo, 0, 0, 0);
     const double w = contentWidth();
     const double alt = 4;
 
@@ -279,7 +285,8 @@ TFRel_RegistroSaida193::TFRel_RegistroSaida193(db::Database& banco, const report
                                     : campo == u"SaldoKG" ? QStringLiteral("#,##0")
                                     : campo == u"Emissao" ? QStringLiteral("dd/mm/yyyy")
                                                           : QString();
-            t = &d.field(x[i], 0, c[i].largura - 0.5, alt, campo, mascara);
+            const double dx = campo == u"Descricao" ? recuo : 0.0;
+            t = &d.field(x[i] + dx, 0, c[i].largura - 0.5 - dx, alt, campo, mascara);
             t->source = &Linhas;
         }
         t->font = FonteRegistro();
