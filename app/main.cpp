@@ -16,6 +16,8 @@
 #include "fiscal/UCTEletronico.h"
 #include "fiscal/UMDFEletronico.h"
 #include "fiscal/UPar_RegistroEntrada.h"
+#include "fiscal/UPar_RegistroSaida.h"
+#include "fiscal/UPar_SEF.h"
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "finance/UDespesasPagar.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv)
     fiscal::RegistrarEmissaoCTe();
     fiscal::RegistrarRegistroEntrada();
     fiscal::RegistrarMDFe();
+    fiscal::RegistrarRegistroSaida();
+    fiscal::RegistrarSEF();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();

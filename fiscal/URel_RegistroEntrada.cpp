@@ -78,6 +78,49 @@ std::vector<double> MolduraRegistro::Cabecalhos(const std::vector<ColunaRegistro
     return x;
 }
 
+void MolduraRegistro::Resumir(const std::vector<double>& x, const std::vector<ColunaRegistro>& c, size_t colunaNome,
+                              const std::vector<ColunaResumo>& valores)
+{
+    const double w = contentWidth();
+    const double alt = 4;
+    const double x0 = x[colunaNome];
+    const double larguraNatureza = x[valores.front().coluna] - x0 - 21;
+    report::Band& rc = m_resumo->header;
+    rc.height = 9;
+    const auto cabResumo = [&](double px0, double larg, const QString& s, Qt::Alignment a) {
+        report::Text& t = rc.label(px0, 3, larg, alt, s);
+        t.font = FonteRegistro(true);
+        t.alignment = a | Qt::AlignTop;
+    };
+    cabResumo(x0, 20, QStringLiteral("CFOP"), Qt::AlignLeft);
+    cabResumo(x0 + 20, larguraNatureza, QStringLiteral("Natureza"), Qt::AlignLeft);
+    for (const ColunaResumo& v : valores)
+        cabResumo(x[v.coluna], c[v.coluna].largura - 0.5, v.titulo, Qt::AlignRight);
+    rc.line(x0, 8, w - x0, 0.3);
+    report::Band& rd = m_resumo->detail;
+    rd.height = alt;
+    const auto campoResumo = [&](double px0, double larg, const QString& campo, const QString& mascara,
+                                 Qt::Alignment a) {
+        report::Text& t = rd.field(px0, 0, larg, alt, campo, mascara);
+        t.source = &Resumo;
+        t.font = FonteRegistro();
+        t.alignment = a | Qt::AlignTop;
+    };
+    campoResumo(x0, 20, QStringLiteral("CFOP"), {}, Qt::AlignLeft);
+    campoResumo(x0 + 20, larguraNatureza, QStringLiteral("Natureza"), {}, Qt::AlignLeft);
+    for (const ColunaResumo& v : valores)
+        campoResumo(x[v.coluna], c[v.coluna].largura - 0.5, v.campo, QStringLiteral("#,##0.00"), Qt::AlignRight);
+    report::Band& rf = m_resumo->footer;
+    rf.height = 2;
+    rf.line(x0, 0.5, w - x0, 0.3);
+}
+
+QVariant MoedaRegistro(db::Backend b, const QVariant& v)
+{
+    const QVariant c = db::sql::fromDb(b, db::FieldType::Money, v);
+    return c.isValid() ? QVariant(double(c.toLongLong()) / Currency::Scale) : QVariant();
+}
+
 namespace {
 
 const std::vector<ColunaRegistro>& colunasEntrada()
@@ -103,11 +146,6 @@ const QStringList kCamposEntrada = {
     QStringLiteral("Aliquota"), QStringLiteral("ICMS"), QStringLiteral("AliquotaIPI"), QStringLiteral("IPI"),
     QStringLiteral("ICMSSubst")};
 
-QVariant moedaRegistro(db::Backend b, const QVariant& v)
-{
-    const QVariant c = db::sql::fromDb(b, db::FieldType::Money, v);
-    return c.isValid() ? QVariant(double(c.toLongLong()) / Currency::Scale) : QVariant();
-}
 Currency somaRegistro(const QVariant& v) { return v.isValid() ? Currency::fromDouble(v.toDouble()) : Currency(); }
 
 }
@@ -147,16 +185,16 @@ TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::
         QSqlQuery& q = *st;
         while (q.next()) {
             const bool compra = q.value(20).toString() == u"Compra";
-            const QVariant valor = moedaRegistro(b, q.value(14)), ipi = moedaRegistro(b, q.value(18)),
-                           subst = moedaRegistro(b, q.value(19));
+            const QVariant valor = MoedaRegistro(b, q.value(14)), ipi = MoedaRegistro(b, q.value(18)),
+                           subst = MoedaRegistro(b, q.value(19));
             Linhas.addRow({db::sql::fromDb(b, db::FieldType::DateTime, q.value(0)).toDateTime().date(),
                            q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                            compra ? q.value(4).toString() : q.value(8).toString(),
                            compra ? q.value(5).toString() : q.value(9).toString(),
                            compra ? q.value(6).toString() : q.value(10).toString(), q.value(12).toString(),
                            compra ? q.value(7).toString() : q.value(11).toString(), q.value(13).toString(), valor,
-                           moedaRegistro(b, q.value(15)), q.value(16).isNull() ? QVariant() : q.value(16).toDouble(),
-                           moedaRegistro(b, q.value(17)), ipi,
+                           MoedaRegistro(b, q.value(15)), q.value(16).isNull() ? QVariant() : q.value(16).toDouble(),
+                           MoedaRegistro(b, q.value(17)), ipi,
                            compra ? QVariant(AliquotaIPI(valor.toDouble(), ipi.toDouble(), subst.toDouble()))
                                   : QVariant(),
                            subst});
@@ -180,9 +218,9 @@ TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::
             {execucao});
         QSqlQuery& q = *st;
         while (q.next())
-            Resumo.addRow({q.value(0).toString(), q.value(1).toString(), moedaRegistro(b, q.value(2)),
-                           moedaRegistro(b, q.value(3)), moedaRegistro(b, q.value(4)), moedaRegistro(b, q.value(5)),
-                           moedaRegistro(b, q.value(6))});
+            Resumo.addRow({q.value(0).toString(), q.value(1).toString(), MoedaRegistro(b, q.value(2)),
+                           MoedaRegistro(b, q.value(3)), MoedaRegistro(b, q.value(4)), MoedaRegistro(b, q.value(5)),
+                           MoedaRegistro(b, q.value(6))});
         db::sql::checkFetch(q);
     }
 
@@ -239,41 +277,11 @@ TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::
 
     // CFOP summary: "CFOP" and "Natureza" left of "Valor", the amounts under
     // their columns.
-    report::Band& rc = m_resumo->header;
-    rc.height = 9;
-    const auto cabResumo = [&](double px0, double larg, const QString& s, Qt::Alignment a) {
-        report::Text& t = rc.label(px0, 3, larg, alt, s);
-        t.font = FonteRegistro(true);
-        t.alignment = a | Qt::AlignTop;
-    };
-    cabResumo(x[4], 20, QStringLiteral("CFOP"), Qt::AlignLeft);
-    cabResumo(x[4] + 20, x[10] - x[4] - 21, QStringLiteral("Natureza"), Qt::AlignLeft);
-    cabResumo(x[10], c[10].largura - 0.5, QStringLiteral("Valor"), Qt::AlignRight);
-    cabResumo(x[11], c[11].largura - 0.5, QStringLiteral("Base"), Qt::AlignRight);
-    cabResumo(x[13], c[13].largura - 0.5, QStringLiteral("ICMS"), Qt::AlignRight);
-    cabResumo(x[15], c[15].largura - 0.5, QStringLiteral("IPI"), Qt::AlignRight);
-    cabResumo(x[16], c[16].largura - 0.5, QStringLiteral("ICM Sub."), Qt::AlignRight);
-    rc.line(x[4], 8, w - x[4], 0.3);
-    report::Band& rd = m_resumo->detail;
-    rd.height = alt;
-    const auto campoResumo = [&](double px0, double larg, const QString& campo, const QString& mascara,
-                                 Qt::Alignment a) {
-        report::Text& t = rd.field(px0, 0, larg, alt, campo, mascara);
-        t.source = &Resumo;
-        t.font = FonteRegistro();
-        t.alignment = a | Qt::AlignTop;
-    };
-    const QString m2 = QStringLiteral("#,##0.00");
-    campoResumo(x[4], 20, QStringLiteral("CFOP"), {}, Qt::AlignLeft);
-    campoResumo(x[4] + 20, x[10] - x[4] - 21, QStringLiteral("Natureza"), {}, Qt::AlignLeft);
-    campoResumo(x[10], c[10].largura - 0.5, QStringLiteral("Valor"), m2, Qt::AlignRight);
-    campoResumo(x[11], c[11].largura - 0.5, QStringLiteral("BaseCalculo"), m2, Qt::AlignRight);
-    campoResumo(x[13], c[13].largura - 0.5, QStringLiteral("ICMS"), m2, Qt::AlignRight);
-    campoResumo(x[15], c[15].largura - 0.5, QStringLiteral("IPI"), m2, Qt::AlignRight);
-    campoResumo(x[16], c[16].largura - 0.5, QStringLiteral("ICMSSubst"), m2, Qt::AlignRight);
-    report::Band& rf = m_resumo->footer;
-    rf.height = 2;
-    rf.line(x[4], 0.5, w - x[4], 0.3);
+    Resumir(x, c, 4, {{10, QStringLiteral("Valor"), QStringLiteral("Valor")},
+                      {11, QStringLiteral("Base"), QStringLiteral("BaseCalculo")},
+                      {13, QStringLiteral("ICMS"), QStringLiteral("ICMS")},
+                      {15, QStringLiteral("IPI"), QStringLiteral("IPI")},
+                      {16, QStringLiteral("ICM Sub."), QStringLiteral("ICMSSubst")}});
 }
 
 }

@@ -39,6 +39,15 @@ protected:
     // Lays the bold column heads under the page header and returns the
     // left edge of each column.
     std::vector<double> Cabecalhos(const std::vector<ColunaRegistro>& colunas);
+    // An amount column of the CFOP summary: under layout column `coluna`.
+    struct ColunaResumo {
+        size_t coluna;
+        QString titulo, campo;
+    };
+    // Lays the CFOP summary: "CFOP" and "Natureza" from column `colunaNome`
+    // up to the first amount, the amounts under their columns.
+    void Resumir(const std::vector<double>& x, const std::vector<ColunaRegistro>& c, size_t colunaNome,
+                 const std::vector<ColunaResumo>& valores);
     report::SubDetail* m_linhas = nullptr;
     report::SubDetail* m_resumo = nullptr;
 
@@ -59,6 +68,9 @@ public:
     // The running totals of the lines that are not "CD".
     Currency TotalValor, TotalBase, TotalICMS, TotalIPI, TotalICMSSubst;
 };
+
+// A stored money value as a number (empty stays empty).
+QVariant MoedaRegistro(db::Backend b, const QVariant& v);
 
 // IPI rate of a purchase row: IPI over the value without IPI and
 // substitution; 0 when that is 0 or the value is not above 0.
