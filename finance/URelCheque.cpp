@@ -58,8 +58,8 @@ TFRel_CopiaCheque::TFRel_CopiaCheque(const finance::DadosCopiaCheque& d)
     QRLExtenso = &cab.label(0, 11, w, 10, ValorExtenso(d.valor.rounded(2).toDouble(), TabelaExtenso::Maiusculas));
     QRLExtenso->font = report::fontePadrao(10);
     QRLExtenso->wordWrap = true;
-    QRLNominal = &rotuloCheque(cab, 0, 22, w - 50, d.nominal);
-    QRLData = &rotuloCheque(cab, w - 50, 22, 50, d.data);
+    QRLNominal = &rotuloCheque(cab, 0, 22, w - 95, d.nominal);
+    QRLData = &rotuloCheque(cab, w - 95, 22, 95, d.data);
     QRLData->alignment = Qt::AlignRight | Qt::AlignTop;
     rotuloCheque(cab, 0, 31, 40, QStringLiteral("Cópia de cheque nº:"), 10, true);
     QRLDocumento = &rotuloCheque(cab, 40, 31, 40, d.documento);

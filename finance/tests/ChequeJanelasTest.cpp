@@ -205,3 +205,27 @@ TYPED_TEST(JanelasCheque, CaixaImprimeChequeECopia)
     EXPECT_TRUE(copias[0].contains(QStringLiteral("1.234,56"))) << copias[0].toStdString();
     EXPECT_TRUE(copias[0].contains(QStringLiteral("Auto Peças"))) << copias[0].toStdString();
 }
+
+TYPED_TEST(JanelasCheque, DialogoDaBaixaRecusaValorInvalidoEMostraOQueMarca)
+{
+    TFConfOperacaoCAP dlg(this->d);
+    dlg.show();
+    EXPECT_EQ(dlg.EDocumento->text(), u"000011");   // Banco do Brasil comes first and keeps a counter
+    EXPECT_FALSE(dlg.ENominal->isVisible());
+    dlg.CBCheque->setChecked(true);
+    EXPECT_TRUE(dlg.ENominal->isVisible());
+    EXPECT_FALSE(dlg.MHistorico->isVisible());
+    dlg.CBOperacao->setCurrentIndex(dlg.CBOperacao->findData(QStringLiteral("01")));
+    EXPECT_EQ(dlg.EDocumento->text(), u"000011") << "an account without a counter keeps the typed document";
+    DialogoConfirmado = false;
+    dlg.EValor->setText(QStringLiteral("R$ ,"));
+    dlg.BBOK->click();
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Valor inválido")));
+    EXPECT_FALSE(DialogoConfirmado);
+    dlg.DefinirValor(Currency::fromInt(1234));
+    dlg.BBOK->click();
+    EXPECT_TRUE(DialogoConfirmado);
+    EXPECT_EQ(OperacaoSelecionada, u"01");
+    EXPECT_DOUBLE_EQ(ValorInformado, 1234.0);
+    EXPECT_EQ(this->contador(), 10) << "the dialog writes no number";
+}
