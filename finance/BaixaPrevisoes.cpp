@@ -4,6 +4,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include <QSet>
+
 namespace finance {
 
 namespace {
@@ -102,36 +104,43 @@ Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, cons
     return total;
 }
 
-QStringList PrevisoesFechadasPorOrigem(db::Database& banco, const QList<qint64>& chaves2)
+QList<QPair<qint64, QString>> PrevisoesFechadasPorOrigem(db::Database& banco, const QList<qint64>& chaves2)
 {
-    QStringList r;
+    QList<QPair<qint64, QString>> r;
     for (qsizetype i = 0; i < chaves2.size(); i += 200) {
         const QList<qint64> parte = chaves2.mid(i, 200);
         db::sql::Statement q = db::sql::exec(
             banco,
-            QStringLiteral("SELECT Documento, Chave2 FROM Orcamento WHERE Chave2 IN (%1) AND Origem IN ('P', 'un') ORDER BY Chave2")
+            QStringLiteral("SELECT Chave2, Documento FROM Orcamento WHERE Chave2 IN (%1) AND Origem IN ('P', 'un') ORDER BY Chave2")
                 .arg(marcadoresBaixa(parte.size())),
             chavesBaixa(parte));
-        while (q->next()) r << (q->value(0).toString().isEmpty() ? q->value(1).toString() : q->value(0).toString());
+        while (q->next()) {
+            const QString doc = q->value(1).toString();
+            r << qMakePair(q->value(0).toLongLong(), doc.isEmpty() ? q->value(0).toString() : doc);
+        }
         db::sql::checkFetch(*q);
     }
     return r;
 }
 
-int EstornarPrevisoes(db::Database& banco, const QList<qint64>& chaves2)
+ResultadoEstorno EstornarPrevisoes(db::Database& banco, const QList<qint64>& chaves2)
 {
-    const QStringList fechadas = PrevisoesFechadasPorOrigem(banco, chaves2);
-    if (!fechadas.isEmpty()) throw db::Error(EstornoPelaOrigem.arg(fechadas.join(QStringLiteral(", "))));
-    int apagadas = 0;
+    ResultadoEstorno r;
+    QSet<qint64> fechadas;
+    for (const auto& [chave, documento] : PrevisoesFechadasPorOrigem(banco, chaves2)) {
+        fechadas.insert(chave);
+        r.recusados << documento;
+    }
     db::inTransaction(banco, [&] {
-        apagadas = 0;
+        r.linhasApagadas = 0;
         for (qint64 chave2 : chaves2) {
-            apagadas += core::ExcluirLancamentosCaixa(banco, {OrigemCaixaPrevisao}, chave2, false);
+            if (fechadas.contains(chave2)) continue;
+            r.linhasApagadas += core::ExcluirLancamentosCaixa(banco, {OrigemCaixaPrevisao}, chave2, false);
             db::sql::exec(banco, QStringLiteral("UPDATE Orcamento SET Pagamento = NULL, Documento2 = ? WHERE Chave2 = ?"),
                           {QStringLiteral("Estorno"), chave2});
         }
     });
-    return apagadas;
+    return r;
 }
 
 }

@@ -39,17 +39,23 @@ Currency TotalPrevisoes(db::Database& banco, const QList<qint64>& chaves2);
 // counter moved since the dialog proposed its number. Returns the total paid.
 Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, const ParametrosBaixaPrevisoes& p);
 
-// Forecasts closed by a split ("P") or a unification ("un") among them: their
-// documents (empty when none). Reversing them would leave their instalments open.
-QStringList PrevisoesFechadasPorOrigem(db::Database& banco, const QList<qint64>& chaves2);
+// Forecasts closed by a split ("P") or a unification ("un") among them,
+// `Chave2` and document. Reversing them would leave their instalments open:
+// only the origin view's undo reopens them.
+QList<QPair<qint64, QString>> PrevisoesFechadasPorOrigem(db::Database& banco, const QList<qint64>& chaves2);
 inline const QString EstornoPelaOrigem =
-    QStringLiteral("Os títulos %1 foram fechados por parcelamento ou unificação. "
+    QStringLiteral("Os títulos %1 foram fechados por parcelamento ou unificação e não foram estornados. "
                    "Use \"Origem de parcelamento / unificação\" para desfazer a operação.");
 
-// Reopens the forecasts: their "PRE" cash rows (of every earlier payment)
-// are deleted, `Pagamento` emptied and `Documento2` = "Estorno". Throws
-// db::Error (nothing written) when one was closed by a split or unification.
-// Returns the cash rows deleted.
-int EstornarPrevisoes(db::Database& banco, const QList<qint64>& chaves2);
+struct ResultadoEstorno {
+    int linhasApagadas = 0;
+    QStringList recusados;   // documents of the forecasts closed by a split or unification
+};
+
+// Reopens the forecasts, all in one transaction: their "PRE" cash rows (of
+// every earlier payment) are deleted, `Pagamento` emptied and `Documento2` =
+// "Estorno". Those closed by a split or unification are left as they are
+// and named in the result.
+ResultadoEstorno EstornarPrevisoes(db::Database& banco, const QList<qint64>& chaves2);
 
 }

@@ -797,9 +797,10 @@ void TFDespesasPagar::estornar()
         return;
     }
     try {
-        finance::EstornarPrevisoes(m_banco, Selecionados());
+        const finance::ResultadoEstorno r = finance::EstornarPrevisoes(m_banco, Selecionados());
+        if (!r.recusados.isEmpty()) ui::ShowMessage(finance::EstornoPelaOrigem.arg(r.recusados.join(QStringLiteral(", "))));
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ErroPadrao(e.message());
     }
     Reabrir();
 }

@@ -111,14 +111,14 @@ TYPED_TEST(BaixaPrevisoes, EstornoApagaTodasAsLinhasPREDaPrevisao)
     this->lancar(QStringLiteral("PRE"), QStringLiteral("antiga"), "-100", 30, a);
     this->lancar(QStringLiteral("CAR"), QStringLiteral("de outra origem"), "-100", 30, a);
     finance::BaixarPrevisoes(this->d, {a, b}, this->parametros());
-    EXPECT_EQ(finance::EstornarPrevisoes(this->d, {a}), 2);
+    EXPECT_EQ(finance::EstornarPrevisoes(this->d, {a}).linhasApagadas, 2);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?"), {a}), 1);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?"), {b}), 1);
     EXPECT_TRUE(this->valor(QStringLiteral("SELECT Pagamento FROM Orcamento WHERE Chave2 = ?"), {a}).isNull());
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento2 FROM Orcamento WHERE Chave2 = ?"), {a}).toString(), u"Estorno");
 }
 
-TYPED_TEST(BaixaPrevisoes, EstornoRecusaFechadasPorParcelamentoOuUnificacao)
+TYPED_TEST(BaixaPrevisoes, EstornoDeixaAsFechadasPorParcelamentoOuUnificacao)
 {
     const qint64 a = this->previsao("100", QStringLiteral("NF 1"), QStringLiteral("Aluguel"));
     const qint64 p = this->previsao("90", QStringLiteral("PARC"), QStringLiteral("Parcelado"), {}, QStringLiteral("P"));
@@ -126,14 +126,13 @@ TYPED_TEST(BaixaPrevisoes, EstornoRecusaFechadasPorParcelamentoOuUnificacao)
     finance::BaixarPrevisoes(this->d, {a}, this->parametros());
     this->exec(QStringLiteral("UPDATE Orcamento SET Pagamento = ? WHERE Chave2 IN (?, ?)"),
                {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, QDateTime(QDate(2026, 3, 1), QTime(0, 0))), p, u});
-    try {
-        finance::EstornarPrevisoes(this->d, {a, p, u});
-        FAIL() << "estornou um título fechado pela origem";
-    } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("PARC, UNIF"))) << e.message().toStdString();
-    }
-    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?"), {a}), 1);
-    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Pagamento IS NULL")), 0);
+    const finance::ResultadoEstorno r = finance::EstornarPrevisoes(this->d, {a, p, u});
+    EXPECT_EQ(r.recusados, (QStringList{QStringLiteral("PARC"), QStringLiteral("UNIF")}));
+    EXPECT_EQ(r.linhasApagadas, 1);
+    // The others are reversed; the closed ones stay closed.
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?"), {a}), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Pagamento IS NULL")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Pagamento IS NOT NULL AND Origem IN ('P', 'un')")), 2);
 }
 
 TYPED_TEST(BaixaPrevisoes, ContadorDaContaSoAvancaNaConfirmacao)
