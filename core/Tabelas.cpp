@@ -218,6 +218,7 @@ void declararCadastros()
         .text("DGCC", 2).text("Carteira2", 1).text("Boleto", 1).text("BoletoEmpresa", 50)
         .integer("Cheque").text("Complemento", 10).text("LayoutCobranca", 15).integer("SequencialCNAB")
         .text("Posto", 2).defaultValue(QStringLiteral("07"))
+        .text("BancoCheque", 3).defaultValue(QStringLiteral("341"))
         .primaryKey({"Operacao"}));
     db::Schema::add(db::TableDef("MunicipiosIBGE")
         .text("Cidade", 50).text("IBGECidade", 7).text("UF", 2).text("CodUF", 2)

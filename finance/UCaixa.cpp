@@ -4,7 +4,11 @@
 #include "core/Comandos.h"
 #include "core/RelatorioParametros.h"
 #include "core/UMenuPrincipal.h"
+#include "core/Perfil.h"
+#include "finance/Cheques.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/cheque/ImpressoraCheque.h"
+#include "platform/format/Formato.h"
 #include "finance/UReciboCaixa.h"
 #include "platform/ui/LocalizarPor.h"
 #include "platform/ui/JanelaMDI.h"
@@ -98,6 +102,12 @@ TFLan_Caixa::TFLan_Caixa(db::Database& banco, QWidget* parent)
     setObjectName(QStringLiteral("FLan_Caixa"));
     setWindowTitle(QStringLiteral("Caixa"));
     MostrarRelatorio = [this](report::Report& r) { core::MostrarPrevia(r, this); };
+    ImprimirSemPrevia = [](report::Report& r, const QString& impressora, int copias) {
+        QString erro;
+        if (r.printDirect(impressora, copias, &erro)) return true;
+        ui::ErroPadrao(erro);
+        return false;
+    };
     montarDatasets();
     m_dsCaixa = std::make_unique<ui::FonteDados>(&TCaixa, false);
     montarTela();
@@ -346,8 +356,8 @@ void TFLan_Caixa::montarTela()
     connect(cancelar, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton5Click(); }); });
     connect(recibo, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton1Click(); }); });
     connect(retirar, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton2Click(); }); });
-    connect(cheque, &QToolButton::clicked, this, [this] { abrirPeloRegistro(QStringLiteral("ImprimirChequeCaixa")); });
-    connect(copia, &QToolButton::clicked, this, [this] { abrirPeloRegistro(QStringLiteral("ImprimirCopiaChequeCaixa")); });
+    connect(cheque, &QToolButton::clicked, this, [this] { acao([this] { SBChequeClick(); }); });
+    connect(copia, &QToolButton::clicked, this, [this] { acao([this] { SBCopiaClick(); }); });
     const QStringList janelas{QStringLiteral("TFRel_CaixaNaoConciliado"), QStringLiteral("TFConciliacaoBancaria"),
                               QStringLiteral("TFPendeciasCaixa"), QStringLiteral("TFPar_ConciliacaoBancaria")};
     for (int i = 0; i < botoesConciliacao.size(); ++i)
@@ -574,6 +584,66 @@ void TFLan_Caixa::SpeedButton1Click()
                               TCaixa.FieldByName(QStringLiteral("Data")).AsDate(), empresa.RazaoSocial);
     TFReciboCaixa recibo(empresa, texto);
     MostrarRelatorio(recibo);
+}
+
+void TFLan_Caixa::SBChequeClick()
+{
+    if (!TCaixa.Active() || TCaixa.IsEmpty() || m_dsCaixa->Editando()) return;
+    IniFile ini = config::ArquivoIni();
+    const QString impressora = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraCheque"), ImpressoraDOS);
+    const QString portaCOM = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("COMImpressoraCheque"), QStringLiteral("COM1"));
+    const std::optional<QString> resposta = ui::InputBox(QString(), QStringLiteral("Cheque nominal à:"));
+    if (!resposta) return;
+    const QString nominal = resposta->isEmpty() ? QStringLiteral(" ") : *resposta;
+    QList<qint64> chaves = Selecionados();
+    const qint64 atual = TCaixa.FieldByName(QStringLiteral("Chave")).AsInteger();
+    if (chaves.isEmpty()) chaves << atual;
+    const Currency valor = finance::ValorChequeCaixa(m_banco, chaves);
+    const QDate data = TCaixa.FieldByName(QStringLiteral("Data")).AsDate();
+    const QString cidade = finance::CidadeEmpresa(m_banco);
+    if (impressora == cheque::NomeImpressoraCheque) {
+        std::unique_ptr<cheque::ImpressoraCheque> dispositivo = cheque::Criar(&ini);
+        finance::ImprimirNaImpressoraCheque(
+            *dispositivo, portaCOM,
+            finance::BancoChequeDaConta(m_banco, TCaixa.FieldByName(QStringLiteral("Operacao")).AsString()), valor,
+            nominal, cidade, data);
+        return;
+    }
+    const std::optional<finance::FormaCheque> forma = finance::FormaChequeCaixa(TipoCheque, perfil::Ativo(67));
+    if (!forma) {
+        ui::ShowMessage(finance::ChequePaginaSoPrevisoes);
+        return;
+    }
+    finance::DadosCheque d;
+    d.forma = *forma;
+    d.valor = valor;
+    d.nominal = nominal;
+    d.cidade = cidade;
+    d.data = data;
+    d.ajusteFino = perfil::Ativo(50);
+    d.avancoInicial = perfil::Ativo(75);
+    d.descricaoOperacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
+    finance::EnviarChequeTexto(impressora, &ini, d);
+}
+
+void TFLan_Caixa::SBCopiaClick()
+{
+    if (!TCaixa.Active() || TCaixa.IsEmpty() || m_dsCaixa->Editando()) return;
+    const std::optional<QString> nominal = ui::InputBox(QStringLiteral("Cópia de cheque"), QStringLiteral("Nominal à:"), m_ultimoNominal);
+    if (!nominal) return;
+    m_ultimoNominal = *nominal;
+    const QList<qint64> selecionados = Selecionados();
+    const qint64 atual = TCaixa.FieldByName(QStringLiteral("Chave")).AsInteger();
+    finance::DadosCopiaCheque c;
+    c.nominal = *nominal;
+    c.data = formato::FormatDateTime(QStringLiteral("dddddd"), TCaixa.FieldByName(QStringLiteral("Data")).AsDate());
+    c.documento = TCaixa.FieldByName(QStringLiteral("Documento")).AsString();
+    c.operacao = finance::DescricaoOperacao(m_banco, TCaixa.FieldByName(QStringLiteral("Operacao")).AsString());
+    c.valor = finance::ValorChequeCaixa(m_banco, selecionados.isEmpty() ? QList<qint64>{atual} : selecionados);
+    c.linhas = selecionados.isEmpty() ? finance::LinhasCopiaCaixa(m_banco, {atual}, true, 20)
+                                      : finance::LinhasCopiaCaixa(m_banco, selecionados, false, 30);
+    TFRel_CopiaCheque r(c);
+    ImprimirSemPrevia(r, QString(), CopiasCheque);
 }
 
 void TFLan_Caixa::abrirPeloRegistro(const QString& nome)

@@ -42,6 +42,8 @@ public:
     void SpeedButton1Click();      // "Emitir recibo"
     void ER1Click();               // Ctrl+E
     void Lanarcontrapartida1Click();   // Ctrl+P
+    void SBChequeClick();          // "Imprimir cheque"
+    void SBCopiaClick();           // "Imprimir cópia de cheque"
     // Posts the row being typed (the navigator's post); false when refused.
     bool Gravar();
     // The keys of the rows selected in the grid.
@@ -49,6 +51,8 @@ public:
 
     // How a prepared layout is shown (tests replace the modal preview).
     std::function<void(report::Report&)> MostrarRelatorio;
+    // How the cheque copy is printed without preview (tests record it).
+    std::function<bool(report::Report&, const QString& impressora, int copias)> ImprimirSemPrevia;
 
     // Controls by name, for tests and the screenshots.
     ui::DBGrid* DBGCaixa = nullptr;
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<ui::FonteDados> m_dsCaixa;
     QList<QWidget*> m_entrada;   // the entry boxes in tab order
     bool m_posicionada = false;
+    QString m_ultimoNominal;   // the copy's payee starts from the last one typed
     finance::FiltrosCaixa m_filtros;   // the filters in force
 };
 

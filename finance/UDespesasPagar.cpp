@@ -3,7 +3,15 @@
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/RelatorioParametros.h"
+#include "core/Configuracao.h"
+#include "core/Perfil.h"
+#include "core/Rotinas.h"
+#include "core/UMenuPrincipal.h"
+#include "finance/BaixaPrevisoes.h"
 #include "finance/TabelasFinanceiro.h"
+#include "finance/UConfOperacaoCAP.h"
+#include "finance/URelCheque.h"
+#include "platform/db/Transaction.h"
 #include "finance/URelPrevisoes.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -121,6 +129,13 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
 {
     setObjectName(QStringLiteral("FDespesasPagar"));
     MostrarRelatorio = [this](report::Report& r) { core::MostrarPrevia(r, this); };
+    ExecutarDialogo = [](QDialog& d) { return d.exec(); };
+    ImprimirSemPrevia = [](report::Report& r, const QString& impressora, int copias) {
+        QString erro;
+        if (r.printDirect(impressora, copias, &erro)) return true;
+        ui::ErroPadrao(erro);
+        return false;
+    };
     EscolherConta = [this]() -> QString {
         ContaSelecionada.clear();
         TFPlanoContas dlg(this);
@@ -178,7 +193,7 @@ void TFDespesasPagar::montarTela()
         return b;
     };
     const auto naoPronto = [this] { indisponivel(); };
-    acaoBotao(QStringLiteral("SBBaixa"), QStringLiteral("Baixar título"), naoPronto);
+    acaoBotao(QStringLiteral("SBBaixa"), QStringLiteral("Baixar título"), [this] { SBBaixaClick(); });
     acaoBotao(QStringLiteral("SBAltera"), QStringLiteral("Alterar modos"), [this] { SBAlteraClick(); });
     acaoBotao(QStringLiteral("SBRecibo"), QStringLiteral("Emitir recibo"), [this] { EmitirRecibo(); });
     acaoBotao(QStringLiteral("SBMultiplicar"), QStringLiteral("Multipiclar parcela"), naoPronto);
@@ -186,7 +201,7 @@ void TFDespesasPagar::montarTela()
     acaoBotao(QStringLiteral("SBParcelar"), QStringLiteral("Parcelar título"), naoPronto);
     acaoBotao(QStringLiteral("SBUnificar"), QStringLiteral("Unificar títulos"), naoPronto);
     acaoBotao(QStringLiteral("SBDesconto"), QStringLiteral("Efetuar desconto"), naoPronto);
-    acaoBotao(QStringLiteral("SBCheque"), QStringLiteral("Imprimir cheque"), naoPronto);
+    acaoBotao(QStringLiteral("SBCheque"), QStringLiteral("Imprimir cheque"), [this] { SBChequeClick(); });
     acaoBotao(QStringLiteral("SBOrigem"), QStringLiteral("Origem de parcelamento / unificação"), naoPronto);
     acaoBotao(QStringLiteral("SBHistoricos"), QStringLiteral("Historicos pré definidos"),
               [this] { HistoricosPreDefinidos(); });
@@ -688,6 +703,185 @@ void TFDespesasPagar::HistoricosPreDefinidos()
         dlg.exec();
     }
     carregarHistoricos();
+}
+
+// ---- payment, reversal and cheques
+
+namespace {
+void limparResultadosDialogo()
+{
+    DialogoConfirmado = false;
+    OperacaoSelecionada.clear();
+    DocumentoInformado.clear();
+    NominalInformado.clear();
+    HistoricoInformado.clear();
+    PlanoContasSelecionado.clear();
+    CentroCustosSelecionado.clear();
+    ImprimirComprovante = false;
+}
+}
+
+void TFDespesasPagar::SBBaixaClick()
+{
+    if (editando()) {
+        ui::ShowMessage(QStringLiteral("Título não salvo, favor gravar registro antes da baixa."));
+        return;
+    }
+    if (!direitos::Verificar(Direito::BaixaPrevisoes)) return;
+    if (QDespesas.IsEmpty()) return;
+    if (Visao() == VisaoPrevisoes::Aberto) baixar();
+    else if (Visao() == VisaoPrevisoes::Pago) estornar();
+}
+
+void TFDespesasPagar::baixar()
+{
+    const int indiceImpressora =
+        config::ArquivoIni().ReadString(QStringLiteral("Vendas"), QStringLiteral("Impressora"), QStringLiteral("0")).toInt();
+    limparResultadosDialogo();
+    const QList<qint64> chaves = Selecionados();
+    const Currency total = finance::TotalPrevisoes(m_banco, chaves);
+    TotalSelecionado = total.toDouble();
+    TFConfOperacaoCAP dlg(m_banco, this);
+    dlg.DefinirValor(total);
+    if (perfil::Ativo(67))
+        dlg.DefinirPropostaEmpresa(finance::ProporCheque(m_banco, finance::ContadorCheque::Empresa));
+    const QList<finance::LinhaCopiaCheque> linhas = finance::LinhasCopiaPrevisoes(m_banco, chaves);
+    for (;;) {
+        if (ExecutarDialogo(dlg) != QDialog::Accepted || !DialogoConfirmado) return;
+        finance::ParametrosBaixaPrevisoes p;
+        p.operacao = OperacaoSelecionada;
+        p.documento = DocumentoInformado;
+        p.data = DataBaixa.date();
+        p.planoContas = PlanoContasSelecionado;
+        p.centroCustos = CentroCustosSelecionado;
+        if (const auto conta = dlg.PropostaConta(); conta && conta->operacao == OperacaoSelecionada) p.chequeConta = conta;
+        if (perfil::Ativo(67) && !DocumentoInformado.isEmpty()) p.chequeEmpresa = dlg.PropostaEmpresa();
+        try {
+            finance::BaixarPrevisoes(m_banco, chaves, p);
+            break;
+        } catch (const finance::ChequeUsadoEmOutraEstacao& e) {
+            // The dialog comes back with what was typed and the new number.
+            dlg.NovaProposta(e.nova);
+            ui::ShowMessage(e.message());
+            DialogoConfirmado = false;
+        } catch (const db::Error& e) {
+            ui::ErroPadrao(e.message());
+            Reabrir();
+            return;
+        }
+    }
+    // The payment is written: a printing failure leaves it, and the cash
+    // book's "Imprimir cheque" prints the cheque again.
+    if (dlg.ImprimirCheque()) EmitirCheque(total.toDouble(), QDate::currentDate());
+    if (ImprimirComprovante) {
+        finance::DadosCopiaCheque c;
+        c.valor = total;
+        c.nominal = NominalInformado;
+        c.data = formato::FormatDateTime(QStringLiteral("dddddd"), DataBaixa.date());
+        c.documento = DocumentoInformado;
+        c.operacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
+        c.historicoGeral = HistoricoInformado;
+        c.linhas = linhas;
+        ui::ShowMessage(QStringLiteral("Posicione o comprovante na impressora."));
+        TFRel_CopiaCheque r(c);
+        ImprimirSemPrevia(r, perfil::Ativo(64) ? finance::ImpressoraPorIndice(indiceImpressora) : QString(), CopiasCheque);
+    }
+    Reabrir();
+    DBGDespesas->setFocus();
+}
+
+void TFDespesasPagar::estornar()
+{
+    if (!ui::Confirmar(QStringLiteral("Estornar este(s) título"))) {
+        Reabrir();
+        return;
+    }
+    try {
+        const finance::ResultadoEstorno r = finance::EstornarPrevisoes(m_banco, Selecionados());
+        if (!r.recusados.isEmpty()) ui::ShowMessage(finance::EstornoPelaOrigem.arg(r.recusados.join(QStringLiteral(", "))));
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    Reabrir();
+}
+
+void TFDespesasPagar::EmitirCheque(double valor, const QDate& data)
+{
+    IniFile ini = config::ArquivoIni();
+    const QString porta = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ImpressoraCheque"), ImpressoraDOS);
+    ui::ShowMessage(QStringLiteral("Posicione o cheque na impressora."));
+    const Currency v = Currency::fromDouble(valor).rounded(2);
+    if (TipoCheque == 3) {
+        TFRel_Cheque r(v, NominalInformado, data);
+        ImprimirSemPrevia(r, QString(), 1);
+        return;
+    }
+    if (TipoCheque != 1 && TipoCheque != 2) return;
+    finance::DadosCheque d;
+    d.forma = TipoCheque == 1 ? finance::FormaCheque::Previsoes1 : finance::FormaCheque::Previsoes2;
+    d.valor = v;
+    d.nominal = NominalInformado;
+    d.cidade = finance::CidadeEmpresa(m_banco);
+    d.data = data;
+    d.ajusteFino = perfil::Ativo(50);
+    d.avancoInicial = perfil::Ativo(75);
+    d.descricaoOperacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
+    finance::EnviarChequeTexto(porta, &ini, d);
+}
+
+void TFDespesasPagar::imprimirCopia(const QList<qint64>& chaves, const QString& data, int copias, const QString& impressora)
+{
+    finance::DadosCopiaCheque c;
+    c.valor = finance::TotalPrevisoes(m_banco, chaves);
+    c.nominal = NominalInformado;
+    c.data = data;
+    c.documento = DocumentoInformado;
+    c.operacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
+    c.historicoGeral = HistoricoInformado;
+    c.linhas = finance::LinhasCopiaPrevisoes(m_banco, chaves);
+    ui::ShowMessage(QStringLiteral("Posicione o comprovante na impressora."));
+    TFRel_CopiaCheque r(c);
+    ImprimirSemPrevia(r, impressora, copias);
+}
+
+void TFDespesasPagar::SBChequeClick()
+{
+    if (editando() || QDespesas.IsEmpty()) return;
+    const QList<qint64> chaves = Selecionados();
+    const qint64 atual = chaveAtual();
+    const double total = finance::TotalPrevisoes(m_banco, chaves).toDouble();
+    // Profile 67: first the pre-dated cheque on the company's counter.
+    if (perfil::Ativo(67)) {
+        finance::PropostaCheque p = finance::ProporCheque(m_banco, finance::ContadorCheque::Empresa);
+        QString inicial = p.documento();
+        for (;;) {
+            const std::optional<QString> numero = ui::InputBox(QStringLiteral("Cheque pré-datado"), QStringLiteral("Número"), inicial);
+            if (!numero) break;
+            try {
+                db::inTransaction(m_banco, [&] {
+                    finance::ConfirmarNumeroCheque(m_banco, p, *numero);
+                    db::sql::exec(m_banco, QStringLiteral("UPDATE Orcamento SET Cheque = ? WHERE Chave2 = ?"),
+                                  {numero->left(10), atual});
+                });
+            } catch (const finance::ChequeUsadoEmOutraEstacao& e) {
+                ui::ShowMessage(e.message());
+                p = e.nova;
+                inicial = p.documento();
+                continue;
+            }
+            Reabrir(atual);
+            const QDate venc = QDespesas.FieldByName(QStringLiteral("Vencimento")).AsDate();
+            EmitirCheque(total, venc < QDate::currentDate() ? QDate::currentDate() : venc);
+            break;
+        }
+    }
+    limparResultadosDialogo();
+    const QString chequeAtual = QDespesas.FieldByName(QStringLiteral("Cheque")).AsString();
+    TFConfOperacaoCAP2 dlg(m_banco, chequeAtual, this);
+    if (ExecutarDialogo(dlg) != QDialog::Accepted || !DialogoConfirmado) return;
+    EmitirCheque(total, DataBaixa.date());
+    if (ui::Confirmar(QStringLiteral("Imprimir cópia ?")))
+        imprimirCopia(chaves, formato::DataBR(DataBaixa.date()), 1, QString());
 }
 
 bool TFDespesasPagar::eventFilter(QObject* o, QEvent* e)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -53,6 +54,11 @@ public:
     void Comprovante();
     void Autorizacao();
     void HistoricosPreDefinidos();
+    void SBBaixaClick();                  // "Baixar título" / "Estornar título"
+    void SBChequeClick();                 // "Imprimir cheque"
+    // One cheque of `valor` dated `data` on the forecasts' port or page layout,
+    // for `NominalInformado` on the account `OperacaoSelecionada`.
+    void EmitirCheque(double valor, const QDate& data);
     // `Chave2` of the selected rows (the current one when none is selected).
     QList<qint64> Selecionados() const;
     // Reopens the list and the total, on `chave2` when it is listed.
@@ -64,6 +70,10 @@ public:
 
     // How a prepared layout is shown (tests replace the modal preview).
     std::function<void(report::Report&)> MostrarRelatorio;
+    // How a payment dialog is shown (tests fill it and press its buttons).
+    std::function<int(QDialog&)> ExecutarDialogo;
+    // How a cheque or copy is printed without preview (tests record it).
+    std::function<bool(report::Report&, const QString& impressora, int copias)> ImprimirSemPrevia;
     // The account picker (tests give the code at once).
     std::function<QString()> EscolherConta;
 
@@ -98,6 +108,9 @@ private:
     bool acao(const std::function<void()>& f);
     void indisponivel();
     qint64 chaveAtual();
+    void baixar();
+    void estornar();
+    void imprimirCopia(const QList<qint64>& chaves, const QString& data, int copias, const QString& impressora);
 
     db::Database& m_banco;
     bd::TipoBanco m_tipo;

@@ -1054,6 +1054,9 @@ void TFCadastros::montarOperacoes()
                    Campo{QStringLiteral("DGCC"), QStringLiteral("Dg"), 30, Campo::Texto, QStringLiteral("DBEDGCC")}},
                   {Campo{QStringLiteral("Dias"), QStringLiteral("D+"), 40, Campo::Texto, QStringLiteral("DBEDias")},
                    Campo{QStringLiteral("Cheque"), QStringLiteral("Cheque"), 70, Campo::Texto, QStringLiteral("DBECheque")},
+                   // The bank code the cheque printer fills in for this account.
+                   Campo{QStringLiteral("BancoCheque"), QStringLiteral("Banco cheque"), 40, Campo::Texto,
+                         QStringLiteral("DBEBancoCheque")},
                    Campo{QStringLiteral("DiasProtesto"), QStringLiteral("Dias (prot.)"), 60, Campo::Texto,
                          QStringLiteral("DBEDiasProtesto")},
                    Campo{QStringLiteral("NN"), QStringLiteral("N. número"), 100, Campo::Texto, QStringLiteral("DBENN")},

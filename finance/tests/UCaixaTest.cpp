@@ -257,7 +257,7 @@ TYPED_TEST(JanelaCaixa, CancelRemoveAccountAndTheDoorsNotBuiltYet)
     EXPECT_EQ(this->campoCaixa(manual, "Cancelado").toString(), QStringLiteral("T"));
     EXPECT_EQ(this->campo(*w, "Documento").AsString(), QStringLiteral("CANCELADO"));
 
-    for (const char* b : {"SBCheque", "SBCopia", "SpeedButton3", "SpeedButton4", "SpeedButton6", "SpeedButton7"}) {
+    for (const char* b : {"SpeedButton3", "SpeedButton4", "SpeedButton6", "SpeedButton7"}) {
         this->respostas.limpar();
         this->clicar(*w, b);
         EXPECT_EQ(this->respostas.ultimo(), comandos::MensagemIndisponivel) << b;

@@ -3,6 +3,7 @@
 
 #include "core/Direitos.h"
 #include "finance/UDespesasPagar.h"
+#include "platform/report/Report.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 

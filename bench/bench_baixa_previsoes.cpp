@@ -1,0 +1,194 @@
+// Paying 200 payable forecasts into the cash book in one action
+// (finance::BaixarPrevisoes: one "PRE" row and one guarded update per
+// forecast, with the account's cheque counter), on SQLite and, when
+// PRADOMERIS_FB_* name a server, on Firebird, over a table of 100,000
+// forecasts. The floor (BM_Floor*) writes the same cash rows and forecast
+// updates with plain prepared statements in one transaction. The payment
+// should stay under 1 s; the ratio to its floor is printed after the run.
+#include "core/Tabelas.h"
+#include "finance/BaixaPrevisoes.h"
+#include "finance/TabelasFinanceiro.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include "BancoFirebirdBench.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Existentes = 100000;
+constexpr int PorBaixa = 200;
+
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
+
+void inserirPrevisoes(db::Database& d, int n, QList<qint64>* chaves)
+{
+    db::Transaction t(d);
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO Orcamento (Chave, Emissao, Vencimento, Documento, Valor, Historico, Despesa, Grupo, "
+                             "Origem, Criador, Custo, ER) VALUES ('00001', ?, ?, ?, ?, 'Aluguel', '3.1', '0001', '0', 'P', 'Não', 'F')"));
+    const QDateTime dia(QDate(2026, 3, 1), QTime(0, 0));
+    for (int i = 0; i < n; ++i) {
+        q.bindValue(0, db::sql::toDb(d.backend(), db::FieldType::DateTime, dia));
+        q.bindValue(1, db::sql::toDb(d.backend(), db::FieldType::DateTime, dia.addDays(i % 60)));
+        q.bindValue(2, QStringLiteral("NF%1").arg(i));
+        q.bindValue(3, db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(Currency::fromCents(10000 + i).raw()))));
+        if (!q.exec()) {
+            std::fprintf(stderr, "falha ao gerar dados\n");
+            std::exit(1);
+        }
+    }
+    t.commit();
+    if (chaves) {
+        chaves->clear();
+        db::sql::Statement s = db::sql::exec(
+            d, QStringLiteral("SELECT Chave2 FROM Orcamento WHERE Pagamento IS NULL ORDER BY Chave2 DESC"));
+        while (chaves->size() < n && s->next()) chaves->prepend(s->value(0).toLongLong());
+    }
+}
+
+void BM_Baixa(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    QList<qint64> chaves;
+    for (auto _ : state) {
+        state.PauseTiming();
+        inserirPrevisoes(d, PorBaixa, &chaves);
+        finance::ParametrosBaixaPrevisoes p;
+        p.operacao = QStringLiteral("02");
+        p.data = QDate(2026, 3, 25);
+        p.chequeConta = finance::ProporCheque(d, finance::ContadorCheque::Conta, p.operacao);
+        p.documento = p.chequeConta->documento();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(finance::BaixarPrevisoes(d, chaves, p));
+    }
+}
+
+void BM_Floor(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    QList<qint64> chaves;
+    for (auto _ : state) {
+        state.PauseTiming();
+        inserirPrevisoes(d, PorBaixa, &chaves);
+        state.ResumeTiming();
+        db::Transaction t(d);
+        QSqlQuery le(d.connection()), ins(d.connection()), up(d.connection()), cont(d.connection());
+        le.prepare(QStringLiteral("SELECT Chave, Emissao, Documento, Historico, Valor, Despesa, Grupo, ER FROM Orcamento WHERE Chave2 = ?"));
+        ins.prepare(QStringLiteral("INSERT INTO Caixa (Chave2, Chave3, Data, Competencia, Documento, Historico, Valor, Operacao, "
+                                   "CCorrente, Despesa, Grupo, ER, Debito, Origem, Cancelado) "
+                                   "VALUES (?, ?, ?, ?, 'DOC', ?, ?, '02', 'AUTO', ?, ?, ?, 'T', 'PRE', 'F')"));
+        up.prepare(QStringLiteral("UPDATE Orcamento SET Pagamento = ?, Documento2 = 'DOC' WHERE Chave2 = ? AND Pagamento IS NULL"));
+        cont.prepare(QStringLiteral("UPDATE Operacoes SET Cheque = Cheque + 1 WHERE Operacao = '02'"));
+        cont.exec();
+        const QVariant data = db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(QDate(2026, 3, 25), QTime(0, 0)));
+        for (qint64 c : chaves) {
+            le.bindValue(0, c);
+            le.exec();
+            le.next();
+            ins.bindValue(0, le.value(0));
+            ins.bindValue(1, c);
+            ins.bindValue(2, data);
+            ins.bindValue(3, le.value(1));
+            ins.bindValue(4, le.value(2).toString() + QStringLiteral(" - ") + le.value(3).toString());
+            ins.bindValue(5, le.value(4));
+            ins.bindValue(6, le.value(5));
+            ins.bindValue(7, le.value(6));
+            ins.bindValue(8, le.value(7));
+            le.finish();
+            ins.exec();
+            up.bindValue(0, data);
+            up.bindValue(1, c);
+            up.exec();
+        }
+        t.commit();
+    }
+}
+
+bool preparar(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Cheque) VALUES ('02', 'Banco', 10)"));
+    inserirPrevisoes(d, Existentes, nullptr);
+    // The existing forecasts are paid: each run pays only its own.
+    db::sql::exec(d, QStringLiteral("UPDATE Orcamento SET Pagamento = Vencimento"));
+    return true;
+}
+
+class RazoesBaixa : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [nome, t] : tempos) {
+            if (nome.rfind("BM_Baixa", 0) != 0) continue;
+            const std::string piso = "BM_Floor" + nome.substr(8);
+            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
+                std::printf("%-32s %8.1f x %s\n", nome.c_str(), t / it->second, piso.c_str());
+        }
+    }
+    std::map<std::string, double> tempos;
+};
+
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), [b](benchmark::State& s) { BM_Floor(s, b); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark((std::string("BM_Baixa") + sufixo).c_str(), [b](benchmark::State& s) { BM_Baixa(s, b); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    core::DeclararTabelas();
+    finance::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchBaixa"));
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
+        db::ConnectionParams pl;
+        pl.location = pasta.filePath(QStringLiteral("baixa.db"));
+        if (!preparar(dl, pl)) return 1;
+        sqlite = &dl;
+        registrar("/SQLite", &sqlite);
+    }
+    db::Database df(QStringLiteral("BenchBaixaFB"));
+    db::ConnectionParams pf;
+    const bool criado =
+        qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-baixa"), pf);
+    if (criado && preparar(df, pf)) {
+        firebird = &df;
+        registrar("/Firebird", &firebird);
+    }
+    RazoesBaixa r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    benchmark::Shutdown();
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
+    return 0;
+}

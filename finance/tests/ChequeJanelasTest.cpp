@@ -1,0 +1,231 @@
+// Paying, reversing and printing cheques from the forecasts window and the
+// cash book, driven as a clerk does, offscreen, on every back-end.
+#include "BancoFinanceiro.h"
+
+#include "core/Direitos.h"
+#include "core/Perfil.h"
+#include "core/UMenuPrincipal.h"
+#include "finance/ChequeTexto.h"
+#include "finance/UCaixa.h"
+#include "finance/UConfOperacaoCAP.h"
+#include "finance/UDespesasPagar.h"
+#include "platform/report/Report.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using bancoteste::Todos;
+
+template <class B>
+class JanelasCheque : public BancoCaixa<B> {
+protected:
+    void SetUp() override
+    {
+        BancoCaixa<B>::SetUp();
+        if (this->IsSkipped()) return;
+        this->exec(QStringLiteral("UPDATE Operacoes SET Cheque = 10 WHERE Operacao = '02'"));
+        this->exec(QStringLiteral("UPDATE Cad_Empresa SET Cidade = 'Lapa'"));
+        m_dos = ImpressoraDOS;
+        m_tipo = TipoCheque;
+        ImpressoraDOS = porta();
+        TipoCheque = 1;
+        for (const auto& [doc, valor] : QList<QPair<const char*, const char*>>{{"NF 1", "100"}, {"NF 2", "50"}, {"NF 3", "25"}})
+            this->inserir(QStringLiteral("Orcamento"),
+                          {{"Chave", "00001"}, {"Emissao", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                           {"Vencimento", QDateTime(QDate(2026, 3, 20), QTime(0, 0))}, {"Documento", doc},
+                           {"Historico", "Aluguel"}, {"Valor", valor}, {"Despesa", "3.1"}, {"Origem", "0"},
+                           {"Custo", "Não"}});
+    }
+    void TearDown() override
+    {
+        ImpressoraDOS = m_dos;
+        TipoCheque = m_tipo;
+        BancoCaixa<B>::TearDown();
+    }
+    QString porta() const { return m_pasta.filePath(QStringLiteral("cheque.prn")); }
+    QByteArray impresso()
+    {
+        QFile f(porta());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::unique_ptr<TFDespesasPagar> abrir()
+    {
+        auto w = std::make_unique<TFDespesasPagar>(this->d);
+        w->ImprimirSemPrevia = [this](report::Report& r, const QString&, int copias) {
+            r.prepare();
+            impressos << QStringLiteral("%1x %2").arg(copias).arg(r.title);
+            return true;
+        };
+        w->resize(1269, 700);
+        return w;
+    }
+    void clicar(QWidget& w, const char* nome) { w.findChild<QToolButton*>(QLatin1String(nome))->click(); }
+    void selecionarTodas(TFDespesasPagar& w) { w.DBGDespesas->selectAll(); }
+    qlonglong contador() { return this->contar(QStringLiteral("SELECT Cheque FROM Operacoes WHERE Operacao = '02'")); }
+
+    QTemporaryDir m_pasta;
+    QString m_dos;
+    int m_tipo = 1;
+    RespostasRoteirizadas respostas;
+    QStringList impressos;
+};
+TYPED_TEST_SUITE(JanelasCheque, Todos);
+
+TYPED_TEST(JanelasCheque, BaixaComChequeECopiaDepoisEstorno)
+{
+    auto w = this->abrir();
+    QString documentoProposto;
+    w->ExecutarDialogo = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<TFConfOperacaoCAP&>(d);
+        dlg.CBOperacao->setCurrentIndex(dlg.CBOperacao->findData(QStringLiteral("02")));
+        documentoProposto = dlg.EDocumento->text();
+        dlg.CBCheque->setChecked(true);
+        dlg.CBComprovante->setChecked(true);
+        dlg.ENominal->setText(QStringLiteral("Imobiliária"));
+        dlg.BBOK->click();
+        return d.result();
+    };
+    this->selecionarTodas(*w);
+    this->clicar(*w, "SBBaixa");
+    EXPECT_EQ(documentoProposto, u"000011");
+    EXPECT_EQ(this->contador(), 11);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Origem = 'PRE' AND Documento = '000011'")), 3);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Pagamento IS NULL")), 0);
+    finance::DadosCheque d;
+    d.valor = Currency::fromInt(175);
+    d.nominal = QStringLiteral("Imobiliária");
+    d.cidade = QStringLiteral("Lapa");
+    d.data = QDate::currentDate();
+    d.descricaoOperacao = QStringLiteral("Banco do Brasil");
+    EXPECT_EQ(this->impresso(), *finance::ChequeTexto(d));
+    EXPECT_EQ(this->impressos, QStringList{QStringLiteral("1x Cópia de cheque")});
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Posicione o cheque na impressora.")));
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Posicione o comprovante na impressora.")));
+    EXPECT_EQ(w->QDespesas.RecordCount(), 0);
+
+    // The paid view reverses them.
+    this->clicar(*w, "SBAltera");
+    this->selecionarTodas(*w);
+    this->respostas.limpar();
+    this->clicar(*w, "SBBaixa");
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Estornar este(s) título")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Origem = 'PRE'")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Documento2 = 'Estorno'")), 3);
+}
+
+TYPED_TEST(JanelasCheque, CancelarNaoDeixaBuracoEEdicaoOuDireitoImpedem)
+{
+    auto w = this->abrir();
+    w->ExecutarDialogo = [](QDialog& d) {
+        dynamic_cast<TFConfOperacaoCAP&>(d).BBCancelar->click();
+        return d.result();
+    };
+    this->clicar(*w, "SBBaixa");
+    EXPECT_EQ(this->contador(), 10);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 0);
+
+    // A row being typed stops the payment.
+    this->clicar(*w, "BIncluir");
+    this->clicar(*w, "SBBaixa");
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Título não salvo, favor gravar registro antes da baixa.")));
+    this->clicar(*w, "BCancelar");
+
+    // Without the right nothing opens.
+    this->semDireito = {direitos::Coluna(Direito::BaixaPrevisoes)};
+    bool abriu = false;
+    w->ExecutarDialogo = [&](QDialog&) { abriu = true; return 0; };
+    this->respostas.limpar();
+    this->clicar(*w, "SBBaixa");
+    EXPECT_FALSE(abriu);
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Desculpe, você não tem permissão")));
+}
+
+TYPED_TEST(JanelasCheque, BotaoDoChequeComPreDatadoDoPerfil67)
+{
+    perfil::Marcar(67);
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET Cheque = 41"));
+    auto w = this->abrir();
+    // The pre-dated number is typed over the proposal; the dialog's cheque follows.
+    this->respostas.responder(ui::Botao::OK, QStringLiteral("000050"));
+    w->ExecutarDialogo = [](QDialog& d) {
+        auto& dlg = dynamic_cast<TFConfOperacaoCAP2&>(d);
+        dlg.CBOperacao->setCurrentIndex(dlg.CBOperacao->findText(QStringLiteral("Banco do Brasil")));
+        EXPECT_EQ(dlg.EDocumento->text(), u"000011");
+        dlg.BBOK->click();
+        return d.result();
+    };
+    this->clicar(*w, "SBCheque");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT Cheque FROM Cad_Empresa")), 50);
+    EXPECT_EQ(this->contador(), 11);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Cheque = '000050'")), 1);
+    // Two cheques went to the port, one after the other.
+    EXPECT_EQ(this->respostas.textos().count(QStringLiteral("Posicione o cheque na impressora.")), 2);
+    EXPECT_TRUE(this->impresso().contains("##100,00##"));
+    EXPECT_EQ(this->impressos, QStringList{QStringLiteral("1x Cópia de cheque")});
+}
+
+TYPED_TEST(JanelasCheque, CaixaImprimeChequeECopia)
+{
+    const qint64 a = this->lancar(QStringLiteral(""), QStringLiteral("Peças"), "-1234.56");
+    auto w = std::make_unique<TFLan_Caixa>(this->d);
+    QStringList copias;
+    w->ImprimirSemPrevia = [&](report::Report& r, const QString&, int n) {
+        r.prepare();
+        copias << QStringLiteral("%1x %2").arg(n).arg(r.textLines().join(u'/'));
+        return true;
+    };
+    w->resize(1200, 700);
+    ASSERT_TRUE(w->TCaixa.Locate(QStringLiteral("Chave"), a));
+    this->respostas.responder(ui::Botao::OK, QStringLiteral("Auto Peças"));
+    this->clicar(*w, "SBCheque");
+    const QByteArray b = this->impresso();
+    EXPECT_TRUE(b.contains("##1.234,56##")) << b.toStdString();
+    EXPECT_TRUE(b.contains(" Auto Pecas\r\n")) << b.toStdString();
+
+    // The page layout prints only from the forecasts.
+    TipoCheque = 3;
+    QFile::remove(this->porta());
+    this->respostas.responder(ui::Botao::OK, QString());
+    this->clicar(*w, "SBCheque");
+    EXPECT_TRUE(this->respostas.contem(finance::ChequePaginaSoPrevisoes));
+    EXPECT_FALSE(QFile::exists(this->porta()));
+
+    this->respostas.responder(ui::Botao::OK, QStringLiteral("Auto Peças"));
+    this->clicar(*w, "SBCopia");
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(copias[0].contains(QStringLiteral("1.234,56"))) << copias[0].toStdString();
+    EXPECT_TRUE(copias[0].contains(QStringLiteral("Auto Peças"))) << copias[0].toStdString();
+}
+
+TYPED_TEST(JanelasCheque, DialogoDaBaixaRecusaValorInvalidoEMostraOQueMarca)
+{
+    TFConfOperacaoCAP dlg(this->d);
+    dlg.show();
+    EXPECT_EQ(dlg.EDocumento->text(), u"000011");   // Banco do Brasil comes first and keeps a counter
+    EXPECT_FALSE(dlg.ENominal->isVisible());
+    dlg.CBCheque->setChecked(true);
+    EXPECT_TRUE(dlg.ENominal->isVisible());
+    EXPECT_FALSE(dlg.MHistorico->isVisible());
+    dlg.CBOperacao->setCurrentIndex(dlg.CBOperacao->findData(QStringLiteral("01")));
+    EXPECT_EQ(dlg.EDocumento->text(), u"000011") << "an account without a counter keeps the typed document";
+    DialogoConfirmado = false;
+    dlg.EValor->setText(QStringLiteral("R$ ,"));
+    dlg.BBOK->click();
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Valor inválido")));
+    EXPECT_FALSE(DialogoConfirmado);
+    dlg.DefinirValor(Currency::fromInt(1234));
+    dlg.BBOK->click();
+    EXPECT_TRUE(DialogoConfirmado);
+    EXPECT_EQ(OperacaoSelecionada, u"01");
+    EXPECT_DOUBLE_EQ(ValorInformado, 1234.0);
+    EXPECT_EQ(this->contador(), 10) << "the dialog writes no number";
+}
