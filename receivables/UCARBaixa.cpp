@@ -12,6 +12,7 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
+#include "receivables/EmissaoDuplicata.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfPlanosContas.h"
@@ -266,7 +267,8 @@ void TFCARBaixa::montarTela()
     indisponivel(acoes, QStringLiteral("SBCobrancaAut"), QStringLiteral("Cob. aut."), QStringLiteral("Cobrança automática"));
     indisponivel(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
                  QStringLiteral("Retorno da cobrança automática"));
-    indisponivel(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata"));
+    connect(botao(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata")),
+            &QToolButton::clicked, this, [this] { SBDuplicataClick(); });
     indisponivel(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca"));
     indisponivel(acoes, QStringLiteral("SBOrigem"), QStringLiteral("Origem"),
                  QStringLiteral("Origem de parcelamento / unificação"));
@@ -854,4 +856,10 @@ void RegistrarJanelas()
     });
 }
 
+}
+
+void TFCARBaixa::SBDuplicataClick()
+{
+    if (receivables::EmissaoDuplicata* e = receivables::EmissaoDuplicataInstalada()) e->Emitir(*this);
+    else mensagemIndisponivelCAR();
 }

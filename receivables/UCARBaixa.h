@@ -75,6 +75,8 @@ public:
     void SBRecebimentoClick(bool ligar);
     void SpeedButton3Click();
     void EscolherClienteClick();
+    // "Emitir duplicata": the slip or duplicata of the current (and marked) titles.
+    void SBDuplicataClick();
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }
