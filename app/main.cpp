@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     // Slips and duplicatas of the receivables list and of the freight window.
     auto escolhaConta = std::make_unique<EscolhaContaOperacao2>(DataModule1->Ravavozov);
     DefinirEscolhaContaCobranca(escolhaConta.get());
-    auto emissaoDuplicata = std::make_unique<EmissaoDuplicataBanco>(DataModule1->Ravavozov);
+    auto emissaoDuplicata = std::make_unique<EmissaoDuplicataBanco>();
     receivables::DefinirEmissaoDuplicata(emissaoDuplicata.get());
     auto boletoFrete = std::make_unique<EmissaoBoletoFrete>(DataModule1->Ravavozov);
     sales::DefinirEmissaoDuplicataFrete(boletoFrete.get());

@@ -27,7 +27,7 @@ void EmissaoDuplicataBanco::Emitir(TFCARBaixa& janela)
     p.descontoDuplicata = janela.DescontoDuplicata == u"Sim";
     p.logoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QString());
     p.textos = LerTextosCobranca(ini);
-    DuplicataReceber regra(janela.Banco());
+    DuplicataReceber regra(janela.Banco(), m_saida);
     regra.hoje = janela.Hoje;
     const ResultadoDuplicataReceber r = regra.Executar(p, &janela);
     janela.Reabrir(r.reabrirEm);

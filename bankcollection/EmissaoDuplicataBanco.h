@@ -9,11 +9,13 @@ namespace db { class Database; }
 
 class EmissaoDuplicataBanco : public receivables::EmissaoDuplicata {
 public:
-    explicit EmissaoDuplicataBanco(db::Database& banco) : m_banco(banco) {}
+    // `saida`: where the papers go (tests record them).
+    explicit EmissaoDuplicataBanco(emissaoboleto::SaidaCobranca& saida = emissaoboleto::SaidaPadrao()) : m_saida(saida) {}
+    // Runs on the window's own database.
     void Emitir(TFCARBaixa& janela) override;
 
 private:
-    db::Database& m_banco;
+    emissaoboleto::SaidaCobranca& m_saida;
 };
 
 // The account picker on TFConfOperacao2: the chosen Operacao, or nullopt

@@ -276,3 +276,24 @@ TYPED_TEST(BoletoFreteBanco, TextoPreImpressoTaxaUmaVezEContadorPorTitulo)
     const QString base = u"0091234100"_qs;
     EXPECT_EQ(this->campo(this->a, "Cheque"), (base + Modulo11Bradesco(base)).mid(3, 12));
 }
+
+// A picture of a freight slip for a person to look at, when asked for.
+TYPED_TEST(BoletoFreteBanco, ImagemDoBoleto)
+{
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) GTEST_SKIP() << "só quando pedidas";
+    struct Imagem : SaidaCobranca {
+        bool Imprimir(report::Report& r, QString*) override
+        {
+            r.prepare();
+            if (!salvo) r.renderPage(0, 110).save(qEnvironmentVariable("PRADOMERIS_SHOTS") + u"/55-boleto-frete-hsbc.png"_qs);
+            salvo = true;
+            return true;
+        }
+        bool salvo = false;
+    } imagem;
+    EmissaoBoletoFrete e(this->d, imagem);
+    e.hoje = QDate(2026, 12, 15);
+    e.escolherConta = [](QWidget*) -> std::optional<QString> { return u"03"_qs; };
+    e.pastaLogos = [] { return QString(); };
+    EXPECT_EQ(e.Executar(this->janela, u"T"_qs).impressos, 3);
+}

@@ -4,11 +4,18 @@
 // and their bar code read back from the picture.
 #define ZX_USE_UTF8
 #include "bankcollection/DuplicataReceber.h"
+#include "bankcollection/EmissaoDuplicataBanco.h"
 #include "bankcollection/URel_Boleto.h"
 #include "FixturaCobranca.h"
+#include "core/Comandos.h"
+#include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "receivables/EmissaoDuplicata.h"
 #include "receivables/TabelasReceber.h"
+#include "receivables/UCARBaixa.h"
 #include "sales/TabelasVendas.h"
 
 #include <QCoreApplication>
@@ -470,4 +477,93 @@ TEST(DuplicataReceberFilho, ImprimeBoletos)
         if (!res.impresso) std::cout << "ERRO " << res.erro.toStdString() << std::endl;
     }
     d.close();
+}
+
+namespace {
+
+// The account picker answered by a script instead of the dialog.
+class ContaRoteirizada : public EscolhaContaCobranca {
+public:
+    std::optional<QString> EscolherConta(QWidget*) override
+    {
+        ++perguntas;
+        return conta;
+    }
+    std::optional<QString> conta;
+    int perguntas = 0;
+};
+
+}
+
+// The receivables window's "Emitir duplicata" as a clerk uses it: two
+// titles in a row, each its own slip, the list back on the title printed.
+TYPED_TEST(DuplicataReceberBanco, JanelaEmiteDuasDuplicatasSeguidas)
+{
+    QTemporaryDir pasta;
+    config::DefinirPastaTrabalho(pasta.path());
+    const qint64 a = this->titulo("501-1", 10000, QDate(2026, 12, 20));
+    const qint64 b = this->titulo("501-2", 20000, QDate(2026, 12, 22));
+    RespostasRoteirizadas respostas;
+    {
+        TFCARBaixa w(this->d, nullptr, QDate(2026, 12, 15));
+        ASSERT_TRUE(janelateste::Abrir(w));
+        // Nothing installed yet: the not-available message.
+        w.Botao(QStringLiteral("SBDuplicata"))->click();
+        EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+
+        ContaRoteirizada conta;
+        conta.conta = u"02"_qs;
+        EmissaoDuplicataBanco emissao(this->saida);
+        DefinirEscolhaContaCobranca(&conta);
+        receivables::DefinirEmissaoDuplicata(&emissao);
+        w.Reabrir(a);
+        w.Botao(QStringLiteral("SBDuplicata"))->click();
+        EXPECT_EQ(w.TituloAtual(), a);
+        w.Reabrir(b);
+        w.Botao(QStringLiteral("SBDuplicata"))->click();
+        EXPECT_EQ(w.TituloAtual(), b);
+        // Cancelled: nothing.
+        conta.conta.reset();
+        w.Botao(QStringLiteral("SBDuplicata"))->click();
+        receivables::DefinirEmissaoDuplicata(nullptr);
+        DefinirEscolhaContaCobranca(nullptr);
+        EXPECT_EQ(conta.perguntas, 3);
+        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
+            w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/55-TFCARBaixa.png"));
+    }
+    config::DefinirPastaTrabalho({});
+    EXPECT_EQ(this->saida.codigos.size(), 2);
+    const QString na = this->campo(a, "NossoNumero"), nb = this->campo(b, "NossoNumero");
+    EXPECT_TRUE(na.startsWith(u"00000000100")) << na.toStdString();
+    EXPECT_TRUE(nb.startsWith(u"00000000101")) << nb.toStdString();
+    EXPECT_EQ(this->campo(b, "Portador"), u"02");
+    EXPECT_EQ(this->nn("02"), 102);
+    EXPECT_TRUE(this->saida.folhas[1].contains(u"501-2"));
+    EXPECT_FALSE(this->saida.folhas[1].contains(u"501-1"));
+}
+
+// A picture of each slip for a person to look at, when asked for.
+TYPED_TEST(DuplicataReceberBanco, ImagensDosBoletos)
+{
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) GTEST_SKIP() << "só quando pedidas";
+    const qint64 t = this->titulo("601-1", 123456, QDate(2026, 12, 1));
+    struct Imagem : SaidaCobranca {
+        bool Imprimir(report::Report& r, QString*) override
+        {
+            r.prepare();
+            r.renderPage(0, 110).save(qEnvironmentVariable("PRADOMERIS_SHOTS") + nome);
+            return true;
+        }
+        QString nome;
+    } imagem;
+    imagem.nome = u"/55-boleto-bradesco.png"_qs;
+    DuplicataReceber r(this->d, imagem);
+    r.hoje = QDate(2026, 12, 15);
+    r.escolherConta = [](QWidget*) -> std::optional<QString> { return u"02"_qs; };
+    PedidoDuplicataReceber p;
+    p.atual = t;
+    EXPECT_TRUE(r.Executar(p).impresso);
+    imagem.nome = u"/55-duplicata.png"_qs;
+    r.escolherConta = [](QWidget*) -> std::optional<QString> { return u"01"_qs; };
+    EXPECT_TRUE(r.Executar(p).impresso);
 }
