@@ -62,31 +62,36 @@ QList<TituloReceber> ParcelasFrete(db::Database& banco, const QString& chave, co
     return LerTitulosReceber(banco, condicao + QStringLiteral(" ORDER BY c.Vencimento, c.Chave2"), valores);
 }
 
-// Runs `passo` with the account's current counter inside a short
-// transaction and advances the counter by one (compare and set; another
-// workstation's number makes it read again).
+// Runs `passo` with the account's current counter and advances the counter
+// by one (compare and set), in a short transaction of its own: a refusal of
+// `passo` (an error in the slip) leaves nothing; a conflict with another
+// workstation runs it again. The slip's error, or the database's, in Erro.
 template <class F>
-void ComContadorFrete(db::Database& banco, const QString& operacao, F passo)
+DadosBoleto ComContadorFrete(db::Database& banco, const QString& operacao, F passo)
 {
-    for (int tentativa = 0; tentativa < 5; ++tentativa) {
-        db::Transaction t(banco);
-        qint64 nn = 0;
-        {
-            db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT NN FROM Operacoes WHERE Operacao = ?"),
-                                                 {operacao});
-            if (!q->next()) throw db::Error(QStringLiteral("Conta de cobrança %1 não encontrada.").arg(operacao));
-            nn = qint64(std::llround(q->value(0).toDouble()));
+    return NumeroEmTransacaoCurta(banco, [&]() -> DadosBoleto {
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            qint64 nn = 0;
+            {
+                db::sql::Statement q = db::sql::exec(
+                    banco, QStringLiteral("SELECT NN FROM Operacoes WHERE Operacao = ?"), {operacao});
+                if (!q->next()) throw db::Error(QStringLiteral("Conta de cobrança %1 não encontrada.").arg(operacao));
+                nn = qint64(std::llround(q->value(0).toDouble()));
+            }
+            DadosBoleto d = passo(nn);
+            if (!d.Erro.isEmpty()) return d;
+            QString falha;
+            if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) return d;
+            if (!falha.isEmpty()) {
+                d.Erro = falha;
+                return d;
+            }
         }
-        if (!passo(nn)) return;   // refused: the transaction rolls back
-        QString falha;
-        if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) {
-            t.commit();
-            return;
-        }
-        if (!falha.isEmpty()) throw db::Error(falha);
-    }
-    throw db::Error(
-        QStringLiteral("O nosso número da conta %1 está sendo usado por outra estação; tente novamente.").arg(operacao));
+        DadosBoleto d;
+        d.Erro = QStringLiteral("O nosso número da conta %1 está sendo usado por outra estação; tente novamente.")
+                     .arg(operacao);
+        return d;
+    });
 }
 
 QString AcFrete(const QString& t) { return Acentuacao(t, TabelaAcentos::Pares16); }
@@ -164,19 +169,17 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
             }
             TFRel_Boleto rel(pastaLogos ? pastaLogos() : QString());
             for (const TituloReceber& t : titulos) {
-                DadosBoleto d;
-                ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
+                const DadosBoleto d = ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
                     ContaCobranca atual = conta;
                     atual.NN = nn;
-                    d = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
-                                          doc->Documento, t.Valor, t.Vencimento);
-                    if (!d.Erro.isEmpty()) return false;
-                    if (d.NumeroNovo)
+                    DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
+                                                         doc->Documento, t.Valor, t.Vencimento);
+                    if (novo.Erro.isEmpty() && novo.NumeroNovo)
                         receivables::AtualizarTitulo(m_banco, t.Chave2,
                                                      receivables::CamposTitulo()
-                                                         .definir(QStringLiteral("Cheque"), d.NossoNumero)
+                                                         .definir(QStringLiteral("Cheque"), novo.NossoNumero)
                                                          .definir(QStringLiteral("Portador"), conta.Operacao));
-                    return true;
+                    return novo;
                 });
                 if (!d.Erro.isEmpty()) {
                     r.erro = d.Erro;
@@ -282,29 +285,28 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 s.Linha(t.UF + QStringLiteral("     ") + doc->Inscricao);
                 if (bradesco) PassoCurto(s);
                 Brancas(s, 7);
-                try {
-                    ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
-                        QString cheque;
-                        if (perfil::Ativo(71)) {
-                            const QString base = QStringLiteral("009") + conta.Agencia + QString::number(nn);
-                            cheque = (base + Modulo11Bradesco(base)).mid(3, 12);
-                        } else if (safra) {
-                            cheque = Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
-                        } else {
-                            cheque = QString::number(nn);
-                        }
-                        receivables::AtualizarTitulo(m_banco, t.Chave2,
-                                                     receivables::CamposTitulo()
-                                                         .definir(QStringLiteral("Portador"), conta.Operacao)
-                                                         .definir(QStringLiteral("Cobranca"), hoje)
-                                                         .definir(QStringLiteral("Cheque"), cheque));
-                        r.nossosNumeros << cheque;
-                        return true;
-                    });
-                } catch (const db::Error& e) {
-                    falhaBanco = e.what();
+                QString cheque;
+                const DadosBoleto passo = ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
+                    if (perfil::Ativo(71)) {
+                        const QString base = QStringLiteral("009") + conta.Agencia + QString::number(nn);
+                        cheque = (base + Modulo11Bradesco(base)).mid(3, 12);
+                    } else if (safra) {
+                        cheque = Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
+                    } else {
+                        cheque = QString::number(nn);
+                    }
+                    receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                 receivables::CamposTitulo()
+                                                     .definir(QStringLiteral("Portador"), conta.Operacao)
+                                                     .definir(QStringLiteral("Cobranca"), hoje)
+                                                     .definir(QStringLiteral("Cheque"), cheque));
+                    return DadosBoleto();
+                });
+                if (!passo.Erro.isEmpty()) {
+                    falhaBanco = passo.Erro;
                     return;
                 }
+                r.nossosNumeros << cheque;
                 ++r.impressos;
             }
         });

@@ -177,17 +177,13 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     const ValorVencimento vv = ValorDoBoleto(v, t.Valor, t.Vencimento, t.Taxa, m_empresa.PercentualMulta, hoje);
     // The number is taken in a short transaction of its own: nothing stays
     // locked while the slip prints; a failed print leaves a gap.
-    DadosBoleto d;
-    {
-        db::Transaction tr(m_banco);
-        d = GerarBoleto(m_banco.connection(), conta, t.ParaBoleto(), vv.valor, vv.vencimento);
-        if (!d.Erro.isEmpty()) {
-            tr.rollback();
-            r.erro = d.Erro;
-            erro(d.Erro);
-            return false;
-        }
-        tr.commit();
+    const DadosBoleto d = NumeroEmTransacaoCurta(m_banco, [&] {
+        return GerarBoleto(m_banco.connection(), conta, t.ParaBoleto(), vv.valor, vv.vencimento);
+    });
+    if (!d.Erro.isEmpty()) {
+        r.erro = d.Erro;
+        erro(d.Erro);
+        return false;
     }
     TFRel_Boleto rel(p.textos.PastaLogosBancos);
     PreencherBoleto(rel, v, d, conta, m_empresa, ImpressoDoTitulo(t, vv), hoje);

@@ -5,6 +5,8 @@
 #include "bankcollection/URel_Boleto.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 
 #include <cmath>
@@ -40,6 +42,30 @@ DadosBoleto Montar(const VarianteBoleto& v, const ContaCobranca& conta, const Ti
 {
     return v.oitoBancos ? MontarBoletoFrete(conta, titulo, documentoVenda, valor, vencimento)
                         : MontarBoleto(conta, titulo, valor, vencimento);
+}
+
+DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<DadosBoleto()>& gerar)
+{
+    struct RecusaDoBoleto {};
+    DadosBoleto d;
+    try {
+        db::inTransaction(banco, [&] {
+            d = gerar();
+            if (d.Erro.isEmpty()) return;
+            // The engine's words for a row another transaction changed.
+            if (d.Erro.contains(u"deadlock", Qt::CaseInsensitive) || d.Erro.contains(u"conflict", Qt::CaseInsensitive)) {
+                db::Error e(d.Erro);
+                e.conflict = true;
+                throw e;
+            }
+            throw RecusaDoBoleto{};
+        });
+    } catch (const RecusaDoBoleto&) {
+    } catch (const db::Error& e) {
+        d = DadosBoleto();
+        d.Erro = e.what();
+    }
+    return d;
 }
 
 ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDate& vencimento, double taxaMensal,

@@ -17,6 +17,7 @@
 class TFRel_Boleto;
 class QWidget;
 namespace report { class Report; }
+namespace db { class Database; }
 
 namespace emissaoboleto {
 
@@ -51,6 +52,13 @@ const VarianteBoleto& VarianteFrete();
 // freight copy's eight); refused banks carry the same message.
 DadosBoleto Montar(const VarianteBoleto& v, const ContaCobranca& conta, const TituloBoleto& titulo,
                    const QString& documentoVenda, Currency valor, const QDate& vencimento);
+
+// Takes a slip's number in a short transaction of its own, never open
+// while a slip prints: `gerar` runs inside it (GerarBoleto, or the freight
+// counter step) and the transaction commits only when it gave no error.
+// When another workstation's update of the counter conflicts, the whole
+// transaction is run again as long as the wait allows.
+DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<DadosBoleto()>& gerar);
 
 // Slip amount and due date.
 struct ValorVencimento {

@@ -256,13 +256,8 @@ TYPED_TEST(BoletoFreteBanco, TextoPreImpressoTaxaUmaVezEContadorPorTitulo)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Cobranca FROM CAReceber WHERE Chave2 = %1").arg(this->a)).toDate(),
               QDate(2026, 12, 15));
     EXPECT_EQ(this->nn("04"), 102);
-    const QByteArray t = this->saida.textos[0];
-    EXPECT_TRUE(t.startsWith("\x12\r\r\n")) << t.left(10).toHex().toStdString();
-    EXPECT_TRUE(t.contains("R$ 102,50"));
-    EXPECT_TRUE(t.contains("01/12/26    5001-1       DP       15/12/26"));
-    EXPECT_TRUE(t.contains("Apos o vencimento cobrar R$ 0,10 ao dia"));
-    EXPECT_TRUE(t.contains("\x1b" "ENao receber apos 30 dias"));
-    EXPECT_TRUE(t.contains("00042 - Cliente Faturado S/A"));
+    const QByteArray esperado = fixturacobranca::Esperado("boleto_frete_bb.prn");
+    EXPECT_EQ(this->saida.textos[0], esperado) << fixturacobranca::Diferenca(this->saida.textos[0], esperado);
 
     // Again: no second fee, new numbers from the counter.
     ASSERT_EQ(this->emitir("04").impressos, 2);
