@@ -2,7 +2,9 @@
 // databases), login window, shared data, message loop. Each subsystem's
 // windows and start-up steps are wired here.
 #include "core/Backup.h"
+#include "bankcollection/BoletoFrete.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
+#include "bankcollection/EmissaoDuplicataBanco.h"
 #include "core/ECF.h"
 #include "core/UConf_Senha.h"
 #include "core/Login.h"
@@ -115,6 +117,13 @@ int main(int argc, char** argv)
     // "Cobrança automática" of the receivables and contract windows.
     auto cobrancaAutomatica = std::make_unique<CobrancaAutomaticaBanco>(DataModule1->Ravavozov, [] { return CaminhoRemessa; });
     receivables::DefinirCobrancaAutomatica(cobrancaAutomatica.get());
+    // Slips and duplicatas of the receivables list and of the freight window.
+    auto escolhaConta = std::make_unique<EscolhaContaOperacao2>(DataModule1->Ravavozov);
+    DefinirEscolhaContaCobranca(escolhaConta.get());
+    auto emissaoDuplicata = std::make_unique<EmissaoDuplicataBanco>();
+    receivables::DefinirEmissaoDuplicata(emissaoDuplicata.get());
+    auto boletoFrete = std::make_unique<EmissaoBoletoFrete>(DataModule1->Ravavozov);
+    sales::DefinirEmissaoDuplicataFrete(boletoFrete.get());
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
@@ -132,6 +141,12 @@ int main(int argc, char** argv)
     confSenha.reset();
     senha.reset();
     receivables::DefinirCobrancaAutomatica(nullptr);
+    sales::DefinirEmissaoDuplicataFrete(nullptr);
+    receivables::DefinirEmissaoDuplicata(nullptr);
+    DefinirEscolhaContaCobranca(nullptr);
+    boletoFrete.reset();
+    emissaoDuplicata.reset();
+    escolhaConta.reset();
     cobrancaAutomatica.reset();
     DestruirDataModule1();
     principal.reset();

@@ -331,12 +331,141 @@ bool MantemNossoNumero(const ContaCobranca& conta, const TituloBoleto& titulo)
     return titulo.Portador == conta.Operacao && !titulo.NossoNumero.isEmpty();
 }
 
-DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
-                         const QDate& vencimento)
+namespace {
+
+// The freight document window's copy: eight banks; Banco do Nordeste with
+// Modulo11, "-" and "50"; Banco do Brasil always ten digits; HSBC from the
+// document's number; Caixa's one form.
+bool BancoDoBoletoFreteInterno(Banco b)
+{
+    switch (b) {
+    case Banco::Bradesco:
+    case Banco::Itau:
+    case Banco::Real:
+    case Banco::Unibanco:
+    case Banco::Nordeste:
+    case Banco::BancoDoBrasil:
+    case Banco::HSBC:
+    case Banco::Caixa:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString NumeroDocumentoFrete(const QString& documento, Montagem& m)
+{
+    return m.N(documento.trimmed(), u"Documento"_qs);
+}
+
+// HSBC's nosso número of a freight title: the document's number with two
+// Modulo11 digits, the second over a sum with agency, account and due date.
+QString NossoNumeroHSBCFrete(const ContaCobranca& c, const QString& documento, const QDate& vencimento, Montagem& m)
+{
+    const QString d = NumeroDocumentoFrete(documento, m);
+    if (d.size() > 12) m.Falha(u"documento \"%1\" excede 12 dígitos."_qs.arg(documento));
+    if (!vencimento.isValid()) m.Falha(u"título sem data de vencimento."_qs);
+    const QString d1 = Modulo11(d);
+    const QString agcc = m.N(c.Agencia + c.CC, u"Agência e conta"_qs);
+    if (!m.erro().isEmpty()) return {};
+    const qint64 p = (ZerosEsquerdaTexto(13, d) + d1 + u'4').toLongLong();
+    const qint64 s = p + agcc.toLongLong() + vencimento.toString(u"ddMMyy"_qs).toLongLong();
+    return ZerosEsquerdaTexto(12, d) + d1 + u'4' + Modulo11(QString::number(s));
+}
+
+QString NovoNossoNumeroFrete(Banco banco, const ContaCobranca& c, const QString& documento, const QDate& vencimento,
+                             Montagem& m)
+{
+    const QString nnDecimal = QString::number(c.NN);
+    switch (banco) {
+    case Banco::Nordeste:
+        return m.Contador(7) + u'-' + Modulo11(nnDecimal);
+    case Banco::BancoDoBrasil:
+        return m.Contador(10);
+    case Banco::HSBC:
+        return NossoNumeroHSBCFrete(c, documento, vencimento, m);
+    case Banco::Caixa:
+        return nnDecimal + u'-' + Modulo11(c.Agencia + c.CC + nnDecimal);
+    case Banco::Bradesco: {
+        const QString z = m.Contador(11);
+        return z + u'-' + Modulo11Bradesco(c.Carteira + z);
+    }
+    default:
+        // Itaú, Banco Real and Unibanco hand out the same numbers as the
+        // receivables window.
+        return NovoNossoNumero(banco, c, TituloBoleto{}, m);
+    }
+}
+
+QString NossoNumeroImpressoFrete(Banco banco, const ContaCobranca& c, const QString& nn, Montagem& m)
+{
+    switch (banco) {
+    case Banco::Bradesco:
+    case Banco::Itau:
+        return c.Carteira + u'/' + nn;
+    case Banco::BancoDoBrasil:
+        return c.Convenio + nn;
+    case Banco::Nordeste:
+    case Banco::Caixa:
+        return nn;
+    default:
+        return NossoNumeroImpresso(banco, c, nn, m);
+    }
+}
+
+// Day of the year in three digits and the year's last digit (HSBC).
+QString JulianoHSBC(const QDate& d)
+{
+    return ZerosEsquerdaTexto(3, QString::number(d.dayOfYear())) + QString::number(d.year() % 10);
+}
+
+void CampoLivreFrete(Banco banco, const ContaCobranca& c, const TituloBoleto& t, const QString& documento,
+                     const QString& nn, Montagem& m)
+{
+    switch (banco) {
+    case Banco::Nordeste:
+        m.Parte(c.Agencia, 4, cAgencia);
+        m.Parte(c.CC, 7, cConta);
+        m.Parte(c.DGCC, 1, cDigitoConta);
+        m.Parte(nn.left(7), 7, cNossoNumero);
+        m.Parte(nn.mid(8, 1), 1, cNossoNumero);
+        m.Parte(u"50"_qs, 2, {});
+        m.Parte(u"000"_qs, 3, {});
+        break;
+    case Banco::BancoDoBrasil:
+        m.Parte(u"000000"_qs, 6, {});
+        m.Parte(c.Convenio, 7, cConvenio);
+        m.Parte(nn, 10, cNossoNumero);
+        m.Parte(c.Carteira, 2, cCarteira);
+        break;
+    case Banco::HSBC:
+        if (!t.Vencimento.isValid()) m.Falha(u"título sem data de vencimento."_qs);
+        m.Parte(c.Agencia + c.CC, 7, u"Agência e conta"_qs);
+        m.Parte(m.ZN(13, documento.trimmed(), u"Documento"_qs), 13, u"Documento"_qs);
+        m.Parte(JulianoHSBC(t.Vencimento), 4, cVencimento);
+        m.Parte(u"2"_qs, 1, {});
+        break;
+    case Banco::Caixa: {
+        const qsizetype traco = nn.indexOf(u'-');
+        m.Parte(m.ZN(10, traco < 0 ? nn : nn.left(traco), cNossoNumero), 10, cNossoNumero);
+        m.Parte(m.ZN(15, (c.Agencia + c.CC).left(15), u"Agência e conta"_qs), 15, u"Agência e conta"_qs);
+        break;
+    }
+    default:
+        CampoLivre(banco, c, t, nn, m);
+        break;
+    }
+}
+
+// Both copies: the bank, the nosso número (kept or new), the free field and
+// the bar code; the first fault refuses the whole slip.
+DadosBoleto MontarBoletoVariante(bool frete, const ContaCobranca& conta, const TituloBoleto& titulo,
+                                 const QString& documento, Currency valor, const QDate& vencimento)
 {
     DadosBoleto r;
     r.banco = ReconhecerBancoBoleto(conta.Descricao);
-    if (r.banco == Banco::Nenhum) {
+    if (r.banco == Banco::Nenhum || (frete && !BancoDoBoletoFreteInterno(r.banco))) {
+        r.banco = Banco::Nenhum;
         r.Erro = u"Banco não suportado para boleto: "_qs + conta.Descricao;
         return r;
     }
@@ -344,9 +473,13 @@ DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo,
     const bool mantem = MantemNossoNumero(conta, titulo);
     if (!mantem && conta.NN < 0)
         m.Falha(u"contador de nosso número negativo (%1)."_qs.arg(conta.NN));
-    const QString nn = mantem ? titulo.NossoNumero : NovoNossoNumero(r.banco, conta, titulo, m);
-    const QString impresso = NossoNumeroImpresso(r.banco, conta, nn, m);
-    CampoLivre(r.banco, conta, titulo, nn, m);
+    const QString nn = mantem ? titulo.NossoNumero
+                              : (frete ? NovoNossoNumeroFrete(r.banco, conta, documento, titulo.Vencimento, m)
+                                       : NovoNossoNumero(r.banco, conta, titulo, m));
+    const QString impresso =
+        frete ? NossoNumeroImpressoFrete(r.banco, conta, nn, m) : NossoNumeroImpresso(r.banco, conta, nn, m);
+    if (frete) CampoLivreFrete(r.banco, conta, titulo, documento, nn, m);
+    else CampoLivre(r.banco, conta, titulo, nn, m);
     if (!m.erro().isEmpty()) {
         r.Erro = m.erro();
         return r;
@@ -370,6 +503,22 @@ DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo,
     r.NomeBanco = QString::fromUtf16(id.nome);
     r.CodigoBanco = QString::fromUtf16(id.codigo);
     return r;
+}
+
+}
+
+DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
+                         const QDate& vencimento)
+{
+    return MontarBoletoVariante(false, conta, titulo, {}, valor, vencimento);
+}
+
+bool BancoDoBoletoFrete(Banco banco) { return BancoDoBoletoFreteInterno(banco); }
+
+DadosBoleto MontarBoletoFrete(const ContaCobranca& conta, const TituloBoleto& titulo, const QString& documento,
+                              Currency valor, const QDate& vencimento)
+{
+    return MontarBoletoVariante(true, conta, titulo, documento, valor, vencimento);
 }
 
 namespace {

@@ -40,6 +40,15 @@ bool MantemNossoNumero(const ContaCobranca& conta, const TituloBoleto& titulo);
 DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
                          const QDate& vencimento);
 
+// The freight document window's copy of the slip values: eight banks
+// (Bradesco, Itaú, Banco Real, Unibanco, Banco do Nordeste, Banco do Brasil,
+// HSBC, Caixa), the title's nosso número kept in its Cheque (titulo.NossoNumero
+// carries it), HSBC's number built from the freight document's `documento`.
+// Any other bank is refused with the same message as above.
+DadosBoleto MontarBoletoFrete(const ContaCobranca& conta, const TituloBoleto& titulo, const QString& documento,
+                              Currency valor, const QDate& vencimento);
+bool BancoDoBoletoFrete(Banco banco);
+
 // The same, handing out the account's counter: inside the caller's
 // transaction it reads NN, builds the slip and advances NN by one, only when
 // a new number is needed and the slip was built. An unknown bank or a field

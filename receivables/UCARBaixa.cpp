@@ -13,6 +13,7 @@
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/CobrancaAutomatica.h"
+#include "receivables/EmissaoDuplicata.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfPlanosContas.h"
@@ -268,7 +269,8 @@ void TFCARBaixa::montarTela()
             &QToolButton::clicked, this, [this] { SBCobrancaAutClick(); });
     indisponivel(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
                  QStringLiteral("Retorno da cobrança automática"));
-    indisponivel(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata"));
+    connect(botao(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata")),
+            &QToolButton::clicked, this, [this] { SBDuplicataClick(); });
     indisponivel(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca"));
     indisponivel(acoes, QStringLiteral("SBOrigem"), QStringLiteral("Origem"),
                  QStringLiteral("Origem de parcelamento / unificação"));
@@ -918,4 +920,10 @@ void RegistrarJanelas()
     });
 }
 
+}
+
+void TFCARBaixa::SBDuplicataClick()
+{
+    if (receivables::EmissaoDuplicata* e = receivables::EmissaoDuplicataInstalada()) e->Emitir(*this);
+    else mensagemIndisponivelCAR();
 }

@@ -78,6 +78,8 @@ public:
     // "Cobrança automática": the remittance run of the installed bank
     // collection on this list (the not-available message without one).
     void SBCobrancaAutClick();
+    // "Emitir duplicata": the slip or duplicata of the current (and marked) titles.
+    void SBDuplicataClick();
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }

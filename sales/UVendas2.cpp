@@ -1,4 +1,5 @@
 #include "sales/UVendas2.h"
+#include "sales/DuplicataFrete.h"
 
 #include "sales/RelatoriosVendas.h"
 
@@ -160,6 +161,9 @@ void TFVendas2::montarDatasets()
                            QStringLiteral("Vendedor"), QStringLiteral("Nome"));
     TVendas.AddLookupField(QStringLiteral("Tipo"), FT::Text, QStringLiteral("TpRecebimento"), TFaturadores,
                            QStringLiteral("Faturador"), QStringLiteral("Descricao"));
+    // Does the payment method issue bank slips ("T")?
+    TVendas.AddLookupField(QStringLiteral("Boleto"), FT::Text, QStringLiteral("TpRecebimento"), TFaturadores,
+                           QStringLiteral("Faturador"), QStringLiteral("Boleto"));
     TVendas.AddLookupField(QStringLiteral("Natureza"), FT::Text, QStringLiteral("CFOP"), TCFOP,
                            QStringLiteral("Chave"), QStringLiteral("Natureza"));
     TVendas.AddLookupField(QStringLiteral("CFOP2"), FT::Text, QStringLiteral("CFOP"), TCFOP, QStringLiteral("Chave"),
@@ -395,7 +399,7 @@ void TFVendas2::montarTela()
           QStringLiteral("Imprimir conhecimento de transporte"), [this] { SpeedButton2Click(); })
         ->setVisible(false);
     botao(QStringLiteral("SBNF"), QStringLiteral("Duplicata"), QStringLiteral("Imprimir duplicata"),
-          [this] { indisponivel(); });
+          [this] { SBNFClick(); });
     botao(QStringLiteral("SBCarta"), QStringLiteral("Barreira"), QStringLiteral("Gerar Barreira Digital"),
           [this] { indisponivel(); });
     m_dbcbImpresso = new DBCheckBox(dv, QStringLiteral("Impresso"), QStringLiteral("Impresso"), this);
@@ -864,6 +868,52 @@ void TFVendas2::mostrarAvisos()
 {
     const QStringList avisos = std::exchange(m_avisos, {});
     for (const QString& a : avisos) ui::ShowMessage(a);
+}
+
+namespace {
+
+// The window as the slip run of its instalments sees it.
+class JanelaDuplicataVendas2 : public sales::JanelaDuplicataFrete {
+public:
+    JanelaDuplicataVendas2(TFVendas2& j, ui::DBGrid* grade) : m_j(j), m_grade(grade) {}
+    QWidget* Pai() override { return &m_j; }
+    QString ChaveDocumento() override
+    {
+        if (!m_j.TVendas.Active() || m_j.TVendas.IsEmpty()) return {};
+        return m_j.TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    }
+    void Restringir(const QString& pp) override
+    {
+        if (m_grade) m_grade->setEnabled(false);
+        QList<db::Condition> f{{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}};
+        if (!pp.isEmpty()) f.append({QStringLiteral("PP"), db::Op::Eq, pp});
+        m_j.TCAReceber.SetFilter(f);
+    }
+    void Restaurar() override
+    {
+        m_j.TCAReceber.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}});
+        if (m_j.TCAReceber.Active() && m_j.TCAReceber.state() == db::State::Browse) m_j.TCAReceber.Refresh();
+        if (m_grade) m_grade->setEnabled(true);
+    }
+
+private:
+    TFVendas2& m_j;
+    ui::DBGrid* m_grade;
+};
+
+}
+
+void TFVendas2::SBNFClick() { EmitirDuplicata(QStringLiteral("T")); }
+
+void TFVendas2::EmitirDuplicata(const QString& pp)
+{
+    sales::EmissaoDuplicataFrete* e = sales::EmissaoDuplicataFreteInstalada();
+    if (!e) {
+        indisponivel();
+        return;
+    }
+    JanelaDuplicataVendas2 janela(*this, m_dbgCAR);
+    e->EmitirDuplicata(janela, pp);
 }
 
 void TFVendas2::indisponivel() { ui::ShowMessage(comandos::MensagemIndisponivel); }

@@ -54,6 +54,9 @@ public:
     void SBCancelamentoClick();            // "Cancelar venda" / "Estornar cancelamento"
     void SpeedButton2Click();              // "Imprimir": number, then CT-e issue or the paper form
     void AfterScroll();
+    // "Imprimir duplicata": the slips of the instalments with PP "T".
+    void SBNFClick();
+    void EmitirDuplicata(const QString& pp);
 
     // Steps of the later subsystems that this window hands over to. The
     // posting rules (stock row, instalments) run inside the posting

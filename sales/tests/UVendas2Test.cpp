@@ -5,6 +5,7 @@
 #include "core/UDataModule1.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
+#include "sales/DuplicataFrete.h"
 #include "sales/UVendas2.h"
 #include "sales/EmissaoCTe.h"
 #include "core/Perfil.h"
@@ -814,4 +815,61 @@ TEST_F(Janela, PrintButtonNumbersEachDocumentOnceAndPrintsIt)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Documento = '000042'")).toInt(), 1);
     if (const char* pasta = getenv("PRADOMERIS_SHOTS")) w->grab().save(QString::fromLocal8Bit(pasta) + "/37-conhecimento.png");
     sales::DefinirEmissaoCTe(nullptr);
+}
+
+namespace {
+
+// Stands in for bank collection: records what the window hands over and
+// counts the instalments the grid shows while narrowed.
+class DuplicataFreteGravada : public sales::EmissaoDuplicataFrete {
+public:
+    void EmitirDuplicata(sales::JanelaDuplicataFrete& j, const QString& pp) override
+    {
+        chave = j.ChaveDocumento();
+        this->pp = pp;
+        j.Restringir(pp);
+        grade = j.Pai()->findChild<QWidget*>(QStringLiteral("DBGCAR"));
+        habilitada = grade && grade->isEnabled();
+        visiveis = janela->TCAReceber.RecordCount();
+        j.Restaurar();
+    }
+    TFVendas2* janela = nullptr;
+    QWidget* grade = nullptr;
+    QString chave, pp;
+    bool habilitada = true;
+    int visiveis = -1;
+};
+
+}
+
+// "Imprimir duplicata" hands the open document to bank collection with
+// "T"; the instalment grid shows only those titles during the run and is
+// back as before afterwards.
+TEST_F(Janela, ImprimirDuplicataEntregaODocumentoComSuasParcelasT)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02) VALUES ('01', 'A PRAZO', 30, 60)"));
+    auto w = abrir();
+    novoAPrazo(*w, "100");
+    ASSERT_TRUE(w->BBGravarClick());
+    ASSERT_EQ(w->TCAReceber.RecordCount(), 2);
+    auto* botao = qobject_cast<QToolButton*>(w->Controle(QStringLiteral("SBNF")));
+    ASSERT_NE(botao, nullptr);
+    EXPECT_EQ(botao->toolTip(), QStringLiteral("Imprimir duplicata"));
+    // Nothing installed: the not-available message.
+    botao->click();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+
+    exec(QStringLiteral("UPDATE CAReceber SET PP = 'T' WHERE Chave2 = (SELECT MIN(Chave2) FROM CAReceber)"));
+    DuplicataFreteGravada e;
+    e.janela = w.get();
+    sales::DefinirEmissaoDuplicataFrete(&e);
+    botao->click();
+    sales::DefinirEmissaoDuplicataFrete(nullptr);
+    EXPECT_EQ(e.chave, campo(*w, "Chave").AsString());
+    EXPECT_EQ(e.pp, QStringLiteral("T"));
+    EXPECT_EQ(e.visiveis, 1);
+    EXPECT_FALSE(e.habilitada);
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 2);
+    ASSERT_NE(e.grade, nullptr);
+    EXPECT_TRUE(e.grade->isEnabled());
 }

@@ -1,0 +1,324 @@
+#include "bankcollection/BoletoFrete.h"
+
+#include "bankcollection/BoletoPreImpresso.h"
+#include "bankcollection/DigitosBancarios.h"
+#include "bankcollection/FormularioTexto.h"
+#include "bankcollection/URel_Boleto.h"
+#include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/Perfil.h"
+#include "core/Rotinas.h"
+#include "platform/ini/IniFile.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Mensagens.h"
+#include "receivables/TitulosReceber.h"
+
+#include <QSqlError>
+
+using namespace emissaoboleto;
+using namespace formtexto;
+
+namespace {
+
+// The open freight document as its slips print it.
+struct DocumentoFrete {
+    QString Documento, Cliente, Nome, CGC, Inscricao, Boleto;
+    QDate Emissao;
+    double TaxaJuros = 0;
+};
+
+std::optional<DocumentoFrete> LerDocumentoFrete(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT v.Documento, v.Cliente, v.Emissao, k.Nome, k.CGC, k.Inscricao, k.Taxa, f.Boleto "
+                       "FROM Vendas v LEFT JOIN Cad_Clientes k ON k.Cliente = v.Cliente "
+                       "LEFT JOIN Cad_Faturadores f ON f.Faturador = v.TpRecebimento WHERE v.Chave = ?"),
+        {chave});
+    if (!q->next()) return std::nullopt;
+    DocumentoFrete d;
+    d.Documento = q->value(0).toString().trimmed();
+    d.Cliente = q->value(1).toString().trimmed();
+    d.Emissao = q->value(2).toDate();
+    d.Nome = q->value(3).toString();
+    d.CGC = q->value(4).toString();
+    d.Inscricao = q->value(5).toString();
+    d.TaxaJuros = q->value(6).toDouble();
+    d.Boleto = q->value(7).toString().trimmed();
+    return d;
+}
+
+// The instalments a run prints: the document's titles created by the
+// window, with `PP` = pp unless pp is empty (all of them).
+QList<TituloReceber> ParcelasFrete(db::Database& banco, const QString& chave, const QString& pp)
+{
+    QString condicao = QStringLiteral("c.Chave = ? AND c.Criador = 'V'");
+    QVariantList valores{chave};
+    if (!pp.isEmpty()) {
+        condicao += QStringLiteral(" AND c.PP = ?");
+        valores << pp;
+    }
+    return LerTitulosReceber(banco, condicao + QStringLiteral(" ORDER BY c.Vencimento, c.Chave2"), valores);
+}
+
+// Runs `passo` with the account's current counter and advances the counter
+// by one (compare and set), in a short transaction of its own: a refusal of
+// `passo` (an error in the slip) leaves nothing; a conflict with another
+// workstation runs it again. The slip's error, or the database's, in Erro.
+template <class F>
+DadosBoleto ComContadorFrete(db::Database& banco, const QString& operacao, F passo)
+{
+    return NumeroEmTransacaoCurta(banco, [&]() -> DadosBoleto {
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            qint64 nn = 0;
+            {
+                db::sql::Statement q = db::sql::exec(
+                    banco, QStringLiteral("SELECT NN FROM Operacoes WHERE Operacao = ?"), {operacao});
+                if (!q->next()) throw db::Error(QStringLiteral("Conta de cobrança %1 não encontrada.").arg(operacao));
+                nn = qint64(std::llround(q->value(0).toDouble()));
+            }
+            DadosBoleto d = passo(nn);
+            if (!d.Erro.isEmpty()) return d;
+            QString falha;
+            if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) return d;
+            if (!falha.isEmpty()) {
+                d.Erro = falha;
+                return d;
+            }
+        }
+        DadosBoleto d;
+        d.Erro = QStringLiteral("O nosso número da conta %1 está sendo usado por outra estação; tente novamente.")
+                     .arg(operacao);
+        return d;
+    });
+}
+
+QString AcFrete(const QString& t) { return Acentuacao(t, TabelaAcentos::Pares16); }
+
+}
+
+EmissaoBoletoFrete::EmissaoBoletoFrete(db::Database& banco, SaidaCobranca& saida) : m_banco(banco), m_saida(saida)
+{
+    escolherConta = [](QWidget* pai) -> std::optional<QString> {
+        EscolhaContaCobranca* e = EscolhaConta();
+        if (!e) return std::nullopt;
+        return e->EscolherConta(pai);
+    };
+    aviso = [](const QString& t) { ui::ShowMessage(t); };
+    erro = [](const QString& t) { ui::ErroPadrao(t); };
+    impressoraBoleto = [] {
+        const IniFile ini = config::ArquivoIni();
+        return ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"),
+                              ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraDOS"), QString()));
+    };
+    pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
+}
+
+void EmissaoBoletoFrete::EmitirDuplicata(sales::JanelaDuplicataFrete& janela, const QString& pp) { Executar(janela, pp); }
+
+ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& janela, const QString& pp)
+{
+    ResultadoBoletoFrete r;
+    const QString chave = janela.ChaveDocumento();
+    if (chave.isEmpty()) return r;
+    const std::optional<QString> operacao = escolherConta(janela.Pai());
+    if (!operacao || operacao->isEmpty()) return r;
+    QString falha;
+    const std::optional<ContaCobranca> lida = LerContaCobranca(m_banco.connection(), *operacao, &falha);
+    if (!lida) {
+        r.erro = falha;
+        erro(falha);
+        return r;
+    }
+    const ContaCobranca conta = *lida;
+    if (conta.Carteira.trimmed().isEmpty()) {
+        aviso(QStringLiteral("Favor preencher a carteira no cadastro de operações financeiras."));
+        return r;
+    }
+    if (conta.Operacao == u"01") {
+        // The freight document's duplicatas are not printed from here yet.
+        aviso(comandos::MensagemIndisponivel);
+        return r;
+    }
+    const QString textoBanco = TextoReconhecimentoBanco(conta.Descricao);
+    const bool hsbc = textoBanco == u"HSBC";
+    const QString selecao = hsbc ? QString() : pp;
+    // The grid shows the run's titles until the run ends, whatever happens.
+    janela.Restringir(selecao);
+    struct Restaura {
+        sales::JanelaDuplicataFrete& j;
+        ~Restaura() { j.Restaurar(); }
+    } restaura{janela};
+
+    try {
+        const std::optional<DocumentoFrete> doc = LerDocumentoFrete(m_banco, chave);
+        if (!doc || doc->Boleto != u"T") return r;
+        const QList<TituloReceber> titulos = ParcelasFrete(m_banco, chave, selecao);
+        if (titulos.isEmpty()) return r;
+        const EmpresaCobranca empresa = LerEmpresaCobranca(m_banco);
+        const VarianteBoleto& v = VarianteFrete();
+
+        if (conta.PreImpresso == u"F") {
+            // An unknown bank is refused before anything is stored.
+            const Banco banco = ReconhecerBancoBoleto(conta.Descricao);
+            if (!BancoDoBoletoFrete(banco)) {
+                r.erro = QStringLiteral("Banco não suportado para boleto: ") + conta.Descricao;
+                erro(r.erro);
+                return r;
+            }
+            TFRel_Boleto rel(pastaLogos ? pastaLogos() : QString());
+            for (const TituloReceber& t : titulos) {
+                const DadosBoleto d = ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
+                    ContaCobranca atual = conta;
+                    atual.NN = nn;
+                    DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
+                                                         doc->Documento, t.Valor, t.Vencimento);
+                    if (novo.Erro.isEmpty() && novo.NumeroNovo)
+                        receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                     receivables::CamposTitulo()
+                                                         .definir(QStringLiteral("Cheque"), novo.NossoNumero)
+                                                         .definir(QStringLiteral("Portador"), conta.Operacao));
+                    return novo;
+                });
+                if (!d.Erro.isEmpty()) {
+                    r.erro = d.Erro;
+                    erro(d.Erro);
+                    return r;
+                }
+                TituloImpresso i;
+                i.Documento = t.Documento;
+                i.Emissao = t.Emissao;
+                i.Valor = t.Valor;
+                i.Boleto = ValorDoBoleto(v, t.Valor, t.Vencimento, doc->TaxaJuros, 0, hoje);
+                i.Cliente = doc->Cliente;
+                i.Nome = doc->Nome;
+                i.CGC = doc->CGC;
+                i.Endereco = t.Endereco;
+                i.Bairro = t.Bairro;
+                i.Cidade = t.Cidade;
+                i.UF = t.UF;
+                i.CEP = t.CEP;
+                i.Taxa = doc->TaxaJuros;
+                PreencherBoleto(rel, v, d, conta, empresa, i, hoje);
+                r.codigosBarras << d.CodigoBarras;
+                r.nossosNumeros << d.NossoNumero;
+                const bool ok = perfil::Ativo(244) ? m_saida.Visualizar(rel, janela.Pai(), &falha)
+                                                   : m_saida.Imprimir(rel, &falha);
+                if (!ok) {
+                    r.erro = falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha;
+                    erro(r.erro);
+                    return r;
+                }
+                ++r.impressos;
+            }
+            return r;
+        }
+
+        // Text on the bank's pre-printed form, title after title; each title
+        // is stored right after its lines went out.
+        const bool itau = textoBanco == u"BANCO ITAú S.A.", bradesco = textoBanco == u"BRADESCO",
+                   unibanco = textoBanco == u"UNIBANCO", mercantil = textoBanco == u"BR BANCO MERCANTIL SA",
+                   bb = textoBanco == u"BANCO DO BRASIL", real = textoBanco == u"BANCO REAL",
+                   bbv = textoBanco == u"BBV BANCO", safra = textoBanco == u"BANCO SAFRA S. A.";
+        const Currency taxa = Currency::fromDouble(empresa.TaxaBoleto);
+        const QString curta = QStringLiteral("dd/MM/yy");
+        QString falhaBanco;
+        const bool impresso = m_saida.Texto(impressoraBoleto ? impressoraBoleto() : QString(), [&](ImpressaoTexto& s) {
+            s.CondensadoDesliga();
+            s.LinhaEmBranco();
+            for (const TituloReceber& t : titulos) {
+                Currency valor = t.Valor;
+                try {
+                    // The fee goes on once: only while the title still has its first amount.
+                    if (!taxa.isZero() && t.Valor == t.VlOriginal) {
+                        valor = t.Valor + taxa;
+                        receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                     receivables::CamposTitulo().definir(QStringLiteral("Valor"), valor));
+                    }
+                } catch (const db::Error& e) {
+                    falhaBanco = e.what();
+                    return;
+                }
+                const QString venc = DataCurta(t.Vencimento);
+                const QString pagavel = QStringLiteral("Pagavel em qualquer banco ate o vencimento");
+                if (itau || bradesco || unibanco) {
+                    s.Parte(Esq(pagavel, 50));
+                    s.Linha(Dir(venc, 14));
+                    s.LinhaEmBranco();
+                } else if (mercantil) {
+                    s.Parte(Esq(pagavel, 50));
+                    s.Linha(Dir(venc, 11));
+                } else {
+                    s.Linha(Dir(venc, 64));
+                }
+                if (bb) s.LinhaEmBranco();
+                s.LinhaEmBranco();
+                PassoCurto(s);
+                if (real) PassoCurto(s);
+                s.Linha(doc->Emissao.toString(curta) + QStringLiteral("    ") + t.Documento +
+                        QStringLiteral("       DP       ") + hoje.toString(curta));
+                if (!bradesco) PassoCurto(s);
+                if (!bbv && !unibanco && !bb && !real) s.LinhaEmBranco();
+                s.Linha(Dir(Moeda(valor), mercantil ? 79 : 64));
+                s.LinhaEmBranco();
+                if (!itau && !bradesco) s.LinhaEmBranco();
+                if (doc->TaxaJuros > 0)
+                    s.Linha(QStringLiteral("Apos o vencimento cobrar ") +
+                            Moeda(JurosDiariosPreImpresso(doc->TaxaJuros, valor)) + QStringLiteral(" ao dia"));
+                else
+                    s.LinhaEmBranco();
+                s.LinhaEmBranco();
+                s.Codigo(textprint::codigo::NegritoLiga);
+                s.Linha(Esq(AcFrete(empresa.MensDuplicata1), 50));
+                s.Linha(Esq(AcFrete(empresa.MensDuplicata2), 50));
+                s.Linha(Esq(AcFrete(empresa.MensDuplicata3), 50));
+                s.Codigo(textprint::codigo::NegritoDesliga);
+                if (bbv) s.LinhaEmBranco();
+                s.LinhaEmBranco();
+                s.Parte(Esq(AcFrete(doc->Cliente + QStringLiteral(" - ") + doc->Nome.left(40)), 47));
+                s.Linha(doc->CGC);
+                s.Parte(Esq(AcFrete(t.Endereco), 47));
+                s.Linha(AcFrete(t.Bairro));
+                s.Parte(Esq(AcFrete(t.CEP), 20));
+                s.Parte(Esq(AcFrete(t.Cidade), 20));
+                s.Linha(t.UF + QStringLiteral("     ") + doc->Inscricao);
+                if (bradesco) PassoCurto(s);
+                Brancas(s, 7);
+                QString cheque;
+                const DadosBoleto passo = ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
+                    if (perfil::Ativo(71)) {
+                        const QString base = QStringLiteral("009") + conta.Agencia + QString::number(nn);
+                        cheque = (base + Modulo11Bradesco(base)).mid(3, 12);
+                    } else if (safra) {
+                        cheque = Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
+                    } else {
+                        cheque = QString::number(nn);
+                    }
+                    receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                 receivables::CamposTitulo()
+                                                     .definir(QStringLiteral("Portador"), conta.Operacao)
+                                                     .definir(QStringLiteral("Cobranca"), hoje)
+                                                     .definir(QStringLiteral("Cheque"), cheque));
+                    return DadosBoleto();
+                });
+                if (!passo.Erro.isEmpty()) {
+                    falhaBanco = passo.Erro;
+                    return;
+                }
+                r.nossosNumeros << cheque;
+                ++r.impressos;
+            }
+        });
+        if (!falhaBanco.isEmpty()) {
+            r.erro = falhaBanco;
+            erro(falhaBanco);
+        } else if (!impresso) {
+            r.erro = QStringLiteral("Os boletos não foram impressos.");
+        }
+    } catch (const db::Error& e) {
+        r.erro = e.what();
+        erro(r.erro);
+    }
+    return r;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// "Imprimir duplicata" of the freight document window: one bank slip per
+// instalment of the open document (the layout slip with bar code, or text on
+// the bank's pre-printed form), with the nosso número kept in the title's
+// Cheque and the account's counter advanced for every printed title.
+#include "bankcollection/EmissaoBoleto.h"
+#include "sales/DuplicataFrete.h"
+
+#include <QDate>
+#include <functional>
+#include <optional>
+
+namespace db { class Database; }
+
+struct ResultadoBoletoFrete {
+    int impressos = 0;        // slips sent out
+    QString erro;             // why the run stopped (empty: done or nothing to do)
+    QStringList codigosBarras;  // of the layout slips, in order
+    QStringList nossosNumeros;
+};
+
+class EmissaoBoletoFrete : public sales::EmissaoDuplicataFrete {
+public:
+    explicit EmissaoBoletoFrete(db::Database& banco,
+                                emissaoboleto::SaidaCobranca& saida = emissaoboleto::SaidaPadrao());
+
+    void EmitirDuplicata(sales::JanelaDuplicataFrete& janela, const QString& pp) override;
+    ResultadoBoletoFrete Executar(sales::JanelaDuplicataFrete& janela, const QString& pp);
+
+    // The account dialog (nullopt: cancelled); by default the installed one.
+    std::function<std::optional<QString>(QWidget*)> escolherConta;
+    std::function<void(const QString&)> aviso;
+    std::function<void(const QString&)> erro;
+    // [BDados] ImpressoraBoleto of the window; read from the ini when not set.
+    std::function<QString()> impressoraBoleto;
+    std::function<QString()> pastaLogos;
+    QDate hoje = QDate::currentDate();
+
+private:
+    db::Database& m_banco;
+    emissaoboleto::SaidaCobranca& m_saida;
+};

@@ -1,0 +1,44 @@
+#include "bankcollection/EmissaoDuplicataBanco.h"
+
+#include "core/Configuracao.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/ini/IniFile.h"
+#include "receivables/UCARBaixa.h"
+#include "receivables/UConfOperacao2.h"
+
+void EmissaoDuplicataBanco::Emitir(TFCARBaixa& janela)
+{
+    PedidoDuplicataReceber p;
+    p.atual = janela.TituloAtual();
+    if (p.atual <= 0) return;
+    const QList<qint64> selecao = janela.Selecao();
+    if (selecao.size() > 1) p.marcados = selecao;
+    // The list's titles in order, for the form that runs on through them.
+    if (db::DatasetModel* m = janela.DBGCAR()->Modelo()) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->fieldAt(c).FieldName().compare(u"Chave2", Qt::CaseInsensitive) == 0) {
+                for (int l = 0; l < m->rowCount(); ++l) p.lista << m->data(m->index(l, c)).toLongLong();
+                break;
+            }
+    }
+    const IniFile ini = config::ArquivoIni();
+    p.impressoraBoleto = janela.ImpressoraBoleto;
+    p.descontoDuplicata = janela.DescontoDuplicata == u"Sim";
+    p.logoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QString());
+    p.textos = LerTextosCobranca(ini);
+    DuplicataReceber regra(janela.Banco(), m_saida);
+    regra.hoje = janela.Hoje;
+    const ResultadoDuplicataReceber r = regra.Executar(p, &janela);
+    janela.Reabrir(r.reabrirEm);
+}
+
+std::optional<QString> EscolhaContaOperacao2::EscolherConta(QWidget* pai)
+{
+    DialogoConfirmado = false;
+    OperacaoSelecionada.clear();
+    TFConfOperacao2 d(m_banco, pai);
+    d.exec();
+    if (!DialogoConfirmado || OperacaoSelecionada.isEmpty()) return std::nullopt;
+    return OperacaoSelecionada;
+}
