@@ -27,6 +27,23 @@ QVariantList ParametrosPeriodo(db::Backend b, const QDate& inicio, const QDate& 
             db::sql::toDb(b, db::FieldType::DateTime, QDateTime(final.addDays(1), QTime(0, 0)))};
 }
 
+QVariantList ParametrosDatas(db::Backend b, const QDate& inicio, const QDate& final)
+{
+    return {db::sql::toDb(b, db::FieldType::Date, inicio), db::sql::toDb(b, db::FieldType::Date, final)};
+}
+
+void VerificarCentavos(const LinhaCaixa& c, int digitos)
+{
+    const int64_t centavos = c.Valor.cents();
+    const uint64_t absoluto = centavos < 0 ? uint64_t(0) - uint64_t(centavos) : uint64_t(centavos);
+    if (QString::number(absoluto).size() > digitos)
+        throw Erro(QStringLiteral("O lançamento %1 do caixa, de %2, tem o valor %3, que não cabe nos %4 dígitos "
+                                  "de centavos do arquivo.\n\nNenhum arquivo foi gravado.")
+                       .arg(c.Chave)
+                       .arg(c.Data.date().toString(QStringLiteral("dd/MM/yyyy")), ValorContabil(c.Valor, QLatin1Char(',')))
+                       .arg(digitos));
+}
+
 void LerCaixa(db::Database& banco, const QDate& inicio, const QDate& final,
               const std::function<void(const LinhaCaixa&)>& linha)
 {
@@ -187,20 +204,20 @@ void ArquivoTexto::Concluir()
     if (!m_arquivo->commit()) falhar();
 }
 
-QString SiglaEmpresa(db::Database& cadastros)
+EmpresaExportacao LerEmpresa(db::Database& cadastros)
 {
-    db::sql::Statement q = db::sql::exec(cadastros, QStringLiteral("SELECT Sigla FROM Cad_Empresa ORDER BY Empresa"));
-    QString sigla;
-    if (q->next()) sigla = q->value(0).toString();
+    db::sql::Statement q = db::sql::exec(cadastros, QStringLiteral("SELECT Sigla, CGC, UF FROM Cad_Empresa ORDER BY Empresa"));
+    EmpresaExportacao e;
+    if (q->next()) e = {q->value(0).toString(), q->value(1).toString(), q->value(2).toString()};
     db::sql::checkFetch(*q);
-    return sigla;
+    return e;
 }
 
 QString ExportarMovimento(db::Database& banco, db::Database& cadastros, const ParametrosExportacao& p,
                           bool variante64, const Destino& destino)
 {
     PrepararPasta(destino.pasta);
-    const QString sigla = variante64 ? SiglaEmpresa(cadastros) : QString();
+    const QString sigla = variante64 ? LerEmpresa(cadastros).Sigla : QString();
     ArquivoTexto arquivo(destino, QStringLiteral("ExpCont") + DataNome(destino.hoje) + QStringLiteral(".txt"));
     LerCaixa(banco, p.inicio, p.final, [&](const LinhaCaixa& c) {
         arquivo.Linha(variante64 ? LinhaVariante64(c, sigla) : LinhaMovimento(c));

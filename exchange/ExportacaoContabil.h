@@ -67,6 +67,13 @@ void LerCaixa(db::Database& banco, const QDate& inicio, const QDate& final,
 // instant of `inicio` and the first instant after `final` (for ">= ? AND < ?").
 QVariantList ParametrosPeriodo(db::Backend b, const QDate& inicio, const QDate& final);
 
+// The dates of a period for a date column (both days included).
+QVariantList ParametrosDatas(db::Backend b, const QDate& inicio, const QDate& final);
+
+// Files that take the amount in cents: a row whose cents need more than
+// `digitos` digits stops the run (Erro naming the row) before a file is begun.
+void VerificarCentavos(const LinhaCaixa& c, int digitos);
+
 // The amount of the accounting files: rounded to cents (halves to even),
 // the integer part, the separator and two-digit hundredths, no thousands
 // separator; a negative amount keeps its minus sign ("-0.50").
@@ -138,8 +145,12 @@ struct ParametrosExportacao {
 QString ExportarMovimento(db::Database& banco, db::Database& cadastros, const ParametrosExportacao& p,
                           bool variante64, const Destino& destino);
 
-// The company's abbreviation (first row of `Cad_Empresa`; empty without one).
-QString SiglaEmpresa(db::Database& cadastros);
+// What the files take of the company (first row of `Cad_Empresa`; empty
+// texts without one).
+struct EmpresaExportacao {
+    QString Sigla, CGC, UF;
+};
+EmpresaExportacao LerEmpresa(db::Database& cadastros);
 
 inline const QString MensagemSucesso = QStringLiteral("Processo realizado com sucesso.");
 

@@ -1,6 +1,13 @@
 #include "exchange/UPar_ExportarContabilidade.h"
 
 #include "core/BancoDados.h"
+#include "core/RegistroFixo.h"
+#include "core/Rotinas.h"
+#include "core/UMenuPrincipal.h"
+#include "exchange/ArquivoDiario.h"
+#include "exchange/ArquivoLote.h"
+#include "exchange/ArquivosPagasRecebe.h"
+#include "exchange/TabelaMovto.h"
 #include "core/Comandos.h"
 #include "core/Perfil.h"
 #include "platform/db/Sql.h"
@@ -61,15 +68,40 @@ void TFPar_ExportarContabilidade::BitBtn1Click()
 {
     using exportacao::Leiaute;
     const Leiaute leiaute = exportacao::EscolherLeiaute(perfil::Ativo);
-    if (leiaute != Leiaute::Movimento && leiaute != Leiaute::Variante64) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
     const exportacao::ParametrosExportacao p{DTPInicio->date(), DTPFinal->date()};
+    QString lote;
+    if (leiaute == Leiaute::Lote) {
+        // The lot of the file name, offered from the last lot picked.
+        const std::optional<QString> digitado =
+            ui::InputBox(QStringLiteral("Lote"), QStringLiteral("Número do lote:"), SomenteNumeros(LoteSelecionado));
+        if (!digitado) return;
+        lote = *digitado;
+    }
     try {
-        ui::CursorEspera espera;
-        exportacao::ExportarMovimento(m_banco, m_cadastros, p, leiaute == Leiaute::Variante64, destino());
+        if (leiaute == Leiaute::TabelaDBase) {
+            // The table keeps its own ending: the row count, the window open.
+            exportacao::ExportarMovto(m_banco, p, Alias, destino(),
+                                      [](int total) { ui::ShowMessage(QString::number(total)); });
+            return;
+        }
+        {
+            ui::CursorEspera espera;
+            const exportacao::Destino d = destino();
+            switch (leiaute) {
+            case Leiaute::Diario: exportacao::ExportarDiario(m_banco, p, d); break;
+            case Leiaute::PagasRecebe: exportacao::ExportarPagasRecebe(m_banco, m_cadastros, p, d); break;
+            case Leiaute::Lote: exportacao::ExportarLote(m_banco, m_cadastros, p, lote, d); break;
+            case Leiaute::Variante64:
+            case Leiaute::Movimento:
+                exportacao::ExportarMovimento(m_banco, m_cadastros, p, leiaute == Leiaute::Variante64, d);
+                break;
+            case Leiaute::TabelaDBase: break;
+            }
+        }
     } catch (const exportacao::Erro& e) {
+        ui::ErroPadrao(e.mensagem());
+        return;
+    } catch (const RegistroFixo::Erro& e) {
         ui::ErroPadrao(e.mensagem());
         return;
     } catch (const db::Error& e) {

@@ -16,12 +16,6 @@ using namespace exportacao;
 
 namespace {
 
-QByteArray lerArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Fields of one line of quoted comma-separated fields ("" inside is a quote).
 QStringList camposAspas(const QString& linha)
 {
@@ -156,20 +150,12 @@ TEST(PastaExportacao, ChaveDoIniOuPastaDeTrabalho)
 }
 
 template <class B>
-class ExportacaoMovimento : public BancoExportacao<B> {
+class ExportacaoMovimento : public ExportacaoEmPasta<B> {
 protected:
-    Destino destino()
-    {
-        Destino d;
-        d.pasta = saida.path();
-        d.hoje = QDate(2023, 7, 3);
-        return d;
-    }
     QString exportar(bool variante64, const Destino& d)
     {
-        return ExportarMovimento(this->d, this->d, {QDate(2023, 6, 1), QDate(2023, 6, 30)}, variante64, d);
+        return ExportarMovimento(this->d, this->d, this->junho, variante64, d);
     }
-    QTemporaryDir saida;
 };
 TYPED_TEST_SUITE(ExportacaoMovimento, bancoteste::Todos);
 
@@ -178,7 +164,7 @@ TYPED_TEST(ExportacaoMovimento, ArquivosIguaisAosLeiautesCampoACampo)
     this->fixturaJunho();
     const QString caminho = this->exportar(false, this->destino());
     EXPECT_EQ(QFileInfo(caminho).fileName(), QStringLiteral("ExpCont03072023.txt"));
-    const QByteArray movimento = lerArquivo(caminho);
+    const QByteArray movimento = LerArquivoExportado(caminho);
     EXPECT_EQ(movimento, dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/ExpCont-movimento.txt")));
     const QList<QStringList> linhas = lerLinhas(movimento);
     ASSERT_EQ(linhas.size(), 4);
@@ -191,7 +177,7 @@ TYPED_TEST(ExportacaoMovimento, ArquivosIguaisAosLeiautesCampoACampo)
 
     // The variant replaces the file of the same name.
     EXPECT_EQ(this->exportar(true, this->destino()), caminho);
-    const QByteArray variante = lerArquivo(caminho);
+    const QByteArray variante = LerArquivoExportado(caminho);
     EXPECT_EQ(variante, dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/ExpCont-variante64.txt")));
     const QList<QStringList> l64 = lerLinhas(variante);
     ASSERT_EQ(l64.size(), 4);
@@ -211,7 +197,7 @@ TYPED_TEST(ExportacaoMovimento, PeriodoVazioGravaArquivoVazio)
     const QString caminho = ExportarMovimento(this->d, this->d, {QDate(2023, 6, 20), QDate(2023, 6, 1)}, false,
                                               this->destino());
     EXPECT_TRUE(QFileInfo::exists(caminho));
-    EXPECT_TRUE(lerArquivo(caminho).isEmpty());
+    EXPECT_TRUE(LerArquivoExportado(caminho).isEmpty());
 }
 
 TYPED_TEST(ExportacaoMovimento, FalhaNoMeioMantemOArquivoAnterior)
@@ -236,7 +222,7 @@ TYPED_TEST(ExportacaoMovimento, FalhaNoMeioMantemOArquivoAnterior)
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("ExpCont03072023.txt"))) << e.mensagem().toStdString();
     }
     EXPECT_EQ(escritas, 3);
-    EXPECT_EQ(lerArquivo(caminho), QByteArray("anterior\r\n"));
+    EXPECT_EQ(LerArquivoExportado(caminho), QByteArray("anterior\r\n"));
     EXPECT_EQ(QDir(d.pasta).entryList(QDir::Files), QStringList{QStringLiteral("ExpCont03072023.txt")});
 }
 

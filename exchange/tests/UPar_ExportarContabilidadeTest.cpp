@@ -1,8 +1,10 @@
 // The export window as a clerk uses it: today's dates, Enter through the
-// fields, "Executar", the message and the window closed; a layout not
-// available, a failed write and a folder that cannot be written.
+// fields, "Executar", the message and the window closed; the files of each
+// profile, the table's own ending, the lot asked, a failed write and a
+// folder that cannot be written.
 #include "exchange/tests/BancoExportacao.h"
 
+#include "core/UMenuPrincipal.h"
 #include "exchange/UPar_ExportarContabilidade.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -43,8 +45,7 @@ protected:
     }
     QByteArray conteudo() const
     {
-        QFile f(arquivoHoje());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return LerArquivoExportado(arquivoHoje());
     }
 
     QTemporaryDir saida;
@@ -128,10 +129,74 @@ TYPED_TEST(JanelaExportacao, PastaSemGravacaoAvisaENadaGrava)
     EXPECT_EQ(QDir(this->saida.path()).entryList(QDir::Files), QStringList{QStringLiteral("bloqueio")});
 }
 
-TYPED_TEST(JanelaExportacao, LeiauteAindaNaoDisponivelNadaGrava)
+TYPED_TEST(JanelaExportacao, CadaPerfilGravaSeusArquivosEFecha)
 {
-    perfil::Marcar(84);
+    this->fixturaTitulos();
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+    struct Caso { int perfil; QStringList arquivos; };
+    const Caso casos[] = {
+        {74, {QStringLiteral("Dly") + hoje + QStringLiteral(".txt")}},
+        {78, {QStringLiteral("Dly") + hoje + QStringLiteral(".txt")}},
+        {84, {QStringLiteral("Pagas") + hoje + QStringLiteral(".txt"), QStringLiteral("Recebe") + hoje + QStringLiteral(".txt"),
+              QStringLiteral("Servicos") + hoje + QStringLiteral(".txt")}},
+        {0, {QStringLiteral("ExpCont") + hoje + QStringLiteral(".txt")}},
+    };
+    for (const Caso& c : casos) {
+        perfil::Iniciar(c.perfil);
+        QTemporaryDir pasta;
+        this->pastaSaida = pasta.path();
+        TFPar_ExportarContabilidade j(this->d, this->d);
+        j.destino = this->janela->destino;
+        ASSERT_TRUE(janelateste::Abrir(j));
+        j.DTPInicio->setDate(QDate(2023, 6, 1));
+        j.DTPFinal->setDate(QDate(2023, 6, 30));
+        this->respostas.limpar();
+        j.BitBtn1Click();
+        EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("Processo realizado com sucesso.")}) << c.perfil;
+        EXPECT_FALSE(j.isVisible()) << c.perfil;
+        QStringList gravados = QDir(pasta.path()).entryList(QDir::Files);
+        QStringList esperados = c.arquivos;
+        gravados.sort();
+        esperados.sort();
+        EXPECT_EQ(gravados, esperados) << c.perfil;
+    }
+}
+
+TYPED_TEST(JanelaExportacao, TabelaDBaseMostraAContagemEFicaAberta)
+{
+    perfil::Marcar(6);
+    auto& j = *this->janela;
+    ASSERT_TRUE(janelateste::Abrir(j));
+    j.DTPInicio->setDate(QDate(2023, 6, 1));
+    j.DTPFinal->setDate(QDate(2023, 6, 30));
+    j.BitBtn1Click();
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("4")});
+    EXPECT_TRUE(j.isVisible());
+    const QString tabela = QDir(this->saida.path()).filePath(QStringLiteral("MOVTO.DBF"));
+    EXPECT_TRUE(QFileInfo::exists(tabela));
+    // Again, for another period: the table is written anew.
+    j.DTPInicio->setDate(QDate(2023, 6, 30));
+    this->respostas.limpar();
+    j.BitBtn1Click();
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(QFileInfo(tabela).size(), 501 + 215 + 1);
+}
+
+TYPED_TEST(JanelaExportacao, LotePerguntaONumeroComOUltimoLote)
+{
+    perfil::Marcar(67);
+    LoteSelecionado = QStringLiteral("L-0042");
+    this->respostas.responder(ui::Botao::Cancelar);
     this->janela->BitBtn1Click();
-    EXPECT_EQ(this->respostas.textos(), QStringList{comandos::MensagemIndisponivel});
+    ASSERT_EQ(this->respostas.perguntas().size(), 1);
+    EXPECT_EQ(this->respostas.perguntas()[0].tipo, ui::Pergunta::Tipo::Entrada);
+    EXPECT_EQ(this->respostas.perguntas()[0].valorInicial, QStringLiteral("0042"));
     EXPECT_TRUE(QDir(this->saida.path()).entryList(QDir::Files).isEmpty());
+
+    this->respostas.limpar();
+    this->respostas.responder(ui::Botao::OK, QStringLiteral("77"));
+    this->janela->BitBtn1Click();
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("Processo realizado com sucesso."));
+    EXPECT_EQ(QDir(this->saida.path()).entryList(QDir::Files), QStringList{QStringLiteral("LOTD7712345678000195.txt")});
+    LoteSelecionado.clear();
 }
