@@ -23,6 +23,7 @@
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "finance/UDespesasPagar.h"
+#include "exchange/UPar_ExportarContabilidade.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     receivables::RegistrarJanelas();
+    exchange::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();
 
