@@ -330,6 +330,9 @@ void RegistrarEscritoresBancoDoBrasil240(); // EscritoresRemessaBancoDoBrasil240
 void RegistrarEscritoresCaixa();           // EscritoresRemessaCaixa.cpp
 void RegistrarEscritoresSicredi();         // EscritoresRemessaSicredi.cpp
 void RegistrarEscritoresCincoBancos();     // EscritoresRemessaCincoBancos.cpp
+void RegistrarEscritoresSafraRural();      // EscritoresRemessaSafraRural.cpp
+void RegistrarEscritoresBBVBandeirantesUnibanco();   // EscritoresRemessaBBVBandeirantesUnibanco.cpp
+void RegistrarEscritoresInter();           // EscritoresRemessaInter.cpp
 
 void RegistrarEscritoresPadrao()
 {
@@ -341,6 +344,9 @@ void RegistrarEscritoresPadrao()
     RegistrarEscritoresCaixa();
     RegistrarEscritoresSicredi();
     RegistrarEscritoresCincoBancos();
+    RegistrarEscritoresSafraRural();
+    RegistrarEscritoresBBVBandeirantesUnibanco();
+    RegistrarEscritoresInter();
     using L = EscritorBancoDoBrasil::Layout;
     const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
     const QString bb = QStringLiteral("BANCO DO BRASIL");

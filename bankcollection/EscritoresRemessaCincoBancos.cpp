@@ -5,11 +5,8 @@
 // writes the Banco do Nordeste records only, with four fields of its own.
 #include "bankcollection/Remessa.h"
 #include "core/Configuracao.h"
-#include "core/Numeracao.h"
 #include "core/Rotinas.h"
-#include "platform/db/Sql.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace remessa {
@@ -84,7 +81,7 @@ public:
         case BancoFamilia::Bicbanco: {
             // The bank's counter is taken in the run's transaction; the
             // account's counter numbers the file while it is not behind.
-            c.SequenciaBanco = proximoBicbanco(*c.banco);
+            c.SequenciaBanco = ProximoNumeracaoComIni(*c.banco, QStringLiteral("SequencialBicbanco"));
             const qint64 numero = k.SequencialCNAB >= c.SequenciaBanco ? k.SequencialCNAB : c.SequenciaBanco;
             r.Fixo(101, QStringLiteral("01600BPI")).Numero(109, 7, numero).Brancos(116, 279);
             break;
@@ -303,32 +300,6 @@ private:
                                                     "na chave %1 da seção [Quorel] do arquivo %2.")
                                          .arg(kChaveDaycoval, config::NomeArquivoIni));
         return codigo;
-    }
-
-    // Bicbanco's file counter lives in Numeracao; an installation that
-    // numbered its files in the ini file continues from that value the
-    // first time (the key is read, never written).
-    static qint64 proximoBicbanco(db::Database& banco)
-    {
-        bool vazio = false;
-        {
-            db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"), QStringLiteral("SequencialBicbanco")));
-            const bool tem = st->next();
-            db::sql::checkFetch(*st);
-            if (!tem) throw RegistroFixo::Erro(QStringLiteral("A tabela Numeracao está vazia."));
-            vazio = st->value(0).isNull();
-        }
-        if (vazio) {
-            const QString ini = config::ArquivoIni().ReadString(QStringLiteral("BDados"), QStringLiteral("SequencialBicbanco"), QString()).trimmed();
-            static const QRegularExpression inteiro(QStringLiteral("^[0-9]{1,9}$"));
-            if (!ini.isEmpty() && !inteiro.match(ini).hasMatch())
-                throw RegistroFixo::Erro(QStringLiteral("A chave SequencialBicbanco da seção [BDados] do arquivo %1 contém \"%2\", "
-                                                        "que não é um número inteiro.")
-                                             .arg(config::NomeArquivoIni, ini));
-            if (!ini.isEmpty())
-                db::sql::exec(banco, QStringLiteral("UPDATE Numeracao SET SequencialBicbanco = ?"), {ini.toLongLong()});
-        }
-        return core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("SequencialBicbanco")).toLongLong();
     }
 
     BancoFamilia m_banco;

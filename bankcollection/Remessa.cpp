@@ -1,6 +1,9 @@
 #include "bankcollection/Remessa.h"
 
+#include "core/Configuracao.h"
+#include "core/Numeracao.h"
 #include "core/Rotinas.h"
+#include "platform/db/Sql.h"
 
 #include <QDir>
 #include <cmath>
@@ -36,6 +39,41 @@ qint64 JurosDiaCentavos(Currency valor, double taxaMensal)
     const bool negativo = numerador < 0;
     if (resto * 2 > divisor || (resto * 2 == divisor && (q % 2 != 0))) q += negativo ? -1 : 1;
     return qint64(q);
+}
+
+qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
+{
+    bool vazio = false;
+    {
+        db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"), campo));
+        const bool tem = st->next();
+        db::sql::checkFetch(*st);
+        if (!tem) throw RegistroFixo::Erro(QStringLiteral("A tabela Numeracao está vazia."));
+        vazio = st->value(0).isNull();
+    }
+    if (vazio) {
+        const QString ini = config::ArquivoIni().ReadString(QStringLiteral("BDados"), campo, QString()).trimmed();
+        static const QRegularExpression inteiro(QStringLiteral("^[0-9]{1,9}$"));
+        if (!ini.isEmpty() && !inteiro.match(ini).hasMatch())
+            throw RegistroFixo::Erro(QStringLiteral("A chave %1 da seção [BDados] do arquivo %2 contém \"%3\", "
+                                                    "que não é um número inteiro.")
+                                         .arg(campo, config::NomeArquivoIni, ini));
+        // The column name comes from the writers' own fixed texts.
+        if (!ini.isEmpty())
+            db::sql::exec(banco, QStringLiteral("UPDATE Numeracao SET %1 = ?").arg(campo), {ini.toLongLong()});
+    }
+    return core::ProximoNumero(banco, QStringLiteral("Numeracao"), campo).toLongLong();
+}
+
+qint64 PercentualCentesimos(double percentual, bool arredondar)
+{
+    // Typed with a few decimals: read as its decimal text (6 places) so
+    // 0,29 is 0,29 and never 0,28999.
+    const qint64 milionesimos = qint64(std::llround(percentual * 1000000.0));
+    qint64 q = milionesimos / 10000;
+    const qint64 r = milionesimos % 10000;
+    if (arredondar && (r > 5000 || (r == 5000 && q % 2 != 0))) ++q;
+    return q;
 }
 
 // --- Pictures ----------------------------------------------------------------

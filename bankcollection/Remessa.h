@@ -76,6 +76,14 @@ struct ContextoRemessa {
 QString Maiusculas(const QString& texto);
 // Accents removed as the receivables files remove them.
 QString SemAcento(const QString& texto);
+// A bank's file counter kept in Numeracao (`campo`), taken in the run's
+// transaction. An installation that numbered its files in the ini file
+// ([BDados], key `campo`) continues from that value the first time: the key
+// is read while the column is empty, never written.
+qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo);
+// A percentage × 100 (2,5 -> 250) on its exact decimal: `arredondar`
+// rounds halves to even, otherwise the fraction is dropped.
+qint64 PercentualCentesimos(double percentual, bool arredondar);
 // Interest per day in cents: valor × taxa (monthly, in percent) ÷ 3000,
 // computed on the exact decimals and rounded once, halves to even.
 qint64 JurosDiaCentavos(Currency valor, double taxaMensal);

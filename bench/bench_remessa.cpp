@@ -77,6 +77,10 @@ int main(int argc, char** argv)
         {"Sicredi", "Sicredi", "0101", "12345", "", "1", "", "", "0", "", "CBR454", true},
         // A detail and a message record a title; the portfolio is one character.
         {"Banco Fibra", "Banco Fibra S/A", "1234", "12345678", "", "1", "", "", "0", "", "CBR454", true, "1"},
+        // The file counter in Numeracao; the other bank's nosso números cleared.
+        {"Safra", "Banco Safra S. A.", "1234", "12345678", "9", "1", "", "", "5", "", "CNAB400", true},
+        // A detail and a message record a title.
+        {"Banco Rural", "Banco Rural S. A.", "0456", "123456789", "0", "3", "12345", "", "0", "", "CNAB400", true},
     };
     db::inTransaction(d, [&] {
         db::sql::exec(d, QStringLiteral("UPDATE Cad_Empresa SET PercentualMulta = 2"));

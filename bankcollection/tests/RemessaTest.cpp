@@ -471,6 +471,10 @@ TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
     this->inserir(QStringLiteral("Operacoes"),
                   {{"Operacao", QStringLiteral("06")}, {"Descricao", QStringLiteral("Bicbanco")}, {"Agencia", QStringLiteral("123")},
                    {"CC", QStringLiteral("123456")}, {"DGCC", QStringLiteral("7")}, {"SequencialCNAB", 0}});
+    // So does Safra, from Numeracao.
+    this->inserir(QStringLiteral("Operacoes"),
+                  {{"Operacao", QStringLiteral("07")}, {"Descricao", QStringLiteral("Banco Safra S. A.")}, {"Agencia", QStringLiteral("1234")},
+                   {"DGAgencia", QStringLiteral("5")}, {"CC", QStringLiteral("12345678")}, {"DGCC", QStringLiteral("9")}});
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int i = 0; i < kProcessos; ++i) {
         QProcessEnvironment env = coreteste::AmbienteFilho(TypeParam::tipo, this->d.params().location);
@@ -483,7 +487,7 @@ TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
         ASSERT_TRUE(p->waitForStarted());
         ps.push_back(std::move(p));
     }
-    QSet<QString> numeros, bicbanco;
+    QSet<QString> numeros, bicbanco, safra;
     int total = 0;
     for (auto& p : ps) {
         ASSERT_TRUE(p->waitForFinished(240000));
@@ -495,6 +499,8 @@ TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
                 ++total;
             } else if (l.startsWith(u"BICBANCO ")) {
                 bicbanco.insert(l.mid(9).trimmed());
+            } else if (l.startsWith(u"SAFRA ")) {
+                safra.insert(l.mid(6).trimmed());
             }
     }
     EXPECT_EQ(total, kProcessos * kExecucoes);
@@ -503,6 +509,8 @@ TYPED_TEST(ExecucaoRemessa, DuasEstacoesAoMesmoTempoNuncaDividemUmNumero)
     EXPECT_EQ(this->sequencialCNAB(), kProcessos * kExecucoes);
     EXPECT_EQ(bicbanco.size(), kProcessos * kExecucoes);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT SequencialBicbanco FROM Numeracao")).toLongLong(), kProcessos * kExecucoes);
+    EXPECT_EQ(safra.size(), kProcessos * kExecucoes);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT SequencialSafra FROM Numeracao")).toLongLong(), kProcessos * kExecucoes);
 }
 
 // Run only as a child of the test above: four runs of one workstation; a
@@ -534,6 +542,13 @@ TEST(ExecucaoRemessaFilho, GeraArquivos)
         }
         ASSERT_TRUE(b.ok) << b.mensagem.toStdString();
         std::cout << "BICBANCO " << lerArquivoRemessa(b.arquivo).mid(108, 7).toStdString() << std::endl;
+        ResultadoRemessa s;
+        for (int tentativa = 0; tentativa < 50 && !s.ok; ++tentativa) {
+            s = ExecutarRemessaReceber(d, parametrosRemessaTeste("CNAB400", "07"), receivables::VisaoCobranca(), o);
+            if (!s.ok) QThread::msleep(50);
+        }
+        ASSERT_TRUE(s.ok) << s.mensagem.toStdString();
+        std::cout << "SAFRA " << lerArquivoRemessa(s.arquivo).mid(391, 3).toStdString() << std::endl;
     }
     d.close();
 }
