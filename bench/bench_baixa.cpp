@@ -112,8 +112,8 @@ void BM_Floor_BaixaTitulos(benchmark::State& st)
 
 }
 
-BENCHMARK(BM_BaixaTitulos)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Floor_BaixaTitulos)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BaixaTitulos)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_Floor_BaixaTitulos)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 namespace {
 
@@ -156,8 +156,8 @@ int main(int argc, char** argv)
 
     RelatorioRazao relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    const double baixa = relatorio.tempos["BM_BaixaTitulos/iterations:10"];
-    const double piso = relatorio.tempos["BM_Floor_BaixaTitulos/iterations:10"];
+    const double baixa = relatorio.tempos["BM_BaixaTitulos/iterations:30"];
+    const double piso = relatorio.tempos["BM_Floor_BaixaTitulos/iterations:30"];
     if (piso > 0) std::printf("settlement of %d titles: %.1f ms, floor %.1f ms, ratio %.2f\n", kTitulosBaixa, baixa, piso, baixa / piso);
     g_banco->close();
     delete g_banco;

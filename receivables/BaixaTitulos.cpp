@@ -52,6 +52,13 @@ core::LancamentoCaixa lancamentoDoTitulo(const Titulo& t)
     return l;
 }
 
+// The title columns a settlement reads.
+const QStringList kColunasBaixa = {
+    QStringLiteral("Chave"),       QStringLiteral("Cliente"),     QStringLiteral("Documento"), QStringLiteral("Emissao"),
+    QStringLiteral("Vencimento"),  QStringLiteral("Cheque"),      QStringLiteral("Valor"),     QStringLiteral("Valor2"),
+    QStringLiteral("Responsavel"), QStringLiteral("Tipo"),        QStringLiteral("Agencia"),   QStringLiteral("Banco"),
+    QStringLiteral("Portador"),    QStringLiteral("PP"),          QStringLiteral("Criador"),   QStringLiteral("ComissVendedor")};
+
 QString usuarioAuditoria() { return UsuarioLogado().left(50); }
 
 // The interest title, already settled on the settlement date, and its cash
@@ -211,7 +218,7 @@ ResumoSelecao ResumirSelecao(db::Database& banco, const QList<qint64>& titulos, 
 {
     ResumoSelecao r;
     if (titulos.isEmpty()) return r;
-    const QList<Titulo> lidos = LerTitulos(banco, titulos);
+    const QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasBaixa);
     QSet<QString> clientes;
     for (const Titulo& t : lidos) {
         r.total += t.dinheiro(QStringLiteral("Valor"));
@@ -257,7 +264,7 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
     if (titulos.isEmpty()) return r;
     db::inTransaction(banco, [&] {
         r = {};
-        QList<Titulo> lidos = LerTitulos(banco, titulos);
+        QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasBaixa);
         Titulo& atual = lidos.last();
         const int diasOperacao = core::DiasDaOperacao(banco, p.operacao);
         const int flutuacao = core::DiasFlutuacao(p.dataBaixa, diasOperacao);

@@ -105,12 +105,17 @@ void AtualizarTitulo(db::Database& banco, qint64 chave2, const CamposTitulo& cam
 namespace {
 
 // Reads the titles whose keys are in `chaves` (at most a few hundred) into
-// `saida`, keyed by `Chave2`.
-void lerGrupoTitulos(db::Database& banco, const QList<qint64>& chaves, QHash<qint64, Titulo>& saida)
+// `saida`, keyed by `Chave2`: the title columns `somente` names (all when
+// empty; the key always) with the client's.
+void lerGrupoTitulos(db::Database& banco, const QList<qint64>& chaves, QHash<qint64, Titulo>& saida,
+                     const QStringList& somente = {})
 {
     const db::TableDef& t = declaracaoTitulos();
+    QList<const db::ColumnDef*> lidas;
+    for (const db::ColumnDef& c : t.columns())
+        if (somente.isEmpty() || c.autoIncrement || somente.contains(c.name, Qt::CaseInsensitive)) lidas << &c;
     QStringList colunas;
-    for (const db::ColumnDef& c : t.columns()) colunas << QStringLiteral("T.") + c.name;
+    for (const db::ColumnDef* c : lidas) colunas << QStringLiteral("T.") + c->name;
     // The client's columns, the billing address and the document's second
     // client, each under a name of its own so they never meet a title column.
     static const QStringList colunasCliente = {
@@ -140,8 +145,7 @@ void lerGrupoTitulos(db::Database& banco, const QList<qint64>& chaves, QHash<qin
     while (q->next()) {
         Titulo r;
         int i = 0;
-        for (const db::ColumnDef& c : t.columns())
-            r.colunas.insert(c.name.toUpper(), db::sql::fromDb(b, c.type, q->value(i++)));
+        for (const db::ColumnDef* c : lidas) r.colunas.insert(c->name.toUpper(), db::sql::fromDb(b, c->type, q->value(i++)));
         auto texto = [&] { return q->value(i++).toString(); };
         Titulo::Cliente& cl = r.cliente;
         cl.nome = texto();
@@ -177,11 +181,12 @@ std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2)
     return *i;
 }
 
-QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves)
+QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const QStringList& colunas)
 {
     constexpr int kPorLeitura = 200;
     QHash<qint64, Titulo> lidos;
-    for (int i = 0; i < chaves.size(); i += kPorLeitura) lerGrupoTitulos(banco, chaves.mid(i, kPorLeitura), lidos);
+    for (int i = 0; i < chaves.size(); i += kPorLeitura)
+        lerGrupoTitulos(banco, chaves.mid(i, kPorLeitura), lidos, colunas);
     QList<Titulo> r;
     r.reserve(chaves.size());
     for (qint64 c : chaves) {

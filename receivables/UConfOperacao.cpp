@@ -161,25 +161,21 @@ void TFConfOperacao::BBOKClick()
         return;
     }
     p.valor = *valor;
+    // An empty field is zero; a text that is no amount stops with its message.
+    auto lerOpcional = [](QLineEdit* campo, const QString& mensagem, Currency& destino) {
+        if (campo->text().isEmpty()) return true;
+        const std::optional<Currency> v = LerValorDigitado(campo->text());
+        if (!v) {
+            ui::ShowMessage(mensagem);
+            campo->setFocus();
+            return false;
+        }
+        destino = *v;
+        return true;
+    };
     Currency juros, desconto;
-    if (!EJuros->text().isEmpty()) {
-        const std::optional<Currency> j = LerValorDigitado(EJuros->text());
-        if (!j) {
-            ui::ShowMessage(QStringLiteral("Valor dos juros inválido"));
-            EJuros->setFocus();
-            return;
-        }
-        juros = *j;
-    }
-    if (!EDesconto->text().isEmpty()) {
-        const std::optional<Currency> d = LerValorDigitado(EDesconto->text());
-        if (!d) {
-            ui::ShowMessage(QStringLiteral("Valor dos descontos inválido"));
-            EDesconto->setFocus();
-            return;
-        }
-        desconto = *d;
-    }
+    if (!lerOpcional(EJuros, QStringLiteral("Valor dos juros inválido"), juros)) return;
+    if (!lerOpcional(EDesconto, QStringLiteral("Valor dos descontos inválido"), desconto)) return;
 
     // 5. The amount against the total: a partial settlement or an over-payment.
     const Currency m = p.valor, o = m_entrada.total;

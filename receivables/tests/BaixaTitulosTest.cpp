@@ -72,6 +72,16 @@ protected:
         return InserirTitulo(this->d, c);
     }
 
+    // Empties the cash book and the titles and writes titles of these values.
+    QList<qint64> somenteTitulos(const QList<double>& valores)
+    {
+        this->exec("DELETE FROM Caixa");
+        this->exec("DELETE FROM CAReceber");
+        QList<qint64> chaves;
+        for (double v : valores) chaves << titulo(v, QStringLiteral("NF%1").arg(chaves.size() + 1));
+        return chaves;
+    }
+
     ParametrosBaixa parametros(double valor, const QString& operacao = QStringLiteral("01"))
     {
         ParametrosBaixa p;
@@ -166,10 +176,7 @@ TYPED_TEST(BaixaTitulos, WholePartialAndOverPaymentSettlements)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        this->exec("DELETE FROM Caixa");
-        this->exec("DELETE FROM CAReceber");
-        QList<qint64> chaves;
-        for (double v : c.titulos) chaves << this->titulo(v, QStringLiteral("NF%1").arg(chaves.size() + 1));
+        const QList<qint64> chaves = this->somenteTitulos(c.titulos);
         ParametrosBaixa p = this->parametros(c.valor);
         p.valorMaior = c.valorMaior;
         const ResultadoBaixa r = this->baixar(chaves, p);
@@ -264,10 +271,7 @@ TYPED_TEST(BaixaTitulos, DiscountIsTakenOnceWhateverTheSelection)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        this->exec("DELETE FROM Caixa");
-        this->exec("DELETE FROM CAReceber");
-        QList<qint64> chaves;
-        for (double v : c.titulos) chaves << this->titulo(v, QStringLiteral("NF%1").arg(chaves.size() + 1));
+        const QList<qint64> chaves = this->somenteTitulos(c.titulos);
         ParametrosBaixa p = this->parametros(c.valor);
         p.desconto = reais(c.desconto);
         p.planoDesconto = QStringLiteral("4.2");

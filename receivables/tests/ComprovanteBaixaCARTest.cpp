@@ -1,7 +1,8 @@
 // The settlement voucher as printed: read back from its PDF.
 #include "receivables/URel_ComprovanteBaixaCAR.h"
 
-#include <QProcess>
+#include "platform/report/tests/Apoio.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ QString textoPdfComprovante(report::Report& r)
     const QString arquivo = pasta.filePath(QStringLiteral("comprovante.pdf"));
     QString erro;
     if (!r.exportPdf(arquivo, &erro)) return QStringLiteral("ERRO: ") + erro;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    if (!p.waitForFinished(60000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return apoio::textoDoPdf(arquivo);
 }
 
 report::DadosEmpresa empresaComprovante()
