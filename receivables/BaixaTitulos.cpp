@@ -128,11 +128,11 @@ struct Divisao {
     qint64 pago = 0, restante = 0;
 };
 
-// Splits `t`: a paid "PN" title of what is paid now, an open "PN" remainder
-// of `restante`, and `t` itself consumed as "PA". `proporcao`: gross over
-// net of the titles run so far.
-Divisao dividirTitulo(db::Database& banco, const Titulo& t, Currency restante, double proporcao, bool primeiro,
-                      const QDate& hoje)
+// The two new titles of a partial settlement of `t`: a paid "PN" title of
+// what is paid now and an open "PN" remainder of `restante`. `proporcao`:
+// gross over net of the titles run so far; `primeiro`: `t` opened the run.
+Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency restante, double proporcao, bool primeiro,
+                                 const QDate& hoje)
 {
     const Currency pago = t.dinheiro(QStringLiteral("Valor")) - restante;
     auto bruto = [&](Currency c) { return Currency::fromDouble(c.toDouble() * proporcao); };
@@ -163,15 +163,19 @@ Divisao dividirTitulo(db::Database& banco, const Titulo& t, Currency restante, d
         .definir(QStringLiteral("Unificado"), origemDivisao)
         .definir(QStringLiteral("ComissVendedor"), t.valor(QStringLiteral("ComissVendedor")));
     d.restante = InserirTitulo(banco, resto);
+    return d;
+}
 
+// The source of a partial settlement, consumed: settled today as "PA".
+void BaixaTituloUnificadoParcial(db::Database& banco, const Titulo& t, const QDate& hoje)
+{
     AtualizarTitulo(banco, t.chave2(),
                     CamposTitulo()
                         .definir(QStringLiteral("AuditoriaBaixa"), usuarioAuditoria())
                         .definir(QStringLiteral("DataComissao"), hoje)
                         .definir(QStringLiteral("Recebimento"), hoje)
                         .definir(QStringLiteral("Origem"), origem::ParcialOrigem)
-                        .definir(QStringLiteral("Unificado"), origemDivisao));
-    return d;
+                        .definir(QStringLiteral("Unificado"), qlonglong(t.chave2())));
 }
 
 // Whole digits with "," and "." only.
@@ -303,7 +307,8 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
             if (parcial) {
                 const Currency restante = (total - valorBaixa).rounded(2);
                 const double proporcao = total.isZero() ? 0 : somaValor2.toDouble() / total.toDouble();
-                const Divisao d = dividirTitulo(banco, titulo, restante, proporcao, valor == total, opcoes.hoje);
+                const Divisao d = NovosTitulosBaixaParcial(banco, titulo, restante, proporcao, valor == total, opcoes.hoje);
+                BaixaTituloUnificadoParcial(banco, titulo, opcoes.hoje);
                 r.tituloPago = d.pago;
                 r.tituloRestante = d.restante;
                 std::optional<Titulo> pago = LerTitulo(banco, d.pago);

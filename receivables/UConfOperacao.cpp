@@ -96,6 +96,11 @@ TFConfOperacao::TFConfOperacao(db::Database& banco, const Entrada& entrada, QWid
     tudo->addLayout(botoes);
     connect(BBOK, &QPushButton::clicked, this, [this] { BBOKClick(); });
     connect(BBCancelar, &QPushButton::clicked, this, [this] { BBCancelarClick(); });
+    // "Cancelar" and Escape alike hand nothing back.
+    connect(this, &QDialog::rejected, this, [this] {
+        m_confirmado = false;
+        DialogoConfirmado = false;
+    });
 
     // Start values.
     preencherCombo(CBOperacao, escolhas::ItensOperacoes(banco), {});
@@ -134,12 +139,7 @@ TFConfOperacao::TFConfOperacao(db::Database& banco, const Entrada& entrada, QWid
     setMinimumWidth(460);
 }
 
-void TFConfOperacao::BBCancelarClick()
-{
-    m_confirmado = false;
-    DialogoConfirmado = false;
-    reject();
-}
+void TFConfOperacao::BBCancelarClick() { reject(); }
 
 void TFConfOperacao::BBOKClick()
 {

@@ -207,9 +207,14 @@ TYPED_TEST(ConfOperacao, ValuesHandedBackWithTheAccountsOfInterestAndDiscount)
         EXPECT_TRUE(DialogoConfirmado);
         EXPECT_EQ(OperacaoSelecionada, u"01");
     }
-    // Cancelling hands nothing back.
+    // Cancelling, by the button or by Escape, hands nothing back.
     auto d = this->dialogo(100);
     d->BBCancelar->click();
     EXPECT_FALSE(d->Confirmado());
+    EXPECT_FALSE(DialogoConfirmado);
+    DialogoConfirmado = true;
+    auto e = this->dialogo(100);
+    janelateste::tecla(e.get(), Qt::Key_Escape);
+    EXPECT_EQ(e->result(), QDialog::Rejected);
     EXPECT_FALSE(DialogoConfirmado);
 }
