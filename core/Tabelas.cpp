@@ -28,12 +28,13 @@ const QStringList& nomes()
 void declararContadoresESistema()
 {
     // One row of counters, each the last number given out as zero-padded
-    // text. `Registro` is always 1: its key lets only one workstation create
+    // text. The settlement voucher's column is wider than its five digits,
+    // so its number goes on past 99999. `Registro` is always 1: its key lets only one workstation create
     // the row when the table is empty.
     db::Schema::add(db::TableDef("Numeracao")
         .integer("Registro").defaultValue(1)
         .text("Vendas", 6).text("Chave", 5).text("Chave3", 5).text("Previsoes", 5)
-        .text("ComprovanteBaixaCAR", 5).text("EntradaAlmoxarifado", 5).text("MDFe", 9)
+        .text("ComprovanteBaixaCAR", 10).text("EntradaAlmoxarifado", 5).text("MDFe", 9)
         .text("ProtocoloOperFinanceira", 5).text("SequencialCNAB240", 6).text("SequencialCNAB240CEF", 6)
         .integer("SequencialSicoob").integer("Recibo")
         .text("Chave2", 5).text("Carregamento", 5).text("Romaneio", 5)

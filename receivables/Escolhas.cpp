@@ -123,4 +123,29 @@ QString TransportadorDe(db::Database& banco, const QString& razaoSocial)
                            {razaoSocial});
 }
 
+QStringList ComNaoAlterar(const QStringList& itens)
+{
+    return ordenadaEscolha(QStringList(itens) << NaoAlterar);
+}
+
+QStringList ItensOperacoes(db::Database& banco)
+{
+    QStringList r;
+    db::sql::Statement st =
+        db::sql::exec(banco, QStringLiteral("SELECT Operacao, Descricao FROM Operacoes ORDER BY Descricao, Operacao"));
+    while (st->next()) r << st->value(0).toString() + QStringLiteral(" - ") + st->value(1).toString();
+    return r;
+}
+
+QStringList DescricoesCentrosCustos(db::Database& banco)
+{
+    return ordenadaEscolha(colunaEscolha(banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas")));
+}
+
+QString CentroCustosDe(db::Database& banco, const QString& descricao)
+{
+    return primeiroEscolha(
+        banco, QStringLiteral("SELECT Grupo FROM Cad_GruposDespesas WHERE Descricao = ? ORDER BY Grupo"), {descricao});
+}
+
 }

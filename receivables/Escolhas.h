@@ -46,4 +46,12 @@ QString RecebimentoDe(db::Database& banco, const QString& descricao);
 QStringList Transportadores(db::Database& banco);
 QString TransportadorDe(db::Database& banco, const QString& razaoSocial);
 
+// `itens` with "Não alterar" among them, sorted as the combo boxes sort.
+QStringList ComNaoAlterar(const QStringList& itens);
+// "Operacao - Descricao" of every financial operation, by description.
+QStringList ItensOperacoes(db::Database& banco);
+// Cost centres (`Cad_GruposDespesas`): descriptions, and the `Grupo` of one.
+QStringList DescricoesCentrosCustos(db::Database& banco);
+QString CentroCustosDe(db::Database& banco, const QString& descricao);
+
 }

@@ -102,11 +102,20 @@ void AtualizarTitulo(db::Database& banco, qint64 chave2, const CamposTitulo& cam
     });
 }
 
-std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2)
+namespace {
+
+// Reads the titles whose keys are in `chaves` (at most a few hundred) into
+// `saida`, keyed by `Chave2`: the title columns `somente` names (all when
+// empty; the key always) with the client's.
+void lerGrupoTitulos(db::Database& banco, const QList<qint64>& chaves, QHash<qint64, Titulo>& saida,
+                     const QStringList& somente = {})
 {
     const db::TableDef& t = declaracaoTitulos();
+    QList<const db::ColumnDef*> lidas;
+    for (const db::ColumnDef& c : t.columns())
+        if (somente.isEmpty() || c.autoIncrement || somente.contains(c.name, Qt::CaseInsensitive)) lidas << &c;
     QStringList colunas;
-    for (const db::ColumnDef& c : t.columns()) colunas << QStringLiteral("T.") + c.name;
+    for (const db::ColumnDef* c : lidas) colunas << QStringLiteral("T.") + c->name;
     // The client's columns, the billing address and the document's second
     // client, each under a name of its own so they never meet a title column.
     static const QStringList colunasCliente = {
@@ -116,6 +125,12 @@ std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2)
         QStringLiteral("RefPessoal2"), QStringLiteral("AG2"), QStringLiteral("CC2")};
     for (const QString& c : colunasCliente) colunas << QStringLiteral("C.") + c;
     colunas << QStringLiteral("V.Cliente2") << QStringLiteral("C2.Nome");
+    QStringList marcas;
+    QVariantList valores{criador::Documento, criador::ChequeDevolvido};
+    for (qint64 c : chaves) {
+        marcas << QStringLiteral("?");
+        valores << c;
+    }
     // The document is joined for its second client only on the titles that
     // belong to a document: creators "V", "C" or none.
     const QString sql = QStringLiteral(
@@ -123,36 +138,63 @@ std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2)
                             "LEFT JOIN Cad_Clientes C ON C.Cliente = T.Cliente "
                             "LEFT JOIN Vendas V ON V.Chave = T.Chave AND (T.Criador IS NULL OR T.Criador IN (?, ?)) "
                             "LEFT JOIN Cad_Clientes C2 ON C2.Cliente = V.Cliente2 "
-                            "WHERE T.Chave2 = ?")
-                            .arg(colunas.join(u", "));
-    db::sql::Statement q = db::sql::exec(banco, sql, {criador::Documento, criador::ChequeDevolvido, chave2});
-    if (!q->next()) {
-        db::sql::checkFetch(*q);
-        return std::nullopt;
-    }
+                            "WHERE T.Chave2 IN (%2)")
+                            .arg(colunas.join(u", "), marcas.join(u", "));
+    db::sql::Statement q = db::sql::exec(banco, sql, valores);
     const db::Backend b = banco.backend();
-    Titulo r;
-    int i = 0;
-    for (const db::ColumnDef& c : t.columns()) r.colunas.insert(c.name.toUpper(), db::sql::fromDb(b, c.type, q->value(i++)));
-    auto texto = [&] { return q->value(i++).toString(); };
-    Titulo::Cliente& cl = r.cliente;
-    cl.nome = texto();
-    cl.pessoa = texto();
-    cl.cgc = texto();
-    cl.inscricao = texto();
-    cl.fone = texto();
-    cl.contato = texto();
-    cl.email = texto();
-    cl.fantasia = texto();
-    cl.planoContas = texto();
-    cl.taxa = q->value(i++).toDouble();
-    cl.endereco = texto();
-    cl.bairro = texto();
-    cl.cidade = texto();
-    cl.uf = texto();
-    cl.cep = texto();
-    r.cliente2 = texto();
-    r.nomeCliente2 = texto();
+    while (q->next()) {
+        Titulo r;
+        int i = 0;
+        for (const db::ColumnDef* c : lidas) r.colunas.insert(c->name.toUpper(), db::sql::fromDb(b, c->type, q->value(i++)));
+        auto texto = [&] { return q->value(i++).toString(); };
+        Titulo::Cliente& cl = r.cliente;
+        cl.nome = texto();
+        cl.pessoa = texto();
+        cl.cgc = texto();
+        cl.inscricao = texto();
+        cl.fone = texto();
+        cl.contato = texto();
+        cl.email = texto();
+        cl.fantasia = texto();
+        cl.planoContas = texto();
+        cl.taxa = q->value(i++).toDouble();
+        cl.endereco = texto();
+        cl.bairro = texto();
+        cl.cidade = texto();
+        cl.uf = texto();
+        cl.cep = texto();
+        r.cliente2 = texto();
+        r.nomeCliente2 = texto();
+        saida.insert(r.chave2(), r);
+    }
+    db::sql::checkFetch(*q);
+}
+
+}
+
+std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2)
+{
+    QHash<qint64, Titulo> lidos;
+    lerGrupoTitulos(banco, {chave2}, lidos);
+    const auto i = lidos.constFind(chave2);
+    if (i == lidos.constEnd()) return std::nullopt;
+    return *i;
+}
+
+QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const QStringList& colunas)
+{
+    constexpr int kPorLeitura = 200;
+    QHash<qint64, Titulo> lidos;
+    for (int i = 0; i < chaves.size(); i += kPorLeitura)
+        lerGrupoTitulos(banco, chaves.mid(i, kPorLeitura), lidos, colunas);
+    QList<Titulo> r;
+    r.reserve(chaves.size());
+    for (qint64 c : chaves) {
+        const auto i = lidos.constFind(c);
+        if (i == lidos.constEnd())
+            throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(c));
+        r << *i;
+    }
     return r;
 }
 

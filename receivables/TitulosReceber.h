@@ -74,5 +74,9 @@ void AtualizarTitulo(db::Database& banco, qint64 chave2, const CamposTitulo& cam
 
 // The title `chave2` with its client; nothing when there is no such title.
 std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2);
+// The titles of `chaves` in that order, read a few hundred at a time, with
+// the title columns named in `colunas` only (all when empty; `Chave2`
+// always). Throws db::Error when one of them no longer exists.
+QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const QStringList& colunas = {});
 
 }

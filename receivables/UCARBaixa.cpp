@@ -14,8 +14,12 @@
 #include "platform/ui/Mensagens.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "receivables/EmissaoDuplicata.h"
+#include "core/RelatorioParametros.h"
+#include "receivables/BaixaTitulos.h"
 #include "receivables/TabelasReceber.h"
+#include "receivables/UConfOperacao.h"
 #include "receivables/UConfOperacao2.h"
+#include "receivables/URel_ComprovanteBaixaCAR.h"
 #include "receivables/UConfPlanosContas.h"
 #include "receivables/UConfTransportador.h"
 
@@ -137,6 +141,11 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
 {
     setObjectName(QStringLiteral("FCARBaixa"));
     setAttribute(Qt::WA_DeleteOnClose);
+    ExecutarConfOperacao = [](TFConfOperacao& d) { return d.exec() == QDialog::Accepted && d.Confirmado(); };
+    ImprimirComprovanteBaixa = [](TFRel_ComprovanteBaixaCAR& r) {
+        QString erro;
+        if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
+    };
     montarDatasets();
     montarTela();
     montarMenu();
@@ -252,7 +261,7 @@ void TFCARBaixa::montarTela()
     auto* acoesL = new QGridLayout(acoes);
     acoesL->setSpacing(2);
     QToolButton* baixa = botao(acoes, QStringLiteral("SBBaixa"), QStringLiteral("Baixar"), QStringLiteral("Baixar título"));
-    connect(baixa, &QToolButton::clicked, this, [] { mensagemIndisponivelCAR(); });
+    connect(baixa, &QToolButton::clicked, this, [this] { SBBaixaClick(); });
     QToolButton* altera = botao(acoes, QStringLiteral("SBAltera"), QStringLiteral("Modos"), QStringLiteral("Alterar modos"));
     connect(altera, &QToolButton::clicked, this, [this] { SBAlteraClick(); });
     indisponivel(acoes, QStringLiteral("SBVendaCredito"), QStringLiteral("Venda créd."), QStringLiteral("Venda de crédito"));
@@ -686,6 +695,79 @@ void TFCARBaixa::TMIFiltroPlanoContasClick()
     Reabrir();
 }
 
+
+// ---- settlement and reversal
+
+void TFCARBaixa::SBBaixaClick()
+{
+    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    const QList<qint64> titulos = Selecao();
+    if (titulos.isEmpty()) return;
+    try {
+        if (m_visaoAberta) baixarTitulos(titulos);
+        else estornarTitulos(titulos);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        Reabrir(TituloAtual());
+    }
+}
+
+void TFCARBaixa::baixarTitulos(const QList<qint64>& titulos)
+{
+    // The dialog works on the last title of the selection, the current one.
+    const qint64 atual = titulos.last();
+    if (QCAR.Locate(QStringLiteral("Chave2"), atual)) m_dsCAR->Atualizar();
+    auto* cbRecebimento = findChild<QComboBox*>(QStringLiteral("CBRecebimento"));
+    const ResumoSelecao resumo = ResumirSelecao(m_banco, titulos, cbRecebimento->currentText());
+    TFConfOperacao::Entrada entrada;
+    entrada.total = resumo.total;
+    entrada.clientesDiferentes = resumo.clientesDiferentes;
+    entrada.documento = resumo.chequeAtual;
+    entrada.descontoProposto = resumo.descontoProposto;
+    TotalSelecionado = resumo.total.toDouble();
+    TFConfOperacao dialogo(m_banco, entrada, this);
+    if (!ExecutarConfOperacao(dialogo)) return;
+    const ParametrosBaixa p = dialogo.Parametros();
+
+    OpcoesBaixa opcoes;
+    opcoes.comCaixa = m_consulta.Visao() == VisaoCAR::Aberto || m_consulta.Visao() == VisaoCAR::ChequePre;
+    opcoes.hoje = Hoje;
+    ResultadoBaixa r;
+    {
+        ui::CursorEspera espera;
+        r = BaixarTitulos(m_banco, titulos, p, opcoes);
+    }
+    if (p.imprimirComprovante) {
+        TFRel_ComprovanteBaixaCAR comprovante(r.numeroComprovante, core::DadosEmpresaRelatorio(m_banco));
+        comprovante.DefinirData(p.dataBaixa);
+        comprovante.DefinirObservacoes(p.observacao);
+        for (const LinhaComprovante& l : r.linhas) comprovante.AdicionarLinha(l.vencimento, l.documento, l.cliente, l.valor);
+        comprovante.DefinirTotal(p.valor - p.desconto);
+        ImprimirComprovanteBaixa(comprovante);
+    }
+    Reabrir(r.tituloPago > 0 ? r.tituloPago : atual);
+    m_dbgCAR->setFocus();
+}
+
+void TFCARBaixa::estornarTitulos(const QList<qint64>& titulos)
+{
+    QList<qint64> conferir = titulos;
+    const qint64 atual = TituloAtual();
+    if (atual > 0 && !conferir.contains(atual)) conferir << atual;
+    if (EstornoImpedido(m_banco, conferir)) {
+        ui::ShowMessage(QStringLiteral("Não é possível estornar títulos com a origem UA nem PA nem CA"));
+        return;
+    }
+    if (!ui::Confirmar(QStringLiteral("Estornar este título"))) return;
+    const QString motivo = ui::InputBox(QStringLiteral("Motivo do estorno"), QStringLiteral("Motivo")).value_or(QString());
+    const QString documento = QCAR.Active() && !QCAR.IsEmpty() ? QCAR.FieldByName(QStringLiteral("Documento")).AsString() : QString();
+    {
+        ui::CursorEspera espera;
+        EstornarTitulos(m_banco, titulos, titulos.size() > 1, motivo, documento);
+    }
+    Reabrir();
+    m_dbgCAR->setFocus();
+}
 
 // ---- search
 

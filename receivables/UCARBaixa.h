@@ -23,6 +23,8 @@
 #include <memory>
 
 class QGroupBox;
+class TFConfOperacao;
+class TFRel_ComprovanteBaixaCAR;
 
 class TFCARBaixa : public QWidget {
     Q_OBJECT
@@ -80,6 +82,13 @@ public:
     void SBCobrancaAutClick();
     // "Emitir duplicata": the slip or duplicata of the current (and marked) titles.
     void SBDuplicataClick();
+    // "Baixar título" in the open and sold views, "Estornar título" in the
+    // settled ones.
+    void SBBaixaClick();
+    // How the settlement dialog runs (tests answer it): true when confirmed.
+    std::function<bool(TFConfOperacao&)> ExecutarConfOperacao;
+    // How the voucher is printed: on the default printer, without preview.
+    std::function<void(TFRel_ComprovanteBaixaCAR&)> ImprimirComprovanteBaixa;
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }
@@ -139,6 +148,8 @@ private:
     void soltarSegundo();
     bool localizarParcial(const QString& texto);
     bool localizarPorSQL(const QString& texto);
+    void baixarTitulos(const QList<qint64>& titulos);
+    void estornarTitulos(const QList<qint64>& titulos);
     bool m_posicionada = false;
     Currency m_totalMarcado, m_totalGeral;
 };

@@ -12,6 +12,13 @@
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "sales/TabelasVendas.h"
+#include "finance/TabelasFinanceiro.h"
+#include "receivables/UConfOperacao.h"
+#include "receivables/URel_ComprovanteBaixaCAR.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +33,10 @@ const QDate kHojeJanela(2026, 6, 15);
 template <class B>
 class JanelaCAR : public coreteste::BancoAplicacao<B> {
 protected:
-    JanelaCAR() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    JanelaCAR()
+        : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, finance::DeclararTabelas})
+    {
+    }
 
     void SetUp() override
     {
@@ -185,7 +195,7 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
     EXPECT_EQ(w.TituloAtual(), segundo);
 
     RespostasRoteirizadas respostas;
-    for (const char* b : {"SBBaixa", "SBAtualizar", "SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
+    for (const char* b : {"SBAtualizar", "SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
         respostas.limpar();
         w.Botao(b)->click();
         EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << b;
@@ -193,6 +203,116 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
     respostas.limpar();
     w.Item("Somatorio")->trigger();
     EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+}
+
+// The clerk settles one title whole, then two titles with less than their
+// total and a voucher, then reverses the first settlement with a reason.
+TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReverses)
+{
+    this->preencher();
+    this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
+    this->Entrar("CAIXA1");
+    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+    struct SemDireitos {
+        ~SemDireitos() { direitos::DefinirFonte({}); }
+    } restaurar;
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    auto chave = [&](const char* doc) {
+        return this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = ?", {QString::fromLatin1(doc)}).toLongLong();
+    };
+
+    // The dialog as the clerk fills it: the amount and the voucher box.
+    QString valor;
+    bool comprovante = false;
+    QStringList amostra;
+    w.ExecutarConfOperacao = [&](TFConfOperacao& dlg) {
+        dlg.DTPData->setDate(kHojeJanela);
+        amostra << dlg.EValor->text();
+        dlg.EValor->setText(valor);
+        dlg.EObservacoes->setText(QStringLiteral("balcão"));
+        dlg.CBComprovante->setChecked(comprovante);
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+            dlg.show();
+            dlg.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-TFConfOperacao.png"));
+        }
+        dlg.BBOKClick();
+        return dlg.Confirmado();
+    };
+    QStringList impresso;
+    QString numero;
+    w.ImprimirComprovanteBaixa = [&](TFRel_ComprovanteBaixaCAR& r) {
+        numero = r.QRLNumeracao->caption;
+        impresso = r.textLines();
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+            r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-ComprovanteBaixaCAR.png"));
+    };
+
+    // 1. One title, whole.
+    w.Reabrir(chave("ABERTO"));
+    valor = QStringLiteral("R$ 1.234,50");
+    RespostasRoteirizadas respostas;
+    w.Botao("SBBaixa")->click();
+    EXPECT_EQ(amostra.last(), u"R$ 1.234,50");
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+    EXPECT_FALSE(this->coluna(w, 2).contains("ABERTO"));
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?", {chave("ABERTO")}), 1);
+    EXPECT_TRUE(w.DBGCAR()->hasFocus());
+
+    // 2. Two titles with 220,00 of 250,00: the second splits, the voucher prints.
+    QAbstractItemModel* m = w.DBGCAR()->model();
+    const QStringList docs = this->coluna(w, 2);
+    auto* sel = w.DBGCAR()->selectionModel();
+    sel->select(m->index(docs.indexOf("ATRASADO"), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(m->index(docs.indexOf("VERMELHO"), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    valor = QStringLiteral("220,00");
+    comprovante = true;
+    respostas.responder(ui::Botao::Sim);
+    w.Botao("SBBaixa")->click();
+    EXPECT_EQ(respostas.ultimo(), u"Confirma a baixa parcial ?");
+    EXPECT_EQ(amostra.last(), u"R$ 250,00");
+    EXPECT_EQ(numero, u"00001");
+    EXPECT_TRUE(impresso.join(u'\n').contains(u"220,00")) << impresso.join(u'\n').toStdString();
+    EXPECT_TRUE(impresso.join(u'\n').contains(u"balcão"));
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'PN' AND Recebimento IS NULL"), 1);
+    EXPECT_TRUE(this->coluna(w, 2).contains("VERMELHO"));   // the open remainder
+    EXPECT_TRUE(w.DBGCAR()->selectionModel()->selectedRows().size() <= 1);
+
+    // 3. The settled view: reverse the first settlement with a reason.
+    w.Botao("SBAltera")->click();
+    w.Botao("SBAltera")->click();
+    ASSERT_EQ(w.windowTitle(), u"CAR - títulos baixados");
+    w.Reabrir(chave("ABERTO"));
+    ASSERT_EQ(w.TituloAtual(), chave("ABERTO"));
+    respostas.limpar();
+    respostas.responder(ui::Botao::Sim);
+    respostas.responder(ui::Botao::OK, QStringLiteral("valor errado"));
+    w.Botao("SBBaixa")->click();
+    EXPECT_EQ(respostas.textos().first(), u"Estornar este título");
+    EXPECT_TRUE(this->valor("SELECT Recebimento FROM CAReceber WHERE Documento = 'ABERTO'").isNull());
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?", {chave("ABERTO")}), 0);
+    EXPECT_EQ(this->valor("SELECT Funcao FROM LogSeguranca WHERE Operacao = 'Estornando'").toString(), u"valor errado");
+    EXPECT_FALSE(this->coluna(w, 2).contains("ABERTO"));
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-TFCARBaixa-baixados.png"));
+
+    // A reversal of a consumed title is refused: the split source is "PA".
+    w.Botao("SBAltera")->click();
+    w.Botao("SBAltera")->click();
+    ASSERT_EQ(w.windowTitle(), u"CAR - títulos unificados / parcelados");
+    EXPECT_FALSE(w.Botao("SBBaixa")->isEnabled());
+}
+
+TYPED_TEST(JanelaCAR, WithoutTheCommissionRightSBBaixaRefuses)
+{
+    this->preencher();
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    bool aberto = false;
+    w.ExecutarConfOperacao = [&](TFConfOperacao&) { return aberto = true; };
+    RespostasRoteirizadas respostas;
+    w.Botao("SBBaixa")->click();
+    EXPECT_EQ(respostas.ultimo(), direitos::MensagemSemPermissao);
+    EXPECT_FALSE(aberto);
 }
 
 TEST(RegistroCAR, TheWindowAndTheOperationChoiceAreRegistered)

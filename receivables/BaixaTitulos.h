@@ -1,0 +1,112 @@
+#pragma once
+// Settling receivable titles and reversing a settlement: what the button
+// "Baixar título" / "Estornar título" of the receivables window writes. The
+// window asks the questions and shows the results; everything read and
+// written lives here, so a test runs a settlement without a window.
+//
+// A settlement is one user action: the interest title with its cash row,
+// the discount rows with the lowered title, the split of a partly paid
+// title, the cash rows, the settled titles, the audit row and the voucher
+// number are written in one transaction, all or nothing.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace receivables {
+
+// An amount typed by the user: only digits, "," and "." count; the last ","
+// or "." followed by one or two digits (and nothing else) is the decimal
+// separator, every other separator groups thousands ("R$ 1.234,56" ->
+// 1234.56, "100.50" -> 100.50, "1.234" -> 1234, "100,5" -> 100.50). Signs
+// are dropped as the amount fields always did. Nothing when no digit is left.
+std::optional<Currency> LerValorDigitado(const QString& texto);
+
+// What the window knows of the titles before the settlement dialog opens.
+struct ResumoSelecao {
+    Currency total;             // sum of `Valor`
+    bool clientesDiferentes = false;   // titles of more than one registered client
+    Currency descontoProposto;  // from a receipt type with a negative fee; zero: none
+    QString chequeAtual;        // the current title's cheque number
+};
+// `titulos`: the selection in grid order (the last is the current title);
+// `descricaoRecebimento`: the text of the window's receipt-type combo.
+ResumoSelecao ResumirSelecao(db::Database& banco, const QList<qint64>& titulos, const QString& descricaoRecebimento);
+
+// What the settlement dialog hands back.
+struct ParametrosBaixa {
+    QDate dataBaixa;
+    QString operacao;           // financial operation that receives the money
+    QString documento;          // settlement document
+    QString observacao;
+    Currency valor;             // amount typed (the discount not yet taken off)
+    // Interest: a settled "JU" title and its cash row. Zero: none (also when
+    // its chart choice was cancelled). Empty account: the client's.
+    Currency juros;
+    QString planoJuros;
+    // Discount (or addition, see `complemento`) on the current title: two
+    // cash rows and the title lowered. Zero: none (also when its chart
+    // choice was cancelled).
+    Currency desconto;
+    QString planoDesconto;
+    QString historico;          // reason written in the discount rows' history
+    QString complemento;        // "Acréscimo": the rows of an addition
+    QString centroCustos;       // cost centre of the discount rows (as the caller left it)
+    bool valorMaior = false;    // the user accepted an over-payment
+    bool imprimirComprovante = false;
+    QString planoContas;        // account of the cash rows; empty: the client's
+    QString tipoRecebimento;    // new receipt type; empty: unchanged
+    QString centroCustosEscolhido;   // cost centre of the dialog's combo; the caller's when unchanged
+};
+
+// One line of the settlement voucher.
+struct LinhaComprovante {
+    QDate vencimento;
+    QString documento, cliente;
+    Currency valor;
+};
+
+struct ResultadoBaixa {
+    QString numeroComprovante;  // empty when no voucher was asked
+    QList<LinhaComprovante> linhas;
+    qint64 tituloJuros = 0;     // the "JU" title; 0 when none
+    qint64 tituloPago = 0;      // the paid "PN" title of a split; 0 when none
+    qint64 tituloRestante = 0;  // the open "PN" remainder; 0 when none
+    int baixados = 0;           // titles marked settled
+};
+
+struct OpcoesBaixa {
+    bool comCaixa = true;       // the open views post cash rows; the sold view does not
+    QDate hoje = QDate::currentDate();
+    // Called after each title is settled, inside the transaction (progress;
+    // a test throws here to see everything undone).
+    std::function<void(int feitos)> aposTitulo;
+};
+
+// Settles `titulos` (grid order; the last is the title the dialog worked
+// on). Throws db::Error; nothing is written then.
+ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, const ParametrosBaixa& p,
+                             const OpcoesBaixa& opcoes = {});
+
+// The next settlement voucher number ("00001" on the first), taken inside
+// the caller's transaction. Throws db::Error.
+QString ProximoComprovanteBaixaCAR(db::Database& banco);
+
+// True when a title of `titulos` was consumed by a unification or a split
+// or had its cheque returned ("UA", "PA", "CA"): such titles are never reversed.
+bool EstornoImpedido(db::Database& banco, const QList<qint64>& titulos);
+
+// Reverses the settlement of `titulos`: deletes their settlement and
+// over-payment cash rows (the discount and addition rows stay), reopens
+// them on the first financial operation and leaves the audit row with the
+// reason. `varios`: a selection of several titles, whose update also
+// records the user as `Responsavel`. `documentoAtual`: the current title's
+// document, for the audit row. One transaction. Throws db::Error.
+void EstornarTitulos(db::Database& banco, const QList<qint64>& titulos, bool varios, const QString& motivo,
+                     const QString& documentoAtual);
+
+}
