@@ -1,4 +1,5 @@
 #include "sales/UVendas2.h"
+#include "sales/UVendAuto.h"
 
 #include "sales/RelatoriosVendas.h"
 
@@ -1299,6 +1300,7 @@ void RegistrarJanelas()
         return new TFCFOP(bd::Bancos().Database1, nullptr);
     });
     RegistrarRelatorios();
+    RegistrarVendaBalcao();
 }
 
 }
