@@ -84,7 +84,8 @@ std::function<void(db::Database&, const QList<qint64>&, double)> TFVendaAuto::Mo
 std::function<void(db::Database&, const CounterSale::ResultadoEncerramento&)> TFVendaAuto::ImprimirCupom;
 
 TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
-    : QWidget(pai), Venda(banco), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes"))
+    : QWidget(pai), Venda(banco), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")),
+      m_clientesGrade(banco, QStringLiteral("Cad_Clientes"))
 {
     setObjectName(QStringLiteral("FVendaAuto"));
     setWindowTitle(QStringLiteral("PDV"));
@@ -96,11 +97,7 @@ TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
     move(4, 4);
 }
 
-TFVendaAuto::~TFVendaAuto()
-{
-    if (DataModule1 && DataModule1->TClientes.Active() && DataModule1->TClientes.state() != db::State::Browse)
-        DataModule1->TClientes.Cancel();
-}
+TFVendaAuto::~TFVendaAuto() = default;
 
 void TFVendaAuto::montar()
 {
@@ -112,14 +109,15 @@ void TFVendaAuto::montar()
         a->setShortcut(QKeySequence(tecla));
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, f);
-        menu->addAction(a);
+        if (a != Recebimento1) menu->addAction(a);
         addAction(a);
     };
     acao(Produtos1, "Produtos1", "Produtos", Qt::Key_F2, &TFVendaAuto::Produtos1Click);
     acao(Pendencia1, "Pendencia1", "Pendência", Qt::Key_F10, &TFVendaAuto::Pendencia1Click);
     acao(Recebimento1, "Recebimento1", "Recebimento", Qt::Key_F11, &TFVendaAuto::Recebimento1Click);
     acao(Impressao1, "Impressao1", "Impressão", Qt::Key_F12, &TFVendaAuto::Impressao1Click);
-    Recebimento1->setVisible(false);   // hidden; its shortcut still works
+    // "Recebimento" is not in the menu, but its shortcut works: a hidden
+    // action would take its shortcut away.
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 0, 4, 4);
@@ -153,9 +151,22 @@ void TFVendaAuto::montar()
     ECliente->setCurrentIndex(-1);
     connect(ECliente, &QComboBox::activated, this, [this](int) { EClienteChange(); });
 
-    if (DataModule1) {
-        db::Dataset& t = DataModule1->TClientes;
-        if (!t.Active()) t.Open();
+    {
+        // The grid has a dataset of its own: a client added at the counter
+        // takes only the register's code rule (the register window asks for
+        // more than the counter grid shows).
+        db::Table& t = m_clientesGrade;
+        t.SetIndexFieldNames(QStringLiteral("Nome"));
+        t.SetFilter(m_clientesPorNome.filter());
+        t.BeforePost = [](db::Dataset& d) {
+            if (d.state() != db::State::Insert) return;
+            if (d.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty())
+                throw db::Error(QStringLiteral("O nome do cliente precisa ser informado."));
+            if (DataModule1 && DataModule1->TClientes.RegraCodigo)
+                d.FieldByName(QStringLiteral("Cliente")).SetAsString(DataModule1->TClientes.RegraCodigo());
+            d.FieldByName(QStringLiteral("CCorrente")).SetAsString(QStringLiteral("F"));
+        };
+        t.Open();
         m_modeloClientes = new ui::ModeloEdicao(
             t,
             {{QStringLiteral("Nome"), QStringLiteral("Nome"), 160}, {QStringLiteral("CGC"), QStringLiteral("CGC"), 110},
@@ -359,8 +370,8 @@ void TFVendaAuto::escolherCliente(const QString& nome)
         {nome});
     if (st->next()) {
         Venda.Cliente = {st->value(0).toString(), st->value(1).toString(), st->value(2).toString()};
-        if (DataModule1 && DataModule1->TClientes.Active() && DataModule1->TClientes.state() == db::State::Browse)
-            DataModule1->TClientes.Locate(QStringLiteral("Cliente"), Venda.Cliente.codigo);
+        if (m_clientesGrade.Active() && m_clientesGrade.state() == db::State::Browse)
+            m_clientesGrade.Locate(QStringLiteral("Cliente"), Venda.Cliente.codigo);
     }
 }
 
@@ -368,9 +379,8 @@ void TFVendaAuto::EClienteChange() { escolherCliente(ECliente->currentText()); }
 
 void TFVendaAuto::BitBtn1Click()
 {
-    if (!DataModule1 || !DBGClientes) return;
     DBGClientes->setFocus();
-    DataModule1->TClientes.Insert();
+    if (m_clientesGrade.state() == db::State::Browse) m_clientesGrade.Insert();
     m_modeloClientes->recarregar();
     const int l = m_modeloClientes->linhaAtual();
     if (l >= 0) DBGClientes->setCurrentIndex(m_modeloClientes->index(l, 0));
@@ -378,8 +388,7 @@ void TFVendaAuto::BitBtn1Click()
 
 void TFVendaAuto::DBGClientesExit()
 {
-    if (!DataModule1) return;
-    db::Dataset& t = DataModule1->TClientes;
+    db::Dataset& t = m_clientesGrade;
     if (!t.Active() || t.state() == db::State::Browse) return;
     DBGClientes->ConfirmarEdicao();
     try {

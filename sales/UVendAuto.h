@@ -116,6 +116,7 @@ private:
     db::Database& m_banco;
     db::Table m_clientesPorNome;       // the client list of ECliente, by name
     db::DatasetModel* m_modeloNomes = nullptr;
+    db::Table m_clientesGrade;         // the client grid's rows, by name
     ui::ModeloEdicao* m_modeloClientes = nullptr;
     sales::FaturadorBalcao m_faturador;   // the payment method last found
     bool m_saindo = false;                // a handler is putting the focus back
