@@ -54,7 +54,7 @@ TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, doub
                                      {QStringLiteral("Agencia"), QStringLiteral("Agencia"), 50},
                                      {QStringLiteral("Cheque"), QStringLiteral("Cheque"), 60},
                                      {QStringLiteral("Documento"), QStringLiteral("Documento"), 70},
-                                     {QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 70},
+                                     {QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},   // the whole date shows
                                      {QStringLiteral("Valor2"), QStringLiteral("Valor"), 70}},
                                     comp, this);
     DBGrid1 = new ui::GradeEdicao(*m_modelo, this);

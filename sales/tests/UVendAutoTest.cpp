@@ -136,6 +136,8 @@ TEST_F(JanelaBalcao, DuasVendasSeguidasComDescontoDinheiroETroco)
     EXPECT_EQ(j.EPagamento->text(), u"R$ 50,00");
     digitar(j.ECheque, QString());
     EXPECT_EQ(foco(), u"EFaturador");
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        j.grab().save(pasta + QStringLiteral("/21-TFVendaAuto.png"));
     tecla(j.EFaturador, Qt::Key_Return);   // empty code: the closing
 
     EXPECT_EQ(j.ETroco->text(), u"R$ 5,35");
@@ -239,6 +241,8 @@ TEST_F(JanelaBalcao, DialogoDeParcelasAndaPelasColunasERecalculaOLiquido)
             .toLongLong());
     EXPECT_EQ(liquido, Currency::fromCents(3880));
 
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        dlg.grab().save(pasta + QStringLiteral("/21-TFRecFaturado.png"));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(0, 0));
     for (int i = 0; i < 6 * 3 - 1; ++i) {
         dlg.DBGrid1->Enter();
