@@ -69,6 +69,8 @@ void preparar()
     q.exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Promocao) VALUES ('01', 'GERAL', 'Não')"));
     q.exec(QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome, Comissao) VALUES ('00001', 'BALCAO', 2)"));
     q.exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 10"));
+    // New sales take keys after those of the stored rows, as they do in use.
+    q.exec(QStringLiteral("UPDATE Numeracao SET Chave = '50000'"));
     q.exec(QStringLiteral("COMMIT"));
     q.exec(QStringLiteral("ANALYZE"));
     std::printf("%d stock rows, %d products\n", kLinhasEstoque, kProdutos);
@@ -102,7 +104,7 @@ void BM_Linha_Floor(benchmark::State& s)
         QSqlQuery e(g_db->connection());
         e.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Documento, Produto, Quantidade, Preco, PCadastro, Custo, "
                                  "Vendedor, ComissVendedor, Tipo, Faturado, Data, Hora, Historico, Desconto, Responsavel) "
-                                 "VALUES ('99999', '99999', ?, -1, ?, ?, ?, '00001', 2, 'Saída', '0', "
+                                 "VALUES ('60000', '60000', ?, -1, ?, ?, ?, '00001', 2, 'Saída', '0', "
                                  "'2026-03-10 00:00:00.000', 10, 'PDV - Cliente desconhecido', 0, 'BENCH')"));
         e.addBindValue(p.value(0));
         e.addBindValue(p.value(2));
@@ -131,7 +133,7 @@ void BM_Venda50_Regra(benchmark::State& s)
 
 void BM_Venda50_Floor(benchmark::State& s)
 {
-    int i = 0, venda = 50000;
+    int i = 0, venda = 70000;
     for (auto _ : s) {
         const QString k = QString::number(++venda);
         for (int l = 0; l < kLinhasVenda; ++l) {
