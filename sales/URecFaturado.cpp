@@ -76,7 +76,12 @@ TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, doub
     if (m_modelo->rowCount() > 0) DBGrid1->setCurrentIndex(m_modelo->index(0, 0));
 }
 
-TFRecFaturado::~TFRecFaturado() = default;
+TFRecFaturado::~TFRecFaturado()
+{
+    // The grid and its model leave the dataset before it goes.
+    delete DBGrid1;
+    delete m_modelo;
+}
 
 void TFRecFaturado::DBGrid1Enter() { DBGrid1->Enter(); }
 

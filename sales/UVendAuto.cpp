@@ -11,6 +11,7 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/GradeEdicao.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/Parcelas.h"
 #include "sales/TabelasVendas.h"
@@ -97,7 +98,14 @@ TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
     move(4, 4);
 }
 
-TFVendaAuto::~TFVendaAuto() = default;
+TFVendaAuto::~TFVendaAuto()
+{
+    // The views and models leave their datasets before the datasets go.
+    delete ECliente;
+    delete m_modeloNomes;
+    delete DBGClientes;
+    delete m_modeloClientes;
+}
 
 void TFVendaAuto::montar()
 {
@@ -321,6 +329,11 @@ void TFVendaAuto::showEvent(QShowEvent* e)
 {
     FormActivate();
     QWidget::showEvent(e);
+    if (m_posicionada) return;
+    m_posicionada = true;
+    // 788 x 493 at 4, 4 of the client area (narrower only where the area is):
+    // no bottom margin could make it higher than its minimum.
+    ui::PosicionarNaAreaMDI(this, 788, 1 << 20, 493);
 }
 
 void TFVendaAuto::camposPagamento(bool editaveis)

@@ -120,6 +120,7 @@ private:
     ui::ModeloEdicao* m_modeloClientes = nullptr;
     sales::FaturadorBalcao m_faturador;   // the payment method last found
     bool m_saindo = false;                // a handler is putting the focus back
+    bool m_posicionada = false;
 };
 
 namespace sales {
