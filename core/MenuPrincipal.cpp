@@ -62,7 +62,7 @@ std::vector<Comando> montarCatalogo()
         c("Agenda", "Agenda", "Agenda1", "TFAgenda", Tipo::Dialogo),
 
         c("Comercial", "Compra", "Compra1", "", Tipo::Nada),
-        c("Comercial", "PDV", "PDV1", "PDV", Tipo::Rotina, D::Vendas),
+        c("Comercial", "PDV", "PDV1", "PDV", Tipo::MDI, D::Vendas),
         c("Comercial", "Vendas", "Vendas1", "TFVendas2", Tipo::MDI, D::Vendas, "TBVendas2"),
 
         c("Consultas", "Faturamento", "Faturamento1", "TFFaturamento", Tipo::MDI, std::nullopt, "*"),

@@ -1,5 +1,6 @@
 #include "sales/Parcelas.h"
 
+#include "core/InsercaoComChave.h"
 #include "core/Perfil.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -35,6 +36,56 @@ QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos)
     const int64_t ultima = divRoundHalfEven(total.raw() - soma * 100, 100);
     if (ultima != 0) r.append({n, n, prazo(n), Currency::fromCents(ultima)});
     return r;
+}
+
+QList<Parcela> DividirEmParcelas(Currency total, int n, int intervalo)
+{
+    QList<Parcela> r;
+    if (n < 1) return r;
+    int64_t soma = 0;   // cents
+    for (int i = 1; i < n; ++i) {
+        const int64_t c = divRoundHalfEven(total.raw(), 100 * int64_t(n));
+        r.append({i, n, double(intervalo) * (i - 1), Currency::fromCents(c)});
+        soma += c;
+    }
+    const int64_t ultima = divRoundHalfEven(total.raw() - soma * 100, 100);
+    r.append({n, n, double(intervalo) * (n - 1), Currency::fromCents(ultima)});
+    return r;
+}
+
+Currency ValorLiquidoParcela(Currency bruto, double taxa)
+{
+    return (bruto - bruto * (taxa / 100.0)).rounded(2);
+}
+
+QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelasBalcao& p)
+{
+    QList<qint64> ids;
+    const db::Backend b = banco.backend();
+    const QDate hoje = p.hoje.isValid() ? p.hoje : QDate::currentDate();
+    const QList<Parcela> parcelas = DividirEmParcelas(p.valor, p.quantidade);
+    auto data = [b](const QDate& d) { return db::sql::toDb(b, db::FieldType::Date, d); };
+    auto valor = [b](Currency c) { return db::sql::toDb(b, db::FieldType::Money, dinheiro(c)); };
+    db::inTransaction(banco, [&] {
+        ids.clear();
+        for (const Parcela& pc : parcelas) {
+            const QDate vencimento = p.primeiroVencimento.addDays(qRound64(pc.dias));
+            QStringList colunas{QStringLiteral("Chave"), QStringLiteral("Tipo"), QStringLiteral("Documento"),
+                                QStringLiteral("Historico"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"),
+                                QStringLiteral("Dias"), QStringLiteral("VLOriginal"), QStringLiteral("Valor2"),
+                                QStringLiteral("Valor"), QStringLiteral("Origem"), QStringLiteral("Responsavel")};
+            QVariantList v{p.chave, p.formaRecebimento,
+                           QStringLiteral("P %1/%2").arg(pc.numero).arg(pc.quantidade), p.historico,
+                           data(p.emissao), data(vencimento), double(hoje.daysTo(vencimento)), valor(p.valor),
+                           valor(pc.valor), valor(p.liquido ? p.liquido(pc.valor, p.taxa) : ValorLiquidoParcela(pc.valor, p.taxa)), p.origem, p.responsavel};
+            if (!p.cliente.isEmpty()) {
+                colunas << QStringLiteral("Cliente");
+                v << p.cliente;
+            }
+            ids << core::InserirComChave(banco, QStringLiteral("CAReceber"), colunas, v, QStringLiteral("Chave2"));
+        }
+    });
+    return ids;
 }
 
 Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)

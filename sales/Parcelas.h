@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace sales {
@@ -34,6 +35,12 @@ int QuantidadeDeParcelas(const QList<double>& prazos);
 // the cent (halves to even), the last the rest; instalments of 0.00 are left
 // out, so the list may be shorter than the count.
 QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos);
+
+// The split by a typed count: instalments 1 to n - 1 get total / n rounded
+// to the cent (halves to even), the last the rest; every instalment is kept,
+// also one of 0.00, each `intervalo` days after the previous one (`dias`
+// counts from the first due date). n below 1 gives none.
+QList<Parcela> DividirEmParcelas(Currency total, int n, int intervalo = 30);
 
 // The amount a freight document's instalments divide: `Base`; profile 244
 // adds the stored ICMS value; profile 385 grosses `Base` up by the ICMS rate
@@ -71,6 +78,32 @@ struct ResultadoCAR {
 // 0 makes none; a payment method that is not registered makes none and says
 // so. Runs in the caller's transaction, or in its own. Throws db::Error.
 ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p);
+
+// The instalments of a receipt type taken at the counter: n titles due every
+// 30 days from the first due date, "P i/n", the gross share in `Valor2`, the
+// share less the payment method's fee in `Valor`, the whole receipt value in
+// `VLOriginal`.
+struct ParametrosParcelasBalcao {
+    QString chave;              // the sale's key
+    QString formaRecebimento;   // code as typed (`Tipo`)
+    QString historico;          // the payment method's description
+    QDate emissao;              // the sale day
+    QDate primeiroVencimento;
+    int quantidade = 1;
+    Currency valor;             // the receipt value
+    double taxa = 0;            // `Taxa01`, percent
+    QString cliente;            // empty: not written
+    QString responsavel;
+    QString origem = QStringLiteral("1");
+    QDate hoje;                 // `Dias` counts from it (empty: today)
+    // The net value of a gross share (empty: ValorLiquidoParcela).
+    std::function<Currency(Currency bruto, double taxa)> liquido;
+};
+// The net share of a gross instalment: (gross - fee% of gross) to the cent.
+Currency ValorLiquidoParcela(Currency bruto, double taxa);
+// Appends the titles in order (the caller's transaction, or its own) and
+// returns their `Chave2`. Throws db::Error.
+QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelasBalcao& p);
 
 // Why an instalment of a document may not be deleted or cancelled.
 struct ParcelaBloqueada {

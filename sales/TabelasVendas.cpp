@@ -68,11 +68,29 @@ void declarar()
         .primaryKey({"Chave"})
         .index({"Natureza"}, false, "IX_CFOP_Natureza"));
 
-    // Counter takings: the columns the receivables list joins for the
-    // counter-sale titles (on `Chave`).
+    // Counter takings: one row per receipt type of a sale and one cash row
+    // written by its closing. The receivables list joins it on `Chave` and
+    // reads the sale's seller; the revenue closing skips cancelled rows.
     db::Schema::add(db::TableDef("Faturamento")
         .text("Chave", 6).money("Cartao").dateTime("Data").text("Faturador", 2).text("Vendedor", 5)
+        .autoIncrement("Chave2").money("DifCartao").money("Dinheiro").money("Cheque").money("CCorrente")
+        .text("Responsavel", 50).text("Pedido", 5)
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
         .index({"Chave"}, false, "IX_Faturamento_Chave"));
+
+    // The checkout table: pending-order lines sent to the counter, each
+    // column as the like-named one of `Estoque`.
+    db::Schema::add(db::TableDef("PDV")
+        .text("Chave1", 6).text("Produto", 30).real("Quantidade").money("Preco").money("PCadastro")
+        .money("Custo").text("Cliente", 5).text("Responsavel", 50).text("Vendedor", 5).real("ComissVendedor")
+        .text("ER", 1).dateTime("Data").text("Tipo", 10).text("Historico", 100).text("Faturado", 1)
+        .text("Documento", 20).text("Descricao", 255).real("ICMS")
+        .index({"Chave1"}, false, "IX_PDV_Chave1"));
+
+    // Cash supplies and withdrawals at the counter (read by the revenue closing).
+    db::Schema::add(db::TableDef("SuprimentosPDV")
+        .dateTime("Data").text("Tipo", 10).money("Valor").text("Usuario", 50)
+        .index({"Tipo", "Data"}, false, "IX_SuprimentosPDV_Tipo"));
 
     // Service order statuses; read only.
     db::Schema::add(db::TableDef("StatusOS")
@@ -93,7 +111,8 @@ QList<const db::TableDef*> TabelasDeVendas()
     DeclararTabelas();
     return {db::Schema::find(QStringLiteral("Vendas")), db::Schema::find(QStringLiteral("NFVenda")),
             db::Schema::find(QStringLiteral("CFOP")), db::Schema::find(QStringLiteral("Faturamento")),
-            db::Schema::find(QStringLiteral("StatusOS"))};
+            db::Schema::find(QStringLiteral("StatusOS")), db::Schema::find(QStringLiteral("PDV")),
+            db::Schema::find(QStringLiteral("SuprimentosPDV"))};
 }
 
 }

@@ -2,7 +2,8 @@
 // The document tables of sales and freight: `Vendas` (one row per document,
 // with every column any window of the system reads or writes), `NFVenda`
 // (the NF-e a freight document carries), `CFOP` (fiscal operations),
-// `Faturamento` (counter takings) and `StatusOS` (service order statuses).
+// `Faturamento` (counter takings), `PDV` (checkout lines), `SuprimentosPDV`
+// (counter supplies) and `StatusOS` (service order statuses).
 #include "platform/db/Schema.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "sales/UVendas2.h"
 #include "sales/DuplicataFrete.h"
+#include "sales/UVendAuto.h"
 
 #include "sales/RelatoriosVendas.h"
 
@@ -1349,6 +1350,7 @@ void RegistrarJanelas()
         return new TFCFOP(bd::Bancos().Database1, nullptr);
     });
     RegistrarRelatorios();
+    RegistrarVendaBalcao();
 }
 
 }

@@ -1,0 +1,233 @@
+#pragma once
+// A counter sale (PDV): its key, lines, discounts, payments and closing,
+// without widgets. The counter windows gather what the cashier types, call
+// these rules and show the results; the other counter windows pass their
+// differences as a VarianteBalcao instead of copying the rules.
+//
+// Rows a sale writes: one `Estoque` line per product keyed ("Saída",
+// `Faturado` "0" while open); per receipt type with a code one `Faturamento`
+// row and its `CAReceber` instalments; at the closing the lines become "1"
+// (closed) or "2" (pending), one cash row of `Faturamento`, and for a pending
+// sale two `Caixa` rows on the client's current account, all in one
+// transaction.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace sales {
+
+// Messages of the counter sale.
+namespace msgbalcao {
+inline const QString VendedorIndefinido = QStringLiteral("O vendedor precisa ser determinado");
+inline const QString ProdutoNaoCadastrado = QStringLiteral("Produto não cadastrado");
+inline const QString VendedorNaoCadastrado = QStringLiteral("Vendedor não cadastrado");
+inline const QString DescontoMaximo = QStringLiteral("O desconto máximo permitido é ");
+inline const QString UmTipoDeDesconto = QStringLiteral("Apenas é possível um tipo de desconto");
+inline const QString CupomEmAndamento = QStringLiteral("Impossível fechar, cupom em andamento");
+inline const QString SemPermissao = QStringLiteral("Desculpe, você não tem permissão");
+inline const QString FaturadorNaoCadastrado = QStringLiteral("Faturador não cadastrado");
+inline const QString MenosDeUmaParcela = QStringLiteral("Impossível calcular para menos de 1 parcela");
+inline const QString RecebimentoDiverge = QStringLiteral("Recebimento diverge do total");
+inline const QString SemCliente = QStringLiteral("É necessário determinar o cliente.");
+inline const QString Sucesso = QStringLiteral("Processo realizado com sucesso.");
+inline const QString ImprimirComprovante = QStringLiteral("Imprimir comprovante ?");
+inline const QString ClienteDesconhecido = QStringLiteral("PDV - Cliente desconhecido");
+}
+
+// Where the counter windows differ. The defaults are the plain counter window's.
+struct VarianteBalcao {
+    // Takes the sale's key (default: TomarChaveVenda).
+    std::function<QString(db::Database&)> tomarChave;
+    // Net value of an instalment from its gross share and the fee (default:
+    // ValorLiquidoParcela).
+    std::function<Currency(Currency bruto, double taxa)> valorParcela;
+    // Whether the payments cover the total at the closing request (default:
+    // whole cents of the payments, truncated, not below those of the total).
+    std::function<bool(Currency pago, Currency total)> pagamentoSuficiente;
+    // `PCadastro` of a new line from its unit price (default: the same price).
+    std::function<Currency(Currency preco)> precoCadastro;
+    // A pending sale writes the two current-account rows of the cash book.
+    bool lancarPendenciaNoCaixa = true;
+    // `Faturado` codes of the lines the closing marks (default: the open "0").
+    QStringList faturadosEncerrados = {QStringLiteral("0")};
+};
+
+struct ClienteBalcao {
+    QString codigo;           // empty: no client chosen
+    QString nome;
+    QString classificacao;    // "01" .. "06" pick a price-table percentage
+};
+
+struct VendedorBalcao {
+    QString codigo;
+    QString nome;
+    double comissao = 0;
+};
+
+struct FaturadorBalcao {
+    QString codigo;
+    QString descricao;
+    double taxa = 0;          // `Taxa01`, percent
+};
+
+struct ProdutoBalcao {
+    QString produto;
+    QString descricao;
+    Currency precoTabela;
+    Currency grosso;
+    Currency custo;
+};
+
+// A line keyed in, as the window lists it.
+struct LinhaBalcao {
+    QString produto;
+    QString descricao;        // "DEV - " before it for a returned item
+    double quantidade = 0;    // as typed
+    Currency preco;           // unit price
+    Currency valor;           // quantity × price, to the cent
+    bool devolucao = false;
+};
+
+// The result of a field left by the cashier: `mensagem` to show when not
+// empty, `texto` the field's new text when set, `voltar` puts the focus back.
+struct ResultadoCampo {
+    QString mensagem;
+    std::optional<QString> texto;
+    bool voltar = false;
+};
+
+// Lookups of the window (prefix and case ignored where the cashier types a
+// part of the code; the first code in order wins).
+std::optional<VendedorBalcao> ProcurarVendedor(db::Database& banco, const QString& texto);
+std::optional<FaturadorBalcao> ProcurarFaturador(db::Database& banco, const QString& texto);
+// A product by its whole code, case ignored.
+std::optional<ProdutoBalcao> ProcurarProdutoBalcao(db::Database& banco, const QString& codigo);
+// The price consultation: a product by its exact code.
+std::optional<ProdutoBalcao> ProdutoExato(db::Database& banco, const QString& codigo);
+// The price consultation's stock: live rows dated up to `hoje`.
+double EstoqueConsulta(db::Database& banco, const QString& produto, const QDate& hoje);
+// `Percentual1` .. `Percentual6` of the first price-table row for a client
+// class "01" .. "06"; 0 for any other class.
+double PercentualDaClasse(db::Database& banco, const QString& classificacao);
+// `ECF.DescontoMaximo` (0 without a row).
+double DescontoMaximoECF(db::Database& banco);
+
+// The next sale key from the counter `Numeracao.Chave`, raised first to the
+// highest key already stored in `Faturamento`, so a database that numbered
+// its sales from that table goes on without repeating a key. The caller's
+// transaction, or its own. Throws db::Error.
+QString TomarChaveVenda(db::Database& banco);
+
+// The discount fraction of the closing: with the percentage p and the money
+// discount d typed, the gross G = (d + total) / (100 - p) × 100 and the
+// fraction (G - total) / G; 0 for a total of 0.
+double FracaoDesconto(Currency total, double percentual, Currency desconto);
+
+class CounterSale {
+public:
+    explicit CounterSale(db::Database& banco, VarianteBalcao variante = {});
+
+    // ---- state of the sale being entered
+    QString ChaveVenda;
+    Currency TotalCupom;
+    Currency TotalPago;
+    Currency TotalCartoes;
+    Currency TotalTaxas;
+    Currency ValorAnterior;
+    bool ModoImpressao = false;
+    bool CupomAberto = false;
+
+    // Who sells and who buys; set by the window as the cashier chooses.
+    VendedorBalcao Vendedor;
+    ClienteBalcao Cliente;
+    QString Responsavel;      // login name
+
+    // The sale day (tests fix it; default today).
+    QDate Hoje = QDate::currentDate();
+
+    // Takes the key once per sale (the first of: seller left, first line).
+    const QString& GarantirChave();
+
+    double PercentualCliente() const;
+    // Unit price: `Grosso` with "Desconto" ticked, else `Preco_Tabela`,
+    // plus the client's percentage.
+    Currency PrecoUnitario(const ProdutoBalcao& p, bool desconto) const;
+
+    // Keys a line (Enter in the product code): writes its row and updates
+    // TotalCupom. A message (and nothing written) for a missing seller or
+    // an unknown product. Throws db::Error.
+    std::optional<LinhaBalcao> LancarLinha(const QString& codigo, double quantidade, bool desconto, bool devolucao,
+                                           QString* mensagem);
+
+    // Discounts and payments: Entrar* when the field takes the focus (its
+    // value), Sair* when it is left (its value, and the other discount's).
+    void EntrarDescontoPercentual(double p);
+    ResultadoCampo SairDescontoPercentual(double p, Currency outroDesconto);
+    void EntrarDescontoValor(Currency v);
+    ResultadoCampo SairDescontoValor(Currency v, double outroPercentual);
+    void EntrarPagamento(Currency v) { ValorAnterior = v; }
+    void SairPagamento(Currency v);
+    // Total of the open lines with percentage p off every line outside the
+    // promotion groups.
+    Currency TotalComPercentual(double p);
+
+    // Payment entry starts (F11 without receipt, F12 with).
+    void IniciarPagamento(bool imprimir);
+
+    // A receipt type: with a code, its `Faturamento` row and n instalments
+    // (returns their `Chave2`, in order); without, only the totals. Checks
+    // the count first. Throws db::Error.
+    struct Recebimento {
+        FaturadorBalcao faturador;   // code empty: value without a code
+        Currency valor;
+        QDate primeiroVencimento;    // empty: today
+        int parcelas = 1;
+    };
+    QList<qint64> LancarRecebimento(const Recebimento& r, QString* mensagem);
+
+    // The closing request: whether the payments cover the total.
+    bool PodeEncerrar() const;
+
+    struct Encerramento {
+        QString tipo = QStringLiteral("1");   // "1" closed, "2" pending
+        Currency pendente;                     // left on the current account
+        double percentual = 0;                 // EDesconto1
+        Currency desconto;                     // EDesconto2
+        Currency dinheiro;                     // EDinheiro
+        Currency cheque;                       // ECheque
+    };
+    struct ResultadoEncerramento {
+        QString chave;
+        Currency troco;
+        double fracao = 0;
+        bool imprimir = false;
+        QString tipo;
+    };
+    // Closes the sale in one transaction; on failure nothing is written, the
+    // sale stays open and db::Error is thrown. Afterwards the window is idle:
+    // totals of the sale 0, CupomAberto cleared (ChaveVenda, TotalCartoes and
+    // TotalTaxas kept until the next sale starts).
+    ResultadoEncerramento Encerrar(const Encerramento& e);
+    // The pending sale (F10): the cash-book rows and the closing with kind
+    // "2". A message and nothing written without a client.
+    std::optional<ResultadoEncerramento> Pendencia(bool imprimir, QString* mensagem);
+
+    // Test hook: runs inside the closing's transaction after its writes.
+    std::function<void()> AntesDeConfirmarEncerramento;
+
+    db::Database& banco() { return m_banco; }
+    const VarianteBalcao& variante() const { return m_variante; }
+
+private:
+    db::Database& m_banco;
+    VarianteBalcao m_variante;
+    double m_percentualAnterior = 0;
+    bool m_chaveDaVenda = false;   // ChaveVenda belongs to the sale being entered
+};
+
+}

@@ -1,0 +1,900 @@
+#include "sales/UVendAuto.h"
+
+#include "core/BancoDados.h"
+#include "core/Comandos.h"
+#include "core/Direitos.h"
+#include "core/ECF.h"
+#include "core/Rotinas.h"
+#include "core/UDataModule1.h"
+#include "core/USenha.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
+#include "platform/ui/GradeEdicao.h"
+#include "platform/ui/JanelaMDI.h"
+#include "platform/ui/Mensagens.h"
+#include "sales/Parcelas.h"
+#include "sales/TabelasVendas.h"
+#include "sales/URecFaturado.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using sales::CounterSale;
+namespace msg = sales::msgbalcao;
+
+namespace {
+
+QString moedaVendaAuto(Currency v) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(v)}); }
+
+QLineEdit* campoVendaAuto(QWidget* pai, const char* nome, bool leitura = false)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(leitura);
+    if (leitura) e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QListWidget* listaVendaAuto(QWidget* pai, const char* nome)
+{
+    auto* l = new QListWidget(pai);
+    l->setObjectName(QLatin1String(nome));
+    l->setFocusPolicy(Qt::NoFocus);
+    l->setSelectionMode(QAbstractItemView::NoSelection);
+    return l;
+}
+
+}
+
+std::function<QString()> TFVendaAuto::LocalizarProduto = [] {
+    CodigoProdutoSelecionado.clear();
+    if (!comandos::Registrado(QStringLiteral("TFProdutos2"))) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return QString();
+    }
+    QWidget* w = comandos::CriarJanela(QStringLiteral("TFProdutos2"));
+    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+    delete w;
+    return CodigoProdutoSelecionado;
+};
+
+std::function<void(db::Database&, const QList<qint64>&, double)> TFVendaAuto::MostrarRecFaturado =
+    [](db::Database& banco, const QList<qint64>& ids, double taxa) {
+        TFRecFaturado d(banco, ids, taxa);
+        d.exec();
+    };
+
+std::function<void(db::Database&, const CounterSale::ResultadoEncerramento&)> TFVendaAuto::ImprimirCupom;
+
+TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
+    : QWidget(pai), Venda(banco), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")),
+      m_clientesGrade(banco, QStringLiteral("Cad_Clientes"))
+{
+    setObjectName(QStringLiteral("FVendaAuto"));
+    setWindowTitle(QStringLiteral("PDV"));
+    Venda.Responsavel = UsuarioLogado();
+    montar();
+    camposPagamento(false);
+    AEQuantidade->setText(QStringLiteral("1"));
+    resize(788, 493);
+    move(4, 4);
+}
+
+TFVendaAuto::~TFVendaAuto()
+{
+    // The views and models leave their datasets before the datasets go.
+    delete ECliente;
+    delete m_modeloNomes;
+    delete DBGClientes;
+    delete m_modeloClientes;
+}
+
+void TFVendaAuto::montar()
+{
+    auto* barra = new QMenuBar(this);
+    QMenu* menu = barra->addMenu(QStringLiteral("&Opções"));
+    auto acao = [&](QAction*& a, const char* nome, const char* texto, int tecla, void (TFVendaAuto::*f)()) {
+        a = new QAction(QString::fromUtf8(texto), this);
+        a->setObjectName(QLatin1String(nome));
+        a->setShortcut(QKeySequence(tecla));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, f);
+        if (a != Recebimento1) menu->addAction(a);
+        addAction(a);
+    };
+    acao(Produtos1, "Produtos1", "Produtos", Qt::Key_F2, &TFVendaAuto::Produtos1Click);
+    acao(Pendencia1, "Pendencia1", "Pendência", Qt::Key_F10, &TFVendaAuto::Pendencia1Click);
+    acao(Recebimento1, "Recebimento1", "Recebimento", Qt::Key_F11, &TFVendaAuto::Recebimento1Click);
+    acao(Impressao1, "Impressao1", "Impressão", Qt::Key_F12, &TFVendaAuto::Impressao1Click);
+    // "Recebimento" is not in the menu, but its shortcut works: a hidden
+    // action would take its shortcut away.
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 0, 4, 4);
+    raiz->setSpacing(4);
+    raiz->setMenuBar(barra);
+
+    // ---- client and seller
+    auto* topo = new QHBoxLayout;
+    auto* gCliente = new QGroupBox(QStringLiteral("Nome do cliente"), this);
+    auto* lc = new QGridLayout(gCliente);
+    ECliente = new QComboBox(gCliente);
+    ECliente->setObjectName(QStringLiteral("ECliente"));
+    ECliente->setEditable(true);
+    ECliente->setInsertPolicy(QComboBox::NoInsert);
+    BitBtn1 = new QPushButton(QStringLiteral("Cadastrar"), gCliente);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    lc->addWidget(ECliente, 0, 0);
+    lc->addWidget(BitBtn1, 0, 1);
+
+    m_clientesPorNome.SetIndexFieldNames(QStringLiteral("Nome"));
+    m_clientesPorNome.SetFilter({{QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("0000")},
+                                 {QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("AUTO")},
+                                 {QStringLiteral("CCorrente"), db::Op::Eq, QStringLiteral("F")}});
+    m_clientesPorNome.Open();
+    m_modeloNomes = new db::DatasetModel(m_clientesPorNome, this);
+    ECliente->setModel(m_modeloNomes);
+    for (int c = 0; c < m_modeloNomes->columnCount(); ++c)
+        if (m_modeloNomes->fieldAt(c).FieldName().compare(QStringLiteral("Nome"), Qt::CaseInsensitive) == 0)
+            ECliente->setModelColumn(c);
+    ECliente->setCurrentIndex(-1);
+    connect(ECliente, &QComboBox::activated, this, [this](int) { EClienteChange(); });
+
+    {
+        // The grid has a dataset of its own: a client added at the counter
+        // takes only the register's code rule (the register window asks for
+        // more than the counter grid shows).
+        db::Table& t = m_clientesGrade;
+        t.SetIndexFieldNames(QStringLiteral("Nome"));
+        t.SetFilter(m_clientesPorNome.filter());
+        t.BeforePost = [](db::Dataset& d) {
+            if (d.state() != db::State::Insert) return;
+            if (d.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty())
+                throw db::Error(QStringLiteral("O nome do cliente precisa ser informado."));
+            if (DataModule1 && DataModule1->TClientes.RegraCodigo)
+                d.FieldByName(QStringLiteral("Cliente")).SetAsString(DataModule1->TClientes.RegraCodigo());
+            d.FieldByName(QStringLiteral("CCorrente")).SetAsString(QStringLiteral("F"));
+        };
+        t.Open();
+        m_modeloClientes = new ui::ModeloEdicao(
+            t,
+            {{QStringLiteral("Nome"), QStringLiteral("Nome"), 160}, {QStringLiteral("CGC"), QStringLiteral("CGC"), 110},
+             {QStringLiteral("Inscricao"), QStringLiteral("Inscricao"), 90},
+             {QStringLiteral("Nascimento"), QStringLiteral("Nascimento"), 80},
+             {QStringLiteral("Endereco"), QStringLiteral("Endereço"), 150},
+             {QStringLiteral("Bairro"), QStringLiteral("Bairro"), 90}, {QStringLiteral("Cidade"), QStringLiteral("Cidade"), 90},
+             {QStringLiteral("UF"), QStringLiteral("UF"), 30}, {QStringLiteral("CEP"), QStringLiteral("CEP"), 70},
+             {QStringLiteral("Fone"), QStringLiteral("Fone"), 80}, {QStringLiteral("Contato"), QStringLiteral("Contato"), 90}},
+            true, this);
+        DBGClientes = new ui::GradeEdicao(*m_modeloClientes, gCliente);
+        DBGClientes->setObjectName(QStringLiteral("DBGClientes"));
+        DBGClientes->setMaximumHeight(70);
+        DBGClientes->FimDaLinha = [this](int) {
+            AEQuantidade->setFocus();
+            return false;
+        };
+        DBGClientes->installEventFilter(this);
+        lc->addWidget(DBGClientes, 1, 0, 1, 2);
+    }
+    topo->addWidget(gCliente, 3);
+
+    auto* gVendedor = new QGroupBox(QStringLiteral("Vendedor"), this);
+    auto* lv = new QGridLayout(gVendedor);
+    EVendedor = campoVendaAuto(gVendedor, "EVendedor");
+    EVendedor->setMaxLength(5);
+    EVendedor->setMaximumWidth(60);
+    ENomeVendedor = campoVendaAuto(gVendedor, "ENomeVendedor", true);
+    EComissao = campoVendaAuto(gVendedor, "EComissao", true);
+    EComissao->setMaximumWidth(60);
+    SBBaixa = new QToolButton(gVendedor);
+    SBBaixa->setObjectName(QStringLiteral("SBBaixa"));
+    SBBaixa->setText(QStringLiteral("..."));
+    SBBaixa->setToolTip(QStringLiteral("Alterar / excluir vendas"));
+    SBBaixa->setFocusPolicy(Qt::NoFocus);
+    connect(SBBaixa, &QToolButton::clicked, this, &TFVendaAuto::SBBaixaClick);
+    lv->addWidget(new QLabel(QStringLiteral("Vendedor"), gVendedor), 0, 0);
+    lv->addWidget(new QLabel(QStringLiteral("Nome do vendedor"), gVendedor), 0, 1);
+    lv->addWidget(new QLabel(QStringLiteral("Comissão"), gVendedor), 0, 2);
+    lv->addWidget(EVendedor, 1, 0);
+    lv->addWidget(ENomeVendedor, 1, 1);
+    lv->addWidget(EComissao, 1, 2);
+    lv->addWidget(SBBaixa, 1, 3);
+    auto* gConsulta = new QGroupBox(QStringLiteral("Consulta de preços"), gVendedor);
+    auto* lq = new QGridLayout(gConsulta);
+    ELocProduto = campoVendaAuto(gConsulta, "ELocProduto");
+    ELocPreco = campoVendaAuto(gConsulta, "ELocPreco", true);
+    ELocDescricao = campoVendaAuto(gConsulta, "ELocDescricao", true);
+    MEstoque = campoVendaAuto(gConsulta, "MEstoque", true);
+    lq->addWidget(ELocProduto, 0, 0);
+    lq->addWidget(ELocPreco, 0, 1);
+    lq->addWidget(MEstoque, 0, 2);
+    lq->addWidget(ELocDescricao, 1, 0, 1, 3);
+    lv->addWidget(gConsulta, 2, 0, 1, 4);
+    topo->addWidget(gVendedor, 2);
+    raiz->addLayout(topo);
+
+    // ---- lines
+    auto* meio = new QHBoxLayout;
+    auto* gLinhas = new QGroupBox(QStringLiteral("Descrição dos produtos"), this);
+    auto* ll = new QGridLayout(gLinhas);
+    AEQuantidade = campoVendaAuto(gLinhas, "AEQuantidade");
+    AEQuantidade->setMaximumWidth(70);
+    EProduto = campoVendaAuto(gLinhas, "EProduto");
+    CBDesconto = new QCheckBox(QStringLiteral("Desconto"), gLinhas);
+    CBDesconto->setObjectName(QStringLiteral("CBDesconto"));
+    connect(CBDesconto, &QCheckBox::clicked, this, [this] { EProduto->setFocus(); });
+    CBCancelamento = new QCheckBox(QStringLiteral("Entrada"), gLinhas);
+    CBCancelamento->setObjectName(QStringLiteral("CBCancelamento"));
+    ll->addWidget(new QLabel(QStringLiteral("Qtd."), gLinhas), 0, 0);
+    ll->addWidget(new QLabel(QStringLiteral("Produto"), gLinhas), 0, 1);
+    ll->addWidget(AEQuantidade, 1, 0);
+    ll->addWidget(EProduto, 1, 1);
+    ll->addWidget(CBDesconto, 1, 2);
+    ll->addWidget(CBCancelamento, 1, 3);
+    auto* listas = new QHBoxLayout;
+    listas->setSpacing(0);
+    MReferencia = listaVendaAuto(gLinhas, "MReferencia");
+    MVenda = listaVendaAuto(gLinhas, "MVenda");
+    MQuantidade = listaVendaAuto(gLinhas, "MQuantidade");
+    MValor = listaVendaAuto(gLinhas, "MValor");
+    listas->addWidget(MReferencia, 2);
+    listas->addWidget(MVenda, 5);
+    listas->addWidget(MQuantidade, 2);
+    listas->addWidget(MValor, 2);
+    ll->addLayout(listas, 2, 0, 1, 4);
+    ll->setRowStretch(2, 1);
+    ll->addWidget(new QLabel(QStringLiteral("Total das compras"), gLinhas), 3, 2, Qt::AlignRight);
+    ETotal = campoVendaAuto(gLinhas, "ETotal", true);
+    QFont f = ETotal->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    ETotal->setFont(f);
+    ETotal->setAlignment(Qt::AlignRight);
+    ll->addWidget(ETotal, 3, 3);
+    meio->addWidget(gLinhas, 3);
+
+    // ---- payments
+    auto* gPag = new QGroupBox(QStringLiteral("Pagamento"), this);
+    auto* lp = new QGridLayout(gPag);
+    int linha = 0;
+    auto par = [&](const char* rotulo, QLineEdit* e) {
+        lp->addWidget(new QLabel(QString::fromUtf8(rotulo), gPag), linha, 0);
+        lp->addWidget(e, linha++, 1);
+    };
+    EDesconto1 = campoVendaAuto(gPag, "EDesconto1");
+    EDesconto2 = campoVendaAuto(gPag, "EDesconto2");
+    EDinheiro = campoVendaAuto(gPag, "EDinheiro");
+    ECheque = campoVendaAuto(gPag, "ECheque");
+    EFaturador = campoVendaAuto(gPag, "EFaturador");
+    EFaturador->setMaxLength(2);
+    ENomeFaturador = campoVendaAuto(gPag, "ENomeFaturador");
+    EFaturadorValor = campoVendaAuto(gPag, "EFaturadorValor");
+    EVencimento = campoVendaAuto(gPag, "EVencimento");
+    EParcelas = campoVendaAuto(gPag, "EParcelas");
+    EPagamento = campoVendaAuto(gPag, "EPagamento", true);
+    ETroco = campoVendaAuto(gPag, "ETroco", true);
+    par("Desconto %", EDesconto1);
+    par("Desconto $", EDesconto2);
+    par("Dinheiro", EDinheiro);
+    par("Cheque", ECheque);
+    par("Cd. do recebimento", EFaturador);
+    par("", ENomeFaturador);
+    par("Valor do recebim.", EFaturadorValor);
+    par("Data do 1º vencto.", EVencimento);
+    par("Qtd. de parcelas", EParcelas);
+    par("Valor pago pelo cliente", EPagamento);
+    par("Troco", ETroco);
+    lp->setRowStretch(linha, 1);
+    meio->addWidget(gPag, 2);
+    raiz->addLayout(meio, 1);
+
+    for (QLineEdit* e : {EVendedor, EComissao, ELocProduto, AEQuantidade, EProduto, EDesconto1, EDesconto2, EDinheiro,
+                         ECheque, EFaturador, ENomeFaturador, EFaturadorValor, EVencimento, EParcelas})
+        e->installEventFilter(this);
+    ECliente->installEventFilter(this);
+    if (ECliente->lineEdit()) ECliente->lineEdit()->installEventFilter(this);
+    setTabOrder(ECliente, EVendedor);
+    setTabOrder(EVendedor, AEQuantidade);
+    setTabOrder(AEQuantidade, EProduto);
+    setTabOrder(EProduto, EDesconto1);
+    setTabOrder(EDesconto1, EDesconto2);
+    setTabOrder(EDesconto2, EDinheiro);
+    setTabOrder(EDinheiro, ECheque);
+    setTabOrder(ECheque, EFaturador);
+    setTabOrder(EFaturador, EFaturadorValor);
+    setTabOrder(EFaturadorValor, EVencimento);
+    setTabOrder(EVencimento, EParcelas);
+}
+
+void TFVendaAuto::showEvent(QShowEvent* e)
+{
+    FormActivate();
+    QWidget::showEvent(e);
+    if (m_posicionada) return;
+    m_posicionada = true;
+    // 788 x 493 at 4, 4 of the client area (narrower only where the area is):
+    // no bottom margin could make it higher than its minimum.
+    ui::PosicionarNaAreaMDI(this, 788, 1 << 20, 493);
+}
+
+void TFVendaAuto::camposPagamento(bool editaveis)
+{
+    for (QLineEdit* e : {EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador, ENomeFaturador, EFaturadorValor,
+                         EVencimento, EParcelas}) {
+        e->setReadOnly(!editaveis || e == ENomeFaturador);
+        e->setFocusPolicy(editaveis && e != ENomeFaturador ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+void TFVendaAuto::mostrarTotal() { ETotal->setText(formato::Format(QStringLiteral("%10m"), {QVariant::fromValue(Venda.TotalCupom)}).trimmed()); }
+void TFVendaAuto::mostrarPago() { EPagamento->setText(moedaVendaAuto(Venda.TotalPago)); }
+
+std::optional<Currency> TFVendaAuto::valorCampo(QLineEdit* e)
+{
+    const QString t = e->text().trimmed();
+    if (t.isEmpty()) return Currency();
+    if (const std::optional<Currency> c = Currency::parse(t)) return c;
+    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(t));
+    return std::nullopt;
+}
+
+void TFVendaAuto::filtrarCampo(QLineEdit* e, bool vazioZero)
+{
+    if (vazioZero && e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
+    e->setText(SomenteNumerosVirgulaPonto(e->text()));
+}
+
+// ---- client
+
+void TFVendaAuto::FormActivate()
+{
+    ECliente->setCurrentIndex(-1);
+    ECliente->setEditText(QString());
+    Venda.Cliente = {};
+}
+
+void TFVendaAuto::escolherCliente(const QString& nome)
+{
+    Venda.Cliente = {};
+    if (nome.trimmed().isEmpty()) return;
+    db::sql::Statement st = db::sql::exec(
+        m_banco,
+        QStringLiteral("SELECT Cliente, Nome, Classificacao FROM Cad_Clientes WHERE Nome = ? AND Cliente <> '0000' "
+                       "AND Cliente <> 'AUTO' AND CCorrente = 'F' ORDER BY Cliente"),
+        {nome});
+    if (st->next()) {
+        Venda.Cliente = {st->value(0).toString(), st->value(1).toString(), st->value(2).toString()};
+        if (m_clientesGrade.Active() && m_clientesGrade.state() == db::State::Browse)
+            m_clientesGrade.Locate(QStringLiteral("Cliente"), Venda.Cliente.codigo);
+    }
+}
+
+void TFVendaAuto::EClienteChange() { escolherCliente(ECliente->currentText()); }
+
+void TFVendaAuto::BitBtn1Click()
+{
+    DBGClientes->setFocus();
+    if (m_clientesGrade.state() == db::State::Browse) m_clientesGrade.Insert();
+    m_modeloClientes->recarregar();
+    const int l = m_modeloClientes->linhaAtual();
+    if (l >= 0) DBGClientes->setCurrentIndex(m_modeloClientes->index(l, 0));
+}
+
+void TFVendaAuto::DBGClientesExit()
+{
+    db::Dataset& t = m_clientesGrade;
+    if (!t.Active() || t.state() == db::State::Browse) return;
+    DBGClientes->ConfirmarEdicao();
+    try {
+        if (!t.Post()) return;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    const QString nome = t.FieldByName(QStringLiteral("Nome")).AsString();
+    m_clientesPorNome.Refresh();
+    m_modeloNomes->reload();
+    ECliente->setEditText(nome);
+    escolherCliente(nome);
+}
+
+// ---- seller and lines
+
+void TFVendaAuto::EVendedorExit()
+{
+    if (EVendedor->text().trimmed().isEmpty()) return;
+    try {
+        Venda.GarantirChave();
+        const std::optional<sales::VendedorBalcao> v = sales::ProcurarVendedor(m_banco, EVendedor->text().trimmed());
+        if (!v) {
+            Venda.Vendedor = {};
+            ui::ShowMessage(msg::VendedorNaoCadastrado);
+            EVendedor->setFocus();
+            return;
+        }
+        Venda.Vendedor = *v;
+        ENomeVendedor->setText(v->nome);
+        EComissao->setText(formato::FloatToStr(v->comissao));
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFVendaAuto::EProdutoEnter()
+{
+    if (EVendedor->text().trimmed().isEmpty()) {
+        ui::ShowMessage(msg::VendedorIndefinido);
+        EVendedor->setFocus();
+        return;
+    }
+    if (EProduto->text().trimmed().isEmpty()) return;
+    if (Venda.Vendedor.codigo.isEmpty()) {
+        EVendedorExit();
+        if (Venda.Vendedor.codigo.isEmpty()) return;
+    }
+    bool ok = false;
+    const QString tq = AEQuantidade->text().trimmed();
+    const double q = QString(tq).replace(u',', u'.').toDouble(&ok);
+    if (!ok) {
+        ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(tq));
+        return;
+    }
+    QString mensagem;
+    std::optional<sales::LinhaBalcao> l;
+    try {
+        l = Venda.LancarLinha(EProduto->text(), q, CBDesconto->isChecked(), CBCancelamento->isChecked(), &mensagem);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!l) {
+        if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
+        return;
+    }
+    MQuantidade->addItem(formato::FloatToStr(l->quantidade) + QStringLiteral(" x "));
+    MReferencia->addItem(l->produto);
+    MVenda->addItem(l->descricao);
+    MValor->addItem(moedaVendaAuto(l->preco));
+    for (QListWidget* w : {MQuantidade, MReferencia, MVenda, MValor}) w->scrollToBottom();
+    if (l->devolucao) CBCancelamento->setChecked(false);
+    ETroco->clear();
+    EPagamento->clear();
+    mostrarTotal();
+    EProduto->clear();
+    AEQuantidade->setText(QStringLiteral("1"));
+    CBDesconto->setChecked(false);
+    EProduto->setFocus();
+}
+
+void TFVendaAuto::ELocProdutoEnter()
+{
+    try {
+        const std::optional<sales::ProdutoBalcao> p = sales::ProdutoExato(m_banco, ELocProduto->text());
+        if (!p) {
+            ui::ShowMessage(msg::ProdutoNaoCadastrado);
+            return;
+        }
+        ELocPreco->setText(moedaVendaAuto(p->precoTabela));
+        ELocDescricao->setText(p->descricao);
+        MEstoque->setText(formato::Format(QStringLiteral("%10.3n"),
+                                          {sales::EstoqueConsulta(m_banco, p->produto, QDate::currentDate())})
+                              .trimmed());
+        ELocProduto->clear();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFVendaAuto::ELocProdutoExit()
+{
+    for (QLineEdit* e : {ELocProduto, ELocPreco, ELocDescricao, MEstoque}) e->clear();
+}
+
+void TFVendaAuto::Produtos1Click()
+{
+    QWidget* foco = focusWidget();
+    if (foco != EProduto && foco != ELocProduto) return;
+    auto* campo = static_cast<QLineEdit*>(foco);
+    const QString escolhido = LocalizarProduto ? LocalizarProduto() : QString();
+    if (!escolhido.isEmpty()) campo->setText(escolhido);
+    campo->setFocus();
+}
+
+// ---- payments
+
+void TFVendaAuto::Recebimento1Click()
+{
+    camposPagamento(true);
+    Venda.IniciarPagamento(false);
+    EDesconto1->setFocus();
+}
+
+void TFVendaAuto::Impressao1Click()
+{
+    camposPagamento(true);
+    Venda.IniciarPagamento(true);
+    EDesconto1->setFocus();
+}
+
+void TFVendaAuto::EDesconto1Enter()
+{
+    const std::optional<Currency> p = Currency::parse(EDesconto1->text());
+    Venda.EntrarDescontoPercentual(p ? p->toDouble() : 0);
+}
+
+bool TFVendaAuto::EDesconto1Exit()
+{
+    filtrarCampo(EDesconto1, true);
+    const std::optional<Currency> p = valorCampo(EDesconto1);
+    const std::optional<Currency> d = Currency::parse(EDesconto2->text());
+    if (!p) return false;
+    try {
+        const sales::ResultadoCampo r = Venda.SairDescontoPercentual(p->toDouble(), d.value_or(Currency()));
+        if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
+        if (r.texto) EDesconto1->setText(*r.texto);
+        if (r.voltar) return false;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    ETotal->setText(moedaVendaAuto(Venda.TotalCupom));
+    return true;
+}
+
+void TFVendaAuto::EDesconto2Enter() { Venda.EntrarDescontoValor(Currency::parse(EDesconto2->text()).value_or(Currency())); }
+
+bool TFVendaAuto::EDesconto2Exit()
+{
+    filtrarCampo(EDesconto2, true);
+    const std::optional<Currency> v = valorCampo(EDesconto2);
+    if (!v) return false;
+    const double p = Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble();
+    try {
+        const sales::ResultadoCampo r = Venda.SairDescontoValor(*v, p);
+        if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
+        if (r.texto) EDesconto2->setText(*r.texto);
+        if (r.voltar) return false;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    mostrarTotal();
+    return true;
+}
+
+void TFVendaAuto::EDinheiroEnter() { Venda.EntrarPagamento(Currency::parse(EDinheiro->text()).value_or(Currency())); }
+void TFVendaAuto::EChequeEnter() { Venda.EntrarPagamento(Currency::parse(ECheque->text()).value_or(Currency())); }
+
+bool TFVendaAuto::EDinheiroExit()
+{
+    filtrarCampo(EDinheiro, true);
+    const std::optional<Currency> v = valorCampo(EDinheiro);
+    if (!v) return false;
+    Venda.SairPagamento(*v);
+    mostrarPago();
+    return true;
+}
+
+bool TFVendaAuto::EChequeExit()
+{
+    filtrarCampo(ECheque, true);
+    const std::optional<Currency> v = valorCampo(ECheque);
+    if (!v) return false;
+    Venda.SairPagamento(*v);
+    mostrarPago();
+    return true;
+}
+
+void TFVendaAuto::EComissaoExit() { filtrarCampo(EComissao, true); }
+
+void TFVendaAuto::EFaturadorEnter()
+{
+    const QString codigo = EFaturador->text().trimmed();
+    if (codigo.isEmpty()) {
+        encerrar();
+        return;
+    }
+    EFaturadorValor->setFocus();
+    try {
+        const std::optional<sales::FaturadorBalcao> f = sales::ProcurarFaturador(m_banco, codigo);
+        if (!f) {
+            ui::ShowMessage(msg::FaturadorNaoCadastrado);
+            EFaturador->setFocus();
+            return;
+        }
+        m_faturador = *f;
+        ENomeFaturador->setText(f->descricao);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        EFaturador->setFocus();
+    }
+}
+
+void TFVendaAuto::EFaturadorValorExit() { filtrarCampo(EFaturadorValor, false); }
+
+void TFVendaAuto::EVencimentoExit()
+{
+    const QString t = EVencimento->text().trimmed();
+    if (t.isEmpty()) {
+        EVencimento->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yy")).addYears(100);
+    if (!d.isValid()) {
+        ui::ErroPadrao(QStringLiteral("\"%1\" não é uma data válida").arg(t));
+        return;
+    }
+    EVencimento->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+bool TFVendaAuto::EParcelasExit()
+{
+    bool ok = false;
+    const QString t = EParcelas->text().trimmed();
+    const int n = t.toInt(&ok);
+    if (!ok) {
+        ui::ErroPadrao(QStringLiteral("\"%1\" não é um número inteiro válido").arg(t));
+        return false;
+    }
+    if (n <= 0) {
+        ui::ShowMessage(msg::MenosDeUmaParcela);
+        return false;
+    }
+    const std::optional<Currency> v = valorCampo(EFaturadorValor);
+    if (!v) return false;
+    CounterSale::Recebimento r;
+    if (!EFaturador->text().trimmed().isEmpty()) r.faturador = m_faturador;
+    else r.faturador.taxa = m_faturador.taxa;
+    r.valor = *v;
+    r.primeiroVencimento = QDate::fromString(EVencimento->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    r.parcelas = n;
+    QString mensagem;
+    QList<qint64> ids;
+    try {
+        ids = Venda.LancarRecebimento(r, &mensagem);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    if (!mensagem.isEmpty()) {
+        ui::ShowMessage(mensagem);
+        return false;
+    }
+    if (!ids.isEmpty() && MostrarRecFaturado) MostrarRecFaturado(m_banco, ids, r.faturador.taxa);
+    mostrarPago();
+    for (QLineEdit* e : {EFaturador, ENomeFaturador, EFaturadorValor, EVencimento, EParcelas}) e->clear();
+    EFaturador->setFocus();
+    return true;
+}
+
+void TFVendaAuto::encerrar()
+{
+    if (!Venda.PodeEncerrar()) {
+        ui::ShowMessage(msg::RecebimentoDiverge);
+        return;
+    }
+    CounterSale::Encerramento e;
+    e.percentual = Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble();
+    e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
+    e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
+    e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
+    CounterSale::ResultadoEncerramento r;
+    try {
+        r = Venda.Encerrar(e);
+    } catch (const db::Error& erro) {
+        ui::ErroPadrao(erro.message());
+        return;
+    }
+    mostrarEncerramento(r);
+}
+
+void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r)
+{
+    reiniciar();
+    ETroco->setText(moedaVendaAuto(r.troco));
+    if (r.imprimir && ImprimirCupom) {
+        // The sale is already closed and consistent: a printer failure only
+        // leaves its receipt to be printed again.
+        const QString depois = QStringLiteral("A venda foi encerrada; o comprovante pode ser reimpresso em "
+                                              "\"Alterar / excluir vendas\".");
+        try {
+            ImprimirCupom(m_banco, r);
+        } catch (const db::Error& e) {
+            ui::ShowMessage(e.message() + u'\n' + depois);
+        } catch (const std::exception&) {
+            ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
+        }
+    }
+}
+
+void TFVendaAuto::reiniciar()
+{
+    for (QLineEdit* e : {EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador, ENomeFaturador, EFaturadorValor,
+                         EVencimento, EParcelas, EProduto, EPagamento})
+        e->clear();
+    for (QListWidget* w : {MReferencia, MVenda, MQuantidade, MValor}) w->clear();
+    ECliente->setCurrentIndex(-1);
+    ECliente->setEditText(QString());
+    mostrarTotal();
+    camposPagamento(false);
+    EVendedor->setFocus();
+}
+
+void TFVendaAuto::Pendencia1Click()
+{
+    if (Venda.Cliente.codigo.isEmpty()) {
+        ui::ShowMessage(msg::SemCliente);
+        return;
+    }
+    for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
+    const bool imprimir =
+        ui::MessageDlg(msg::ImprimirComprovante, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
+        == ui::Botao::Sim;
+    QString mensagem;
+    std::optional<CounterSale::ResultadoEncerramento> r;
+    try {
+        r = Venda.Pendencia(imprimir, &mensagem);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!r) {
+        if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
+        return;
+    }
+    EPagamento->setText(moedaVendaAuto(r->troco + Venda.TotalPago));
+    mostrarEncerramento(*r);
+    ui::ShowMessage(msg::Sucesso);
+}
+
+void TFVendaAuto::SBBaixaClick()
+{
+    if (!direitos::Tem(Direito::Cancelar)) {
+        ui::ShowMessage(direitos::MensagemSemPermissao);
+        return;
+    }
+    if (!comandos::Registrado(QStringLiteral("TFCancelarPDV"))) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    QWidget* w = comandos::CriarJanela(QStringLiteral("TFCancelarPDV"));
+    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+    delete w;
+}
+
+// ---- window
+
+void TFVendaAuto::closeEvent(QCloseEvent* e)
+{
+    if (Venda.CupomAberto) {
+        ui::ShowMessage(msg::CupomEmAndamento);
+        e->ignore();
+        if (EFaturador->focusPolicy() != Qt::NoFocus) EFaturador->setFocus();
+        return;
+    }
+    e->accept();
+}
+
+bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
+{
+    auto* campo = qobject_cast<QLineEdit*>(o);
+    if (ev->type() == QEvent::FocusOut && o == DBGClientes) {
+        if (!DBGClientes->isAncestorOf(QApplication::focusWidget())) DBGClientesExit();
+        return false;
+    }
+    if (!campo) return QWidget::eventFilter(o, ev);
+    auto voltar = [this, campo] {
+        m_saindo = true;
+        QTimer::singleShot(0, campo, [this, campo] {
+            campo->setFocus();
+            m_saindo = false;
+        });
+    };
+    const bool decimal = campo == EDesconto1 || campo == EDesconto2 || campo == EDinheiro || campo == ECheque
+                         || campo == EComissao || campo == EFaturadorValor;
+    switch (ev->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (campo == EProduto) EProdutoEnter();
+            else if (campo == ELocProduto) ELocProdutoEnter();
+            else if (campo == EFaturador) EFaturadorEnter();
+            else if (campo == ECliente->lineEdit()) {
+                EClienteChange();
+                focusNextChild();
+            } else focusNextChild();
+            return true;
+        }
+        if (decimal && (k->text() == QStringLiteral(".") || k->text() == QStringLiteral(","))) {
+            campo->insert(QStringLiteral(","));
+            return true;
+        }
+        if ((campo == EProduto || campo == ELocProduto) && !k->text().isEmpty() && k->text() != k->text().toUpper()) {
+            campo->insert(k->text().toUpper());
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        // Coming back from another window is no entry into the field.
+        if (m_saindo || campo->isReadOnly()
+            || static_cast<QFocusEvent*>(ev)->reason() == Qt::ActiveWindowFocusReason)
+            break;
+        if (campo == EDesconto1) EDesconto1Enter();
+        else if (campo == EDesconto2) EDesconto2Enter();
+        else if (campo == EDinheiro) EDinheiroEnter();
+        else if (campo == ECheque) EChequeEnter();
+        break;
+    case QEvent::FocusOut: {
+        if (m_saindo) break;
+        // A message box or another window taking the focus does not leave the field.
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(ev)->reason();
+        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason) break;
+        bool ok = true;
+        if (campo == EVendedor) EVendedorExit();
+        else if (campo == ELocProduto) ELocProdutoExit();
+        else if (campo->isReadOnly()) break;
+        else if (campo == EDesconto1) ok = EDesconto1Exit();
+        else if (campo == EDesconto2) ok = EDesconto2Exit();
+        else if (campo == EDinheiro) ok = EDinheiroExit();
+        else if (campo == ECheque) ok = EChequeExit();
+        else if (campo == EComissao) EComissaoExit();
+        else if (campo == EFaturadorValor) EFaturadorValorExit();
+        else if (campo == EVencimento) EVencimentoExit();
+        else if (campo == EParcelas) ok = EParcelasExit();
+        if (!ok) voltar();
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(o, ev);
+}
+
+namespace sales {
+
+void RegistrarVendaBalcao()
+{
+    comandos::RegistrarJanela(QStringLiteral("TFVendaAuto"), []() -> QWidget* {
+        DeclararTabelas();
+        return new TFVendaAuto(bd::Bancos().Database1);
+    });
+    // The counter command opens the window of the installation's kind.
+    comandos::RegistrarJanela(QStringLiteral("PDV"), []() -> QWidget* {
+        QString nome;
+        switch (ecf::Atual().Tipo) {
+        case 1: nome = QStringLiteral("TFVendaAuto"); break;
+        case 4:
+        case 5:
+        case 6: nome = QStringLiteral("TFVendaAuto5"); break;
+        case 7: nome = QStringLiteral("TFVendaAuto4"); break;
+        default: return nullptr;
+        }
+        if (!comandos::Registrado(nome)) {
+            ui::ShowMessage(comandos::MensagemIndisponivel);
+            return nullptr;
+        }
+        return comandos::CriarJanela(nome);
+    });
+}
+
+}
