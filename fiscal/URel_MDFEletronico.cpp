@@ -42,6 +42,13 @@ void damdfeTitulo(Band& b, double x, double y, double w, double h, const QString
 
 }
 
+// A company value; an empty row (no company registered) prints blanks.
+static QString damdfeEmpresa(const Registro& e, const char* campo)
+{
+    const QString nome = QLatin1String(campo);
+    return e.Tem(nome) ? e.Texto(nome) : QString();
+}
+
 QString PesoDAMDFE(double peso)
 {
     return QString::number(peso, 'f', QLocale::FloatingPointShortest).replace(u'.', u',');
@@ -59,7 +66,7 @@ DadosDAMDFE DadosDoManifesto(const ManifestoMDFe& m)
     d.cpf = c.Texto(QStringLiteral("CPF"));
     d.condutor = c.Texto(QStringLiteral("Condutor"));
     d.ufCarregamento = c.Valor(QStringLiteral("UF")).isNull() || c.Texto(QStringLiteral("UF")).isEmpty()
-                           ? m.empresa.Texto(QStringLiteral("UF"))
+                           ? damdfeEmpresa(m.empresa, "UF")
                            : c.Texto(QStringLiteral("UF"));
     if (!m.documentos.isEmpty()) d.ufDescarregamento = m.documentos.first().Texto(QStringLiteral("UF"));
     d.quantidadeDocumentos = int(m.documentos.size());
@@ -73,8 +80,8 @@ TFRel_MDFEletronico::TFRel_MDFEletronico(const DadosDAMDFE& dados)
     QREL_NF.title = QStringLiteral("DAMDFE");
     QREL_NF.setPage(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 5, 8, 12));
     // One page over the company row, and one as well when there is none.
-    if (!m_d.empresa.Texto(QStringLiteral("CGC")).isEmpty() || !m_d.empresa.Texto(QStringLiteral("RazaoSocial")).isEmpty())
-        m_empresa.addRow({m_d.empresa.Texto(QStringLiteral("CGC"))});
+    if (!damdfeEmpresa(m_d.empresa, "CGC").isEmpty() || !damdfeEmpresa(m_d.empresa, "RazaoSocial").isEmpty())
+        m_empresa.addRow({damdfeEmpresa(m_d.empresa, "CGC")});
     QREL_NF.setDataSource(&m_empresa);
     QREL_NF.printIfEmpty = true;
     QREL_NF.detail().height = 0;
@@ -90,19 +97,19 @@ void TFRel_MDFEletronico::cabecalho()
     b.box(0, 0, LarguraDamdfe, 115.6, 0.2);
     b.line(0, 27, LarguraDamdfe);
     damdfeRotulo(b, 0, 29.1, 17, QStringLiteral("CPF/CNPJ:"));
-    damdfeRotulo(b, 17.5, 29.1, 75, e.Texto(QStringLiteral("CGC")), 9, true);
+    damdfeRotulo(b, 17.5, 29.1, 75, damdfeEmpresa(e, "CGC"), 9, true);
     damdfeRotulo(b, 93.1, 29.1, 5, QStringLiteral("IE:"));
-    damdfeRotulo(b, 97.9, 29.1, 64, e.Texto(QStringLiteral("Inscricao")), 9, true);
+    damdfeRotulo(b, 97.9, 29.1, 64, damdfeEmpresa(e, "Inscricao"), 9, true);
     damdfeRotulo(b, 0, 35.5, 31, QStringLiteral("Nome/Razão Social:"));
-    damdfeRotulo(b, 31.2, 35.5, 131, e.Texto(QStringLiteral("RazaoSocial")), 9, true);
+    damdfeRotulo(b, 31.2, 35.5, 131, damdfeEmpresa(e, "RazaoSocial"), 9, true);
     damdfeRotulo(b, 0, 41.8, 16, QStringLiteral("Endereço:"));
-    damdfeRotulo(b, 16.4, 41.8, 146, e.Texto(QStringLiteral("Endereco")), 9, true);
+    damdfeRotulo(b, 16.4, 41.8, 146, damdfeEmpresa(e, "Endereco"), 9, true);
     damdfeRotulo(b, 0, 48.2, 16, QStringLiteral("Cidade:"));
-    damdfeRotulo(b, 16.4, 48.2, 55, e.Texto(QStringLiteral("Cidade")), 9, true);
+    damdfeRotulo(b, 16.4, 48.2, 55, damdfeEmpresa(e, "Cidade"), 9, true);
     damdfeRotulo(b, 71.5, 48.2, 5, QStringLiteral("UF:"));
-    damdfeRotulo(b, 76.7, 48.2, 8, e.Texto(QStringLiteral("UF")), 9, true);
+    damdfeRotulo(b, 76.7, 48.2, 8, damdfeEmpresa(e, "UF"), 9, true);
     damdfeRotulo(b, 86, 48.2, 11.5, QStringLiteral("EMail:"));
-    damdfeRotulo(b, 97.9, 48.2, 99, e.Texto(QStringLiteral("Email")), 9, true);
+    damdfeRotulo(b, 97.9, 48.2, 99, damdfeEmpresa(e, "Email"), 9, true);
     b.line(0, 54.7, LarguraDamdfe);
     damdfeRotulo(b, 0.3, 57.1, 25, QStringLiteral("DAMDFE"), 14, true);
     damdfeRotulo(b, 25.4, 58.2, 171, QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"));
@@ -138,7 +145,7 @@ void TFRel_MDFEletronico::resumo()
     b.line(0, 0, LarguraDamdfe);
     // The manifest's model: 58.
     damdfeCaixa(b, 0, 0, 25.7, 10.8, QStringLiteral("Modelo"), QStringLiteral("58"));
-    damdfeCaixa(b, 25.4, 0, 25.7, 10.8, QStringLiteral("Série"), m_d.empresa.Texto(QStringLiteral("SerieNF")));
+    damdfeCaixa(b, 25.4, 0, 25.7, 10.8, QStringLiteral("Série"), damdfeEmpresa(m_d.empresa, "SerieNF"));
     damdfeCaixa(b, 50.8, 0, 25.7, 10.8, QStringLiteral("Número"), m_d.documento);
     damdfeCaixa(b, 76.2, 0, 25.7, 10.8, QStringLiteral("FL"), {});
     damdfeCaixa(b, 101.6, 0, 61.9, 10.8, QStringLiteral("Data e hora de emissão"), m_d.dataHoraEmissao);

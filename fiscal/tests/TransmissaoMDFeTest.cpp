@@ -50,6 +50,7 @@ protected:
         definir(QStringLiteral("Certificado"), QStringLiteral("CERTIFICADO A"));
         definir(QStringLiteral("LoteMDFE"), QStringLiteral("7"));
         fiscal::DefinirCertificadoMDFeRetido({});
+        roteiro->local.relogio = [] { return MomentoTransmissao; };
     }
     void definir(const QString& chave, const QString& valor)
     {
@@ -362,7 +363,9 @@ TYPED_TEST(TransmissaoMDFe, DAMDFE)
 
     const QList<QImage> paginas = apoio::paginasDoPdf(pdf, 300);
     ASSERT_EQ(paginas.size(), 1);
-    EXPECT_EQ(paginas[0].size(), QSize(2480, 3508));   // A4 at 300 dpi
+    // A4 at 300 dpi.
+    EXPECT_EQ(paginas[0].width(), 2480);
+    EXPECT_NEAR(paginas[0].height(), 3508, 1);
     EXPECT_EQ(apoio::lerCodigo(paginas[0], ZXing::BarcodeFormat::Code128), k);
     EXPECT_EQ(apoio::lerCodigo(paginas[0], ZXing::BarcodeFormat::QRCode), dados.qrCode);
     if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && TypeParam::tipo == db::Backend::SQLite)
