@@ -66,6 +66,17 @@ void DefinirCertificadoMDFeRetido(const QString& nome) { certificadoRetido() = n
 IniFile TFMDFEletronico::ini() const { return ArquivoConfiguracao ? ArquivoConfiguracao() : config::ArquivoIni(); }
 QDateTime TFMDFEletronico::agora() const { return Relogio ? Relogio() : QDateTime::currentDateTime(); }
 
+// A header being typed is posted first, so its values are neither lost nor
+// left out of the document.
+bool TFMDFEletronico::gravarDigitacao()
+{
+    if (TMDFeCabecalho.state() == db::State::Insert || TMDFeCabecalho.state() == db::State::Edit) {
+        if (!TMDFeCabecalho.Post()) return false;
+        m_fonte->Atualizar();
+    }
+    return !TMDFeCabecalho.IsEmpty();
+}
+
 bool TFMDFEletronico::gravarCabecalho(const QList<std::pair<QString, QString>>& valores)
 {
     try {
@@ -104,11 +115,7 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
 void TFMDFEletronico::SBRegistrarClick()
 {
     try {
-        if (TMDFeCabecalho.state() == db::State::Insert || TMDFeCabecalho.state() == db::State::Edit) {
-            if (!TMDFeCabecalho.Post()) return;
-            m_fonte->Atualizar();
-        }
-        if (TMDFeCabecalho.IsEmpty()) return;
+        if (!gravarDigitacao()) return;
         if (!TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed().isEmpty())
             reimprimirMDFe();
         else
@@ -262,7 +269,7 @@ void TFMDFEletronico::emitirMDFe()
 void TFMDFEletronico::SBCancelarClick()
 {
     try {
-        if (TMDFeCabecalho.IsEmpty()) return;
+        if (!gravarDigitacao()) return;
         if (TMDFeCabecalho.FieldByName(QStringLiteral("Cancelado")).AsString() == u"T") {
             ui::ShowMessage(QStringLiteral("MDFe cancelado anteriormente"));
             return;
@@ -294,7 +301,7 @@ void TFMDFEletronico::SBCancelarClick()
 void TFMDFEletronico::SBEncerrarClick()
 {
     try {
-        if (TMDFeCabecalho.IsEmpty()) return;
+        if (!gravarDigitacao()) return;
         if (TMDFeCabecalho.FieldByName(QStringLiteral("Encerrado")).AsString() == u"T") {
             ui::ShowMessage(QStringLiteral("MDFe já encerrado anteriormente"));
             return;

@@ -72,6 +72,7 @@ private:
     void excluir();
     void emitirMDFe();
     void reimprimirMDFe();
+    bool gravarDigitacao();
     bool gravarCabecalho(const QList<std::pair<QString, QString>>& valores);
     bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
     IniFile ini() const;

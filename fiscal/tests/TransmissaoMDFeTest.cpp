@@ -388,3 +388,21 @@ TYPED_TEST(TransmissaoMDFe, Tela)
 }
 
 }
+
+namespace {
+
+// A header being typed is posted with the issue: the document carries what was typed.
+TYPED_TEST(TransmissaoMDFe, CabecalhoDigitadoEGravadoAntes)
+{
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    w->TMDFeCabecalho.Edit();
+    w->TMDFeCabecalho.FieldByName(QStringLiteral("Condutor")).SetAsString(QStringLiteral("MARIA SOUZA"));
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->cabecalho(m, "Condutor"), QStringLiteral("MARIA SOUZA"));
+    EXPECT_FALSE(this->cabecalho(m, "Protocolo").isEmpty());
+    const QByteArray doc = dadosteste::Ler(this->arquivo("MDFe", this->chave(m) + "-mdfe.xml"));
+    EXPECT_TRUE(doc.contains("<xNome>MARIA SOUZA</xNome>")) << doc.constData();
+}
+
+}
