@@ -19,6 +19,7 @@ inline const QString MensagemNumeracaoMDFeEsgotada = QStringLiteral("Numeração
 inline const QString MensagemMDFeEncerrado = QStringLiteral("MDFe já encerrado");
 inline const QString MensagemMDFeCancelado = QStringLiteral("MDFe cancelado");
 inline const QString MensagemMDFeAutorizado = QStringLiteral("MDFe já autorizado.");
+inline const QString MensagemMDFeNaoAutorizado = QStringLiteral("MDFe não autorizado.");
 inline const QString MensagemDocumentoJaIncluido = QStringLiteral("Documento já incluído neste MDFe.");
 inline const QString MensagemExcluirMDFe = QStringLiteral("Deseja excluir?");
 inline const QString MensagemExcluirAutorizado =

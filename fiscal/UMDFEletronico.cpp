@@ -140,11 +140,10 @@ void TFMDFEletronico::montarTela()
     SBRegistrar = botaoMDFe(this, "SBRegistrar", QStringLiteral("Registrar MDFe"), QStyle::SP_DialogApplyButton);
     SBEncerrar = botaoMDFe(this, "SBEncerrar", QStringLiteral("Encerrar MDFe"), QStyle::SP_DialogCloseButton);
     SBCancelar = botaoMDFe(this, "SBCancelar", QStringLiteral("Cancelar MDFe"), QStyle::SP_DialogCancelButton);
-    for (QToolButton* b : {SBRegistrar, SBEncerrar, SBCancelar}) {
-        barra->addWidget(b);
-        // Transmission, closing and cancellation come with the MDF-e library.
-        connect(b, &QToolButton::clicked, this, [] { ui::ShowMessage(comandos::MensagemIndisponivel); });
-    }
+    for (QToolButton* b : {SBRegistrar, SBEncerrar, SBCancelar}) barra->addWidget(b);
+    connect(SBRegistrar, &QToolButton::clicked, this, [this] { SBRegistrarClick(); });
+    connect(SBEncerrar, &QToolButton::clicked, this, [this] { SBEncerrarClick(); });
+    connect(SBCancelar, &QToolButton::clicked, this, [this] { SBCancelarClick(); });
     barra->addStretch(1);
     geral->addLayout(barra);
 

@@ -5,6 +5,7 @@
 // once; the header is typed into only after the edit button; documents
 // come from the picker (popup "Adicionar vendas", Ctrl+A).
 #include "fiscal/ChaveAcesso.h"
+#include "platform/ini/IniFile.h"
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -17,6 +18,7 @@
 namespace fiscal {
 
 class TFMDFeVendas;
+class TFRel_MDFEletronico;
 
 class TFMDFEletronico : public QDialog {
     Q_OBJECT
@@ -50,6 +52,17 @@ public:
     // Runs the picker once it is created (tests drive it; empty: exec()).
     std::function<void(TFMDFeVendas&)> AbrirSeletor;
 
+    // "Registrar MDFe": issues an open manifest, or reprints the DAMDFE of
+    // an authorised one. "Cancelar MDFe" and "Encerrar MDFe" send the events.
+    void SBRegistrarClick();
+    void SBCancelarClick();
+    void SBEncerrarClick();
+    // What the handlers use; tests replace them. Empty: the installation's
+    // ini file, the machine's clock, the default printer without dialog.
+    std::function<IniFile()> ArquivoConfiguracao;
+    std::function<QDateTime()> Relogio;
+    std::function<bool(TFRel_MDFEletronico&, QString* erro)> Imprimir;
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -57,10 +70,21 @@ private:
     void montarDatasets();
     void montarTela();
     void excluir();
+    void emitirMDFe();
+    void reimprimirMDFe();
+    bool gravarDigitacao();
+    bool gravarCabecalho(const QList<std::pair<QString, QString>>& valores);
+    bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
+    IniFile ini() const;
+    QDateTime agora() const;
     db::Database& m_banco;
     std::unique_ptr<ui::FonteDados> m_fonte, m_fonteDetalhe;
     QList<ui::DBEdit*> m_edits;
 };
+
+// The certificate name the MDF-e steps hold while the program runs.
+QString CertificadoMDFeRetido();
+void DefinirCertificadoMDFeRetido(const QString& nome);
 
 void RegistrarMDFe();
 

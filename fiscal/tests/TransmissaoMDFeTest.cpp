@@ -1,0 +1,408 @@
+// The manifest window's transmission buttons driven against a scripted MDF-e
+// library (the stand-in answers what is not scripted): issue, reprint,
+// failures at each step, certificate choice, batch counter, events, the
+// files and the log; and the DAMDFE read back from its PDF.
+#include "CenarioMDFe.h"
+#include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/MDFe.h"
+#include "fiscal/UMDFEletronico.h"
+#include "fiscal/URel_MDFEletronico.h"
+#include "fiscal/XmlMDFe.h"
+#include "platform/fiscal/BibliotecaMDFe.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/tests/Apoio.h"
+#include "platform/testsupport/DadosTeste.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "sales/TabelasVendas.h"
+#include "stock/TabelasEstoque.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace mdfeteste;
+using bibliotecamdfe::RoteiroMDFe;
+
+namespace {
+
+const QDateTime MomentoTransmissao(QDate(2026, 12, 14), QTime(9, 30, 15), QTimeZone(-3 * 3600));
+
+template <class B>
+class TransmissaoMDFe : public coreteste::BancoAplicacao<B> {
+protected:
+    TransmissaoMDFe()
+        : coreteste::BancoAplicacao<B>({stock::DeclararTabelas, sales::DeclararTabelas, fiscal::DeclararTabelasMDFe})
+    {
+    }
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        if (::testing::Test::IsSkipped()) return;
+        GravarEmpresaEClientes(this->d);
+        ASSERT_TRUE(QDir().mkpath(fiscalDir()));
+        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
+        definir(QStringLiteral("CaminhoNfe"), fiscalDir());
+        definir(QStringLiteral("BibliotecaMDFe"), QStringLiteral("Teste"));
+        definir(QStringLiteral("Certificado"), QStringLiteral("CERTIFICADO A"));
+        definir(QStringLiteral("LoteMDFE"), QStringLiteral("7"));
+        fiscal::DefinirCertificadoMDFeRetido({});
+        roteiro->local.relogio = [] { return MomentoTransmissao; };
+    }
+    void definir(const QString& chave, const QString& valor)
+    {
+        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), chave, valor));
+    }
+    QString config(const QString& chave) const { return ini->ReadString(QStringLiteral("BDados"), chave, QStringLiteral("-")); }
+    QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
+    QString arquivo(const QString& sub, const QString& nome) const { return fiscalDir() + u'/' + sub + u'/' + nome; }
+
+    // A manifest of three documents (1500, 2250,5 and 0 kg); the first and
+    // third go to Campinas, the second to Rio de Janeiro.
+    qlonglong manifesto(bancoteste::Valores cabecalho = {})
+    {
+        bancoteste::Valores c{{"Documento", "000123"}, {"PlacaPrincipal", "ABC1D23"}, {"TaraPrincipal", 12500.0},
+                              {"Condutor", "JOAO DA SILVA"}, {"CPF", "12345678909"}, {"UF", "SP"},
+                              {"IBGECidade", "3548500"}};
+        c.insert(cabecalho);
+        const qlonglong m = GravarCabecalho(this->d, c);
+        const std::pair<const char*, double> linhas[] = {{"00001", 1500.0}, {"00002", 2250.5}, {"00001", 0.0}};
+        int i = 0;
+        for (const auto& [cliente, bruto] : linhas)
+            this->inserir(QStringLiteral("MDFeDetalhe"),
+                          {{"MDFe", m}, {"Documento", QStringLiteral("00123%1").arg(++i)},
+                           {"Emissao", QDateTime(QDate(2026, 12, 14), QTime(8, 0))}, {"Cliente", cliente},
+                           {"Bruto", bruto}, {"TotalVenda", 100.0}});
+        return m;
+    }
+    std::unique_ptr<fiscal::TFMDFEletronico> janela(qlonglong m)
+    {
+        auto w = std::make_unique<fiscal::TFMDFEletronico>(this->d);
+        w->TMDFeCabecalho.Locate(QStringLiteral("MDfe"), m);
+        w->ArquivoConfiguracao = [this] { return *ini; };
+        w->Relogio = [] { return MomentoTransmissao; };
+        w->Imprimir = [this](fiscal::TFRel_MDFEletronico& rel, QString*) {
+            paginasImpressas += rel.QREL_NF.pageCount();
+            return true;
+        };
+        return w;
+    }
+    QString cabecalho(qlonglong m, const char* campo)
+    {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT %1 FROM MDFeCabecalho WHERE MDfe = ?")
+                                                           .arg(QLatin1String(campo)), {m});
+        return st->next() ? st->value(0).toString() : QStringLiteral("?");
+    }
+    QString chave(qlonglong m) { return fiscal::ChaveMDFe(fiscal::LerManifesto(this->d, m)).chave; }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<IniFile> ini;
+    std::shared_ptr<RoteiroMDFe> roteiro = std::make_shared<RoteiroMDFe>();
+    bibliotecamdfe::RegistroRoteiroMDFe registro{roteiro, QStringLiteral("Teste")};
+    RespostasRoteirizadas respostas;
+    int paginasImpressas = 0;
+};
+
+TYPED_TEST_SUITE(TransmissaoMDFe, bancoteste::Todos);
+
+// The stand-in issues the manifest; a second click only reprints; the events mark it.
+TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
+{
+    const qlonglong m = this->manifesto();
+    const QString k = this->chave(m);
+    auto w = this->janela(m);
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->roteiro->metodos(), (QStringList{"infMDFeSupl", "EnviaMDFe", "BuscaMDFe"}));
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    EXPECT_EQ(this->cabecalho(m, "Protocolo"), bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k));
+    EXPECT_EQ(this->cabecalho(m, "DataHoraEmissao"), QStringLiteral("14/12/2026 09:30:15"));
+    EXPECT_EQ(w->Edit(QStringLiteral("Protocolo"))->text(), this->cabecalho(m, "Protocolo"));
+    EXPECT_EQ(this->paginasImpressas, 1);
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("8"));
+    // The calls' arguments in their order.
+    const auto& supl = this->roteiro->chamadas[0].argumentos;
+    EXPECT_EQ(supl, (QStringList{"https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode", k, "1", "CERTIFICADO A"}));
+    EXPECT_EQ(this->roteiro->chamadas[1].argumentos.mid(0, 3), (QStringList{"RS", "CERTIFICADO A", "3.00"}));
+    EXPECT_EQ(this->roteiro->chamadas[2].argumentos.mid(0, 5),
+              (QStringList{"RS", "1", "CERTIFICADO A", "3.00", bibliotecamdfe::BibliotecaMDFeLocal::ReciboDe(k)}));
+
+    // The files: the key names all but the receipt's return (43 digits).
+    const QByteArray doc = dadosteste::Ler(this->arquivo("MDFe", k + "-mdfe.xml"));
+    EXPECT_TRUE(doc.contains("Id=\"MDFe" + k.toLatin1() + "\"")) << doc.constData();
+    EXPECT_TRUE(doc.contains("<infMDFeSupl><qrCodMDFe>"));
+    EXPECT_EQ(this->roteiro->chamadas[1].argumentos[3], QString::fromUtf8(doc));
+    EXPECT_TRUE(QFile::exists(this->arquivo("Rec", k.left(43) + "-rec.xml")));
+    EXPECT_FALSE(QFile::exists(this->arquivo("Rec", k + "-rec.xml")));
+    EXPECT_TRUE(QDir(this->fiscalDir() + "/LoteMDFe").exists());
+    const QByteArray proc = dadosteste::Ler(this->arquivo("ProcMDFe", "procMDFe" + k + ".xml"));
+    EXPECT_FALSE(proc.endsWith('\n'));
+    EXPECT_EQ(validarMDFe(proc, QStringLiteral("procMDFe_v3.00.xsd")), QString());
+    const QString pdf = this->arquivo("PdfMDFe", k + ".PDF");
+    ASSERT_TRUE(QFile::exists(pdf));
+    QFile::remove(pdf);
+
+    // Reprint: neither send nor query, the PDF written again and one more page.
+    this->roteiro->chamadas.clear();
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->respostas.textos(), QStringList{"MDFe já emitido, será apenas impresso"});
+    EXPECT_EQ(this->roteiro->metodos(), QStringList{"infMDFeSupl"});
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(this->paginasImpressas, 2);
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("8"));
+
+    // Cancellation and closing, each once.
+    this->respostas.limpar();
+    this->roteiro->chamadas.clear();
+    w->SBCancelar->click();
+    w->SBEncerrar->click();
+    w->SBCancelar->click();
+    w->SBEncerrar->click();
+    EXPECT_EQ(this->roteiro->metodos(), (QStringList{"CancelaMDFeEvento", "EncerraMDFeEvento"}));
+    EXPECT_EQ(this->respostas.textos(),
+              (QStringList{"MDFe cancelado anteriormente", "MDFe já encerrado anteriormente"}));
+    EXPECT_EQ(this->cabecalho(m, "Cancelado"), QStringLiteral("T"));
+    EXPECT_EQ(this->cabecalho(m, "Encerrado"), QStringLiteral("T"));
+    const QString protocolo = this->cabecalho(m, "Protocolo");
+    EXPECT_EQ(this->roteiro->chamadas[0].argumentos,
+              (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, protocolo, "Cancelamento da MDFe",
+                           "2026-12-14T09:30:15-03:00"}));
+    // The closing municipality: the first document's consignee (Campinas).
+    EXPECT_EQ(this->roteiro->chamadas[1].argumentos,
+              (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, protocolo, "2026-12-14", "35", "3509502",
+                           "2026-12-14T09:30:15-03:00"}));
+    EXPECT_EQ(fiscal::CertificadoMDFeRetido(), QStringLiteral("CERTIFICADO A"));
+}
+
+// Each step that fails stops there, leaves the header as it was and raises the batch counter.
+TYPED_TEST(TransmissaoMDFe, FalhasDeCadaPasso)
+{
+    const qlonglong m = this->manifesto();
+    const QString k = this->chave(m);
+    auto w = this->janela(m);
+    const QString documento = this->arquivo("MDFe", k + "-mdfe.xml");
+
+    struct Caso {
+        const char* nome;
+        std::function<void(RoteiroMDFe&)> roteirizar;
+        QStringList metodos;
+        QString mensagem;
+        bool documentoGravado;
+    };
+    const QString banner = QString(23, u' ') + QStringLiteral("****************** MDFe não aprovado ******************");
+    const Caso casos[] = {
+        {"suplemento", [](RoteiroMDFe& r) { r.suplementos.push_back({.status = 6201}); }, {"infMDFeSupl"},
+         QStringLiteral("Erro ao gerar QRCode"), false},
+        {"envio", [](RoteiroMDFe& r) { r.envios.push_back({.status = 215, .mensagem = "Rejeição: Falha no schema XML", .retornoWS = "<ret>215</ret>"}); },
+         {"infMDFeSupl", "EnviaMDFe"}, QStringLiteral("Erro na chamada do WS...\n\nRejeição: Falha no schema XML"), true},
+        {"consulta", [](RoteiroMDFe& r) { r.consultas.push_back({.status = 217, .retornoWS = "<retCons>217</retCons>"}); },
+         {"infMDFeSupl", "EnviaMDFe", "BuscaMDFe"}, banner + QStringLiteral("\n\n<retCons>217</retCons>"), true},
+    };
+    int lote = 7;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(documento);
+        this->roteiro->chamadas.clear();
+        this->respostas.limpar();
+        c.roteirizar(*this->roteiro);
+        w->SBRegistrar->click();
+        EXPECT_EQ(this->roteiro->metodos(), c.metodos);
+        EXPECT_EQ(this->respostas.ultimo(), c.mensagem);
+        EXPECT_EQ(this->cabecalho(m, "Protocolo"), QString());
+        EXPECT_EQ(this->cabecalho(m, "DataHoraEmissao"), QString());
+        EXPECT_EQ(QFile::exists(documento), c.documentoGravado);
+        EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QString::number(++lote));
+        EXPECT_EQ(this->paginasImpressas, 0);
+        // The rejected send still leaves its return in the receipt file.
+        if (QLatin1String(c.nome) == QLatin1String("envio"))
+            EXPECT_EQ(dadosteste::Ler(this->arquivo("Rec", k.left(43) + "-rec.xml")), QByteArray("<ret>215</ret>"));
+    }
+
+    // 104 authorises as 100 does.
+    this->roteiro->consultas.push_back({.status = 104, .protocolo = "912345678901234567", .documentoProcessado = "<proc/>"});
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->cabecalho(m, "Protocolo"), QStringLiteral("912345678901234"));
+    EXPECT_EQ(dadosteste::Ler(this->arquivo("ProcMDFe", "procMDFe" + k + ".xml")), QByteArray("<proc/>"));
+    EXPECT_EQ(this->paginasImpressas, 1);
+}
+
+// The four lines of each call, byte for byte, appended to the log.
+TYPED_TEST(TransmissaoMDFe, LinhasDoLog)
+{
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    this->roteiro->envios.push_back({.status = 103, .mensagem = "Lote recebido", .retornoWS = "<ret>103</ret>",
+                                     .resultadoWs = "R1", .recibo = "351000000000123", .dataHora = "14/12/2026 09:30:16",
+                                     .resultado = "<MDFe/>"});
+    this->roteiro->consultas.push_back({.status = 539, .mensagem = "Duplicidade", .resultadoWs = "R2",
+                                        .retornoWS = "<retCons>539</retCons>"});
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->roteiro->chamadas[2].argumentos.mid(4), (QStringList{"351000000000123", "<MDFe/>"}));
+    const QByteArray esperado = "EnviaMDFe i = 103\r\nmsg = Lote recebido\r\nretWS = <ret>103</ret>\r\nResultadoWs = R1\r\n"
+                                "BuscaMDFe i = 539\r\ncMsg = Duplicidade\r\nretWS = <retCons>539</retCons>\r\nResultadoWs = R2\r\n";
+    EXPECT_EQ(dadosteste::Ler(this->arquivo("Rec", "Log_rec.xml")), esperado);
+    w->SBRegistrar->click();
+    EXPECT_EQ(dadosteste::Ler(this->arquivo("Rec", "Log_rec.xml")).left(esperado.size()), esperado);
+    EXPECT_GT(dadosteste::Ler(this->arquivo("Rec", "Log_rec.xml")).size(), esperado.size());
+}
+
+// Without a certificate the store is asked once and its choice kept in the ini file.
+TYPED_TEST(TransmissaoMDFe, EscolhaDoCertificado)
+{
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    this->definir(QStringLiteral("Certificado"), QStringLiteral("Inválido"));
+    // A failing store: the message, and the issue goes on with the name it left.
+    this->roteiro->certificados.push_back({.status = 6004, .nome = "", .mensagem = "Repositório vazio"});
+    this->roteiro->suplementos.push_back({.status = 6201});
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->roteiro->metodos(), (QStringList{"PegaCertificadoMDFe", "infMDFeSupl"}));
+    EXPECT_EQ(this->roteiro->chamadas[0].argumentos, QStringList{QString()});
+    EXPECT_EQ(this->respostas.textos().first(),
+              QStringLiteral("Ocorreu uma falha no acesso ao repositório de certificados digitais...\n\nRepositório vazio"));
+    EXPECT_EQ(this->config(QStringLiteral("Certificado")), QStringLiteral("Inválido"));
+
+    this->roteiro->chamadas.clear();
+    this->roteiro->certificados.push_back({.status = 6003, .nome = "EMPRESA:123"});
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->config(QStringLiteral("Certificado")), QStringLiteral("EMPRESA:123"));
+    EXPECT_EQ(this->roteiro->chamadas[1].argumentos[3], QStringLiteral("EMPRESA:123"));
+    EXPECT_FALSE(this->cabecalho(m, "Protocolo").isEmpty());
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("9"));
+
+    // The next issue skips the choice.
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Protocolo = NULL"));
+    w->TMDFeCabecalho.Refresh();
+    this->roteiro->chamadas.clear();
+    w->SBRegistrar->click();
+    EXPECT_FALSE(this->roteiro->metodos().contains(QStringLiteral("PegaCertificadoMDFe")));
+}
+
+// Refusals before any call; another status; the closing follows the document, not the grid.
+TYPED_TEST(TransmissaoMDFe, EventosRecusasEStatus)
+{
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    w->SBCancelar->click();
+    w->SBEncerrar->click();
+    EXPECT_EQ(this->respostas.textos(), (QStringList{"MDFe não autorizado.", "MDFe não autorizado."}));
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Protocolo = '935230000000123', Encerrado = 'T'"));
+    w->TMDFeCabecalho.Refresh();
+    this->respostas.limpar();
+    this->roteiro->cancelamentos.push_back({.status = 215});
+    w->SBCancelar->click();
+    EXPECT_EQ(this->respostas.textos(), QStringList{"215: ocorreu um erro ao cancelar o MDFe"});
+    EXPECT_EQ(this->cabecalho(m, "Cancelado"), QString());
+    // A closed manifest may still be cancelled.
+    w->SBCancelar->click();
+    EXPECT_EQ(this->cabecalho(m, "Cancelado"), QStringLiteral("T"));
+
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Encerrado = NULL"));
+    w->TMDFeCabecalho.Refresh();
+    w->TMDFeDetalhe.First();
+    w->TMDFeDetalhe.Next();
+    ASSERT_EQ(w->TMDFeDetalhe.FieldByName(QStringLiteral("IBGECidade")).AsString(), QStringLiteral("3304557"));
+    this->respostas.limpar();
+    this->roteiro->chamadas.clear();
+    this->roteiro->encerramentos.push_back({.status = 631});
+    w->SBEncerrar->click();
+    EXPECT_EQ(this->respostas.textos(), QStringList{"631: ocorreu um erro ao encerrar o MDFe"});
+    ASSERT_EQ(this->roteiro->chamadas.size(), 1);
+    EXPECT_EQ(this->roteiro->chamadas[0].argumentos.mid(7, 2), (QStringList{"35", "3509502"}));
+    EXPECT_EQ(this->cabecalho(m, "Encerrado"), QString());
+}
+
+// No fiscal folder: nothing is called, written or counted.
+TYPED_TEST(TransmissaoMDFe, SemPastaFiscal)
+{
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    this->definir(QStringLiteral("CaminhoNfe"), QStringLiteral("Vazio"));
+    w->SBRegistrar->click();
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+    EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("CaminhoNfe")));
+    EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("CaminhoBackup")));
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("7"));
+    EXPECT_TRUE(QDir(this->fiscalDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// The DAMDFE to PDF: its texts, the key's bar code and the QR code.
+TYPED_TEST(TransmissaoMDFe, DAMDFE)
+{
+    const qlonglong m = this->manifesto({{"UF", QVariant()}, {"Protocolo", "935230000000123"},
+                                         {"DataHoraEmissao", "14/12/2026 09:30:15"}});
+    const QString k = this->chave(m);
+    fiscal::DadosDAMDFE dados = fiscal::DadosDoManifesto(fiscal::LerManifesto(this->d, m));
+    dados.chave = k;
+    dados.qrCode = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=") + k + QStringLiteral("&tpAmb=1");
+    fiscal::TFRel_MDFEletronico rel(dados);
+    EXPECT_EQ(rel.Preparar(), 1);
+    const QString pdf = this->pasta.filePath(QStringLiteral("damdfe.pdf"));
+    QString erro;
+    ASSERT_TRUE(rel.QREL_NF.exportPdf(pdf, &erro)) << erro.toStdString();
+    const QString texto = apoio::textoDoPdf(pdf);
+    for (const QString& t : {QStringLiteral("DAMDFE"), k, QStringLiteral("935230000000123"),
+                             QStringLiteral("TRANSPORTES ÁGUIA & FILHOS LTDA"), QStringLiteral("JOAO DA SILVA"),
+                             QStringLiteral("Modal Rodoviário de Carga"), QStringLiteral("14/12/2026 09:30:15")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString();
+    const auto abaixo = [&](const QString& titulo, const QString& valor) {
+        return texto.contains(QRegularExpression(QRegularExpression::escape(titulo) + QStringLiteral("[^\\n]*\\n[^\\n]*") +
+                                                 QRegularExpression::escape(valor)));
+    };
+    EXPECT_TRUE(abaixo(QStringLiteral("Modelo"), QStringLiteral("58"))) << texto.toStdString();
+    EXPECT_TRUE(abaixo(QStringLiteral("Qtd. CT-e"), QStringLiteral("3")));
+    EXPECT_TRUE(abaixo(QStringLiteral("Peso total (KG)"), QStringLiteral("3750,5")));
+    // No loading state in the header: the company's (SP); unloading: the first consignee's (SP).
+    EXPECT_TRUE(abaixo(QStringLiteral("UF Carreg."), QStringLiteral("SP")));
+    EXPECT_EQ(fiscal::PesoDAMDFE(3750.5), QStringLiteral("3750,5"));
+    EXPECT_EQ(fiscal::PesoDAMDFE(1500), QStringLiteral("1500"));
+
+    const QList<QImage> paginas = apoio::paginasDoPdf(pdf, 300);
+    ASSERT_EQ(paginas.size(), 1);
+    // A4 at 300 dpi.
+    EXPECT_EQ(paginas[0].width(), 2480);
+    EXPECT_NEAR(paginas[0].height(), 3508, 1);
+    EXPECT_EQ(apoio::lerCodigo(paginas[0], ZXing::BarcodeFormat::Code128), k);
+    EXPECT_EQ(apoio::lerCodigo(paginas[0], ZXing::BarcodeFormat::QRCode), dados.qrCode);
+    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && TypeParam::tipo == db::Backend::SQLite)
+        apoio::paginasDoPdf(pdf, 110)[0].save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/39-damdfe.png"));
+
+    // An empty company row still prints the page.
+    fiscal::TFRel_MDFEletronico vazio(fiscal::DadosDAMDFE{});
+    EXPECT_EQ(vazio.Preparar(), 1);
+}
+
+TYPED_TEST(TransmissaoMDFe, Tela)
+{
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    w->SBRegistrar->click();
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/39-mdfe-autorizado.png"));
+}
+
+}
+
+namespace {
+
+// A header being typed is posted with the issue: the document carries what was typed.
+TYPED_TEST(TransmissaoMDFe, CabecalhoDigitadoEGravadoAntes)
+{
+    const qlonglong m = this->manifesto();
+    auto w = this->janela(m);
+    w->TMDFeCabecalho.Edit();
+    w->TMDFeCabecalho.FieldByName(QStringLiteral("Condutor")).SetAsString(QStringLiteral("MARIA SOUZA"));
+    w->SBRegistrar->click();
+    EXPECT_EQ(this->cabecalho(m, "Condutor"), QStringLiteral("MARIA SOUZA"));
+    EXPECT_FALSE(this->cabecalho(m, "Protocolo").isEmpty());
+    const QByteArray doc = dadosteste::Ler(this->arquivo("MDFe", this->chave(m) + "-mdfe.xml"));
+    EXPECT_TRUE(doc.contains("<xNome>MARIA SOUZA</xNome>")) << doc.constData();
+}
+
+}
