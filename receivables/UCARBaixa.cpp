@@ -17,6 +17,7 @@
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfPlanosContas.h"
 #include "receivables/UConfTransportador.h"
+#include "receivables/UContratos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -916,6 +917,7 @@ void RegistrarJanelas()
     comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"), []() -> QWidget* {
         return new TFConfOperacao2(bd::Bancos().Database1);
     });
+    RegistrarJanelasContratos();
 }
 
 }
