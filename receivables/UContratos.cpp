@@ -543,34 +543,29 @@ void TFContratos::somagrid()
     ETotal->setText(formato::FormatFloat(QStringLiteral("R$ #,##0.00"), m_total));
 }
 
-void TFContratos::SBClienteClick()
+void TFContratos::reconstruirFiltro()
 {
+    // Always rebuilt from the buttons that are down, so the rows shown match
+    // what the buttons say.
     m_filtro.cliente.reset();
     m_filtro.servico.reset();
     m_filtro.periodo.reset();
     if (SBCliente->isChecked() && CBClientes->currentIndex() >= 0) m_filtro.cliente = CBClientes->currentData().toString();
     if (SBFiltro->isChecked() && CBServicos->currentIndex() >= 0) m_filtro.servico = CBServicos->currentData().toString();
-    // Rebuilt from the client or service button, the dates filter by due date.
-    if (SBFiltrar->isChecked())
-        m_filtro.periodo = receivables::FiltroContratos::Periodo{receivables::CampoDataContrato::Vencimento,
-                                                                 DTPInicio->date(), DTPFinal->date()};
-    aplicarFiltro();
-}
-
-void TFContratos::SBFiltroClick() { SBClienteClick(); }
-
-void TFContratos::SBFiltrarClick()
-{
     if (SBFiltrar->isChecked()) {
         const bool emissao = GBFiltroData->title() != u"Filtro por vencimento";
         m_filtro.periodo = receivables::FiltroContratos::Periodo{
             emissao ? receivables::CampoDataContrato::Emissao : receivables::CampoDataContrato::Vencimento,
             DTPInicio->date(), DTPFinal->date()};
-        aplicarFiltro();
-    } else {
-        SBFiltroClick();
     }
+    aplicarFiltro();
 }
+
+void TFContratos::SBClienteClick() { reconstruirFiltro(); }
+
+void TFContratos::SBFiltroClick() { reconstruirFiltro(); }
+
+void TFContratos::SBFiltrarClick() { reconstruirFiltro(); }
 
 void TFContratos::CBClientesChange()
 {

@@ -106,6 +106,7 @@ private:
     void montarTela();
     void montarGrade();
     void aplicarFiltro();
+    void reconstruirFiltro();
     void atualizarTela();
     void recarregar();
     bool editando() const;
