@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -221,14 +222,17 @@ void TFContratos::montarTela()
     ELocalizar = new QLineEdit(busca);
     ELocalizar->setObjectName(QStringLiteral("ELocalizar"));
     ELocalizar->setEnabled(false);
-    ELocalizar->setMinimumWidth(110);
+    ELocalizar->setMinimumWidth(90);
     ELocalizar->installEventFilter(this);
     lb->addWidget(SBLocalizar);
     lb->addWidget(ELocalizar);
     topo->addWidget(busca);
 
     auto* mov = new QGroupBox(QStringLiteral("Movimentação"), this);
-    auto* lm = new QHBoxLayout(mov);
+    auto* lm = new QGridLayout(mov);
+    lm->setSpacing(1);
+    lm->setContentsMargins(4, 2, 4, 2);
+    int nMov = 0;
     const QList<std::tuple<QString, QString, std::function<void()>>> movimento = {
         {QStringLiteral("BIncluir"), QStringLiteral("Incluir"), [this] { Incluir(); }},
         {QStringLiteral("BExcluir"), QStringLiteral("Excluir"), [this] { Excluir(); }},
@@ -237,17 +241,24 @@ void TFContratos::montarTela()
         {QStringLiteral("BCancelar"), QStringLiteral("Cancelar"), [this] { Cancelar(); }}};
     for (const auto& [nome, texto, f] : movimento) {
         QToolButton* b = botaoContratos(mov, nome, texto);
-        lm->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        lm->addWidget(b, nMov / 3, nMov % 3);
+        ++nMov;
         connect(b, &QToolButton::clicked, this, [this, f] { acao(f); atualizarTela(); });
     }
     topo->addWidget(mov);
 
     auto* acoes = new QGroupBox(QStringLiteral("Ações"), this);
-    auto* la = new QHBoxLayout(acoes);
+    // Two rows, so that the top row fits the window's 1269 pixels.
+    auto* la = new QGridLayout(acoes);
     la->setSpacing(1);
+    la->setContentsMargins(4, 2, 4, 2);
+    int nAcoes = 0;
     const auto botaoAcao = [&](const QString& nome, const QString& texto, const QString& dica) {
         QToolButton* b = botaoContratos(acoes, nome, texto, dica);
-        la->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        la->addWidget(b, nAcoes / 6, nAcoes % 6);
+        ++nAcoes;
         return b;
     };
     SBBaixa = botaoAcao(QStringLiteral("SBBaixa"), QStringLiteral("Baixar"), QStringLiteral("Baixar título"));
@@ -277,7 +288,7 @@ void TFContratos::montarTela()
     ETotal->setReadOnly(true);
     ETotal->setAlignment(Qt::AlignRight);
     ETotal->setFocusPolicy(Qt::NoFocus);
-    ETotal->setMinimumWidth(110);
+    ETotal->setMinimumWidth(100);
     lt->addWidget(ETotal);
     topo->addWidget(gbTotal, 1);
     raiz->addLayout(topo);

@@ -225,6 +225,7 @@ TYPED_TEST(JanelaContratos, DigitaDoisTitulosFiltraLocalizaBaixaEEstorna)
                                     {"Servico", "S2"}, {"Vencimento", kVencJanela}, {"Acompanhamento", "T"}});
         w.TContratos.Refresh();
         w.Modelo().recarregar();
+        w.somagrid();
         w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/40-TFContratos.png"));
     }
 }
