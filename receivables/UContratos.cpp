@@ -463,10 +463,10 @@ void TFContratos::FormCreate()
     m_filtro = receivables::FiltroContratos{};
     TContratos.SetIndexFieldNames(QStringLiteral("Vencimento"));
     TContratos.SetFilter(m_filtro.Condicoes());
+    // Opening the table fills the grid (the model follows the table).
     TContratos.Open();
     DBGContratos->setColumnHidden(CDocumento2, true);
     DBGContratos->setColumnHidden(CRecebimento, true);
-    m_modelo->recarregar();
     somagrid();
     atualizarTela();
 }
@@ -543,7 +543,6 @@ void TFContratos::SBAlteraClick()
 void TFContratos::aplicarFiltro()
 {
     TContratos.SetFilter(m_filtro.Condicoes());
-    m_modelo->recarregar();
     somagrid();
     atualizarTela();
 }
@@ -634,10 +633,7 @@ void TFContratos::ELocalizarChange()
         if (!v) return;
         chave = qlonglong(v->raw());
     }
-    if (TContratos.FindKey({chave})) {
-        m_modelo->recarregar();
-        atualizarTela();
-    }
+    if (TContratos.FindKey({chave})) atualizarTela();
 }
 
 bool TFContratos::eventFilter(QObject* o, QEvent* e)
@@ -679,16 +675,9 @@ bool TFContratos::Gravar()
 {
     if (!editando()) return true;
     DBGContratos->ConfirmarEdicao();
-    const qint64 antes = TContratos.state() == db::State::Edit
-        ? TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger() : 0;
+    // The post reads the rows again from the table, on the title just posted.
     const bool ok = TContratos.Post();
-    if (ok) {
-        // The view shows the rows again from the table, on the title just posted.
-        const qint64 chave2 = antes ? antes : TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger();
-        TContratos.Refresh();
-        TContratos.Locate(QStringLiteral("Chave2"), chave2);
-    }
-    m_modelo->recarregar();
+    if (!ok) m_modelo->recarregar();
     atualizarTela();
     return ok;
 }
@@ -713,7 +702,6 @@ void TFContratos::Excluir()
     }
     if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
     TContratos.Delete();
-    m_modelo->recarregar();
     atualizarTela();
 }
 
@@ -796,7 +784,7 @@ void TFContratos::baixar()
     const QList<receivables::LinhaComprovanteContrato> linhas = receivables::BaixarContratos(m_banco, chaves, *p);
     TContratos.Refresh();
     DBGContratos->clearSelection();
-    recarregar();
+    atualizarTela();
     somagrid();
     if (p->imprimirComprovante && ImprimirComprovante) ImprimirComprovante(p->data.date(), p->valorConfirmado, linhas);
 }
@@ -806,7 +794,7 @@ void TFContratos::estornar()
     if (!ui::Confirmar(QStringLiteral("Estornar este título"))) return;
     receivables::EstornarContrato(m_banco, TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger());
     TContratos.Refresh();
-    recarregar();
+    atualizarTela();
     somagrid();
 }
 
