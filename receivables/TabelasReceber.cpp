@@ -42,6 +42,28 @@ void DeclararTabelas()
         .index({"DataVendaCredito"})
         // The remittance run selects an account's titles not yet sent.
         .index({"Portador", "Cobranca"}));
+
+    // Contract instalments: a second ledger of receivables with its own
+    // window. `Chave` is not unique (a unified title reuses its key); the
+    // NFS-e columns are as wide as what the tax authority returns.
+    db::Schema::add(db::TableDef("Contratos")
+        .autoIncrement("Chave2")
+        .text("Chave", 5).text("Documento", 10).text("Documento2", 10).text("Cliente", 5)
+        .text("Servico", 15).money("Valor").date("Emissao").date("Vencimento").date("Recebimento")
+        .date("Cobranca").text("NossoNumero", 20).text("Portador", 2).text("PlanoContas", 15)
+        .text("Observacoes", 100).text("Acompanhamento", 1).text("Agendar", 1)
+        .text("Vendedor01", 5).text("Vendedor02", 5).text("Vendedor03", 5).text("Vendedor04", 5)
+        .text("Vendedor05", 5).text("Vendedor06", 5).text("Vendedor07", 5).text("Vendedor08", 5)
+        .text("Vendedor09", 5).text("Vendedor10", 5).real("ComissVendedor")
+        .text("NFSe", 15).text("NFSeImpressa", 1).text("ProtocoloNFSe", 14).text("ReciboNFe", 50)
+        .text("LoteNFe", 50).text("DataHoraNfe", 20).text("Origem", 2).integer("Unificado")
+        .index({"Chave"})
+        .index({"Vencimento"})
+        .index({"Recebimento", "Vencimento"})
+        .index({"Documento"})
+        .index({"NFSe"})
+        .index({"Valor"})
+        .index({"Cliente"}));
 }
 
 }

@@ -22,6 +22,7 @@
 #include "receivables/URel_ComprovanteBaixaCAR.h"
 #include "receivables/UConfPlanosContas.h"
 #include "receivables/UConfTransportador.h"
+#include "receivables/UContratos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1000,6 +1001,7 @@ void RegistrarJanelas()
     comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"), []() -> QWidget* {
         return new TFConfOperacao2(bd::Bancos().Database1);
     });
+    RegistrarJanelasContratos();
 }
 
 }
