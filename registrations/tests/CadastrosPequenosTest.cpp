@@ -148,7 +148,9 @@ TEST_F(CadastrosPequenos, DoisGruposDeClientesSeguidosELocalizar)
 
 TEST_F(CadastrosPequenos, ContatoEscolhidoComOClienteEmEdicaoEsperaOPostDoUsuario)
 {
-    inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00001"}, {"Nome", "Transportes Sul"}, {"Contato", "Antigo"}, {"CCorrente", "F"}});
+    inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00001"}, {"Nome", "Transportes Sul"}, {"Contato", "Antigo"}, {"CCorrente", "F"},
+                                                {"Fone", "3333-0000"}, {"Endereco", "Rua A, 1"}, {"UF", "RS"},
+                                                {"EMail", "sul@exemplo.com.br"}});
     inserir(QStringLiteral("ContatosClientes"), {{"Cliente", "00001"}, {"Contato", "01"}, {"Nome", "Maria"}});
     TDataModule1& m = modulo();
     m.CNPJObrigatorio = QStringLiteral("Não");
