@@ -29,13 +29,12 @@ QString MensagemOrigemNaoCadastrada(const QString& cidadeRemetente)
                          "Origem/Destino\" para cadastrar a cidade de origem.");
 }
 
-void AbrirTaxasPorPeso(const QString& cidadeRemetente, QWidget* pai)
+void AbrirTaxasPorPeso(db::Database& banco, const QString& cidadeRemetente, QWidget* pai)
 {
-    if (!DataModule1) return;
     std::optional<QString> origem;
     try {
         DeclararTabelasCadastros();
-        origem = OrigemPorCidade(DataModule1->Ravavozov, cidadeRemetente);
+        origem = OrigemPorCidade(banco, cidadeRemetente);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
@@ -44,7 +43,7 @@ void AbrirTaxasPorPeso(const QString& cidadeRemetente, QWidget* pai)
         ui::ShowMessage(MensagemOrigemNaoCadastrada(cidadeRemetente));
         return;
     }
-    TFOrvalisCadDestinoTaxas w(*origem, pai);
+    TFOrvalisCadDestinoTaxas w(*origem, pai, &banco);
     w.exec();
 }
 
@@ -111,10 +110,10 @@ ui::ColunaEdicao colunaOrvalis(const char* campo, int largura = 70)
     return {QString::fromLatin1(campo), QString::fromLatin1(campo), largura};
 }
 
-std::unique_ptr<db::Dataset> tabelaOrvalis(const char* nome)
+std::unique_ptr<db::Dataset> tabelaOrvalis(const char* nome, db::Database* banco = nullptr)
 {
     registrations::DeclararTabelasCadastros();
-    return std::make_unique<db::Table>(DataModule1->Ravavozov, QString::fromLatin1(nome));
+    return std::make_unique<db::Table>(banco ? *banco : DataModule1->Ravavozov, QString::fromLatin1(nome));
 }
 
 ConfiguracaoCadastroPequeno cfgOrigemDestino()
@@ -129,9 +128,9 @@ ConfiguracaoCadastroPequeno cfgOrigemDestino()
     return c;
 }
 
-std::unique_ptr<db::Dataset> rotasDaOrigem(const QString& origem)
+std::unique_ptr<db::Dataset> rotasDaOrigem(const QString& origem, db::Database* banco)
 {
-    auto t = tabelaOrvalis("Orvalis_TaxaPeso");
+    auto t = tabelaOrvalis("Orvalis_TaxaPeso", banco);
     t->SetFilter({db::Condition{QStringLiteral("OrigemCod"), db::Op::Eq, origem}});
     // A new route belongs to the origin the window lists.
     t->OnNewRecord = [origem](db::Dataset& ds) { ds.FieldByName(QStringLiteral("OrigemCod")).SetAsString(origem); };
@@ -161,8 +160,8 @@ TFOrvalisCadOrigemDestino::TFOrvalisCadOrigemDestino(QWidget* pai)
     Modelo->recarregar();
 }
 
-TFOrvalisCadDestinoTaxas::TFOrvalisCadDestinoTaxas(const QString& origemCod, QWidget* pai)
-    : JanelaCadastroPequeno(rotasDaOrigem(origemCod), cfgTaxasPeso(), pai)
+TFOrvalisCadDestinoTaxas::TFOrvalisCadDestinoTaxas(const QString& origemCod, QWidget* pai, db::Database* banco)
+    : JanelaCadastroPequeno(rotasDaOrigem(origemCod, banco), cfgTaxasPeso(), pai)
 {
     DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Dados().First();

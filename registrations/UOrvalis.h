@@ -18,7 +18,7 @@ std::optional<QString> OrigemPorCidade(db::Database& banco, const QString& cidad
 QString MensagemOrigemNaoCadastrada(const QString& cidadeRemetente);
 // Opens the rates by weight of the sender city's place modally, or shows
 // the message above. Errors reach the default error dialog.
-void AbrirTaxasPorPeso(const QString& cidadeRemetente, QWidget* pai = nullptr);
+void AbrirTaxasPorPeso(db::Database& banco, const QString& cidadeRemetente, QWidget* pai = nullptr);
 }
 
 // "Taxas": six rates of the company row.
@@ -46,5 +46,6 @@ public:
 class TFOrvalisCadDestinoTaxas : public JanelaCadastroPequeno {
     Q_OBJECT
 public:
-    explicit TFOrvalisCadDestinoTaxas(const QString& origemCod, QWidget* pai = nullptr);
+    // On `banco` (the main database when null).
+    explicit TFOrvalisCadDestinoTaxas(const QString& origemCod, QWidget* pai = nullptr, db::Database* banco = nullptr);
 };

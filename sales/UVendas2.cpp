@@ -731,7 +731,7 @@ void TFVendas2::montarMenu()
              const QString cidade = TVendas.Active() && !TVendas.IsEmpty()
                  ? TVendas.FieldByName(QStringLiteral("CidadeRemetente")).AsString()
                  : QString();
-             registrations::AbrirTaxasPorPeso(cidade, this);
+             registrations::AbrirTaxasPorPeso(m_banco, cidade, this);
          })->setVisible(perfil::Ativo(427));
     item(QStringLiteral("OrvalisOrigemDestino1"), QStringLiteral("Orvalis Origem/Destino"),
          QKeySequence(QStringLiteral("Ctrl+O")), [this] {
