@@ -2,13 +2,17 @@
 
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
+#include "registrations/CadastrosPequenos.h"
 #include "registrations/PrevisaoSinteticas.h"
+#include "registrations/TabelasCadastros.h"
 #include "registrations/TabelasICMS.h"
 #include "registrations/UCadastroICMS.h"
 #include "registrations/UCadastroIS.h"
 #include "registrations/UClientes.h"
 #include "registrations/UFornecedores2.h"
+#include "registrations/UGrupos.h"
 #include "registrations/UGrupos2.h"
+#include "registrations/UOrvalis.h"
 #include "registrations/UPlacas.h"
 #include "registrations/UPlanoContas.h"
 #include "registrations/UServicos.h"
@@ -52,7 +56,11 @@ void AtualizarPrevisaoContasSinteticas()
 const QStringList& ComandosConsultas()
 {
     static const QStringList nomes = {"TFClientes", "TFFornecedores2", "TFGrupos2", "TFPlanoContas", "TFServicos",
-                                      "TFCadastroICMS", "TFCadastroIS", "TFPlacas", "AtualizarPrevisaoSinteticas"};
+                                      "TFCadastroICMS", "TFCadastroIS", "TFPlacas", "AtualizarPrevisaoSinteticas",
+                                      "TFContatosClientes", "TFContatosFornecedores", "TFSuperGruposProdutos",
+                                      "TFGrupoClientes", "TFAreasCliente", "TFGrupoFornecedor",
+                                      "TFSuperGruposDespesas", "TFGruposDespesas", "TFGrupos", "TFOrvalisTaxas",
+                                      "TFOrvalisCadOrigemDestino"};
     return nomes;
 }
 
@@ -64,6 +72,15 @@ void RegistrarConsultas()
                                           fabrica<TFCadastroIS>(), fabrica<TFPlacas>()};
     for (int i = 0; i < 8; ++i) comandos::RegistrarJanela(ComandosConsultas()[i], fabricas[i]);
     comandos::RegistrarRotina(ComandosConsultas()[8], AtualizarPrevisaoContasSinteticas);
+
+    DeclararTabelasCadastros();
+    const comandos::Fabrica pequenos[] = {fabrica<TFContatosClientes>(), fabrica<TFContatosFornecedores>(),
+                                          fabrica<TFSuperGruposProdutos>(), fabrica<TFGrupoClientes>(),
+                                          fabrica<TFAreasCliente>(), fabrica<TFGrupoFornecedor>(),
+                                          fabrica<TFSuperGruposDespesas>(), fabrica<TFGruposDespesas>(),
+                                          fabrica<TFGrupos>(), fabrica<TFOrvalisTaxas>(),
+                                          fabrica<TFOrvalisCadOrigemDestino>()};
+    for (int i = 0; i < 11; ++i) comandos::RegistrarJanela(ComandosConsultas()[9 + i], pequenos[i]);
 }
 
 }

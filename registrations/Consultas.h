@@ -8,7 +8,9 @@ namespace registrations {
 // Declares the tables these windows own and registers in the command
 // registry: TFClientes, TFFornecedores2, TFGrupos2, TFPlanoContas,
 // TFServicos, TFCadastroICMS, TFCadastroIS, TFPlacas and the routine
-// "AtualizarPrevisaoSinteticas". Call at start-up before the tables are
+// "AtualizarPrevisaoSinteticas", then the small registers (contacts,
+// supergroups, client groups and areas, supplier groups, cost centres and
+// their supergroups) and the product groups TFGrupos. Call at start-up before the tables are
 // created (before the main window is built).
 void RegistrarConsultas();
 // The names RegistrarConsultas registers, windows first.

@@ -3,6 +3,8 @@
 #include "registrations/ConsultaProdutos.h"
 
 #include "core/Rotinas.h"
+#include "core/SaldoEstoque.h"
+#include "platform/report/QuimbelQRBarCode.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -154,6 +156,44 @@ void AjustarCGCEmpresa(db::Dataset& empresa)
     empresa.Edit();
     empresa.FieldByName(QStringLiteral("CGC")).SetAsString(*novo);
     empresa.Post();
+}
+
+std::optional<QString> ProdutoPorReferencia(db::Database& banco, const QString& texto)
+{
+    if (texto.isEmpty()) return std::nullopt;
+    QVariantList valores;
+    const QString lista = produtos::CondicaoListaReferencias(QStringLiteral("Referencia"), texto, valores);
+    auto q = db::sql::exec(banco, QStringLiteral("SELECT Produto FROM Cad_Produtos WHERE %1 ORDER BY Produto").arg(lista),
+                           valores);
+    if (q->next()) return q->value(0).toString();
+    db::sql::checkFetch(*q);
+    return std::nullopt;
+}
+
+std::optional<QString> ReferenciaComDigitoEan(const QString& referencia)
+{
+    if (referencia.size() != 12) return std::nullopt;
+    for (QChar c : referencia)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    return referencia + QString::number(report::digitoVerificadorEan(referencia));
+}
+
+double CorrigirEstoque(db::Database& banco, const ProdutoContado& p, double contado, const QDate& hoje)
+{
+    double quantidade = 0;
+    db::inTransaction(banco, [&] {
+        quantidade = contado - estoque::SaldoProduto(banco, p.produto).quantidade;
+        const auto dinheiro = [&banco](Currency c) {
+            return db::sql::toDb(banco.backend(), db::FieldType::Money, QVariant(qlonglong(c.raw())));
+        };
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Quantidade, Preco, Custo, Historico, Tipo, "
+                                     "Grupo, Cancelado) VALUES ('Cadas', ?, ?, ?, ?, ?, 'Contabilização de estoque', ?, ?, 'F')"),
+                      {db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(hoje, QTime(0, 0))), p.produto,
+                       quantidade, dinheiro(p.custo), dinheiro(p.precoTabela), estoque::tipo::Balanco,
+                       p.grupo.isEmpty() ? QVariant() : QVariant(p.grupo)});
+    });
+    return quantidade;
 }
 
 }

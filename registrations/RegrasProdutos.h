@@ -59,4 +59,30 @@ std::optional<QString> CGCEmpresaPontuado(const QString& cgc);
 // CGCEmpresaPontuado says so.
 void AjustarCGCEmpresa(db::Dataset& empresa);
 
+// ---- handlers of the products tab
+
+// The product whose reference list (" / " between entries) holds `texto`
+// as one whole entry: the first found, among products and services.
+std::optional<QString> ProdutoPorReferencia(db::Database& banco, const QString& texto);
+inline const QString MensagemSemCorrespondencia = QStringLiteral("Não há correspondência");
+
+// A 12-digit reference completed with its EAN-13 check digit; nullopt when
+// it is not exactly 12 digits.
+std::optional<QString> ReferenciaComDigitoEan(const QString& referencia);
+inline const QString MensagemEanDozeNumeros = QStringLiteral("O código de barras precisa conter 12 numeros");
+
+// Stock count of a product: appends the "Balanço" row that brings its live
+// stock (from the stock sums) to `contado`, live at once (`Cancelado` "F").
+// `Preco` takes the product's cost and `Custo` its list price, as the
+// stock readers expect them. Returns the quantity written. Throws db::Error.
+struct ProdutoContado {
+    QString produto;
+    QString grupo;
+    Currency custo;
+    Currency precoTabela;
+};
+double CorrigirEstoque(db::Database& banco, const ProdutoContado& p, double contado, const QDate& hoje);
+inline const QString MensagemEstoqueInvalido = QStringLiteral("Valor inválido para estoque");
+inline const QString MensagemEstoqueAtualizado = QStringLiteral("Estoque atualizado com sucesso.");
+
 }

@@ -85,16 +85,12 @@ void avisarAtualizacaoTabela(const QString& produto)
     if (ganchoAtualizacaoTabela()) ganchoAtualizacaoTabela()(produto);
 }
 
-// New money values of some products, one column or two.
-struct NovosValoresTabela {
-    QString produto;
-    QVariant v1, v2;   // values to bind (null: the column stays null)
-};
+}
 
 // Writes the new values by statements of a few hundred products each, so
 // a change of thousands of products costs dozens of statements, not
 // thousands (a server answers each one over the network).
-void gravarEmLotesTabela(db::Database& banco, const QStringList& colunas, const std::vector<NovosValoresTabela>& novos)
+void GravarValoresEmLotes(db::Database& banco, const QStringList& colunas, const std::vector<NovosValoresTabela>& novos)
 {
     constexpr size_t kLote = 64;
     for (size_t inicio = 0; inicio < novos.size(); inicio += kLote) {
@@ -118,8 +114,6 @@ void gravarEmLotesTabela(db::Database& banco, const QStringList& colunas, const 
                                  .arg(sets.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
                       valores);
     }
-}
-
 }
 
 void DeclararTabelaMudancaPrecos()
@@ -256,7 +250,7 @@ int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
             const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v2), percentual, 2));
             novos.push_back({l.produto, grosso, preco});
         }
-        gravarEmLotesTabela(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
+        GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
         n = int(novos.size());
         core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Editando"),
                                     QStringLiteral("Alteração de preço"));
@@ -276,7 +270,7 @@ int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
             if (nuloTabela(l.v1)) continue;
             novos.push_back({l.produto, paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v1), percentual, 4)), {}});
         }
-        gravarEmLotesTabela(banco, {QStringLiteral("Custo")}, novos);
+        GravarValoresEmLotes(banco, {QStringLiteral("Custo")}, novos);
         n = int(novos.size());
         core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar custo"),
                                     QStringLiteral("Cabeçalho"));
@@ -298,7 +292,7 @@ int AlterarPrecoValor(db::Database& banco, const SelecaoTabela& s, Currency valo
             const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v2) + valor);
             novos.push_back({l.produto, grosso, preco});
         }
-        gravarEmLotesTabela(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
+        GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
         n = int(novos.size());
         core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar preço"),
                                     QStringLiteral("Cabeçalho"));

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace registrations {
 
@@ -83,6 +84,16 @@ std::optional<Currency> LerValorDigitado(const QString& texto);
 inline const QString MensagemPercentualInvalido = QStringLiteral("O percentual não é um número válido");
 inline const QString MensagemValorInvalido = QStringLiteral("O valor não é um número válido");
 inline const QString MensagemProcessoRealizado = QStringLiteral("Processo realizado com sucesso.");
+
+// New money values of some products, one column or two.
+struct NovosValoresTabela {
+    QString produto;
+    QVariant v1, v2;   // values to bind (null: the column stays null)
+};
+// Writes the new values by statements of a few dozen products each, so a
+// change of thousands of products costs a few hundred statements, not
+// thousands. Runs inside the caller's transaction. Throws db::Error.
+void GravarValoresEmLotes(db::Database& banco, const QStringList& colunas, const std::vector<NovosValoresTabela>& novos);
 
 // ---- history
 inline const QString TipoMudancaPreco = QStringLiteral("Preço");

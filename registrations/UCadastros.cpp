@@ -1,5 +1,8 @@
 #include "registrations/UCadastros.h"
 #include "registrations/UTabelaPrecos.h"
+#include "registrations/CadastrosPequenos.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/format/Formato.h"
 
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
@@ -981,8 +984,13 @@ void TFCadastros::montarVendedores()
                         {QStringLiteral("Fone"), QStringLiteral("Fone"), 120},
                         {QStringLiteral("Meta"), QStringLiteral("Meta"), 80}});
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoVendedores"));
-    botaoJanela(mov, QStringLiteral("SpeedButton23"), QStringLiteral("Transferir clientes"),
-                QStringLiteral("TFVendedores"), QStringLiteral("Transferir"));
+    {
+        auto* transferir = qobject_cast<QToolButton*>(botaoJanela(mov, QStringLiteral("SpeedButton23"),
+                                                                  QStringLiteral("Transferir clientes"),
+                                                                  QStringLiteral("TFVendedores"), QStringLiteral("Transferir")));
+        transferir->disconnect();
+        connect(transferir, &QToolButton::clicked, this, &TFCadastros::SpeedButton23Click);
+    }
     botaoJanela(mov, QStringLiteral("BitBtn3"), QStringLiteral("Cadastro de naturezas"), QStringLiteral("TFPlacas"),
                 QStringLiteral("Placas"));
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosVendedores"));
@@ -1148,9 +1156,9 @@ void TFCadastros::montarMenu()
     const Item itens[] = {
         {"TMIFoto", "Foto do produto", QKeySequence(Qt::CTRL | Qt::Key_F), janela("TFFotoProduto"), true},
         {"Produtos1", "Produtos", QKeySequence(Qt::Key_F2), [this] { Produtos1Click(); }, true},
-        {"Alterarestoque1", "Alterar estoque", QKeySequence(Qt::CTRL | Qt::Key_T), janela("AlterarEstoque"), false},
+        {"Alterarestoque1", "Alterar estoque", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { AlterarEstoque(); }, false},
         {"CalculardgitoEAN13cdigodebarras1", "Calcular dígito EAN 13 (código de barras)",
-         QKeySequence(Qt::CTRL | Qt::Key_A), janela("CalcularDigitoEAN13"), true},
+         QKeySequence(Qt::CTRL | Qt::Key_A), [this] { CalcularDigitoEAN13(); }, true},
     };
     for (const Item& it : itens) {
         auto* a = new QAction(QString::fromUtf8(it.legenda), this);
@@ -1165,6 +1173,139 @@ void TFCadastros::montarMenu()
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+}
+
+void TFCadastros::SpeedButton23Click()
+{
+    db::Dataset* vendedores = DatasetCadastro(QStringLiteral("TVendedores"));
+    if (!vendedores || !vendedores->Active() || vendedores->IsEmpty() || !DataModule1) return;
+    const QString origem = vendedores->FieldByName(QStringLiteral("Vendedor")).AsString();
+    CodigoSelecionado.clear();
+    {
+        TFVendedores picker(this);
+        picker.exec();
+    }
+    if (CodigoSelecionado.isEmpty()) return;
+    try {
+        ui::CursorEspera espera;
+        registrations::TransferirClientes(DataModule1->Ravavozov, origem, CodigoSelecionado);
+        if (db::Dataset* clientes = DatasetCadastro(QStringLiteral("TClientes"))) clientes->Close();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+// ---- products tab handlers
+
+void TFCadastros::PesquisaReferencia(const QString& texto)
+{
+    db::Dataset* ds = aba(Produtos).fonte->DataSet();
+    db::Database* banco = bancoDe(ds);
+    if (!ds || !banco) return;
+    bool achou = false;
+    try {
+        ui::CursorEspera espera;
+        const std::optional<QString> produto = ProdutoPorReferencia(*banco, texto);
+        achou = produto && ds->Locate(QStringLiteral("Produto"), *produto);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!achou) ui::ShowMessage(MensagemSemCorrespondencia);
+    aba(Produtos).fonte->Atualizar();
+}
+
+void TFCadastros::CalcularDigitoEAN13()
+{
+    db::Dataset* ds = aba(Produtos).fonte->DataSet();
+    if (!ds || !ds->Active() || (ds->IsEmpty() && ds->state() != db::State::Insert)) return;
+    const std::optional<QString> ean = ReferenciaComDigitoEan(ds->FieldByName(QStringLiteral("Referencia")).AsString());
+    if (!ean) {
+        ui::ShowMessage(MensagemEanDozeNumeros);
+        return;
+    }
+    try {
+        const bool editando = ds->state() == db::State::Edit || ds->state() == db::State::Insert;
+        if (!editando) ds->Edit();
+        ds->FieldByName(QStringLiteral("Referencia")).SetAsString(*ean);
+        if (!editando) ds->Post();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    aba(Produtos).fonte->Atualizar();
+}
+
+void TFCadastros::AlterarEstoque(std::optional<QString> contado)
+{
+    db::Dataset* ds = aba(Produtos).fonte->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty() || !DataModule1) return;
+    if (!contado) contado = ui::InputBox(QStringLiteral("Estoque"), QStringLiteral("Informe o estoque atual"));
+    const std::optional<double> quantidade = contado ? formato::StrToFloat(contado->trimmed()) : std::nullopt;
+    if (!quantidade) {
+        ui::ShowMessage(MensagemEstoqueInvalido);
+        return;
+    }
+    const auto dinheiro = [ds](const char* campo) {
+        db::Field& f = ds->FieldByName(QString::fromLatin1(campo));
+        return f.IsNull() ? Currency() : Currency::fromDouble(f.AsFloat());
+    };
+    try {
+        CorrigirEstoque(DataModule1->Ravavozov,
+                        {ds->FieldByName(QStringLiteral("Produto")).AsString(), ds->FieldByName(QStringLiteral("Grupo")).AsString(),
+                         dinheiro("Custo"), dinheiro("Preco_Tabela")},
+                        *quantidade, QDate::currentDate());
+        DataModule1->QEstoque.Close();
+        DataModule1->QEstoque.Open();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    aba(Produtos).fonte->Atualizar();
+    ui::ShowMessage(MensagemEstoqueAtualizado);
+}
+
+void TFCadastros::DBEProdutoExit()
+{
+    db::Dataset* ds = aba(Produtos).fonte->DataSet();
+    if (!ds || ds->state() != db::State::Insert || !DataModule1) return;
+    const QString codigo = ds->FieldByName(QStringLiteral("Produto")).AsString();
+    if (codigo.isEmpty()) return;
+    bool duplicado = false;
+    // Products and services share the codes: TProdutos2 holds both.
+    db::Dataset& todos = DataModule1->TProdutos2;
+    try {
+        todos.Open();
+        duplicado = todos.Locate(QStringLiteral("Produto"), codigo, db::CaseInsensitive);
+        todos.Close();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!duplicado) return;
+    ui::ShowMessage(QStringLiteral("Chave duplicada"));
+    if (auto* w = Controle<QWidget>(QStringLiteral("DBEProduto"))) w->setFocus();
+}
+
+void TFCadastros::DBEPreco_TabelaExit()
+{
+    db::Dataset* ds = aba(Produtos).fonte->DataSet();
+    if (!ds || (ds->state() != db::State::Edit && ds->state() != db::State::Insert)) return;
+    db::Field& preco = ds->FieldByName(QStringLiteral("Preco_Tabela"));
+    if (!preco.IsNull()) return;
+    preco.SetValue(ds->FieldByName(QStringLiteral("Ideal")).Value());
+    aba(Produtos).fonte->Atualizar();
+}
+
+void TFCadastros::DBLCProdFornecedorEnter()
+{
+    Aba& f = aba(Fornecedores);
+    try {
+        if (db::Dataset* ds = f.fonte->DataSet()) ds->SetIndexFieldNames(QStringLiteral("Fantasia"));
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (f.ordem) f.ordem->setText(QStringLiteral("Localizar por: Fantasia"));
 }
 
 // ---- creation and closing
@@ -1558,9 +1699,13 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     const QString nome = o->objectName();
     if (e->type() == QEvent::FocusIn) {
         if (nome == u"DBECGC") DBECGCEnter();
+        if (nome == u"DBLCProdFornecedor") DBLCProdFornecedorEnter();
         return false;
     }
     if (e->type() == QEvent::FocusOut) {
+        if (nome == u"DBEProduto") QMetaObject::invokeMethod(this, [this] { DBEProdutoExit(); }, Qt::QueuedConnection);
+        if (nome == u"DBEPreco_Tabela")
+            QMetaObject::invokeMethod(this, [this] { DBEPreco_TabelaExit(); }, Qt::QueuedConnection);
         if (nome == u"DBECGC") {
             // The check runs after Qt has settled the focus move.
             QMetaObject::invokeMethod(this, [this] { DBECGCExit(); }, Qt::QueuedConnection);
@@ -1582,8 +1727,7 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
         if (o == aba(i).busca) {
             if (!enter) return false;
             if (i == Produtos && aba(i).ordem && aba(i).ordem->text() == aba(i).ordens[2].first) {
-                if (!comandos::Registrado(QStringLiteral("PesquisaReferencia")))
-                    ui::ShowMessage(comandos::MensagemIndisponivel);
+                PesquisaReferencia(aba(i).busca->text());
                 return true;
             }
             if (i != Servicos) aba(i).grade->setFocus();

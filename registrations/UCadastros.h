@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The registrations window: nine tabs over the register datasets of the
 // shared data module (clients, suppliers, products, services, drivers,
 // bank operations, internal current accounts, chart of accounts, payment
@@ -76,6 +77,19 @@ public:
     void SpeedButton9Click();
     void SpeedButton11Click();
     void Produtos1Click();
+    // "Transferir clientes": every client of the current seller goes to
+    // the seller picked in TFVendedores; the clients dataset is closed.
+    void SpeedButton23Click();
+    // Products tab: the search by reference (Enter in the search box with
+    // "Localizar por: Referência"), the EAN-13 digit (Ctrl+A), the stock
+    // count (Ctrl+T; `contado` asked when not given), the duplicate-code
+    // check on leaving the code, the default price from the ideal one.
+    void PesquisaReferencia(const QString& texto);
+    void CalcularDigitoEAN13();
+    void AlterarEstoque(std::optional<QString> contado = std::nullopt);
+    void DBEProdutoExit();
+    void DBEPreco_TabelaExit();
+    void DBLCProdFornecedorEnter();
     void GravarProdutoClick();
     void DBEReferenciaExit();
     void GradeEnter(ui::DBGrid* g);

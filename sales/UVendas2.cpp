@@ -2,6 +2,7 @@
 #include "sales/DuplicataFrete.h"
 #include "sales/UVendAuto.h"
 
+#include "registrations/UOrvalis.h"
 #include "sales/RelatoriosVendas.h"
 
 #include "core/BancoDados.h"
@@ -729,10 +730,19 @@ void TFVendas2::montarMenu()
          ind);
     item(QStringLiteral("NFVenda1"), QStringLiteral("NF Venda"), QKeySequence(QStringLiteral("Ctrl+N")), [] {});
     item(QStringLiteral("ReciboFrete1"), QStringLiteral("Recibo Frete"), QKeySequence(QStringLiteral("Ctrl+R")), ind);
+    // Air-cargo rates: shown under profile 427, their shortcuts live in every profile.
     item(QStringLiteral("OrvalisTaxaPeso1"), QStringLiteral("Orvalis TaxaPeso"), QKeySequence(QStringLiteral("Ctrl+T")),
-         ind)->setVisible(perfil::Ativo(427));
+         [this] {
+             const QString cidade = TVendas.Active() && !TVendas.IsEmpty()
+                 ? TVendas.FieldByName(QStringLiteral("CidadeRemetente")).AsString()
+                 : QString();
+             registrations::AbrirTaxasPorPeso(m_banco, cidade, this);
+         })->setVisible(perfil::Ativo(427));
     item(QStringLiteral("OrvalisOrigemDestino1"), QStringLiteral("Orvalis Origem/Destino"),
-         QKeySequence(QStringLiteral("Ctrl+O")), ind)->setVisible(perfil::Ativo(427));
+         QKeySequence(QStringLiteral("Ctrl+O")), [this] {
+             TFOrvalisCadOrigemDestino w(this);
+             w.exec();
+         })->setVisible(perfil::Ativo(427));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_popup->popup(mapToGlobal(p)); });

@@ -386,20 +386,21 @@ void Navegador::Executar(AcaoNavegador a)
 {
     ModeloEdicao& m = *m_grade.Modelo();
     const bool editando = m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert;
+    const auto gravar = [this] { return AoGravar ? AoGravar() : m_ds.Post(); };
     try {
         switch (a) {
-        case AcaoNavegador::Primeiro: if (editando && !m_ds.Post()) return; m_ds.First(); break;
-        case AcaoNavegador::Anterior: if (editando && !m_ds.Post()) return; m_ds.Prior(); break;
-        case AcaoNavegador::Proximo: if (editando && !m_ds.Post()) return; m_ds.Next(); break;
-        case AcaoNavegador::Ultimo: if (editando && !m_ds.Post()) return; m_ds.Last(); break;
+        case AcaoNavegador::Primeiro: if (editando && !gravar()) return; m_ds.First(); break;
+        case AcaoNavegador::Anterior: if (editando && !gravar()) return; m_ds.Prior(); break;
+        case AcaoNavegador::Proximo: if (editando && !gravar()) return; m_ds.Next(); break;
+        case AcaoNavegador::Ultimo: if (editando && !gravar()) return; m_ds.Last(); break;
         case AcaoNavegador::Incluir:
-            if (editando && !m_ds.Post()) return;
+            if (editando && !gravar()) return;
             m_ds.Insert();
             m.recarregar();
             break;
         case AcaoNavegador::Excluir: if (!m_ds.IsEmpty()) m_ds.Delete(); break;
         case AcaoNavegador::Editar: if (!editando && !m_ds.IsEmpty()) m_ds.Edit(); break;
-        case AcaoNavegador::Gravar: if (editando) m_ds.Post(); break;
+        case AcaoNavegador::Gravar: if (editando) gravar(); break;
         case AcaoNavegador::Cancelar:
             if (editando) m_ds.Cancel();
             m.recarregar();

@@ -150,6 +150,9 @@ public:
     void Executar(AcaoNavegador a);
     // Runs after an insert (the grid takes the focus by default).
     std::function<void()> AposIncluir;
+    // Posts the row in place of the dataset's Post (a window's own post
+    // rule); false when nothing was posted.
+    std::function<bool()> AoGravar;
 
 private:
     db::Dataset& m_ds;

@@ -9,13 +9,14 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
 #include "registrations/Consultas.h"
+#include "registrations/TabelasCadastros.h"
 #include "registrations/TabelasICMS.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
 inline const QList<coreteste::Declaracao> DonosDasTabelasDosCadastros = {
     receivables::DeclararTabelas, stock::DeclararTabelas, finance::DeclararTabelas, sales::DeclararTabelas,
-    registrations::DeclararTabelasICMS};
+    registrations::DeclararTabelasICMS, registrations::DeclararTabelasCadastros};
 
 inline void DeclararTabelasVizinhas()
 {

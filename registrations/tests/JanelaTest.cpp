@@ -312,3 +312,36 @@ TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
     const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
     if (!pasta.isEmpty()) w.grab().save(QStringLiteral("%1/cadastros-condicoes-especiais.png").arg(pasta));
 }
+
+namespace {
+
+TEST_F(Janela, ReferenciaDoMeioEDigitoEan)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico, Grupo, Referencia) "
+                        "VALUES ('0002', 'CAIXA', 'F', '0001', 'CX1 / 000000003159 / CX9')"));
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico, Grupo, Referencia) "
+                        "VALUES ('0003', 'FITA', 'F', '0001', '000000005159')"));
+    AbrirProdutos = true;
+    TFCadastros w;
+    AbrirProdutos = false;
+    db::Dataset& p = ds("TProdutos");
+    w.PesquisaReferencia(QStringLiteral("000000003159"));   // the middle of three references
+    EXPECT_EQ(p.FieldByName(QStringLiteral("Produto")).AsString(), u"0002");
+    w.PesquisaReferencia(QStringLiteral("CX"));
+    EXPECT_EQ(respostas.ultimo(), registrations::MensagemSemCorrespondencia);
+    EXPECT_EQ(p.FieldByName(QStringLiteral("Produto")).AsString(), u"0002");
+
+    // Check digit: weighted sum 40 gives 0 (a reference of 12 digits,
+    // posted at once when the product was only shown).
+    ASSERT_TRUE(p.Locate(QStringLiteral("Produto"), QStringLiteral("0003")));
+    w.CalcularDigitoEAN13();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Referencia FROM Cad_Produtos WHERE Produto = '0003'")).toString(),
+              u"0000000051590");
+    respostas.limpar();
+    w.CalcularDigitoEAN13();   // 13 characters now: refused, unchanged
+    EXPECT_EQ(respostas.ultimo(), registrations::MensagemEanDozeNumeros);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Referencia FROM Cad_Produtos WHERE Produto = '0003'")).toString(),
+              u"0000000051590");
+}
+
+}

@@ -10,6 +10,7 @@
 #include "registrations/UGrade.h"
 
 #include <QItemSelectionModel>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <functional>
 
