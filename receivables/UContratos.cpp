@@ -6,11 +6,16 @@
 #include "core/Direitos.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
+#include "core/RelatorioParametros.h"
+#include "receivables/BaixaTitulos.h"
 #include "receivables/TabelasReceber.h"
+#include "receivables/UConfOperacao.h"
+#include "receivables/URel_ComprovanteBaixaCAR.h"
 #include "registrations/UPlanoContas.h"
 #include "registrations/UServicos.h"
 
@@ -115,6 +120,57 @@ struct ListasContratos {
 };
 static ListasContratos g_listasContratos;
 
+namespace {
+
+// The receivables window's settlement dialog as the contracts settle with it:
+// the amount is the titles' whole value (shown, not typed, out of the tab
+// order, as is the receipt type), and interest and discount, which act on a
+// receivables title, are closed.
+std::optional<receivables::ParametrosBaixaContrato> dialogoBaixaContratosPadrao(db::Database& banco, QWidget* pai,
+                                                                                Currency total)
+{
+    TFConfOperacao::Entrada entrada;
+    entrada.total = total;
+    TFConfOperacao d(banco, entrada, pai);
+    for (QWidget* w : std::initializer_list<QWidget*>{d.EValor, d.EJuros, d.EDesconto}) {
+        w->setEnabled(false);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    d.CBRecebimento->setFocusPolicy(Qt::NoFocus);
+    if (d.exec() != QDialog::Accepted || !d.Confirmado()) return std::nullopt;
+    const receivables::ParametrosBaixa& p = d.Parametros();
+    receivables::ParametrosBaixaContrato r;
+    r.data = QDateTime(p.dataBaixa, QTime::currentTime());
+    r.operacao = p.operacao;
+    r.documento = p.documento;
+    r.planoContas = p.planoContas;
+    r.centroCustos = p.centroCustosEscolhido;
+    r.imprimirComprovante = p.imprimirComprovante;
+    r.valorConfirmado = total;
+    return r;
+}
+
+void imprimirComprovanteContratosPadrao(db::Database& banco, const QDate& data, Currency total,
+                                        const QList<receivables::LinhaComprovanteContrato>& linhas)
+{
+    QString numero;
+    try {
+        db::inTransaction(banco, [&] { numero = receivables::ProximoComprovanteBaixaCAR(banco); });
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    TFRel_ComprovanteBaixaCAR comprovante(numero, core::DadosEmpresaRelatorio(banco));
+    comprovante.DefinirData(data);
+    for (const receivables::LinhaComprovanteContrato& l : linhas)
+        comprovante.AdicionarLinha(l.vencimento, l.documento, l.cliente, l.valor);
+    comprovante.DefinirTotal(total);
+    QString erro;
+    if (!comprovante.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
+}
+
+}
+
 void TFContratos::DefinirDialogoBaixa(DialogoBaixa d, receivables::ImprimirComprovanteContratos imprimir)
 {
     g_dialogoBaixaContratos = std::move(d);
@@ -134,7 +190,13 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
     setObjectName(QStringLiteral("FContratos"));
     setAttribute(Qt::WA_DeleteOnClose);
     MostrarDialogoBaixa = g_dialogoBaixaContratos;
+    if (!MostrarDialogoBaixa)
+        MostrarDialogoBaixa = [this](QWidget* pai, Currency total) { return dialogoBaixaContratosPadrao(m_banco, pai, total); };
     ImprimirComprovante = g_comprovanteContratos;
+    if (!ImprimirComprovante)
+        ImprimirComprovante = [this](const QDate& data, Currency total, const QList<receivables::LinhaComprovanteContrato>& linhas) {
+            imprimirComprovanteContratosPadrao(m_banco, data, total, linhas);
+        };
     EscolherConta = [this]() -> QString {
         ContaSelecionada.clear();
         TFPlanoContas dlg(this);

@@ -11,8 +11,10 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UContratos.h"
+#include "receivables/UConfOperacao.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -20,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -245,10 +248,25 @@ TYPED_TEST(JanelaContratos, ExcluirPedeDireitoEConfirmacaoEFecharGravaTituloComV
     EXPECT_EQ(respostas.ultimo(), QStringLiteral("Deseja excluir?"));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Contratos"), 1);
 
-    // Without a dialog wired the settlement says it is not available.
-    w->MostrarDialogoBaixa = {};
-    w->SBBaixaClick();
-    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    // The settlement dialog is the receivables window's, with the amount
+    // shown but closed and interest and discount closed; cancelling it
+    // settles nothing.
+    {
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TFConfOperacao*>(QApplication::activeModalWidget());
+            if (!d) return;
+            visto = true;
+            EXPECT_FALSE(d->EValor->isEnabled());
+            EXPECT_FALSE(d->EJuros->isEnabled());
+            EXPECT_FALSE(d->EDesconto->isEnabled());
+            EXPECT_EQ(d->CBRecebimento->focusPolicy(), Qt::NoFocus);
+            d->BBCancelar->click();
+        });
+        w->SBBaixaClick();
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 0);
+    }
 
     // A title being typed with a value is posted when the window closes.
     w->Incluir();
