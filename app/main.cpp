@@ -23,6 +23,8 @@
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "finance/UDespesasPagar.h"
+#include "finance/UBalanco.h"
+#include "finance/URelCaixa.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
     fiscal::RegistrarSEF();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
+    finance::RegistrarFluxoCaixa();
+    finance::RegistrarFechamentoContabil();
     receivables::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();
