@@ -259,7 +259,7 @@ TYPED_TEST(FluxoCaixa, WindowRunsTwiceWithNF62AndChecksTheCountedCash)
     janela.BitBtn1->click();
     janela.BitBtn1->click();
     ASSERT_EQ(vistos.size(), 2);
-    EXPECT_EQ(vistos[0], vistos[1]);
+    EXPECT_EQ(vistos[0].mid(2), vistos[1].mid(2));   // the same rows (the title carries the printing time)
     EXPECT_TRUE(vistos[0].join(u'\n').contains(QStringLiteral("Saldo conciliado:")));
     EXPECT_TRUE(janela.isVisible());
 
