@@ -3,9 +3,16 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/FechamentoContabil.h"
 #include "finance/TabelasFinanceiro.h"
+#include "finance/UBalanco.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QToolButton>
 
 using bancoteste::Todos;
 using finance::fechamento::Resultado;
@@ -159,4 +166,48 @@ TEST(FechamentoDerivado, ConciliationIsCutTowardZero)
         finance::fechamento::Derivar(r);
         EXPECT_EQ(r.conciliacao, reaisFechamento(c.conciliacao)) << c.car << ' ' << c.cap;
     }
+}
+
+TYPED_TEST(Fechamento, WindowComputesOnLeavingThePreviousDateAndThenPrints)
+{
+    this->receber(1000, "01/02");
+    this->caixa(-100, "15/03", "3.1");
+    RespostasRoteirizadas respostas;
+    TFBalanco janela(this->d);
+    ASSERT_TRUE(janelateste::Abrir(janela));
+    int impressos = 0;
+    QStringList texto;
+    janela.Imprimir = [&](report::Report& r) {
+        ++impressos;
+        texto = r.textLines();
+        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) {
+            const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+            r.renderPage(0, 110).save(pasta.filePath(QStringLiteral("71-fechamento.png")));
+            r.exportPdf(pasta.filePath(QStringLiteral("71-fechamento.pdf")));
+        }
+    };
+    EXPECT_FALSE(janela.SpeedButton12->isEnabled());   // nothing to print yet
+    // A text that is not a date computes nothing.
+    janela.EBalanco->setText(QStringLiteral("31/13/2026"));
+    janela.EAnterior->setText(QStringLiteral("28/02/2026"));
+    EXPECT_FALSE(janela.CriarValores());
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Data do balanço inválida."));
+    EXPECT_FALSE(janela.SpeedButton12->isEnabled());
+    janela.EBalanco->setText(QStringLiteral("31/03/2026"));
+    janela.EAnterior->setFocus();
+    emit janela.EAnterior->editingFinished();
+    EXPECT_TRUE(janela.SpeedButton12->isEnabled());
+    EXPECT_TRUE(janela.MBalanco->text().contains(QStringLiteral("900,00")));
+    EXPECT_TRUE(janela.MConciliacao->text().contains(QStringLiteral("0,00")));
+    EXPECT_TRUE(janela.Somas[0]->text().contains(QStringLiteral("1.000,00")));
+    EXPECT_TRUE(janela.Somas[1]->text().contains(QStringLiteral("1.000,00")));
+    EXPECT_TRUE(janela.Somas[4]->text().isEmpty());   // "C/C" without rows
+    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
+        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("71-fechamento-janela.png")));
+    janela.SpeedButton12->click();
+    EXPECT_EQ(impressos, 1);
+    const QString t = texto.join(u'\n');
+    for (const char* esperado : {"Balanço - fechamento contábil", "28/02/2026 - 31/03/2026", "Contas a receber:",
+                                 "Caixa / banco:", "Despesas:", "Conciliação:", "Resultado:"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
 }
