@@ -94,7 +94,7 @@ TFBalanco::TFBalanco(db::Database& banco, QWidget* parent) : QWidget(parent), m_
         auto* e = new QLineEdit(this);
         e->setObjectName(nome);
         e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setMaximumWidth(110);
+        e->setMinimumWidth(110);
         e->installEventFilter(this);
         grade->addWidget(new QLabel(rotulo, this), linha, 0);
         grade->addWidget(e, linha, 1);
@@ -115,6 +115,7 @@ TFBalanco::TFBalanco(db::Database& banco, QWidget* parent) : QWidget(parent), m_
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setAlignment(Qt::AlignRight);
+        e->setMinimumWidth(130);   // room for "-R$ 1.234.567,89"
         return e;
     };
     for (int i = 0; i < legendas.size(); ++i) {
