@@ -24,6 +24,8 @@
 #include "receivables/CobrancaAutomatica.h"
 #include "finance/UDespesasPagar.h"
 #include "exchange/UPar_ExportarContabilidade.h"
+#include "finance/UBalanco.h"
+#include "finance/URelCaixa.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -82,6 +84,8 @@ int main(int argc, char** argv)
     fiscal::RegistrarSEF();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
+    finance::RegistrarFluxoCaixa();
+    finance::RegistrarFechamentoContabil();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.

@@ -151,6 +151,7 @@ void JanelaRelatorio::Mostrar(report::Report& r)
 void JanelaRelatorio::Executar()
 {
     if (DireitoExigido && !direitos::Verificar(*DireitoExigido)) return;
+    m_interrompida = false;
     try {
         ui::CursorEspera espera;
         Rodar();
@@ -158,6 +159,7 @@ void JanelaRelatorio::Executar()
         ui::ErroPadrao(e.message());
         return;
     }
+    if (m_interrompida) return;
     if (FicaAbertaComNF62 && (perfil::Ativo(kNF62) || (OutroPerfilFicaAberta > 0 && perfil::Ativo(OutroPerfilFicaAberta))))
         return;
     accept();

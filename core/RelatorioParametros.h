@@ -96,6 +96,9 @@ protected:
     // The report's own run: builds its layout with the choices, opens its
     // queries and calls Mostrar().
     virtual void Rodar() = 0;
+    // Called from Rodar() when a choice stopped the run (a message was
+    // shown): the window stays open with what the user typed.
+    void Interromper() { m_interrompida = true; }
     QFormLayout* Campos = nullptr;
 
 private:
@@ -105,6 +108,7 @@ private:
         bool temTodos;
     };
     QList<ListaRelatorio> m_listas;
+    bool m_interrompida = false;
 };
 
 }

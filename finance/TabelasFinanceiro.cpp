@@ -48,6 +48,12 @@ void DeclararTabelas()
         .real("Dias").text("Historico", 50).text("Responsavel", 50).text("AuditoriaBaixa", 50)
         .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"}));
 
+    // Follow-up notes of an older payable title (`Chave1` is its `Chave2`),
+    // read by the list of open titles by due date.
+    db::Schema::add(db::TableDef("AcompanhamentoCAP")
+        .integer("Chave1").autoIncrement("Chave2").dateTime("Data").text("Historico", 100)
+        .index({"Chave1"}));
+
     // Payable forecasts: one row per amount to pay. The list reads the open
     // (or paid) rows by due date; settlement and the cash book find a row by
     // `Chave2`, a split or unification its rows by `Unificado`.

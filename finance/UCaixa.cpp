@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/RelatorioParametros.h"
+#include "core/LancamentoCaixa.h"
 #include "core/UMenuPrincipal.h"
 #include "core/Perfil.h"
 #include "finance/Cheques.h"
