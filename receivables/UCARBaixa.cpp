@@ -14,6 +14,7 @@
 #include "platform/ui/Mensagens.h"
 #include "receivables/CobrancaAutomatica.h"
 #include "receivables/EmissaoDuplicata.h"
+#include "receivables/NossoNumeroDigitado.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfPlanosContas.h"
@@ -412,6 +413,8 @@ void TFCARBaixa::montarMenu()
             connect(a, &QAction::triggered, this, [this] { TMIFiltroPlanoContasClick(); });
         else if (a->objectName() == u"EscolherCliente")
             connect(a, &QAction::triggered, this, [this] { EscolherClienteClick(); });
+        else if (a->objectName() == u"InserirNossoNumero")
+            connect(a, &QAction::triggered, this, [this] { InserirNossoNmero1Click(); });
         else
             connect(a, &QAction::triggered, this, [] { mensagemIndisponivelCAR(); });
     }
@@ -583,6 +586,22 @@ qint64 TFCARBaixa::TituloAtual()
 {
     if (!QCAR.Active() || QCAR.IsEmpty()) return 0;
     return QCAR.FieldByName(QStringLiteral("Chave2")).AsInteger();
+}
+
+void TFCARBaixa::InserirNossoNmero1Click()
+{
+    const qint64 chave2 = TituloAtual();
+    if (chave2 <= 0) return;
+    const std::optional<QString> texto =
+        ui::InputBox(QStringLiteral("Nosso número"), QStringLiteral("Nosso número"), QString());
+    if (!texto) return;
+    try {
+        receivables::GravarNossoNumeroDigitado(m_banco, chave2, *texto);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    Reabrir(chave2);
 }
 
 void TFCARBaixa::Reabrir(qint64 chave2)
