@@ -74,7 +74,7 @@ protected:
         this->inserir(QStringLiteral("Cad_Empresa"),
                       {{"RazaoSocial", u"Transportadora Exemplo Ltda"_qs}, {"CGC", u"98.765.432/0001-10"_qs},
                        {"Endereco", u"Rua das Acácias, 45"_qs}, {"Bairro", u"Centro"_qs}, {"Cidade", u"Campinas"_qs},
-                       {"UF", u"SP"_qs}, {"CEP", u"13010-000"_qs}, {"Fone", u"(19) 3232-0000"_qs}});
+                       {"UF", u"SP"_qs}, {"CEP", u"13010-000"_qs}, {"Fone", u"(19)3232-0000"_qs}});
         this->inserir(QStringLiteral("Operacoes"),
                       {{"Operacao", u"01"_qs}, {"Descricao", u"CAIXA"_qs}, {"Carteira", u"1"_qs}, {"PreImpresso", u"F"_qs}});
         this->inserir(QStringLiteral("Cad_Clientes"),
@@ -83,7 +83,7 @@ protected:
                        {"Endereco", u"Avenida do Contorno da Cidade Alta, 9000"_qs}, {"Bairro", u"Funcionários"_qs},
                        {"Cidade", u"Belo Horizonte"_qs}, {"UF", u"MG"_qs}, {"CEP", u"30110-000"_qs},
                        {"Banco2", u"Rua da Cobrança Comprida de Todas as Ruas do Bairro, 1000"_qs},
-                       {"RefPessoal1", u"Savassi"_qs}, {"RefPessoal2", u"Município de Santa Luzia do Norte Mineiro"_qs},
+                       {"RefPessoal1", u"Savassi"_qs}, {"RefPessoal2", u"Município Santa Luzia do Norte"_qs},
                        {"AG2", u"MG"_qs}, {"CC2", u"30140-000"_qs}});
         this->inserir(QStringLiteral("Vendas"),
                       {{"Chave", u"000700"_qs}, {"Documento", u"5001234"_qs}, {"Cliente", u"00042"_qs},

@@ -26,6 +26,7 @@ protected:
     {
         coreteste::BancoAplicacao<B>::SetUp();
         config::DefinirPastaTrabalho(pasta.path());
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
         this->inserir("Cad_Clientes", {{"Cliente", "C1"}, {"Nome", "ALFA LTDA"}});
         int i = 0;
         for (const char* doc : {"PRIMEIRO", "SEGUNDO", "TERCEIRO"}) {
