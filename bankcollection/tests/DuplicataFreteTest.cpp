@@ -33,7 +33,7 @@ public:
         if (!pasta.isEmpty())
             r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/63-%1-%2.png")
                                                                      .arg(r.title.replace(u'/', u'-'))
-                                                                     .arg(r.textLines().size()));
+                                                                     .arg(++capturas));
         return true;
     }
     bool Texto(const QString& porta, const std::function<void(ImpressaoTexto&)>& forma) override
@@ -43,6 +43,7 @@ public:
         return true;
     }
     QString pdf;
+    inline static int capturas = 0;
     QList<int> paginas;
     QStringList folhas, portas;
     QList<QByteArray> textos;
