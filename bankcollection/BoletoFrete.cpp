@@ -2,18 +2,23 @@
 
 #include "bankcollection/BoletoPreImpresso.h"
 #include "bankcollection/DigitosBancarios.h"
+#include "bankcollection/DuplicatasFreteTexto.h"
+#include "bankcollection/URel_DuplicataFatura355.h"
+#include "bankcollection/URel_DuplicataFrete.h"
 #include "bankcollection/FormularioTexto.h"
 #include "bankcollection/URel_Boleto.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
+#include "core/UMenuPrincipal.h"
 #include "platform/ini/IniFile.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/TitulosReceber.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 
 using namespace emissaoboleto;
@@ -113,6 +118,8 @@ EmissaoBoletoFrete::EmissaoBoletoFrete(db::Database& banco, SaidaCobranca& saida
                               ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraDOS"), QString()));
     };
     pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
+    logoComprovante = [] { return LogoComprovante; };
+    perfilAtivo = [](int n) { return perfil::Ativo(n); };
 }
 
 void EmissaoBoletoFrete::EmitirDuplicata(sales::JanelaDuplicataFrete& janela, const QString& pp) { Executar(janela, pp); }
@@ -137,8 +144,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
         return r;
     }
     if (conta.Operacao == u"01") {
-        // The freight document's duplicatas are not printed from here yet.
-        aviso(comandos::MensagemIndisponivel);
+        duplicatasCaixa(janela, conta, chave, r);
         return r;
     }
     const QString textoBanco = TextoReconhecimentoBanco(conta.Descricao);
@@ -321,4 +327,131 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
         erro(r.erro);
     }
     return r;
+}
+
+QString EmissaoBoletoFrete::logoIlegivel(const QString& logo) const
+{
+    if (logo.isEmpty() || IniFile::NaoConfigurado(logo)) return {};
+    const QFileInfo f(logo);
+    if (f.isFile() && f.isReadable()) return {};
+    return QStringLiteral("Não foi possível abrir o arquivo do logotipo: ") + logo;
+}
+
+void EmissaoBoletoFrete::duplicatasCaixa(sales::JanelaDuplicataFrete& janela, const ContaCobranca& conta,
+                                         const QString& chave, ResultadoBoletoFrete& r)
+{
+    // The cash account takes every title of the document, whatever its PP.
+    janela.Restringir(QString());
+    struct Restaura {
+        sales::JanelaDuplicataFrete& j;
+        ~Restaura() { j.Restaurar(); }
+    } restaura{janela};
+    const auto falhou = [&](const QString& texto) {
+        r.erro = texto;
+        erro(texto);
+    };
+    try {
+        const std::optional<DocumentoDuplicataFrete> doc = LerDocumentoDuplicataFrete(m_banco, chave);
+        if (!doc) return;
+        // The grid's order: the table's key.
+        const QList<TituloReceber> titulos = LerTitulosReceber(
+            m_banco, QStringLiteral("c.Chave = ? AND c.Criador = 'V' ORDER BY c.Chave2"), {chave});
+        if (titulos.isEmpty()) return;
+        const EmpresaCobranca empresa = LerEmpresaCobranca(m_banco);
+        const std::optional<FormaDuplicataFrete> forma = EscolherFormaDuplicataFrete(perfilAtivo);
+        const QString logo = logoComprovante ? logoComprovante() : QString();
+        QString falha;
+
+        if (!forma) {
+            if (const QString e = logoIlegivel(logo); !e.isEmpty()) return falhou(e);
+            if (perfilAtivo(355)) {
+                TFRel_DuplicataFatura355 f(m_banco, empresa, LerTextosCobranca(config::ArquivoIni()), false, logo);
+                if (!f.Abrir(chave)) return;
+                if (!f.Preparar(&falha) || !m_saida.Imprimir(f, &falha))
+                    return falhou(falha.isEmpty() ? QStringLiteral("A duplicata não foi impressa.") : falha);
+                r.impressos = f.QCAR.size();
+                return;
+            }
+            TFRel_DuplicataFrete rel(perfilAtivo(356) ? TFRel_DuplicataFrete::Modelo::Duplicata356
+                                                      : TFRel_DuplicataFrete::Modelo::Duplicata,
+                                     empresa, *doc, titulos, logo);
+            if (!m_saida.Imprimir(rel, &falha))
+                return falhou(falha.isEmpty() ? QStringLiteral("A duplicata não foi impressa.") : falha);
+            r.impressos = titulos.size();
+            return;
+        }
+
+        // Text forms: from the title under the cursor (23 and 78: from the first).
+        qsizetype inicio = 0;
+        if (!FormaDesdeOPrimeiro(*forma)) {
+            const qint64 atual = janela.TituloAtual();
+            for (qsizetype i = 0; i < titulos.size(); ++i)
+                if (titulos.at(i).Chave2 == atual) inicio = i;
+        }
+        ContextoDuplicataFrete c;
+        c.V = *doc;
+        c.E = empresa;
+        if (*forma == FormaDuplicataFrete::NF51) c.C = LerClienteDuplicataFrete(m_banco, doc->Cliente);
+        if (*forma == FormaDuplicataFrete::NF23)
+            for (const TituloReceber& t : titulos) c.Total += t.Valor;
+        if (*forma == FormaDuplicataFrete::NF78) c.Total = SomaTitulosNF78(m_banco, chave);
+        if (*forma == FormaDuplicataFrete::NF11) c.LocalEmissao = LerTextosCobranca(config::ArquivoIni()).LocalEmissao;
+
+        QString falhaBanco;
+        const bool impresso = m_saida.Texto(impressoraBoleto ? impressoraBoleto() : QString(), [&](ImpressaoTexto& s) {
+            AbrirDuplicataFrete(s, *forma);
+            for (qsizetype i = inicio; i < titulos.size(); ++i) {
+                const TituloReceber& t = titulos.at(i);
+                DuplicataFrete(s, *forma, c, t);
+                // Each printed title is stored at once: a later failure keeps it.
+                try {
+                    receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                 receivables::CamposTitulo()
+                                                     .definir(QStringLiteral("Portador"), conta.Operacao)
+                                                     .definir(QStringLiteral("Cobranca"), hoje));
+                } catch (const db::Error& e) {
+                    falhaBanco = e.what();
+                    return;
+                }
+                ++r.impressos;
+            }
+        });
+        if (!falhaBanco.isEmpty())
+            falhou(falhaBanco);
+        else if (!impresso)
+            r.erro = QStringLiteral("As duplicatas não foram impressas.");
+    } catch (const db::Error& e) {
+        falhou(e.what());
+    }
+}
+
+bool EmissaoBoletoFrete::ImprimirFatura(sales::JanelaDuplicataFrete& janela)
+{
+    Fatura(janela);
+    return true;
+}
+
+QString EmissaoBoletoFrete::Fatura(sales::JanelaDuplicataFrete& janela)
+{
+    const QString chave = janela.ChaveDocumento();
+    if (chave.isEmpty()) return {};
+    QString falha;
+    try {
+        const std::optional<DocumentoDuplicataFrete> doc = LerDocumentoDuplicataFrete(m_banco, chave);
+        if (!doc) return {};
+        const QList<TituloReceber> titulos = LerTitulosReceber(
+            m_banco, QStringLiteral("c.Chave = ? AND c.Criador = 'V' ORDER BY c.Chave2"), {chave});
+        if (titulos.isEmpty()) return {};
+        const QString logo = logoComprovante ? logoComprovante() : QString();
+        falha = logoIlegivel(logo);
+        if (falha.isEmpty()) {
+            TFRel_DuplicataFrete rel(TFRel_DuplicataFrete::Modelo::Fatura355, LerEmpresaCobranca(m_banco), *doc,
+                                     titulos, logo);
+            if (!m_saida.Imprimir(rel, &falha) && falha.isEmpty()) falha = QStringLiteral("A fatura não foi impressa.");
+        }
+    } catch (const db::Error& e) {
+        falha = e.what();
+    }
+    if (!falha.isEmpty()) erro(falha);
+    return falha;
 }

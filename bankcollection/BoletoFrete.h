@@ -26,6 +26,10 @@ public:
 
     void EmitirDuplicata(sales::JanelaDuplicataFrete& janela, const QString& pp) override;
     ResultadoBoletoFrete Executar(sales::JanelaDuplicataFrete& janela, const QString& pp);
+    bool ImprimirFatura(sales::JanelaDuplicataFrete& janela) override;
+    // The invoice of profile 355; the error that stopped it (empty: printed
+    // or no document).
+    QString Fatura(sales::JanelaDuplicataFrete& janela);
 
     // The account dialog (nullopt: cancelled); by default the installed one.
     std::function<std::optional<QString>(QWidget*)> escolherConta;
@@ -34,9 +38,18 @@ public:
     // [BDados] ImpressoraBoleto of the window; read from the ini when not set.
     std::function<QString()> impressoraBoleto;
     std::function<QString()> pastaLogos;
+    // [Vendas] LogoComprovante of the main window ("Vazio": no picture).
+    std::function<QString()> logoComprovante;
+    // Profile switches (perfil::Ativo unless set).
+    std::function<bool(int)> perfilAtivo;
     QDate hoje = QDate::currentDate();
 
 private:
+    // The cash account's duplicatas: a text form by profile, else a layout.
+    void duplicatasCaixa(sales::JanelaDuplicataFrete& janela, const ContaCobranca& conta, const QString& chave,
+                         ResultadoBoletoFrete& r);
+    // An error when the logo is set and its file cannot be read.
+    QString logoIlegivel(const QString& logo) const;
     db::Database& m_banco;
     emissaoboleto::SaidaCobranca& m_saida;
 };

@@ -16,6 +16,7 @@
 #include "receivables/EmissaoDuplicata.h"
 #include "core/RelatorioParametros.h"
 #include "receivables/BaixaTitulos.h"
+#include "receivables/NossoNumeroDigitado.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao.h"
 #include "receivables/UConfOperacao2.h"
@@ -422,6 +423,8 @@ void TFCARBaixa::montarMenu()
             connect(a, &QAction::triggered, this, [this] { TMIFiltroPlanoContasClick(); });
         else if (a->objectName() == u"EscolherCliente")
             connect(a, &QAction::triggered, this, [this] { EscolherClienteClick(); });
+        else if (a->objectName() == u"InserirNossoNumero")
+            connect(a, &QAction::triggered, this, [this] { InserirNossoNmero1Click(); });
         else
             connect(a, &QAction::triggered, this, [] { mensagemIndisponivelCAR(); });
     }
@@ -593,6 +596,22 @@ qint64 TFCARBaixa::TituloAtual()
 {
     if (!QCAR.Active() || QCAR.IsEmpty()) return 0;
     return QCAR.FieldByName(QStringLiteral("Chave2")).AsInteger();
+}
+
+void TFCARBaixa::InserirNossoNmero1Click()
+{
+    const qint64 chave2 = TituloAtual();
+    if (chave2 <= 0) return;
+    const std::optional<QString> texto =
+        ui::InputBox(QStringLiteral("Nosso número"), QStringLiteral("Nosso número"), QString());
+    if (!texto) return;
+    try {
+        receivables::GravarNossoNumeroDigitado(m_banco, chave2, *texto);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    Reabrir(chave2);
 }
 
 void TFCARBaixa::Reabrir(qint64 chave2)

@@ -77,6 +77,8 @@ public:
     void SBRecebimentoClick(bool ligar);
     void SpeedButton3Click();
     void EscolherClienteClick();
+    // Ctrl+N: the bank's nosso número typed into the title under the cursor.
+    void InserirNossoNmero1Click();
     // "Cobrança automática": the remittance run of the installed bank
     // collection on this list (the not-available message without one).
     void SBCobrancaAutClick();

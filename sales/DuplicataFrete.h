@@ -21,6 +21,8 @@ public:
     // titles the run changed.
     virtual void Restringir(const QString& pp) = 0;
     virtual void Restaurar() = 0;
+    // Chave2 of the instalment under the grid's cursor (0: none).
+    virtual qint64 TituloAtual() { return 0; }
 };
 
 class EmissaoDuplicataFrete {
@@ -28,6 +30,14 @@ public:
     virtual ~EmissaoDuplicataFrete() = default;
     // EmitirDuplicata of the window with the PP value ("T").
     virtual void EmitirDuplicata(JanelaDuplicataFrete& janela, const QString& pp) = 0;
+    // "Imprimir Fatura" (profile 355): the invoice of the document's
+    // instalments; no account is chosen and no title changes. False when
+    // this implementation has none.
+    virtual bool ImprimirFatura(JanelaDuplicataFrete& janela)
+    {
+        (void)janela;
+        return false;
+    }
 };
 
 // nullptr until installed (the button then shows the not-available message).

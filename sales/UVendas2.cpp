@@ -724,7 +724,8 @@ void TFVendas2::montarMenu()
                           QKeySequence(QStringLiteral("Ctrl+E")), ind);
     exportar->setToolTip(QStringLiteral("Exportar conhecimento para PAMCARY"));
     exportar->setVisible(perfil::Ativo(385));
-    item(QStringLiteral("Imprimirfatura1"), QStringLiteral("Imprimir Fatura"), QKeySequence(), ind)
+    item(QStringLiteral("Imprimirfatura1"), QStringLiteral("Imprimir Fatura"), QKeySequence(),
+         [this] { Imprimirfatura1Click(); })
         ->setVisible(perfil::Ativo(355));
     item(QStringLiteral("MostrarchaveCTE1"), QStringLiteral("Mostrar chave CTE"), QKeySequence(QStringLiteral("Ctrl+X")),
          ind);
@@ -906,6 +907,11 @@ public:
         if (m_j.TCAReceber.Active() && m_j.TCAReceber.state() == db::State::Browse) m_j.TCAReceber.Refresh();
         if (m_grade) m_grade->setEnabled(true);
     }
+    qint64 TituloAtual() override
+    {
+        if (!m_j.TCAReceber.Active() || m_j.TCAReceber.IsEmpty()) return 0;
+        return m_j.TCAReceber.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    }
 
 private:
     TFVendas2& m_j;
@@ -925,6 +931,13 @@ void TFVendas2::EmitirDuplicata(const QString& pp)
     }
     JanelaDuplicataVendas2 janela(*this, m_dbgCAR);
     e->EmitirDuplicata(janela, pp);
+}
+
+void TFVendas2::Imprimirfatura1Click()
+{
+    sales::EmissaoDuplicataFrete* e = sales::EmissaoDuplicataFreteInstalada();
+    JanelaDuplicataVendas2 janela(*this, nullptr);
+    if (!e || !e->ImprimirFatura(janela)) indisponivel();
 }
 
 void TFVendas2::indisponivel() { ui::ShowMessage(comandos::MensagemIndisponivel); }

@@ -101,6 +101,7 @@ private:
     void taxaAerea(const QString& campo);
     void excluirParcela();
     void indisponivel();
+    void Imprimirfatura1Click();
     void mostrarAvisos();
     void editarLinhaServico();
     void cancelarLinhaServico();

@@ -231,14 +231,12 @@ TYPED_TEST(BoletoFreteBanco, NadaImpressoERestauradoEmCadaSaida)
     EXPECT_EQ(this->janela.passos, (QStringList{u"restringir:T"_qs, u"restaurar"_qs}));
     EXPECT_EQ(this->nn("05"), 100);
     EXPECT_TRUE(this->campo(this->a, "Portador").isEmpty());
-    // No portfolio, the cash drawer, a cancelled dialog: the grid untouched.
+    // No portfolio, a cancelled dialog: the grid untouched.
     this->janela.passos.clear();
     this->emitir("06");
-    this->emitir("01");
     this->emitir("");
     EXPECT_TRUE(this->janela.passos.isEmpty());
-    EXPECT_EQ(this->avisos, (QStringList{u"Favor preencher a carteira no cadastro de operações financeiras."_qs,
-                                         comandos::MensagemIndisponivel}));
+    EXPECT_EQ(this->avisos, (QStringList{u"Favor preencher a carteira no cadastro de operações financeiras."_qs}));
     EXPECT_TRUE(this->saida.folhas.isEmpty());
 }
 

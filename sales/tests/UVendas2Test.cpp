@@ -873,3 +873,59 @@ TEST_F(Janela, ImprimirDuplicataEntregaODocumentoComSuasParcelasT)
     ASSERT_NE(e.grade, nullptr);
     EXPECT_TRUE(e.grade->isEnabled());
 }
+
+namespace {
+
+// Records the invoice hand-over and the instalment under the cursor.
+class FaturaFreteGravada : public sales::EmissaoDuplicataFrete {
+public:
+    void EmitirDuplicata(sales::JanelaDuplicataFrete& j, const QString&) override { atual = j.TituloAtual(); }
+    bool ImprimirFatura(sales::JanelaDuplicataFrete& j) override
+    {
+        chave = j.ChaveDocumento();
+        ++faturas;
+        return true;
+    }
+    QString chave;
+    qint64 atual = -1;
+    int faturas = 0;
+};
+
+}
+
+// "Imprimir Fatura" is in the menu only under profile 355 and hands the
+// open document over; the duplicata run learns the instalment under the cursor.
+TEST_F(Janela, ImprimirFaturaSoNoPerfil355)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02) VALUES ('01', 'A PRAZO', 30, 60)"));
+    {
+        perfil::Iniciar(0);
+        auto w = abrir();
+        auto* item = w->findChild<QAction*>(QStringLiteral("Imprimirfatura1"));
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(item->isVisible());
+    }
+    perfil::Iniciar(355);
+    auto w = abrir();
+    auto* item = w->findChild<QAction*>(QStringLiteral("Imprimirfatura1"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Imprimir Fatura"));
+    novoAPrazo(*w, "100");
+    ASSERT_TRUE(w->BBGravarClick());
+    respostas.limpar();
+    item->trigger();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+
+    FaturaFreteGravada e;
+    sales::DefinirEmissaoDuplicataFrete(&e);
+    item->trigger();
+    w->TCAReceber.Last();
+    const qint64 ultimo = w->TCAReceber.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    qobject_cast<QToolButton*>(w->Controle(QStringLiteral("SBNF")))->click();
+    sales::DefinirEmissaoDuplicataFrete(nullptr);
+    EXPECT_EQ(e.faturas, 1);
+    EXPECT_EQ(e.chave, campo(*w, "Chave").AsString());
+    EXPECT_EQ(e.atual, ultimo);
+    perfil::Iniciar(0);
+}
