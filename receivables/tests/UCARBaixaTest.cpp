@@ -185,7 +185,7 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
     EXPECT_EQ(w.TituloAtual(), segundo);
 
     RespostasRoteirizadas respostas;
-    for (const char* b : {"SBBaixa", "SBAtualizar", "SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
+    for (const char* b : {"SBBaixa", "SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
         respostas.limpar();
         w.Botao(b)->click();
         EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << b;
