@@ -3,6 +3,7 @@
 #include "core/LancamentoCaixa.h"
 #include "core/Perfil.h"
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
 
@@ -14,7 +15,9 @@ namespace {
 std::optional<Currency> numeroJuros(const QString& texto, bool vazioZero)
 {
     if (texto.trimmed().isEmpty()) return vazioZero ? std::optional<Currency>(Currency()) : std::nullopt;
-    return Currency::parse(texto.trimmed());
+    const std::optional<double> n = formato::StrToFloat(texto.trimmed());
+    if (!n) return std::nullopt;
+    return Currency::fromDouble(*n);
 }
 
 // Cash-book origin of the rows of a title: counter-sale titles post as the

@@ -1,6 +1,7 @@
 #include "receivables/UCARDesconto.h"
 
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/Escolhas.h"
 
@@ -55,7 +56,8 @@ TFCARDesconto::TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* par
 
 void TFCARDesconto::BitBtn1Click()
 {
-    const std::optional<Currency> valor = Currency::parse(EDesconto->text().trimmed());
+    const std::optional<double> lido = formato::StrToFloat(EDesconto->text().trimmed());
+    const std::optional<Currency> valor = lido ? std::optional<Currency>(Currency::fromDouble(*lido)) : std::nullopt;
     if (!valor) {
         ui::ShowMessage(QStringLiteral("Valor incorreto"));
         EDesconto->setFocus();

@@ -106,7 +106,7 @@ protected:
     }
     Currency valorTitulo(qint64 k)
     {
-        return Currency::fromRaw(this->valor("SELECT Valor FROM CAReceber WHERE Chave2 = ?", {k}).toLongLong());
+        return Currency::fromDouble(this->valor("SELECT Valor FROM CAReceber WHERE Chave2 = ?", {k}).toDouble());
     }
     // The cash rows in order: Despesa, Debito, Valor in cents, Origem, Historico, Historico2, Chave3, Operacao, Grupo.
     QList<QStringList> caixa()
@@ -118,7 +118,7 @@ protected:
         while (st->next()) {
             QStringList l;
             for (int i = 0; i < 12; ++i) l << st->value(i).toString();
-            l[2] = QString::number(Currency::fromRaw(st->value(2).toLongLong()).cents());
+            l[2] = QString::number(Currency::fromDouble(st->value(2).toDouble()).cents());
             if (!st->value(6).isNull()) l[6] = QString::number(st->value(6).toLongLong());
             r << l;
         }
@@ -184,7 +184,7 @@ TYPED_TEST(AjustesTitulo, InterestTitleFromTheDialogsResult)
     p.valor = Currency::fromCents(1250);
     p.vencimento = QDate(2026, 7, 1);
     AtualizacaoTitulo(this->d, *LerTitulo(this->d, k), p);
-    EXPECT_EQ(Currency::fromRaw(this->valor("SELECT Valor FROM CAReceber WHERE Origem = 'JU'").toLongLong()),
+    EXPECT_EQ(Currency::fromDouble(this->valor("SELECT Valor FROM CAReceber WHERE Origem = 'JU'").toDouble()),
               Currency::fromCents(3250));
     EXPECT_EQ(this->valor("SELECT PlanoContas FROM CAReceber WHERE Origem = 'JU'").toString(), u"1.01.001");
 }
@@ -201,7 +201,7 @@ TYPED_TEST(AjustesTitulo, ReturnedChequesOfTheCurrentTitleAndOfASelection)
     ASSERT_TRUE(st->next());
     EXPECT_EQ(st->value(0).toDate(), QDate(2026, 6, 12));
     EXPECT_EQ(st->value(1).toDate(), QDate(2026, 6, 1));
-    EXPECT_EQ(Currency::fromRaw(st->value(2).toLongLong()), Currency::fromInt(300));
+    EXPECT_EQ(Currency::fromDouble(st->value(2).toDouble()), Currency::fromInt(300));
     EXPECT_EQ(st->value(3).toString(), u"02");
     EXPECT_EQ(st->value(4).toString(), u"C");
     EXPECT_TRUE(st->value(5).isNull());
