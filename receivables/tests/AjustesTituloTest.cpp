@@ -99,7 +99,7 @@ protected:
             .definir("Portador", "01")
             .definir("Responsavel", "ANA")
             .definir("ComissVendedor", 5.0)
-            .definir("CGCCheque", "12.345.678/0001-90")
+            .definir("CGCCheque", "12345678000190")
             .definir("PP", "T")
             .definir("Recebimento", recebimento);
         return InserirTitulo(this->d, c);
@@ -205,7 +205,7 @@ TYPED_TEST(AjustesTitulo, ReturnedChequesOfTheCurrentTitleAndOfASelection)
     EXPECT_EQ(st->value(3).toString(), u"02");
     EXPECT_EQ(st->value(4).toString(), u"C");
     EXPECT_TRUE(st->value(5).isNull());
-    EXPECT_EQ(st->value(6).toString(), u"12.345.678/0001-90");
+    EXPECT_EQ(st->value(6).toString(), u"12345678000190");
     EXPECT_TRUE(st->value(7).isNull());
     EXPECT_EQ(st->value(8).toString(), u"000777");
     EXPECT_FALSE(st->next());
@@ -351,4 +351,27 @@ TYPED_TEST(AjustesTitulo, ReturnedChequeDialog)
     TFDevolucaoCheque cancelado(this->d, QDate(2026, 6, 12));
     cancelado.BitBtn2->click();
     EXPECT_FALSE(cancelado.Confirmado());
+}
+
+// Pictures of the three dialogs filled in, for a look (PRADOMERIS_FOTOS: the folder).
+TYPED_TEST(AjustesTitulo, PicturesOfTheDialogs)
+{
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    if (pasta.isEmpty()) GTEST_SKIP() << "sem PRADOMERIS_FOTOS";
+    RespostasRoteirizadas respostas;
+    TFCARJuros j(this->d, Currency::fromInt(1000), QDate(2026, 6, 1), QDate(2026, 6, 11));
+    ASSERT_TRUE(janelateste::Abrir(j));
+    j.ETaxa->setText("3");
+    j.EMulta->setText("2");
+    j.BitBtn2->click();
+    j.grab().save(pasta + QStringLiteral("/44-juros.png"));
+    TFCARDesconto dlg(this->d, true);
+    ASSERT_TRUE(janelateste::Abrir(dlg));
+    dlg.EDesconto->setText("10,00");
+    dlg.EMotivo->setText("pago com atraso, combinado");
+    dlg.CBPlanoContas->setCurrentText("DESCONTOS CONCEDIDOS");
+    dlg.grab().save(pasta + QStringLiteral("/44-acrescimo-desconto.png"));
+    TFDevolucaoCheque dev(this->d, QDate(2026, 6, 12));
+    ASSERT_TRUE(janelateste::Abrir(dev));
+    dev.grab().save(pasta + QStringLiteral("/44-devolucao-cheque.png"));
 }
