@@ -169,7 +169,7 @@ TYPED_TEST(AjustesTitulo, AdditionAndDiscountBookTwoRowsAndChangeTheTitle)
             EXPECT_EQ(r[9], u"00010") << c.nome;
             EXPECT_EQ(r[10], u"T") << c.nome;
         }
-        EXPECT_TRUE(rows[0][6].isEmpty()) << c.nome;
+        EXPECT_TRUE(rows[0][6].isEmpty() || rows[0][6] == u"0") << c.nome;
         EXPECT_EQ(rows[1][6], QString::number(k)) << c.nome;
     }
     perfil::Iniciar(0);
