@@ -267,9 +267,11 @@ void TFCARBaixa::montarTela()
     QToolButton* altera = botao(acoes, QStringLiteral("SBAltera"), QStringLiteral("Modos"), QStringLiteral("Alterar modos"));
     connect(altera, &QToolButton::clicked, this, [this] { SBAlteraClick(); });
     indisponivel(acoes, QStringLiteral("SBVendaCredito"), QStringLiteral("Venda créd."), QStringLiteral("Venda de crédito"));
-    indisponivel(acoes, QStringLiteral("SBAtualizar"), QStringLiteral("Juros"), QStringLiteral("Calcular juros"));
-    indisponivel(acoes, QStringLiteral("SBDesconto"), QStringLiteral("Acrés./Desc."),
-                 QStringLiteral("Efetuar acréscimo / desconto"));
+    connect(botao(acoes, QStringLiteral("SBAtualizar"), QStringLiteral("Juros"), QStringLiteral("Calcular juros")),
+            &QToolButton::clicked, this, [this] { SBAtualizarClick(); });
+    connect(botao(acoes, QStringLiteral("SBDesconto"), QStringLiteral("Acrés./Desc."),
+                  QStringLiteral("Efetuar acréscimo / desconto")),
+            &QToolButton::clicked, this, [this] { SBDescontoClick(); });
     indisponivel(acoes, QStringLiteral("SBParcelamento"), QStringLiteral("Parcelar"), QStringLiteral("Parcelar título"));
     indisponivel(acoes, QStringLiteral("SBUnificar"), QStringLiteral("Unificar"), QStringLiteral("Unificar títulos"));
     indisponivel(acoes, QStringLiteral("SBCheque"), QStringLiteral("Cheque"), QStringLiteral("Definir cheque"));

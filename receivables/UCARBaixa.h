@@ -91,6 +91,11 @@ public:
     std::function<bool(TFConfOperacao&)> ExecutarConfOperacao;
     // How the voucher is printed: on the default printer, without preview.
     std::function<void(TFRel_ComprovanteBaixaCAR&)> ImprimirComprovanteBaixa;
+    // "Calcular juros": the interest title of the current title.
+    void SBAtualizarClick();
+    // Open views: addition or discount of the current title; settled views:
+    // the returned cheque of the current or the selected titles.
+    void SBDescontoClick();
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }

@@ -195,7 +195,7 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
     EXPECT_EQ(w.TituloAtual(), segundo);
 
     RespostasRoteirizadas respostas;
-    for (const char* b : {"SBAtualizar", "SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
+    for (const char* b : {"SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
         respostas.limpar();
         w.Botao(b)->click();
         EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << b;

@@ -1,0 +1,87 @@
+#pragma once
+// What the receivables list does to one title besides settling it: the
+// late interest of the interest dialog, the addition or discount with its
+// pair of cash rows, and the returned cheque that reopens the debt. Each
+// operation is one transaction: all its rows or none.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "receivables/TitulosReceber.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace receivables {
+
+// ---- late interest
+
+enum class ModoJuros {
+    Taxa,        // monthly rate in percent over 30 days
+    Mora,        // the daily amount typed
+    TotalMora,   // the amount typed is the whole interest
+};
+
+// What the interest dialog holds when a calculation runs; texts as typed.
+struct EntradaJuros {
+    QString taxa, multa, mora;
+    QDate data;            // the interest title's due date
+    QDate vencimento;      // the late title's due date
+    Currency valorTitulo;
+};
+
+struct ResultadoJuros {
+    QString erro;          // empty when the calculation ran
+    Currency diario;       // the interest of one day (the whole of it by total)
+    qint64 dias = 0;
+    Currency multa;        // the fine's amount
+    Currency total;        // interest of the period plus the fine, as shown
+    double multaPercentual = 0;
+    Currency juros() const { return diario * int64_t(dias); }
+};
+
+inline const QString MensagemDataAnterior = QStringLiteral("A data não pode ser anterior ao vencimento do título.");
+inline const QString MensagemValorIncorreto = QStringLiteral("Valor incorreto");
+
+// Reads the dialog's numbers (empty rate and fine read as 0) and computes.
+ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
+
+// ---- addition or discount
+
+struct AjusteTitulo {
+    Currency valor;             // as typed (four decimals)
+    QString motivo;             // as typed
+    bool desconto = false;
+    QString planoContas;        // account of the counterpart row
+    QString centroCustos;       // its cost centre (`Despesas.Grupo`)
+};
+
+// The automatic row, the account row and the title's new `Valor`, in one
+// transaction; `hoje` is the posting date. Throws db::Error.
+void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje);
+
+// ---- returned cheque
+
+struct DevolucaoCheque {
+    QDate data;          // the day the cheque came back
+    QString operacao;    // financial operation debited
+    QString planoContas; // empty: the automatic account
+};
+
+inline const QString MensagemJaDevolvido = QStringLiteral("Este título já foi devolvido anteriormente.");
+
+// The first of `chaves` already returned, or 0.
+qint64 PrimeiroDevolvido(db::Database& banco, const QList<qint64>& chaves);
+
+// Returns the cheques of `chaves` (the current title alone when
+// `selecao` is false): per title the debit row, the mark "CA" and the new
+// open "CD" title. All of them or none: a title already returned stops the
+// run before anything is written (RecusaDevolucao). `aposTitulo` (may be
+// empty) hears each title done. Throws db::Error.
+struct RecusaDevolucao {
+    qint64 chave2;
+};
+void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool selecao, const DevolucaoCheque& d,
+                     const std::function<void(int feitos, int total)>& aposTitulo = {});
+
+}

@@ -1,0 +1,109 @@
+// The interest, addition / discount and returned-cheque commands of the
+// receivables list.
+#include "core/Direitos.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/ui/Mensagens.h"
+#include "receivables/AjustesTitulo.h"
+#include "receivables/AtualizacaoTitulo.h"
+#include "receivables/UCARBaixa.h"
+#include "receivables/UCARDesconto.h"
+#include "receivables/UCARJuros.h"
+#include "receivables/UDevolucaoCheque.h"
+
+#include <QItemSelectionModel>
+
+using namespace receivables;
+
+namespace {
+const QString kProcessoRealizado = QStringLiteral("Processo realizado com sucesso.");
+}
+
+void TFCARBaixa::SBAtualizarClick()
+{
+    const qint64 atual = TituloAtual();
+    if (!atual) return;
+    std::optional<Titulo> t;
+    try {
+        t = LerTitulo(m_banco, atual);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!t) return;
+    TFCARJuros d(m_banco, t->dinheiro(QStringLiteral("Valor")), t->data(QStringLiteral("Vencimento")), QDate::currentDate(),
+                 this);
+    d.exec();
+    const auto& r = d.Confirmado();
+    // Interest zero charges nothing, the fine alone included.
+    if (!r || r->juros.isZero()) return;
+    ParametrosJuros p;
+    p.percentual = r->multaPercentual;
+    p.valor = r->juros;
+    p.vencimento = r->data;
+    // Empty for "Não alterar": the client's own account.
+    p.planoContas = r->planoContas;
+    try {
+        ui::CursorEspera espera;
+        AtualizacaoTitulo(m_banco, *t, p);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    Reabrir(atual);
+    ui::ShowMessage(kProcessoRealizado);
+}
+
+void TFCARBaixa::SBDescontoClick()
+{
+    const qint64 atual = TituloAtual();
+    if (!atual) return;
+    if (m_visaoAberta) {
+        const std::optional<AjusteInformado> a = TFCARDesconto::Pedir(m_banco, true, this);
+        if (!a) return;
+        AjusteTitulo ajuste;
+        ajuste.valor = a->valor;
+        ajuste.motivo = a->motivo;
+        ajuste.desconto = a->complemento != u"Acréscimo";
+        ajuste.planoContas = a->planoContas;
+        ajuste.centroCustos = a->centroCustos;
+        try {
+            AcrescimoDesconto(m_banco, atual, ajuste, QDate::currentDate());
+        } catch (const db::Error& e) {
+            ui::ErroPadrao(e.message());
+            return;
+        }
+        Reabrir(m_campoLocalizar == u"Valor" ? 0 : atual);
+        return;
+    }
+
+    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    // Several highlighted rows are a selection; one is just the current title.
+    const bool selecao = m_dbgCAR->selectionModel()->selectedRows().size() > 1;
+    const QList<qint64> titulos = selecao ? Selecao() : QList<qint64>{atual};
+    try {
+        if (PrimeiroDevolvido(m_banco, titulos)) {
+            ui::ShowMessage(MensagemJaDevolvido);
+            return;
+        }
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    const QString documento = QCAR.FieldByName(QStringLiteral("Documento")).AsString();
+    if (!ui::Confirmar(QStringLiteral("Deseja devolver o cheque ") + documento + QStringLiteral(" ?"))) return;
+    TFDevolucaoCheque d(m_banco, QDate::currentDate(), this);
+    d.exec();
+    if (!d.Confirmado()) return;
+    try {
+        ui::CursorEspera espera;
+        DevolverCheques(m_banco, titulos, selecao, *d.Confirmado());
+    } catch (const RecusaDevolucao&) {
+        ui::ShowMessage(MensagemJaDevolvido);
+        return;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    Reabrir(selecao && m_campoLocalizar == u"Valor" ? 0 : atual);
+    ui::ShowMessage(QStringLiteral("Processo realizado com sucesso"));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The addition / discount dialog: amount, reason, account and kind. The
+// receivables list, the contracts window and the forecasts open it; it
+// hands its answer back to the caller and sets no global.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "platform/ui/JanelaParametros.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+
+struct AjusteInformado {
+    Currency valor;          // as typed, four decimals
+    QString motivo;          // as typed
+    QString complemento;     // "Acréscimo" or "Desconto"
+    bool desconto = false;
+    QString planoContas;     // `Despesas.Despesa` of the chosen account
+    QString centroCustos;    // its `Grupo`
+};
+
+class TFCARDesconto : public ui::JanelaParametros {
+    Q_OBJECT
+public:
+    // `exigirPlano`: the caller books the account, so one must be chosen.
+    TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* parent = nullptr);
+
+    const std::optional<AjusteInformado>& Confirmado() const { return m_resultado; }
+    // Shows the dialog modally; nothing when it was closed without "Executar".
+    static std::optional<AjusteInformado> Pedir(db::Database& banco, bool exigirPlano, QWidget* parent);
+
+    QLineEdit *EDesconto, *EMotivo;
+    QComboBox *CBPlanoContas, *CBTipo;
+    QPushButton* BitBtn1;
+    void BitBtn1Click();
+
+private:
+    db::Database& m_banco;
+    bool m_exigirPlano;
+    std::optional<AjusteInformado> m_resultado;
+};
