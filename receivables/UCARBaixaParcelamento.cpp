@@ -28,9 +28,12 @@ const QString kDicaDesfazerUnificacao = QStringLiteral("Desfazer unificação");
 const QString kCondicaoGrupo = QStringLiteral("OrigemGrupo");
 const QString kCondicaoFonte = QStringLiteral("OrigemFonte");
 const QString kCondicaoAtivo = QStringLiteral("OrigemAtivo");
+// The sources listed here are already settled: settling them again would
+// post their money a second time, so "Baixar título" goes with the six.
 const QStringList kBotoesForaDaOrigem = {QStringLiteral("SBVendaCredito"), QStringLiteral("SBProrrogacao"),
                                          QStringLiteral("SBPortador"),     QStringLiteral("SBCheque"),
-                                         QStringLiteral("SBCancelar"),     QStringLiteral("SBDesconto")};
+                                         QStringLiteral("SBCancelar"),     QStringLiteral("SBDesconto"),
+                                         QStringLiteral("SBBaixa")};
 
 bool tituloDeBalcao(const std::optional<Titulo>& t)
 {

@@ -208,6 +208,7 @@ TYPED_TEST(JanelaParcelamento, ClerkSplitsATitlePrintsTheVoucherAndUndoesThePlan
     EXPECT_EQ(w.windowTitle(), u"CAR - título parcelado / unificado");
     EXPECT_EQ(this->coluna(w, 2), (QStringList{"NF100"}));
     EXPECT_FALSE(w.Botao("SBDesconto")->isEnabled());
+    EXPECT_FALSE(w.Botao("SBBaixa")->isEnabled());
     EXPECT_EQ(w.Botao("SBParcelamento")->toolTip(), u"Desfazer parcelamento");
     EXPECT_EQ(w.Botao("SBUnificar")->toolTip(), u"Desfazer unificação");
     salvarTela(w, "TFCARBaixa-origem");
@@ -223,6 +224,7 @@ TYPED_TEST(JanelaParcelamento, ClerkSplitsATitlePrintsTheVoucherAndUndoesThePlan
     EXPECT_EQ(respostas.ultimo(), u"Processo realizado com sucesso");
     EXPECT_EQ(w.windowTitle(), u"CAR - títulos em aberto");
     EXPECT_EQ(w.Botao("SBParcelamento")->toolTip(), u"Parcelar título");
+    EXPECT_TRUE(w.Botao("SBBaixa")->isEnabled());
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'PN'"), 0);
     EXPECT_EQ(this->coluna(w, 2).count(u"NF100"), 1);
 
