@@ -206,7 +206,10 @@ void ConsultaCAR::DefinirVisao(VisaoCAR v, SeparacaoCheque s, const QDate& hoje)
 {
     // The origin view's condition belongs to the split and unification
     // commands; it is added by name.
+    // The sources it lists are settled: the state of the view it left goes.
     if (v == VisaoCAR::Origem) {
+        for (EstadoTitulo e : kEstadosVisao) m_comando.remover(NomeEstado(e));
+        m_comando.remover(SemCheque);
         m_visao = v;
         return;
     }

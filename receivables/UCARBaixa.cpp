@@ -272,8 +272,10 @@ void TFCARBaixa::montarTela()
     connect(botao(acoes, QStringLiteral("SBDesconto"), QStringLiteral("Acrés./Desc."),
                   QStringLiteral("Efetuar acréscimo / desconto")),
             &QToolButton::clicked, this, [this] { SBDescontoClick(); });
-    indisponivel(acoes, QStringLiteral("SBParcelamento"), QStringLiteral("Parcelar"), QStringLiteral("Parcelar título"));
-    indisponivel(acoes, QStringLiteral("SBUnificar"), QStringLiteral("Unificar"), QStringLiteral("Unificar títulos"));
+    connect(botao(acoes, QStringLiteral("SBParcelamento"), QStringLiteral("Parcelar"), QStringLiteral("Parcelar título")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBParcelamentoClick);
+    connect(botao(acoes, QStringLiteral("SBUnificar"), QStringLiteral("Unificar"), QStringLiteral("Unificar títulos")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBUnificarClick);
     indisponivel(acoes, QStringLiteral("SBCheque"), QStringLiteral("Cheque"), QStringLiteral("Definir cheque"));
     indisponivel(acoes, QStringLiteral("SBProrrogacao"), QStringLiteral("Prorrogar"),
                  QStringLiteral("Antecipar / Prorrogar título"));
@@ -285,8 +287,9 @@ void TFCARBaixa::montarTela()
     connect(botao(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata")),
             &QToolButton::clicked, this, [this] { SBDuplicataClick(); });
     indisponivel(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca"));
-    indisponivel(acoes, QStringLiteral("SBOrigem"), QStringLiteral("Origem"),
-                 QStringLiteral("Origem de parcelamento / unificação"));
+    connect(botao(acoes, QStringLiteral("SBOrigem"), QStringLiteral("Origem"),
+                  QStringLiteral("Origem de parcelamento / unificação")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBOrigemClick);
     indisponivel(acoes, QStringLiteral("SpeedButton1"), QStringLiteral("Recibo"), QStringLiteral("Emitir recibo"));
     indisponivel(acoes, QStringLiteral("SBEMail"), QStringLiteral("E-mail"), QStringLiteral("Enviar email de cobrança"));
     const QStringList ordem = {"SBBaixa",     "SBAltera",   "SBVendaCredito", "SBAtualizar",   "SBDesconto",    "SBParcelamento",

@@ -25,6 +25,8 @@
 class QGroupBox;
 class TFConfOperacao;
 class TFRel_ComprovanteBaixaCAR;
+class TFParcelamento;
+class TFRel_TitulosUnificadosCAR;
 
 class TFCARBaixa : public QWidget {
     Q_OBJECT
@@ -96,6 +98,18 @@ public:
     // Open views: addition or discount of the current title; settled views:
     // the returned cheque of the current or the selected titles.
     void SBDescontoClick();
+    // "Parcelar título" / "Desfazer parcelamento", "Unificar títulos" /
+    // "Desfazer unificação", and the origin view of a split or unification.
+    void SBParcelamentoClick();
+    void SBUnificarClick();
+    void SBOrigemClick();
+    bool NaVisaoOrigem() const { return m_origem.ativa; }
+    // How the split dialog runs, how the due date of a unified title is
+    // chosen (invalid: cancelled) and how the list of unified titles is
+    // printed; empty: the real dialogs and the default printer (tests answer them).
+    std::function<void(TFParcelamento&)> ExecutarParcelamento;
+    std::function<QDate()> EscolherVencimentoUnificacao;
+    std::function<void(TFRel_TitulosUnificadosCAR&)> ImprimirUnificados;
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }
@@ -159,6 +173,16 @@ private:
     void estornarTitulos(const QList<qint64>& titulos);
     bool m_posicionada = false;
     Currency m_totalMarcado, m_totalGeral;
+    // The origin view: the view and the title it was entered from.
+    struct EstadoOrigem {
+        bool ativa = false;
+        qint64 chave2 = 0;
+        receivables::VisaoCAR visao = receivables::VisaoCAR::Aberto;
+    } m_origem;
+    void entrarOrigem();
+    void sairOrigem();
+    void desfazerGrupo(bool unificacao);
+    void unificarSelecao();
 };
 
 extern TFCARBaixa* FCARBaixa;
