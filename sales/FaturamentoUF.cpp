@@ -1,6 +1,7 @@
 #include "sales/FaturamentoUF.h"
 
 #include "core/SaldoEstoque.h"
+#include "platform/base/Currency.h"
 #include "platform/db/Sql.h"
 #include "sales/Periodo.h"
 
