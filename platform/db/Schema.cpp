@@ -2,6 +2,7 @@
 
 #include "platform/base/Currency.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -183,7 +184,11 @@ QString columnDefinition(Backend b, const ColumnDef& c)
     return s;
 }
 
-QString createTable(Backend b, const TableDef& t)
+namespace {
+// The CREATE TABLE of `t` under another name, with extra column definitions
+// after the declared ones (the rebuild of a table keeps columns it no longer
+// declares).
+QString createTableAs(Backend b, const TableDef& t, const QString& name, const QStringList& extra)
 {
     QStringList parts;
     bool keyInColumn = false;
@@ -191,10 +196,14 @@ QString createTable(Backend b, const TableDef& t)
         parts << columnDefinition(b, c);
         if (c.autoIncrement && b == Backend::SQLite) keyInColumn = true;
     }
+    parts << extra;
     if (!t.primaryKeyColumns().isEmpty() && !keyInColumn)
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKeyColumns().join(QStringLiteral(", ")));
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name(), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
 }
+}
+
+QString createTable(Backend b, const TableDef& t) { return createTableAs(b, t, t.name(), {}); }
 
 QString addColumn(Backend b, const TableDef& t, const ColumnDef& c)
 {
@@ -238,6 +247,124 @@ QSet<QString> existingIndexes(Database& db)
 }
 }
 
+namespace {
+bool fbExists(Database& db, const QString& text, const QVariantList& values)
+{
+    sql::Statement q = sql::exec(db, text, values);
+    const bool r = q->next();
+    sql::checkFetch(*q);
+    return r;
+}
+
+// A Firebird object name made of a prefix, the table and the column, within
+// the 31 characters Firebird allows; a long pair is shortened and told apart
+// by a checksum of the whole.
+QString fbObjectName(const QString& prefix, const TableDef& t, const ColumnDef& c)
+{
+    QString n = prefix + t.name() + '_' + c.name;
+    if (n.size() <= 31) return n.toUpper();
+    const QString sum = QString::number(qChecksum(n.toUpper().toUtf8()), 16).toUpper();
+    return (prefix + t.name() + '_' + c.name).left(31 - 1 - sum.size()).toUpper() + '_' + sum;
+}
+
+// Firebird cannot add an identity column to a table with rows (identity
+// columns are NOT NULL there). The key is added as a plain INTEGER, the rows
+// are numbered, and a sequence with a BEFORE INSERT trigger gives new rows
+// the next number, which INSERT ... RETURNING reads back as it does an
+// identity's. Every step checks what is already there, so an ensure stopped
+// halfway is finished by the next one.
+void fbFinishAutoIncrement(Database& db, const TableDef& t, const ColumnDef& c)
+{
+    const QString table = t.name().toUpper(), column = c.name.toUpper();
+    sql::Statement f = sql::exec(db,
+        QStringLiteral("SELECT RDB$IDENTITY_TYPE, RDB$NULL_FLAG FROM RDB$RELATION_FIELDS "
+                       "WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"),
+        {table, column});
+    if (!f->next()) return;
+    const bool identity = !f->value(0).isNull();
+    const bool notNull = f->value(1).toInt() == 1;
+    f->finish();
+    if (identity) return;   // created with the table
+
+    const QString seq = fbObjectName(QStringLiteral("SQ_"), t, c);
+    const QString trg = fbObjectName(QStringLiteral("TA_"), t, c);
+    if (!fbExists(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {seq}))
+        sql::execDirect(db, QStringLiteral("CREATE SEQUENCE %1").arg(seq));
+    // The sequence stands at the highest key already given (GEN_ID with a
+    // step moves it the same way on every server version); then the rows
+    // still without a key take the next numbers, in one statement.
+    qlonglong highest = 0, current = 0;
+    {
+        sql::Statement q = sql::exec(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0), GEN_ID(%2, 0) FROM %3")
+                                             .arg(c.name, seq, t.name()));
+        if (q->next()) {
+            highest = q->value(0).toLongLong();
+            current = q->value(1).toLongLong();
+        }
+        sql::checkFetch(*q);
+    }
+    if (current < highest) {
+        sql::Statement q = sql::exec(db, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(seq).arg(highest - current));
+        q->next();
+        sql::checkFetch(*q);
+    }
+    sql::exec(db, QStringLiteral("UPDATE %1 SET %2 = GEN_ID(%3, 1) WHERE %2 IS NULL").arg(t.name(), c.name, seq));
+    if (!fbExists(db, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), {trg}))
+        sql::execDirect(db, QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
+                                           "IF (NEW.%3 IS NULL) THEN NEW.%3 = GEN_ID(%4, 1); END")
+                                .arg(trg, t.name(), c.name, seq));
+    if (!notNull) sql::execDirect(db, QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(t.name(), c.name));
+    // The declared key, unless the table already has one of its own.
+    if (t.primaryKeyColumns().size() == 1 && t.primaryKeyColumns()[0].compare(c.name, Qt::CaseInsensitive) == 0
+        && !fbExists(db, QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS "
+                                     "WHERE RDB$RELATION_NAME = ? AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                  {table}))
+        sql::execDirect(db, QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)")
+                                .arg(t.name(), t.primaryKeyColumns().join(QStringLiteral(", "))));
+}
+
+// SQLite cannot add an INTEGER PRIMARY KEY column to a table: the table is
+// built again under its declaration, in one transaction. Columns the old
+// table has and the declaration lacks are kept with their old type, the rows
+// are copied in their order (the new key numbers them) and the old table is
+// dropped with its indexes, which the index step then creates again.
+void sqliteRebuild(Database& db, const TableDef& t)
+{
+    struct OldColumn { QString name, type; };
+    QList<OldColumn> old;
+    {
+        sql::Statement q = sql::exec(db, QStringLiteral("PRAGMA table_info(%1)").arg(t.name()));
+        while (q->next()) old.append({q->value(1).toString(), q->value(2).toString()});
+        sql::checkFetch(*q);
+    }
+    sql::dropCache(db.connectionName());   // no cached statement may hold the old table
+    QStringList extra, into, from;
+    for (const OldColumn& o : old) {
+        if (const ColumnDef* c = t.column(o.name)) {
+            into << c->name;
+            // A declared not-null column with a default takes it where an
+            // old row has none, as an added column would.
+            from << (c->notNull && c->defaultValue.isValid()
+                         ? QStringLiteral("COALESCE(%1, %2)").arg(c->name, literal(Backend::SQLite, *c))
+                         : c->name);
+        } else {
+            extra << (o.name + ' ' + o.type).trimmed();
+            into << o.name;
+            from << o.name;
+        }
+    }
+    const QString temp = t.name() + QStringLiteral("_Reconstrucao");
+    Transaction tx(db);
+    sql::execDirect(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(temp));
+    sql::execDirect(db, ddl::createTableAs(Backend::SQLite, t, temp, extra));
+    sql::execDirect(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
+                            .arg(temp, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), t.name()));
+    sql::execDirect(db, QStringLiteral("DROP TABLE %1").arg(t.name()));
+    sql::execDirect(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, t.name()));
+    tx.commit();
+}
+}
+
 void ensure(Database& db) { ensure(db, Schema::all()); }
 
 void ensure(Database& db, const QList<const TableDef*>& tables)
@@ -253,16 +380,32 @@ void ensure(Database& db, const QList<const TableDef*>& tables)
             continue;
         }
         const QSqlRecord rec = db.connection().record(t->name());
+        QList<const ColumnDef*> missing;
+        bool missingKey = false;
         for (const ColumnDef& c : t->columns()) {
-            if (rec.indexOf(c.name) >= 0) continue;
             bool found = false;
             for (int i = 0; i < rec.count() && !found; ++i)
                 found = rec.fieldName(i).compare(c.name, Qt::CaseInsensitive) == 0;
             if (!found) {
-                sql::execDirect(db, ddl::addColumn(b, *t, c));
-                changed = true;
+                missing.append(&c);
+                missingKey = missingKey || c.autoIncrement;
             }
         }
+        if (missingKey && b == Backend::SQLite) {
+            sqliteRebuild(db, *t);
+            changed = true;
+            continue;
+        }
+        for (const ColumnDef* c : missing) {
+            if (c->autoIncrement && b == Backend::Firebird)
+                sql::execDirect(db, QStringLiteral("ALTER TABLE %1 ADD %2 INTEGER").arg(t->name(), c->name));
+            else
+                sql::execDirect(db, ddl::addColumn(b, *t, *c));
+            changed = true;
+        }
+        if (b == Backend::Firebird)
+            for (const ColumnDef& c : t->columns())
+                if (c.autoIncrement) fbFinishAutoIncrement(db, *t, c);
     }
     if (changed) sql::dropCache(db.connectionName());   // cached statements may refer to old shapes
     const QSet<QString> idx = existingIndexes(db);

@@ -4,11 +4,13 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSet>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -612,6 +614,124 @@ TYPED_TEST(DbTest, EnsureAddsMissingColumnsAndIndexes)
     t.FieldByName("Nome").SetAsString("Peças");
     EXPECT_THROW(t.Post(), Error);   // the new unique index is there
     t.Cancel();
+}
+
+namespace {
+// Keys and columns of the upgraded table, in key order.
+struct LinhaCaixaMov {
+    qint64 seq;
+    QString chave, obs;
+};
+QList<LinhaCaixaMov> linhasCaixaMov(Database& d)
+{
+    Query q(d, "SELECT Seq, Chave, Obs FROM Caixa_Mov ORDER BY Seq");
+    q.Open();
+    QList<LinhaCaixaMov> r;
+    for (; !q.Eof(); q.Next())
+        r.append({q.FieldByName("Seq").AsInteger(), q.FieldByName("Chave").AsString(), q.FieldByName("Obs").AsString()});
+    return r;
+}
+}
+
+// A table with rows gains an auto-increment key (neither back-end can add one
+// as such): the rows stay, each with its own key, new rows get the next one,
+// and a column the new declaration lacks keeps its values.
+TYPED_TEST(DbTest, EnsureAddsAutoIncrementKeyToTableWithRows)
+{
+    const TableDef& old = Schema::add(TableDef("Caixa_Mov").text("Chave", 6).money("Valor").text("Obs", 20)
+                                          .primaryKey({"Chave"}));
+    ensure(this->d, {&old});
+    {
+        Table t(this->d, "Caixa_Mov");
+        t.Open();
+        for (const char* c : {"000003", "000001", "000002"}) {
+            t.Insert();
+            t.FieldByName("Chave").SetAsString(c);
+            t.FieldByName("Valor").SetAsString("1,25");
+            t.FieldByName("Obs").SetAsString(QStringLiteral("obs ") + c);
+            ASSERT_TRUE(t.Post());
+        }
+    }
+    const TableDef& now = Schema::add(TableDef("Caixa_Mov")
+                                          .text("Chave", 6).money("Valor")
+                                          .autoIncrement("Seq")
+                                          .text("Hist", 10).defaultValue("x").notNull()
+                                          .index({"Chave"}, false, "IX_Caixa_Mov_Chave"));
+    ensure(this->d, {&now});
+    const QList<LinhaCaixaMov> antes = linhasCaixaMov(this->d);
+    ASSERT_EQ(antes.size(), 3);
+    QSet<qint64> chaves;
+    QStringList valores;
+    for (const LinhaCaixaMov& l : antes) {
+        EXPECT_GT(l.seq, 0);
+        chaves.insert(l.seq);
+        valores << l.chave + '|' + l.obs;
+    }
+    EXPECT_EQ(chaves.size(), 3);
+    valores.sort();
+    EXPECT_EQ(valores, QStringList({"000001|obs 000001", "000002|obs 000002", "000003|obs 000003"}));
+
+    ensure(this->d, {&now});   // a second run changes nothing
+    {
+        const QList<LinhaCaixaMov> depois = linhasCaixaMov(this->d);
+        ASSERT_EQ(depois.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(depois[i].seq, antes[i].seq);
+            EXPECT_EQ(depois[i].chave, antes[i].chave);
+        }
+    }
+
+    Table t(this->d, "Caixa_Mov");
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Hist").AsString(), "x");
+    t.Insert();
+    t.FieldByName("Chave").SetAsString("000004");
+    t.FieldByName("Valor").SetAsString("2,50");
+    ASSERT_TRUE(t.Post());
+    const qint64 nova = t.FieldByName("Seq").AsInteger();
+    EXPECT_GT(nova, antes.last().seq);
+    t.Edit();
+    t.FieldByName("Valor").SetAsString("3,75");
+    ASSERT_TRUE(t.Post());
+    Table r(this->d, "Caixa_Mov");
+    r.Open();
+    ASSERT_TRUE(r.Locate("Seq", nova));
+    EXPECT_EQ(r.FieldByName("Chave").AsString(), "000004");
+    EXPECT_EQ(r.FieldByName("Valor").AsCurrency(), Currency::fromCents(375));
+    EXPECT_EQ(r.FieldByName("Hist").AsString(), "x");
+
+    // The index of the declaration is there after the rebuild.
+    Query ix(this->d, this->d.backend() == Backend::SQLite
+                          ? "SELECT name FROM sqlite_master WHERE type = 'index' AND UPPER(name) = 'IX_CAIXA_MOV_CHAVE'"
+                          : "SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CAIXA_MOV_CHAVE'");
+    ix.Open();
+    EXPECT_EQ(ix.RecordCount(), 1);
+}
+
+// Firebird: an upgrade stopped after the key column was added (rows not
+// numbered, no trigger) is finished by the next start.
+TYPED_TEST(DbTest, EnsureFinishesAutoIncrementKeyLeftHalfway)
+{
+    if (this->d.backend() != Backend::Firebird) GTEST_SKIP() << "SQLite rebuilds the table in one transaction";
+    const TableDef& old = Schema::add(TableDef("Caixa_Mov").text("Chave", 6).money("Valor").text("Obs", 20));
+    ensure(this->d, {&old});
+    sql::execDirect(this->d, "INSERT INTO Caixa_Mov (Chave, Obs) VALUES ('000001', 'a')");
+    sql::execDirect(this->d, "INSERT INTO Caixa_Mov (Chave, Obs) VALUES ('000002', 'b')");
+    sql::execDirect(this->d, "ALTER TABLE Caixa_Mov ADD Seq INTEGER");
+    sql::execDirect(this->d, "UPDATE Caixa_Mov SET Seq = 7 WHERE Chave = '000002'");
+    const TableDef& now = Schema::add(TableDef("Caixa_Mov").text("Chave", 6).money("Valor").autoIncrement("Seq"));
+    ensure(this->d, {&now});
+    const QList<LinhaCaixaMov> linhas = linhasCaixaMov(this->d);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].chave, "000002");   // the key already given stays
+    EXPECT_EQ(linhas[0].seq, 7);
+    EXPECT_GT(linhas[1].seq, 7);
+    Table t(this->d, "Caixa_Mov");
+    t.Open();
+    t.Insert();
+    t.FieldByName("Chave").SetAsString("000003");
+    ASSERT_TRUE(t.Post());
+    EXPECT_GT(t.FieldByName("Seq").AsInteger(), linhas[1].seq);
 }
 
 // ---- two processes, one counter
