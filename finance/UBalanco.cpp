@@ -154,6 +154,10 @@ TFBalanco::TFBalanco(db::Database& banco, QWidget* parent) : QWidget(parent), m_
 
 TFBalanco::~TFBalanco()
 {
+    // Destroying the children takes the focus from a date field, whose
+    // "editing finished" would compute on members already gone.
+    EBalanco->disconnect(this);
+    EAnterior->disconnect(this);
     if (FBalanco == this) FBalanco = nullptr;
 }
 
