@@ -115,6 +115,8 @@ void MolduraRegistro::Resumir(const std::vector<double>& x, const std::vector<Co
     rf.line(x0, 0.5, w - x0, 0.3);
 }
 
+Currency SomaRegistro(const QVariant& v) { return v.isValid() ? Currency::fromDouble(v.toDouble()) : Currency(); }
+
 QVariant MoedaRegistro(db::Backend b, const QVariant& v)
 {
     const QVariant c = db::sql::fromDb(b, db::FieldType::Money, v);
@@ -145,8 +147,6 @@ const QStringList kCamposEntrada = {
     QStringLiteral("UF"), QStringLiteral("CFOPTexto"), QStringLiteral("Valor"), QStringLiteral("BaseCalculo"),
     QStringLiteral("Aliquota"), QStringLiteral("ICMS"), QStringLiteral("AliquotaIPI"), QStringLiteral("IPI"),
     QStringLiteral("ICMSSubst")};
-
-Currency somaRegistro(const QVariant& v) { return v.isValid() ? Currency::fromDouble(v.toDouble()) : Currency(); }
 
 }
 
@@ -251,11 +251,11 @@ TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::
     };
     d.afterPrint = [this](report::Band&) {
         if (Linhas.value(QStringLiteral("ModeloNF")).toString() == u"CD") return;
-        TotalValor += somaRegistro(Linhas.value(QStringLiteral("Valor")));
-        TotalBase += somaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
-        TotalICMS += somaRegistro(Linhas.value(QStringLiteral("ICMS")));
-        TotalIPI += somaRegistro(Linhas.value(QStringLiteral("IPI")));
-        TotalICMSSubst += somaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
+        TotalValor += SomaRegistro(Linhas.value(QStringLiteral("Valor")));
+        TotalBase += SomaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
+        TotalICMS += SomaRegistro(Linhas.value(QStringLiteral("ICMS")));
+        TotalIPI += SomaRegistro(Linhas.value(QStringLiteral("IPI")));
+        TotalICMSSubst += SomaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
     };
 
     // Totals band.

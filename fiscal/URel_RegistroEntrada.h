@@ -71,6 +71,8 @@ public:
 
 // A stored money value as a number (empty stays empty).
 QVariant MoedaRegistro(db::Backend b, const QVariant& v);
+// A register line's amount as money for the running totals (empty: zero).
+Currency SomaRegistro(const QVariant& v);
 
 // IPI rate of a purchase row: IPI over the value without IPI and
 // substitution; 0 when that is 0 or the value is not above 0.

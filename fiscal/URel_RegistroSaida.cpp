@@ -30,8 +30,6 @@ const QStringList kCamposSaida = {
     QStringLiteral("ST"), QStringLiteral("CFOPTexto"), QStringLiteral("Valor"), QStringLiteral("BaseCalculo"),
     QStringLiteral("Aliquota"), QStringLiteral("ICMS"), QStringLiteral("IPI"), QStringLiteral("ICMSSubst")};
 
-Currency somaSaida(const QVariant& v) { return v.isValid() ? Currency::fromDouble(v.toDouble()) : Currency(); }
-
 const std::vector<ColunaRegistro>& colunasSintetico()
 {
     static const std::vector<ColunaRegistro> c = {
@@ -130,11 +128,11 @@ TFRel_RegistroSaida::TFRel_RegistroSaida(db::Database& banco, const report::Dado
         TotalValor = TotalBase = TotalICMS = TotalIPI = TotalICMSSubst = Currency();
     };
     d.afterPrint = [this](report::Band&) {
-        TotalValor += somaSaida(Linhas.value(QStringLiteral("Valor"))).rounded(2);
-        TotalBase += somaSaida(Linhas.value(QStringLiteral("BaseCalculo")));
-        TotalICMS += somaSaida(Linhas.value(QStringLiteral("ICMS")));
-        TotalIPI += somaSaida(Linhas.value(QStringLiteral("IPI")));
-        TotalICMSSubst += somaSaida(Linhas.value(QStringLiteral("ICMSSubst")));
+        TotalValor += SomaRegistro(Linhas.value(QStringLiteral("Valor"))).rounded(2);
+        TotalBase += SomaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
+        TotalICMS += SomaRegistro(Linhas.value(QStringLiteral("ICMS")));
+        TotalIPI += SomaRegistro(Linhas.value(QStringLiteral("IPI")));
+        TotalICMSSubst += SomaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
     };
 
     report::Band& tot = m_linhas->footer;
