@@ -17,6 +17,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -153,7 +153,7 @@ void TFFaturamento::montar()
         auto* fonte = new ui::FonteDados(&m, false, this);
         m_fontes << fonte;
         QList<ui::DBGrid::Coluna> colunas;
-        if (comCodigo) colunas << ui::DBGrid::Coluna{QStringLiteral("Codigo"), codigo, 60};
+        if (comCodigo) colunas << ui::DBGrid::Coluna{QStringLiteral("Codigo"), codigo, descricao.isEmpty() ? 170 : 50};
         if (!descricao.isEmpty()) colunas << ui::DBGrid::Coluna{QStringLiteral("Descricao"), descricao, 200};
         colunas << ui::DBGrid::Coluna{QStringLiteral("Valor"), QStringLiteral("Valor"), 90};
         return new ui::DBGrid(fonte, colunas, this);
@@ -164,6 +164,7 @@ void TFFaturamento::montar()
     listas->addWidget(grade(QVendedor, QStringLiteral("Cód."), QStringLiteral("Nome do vendedor"), true), 1, 0);
     listas->addWidget(grade(QCliente, QString(), QStringLiteral("Nome do cliente"), false), 1, 1);
 
+    caixas->setRowStretch(10, 1);
     auto* corpo = new QHBoxLayout;
     corpo->addLayout(caixas);
     corpo->addLayout(listas, 1);

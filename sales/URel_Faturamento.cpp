@@ -79,7 +79,7 @@ TFRel_Faturamento::TFRel_Faturamento(const sales::ResultadoFaturamento& r, const
     g.footer.beforePrint = [this](report::Band&, bool& imprimir) { imprimir = field(QStringLiteral("Lista")).toInt() == 2; };
     g.footer.line(150, 0.5, 40);
     report::Text& total = g.footer.expression(150, 1, 40, 4.5, [&soma] {
-        return formato::Format(QStringLiteral("%n"), {QVariant::fromValue(soma.value().value<Currency>())});
+        return formato::Format(QStringLiteral("%n"), {QVariant::fromValue(soma.total)});
     });
     total.font = fontePadrao(8, true);
     total.alignment = Qt::AlignRight | Qt::AlignTop;

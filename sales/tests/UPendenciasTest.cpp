@@ -174,6 +174,30 @@ TEST_F(JanelaPendencia, EnviarParaVendasENumerar)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(JanelaPendencia, EditarLinhaAcertaOTotal)
+{
+    abrir();
+    ui::ModeloEdicao* m = w->DBGEstoque->Modelo();
+    // 2 x 5.00 typed as 3 (positive, as the clerk types it): the line is stored negative, the total grows 5.00.
+    ASSERT_TRUE(w->DBGEstoque->Digitar(0, m->coluna(QStringLiteral("Quantidade")), QStringLiteral("3")));
+    ASSERT_TRUE(w->QEstoque.Post());
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Quantidade = -3 AND Desconto = 0")), 1);
+    // An unknown product is refused with its message.
+    w->DBGEstoque->Digitar(1, m->coluna(QStringLiteral("Produto")), QStringLiteral("9999"));
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::ProdutoNaoCadastrado);
+    w->QEstoque.Cancel();
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
+}
+
+TEST_F(JanelaPendencia, Perfil25)
+{
+    perfil::DefinirNumeroArmazenado(25);
+    abrir();
+    EXPECT_EQ(w->SBNF->toolTip(), QStringLiteral("Enviar para vendas"));
+    perfil::DefinirNumeroArmazenado(0);
+}
+
 TEST_F(JanelaPendencia, FecharDevolveLinhasMarcadas)
 {
     exec(QStringLiteral("UPDATE Estoque SET Faturado = 'P' WHERE Faturado = '2'"));
@@ -192,6 +216,15 @@ TEST_F(JanelaPendencia, Faturamento)
     login::DeclararTabelas();
     db::ensure(d, {db::Schema::find(QStringLiteral("Splash"))});
     inserir(QStringLiteral("Splash"), {{"Nome", "MARIA"}});
+    // A billed line of a seller and a client, and a title of a payment method with its abbreviation.
+    inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00012"}, {"Nome", "JOAO BALCAO"}});
+    exec(QStringLiteral("UPDATE Cad_Faturadores SET Sigla = 'BOL'"));
+    inserir(QStringLiteral("Estoque"), {{"Data", QDateTime(kHojeJanela, QTime(9, 0))}, {"Produto", "0001"}, {"Quantidade", -4.0},
+                                        {"Preco", 12.5}, {"Faturado", "1"}, {"Cliente", "00007"}, {"Tipo", "Saída2"},
+                                        {"Cancelado", "F"}, {"Vendedor", "00012"}, {"Responsavel", "MARIA"}});
+    inserir(QStringLiteral("CAReceber"), {{"Chave", "00050"}, {"Emissao", kHojeJanela}, {"Valor", 50.0}, {"Valor2", 50.0},
+                                          {"Tipo", "02"}, {"Origem", "0"}, {"Criador", "V"}, {"Responsavel", "MARIA"},
+                                          {"Cancelado", "F"}});
     TFFaturamento f(d);
     ASSERT_TRUE(janelateste::Abrir(f));
     EXPECT_EQ(f.CBUsuario->currentText(), QStringLiteral("Todos"));
@@ -201,12 +234,19 @@ TEST_F(JanelaPendencia, Faturamento)
     EXPECT_EQ(f.EDinheiro->text(), QStringLiteral("R$ 90,00"));
     EXPECT_EQ(f.ECheques->text(), QStringLiteral("R$ 25,00"));
     EXPECT_EQ(f.EPendencias->text(), QStringLiteral("R$ 10,00"));
+    EXPECT_EQ(f.EFaturamento->text(), QStringLiteral("R$ 60,00"));
+    EXPECT_EQ(f.QVendedor.RecordCount(), 1);
+    EXPECT_EQ(f.QCliente.RecordCount(), 1);
+    EXPECT_EQ(f.QSigla.RecordCount(), 1);
     fotoJanela(f, "22-faturamento");
 
     int relatorios = 0;
     TFFaturamento::MostrarRelatorio = [&](report::Report& r, QWidget*) {
         ++relatorios;
         EXPECT_GE(r.prepare(), 1);
+        // The abbreviations' list ends with its total.
+        if (relatorios == 1)
+            EXPECT_TRUE(r.textLines().contains(QStringLiteral("50,00"))) << r.textLines().join(u'\n').toStdString();
         const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
         if (!pasta.isEmpty())
             r.renderPage(0, 80).save(pasta + QStringLiteral("/22-rel-%1.png").arg(relatorios));
@@ -220,6 +260,7 @@ TEST_F(JanelaPendencia, Faturamento)
     const QString arquivo = pasta.filePath(QStringLiteral("slip.txt"));
     TFFaturamento::PortaSlip = [&] { return arquivo; };
     f.SpeedButton3Click();
+    TFFaturamento::PortaSlip = [] { return ImpressoraDOS; };
     EXPECT_TRUE(QFile(arquivo).size() > 0);
 
     // The cash posting through the operation dialog.
