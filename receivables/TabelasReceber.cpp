@@ -31,6 +31,8 @@ void DeclararTabelas()
         .index({"Chave"})
         .index({"Tipo"})
         .index({"Vencimento"})
+        // The revenue closing sums the titles issued in a period.
+        .index({"Emissao"})
         .index({"Recebimento", "DataVendaCredito"})
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of

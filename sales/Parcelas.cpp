@@ -22,10 +22,10 @@ int QuantidadeDeParcelas(const QList<double>& prazos)
     return n;
 }
 
-QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos)
+QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos, int quantidade)
 {
     QList<Parcela> r;
-    const int n = QuantidadeDeParcelas(prazos);
+    const int n = quantidade > 0 ? quantidade : QuantidadeDeParcelas(prazos);
     auto prazo = [&](int i) { return i <= prazos.size() ? prazos[i - 1] : 0.0; };
     int64_t soma = 0;   // cents
     for (int i = 1; i < n; ++i) {
@@ -118,6 +118,7 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
     if (p.valor.isZero()) return r;
 
     QList<double> prazos;
+    int preenchidos = 1;   // highest position from 2 to 12 holding a value
     QString portador;
     {
         db::sql::Statement st = db::sql::exec(
@@ -133,7 +134,10 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
                       .arg(p.formaRecebimento);
             return r;
         }
-        for (int i = 0; i < 12; ++i) prazos << st->value(i).toDouble();
+        for (int i = 0; i < 12; ++i) {
+            prazos << st->value(i).toDouble();
+            if (i > 0 && !st->value(i).isNull()) preenchidos = i + 1;
+        }
     }
     {
         db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Portador FROM Cad_Clientes WHERE Cliente = ?"),
@@ -141,8 +145,9 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
         if (st->next()) portador = st->value(0).toString();
     }
 
-    const QList<Parcela> parcelas = DividirParcelas(p.valor, prazos);
-    r.quantidade = QuantidadeDeParcelas(prazos);
+    const int quantidade = p.prazoPreenchidoConta ? preenchidos : QuantidadeDeParcelas(prazos);
+    const QList<Parcela> parcelas = DividirParcelas(p.valor, prazos, quantidade);
+    r.quantidade = quantidade;
 
     const db::ColumnDef* colDoc = db::Schema::find(QStringLiteral("CAReceber"))->column(QStringLiteral("Documento"));
     const db::Backend b = banco.backend();

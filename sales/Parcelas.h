@@ -34,7 +34,8 @@ int QuantidadeDeParcelas(const QList<double>& prazos);
 // The split: each of the first n - 1 instalments gets total / n rounded to
 // the cent (halves to even), the last the rest; instalments of 0.00 are left
 // out, so the list may be shorter than the count.
-QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos);
+// `quantidade` > 0 gives the count instead (terms counted by the caller).
+QList<Parcela> DividirParcelas(Currency total, const QList<double>& prazos, int quantidade = 0);
 
 // The split by a typed count: instalments 1 to n - 1 get total / n rounded
 // to the cent (halves to even), the last the rest; every instalment is kept,
@@ -67,6 +68,9 @@ struct ParametrosCAR {
     QString origem = QStringLiteral("0");
     QString criador = QStringLiteral("V");
     QString responsavel;        // login name (some callers add a stamp)
+    // A term counts when it holds a value, 0 included (the pending orders);
+    // by default only non-zero terms count.
+    bool prazoPreenchidoConta = false;
 };
 
 struct ResultadoCAR {

@@ -76,7 +76,8 @@ void declarar()
         .autoIncrement("Chave2").money("DifCartao").money("Dinheiro").money("Cheque").money("CCorrente")
         .text("Responsavel", 50).text("Pedido", 5)
         .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
-        .index({"Chave"}, false, "IX_Faturamento_Chave"));
+        .index({"Chave"}, false, "IX_Faturamento_Chave")
+        .index({"Data"}, false, "IX_Faturamento_Data"));
 
     // The checkout table: pending-order lines sent to the counter, each
     // column as the like-named one of `Estoque`.
@@ -90,7 +91,24 @@ void declarar()
     // Cash supplies and withdrawals at the counter (read by the revenue closing).
     db::Schema::add(db::TableDef("SuprimentosPDV")
         .dateTime("Data").text("Tipo", 10).money("Valor").text("Usuario", 50)
-        .index({"Tipo", "Data"}, false, "IX_SuprimentosPDV_Tipo"));
+        .index({"Tipo", "Data"}, false, "IX_SuprimentosPDV_Tipo")
+        .index({"Data"}, false, "IX_SuprimentosPDV_Data"));
+
+    // Receipts a client will pay for an open pending order (key "P0000"),
+    // kept until the order is closed or sent to sales. `Chave2` identifies
+    // a row for the grid's edits and deletions.
+    db::Schema::add(db::TableDef("CARPendencias")
+        .autoIncrement("Chave2")
+        .text("Chave", 6).text("Cliente", 5).real("Dias").text("Documento", 10).dateTime("Vencimento")
+        .text("Banco", 10).text("Agencia", 10).text("Cheque", 15).money("Valor").text("Tipo", 2)
+        .index({"Cliente", "Chave"}, false, "IX_CARPendencias_Cliente"));
+
+    // The second issuing company, in a database of its own (the named
+    // connection "Empresa2"): it numbers the documents of clients of type "T".
+    db::Schema::add(db::TableDef("Cad_Empresa2")
+        .autoIncrement("Empresa")
+        .text("Cidade", 20).text("RazaoSocial", 45).text("Endereco", 55).text("Bairro", 20).text("UF", 2)
+        .text("Inscricao", 18).text("CGC", 18).integer("NF").text("Selo", 12).text("Mensagem", 100));
 
     // Service order statuses; read only.
     db::Schema::add(db::TableDef("StatusOS")
@@ -112,7 +130,7 @@ QList<const db::TableDef*> TabelasDeVendas()
     return {db::Schema::find(QStringLiteral("Vendas")), db::Schema::find(QStringLiteral("NFVenda")),
             db::Schema::find(QStringLiteral("CFOP")), db::Schema::find(QStringLiteral("Faturamento")),
             db::Schema::find(QStringLiteral("StatusOS")), db::Schema::find(QStringLiteral("PDV")),
-            db::Schema::find(QStringLiteral("SuprimentosPDV"))};
+            db::Schema::find(QStringLiteral("SuprimentosPDV")), db::Schema::find(QStringLiteral("CARPendencias"))};
 }
 
 }

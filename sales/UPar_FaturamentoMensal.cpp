@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QFormLayout>
+#include <QDateEdit>
 #include <QSpinBox>
 
 TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* parent)

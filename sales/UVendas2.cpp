@@ -1,4 +1,5 @@
 #include "sales/UVendas2.h"
+#include "sales/UPendencias.h"
 #include "sales/DuplicataFrete.h"
 #include "sales/UVendAuto.h"
 
@@ -1374,6 +1375,7 @@ void RegistrarJanelas()
     });
     RegistrarRelatorios();
     RegistrarVendaBalcao();
+    RegistrarPendencias();
 }
 
 }

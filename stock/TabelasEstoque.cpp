@@ -42,7 +42,9 @@ void DeclararTabelas()
         // (the reports) and the stock of a product's lots.
         .index({"Produto", "Cancelado", "Data"})
         .index({"Tipo", "Data"})
-        .index({"Produto", "Lote"}));
+        .index({"Produto", "Lote"})
+        // A sold line's consumption rows point at it through `PCadastro`.
+        .index({"PCadastro"}));
 
     // Order lines of sales and purchase orders. A reserving line is negative;
     // "Entrada" lines are quantities ordered from suppliers. The product index

@@ -1,0 +1,146 @@
+#pragma once
+// Pending orders: the exit lines of one client recorded without being billed
+// (`Estoque.Faturado` "2", "P" or "5"), the receipts the client will pay
+// (`CARPendencias`), and the four ways the order ends: closed into titles,
+// sent to the checkout table `PDV`, sent to a sales document, or numbered.
+// Every ending is one transaction: counter, titles, inserts, updates and
+// deletes are written together or not at all. The pending-order window
+// gathers the lines and calls these rules; the window's state lives in
+// EstadoPendencia so the invoice printing reads it too.
+#include "platform/base/Currency.h"
+#include "platform/db/Dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace sales {
+
+namespace msgpendencia {
+inline const QString RecebimentoDiverge = QStringLiteral("O recebimento diverge da venda!");
+inline const QString NFNaoImpressa = QStringLiteral("NF não impressa, deseja continuar ?");
+inline const QString DesejaEncerrar = QStringLiteral("Deseja encerrar");
+inline const QString DocumentoNaoDeterminado = QStringLiteral("Documento não determinado");
+inline const QString ProdutoIndeterminado = QStringLiteral("O produto precisa ser determinado");
+inline const QString QuantidadeIndeterminada = QStringLiteral("A quantidade precisa ser determinada");
+inline const QString ProdutoNaoCadastrado = QStringLiteral("Produto não cadastrado.");
+inline const QString Sucesso = QStringLiteral("Processo realizado com sucesso.");
+inline const QString SelecionarRecebimento =
+    QStringLiteral("Selecionar o recebimento? Se não, o sistema atribuirá\ro tipo de recebimento definido no "
+                   "cadastrado do cliente.");
+inline const QString VendaCriada = QStringLiteral("Foi criada a venda de numero: ");
+inline const QString Empresa2NaoConfigurada =
+    QStringLiteral("O banco de dados da segunda empresa (Cad_Empresa2) não está configurado: os documentos de "
+                   "clientes do tipo \"T\" não podem ser numerados. Configure a conexão \"Empresa2\" em "
+                   "Conexoes.ini.");
+inline const QString ConhecimentoEmEdicao =
+    QStringLiteral("A janela de conhecimentos está editando um documento. Grave ou cancele o documento e feche a "
+                   "janela antes de enviar a pendência para vendas.");
+}
+
+// The pending codes a listed line may carry.
+inline const QString ChaveRecebimentoPendencia = QStringLiteral("P0000");
+inline const QString ChaveLinhaPendente = QStringLiteral("PENDE");
+
+// The client row the window works on.
+struct ClientePendencia {
+    QString codigo, nome, tipo, uf, vendedor, classificacao, prazo, portador;
+    double comissao = 0;
+};
+// Reads the client's row; an unknown code gives only the code.
+ClientePendencia LerClientePendencia(db::Database& banco, const QString& codigo);
+
+// The window's state for its whole life.
+class EstadoPendencia {
+public:
+    Currency TotalPendencia;       // shown in ETotal; read by the invoice
+    QString Cliente;               // code taken at creation
+    bool NFImpressa = false;       // set by "Emitir NF"
+    bool Parcial = false;          // "Totalizar pendência parcial"
+    bool Fechando = false;         // the window is posting lines itself
+    bool ExclusaoPermitida = false;   // one deletion after a checkout
+    Currency ValorLembrado;        // Quantidade x Preco of the line being edited
+
+    // Starting an edit remembers the line's value.
+    void AoEditar(double quantidade, Currency preco);
+    // After a line's rules: total += remembered - Preco x Quantidade; the
+    // remembered value is forgotten.
+    void AoGravar(double quantidade, Currency preco);
+    void AoCancelar() { ValorLembrado = Currency(); }
+    // A deletion through the grid: refused unless allowed; an allowed one
+    // subtracts the line's value and uses the permission up.
+    bool AoExcluir(double quantidade, Currency preco);
+    // Sum of -(Quantidade x Preco) rounded to the cent.
+    static Currency Somar(const QList<std::pair<double, Currency>>& linhas);
+};
+
+// Filter of the listed lines: the client's pending lines, not cancelled, no
+// consumption rows, optionally within a period (dates compared whole days).
+struct FiltroPendencia {
+    QString cliente;
+    std::optional<QDate> inicio, fim;
+};
+QList<db::Condition> CondicoesPendencia(const FiltroPendencia& f);
+// Total of the listed lines, rounded to the cent.
+Currency TotalPendente(db::Database& banco, const FiltroPendencia& f);
+// `Chave2` of every listed line, in the grid's order (Data, Chave1).
+QList<qint64> LinhasListadas(db::Database& banco, const FiltroPendencia& f);
+
+// The line rules applied on every post of the lines grid: an empty message
+// when the line may be posted (its defaults then set), else the message.
+QString RegrasLinhaPendente(db::Dataset& linha, const QString& cliente, const QString& login, const QDate& hoje);
+// The product's description, or nullopt when it is not registered.
+std::optional<QString> DescricaoProduto(db::Database& banco, const QString& produto);
+
+// The receipt rules on post: key "P0000", the client, and an empty document
+// takes the "NF" box's text.
+void RegrasRecebimentoPendencia(db::Dataset& recebimento, const QString& cliente, const QString& documentoNF);
+
+// "Encerrar pendência": the receipts become titles (origin "E", `Chave` =
+// the closing key), the receipts are deleted and the lines get `Faturado`
+// "1" with `CCadastro` = the key as a number.
+struct ResultadoPendencia {
+    bool ok = false;
+    QString mensagem;   // for the user when not empty
+    QString chave;      // closing, checkout or document key
+    QString aviso;      // a note of the instalments (payment method not found)
+};
+// `antesDeConfirmar` runs last inside the transaction (tests make it fail).
+ResultadoPendencia EncerrarPendencia(db::Database& banco, const ClientePendencia& cliente,
+                                     const QList<qint64>& linhas, Currency totalPendencia, const QDate& hoje,
+                                     const std::function<void()>& antesDeConfirmar = {});
+
+// "Enviar para checkout": the lines move into `PDV` under one key of
+// `Numeracao.Chave`.
+ResultadoPendencia EnviarParaCheckout(db::Database& banco, const QList<qint64>& linhas, const QDate& hoje,
+                                      const std::function<void()>& antesDeConfirmar = {});
+
+// "Enviar para vendas": one `Vendas` row, its instalments, the lines and
+// their consumption rows rewritten as billed lines of the document.
+struct EnvioVendas {
+    ClientePendencia cliente;
+    QList<qint64> linhas;
+    bool parcial = false;
+    Currency totalPendencia;
+    QString tpRecebimento;   // payment method code
+    QString login;
+    QString cfop1, cfop2;    // [Vendas] CFOP1 / CFOP2
+    QDateTime agora;
+    std::function<void()> antesDeConfirmar;   // as above
+};
+ResultadoPendencia EnviarParaVendas(db::Database& banco, const EnvioVendas& e);
+
+// Closing the window after an invoice marked the lines "P": every listed
+// line marked "P" goes back to "2" (with the line rules' discount of 0).
+void DevolverMarcadas(db::Database& banco, const QList<qint64>& linhas);
+
+// "Numerar documento": advances `NF` and `Selo` of the company row (or of
+// `Cad_Empresa2` on `banco2` for a client of type "T") and returns `NF`
+// zero-padded to 5. `banco2` null for a type-"T" client: the second company
+// is not configured; nothing advances and the result says so.
+ResultadoPendencia NumerarDocumento(db::Database& banco, db::Database* banco2, const QString& tipoCliente);
+
+}

@@ -1,0 +1,84 @@
+#pragma once
+// "Fechar pendência": the pending lines of one client with their total, the
+// receipts the client will pay, and the four endings of the pending order
+// (closing into titles, checkout, sales document, invoice). The rules live
+// in sales/Pendencias; the handlers gather the lines and show the results.
+#include "platform/db/Table.h"
+#include "sales/Pendencias.h"
+
+#include <QWidget>
+#include <functional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace ui {
+class GradeEdicao;
+class ModeloEdicao;
+class Navegador;
+}
+
+class TFPendencias : public QWidget {
+    Q_OBJECT
+public:
+    TFPendencias(db::Database& banco, const QString& cliente, QWidget* pai = nullptr);
+    ~TFPendencias() override;
+
+    // The window's state; the invoice printing reads it.
+    sales::EstadoPendencia Estado;
+    sales::ClientePendencia Cliente;
+
+    db::Table QEstoque, QCAR, TFaturadores;
+
+    QLineEdit *ENome = nullptr, *ETipo = nullptr, *EDocumento = nullptr, *EPedido = nullptr;
+    QLabel* ETotal = nullptr;
+    QToolButton *SBEncerrar = nullptr, *SBPendenciaParcial = nullptr, *SBDesconto = nullptr, *SBNumerarNF = nullptr,
+                *SBNF = nullptr, *SBCheckout = nullptr, *SBVendas = nullptr, *SBFiltrar = nullptr;
+    QDateEdit *DTPInicio = nullptr, *DTPFinal = nullptr;
+    ui::GradeEdicao *DBGEstoque = nullptr, *DBGCAReceber = nullptr;
+    ui::Navegador* DBNavigator1 = nullptr;
+
+    // The payment method chosen for "Enviar para vendas": nullopt when the
+    // dialog was closed without "Executar" (tests replace it).
+    static std::function<std::optional<QString>(db::Database&)> EscolherRecebimento;
+    // Today (tests fix it).
+    static std::function<QDate()> Hoje;
+
+    // ---- handlers
+    void SBEncerrarClick();
+    void SBPendenciaParcialClick();
+    void SBNumerarNFClick();
+    void SBNFClick();
+    void SBCheckoutClick();
+    void SBVendasClick();
+    void SBFiltrarClick();
+    // `Chave2` of the lines selected in the grid.
+    QList<qint64> LinhasSelecionadas() const;
+    // The lines an ending acts on: the selected ones in partial mode, else every listed one.
+    QList<qint64> LinhasDaAcao() const;
+    sales::FiltroPendencia Filtro() const;
+    void MostrarTotal();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void montar();
+    void eventos();
+    void reabrirLinhas();
+    bool gravarRecebimento();
+
+    db::Database& m_banco;
+    ui::ModeloEdicao* m_modeloLinhas = nullptr;
+    ui::ModeloEdicao* m_modeloCAR = nullptr;
+};
+
+extern TFPendencias* FPendencias;
+
+namespace sales {
+// Registers "FechamentoPendencia" (client lookup, then the window) and "TFFaturamento".
+void RegistrarPendencias();
+inline const QStringList ComandosPendencias = {QStringLiteral("FechamentoPendencia"), QStringLiteral("TFFaturamento")};
+}

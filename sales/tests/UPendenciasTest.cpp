@@ -1,0 +1,277 @@
+// The pending-order window and the revenue closing window as a clerk uses
+// them, offscreen: receipts typed with the "NF" box, a refused closing, a
+// partial closing, the checkout and the deletion it allows, sending to
+// sales, numbering, and a run of "Faturamento" with its slip and reports.
+#include "BancoVendas.h"
+
+#include "core/Comandos.h"
+#include "core/Login.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
+#include "sales/UFaturamento.h"
+#include "sales/UPendencias.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kHojeJanela(2026, 3, 10);
+
+// Screenshots for a person to look at, when asked for.
+void fotoJanela(QWidget& w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    if (pasta.isEmpty()) return;
+    QDir().mkpath(pasta);
+    w.grab().save(pasta + QStringLiteral("/") + QString::fromLatin1(nome) + QStringLiteral(".png"));
+}
+
+class JanelaPendencia : public BancoVendas {
+protected:
+    void SetUp() override
+    {
+        BancoVendas::SetUp();
+        Entrar(QStringLiteral("MARIA"));
+        auto ins = [this](const char* t, const QVariantMap& v) { inserir(QString::fromLatin1(t), v); };
+        ins("Cad_Empresa", {{"RazaoSocial", "TRANSPORTES TESTE"}, {"UF", "SP"}, {"NF", 41}, {"Selo", "000000007"}});
+        ins("Cad_Clientes", {{"Cliente", "00007"}, {"Nome", "CLIENTE SETE"}, {"UF", "SP"}, {"Vendedor", "00012"},
+                             {"Prazo", "02"}, {"Portador", "03"}, {"Tipo", "F"}});
+        ins("Cad_Faturadores", {{"Faturador", "02"}, {"Descricao", "BOLETO 0/30"}, {"Prazo01", 0.0}, {"Prazo02", 30.0}});
+        ins("Cad_Produtos", {{"Produto", "0001"}, {"Descricao", "PARAFUSO"}});
+        for (int i = 0; i < 5; ++i)
+            ins("Estoque", {{"Chave1", "PENDE"}, {"Data", QDateTime(kHojeJanela.addDays(i - 4), QTime(9, 0))}, {"Produto", "0001"},
+                            {"Descricao", "PARAFUSO"}, {"Quantidade", -2.0}, {"Preco", 5.0}, {"Faturado", i == 2 ? "5" : "2"},
+                            {"Cliente", "00007"}, {"Tipo", "Saída"}, {"Cancelado", "F"}, {"Responsavel", "ANA"}});
+        TFPendencias::Hoje = [] { return kHojeJanela; };
+        TFPendencias::EscolherRecebimento = [this](db::Database&) { return escolha; };
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TFPendencias::Hoje = [] { return QDate::currentDate(); };
+        BancoVendas::TearDown();
+    }
+    TFPendencias& abrir()
+    {
+        w = std::make_unique<TFPendencias>(d, QStringLiteral("00007"));
+        EXPECT_TRUE(janelateste::Abrir(*w));
+        return *w;
+    }
+    // A receipt typed in the grid: insert, cells, post.
+    void receber(const char* documento, const char* dias, const char* valor)
+    {
+        w->DBNavigator1->Executar(ui::AcaoNavegador::Incluir);
+        ui::ModeloEdicao* m = w->DBGCAReceber->Modelo();
+        const int l = m->linhaAtual();
+        if (l < 0) return;
+        w->DBGCAReceber->Digitar(l, m->coluna(QStringLiteral("Dias")), QString::fromLatin1(dias));
+        w->DBGCAReceber->Digitar(l, m->coluna(QStringLiteral("Documento")), QString::fromLatin1(documento));
+        w->DBGCAReceber->setCurrentIndex(m->index(l, m->coluna(QStringLiteral("Documento"))));
+        w->DBGCAReceber->setCurrentIndex(m->index(l, m->coluna(QStringLiteral("Vencimento"))));
+        w->DBGCAReceber->Digitar(l, m->coluna(QStringLiteral("Tipo")), QStringLiteral("02"));
+        w->DBGCAReceber->Digitar(l, m->coluna(QStringLiteral("Valor")), QString::fromLatin1(valor));
+        w->DBNavigator1->Executar(ui::AcaoNavegador::Gravar);
+    }
+    void selecionar(const QList<int>& linhas)
+    {
+        w->DBGEstoque->clearSelection();
+        for (int l : linhas)
+            w->DBGEstoque->selectionModel()->select(w->DBGEstoque->model()->index(l, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    std::unique_ptr<TFPendencias> w;
+    std::optional<QString> escolha;
+    RespostasRoteirizadas respostas;
+};
+
+TEST_F(JanelaPendencia, RecebimentosEEncerramento)
+{
+    abrir();
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 50,00"));
+    EXPECT_TRUE(w->ENome->isReadOnly());
+    EXPECT_TRUE(w->ETipo->isReadOnly());
+    EXPECT_EQ(w->SBNF->toolTip(), QStringLiteral("Emitir NF"));
+    // Without a document number no receipt is taken.
+    w->DBNavigator1->Executar(ui::AcaoNavegador::Incluir);
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::DocumentoNaoDeterminado);
+    EXPECT_EQ(w->QCAR.state(), db::State::Browse);
+
+    w->EDocumento->setText(QStringLiteral("123"));
+    receber("", "15", "30");
+    receber("124", "30", "19,99");
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CARPendencias WHERE Chave = 'P0000' AND Cliente = '00007'")), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Documento FROM CARPendencias ORDER BY Chave2")).toString(), QStringLiteral("123"));
+    fotoJanela(*w, "22-pendencias");
+
+    // 30.00 + 19.99 against 50.00: refused, nothing written.
+    respostas.responder(ui::Botao::Sim);   // NF não impressa
+    respostas.responder(ui::Botao::Sim);   // Deseja encerrar
+    w->SBEncerrarClick();
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::RecebimentoDiverge);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 0);
+
+    // Corrected to 20.00 the order closes and the window goes.
+    exec(QStringLiteral("UPDATE CARPendencias SET Valor = 20 WHERE Documento = '124'"));
+    w->QCAR.Refresh();
+    respostas.responder(ui::Botao::Sim);
+    respostas.responder(ui::Botao::Sim);
+    w->SBEncerrarClick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'E' AND Chave = '00001'")), 2);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1' AND CCadastro = 1")), 5);
+}
+
+TEST_F(JanelaPendencia, ParcialECheckout)
+{
+    abrir();
+    selecionar({0, 3});
+    w->SBPendenciaParcialClick();
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 20,00"));
+    EXPECT_EQ(w->LinhasDaAcao().size(), 2);
+    w->SBCheckoutClick();
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::Sucesso);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PDV")), 2);
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 30,00"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Estado.ExclusaoPermitida);
+    // One deletion is then taken, and only one.
+    w->QEstoque.First();
+    EXPECT_TRUE(w->QEstoque.Delete());
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 20,00"));
+    EXPECT_FALSE(w->QEstoque.Delete());
+}
+
+TEST_F(JanelaPendencia, EnviarParaVendasENumerar)
+{
+    abrir();
+    w->SBNumerarNFClick();
+    EXPECT_EQ(w->EDocumento->text(), QStringLiteral("00042"));
+    // Closing the payment-method dialog without "Executar": nothing is sent.
+    respostas.responder(ui::Botao::Sim);
+    escolha.reset();
+    w->SBVendasClick();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), 0);
+    EXPECT_TRUE(w->isVisible());
+
+    respostas.responder(ui::Botao::Nao);   // the client's payment method
+    w->SBVendasClick();
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::VendaCriada + QStringLiteral("00001"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = '00001' AND Origem = 'PE'")), 2);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '00001' AND Faturado = '1'")), 5);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(JanelaPendencia, EditarLinhaAcertaOTotal)
+{
+    abrir();
+    ui::ModeloEdicao* m = w->DBGEstoque->Modelo();
+    // 2 x 5.00 typed as 3 (positive, as the clerk types it): the line is stored negative, the total grows 5.00.
+    ASSERT_TRUE(w->DBGEstoque->Digitar(0, m->coluna(QStringLiteral("Quantidade")), QStringLiteral("3")));
+    ASSERT_TRUE(w->QEstoque.Post());
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Quantidade = -3 AND Desconto = 0")), 1);
+    // An unknown product is refused with its message.
+    w->DBGEstoque->Digitar(1, m->coluna(QStringLiteral("Produto")), QStringLiteral("9999"));
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::ProdutoNaoCadastrado);
+    w->QEstoque.Cancel();
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
+}
+
+TEST_F(JanelaPendencia, Perfil25)
+{
+    perfil::DefinirNumeroArmazenado(25);
+    abrir();
+    EXPECT_EQ(w->SBNF->toolTip(), QStringLiteral("Enviar para vendas"));
+    perfil::DefinirNumeroArmazenado(0);
+}
+
+TEST_F(JanelaPendencia, FecharDevolveLinhasMarcadas)
+{
+    exec(QStringLiteral("UPDATE Estoque SET Faturado = 'P' WHERE Faturado = '2'"));
+    abrir();
+    w->close();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '2'")), 4);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '5'")), 1);
+}
+
+TEST_F(JanelaPendencia, Faturamento)
+{
+    inserir(QStringLiteral("Faturamento"), {{"Data", QDateTime(kHojeJanela, QTime(10, 0))}, {"Dinheiro", 100.0}, {"Cheque", 25.0},
+                                            {"Responsavel", "MARIA"}});
+    inserir(QStringLiteral("SuprimentosPDV"), {{"Data", QDateTime(kHojeJanela, QTime(11, 0))}, {"Tipo", "Sangria"},
+                                               {"Valor", -10.0}, {"Usuario", "MARIA"}});
+    login::DeclararTabelas();
+    db::ensure(d, {db::Schema::find(QStringLiteral("Splash"))});
+    inserir(QStringLiteral("Splash"), {{"Nome", "MARIA"}});
+    // A billed line of a seller and a client, and a title of a payment method with its abbreviation.
+    inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00012"}, {"Nome", "JOAO BALCAO"}});
+    exec(QStringLiteral("UPDATE Cad_Faturadores SET Sigla = 'BOL'"));
+    inserir(QStringLiteral("Estoque"), {{"Data", QDateTime(kHojeJanela, QTime(9, 0))}, {"Produto", "0001"}, {"Quantidade", -4.0},
+                                        {"Preco", 12.5}, {"Faturado", "1"}, {"Cliente", "00007"}, {"Tipo", "Saída2"},
+                                        {"Cancelado", "F"}, {"Vendedor", "00012"}, {"Responsavel", "MARIA"}});
+    inserir(QStringLiteral("CAReceber"), {{"Chave", "00050"}, {"Emissao", kHojeJanela}, {"Valor", 50.0}, {"Valor2", 50.0},
+                                          {"Tipo", "02"}, {"Origem", "0"}, {"Criador", "V"}, {"Responsavel", "MARIA"},
+                                          {"Cancelado", "F"}});
+    TFFaturamento f(d);
+    ASSERT_TRUE(janelateste::Abrir(f));
+    EXPECT_EQ(f.CBUsuario->currentText(), QStringLiteral("Todos"));
+    f.DTPInicial->setDate(kHojeJanela);
+    f.DTPFinal->setDate(kHojeJanela);
+    f.SBExecutarProcessoClick();
+    EXPECT_EQ(f.EDinheiro->text(), QStringLiteral("R$ 90,00"));
+    EXPECT_EQ(f.ECheques->text(), QStringLiteral("R$ 25,00"));
+    EXPECT_EQ(f.EPendencias->text(), QStringLiteral("R$ 10,00"));
+    EXPECT_EQ(f.EFaturamento->text(), QStringLiteral("R$ 60,00"));
+    EXPECT_EQ(f.QVendedor.RecordCount(), 1);
+    EXPECT_EQ(f.QCliente.RecordCount(), 1);
+    EXPECT_EQ(f.QSigla.RecordCount(), 1);
+    fotoJanela(f, "22-faturamento");
+
+    int relatorios = 0;
+    TFFaturamento::MostrarRelatorio = [&](report::Report& r, QWidget*) {
+        ++relatorios;
+        EXPECT_GE(r.prepare(), 1);
+        // The abbreviations' list ends with its total.
+        if (relatorios == 1)
+            EXPECT_TRUE(r.textLines().contains(QStringLiteral("50,00"))) << r.textLines().join(u'\n').toStdString();
+        const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+        if (!pasta.isEmpty())
+            r.renderPage(0, 80).save(pasta + QStringLiteral("/22-rel-%1.png").arg(relatorios));
+    };
+    f.SpeedButton2Click();
+    f.SpeedButton5Click();
+    EXPECT_EQ(relatorios, 2);
+    TFFaturamento::MostrarRelatorio = [](report::Report& r, QWidget* pai) { r.preview(pai); };
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("slip.txt"));
+    TFFaturamento::PortaSlip = [&] { return arquivo; };
+    f.SpeedButton3Click();
+    TFFaturamento::PortaSlip = [] { return ImpressoraDOS; };
+    EXPECT_TRUE(QFile(arquivo).size() > 0);
+
+    // The cash posting through the operation dialog.
+    comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"), [] {
+        DialogoConfirmado = true;
+        return static_cast<QWidget*>(nullptr);
+    });
+    f.SpeedButton4Click();
+    comandos::Remover(QStringLiteral("TFConfOperacao2"));
+    EXPECT_EQ(respostas.ultimo(), sales::msgfaturamento::Sucesso);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Origem = 'FAT'")), 2);
+}
+
+}
