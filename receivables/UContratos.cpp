@@ -333,6 +333,7 @@ void TFContratos::montarTela()
         {"SBUnificar", "Unificar", "Unificar títulos"},
         {"SBDesconto", "Acrés./Desc.", "Efetuar acréscimo / desconto"},
         {"SBCobrancaAut", "Remessa", "Cobrança automática"},
+        {"SpeedButton2", "Retorno", "Retorno da cobrança automática"},
         {"SBRecibo", "Recibo", "Emitir recibo"},
         {"SBEMail", "E-mail", "Enviar email de cobrança"},
         {"SBNFSe", "NFSe", "Emitir NFSe"},
@@ -340,12 +341,11 @@ void TFContratos::montarTela()
     for (const auto& [nome, texto, dica] : naoProntos) {
         QToolButton* b = botaoAcao(QString::fromLatin1(nome), QString::fromUtf8(texto), QString::fromUtf8(dica));
         connect(b, &QToolButton::clicked, this, [] { indisponivelContratos(); });
-        // The return button keeps its place after the remittance button.
-        if (qstrcmp(nome, "SBCobrancaAut") == 0) {
-            QToolButton* retorno = botaoAcao(QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
-                                             QStringLiteral("Retorno da cobrança automática"));
-            connect(retorno, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton2Click(); }); });
-        }
+    }
+    // "Retorno da cobrança automática" runs the installed bank return.
+    if (auto* retorno = acoes->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))) {
+        disconnect(retorno, &QToolButton::clicked, nullptr, nullptr);
+        connect(retorno, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton2Click(); }); });
     }
     topo->addWidget(acoes);
 

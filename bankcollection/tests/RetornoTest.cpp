@@ -648,3 +648,13 @@ TYPED_TEST(RetornoBanco, ContratoPagoAMenosPedeODireitoDeDiminuir)
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Estoque"_qs), 0);
 }
+
+TYPED_TEST(RetornoBanco, CabecalhoETrailerSomente)
+{
+    this->executar("05", arquivo400({}));
+    EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
+    EXPECT_EQ(this->linhasLista("05"),
+              (QStringList{u"Vencimento Documento  NumeroBanco  Recebimento       Valor   Recebido Operação"_qs, u"\r"_qs,
+                           u"Total da entrada = R$ 0,00"_qs, u"Total recebido = R$ 0,00"_qs, QString()}));
+    EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM RetornosProcessados"_qs), 1);
+}
