@@ -32,17 +32,17 @@ QByteArray dadoRetorno(const char* nome)
 }
 
 // A fixed-width line with fields at 1-based positions.
-QString linhaFixa(int largura, const QList<QPair<int, QString>>& campos)
+QString linhaFixaRetorno(int largura, const QList<QPair<int, QString>>& campos)
 {
     QString l(largura, u' ');
     for (const auto& [p, t] : campos) l.replace(p - 1, t.size(), t);
     return l;
 }
 
-QString zeros(qint64 v, int largura) { return QStringLiteral("%1").arg(v, largura, 10, QLatin1Char('0')); }
+QString zerosRetorno(qint64 v, int largura) { return QStringLiteral("%1").arg(v, largura, 10, QLatin1Char('0')); }
 
 // Itaú CNAB 400 of agency 0730, account 03511-0.
-QString cabecalhoItau() { return linhaFixa(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"0730000351100"_qs}, {77, u"341BANCO ITAU SA"_qs}}); }
+QString cabecalhoItau() { return linhaFixaRetorno(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"0730000351100"_qs}, {77, u"341BANCO ITAU SA"_qs}}); }
 struct Reg400 {
     QString codigo, nn, documento, pagamento, vencimento;
     qint64 nominal = 0, pago = 0;
@@ -50,20 +50,20 @@ struct Reg400 {
 };
 QString detalheItau(const Reg400& r)
 {
-    return linhaFixa(400, {{1, u"1"_qs},
+    return linhaFixaRetorno(400, {{1, u"1"_qs},
                            {38, r.documento},
                            {63, r.nn},
                            {109, r.codigo},
                            {111, r.pagamento},
                            {147, r.vencimento},
-                           {153, zeros(r.nominal, 13)},
-                           {254, zeros(r.pago, 13)},
+                           {153, zerosRetorno(r.nominal, 13)},
+                           {254, zerosRetorno(r.pago, 13)},
                            {296, r.credito}});
 }
 QByteArray arquivo400(const QStringList& detalhes, const char* fim = "\r\n")
 {
     QStringList l{cabecalhoItau()};
-    l << detalhes << linhaFixa(400, {{1, u"9201341"_qs}});
+    l << detalhes << linhaFixaRetorno(400, {{1, u"9201341"_qs}});
     return cp1252::encode(l.join(QString::fromLatin1(fim)) + QString::fromLatin1(fim));
 }
 
@@ -75,27 +75,27 @@ struct Reg240 {
 };
 QByteArray arquivo240(const QList<Reg240>& regs, const QString& banco = u"001"_qs)
 {
-    QStringList l{linhaFixa(240, {{1, banco + u"00000"_qs}, {53, u"012345000000005432"_qs}, {71, u"1"_qs}})};
-    l << linhaFixa(240, {{1, banco + u"00011T01"_qs}});
+    QStringList l{linhaFixaRetorno(240, {{1, banco + u"00000"_qs}, {53, u"012345000000005432"_qs}, {71, u"1"_qs}})};
+    l << linhaFixaRetorno(240, {{1, banco + u"00011T01"_qs}});
     int n = 0;
     for (const Reg240& r : regs) {
-        l << linhaFixa(240, {{1, banco + u"00013"_qs + zeros(++n, 5) + u"T"_qs},
+        l << linhaFixaRetorno(240, {{1, banco + u"00013"_qs + zerosRetorno(++n, 5) + u"T"_qs},
                              {16, r.codigo},
                              {45, r.nn},
                              {59, r.documento},
                              {74, r.vencimento},
-                             {82, zeros(r.nominal, 15)}});
-        l << linhaFixa(240, {{1, banco + u"00013"_qs + zeros(++n, 5) + u"U"_qs},
+                             {82, zerosRetorno(r.nominal, 15)}});
+        l << linhaFixaRetorno(240, {{1, banco + u"00013"_qs + zerosRetorno(++n, 5) + u"U"_qs},
                              {16, r.codigo},
-                             {93, zeros(r.pago, 15)},
+                             {93, zerosRetorno(r.pago, 15)},
                              {138, r.ocorrencia},
                              {146, r.credito}});
     }
-    l << linhaFixa(240, {{1, banco + u"00015"_qs}}) << linhaFixa(240, {{1, banco + u"99999"_qs}});
+    l << linhaFixaRetorno(240, {{1, banco + u"00015"_qs}}) << linhaFixaRetorno(240, {{1, banco + u"99999"_qs}});
     return cp1252::encode(l.join(u"\r\n"_qs) + u"\r\n"_qs);
 }
 
-Currency reais(double v) { return Currency::fromDouble(v); }
+Currency reaisRetorno(double v) { return Currency::fromDouble(v); }
 
 }
 
@@ -173,8 +173,8 @@ TEST(RetornoLeitura, DatasEValoresDoItau)
     EXPECT_EQ(r[0].documento, u"DOC-1");
     EXPECT_EQ(r[0].vencimento, QDate(2024, 1, 1));
     EXPECT_EQ(r[0].pagamento, QDate(2024, 1, 8));   // Itaú pays on the credit date
-    EXPECT_EQ(r[0].valorNominal, reais(103.50));
-    EXPECT_EQ(r[0].valorPago, reais(100));
+    EXPECT_EQ(r[0].valorNominal, reaisRetorno(103.50));
+    EXPECT_EQ(r[0].valorPago, reaisRetorno(100));
     EXPECT_FALSE(r[0].invalido);
     EXPECT_FALSE(r[1].vencimento.isValid());         // 31 February
     EXPECT_FALSE(r[1].pagamento.isValid());          // blanks
@@ -323,7 +323,7 @@ TYPED_TEST(RetornoBanco, ItauCNAB400BaixaPeloPrefixoEValor)
     EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
     EXPECT_EQ(this->pastaDialogo, this->entrada.path());
     for (const auto& [chave, valor] : {std::pair{a, 37.90}, std::pair{c, 102.90}}) {
-        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {chave}), reais(valor));
+        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {chave}), reaisRetorno(valor));
         EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {chave}), QDate(2013, 5, 21));
         EXPECT_EQ(this->valor(u"SELECT Responsavel FROM CAReceber WHERE Chave2 = ?"_qs, {chave}).toString(), u"AUTOMÁTICO");
     }
@@ -432,8 +432,8 @@ TYPED_TEST(RetornoBanco, BancoDoBrasilCNAB240Ocorrencia17PeloNossoNumero)
         const qint64 a = this->titulo("08", u"B-1"_qs, u"0000020673"_qs, QDate(2011, 12, 20), 344);
         const qint64 b = this->titulo("08", u"B-2"_qs, u"0007451702"_qs, QDate(2011, 12, 20), 380, "00002");
         this->executarArquivo("08", QStringLiteral(TEST_DATA_DIR "/retorno/CNAB240.RET"));
-        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {a}), reais(342.97));
-        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {b}), reais(378.97));
+        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {a}), reaisRetorno(342.97));
+        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {b}), reaisRetorno(378.97));
         EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {a}), c.recebimento);
         EXPECT_EQ(this->data(u"SELECT Data FROM Caixa WHERE Chave3 = ?"_qs, {a}), c.dataCaixa);
         // Row C: the client's account, or "AU" for a client without one.
@@ -463,14 +463,14 @@ TYPED_TEST(RetornoBanco, CNAB240DosBancosNasPosicoesDeCadaLayout)
     EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {santander}), QDate(2016, 4, 4));
     for (qint64 s : sicoob) {
         EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {s}), QDate(2015, 8, 10));
-        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM Caixa WHERE Chave3 = ?"_qs, {s}), reais(2));
+        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM Caixa WHERE Chave3 = ?"_qs, {s}), reaisRetorno(2));
     }
     EXPECT_EQ(this->valor(u"SELECT NossoNumero FROM CAReceber WHERE Chave2 = ?"_qs, {sicredi}).toString(), u"172000595");
     EXPECT_TRUE(this->valor(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {sicredi}).isNull());
     EXPECT_TRUE(this->respostas.contem(u"28 Operação não identificada no título:\n\nDocumento: 0000000000\n"
                                        "Vencimento: 13/04/2017\nValor: R$ 9,95"_qs));
     EXPECT_EQ(this->valor(u"SELECT NossoNumero FROM CAReceber WHERE Chave2 = ?"_qs, {btg}).toString(), u"0000000000268");
-    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {btg}), reais(800));
+    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {btg}), reaisRetorno(800));
     EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {btg}), QDate(2021, 6, 15));
     // The list of a CNAB 240 run: the number padded to 18, the code's text when the account has one.
     EXPECT_EQ(this->linhasLista("12").at(1),
@@ -551,7 +551,7 @@ TYPED_TEST(RetornoBanco, ArquivoLidoDuasVezesNadaGravaDuasVezes)
     this->executarArquivo("05", QStringLiteral(TEST_DATA_DIR "/CNAB400ITAU.RET"));
     EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 1);
-    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {a}), reais(37.90));
+    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {a}), reaisRetorno(37.90));
     EXPECT_TRUE(this->linhasLista("05").at(1).endsWith(u"06  "_qs + NotaJaBaixado));
     // The day's first list moved aside, never overwritten.
     const QString anterior = QDir(this->saida.path()).filePath(u"Ret0514122026_1.txt"_qs);
@@ -586,7 +586,7 @@ TYPED_TEST(RetornoBanco, LinhasDeCaixaDaBaixaDeTitulosAReceber)
             ASSERT_LT(i, c.linhas.size());
             const auto& [valor, debito, historico] = c.linhas[i];
             EXPECT_EQ(Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, q->value(0)).toLongLong()),
-                      reais(valor));
+                      reaisRetorno(valor));
             EXPECT_EQ(q->value(1).toString(), QString::fromLatin1(debito));
             EXPECT_EQ(q->value(2).toString(), QString::fromUtf8(historico));
             EXPECT_EQ(q->value(3).toString(), i == c.linhas.size() - 1 ? u"05"_qs : u"01"_qs);
@@ -598,7 +598,7 @@ TYPED_TEST(RetornoBanco, LinhasDeCaixaDaBaixaDeTitulosAReceber)
             ++i;
         }
         EXPECT_EQ(i, c.linhas.size()) << c.pago;
-        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {t}), reais(c.pago));
+        EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {t}), reaisRetorno(c.pago));
         EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {t}), QDate(2026, 12, 11));
     }
 }
@@ -616,13 +616,13 @@ TYPED_TEST(RetornoBanco, ContratoPagoAMenosPedeODireitoDeDiminuir)
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Estoque"_qs), 0);
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM RetornosProcessados"_qs), 0);
-    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM Contratos WHERE Chave2 = ?"_qs, {t}), reais(100));
+    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM Contratos WHERE Chave2 = ?"_qs, {t}), reaisRetorno(100));
     EXPECT_TRUE(QDir(this->saida.path()).isEmpty());
 
     this->semDireito.clear();
     this->executar("05", bytes, JanelaCobranca::Contratos);
     EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
-    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM Contratos WHERE Chave2 = ?"_qs, {t}), reais(98));
+    EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM Contratos WHERE Chave2 = ?"_qs, {t}), reaisRetorno(98));
     EXPECT_EQ(this->data(u"SELECT Recebimento FROM Contratos WHERE Chave2 = ?"_qs, {t}), QDate(2026, 12, 14));
     db::sql::Statement q = db::sql::exec(
         this->d, u"SELECT Valor, Debito, Despesa, Operacao, Origem, Chave3 FROM Caixa ORDER BY Chave"_qs);
@@ -631,7 +631,7 @@ TYPED_TEST(RetornoBanco, ContratoPagoAMenosPedeODireitoDeDiminuir)
     for (const auto& [valor, debito, despesa, operacao] : esperado) {
         ASSERT_TRUE(q->next());
         EXPECT_EQ(Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, q->value(0)).toLongLong()),
-                  reais(valor));
+                  reaisRetorno(valor));
         EXPECT_EQ(q->value(1).toString(), QString::fromLatin1(debito));
         EXPECT_EQ(q->value(2).toString(), QString::fromLatin1(despesa));
         EXPECT_EQ(q->value(3).toString(), QString::fromLatin1(operacao));
@@ -642,7 +642,7 @@ TYPED_TEST(RetornoBanco, ContratoPagoAMenosPedeODireitoDeDiminuir)
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Estoque WHERE Produto = 'CONTRATO' AND Faturado = '1' "
                            "AND Chave1 = '00042' AND Cliente = '00002'"_qs),
               1);
-    EXPECT_EQ(this->dinheiro(u"SELECT Preco FROM Estoque"_qs), reais(98));
+    EXPECT_EQ(this->dinheiro(u"SELECT Preco FROM Estoque"_qs), reaisRetorno(98));
     // The contract reversal takes the return's rows away.
     receivables::EstornarContrato(this->d, t);
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
