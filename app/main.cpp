@@ -5,6 +5,8 @@
 #include "bankcollection/BoletoFrete.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "bankcollection/EmissaoDuplicataBanco.h"
+#include "bankcollection/RetornoCobrancaBanco.h"
+#include "bankcollection/TabelasCobranca.h"
 #include "core/ECF.h"
 #include "core/UConf_Senha.h"
 #include "core/Login.h"
@@ -22,6 +24,7 @@
 #include "fiscal/UPar_SEF.h"
 #include "finance/UCaixa.h"
 #include "receivables/CobrancaAutomatica.h"
+#include "receivables/RetornoCobranca.h"
 #include "finance/UDespesasPagar.h"
 #include "exchange/UPar_ExportarContabilidade.h"
 #include "finance/UBalanco.h"
@@ -69,6 +72,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     fiscal::DeclararTabelasLivro();
     fiscal::DeclararTabelasMDFe();
+    bankcollection::DeclararTabelas();
     core::RegistrarInicio();
     finance::RegistrarInicio();
     // Windows and routines the menu commands open.
@@ -123,6 +127,10 @@ int main(int argc, char** argv)
     // "Cobrança automática" of the receivables and contract windows.
     auto cobrancaAutomatica = std::make_unique<CobrancaAutomaticaBanco>(DataModule1->Ravavozov, [] { return CaminhoRemessa; });
     receivables::DefinirCobrancaAutomatica(cobrancaAutomatica.get());
+    // "Retorno da cobrança automática" of the same windows.
+    auto retornoCobranca = std::make_unique<RetornoCobrancaBanco>(
+        DataModule1->Ravavozov, [] { return CaminhoRemessa; }, [] { return CaminhoRetorno; });
+    receivables::DefinirRetornoCobranca(retornoCobranca.get());
     // Slips and duplicatas of the receivables list and of the freight window.
     auto escolhaConta = std::make_unique<EscolhaContaOperacao2>(DataModule1->Ravavozov);
     DefinirEscolhaContaCobranca(escolhaConta.get());
@@ -147,6 +155,7 @@ int main(int argc, char** argv)
     confSenha.reset();
     senha.reset();
     receivables::DefinirCobrancaAutomatica(nullptr);
+    receivables::DefinirRetornoCobranca(nullptr);
     sales::DefinirEmissaoDuplicataFrete(nullptr);
     receivables::DefinirEmissaoDuplicata(nullptr);
     DefinirEscolhaContaCobranca(nullptr);
@@ -154,6 +163,7 @@ int main(int argc, char** argv)
     emissaoDuplicata.reset();
     escolhaConta.reset();
     cobrancaAutomatica.reset();
+    retornoCobranca.reset();
     DestruirDataModule1();
     principal.reset();
     bd::FecharBancos(bd::Bancos());

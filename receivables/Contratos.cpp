@@ -211,6 +211,23 @@ void editarTituloContrato(TabelaContratos& t, qint64 chave2)
     t.Edit();
 }
 
+// The stock row that records a settled title's service as sold; its
+// reversal finds it by `PCadastro` = the title's `Chave2`.
+void lancarEstoqueDoContrato(db::Database& banco, const TituloContrato& t, qint64 chave2, const QDate& data,
+                             Currency preco)
+{
+    const db::Backend b = banco.backend();
+    db::sql::exec(banco,
+                  QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Quantidade, Custo, Preco, Tipo, ER, "
+                                 "Faturado, IPI, Cliente, Documento, Historico, PCadastro) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {t.chave, db::sql::toDb(b, db::FieldType::DateTime, QDateTime(data, QTime(0, 0))), ProdutoContrato,
+                   -1.0, db::sql::toDb(b, db::FieldType::Money, qlonglong(0)),
+                   db::sql::toDb(b, db::FieldType::Money, qlonglong(preco.raw())), TipoEstoqueContrato,
+                   QStringLiteral("T"), QStringLiteral("1"), 0.0, t.cliente, t.documento, t.descricaoServico.left(100),
+                   db::sql::toDb(b, db::FieldType::Money, qlonglong(Currency::fromInt(chave2).raw()))});
+}
+
 void exigirDireitoBaixaContratos()
 {
     if (!direitos::Tem(Direito::BaixaCARContratos)) throw db::Error(direitos::MensagemSemPermissao);
@@ -223,7 +240,6 @@ QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList
 {
     exigirDireitoBaixaContratos();
     QList<LinhaComprovanteContrato> linhas;
-    const db::Backend b = banco.backend();
     db::Transaction tr(banco);
     for (qint64 chave2 : chaves2) {
         const TituloContrato t = lerTituloContrato(banco, chave2);
@@ -246,16 +262,7 @@ QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList
         l.chave3 = chave2;
         core::LancarCaixa(banco, l);
 
-        db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Quantidade, Custo, Preco, Tipo, ER, "
-                                     "Faturado, IPI, Cliente, Documento, Historico, PCadastro) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {t.chave, db::sql::toDb(b, db::FieldType::DateTime, QDateTime(p.data.date(), QTime(0, 0))),
-                       ProdutoContrato, -1.0, db::sql::toDb(b, db::FieldType::Money, qlonglong(0)),
-                       db::sql::toDb(b, db::FieldType::Money, qlonglong(t.valor.raw())), TipoEstoqueContrato,
-                       QStringLiteral("T"), QStringLiteral("1"), 0.0, t.cliente, t.documento,
-                       t.descricaoServico.left(100),
-                       db::sql::toDb(b, db::FieldType::Money, qlonglong(Currency::fromInt(chave2).raw()))});
+        lancarEstoqueDoContrato(banco, t, chave2, p.data.date(), t.valor);
 
         TabelaContratos titulo(banco);
         editarTituloContrato(titulo, chave2);
@@ -268,6 +275,11 @@ QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList
     }
     tr.commit();
     return linhas;
+}
+
+void LancarEstoqueContrato(db::Database& banco, qint64 chave2, const QDate& data, Currency preco)
+{
+    lancarEstoqueDoContrato(banco, lerTituloContrato(banco, chave2), chave2, data, preco);
 }
 
 void EstornarContrato(db::Database& banco, qint64 chave2)

@@ -121,6 +121,12 @@ using ImprimirComprovanteContratos =
 QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList<qint64>& chaves2,
                                                const ParametrosBaixaContrato& p);
 
+// The revenue stock row of one settled title, as the settlement writes it
+// (product "CONTRATO", the title's key, client, document and service,
+// `Faturado` "1", `PCadastro` = `chave2`), dated `data` at the price
+// `preco`. Runs inside the caller's transaction. Throws db::Error.
+void LancarEstoqueContrato(db::Database& banco, qint64 chave2, const QDate& data, Currency preco);
+
 // Reverses the settlement of one title: deletes every cash row of origin
 // "CON" and every "CONTRATO" stock row that point to it (whoever wrote them)
 // and clears `Recebimento` (`Documento2` stays); one transaction. Needs

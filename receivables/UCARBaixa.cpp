@@ -13,6 +13,7 @@
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/CobrancaAutomatica.h"
+#include "receivables/RetornoCobranca.h"
 #include "receivables/EmissaoDuplicata.h"
 #include "core/RelatorioParametros.h"
 #include "receivables/BaixaTitulos.h"
@@ -282,8 +283,9 @@ void TFCARBaixa::montarTela()
     indisponivel(acoes, QStringLiteral("SBPortador"), QStringLiteral("Portador"), QStringLiteral("Alterar portador"));
     connect(botao(acoes, QStringLiteral("SBCobrancaAut"), QStringLiteral("Cob. aut."), QStringLiteral("Cobrança automática")),
             &QToolButton::clicked, this, [this] { SBCobrancaAutClick(); });
-    indisponivel(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
-                 QStringLiteral("Retorno da cobrança automática"));
+    connect(botao(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
+                  QStringLiteral("Retorno da cobrança automática")),
+            &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(botao(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata")),
             &QToolButton::clicked, this, [this] { SBDuplicataClick(); });
     indisponivel(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca"));
@@ -680,6 +682,25 @@ void TFCARBaixa::SBCobrancaAutClick()
             Reabrir(atual);
         });
     cobranca->Executar(janela);
+}
+
+void TFCARBaixa::SpeedButton2Click()
+{
+    RetornoCobranca* retorno = RetornoCobrancaInstalado();
+    if (!retorno) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    // The return reads the account's open titles itself; the list keeps its
+    // view and is only reloaded afterwards, on the title that was current.
+    CobrancaNaJanelaCAR janela(
+        *this, [] {},
+        [this] {
+            const qint64 atual = TituloAtual();
+            m_consulta.Ordenar(m_campoLocalizar);
+            Reabrir(atual);
+        });
+    retorno->Executar(janela);
 }
 
 void TFCARBaixa::TMITransportadorClick()

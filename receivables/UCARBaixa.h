@@ -84,6 +84,9 @@ public:
     // "Cobrança automática": the remittance run of the installed bank
     // collection on this list (the not-available message without one).
     void SBCobrancaAutClick();
+    // "Retorno da cobrança automática": the bank's return file read by the
+    // installed bank collection (the not-available message without one).
+    void SpeedButton2Click();
     // "Emitir duplicata": the slip or duplicata of the current (and marked) titles.
     void SBDuplicataClick();
     // "Baixar título" in the open and sold views, "Estornar título" in the

@@ -13,6 +13,7 @@
 #include "platform/ui/Mensagens.h"
 #include "core/RelatorioParametros.h"
 #include "receivables/BaixaTitulos.h"
+#include "receivables/RetornoCobranca.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao.h"
 #include "receivables/URel_ComprovanteBaixaCAR.h"
@@ -340,6 +341,11 @@ void TFContratos::montarTela()
     for (const auto& [nome, texto, dica] : naoProntos) {
         QToolButton* b = botaoAcao(QString::fromLatin1(nome), QString::fromUtf8(texto), QString::fromUtf8(dica));
         connect(b, &QToolButton::clicked, this, [] { indisponivelContratos(); });
+    }
+    // "Retorno da cobrança automática" runs the installed bank return.
+    if (auto* retorno = acoes->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))) {
+        disconnect(retorno, &QToolButton::clicked, nullptr, nullptr);
+        connect(retorno, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton2Click(); }); });
     }
     topo->addWidget(acoes);
 
@@ -858,6 +864,55 @@ void TFContratos::estornar()
     TContratos.Refresh();
     atualizarTela();
     somagrid();
+}
+
+// ---------------------------------------------------------------- bank return
+
+namespace {
+
+// The window as the return run sees it: the run reads the account's open
+// titles itself and asks for the grid to be read again at its end.
+class RetornoNaJanelaContratos : public receivables::JanelaCobrancaAutomatica {
+public:
+    RetornoNaJanelaContratos(TFContratos& j, std::function<void()> recarregar)
+        : m_janela(j), m_recarregar(std::move(recarregar))
+    {
+    }
+    receivables::JanelaCobranca Tipo() const override { return receivables::JanelaCobranca::Contratos; }
+    QWidget* Pai() override { return &m_janela; }
+    void MostrarEmAberto() override {}
+    receivables::VisaoCobranca Visao() const override
+    {
+        receivables::VisaoCobranca v;
+        v.campoLocalizar = m_janela.CampoLocalizar();
+        v.titulosEmAberto = TitulosEmAberto;
+        return v;
+    }
+    void Recarregar() override { m_recarregar(); }
+
+private:
+    TFContratos& m_janela;
+    std::function<void()> m_recarregar;
+};
+
+}
+
+void TFContratos::SpeedButton2Click()
+{
+    receivables::RetornoCobranca* retorno = receivables::RetornoCobrancaInstalado();
+    if (!retorno) {
+        indisponivelContratos();
+        return;
+    }
+    // A title being typed is stored first, so the run never loses it.
+    if (editando() && !Gravar()) return;
+    RetornoNaJanelaContratos janela(*this, [this] {
+        TContratos.Refresh();
+        DBGContratos->clearSelection();
+        atualizarTela();
+        somagrid();
+    });
+    retorno->Executar(janela);
 }
 
 // ---------------------------------------------------------------- closing

@@ -51,6 +51,7 @@ public:
     void Planodecontas1Click();    // F2
     void Servios1Click();          // F3
     void SBBaixaClick();           // settle or reverse
+    void SpeedButton2Click();      // "Retorno da cobrança automática" (bank collection's return run)
     void Incluir();
     void Alterar();
     bool Gravar();

@@ -1,0 +1,826 @@
+#include "bankcollection/Retorno.h"
+
+#include "core/Direitos.h"
+#include "core/LancamentoCaixa.h"
+#include "core/Numeracao.h"
+#include "core/USenha.h"
+#include "platform/base/Cp1252.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "platform/format/Formato.h"
+#include "receivables/Contratos.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace retorno {
+
+namespace {
+
+const QString kCaixaAcento = QStringLiteral("CAIXA ECONôMICA FEDERAL");
+const QString kCaixaSemAcento = QStringLiteral("CAIXA ECONOMICA FEDERAL");
+const QString kItau = QStringLiteral("BANCO ITAú S.A.");
+const QString kBradesco = QStringLiteral("BRADESCO");
+const QString kSantander = QStringLiteral("SANTANDER");
+const QString kNordeste = QStringLiteral("BANCO DO NORDESTE");
+const QString kBBV = QStringLiteral("BBV BANCO");
+const QString kBancoDoBrasil = QStringLiteral("BANCO DO BRASIL");
+const QString kAuditoriaRetorno = QStringLiteral("Cobrança automática");
+const QString kHistoricoAtualizacao = QStringLiteral("Atualização do título");
+const QString kResponsavelRetorno = QStringLiteral("AUTOMÁTICO");
+
+QString textoDaConta(const ContaCobranca& c) { return TextoReconhecimentoBanco(c.Descricao); }
+
+bool ehCaixa(const QString& texto) { return texto == kCaixaAcento || texto == kCaixaSemAcento; }
+
+// Characters `pos`..`pos + largura - 1` (1-based) of a line; a short line
+// (banks that cut trailing blanks) reads as padded with blanks.
+QString campoRetorno(const QString& linha, int pos, int largura)
+{
+    return linha.mid(pos - 1, largura).leftJustified(largura, u' ');
+}
+
+QString textoRetorno(const QString& linha, int pos, int largura)
+{
+    QString t = campoRetorno(linha, pos, largura);
+    while (!t.isEmpty() && t.back() == u' ') t.chop(1);
+    return t;
+}
+
+// A whole number of cents; nothing when the field is not a number. With
+// `vazioZero` (the contract reader puts "0" in front) a blank field is 0.
+std::optional<Currency> centavosRetorno(const QString& linha, int pos, int largura, bool vazioZero)
+{
+    const QString t = campoRetorno(linha, pos, largura).trimmed();
+    if (t.isEmpty()) return vazioZero ? std::optional<Currency>(Currency()) : std::nullopt;
+    for (QChar ch : t)
+        if (ch < u'0' || ch > u'9') return std::nullopt;
+    return Currency::fromCents(t.toLongLong());
+}
+
+// ddmmyy (two-digit years fall in the hundred years that begin fifty years
+// before `hoje`) or ddmmyyyy; invalid when it cannot be read.
+QDate dataRetorno(const QString& linha, int pos, int largura, const QDate& hoje)
+{
+    const QString t = campoRetorno(linha, pos, largura);
+    for (QChar ch : t)
+        if (ch < u'0' || ch > u'9') return {};
+    const int dia = t.left(2).toInt(), mes = t.mid(2, 2).toInt();
+    int ano = t.mid(4).toInt();
+    if (largura == 6) {
+        const int inicio = hoje.year() - 50;
+        ano += inicio - inicio % 100;
+        if (ano < inicio) ano += 100;
+    }
+    return QDate(ano, mes, dia);   // invalid for an impossible day
+}
+
+QString textoData(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(10, u' '); }
+
+QString moedaRetorno(Currency v) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(v)}); }
+
+// The digits of a field, leading zeros dropped.
+QString digitosSemZeros(const QString& s)
+{
+    QString d;
+    for (QChar ch : s)
+        if (ch >= u'0' && ch <= u'9') d += ch;
+    int i = 0;
+    while (i < d.size() && d[i] == u'0') ++i;
+    return d.mid(i);
+}
+
+// The account's value (agency, account, agreement) is the header's field,
+// or the field without its last character (the check digit that some
+// banks write into the same field). An empty value of the account is not
+// checked unless `obrigatorio`.
+bool confereCampoCabecalho(const QString& daConta, const QString& campo, bool obrigatorio = false)
+{
+    const QString d = digitosSemZeros(daConta);
+    if (d.isEmpty()) return !obrigatorio;
+    return d == digitosSemZeros(campo) || d == digitosSemZeros(campo.left(campo.size() - 1));
+}
+
+qint64 numeroDoDocumento(const QString& documento)
+{
+    const QString t = QStringLiteral("0") + documento;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+}
+
+QString DigitosNossoNumero(const QString& nossoNumero) { return digitosSemZeros(nossoNumero); }
+
+QString CodigoBancoRetorno(const ContaCobranca& conta)
+{
+    static const QHash<QString, QString> codigos = {
+        {kBancoDoBrasil, u"001"_qs},     {kCaixaAcento, u"104"_qs},          {kCaixaSemAcento, u"104"_qs},
+        {kBradesco, u"237"_qs},          {kItau, u"341"_qs},                 {kSantander, u"033"_qs},
+        {kNordeste, u"004"_qs},          {u"UNIBANCO"_qs, u"409"_qs},        {u"BANCO SAFRA S. A."_qs, u"422"_qs},
+        {u"BANCO BANDEIRANTES S/A"_qs, u"230"_qs}, {kBBV, u"641"_qs},        {u"HSBC"_qs, u"399"_qs},
+        {u"SICOOB"_qs, u"756"_qs},       {u"BANCO REAL"_qs, u"356"_qs},      {u"BANCO RURAL S. A."_qs, u"453"_qs},
+        {u"INTER"_qs, u"077"_qs},
+    };
+    const QString texto = textoDaConta(conta);
+    if (codigos.contains(texto)) return codigos.value(texto);
+    if (texto.contains(u"SICREDI"_qs)) return u"748"_qs;
+    return {};
+}
+
+Familia FamiliaDaConta(const ContaCobranca& conta, JanelaCobranca janela)
+{
+    const QString texto = textoDaConta(conta);
+    if (janela == JanelaCobranca::Contratos) {
+        // Every contract account reads CNAB 400 but Banco do Brasil and Caixa;
+        // a bank whose files we cannot recognise is not read at all.
+        if (texto == kBancoDoBrasil || texto == kCaixaAcento) return Familia::CNAB240;
+        return CodigoBancoRetorno(conta).isEmpty() ? Familia::Nenhuma : Familia::CNAB400;
+    }
+    if (texto == kBancoDoBrasil || ehCaixa(texto)) return Familia::CNAB240;
+    if (conta.LayoutCobranca.trimmed() == u"CNAB240") return Familia::CNAB240;
+    static const QStringList de400 = {u"BANCO BANDEIRANTES S/A"_qs, u"UNIBANCO"_qs, kBradesco, kBBV,
+                                      u"BANCO SAFRA S. A."_qs, kItau, kNordeste, kSantander};
+    return de400.contains(texto) ? Familia::CNAB400 : Familia::Nenhuma;
+}
+
+QList<LinhaArquivo> LinhasDoArquivo(const QByteArray& bytes)
+{
+    QString texto;
+    if (bytes.startsWith("\xEF\xBB\xBF")) texto = QString::fromUtf8(bytes.mid(3));
+    else texto = cp1252::decode(bytes);
+    QList<LinhaArquivo> r;
+    const QStringList linhas = texto.split(u'\n');
+    for (int i = 0; i < linhas.size(); ++i) {
+        QString l = linhas[i];
+        while (l.endsWith(u'\r')) l.chop(1);
+        if (l.trimmed().isEmpty()) continue;
+        r << LinhaArquivo{i + 1, l};
+    }
+    return r;
+}
+
+bool ConfereCabecalho(const QList<LinhaArquivo>& linhas, const ContaCobranca& conta, Familia familia)
+{
+    if (linhas.isEmpty() || familia == Familia::Nenhuma) return false;
+    const QString& h = linhas.first().texto;
+    const QString codigo = CodigoBancoRetorno(conta);
+    const QString texto = textoDaConta(conta);
+    if (familia == Familia::CNAB400) {
+        if (!h.startsWith(u"02RETORNO"_qs) || codigo.isEmpty() || campoRetorno(h, 77, 3) != codigo) return false;
+        if (texto == kItau || texto == kSantander)
+            return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 27, 4))
+                && confereCampoCabecalho(conta.CC, campoRetorno(h, 31, 8));
+        if (texto == kBradesco) return confereCampoCabecalho(conta.Convenio, campoRetorno(h, 27, 20));
+        return true;
+    }
+    // CNAB 240: the file header is record type "0" of batch "0000".
+    if (h.startsWith(u"02RETORNO"_qs) || campoRetorno(h, 4, 5) != u"00000") return false;
+    if (codigo.isEmpty()) {
+        // A bank without a known code: its agency and account must be the header's.
+        return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 53, 5), true)
+            && confereCampoCabecalho(conta.CC, campoRetorno(h, 59, 13), true);
+    }
+    if (campoRetorno(h, 1, 3) != codigo) return false;
+    if (texto == kSantander) return true;
+    if (ehCaixa(texto))
+        return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 53, 5))
+            && confereCampoCabecalho(conta.Convenio, campoRetorno(h, 59, 6));
+    return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 53, 5))
+        && confereCampoCabecalho(conta.CC, campoRetorno(h, 59, 13));
+}
+
+namespace {
+
+struct Posicao {
+    int p = 0, l = 0;
+};
+
+OcorrenciaRetorno lerRegistro400(const QString& l, const QString& texto, JanelaCobranca janela, const QDate& hoje)
+{
+    const bool contrato = janela == JanelaCobranca::Contratos;
+    OcorrenciaRetorno o;
+    Posicao nn{63, 13}, doc{117, 10};
+    if (contrato) {
+        doc = {38, 25};
+        if (texto == kBBV) nn = {68, 15};
+        else if (texto == kBradesco) nn = {71, 12};
+        else if (texto == kItau) nn = {63, 8};
+    } else {
+        if (texto == kItau || texto == kSantander || texto == kNordeste) {
+            nn = {63, 8};
+            doc = {38, 25};
+        } else if (texto == kBradesco) nn = {71, 12};
+        else if (texto == kBBV) nn = {68, 15};
+    }
+    o.nossoNumero = textoRetorno(l, nn.p, nn.l);
+    o.documento = textoRetorno(l, doc.p, doc.l);
+    o.codigo = campoRetorno(l, 109, 2);
+    o.vencimento = dataRetorno(l, 147, 6, hoje);
+    if (contrato) {
+        o.pagamento = dataRetorno(l, 111, 6, hoje);
+    } else {
+        o.credito = dataRetorno(l, 296, 6, hoje);
+        // Itaú pays on the credit date; Bradesco writes its payment date there too.
+        o.pagamento = (texto == kItau || texto == kBradesco) ? o.credito : dataRetorno(l, 111, 6, hoje);
+    }
+    const std::optional<Currency> nominal = centavosRetorno(l, 153, 13, contrato);
+    const std::optional<Currency> pago = centavosRetorno(l, 254, 13, contrato);
+    o.invalido = !nominal || !pago;
+    o.valorNominal = nominal.value_or(Currency());
+    o.valorPago = pago.value_or(Currency());
+    return o;
+}
+
+void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const QString& texto, JanelaCobranca janela)
+{
+    Posicao nn{45, 13}, doc{59, 15};
+    int venc = 74, valor = 82;
+    if (janela == JanelaCobranca::Receber) {
+        if (texto == kSantander) {
+            nn = {41, 13};
+            doc = {55, 15};
+            venc = 70;
+            valor = 78;
+        } else if (texto == u"SICOOB") nn = {38, 10};
+        else if (texto.contains(u"SICREDI"_qs)) nn = {38, 20};
+        else if (texto == kItau) nn = {41, 8};
+    }
+    o.nossoNumero = textoRetorno(t, nn.p, nn.l);
+    if (janela == JanelaCobranca::Receber ? ehCaixa(texto) : texto == kCaixaAcento)
+        o.nossoNumero = QStringLiteral("14000") + o.nossoNumero;
+    o.documento = textoRetorno(t, doc.p, doc.l);
+    o.vencimento = dataRetorno(t, venc, 8, QDate());
+    const std::optional<Currency> nominal = centavosRetorno(t, valor, 15, false);
+    o.invalido = !nominal;
+    o.valorNominal = nominal.value_or(Currency());
+}
+
+}
+
+QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const ContaCobranca& conta, Familia familia,
+                                        JanelaCobranca janela, bool nf07, const QDate& hoje)
+{
+    QList<OcorrenciaRetorno> r;
+    if (linhas.isEmpty()) return r;
+    const QString texto = textoDaConta(conta);
+    if (familia == Familia::CNAB400) {
+        for (int i = 1; i < linhas.size(); ++i) {
+            const QString& l = linhas[i].texto;
+            if (l.startsWith(u'9') || l.startsWith(u"02RETORNO"_qs)) continue;
+            OcorrenciaRetorno o = lerRegistro400(l, texto, janela, hoje);
+            o.linha = linhas[i].numero;
+            o.numeroTitulo = numeroDoDocumento(o.documento);
+            r << o;
+        }
+        return r;
+    }
+    if (familia != Familia::CNAB240 || linhas.first().texto.startsWith(u"02RETORNO"_qs)) return r;
+    for (int i = 1; i < linhas.size(); ++i) {
+        const QString& t = linhas[i].texto;
+        if (campoRetorno(t, 14, 1) != u"T") continue;
+        OcorrenciaRetorno o;
+        o.linha = linhas[i].numero;
+        lerSegmentoT(o, t, texto, janela);
+        o.numeroTitulo = numeroDoDocumento(o.documento);
+        if (i + 1 < linhas.size() && campoRetorno(linhas[i + 1].texto, 14, 1) == u"U") {
+            const QString& u = linhas[++i].texto;
+            o.codigo = campoRetorno(u, 16, 2);
+            const std::optional<Currency> pago = centavosRetorno(u, 93, 15, false);
+            if (!pago) o.invalido = true;
+            o.valorPago = pago.value_or(Currency());
+            const QDate ocorrencia = dataRetorno(u, 138, 8, hoje);
+            o.credito = dataRetorno(u, 146, 8, hoje);
+            o.pagamento = nf07 ? ocorrencia : o.credito;
+        } else {
+            // A T segment without its U: nothing tells what happened.
+            o.codigo = campoRetorno(t, 16, 2);
+            o.invalido = true;
+        }
+        r << o;
+    }
+    return r;
+}
+
+Classe ClasseDoCodigo(const QString& codigo, Familia familia, JanelaCobranca janela, bool hsbc)
+{
+    if (codigo == u"02") return Classe::Entrada;
+    if (codigo == u"03") return Classe::Recusa;
+    if (janela == JanelaCobranca::Contratos) {
+        static const QStringList ignorados = {u"23"_qs, u"10"_qs, u"24"_qs, u"09"_qs, u"12"_qs, u"96"_qs, u"21"_qs};
+        static const QStringList baixa400 = {u"06"_qs, u"15"_qs, u"16"_qs, u"90"_qs, u"08"_qs, u"99"_qs};
+        static const QStringList baixa240 = {u"06"_qs, u"15"_qs, u"90"_qs, u"08"_qs, u"99"_qs};
+        if (ignorados.contains(codigo)) return Classe::Ignorada;
+        if ((familia == Familia::CNAB400 ? baixa400 : baixa240).contains(codigo)) return Classe::Baixa;
+        return Classe::NaoIdentificada;
+    }
+    static const QStringList ignorados = {u"23"_qs, u"10"_qs, u"24"_qs, u"09"_qs, u"12"_qs, u"16"_qs, u"96"_qs};
+    static const QStringList baixa = {u"06"_qs, u"90"_qs, u"08"_qs, u"99"_qs, u"17"_qs};
+    static const QStringList hsbc240 = {u"07"_qs, u"31"_qs, u"32"_qs, u"33"_qs, u"36"_qs, u"38"_qs, u"39"_qs};
+    if (ignorados.contains(codigo)) return Classe::Ignorada;
+    if (baixa.contains(codigo) || (familia == Familia::CNAB240 && codigo == u"15")) return Classe::Baixa;
+    if (hsbc && familia == Familia::CNAB240 && hsbc240.contains(codigo)) return Classe::Baixa;
+    return Classe::NaoIdentificada;
+}
+
+// ---------------------------------------------------------------- matching
+
+namespace {
+
+// The account's open titles with the ways records find them, built once
+// per run.
+class IndiceTitulos {
+public:
+    explicit IndiceTitulos(QList<TituloRetorno>& t) : m_t(t)
+    {
+        for (int i = 0; i < m_t.size(); ++i) {
+            if (!m_t[i].digitosNN.isEmpty()) m_nn.push_back({m_t[i].digitosNN, i});
+            const QString doc = m_t[i].documento;
+            m_doc.emplace(doc, i);   // keeps the first of the list's order
+            m_chave2.emplace(m_t[i].chave2, i);
+        }
+        std::sort(m_nn.begin(), m_nn.end());
+    }
+
+    // The first title (list order) still open whose nosso número begins with
+    // `digitos`. Leading zeros are dropped on both sides, so "12345" begins
+    // "123457" and "1234507" alike: the numbers with the fewest digits left
+    // over (the check digit) come first.
+    int PorPrefixo(const QString& digitos) const
+    {
+        int melhor = -1;
+        qsizetype sobra = 0;
+        auto it = std::lower_bound(m_nn.begin(), m_nn.end(), std::pair<QString, int>(digitos, -1));
+        for (; it != m_nn.end() && it->first.startsWith(digitos); ++it) {
+            if (m_t[it->second].baixadoNaExecucao) continue;
+            const qsizetype s = it->first.size() - digitos.size();
+            if (melhor < 0 || s < sobra || (s == sobra && it->second < melhor)) {
+                melhor = it->second;
+                sobra = s;
+            }
+        }
+        return melhor;
+    }
+    int PorDocumento(const QString& doc) const
+    {
+        auto it = m_doc.find(doc);
+        if (it == m_doc.end()) return -1;
+        // The first one left in the list: settled ones left it.
+        for (int i = it->second; i < m_t.size(); ++i)
+            if (m_t[i].documento == doc && !m_t[i].baixadoNaExecucao) return i;
+        return -1;
+    }
+    int PorChave2(qint64 chave2) const
+    {
+        auto it = m_chave2.find(chave2);
+        return (it == m_chave2.end() || m_t[it->second].baixadoNaExecucao) ? -1 : it->second;
+    }
+    int Tamanho() const { return int(m_t.size()); }
+    const TituloRetorno& operator[](int i) const { return m_t[i]; }
+
+private:
+    QList<TituloRetorno>& m_t;
+    std::vector<std::pair<QString, int>> m_nn;
+    std::unordered_map<QString, int> m_doc;
+    std::unordered_map<qint64, int> m_chave2;
+};
+
+bool confereVencimentoValor(const TituloRetorno& t, const OcorrenciaRetorno& o)
+{
+    if (!o.vencimento.isValid()) return t.valor.cents() == o.valorNominal.cents();
+    return t.vencimento == o.vencimento && t.valor.cents() == o.valorNominal.cents();
+}
+
+bool confereTitulo(const TituloRetorno& t, const OcorrenciaRetorno& o, bool regraNN)
+{
+    const QString nn = DigitosNossoNumero(o.nossoNumero);
+    if (regraNN && !nn.isEmpty() && !t.digitosNN.isEmpty() && t.digitosNN == nn) return true;
+    return confereVencimentoValor(t, o);
+}
+
+// From the start title on, the first title that matches; -1 when none.
+int buscarAPartir(const IndiceTitulos& indice, int inicio, const OcorrenciaRetorno& o, bool regraNN)
+{
+    if (inicio < 0) return -1;
+    for (int i = inicio; i < indice.Tamanho(); ++i) {
+        if (indice[i].baixadoNaExecucao) continue;
+        if (confereTitulo(indice[i], o, regraNN)) return i;
+        if (o.documento.isEmpty()) return -1;
+    }
+    return -1;
+}
+
+int casarTitulo(const IndiceTitulos& indice, const OcorrenciaRetorno& o, Classe classe, Familia familia,
+                JanelaCobranca janela)
+{
+    const bool baixa = classe == Classe::Baixa;
+    const QString nn = DigitosNossoNumero(o.nossoNumero);
+    if (janela == JanelaCobranca::Contratos) {
+        if (familia == Familia::CNAB400 || !baixa) {
+            const int i = indice.PorChave2(o.numeroTitulo);
+            return (i >= 0 && confereVencimentoValor(indice[i], o)) ? i : -1;
+        }
+        int inicio = nn.isEmpty() ? -1 : indice.PorPrefixo(nn);
+        if (inicio < 0) inicio = indice.PorChave2(o.numeroTitulo);
+        return buscarAPartir(indice, inicio, o, true);
+    }
+    int inicio = nn.isEmpty() ? -1 : indice.PorPrefixo(nn);
+    if (inicio < 0) inicio = indice.PorDocumento(o.documento);
+    return buscarAPartir(indice, inicio, o, baixa);
+}
+
+QVariant textoAte(const QString& s, int largura) { return s.size() > largura ? QVariant() : QVariant(s); }
+
+// A settlement record of a title settled before this run: the account's
+// settled titles of the record's document (contracts: its key) or whose
+// number holds the record's digits, tested as an open title would be, or
+// with the value the settlement wrote into it.
+bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRetorno& o)
+{
+    const db::Backend b = banco.backend();
+    const bool contrato = c.janela == JanelaCobranca::Contratos;
+    const QString nn = DigitosNossoNumero(o.nossoNumero);
+    // Bound in the column's width: a longer pattern could never match (and
+    // Firebird refuses a parameter wider than its column).
+    QVariant padraoNN;
+    if (!nn.isEmpty() && nn.size() <= 18) padraoNN = QString(u'%' + nn + u'%');
+    else if (!nn.isEmpty() && nn.size() <= 19) padraoNN = QString(nn + u'%');
+    if (nn.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
+    db::sql::Statement q =
+        contrato ? db::sql::exec(banco,
+                                 QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM Contratos "
+                                                "WHERE Portador = ? AND Recebimento IS NOT NULL "
+                                                "AND (Chave2 = ? OR NossoNumero LIKE ?)"),
+                                 {c.conta.Operacao, o.numeroTitulo, padraoNN})
+                 : db::sql::exec(banco,
+                                 QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM CAReceber "
+                                                "WHERE Portador = ? AND Recebimento IS NOT NULL AND Cancelado = 'F' "
+                                                "AND (Documento = ? OR NossoNumero LIKE ?)"),
+                                 {c.conta.Operacao, textoAte(o.documento, 15), padraoNN});
+    while (q->next()) {
+        TituloRetorno t;
+        t.digitosNN = DigitosNossoNumero(q->value(0).toString());
+        t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(1)).toDate();
+        t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(2)).toLongLong());
+        const bool inicio = (!nn.isEmpty() && t.digitosNN.startsWith(nn))
+            || (contrato ? q->value(3).toLongLong() == o.numeroTitulo : q->value(4).toString() == o.documento);
+        if (!inicio) continue;
+        if (!nn.isEmpty() && t.digitosNN == nn) return true;
+        if (confereVencimentoValor(t, o)) return true;
+        // The settlement wrote the paid value into the title.
+        if ((!o.vencimento.isValid() || t.vencimento == o.vencimento) && t.valor.cents() == o.valorPago.cents()) return true;
+    }
+    db::sql::checkFetch(*q);
+    return false;
+}
+
+QList<TituloRetorno> lerTitulosAbertos(db::Database& banco, const ContextoRetorno& c)
+{
+    const db::Backend b = banco.backend();
+    const bool contrato = c.janela == JanelaCobranca::Contratos;
+    db::sql::Statement q =
+        contrato
+            ? db::sql::exec(banco,
+                            QStringLiteral("SELECT c.Chave2, c.Chave, c.Documento, c.NossoNumero, c.Emissao, c.Vencimento, "
+                                           "c.Valor, cl.Nome, c.PlanoContas, cl.Nome FROM Contratos c "
+                                           "LEFT JOIN Cad_Clientes cl ON cl.Cliente = c.Cliente "
+                                           "WHERE c.Portador = ? AND c.Recebimento IS NULL "
+                                           "ORDER BY c.Vencimento, c.Chave2"),
+                            {c.conta.Operacao})
+            : db::sql::exec(
+                  banco,
+                  QStringLiteral("SELECT c.Chave2, c.Chave, c.Documento, c.NossoNumero, c.Emissao, c.Vencimento, c.Valor, "
+                                 "cl.Nome, cl.PlanoContas, cl2.Nome FROM CAReceber c "
+                                 "LEFT JOIN Cad_Clientes cl ON cl.Cliente = c.Cliente "
+                                 "LEFT JOIN Vendas v ON v.Chave = c.Chave AND (c.Criador = 'V' OR c.Criador = 'C' "
+                                 "OR c.Criador IS NULL) "
+                                 "LEFT JOIN Cad_Clientes cl2 ON cl2.Cliente = v.Cliente2 "
+                                 "WHERE c.Portador = ? AND c.Recebimento IS NULL AND c.Cancelado = 'F' "
+                                 "ORDER BY c.Documento, c.NossoNumero, c.Chave2"),
+                  {c.conta.Operacao});
+    QList<TituloRetorno> r;
+    while (q->next()) {
+        TituloRetorno t;
+        t.chave2 = q->value(0).toLongLong();
+        t.chave = q->value(1).toString();
+        t.documento = q->value(2).toString();
+        t.nossoNumero = q->value(3).toString();
+        t.digitosNN = DigitosNossoNumero(t.nossoNumero);
+        t.emissao = db::sql::fromDb(b, db::FieldType::Date, q->value(4)).toDate();
+        t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(5)).toDate();
+        t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(6)).toLongLong());
+        t.nome = q->value(7).toString();
+        t.planoContas = q->value(8).toString();
+        if (!contrato) t.nome2 = q->value(9).toString();
+        r << t;
+    }
+    db::sql::checkFetch(*q);
+    return r;
+}
+
+QHash<QString, QString> lerDescricoesOcorrencias(db::Database& banco, const QString& operacao)
+{
+    QHash<QString, QString> r;
+    db::sql::Statement q = db::sql::exec(
+        banco, QStringLiteral("SELECT Ocorrencia, Descricao FROM OcorrenciasCobranca WHERE Operacao = ?"), {operacao});
+    while (q->next()) r.insert(q->value(0).toString(), q->value(1).toString());
+    db::sql::checkFetch(*q);
+    return r;
+}
+
+// Digits and the separators a bank's number is written with, within the
+// column; Bradesco's check digit may be "P".
+bool nossoNumeroGravavel(const QString& nn, bool bradesco)
+{
+    if (nn.isEmpty() || nn.size() > 20 || DigitosNossoNumero(nn).isEmpty()) return false;
+    for (int i = 0; i < nn.size(); ++i) {
+        const QChar ch = nn[i];
+        if (bradesco && i == nn.size() - 1 && ch == u'P') continue;
+        if (!(ch >= u'0' && ch <= u'9') && ch != u'-' && ch != u'.' && ch != u'/' && ch != u' ') return false;
+    }
+    return true;
+}
+
+QString detalheAviso(const OcorrenciaRetorno& o)
+{
+    return QStringLiteral("\n\nDocumento: ") + o.documento + QStringLiteral("\nVencimento: ") + textoData(o.vencimento).trimmed()
+        + QStringLiteral("\nValor: ") + moedaRetorno(o.valorNominal);
+}
+
+}
+
+PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList<OcorrenciaRetorno>& registros,
+                      const std::function<void(const QString&)>& avisar)
+{
+    PlanoRetorno plano;
+    plano.titulos = lerTitulosAbertos(banco, c);
+    const IndiceTitulos indice(plano.titulos);
+    const bool contrato = c.janela == JanelaCobranca::Contratos;
+    const bool de240 = c.familia == Familia::CNAB240;
+    const QHash<QString, QString> descricoes =
+        (de240 && !contrato) ? lerDescricoesOcorrencias(banco, c.conta.Operacao) : QHash<QString, QString>();
+    const bool hsbc = textoDaConta(c.conta) == u"HSBC";
+    const bool podeDiminuir = direitos::Tem(Direito::ExcluirContratos);
+
+    for (const OcorrenciaRetorno& o : registros) {
+        ++plano.registros;
+        QString nn = o.nossoNumero;
+        if (de240 && !contrato) nn = nn.leftJustified(18, u' ');
+        QString coluna = o.codigo;
+        if (de240 && !contrato) coluna = descricoes.value(o.codigo, o.codigo);
+        QString linha = textoData(o.vencimento) + u' ' + o.documento.leftJustified(10, u' ') + u' ' + nn + u' '
+            + textoData(o.pagamento) + u' ' + moedaRetorno(o.valorNominal).rightJustified(11, u' ') + u' '
+            + moedaRetorno(o.valorPago).rightJustified(11, u' ') + QString(7, u' ') + coluna;
+        const auto listar = [&](const QString& nota) {
+            plano.linhasLista << (nota.isEmpty() ? linha : linha + QStringLiteral("  ") + nota);
+        };
+        if (o.invalido) {
+            listar(NotaRegistroInvalido);
+            continue;
+        }
+        const Classe classe = ClasseDoCodigo(o.codigo, c.familia, c.janela, hsbc);
+        switch (classe) {
+        case Classe::Ignorada:
+            listar({});
+            break;
+        case Classe::NaoIdentificada:
+            listar({});
+            avisar(o.codigo + QStringLiteral(" Operação não identificada no título:") + detalheAviso(o));
+            break;
+        case Classe::Entrada:
+        case Classe::Recusa: {
+            if (classe == Classe::Entrada) plano.totalEntrada += o.valorNominal;
+            const int i = casarTitulo(indice, o, classe, c.familia, c.janela);
+            if (i < 0) {
+                listar({});
+                break;
+            }
+            if (classe == Classe::Entrada && !nossoNumeroGravavel(o.nossoNumero, textoDaConta(c.conta) == kBradesco)) {
+                listar(NotaNossoNumeroInvalido);
+                break;
+            }
+            listar({});
+            if (classe == Classe::Recusa) avisar(QStringLiteral("Título recusado:") + detalheAviso(o));
+            plano.acoes << AcaoRetorno{classe, i, o, {}, {}};
+            break;
+        }
+        case Classe::Baixa: {
+            plano.totalRecebido += o.valorPago;
+            AcaoRetorno a{classe, -1, o, {}, {}};
+            if (contrato) {
+                a.dataBaixa = a.dataCaixa = c.hoje;
+            } else {
+                a.dataBaixa = o.pagamento.isValid() ? o.pagamento : o.credito;
+                if (!a.dataBaixa.isValid()) {
+                    listar(NotaDataInvalida);
+                    break;
+                }
+                a.dataCaixa = (c.nf07 && o.credito.isValid()) ? o.credito : a.dataBaixa;
+            }
+            a.titulo = casarTitulo(indice, o, classe, c.familia, c.janela);
+            if (a.titulo < 0) {
+                listar(jaBaixado(banco, c, o) ? NotaJaBaixado : QString());
+                break;
+            }
+            listar({});
+            TituloRetorno& t = plano.titulos[a.titulo];
+            if (contrato && o.valorPago < t.valor && !podeDiminuir) {
+                plano.recusa = receivables::MensagemDiminuirContrato;
+                return plano;
+            }
+            t.baixadoNaExecucao = true;
+            plano.acoes << a;
+            break;
+        }
+        }
+    }
+    return plano;
+}
+
+// ---------------------------------------------------------------- applying
+
+namespace {
+
+void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)
+{
+    const db::Backend b = banco.backend();
+    const Currency pago = a.o.valorPago;
+    core::LancamentoCaixa base;
+    base.chave2 = t.chave;
+    base.despesaDoItem = t.planoContas;
+    base.auditoria = kAuditoriaRetorno;
+    base.origem = QStringLiteral("CAR");
+    if (pago > t.valor) {
+        core::LancamentoCaixa l = base;
+        l.data = t.emissao;
+        l.competencia = t.emissao;
+        l.documento = t.documento;
+        l.historico = kHistoricoAtualizacao;
+        l.valor = pago - t.valor;
+        l.operacao = QStringLiteral("01");
+        core::LancarCaixa(banco, l);
+        l.competencia = {};
+        l.valor = t.valor - pago;
+        core::LancarCaixa(banco, l);
+    }
+    core::LancamentoCaixa l = base;
+    l.chave3 = t.chave2;
+    l.data = a.dataCaixa;
+    l.competencia = t.emissao;
+    l.documento = t.documento;
+    l.historico = t.documento + QStringLiteral(" - ") + t.nome;
+    if (!t.nome2.isEmpty() && t.nome2 != t.nome) l.historico2 = t.documento + QStringLiteral(" - ") + t.nome2;
+    l.valor = pago;
+    l.operacao = c.conta.Operacao;
+    core::LancarCaixa(banco, l);
+
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral("UPDATE CAReceber SET Responsavel = ?, Valor = ?, Recebimento = ? "
+                       "WHERE Chave2 = ? AND Recebimento IS NULL"),
+        {kResponsavelRetorno, db::sql::toDb(b, db::FieldType::Money, qlonglong(pago.rounded(2).raw())),
+         db::sql::toDb(b, db::FieldType::Date, a.dataBaixa), t.chave2});
+    if (q->numRowsAffected() != 1)
+        throw db::Error(QStringLiteral("O título %1 foi baixado em outra estação durante a leitura do retorno. "
+                                       "Leia o arquivo novamente.")
+                            .arg(t.documento));
+    core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), t.documento, QStringLiteral("Baixando"), QString());
+}
+
+// The contract title through its table, so that its rules and audit row apply.
+void editarContrato(db::Database& banco, qint64 chave2, const std::function<void(receivables::TabelaContratos&)>& f)
+{
+    receivables::TabelaContratos tabela(banco);
+    tabela.SetFilter({db::Condition{QStringLiteral("Chave2"), db::Op::Eq, chave2}});
+    tabela.Open();
+    if (tabela.IsEmpty()) throw db::Error(QStringLiteral("O título de contrato %1 não existe mais.").arg(chave2));
+    tabela.Edit();
+    f(tabela);
+    if (!tabela.Post()) throw db::Error(QStringLiteral("O título de contrato %1 não foi gravado.").arg(chave2));
+    tabela.Close();
+}
+
+void baixarTituloContrato(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)
+{
+    const Currency pago = a.o.valorPago;
+    core::LancamentoCaixa base;
+    base.chave2 = t.chave;
+    base.chave3 = t.chave2;
+    base.auditoria = kAuditoriaRetorno;
+    base.origem = receivables::OrigemCaixaContrato;
+    if (pago != t.valor) {
+        core::LancamentoCaixa l = base;
+        l.data = t.emissao;
+        l.documento = t.documento;
+        l.historico = kHistoricoAtualizacao;
+        l.operacao = QStringLiteral("01");
+        l.valor = pago - t.valor;
+        l.despesaEscolhida = QStringLiteral("01");
+        core::LancarCaixa(banco, l);
+        l.valor = t.valor - pago;
+        l.despesaEscolhida = core::DespesaAutomatica;
+        core::LancarCaixa(banco, l);
+    }
+    core::LancamentoCaixa l = base;
+    l.data = a.dataCaixa;
+    l.historico = t.documento + QStringLiteral(" - ") + t.nome;
+    l.valor = pago;
+    l.operacao = c.conta.Operacao;
+    l.despesaEscolhida = core::DespesaAutomatica;
+    core::LancarCaixa(banco, l);
+
+    editarContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
+        tab.FieldByName(QStringLiteral("Valor")).SetAsCurrency(pago);
+        tab.FieldByName(QStringLiteral("Recebimento")).SetAsDate(a.dataBaixa);
+    });
+    receivables::LancarEstoqueContrato(banco, t.chave2, a.dataBaixa, pago);
+}
+
+}
+
+void Aplicar(db::Database& banco, const ContextoRetorno& c, const PlanoRetorno& plano,
+             const std::function<void(int feitos)>& passo)
+{
+    const bool contrato = c.janela == JanelaCobranca::Contratos;
+    db::inTransaction(banco, [&] {
+        int feitos = 0;
+        for (const AcaoRetorno& a : plano.acoes) {
+            const TituloRetorno& t = plano.titulos[a.titulo];
+            switch (a.classe) {
+            case Classe::Entrada:
+                if (contrato)
+                    editarContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
+                        tab.FieldByName(QStringLiteral("NossoNumero")).SetAsString(a.o.nossoNumero);
+                    });
+                else
+                    db::sql::exec(banco,
+                                  QStringLiteral("UPDATE CAReceber SET Documento2 = ?, NossoNumero = ? WHERE Chave2 = ?"),
+                                  {QStringLiteral("Ocorr.: ") + a.o.codigo, a.o.nossoNumero, t.chave2});
+                break;
+            case Classe::Recusa:
+                db::sql::exec(banco,
+                              contrato ? QStringLiteral("UPDATE Contratos SET Cobranca = NULL WHERE Chave2 = ?")
+                                       : QStringLiteral("UPDATE CAReceber SET Cobranca = NULL WHERE Chave2 = ?"),
+                              {t.chave2});
+                break;
+            case Classe::Baixa:
+                if (contrato) baixarTituloContrato(banco, c, t, a);
+                else baixarTituloReceber(banco, c, t, a);
+                break;
+            default:
+                break;
+            }
+            if (passo) passo(++feitos);
+        }
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO RetornosProcessados (Operacao, Arquivo, SHA256, Data, Login) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {c.conta.Operacao, c.nomeArquivo.right(255), QString::fromLatin1(c.sha256),
+                       db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime::currentDateTime()),
+                       UsuarioLogado().left(50)});
+    });
+}
+
+// ---------------------------------------------------------------- list
+
+QString NomeLista(const QString& operacao, const QDate& hoje)
+{
+    return QStringLiteral("Ret") + operacao + hoje.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt");
+}
+
+QByteArray TextoLista(const ContextoRetorno& c, const PlanoRetorno& plano)
+{
+    const QString texto = textoDaConta(c.conta);
+    const bool larga = c.janela == JanelaCobranca::Contratos ? texto == kCaixaAcento : ehCaixa(texto);
+    QStringList l;
+    l << (larga ? QStringLiteral("Vencimento Documento  NumeroBanco       Recebimento       Valor   Recebido Operação")
+                : QStringLiteral("Vencimento Documento  NumeroBanco  Recebimento       Valor   Recebido Operação"));
+    l << plano.linhasLista;
+    l << QStringLiteral("\r");
+    l << QStringLiteral("Total da entrada = ") + moedaRetorno(plano.totalEntrada);
+    l << QStringLiteral("Total recebido = ") + moedaRetorno(plano.totalRecebido);
+    return cp1252::encode(l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+std::optional<ProcessamentoAnterior> ProcessadoAntes(db::Database& banco, const QString& operacao,
+                                                     const QByteArray& sha256)
+{
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Data, Login FROM RetornosProcessados WHERE Operacao = ? AND SHA256 = ? ORDER BY Data DESC"),
+        {operacao, QString::fromLatin1(sha256)});
+    if (!q->next()) {
+        db::sql::checkFetch(*q);
+        return std::nullopt;
+    }
+    ProcessamentoAnterior p;
+    p.data = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, q->value(0)).toDateTime();
+    p.login = q->value(1).toString();
+    return p;
+}
+
+}

@@ -1,0 +1,182 @@
+#include "bankcollection/RetornoCobrancaBanco.h"
+
+#include "bankcollection/EmissaoDuplicataBanco.h"
+#include "bankcollection/Retorno.h"
+#include "core/Direitos.h"
+#include "core/Perfil.h"
+#include "core/UProgresso.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+const QFileDevice::Permissions kPermissoesLista =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
+// The list of a run: written beside its final name first, moved into place
+// once the titles are stored; the day's earlier list moves aside to "_1",
+// "_2" ... and is never overwritten.
+class ListaRetornoArquivo {
+public:
+    ListaRetornoArquivo(const QString& pasta, const QString& nome) : m_final(QDir(pasta).filePath(nome)) {}
+    ~ListaRetornoArquivo()
+    {
+        if (!m_parcial.isEmpty()) QFile::remove(m_parcial);
+    }
+
+    // Writes the text to the temporary name; a message on failure.
+    bool Preparar(const QByteArray& texto, QString* erro)
+    {
+        m_parcial = m_final + QStringLiteral(".parcial");
+        QFile::remove(m_parcial);
+        QFile f(m_parcial);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.setPermissions(kPermissoesLista)
+            || f.write(texto) != texto.size() || !f.flush()) {
+            *erro = QStringLiteral("Não foi possível gravar a lista do retorno em %1: %2").arg(m_final, f.errorString());
+            f.close();
+            QFile::remove(m_parcial);
+            m_parcial.clear();
+            return false;
+        }
+        f.close();
+        return true;
+    }
+
+    bool Publicar(QString* erro)
+    {
+        if (QFileInfo::exists(m_final)) {
+            const QFileInfo fi(m_final);
+            QString anterior;
+            for (int n = 1;; ++n) {
+                anterior = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_%1.").arg(n) + fi.suffix());
+                if (!QFileInfo::exists(anterior)) break;
+            }
+            if (!QFile::rename(m_final, anterior)) {
+                *erro = QStringLiteral("A lista anterior %1 não pôde ser renomeada; a nova lista ficou em %2.")
+                            .arg(m_final, m_parcial);
+                m_parcial.clear();
+                return false;
+            }
+        }
+        if (!QFile::rename(m_parcial, m_final)) {
+            *erro = QStringLiteral("A lista do retorno ficou em %1.").arg(m_parcial);
+            m_parcial.clear();
+            return false;
+        }
+        m_parcial.clear();
+        return true;
+    }
+
+    QString Caminho() const { return m_final; }
+
+private:
+    QString m_final, m_parcial;
+};
+
+}
+
+RetornoCobrancaBanco::RetornoCobrancaBanco(db::Database& banco, std::function<QString()> pastaLista,
+                                           std::function<QString()> pastaRetorno)
+    : m_banco(banco), m_pastaLista(std::move(pastaLista)), m_pastaRetorno(std::move(pastaRetorno))
+{
+    escolherConta = [this](QWidget* pai) { return EscolhaContaOperacao2(m_banco).EscolherConta(pai); };
+    escolherArquivo = [](QWidget* pai, const QString& pasta) {
+        return QFileDialog::getOpenFileName(pai, QStringLiteral("Abrir"), pasta);
+    };
+}
+
+void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janela)
+{
+    using namespace retorno;
+    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    QWidget* pai = janela.Pai();
+    const std::optional<QString> operacao = escolherConta(pai);
+    if (!operacao || operacao->isEmpty()) return;
+
+    ContextoRetorno c;
+    c.janela = janela.Tipo();
+    c.hoje = hoje ? hoje() : QDate::currentDate();
+    c.nf07 = perfil::Ativo(7);
+    QString erro;
+    const std::optional<ContaCobranca> conta = LerContaCobranca(m_banco.connection(), *operacao, &erro);
+    if (!conta) {
+        ui::ErroPadrao(erro);
+        return;
+    }
+    c.conta = *conta;
+    c.familia = FamiliaDaConta(c.conta, c.janela);
+    if (c.familia == Familia::Nenhuma) {
+        ui::ShowMessage(MensagemNaoDisponivel + c.conta.Descricao);
+        return;
+    }
+    const QString pastaLista = m_pastaLista ? m_pastaLista() : QString();
+    if (pastaLista.isEmpty() || !QFileInfo(pastaLista).isDir()) {
+        ui::ErroPadrao(QStringLiteral("A pasta das remessas \"%1\" não existe; a lista do retorno não pode ser gravada.")
+                           .arg(pastaLista));
+        return;
+    }
+    const QString arquivo = escolherArquivo(pai, m_pastaRetorno ? m_pastaRetorno() : QString());
+    if (arquivo.isEmpty()) return;
+
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ui::ErroPadrao(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const QList<LinhaArquivo> linhas = LinhasDoArquivo(bytes);
+    if (!ConfereCabecalho(linhas, c.conta, c.familia)) {
+        ui::ShowMessage(MensagemNaoCorresponde);
+        return;
+    }
+    c.nomeArquivo = QFileInfo(arquivo).fileName();
+    c.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+
+    try {
+        if (const std::optional<ProcessamentoAnterior> antes = ProcessadoAntes(m_banco, c.conta.Operacao, c.sha256)) {
+            const QString texto = QStringLiteral("Este arquivo de retorno já foi processado para esta conta em %1 por %2.\n"
+                                                 "Deseja processá-lo novamente?")
+                                      .arg(antes->data.toString(QStringLiteral("dd/MM/yyyy hh:mm")), antes->login);
+            if (!ui::Confirmar(texto)) return;
+        }
+        const QList<OcorrenciaRetorno> registros = LerOcorrencias(linhas, c.conta, c.familia, c.janela, c.nf07, c.hoje);
+        // Reading and matching: its messages wait for the user while nothing is locked.
+        PlanoRetorno plano = Preparar(m_banco, c, registros, [](const QString& m) { ui::ShowMessage(m); });
+        if (!plano.recusa.isEmpty()) {
+            ui::ErroPadrao(plano.recusa);
+            return;
+        }
+        ListaRetornoArquivo lista(pastaLista, NomeLista(c.conta.Operacao, c.hoje));
+        if (!lista.Preparar(TextoLista(c, plano), &erro)) {
+            ui::ErroPadrao(erro);
+            return;
+        }
+        {
+            ui::CursorEspera espera;
+            TFProgresso* progresso = plano.acoes.size() > 50 ? TFProgresso::Abrir(int(plano.acoes.size()), pai) : nullptr;
+            try {
+                Aplicar(m_banco, c, plano, [progresso](int) {
+                    if (progresso) progresso->Passo();
+                });
+            } catch (...) {
+                if (progresso) progresso->Fechar();
+                throw;
+            }
+            if (progresso) progresso->Fechar();
+        }
+        janela.Recarregar();
+        if (!lista.Publicar(&erro)) ui::ErroPadrao(erro);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    ui::ShowMessage(MensagemSucesso);
+}
