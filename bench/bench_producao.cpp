@@ -17,6 +17,7 @@
 #include "BancoFirebirdBench.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>

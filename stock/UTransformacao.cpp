@@ -205,6 +205,7 @@ void TFTransformacao::gravarNaLinha(db::Dataset& ds, const LinhaProducao& l)
     if (l.chave2 > 0) quando("Chave2", qlonglong(l.chave2));
     quando("Quantidade", l.quantidade);
     quando("Unidade", l.unidade);
+    quando("Desconto", l.desconto);
     if (l.data.isValid()) quando("Data", l.data);
     if (!l.lote.isEmpty()) quando("Lote", l.lote);
     if (l.validade.isValid()) quando("Validade", l.validade);
@@ -476,7 +477,7 @@ void TFTransformacao::montarGrades()
     DBGFuncionarios = grade(TProducaoFuncionarios,
                             {C{QStringLiteral("Funcionario"), QStringLiteral("Código"), 55},
                              C{QStringLiteral("NomeFuncionario"), QStringLiteral("Funcionário"), 200, true},
-                             C{QStringLiteral("Maquina"), QStringLiteral("Máquina / processo"), 110},
+                             C{QStringLiteral("Maquina"), QStringLiteral("Máquina / processo"), 130},
                              C{QStringLiteral("Minutos"), QStringLiteral("Tempo"), 60},
                              C{QStringLiteral("CustoLinha"), QStringLiteral("Custo"), 75, true}},
                             "DBGFuncionarios");
