@@ -5,9 +5,11 @@
 #include "core/Numeracao.h"
 #include "core/RegrasCadastro.h"
 #include "core/SaldoEstoque.h"
+#include "core/Perfil.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "stock/CustosProducao.h"
 
 #include <QLocale>
 #include <cmath>
@@ -291,6 +293,19 @@ bool RegrasProducao::Gravar(const Ordem& ordem, Lado lado, LinhaProducao& l)
         l.data = QDate::currentDate();
     if (!bruta && l.lote.isEmpty()) l.lote = ordem.lote;
     if (!bruta && ordem.validade.isValid()) l.validade = ordem.validade;
+    // Costs: a raw material of a lot takes that lot's cost (unless the
+    // installation keeps the register cost, profile switch 3); otherwise,
+    // and for finished rows, the register cost goes into `Preco` and into
+    // `Custo` when it has none.
+    std::optional<Currency> preco;
+    if (bruta && !perfil::Ativo(3)) {
+        if (const auto custoLote = CustoDoLote(m_banco, ordem.producao, l.produto, l.lote, ordem.data))
+            l.custo = *custoLote;
+        else
+            preco = p.custo;
+    } else if (!bruta) {
+        preco = p.custo;
+    }
     if (!l.custo) l.custo = p.custo;
     const QString er = bruta && compradoComER(l.produto) ? QStringLiteral("T") : QStringLiteral("F");
 
@@ -305,6 +320,10 @@ bool RegrasProducao::Gravar(const Ordem& ordem, Lado lado, LinhaProducao& l)
                                 l.lote.isEmpty() ? QVariant() : QVariant(l.lote), dataDb(m_banco, l.validade),
                                 moedaDb(m_banco, p.precoTabela), moedaDb(m_banco, *l.custo), er,
                                 l.armazenamento.isEmpty() ? QVariant() : QVariant(l.armazenamento)};
+        if (preco) {
+            colunas << QStringLiteral("Preco");
+            valores << moedaDb(m_banco, *preco);
+        }
         if (novo) {
             if (bruta) {
                 colunas << QStringLiteral("CCadastro");

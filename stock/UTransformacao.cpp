@@ -13,6 +13,7 @@
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/LocalizarPor.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/CustosProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UFormula01.h"
 
@@ -356,7 +357,7 @@ void TFTransformacao::montar()
                        [this] { BloquearClick(); });
     m_acoes << SBBloquear;
     SBCalcularCusto = botao("SBCalcularCusto", QStringLiteral("Calcular custo"),
-                            QStringLiteral("Calcular custo para esta produção"), indisponivel);
+                            QStringLiteral("Calcular custo para esta produção"), [this] { CalcularCustoClick(); });
     topo->addWidget(gbAcoes);
     topo->addStretch(1);
     raiz->addLayout(topo);
@@ -734,6 +735,20 @@ void TFTransformacao::ProduzirClick()
     MostrarOrdem();
 }
 
+void TFTransformacao::CalcularCustoClick()
+{
+    if (!postarCabecalhoSeEditando()) return;
+    const QString ordem = OrdemAtual();
+    if (ordem.isEmpty()) return;
+    if (!acao([&] {
+            producao::CalcularCustoProducao(m_banco, m_cadastros, ordem,
+                                            [] { return ui::Confirmar(producao::PerguntaAlterarCusto); });
+        }))
+        return;
+    ui::ShowMessage(producao::MensagemCustoCalculado);
+    MostrarOrdem();
+}
+
 void TFTransformacao::BloquearClick()
 {
     if (!postarCabecalhoSeEditando()) return;
@@ -906,6 +921,7 @@ namespace stock {
 
 void RegistrarJanelas()
 {
+    producao::InstalarCustos();
     producao::RegistrarFormula();
     producao::RegistrarProducao();
 }

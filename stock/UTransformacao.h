@@ -58,6 +58,8 @@ public:
     void CancelarCabecalho();
     void ProduzirClick();
     void BloquearClick();
+    // "Calcular custo para esta produção".
+    void CalcularCustoClick();
     void CancelarProducaoClick();
     void ProdutosClick();   // F2
     void ServicosClick();   // F3
