@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     finance::RegistrarFechamentoContabil();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
+    stock::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();
 

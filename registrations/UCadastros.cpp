@@ -462,6 +462,20 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     return a;
 }
 
+void TFCadastros::formulaDeProducao(QWidget* botao, bool servico)
+{
+    // The formula window reads whose formula it opens (the current product
+    // or service) from the data module's flag, set here before it opens.
+    auto* b = qobject_cast<QToolButton*>(botao);
+    if (!b) return;
+    disconnect(b, nullptr, this, nullptr);
+    connect(b, &QToolButton::clicked, this, [servico] {
+        FormulaServico = servico;
+        abrirJanela(QStringLiteral("TFFormula01"));
+        FormulaServico = false;
+    });
+}
+
 QWidget* TFCadastros::botaoJanela(QWidget* pai, const QString& nome, const QString& dica, const QString& janela,
                                   const QString& texto)
 {
@@ -854,8 +868,9 @@ void TFCadastros::montarProdutos()
                         {QStringLiteral("Preco_Tabela"), QStringLiteral("Preço"), 70},
                         {QStringLiteral("Minimo"), QStringLiteral("Minimo"), 55}});
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoProdutos"));
-    botaoJanela(mov, QStringLiteral("SpeedButton15"), QStringLiteral("Fórmula de produção"),
-                QStringLiteral("TFFormula01"), QStringLiteral("Fórmula"));
+    formulaDeProducao(botaoJanela(mov, QStringLiteral("SpeedButton15"), QStringLiteral("Fórmula de produção"),
+                                  QStringLiteral("TFFormula01"), QStringLiteral("Fórmula")),
+                      false);
     botaoJanela(mov, QStringLiteral("SBFoto"), QStringLiteral("Foto do produto"), QStringLiteral("TFFotoProduto"),
                 QStringLiteral("Foto"));
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosProdutos"));
@@ -950,8 +965,9 @@ void TFCadastros::montarServicos()
                         {QStringLiteral("IR"), QStringLiteral("IR"), 50},
                         {QStringLiteral("DescricaoGrupo"), QStringLiteral("Descrição do grupo"), 200}});
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoServicos"));
-    botaoJanela(mov, QStringLiteral("SpeedButton21"), QStringLiteral("Fórmula de produção"),
-                QStringLiteral("TFFormula01"), QStringLiteral("Fórmula"));
+    formulaDeProducao(botaoJanela(mov, QStringLiteral("SpeedButton21"), QStringLiteral("Fórmula de produção"),
+                                  QStringLiteral("TFFormula01"), QStringLiteral("Fórmula")),
+                      true);
     corpo(a, montarCampos(a.fonte,
                           {{Campo{QStringLiteral("Produto"), QStringLiteral("Código"), 110, Campo::Texto,
                                   QStringLiteral("DBEServico")},

@@ -118,6 +118,9 @@ private:
     Aba& montarAba(int i, const QString& legenda, const QString& dataset, Direito direito,
                    const QList<QPair<QString, QString>>& ordens, const QList<ui::DBGrid::Coluna>& grade,
                    bool autoEdit = false);
+    // The "Fórmula de produção" buttons: the formula of the current product
+    // (`servico` false) or service.
+    void formulaDeProducao(QWidget* botao, bool servico);
     QWidget* botaoJanela(QWidget* pai, const QString& nome, const QString& dica, const QString& janela,
                          const QString& texto = {});
     void aplicarDireitos();

@@ -67,6 +67,45 @@ void DeclararTabelas()
         .text("Chave", 5).autoIncrement("Chave2").text("Produto", 30).text("ENSA", 1)
         .real("Quantidade").integer("Unidade").real("Percentual").text("Referencia", 255)
         .index({"Chave", "Chave2"}));
+    // Standard labour and machine times of a formula, its direct costs by
+    // account; the machines (processes) and the employees they name.
+    db::Schema::add(db::TableDef("FormulaFuncionarios")
+        .text("Chave", 5).autoIncrement("Chave2").text("Funcionario", 4).real("Minutos")
+        .index({"Chave", "Chave2"}));
+    db::Schema::add(db::TableDef("FormulaProducaoMaquinas")
+        .text("Chave", 5).autoIncrement("Chave2").text("Maquina", 3).real("Tempo")
+        .index({"Chave", "Chave2"}));
+    db::Schema::add(db::TableDef("TransformacaoCustoDireto")
+        .text("Transformacao", 5).notNull().text("PContas", 15).notNull().money("Custo")
+        .primaryKey({"Transformacao", "PContas"}));
+    db::Schema::add(db::TableDef("Maquinas")
+        .text("Maquina", 3).notNull().text("Descricao", 50).text("Setor", 20).money("Depreciacao")
+        .real("Consumo").money("Valor").dateTime("DataAquisicao")
+        .primaryKey({"Maquina"}));
+    db::Schema::add(db::TableDef("Funcionarios")
+        .text("Funcionario", 4).notNull().text("Nome", 50).money("Salario")
+        .primaryKey({"Funcionario"}));
+
+    // Production orders; their stock rows are `Estoque` rows of type
+    // "Produção" whose `Chave1` is the order key.
+    db::Schema::add(db::TableDef("Producao")
+        .text("Producao", 6).notNull().dateTime("Data").text("Documento", 6).text("Formula", 30)
+        .real("Quantidade").integer("Unidade").text("Responsavel", 50).text("Lote", 30)
+        .dateTime("Cancelamento").dateTime("Inicio").dateTime("Final").text("Impresso", 1)
+        .text("Tipo", 15).text("Observacao", 255).real("RendimentoEsperado").dateTime("ValidadeData")
+        .text("Maquina", 2)
+        .primaryKey({"Producao"})
+        .index({"Data"}).index({"Documento"}).index({"Formula"}));
+    // Labour of an order. `Gerado` "T": the line was written from the
+    // formula by "Produzir" (replaced at each run); lines typed stay.
+    db::Schema::add(db::TableDef("ProducaoFuncionarios")
+        .text("Chave", 6).autoIncrement("Chave2").text("Funcionario", 4).real("Minutos").integer("Horas")
+        .text("Maquina", 3).text("Gerado", 1)
+        .index({"Chave", "Chave2"}));
+    db::Schema::add(db::TableDef("ProducaoMaquinas")
+        .text("Chave", 6).autoIncrement("Chave2").text("Maquina", 3).real("Tempo")
+        .dateTime("Inicio").dateTime("Final").integer("PontoInicial").integer("Chave2Produto")
+        .index({"Chave", "Chave2"}));
 
     // Branches: read only; `IP` names the database alias of the branch.
     db::Schema::add(db::TableDef("Filiais")

@@ -1,6 +1,7 @@
 #pragma once
 // The stock movement table: every movement of a product, summed to give
-// its stock; the order lines (reservations) and the production formulas.
+// its stock; the order lines (reservations), the production formulas and
+// the production orders.
 namespace stock {
 
 // Declares `Estoque`, `MovimentoPedidos`, `Transformacao`, `FormulacaoConfig`,
@@ -9,5 +10,8 @@ namespace stock {
 // schema registry. Safe to call more than once;
 // start-up calls it before the tables are created.
 void DeclararTabelas();
+
+// Registers the windows of production: "TFFormula01" and "TFTransformacao".
+void RegistrarJanelas();
 
 }

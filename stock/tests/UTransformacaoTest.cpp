@@ -1,0 +1,299 @@
+// The production window and the formula editor as a clerk uses them, on
+// every back-end: two orders in a row, Produzir, typing in the grids, lock,
+// cancel and close; a formula opened from the registrations window.
+#include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
+#include "stock/RegrasProducao.h"
+#include "stock/TabelasEstoque.h"
+#include "stock/UFormula01.h"
+#include "stock/UTransformacao.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using bancoteste::Todos;
+
+namespace {
+
+// A window's picture for the closing note, when a folder is asked for.
+void fotografarProducao(QWidget& w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    if (pasta.isEmpty()) return;
+    QDir().mkpath(pasta);
+    w.grab().save(pasta + u'/' + QString::fromLatin1(nome));
+}
+
+int colunaDaGrade(ui::GradeEdicao* g, const char* campo) { return g->Modelo()->coluna(QString::fromLatin1(campo)); }
+
+}
+
+template <class B>
+class JanelaProducao : public coreteste::BancoAplicacao<B> {
+protected:
+    JanelaProducao() : coreteste::BancoAplicacao<B>({stock::DeclararTabelas}, true) {}
+
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        this->Entrar(QStringLiteral("ANA"));
+        for (auto [codigo, descricao, volumes] : {std::tuple{"ACAB", "Bolo de fubá", QVariant()},
+                                                  std::tuple{"MP1", "Fubá", QVariant()},
+                                                  std::tuple{"MP2", "Ovos (dúzia)", QVariant(12.0)}})
+            this->inserir(QStringLiteral("Cad_Produtos"),
+                          {{"Produto", codigo}, {"Descricao", QString::fromUtf8(descricao)}, {"Custo", 2.0},
+                           {"Preco_Tabela", 5.0}, {"QtdVolumes", volumes}, {"Servico", "F"}, {"Inativo", "F"},
+                           {"Unidade", "UN"}, {"RendimentoEsperado", 95.0}});
+        this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "SRV1"}, {"Descricao", "Embalagem"}, {"Servico", "T"}});
+        for (const char* p : {"MP1", "MP2"})
+            this->inserir(QStringLiteral("Estoque"),
+                          {{"Chave1", "Cadas"}, {"Produto", p}, {"Quantidade", 100.0}, {"Tipo", "Balanço"}});
+        this->inserir(QStringLiteral("Transformacao"), {{"Transformacao", "00001"}, {"Produto", "ACAB"}, {"Manipulacao", "1"}});
+        this->inserir(QStringLiteral("FormulacaoConfig"),
+                      {{"Chave", "00001"}, {"Produto", "MP1"}, {"ENSA", "2"}, {"Quantidade", -0.5}, {"Unidade", 0}});
+        this->inserir(QStringLiteral("FormulacaoConfig"),
+                      {{"Chave", "00001"}, {"Produto", "ACAB"}, {"ENSA", "1"}, {"Quantidade", 1.0}, {"Percentual", 100.0}});
+        this->inserir(QStringLiteral("Funcionarios"), {{"Funcionario", "0001"}, {"Nome", "José"}, {"Salario", 1900.0}});
+        this->inserir(QStringLiteral("FormulaFuncionarios"), {{"Chave", "00001"}, {"Funcionario", "0001"}, {"Minutos", 6.0}});
+        this->inserir(QStringLiteral("Maquinas"), {{"Maquina", "001"}, {"Descricao", "Mistura"}, {"Valor", 10.0}});
+    }
+    void TearDown() override
+    {
+        comandos::Remover(QStringLiteral("TFProdutos2"));
+        coreteste::BancoAplicacao<B>::TearDown();
+    }
+
+    // A new order as the clerk types its header.
+    QString novaOrdem(TFTransformacao& w, const char* produto, double quantidade, const char* documento = "")
+    {
+        w.Incluir();
+        EXPECT_EQ(w.TProducao.state(), db::State::Insert);
+        w.TProducao.FieldByName(QStringLiteral("Formula")).SetAsString(QString::fromLatin1(produto));
+        w.TProducao.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(quantidade);
+        w.TProducao.FieldByName(QStringLiteral("Documento")).SetAsString(QString::fromLatin1(documento));
+        EXPECT_TRUE(w.GravarCabecalho());
+        return w.OrdemAtual();
+    }
+    qlonglong contar(const QString& sql) { return this->valor(sql).toLongLong(); }
+    RespostasRoteirizadas respostas;
+};
+TYPED_TEST_SUITE(JanelaProducao, Todos);
+
+TYPED_TEST(JanelaProducao, TwoOrdersProducedTypedLockedCancelledAndClosed)
+{
+    auto* w = new TFTransformacao(this->d, this->d);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+
+    // Two orders in a row: each its own key, the document taken from it.
+    EXPECT_EQ(this->novaOrdem(*w, "ACAB", 10), u"000001");
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT RendimentoEsperado FROM Producao WHERE Producao = '000001'")).toDouble(), 95);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Producao WHERE Producao = '000001'")).toString(), u"000001");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Responsavel FROM Producao WHERE Producao = '000001'")).toString(), u"ANA");
+    w->ProduzirClick();
+    EXPECT_EQ(w->TMateriaPrima.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->TMateriaPrima.FieldByName(QStringLiteral("Quantidade")).AsFloat(), -5);
+    EXPECT_EQ(w->TProdutoAcabado.RecordCount(), 1);
+    {
+        // Enter past the last typed column of a line with a product: the
+        // blank line for the next one; past a line without product: the
+        // finished-product grid.
+        ui::GradeEdicao* g = w->DBGMateriaPrima;
+        g->setFocus();
+        g->setCurrentIndex(g->Modelo()->index(0, g->UltimaEnter));
+        g->Enter();
+        EXPECT_EQ(g->currentIndex().row(), g->Modelo()->linhasGravadas());
+        EXPECT_EQ(g->currentIndex().column(), colunaDaGrade(g, "Produto"));
+        g->setCurrentIndex(g->Modelo()->index(g->Modelo()->linhasGravadas(), g->UltimaEnter));
+        g->Enter();
+        EXPECT_TRUE(w->DBGProdutoAcabado->hasFocus());
+        EXPECT_EQ(w->TMateriaPrima.RecordCount(), 1);
+    }
+
+    // The second order names the first one's document: a warning, posted.
+    this->respostas.limpar();
+    EXPECT_EQ(this->novaOrdem(*w, "ACAB", 4, "000001"), u"000002");
+    EXPECT_TRUE(this->respostas.contem(producao::MensagemDocumentoUsado));
+    EXPECT_EQ(w->TMateriaPrima.RecordCount(), 0);   // the new order's rows, not the previous one's
+    w->ProduzirClick();
+    ASSERT_EQ(w->TMateriaPrima.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->TMateriaPrima.FieldByName(QStringLiteral("Quantidade")).AsFloat(), -2);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001' AND Quantidade = -5")), 1);
+
+    // Typing a raw material on the blank line: 2 volumes of 12 become -24.
+    ui::GradeEdicao* g = w->DBGMateriaPrima;
+    const int nova = g->Modelo()->linhasGravadas();
+    ASSERT_TRUE(g->Digitar(nova, colunaDaGrade(g, "Produto"), QStringLiteral("mp2")));
+    ASSERT_TRUE(g->Digitar(nova, colunaDaGrade(g, "Unidade"), QStringLiteral("2")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002' AND Produto = 'MP2' "
+                                          "AND Quantidade = -24 AND Unidade = -2")),
+              1);
+    // A quantity typed positive is stored negative; "." is the decimal separator.
+    ASSERT_TRUE(g->Digitar(nova, colunaDaGrade(g, "Quantidade"), QStringLiteral("3.5")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = 'MP2' AND Quantidade = -3.5")), 1);
+    // Beyond the stock without the right: one message, quantity 0.
+    this->semDireito << QStringLiteral("VendasPrazo");
+    this->respostas.limpar();
+    g->Digitar(nova, colunaDaGrade(g, "Quantidade"), QStringLiteral("500"));
+    EXPECT_EQ(this->respostas.textos().size(), 1);
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Ovos (dúzia)")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Produto = 'MP2' AND Quantidade = 0")), 1);
+    fotografarProducao(*w, "69-producao.png");
+
+    // Locked: the grids take nothing and Produzir changes nothing.
+    w->BloquearClick();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Impresso FROM Producao WHERE Producao = '000002'")).toString(), u"T");
+    EXPECT_FALSE(g->Digitar(g->Modelo()->linhasGravadas(), colunaDaGrade(g, "Produto"), QStringLiteral("MP1")));
+    this->respostas.limpar();
+    w->ProduzirClick();
+    EXPECT_TRUE(this->respostas.contem(producao::MensagemBloqueada));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002'")), 3);
+
+    // Cancel: "Não" changes nothing, "Sim" cancels with an audit row.
+    this->respostas.responder(ui::Botao::Nao);
+    w->CancelarProducaoClick();
+    EXPECT_TRUE(this->valor(QStringLiteral("SELECT Cancelamento FROM Producao WHERE Producao = '000002'")).isNull());
+    this->respostas.responder(ui::Botao::Sim);
+    w->CancelarProducaoClick();
+    EXPECT_TRUE(this->respostas.contem(producao::PerguntaCancelar));
+    EXPECT_TRUE(w->LCancelado->isVisible());
+    EXPECT_TRUE(w->LCancelado->text().startsWith(u"Cancelado em "));
+    EXPECT_FALSE(w->SBProduzir->isEnabled());
+    EXPECT_TRUE(w->SBCalcularCusto->isEnabled());
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002' AND Cancelado = 'F'")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Operacao = 'Cancelando'")), 1);
+    fotografarProducao(*w, "69-producao-cancelada.png");
+
+    // Back to the first order: live again on screen.
+    w->TProducao.First();
+    EXPECT_FALSE(w->LCancelado->isVisible());
+    EXPECT_TRUE(w->SBProduzir->isEnabled());
+    // A zero row of the current order goes on closing; the other order's stays.
+    this->inserir(QStringLiteral("Estoque"), {{"Chave1", "000001"}, {"Produto", "MP1"}, {"Quantidade", 0.0}, {"Tipo", "Produção"}});
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001' AND Quantidade = 0")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002' AND Quantidade = 0")), 1);
+}
+
+TYPED_TEST(JanelaProducao, F2PutsTheProductWhereTheFocusWasLast)
+{
+    comandos::RegistrarJanela(QStringLiteral("TFProdutos2"), []() -> QWidget* {
+        CodigoProdutoSelecionado = QStringLiteral("MP1");
+        return nullptr;
+    });
+    auto* w = new TFTransformacao(this->d, this->d);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    this->novaOrdem(*w, "ACAB", 1);
+    w->UltimaSecao = TFTransformacao::Secao::MateriaPrima;
+    w->ProdutosClick();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001' AND Produto = 'MP1'")), 1);
+    w->UltimaSecao = TFTransformacao::Secao::Cabecalho;
+    w->ProdutosClick();
+    EXPECT_EQ(w->TProducao.state(), db::State::Edit);
+    EXPECT_EQ(w->TProducao.FieldByName(QStringLiteral("Formula")).AsString(), u"MP1");
+    w->CancelarCabecalho();
+    EXPECT_TRUE(w->close());
+}
+
+TYPED_TEST(JanelaProducao, TheFormulaOpensFromTheRegisterAndKeepsItsRules)
+{
+    coreteste::ComandosRegistrados registro(producao::RegistrarFormula, {QStringLiteral("TFFormula01")});
+    TDataModule1& m = this->modulo();
+    m.TProdutos.Open();
+    ASSERT_TRUE(m.TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("MP2")));
+    direitos::DefinirFonte([](const QString& coluna) {
+        return coluna == u"FormulaProducao" ? QStringLiteral("2") : QStringLiteral("T");
+    });
+    FormulaServico = false;
+    std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+    auto* f = qobject_cast<TFFormula01*>(janela.get());
+    ASSERT_NE(f, nullptr);
+    // The head was created with the user's level and the next key.
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Transformacao FROM Transformacao WHERE Produto = 'MP2'")).toString(), u"00002");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Manipulacao FROM Transformacao WHERE Produto = 'MP2'")).toString(), u"2");
+    EXPECT_EQ(f->CBProducao->currentIndex(), 1);
+    ASSERT_TRUE(janelateste::Abrir(*f));
+
+    ui::GradeEdicao* mp = f->DBGMateriaPrima;
+    ASSERT_TRUE(mp->Digitar(0, colunaDaGrade(mp, "Produto"), QStringLiteral("mp1")));
+    ASSERT_TRUE(mp->Digitar(0, colunaDaGrade(mp, "Quantidade"), QStringLiteral("2,5")));
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM FormulacaoConfig WHERE Chave = '00002' AND ENSA = '2'")).toDouble(), -2.5);
+    EXPECT_EQ(f->LQuantidadeSaida->text().trimmed(), u"2,500");
+    ui::GradeEdicao* pa = f->DBGProdutos;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pa->Digitar(i, colunaDaGrade(pa, "Produto"), QStringLiteral("MP2")));
+        ASSERT_TRUE(pa->Digitar(i, colunaDaGrade(pa, "Percentual"), QStringLiteral("33,333")));
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig WHERE Chave = '00002' AND ENSA = '1'")), 3);
+    EXPECT_FALSE(f->VerificarPercentual());
+    EXPECT_TRUE(this->respostas.contem(producao::MensagemPercentual));
+    ASSERT_TRUE(pa->Digitar(2, colunaDaGrade(pa, "Percentual"), QStringLiteral("33,334")));
+    ASSERT_TRUE(pa->Digitar(1, colunaDaGrade(pa, "Percentual"), QStringLiteral("33,333")));
+    ASSERT_TRUE(pa->Digitar(0, colunaDaGrade(pa, "Percentual"), QStringLiteral("33,333")));
+    EXPECT_TRUE(f->VerificarPercentual());
+    // Without quantity on the first product line the register cost stays.
+    QString custoDe;
+    producao::CustoPadraoFormula = [&](db::Database&, const QString& chave, bool) { custoDe = chave; };
+    f->done(QDialog::Accepted);
+    EXPECT_TRUE(custoDe.isEmpty());
+    f = nullptr;
+    janela.reset(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+    f = qobject_cast<TFFormula01*>(janela.get());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(janelateste::Abrir(*f));
+    pa = f->DBGProdutos;
+    EXPECT_EQ(pa->Modelo()->linhasGravadas(), 3);
+    ASSERT_TRUE(pa->Digitar(0, colunaDaGrade(pa, "Quantidade"), QStringLiteral("1")));
+    f->CBProducaoChange(2);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Manipulacao FROM Transformacao WHERE Produto = 'MP2'")).toString(), u"3");
+    fotografarProducao(*f, "69-formula.png");
+
+    // The standard cost hook runs on closing (the first product line makes something).
+    f->accept();
+    producao::CustoPadraoFormula = nullptr;
+    EXPECT_EQ(custoDe, u"00002");
+
+    // A user of level 1 may not open this level-3 formula; level 0 may.
+    direitos::DefinirFonte([](const QString& coluna) {
+        return coluna == u"FormulaProducao" ? QStringLiteral("1") : QStringLiteral("T");
+    });
+    this->respostas.limpar();
+    EXPECT_EQ(comandos::CriarJanela(QStringLiteral("TFFormula01")), nullptr);
+    EXPECT_TRUE(this->respostas.contem(direitos::MensagemSemPermissao));
+
+    // A service's formula opens only with the right "Producao".
+    m.TServicos.Open();
+    ASSERT_TRUE(m.TServicos.Locate(QStringLiteral("Produto"), QStringLiteral("SRV1")));
+    FormulaServico = true;
+    direitos::DefinirFonte([](const QString& coluna) { return coluna == u"Producao" ? QStringLiteral("F") : QStringLiteral("T"); });
+    this->respostas.limpar();
+    EXPECT_EQ(comandos::CriarJanela(QStringLiteral("TFFormula01")), nullptr);
+    EXPECT_TRUE(this->respostas.contem(direitos::MensagemSemPermissao));
+    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+    std::unique_ptr<QWidget> servico(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+    ASSERT_NE(servico, nullptr);
+    EXPECT_FALSE(static_cast<TFFormula01*>(servico.get())->CBProducao->isEnabled());
+    FormulaServico = false;
+}
+
+TYPED_TEST(JanelaProducao, AMachineWithoutDescriptionStaysInEdit)
+{
+    TFCadastroMaquinas d(this->d);
+    ASSERT_TRUE(janelateste::Abrir(d));
+    d.DBNavigator1->Executar(ui::AcaoNavegador::Incluir);
+    d.Dados().FieldByName(QStringLiteral("Setor")).SetAsString(QStringLiteral("Batedeira"));
+    EXPECT_FALSE(d.Gravar());
+    EXPECT_TRUE(this->respostas.contem(producao::MensagemDescricaoObrigatoria));
+    EXPECT_EQ(d.Dados().state(), db::State::Insert);
+    d.Dados().FieldByName(QStringLiteral("Descricao")).SetAsString(QStringLiteral("Batimento"));
+    EXPECT_TRUE(d.Gravar());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Maquina FROM Maquinas WHERE Descricao = 'Batimento'")).toString(), u"002");
+    fotografarProducao(d, "69-processos.png");
+    d.accept();
+}
