@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace finance;
@@ -29,6 +30,16 @@ using namespace finance;
 namespace {
 
 const QString kVazio = QStringLiteral("Vazio");
+
+// Statement lines and cash rows move money by days: the date alone.
+class DelegadoDiaConciliacao : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& v, const QLocale& l) const override
+    {
+        return QStyledItemDelegate::displayText(v, l).left(10);
+    }
+};
 
 QComboBox* comboConciliacao(QWidget* pai, const char* nome, const QStringList& itens)
 {
@@ -113,6 +124,7 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
       TConciliacao(banco, QStringLiteral("ConciliacaoBancaria")),
       TCaixaAberto(banco, QStringLiteral("Caixa")),
       TDespesas(banco, QStringLiteral("Despesas")),
+      TTiposCaixa(banco, QStringLiteral("TiposCaixa")),
       m_banco(banco),
       m_importador(conciliacao::ImportadorAtual())
 {
@@ -147,6 +159,10 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
     TDespesas.SetIndexFieldNames(QStringLiteral("Despesa"));
     TCaixaAberto.AddLookupField(QStringLiteral("DesDespesa"), db::FieldType::Text, QStringLiteral("Despesa"), TDespesas,
                                 QStringLiteral("Despesa"), QStringLiteral("Descricao"));
+    // "C / D" in words, as the cash book shows it.
+    for (db::Table* t : {&TConciliacao, &TCaixaAberto})
+        t->AddLookupField(QStringLiteral("CD"), db::FieldType::Text, QStringLiteral("Debito"), TTiposCaixa,
+                          QStringLiteral("Tipo"), QStringLiteral("Debito"));
     TCaixaAberto.SetIndexFieldNames(QStringLiteral("Data;Chave"));
     m_dsConciliacao = std::make_unique<ui::FonteDados>(&TConciliacao, false);
     m_dsCaixa = std::make_unique<ui::FonteDados>(&TCaixaAberto, false);
@@ -177,10 +193,11 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
                                      {QStringLiteral("Documento"), QStringLiteral("Documento"), 120},
                                      {QStringLiteral("Historico"), QStringLiteral("Histórico"), 360},
                                      {QStringLiteral("Valor"), QStringLiteral("Valor"), 100},
-                                     {QStringLiteral("Debito"), QStringLiteral("C / D"), 50}},
+                                     {QStringLiteral("CD"), QStringLiteral("C / D"), 70}},
                                     this);
     DBGConciliacao->setObjectName(QStringLiteral("DBGConciliacao"));
     DBGConciliacao->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    DBGConciliacao->setItemDelegateForColumn(0, new DelegadoDiaConciliacao(DBGConciliacao));
     geral->addWidget(DBGConciliacao, 1);
     geral->addWidget(new QLabel(QStringLiteral("Caixa (lançamentos não conciliados da operação)"), this));
     DBGCaixa = new ui::DBGrid(m_dsCaixa.get(),
@@ -189,7 +206,7 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
                                {QStringLiteral("Historico"), QStringLiteral("Histórico"), 300},
                                {QStringLiteral("Valor"), QStringLiteral("Valor"), 100},
                                {QStringLiteral("DesDespesa"), QStringLiteral("Plano de contas"), 170},
-                               {QStringLiteral("Debito"), QStringLiteral("C / D"), 50},
+                               {QStringLiteral("CD"), QStringLiteral("C / D"), 70},
                                {QStringLiteral("Origem"), QStringLiteral("OR"), 40},
                                {QStringLiteral("Chave"), QStringLiteral("Chave"), 0}},
                               this);
@@ -197,6 +214,7 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
     DBGCaixa->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGCaixa->OcultarColuna(7, true);
     DBGCaixa->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    DBGCaixa->setItemDelegateForColumn(0, new DelegadoDiaConciliacao(DBGCaixa));
     geral->addWidget(DBGCaixa, 1);
 
     const auto acao = [this](void (TFConciliacaoBancaria::*f)()) {
@@ -212,6 +230,7 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
 
     // The lines of an earlier import of this workstation are shown again.
     TDespesas.Open();
+    TTiposCaixa.Open();
     TConciliacao.Open();
     m_dsConciliacao->Atualizar();
     QSize tamanho(1000, 640);

@@ -45,7 +45,7 @@ public:
     explicit TFConciliacaoBancaria(db::Database& banco, QWidget* parent = nullptr);
     ~TFConciliacaoBancaria() override;
 
-    db::Table TConciliacao, TCaixaAberto, TDespesas;
+    db::Table TConciliacao, TCaixaAberto, TDespesas, TTiposCaixa;
 
     // ---- handlers
     void BBImportarClick();   // "Importar arquivo"

@@ -70,13 +70,15 @@ TFRel_ConciliacaoBancaria::TFRel_ConciliacaoBancaria(finance::conciliacao::Dados
     paginaConciliacao(*this, QStringLiteral("Conciliação bancária"));
     report::cabecalhoEmpresa(*this, empresa, QStringLiteral("Conciliação bancária"));
     report::Band& tit = titleBand();
-    tit.label(0, 1, 40, 4.5, QStringLiteral("Operação financeira:")).font = fontePadrao(8, true);
-    tit.label(40, 1, 90, 4.5, d.descricao);
-    tit.label(140, 1, 50, 4.5, data.toString(QStringLiteral("dd/MM/yyyy"))).alignment = Qt::AlignRight | Qt::AlignTop;
-    tit.label(0, 6, 40, 4.5, QStringLiteral("Saldo contábil:")).font = fontePadrao(8, true);
-    tit.label(40, 6, 30, 4.5, d.total ? moedaConciliacao(*d.total, QStringLiteral("#,##0.00")) : QString()).alignment =
+    // Under the title the header lays at the top of the band.
+    tit.label(0, 9, 40, 4.5, QStringLiteral("Operação financeira:")).font = fontePadrao(8, true);
+    tit.label(40, 9, 90, 4.5, d.descricao);
+    tit.label(140, 9, 20, 4.5, QStringLiteral("Data:")).font = fontePadrao(8, true);
+    tit.label(160, 9, 30, 4.5, data.toString(QStringLiteral("dd/MM/yyyy"))).alignment = Qt::AlignRight | Qt::AlignTop;
+    tit.label(0, 14, 40, 4.5, QStringLiteral("Saldo contábil:")).font = fontePadrao(8, true);
+    tit.label(40, 14, 30, 4.5, d.total ? moedaConciliacao(*d.total, QStringLiteral("#,##0.00")) : QString()).alignment =
         Qt::AlignRight | Qt::AlignTop;
-    tit.height = 12;
+    tit.height = 19;
     setDataSource(&d.linhas);
     const QList<report::Text*> textos = colunasConciliacao(
         *this, {{QStringLiteral("Data"), QStringLiteral("Data"), QStringLiteral("dd/mm/yyyy"), 18, false},

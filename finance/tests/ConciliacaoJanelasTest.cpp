@@ -204,6 +204,7 @@ TYPED_TEST(JanelasConciliacao, Telas)
     this->noBanco("-400", QStringLiteral("X2"));
     auto w = this->abrir(this->dado("santander.ofx"));
     w->BBImportar->click();
+    w->resize(1000, 600);
     ASSERT_TRUE(janelateste::Abrir(*w));
     w->grab().save(pasta + QStringLiteral("/72-conciliacao-automatica.png"));
     {
