@@ -29,6 +29,7 @@
 #include "exchange/UPar_ExportarContabilidade.h"
 #include "finance/UBalanco.h"
 #include "finance/URelCaixa.h"
+#include "finance/UConciliacaoBancaria.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     finance::RegistrarFluxoCaixa();
+    finance::RegistrarConciliacao();
     finance::RegistrarFechamentoContabil();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();

@@ -29,7 +29,25 @@ void DeclararTabelas()
         // orders and filters by operation and period: each order carries
         // the key, as the grid reads it, so every window is read on an index.
         .index({"Operacao", "Data", "Chave"}).index({"Documento", "Chave"}).index({"Historico", "Chave"})
-        .index({"Despesa", "Chave"}).index({"Valor", "Chave"}));
+        .index({"Despesa", "Chave"}).index({"Valor", "Chave"})
+        // The statement import looks up each line by operation, amount and
+        // cheque number among a million rows.
+        .index({"Operacao", "Valor", "Documento", "Chave"}));
+
+    // Statement lines of the last import that matched no cash row, each
+    // with who imported it (login@workstation): an import empties and shows
+    // only its own lines.
+    db::Schema::add(db::TableDef("ConciliacaoBancaria")
+        .autoIncrement("Chave").dateTime("Data").text("Debito", 1).money("Valor")
+        .text("Documento", 30).text("Historico", 100).text("Operacao", 2).text("Importador", 100)
+        .index({"Importador", "Chave"}));
+
+    // Items the books or the bank still lack; pending while `Baixa` is empty.
+    db::Schema::add(db::TableDef("PendenciasCaixa")
+        .autoIncrement("Chave").dateTime("Data").text("Documento", 30).text("Historico", 100)
+        .money("Valor").text("Operacao", 2).text("CCorrente", 5).text("Despesa", 15).text("Tipo", 10)
+        .dateTime("Baixa")
+        .index({"Baixa", "Operacao"}));
 
     // The words of the debit flag in the cash book's "C / D" column.
     db::Schema::add(db::TableDef("TiposCaixa")

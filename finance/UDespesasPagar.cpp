@@ -1,5 +1,9 @@
 #include "finance/UDespesasPagar.h"
 
+#include "finance/OperacoesPrevisoes.h"
+#include "finance/UParcelamentoOrcamento.h"
+#include "receivables/UCARUnificar.h"
+
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/RelatorioParametros.h"
@@ -130,6 +134,9 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
     setObjectName(QStringLiteral("FDespesasPagar"));
     MostrarRelatorio = [this](report::Report& r) { core::MostrarPrevia(r, this); };
     ExecutarDialogo = [](QDialog& d) { return d.exec(); };
+    PedirVencimentoUnificado = [this] { return EscolherVencimentoUnificado(this); };
+    PedirAjuste = [this] { return TFCARDesconto::Pedir(m_banco, false, this); };
+    PedirVezes = [this] { return TFMultiplicarPre::Pedir(this); };
     ImprimirSemPrevia = [](report::Report& r, const QString& impressora, int copias) {
         QString erro;
         if (r.printDirect(impressora, copias, &erro)) return true;
@@ -192,17 +199,16 @@ void TFDespesasPagar::montarTela()
         connect(b, &QToolButton::clicked, this, [this, f] { acao(f); });
         return b;
     };
-    const auto naoPronto = [this] { indisponivel(); };
     acaoBotao(QStringLiteral("SBBaixa"), QStringLiteral("Baixar título"), [this] { SBBaixaClick(); });
     acaoBotao(QStringLiteral("SBAltera"), QStringLiteral("Alterar modos"), [this] { SBAlteraClick(); });
     acaoBotao(QStringLiteral("SBRecibo"), QStringLiteral("Emitir recibo"), [this] { EmitirRecibo(); });
-    acaoBotao(QStringLiteral("SBMultiplicar"), QStringLiteral("Multipiclar parcela"), naoPronto);
+    acaoBotao(QStringLiteral("SBMultiplicar"), QStringLiteral("Multipiclar parcela"), [this] { SBMultiplicarClick(); });
     acaoBotao(QStringLiteral("SBComprovante"), QStringLiteral("Comprovante de lançamento"), [this] { Comprovante(); });
-    acaoBotao(QStringLiteral("SBParcelar"), QStringLiteral("Parcelar título"), naoPronto);
-    acaoBotao(QStringLiteral("SBUnificar"), QStringLiteral("Unificar títulos"), naoPronto);
-    acaoBotao(QStringLiteral("SBDesconto"), QStringLiteral("Efetuar desconto"), naoPronto);
+    acaoBotao(QStringLiteral("SBParcelar"), QStringLiteral("Parcelar título"), [this] { SBParcelarClick(); });
+    acaoBotao(QStringLiteral("SBUnificar"), QStringLiteral("Unificar títulos"), [this] { SBUnificarClick(); });
+    acaoBotao(QStringLiteral("SBDesconto"), QStringLiteral("Efetuar desconto"), [this] { SBDescontoClick(); });
     acaoBotao(QStringLiteral("SBCheque"), QStringLiteral("Imprimir cheque"), [this] { SBChequeClick(); });
-    acaoBotao(QStringLiteral("SBOrigem"), QStringLiteral("Origem de parcelamento / unificação"), naoPronto);
+    acaoBotao(QStringLiteral("SBOrigem"), QStringLiteral("Origem de parcelamento / unificação"), [this] { SBOrigemClick(); });
     acaoBotao(QStringLiteral("SBHistoricos"), QStringLiteral("Historicos pré definidos"),
               [this] { HistoricosPreDefinidos(); });
     raiz->addWidget(acoes);
@@ -906,6 +912,119 @@ void TFDespesasPagar::closeEvent(QCloseEvent* e)
         return;
     }
     QWidget::closeEvent(e);
+}
+
+namespace {
+
+void dicasPrevisoes(TFDespesasPagar& janela, bool origem)
+{
+    const auto dica = [&](const char* nome, const QString& texto) {
+        if (auto* b = janela.findChild<QToolButton*>(QLatin1String(nome))) {
+            b->setToolTip(texto);
+            b->setText(texto);
+        }
+    };
+    dica("SBUnificar", origem ? QStringLiteral("Desfazer unificação") : QStringLiteral("Unificar títulos"));
+    dica("SBParcelar", origem ? QStringLiteral("Desfazer parcelamento") : QStringLiteral("Parcelar título"));
+}
+
+}
+
+void TFDespesasPagar::SBOrigemClick()
+{
+    if (editando()) return;
+    if (Visao() == VisaoPrevisoes::Aberto) {
+        if (!QDespesas.Active() || QDespesas.IsEmpty()) return;
+        m_chaveOrigem = chaveAtual();
+        const db::Field& unificado = QDespesas.FieldByName(QStringLiteral("Unificado"));
+        const QString origem = QDespesas.FieldByName(QStringLiteral("Origem")).AsString();
+        // The rows closed by the split or unification that made the current one.
+        QDespesas.Consulta.DefinirVisao(VisaoPrevisoes::Origem, unificado.IsNull() ? 0 : unificado.AsInteger(),
+                                        origem == finance::previsoes::OrigemUnificada ? finance::previsoes::OrigemAbsorvida
+                                                                                      : finance::previsoes::OrigemParcelado);
+        dicasPrevisoes(*this, true);
+        setWindowTitle(finance::LegendaPrevisoes(VisaoPrevisoes::Origem));
+        mostrarColunas();
+        Reabrir();
+        return;
+    }
+    if (Visao() != VisaoPrevisoes::Origem) return;
+    QDespesas.Consulta.DefinirVisao(VisaoPrevisoes::Aberto);
+    dicasPrevisoes(*this, false);
+    setWindowTitle(finance::LegendaPrevisoes(VisaoPrevisoes::Aberto));
+    mostrarColunas();
+    Reabrir(m_chaveOrigem);
+}
+
+void TFDespesasPagar::desfazerNaOrigem(bool (*desfazer)(db::Database&, qint64))
+{
+    // n: the forecast the split or unification was made from.
+    const db::Field& n = QDespesas.FieldByName(QStringLiteral("Unificado"));
+    if (n.IsNull()) return;
+    if (!desfazer(m_banco, n.AsInteger())) {
+        ui::ShowMessage(finance::previsoes::MensagemDesfazerPago);
+        return;
+    }
+    SBOrigemClick();
+}
+
+void TFDespesasPagar::SBParcelarClick()
+{
+    if (editando() || !QDespesas.Active() || QDespesas.IsEmpty()) return;
+    if (Visao() == VisaoPrevisoes::Origem) {
+        desfazerNaOrigem(finance::previsoes::DesfazerParcelamento);
+        return;
+    }
+    if (Visao() != VisaoPrevisoes::Aberto) return;
+    const qint64 chave2 = chaveAtual();
+    TFParcelamentoOrcamento dlg(m_banco, chave2, this);
+    ExecutarDialogo(dlg);
+    if (dlg.Gravou()) Reabrir();
+}
+
+void TFDespesasPagar::SBUnificarClick()
+{
+    if (editando() || !QDespesas.Active() || QDespesas.IsEmpty()) return;
+    if (Visao() == VisaoPrevisoes::Origem) {
+        desfazerNaOrigem(finance::previsoes::DesfazerUnificacao);
+        return;
+    }
+    if (Visao() != VisaoPrevisoes::Aberto) return;
+    const qint64 atual = chaveAtual();
+    const QList<qint64> selecionados = Selecionados();
+    const QDate vencimento = PedirVencimentoUnificado();
+    if (!vencimento.isValid() || selecionados.size() < 2) {
+        Reabrir(atual);
+        return;
+    }
+    const finance::previsoes::ResultadoUnificacao r =
+        finance::previsoes::Unificar(m_banco, selecionados, atual, vencimento);
+    if (r.contasDiferentes > 0) ui::ShowMessage(finance::previsoes::MensagemPlanoUnificar);
+    Reabrir(r.nova.value_or(atual));
+    if (r.nova) ui::ShowMessage(finance::previsoes::MensagemSucesso);
+}
+
+void TFDespesasPagar::SBMultiplicarClick()
+{
+    if (editando() || Visao() != VisaoPrevisoes::Aberto || !QDespesas.Active() || QDespesas.IsEmpty()) return;
+    const qint64 chave2 = chaveAtual();
+    const std::optional<int> vezes = PedirVezes();
+    if (!vezes) return;
+    finance::previsoes::Repetir(m_banco, chave2, *vezes);
+    Reabrir(chave2);
+}
+
+void TFDespesasPagar::SBDescontoClick()
+{
+    if (editando() || Visao() != VisaoPrevisoes::Aberto || !QDespesas.Active() || QDespesas.IsEmpty()) return;
+    const qint64 chave2 = chaveAtual();
+    const std::optional<AjusteInformado> a = PedirAjuste();
+    if (!a) return;
+    if (!finance::previsoes::AjustarValor(m_banco, chave2, a->valor, a->desconto, a->motivo)) {
+        ui::ShowMessage(finance::previsoes::MensagemDescontoMaior);
+        return;
+    }
+    Reabrir(chave2);
 }
 
 namespace finance {

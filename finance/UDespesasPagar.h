@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
+#include "receivables/UCARDesconto.h"
 
 #include <QWidget>
 #include <functional>
@@ -56,6 +57,11 @@ public:
     void HistoricosPreDefinidos();
     void SBBaixaClick();                  // "Baixar título" / "Estornar título"
     void SBChequeClick();                 // "Imprimir cheque"
+    void SBParcelarClick();               // "Parcelar título" / "Desfazer parcelamento"
+    void SBUnificarClick();               // "Unificar títulos" / "Desfazer unificação"
+    void SBOrigemClick();                 // "Origem de parcelamento / unificação"
+    void SBMultiplicarClick();            // "Multipiclar parcela"
+    void SBDescontoClick();               // "Efetuar desconto"
     // One cheque of `valor` dated `data` on the forecasts' port or page layout,
     // for `NominalInformado` on the account `OperacaoSelecionada`.
     void EmitirCheque(double valor, const QDate& data);
@@ -76,6 +82,12 @@ public:
     std::function<bool(report::Report&, const QString& impressora, int copias)> ImprimirSemPrevia;
     // The account picker (tests give the code at once).
     std::function<QString()> EscolherConta;
+    // The due date of a unification (invalid: not confirmed).
+    std::function<QDate()> PedirVencimentoUnificado;
+    // The discount or addition dialog.
+    std::function<std::optional<AjusteInformado>()> PedirAjuste;
+    // The repeat's number of times.
+    std::function<std::optional<int>()> PedirVezes;
 
     // Controls by name, for tests and the screenshots.
     ui::GradeEdicao* DBGDespesas = nullptr;
@@ -109,6 +121,8 @@ private:
     void indisponivel();
     qint64 chaveAtual();
     void baixar();
+    // Undoes, from the origin view, the operation that made its rows; back to the open view.
+    void desfazerNaOrigem(bool (*desfazer)(db::Database&, qint64));
     void estornar();
     void imprimirCopia(const QList<qint64>& chaves, const QString& data, int copias, const QString& impressora);
 
@@ -123,6 +137,7 @@ private:
     QStringList m_historicos;
     QList<QPair<QString, QString>> m_contas, m_centros;   // code, description
     bool m_posicionada = false;
+    qint64 m_chaveOrigem = 0;   // the row the origin view was opened from
 };
 
 // The open forecasts window (null while closed).

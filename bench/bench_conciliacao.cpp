@@ -1,0 +1,213 @@
+// Importing a bank statement of 3,000 lines against a cash book of
+// 1,000,000 rows (finance::conciliacao::Importar: one look-up of the first
+// open row of the operation, amount and cheque number per line, then its
+// reconciliation or the line kept), on SQLite and, when PRADOMERIS_FB_*
+// name a server, on Firebird. Two lines in three find their row. The floor
+// (BM_Floor*) runs the same SELECT, UPDATE and INSERT statements with plain
+// prepared QSqlQuery in one transaction. The import should stay under 2 s;
+// the ratio to its floor is printed after the run.
+#include "core/Tabelas.h"
+#include "finance/ConciliacaoBancaria.h"
+#include "finance/TabelasFinanceiro.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include "BancoFirebirdBench.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int LinhasCaixa = 1000000;
+constexpr int LinhasExtrato = 3000;
+
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
+
+QList<finance::extrato::LinhaExtrato> extratoBench()
+{
+    QList<finance::extrato::LinhaExtrato> r;
+    for (int i = 0; i < LinhasExtrato; ++i) {
+        finance::extrato::LinhaExtrato l;
+        l.data = QDate(2026, 4, 1 + i % 28);
+        // Rows 0, 300, 600 ... of the book; every third line matches nothing.
+        const int linha = i * 300;
+        l.documento = i % 3 == 2 ? QStringLiteral("X%1").arg(i) : QStringLiteral("%1").arg(linha, 6, 10, QLatin1Char('0'));
+        l.valor = -Currency::fromCents(1000 + linha % 50000);
+        l.debito = true;
+        l.historico = QStringLiteral("Cheque compensado");
+        r << l;
+    }
+    return r;
+}
+
+void reabrir(db::Database& d)
+{
+    db::Transaction t(d);
+    db::sql::exec(d, QStringLiteral("UPDATE Caixa SET Conciliacao = NULL WHERE Conciliacao IS NOT NULL"));
+    db::sql::exec(d, QStringLiteral("DELETE FROM ConciliacaoBancaria"));
+    t.commit();
+}
+
+void BM_Importar(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    const QList<finance::extrato::LinhaExtrato> linhas = extratoBench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        reabrir(d);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(finance::conciliacao::Importar(d, QStringLiteral("02"), linhas, QStringLiteral("bench@pc")));
+    }
+}
+
+void BM_Floor(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    const QList<finance::extrato::LinhaExtrato> linhas = extratoBench();
+    const db::Backend be = d.backend();
+    for (auto _ : state) {
+        state.PauseTiming();
+        reabrir(d);
+        state.ResumeTiming();
+        db::Transaction t(d);
+        QSqlQuery limpa(d.connection()), le(d.connection()), up(d.connection()), ins(d.connection());
+        limpa.prepare(QStringLiteral("DELETE FROM ConciliacaoBancaria WHERE Importador = ?"));
+        limpa.bindValue(0, QStringLiteral("bench@pc"));
+        limpa.exec();
+        le.prepare(QStringLiteral("%1Chave FROM Caixa WHERE Operacao = ? AND Valor = ? AND Documento = ? AND "
+                                  "Conciliacao IS NULL AND Cancelado = 'F' ORDER BY Chave%2")
+                       .arg(db::sql::limitHead(be, 1), db::sql::limitTail(be, 1)));
+        up.prepare(QStringLiteral("UPDATE Caixa SET Conciliacao = ? WHERE Chave = ?"));
+        ins.prepare(QStringLiteral("INSERT INTO ConciliacaoBancaria (Data, Debito, Valor, Documento, Historico, Importador) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const finance::extrato::LinhaExtrato& l : linhas) {
+            const QVariant data = db::sql::toDb(be, db::FieldType::DateTime, QDateTime(l.data, QTime(0, 0)));
+            const QVariant valor = db::sql::toDb(be, db::FieldType::Money, qlonglong(l.valor.raw()));
+            le.bindValue(0, QStringLiteral("02"));
+            le.bindValue(1, valor);
+            le.bindValue(2, l.documento);
+            le.exec();
+            if (le.next()) {
+                const QVariant chave = le.value(0);
+                le.finish();
+                up.bindValue(0, data);
+                up.bindValue(1, chave);
+                up.exec();
+                continue;
+            }
+            le.finish();
+            ins.bindValue(0, data);
+            ins.bindValue(1, QStringLiteral("T"));
+            ins.bindValue(2, valor);
+            ins.bindValue(3, l.documento);
+            ins.bindValue(4, l.historico);
+            ins.bindValue(5, QStringLiteral("bench@pc"));
+            ins.exec();
+        }
+        t.commit();
+    }
+}
+
+bool preparar(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('02', 'Banco')"));
+    db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'Caixa')"));
+    const db::Backend be = d.backend();
+    for (int inicio = 0; inicio < LinhasCaixa; inicio += 100000) {
+        db::Transaction t(d);
+        QSqlQuery q(d.connection());
+        q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Documento, Historico, Valor, Operacao, Debito, Origem, Cancelado) "
+                                 "VALUES (?, ?, 'Pagamento', ?, ?, 'T', 'PRE', 'F')"));
+        for (int i = inicio; i < inicio + 100000; ++i) {
+            q.bindValue(0, db::sql::toDb(be, db::FieldType::DateTime, QDateTime(QDate(2025, 1, 1).addDays(i % 450), QTime(0, 0))));
+            q.bindValue(1, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+            q.bindValue(2, db::sql::toDb(be, db::FieldType::Money, qlonglong(-Currency::fromCents(1000 + i % 50000).raw())));
+            // Most rows are the bank account's; one in five is the cash drawer's.
+            q.bindValue(3, i % 5 == 4 ? QStringLiteral("01") : QStringLiteral("02"));
+            if (!q.exec()) {
+                std::fprintf(stderr, "falha ao gerar dados\n");
+                std::exit(1);
+            }
+        }
+        t.commit();
+    }
+    return true;
+}
+
+class RazoesConciliacao : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [nome, t] : tempos) {
+            if (nome.rfind("BM_Importar", 0) != 0) continue;
+            const std::string piso = "BM_Floor" + nome.substr(11);
+            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
+                std::printf("%-32s %8.1f x %s\n", nome.c_str(), t / it->second, piso.c_str());
+        }
+    }
+    std::map<std::string, double> tempos;
+};
+
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), [b](benchmark::State& s) { BM_Floor(s, b); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("BM_Importar") + sufixo).c_str(), [b](benchmark::State& s) { BM_Importar(s, b); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    core::DeclararTabelas();
+    finance::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchConciliacao"));
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
+        db::ConnectionParams pl;
+        pl.location = pasta.filePath(QStringLiteral("conciliacao.db"));
+        if (!preparar(dl, pl)) return 1;
+        sqlite = &dl;
+        registrar("/SQLite", &sqlite);
+    }
+    db::Database df(QStringLiteral("BenchConciliacaoFB"));
+    db::ConnectionParams pf;
+    const bool criado =
+        qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-conciliacao"), pf);
+    if (criado && preparar(df, pf)) {
+        firebird = &df;
+        registrar("/Firebird", &firebird);
+    }
+    RazoesConciliacao r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    benchmark::Shutdown();
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
+    return 0;
+}
