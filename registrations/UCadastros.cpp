@@ -14,6 +14,7 @@
 #include "platform/ui/Mensagens.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
+#include "registrations/ListagensCadastros.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -415,8 +416,14 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     relL->setContentsMargins(4, 2, 4, 4);
     relL->setSpacing(2);
     rel->setObjectName(QStringLiteral("GBRelatorios") + sufixo);
-    botaoJanela(rel, QStringLiteral("SBImprimir") + sufixo, QStringLiteral("Visualizar impressão"),
-                QStringLiteral("Listagem") + dataset.mid(1), QStringLiteral("Imprimir"));
+    // Registers with one listing print it from "Visualizar impressão"; the
+    // others get their buttons with their tab.
+    static const char* const kListagem[] = {nullptr, nullptr, nullptr, "TFRel_Cad_Servicos", nullptr,
+                                             "TFRel_Cad_Operacoes", "TFRel_Cad_CCorrente", "TFRel_Cad_Despesas",
+                                             "TFRel_Cad_Faturadores"};
+    if (kListagem[i])
+        botaoJanela(rel, QStringLiteral("SBImprimir") + sufixo, QStringLiteral("Visualizar impressão"),
+                    QString::fromLatin1(kListagem[i]), QStringLiteral("Imprimir"));
     topo->addWidget(rel);
     topo->addStretch(1);
 
@@ -471,6 +478,7 @@ QWidget* TFCadastros::botaoJanela(QWidget* pai, const QString& nome, const QStri
     b->setText(texto.isEmpty() ? QStringLiteral("...") : texto);
     if (texto.isEmpty()) b->setFixedSize(24, 22);
     b->setFocusPolicy(Qt::NoFocus);
+    b->setProperty("comando", janela);
     connect(b, &QToolButton::clicked, this, [janela] { abrirJanela(janela); });
     if (auto* g = qobject_cast<QGridLayout*>(pai->layout())) {
         const int n = g->count();
@@ -556,6 +564,16 @@ void TFCadastros::montarClientes()
                 QStringLiteral("TFPar_RelAniversariantes"), QStringLiteral("Mala"));
     botaoJanela(rel, QStringLiteral("SBExpClientes"), QStringLiteral("Exportar clientes"),
                 QStringLiteral("ExportarClientes"), QStringLiteral("Exportar"));
+    botaoJanela(rel, QStringLiteral("SBClientesCompleto"), QStringLiteral("Cadastro completo de clientes"),
+                QStringLiteral("TFRel_Cad_ClientesCompleto"), QStringLiteral("Completo"));
+    botaoJanela(rel, QStringLiteral("SBClienteIndividual"), QStringLiteral("Cliente individual"),
+                QStringLiteral("TFRel_ClienteIndividual"), QStringLiteral("Individual"));
+    botaoJanela(rel, QStringLiteral("SBRecadastramento"), QStringLiteral("Recadastramento"),
+                QStringLiteral("TFRel_Recadastramento"), QStringLiteral("Recadastro"));
+    botaoJanela(rel, QStringLiteral("SBClientesBloqueados"), QStringLiteral("Clientes bloqueados"),
+                QStringLiteral("TFRel_ClientesBloqueados"), QStringLiteral("Bloqueados"));
+    botaoJanela(rel, QStringLiteral("SBCondicoesEspeciais"), QStringLiteral("Condições especiais"),
+                QStringLiteral("TFRel_CondicoesEspeciais"), QStringLiteral("Condições"));
 
     auto* campos = new QWidget(a.pagina);
     auto* cv = new QVBoxLayout(campos);
@@ -782,6 +800,13 @@ void TFCadastros::montarFornecedores()
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoFornecedor"));
     botaoJanela(mov, QStringLiteral("SpeedButton30"), QStringLiteral("Outros contatos"),
                 QStringLiteral("TFContatosFornecedores"), QStringLiteral("Contatos"));
+    auto* relFor = Controle<QGroupBox>(QStringLiteral("GBRelatoriosFornecedor"));
+    botaoJanela(relFor, QStringLiteral("SBFornecedoresSimples"), QStringLiteral("Imprimir cadastro (simples)"),
+                QStringLiteral("TFRel_Cad_Fornecedores"), QStringLiteral("Simples"));
+    botaoJanela(relFor, QStringLiteral("SBProdutoFornecedor"), QStringLiteral("Produtos por fornecedor"),
+                QStringLiteral("TFRel_ProdutoFornecedor"), QStringLiteral("Produtos"));
+    botaoJanela(relFor, QStringLiteral("SBFornecedoresCompleto"), QStringLiteral("Imprimir cadastro (completo)"),
+                QStringLiteral("TFRel_CadFornecedoresCompleto"), QStringLiteral("Completo"));
     auto* campos = new QWidget(a.pagina);
     auto* h = new QHBoxLayout(campos);
     h->setContentsMargins(0, 0, 0, 0);
@@ -832,6 +857,8 @@ void TFCadastros::montarFornecedores()
                            campos);
     gpf->setObjectName(QStringLiteral("DBGProdutoFornecedor"));
     gpf->setToolTip(QStringLiteral("Produtos vendidos por este fornecedor"));
+    gpf->DefinirEditavel(true);
+    gpf->installEventFilter(this);
     gpf->setFixedWidth(260);
     h->addWidget(gpf);
     corpo(a, campos);
@@ -859,6 +886,14 @@ void TFCadastros::montarProdutos()
     botaoJanela(mov, QStringLiteral("SBFoto"), QStringLiteral("Foto do produto"), QStringLiteral("TFFotoProduto"),
                 QStringLiteral("Foto"));
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosProdutos"));
+    botaoJanela(rel, QStringLiteral("SBProdutosGrupo"), QStringLiteral("Produtos por grupo"),
+                QStringLiteral("TFRel_Cad_Produtos"), QStringLiteral("Grupo"));
+    botaoJanela(rel, QStringLiteral("SBProdutosContinuo"), QStringLiteral("Produtos contínuo"),
+                QStringLiteral("TFRel_ProdutosContinuo"), QStringLiteral("Contínuo"));
+    botaoJanela(rel, QStringLiteral("SBFornecedorProduto"), QStringLiteral("Fornecedores por produto"),
+                QStringLiteral("TFRel_FornecedorProduto"), QStringLiteral("Fornec."));
+    botaoJanela(rel, QStringLiteral("SBProdutosUCompra"), QStringLiteral("Produtos com última compra"),
+                QStringLiteral("TFRel_ProdutosUCompra"), QStringLiteral("U. compra"));
     botaoJanela(rel, QStringLiteral("SpeedButton20"), QStringLiteral("Produtos por curva"),
                 QStringLiteral("TFConfCurva"), QStringLiteral("Curva"));
     botaoJanela(rel, QStringLiteral("SpeedButton26"), QStringLiteral("Cadastro completo de produtos"),
@@ -994,6 +1029,10 @@ void TFCadastros::montarVendedores()
     botaoJanela(mov, QStringLiteral("BitBtn3"), QStringLiteral("Cadastro de naturezas"), QStringLiteral("TFPlacas"),
                 QStringLiteral("Placas"));
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosVendedores"));
+    botaoJanela(rel, QStringLiteral("SBImprimirVendedor"), QStringLiteral("Visualizar vendedores"),
+                QStringLiteral("TFRel_Cad_Vendedores"), QStringLiteral("Imprimir"));
+    botaoJanela(rel, QStringLiteral("SBVendedoresCompleto"), QStringLiteral("Cadastro completo de vendedores"),
+                QStringLiteral("TFRel_CadVendedorCompleto"), QStringLiteral("Completo"));
     botaoJanela(rel, QStringLiteral("SpeedButton3"), QStringLiteral("Clientes por vendedor"),
                 QStringLiteral("TFPar_ClientesVendedor"), QStringLiteral("Clientes"));
     botaoJanela(rel, QStringLiteral("SpeedButton13"), QStringLiteral("Clientes(completo) por vendedor"),
@@ -1591,6 +1630,27 @@ void TFCadastros::DBECGCExit()
     }
 }
 
+void TFCadastros::DBEForCGCEnter()
+{
+    if (db::Dataset* ds = aba(Fornecedores).fonte->DataSet(); ds && ds->Active())
+        m_cgcAnterior = ds->FieldByName(QStringLiteral("CGC")).AsString();
+}
+
+void TFCadastros::DBEForCGCExit()
+{
+    db::Dataset* ds = aba(Fornecedores).fonte->DataSet();
+    db::Database* banco = bancoDe(ds);
+    if (!ds || !banco || !ds->Active()) return;
+    try {
+        const SaidaCGC s = ConferirCGCFornecedor(*ds, *banco, aba(Fornecedores).fonte->Editando(), m_cgcAnterior);
+        aba(Fornecedores).fonte->Atualizar();
+        if (s == SaidaCGC::Invalido)
+            if (auto* e = Controle<QWidget>(QStringLiteral("DBEForCGC"))) e->setFocus();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
 void TFCadastros::SpeedButton9Click()
 {
     db::Dataset* ds = aba(Clientes).fonte->DataSet();
@@ -1637,6 +1697,16 @@ void TFCadastros::GradeEnter(DBGrid* g)
     }
     if (g->objectName() == u"DBGProdutosCliente" && g->model()->index(linha, 0).data().toString().trimmed().isEmpty()) {
         if (auto* w = Controle<QWidget>(QStringLiteral("DBENome"))) w->setFocus();
+        return;
+    }
+    if (g->objectName() == u"DBGProdutoFornecedor") {
+        // A product typed: a new row after the last one; none: back to the
+        // supplier's code.
+        if (g->model()->index(linha, 0).data().toString().trimmed().isEmpty()) {
+            if (auto* w = Controle<QWidget>(QStringLiteral("DBEFornecedor"))) w->setFocus();
+            return;
+        }
+        g->IrPara(g->model()->rowCount() - 1, 0);
         return;
     }
     g->IrPara(linha + 1, 0);
@@ -1699,6 +1769,7 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     const QString nome = o->objectName();
     if (e->type() == QEvent::FocusIn) {
         if (nome == u"DBECGC") DBECGCEnter();
+        if (nome == u"DBEForCGC") DBEForCGCEnter();
         if (nome == u"DBLCProdFornecedor") DBLCProdFornecedorEnter();
         return false;
     }
@@ -1706,6 +1777,8 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
         if (nome == u"DBEProduto") QMetaObject::invokeMethod(this, [this] { DBEProdutoExit(); }, Qt::QueuedConnection);
         if (nome == u"DBEPreco_Tabela")
             QMetaObject::invokeMethod(this, [this] { DBEPreco_TabelaExit(); }, Qt::QueuedConnection);
+        if (nome == u"DBEForCGC")
+            QMetaObject::invokeMethod(this, [this] { DBEForCGCExit(); }, Qt::QueuedConnection);
         if (nome == u"DBECGC") {
             // The check runs after Qt has settled the focus move.
             QMetaObject::invokeMethod(this, [this] { DBECGCExit(); }, Qt::QueuedConnection);
@@ -1717,7 +1790,7 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     const QString t = k->text();
 
-    if (enter && (nome == u"DBGProdutosCliente" || nome == u"DBGPrevisaoVenda")) {
+    if (enter && (nome == u"DBGProdutosCliente" || nome == u"DBGPrevisaoVenda" || nome == u"DBGProdutoFornecedor")) {
         GradeEnter(static_cast<DBGrid*>(o));
         return true;
     }
@@ -1799,6 +1872,7 @@ namespace registrations {
 void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("TFCadastros"), [] { return new TFCadastros; });
+    RegistrarListagensCadastros();
     RegistrarTabelaPrecos();
 }
 
