@@ -563,17 +563,17 @@ void TFCadastros::montarClientes()
     botaoJanela(rel, QStringLiteral("SBMalaDireta"), QStringLiteral("Aniversariantes / Mala direta"),
                 QStringLiteral("TFPar_RelAniversariantes"), QStringLiteral("Mala"));
     botaoJanela(rel, QStringLiteral("SBExpClientes"), QStringLiteral("Exportar clientes"),
-                QStringLiteral("ExportarClientes"), QStringLiteral("Exportar"));
+                QStringLiteral("ExportarClientes"), QStringLiteral("Export."));
     botaoJanela(rel, QStringLiteral("SBClientesCompleto"), QStringLiteral("Cadastro completo de clientes"),
-                QStringLiteral("TFRel_Cad_ClientesCompleto"), QStringLiteral("Completo"));
+                QStringLiteral("TFRel_Cad_ClientesCompleto"), QStringLiteral("Compl."));
     botaoJanela(rel, QStringLiteral("SBClienteIndividual"), QStringLiteral("Cliente individual"),
-                QStringLiteral("TFRel_ClienteIndividual"), QStringLiteral("Individual"));
+                QStringLiteral("TFRel_ClienteIndividual"), QStringLiteral("Indiv."));
     botaoJanela(rel, QStringLiteral("SBRecadastramento"), QStringLiteral("Recadastramento"),
-                QStringLiteral("TFRel_Recadastramento"), QStringLiteral("Recadastro"));
+                QStringLiteral("TFRel_Recadastramento"), QStringLiteral("Recad."));
     botaoJanela(rel, QStringLiteral("SBClientesBloqueados"), QStringLiteral("Clientes bloqueados"),
-                QStringLiteral("TFRel_ClientesBloqueados"), QStringLiteral("Bloqueados"));
+                QStringLiteral("TFRel_ClientesBloqueados"), QStringLiteral("Bloq."));
     botaoJanela(rel, QStringLiteral("SBCondicoesEspeciais"), QStringLiteral("Condições especiais"),
-                QStringLiteral("TFRel_CondicoesEspeciais"), QStringLiteral("Condições"));
+                QStringLiteral("TFRel_CondicoesEspeciais"), QStringLiteral("Cond."));
 
     auto* campos = new QWidget(a.pagina);
     auto* cv = new QVBoxLayout(campos);

@@ -378,6 +378,30 @@ TEST_F(Janela, BotoesDeRelatoriosERecadastramento)
     EXPECT_EQ(c.RecordCount(), antes);
     EXPECT_EQ(c.FieldByName(QStringLiteral("Cliente")).AsString(), u"00002");
     for (const QString& t : respostas.textos()) EXPECT_NE(t, comandos::MensagemIndisponivel);
+
+    // The one-supplier question: No lists every supplier (no carrier), Yes
+    // the current one; the tab shows the same suppliers afterwards.
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00001', 'ALFA PAPEIS', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00002', 'BETA TINTAS', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00003', 'GAMA CARGAS', 'T')"));
+    db::Dataset& f = ds("TFornecedores");
+    f.Close();
+    f.Open();
+    ASSERT_TRUE(f.Locate(QStringLiteral("Fornecedor"), QStringLiteral("00002")));
+    DefinirMostrarListagem([&](report::Report& r) { linhas = r.textLines(); });
+    for (const bool so : {false, true}) {
+        respostas.limpar();
+        respostas.responder(so ? ui::Botao::Sim : ui::Botao::Nao);
+        w.Controle<QAbstractButton>(QStringLiteral("SBFornecedoresCompleto"))->click();
+        EXPECT_EQ(respostas.textos().value(0), QStringLiteral("Deseja imprimir só o fornecedor \n\"» BETA TINTAS «\""));
+        const QString t = linhas.join(u'\n');
+        EXPECT_EQ(t.contains(QStringLiteral("ALFA PAPEIS")), !so);
+        EXPECT_TRUE(t.contains(QStringLiteral("BETA TINTAS")));
+        EXPECT_FALSE(t.contains(QStringLiteral("GAMA CARGAS")));
+        EXPECT_EQ(f.RecordCount(), 2);
+        EXPECT_EQ(f.FieldByName(QStringLiteral("Fornecedor")).AsString(), u"00002");
+    }
+    DefinirMostrarListagem({});
 }
 
 // Suppliers: Enter through the products grid appends after the last row; an
