@@ -60,8 +60,9 @@ double pisoSelect(db::Database& d, const QString& sql)
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec(sql);
+    const int colunas = q.record().count();
     while (q.next())
-        for (int c = 0; c < q.record().count(); ++c) q.value(c);
+        for (int c = 0; c < colunas; ++c) q.value(c).toString();
     return t.elapsed() / 1000.0;
 }
 
