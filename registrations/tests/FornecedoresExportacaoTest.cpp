@@ -117,10 +117,10 @@ protected:
                        {"Aniversario", QDateTime(QDate(2021, 3, 15), QTime(0, 0))}, {"Banco2", "AV. COBRANÇA, 5"},
                        {"RefPessoal1", "JARDIM"}, {"RefPessoal2", "CAMPINAS"}, {"AG2", "SP"},
                        {"RefComercial1", "(19) 3232-1010"}, {"Bloqueio", "T"}, {"Limite", 1500.0},
-                       {"Classificacao", "TABELA 1"}, {"Observacoes", "Ótimo pagador — desde 2010 Ω"}});
+                       {"Classificacao", "T1"}, {"Observacoes", "Ótimo pagador — desde 2010 Ω"}});
         this->inserir(QStringLiteral("Cad_Clientes"),
                       {{"Cliente", "12345"}, {"CGC", "123.456.789-09"},
-                       {"Nome", "MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS OLIVEIRA PEREIRA LIMA X"},
+                       {"Nome", "MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS OLIVEIRA P"},
                        {"Inscricao", "123.456.789.110"}, {"Bloqueio", "F"}});
         this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00003"}, {"CGC", "98.765.432/0001-98"}});
     }
@@ -165,8 +165,7 @@ TYPED_TEST(Exportacao, IgualAoArquivoEscritoAMao)
     EXPECT_EQ(campo(1, 1, 11), u"      12345");
     EXPECT_EQ(campo(0, 12, 14), u"11222333000181");
     EXPECT_EQ(campo(1, 12, 14), u"12345678909   ");
-    EXPECT_EQ(campo(1, 26, 60).size(), 60);
-    EXPECT_EQ(campo(1, 26, 60), QStringLiteral("MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS OLIVEIRA PEREIRA LIM"));
+    EXPECT_EQ(campo(1, 26, 60), QStringLiteral("MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS OLIVEIRA P").leftJustified(60));
     EXPECT_EQ(campo(0, 116, 20), QString(20, u' '));   // "ISENTO"
     EXPECT_EQ(campo(1, 116, 20), u"123456789110        ");
     EXPECT_EQ(campo(0, 276, 40).trimmed(), u"SÃO PAULO");
@@ -178,8 +177,23 @@ TYPED_TEST(Exportacao, IgualAoArquivoEscritoAMao)
     EXPECT_EQ(campo(0, 952, 10), u"1         ");
     EXPECT_EQ(campo(1, 952, 10), u"0         ");
     EXPECT_EQ(campo(0, 992, 17), u"00000000001500,00");
-    EXPECT_EQ(campo(1, 992, 17), u"0000000000000,00");
+    EXPECT_EQ(campo(1, 992, 17), u"00000000000000,00");
     EXPECT_EQ(campo(0, 1024, 150).trimmed(), u"Ótimo pagador — desde 2010 ?");
+}
+
+// A name longer than its 60 columns (the register keeps 50, another system
+// may have written more) is cut; every record keeps its length.
+TEST(RegistroClienteExportado, NomeLongoCortadoEComprimentoFixo)
+{
+    ClienteExportado c;
+    c.Cliente = QStringLiteral("12345");
+    c.Nome = QStringLiteral("%1").arg(QString(61, u'N'));
+    c.Inscricao = QStringLiteral("1234567890123456789012345");
+    const QString r = RegistroClienteExportado(c);
+    EXPECT_EQ(r.size(), ComprimentoRegistroCliente);
+    EXPECT_EQ(r.mid(25, 60), QString(60, u'N'));
+    EXPECT_EQ(r.mid(85, 1), u" ");
+    EXPECT_EQ(r.mid(115, 20), u"12345678901234567890");
 }
 
 TYPED_TEST(Exportacao, PastaQueNaoSeGravaNaoDeixaArquivo)
