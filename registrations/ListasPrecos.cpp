@@ -1,4 +1,5 @@
 #include "registrations/ListasPrecos.h"
+#include "registrations/ListagensCadastros.h"
 
 #include "core/Comandos.h"
 #include "core/Perfil.h"
@@ -430,11 +431,20 @@ void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
     try {
         if (indice == 6) {
             DialogoConfirmado = ui::Confirmar(QStringLiteral("Mostrar estoque zerado"));
-            if (!comandos::Registrado(QStringLiteral("TFRel_Cad_Produtos"))) {
-                ui::ShowMessage(comandos::MensagemIndisponivel);
-                return;
+            // The register listing of the products the grid selects.
+            SelecaoProdutosGrupo sel;
+            sel.daTabela = true;
+            sel.mostrarZerado = DialogoConfirmado;
+            if (ctx.selecao.grupoAtivo && !ctx.selecao.modoSuperGrupo) sel.grupo = ctx.selecao.grupo;
+            if (ctx.selecao.fornecedorAtivo) sel.fornecedor = ctx.selecao.fornecedor;
+            Listagem r;
+            {
+                ui::CursorEspera espera;
+                r = ListagemProdutosPorGrupo(*ctx.banco, core::DadosEmpresaRelatorio(*ctx.banco),
+                                             ctx.selecao.porDescricao ? QStringLiteral("Descricao") : QStringLiteral("Produto"),
+                                             sel);
             }
-            delete comandos::CriarJanela(QStringLiteral("TFRel_Cad_Produtos"));
+            core::MostrarPrevia(*r, pai);
             return;
         }
         const report::DadosEmpresa empresa = core::DadosEmpresaRelatorio(*ctx.banco);

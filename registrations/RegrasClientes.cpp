@@ -9,6 +9,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
 
+#include <functional>
+
 namespace registrations {
 
 namespace {
@@ -32,10 +34,31 @@ std::optional<QString> ClienteComMesmoCPFCNPJ(db::Database& banco, const QString
     return std::nullopt;
 }
 
-SaidaCGC ConferirCGCCliente(db::Dataset& clientes, db::Database& banco, bool buscarDuplicado,
-                            const QString& cgcAnterior)
+std::optional<QString> FornecedorComMesmoCPFCNPJ(db::Database& banco, const QString& cgc, const QString& fornecedor)
 {
-    db::Field& cgc = clientes.FieldByName(QStringLiteral("CGC"));
+    const QString digitos = SomenteNumeros(cgc);
+    if (digitos.isEmpty()) return std::nullopt;
+    // Suppliers and carriers share the table: both are scanned.
+    auto q = db::sql::exec(banco,
+                           QStringLiteral("SELECT Fornecedor FROM Cad_Fornecedores WHERE ") + kDigitosCGC
+                               + QStringLiteral(" = ? AND Fornecedor <> ? ORDER BY Fornecedor"),
+                           {digitos, fornecedor});
+    if (q->next()) return q->value(0).toString();
+    db::sql::checkFetch(*q);
+    return std::nullopt;
+}
+
+namespace {
+
+// The tax-number check shared by clients and suppliers: check digits, then
+// the duplicate found by `outro`; a row being inserted is discarded, an
+// edited one gets its old number back and is posted, and the dataset moves
+// to the row found.
+SaidaCGC conferirCGCRegistro(db::Dataset& ds, bool buscarDuplicado, const QString& cgcAnterior, const QString& campoCodigo,
+                             const QString& mensagemDuplicado,
+                             const std::function<std::optional<QString>(const QString&, const QString&)>& outroCom)
+{
+    db::Field& cgc = ds.FieldByName(QStringLiteral("CGC"));
     switch (VerificarCPFCNPJ(cgc.AsString())) {
     case SituacaoCPFCNPJ::Vazio:
         return SaidaCGC::Aceito;
@@ -49,18 +72,37 @@ SaidaCGC ConferirCGCCliente(db::Dataset& clientes, db::Database& banco, bool bus
         break;
     }
     if (!buscarDuplicado) return SaidaCGC::Aceito;
-    const QString atual = clientes.FieldByName(QStringLiteral("Cliente")).AsString();
-    const std::optional<QString> outro = ClienteComMesmoCPFCNPJ(banco, cgc.AsString(), atual);
+    const QString atual = ds.FieldByName(campoCodigo).AsString();
+    const std::optional<QString> outro = outroCom(cgc.AsString(), atual);
     if (!outro) return SaidaCGC::Aceito;
-    ui::ShowMessage(QStringLiteral("Cliente já cadastrado"));
-    if (clientes.state() == db::State::Insert) {
-        clientes.Cancel();
-    } else if (clientes.state() == db::State::Edit) {
+    ui::ShowMessage(mensagemDuplicado);
+    if (ds.state() == db::State::Insert) {
+        ds.Cancel();
+    } else if (ds.state() == db::State::Edit) {
         cgc.SetAsString(cgcAnterior);
-        if (!clientes.Post()) return SaidaCGC::Duplicado;
+        if (!ds.Post()) return SaidaCGC::Duplicado;
     }
-    clientes.Locate(QStringLiteral("Cliente"), *outro);
+    ds.Locate(campoCodigo, *outro);
     return SaidaCGC::Duplicado;
+}
+
+}
+
+SaidaCGC ConferirCGCCliente(db::Dataset& clientes, db::Database& banco, bool buscarDuplicado,
+                            const QString& cgcAnterior)
+{
+    return conferirCGCRegistro(clientes, buscarDuplicado, cgcAnterior, QStringLiteral("Cliente"),
+                               QStringLiteral("Cliente já cadastrado"), [&](const QString& cgc, const QString& atual) {
+                                   return ClienteComMesmoCPFCNPJ(banco, cgc, atual);
+                               });
+}
+
+SaidaCGC ConferirCGCFornecedor(db::Dataset& fornecedores, db::Database& banco, bool emEdicao, const QString& cgcAnterior)
+{
+    return conferirCGCRegistro(fornecedores, emEdicao, cgcAnterior, QStringLiteral("Fornecedor"),
+                               QStringLiteral("Fornecedor já cadastrado"), [&](const QString& cgc, const QString& atual) {
+                                   return FornecedorComMesmoCPFCNPJ(banco, cgc, atual);
+                               });
 }
 
 bool AlternarBloqueio(db::Dataset& ds, bool contaCorrente)

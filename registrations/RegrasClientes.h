@@ -34,6 +34,15 @@ enum class SaidaCGC {
 SaidaCGC ConferirCGCCliente(db::Dataset& clientes, db::Database& banco, bool buscarDuplicado,
                             const QString& cgcAnterior);
 
+// The same check for the supplier in `fornecedores` (suppliers tab): the
+// duplicate search runs over suppliers and carriers (one table) only while
+// the row is inserted or edited (`emEdicao`); "Fornecedor já cadastrado".
+// A supplier being edited is never deleted: as with clients, its old tax
+// number comes back and the dataset moves to the supplier found (which it
+// cannot show when that one is a carrier: it then stays where it is).
+std::optional<QString> FornecedorComMesmoCPFCNPJ(db::Database& banco, const QString& cgc, const QString& fornecedor);
+SaidaCGC ConferirCGCFornecedor(db::Dataset& fornecedores, db::Database& banco, bool emEdicao, const QString& cgcAnterior);
+
 // Blocks a client that is not blocked and unblocks one that is (`Bloqueio`
 // "T"/"F"), with the right LiberarBloqueio. `contaCorrente`: the messages
 // of the internal current accounts. False when refused.

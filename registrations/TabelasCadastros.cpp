@@ -31,6 +31,15 @@ void DeclararTabelasCadastros()
             taxas.real(QString::fromLatin1(c));
         taxas.index({QStringLiteral("OrigemCod")});
         db::Schema::add(taxas);
+        // The log of contacts with a client; the database numbers the rows
+        // so that two entries of one client at one moment stay apart.
+        db::Schema::add(db::TableDef(QStringLiteral("AcompanhamentoCliente"))
+                            .autoIncrement(QStringLiteral("Registro"))
+                            .text(QStringLiteral("Cliente"), 5).dateTime(QStringLiteral("Inicio"))
+                            .dateTime(QStringLiteral("Final")).text(QStringLiteral("Historico"), 100)
+                            .text(QStringLiteral("Status"), 50).text(QStringLiteral("Contato"), 50)
+                            .text(QStringLiteral("Responsavel"), 50)
+                            .index({QStringLiteral("Cliente")}));
         return true;
     }();
     (void)feito;

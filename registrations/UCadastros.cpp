@@ -14,6 +14,7 @@
 #include "platform/ui/Mensagens.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
+#include "registrations/ListagensCadastros.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -415,8 +416,14 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     relL->setContentsMargins(4, 2, 4, 4);
     relL->setSpacing(2);
     rel->setObjectName(QStringLiteral("GBRelatorios") + sufixo);
-    botaoJanela(rel, QStringLiteral("SBImprimir") + sufixo, QStringLiteral("Visualizar impressão"),
-                QStringLiteral("Listagem") + dataset.mid(1), QStringLiteral("Imprimir"));
+    // Registers with one listing print it from "Visualizar impressão"; the
+    // others get their buttons with their tab.
+    static const char* const kListagem[] = {nullptr, nullptr, nullptr, "TFRel_Cad_Servicos", nullptr,
+                                             "TFRel_Cad_Operacoes", "TFRel_Cad_CCorrente", "TFRel_Cad_Despesas",
+                                             "TFRel_Cad_Faturadores"};
+    if (kListagem[i])
+        botaoJanela(rel, QStringLiteral("SBImprimir") + sufixo, QStringLiteral("Visualizar impressão"),
+                    QString::fromLatin1(kListagem[i]), QStringLiteral("Imprimir"));
     topo->addWidget(rel);
     topo->addStretch(1);
 
@@ -485,6 +492,7 @@ QWidget* TFCadastros::botaoJanela(QWidget* pai, const QString& nome, const QStri
     b->setText(texto.isEmpty() ? QStringLiteral("...") : texto);
     if (texto.isEmpty()) b->setFixedSize(24, 22);
     b->setFocusPolicy(Qt::NoFocus);
+    b->setProperty("comando", janela);
     connect(b, &QToolButton::clicked, this, [janela] { abrirJanela(janela); });
     if (auto* g = qobject_cast<QGridLayout*>(pai->layout())) {
         const int n = g->count();
@@ -569,7 +577,17 @@ void TFCadastros::montarClientes()
     botaoJanela(rel, QStringLiteral("SBMalaDireta"), QStringLiteral("Aniversariantes / Mala direta"),
                 QStringLiteral("TFPar_RelAniversariantes"), QStringLiteral("Mala"));
     botaoJanela(rel, QStringLiteral("SBExpClientes"), QStringLiteral("Exportar clientes"),
-                QStringLiteral("ExportarClientes"), QStringLiteral("Exportar"));
+                QStringLiteral("ExportarClientes"), QStringLiteral("Export."));
+    botaoJanela(rel, QStringLiteral("SBClientesCompleto"), QStringLiteral("Cadastro completo de clientes"),
+                QStringLiteral("TFRel_Cad_ClientesCompleto"), QStringLiteral("Compl."));
+    botaoJanela(rel, QStringLiteral("SBClienteIndividual"), QStringLiteral("Cliente individual"),
+                QStringLiteral("TFRel_ClienteIndividual"), QStringLiteral("Indiv."));
+    botaoJanela(rel, QStringLiteral("SBRecadastramento"), QStringLiteral("Recadastramento"),
+                QStringLiteral("TFRel_Recadastramento"), QStringLiteral("Recad."));
+    botaoJanela(rel, QStringLiteral("SBClientesBloqueados"), QStringLiteral("Clientes bloqueados"),
+                QStringLiteral("TFRel_ClientesBloqueados"), QStringLiteral("Bloq."));
+    botaoJanela(rel, QStringLiteral("SBCondicoesEspeciais"), QStringLiteral("Condições especiais"),
+                QStringLiteral("TFRel_CondicoesEspeciais"), QStringLiteral("Cond."));
 
     auto* campos = new QWidget(a.pagina);
     auto* cv = new QVBoxLayout(campos);
@@ -796,6 +814,13 @@ void TFCadastros::montarFornecedores()
     auto* mov = Controle<QGroupBox>(QStringLiteral("GBMovimentacaoFornecedor"));
     botaoJanela(mov, QStringLiteral("SpeedButton30"), QStringLiteral("Outros contatos"),
                 QStringLiteral("TFContatosFornecedores"), QStringLiteral("Contatos"));
+    auto* relFor = Controle<QGroupBox>(QStringLiteral("GBRelatoriosFornecedor"));
+    botaoJanela(relFor, QStringLiteral("SBFornecedoresSimples"), QStringLiteral("Imprimir cadastro (simples)"),
+                QStringLiteral("TFRel_Cad_Fornecedores"), QStringLiteral("Simples"));
+    botaoJanela(relFor, QStringLiteral("SBProdutoFornecedor"), QStringLiteral("Produtos por fornecedor"),
+                QStringLiteral("TFRel_ProdutoFornecedor"), QStringLiteral("Produtos"));
+    botaoJanela(relFor, QStringLiteral("SBFornecedoresCompleto"), QStringLiteral("Imprimir cadastro (completo)"),
+                QStringLiteral("TFRel_CadFornecedoresCompleto"), QStringLiteral("Completo"));
     auto* campos = new QWidget(a.pagina);
     auto* h = new QHBoxLayout(campos);
     h->setContentsMargins(0, 0, 0, 0);
@@ -846,6 +871,8 @@ void TFCadastros::montarFornecedores()
                            campos);
     gpf->setObjectName(QStringLiteral("DBGProdutoFornecedor"));
     gpf->setToolTip(QStringLiteral("Produtos vendidos por este fornecedor"));
+    gpf->DefinirEditavel(true);
+    gpf->installEventFilter(this);
     gpf->setFixedWidth(260);
     h->addWidget(gpf);
     corpo(a, campos);
@@ -874,6 +901,14 @@ void TFCadastros::montarProdutos()
     botaoJanela(mov, QStringLiteral("SBFoto"), QStringLiteral("Foto do produto"), QStringLiteral("TFFotoProduto"),
                 QStringLiteral("Foto"));
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosProdutos"));
+    botaoJanela(rel, QStringLiteral("SBProdutosGrupo"), QStringLiteral("Produtos por grupo"),
+                QStringLiteral("TFRel_Cad_Produtos"), QStringLiteral("Grupo"));
+    botaoJanela(rel, QStringLiteral("SBProdutosContinuo"), QStringLiteral("Produtos contínuo"),
+                QStringLiteral("TFRel_ProdutosContinuo"), QStringLiteral("Contínuo"));
+    botaoJanela(rel, QStringLiteral("SBFornecedorProduto"), QStringLiteral("Fornecedores por produto"),
+                QStringLiteral("TFRel_FornecedorProduto"), QStringLiteral("Fornec."));
+    botaoJanela(rel, QStringLiteral("SBProdutosUCompra"), QStringLiteral("Produtos com última compra"),
+                QStringLiteral("TFRel_ProdutosUCompra"), QStringLiteral("U. compra"));
     botaoJanela(rel, QStringLiteral("SpeedButton20"), QStringLiteral("Produtos por curva"),
                 QStringLiteral("TFConfCurva"), QStringLiteral("Curva"));
     botaoJanela(rel, QStringLiteral("SpeedButton26"), QStringLiteral("Cadastro completo de produtos"),
@@ -1010,6 +1045,10 @@ void TFCadastros::montarVendedores()
     botaoJanela(mov, QStringLiteral("BitBtn3"), QStringLiteral("Cadastro de naturezas"), QStringLiteral("TFPlacas"),
                 QStringLiteral("Placas"));
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosVendedores"));
+    botaoJanela(rel, QStringLiteral("SBImprimirVendedor"), QStringLiteral("Visualizar vendedores"),
+                QStringLiteral("TFRel_Cad_Vendedores"), QStringLiteral("Imprimir"));
+    botaoJanela(rel, QStringLiteral("SBVendedoresCompleto"), QStringLiteral("Cadastro completo de vendedores"),
+                QStringLiteral("TFRel_CadVendedorCompleto"), QStringLiteral("Completo"));
     botaoJanela(rel, QStringLiteral("SpeedButton3"), QStringLiteral("Clientes por vendedor"),
                 QStringLiteral("TFPar_ClientesVendedor"), QStringLiteral("Clientes"));
     botaoJanela(rel, QStringLiteral("SpeedButton13"), QStringLiteral("Clientes(completo) por vendedor"),
@@ -1607,6 +1646,27 @@ void TFCadastros::DBECGCExit()
     }
 }
 
+void TFCadastros::DBEForCGCEnter()
+{
+    if (db::Dataset* ds = aba(Fornecedores).fonte->DataSet(); ds && ds->Active())
+        m_cgcAnterior = ds->FieldByName(QStringLiteral("CGC")).AsString();
+}
+
+void TFCadastros::DBEForCGCExit()
+{
+    db::Dataset* ds = aba(Fornecedores).fonte->DataSet();
+    db::Database* banco = bancoDe(ds);
+    if (!ds || !banco || !ds->Active()) return;
+    try {
+        const SaidaCGC s = ConferirCGCFornecedor(*ds, *banco, aba(Fornecedores).fonte->Editando(), m_cgcAnterior);
+        aba(Fornecedores).fonte->Atualizar();
+        if (s == SaidaCGC::Invalido)
+            if (auto* e = Controle<QWidget>(QStringLiteral("DBEForCGC"))) e->setFocus();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
 void TFCadastros::SpeedButton9Click()
 {
     db::Dataset* ds = aba(Clientes).fonte->DataSet();
@@ -1653,6 +1713,16 @@ void TFCadastros::GradeEnter(DBGrid* g)
     }
     if (g->objectName() == u"DBGProdutosCliente" && g->model()->index(linha, 0).data().toString().trimmed().isEmpty()) {
         if (auto* w = Controle<QWidget>(QStringLiteral("DBENome"))) w->setFocus();
+        return;
+    }
+    if (g->objectName() == u"DBGProdutoFornecedor") {
+        // A product typed: a new row after the last one; none: back to the
+        // supplier's code.
+        if (g->model()->index(linha, 0).data().toString().trimmed().isEmpty()) {
+            if (auto* w = Controle<QWidget>(QStringLiteral("DBEFornecedor"))) w->setFocus();
+            return;
+        }
+        g->IrPara(g->model()->rowCount() - 1, 0);
         return;
     }
     g->IrPara(linha + 1, 0);
@@ -1715,6 +1785,7 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     const QString nome = o->objectName();
     if (e->type() == QEvent::FocusIn) {
         if (nome == u"DBECGC") DBECGCEnter();
+        if (nome == u"DBEForCGC") DBEForCGCEnter();
         if (nome == u"DBLCProdFornecedor") DBLCProdFornecedorEnter();
         return false;
     }
@@ -1722,6 +1793,8 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
         if (nome == u"DBEProduto") QMetaObject::invokeMethod(this, [this] { DBEProdutoExit(); }, Qt::QueuedConnection);
         if (nome == u"DBEPreco_Tabela")
             QMetaObject::invokeMethod(this, [this] { DBEPreco_TabelaExit(); }, Qt::QueuedConnection);
+        if (nome == u"DBEForCGC")
+            QMetaObject::invokeMethod(this, [this] { DBEForCGCExit(); }, Qt::QueuedConnection);
         if (nome == u"DBECGC") {
             // The check runs after Qt has settled the focus move.
             QMetaObject::invokeMethod(this, [this] { DBECGCExit(); }, Qt::QueuedConnection);
@@ -1733,7 +1806,7 @@ bool TFCadastros::eventFilter(QObject* o, QEvent* e)
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     const QString t = k->text();
 
-    if (enter && (nome == u"DBGProdutosCliente" || nome == u"DBGPrevisaoVenda")) {
+    if (enter && (nome == u"DBGProdutosCliente" || nome == u"DBGPrevisaoVenda" || nome == u"DBGProdutoFornecedor")) {
         GradeEnter(static_cast<DBGrid*>(o));
         return true;
     }
@@ -1815,6 +1888,7 @@ namespace registrations {
 void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("TFCadastros"), [] { return new TFCadastros; });
+    RegistrarListagensCadastros();
     RegistrarTabelaPrecos();
 }
 

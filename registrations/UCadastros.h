@@ -74,6 +74,9 @@ public:
     void OrdemClick(int aba);
     void DBECGCExit();
     void DBECGCEnter();
+    // Suppliers tab: the tax-number check on leaving `CGC`.
+    void DBEForCGCEnter();
+    void DBEForCGCExit();
     void SpeedButton9Click();
     void SpeedButton11Click();
     void Produtos1Click();

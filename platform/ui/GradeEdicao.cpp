@@ -14,9 +14,10 @@ namespace ui {
 namespace {
 constexpr int Janela = 500;   // rows read at a time
 
-QString exibir(const db::Field& f, const QVariant& v, int decimais)
+QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora = false)
 {
     if (!v.isValid() || v.isNull()) return {};
+    if (comHora && f.DataType() == db::FieldType::DateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     switch (f.DataType()) {
     case db::FieldType::Money: return Currency::fromRaw(v.toLongLong()).rounded(2).toPlainString(2).replace(u'.', u',');
     case db::FieldType::Date:
@@ -29,11 +30,21 @@ QString exibir(const db::Field& f, const QVariant& v, int decimais)
 }
 
 // Text typed in a cell -> the field's value; false with a message for bad input.
-bool converter(const db::Field& f, const QString& texto, const QString& titulo, QVariant& saida)
+bool converter(const db::Field& f, const QString& texto, const QString& titulo, QVariant& saida, bool comHora = false)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty()) {
         saida = QVariant();
+        return true;
+    }
+    if (comHora && f.DataType() == db::FieldType::DateTime && t.size() > 10) {
+        // The time may follow the date: "dd/MM/yyyy hh:mm".
+        const QDateTime d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm"));
+        if (!d.isValid()) {
+            ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
+            return false;
+        }
+        saida = d;
         return true;
     }
     switch (f.DataType()) {
@@ -189,7 +200,7 @@ QVariant ModeloEdicao::data(const QModelIndex& i, int papel) const
     QVariant v;
     if (linhaEditada(i.row())) v = f->Value();
     else if (i.row() < int(m_linhas.size())) v = m_linhas[size_t(i.row())].v.value(f->Index());
-    return exibir(*f, v, m_comportamento.decimais);
+    return exibir(*f, v, m_comportamento.decimais, m_colunas[i.column()].comHora);
 }
 
 QVariant ModeloEdicao::headerData(int secao, Qt::Orientation o, int papel) const
@@ -221,7 +232,8 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
     QString texto = valor.toString();
     if (AoDigitar) texto = AoDigitar(nome, texto);
     QVariant v;
-    if (!converter(f, texto, headerData(i.column(), Qt::Horizontal).toString(), v)) return false;
+    if (!converter(f, texto, headerData(i.column(), Qt::Horizontal).toString(), v, m_colunas[i.column()].comHora))
+        return false;
     try {
         if (m_comportamento.gravaPorCelula) {
             const bool nova = i.row() >= int(m_linhas.size());

@@ -27,6 +27,7 @@ struct ColunaEdicao {
     QString titulo;
     int largura = 0;              // pixels; 0: the view's default width
     bool somenteLeitura = false;  // shown, never typed into
+    bool comHora = false;         // date-time shown and typed "dd/MM/yyyy hh:mm" (else the date alone)
 };
 
 // How a grid edits (see above).

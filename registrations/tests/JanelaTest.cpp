@@ -11,6 +11,9 @@
 #include "registrations/RegrasClientes.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/UCadastros.h"
+#include "registrations/ListagensCadastros.h"
+#include "platform/report/Report.h"
+#include <QRegularExpression>
 
 #include <QApplication>
 #include <QDir>
@@ -342,6 +345,95 @@ TEST_F(Janela, ReferenciaDoMeioEDigitoEan)
     EXPECT_EQ(respostas.ultimo(), registrations::MensagemEanDozeNumeros);
     EXPECT_EQ(valor(QStringLiteral("SELECT Referencia FROM Cad_Produtos WHERE Produto = '0003'")).toString(),
               u"0000000051590");
+}
+
+
+// Every button of the tabs' "Relatórios" groups opens a registered window or
+// routine; "Recadastramento" leaves the clients tab showing the same clients.
+TEST_F(Janela, BotoesDeRelatoriosERecadastramento)
+{
+    modulo();
+    coreteste::ComandosRegistrados registro(RegistrarJanelas, {});
+    AbrirProdutos = false;
+    TFCadastros w;
+    QStringList semComando;
+    int botoes = 0;
+    for (auto* g : w.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^GBRelatorios"))))
+        for (auto* b : g->findChildren<QAbstractButton*>()) {
+            ++botoes;
+            const QString c = b->property("comando").toString();
+            if (!comandos::Registrado(c)) semComando << c;
+        }
+    EXPECT_GE(botoes, 25);
+    EXPECT_TRUE(semComando.isEmpty()) << semComando.join(u' ').toStdString();
+
+    db::Dataset& c = ds("TClientes");
+    ASSERT_TRUE(c.Locate(QStringLiteral("Cliente"), QStringLiteral("00002")));
+    const int antes = c.RecordCount();
+    QStringList linhas;
+    DefinirMostrarListagem([&](report::Report& r) { linhas = r.textLines(); });
+    w.Controle<QAbstractButton>(QStringLiteral("SBRecadastramento"))->click();
+    DefinirMostrarListagem({});
+    EXPECT_TRUE(linhas.join(u'\n').contains(QStringLiteral("Recadastramento de clientes"))) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(c.RecordCount(), antes);
+    EXPECT_EQ(c.FieldByName(QStringLiteral("Cliente")).AsString(), u"00002");
+    for (const QString& t : respostas.textos()) EXPECT_NE(t, comandos::MensagemIndisponivel);
+
+    // The one-supplier question: No lists every supplier (no carrier), Yes
+    // the current one; the tab shows the same suppliers afterwards.
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00001', 'ALFA PAPEIS', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00002', 'BETA TINTAS', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00003', 'GAMA CARGAS', 'T')"));
+    db::Dataset& f = ds("TFornecedores");
+    f.Close();
+    f.Open();
+    ASSERT_TRUE(f.Locate(QStringLiteral("Fornecedor"), QStringLiteral("00002")));
+    DefinirMostrarListagem([&](report::Report& r) { linhas = r.textLines(); });
+    for (const bool so : {false, true}) {
+        respostas.limpar();
+        respostas.responder(so ? ui::Botao::Sim : ui::Botao::Nao);
+        w.Controle<QAbstractButton>(QStringLiteral("SBFornecedoresCompleto"))->click();
+        EXPECT_EQ(respostas.textos().value(0), QStringLiteral("Deseja imprimir só o fornecedor \n\"» BETA TINTAS «\""));
+        const QString t = linhas.join(u'\n');
+        EXPECT_EQ(t.contains(QStringLiteral("ALFA PAPEIS")), !so);
+        EXPECT_TRUE(t.contains(QStringLiteral("BETA TINTAS")));
+        EXPECT_FALSE(t.contains(QStringLiteral("GAMA CARGAS")));
+        EXPECT_EQ(f.RecordCount(), 2);
+        EXPECT_EQ(f.FieldByName(QStringLiteral("Fornecedor")).AsString(), u"00002");
+    }
+    DefinirMostrarListagem({});
+}
+
+// Suppliers: Enter through the products grid appends after the last row; an
+// empty product sends the focus to the supplier's code.
+TEST_F(Janela, ProdutosDoFornecedorPeloEnter)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, RazaoSocial, Transportador) VALUES ('00001', 'PAPELARIA', 'F')"));
+    exec(QStringLiteral("INSERT INTO ProdutoFornecedor (Fornecedor, Produto) VALUES ('00001', '0001')"));
+    abrir("TProdutoFornecedor", "ProdutoFornecedor");
+    ds("TProdutoFornecedor").SetMaster(&ds("TFornecedores"), {{QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor")}});
+    ds("TFornecedores").Open();
+    ds("TProdutoFornecedor").Open();
+    AbrirProdutos = false;
+    TFCadastros w;
+    w.resize(1013, 700);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    w.PageControl1->setCurrentIndex(TFCadastros::Fornecedores);
+    QApplication::processEvents();
+    auto* g = w.Controle<ui::DBGrid>(QStringLiteral("DBGProdutoFornecedor"));
+    ASSERT_TRUE(g);
+    g->setFocus();
+    g->IrPara(0, 0);
+    ASSERT_EQ(g->model()->index(0, 0).data().toString(), u"0001");
+    tecla(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    tecla(g, Qt::Key_Return);   // a product on the row: the blank line after the last one
+    EXPECT_EQ(g->currentIndex().row(), g->model()->rowCount() - 1);
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    g->IrPara(g->model()->rowCount() - 1, 1);
+    tecla(g, Qt::Key_Return);   // no product: the supplier's code
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBEFornecedor")));
 }
 
 }

@@ -1,0 +1,118 @@
+// 50,000 generated clients on SQLite: the complete client listing
+// ("Cadastro completo de clientes", prepared page by page) and the client
+// export file "expClientes.txt", each against its floor: the same rows read
+// by a plain SELECT, and for the export also the same bytes written by
+// plain file writes. Each must stay under 10 s; the ratios are printed.
+#include "core/Tabelas.h"
+#include "registrations/ExportacaoClientes.h"
+#include "registrations/ListagensCadastros.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int Clientes = 50000;
+
+void gerarClientes(db::Database& d)
+{
+    db::inTransaction(d, [&] {
+        QSqlQuery q(d.connection());
+        q.prepare(QStringLiteral(
+            "INSERT INTO Cad_Clientes (Cliente, Nome, Fantasia, CGC, Inscricao, Endereco, Bairro, Cidade, UF, CEP, EMail, "
+            "Nascimento, Fone, Fax, Vendedor, Aniversario, Banco2, RefPessoal1, RefPessoal2, AG2, RefComercial1, Bloqueio, "
+            "Limite, Classificacao, Observacoes, CCorrente, Contato) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'MT', '78000-000', ?, ?, '(65) 3322-1100', '(65) 3322-1101', '001', ?, "
+            "'Rua da Cobrança, 10', 'Centro', 'Cuiabá', 'MT', '(65) 3000-0000', ?, ?, 'T1', ?, 'F', 'João')"));
+        for (int i = 1; i <= Clientes; ++i) {
+            q.addBindValue(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("Cliente de número %1 Transportes e Comércio Ltda").arg(i));
+            q.addBindValue(QStringLiteral("Fantasia %1").arg(i));
+            q.addBindValue(QStringLiteral("11.222.%1/0001-81").arg(i % 1000, 3, 10, QLatin1Char('0')));
+            q.addBindValue(i % 7 == 0 ? QStringLiteral("ISENTO") : QStringLiteral("13.%1-7").arg(i));
+            q.addBindValue(QStringLiteral("Avenida Brasil, %1").arg(i));
+            q.addBindValue(QStringLiteral("Bairro %1").arg(i % 300));
+            q.addBindValue(QStringLiteral("Cidade %1").arg(i % 90));
+            q.addBindValue(QStringLiteral("cliente%1@exemplo.com.br").arg(i));
+            q.addBindValue(QDate(2020, 1, 1).addDays(i % 1500).toString(Qt::ISODate));
+            q.addBindValue(QDate(1980, 1, 1).addDays(i % 9000).toString(Qt::ISODate));
+            q.addBindValue(i % 11 == 0 ? QStringLiteral("T") : QStringLiteral("F"));
+            q.addBindValue(double(i % 9000) + 0.5);
+            q.addBindValue(QStringLiteral("Observação do cliente %1, ótimo pagador").arg(i));
+            if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+        }
+    });
+}
+
+double pisoSelect(db::Database& d, const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(d.connection());
+    q.setForwardOnly(true);
+    q.exec(sql);
+    const int colunas = q.record().count();
+    while (q.next())
+        for (int c = 0; c < colunas; ++c) q.value(c).toString();
+    return t.elapsed() / 1000.0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    db::Database d(QStringLiteral("BenchCadastros"));
+    db::ConnectionParams p;
+    p.location = dir.filePath(QStringLiteral("bench.db"));
+    d.configure(p);
+    QString erro;
+    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
+    core::CriarTabelas(d);
+    gerarClientes(d);
+    report::DadosEmpresa empresa{QStringLiteral("Transportes Andorinha Ltda"), QStringLiteral("Rua das Flores, 10"),
+                                 QStringLiteral("Centro"), QStringLiteral("Cuiabá"), QStringLiteral("MT"),
+                                 QStringLiteral("12.345.678/0001-90"), QStringLiteral("13.123.456-7"), QString()};
+
+    // Complete client listing: every page prepared.
+    QElapsedTimer t;
+    t.start();
+    registrations::Listagem r = registrations::ListagemClientesCompleto(d, empresa, QStringLiteral("Nome"));
+    const double listagem = t.elapsed() / 1000.0;
+    const double pisoListagem = pisoSelect(d, QStringLiteral("SELECT * FROM Cad_Clientes WHERE Bloqueio = 'F' AND CCorrente = 'F' "
+                                                             "ORDER BY Nome, Cliente"));
+    std::printf("SQLite: complete client listing, %d pages, in %.2f s (limit 10 s); floor %.3f s; ratio %.1f\n",
+                r->pageCount(), listagem, pisoListagem, listagem / pisoListagem);
+
+    // Export.
+    t.restart();
+    const int n = registrations::EscreverExportacaoClientes(d, dir.path());
+    const double exportacao = t.elapsed() / 1000.0;
+    QFile f(QDir(dir.path()).filePath(registrations::NomeExportacaoClientes));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    t.restart();
+    pisoSelect(d, QStringLiteral("SELECT Cliente, CGC, Nome, Fantasia, Inscricao, Endereco, Bairro, Cidade, UF, CEP, EMail, "
+                                 "Nascimento, Fone, Fax, Vendedor, Aniversario, Banco2, RefPessoal1, RefPessoal2, AG2, "
+                                 "RefComercial1, Bloqueio, Limite, Classificacao, Observacoes FROM Cad_Clientes ORDER BY Cliente"));
+    {
+        QFile piso(QDir(dir.path()).filePath(QStringLiteral("piso.txt")));
+        piso.open(QIODevice::WriteOnly);
+        for (qsizetype i = 0; i < bytes.size(); i += 1175) piso.write(bytes.constData() + i, qMin<qsizetype>(1175, bytes.size() - i));
+    }
+    const double pisoExportacao = t.elapsed() / 1000.0;
+    std::printf("SQLite: client export of %d clients (%lld bytes) in %.2f s (limit 10 s); floor %.3f s; ratio %.1f\n", n,
+                static_cast<long long>(bytes.size()), exportacao, pisoExportacao, exportacao / pisoExportacao);
+    return (listagem < 10 && exportacao < 10) ? 0 : 1;
+}
