@@ -51,6 +51,7 @@ public:
     void Planodecontas1Click();    // F2
     void Servios1Click();          // F3
     void SBBaixaClick();           // settle or reverse
+    void SBNFSeClick();            // the NFS-e of the current title (issue or reprint)
     void Incluir();
     void Alterar();
     bool Gravar();
@@ -71,6 +72,8 @@ public:
         std::function<std::optional<receivables::ParametrosBaixaContrato>(QWidget* pai, Currency total)>;
     DialogoBaixa MostrarDialogoBaixa;
     receivables::ImprimirComprovanteContratos ImprimirComprovante;
+    // Runs the NFS-e issue of a title (tests replace it); empty: the issue window.
+    std::function<void(qint64 chave2)> EmitirNFSe;
     // What the program wires once the settlement dialog and the voucher of
     // the receivables window are in place; while unset the settlement says
     // the function is not available.
