@@ -162,6 +162,14 @@ ResultadoNFSe EmissaoNFSe::Executar()
             return ResultadoNFSe::Interrompida;
         }
         c.dados = LerDadosNFSe(m_banco, m_chave2);
+        // The RPS number names the files and the document.
+        static const QRegularExpression numeroRps(QStringLiteral("^[0-9]{1,15}$"));
+        if (!numeroRps.match(c.dados.nfse).hasMatch()) {
+            ui::MessageDlg(QStringLiteral("O título não tem um número de RPS válido na coluna NFSe (\"%1\").")
+                               .arg(c.dados.nfse),
+                           ui::TipoMensagem::Erro, {ui::Botao::OK});
+            return ResultadoNFSe::Interrompida;
+        }
         c.forma = FormaDaEmpresa(c.dados);
         c.ibge = c.dados.ibgeEmpresa;
         c.cnpj = SomenteNumeros(c.dados.cgcEmpresa);

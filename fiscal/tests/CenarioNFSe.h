@@ -14,7 +14,7 @@ using bancoteste::Valores;
 inline fiscal::DadosNFSe Dados()
 {
     fiscal::DadosNFSe d;
-    d.documento = QStringLiteral("000123");
+    d.documento = QStringLiteral("000100");
     d.nfse = QStringLiteral("000124");
     d.valor = Currency::fromInt(1000);
     d.cliente = QStringLiteral("00001");

@@ -245,6 +245,13 @@ EnvioNFSe BibliotecaNFSeLocal::EnviaLoteRPS(const QString&, const QString& certi
                                "</DataRecebimento><Protocolo>%3</Protocolo></EnviarLoteRpsResposta>")
                     .arg(EscritorXml::Escapar(numeroLote), agora().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")),
                          r.protocolo);
+    // São Paulo answers the send with the NFS-e itself.
+    const QString rpsSP = conteudoNFSe(lote, QStringLiteral("NumeroRPS"));
+    if (!rpsSP.isEmpty())
+        r.retorno.insert(r.retorno.size() - int(sizeof("</EnviarLoteRpsResposta>")) + 1,
+                         QStringLiteral("<ChaveNFeRPS><Numero>%1</Numero><CodigoVerificacao>%2</CodigoVerificacao>"
+                                        "</ChaveNFeRPS>")
+                             .arg(NumeroNFSeDe(rpsSP, agora().date().year()), CodigoVerificacaoDe(rpsSP)));
     return r;
 }
 

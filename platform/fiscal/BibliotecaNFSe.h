@@ -16,7 +16,8 @@
 // the text has no such element); GeraLoteRPSSP 5800 (5801 for a line that
 // is not an RPS line); ValidaXML 5501 (5502 with the errors when the
 // batch lacks an element the schema requires); EnviaLoteRPS 5000 with
-// Protocolo, NumeroLote and DataRecebimento; ConsultaSituacaoLoteRPS
+// Protocolo, NumeroLote and DataRecebimento (and, for a São Paulo batch,
+// the NFS-e's Numero and CodigoVerificacao); ConsultaSituacaoLoteRPS
 // situation "4"; ConsultaLoteRPS 5000 with the NFS-e's Numero and
 // CodigoVerificacao. Its documents carry no fiscal value.
 #include <QDateTime>
