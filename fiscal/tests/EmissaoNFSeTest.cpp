@@ -10,6 +10,8 @@
 #include "fiscal/UNFEletronicaServicoContratos.h"
 #include "fiscal/URel_NFEletronicaServicoContratos.h"
 #include "platform/fiscal/BibliotecaNFSe.h"
+#include "platform/net/EmailSmtp.h"
+#include "platform/net/tests/ServidorSmtpTeste.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/tests/Apoio.h"
@@ -378,4 +380,46 @@ TYPED_TEST(NFSeContrato, ImpressoEmPdf)
         EXPECT_TRUE(texto.contains(QStringLiteral("CV00000124")));
         EXPECT_TRUE(texto.contains(QStringLiteral("AV. BRASÍLIA 1° ANDAR - VILA & JARDIM - CEP: 80010-000")));
     }
+}
+
+// The authorised NFS-e goes by e-mail to a mail server in the test process
+// (STARTTLS, its certificate checked): the batch and the PDF, the company in
+// blind copy. Without a client address nothing is sent or said.
+TYPED_TEST(NFSeContrato, EmailComLoteEPdf)
+{
+    smtpteste::ServidorSmtp servidor;
+    ASSERT_FALSE(servidor.arquivoCA().isEmpty());
+    net::DefinirArquivoSegredosUsuario(this->pasta.filePath(QStringLiteral("usuario/segredos.ini")));
+    ASSERT_TRUE(net::GravarSenhaEmailUsuario(QStringLiteral("segredo")));
+    const QString s = QStringLiteral("EMail");
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QString>>{
+             {"Smtp", QStringLiteral("127.0.0.1")}, {"UserID", QStringLiteral("fiscal")},
+             {"Porta", QString::number(servidor.porta())}, {"Autenticar", QStringLiteral("Sim")},
+             {"SSL", QStringLiteral("Sim")}, {"ArquivoCA", servidor.arquivoCA()}})
+        this->ini->WriteString(s, QLatin1String(k), v);
+    fiscal::AmbientePadraoNFSe().enviarEmail = {};
+
+    const qint64 t = nfseteste::GravarCenario(this->d);
+    this->emitir(t);
+    const smtpteste::Recebido r = servidor.Esperar();
+    const QString numero = bibliotecanfse::BibliotecaNFSeLocal::NumeroNFSeDe(QStringLiteral("000124"), 2026);
+    EXPECT_EQ(this->respostas.textos(), QStringList{"EMail do arquivo proc.xml enviado para:\nfinanceiro@acao.com.br"});
+    EXPECT_TRUE(r.tls);
+    EXPECT_EQ(r.senha, QStringLiteral("segredo"));
+    EXPECT_EQ(r.de, QStringLiteral("<fiscal@aguia.com.br>"));
+    EXPECT_EQ(r.para, (QStringList{"<financeiro@acao.com.br>", "<fiscal@aguia.com.br>"}));
+    EXPECT_TRUE(r.dados.contains("filename=\"000124-nfse.xml\""));
+    EXPECT_TRUE(r.dados.contains("filename=\"" + numero.toLatin1() + ".pdf\""));
+    EXPECT_TRUE(r.dados.contains("Subject: =?UTF-8?B?" + QStringLiteral("NF eletrônica").toUtf8().toBase64()));
+
+    // A client without an address: authorised, printed, no e-mail and no message.
+    db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Clientes SET EMail = ''"));
+    this->inserir(QStringLiteral("Contratos"), {{"Chave", "00002"}, {"Documento", "000200"}, {"Cliente", "00001"},
+                                                {"Servico", "SERV01"}, {"Valor", 500.0}});
+    const qint64 t2 = t + 1;
+    this->respostas.limpar();
+    this->emitir(t2);
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    EXPECT_EQ(this->titulo(t2, "NFSeImpressa"), QStringLiteral("T"));
+    net::DefinirArquivoSegredosUsuario({});
 }
