@@ -19,11 +19,14 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using bibliotecanfse::RoteiroNFSe;
 
@@ -422,4 +425,78 @@ TYPED_TEST(NFSeContrato, EmailComLoteEPdf)
     EXPECT_EQ(this->respostas.textos(), QStringList());
     EXPECT_EQ(this->titulo(t2, "NFSeImpressa"), QStringLiteral("T"));
     net::DefinirArquivoSegredosUsuario({});
+}
+
+// Two workstations start the NFS-e of different titles at the same time:
+// every title gets its own RPS number, none skipped.
+TYPED_TEST(NFSeContrato, NFServicoEmDoisProcessos)
+{
+    constexpr int kPorProcesso = 8;
+    nfseteste::GravarCenario(this->d);
+    for (int i = 1; i < 2 * kPorProcesso; ++i)
+        this->inserir(QStringLiteral("Contratos"), {{"Chave", QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'))},
+                                                    {"Documento", QStringLiteral("D%1").arg(i)}, {"Cliente", "00001"},
+                                                    {"Servico", "SERV01"}, {"Valor", 10.0}});
+    QList<qint64> chaves;
+    {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Chave2 FROM Contratos ORDER BY Chave2"));
+        while (st->next()) chaves << st->value(0).toLongLong();
+    }
+    ASSERT_EQ(chaves.size(), 2 * kPorProcesso);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(coreteste::kTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(coreteste::kLocal), this->d.params().location);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int p = 0; p < 2; ++p) {
+        QStringList minhas;
+        for (int i = p; i < chaves.size(); i += 2) minhas << QString::number(chaves[i]);
+        env.insert(QStringLiteral("PRADOMERIS_NFSE_FILHO_TITULOS"), minhas.join(u','));
+        auto proc = std::make_unique<QProcess>();
+        proc->setProcessEnvironment(env);
+        proc->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NFSeFilho.IniciaTitulos")});
+        ASSERT_TRUE(proc->waitForStarted());
+        ps.push_back(std::move(proc));
+    }
+    for (auto& proc : ps) {
+        ASSERT_TRUE(proc->waitForFinished(240000));
+        const QString saida = QString::fromUtf8(proc->readAllStandardOutput());
+        EXPECT_EQ(proc->exitCode(), 0) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(u"ERRO ")) << saida.toStdString();
+    }
+    QSet<QString> numeros;
+    {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT NFSe FROM Contratos"));
+        while (st->next()) numeros.insert(st->value(0).toString());
+    }
+    EXPECT_EQ(numeros.size(), 2 * kPorProcesso);
+    for (int n = 124; n < 124 + 2 * kPorProcesso; ++n)
+        EXPECT_TRUE(numeros.contains(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')))) << n;
+    EXPECT_EQ(this->nfServico(), QString::number(123 + 2 * kPorProcesso));
+}
+
+// Run only as a child of the test above: starts the NFS-e of its titles.
+TEST(NFSeFilho, IniciaTitulos)
+{
+    const QString tipo = qEnvironmentVariable(coreteste::kTipo);
+    if (tipo.isEmpty() || !qEnvironmentVariableIsSet("PRADOMERIS_NFSE_FILHO_TITULOS")) GTEST_SKIP() << "só como processo filho";
+    db::ConnectionParams p;
+    p.backend = tipo == u"fb" ? db::Backend::Firebird : db::Backend::SQLite;
+    p.location = qEnvironmentVariable(coreteste::kLocal);
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    core::DeclararTabelas();
+    receivables::DeclararTabelas();
+    db::Database d(QStringLiteral("TesteFilhoNFSe"));
+    d.configure(p);
+    QString erro;
+    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    for (const QString& c : qEnvironmentVariable("PRADOMERIS_NFSE_FILHO_TITULOS").split(u',')) {
+        try {
+            fiscal::IniciarNFSeContrato(d, c.toLongLong(), QStringLiteral("Sim"), QStringLiteral("1"), [] {});
+            std::cout << "TITULO " << c.toStdString() << std::endl;
+        } catch (const std::exception& e) {
+            std::cout << "ERRO " << e.what() << std::endl;
+        }
+    }
+    d.close();
 }
