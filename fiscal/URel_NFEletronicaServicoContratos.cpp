@@ -105,8 +105,8 @@ void TFRel_NFEletronicaServicoContratos::ZerarCampos()
 void TFRel_NFEletronicaServicoContratos::cabecalho(const QString& logotipo)
 {
     Band& b = QRNFSe.pageHeader();
-    b.height = 112;
-    b.box(0, 0, LarguraNFSe, 112, 0.3);
+    b.height = 88;
+    b.box(0, 0, LarguraNFSe, 88, 0.3);
     // The municipality's logo; an empty frame when none is configured.
     b.box(1, 1, 34, 24, 0.2);
     if (!logotipo.isEmpty() && QFileInfo::exists(logotipo)) b.image(1.5, 1.5, 33, 23, logotipo);
