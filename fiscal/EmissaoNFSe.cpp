@@ -120,7 +120,7 @@ void EmissaoNFSe::lerRespostaNFSe(const QString& r)
     ler(DataRecebimento, "DataRecebimento");
 }
 
-void EmissaoNFSe::gravarTitulo(const QList<std::pair<QString, QVariant>>& campos, bool)
+void EmissaoNFSe::gravarTitulo(const QList<std::pair<QString, QVariant>>& campos)
 {
     db::Transaction t(m_banco);
     for (const auto& [coluna, valor] : campos) {

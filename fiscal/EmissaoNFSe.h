@@ -71,7 +71,7 @@ private:
     bool consultarAntes(Contexto& c);
     ResultadoNFSe concluir(Contexto& c, const QString& ultimaResposta);
     void lerRespostaNFSe(const QString& resposta);
-    void gravarTitulo(const QList<std::pair<QString, QVariant>>& campos, bool soVazios = false);
+    void gravarTitulo(const QList<std::pair<QString, QVariant>>& campos);
     void log(Contexto& c, const QStringList& linhas);
     db::Database& m_banco;
     qint64 m_chave2;
