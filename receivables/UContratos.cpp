@@ -348,6 +348,11 @@ void TFContratos::montarTela()
         connect(retorno, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton2Click(); }); });
     }
     topo->addWidget(acoes);
+    // The NFS-e button issues (or reprints) the service invoice of the current title.
+    if (auto* nfse = acoes->findChild<QToolButton*>(QStringLiteral("SBNFSe"))) {
+        nfse->disconnect(this);
+        connect(nfse, &QToolButton::clicked, this, [this] { acao([this] { SBNFSeClick(); }); });
+    }
 
     auto* gbTotal = new QGroupBox(QStringLiteral("Total"), this);
     auto* lt = new QHBoxLayout(gbTotal);

@@ -52,6 +52,7 @@ public:
     void Servios1Click();          // F3
     void SBBaixaClick();           // settle or reverse
     void SpeedButton2Click();      // "Retorno da cobrança automática" (bank collection's return run)
+    void SBNFSeClick();            // the NFS-e of the current title (issue or reprint)
     void Incluir();
     void Alterar();
     bool Gravar();
@@ -72,6 +73,8 @@ public:
         std::function<std::optional<receivables::ParametrosBaixaContrato>(QWidget* pai, Currency total)>;
     DialogoBaixa MostrarDialogoBaixa;
     receivables::ImprimirComprovanteContratos ImprimirComprovante;
+    // Runs the NFS-e issue of a title (tests replace it); empty: the issue window.
+    std::function<void(qint64 chave2)> EmitirNFSe;
     // What the program wires once the settlement dialog and the voucher of
     // the receivables window are in place; while unset the settlement says
     // the function is not available.

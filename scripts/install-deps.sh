@@ -10,7 +10,7 @@ PACKAGES=(
   libsodium-dev firebird-dev libqt6sql6-ibase
   libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev
+  zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev openssl
   libzxing-dev libxlsxwriter-dev libxml2-utils
   fonts-dejavu-core fonts-liberation poppler-utils libqt6opengl6-dev xvfb xauth
 )

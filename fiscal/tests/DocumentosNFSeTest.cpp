@@ -1,0 +1,193 @@
+// The NFS-e documents of a contract title checked byte for byte against
+// files written by hand from the layouts' line tables: the general, Minas
+// Gerais and Contagem RPS, the batches, and the São Paulo line; the general
+// and Minas Gerais batches against the ABRASF schema.
+#include "CenarioCTe.h"
+#include "CenarioNFSe.h"
+#include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/DocumentosNFSe.h"
+#include "fiscal/ErroFiscal.h"
+#include "platform/fiscal/BibliotecaNFSe.h"
+#include "platform/testsupport/DadosTeste.h"
+#include "receivables/TabelasReceber.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using fiscal::DadosNFSe;
+
+namespace {
+
+const QDate HojeNFSe(2026, 12, 14);
+
+QByteArray esperadoNFSe(const char* nome) { return dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/nfse/") + QLatin1String(nome)); }
+
+struct CasoRps {
+    const char* arquivo;
+    std::function<void(DadosNFSe&)> ajustar;
+};
+
+}
+
+TEST(DocumentosNFSe, RpsDeCadaForma)
+{
+    const CasoRps casos[] = {
+        {"rps_geral.xml", [](DadosNFSe&) {}},
+        {"rps_geral_recife_cpf.xml",
+         [](DadosNFSe& d) {
+             d.cidadeEmpresa = QStringLiteral("Recife");
+             d.ibgeEmpresa = QStringLiteral("2611606");
+             d.ufEmpresa = QStringLiteral("PE");
+             d.tipoCliente = QStringLiteral("F");
+             d.cgc = QStringLiteral("123.456.789-09");
+             d.dsp.clear();
+             d.simples = QStringLiteral("T");
+             d.iss = 0;
+         }},
+        {"rps_geral_simples_taxa.xml", [](DadosNFSe& d) { d.simples = QStringLiteral("T"); }},
+        {"rps_geral_sem_taxa.xml", [](DadosNFSe& d) { d.iss = 0; }},
+        {"rps_mg.xml",
+         [](DadosNFSe& d) {
+             d.ufEmpresa = QStringLiteral("MG");
+             d.cidadeEmpresa = QStringLiteral("Belo Horizonte");
+             d.ibgeEmpresa = QStringLiteral("3106200");
+             d.simples = QStringLiteral("T");
+         }},
+        {"rps_mg_taxa.xml",
+         [](DadosNFSe& d) {
+             d.ufEmpresa = QStringLiteral("MG");
+             d.cidadeEmpresa = QStringLiteral("Belo Horizonte");
+             d.ibgeEmpresa = QStringLiteral("3106200");
+         }},
+        {"rps_contagem.xml",
+         [](DadosNFSe& d) {
+             d.ufEmpresa = QStringLiteral("MG");
+             d.cidadeEmpresa = QStringLiteral("Contagem");
+             d.ibgeEmpresa = QStringLiteral("3118601");
+             d.simples = QStringLiteral("T");
+         }},
+    };
+    for (const CasoRps& c : casos) {
+        DadosNFSe d = nfseteste::Dados();
+        c.ajustar(d);
+        EXPECT_EQ(fiscal::RpsXml(d, HojeNFSe), esperadoNFSe(c.arquivo)) << c.arquivo;
+    }
+}
+
+TEST(DocumentosNFSe, MinasGeraisEmRecifeUsaSeisDigitosDoCliente)
+{
+    DadosNFSe d = nfseteste::Dados();
+    d.ufEmpresa = QStringLiteral("MG");
+    d.cidadeEmpresa = QStringLiteral("RECIFE");
+    const QByteArray x = fiscal::RpsXml(d, HojeNFSe);
+    EXPECT_TRUE(x.contains("<CodigoMunicipio>4106902</CodigoMunicipio>\r\n</Servico>")) << x.constData();
+    EXPECT_TRUE(x.contains("<CodigoMunicipio>410690</CodigoMunicipio>\r\n<Uf>")) << x.constData();
+}
+
+TEST(DocumentosNFSe, LotesDeCadaForma)
+{
+    DadosNFSe d = nfseteste::Dados();
+    const QString rps = QStringLiteral("<Rps>RPS</Rps>");
+    EXPECT_EQ(fiscal::LoteRpsXml(d, 42, rps), esperadoNFSe("lote_geral.xml"));
+    d.ufEmpresa = QStringLiteral("MG");
+    EXPECT_EQ(fiscal::LoteRpsXml(d, 42, rps), esperadoNFSe("lote_mg.xml"));
+    d.cidadeEmpresa = QStringLiteral("Contagem");
+    EXPECT_EQ(fiscal::LoteRpsXml(d, 42, rps), esperadoNFSe("lote_contagem.xml"));
+    EXPECT_FALSE(fiscal::LoteRpsXml(d, 42, rps).contains('\n'));
+}
+
+// The signed batches of the stand-in against the schema. The copy kept with
+// the tests is a municipality's: its namespace has one slash and it asks
+// for LoteRps/@versao, which the general form does not write.
+TEST(DocumentosNFSe, LotesAssinadosValidamNoEsquema)
+{
+    for (const bool mg : {false, true}) {
+        DadosNFSe d = nfseteste::Dados();
+        if (mg) {
+            d.ufEmpresa = QStringLiteral("MG");
+            d.cidadeEmpresa = QStringLiteral("Belo Horizonte");
+            d.ibgeEmpresa = QStringLiteral("3106200");
+        }
+        bibliotecanfse::BibliotecaNFSeLocal lib;
+        const auto rps = lib.AssinaXML(QString::fromUtf8(fiscal::RpsXml(d, HojeNFSe)), QStringLiteral("InfRps"),
+                                       QStringLiteral("Id"), QStringLiteral("CERT"));
+        ASSERT_EQ(rps.status, bibliotecanfse::Assinado);
+        const auto lote = lib.AssinaXML(QString::fromUtf8(fiscal::LoteRpsXml(d, 42, rps.xmlAssinado)),
+                                        QStringLiteral("LoteRps"), QStringLiteral("Id"), QStringLiteral("CERT"));
+        ASSERT_EQ(lote.status, bibliotecanfse::Assinado);
+        EXPECT_TRUE(lote.xmlAssinado.contains(QStringLiteral("<Reference URI=\"#rps_000124\">")));
+        QByteArray x = lote.xmlAssinado.toUtf8();
+        x.replace("http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd", "http:/www.abrasf.org.br/nfse.xsd");
+        x.replace("http://www.abrasf.org.br/nfse.xsd", "http:/www.abrasf.org.br/nfse.xsd");
+        if (!mg) x.replace("<LoteRps Id=\"L1\">", "<LoteRps versao=\"1.00\" Id=\"L1\">");
+        EXPECT_EQ(cteteste::validar(x, QStringLiteral("nfse/nfse_v100.xsd")), QString()) << mg;
+    }
+}
+
+TEST(DocumentosNFSe, LinhaDeSaoPaulo)
+{
+    DadosNFSe d = nfseteste::Dados();
+    d.ufEmpresa = QStringLiteral("SP");
+    d.cidade = QStringLiteral("SÃO PAULO");
+    EXPECT_EQ(fiscal::LinhaRpsSaoPaulo(d, HojeNFSe), esperadoNFSe("rps_sp_capital.txt"));
+
+    // Mixed case is not the capital; 5 % on 0,29 in cents rounds to 29.
+    d.cidade = QStringLiteral("São Paulo");
+    d.valor = Currency::fromCents(29);
+    EXPECT_EQ(fiscal::LinhaRpsSaoPaulo(d, HojeNFSe), esperadoNFSe("rps_sp_misto_029.txt"));
+
+    // Long texts are cut: the line keeps its width, a line break becomes a blank.
+    d.cgc = QString(20, u'9');
+    d.uf = QStringLiteral("PRX");
+    d.cep = QStringLiteral("80010-000-000");
+    d.descricaoServico = QStringLiteral("linha 1\r\nlinha 2") + QString(2100, u'x');
+    d.tipoCliente = QStringLiteral("F");
+    const QByteArray l = fiscal::LinhaRpsSaoPaulo(d, HojeNFSe);
+    EXPECT_EQ(l.size(), fiscal::TamanhoLinhaRpsSaoPaulo + 2);
+    EXPECT_EQ(l.mid(158, 1), "1");
+    EXPECT_EQ(l.mid(159, 14), QByteArray(14, '9'));
+    EXPECT_EQ(l.mid(490, 9), "linha 1  ");
+    EXPECT_TRUE(l.endsWith("xxx\r\n"));
+}
+
+TEST(DocumentosNFSe, NumeroQueNaoCabeERecusadoComONomeDoCampo)
+{
+    DadosNFSe d = nfseteste::Dados();
+    d.ufEmpresa = QStringLiteral("SP");
+    d.valor = Currency::fromInt(100000000000000LL);   // 10^16 cents
+    try {
+        fiscal::LinhaRpsSaoPaulo(d, HojeNFSe);
+        FAIL() << "aceitou";
+    } catch (const fiscal::ErroFiscal& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("valor dos serviços"))) << e.mensagem().toStdString();
+    }
+}
+
+TEST(DocumentosNFSe, ValoresDoServico)
+{
+    DadosNFSe d = nfseteste::Dados();
+    d.valor = Currency::fromCents(29);
+    const fiscal::ValoresNFSe v = fiscal::ValoresServicoNFSe(d);
+    EXPECT_EQ(v.aliquota, Currency::fromCents(5));
+    EXPECT_EQ(v.valorIss, Currency::fromRaw(145));
+    d.valor = Currency();
+    EXPECT_TRUE(fiscal::ValoresServicoNFSe(d).aliquota.isZero());
+}
+
+template <class B>
+class LeituraNFSe : public coreteste::BancoAplicacao<B> {
+protected:
+    LeituraNFSe() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas}) {}
+};
+TYPED_TEST_SUITE(LeituraNFSe, bancoteste::Todos);
+
+// The title with its client's billing columns, its service and the company read from the tables.
+TYPED_TEST(LeituraNFSe, TituloClienteServicoEEmpresa)
+{
+    const qint64 chave2 = nfseteste::GravarCenario(this->d, {}, {}, {}, {{"NFSe", "000124"}});
+    const DadosNFSe d = fiscal::LerDadosNFSe(this->d, chave2);
+    EXPECT_EQ(fiscal::RpsXml(d, HojeNFSe), esperadoNFSe("rps_geral.xml"));
+    EXPECT_EQ(d.valor, Currency::fromInt(1000));
+    EXPECT_EQ(d.emailEmpresa, QStringLiteral("fiscal@aguia.com.br"));
+    EXPECT_THROW(fiscal::LerDadosNFSe(this->d, chave2 + 99), fiscal::ErroFiscal);
+}
