@@ -13,6 +13,7 @@
 #include "platform/ui/Mensagens.h"
 #include "core/RelatorioParametros.h"
 #include "receivables/BaixaTitulos.h"
+#include "receivables/CobrancaAutomatica.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao.h"
 #include "receivables/URel_ComprovanteBaixaCAR.h"
@@ -340,6 +341,11 @@ void TFContratos::montarTela()
     for (const auto& [nome, texto, dica] : naoProntos) {
         QToolButton* b = botaoAcao(QString::fromLatin1(nome), QString::fromUtf8(texto), QString::fromUtf8(dica));
         connect(b, &QToolButton::clicked, this, [] { indisponivelContratos(); });
+    }
+    // "Cobrança automática": the bank remittance of the window's titles.
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("SBCobrancaAut"))) {
+        disconnect(b, &QToolButton::clicked, this, nullptr);
+        connect(b, &QToolButton::clicked, this, [this] { acao([this] { SBCobrancaAutClick(); }); });
     }
     topo->addWidget(acoes);
 
@@ -858,6 +864,66 @@ void TFContratos::estornar()
     TContratos.Refresh();
     atualizarTela();
     somagrid();
+}
+
+// ---------------------------------------------------------------- bank remittance
+
+namespace {
+
+// The window as the remittance run sees it: its client, service and period
+// filters as column conditions (the run selects open titles itself), its
+// search order, and a reload of the list afterwards.
+class CobrancaNaJanelaContratos : public receivables::JanelaCobrancaAutomatica {
+public:
+    CobrancaNaJanelaContratos(TFContratos& j, std::function<void()> recarregar) : m_janela(j), m_recarregar(std::move(recarregar)) {}
+    receivables::JanelaCobranca Tipo() const override { return receivables::JanelaCobranca::Contratos; }
+    QWidget* Pai() override { return &m_janela; }
+    void MostrarEmAberto() override {}
+    receivables::VisaoCobranca Visao() const override
+    {
+        const receivables::FiltroContratos& f = m_janela.Filtro();
+        receivables::VisaoCobranca v;
+        using core::Operador;
+        if (f.cliente) v.condicoes << core::Condicao{QStringLiteral("Cliente"), Operador::Igual, *f.cliente};
+        if (f.servico) v.condicoes << core::Condicao{QStringLiteral("Servico"), Operador::Igual, *f.servico};
+        if (f.periodo) {
+            const QString campo = f.periodo->campo == receivables::CampoDataContrato::Emissao ? QStringLiteral("Emissao")
+                                                                                              : QStringLiteral("Vencimento");
+            v.condicoes << core::Condicao{campo, Operador::MaiorOuIgual, f.periodo->inicio}
+                        << core::Condicao{campo, Operador::MenorOuIgual, f.periodo->fim};
+        }
+        v.campoLocalizar = m_janela.CampoLocalizar();
+        v.titulosEmAberto = f.abertos;
+        return v;
+    }
+    void Recarregar() override { m_recarregar(); }
+
+private:
+    TFContratos& m_janela;
+    std::function<void()> m_recarregar;
+};
+
+}
+
+void TFContratos::SBCobrancaAutClick()
+{
+    receivables::CobrancaAutomatica* cobranca = receivables::CobrancaAutomaticaInstalada();
+    if (!cobranca) {
+        indisponivelContratos();
+        return;
+    }
+    // A title being typed is posted first: the run reads the table.
+    if (editando() && !Gravar()) return;
+    CobrancaNaJanelaContratos janela(*this, [this] {
+        // The list shows the stamps, on the title it stood on.
+        const qint64 atual = TContratos.IsEmpty() ? 0 : TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger();
+        TContratos.Refresh();
+        if (atual > 0) TContratos.Locate(QStringLiteral("Chave2"), atual);
+        m_modelo->recarregar();
+        somagrid();
+        atualizarTela();
+    });
+    cobranca->Executar(janela);
 }
 
 // ---------------------------------------------------------------- closing

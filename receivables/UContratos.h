@@ -51,6 +51,7 @@ public:
     void Planodecontas1Click();    // F2
     void Servios1Click();          // F3
     void SBBaixaClick();           // settle or reverse
+    void SBCobrancaAutClick();     // "Cobrança automática": the bank remittance
     void Incluir();
     void Alterar();
     bool Gravar();
