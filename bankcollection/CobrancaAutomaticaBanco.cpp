@@ -2,7 +2,6 @@
 
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/UConfOperacao3.h"
-#include "core/Comandos.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
@@ -26,20 +25,18 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
         ~Recarga() { j.Recarregar(); }
     } recarga{janela};
     const receivables::JanelaCobranca tipo = janela.Tipo();
-    if (tipo != receivables::JanelaCobranca::Receber) {
-        // The contract titles' run needs the contract store, not built yet.
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    // A cancelled dialog still leaves the list on its open titles.
-    janela.MostrarEmAberto();
+    const bool receber = tipo == receivables::JanelaCobranca::Receber;
+    // A cancelled dialog still leaves the receivables list on its open
+    // titles; the contract window keeps its view.
+    if (receber) janela.MostrarEmAberto();
     const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
     if (!p) return;
     remessa::OpcoesRemessa o;
     o.hoje = hoje ? hoje() : QDate::currentDate();
     o.pasta = m_pasta ? m_pasta() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(m_banco, *p, janela.Visao(), o);
+    const remessa::ResultadoRemessa r = receber ? remessa::ExecutarRemessaReceber(m_banco, *p, janela.Visao(), o)
+                                                : remessa::ExecutarRemessaContratos(m_banco, *p, janela.Visao(), o);
     QApplication::restoreOverrideCursor();
     if (r.ok) ui::ShowMessage(r.mensagem);
     else ui::ErroPadrao(r.mensagem);

@@ -1,6 +1,8 @@
 #include "bankcollection/ExecucaoRemessa.h"
 
+#include "core/Configuracao.h"
 #include "core/Numeracao.h"
+#include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -30,11 +32,46 @@ QString OrdemRemessaReceber(const QString& campoLocalizar)
     return ordens.value(campoLocalizar, QStringLiteral("c.Vencimento")) + QStringLiteral(", c.Chave2");
 }
 
+QString OrdemRemessaContratos(const QString& campoLocalizar)
+{
+    // The orders of the contracts window's search button.
+    static const QHash<QString, QString> ordens = {
+        {QStringLiteral("Vencimento"), QStringLiteral("c.Vencimento")},
+        {QStringLiteral("Documento"), QStringLiteral("c.Documento")},
+        {QStringLiteral("NFSe"), QStringLiteral("c.NFSe")},
+        {QStringLiteral("Valor"), QStringLiteral("c.Valor")},
+    };
+    return ordens.value(campoLocalizar, QStringLiteral("c.Vencimento")) + QStringLiteral(", c.Chave2");
+}
+
+bool RemessaContratosPorEmissao(const QString& cgcEmpresa)
+{
+    const QString configurado = SomenteNumeros(
+        config::ArquivoIni().ReadString(QStringLiteral("Quorel"), QStringLiteral("CNPJRemessaContratosPorEmissao"), QString()));
+    return !configurado.isEmpty() && configurado == SomenteNumeros(cgcEmpresa);
+}
+
 namespace {
 
 struct FalhaRemessa {
     QString mensagem;
 };
+
+// The window's own conditions name columns of its table, plain or
+// qualified by the table's name; here the table is "c".
+void condicoesJanelaRemessa(core::ComandoSQL& cmd, const receivables::VisaoCobranca& visao, const QString& tabela)
+{
+    static const QRegularExpression colunaSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString prefixo = tabela + u'.';
+    for (core::Condicao c : visao.condicoes) {
+        QString coluna = c.coluna;
+        if (coluna.startsWith(prefixo, Qt::CaseInsensitive)) coluna = coluna.mid(prefixo.size());
+        if (!colunaSimples.match(coluna).hasMatch())
+            throw FalhaRemessa{QStringLiteral("O filtro da lista usa a coluna \"%1\", que a remessa não conhece.").arg(c.coluna)};
+        c.coluna = QStringLiteral("c.") + coluna;
+        cmd.usar(c);
+    }
+}
 
 // The selection: the open titles of the window's view that belong to the
 // account, with a value, not sent or sent today, issued up to the cut-off.
@@ -46,16 +83,7 @@ QString condicaoSelecaoRemessa(db::Database& banco, const ParametrosRemessa& p, 
     core::ComandoSQL cmd(QStringLiteral("WHERE ") + aberto.texto +
                          QStringLiteral(" AND c.Valor > 0 AND (c.Cobranca IS NULL OR c.Cobranca = ?) AND c.Portador = ? "
                                         "AND c.Emissao <= ?"));
-    // The window's own conditions name CAReceber's columns; here the table is "c".
-    static const QRegularExpression colunaSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    for (core::Condicao c : visao.condicoes) {
-        QString coluna = c.coluna;
-        if (coluna.startsWith(QStringLiteral("CAReceber."), Qt::CaseInsensitive)) coluna = coluna.mid(10);
-        if (!colunaSimples.match(coluna).hasMatch())
-            throw FalhaRemessa{QStringLiteral("O filtro da lista usa a coluna \"%1\", que a remessa não conhece.").arg(c.coluna)};
-        c.coluna = QStringLiteral("c.") + coluna;
-        cmd.usar(c);
-    }
+    condicoesJanelaRemessa(cmd, visao, QStringLiteral("CAReceber"));
     if (!visao.selecaoJanela.isEmpty()) {
         // The window's filters over joins of its own: the titles it lists.
         cmd.condicao(QStringLiteral("janela"), QStringLiteral("c.Chave2 IN (") + visao.selecaoJanela + u')');
@@ -65,6 +93,24 @@ QString condicaoSelecaoRemessa(db::Database& banco, const ParametrosRemessa& p, 
     cmd.ordenar(QStringLiteral("remessa"));
     *valores = aberto.valores;
     *valores += QVariantList{hoje, p.Operacao, p.DataLimite};
+    *valores += cmd.valores();
+    return cmd.texto().mid(6);
+}
+
+// The contract titles: open (whatever view the window shows: a settled
+// title is never sent for collection), of the account, not sent or sent
+// today, due up to the cut-off (or issued on it, in the installation that
+// selects by emission), within the window's client, service and period
+// filters, in the window's order.
+QString condicaoSelecaoContratos(const ParametrosRemessa& p, const receivables::VisaoCobranca& visao, const QDate& hoje,
+                                 bool porEmissao, QVariantList* valores)
+{
+    core::ComandoSQL cmd(QStringLiteral("WHERE c.Recebimento IS NULL AND (c.Cobranca IS NULL OR c.Cobranca = ?) AND c.Portador = ? AND ") +
+                         (porEmissao ? QStringLiteral("c.Emissao = ?") : QStringLiteral("c.Vencimento <= ?")));
+    condicoesJanelaRemessa(cmd, visao, QStringLiteral("Contratos"));
+    cmd.ordem(QStringLiteral("remessa"), OrdemRemessaContratos(visao.campoLocalizar));
+    cmd.ordenar(QStringLiteral("remessa"));
+    *valores = QVariantList{hoje, p.Operacao, p.DataLimite};
     *valores += cmd.valores();
     return cmd.texto().mid(6);
 }
@@ -95,8 +141,16 @@ void descricoesRecebimentoRemessa(db::Database& banco, QList<TituloReceber>& tit
 
 }
 
-ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRemessa& p,
-                                        const receivables::VisaoCobranca& visao, const OpcoesRemessa& o)
+namespace {
+
+// The run of either window: resolve the writer, select, check every title,
+// take the counters in the run's transaction, write under a temporary name,
+// check the file, put it in place, stamp exactly the titles written and
+// commit. Any error: a message, no file, no stamp, no counter.
+using SelecaoTitulosRemessa = std::function<QList<TituloReceber>(db::Database&, ContextoRemessa&)>;
+
+ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p, JanelaCobranca janela,
+                                 const OpcoesRemessa& o, const SelecaoTitulosRemessa& selecionar)
 {
     ResultadoRemessa res;
     auto etapa = [&](const char* nome) {
@@ -109,7 +163,7 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         const std::optional<ContaCobranca> conta = LerContaCobranca(banco.connection(), p.Operacao, &erro);
         if (!conta) throw FalhaRemessa{erro};
         ContextoRemessa c;
-        c.janela = JanelaCobranca::Receber;
+        c.janela = janela;
         c.hoje = o.hoje;
         c.agora = o.agora.isValid() ? o.agora : QTime::currentTime();
         c.parametros = p;
@@ -126,10 +180,7 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         db::Transaction t(banco);
         c.empresa = LerEmpresaCobranca(banco);
         c.SequenciaBB = lerSequenciaBBRemessa(banco);
-        QVariantList valores;
-        const QString condicao = condicaoSelecaoRemessa(banco, p, visao, o.hoje, &valores);
-        QList<TituloReceber> titulos = LerTitulosReceber(banco, condicao, valores);
-        descricoesRecebimentoRemessa(banco, titulos);
+        const QList<TituloReceber> titulos = selecionar(banco, c);
 
         LinhasRemessa linhas;
         QStringList problemas;
@@ -163,6 +214,10 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         if (!invalidos.isEmpty())
             throw FalhaRemessa{QStringLiteral("Remessa não gerada: o arquivo não passou na conferência.\n") + invalidos.join(u'\n')};
 
+        // Named again now: a file numbered by its header (Inter's contract
+        // files) has its number only after the records.
+        caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
+        if (caminho.isEmpty()) throw FalhaRemessa{erro};
         // The file under a temporary name first; it takes its own name only
         // when whole.
         etapa("arquivo");
@@ -198,10 +253,14 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
         arquivoNoLugar = true;
 
         etapa("carimbo");
-        for (qint64 chave : res.carimbados)
-            db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?"), {o.hoje, chave});
+        // The stamp goes to exactly the titles of the file.
+        const QString carimbo = janela == JanelaCobranca::Receber
+                                    ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
+                                    : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
+        for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
         db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
-        core::ProximoSequencialCNAB(banco, conta->Operacao);
+        // The account's file counter is the receivables run's only.
+        if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, conta->Operacao);
         etapa("confirmar");
         t.commit();
         res.ok = true;
@@ -230,4 +289,28 @@ ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRem
     return res;
 }
 
+}
+
+ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRemessa& p,
+                                        const receivables::VisaoCobranca& visao, const OpcoesRemessa& o)
+{
+    return executarRemessa(banco, p, JanelaCobranca::Receber, o, [&](db::Database& b, ContextoRemessa&) {
+        QVariantList valores;
+        const QString condicao = condicaoSelecaoRemessa(b, p, visao, o.hoje, &valores);
+        QList<TituloReceber> titulos = LerTitulosReceber(b, condicao, valores);
+        descricoesRecebimentoRemessa(b, titulos);
+        return titulos;
+    });
+}
+
+ResultadoRemessa ExecutarRemessaContratos(db::Database& banco, const ParametrosRemessa& p,
+                                          const receivables::VisaoCobranca& visao, const OpcoesRemessa& o)
+{
+    return executarRemessa(banco, p, JanelaCobranca::Contratos, o, [&](db::Database& b, ContextoRemessa& c) {
+        QVariantList valores;
+        const QString condicao =
+            condicaoSelecaoContratos(p, visao, o.hoje, RemessaContratosPorEmissao(c.empresa.CGC), &valores);
+        return LerTitulosContrato(b, condicao, valores);
+    });
+}
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The remittance run of the receivables window: select the account's titles
-// not yet sent (or sent today), write the file, stamp the titles, advance
-// the counters. All or nothing: an error leaves no file, no stamp and the
-// counters as they were.
+// The remittance runs of the receivables and contract windows: select the
+// account's titles not yet sent (or sent today), write the file, stamp the
+// titles, advance the counters. All or nothing: an error leaves no file, no
+// stamp and the counters as they were.
 #include "bankcollection/Remessa.h"
 
 #include <functional>
@@ -32,5 +32,24 @@ QString OrdemRemessaReceber(const QString& campoLocalizar);
 
 ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRemessa& p,
                                         const receivables::VisaoCobranca& visao, const OpcoesRemessa& o);
+
+// The contract titles' order by the contracts window's search field
+// ("Vencimento", "Documento", "NFSe", "Valor"; anything else: due date).
+QString OrdemRemessaContratos(const QString& campoLocalizar);
+
+// True in the installation that selects its contract titles by emission
+// date ("Emissão limite": titles issued on the chosen day) instead of the
+// due-date limit: the company's tax number `cgcEmpresa` is the one named by
+// [Quorel] CNPJRemessaContratosPorEmissao (empty by default: none).
+bool RemessaContratosPorEmissao(const QString& cgcEmpresa);
+
+// The contract window's run: the open contract titles of the window's
+// client, service and period filters (`visao.condicoes` on columns of
+// `Contratos`) that belong to the account, not sent or sent today, due up
+// to `p.DataLimite` (or issued on it, see RemessaContratosPorEmissao), in
+// the window's order. Stamps `Contratos.Cobranca` of exactly the titles
+// written; the account's `SequencialCNAB` is left alone.
+ResultadoRemessa ExecutarRemessaContratos(db::Database& banco, const ParametrosRemessa& p,
+                                          const receivables::VisaoCobranca& visao, const OpcoesRemessa& o);
 
 }

@@ -26,6 +26,30 @@ Currency moedaCobranca(const QSqlQuery& q, const char* campo)
 
 EscolhaContaCobranca* g_escolhaConta = nullptr;
 
+// The paying client's columns (alias k) that the title readers select: its
+// billing address lives in reused columns.
+const QString kColunasClienteCobranca = QStringLiteral(
+    "k.Nome, k.Tipo AS Pessoa, k.CGC, k.Inscricao, k.Fone, k.EMail, k.Taxa, k.PlanoContas, "
+    "k.Banco2 AS EnderecoCobranca, k.RefPessoal1 AS BairroCobranca, k.RefPessoal2 AS CidadeCobranca, "
+    "k.AG2 AS UFCobranca, k.CC2 AS CEPCobranca ");
+
+void clienteCobranca(const QSqlQuery& q, TituloReceber& t)
+{
+    t.Nome = textoCobranca(q, "Nome");
+    t.Pessoa = textoCobranca(q, "Pessoa");
+    t.CGC = textoCobranca(q, "CGC");
+    t.Inscricao = textoCobranca(q, "Inscricao");
+    t.Fone = textoCobranca(q, "Fone");
+    t.EMail = textoCobranca(q, "EMail");
+    t.Taxa = q.value(QStringLiteral("Taxa")).toDouble();
+    t.PlanoContas = textoCobranca(q, "PlanoContas");
+    t.Endereco = textoCobranca(q, "EnderecoCobranca");
+    t.Bairro = textoCobranca(q, "BairroCobranca");
+    t.Cidade = textoCobranca(q, "CidadeCobranca");
+    t.UF = textoCobranca(q, "UFCobranca");
+    t.CEP = textoCobranca(q, "CEPCobranca");
+}
+
 }
 
 EmpresaCobranca LerEmpresaCobranca(db::Database& banco)
@@ -65,12 +89,9 @@ QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condi
         QStringLiteral(
             "SELECT c.Chave, c.Chave2, c.Documento, c.Emissao, c.Vencimento, c.Valor, c.Valor2, c.VLOriginal, "
             "c.Cliente, c.Portador, c.NossoNumero, c.Cobranca, c.Cheque, c.Responsavel, c.Tipo, c.Agencia, "
-            "c.Banco, c.PP, c.Unificado, c.TaxaBoleto, "
-            "k.Nome, k.Tipo AS Pessoa, k.CGC, k.Inscricao, k.Fone, k.EMail, k.Taxa, k.PlanoContas, "
-            "k.Banco2 AS EnderecoCobranca, k.RefPessoal1 AS BairroCobranca, k.RefPessoal2 AS CidadeCobranca, "
-            "k.AG2 AS UFCobranca, k.CC2 AS CEPCobranca "
-            "FROM CAReceber c LEFT JOIN Cad_Clientes k ON k.Cliente = c.Cliente WHERE ")
-            + condicao,
+            "c.Banco, c.PP, c.Unificado, c.TaxaBoleto, ")
+            + kColunasClienteCobranca
+            + QStringLiteral("FROM CAReceber c LEFT JOIN Cad_Clientes k ON k.Cliente = c.Cliente WHERE ") + condicao,
         valores);
     QList<TituloReceber> lista;
     while (q->next()) {
@@ -96,22 +117,52 @@ QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condi
         const QVariant unificado = q->value(QStringLiteral("Unificado"));
         if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
         t.TaxaBoleto = q->value(QStringLiteral("TaxaBoleto")).toDouble();
-        t.Nome = textoCobranca(*q, "Nome");
-        t.Pessoa = textoCobranca(*q, "Pessoa");
-        t.CGC = textoCobranca(*q, "CGC");
-        t.Inscricao = textoCobranca(*q, "Inscricao");
-        t.Fone = textoCobranca(*q, "Fone");
-        t.EMail = textoCobranca(*q, "EMail");
-        t.Taxa = q->value(QStringLiteral("Taxa")).toDouble();
-        t.PlanoContas = textoCobranca(*q, "PlanoContas");
-        t.Endereco = textoCobranca(*q, "EnderecoCobranca");
-        t.Bairro = textoCobranca(*q, "BairroCobranca");
-        t.Cidade = textoCobranca(*q, "CidadeCobranca");
-        t.UF = textoCobranca(*q, "UFCobranca");
-        t.CEP = textoCobranca(*q, "CEPCobranca");
+        clienteCobranca(*q, t);
         lista.append(t);
     }
     return lista;
+}
+
+QList<TituloReceber> LerTitulosContrato(db::Database& banco, const QString& condicao, const QVariantList& valores)
+{
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral(
+            "SELECT c.Chave, c.Chave2, c.Documento, c.Emissao, c.Vencimento, c.Valor, c.Cliente, c.Portador, "
+            "c.NossoNumero, c.Cobranca, c.Unificado, ")
+            + kColunasClienteCobranca
+            + QStringLiteral("FROM Contratos c LEFT JOIN Cad_Clientes k ON k.Cliente = c.Cliente WHERE ") + condicao,
+        valores);
+    QList<TituloReceber> lista;
+    while (q->next()) {
+        TituloReceber t;
+        t.Chave = textoCobranca(*q, "Chave");
+        t.Chave2 = q->value(QStringLiteral("Chave2")).toLongLong();
+        t.Documento = textoCobranca(*q, "Documento");
+        t.Emissao = dataCobranca(banco, *q, "Emissao");
+        t.Vencimento = dataCobranca(banco, *q, "Vencimento");
+        t.Valor = moedaCobranca(*q, "Valor");
+        // A contract title keeps one amount: it is also its original value.
+        t.Valor2 = t.Valor;
+        t.VlOriginal = t.Valor;
+        t.Cliente = textoCobranca(*q, "Cliente");
+        t.Portador = textoCobranca(*q, "Portador");
+        t.NossoNumero = textoCobranca(*q, "NossoNumero");
+        t.Cobranca = dataCobranca(banco, *q, "Cobranca");
+        const QVariant unificado = q->value(QStringLiteral("Unificado"));
+        if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
+        clienteCobranca(*q, t);
+        lista.append(t);
+    }
+    db::sql::checkFetch(*q);
+    return lista;
+}
+
+std::optional<TituloReceber> LerTituloContrato(db::Database& banco, qint64 chave2)
+{
+    const QList<TituloReceber> l = LerTitulosContrato(banco, QStringLiteral("c.Chave2 = ?"), {chave2});
+    if (l.isEmpty()) return std::nullopt;
+    return l.first();
 }
 
 std::optional<TituloReceber> LerTituloReceber(db::Database& banco, qint64 chave2)

@@ -82,6 +82,13 @@ std::optional<TituloReceber> LerTituloReceber(db::Database& banco, qint64 chave2
 // this subsystem with "?" for the bound `valores`, ORDER BY included.
 QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condicao, const QVariantList& valores);
 
+// A contract title (`Contratos`, alias c, client k) in the same form: the
+// contract's `Documento`, dates, `Valor` (also as `Valor2` and
+// `VlOriginal`), bearer, nosso número and stamp, with the client's billing
+// lookups; the receivables-only fields stay empty.
+QList<TituloReceber> LerTitulosContrato(db::Database& banco, const QString& condicao, const QVariantList& valores);
+std::optional<TituloReceber> LerTituloContrato(db::Database& banco, qint64 chave2);
+
 // The account dialog of the receivables window: the Operacao of the
 // account the user chose, or nullopt when the dialog was cancelled. The
 // receivables subsystem implements it and the application installs it.

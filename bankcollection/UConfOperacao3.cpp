@@ -1,5 +1,6 @@
 #include "bankcollection/UConfOperacao3.h"
 
+#include "bankcollection/ExecucaoRemessa.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 
@@ -26,9 +27,16 @@ TFConfOperacao3::TFConfOperacao3(db::Database& banco, receivables::JanelaCobranc
     CBOperacao = new QComboBox(this);
     CBOperacao->setObjectName(QStringLiteral("CBOperacao"));
     CBOperacao->setGeometry(12, 26, 270, 24);
-    LData = rotulo(janela == receivables::JanelaCobranca::Contratos ? QStringLiteral("Vencto. limite")
-                                                                    : QStringLiteral("Emissão limite"),
-                   294, 8);
+    // Contract titles are cut by due date, except in the installation that
+    // cuts them by emission.
+    bool porVencimento = false;
+    if (janela == receivables::JanelaCobranca::Contratos) {
+        QString cgc;
+        db::sql::Statement e = db::sql::exec(m_banco, QStringLiteral("SELECT CGC FROM Cad_Empresa ORDER BY Empresa"));
+        if (e->next()) cgc = e->value(0).toString();
+        porVencimento = !remessa::RemessaContratosPorEmissao(cgc);
+    }
+    LData = rotulo(porVencimento ? QStringLiteral("Vencto. limite") : QStringLiteral("Emissão limite"), 294, 8);
     DTPEmissao = new QDateEdit(QDate::currentDate(), this);
     DTPEmissao->setObjectName(QStringLiteral("DTPEmissao"));
     DTPEmissao->setCalendarPopup(true);

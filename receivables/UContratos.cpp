@@ -14,6 +14,7 @@
 #include "core/RelatorioParametros.h"
 #include "receivables/BaixaTitulos.h"
 #include "receivables/RetornoCobranca.h"
+#include "receivables/CobrancaAutomatica.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao.h"
 #include "receivables/URel_ComprovanteBaixaCAR.h"
@@ -346,6 +347,11 @@ void TFContratos::montarTela()
     if (auto* retorno = acoes->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))) {
         disconnect(retorno, &QToolButton::clicked, nullptr, nullptr);
         connect(retorno, &QToolButton::clicked, this, [this] { acao([this] { SpeedButton2Click(); }); });
+    }
+    // "Cobrança automática": the bank remittance of the window's titles.
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("SBCobrancaAut"))) {
+        disconnect(b, &QToolButton::clicked, this, nullptr);
+        connect(b, &QToolButton::clicked, this, [this] { acao([this] { SBCobrancaAutClick(); }); });
     }
     topo->addWidget(acoes);
     // The NFS-e button issues (or reprints) the service invoice of the current title.
@@ -871,26 +877,34 @@ void TFContratos::estornar()
     somagrid();
 }
 
-// ---------------------------------------------------------------- bank return
+// ---------------------------------------------------------------- bank remittance and return
 
 namespace {
 
-// The window as the return run sees it: the run reads the account's open
-// titles itself and asks for the grid to be read again at its end.
-class RetornoNaJanelaContratos : public receivables::JanelaCobrancaAutomatica {
+// The window as the remittance and return runs see it: its client, service and period
+// filters as column conditions (the run selects open titles itself), its
+// search order, and a reload of the list afterwards.
+class CobrancaNaJanelaContratos : public receivables::JanelaCobrancaAutomatica {
 public:
-    RetornoNaJanelaContratos(TFContratos& j, std::function<void()> recarregar)
-        : m_janela(j), m_recarregar(std::move(recarregar))
-    {
-    }
+    CobrancaNaJanelaContratos(TFContratos& j, std::function<void()> recarregar) : m_janela(j), m_recarregar(std::move(recarregar)) {}
     receivables::JanelaCobranca Tipo() const override { return receivables::JanelaCobranca::Contratos; }
     QWidget* Pai() override { return &m_janela; }
     void MostrarEmAberto() override {}
     receivables::VisaoCobranca Visao() const override
     {
+        const receivables::FiltroContratos& f = m_janela.Filtro();
         receivables::VisaoCobranca v;
+        using core::Operador;
+        if (f.cliente) v.condicoes << core::Condicao{QStringLiteral("Cliente"), Operador::Igual, *f.cliente};
+        if (f.servico) v.condicoes << core::Condicao{QStringLiteral("Servico"), Operador::Igual, *f.servico};
+        if (f.periodo) {
+            const QString campo = f.periodo->campo == receivables::CampoDataContrato::Emissao ? QStringLiteral("Emissao")
+                                                                                              : QStringLiteral("Vencimento");
+            v.condicoes << core::Condicao{campo, Operador::MaiorOuIgual, f.periodo->inicio}
+                        << core::Condicao{campo, Operador::MenorOuIgual, f.periodo->fim};
+        }
         v.campoLocalizar = m_janela.CampoLocalizar();
-        v.titulosEmAberto = TitulosEmAberto;
+        v.titulosEmAberto = f.abertos;
         return v;
     }
     void Recarregar() override { m_recarregar(); }
@@ -911,13 +925,33 @@ void TFContratos::SpeedButton2Click()
     }
     // A title being typed is stored first, so the run never loses it.
     if (editando() && !Gravar()) return;
-    RetornoNaJanelaContratos janela(*this, [this] {
-        TContratos.Refresh();
-        DBGContratos->clearSelection();
-        atualizarTela();
-        somagrid();
-    });
+    CobrancaNaJanelaContratos janela(*this, [this] { recarregarAposCobranca(); });
     retorno->Executar(janela);
+}
+
+void TFContratos::SBCobrancaAutClick()
+{
+    receivables::CobrancaAutomatica* cobranca = receivables::CobrancaAutomaticaInstalada();
+    if (!cobranca) {
+        indisponivelContratos();
+        return;
+    }
+    // A title being typed is posted first: the run reads the table.
+    if (editando() && !Gravar()) return;
+    CobrancaNaJanelaContratos janela(*this, [this] { recarregarAposCobranca(); });
+    cobranca->Executar(janela);
+}
+
+void TFContratos::recarregarAposCobranca()
+{
+    // The list shows the stamps and settlements, on the title it stood on.
+    const qint64 atual = TContratos.IsEmpty() ? 0 : TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    TContratos.Refresh();
+    if (atual > 0) TContratos.Locate(QStringLiteral("Chave2"), atual);
+    m_modelo->recarregar();
+    DBGContratos->clearSelection();
+    somagrid();
+    atualizarTela();
 }
 
 // ---------------------------------------------------------------- closing

@@ -53,6 +53,7 @@ public:
     void SBBaixaClick();           // settle or reverse
     void SpeedButton2Click();      // "Retorno da cobrança automática" (bank collection's return run)
     void SBNFSeClick();            // the NFS-e of the current title (issue or reprint)
+    void SBCobrancaAutClick();     // "Cobrança automática": the bank remittance
     void Incluir();
     void Alterar();
     bool Gravar();
@@ -107,6 +108,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // After a bank run: reads the list again and stays on the current title.
+    void recarregarAposCobranca();
     void montarTela();
     void montarGrade();
     void aplicarFiltro();

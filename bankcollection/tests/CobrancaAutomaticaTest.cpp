@@ -3,7 +3,6 @@
 #include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "bankcollection/Remessa.h"
 #include "bankcollection/UConfOperacao3.h"
-#include "core/Comandos.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -138,8 +137,11 @@ TYPED_TEST(CobrancaAutomaticaJanela, ExecutaERecarregaEmCadaSaida)
     EXPECT_EQ(respostas.ultimo(), u"Remessa não disponível para Banco do Brasil / SICOB");
     EXPECT_EQ(j.passos.size(), 4);
 
+    // The contract window keeps its view: no switch, the reload only.
     JanelaFalsaCobranca k(receivables::JanelaCobranca::Contratos);
+    p.Layout = QStringLiteral("CBR641");
     c.Executar(k);
-    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    EXPECT_EQ(respostas.ultimo(), u"Processo realizado com sucesso.");
     EXPECT_EQ(k.passos, QStringList({u"recarregar"_qs}));
+    EXPECT_TRUE(QFileInfo::exists(QDir(this->saida.path()).filePath(QStringLiteral("Con0214122026.txt"))));
 }
