@@ -5,6 +5,7 @@
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
+#include "core/UMenuPrincipal.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/report/tests/Apoio.h"
