@@ -30,6 +30,8 @@
 #include "finance/UBalanco.h"
 #include "finance/URelCaixa.h"
 #include "finance/UConciliacaoBancaria.h"
+#include "finance/URel_CARTitulosEmAberto.h"
+#include "receivables/ImpressaoBordero.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -139,6 +141,8 @@ int main(int argc, char** argv)
     DefinirEscolhaContaCobranca(escolhaConta.get());
     auto emissaoDuplicata = std::make_unique<EmissaoDuplicataBanco>();
     receivables::DefinirEmissaoDuplicata(emissaoDuplicata.get());
+    // The bordereau of the receivables list is a financial report.
+    receivables::DefinirBordero(finance::VisualizarBorderoCAR);
     auto boletoFrete = std::make_unique<EmissaoBoletoFrete>(DataModule1->Ravavozov);
     sales::DefinirEmissaoDuplicataFrete(boletoFrete.get());
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
@@ -161,6 +165,7 @@ int main(int argc, char** argv)
     receivables::DefinirRetornoCobranca(nullptr);
     sales::DefinirEmissaoDuplicataFrete(nullptr);
     receivables::DefinirEmissaoDuplicata(nullptr);
+    receivables::DefinirBordero({});
     DefinirEscolhaContaCobranca(nullptr);
     boletoFrete.reset();
     emissaoDuplicata.reset();

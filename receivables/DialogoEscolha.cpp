@@ -9,6 +9,27 @@
 
 namespace receivables {
 
+QList<QPushButton*> LinhaBotoes(QWidget* dono, QBoxLayout* v, const QList<QPair<QString, QString>>& botoes, bool negrito)
+{
+    QList<QPushButton*> r;
+    auto* h = new QHBoxLayout;
+    h->addStretch();
+    for (const auto& [nome, texto] : botoes) {
+        auto* b = new QPushButton(texto, dono);
+        b->setObjectName(nome);
+        b->setAutoDefault(false);
+        if (negrito) {
+            QFont fonte = b->font();
+            fonte.setBold(true);
+            b->setFont(fonte);
+        }
+        h->addWidget(b);
+        r << b;
+    }
+    v->addLayout(h);
+    return r;
+}
+
 DialogoEscolha::DialogoEscolha(QWidget* parent) : ui::JanelaParametros(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -7,9 +7,15 @@
 #include <QComboBox>
 #include <QPushButton>
 
+class QBoxLayout;
 class QFormLayout;
 
 namespace receivables {
+
+// A row of buttons at the right under a dialog's fields (object name and
+// caption of each), none of them taking Enter as the default button.
+QList<QPushButton*> LinhaBotoes(QWidget* dono, QBoxLayout* v, const QList<QPair<QString, QString>>& botoes,
+                                bool negrito);
 
 class DialogoEscolha : public ui::JanelaParametros {
     Q_OBJECT

@@ -95,6 +95,7 @@ const QString ConsultaCAR::PlanoContas = QStringLiteral("PlanoContas");
 const QString ConsultaCAR::Periodo = QStringLiteral("Periodo");
 const QString ConsultaCAR::Segundo = QStringLiteral("Segundo");
 const QString ConsultaCAR::SemCheque = QStringLiteral("SemCheque");
+const QString ConsultaCAR::Marcados = QStringLiteral("Marcados");
 
 SeparacaoCheque LerSeparacaoCheque(const QString& valorIni)
 {
@@ -196,6 +197,7 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
     m_comando.condicao(SemCheque, QStringLiteral("CAReceber.Cheque IS NULL OR CAReceber.Cheque = ''"));
     m_comando.condicao(Transportador, QStringLiteral("Vendas.Transportador = ?"));
     m_comando.condicao(PlanoContas, QStringLiteral("Cad_Clientes.PlanoContas = ?"));
+    m_comando.condicao(Marcados, QStringLiteral("CAReceber.Marcar = 'T'"));
     m_comando.condicao(nomePeriodo(false), QStringLiteral("CAReceber.Vencimento BETWEEN ? AND ?"));
     m_comando.condicao(nomePeriodo(true), QStringLiteral("CAReceber.Emissao BETWEEN ? AND ?"));
     for (const auto& s : kSegundos) m_comando.condicao(nomeSegundo(s.first), s.second);
@@ -242,8 +244,17 @@ void ConsultaCAR::FiltrarTransportador(const QString& codigo)
 
 void ConsultaCAR::FiltrarPlanoContas(const QString& conta)
 {
+    m_planoContas = conta;
     m_comando.remover(PlanoContas);
     if (!conta.isEmpty()) m_comando.usar(PlanoContas, {conta});
+}
+
+void ConsultaCAR::SomenteMarcados(bool ligar)
+{
+    m_comando.remover(Marcados);
+    m_comando.remover(PlanoContas);
+    if (ligar) m_comando.usar(Marcados);
+    else if (!m_planoContas.isEmpty()) m_comando.usar(PlanoContas, {m_planoContas});
 }
 
 void ConsultaCAR::FiltrarPeriodo(bool emissao, const QDate& inicio, const QDate& fim)

@@ -62,6 +62,9 @@ public:
     // (`Cad_Clientes.PlanoContas`); an empty code removes the filter.
     void FiltrarTransportador(const QString& codigo);
     void FiltrarPlanoContas(const QString& conta);
+    // The bordereau: while on, only the titles marked for it, of every
+    // account; off puts back the chart-of-accounts filter that was on.
+    void SomenteMarcados(bool ligar);
     // Period on the due date or (emissao) the issue date, both ends included.
     void FiltrarPeriodo(bool emissao, const QDate& inicio, const QDate& fim);
     void RemoverPeriodo();
@@ -98,7 +101,7 @@ public:
     QString SelecaoChaves(QVariantList* valores) const;
 
     // Names of the window's own parts.
-    static const QString Transportador, PlanoContas, Periodo, Segundo, SemCheque;
+    static const QString Transportador, PlanoContas, Periodo, Segundo, SemCheque, Marcados;
 
 private:
     db::Backend m_b;
@@ -106,6 +109,7 @@ private:
     VisaoCAR m_visao = VisaoCAR::Aberto;
     QString m_ordem;
     QStringList m_externas;
+    QString m_planoContas;   // the chart-of-accounts filter's account, kept while the bordereau prints
 };
 
 // Sum of `Valor` of every title marked for the bordereau (the whole table).

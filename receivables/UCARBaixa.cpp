@@ -149,6 +149,10 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
         QString erro;
         if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
     };
+    ImprimirRecibo = [](report::Report& r) {
+        QString erro;
+        if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
+    };
     montarDatasets();
     montarTela();
     montarMenu();
@@ -277,10 +281,13 @@ void TFCARBaixa::montarTela()
             &QToolButton::clicked, this, &TFCARBaixa::SBParcelamentoClick);
     connect(botao(acoes, QStringLiteral("SBUnificar"), QStringLiteral("Unificar"), QStringLiteral("Unificar títulos")),
             &QToolButton::clicked, this, &TFCARBaixa::SBUnificarClick);
-    indisponivel(acoes, QStringLiteral("SBCheque"), QStringLiteral("Cheque"), QStringLiteral("Definir cheque"));
-    indisponivel(acoes, QStringLiteral("SBProrrogacao"), QStringLiteral("Prorrogar"),
-                 QStringLiteral("Antecipar / Prorrogar título"));
-    indisponivel(acoes, QStringLiteral("SBPortador"), QStringLiteral("Portador"), QStringLiteral("Alterar portador"));
+    connect(botao(acoes, QStringLiteral("SBCheque"), QStringLiteral("Cheque"), QStringLiteral("Definir cheque")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBChequeClick);
+    connect(botao(acoes, QStringLiteral("SBProrrogacao"), QStringLiteral("Prorrogar"),
+                  QStringLiteral("Antecipar / Prorrogar título")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBProrrogacaoClick);
+    connect(botao(acoes, QStringLiteral("SBPortador"), QStringLiteral("Portador"), QStringLiteral("Alterar portador")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBPortadorClick);
     connect(botao(acoes, QStringLiteral("SBCobrancaAut"), QStringLiteral("Cob. aut."), QStringLiteral("Cobrança automática")),
             &QToolButton::clicked, this, [this] { SBCobrancaAutClick(); });
     connect(botao(acoes, QStringLiteral("SpeedButton2"), QStringLiteral("Retorno"),
@@ -288,11 +295,13 @@ void TFCARBaixa::montarTela()
             &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(botao(acoes, QStringLiteral("SBDuplicata"), QStringLiteral("Duplicata"), QStringLiteral("Emitir duplicata")),
             &QToolButton::clicked, this, [this] { SBDuplicataClick(); });
-    indisponivel(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca"));
+    connect(botao(acoes, QStringLiteral("SBCancelar"), QStringLiteral("Canc. cob."), QStringLiteral("Cancelar cobranca")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBCancelarClick);
     connect(botao(acoes, QStringLiteral("SBOrigem"), QStringLiteral("Origem"),
                   QStringLiteral("Origem de parcelamento / unificação")),
             &QToolButton::clicked, this, &TFCARBaixa::SBOrigemClick);
-    indisponivel(acoes, QStringLiteral("SpeedButton1"), QStringLiteral("Recibo"), QStringLiteral("Emitir recibo"));
+    connect(botao(acoes, QStringLiteral("SpeedButton1"), QStringLiteral("Recibo"), QStringLiteral("Emitir recibo")),
+            &QToolButton::clicked, this, &TFCARBaixa::SpeedButton1Click);
     indisponivel(acoes, QStringLiteral("SBEMail"), QStringLiteral("E-mail"), QStringLiteral("Enviar email de cobrança"));
     const QStringList ordem = {"SBBaixa",     "SBAltera",   "SBVendaCredito", "SBAtualizar",   "SBDesconto",    "SBParcelamento",
                                "SBUnificar",  "SBCheque",   "SBProrrogacao",  "SBPortador",    "SBCobrancaAut", "SpeedButton2",
@@ -323,6 +332,7 @@ void TFCARBaixa::montarTela()
     m_dbgCAR->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_dbgCAR->setAlternatingRowColors(false);
     m_dbgCAR->setItemDelegate(new DelegadoCAR(this, m_dbgCAR));
+    m_dbgCAR->installEventFilter(this);
     for (int c : {4, 5, 6, 18}) m_dbgCAR->OcultarColuna(c, true);
     tudo->addWidget(m_dbgCAR, 1);
 
@@ -432,6 +442,16 @@ void TFCARBaixa::montarMenu()
             connect(a, &QAction::triggered, this, [this] { EscolherClienteClick(); });
         else if (a->objectName() == u"InserirNossoNumero")
             connect(a, &QAction::triggered, this, [this] { InserirNossoNmero1Click(); });
+        else if (a->objectName() == u"AlterarTipo")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Alterartipoderecebimento1Click);
+        else if (a->objectName() == u"DesfazerPendencia")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Desfazerpendencia1Click);
+        else if (a->objectName() == u"ImprimirBordero")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::ImprimirBordero1Click);
+        else if (a->objectName() == u"Somatorio")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Somatorio1Click);
+        else if (a->objectName() == u"ChequeGarantia")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Chequeemgarantia1Click);
         else
             connect(a, &QAction::triggered, this, [] { mensagemIndisponivelCAR(); });
     }
@@ -463,12 +483,13 @@ void TFCARBaixa::FormCreate()
     m_consulta.Ordenar(m_campoLocalizar);
     setWindowTitle(Aparencia(VisaoCAR::Aberto).legenda);
     abrirLista();
-    // 6. The embedded back-end has no pre-sale column nor bordereau.
+    // 6. The embedded back-end has no pre-sale column. The bordereau item
+    // stays out of the menu; its key works.
     if (TipoBancoDados == u"Standard") {
         m_dbgCAR->OcultarColuna(16, true);
         m_dbgCAR->setColumnWidth(10, m_dbgCAR->columnWidth(10) + 14);
-        m_itens.value(QStringLiteral("ImprimirBordero"))->setVisible(false);
     }
+    m_itens.value(QStringLiteral("ImprimirBordero"))->setVisible(false);
     // 7. to 9.
     m_visaoAberta = true;
     m_campoLocalizar = QStringLiteral("Vencimento");
@@ -870,6 +891,12 @@ void TFCARBaixa::ELocalizarEnter()
 
 bool TFCARBaixa::eventFilter(QObject* o, QEvent* e)
 {
+    // Space in the grid marks the title instead of selecting the row.
+    if (o == m_dbgCAR && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space
+        && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier && TipoBancoDados == u"MSSQL") {
+        MarcarTituloAtual();
+        return true;
+    }
     if (o == m_eLocalizar) {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -1024,8 +1051,8 @@ void TFCARBaixa::closeEvent(QCloseEvent* e)
 
 void TFCARBaixa::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Space && TipoBancoDados == u"MSSQL" && m_dbgCAR->hasFocus()) {
-        mensagemIndisponivelCAR();
+    if (e->key() == Qt::Key_Space && m_dbgCAR->hasFocus()) {
+        MarcarTituloAtual();
         return;
     }
     QWidget::keyPressEvent(e);

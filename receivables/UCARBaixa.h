@@ -27,6 +27,7 @@ class TFConfOperacao;
 class TFRel_ComprovanteBaixaCAR;
 class TFParcelamento;
 class TFRel_TitulosUnificadosCAR;
+namespace report { class Report; }
 
 class TFCARBaixa : public QWidget {
     Q_OBJECT
@@ -113,6 +114,32 @@ public:
     std::function<void(TFParcelamento&)> ExecutarParcelamento;
     std::function<QDate()> EscolherVencimentoUnificacao;
     std::function<void(TFRel_TitulosUnificadosCAR&)> ImprimirUnificados;
+    // ---- title maintenance
+    // "Alterar portador", "Alterar tipo de recebimento" (Ctrl+T) and
+    // "Cancelar cobranca": the selection, or the current title.
+    void SBPortadorClick();
+    void Alterartipoderecebimento1Click();
+    void SBCancelarClick();
+    // Ctrl+P: the current title of a pending-order closing back to pending.
+    void Desfazerpendencia1Click();
+    // Space in the grid (back-end "MSSQL"): marks or unmarks the current
+    // title for the bordereau; Ctrl+B previews the bordereau of the marked
+    // titles (back-end "MSSQL").
+    void MarcarTituloAtual();
+    void ImprimirBordero1Click();
+    // Ctrl+S: the sum of the selection.
+    void Somatorio1Click();
+    // "Emitir recibo": one receipt of the selection, or two copies of the
+    // current title, by `ViasReciboCAR`.
+    void SpeedButton1Click();
+    // How a receipt is printed: the default printer, without preview.
+    std::function<void(report::Report&)> ImprimirRecibo;
+    // "Definir cheque", "Cheque em garantia" (Ctrl+G) and "Antecipar /
+    // Prorrogar título": the current title.
+    void SBChequeClick();
+    void Chequeemgarantia1Click();
+    void SBProrrogacaoClick();
+
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }
     bool PeriodoPorEmissao() const { return m_periodoEmissao; }

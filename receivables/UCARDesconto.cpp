@@ -3,6 +3,7 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "receivables/DialogoEscolha.h"
 #include "receivables/Escolhas.h"
 
 #include <QFormLayout>
@@ -43,13 +44,7 @@ TFCARDesconto::TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* par
     f->addRow(QStringLiteral("Motivo"), EMotivo);
     f->addRow(QStringLiteral("Plano de contas"), CBPlanoContas);
     f->addRow(QStringLiteral("Tipo"), CBTipo);
-    BitBtn1 = new QPushButton(QStringLiteral("Executar"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    auto* h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(BitBtn1);
-    v->addLayout(h);
+    BitBtn1 = receivables::LinhaBotoes(this, v, {{QStringLiteral("BitBtn1"), QStringLiteral("Executar")}}, false).first();
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     setMinimumWidth(420);
 }

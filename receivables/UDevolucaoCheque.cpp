@@ -1,6 +1,7 @@
 #include "receivables/UDevolucaoCheque.h"
 
 #include "platform/ui/Mensagens.h"
+#include "receivables/DialogoEscolha.h"
 #include "receivables/Escolhas.h"
 
 #include <QFormLayout>
@@ -38,21 +39,11 @@ TFDevolucaoCheque::TFDevolucaoCheque(db::Database& banco, const QDate& hoje, QWi
     f->addRow(QStringLiteral("Data"), DTPData);
     f->addRow(QStringLiteral("Operação financeira"), CBOperacao);
     f->addRow(QStringLiteral("Plano de contas"), CBPlanoContas);
-    BBOK = new QPushButton(QStringLiteral("OK"), this);
-    BBOK->setObjectName(QStringLiteral("BBOK"));
-    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* b : {BBOK, BitBtn2}) {
-        QFont fonte = b->font();
-        fonte.setBold(true);
-        b->setFont(fonte);
-        b->setAutoDefault(false);
-    }
-    auto* h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(BBOK);
-    h->addWidget(BitBtn2);
-    v->addLayout(h);
+    const QList<QPushButton*> botoes = receivables::LinhaBotoes(
+        this, v, {{QStringLiteral("BBOK"), QStringLiteral("OK")}, {QStringLiteral("BitBtn2"), QStringLiteral("Cancelar")}},
+        true);
+    BBOK = botoes[0];
+    BitBtn2 = botoes[1];
     connect(BBOK, &QPushButton::clicked, this, [this] { BBOKClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(420);

@@ -195,13 +195,13 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
     EXPECT_EQ(w.TituloAtual(), segundo);
 
     RespostasRoteirizadas respostas;
-    for (const char* b : {"SBCobrancaAut", "SBEMail", "SpeedButton1"}) {
+    for (const char* b : {"SBCobrancaAut", "SBEMail"}) {
         respostas.limpar();
         w.Botao(b)->click();
         EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << b;
     }
     respostas.limpar();
-    w.Item("Somatorio")->trigger();
+    w.Item("CartaCobranca")->trigger();
     EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
 }
 

@@ -1,0 +1,133 @@
+#include "receivables/ManutencaoTitulos.h"
+
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "receivables/CodigosTitulo.h"
+#include "receivables/TitulosReceber.h"
+
+namespace receivables {
+
+namespace {
+
+// The same change on every title of `chaves`, all of them or none.
+void atualizarTodosManutencao(db::Database& banco, const QList<qint64>& chaves, const CamposTitulo& campos)
+{
+    db::inTransaction(banco, [&] {
+        for (qint64 c : chaves) AtualizarTitulo(banco, c, campos);
+    });
+}
+
+// A typed text stored as typed: an empty box writes an empty text, never NULL.
+QVariant textoDigitadoManutencao(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+
+}
+
+void AlterarPortador(db::Database& banco, const QList<qint64>& chaves, const QString& operacao,
+                     const QString& planoContas)
+{
+    CamposTitulo c;
+    c.nulo(QStringLiteral("NossoNumero"));
+    if (!planoContas.isEmpty()) c.definir(QStringLiteral("PlanoContas"), planoContas);
+    c.definir(QStringLiteral("Portador"), operacao);
+    atualizarTodosManutencao(banco, chaves, c);
+}
+
+void AlterarTipoRecebimento(db::Database& banco, const QList<qint64>& chaves, const QString& tipo)
+{
+    atualizarTodosManutencao(banco, chaves, CamposTitulo().definir(QStringLiteral("Tipo"), tipo));
+}
+
+void CancelarCobranca(db::Database& banco, const QList<qint64>& chaves)
+{
+    atualizarTodosManutencao(banco, chaves, CamposTitulo().nulo(QStringLiteral("Cobranca")));
+}
+
+bool EhPendencia(db::Database& banco, qint64 chave2)
+{
+    db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT Origem FROM CAReceber WHERE Chave2 = ?"), {chave2});
+    return q->next() && q->value(0).toString() == origem::PendenciaEstoque;
+}
+
+void DesfazerPendencia(db::Database& banco, qint64 chave2)
+{
+    db::inTransaction(banco, [&] {
+        QString chave;
+        {
+            db::sql::Statement q =
+                db::sql::exec(banco, QStringLiteral("SELECT Origem, Chave FROM CAReceber WHERE Chave2 = ?"), {chave2});
+            if (!q->next() || q->value(0).toString() != origem::PendenciaEstoque) return;
+            chave = q->value(1).toString();
+        }
+        // The billed rows carry the document key as a number; a key that is
+        // no number names no stock row.
+        bool numero = false;
+        const qlonglong n = chave.trimmed().toLongLong(&numero);
+        if (numero)
+            db::sql::exec(banco,
+                          QStringLiteral("UPDATE Estoque SET Faturado = ? WHERE Tipo = ? AND CCadastro = ?"),
+                          {QStringLiteral("2"), QStringLiteral("Saída"),
+                           db::sql::toDb(banco.backend(), db::FieldType::Money, qlonglong(Currency::fromInt(n).raw()))});
+        db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Origem = ? AND Chave = ?"),
+                      {origem::PendenciaEstoque, chave});
+    });
+}
+
+QString AlternarMarca(db::Database& banco, qint64 chave2)
+{
+    QString nova;
+    db::inTransaction(banco, [&] {
+        db::sql::Statement q =
+            db::sql::exec(banco, QStringLiteral("SELECT Marcar FROM CAReceber WHERE Chave2 = ?"), {chave2});
+        if (!q->next()) return;
+        const QVariant atual = q->value(0);
+        nova = !atual.isNull() && atual.toString() != u"F" ? QStringLiteral("F") : QStringLiteral("T");
+        AtualizarTitulo(banco, chave2, CamposTitulo().definir(QStringLiteral("Marcar"), nova));
+    });
+    return nova;
+}
+
+Currency SomaTitulos(db::Database& banco, const QList<qint64>& chaves)
+{
+    Currency soma;
+    for (const Titulo& t : LerTitulos(banco, chaves, {QStringLiteral("Valor")})) soma += t.dinheiro(QStringLiteral("Valor"));
+    return soma;
+}
+
+ResumoRecibo ResumirRecibo(db::Database& banco, const QList<qint64>& chaves)
+{
+    ResumoRecibo r;
+    QStringList documentos;
+    for (const Titulo& t : LerTitulos(banco, chaves, {QStringLiteral("Valor"), QStringLiteral("Documento")})) {
+        r.soma += t.dinheiro(QStringLiteral("Valor"));
+        documentos << t.texto(QStringLiteral("Documento"));
+    }
+    r.documentos = documentos.join(QStringLiteral(", "));
+    return r;
+}
+
+void DefinirCheque(db::Database& banco, qint64 chave2, const DadosCheque& c, const QString& responsavel,
+                   const QDate& hoje)
+{
+    CamposTitulo campos;
+    campos.definir(QStringLiteral("Banco"), textoDigitadoManutencao(c.banco.left(LarguraBancoCheque)))
+        .definir(QStringLiteral("Agencia"), textoDigitadoManutencao(c.agencia.left(LarguraAgenciaCheque)))
+        .definir(QStringLiteral("Cheque"), textoDigitadoManutencao(c.cheque.left(LarguraNumeroCheque)))
+        .definir(QStringLiteral("ChequeNominal"), textoDigitadoManutencao(c.nominal.left(LarguraNominalCheque)))
+        .definir(QStringLiteral("Responsavel"), responsavel.toUpper().left(50))
+        .definir(QStringLiteral("Portador"), QStringLiteral("01"))
+        .definir(QStringLiteral("Cobranca"), hoje);
+    AtualizarTitulo(banco, chave2, campos);
+}
+
+void MarcarChequeGarantia(db::Database& banco, qint64 chave2)
+{
+    AtualizarTitulo(banco, chave2, CamposTitulo().definir(QStringLiteral("Origem"), origem::ChequeGarantia));
+}
+
+void ProrrogarTitulo(db::Database& banco, qint64 chave2, const QDate& vencimento)
+{
+    AtualizarTitulo(banco, chave2, CamposTitulo().definir(QStringLiteral("Vencimento"), vencimento));
+}
+
+}
