@@ -137,8 +137,10 @@ Resultado Calcular(db::Database& banco, const QDate& anterior, const QDate& bala
         {inicio, fim});
     const std::optional<Currency> icmsCompras = somaFechamento(
         banco,
-        QStringLiteral("SELECT SUM(Compras.ICMSubs) FROM Compras WHERE EXISTS (SELECT 1 FROM Estoque WHERE "
-                       "Estoque.Chave1 = Compras.Chave AND ")
+        // Read from the period's entry rows outward: a correlated EXISTS
+        // would probe every purchase ever made.
+        QStringLiteral("SELECT SUM(Compras.ICMSubs) FROM Compras WHERE Compras.Chave IN (SELECT Estoque.Chave1 FROM "
+                       "Estoque WHERE ")
             + entradas + QStringLiteral(")"),
         {inicio, fim});
     if (totalCompra || icmsCompras) s.compras = ou0(totalCompra) + ou0(icmsCompras);

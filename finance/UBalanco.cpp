@@ -9,8 +9,10 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -148,6 +150,14 @@ TFBalanco::TFBalanco(db::Database& banco, QWidget* parent) : QWidget(parent), m_
         QString erro;
         if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
     };
+    // The window's pop-up menu: "Fechar" (Alt+F4) closes it like the frame's button.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    Fechar1 = new QAction(QStringLiteral("Fechar"), this);
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    Fechar1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(Fechar1, &QAction::triggered, this, &QWidget::close);
+    addAction(Fechar1);
     ui::PosicionarNaAreaMDI(this, 788, 40, 493);
     FBalanco = this;
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QToolButton;
 
@@ -31,6 +32,7 @@ public:
     QList<QLineEdit*> Somas;
     QLineEdit *MBalancoAnterior, *MLucro, *MConciliacao, *MResultado, *MBalanco;
     QToolButton* SpeedButton12;   // "Imprimir"
+    QAction* Fechar1;             // pop-up menu "Fechar" (Alt+F4)
 
     static QStringList Legendas();
     // Computes with the two dates typed; false (after a message) when one is not a date.

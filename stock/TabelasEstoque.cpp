@@ -38,9 +38,11 @@ void DeclararTabelas()
         .index({"Chave1"})
         .index({"Cliente", "Cancelado"})
         .index({"Data"})
-        // A product's stock at a date, the movements of a type in a period
-        // (the reports) and the stock of a product's lots.
-        .index({"Produto", "Cancelado", "Data"})
+        // A product's stock at a date (summed from the index alone: the
+        // accounting closing values the whole stock at two dates), the
+        // movements of a type in a period (the reports) and the stock of a
+        // product's lots.
+        .index({"Produto", "Cancelado", "Data", "Quantidade"})
         .index({"Tipo", "Data"})
         .index({"Produto", "Lote"})
         // A sold line's consumption rows point at it through `PCadastro`.

@@ -10,7 +10,11 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeySequence>
+#include <QPointer>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -210,4 +214,19 @@ TYPED_TEST(Fechamento, WindowComputesOnLeavingThePreviousDateAndThenPrints)
     for (const char* esperado : {"Balanço - fechamento contábil", "28/02/2026 - 31/03/2026", "Contas a receber:",
                                  "Caixa / banco:", "Despesas:", "Conciliação:", "Resultado:"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
+}
+
+TYPED_TEST(Fechamento, PopUpCloseFreesTheWindowAndItsSingleInstance)
+{
+    QPointer<TFBalanco> janela = new TFBalanco(this->d);
+    ASSERT_TRUE(janelateste::Abrir(*janela));
+    EXPECT_EQ(FBalanco, janela.data());
+    ASSERT_EQ(janela->Fechar1->text(), QStringLiteral("Fechar"));
+    EXPECT_EQ(janela->Fechar1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    EXPECT_TRUE(janela->actions().contains(janela->Fechar1));   // shown by the right button
+    janela->EBalanco->setFocus();
+    janela->Fechar1->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_EQ(FBalanco, nullptr);
 }
