@@ -168,7 +168,23 @@ public:
     };
     Produto LerProduto(const QString& produto);
 
+    // ---- releases and lots (LotesProducao.cpp)
+    // "Liberar matéria prima / custos": stamps `Inicio`, replaces the
+    // raw-material rows from the formula (drawn from the lots in stock when
+    // `lotesAutomaticos`) and the generated labour lines, in one
+    // transaction. No cost run.
+    Resultado LiberarMateriaPrima(const QString& producao, bool lotesAutomaticos);
+    // "Liberar produto acabado": stamps `Final`, replaces the finished rows
+    // from the formula (each post registers its lot), in one transaction;
+    // the caller then runs the cost routine.
+    Resultado LiberarProdutoAcabado(const QString& producao);
+    // "Dividir em lotes": the raw-material row `linha` spread over the
+    // product's listed lots; what the lots cannot cover stays in one more
+    // row without lot. One transaction. Returns the stock checks' refusals.
+    Resultado DividirEmLotes(const QString& producao, const LinhaProducao& linha);
+
 private:
+    void gerarMaoDeObra(const QString& producao, const QString& formula, double quantidade);
     bool compradoComER(const QString& produto);
     db::Database& m_banco;
     db::Database& m_cadastros;

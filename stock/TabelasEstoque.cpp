@@ -59,6 +59,24 @@ void DeclararTabelas()
         .text("ER", 1).dateTime("Data").text("Lote", 30).text("Documento", 20)
         .index({"Produto", "Cancelado", "Quantidade", "Tipo"})
         .index({"Chave1"}));
+    // Order heads of the order lines; `Cotacao` "T" marks a quotation, whose
+    // lines reserve nothing.
+    db::Schema::add(db::TableDef("Pedidos")
+        .text("Chave", 5).notNull().text("Cliente", 5).text("Documento", 20).dateTime("Emissao")
+        .dateTime("Entrega").text("Observacoes", 255)
+        .text("Cotacao", 1).defaultValue(QStringLiteral("F"))
+        .primaryKey({"Chave"}));
+    // Lot register: one row per product and lot, replaced by each post of a
+    // finished production row of that lot; an unknown expiry is NULL.
+    db::Schema::add(db::TableDef("Lotes")
+        .text("Produto", 30).notNull().text("Lote", 30).notNull().dateTime("Fabricacao").dateTime("Validade")
+        .primaryKey({"Produto", "Lote"}));
+    // Production planning work rows. `Execucao` names the run that owns a
+    // row (workstation, login and window): each run reads, replaces and
+    // clears only its own rows.
+    db::Schema::add(db::TableDef("NecessidadeProducao")
+        .autoIncrement("Chave").text("Execucao", 120).text("Produto", 30).real("Quantidade").text("PAcabado", 1)
+        .index({"Execucao", "PAcabado"}));
     // Production formulas: one head per product, its lines by the head's key.
     db::Schema::add(db::TableDef("Transformacao")
         .text("Transformacao", 5).text("Produto", 30).text("Descricao", 50).text("Manipulacao", 1)

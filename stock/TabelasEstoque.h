@@ -4,7 +4,7 @@
 // the production orders.
 namespace stock {
 
-// Declares `Estoque`, `MovimentoPedidos`, `Transformacao`, `FormulacaoConfig`,
+// Declares `Estoque`, `MovimentoPedidos`, `Pedidos`, `Lotes`, `NecessidadeProducao`, `Transformacao`, `FormulacaoConfig`,
 // the branches `Filiais`, the purchase heads `Compras` and the warehouse tables
 // (`EntradaAlmoxarifado`, `EstoqueAlmoxarifado`, `ProdutosAlmoxarifado`) in the
 // schema registry. Safe to call more than once;

@@ -5,6 +5,7 @@
 #include "core/Perfil.h"
 #include "core/RegrasCadastro.h"
 #include "core/UDataModule1.h"
+#include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
@@ -14,6 +15,9 @@
 #include "platform/ui/LocalizarPor.h"
 #include "platform/ui/Mensagens.h"
 #include "stock/CustosProducao.h"
+#include "stock/LotesProducao.h"
+#include "stock/ULotesProducao.h"
+#include "stock/UProgramacaoProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UFormula01.h"
 
@@ -334,11 +338,11 @@ void TFTransformacao::montar()
     m_acoes << botao("SBMapaControle", QStringLiteral("Mapa controle"), QStringLiteral("Mapa para controle"), indisponivel);
     m_acoes << botao("SBMapaResultado", QStringLiteral("Mapa resultado"), QStringLiteral("Mapa de resultado"), indisponivel);
     m_acoes << botao("SBLiberarMateriaPrima", QStringLiteral("Liberar MP"),
-                     QStringLiteral("Liberar matéria prima / custos"), indisponivel);
+                     QStringLiteral("Liberar matéria prima / custos"), [this] { LiberarMateriaPrimaClick(); });
     m_acoes << botao("SBLiberarProdutoAcabado", QStringLiteral("Liberar PA"), QStringLiteral("Liberar produto acabado"),
-                     indisponivel);
+                     [this] { LiberarProdutoAcabadoClick(); });
     m_acoes << botao("SBNecessidade", QStringLiteral("Necessidade"), QStringLiteral("Necessidade de produção"),
-                     indisponivel);
+                     [this] { NecessidadeClick(); });
     const QString dicaProcessos = perfil::Ativo(74)   ? QStringLiteral("Cadastro de bancadas")
                                   : perfil::Ativo(77) ? QStringLiteral("Cadastro de linhas")
                                                       : QStringLiteral("Cadastro de processos");
@@ -414,6 +418,11 @@ void TFTransformacao::montar()
     coluna = 0;
     m_camposCabecalho << campo(QStringLiteral("Lote"), edit("Lote", "DBELote", true), 85);
     campo(QStringLiteral("Rend."), edit("RendimentoEsperado", "DBERendimento"), 60);
+    try {
+        InventarioLote = producao::InventarioLoteLigado();
+    } catch (...) {
+        InventarioLote = false;
+    }
     auto* eResp = edit("Responsavel", "DBEResponsavel");
     eResp->SomenteLeitura = true;
     eResp->setReadOnly(true);
@@ -454,7 +463,7 @@ void TFTransformacao::montar()
         connect(a, &QAction::triggered, this, std::move(f));
     };
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    atalho(QStringLiteral("Lote"), QKeySequence(Qt::CTRL | Qt::Key_L), indisponivel);
+    atalho(QStringLiteral("Lote"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoteClick(); });
     atalho(QStringLiteral("Produtos"), QKeySequence(Qt::Key_F2), [this] { ProdutosClick(); });
     atalho(QStringLiteral("Imprimir intervalo de mapa para controle"), QKeySequence(Qt::CTRL | Qt::Key_A), indisponivel);
     atalho(QStringLiteral("Serviços"), QKeySequence(Qt::Key_F3), [this] { ServicosClick(); });
@@ -784,6 +793,110 @@ void TFTransformacao::CancelarProducaoClick()
     MostrarOrdem();
 }
 
+void TFTransformacao::LiberarMateriaPrimaClick()
+{
+    if (!postarCabecalhoSeEditando()) return;
+    const QString ordem = OrdemAtual();
+    if (ordem.isEmpty()) return;
+    bool automatico = false;
+    try {
+        automatico = producao::LoteAutomaticoLigado();
+        InventarioLote = producao::InventarioLoteLigado();
+    } catch (...) {
+    }
+    producao::RegrasProducao::Resultado r;
+    const bool ok = acao([&] { r = m_regras.LiberarMateriaPrima(ordem, automatico); });
+    if (ok && !r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
+    for (const QString& m : r.mensagens) ui::ShowMessage(m);
+    acao([this] {
+        TProducao.Refresh();
+        TProducaoFuncionarios.Refresh();
+    });
+    m_fonte->Atualizar();
+    DBGFuncionarios->Modelo()->recarregar();
+    MostrarOrdem();
+}
+
+void TFTransformacao::LiberarProdutoAcabadoClick()
+{
+    if (!postarCabecalhoSeEditando()) return;
+    const QString ordem = OrdemAtual();
+    if (ordem.isEmpty()) return;
+    producao::RegrasProducao::Resultado r;
+    const bool ok = acao([&] { r = m_regras.LiberarProdutoAcabado(ordem); });
+    if (ok && !r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
+    for (const QString& m : r.mensagens) ui::ShowMessage(m);
+    acao([this] { TProducao.Refresh(); });
+    m_fonte->Atualizar();
+    MostrarOrdem();
+}
+
+void TFTransformacao::LoteClick()
+{
+    const QString ordem = OrdemAtual();
+    const producao::Ordem o = m_regras.LerOrdem(ordem);
+    if (!o.existe) return;
+    if (const QString recusa = producao::RegrasProducao::Recusa(o); !recusa.isEmpty()) {
+        ui::ShowMessage(recusa);
+        return;
+    }
+    DBGMateriaPrima->ConfirmarEdicao();
+    ui::ModeloEdicao* m = DBGMateriaPrima->Modelo();
+    const int linha = DBGMateriaPrima->currentIndex().isValid() ? DBGMateriaPrima->currentIndex().row() : 0;
+    if (linha >= m->linhasGravadas() || !m->irPara(linha)) return;
+    const LinhaProducao atual = linhaDe(TMateriaPrima);
+    if (atual.produto.isEmpty() || atual.chave2 <= 0) return;
+    LoteSelecionado.clear();
+    ProdutoLotes = atual.produto;
+    bool dividiu = false;
+    {
+        TFLotesProducao d(m_banco, this);
+        d.Dividir = [&] {
+            producao::RegrasProducao::Resultado r;
+            if (acao([&] { r = m_regras.DividirEmLotes(ordem, atual); })) {
+                if (!r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
+                for (const QString& msg : r.mensagens) ui::ShowMessage(msg);
+            }
+            dividiu = true;
+        };
+        d.exec();
+    }
+    const QString lote = LoteSelecionado.trimmed();
+    if (!dividiu && !lote.isEmpty() && m->irPara(linha)) {
+        acao([&] {
+            TMateriaPrima.Edit();
+            TMateriaPrima.FieldByName(QStringLiteral("Lote")).SetAsString(lote);
+            TMateriaPrima.Post();
+        });
+    }
+    MostrarOrdem();
+    DBGMateriaPrima->setFocus();
+    DBGMateriaPrima->setCurrentIndex(m->index(std::min(linha, m->rowCount() - 1), 0));
+}
+
+void TFTransformacao::NecessidadeClick()
+{
+    if (!comandos::Registrado(QStringLiteral("TFNecessidadeProducao"))) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    QWidget* w = comandos::CriarJanela(QStringLiteral("TFNecessidadeProducao"));
+    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+    delete w;
+}
+
+void TFTransformacao::ProporLote()
+{
+    if (!InventarioLote || m_carregando || !m_fonte->Editando()) return;
+    if (!campoTextoProducao(TProducao, "Lote").isEmpty()) return;
+    acao([this] {
+        QDate data = TProducao.FieldByName(QStringLiteral("Data")).AsDate();
+        if (!data.isValid()) data = QDate::currentDate();
+        TProducao.FieldByName(QStringLiteral("Lote")).SetAsString(producao::ProporLote(m_banco, data));
+    });
+    m_fonte->Atualizar();
+}
+
 void TFTransformacao::escolherCodigo(const QString& janela)
 {
     const producao::Ordem o = m_regras.LerOrdem(OrdemAtual());
@@ -837,6 +950,9 @@ bool TFTransformacao::eventFilter(QObject* o, QEvent* e)
             postarCabecalhoSeEditando();
         }
     }
+    if (e->type() == QEvent::FocusOut && o
+        && (o->objectName() == u"DBELote" || o->objectName() == u"DBERendimento"))
+        ProporLote();
     if (e->type() == QEvent::FocusOut && (o == DBGMateriaPrima || o == DBGProdutoAcabado)) {
         const auto motivo = static_cast<QFocusEvent*>(e)->reason();
         if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason && producao::CustoProducao
@@ -924,6 +1040,7 @@ void RegistrarJanelas()
     producao::InstalarCustos();
     producao::RegistrarFormula();
     producao::RegistrarProducao();
+    producao::RegistrarPlanejamento();
 }
 
 }

@@ -61,6 +61,16 @@ public:
     // "Calcular custo para esta produção".
     void CalcularCustoClick();
     void CancelarProducaoClick();
+    void LiberarMateriaPrimaClick();
+    void LiberarProdutoAcabadoClick();
+    // "Lote" (Ctrl+L) on the current raw-material row: the lot dialog.
+    void LoteClick();
+    // "Necessidade de produção": the requirement dialog.
+    void NecessidadeClick();
+    // Leaving "Lote" or "Rend." of an order being typed proposes its lot
+    // when `InventarioLote` is "Sim" and the lot is empty.
+    void ProporLote();
+    bool InventarioLote = false;
     void ProdutosClick();   // F2
     void ServicosClick();   // F3
     // Reads the current order's rows and shows its state.
