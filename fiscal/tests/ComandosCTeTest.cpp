@@ -210,7 +210,9 @@ TYPED_TEST(ComandosCTe, Capturas)
     chave.EChave->setText(fiscal::ChaveDoPedido(this->pedido()));
     chave.show();
     chave.grab().save(destino + QStringLiteral("/48-chave.png"));
-    fiscal::ReciboDoPedido(this->pedido(), QStringLiteral("Vazio"))->QRReciboFrete.renderPage(0, 100).save(destino + QStringLiteral("/48-recibo.png"));
+    auto recibo = fiscal::ReciboDoPedido(this->pedido(), QStringLiteral("Vazio"));
+    recibo->QRReciboFrete.prepare();
+    recibo->QRReciboFrete.renderPage(0, 100).save(destino + QStringLiteral("/48-recibo.png"));
     fiscal::DACTEConferencia(this->pedido())->QR_CTe.renderPage(0, 100).save(destino + QStringLiteral("/48-conferencia.png"));
 }
 
