@@ -5,6 +5,8 @@
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/ConhecimentoPapel.h"
 #include "fiscal/UCTECancelamento.h"
+#include "fiscal/UCTECartaCorrecao.h"
+#include "fiscal/ComandosCTe.h"
 #include "core/Comandos.h"
 #include "core/USenha.h"
 #include "fiscal/ErroFiscal.h"
@@ -343,6 +345,45 @@ public:
     {
         return TFCTECancelamento(EntradaCancelamentoCTe{p.banco, p.chave, motivo, config::ArquivoIni()}).Desfecho()
                == DesfechoCancelamentoCTe::Cancelado;
+    }
+    bool CartaCorrecao(const sales::PedidoCTe& p, QWidget* pai) override
+    {
+        TFCTECartaCorrecao d(EntradaCartaCorrecao{p.banco, p.chave, config::ArquivoIni(), {}}, pai);
+        d.exec();
+        return d.Desfecho() == DesfechoCartaCorrecao::Homologada;
+    }
+    void MostrarChave(const sales::PedidoCTe& p, QWidget* pai) override
+    {
+        protegidoCTe([&] {
+            TFChaveNFe d(pai);
+            d.EChave->setText(ChaveDoPedido(p));
+            d.exec();
+        });
+    }
+    bool ChaveCTeValida(const QString& chave) override { return ChaveValida(chave); }
+    void Conferencia(const sales::PedidoCTe& p, QWidget* pai) override
+    {
+        protegidoCTe([&] { DACTEConferencia(p)->QR_CTe.preview(pai); });
+    }
+    void ReciboFrete(const sales::PedidoCTe& p, const QString& logo) override
+    {
+        protegidoCTe([&] {
+            QString erro;
+            if (!ReciboDoPedido(p, logo)->QRReciboFrete.printDirect({}, 1, &erro))
+                ui::ErroPadrao(QStringLiteral("O recibo de frete não foi impresso.\n\n") + erro);
+        });
+    }
+
+private:
+    static void protegidoCTe(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const ErroFiscal& e) {
+            ui::ErroPadrao(e.mensagem());
+        } catch (const db::Error& e) {
+            ui::ErroPadrao(e.message());
+        }
     }
 };
 

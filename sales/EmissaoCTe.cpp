@@ -25,6 +25,20 @@ bool IEmissaoCTe::CancelarAutorizado(const PedidoCTe&, const QString&)
     return false;
 }
 
+bool IEmissaoCTe::CartaCorrecao(const PedidoCTe&, QWidget*)
+{
+    ui::ShowMessage(comandos::MensagemIndisponivel);
+    return false;
+}
+
+void IEmissaoCTe::MostrarChave(const PedidoCTe&, QWidget*) { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
+bool IEmissaoCTe::ChaveCTeValida(const QString&) { return false; }
+
+void IEmissaoCTe::Conferencia(const PedidoCTe&, QWidget*) { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
+void IEmissaoCTe::ReciboFrete(const PedidoCTe&, const QString&) { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
 int PerfilDoConhecimentoPapel()
 {
     if (perfil::Ativo(355) || perfil::Ativo(362)) return 355;

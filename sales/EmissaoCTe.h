@@ -6,6 +6,8 @@
 // the commands say they are not available in this version.
 #include <QString>
 
+class QWidget;
+
 namespace db { class Database; }
 
 namespace sales {
@@ -34,6 +36,18 @@ public:
     // accepts it, the document is cancelled here with `motivo`. True when the
     // document was cancelled.
     virtual bool CancelarAutorizado(const PedidoCTe& p, const QString& motivo);
+    // "Carta de correção eletrônica (CCE)": the correction letter dialog,
+    // modal over `pai`. True when a letter was registered.
+    virtual bool CartaCorrecao(const PedidoCTe& p, QWidget* pai);
+    // "Mostrar chave CTE": the document's access key in a dialog.
+    virtual void MostrarChave(const PedidoCTe& p, QWidget* pai);
+    // "CTE referenciado": whether a typed key is 44 digits with its check digit.
+    virtual bool ChaveCTeValida(const QString& chave);
+    // "CTE de conferência": the DACTE as a copy without fiscal value, in preview.
+    virtual void Conferencia(const PedidoCTe& p, QWidget* pai);
+    // "Recibo Frete": the driver's freight receipt, printed without preview;
+    // `logo` is [Vendas] LogoComprovante ("Vazio": none).
+    virtual void ReciboFrete(const PedidoCTe& p, const QString& logo);
 };
 
 // The paper layout the installation's profile chooses: the first checked

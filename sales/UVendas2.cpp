@@ -714,13 +714,14 @@ void TFVendas2::montarMenu()
     };
     auto ind = [this] { indisponivel(); };
     item(QStringLiteral("CartadecancelamentoeletrnicaCCE1"), cap("Carta de correção eletrônica (CCE)"),
-         QKeySequence(QStringLiteral("Ctrl+Alt+E")), ind);
+         QKeySequence(QStringLiteral("Ctrl+Alt+E")), [this] { CartadecancelamentoeletrnicaCCE1Click(); });
     item(QStringLiteral("ConsultarresultadodoCTE1"), QStringLiteral("Consultar resultado do CTE"),
-         QKeySequence(Qt::Key_F8), ind);
+         QKeySequence(Qt::Key_F8), [this] { ConsultarresultadodoCTE1Click(); });
     item(QStringLiteral("Clientes1"), QStringLiteral("Clientes"), QKeySequence(Qt::Key_F2), [this] { ClientesClick(); });
-    item(QStringLiteral("CTEdeconferncia1"), cap("CTE de conferência"), QKeySequence(QStringLiteral("Ctrl+Alt+D")), ind);
+    item(QStringLiteral("CTEdeconferncia1"), cap("CTE de conferência"), QKeySequence(QStringLiteral("Ctrl+Alt+D")),
+         [this] { CTEdeconferncia1Click(); });
     item(QStringLiteral("CTEreferenciado1"), QStringLiteral("CTE referenciado"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
-         ind);
+         [this] { CTEreferenciado1Click(); });
     auto* exportar = item(QStringLiteral("ExportarConhecimento"), QStringLiteral("Exportar Conhecimento"),
                           QKeySequence(QStringLiteral("Ctrl+E")), ind);
     exportar->setToolTip(QStringLiteral("Exportar conhecimento para PAMCARY"));
@@ -729,9 +730,10 @@ void TFVendas2::montarMenu()
          [this] { Imprimirfatura1Click(); })
         ->setVisible(perfil::Ativo(355));
     item(QStringLiteral("MostrarchaveCTE1"), QStringLiteral("Mostrar chave CTE"), QKeySequence(QStringLiteral("Ctrl+X")),
-         ind);
+         [this] { MostrarchaveCTE1Click(); });
     item(QStringLiteral("NFVenda1"), QStringLiteral("NF Venda"), QKeySequence(QStringLiteral("Ctrl+N")), [] {});
-    item(QStringLiteral("ReciboFrete1"), QStringLiteral("Recibo Frete"), QKeySequence(QStringLiteral("Ctrl+R")), ind);
+    item(QStringLiteral("ReciboFrete1"), QStringLiteral("Recibo Frete"), QKeySequence(QStringLiteral("Ctrl+R")),
+         [this] { ReciboFrete1Click(); });
     // Air-cargo rates: shown under profile 427, their shortcuts live in every profile.
     item(QStringLiteral("OrvalisTaxaPeso1"), QStringLiteral("Orvalis TaxaPeso"), QKeySequence(QStringLiteral("Ctrl+T")),
          [this] {
@@ -939,6 +941,106 @@ void TFVendas2::Imprimirfatura1Click()
     sales::EmissaoDuplicataFrete* e = sales::EmissaoDuplicataFreteInstalada();
     JanelaDuplicataVendas2 janela(*this, nullptr);
     if (!e || !e->ImprimirFatura(janela)) indisponivel();
+}
+
+bool TFVendas2::pedidoCTe(sales::PedidoCTe& p)
+{
+    if (!TVendas.Active() || TVendas.IsEmpty()) return false;
+    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), TipoCTe, LogoComprovanteDANFE,
+         m_eTotal->text()};
+    return !p.chave.isEmpty();
+}
+
+void TFVendas2::recarregarDocumento(const QString& chave)
+{
+    try {
+        TVendas.Refresh();
+        if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    m_dsVendas->Atualizar();
+    AfterScroll();
+}
+
+void TFVendas2::ConsultarresultadodoCTE1Click()
+{
+    sales::PedidoCTe p;
+    if (editando() || !pedidoCTe(p)) return;
+    if (TVendas.FieldByName(QStringLiteral("Selo")).AsString() != u"Pendente") {
+        ui::ShowMessage(QStringLiteral("Esta Nfe não está pendente."));
+        return;
+    }
+    sales::IEmissaoCTe* e = sales::EmissaoCTe();
+    if (!e) {
+        indisponivel();
+        return;
+    }
+    e->ConsultarResultado(p);
+    recarregarDocumento(p.chave);
+}
+
+void TFVendas2::CartadecancelamentoeletrnicaCCE1Click()
+{
+    sales::PedidoCTe p;
+    if (editando() || !pedidoCTe(p)) return;
+    sales::IEmissaoCTe* e = sales::EmissaoCTe();
+    if (!e) {
+        indisponivel();
+        return;
+    }
+    if (e->CartaCorrecao(p, this)) recarregarDocumento(p.chave);
+}
+
+void TFVendas2::MostrarchaveCTE1Click()
+{
+    if (CTe != u"Sim") {
+        ui::ShowMessage(QStringLiteral("CTe não configurado."));
+        return;
+    }
+    sales::PedidoCTe p;
+    if (!pedidoCTe(p)) return;
+    if (sales::IEmissaoCTe* e = sales::EmissaoCTe()) e->MostrarChave(p, this);
+    else indisponivel();
+}
+
+void TFVendas2::CTEreferenciado1Click()
+{
+    sales::PedidoCTe p;
+    if (!pedidoCTe(p)) return;
+    const std::optional<QString> texto = ui::InputBox(QStringLiteral("CTe referenciado"), QStringLiteral("Chave CTe"));
+    // An empty answer keeps the stored key: it cannot be cleared here.
+    if (!texto || texto->isEmpty()) return;
+    const QString chave = texto->left(44);
+    sales::IEmissaoCTe* e = sales::EmissaoCTe();
+    if (!e) {
+        indisponivel();
+        return;
+    }
+    // A mistyped key would make the document a complement of nothing.
+    if (!e->ChaveCTeValida(chave)) {
+        ui::ErroPadrao(QStringLiteral("Chave CTe inválida."));
+        return;
+    }
+    if (!editando() && !BBAlterarClick()) return;
+    TVendas.FieldByName(QStringLiteral("NFeReferenciada")).SetAsString(chave);
+    BBGravarClick();
+}
+
+void TFVendas2::CTEdeconferncia1Click()
+{
+    sales::PedidoCTe p;
+    if (!pedidoCTe(p)) return;
+    if (sales::IEmissaoCTe* e = sales::EmissaoCTe()) e->Conferencia(p, this);
+    else indisponivel();
+}
+
+void TFVendas2::ReciboFrete1Click()
+{
+    sales::PedidoCTe p;
+    if (!pedidoCTe(p)) return;
+    if (sales::IEmissaoCTe* e = sales::EmissaoCTe()) e->ReciboFrete(p, LogoComprovante);
+    else indisponivel();
 }
 
 void TFVendas2::indisponivel() { ui::ShowMessage(comandos::MensagemIndisponivel); }

@@ -5,6 +5,7 @@
 // names; each gathers what the controls hold and calls the rule.
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "sales/EmissaoCTe.h"
 #include "platform/ui/ControlesDados.h"
 
 #include <QLabel>
@@ -56,6 +57,13 @@ public:
     void AfterScroll();
     // "Imprimir duplicata": the slips of the instalments with PP "T".
     void SBNFClick();
+    // The CT-e commands of the pop-up menu (each with its shortcut).
+    void ConsultarresultadodoCTE1Click();          // F8
+    void CartadecancelamentoeletrnicaCCE1Click();  // Ctrl+Alt+E
+    void MostrarchaveCTE1Click();                  // Ctrl+X
+    void CTEreferenciado1Click();                  // Ctrl+Alt+R
+    void CTEdeconferncia1Click();                  // Ctrl+Alt+D
+    void ReciboFrete1Click();                      // Ctrl+R
     void EmitirDuplicata(const QString& pp);
 
     // Steps of the later subsystems that this window hands over to. The
@@ -101,6 +109,8 @@ private:
     void taxaAerea(const QString& campo);
     void excluirParcela();
     void indisponivel();
+    bool pedidoCTe(sales::PedidoCTe& p);   // false without a current document
+    void recarregarDocumento(const QString& chave);
     void Imprimirfatura1Click();
     void mostrarAvisos();
     void editarLinhaServico();
