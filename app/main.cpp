@@ -29,6 +29,7 @@
 #include "exchange/UPar_ExportarContabilidade.h"
 #include "finance/UBalanco.h"
 #include "finance/URelCaixa.h"
+#include "finance/URelCCorrente.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     finance::RegistrarJanelasPrevisoes();
     finance::RegistrarFluxoCaixa();
     finance::RegistrarFechamentoContabil();
+    finance::RegistrarRelatoriosContas();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     stock::RegistrarJanelas();
