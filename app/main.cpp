@@ -32,6 +32,7 @@
 #include "finance/UConciliacaoBancaria.h"
 #include "finance/URel_CARTitulosEmAberto.h"
 #include "receivables/ImpressaoBordero.h"
+#include "finance/URelCCorrente.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     finance::RegistrarFluxoCaixa();
     finance::RegistrarConciliacao();
     finance::RegistrarFechamentoContabil();
+    finance::RegistrarRelatoriosContas();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     stock::RegistrarJanelas();

@@ -1,0 +1,182 @@
+// The balances window ("Saldos das posições financeiras") over 1,000,000
+// generated `Caixa` rows of 20 operations, on SQLite and, when
+// PRADOMERIS_FB_* name a server, on Firebird: one click of "Executar
+// consulta" (both grouped queries, the grid filled and the total).
+//
+// Its floor, BM_FloorSaldos, runs the same two grouped SELECTs as plain
+// statements with QSqlQuery. The window should stay under 1 s and within a
+// small ratio of its floor; the ratio is printed after the run.
+#include "core/Tabelas.h"
+#include "finance/TabelasFinanceiro.h"
+#include "finance/USaldos.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include "BancoFirebirdBench.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int LinhasSaldos = 1000000;
+constexpr int OperacoesSaldos = 20;
+constexpr int DiasSaldos = 1100;
+
+db::Database* sqliteSaldos = nullptr;
+db::Database* firebirdSaldos = nullptr;
+const QDate hojeSaldos = QDate::currentDate();
+
+QString operacaoSaldos(int i) { return QString::number(i % OperacoesSaldos + 1).rightJustified(2, u'0'); }
+
+void gerarSaldos(db::Database& d)
+{
+    db::Transaction t(d);
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, Conciliacao, "
+                             "Cancelado) VALUES (?, ?, ?, 'Lançamento', ?, ?, ?, ?)"));
+    for (int i = 0; i < LinhasSaldos; ++i) {
+        const QDateTime data(hojeSaldos.addDays(-(i * 7 % DiasSaldos)), QTime(0, 0));
+        const QVariant dia = db::sql::toDb(d.backend(), db::FieldType::DateTime, data);
+        const Currency valor = Currency::fromCents((i * 104729LL % 500000) - 150000);
+        const QVariantList v{dia, dia, QStringLiteral("DOC%1").arg(i),
+                             db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(valor.raw()))),
+                             operacaoSaldos(i * 31), i % 3 == 0 ? QVariant() : dia,
+                             i % 50 == 0 ? QStringLiteral("T") : QStringLiteral("F")};
+        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
+        if (!q.exec()) {
+            std::fprintf(stderr, "falha ao gerar dados\n");
+            std::exit(1);
+        }
+    }
+    t.commit();
+}
+
+bool prepararSaldos(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    finance::CriarLinhasIniciais(d);
+    for (int i = 0; i < OperacoesSaldos; ++i)
+        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
+                      {operacaoSaldos(i), QStringLiteral("Conta %1").arg(i)});
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
+    const bool fb = d.backend() == db::Backend::Firebird;
+    const auto indices = [&](const char* estado) {
+        for (int i = 0; fb && i < caixa->indexes().size(); ++i)
+            db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*caixa, i), QLatin1String(estado)));
+    };
+    indices("INACTIVE");
+    gerarSaldos(d);
+    indices("ACTIVE");
+    return true;
+}
+
+// The two grouped statements, written by hand: the floor.
+int saldosSimples(db::Database& d)
+{
+    const QVariant ate = db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(hojeSaldos.addDays(-200), QTime(0, 0)));
+    int n = 0;
+    for (const char* sql : {"SELECT Operacao, SUM(Valor) FROM Caixa WHERE Conciliacao < ? AND Cancelado <> 'T' GROUP BY Operacao",
+                            "SELECT Caixa.Operacao, Operacoes.Descricao, SUM(Caixa.Valor) FROM Caixa INNER JOIN Operacoes ON "
+                            "Operacoes.Operacao = Caixa.Operacao WHERE Caixa.Data < ? AND Caixa.Cancelado <> 'T' "
+                            "GROUP BY Caixa.Operacao, Operacoes.Descricao"}) {
+        QSqlQuery q(d.connection());
+        q.setForwardOnly(true);
+        q.prepare(QString::fromUtf8(sql));
+        q.bindValue(0, ate);
+        q.exec();
+        while (q.next()) ++n;
+    }
+    return n;
+}
+
+void BM_FloorSaldos(benchmark::State& state, db::Database** b)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(saldosSimples(**b));
+}
+
+void BM_JanelaSaldos(benchmark::State& state, db::Database** b)
+{
+    TFSaldos janela(**b);
+    janela.DTPData->setDate(hojeSaldos.addDays(-201));
+    for (auto _ : state) janela.SpeedButton1Click();
+}
+
+class RazoesSaldos : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [nome, t] : tempos) {
+            if (nome.rfind("BM_Janela", 0) != 0) continue;
+            const std::string piso = "BM_Floor" + nome.substr(9);
+            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
+                std::printf("%-28s %8.2f x %s\n", nome.c_str(), t / it->second, piso.c_str());
+        }
+    }
+    std::map<std::string, double> tempos;
+};
+
+void registrarSaldos(const char* sufixo, db::Database** b)
+{
+    const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
+        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, b)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    };
+    reg("BM_FloorSaldos", BM_FloorSaldos);
+    reg("BM_JanelaSaldos", BM_JanelaSaldos);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    core::DeclararTabelas();
+    finance::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchSaldos"));
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
+        db::ConnectionParams pl;
+        pl.location = pasta.filePath(QStringLiteral("saldos.db"));
+        if (!prepararSaldos(dl, pl)) return 1;
+        sqliteSaldos = &dl;
+        registrarSaldos("/SQLite", &sqliteSaldos);
+    }
+    db::Database df(QStringLiteral("BenchSaldosFB"));
+    db::ConnectionParams pf;
+    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-saldos"), pf);
+    if (criado && prepararSaldos(df, pf)) {
+        firebirdSaldos = &df;
+        registrarSaldos("/Firebird", &firebirdSaldos);
+    }
+    std::fprintf(stderr, "pronto\n");
+
+    RazoesSaldos razoes;
+    benchmark::RunSpecifiedBenchmarks(&razoes);
+    benchmark::Shutdown();
+    sqliteSaldos = firebirdSaldos = nullptr;
+    dl.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
+    return 0;
+}
