@@ -101,10 +101,8 @@ std::function<bool(db::Database&, const CounterSale::ResultadoEncerramento&, con
             return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
                                  [&](ImpressaoTexto& t) { sales::LayoutCupomPendencia(t, empresa, p); });
         }
-        sales::DadosCupom c = d;
-        c.itens = sales::LerVendaComprovante(banco, d.chave).itens;
         return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
-                             [&](ImpressaoTexto& t) { sales::LayoutCupom54(t, empresa, c); });
+                             [&](ImpressaoTexto& t) { sales::LayoutCupom54(t, empresa, d); });
     };
 
 TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
@@ -723,6 +721,7 @@ void TFVendaAuto::encerrar()
     e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
     CounterSale::ResultadoEncerramento r;
     try {
+        lerItensCupom();
         r = Venda.Encerrar(e);
     } catch (const db::Error& erro) {
         ui::ErroPadrao(erro.message());
@@ -736,6 +735,8 @@ void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& 
     // What the receipt shows is taken before the window clears its fields.
     sales::DadosCupom d;
     d.chave = r.chave;
+    d.itens = m_itensCupom;
+    m_itensCupom.clear();
     d.vendedor = Venda.Vendedor.nome;
     d.cliente = Venda.Cliente.codigo.isEmpty() ? QString() : Venda.Cliente.nome;
     d.percentual = enc.percentual;
@@ -761,6 +762,13 @@ void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& 
             ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
         }
     }
+}
+
+void TFVendaAuto::lerItensCupom()
+{
+    // The closing rewrites the lines' prices with the discount: the receipt
+    // shows them as sold and takes the discount off its subtotal itself.
+    m_itensCupom = sales::LerVendaComprovante(m_banco, Venda.ChaveVenda).itens;
 }
 
 void TFVendaAuto::reiniciar()
@@ -789,6 +797,7 @@ void TFVendaAuto::Pendencia1Click()
     QString mensagem;
     std::optional<CounterSale::ResultadoEncerramento> r;
     try {
+        lerItensCupom();
         r = Venda.Pendencia(imprimir, &mensagem);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());

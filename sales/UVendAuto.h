@@ -112,6 +112,8 @@ private:
     void mostrarTotal();
     void mostrarPago();
     void encerrar();
+    void lerItensCupom();
+    QList<sales::ItemComprovante> m_itensCupom;
     void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::CounterSale::Encerramento& e);
     // The value of a money or number field, or an error dialog and nullopt.
     std::optional<Currency> valorCampo(QLineEdit* e);
