@@ -4,6 +4,9 @@
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
+#include "core/ImpressaoTexto.h"
+#include "core/UMenuPrincipal.h"
+#include "sales/NotaPendencia.h"
 #include "core/UDataModule1.h"
 #include "core/USenha.h"
 #include "platform/db/NamedConnections.h"
@@ -36,6 +39,8 @@ std::function<std::optional<QString>(db::Database&)> TFPendencias::EscolherReceb
 };
 std::function<QDate()> TFPendencias::Hoje = [] { return QDate::currentDate(); };
 
+std::function<QString()> TFPendencias::PortaNF = [] { return ImpressoraDOS; };
+std::function<void(TFPendencias&, const sales::DadosNF14P&)> TFPendencias::ImprimirNF14P;
 namespace {
 
 // The lines grid: lines of code "5" in red.
@@ -474,8 +479,52 @@ void TFPendencias::SBNumerarNFClick()
 
 void TFPendencias::SBNFClick()
 {
-    // The invoice printouts come with their own layouts.
-    ui::ShowMessage(comandos::MensagemIndisponivel);
+    try {
+        if (!gravarRecebimento()) return;
+        const int perfil = perfil::NumeroArmazenado();
+        // A printout that cannot run numbers nothing: layout B (14) is not
+        // built yet and the layout of 15 lives in the fiscal windows.
+        if (perfil == 14 || (perfil == 15 && !ImprimirNF14P)) {
+            ui::ShowMessage(comandos::MensagemIndisponivel);
+            return;
+        }
+        db::Database* banco2 = nullptr;
+        if (perfil == 14 && Cliente.tipo == u"T" && bd::Conexoes().configured(bd::ConexaoEmpresa2))
+            banco2 = &bd::BancoNomeado(bd::ConexaoEmpresa2);
+        const sales::NumeracaoNota n = sales::NumerarNota(m_banco, banco2, perfil, Cliente.tipo, EDocumento->text());
+        if (!n.ok) {
+            ui::ShowMessage(n.mensagem);
+            return;
+        }
+        EDocumento->setText(n.documento);
+        Estado.NFImpressa = true;
+        if (perfil == 7) {
+            sales::DadosNotaA d;
+            d.documento = n.documento;
+            d.selo = n.selo;
+            d.hoje = Hoje();
+            d.cliente = sales::LerClienteNota(m_banco, Cliente.codigo);
+            d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
+            {
+                ui::CursorEspera espera;
+                d.linhas = sales::LerLinhasNota(m_banco, LinhasDaAcao());
+            }
+            // A failed printout leaves the numbers advanced: a number is never given twice.
+            ImprimirTexto(PortaNF(), TabelaAcentos::Pares16, [&](ImpressaoTexto& t) { sales::LayoutNotaA(t, d); });
+        } else if (perfil == 15) {
+            sales::DadosNF14P d;
+            d.documento = n.documento;
+            d.selo = QStringLiteral("AA-") + n.selo;
+            d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
+            for (const sales::LinhaNota& l : sales::LerLinhasNota(m_banco, sales::LinhasListadas(m_banco, Filtro()))) {
+                if (l.icms > 0) d.cfopNormal = true;
+                else d.cfopSubstituicao = true;
+            }
+            ImprimirNF14P(*this, d);
+        }
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
 }
 
 void TFPendencias::closeEvent(QCloseEvent* e)

@@ -4,6 +4,7 @@
 // (closing into titles, checkout, sales document, invoice). The rules live
 // in sales/Pendencias; the handlers gather the lines and show the results.
 #include "platform/db/Table.h"
+#include "sales/NotaPendencia.h"
 #include "sales/Pendencias.h"
 
 #include <QWidget>
@@ -45,6 +46,12 @@ public:
     static std::function<std::optional<QString>(db::Database&)> EscolherRecebimento;
     // Today (tests fix it).
     static std::function<QDate()> Hoje;
+    // The text printer of the invoices (tests give a file path).
+    static std::function<QString()> PortaNF;
+    // Profile 15 prints the invoice on the fiscal layout, which app/ wires;
+    // while it is empty that profile shows the not-available message and
+    // numbers nothing.
+    static std::function<void(TFPendencias&, const sales::DadosNF14P&)> ImprimirNF14P;
 
     // ---- handlers
     void SBEncerrarClick();

@@ -1,6 +1,10 @@
 #include "sales/URecFaturado.h"
 
 #include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/UMenuPrincipal.h"
+#include "sales/Comprovantes.h"
+#include "platform/db/Sql.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/Parcelas.h"
@@ -11,7 +15,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-std::function<void(db::Database&, const QList<qint64>&)> TFRecFaturado::ImprimirCarne;
+std::function<void(db::Database&, const QList<qint64>&)> TFRecFaturado::ImprimirCarne =
+    [](db::Database& banco, const QList<qint64>& ids) {
+        QString cliente;
+        const QList<sales::ParcelaCarne> parcelas = sales::LerParcelasCarne(banco, ids, &cliente);
+        const IniFile ini = config::ArquivoIni();
+        // The port stays open while the clerk inserts each sheet.
+        sales::ImprimirCarne(ImpressoraDOS, &ini, cliente, parcelas,
+                             [] { ui::ShowMessage(sales::msgcomprovante::InsiraCarne); });
+    };
 
 TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai,
                              std::function<Currency(Currency, double)> liquido)
@@ -92,5 +104,9 @@ void TFRecFaturado::BitBtn1Click()
         return;
     }
     DBGrid1->ConfirmarEdicao();
-    ImprimirCarne(m_banco, m_ids);
+    try {
+        ImprimirCarne(m_banco, m_ids);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
 }

@@ -5,7 +5,9 @@
 #include "core/Direitos.h"
 #include "core/ECF.h"
 #include "core/Rotinas.h"
+#include "core/ImpressaoTexto.h"
 #include "core/UDataModule1.h"
+#include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
@@ -82,7 +84,26 @@ std::function<void(db::Database&, const QList<qint64>&, double)> TFVendaAuto::Mo
         d.exec();
     };
 
-std::function<void(db::Database&, const CounterSale::ResultadoEncerramento&)> TFVendaAuto::ImprimirCupom;
+std::function<bool(db::Database&, const CounterSale::ResultadoEncerramento&, const sales::DadosCupom&)>
+    TFVendaAuto::ImprimirCupom = [](db::Database& banco, const CounterSale::ResultadoEncerramento& r, const sales::DadosCupom& d) {
+        const sales::EmpresaComprovante empresa = sales::LerEmpresaComprovante(banco);
+        if (r.tipo == u"2") {
+            sales::DadosCupomPendencia p;
+            p.chave = d.chave;
+            p.venda = sales::LerVendaComprovante(banco, d.chave);
+            p.agora = d.agora;
+            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT QtdComprovante, QtdLinhas FROM ECF"));
+            if (st->next()) {
+                p.copias = st->value(0).toInt();
+                p.qtdLinhas = st->value(1).toInt();
+            }
+            db::sql::checkFetch(*st);
+            return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
+                                 [&](ImpressaoTexto& t) { sales::LayoutCupomPendencia(t, empresa, p); });
+        }
+        return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
+                             [&](ImpressaoTexto& t) { sales::LayoutCupom54(t, empresa, d); });
+    };
 
 TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
     : QWidget(pai), Venda(banco), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")),
@@ -700,16 +721,32 @@ void TFVendaAuto::encerrar()
     e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
     CounterSale::ResultadoEncerramento r;
     try {
+        lerItensCupom();
         r = Venda.Encerrar(e);
     } catch (const db::Error& erro) {
         ui::ErroPadrao(erro.message());
         return;
     }
-    mostrarEncerramento(r);
+    mostrarEncerramento(r, e);
 }
 
-void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r)
+void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r, const CounterSale::Encerramento& enc)
 {
+    // What the receipt shows is taken before the window clears its fields.
+    sales::DadosCupom d;
+    d.chave = r.chave;
+    d.itens = m_itensCupom;
+    m_itensCupom.clear();
+    d.vendedor = Venda.Vendedor.nome;
+    d.cliente = Venda.Cliente.codigo.isEmpty() ? QString() : Venda.Cliente.nome;
+    d.percentual = enc.percentual;
+    d.desconto = enc.desconto;
+    d.dinheiro = enc.dinheiro;
+    d.cheques = enc.cheque;
+    d.cartoes = Venda.TotalCartoes;
+    d.troco = r.troco;
+    d.tipo = r.tipo;
+    d.agora = QDateTime::currentDateTime();
     reiniciar();
     ETroco->setText(moedaVendaAuto(r.troco));
     if (r.imprimir && ImprimirCupom) {
@@ -718,13 +755,20 @@ void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& 
         const QString depois = QStringLiteral("A venda foi encerrada; o comprovante pode ser reimpresso em "
                                               "\"Alterar / excluir vendas\".");
         try {
-            ImprimirCupom(m_banco, r);
+            if (!ImprimirCupom(m_banco, r, d)) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
         } catch (const db::Error& e) {
             ui::ShowMessage(e.message() + u'\n' + depois);
         } catch (const std::exception&) {
             ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
         }
     }
+}
+
+void TFVendaAuto::lerItensCupom()
+{
+    // The closing rewrites the lines' prices with the discount: the receipt
+    // shows them as sold and takes the discount off its subtotal itself.
+    m_itensCupom = sales::LerVendaComprovante(m_banco, Venda.ChaveVenda).itens;
 }
 
 void TFVendaAuto::reiniciar()
@@ -753,6 +797,7 @@ void TFVendaAuto::Pendencia1Click()
     QString mensagem;
     std::optional<CounterSale::ResultadoEncerramento> r;
     try {
+        lerItensCupom();
         r = Venda.Pendencia(imprimir, &mensagem);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -763,7 +808,9 @@ void TFVendaAuto::Pendencia1Click()
         return;
     }
     EPagamento->setText(moedaVendaAuto(r->troco + Venda.TotalPago));
-    mostrarEncerramento(*r);
+    CounterSale::Encerramento pendente;
+    pendente.tipo = QStringLiteral("2");
+    mostrarEncerramento(*r, pendente);
     ui::ShowMessage(msg::Sucesso);
 }
 

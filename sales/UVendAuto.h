@@ -6,6 +6,7 @@
 // sales::CounterSale; the handlers gather the fields, call them and show the
 // results.
 #include "platform/db/Table.h"
+#include "sales/Comprovantes.h"
 #include "sales/CounterSale.h"
 
 #include <QWidget>
@@ -64,7 +65,10 @@ public:
     // The instalment dialog over the rows just written.
     static std::function<void(db::Database&, const QList<qint64>& ids, double taxa)> MostrarRecFaturado;
     // The receipt of a closed sale (nothing until the receipts are built).
-    static std::function<void(db::Database&, const sales::CounterSale::ResultadoEncerramento&)> ImprimirCupom;
+    // Prints the receipt of a sale just closed (kind "2": the pending
+    // receipt); false when it did not go out (the error was shown).
+    static std::function<bool(db::Database&, const sales::CounterSale::ResultadoEncerramento&, const sales::DadosCupom&)>
+        ImprimirCupom;
 
     // ---- handlers
     void EClienteChange();
@@ -108,7 +112,9 @@ private:
     void mostrarTotal();
     void mostrarPago();
     void encerrar();
-    void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r);
+    void lerItensCupom();
+    QList<sales::ItemComprovante> m_itensCupom;
+    void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::CounterSale::Encerramento& e);
     // The value of a money or number field, or an error dialog and nullopt.
     std::optional<Currency> valorCampo(QLineEdit* e);
     void filtrarCampo(QLineEdit* e, bool vazioZero);

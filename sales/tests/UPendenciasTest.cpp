@@ -198,6 +198,56 @@ TEST_F(JanelaPendencia, Perfil25)
     perfil::DefinirNumeroArmazenado(0);
 }
 
+TEST_F(JanelaPendencia, EmitirNFNumeraEImprime)
+{
+    perfil::DefinirNumeroArmazenado(7);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("nf.txt"));
+    TFPendencias::PortaNF = [arquivo] { return arquivo; };
+    abrir();
+    receber("D1", "0", "20");
+    w->SBNFClick();
+    EXPECT_EQ(w->EDocumento->text(), QStringLiteral("00042"));
+    EXPECT_TRUE(w->Estado.NFImpressa);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Selo FROM Cad_Empresa")).toString(), QStringLiteral("000000008"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray nota = f.readAll();
+    f.close();
+    EXPECT_TRUE(nota.contains("CLIENTE SETE"));
+    EXPECT_EQ(nota.count("PARAFUSO"), 5);
+    EXPECT_TRUE(nota.endsWith("00042\r\n\x0c\r\n"));
+    fotoJanela(*w, "24-pendencias-nf");
+
+    // Printing again in the same window keeps the number; only the seal advances.
+    w->SBNFClick();
+    EXPECT_EQ(w->EDocumento->text(), QStringLiteral("00042"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT NF FROM Cad_Empresa")), 42);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Selo FROM Cad_Empresa")).toString(), QStringLiteral("000000009"));
+
+    // Profile 15 without its layout: the message, nothing numbered.
+    perfil::DefinirNumeroArmazenado(15);
+    w->EDocumento->clear();
+    w->SBNFClick();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Selo FROM Cad_Empresa")).toString(), QStringLiteral("000000009"));
+
+    // Profile 25 without a number: the message, nothing numbered.
+    perfil::DefinirNumeroArmazenado(25);
+    w->SBNFClick();
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::DocumentoNaoDeterminado);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Selo FROM Cad_Empresa")).toString(), QStringLiteral("000000009"));
+
+    // A port that cannot be opened: an error shown, the numbers stay advanced, no crash.
+    perfil::DefinirNumeroArmazenado(7);
+    TFPendencias::PortaNF = [&pasta] { return pasta.filePath(QStringLiteral("nao/existe/lpt1")); };
+    w->SBNFClick();
+    EXPECT_EQ(contar(QStringLiteral("SELECT NF FROM Cad_Empresa")), 43);
+    EXPECT_FALSE(respostas.ultimo().isEmpty());
+    TFPendencias::PortaNF = [] { return ImpressoraDOS; };
+    perfil::DefinirNumeroArmazenado(0);
+}
+
 TEST_F(JanelaPendencia, FecharDevolveLinhasMarcadas)
 {
     exec(QStringLiteral("UPDATE Estoque SET Faturado = 'P' WHERE Faturado = '2'"));

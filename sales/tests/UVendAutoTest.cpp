@@ -5,6 +5,7 @@
 #include "BancoVendas.h"
 
 #include "core/ECF.h"
+#include "core/UMenuPrincipal.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -49,11 +52,20 @@ protected:
             taxaVista = taxa;
         };
         TFVendaAuto::LocalizarProduto = [this] { return produtoEscolhido; };
+        // Receipts and booklets go to a file of the test.
+        impressoraAntes = ImpressoraDOS;
+        ImpressoraDOS = pastaImpressora.filePath(QStringLiteral("impressora.txt"));
     }
     void TearDown() override
     {
         w.reset();
+        ImpressoraDOS = impressoraAntes;
         BancoVendas::TearDown();
+    }
+    QByteArray impresso() const
+    {
+        QFile f(ImpressoraDOS);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     TFVendaAuto& abrir()
     {
@@ -78,6 +90,8 @@ protected:
 
     std::unique_ptr<TFVendaAuto> w;
     RespostasRoteirizadas respostas;
+    QTemporaryDir pastaImpressora;
+    QString impressoraAntes;
     QList<qint64> instalmentos;
     double taxaVista = -1;
     QString produtoEscolhido;
@@ -141,6 +155,15 @@ TEST_F(JanelaBalcao, DuasVendasSeguidasComDescontoDinheiroETroco)
     tecla(j.EFaturador, Qt::Key_Return);   // empty code: the closing
 
     EXPECT_EQ(j.ETroco->text(), u"R$ 5,35");
+    // The receipt of this sale only: its three lines, the seller, the 10 % and the money.
+    const QByteArray cupom = impresso();
+    EXPECT_TRUE(cupom.startsWith("\x1b\x0f\r\nCupom n. " + chave1.toLatin1() + "\r\n")) << cupom.left(40).toStdString();
+    EXPECT_TRUE(cupom.contains("Vendedor - JOAO BALCAO\r\n"));
+    EXPECT_TRUE(cupom.contains("PARAFUSO"));
+    EXPECT_TRUE(cupom.contains("BUCHA"));
+    EXPECT_TRUE(cupom.contains("10,00 %\r\n"));
+    EXPECT_TRUE(cupom.contains("Dinheiro                                      R$ 50,00\r\n"));
+    EXPECT_FALSE(cupom.contains("Cliente - "));
     EXPECT_FALSE(j.Venda.CupomAberto);
     EXPECT_EQ(j.MReferencia->count(), 0);
     EXPECT_EQ(foco(), u"EVendedor");
@@ -255,7 +278,8 @@ TEST_F(JanelaBalcao, DialogoDeParcelasAndaPelasColunasERecalculaOLiquido)
 
     respostas.limpar();
     dlg.BitBtn1Click();
-    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    EXPECT_EQ(respostas.textos().count(QStringLiteral("Insira o carnê na impressora")), 3);
+    EXPECT_EQ(impresso().count("\r\n"), 39);
 }
 
 TEST_F(JanelaBalcao, PendenciaECadastroDeCliente)

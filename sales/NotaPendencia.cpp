@@ -1,0 +1,232 @@
+#include "sales/NotaPendencia.h"
+
+#include "core/Numeracao.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "platform/format/Formato.h"
+#include "sales/Pendencias.h"
+
+namespace sales {
+
+namespace {
+
+QString direitaNf(int largura, const QString& texto) { return formato::Format(QStringLiteral("%%1s").arg(largura), {texto}); }
+QString esquerdaNf(int largura, const QString& texto) { return formato::Format(QStringLiteral("%-%1s").arg(largura), {texto}); }
+QString moedaNf(Currency c) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(c)}); }
+
+void crNf(ImpressaoTexto& t, int n = 1)
+{
+    for (int i = 0; i < n; ++i) t.LinhaEmBranco();
+}
+// A text closed by a CR of its own before the line end, as the form's lines are.
+void linhaCrNf(ImpressaoTexto& t, const QString& texto)
+{
+    t.Parte(texto);
+    t.LinhaEmBranco();
+}
+
+}
+
+NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil, const QString& tipoCliente,
+                          const QString& documentoDigitado)
+{
+    NumeracaoNota r;
+    const QString digitado = documentoDigitado.trimmed();
+    if (perfil == 25 && digitado.isEmpty()) {
+        r.mensagem = msgpendencia::DocumentoNaoDeterminado;
+        return r;
+    }
+    const bool segunda = perfil == 14 && tipoCliente == u"T";
+    if (segunda && !banco2) {
+        r.mensagem = msgpendencia::Empresa2NaoConfigurada;
+        return r;
+    }
+    db::Database& alvo = segunda ? *banco2 : banco;
+    const core::TabelaEmpresa tabela = segunda ? core::TabelaEmpresa::Cad_Empresa2 : core::TabelaEmpresa::Cad_Empresa;
+    const QString nomeTabela = segunda ? QStringLiteral("Cad_Empresa2") : QStringLiteral("Cad_Empresa");
+    db::inTransaction(alvo, [&] {
+        r.selo = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela).texto;
+        if (digitado.isEmpty()) {
+            const core::NumeroContador nf = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela);
+            r.documento = QStringLiteral("%1").arg(nf.numero, 5, 10, QChar(u'0'));
+        } else {
+            r.documento = documentoDigitado;
+        }
+        db::sql::Statement st = db::sql::exec(
+            alvo, QStringLiteral("SELECT RazaoSocial, Endereco, Cidade, UF, CGC, Inscricao FROM ") + nomeTabela);
+        if (st->next()) {
+            EmissorNota& e = r.emissor;
+            QString* campos[] = {&e.RazaoSocial, &e.Endereco, &e.Cidade, &e.UF, &e.CGC, &e.Inscricao};
+            for (int i = 0; i < 6; ++i) *campos[i] = st->value(i).toString();
+        }
+        db::sql::checkFetch(*st);
+    });
+    r.ok = true;
+    return r;
+}
+
+ClienteNota LerClienteNota(db::Database& banco, const QString& cliente)
+{
+    ClienteNota c;
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Nome, CGC, Endereco, Bairro, CEP, Cidade, Fone, UF, Inscricao FROM Cad_Clientes WHERE Cliente = ?"),
+        {cliente});
+    if (st->next()) {
+        QString* campos[] = {&c.Nome, &c.CGC, &c.Endereco, &c.Bairro, &c.CEP, &c.Cidade, &c.Fone, &c.UF, &c.Inscricao};
+        for (int i = 0; i < 9; ++i) *campos[i] = st->value(i).toString();
+    }
+    db::sql::checkFetch(*st);
+    return c;
+}
+
+QList<LinhaNota> LerLinhasNota(db::Database& banco, const QList<qint64>& linhas)
+{
+    QList<LinhaNota> r;
+    const db::Backend b = banco.backend();
+    for (qint64 k : linhas) {
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT e.Produto, p.Descricao, e.Documento, e.Quantidade, e.Preco, e.ICMS, e.Unidade, e.Data "
+                           "FROM Estoque e LEFT JOIN Cad_Produtos p ON p.Produto = e.Produto WHERE e.Chave2 = ?"),
+            {QVariant(qlonglong(k))});
+        if (st->next()) {
+            LinhaNota l;
+            l.produto = st->value(0).toString();
+            l.descricao = st->value(1).toString();
+            l.documento = st->value(2).toString();
+            l.quantidade = st->value(3).toDouble();
+            l.preco = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, st->value(4)).toLongLong());
+            l.icms = st->value(5).toDouble();
+            l.unidade = st->value(6).toDouble();
+            l.data = db::sql::fromDb(b, db::FieldType::DateTime, st->value(7)).toDateTime().date();
+            r << l;
+        }
+        db::sql::checkFetch(*st);
+    }
+    return r;
+}
+
+QList<RecebimentoNota> LerRecebimentosNota(db::Database& banco, const QString& cliente)
+{
+    QList<RecebimentoNota> r;
+    const db::Backend b = banco.backend();
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Documento, Vencimento, Valor, Dias FROM CARPendencias WHERE Cliente = ? AND Chave = ? "
+                       "ORDER BY Chave2"),
+        {cliente, ChaveRecebimentoPendencia});
+    while (st->next())
+        r << RecebimentoNota{st->value(0).toString(),
+                             db::sql::fromDb(b, db::FieldType::DateTime, st->value(1)).toDateTime().date(),
+                             Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, st->value(2)).toLongLong()),
+                             st->value(3).toDouble()};
+    db::sql::checkFetch(*st);
+    return r;
+}
+
+void LayoutNotaA(ImpressaoTexto& t, const DadosNotaA& d)
+{
+    const int n = int(d.linhas.size());
+    const int paginas = (n + LinhasPorPaginaNotaA - 1) / LinhasPorPaginaNotaA;
+    const QDate emissao = n > 0 ? d.linhas.last().data : d.hoje;
+    const QString estrelas = QStringLiteral("**********");
+    Currency totalRecebimentos;
+    for (const RecebimentoNota& r : d.recebimentos) totalRecebimentos += r.valor;
+    Currency totalItens, totalIcms;
+    double volumes = 0;
+
+    t.CondensadoDesliga();
+    t.FimLinha();
+    int feitas = 0;
+    while (feitas < n) {
+        const int ate = std::min(n, feitas + LinhasPorPaginaNotaA);
+        const bool ultima = ate >= n;
+        crNf(t, 2);
+        t.Linha(direitaNf(53, QStringLiteral("X")) + direitaNf(24, d.documento));
+        t.CondensadoLiga();
+        t.FimLinha();
+        crNf(t, 3);
+        t.Linha(esquerdaNf(36, QStringLiteral("Vendas")) + QStringLiteral("5.12"));
+        crNf(t, 2);
+        t.Linha(esquerdaNf(90, d.cliente.Nome) + esquerdaNf(32, d.cliente.CGC) + formato::DataBR(emissao));
+        crNf(t);
+        t.Linha(esquerdaNf(70, d.cliente.Endereco) + esquerdaNf(32, d.cliente.Bairro) + d.cliente.CEP);
+        crNf(t);
+        t.Linha(esquerdaNf(55, d.cliente.Cidade) + esquerdaNf(20, d.cliente.Fone) + d.cliente.UF + QString(15, u' ') +
+                d.cliente.Inscricao);
+        crNf(t);
+        if (ultima) {
+            QString datas = QString(12, u' '), valores = QString(12, u' ');
+            for (const RecebimentoNota& r : d.recebimentos) {
+                datas += direitaNf(20, formato::DataBR(r.vencimento));
+                valores += direitaNf(20, moedaNf(r.valor));
+            }
+            linhaCrNf(t, datas);
+            linhaCrNf(t, valores);
+            crNf(t);
+        } else {
+            crNf(t, 3);
+        }
+        crNf(t, 2);
+
+        // Item area.
+        int area = 0;
+        for (int i = feitas; i < ate; ++i) {
+            const LinhaNota& l = d.linhas[i];
+            const Currency total = (l.preco * (-l.quantidade)).rounded(2);
+            totalItens += total;
+            totalIcms += (total * (l.icms / 100.0)).rounded(2);
+            t.Linha(esquerdaNf(12, l.produto.left(12)) + esquerdaNf(61, l.descricao) + QStringLiteral("00 ") +
+                    esquerdaNf(7, l.documento.left(6)) +
+                    direitaNf(10, formato::Format(QStringLiteral("%7.3n"), {-l.quantidade})) +
+                    direitaNf(16, moedaNf(l.preco)) + direitaNf(17, moedaNf(total)) +
+                    direitaNf(7, formato::Format(QStringLiteral("%2.2n"), {l.icms})));
+            ++area;
+        }
+        if (d.recebimentos.size() > 5) {
+            QString datas = QStringLiteral("Vencimento"), valores = QStringLiteral("Valor     ");
+            for (int i = 5; i < d.recebimentos.size(); ++i) {
+                datas += direitaNf(20, formato::DataBR(d.recebimentos[i].vencimento));
+                valores += direitaNf(20, moedaNf(d.recebimentos[i].valor));
+            }
+            linhaCrNf(t, datas);
+            linhaCrNf(t, valores);
+            area += 1 + int(d.recebimentos.size()) - 5;
+        }
+        // The area is padded to 21 lines; a page of 22 or 23 lines runs longer.
+        if (area < 21) crNf(t, 21 - area);
+
+        if (!ultima)
+            t.Linha(QStringLiteral("Esta nota fiscal e composta de ") + QString::number(paginas) +
+                    QStringLiteral(" paginas, a fatura continua no formulario seguinte"));
+        else
+            crNf(t);
+        crNf(t, 3);
+        if (ultima)
+            t.Linha(direitaNf(20, moedaNf(totalItens)) + direitaNf(18, moedaNf(totalIcms)) + direitaNf(94, moedaNf(totalRecebimentos)));
+        else
+            t.Linha(direitaNf(20, estrelas) + direitaNf(18, estrelas) + direitaNf(94, estrelas));
+        crNf(t);
+        t.Linha(direitaNf(132, ultima ? moedaNf(totalRecebimentos) : estrelas));
+        crNf(t, 2);
+        linhaCrNf(t, QString(50, u' ') + direitaNf(21, QStringLiteral("1")));
+        crNf(t, 3);
+        volumes += d.linhas[feitas].unidade;
+        linhaCrNf(t, QStringLiteral("   ") + esquerdaNf(30, formato::FloatToStr(volumes)));
+        crNf(t, 3);
+        t.CondensadoDesliga();
+        t.LinhaEmBranco();
+        crNf(t, 2);
+        t.Linha(direitaNf(74, formato::DataBR(d.hoje)));
+        crNf(t);
+        linhaCrNf(t, direitaNf(75, d.selo));
+        crNf(t, 5);
+        t.Linha(direitaNf(76, d.documento));
+        t.SaltoPagina();
+        t.FimLinha();
+        feitas = ate;
+    }
+}
+
+}
