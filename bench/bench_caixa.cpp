@@ -16,6 +16,7 @@
 #include "platform/db/Transaction.h"
 
 #include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -225,27 +225,6 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
     return true;
 }
 
-// Prints each measure's time as a ratio to its floor after the run.
-class Razoes : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [nome, t] : tempos) {
-            if (nome.rfind("BM_Caixa", 0) != 0) continue;
-            const std::string piso = "BM_Floor" + nome.substr(8);
-            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
-                std::printf("%-28s %8.1f x %s\n", nome.c_str(), t / it->second, piso.c_str());
-        }
-    }
-    std::map<std::string, double> tempos;
-};
-
 void registrar(const char* sufixo, db::Database** b)
 {
     const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
@@ -289,7 +268,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "pronto\n");
 
-    Razoes razoes;
+    RazaoPiso razoes("BM_Caixa", "BM_Floor");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
     sqlite = firebird = nullptr;

@@ -18,6 +18,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,7 +29,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace {
@@ -325,26 +325,6 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
     return true;
 }
 
-class RazaoFechamento : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [nome, t] : tempos) {
-            if (nome.rfind("BM_Fechamento", 0) != 0) continue;
-            const std::string piso = "BM_FloorFechamento" + nome.substr(13);
-            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
-                std::printf("%-32s %8.2f x %s\n", nome.c_str(), t / it->second, piso.c_str());
-        }
-    }
-    std::map<std::string, double> tempos;
-};
-
 void registrar(const char* sufixo, db::Database** b)
 {
     benchmark::RegisterBenchmark((std::string("BM_FloorFechamento") + sufixo).c_str(), BM_FloorFechamento, b)
@@ -387,7 +367,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "pronto\n");
 
-    RazaoFechamento razoes;
+    RazaoPiso razoes("BM_Fechamento", "BM_FloorFechamento");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
     sqlite = firebird = nullptr;

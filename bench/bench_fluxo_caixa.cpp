@@ -16,6 +16,7 @@
 #include "platform/db/Transaction.h"
 
 #include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -180,26 +180,6 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
     return true;
 }
 
-class RazaoFluxo : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [nome, t] : tempos) {
-            if (nome.rfind("BM_FluxoPdf", 0) != 0) continue;
-            const std::string piso = "BM_FloorPdf" + nome.substr(11);
-            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
-                std::printf("%-28s %8.2f x %s\n", nome.c_str(), t / it->second, piso.c_str());
-        }
-    }
-    std::map<std::string, double> tempos;
-};
-
 void registrar(const char* sufixo, db::Database** b)
 {
     const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
@@ -241,7 +221,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "pronto\n");
 
-    RazaoFluxo razoes;
+    RazaoPiso razoes("BM_FluxoPdf", "BM_FloorPdf");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
     sqlite = firebird = nullptr;

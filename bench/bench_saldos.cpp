@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 
 #include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -23,7 +24,6 @@
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -114,26 +114,6 @@ void BM_JanelaSaldos(benchmark::State& state, db::Database** b)
     for (auto _ : state) janela.SpeedButton1Click();
 }
 
-class RazoesSaldos : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [nome, t] : tempos) {
-            if (nome.rfind("BM_Janela", 0) != 0) continue;
-            const std::string piso = "BM_Floor" + nome.substr(9);
-            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
-                std::printf("%-28s %8.2f x %s\n", nome.c_str(), t / it->second, piso.c_str());
-        }
-    }
-    std::map<std::string, double> tempos;
-};
-
 void registrarSaldos(const char* sufixo, db::Database** b)
 {
     const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
@@ -171,7 +151,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "pronto\n");
 
-    RazoesSaldos razoes;
+    RazaoPiso razoes("BM_Janela", "BM_Floor");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
     sqliteSaldos = firebirdSaldos = nullptr;
