@@ -32,7 +32,13 @@ void DeclararTabelas()
         .index({"Despesa", "Chave"}).index({"Valor", "Chave"})
         // The statement import looks up each line by operation, amount and
         // cheque number among a million rows.
-        .index({"Operacao", "Valor", "Documento", "Chave"}));
+        .index({"Operacao", "Valor", "Documento", "Chave"})
+        // The balance of every operation and of the internal current
+        // accounts at a date (the balances window, the accounting closing)
+        // is summed over the whole book: these carry every column those
+        // sums read, so they are computed from the index alone.
+        .index({"Operacao", "Cancelado", "Data", "Conciliacao", "Valor"})
+        .index({"CCorrente", "Cancelado", "Data", "Valor"}));
 
     // Statement lines of the last import that matched no cash row, each
     // with who imported it (login@workstation): an import empties and shows
