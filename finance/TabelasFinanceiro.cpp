@@ -70,7 +70,10 @@ void DeclararTabelas()
         .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
         .text("Cheque", 15).text("Criador", 1).text("Unificado", 5).text("Compra", 10)
         .real("Dias").text("Historico", 50).text("Responsavel", 50).text("AuditoriaBaixa", 50)
-        .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"}));
+        .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"})
+        // The accounting closing sums the titles open at a date from the
+        // index alone.
+        .index({"Cancelado", "Emissao", "Pagamento", "Origem", "Valor"}));
 
     // Follow-up notes of an older payable title (`Chave1` is its `Chave2`),
     // read by the list of open titles by due date.
