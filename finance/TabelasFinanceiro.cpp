@@ -32,7 +32,13 @@ void DeclararTabelas()
         .index({"Despesa", "Chave"}).index({"Valor", "Chave"})
         // The statement import looks up each line by operation, amount and
         // cheque number among a million rows.
-        .index({"Operacao", "Valor", "Documento", "Chave"}));
+        .index({"Operacao", "Valor", "Documento", "Chave"})
+        // The balance of every operation and of the internal current
+        // accounts at a date (the balances window, the accounting closing)
+        // is summed over the whole book: these carry every column those
+        // sums read, so they are computed from the index alone.
+        .index({"Operacao", "Cancelado", "Data", "Conciliacao", "Valor"})
+        .index({"CCorrente", "Cancelado", "Data", "Valor"}));
 
     // Statement lines of the last import that matched no cash row, each
     // with who imported it (login@workstation): an import empties and shows
@@ -64,7 +70,10 @@ void DeclararTabelas()
         .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
         .text("Cheque", 15).text("Criador", 1).text("Unificado", 5).text("Compra", 10)
         .real("Dias").text("Historico", 50).text("Responsavel", 50).text("AuditoriaBaixa", 50)
-        .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"}));
+        .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"})
+        // The accounting closing sums the titles open at a date from the
+        // index alone.
+        .index({"Cancelado", "Emissao", "Pagamento", "Origem", "Valor"}));
 
     // Follow-up notes of an older payable title (`Chave1` is its `Chave2`),
     // read by the list of open titles by due date.

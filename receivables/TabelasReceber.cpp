@@ -43,7 +43,10 @@ void DeclararTabelas()
         .index({"Marcar"})
         .index({"DataVendaCredito"})
         // The remittance run selects an account's titles not yet sent.
-        .index({"Portador", "Cobranca"}));
+        .index({"Portador", "Cobranca"})
+        // The accounting closing sums the titles open at a date (issued
+        // before it, received or sold after it) from the index alone.
+        .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"}));
 
     // Contract instalments: a second ledger of receivables with its own
     // window. `Chave` is not unique (a unified title reuses its key); the
