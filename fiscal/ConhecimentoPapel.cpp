@@ -4,6 +4,7 @@
 #include "core/Rotinas.h"
 #include "platform/format/Formato.h"
 #include "platform/textprint/PortaImpressora.h"
+#include "platform/ui/Mensagens.h"
 #include "sales/CalculoFrete.h"
 #include "sales/FreightPosting.h"
 
@@ -20,6 +21,18 @@ QString Numero(const QString& mascara, double v) { return formato::FormatFloat(m
 QString NumeroSimples(double v) { return formato::FloatToStr(v); }
 QString Data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 QString SemAcentos(const QString& texto) { return Acentuacao(texto, TabelaAcentos::Pares16); }
+
+QString Campo(const Registro& r, const QString& campo, const QString& mascara)
+{
+    const QVariant v = r.Valor(campo);
+    if (v.userType() == qMetaTypeId<Currency>()) return formato::FormatFloat(mascara, v.value<Currency>());
+    return formato::FormatFloat(mascara, v.toDouble());
+}
+
+QString CampoEstoque(const DocumentoFiscal& doc, const QString& campo, const QString& mascara)
+{
+    return doc.estoque ? Campo(*doc.estoque, campo, mascara) : formato::FormatFloat(mascara, 0.0);
+}
 
 double PesoTotal(const DocumentoFiscal& doc)
 {
@@ -41,37 +54,38 @@ namespace {
 
 using namespace papel;
 
-// A money field in a two-decimal mask, from its exact amount; an empty one prints 0.
-QString moedaPapel(const Registro& r, const QString& campo, const QString& mascara = QStringLiteral("#,##0.00"))
-{
-    return formato::FormatFloat(mascara, r.Moeda(campo));
-}
-
-QString realPapel(const Registro& r, const QString& campo, const QString& mascara)
-{
-    return formato::FormatFloat(mascara, r.Real(campo));
-}
-
 const QString MascaraPeso = QStringLiteral("#,##0.###");
 
 }
 
 DadosConhecimentoPapel LerConhecimentoPapel(db::Database& banco, const QString& chave, const QString& usuario)
 {
-    DadosConhecimentoPapel d{LerDocumentoFiscal(banco, chave), {}, usuario};
+    DadosConhecimentoPapel d{LerDocumentoFiscal(banco, chave), {}, usuario, &banco};
     const sales::Conhecimento c = sales::LerConhecimento(banco, chave);
     const sales::LinhaServico s = sales::LerLinhaServico(banco, chave);
     d.fretePesoCalculado = sales::FretePesoCalculado(c.porPeso(), s.semana, s.pCadastro);
     return d;
 }
 
-bool ModeloDisponivel(int perfil) { return perfil == 355; }
+bool ModeloDisponivel(int perfil)
+{
+    switch (perfil) {
+    case 355: case 356: case 359: case 385: case 402: case 406: case 427: return true;
+    default: return false;
+    }
+}
+
+std::optional<double> TarifaPapel(const Registro& vendas)
+{
+    const double icms = vendas.Real(QStringLiteral("ICMS"));
+    if (icms >= 100) return std::nullopt;
+    return vendas.Real(QStringLiteral("Base")) / (1 - icms / 100);
+}
 
 void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
 {
     const Registro& v = d.doc.vendas;
     const Registro& e = d.doc.empresa;
-    const Registro vazio;
     auto t = [&v](const char* campo) { return v.Texto(QLatin1String(campo)); };
     auto linha = [&s](const QString& texto) { s.Linha(texto); };
     auto normal = [&s] { s.Codigo(textprint::codigo::EspacamentoNormal); };
@@ -112,9 +126,11 @@ void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
     // The weight total and the NF list are built before the freight lines.
     const double peso = PesoTotal(d.doc);
     const QString lista = ListaNF(d.doc);
-    const Registro& est = d.doc.estoque ? *d.doc.estoque : vazio;
     auto doEstoque = [&](const char* campo, const QString& mascara) {
-        return d.doc.estoque ? realPapel(est, QLatin1String(campo), mascara) : Numero(mascara, 0);
+        return CampoEstoque(d.doc, QLatin1String(campo), mascara);
+    };
+    auto moedaPapel = [](const Registro& r, const QString& campo) {
+        return Campo(r, campo, QStringLiteral("#,##0.00"));
     };
     s.LinhaEmBranco();                                                                  // 20
     passo();                                                                            // 21
@@ -130,7 +146,7 @@ void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
           + R(doEstoque("Unidade", MascaraPeso), 9) + Brancos(6) + R(t("Especie"), 9) + Brancos(16) + L(lista, 20));
     s.LinhaEmBranco();                                                                  // 25
     const QString base = moedaPapel(v, QStringLiteral("Base"));
-    linha(R(base, 6) + Brancos(10) + R(base, 6) + Brancos(13) + R(realPapel(v, QStringLiteral("ICMS"), MascaraPeso), 6)  // 26
+    linha(R(base, 6) + Brancos(10) + R(base, 6) + Brancos(13) + R(Campo(v, QStringLiteral("ICMS"), MascaraPeso), 6)  // 26
           + Brancos(5) + R(moedaPapel(v, QStringLiteral("ICMSValor")), 6));
     s.LinhaEmBranco();                                                                  // 27
     s.LinhaEmBranco();                                                                  // 28
@@ -148,7 +164,25 @@ bool ImprimirConhecimentoPapel(const DadosConhecimentoPapel& d, int perfil, cons
                                const IniFile* ini)
 {
     if (!ModeloDisponivel(perfil)) return false;
-    return ImprimirTextoWindows1252(porta, ini, [&](ImpressaoTexto& s) { LayoutPerfil355(s, d); });
+    // The tariff forms check their rate before anything reaches the printer;
+    // the document keeps its number and prints once the rate is corrected.
+    if ((perfil == 385 || perfil == 402 || perfil == 406) && !TarifaPapel(d.doc.vendas)) {
+        ui::ShowMessage(MensagemAliquotaTarifa);
+        return false;
+    }
+    bool completo = true;
+    const bool enviado = ImprimirTextoWindows1252(porta, ini, [&](ImpressaoTexto& s) {
+        switch (perfil) {
+        case 356: LayoutPerfil356(s, d); break;
+        case 359: LayoutPerfil359(s, d); break;
+        case 385: LayoutPerfil385(s, d); break;
+        case 402: LayoutPerfil402(s, d); break;
+        case 406: LayoutPerfil406(s, d); break;
+        case 427: completo = LayoutPerfil427(s, d); break;
+        default: LayoutPerfil355(s, d); break;
+        }
+    });
+    return enviado && completo;
 }
 
 }

@@ -185,6 +185,7 @@ TEST(ConhecimentoPapel, PortaQueNaoAbreDaOErroEPara)
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/UCTEletronico.h"
 #include "sales/EmissaoCTe.h"
+#include "registrations/TabelasCadastros.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
@@ -192,7 +193,11 @@ namespace {
 template <class B>
 class ConhecimentoPapelGravado : public coreteste::BancoAplicacao<B> {
 protected:
-    ConhecimentoPapelGravado() : coreteste::BancoAplicacao<B>({stock::DeclararTabelas, sales::DeclararTabelas}, true) {}
+    ConhecimentoPapelGravado()
+        : coreteste::BancoAplicacao<B>(
+              {stock::DeclararTabelas, sales::DeclararTabelas, registrations::DeclararTabelasCadastros}, true)
+    {
+    }
 };
 TYPED_TEST_SUITE(ConhecimentoPapelGravado, bancoteste::Todos);
 }
@@ -213,8 +218,20 @@ TYPED_TEST(ConhecimentoPapelGravado, DocumentoGravadoSaiNaPortaDoPerfil)
     p.chave = QStringLiteral("00001");
     RespostasRoteirizadas respostas;
     EXPECT_TRUE(sales::EmissaoCTe()->ImprimirPapel(p, 355, porta)) << respostas.textos().join(" | ").toStdString();
-    // Layouts of the other profiles come later: nothing is written for them.
-    EXPECT_FALSE(sales::EmissaoCTe()->ImprimirPapel(p, 356, pasta.filePath(QStringLiteral("outro.prn"))));
+    // Every profile's form goes out on the same road; the air-cargo one
+    // looks its place codes up in the registers of the same database.
+    this->exec(QStringLiteral("INSERT INTO Orvalis_OrigemDestino (Codigo, Sigla, Descricao) VALUES ('001', 'CGH', 'SÃO PAULO')"));
+    this->exec(QStringLiteral("INSERT INTO Orvalis_TaxaPeso (OrigemCod, DestCod, DestNome) VALUES ('001', 'VCP', 'CAMPINAS')"));
+    for (const int perfil : {356, 359, 385, 402, 406, 427}) {
+        const QString outra = pasta.filePath(QStringLiteral("perfil%1.prn").arg(perfil));
+        EXPECT_TRUE(sales::EmissaoCTe()->ImprimirPapel(p, perfil, outra)) << perfil;
+        QFile g(outra);
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << perfil;
+        const QByteArray impresso = g.readAll();
+        // The form of 356 has no box for the number.
+        EXPECT_EQ(impresso.contains("001234"), perfil != 356) << perfil;
+        if (perfil == 427) EXPECT_TRUE(impresso.contains("CGH/VCP ")) << impresso.constData();
+    }
     sales::DefinirEmissaoCTe(nullptr);
     QFile f(porta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -224,6 +241,5 @@ TYPED_TEST(ConhecimentoPapelGravado, DocumentoGravadoSaiNaPortaDoPerfil)
     EXPECT_TRUE(linhas[9].contains("IND\xdaSTRIA <ALFA> & CIA"));
     EXPECT_TRUE(linhas[21].contains("     12,5"));
     EXPECT_EQ(linhas[30], QByteArray("FR\xc1GIL") + QByteArray(14, ' ') + "\r");
-    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("outro.prn"))));
-    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(" | ").toStdString();
 }
