@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QSqlRecord>
 
 namespace {
 
@@ -32,7 +33,7 @@ QList<ItemPT> itensPT(db::Database& banco, const QString& sql)
     while (q->next()) {
         const QString nome = q->value(0).toString();
         if (nome.trimmed().isEmpty()) continue;
-        r.append({nome, q->value(1).toString()});
+        r.append({nome, q->record().count() > 1 ? q->value(1).toString() : nome});
     }
     return r;
 }
@@ -76,8 +77,8 @@ TFPar_CAP::TFPar_CAP(db::Database& banco, QWidget* parent) : core::JanelaRelator
     QStringList ufs, siglas;
     try {
         tipos = itensPT(m_banco, QStringLiteral("SELECT Descricao, Faturador FROM Cad_Faturadores ORDER BY Descricao, Faturador"));
-        ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF, UF FROM Cad_Fornecedores WHERE UF IS NOT NULL ORDER BY UF")));
-        siglas = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT Sigla, Sigla FROM Cad_Faturadores WHERE Sigla IS NOT NULL ORDER BY Sigla")));
+        ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF FROM Cad_Fornecedores WHERE UF IS NOT NULL ORDER BY UF")));
+        siglas = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT Sigla FROM Cad_Faturadores WHERE Sigla IS NOT NULL ORDER BY Sigla")));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -168,7 +169,7 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
         portadores = itensPT(m_banco, QStringLiteral("SELECT Descricao, Operacao FROM Operacoes ORDER BY Descricao, Operacao"));
         grupos = itensPT(m_banco, QStringLiteral("SELECT Descricao, Grupo FROM Cad_GruposClientes ORDER BY Descricao, Grupo"));
         vendedores = itensPT(m_banco, QStringLiteral("SELECT Nome, Vendedor FROM Cad_Vendedor ORDER BY Nome, Vendedor"));
-        ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF, UF FROM Cad_Clientes WHERE UF IS NOT NULL ORDER BY UF")));
+        ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF FROM Cad_Clientes WHERE UF IS NOT NULL ORDER BY UF")));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }

@@ -372,12 +372,12 @@ TFCAR_PeriodoContinuo::TFCAR_PeriodoContinuo(report::MemoryDataSource& f, const 
     : RelTitulos(f, e, cheques ? QStringLiteral("Cheques devolvidos") : QStringLiteral("Contas a receber por vencimento"))
 {
     periodoRT(*this, p, temRestricaoRT(p.restricoes, QStringLiteral("Portador:")) ? kAlturaPortadorContinuo : kAlturaRestricao);
-    const QList<ColunaTitulos> cols{Col(0, 17, "Vencimento", "Vencimento", "dd/mm/yyyy"), Col(18, 42, "Cliente", "Nome"),
-                                    Col(61, 20, "Fone", "Fone"), Col(82, 24, "Recebimento", "DescricaoRecebimento"),
-                                    Col(107, 20, "Documento", "Documento"), Col(128, 20, "Valor", "Valor", "#,##0.00", true),
-                                    Col(150, 17, "Emissão", "Emissao", "dd/mm/yyyy"), Col(167, 6, "PP", "ValorPP"),
-                                    Col(172, 6, "dd", "AtrasoImpresso", "#,##0", true),
-                                    Col(178, 22, "Valor + Juros", "JurosAtrasado", "#,##0.00", true)};
+    const QList<ColunaTitulos> cols{Col(0, 16, "Vencimento", "Vencimento", "dd/mm/yyyy"), Col(17, 38, "Cliente", "Nome"),
+                                    Col(56, 18, "Fone", "Fone"), Col(75, 22, "Recebimento", "DescricaoRecebimento"),
+                                    Col(98, 18, "Documento", "Documento"), Col(117, 20, "Valor", "Valor", "#,##0.00", true),
+                                    Col(139, 16, "Emissão", "Emissao", "dd/mm/yyyy"), Col(156, 6, "PP", "ValorPP"),
+                                    Col(162, 6, "dd", "AtrasoImpresso", "#,##0", true),
+                                    Col(169, 21, "Valor + Juros", "JurosAtrasado", "#,##0.00", true)};
     Legendas(columnHeader(), 0.5, cols);
     Linha(cols);
     report::Band& s = summary();
@@ -386,7 +386,7 @@ TFCAR_PeriodoContinuo::TFCAR_PeriodoContinuo(report::MemoryDataSource& f, const 
     report::Sum& comJuros = Soma(QStringLiteral("JurosAtrasado"));
     // Restarted when the title band prints, like the ER sums.
     titleBand().afterPrint = [&comJuros](report::Band&) { comJuros.total = {}; };
-    Texto(s, 168, 0.5, 22, [&comJuros] { return titulos::Numero(comJuros.total); });
+    Texto(s, 160, 0.5, 30, [&comJuros] { return titulos::Numero(comJuros.total); });
 }
 
 TFCAR_PeriodoCompleto::TFCAR_PeriodoCompleto(report::MemoryDataSource& f, const report::DadosEmpresa& e,
@@ -434,8 +434,8 @@ TFCARBaixado::TFCARBaixado(report::MemoryDataSource& f, const report::DadosEmpre
     const QList<ColunaTitulos> cols{Col(0, 38, "Cliente", "NomeImpresso"), Col(39, 20, "N. número", "NossoNumeroImpresso"),
                                     Col(60, 26, "Observações", "ObservacaoBaixa"), Col(87, 18, "Documento", "Documento"),
                                     Col(106, 20, "Valor", "Valor", "#,##0.00", true), Col(128, 17, "Vencimento", "Vencimento", "dd/mm/yyyy"),
-                                    Col(146, 7, "At.", "AtrasoImpresso", "", true), Col(155, 18, "Portador", "DescricaoPortador"),
-                                    Col(174, 16, "Recebimento", "DescricaoRecebimento")};
+                                    Col(144, 7, "At.", "AtrasoImpresso", "", true), Col(152, 17, "Portador", "DescricaoPortador"),
+                                    Col(170, 20, "Recebimento", "DescricaoRecebimento")};
     report::Group& g = Grupo(QStringLiteral("Recebimento"), QStringLiteral("Recebimento:"), cols);
     Linha(cols);
     report::Sum& dia = Soma(QStringLiteral("Valor"), &g);
@@ -474,7 +474,7 @@ TFCARBaixado::TFCARBaixado(report::MemoryDataSource& f, const report::DadosEmpre
     caixa.beforePrint = [this](report::Band& b, bool&) {
         b.items.clear();
         const double topo = 2;
-        b.label(0, topo, 60, kLinhaRT, QStringLiteral("Resumo por Sigla")).font = fontePadrao(8, true);
+        b.label(1.5, topo, 57, kLinhaRT, QStringLiteral("Resumo por Sigla")).font = fontePadrao(8, true);
         double y = topo + 5;
         for (const auto& [sigla, total] : siglas) {
             b.label(2, y, 25, 4, sigla).font = fontePadrao(7.5);
