@@ -33,6 +33,7 @@
 #include "finance/URel_CARTitulosEmAberto.h"
 #include "receivables/ImpressaoBordero.h"
 #include "finance/URelCCorrente.h"
+#include "finance/UPar_Titulos.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     finance::RegistrarConciliacao();
     finance::RegistrarFechamentoContabil();
     finance::RegistrarRelatoriosContas();
+    finance::RegistrarTitulos();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     stock::RegistrarJanelas();

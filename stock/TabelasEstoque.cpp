@@ -59,6 +59,18 @@ void DeclararTabelas()
         .text("ER", 1).dateTime("Data").text("Lote", 30).text("Documento", 20)
         .index({"Produto", "Cancelado", "Quantidade", "Tipo"})
         .index({"Chave1"}));
+    // General purchase orders of the sales stock and their payment
+    // instalments: no window here creates them; the payables reports read
+    // the instalments of orders not cancelled (`Cancelado` empty) and the
+    // unification of orders moves lines and instalments to another order.
+    db::Schema::add(db::TableDef("PedidoCompras")
+        .text("Chave", 5).notNull().text("Fornecedor", 5).dateTime("Emissao").text("Documento", 15)
+        .text("Responsavel", 50).text("Observacoes", 255).text("TpRecebimento", 2).text("Frete", 3)
+        .text("Cotacao", 1).text("ER", 1).dateTime("DataFaturamento").dateTime("Cancelado")
+        .primaryKey({"Chave"}).index({"Fornecedor"}));
+    db::Schema::add(db::TableDef("CAPPedidos")
+        .text("Chave", 5).autoIncrement("Chave2").date("Vencimento").money("Valor")
+        .index({"Chave"}).index({"Vencimento"}));
     // Order heads of the order lines; `Cotacao` "T" marks a quotation, whose
     // lines reserve nothing.
     db::Schema::add(db::TableDef("Pedidos")
