@@ -2,6 +2,7 @@
 // window: what the window gathers of the open document, and the files and
 // messages once the writers are installed.
 #include "core/Configuracao.h"
+#include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "exchange/ArquivosConhecimento.h"
 #include "finance/TabelasFinanceiro.h"
@@ -13,6 +14,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -133,7 +135,21 @@ TEST_F(JanelaArquivosConhecimento, JuntaODocumentoAbertoParaOsDoisArquivos)
 TEST_F(JanelaArquivosConhecimento, ArquivosNaPastaDeExportacaoComSuasMensagens)
 {
     exchange::InstalarArquivosFrete();
+    perfil::Marcar(385);   // the pop-up item shows
     TFVendas2 w(d);
+    w.resize(1013, 640);
+    w.show();
+    EXPECT_TRUE(exportar(w)->isVisible());
+    // The window with its "Barreira" button and the pop-up menu, saved as PNG
+    // into the folder named by PRADOMERIS_CAPTURA when that is set.
+    const QByteArray captura = qgetenv("PRADOMERIS_CAPTURA");
+    if (!captura.isEmpty()) {
+        w.grab().save(QString::fromLocal8Bit(captura) + QStringLiteral("/85-conhecimento.png"));
+        w.PopupMenu()->popup(w.mapToGlobal(QPoint(200, 200)));
+        QCoreApplication::processEvents();
+        w.PopupMenu()->grab().save(QString::fromLocal8Bit(captura) + QStringLiteral("/85-menu.png"));
+        w.PopupMenu()->hide();
+    }
     exportar(w)->trigger();
     EXPECT_EQ(respostas.ultimo(), QStringLiteral("Processo realizado com sucesso!!"));
     const QString tidn = QDir(trabalho.path())
