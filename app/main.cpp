@@ -26,6 +26,8 @@
 #include "receivables/CobrancaAutomatica.h"
 #include "receivables/RetornoCobranca.h"
 #include "finance/UDespesasPagar.h"
+#include "exchange/ArquivosConhecimento.h"
+#include "exchange/ImportacaoColetor.h"
 #include "exchange/UPar_ExportarContabilidade.h"
 #include "finance/UBalanco.h"
 #include "finance/URelCaixa.h"
@@ -100,6 +102,8 @@ int main(int argc, char** argv)
     finance::RegistrarTitulos();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
+    exchange::RegistrarImportacaoColetor();
+    exchange::InstalarArquivosFrete();
     stock::RegistrarJanelas();
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();

@@ -404,7 +404,7 @@ void TFVendas2::montarTela()
     botao(QStringLiteral("SBNF"), QStringLiteral("Duplicata"), QStringLiteral("Imprimir duplicata"),
           [this] { SBNFClick(); });
     botao(QStringLiteral("SBCarta"), QStringLiteral("Barreira"), QStringLiteral("Gerar Barreira Digital"),
-          [this] { indisponivel(); });
+          [this] { SBCartaClick(); });
     m_dbcbImpresso = new DBCheckBox(dv, QStringLiteral("Impresso"), QStringLiteral("Impresso"), this);
     m_dbcbImpresso->setObjectName(QStringLiteral("DBCBImpresso"));
     barra->addWidget(m_dbcbImpresso);
@@ -712,7 +712,6 @@ void TFVendas2::montarMenu()
         addAction(a);   // the shortcut works while the item is hidden
         return a;
     };
-    auto ind = [this] { indisponivel(); };
     item(QStringLiteral("CartadecancelamentoeletrnicaCCE1"), cap("Carta de correção eletrônica (CCE)"),
          QKeySequence(QStringLiteral("Ctrl+Alt+E")), [this] { CartadecancelamentoeletrnicaCCE1Click(); });
     item(QStringLiteral("ConsultarresultadodoCTE1"), QStringLiteral("Consultar resultado do CTE"),
@@ -723,7 +722,7 @@ void TFVendas2::montarMenu()
     item(QStringLiteral("CTEreferenciado1"), QStringLiteral("CTE referenciado"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
          [this] { CTEreferenciado1Click(); });
     auto* exportar = item(QStringLiteral("ExportarConhecimento"), QStringLiteral("Exportar Conhecimento"),
-                          QKeySequence(QStringLiteral("Ctrl+E")), ind);
+                          QKeySequence(QStringLiteral("Ctrl+E")), [this] { ExportarConhecimentoClick(); });
     exportar->setToolTip(QStringLiteral("Exportar conhecimento para PAMCARY"));
     exportar->setVisible(perfil::Ativo(385));
     item(QStringLiteral("Imprimirfatura1"), QStringLiteral("Imprimir Fatura"), QKeySequence(),
@@ -1044,6 +1043,35 @@ void TFVendas2::ReciboFrete1Click()
 }
 
 void TFVendas2::indisponivel() { ui::ShowMessage(comandos::MensagemIndisponivel); }
+
+void TFVendas2::ExportarConhecimentoClick()
+{
+    gerarArquivoFrete(sales::ArquivosFreteInstalados().GerenciadoraRisco);
+}
+
+void TFVendas2::SBCartaClick() { gerarArquivoFrete(sales::ArquivosFreteInstalados().BarreiraDigital); }
+
+void TFVendas2::gerarArquivoFrete(const sales::ArquivoFrete& gerar)
+{
+    if (!gerar) {
+        indisponivel();
+        return;
+    }
+    if (!TVendas.Active() || TVendas.IsEmpty()) return;
+    // The files describe the stored document: what is being typed is not in them yet.
+    if (editando() || TNFVenda.state() != db::State::Browse) {
+        ui::ShowMessage(QStringLiteral("Grave o conhecimento antes de gerar o arquivo."));
+        return;
+    }
+    sales::DocumentoExportacao d;
+    try {
+        d = sales::LerDocumentoExportacao(m_banco, TVendas, TNFVenda, TEstoque);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    gerar(d, this);
+}
 
 QString TFVendas2::mensagemEmpresa()
 {

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "sales/EmissaoCTe.h"
+#include "sales/ExportacaoFrete.h"
 #include "platform/ui/ControlesDados.h"
 
 #include <QLabel>
@@ -65,6 +66,10 @@ public:
     void CTEdeconferncia1Click();                  // Ctrl+Alt+D
     void ReciboFrete1Click();                      // Ctrl+R
     void EmitirDuplicata(const QString& pp);
+    // The partner files of the open document (pop-up "Exportar Conhecimento",
+    // Ctrl+E in every profile, and the "Barreira" button).
+    void ExportarConhecimentoClick();
+    void SBCartaClick();
 
     // Steps of the later subsystems that this window hands over to. The
     // posting rules (stock row, instalments) run inside the posting
@@ -109,6 +114,7 @@ private:
     void taxaAerea(const QString& campo);
     void excluirParcela();
     void indisponivel();
+    void gerarArquivoFrete(const sales::ArquivoFrete& gerar);
     bool pedidoCTe(sales::PedidoCTe& p);   // false without a current document
     void recarregarDocumento(const QString& chave);
     void Imprimirfatura1Click();
