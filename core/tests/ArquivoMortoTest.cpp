@@ -8,6 +8,7 @@
 #include "core/UPar_ArquivoMorto.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
@@ -262,6 +263,40 @@ TYPED_TEST(ArquivoMorto, FailureMidRunChangesNothingAndANewRunWorks)
     }
     arquivomorto::Arquivar(this->d, kLimiteArquivo);
     EXPECT_EQ(this->foto().contas, antes.contas);
+}
+
+TYPED_TEST(ArquivoMorto, AnotherWorkstationCannotWriteTheTablesWhileItRuns)
+{
+    this->Popular();
+    db::Database outra(QStringLiteral("OutraEstacaoArquivo"));
+    // Connections are shared by their parameters: another user name (the
+    // server takes it in any case) gives a connection of its own.
+    db::ConnectionParams p = this->d.params();
+    p.user = p.user.isEmpty() ? QStringLiteral("outra") : p.user == p.user.toLower() ? p.user.toUpper() : p.user.toLower();
+    outra.configure(p);
+    ASSERT_TRUE(outra.open());
+    const int espera = db::busyWaitMs();
+    db::setBusyWaitMs(1000);
+    const auto escrever = [&outra] {
+        db::inTransaction(outra, [&outra] {
+            db::sql::exec(outra, QStringLiteral("INSERT INTO Caixa (Data, Valor, Operacao, Cancelado) VALUES (?, 1, '01', 'F')"),
+                          {db::sql::toDb(outra.backend(), db::FieldType::DateTime, QDateTime(QDate(2025, 1, 2), QTime(0, 0)))});
+        });
+    };
+    bool recusada = false;
+    arquivomorto::Arquivar(this->d, kLimiteArquivo, [&](int passo, int) {
+        if (passo != 1) return;
+        try {
+            escrever();
+        } catch (const db::Error&) {
+            recusada = true;
+        }
+    });
+    EXPECT_TRUE(recusada);
+    EXPECT_NO_THROW(escrever());   // released once the run ends
+    db::setBusyWaitMs(espera);
+    db::sql::dropCache(outra.connectionName());
+    outra.close();
 }
 
 TYPED_TEST(ArquivoMorto, WindowAsksAndNoChangesNothing)
