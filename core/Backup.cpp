@@ -66,17 +66,17 @@ Configuracao LerConfiguracao(bool paraComando)
     return c;
 }
 
-namespace {
-
 // The separator the folder is written with: a server folder keeps its
 // backslashes.
-QString juntar(const QString& pasta, const QString& nome)
+QString Juntar(const QString& pasta, const QString& nome)
 {
     const QChar sep = pasta.contains(u'\\') && !pasta.contains(u'/') ? u'\\' : u'/';
     QString p = pasta;
     while (p.endsWith(sep) && p.size() > 1) p.chop(1);
     return p + sep + nome;
 }
+
+namespace {
 
 bool deHoje(const QString& arquivo, const QDate& hoje)
 {
@@ -114,7 +114,7 @@ QString executarBackup(const QString& identificador, const QString& arquivo, Exe
 
 QString ArquivoServidor(const Configuracao& c, const QDate& dia)
 {
-    return juntar(c.pasta, c.nomeBanco.trimmed() + Sufixo(dia));
+    return Juntar(c.pasta, c.nomeBanco.trimmed() + Sufixo(dia));
 }
 
 bool PastaNesteComputador(const QString& pasta, const QString& computador)
@@ -149,7 +149,7 @@ Resultado BackupAutomatico(const Configuracao& c, Executor& executor, const QDat
     if (!QFileInfo::exists(s)) return r;
 
     const QString pastaLocal = c.pastaLocal.isEmpty() ? PastaLocalPadrao() : c.pastaLocal;
-    const QString copia = juntar(pastaLocal, c.nomeBanco.trimmed() + Sufixo(hoje));
+    const QString copia = Juntar(pastaLocal, c.nomeBanco.trimmed() + Sufixo(hoje));
     if (deHoje(copia, hoje)) return r;
     if (!QDir().mkpath(pastaLocal)) {
         r.erroFatal = QStringLiteral("Favor criar manualmente a pasta local \"%1\"").arg(QDir::toNativeSeparators(pastaLocal));

@@ -50,6 +50,10 @@ Configuracao LerConfiguracao(bool paraComando);
 // The default local copy folder: "Backup" in the working folder.
 QString PastaLocalPadrao();
 
+// `nome` in `pasta`, with the separator the folder is written with (a
+// server folder keeps its backslashes).
+QString Juntar(const QString& pasta, const QString& nome);
+
 // The server's file of the day: folder, separator, database name, suffix.
 QString ArquivoServidor(const Configuracao& c, const QDate& dia);
 // True when the server folder (\\NAME\... or //NAME/...) names this computer.

@@ -1,6 +1,8 @@
 #include "core/ECF.h"
 
 #include "core/Municipios.h"
+#include "core/UEnviarDadosAnalise.h"
+#include "core/UPar_ArquivoMorto.h"
 
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
@@ -201,6 +203,8 @@ void RegistrarInicio()
     RegistrarJanelaPermissoes();
     agenda::RegistrarInicio();
     manutencao::RegistrarRotinas();
+    arquivomorto::RegistrarJanela();
+    suporte::RegistrarJanelas();
 }
 
 }

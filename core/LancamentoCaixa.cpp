@@ -33,7 +33,8 @@ qint64 LancarCaixa(db::Database& banco, const LancamentoCaixa& l)
     const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
     const Currency valor = l.valor.rounded(2);
     const QString debito = valor < Currency() ? QStringLiteral("T") : QStringLiteral("F");
-    const QString despesa = !l.despesaEscolhida.isEmpty() ? l.despesaEscolhida
+    const QString despesa = l.semDespesa                  ? QString()
+                          : !l.despesaEscolhida.isEmpty() ? l.despesaEscolhida
                           : !l.despesaDoItem.isEmpty()    ? l.despesaDoItem
                                                           : DespesaAutomatica;
     const QString grupo = !l.grupoEscolhido.isEmpty() ? l.grupoEscolhido : l.grupoDoItem;

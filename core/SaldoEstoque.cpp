@@ -117,6 +117,23 @@ QHash<QString, Saldo> SaldosTodosProdutos(db::Database& banco, const Filtro& fil
     return r;
 }
 
+QList<SaldoProdutoLote> SaldosProdutosLotes(db::Database& banco, const Filtro& filtro)
+{
+    QList<SaldoProdutoLote> r;
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Produto, Lote, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque WHERE %1 "
+                       "GROUP BY Produto, Lote ORDER BY Produto, Lote")
+            .arg(condicoes(filtro)),
+        ValoresFiltro(banco.backend(), filtro));
+    while (q->next()) {
+        const QVariant lote = q->value(1);
+        r.append({q->value(0).toString(), lote.isNull() ? QString() : lote.toString(), saldo(*q, 2)});
+    }
+    db::sql::checkFetch(*q);
+    return r;
+}
+
 Saldo SaldoProduto(db::Database& banco, const QString& produto, const Filtro& filtro)
 {
     return SaldosProdutos(banco, {produto}, filtro).value(produto);

@@ -129,6 +129,16 @@ QList<SaldoArmazenamento> SaldosPorArmazenamento(db::Database& banco, const QStr
 QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro& filtro = {});
 QVariantList ValoresFiltro(db::Backend b, const Filtro& filtro);
 
+// Stock of every product and lot (rows without a lot form their own group,
+// `lote` null), by one grouped statement over the whole table, in product
+// and lot order: the balances the archive of old records carries forward.
+struct SaldoProdutoLote {
+    QString produto;
+    QString lote;            // null: rows without a lot
+    Saldo saldo;
+};
+QList<SaldoProdutoLote> SaldosProdutosLotes(db::Database& banco, const Filtro& filtro = {});
+
 // Stock and volumes of every product with live rows, by one grouped
 // statement over the whole table: for readers of thousands of products (a
 // price list), where asking by parts of the code list costs more.

@@ -128,6 +128,16 @@ void DeclararTabelas()
         .text("Maquina", 2)
         .primaryKey({"Producao"})
         .index({"Data"}).index({"Documento"}).index({"Formula"}));
+    // Inventory counts and their lines (product and lot counted); the
+    // archive of old records removes the counts dated up to its limit with
+    // their lines.
+    db::Schema::add(db::TableDef("BalancoFisico")
+        .text("Chave", 6).notNull().dateTime("Data")
+        .primaryKey({"Chave"})
+        .index({"Data"}));
+    db::Schema::add(db::TableDef("BalancoProdutos")
+        .text("Chave", 6).text("Produto", 30).text("Lote", 30)
+        .index({"Chave"}));
     // Labour of an order. `Gerado` "T": the line was written from the
     // formula by "Produzir" (replaced at each run); lines typed stay.
     db::Schema::add(db::TableDef("ProducaoFuncionarios")

@@ -15,6 +15,8 @@
 // the client library's transaction-start entry point itself (the program
 // exports it, the driver plugin binds to it) and forwards every call to the
 // library, changing the parameters only of a start made inside a LockWait.
+#include <QStringList>
+
 namespace db::firebird {
 
 class LockWait {
@@ -25,6 +27,18 @@ public:
     LockWait& operator=(const LockWait&) = delete;
 private:
     int m_previous;
+};
+
+// Tables the next transaction started inside a LockWait on this thread
+// reserves from its start: `write` for protected write (other
+// transactions may read them but not write), `read` for shared read.
+// Names as the server stores them (upper case for unquoted names).
+class Reservation {
+public:
+    Reservation(const QStringList& write, const QStringList& read);
+    ~Reservation();
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
 };
 
 // How many server transactions were started with the bounded wait (tests

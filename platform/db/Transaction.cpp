@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
+#include <optional>
 
 namespace db {
 
@@ -28,7 +29,7 @@ int remainingMs()
     return int(qMax<qint64>(1, t_deadline->remainingTime()));
 }
 
-void begin(Database& db)
+void begin(Database& db, const Reservation* reservation = nullptr)
 {
     const int waitMs = remainingMs();
     if (db.backend() == Backend::SQLite) {
@@ -36,13 +37,15 @@ void begin(Database& db)
         // the action's wait. BEGIN IMMEDIATE takes the write lock now: two
         // workstations never both read a counter and then both write it.
         sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
-        sql::execDirect(db, QStringLiteral("BEGIN IMMEDIATE"));
+        sql::execDirect(db, reservation ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         sql::dropCache(db.connectionName());
         QSqlDatabase c = db.connection();
         bool ok;
         if (db.backend() == Backend::Firebird) {
             firebird::LockWait wait((waitMs + 999) / 1000);
+            std::optional<firebird::Reservation> reserva;
+            if (reservation) reserva.emplace(reservation->write, reservation->read);
             ok = c.transaction();
         } else {
             // SQL Server waits for a lock as long as the session says.
@@ -82,6 +85,17 @@ Transaction::Transaction(Database& db) : m_db(db)
     Tx& t = open()[db.connectionName()];
     if (t.depth == 0) {
         begin(db);
+        t.doomed = false;
+        m_outer = true;
+    }
+    ++t.depth;
+}
+
+Transaction::Transaction(Database& db, const Reservation& reservation) : m_db(db)
+{
+    Tx& t = open()[db.connectionName()];
+    if (t.depth == 0) {
+        begin(db, &reservation);
         t.doomed = false;
         m_outer = true;
     }

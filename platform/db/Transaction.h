@@ -12,13 +12,26 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db {
 
+// Tables a transaction holds against other writers for its whole life
+// (bulk work that must see and leave them unchanged by anyone else).
+struct Reservation {
+    QStringList write;   // others may read them, not write
+    QStringList read;    // others may read them too
+};
+
 class Transaction {
 public:
     explicit Transaction(Database& db);
+    // Outermost: SQLite takes the exclusive lock (BEGIN EXCLUSIVE), Firebird
+    // reserves the tables at the start, waiting for other writers as long
+    // as any lock wait; a server that cannot have them throws. Joining an
+    // active transaction reserves nothing more.
+    Transaction(Database& db, const Reservation& reservation);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
