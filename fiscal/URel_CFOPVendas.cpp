@@ -341,19 +341,22 @@ TFRel_CFOPVendasAnalitico::TFRel_CFOPVendasAnalitico(report::MemoryDataSource& f
 
     // A document is its key: two documents may share a number.
     report::Group& gDoc = addGroup([this] { return field(QStringLiteral("Chave")); });
-    gDoc.header.height = 11;
+    gDoc.header.height = 5;
     Negrito(gDoc.header.label(4, 0.5, 16, 4.5, QStringLiteral("Emissão:")));
     gDoc.header.field(20, 0.5, 20, 4.5, QStringLiteral("Emissao"), QStringLiteral("dd/mm/yyyy"));
     Negrito(gDoc.header.label(42, 0.5, 20, 4.5, QStringLiteral("Documento:")));
     gDoc.header.field(62, 0.5, 25, 4.5, QStringLiteral("Documento"));
     Negrito(gDoc.header.label(90, 0.5, 15, 4.5, QStringLiteral("Cliente:")));
     gDoc.header.field(105, 0.5, w - 105, 4.5, QStringLiteral("Nome"));
-    Negrito(gDoc.header.label(4, 5.5, 30, 4.5, QStringLiteral("Código")));
-    Negrito(gDoc.header.label(35, 5.5, 85, 4.5, QStringLiteral("Descrição")));
-    Direita(Negrito(gDoc.header.label(122, 5.5, 22, 4.5, QStringLiteral("Quantidade"))));
-    Direita(Negrito(gDoc.header.label(145, 5.5, 23, 4.5, QStringLiteral("Preço"))));
-    Direita(Negrito(gDoc.header.label(169, 5.5, 25, 4.5, QStringLiteral("Fatura"))));
-    gDoc.header.line(4, 10.5, w - 4);
+    // The column heads on a band of their own (a line of their own in the text export).
+    report::Band& cabecas = gDoc.header.child();
+    cabecas.height = 5.5;
+    Negrito(cabecas.label(4, 0, 30, 4.5, QStringLiteral("Código")));
+    Negrito(cabecas.label(35, 0, 85, 4.5, QStringLiteral("Descrição")));
+    Direita(Negrito(cabecas.label(122, 0, 22, 4.5, QStringLiteral("Quantidade"))));
+    Direita(Negrito(cabecas.label(145, 0, 23, 4.5, QStringLiteral("Preço"))));
+    Direita(Negrito(cabecas.label(169, 0, 25, 4.5, QStringLiteral("Fatura"))));
+    cabecas.line(4, 5, w - 4);
 
     detail().height = 4.5;
     detail().field(4, 0, 30, 4.5, QStringLiteral("Produto"));
@@ -397,16 +400,18 @@ TFRel_CFOPCompras::TFRel_CFOPCompras(report::MemoryDataSource& fonte, const repo
     setDataSource(&fonte);
     const double w = contentWidth();
     report::Group& g = addGroup(QStringLiteral("CFOP"));
-    g.header.height = 11.5;
+    g.header.height = 6;
     Negrito(g.header.label(0, 1, 12, 4.5, QStringLiteral("CFOP:")));
     Negrito(g.header.field(13, 1, 14, 4.5, QStringLiteral("CFOP")));
     Negrito(g.header.field(28, 1, 120, 4.5, QStringLiteral("Natureza")));
-    Negrito(g.header.label(0, 6.5, 20, 4.5, QStringLiteral("Emissão")));
-    Negrito(g.header.label(22, 6.5, 22, 4.5, QStringLiteral("Documento")));
-    Negrito(g.header.label(46, 6.5, 90, 4.5, QStringLiteral("Fornecedor")));
-    Direita(Negrito(g.header.label(138, 6.5, 27, 4.5, QStringLiteral("Custo"))));
-    Direita(Negrito(g.header.label(167, 6.5, 27, 4.5, QStringLiteral("Valor"))));
-    g.header.line(0, 11.2, w);
+    report::Band& cabecas = g.header.child();
+    cabecas.height = 5.5;
+    Negrito(cabecas.label(0, 0.5, 20, 4.5, QStringLiteral("Emissão")));
+    Negrito(cabecas.label(22, 0.5, 22, 4.5, QStringLiteral("Documento")));
+    Negrito(cabecas.label(46, 0.5, 90, 4.5, QStringLiteral("Fornecedor")));
+    Direita(Negrito(cabecas.label(138, 0.5, 27, 4.5, QStringLiteral("Custo"))));
+    Direita(Negrito(cabecas.label(167, 0.5, 27, 4.5, QStringLiteral("Valor"))));
+    cabecas.line(0, 5.2, w);
 
     detail().height = 4.5;
     detail().field(0, 0, 20, 4.5, QStringLiteral("Emissao"), QStringLiteral("dd/mm/yyyy"));

@@ -170,13 +170,15 @@ TFRel_TotalSaidas::TFRel_TotalSaidas(db::Database& banco, const report::DadosEmp
         report::MemoryDataSource* f = fonte;
         report::SubDetail& s = addSubDetail(*f);
         s.printIfEmpty = false;   // a block without rows prints nothing, not even its header
-        s.header.height = 11;
+        s.header.height = 6;
         Negrito(s.header.label(0, 1, 40, 4.5, QString::fromUtf8(titulo)));
+        report::Band& cabecas = s.header.child();
+        cabecas.height = 5;
         for (int i = 0; i < 9; ++i) {
-            report::Text& t = Negrito(s.header.label(colunas[i].x, 6, colunas[i].w, 4.5, QString::fromUtf8(colunas[i].titulo)));
+            report::Text& t = Negrito(cabecas.label(colunas[i].x, 0, colunas[i].w, 4.5, QString::fromUtf8(colunas[i].titulo)));
             if (i >= 3) Direita(t);
         }
-        s.header.line(0, 10.7, w);
+        cabecas.line(0, 4.7, w);
         s.detail.height = 4.5;
         const auto campo = [f](const char* n) { return f->value(QString::fromLatin1(n)); };
         const auto icmsLinha = [f] { return percentualDe(f->value(QStringLiteral("TotalVenda")), f->value(QStringLiteral("ICMS")).toDouble()); };

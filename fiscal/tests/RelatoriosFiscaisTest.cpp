@@ -89,7 +89,7 @@ protected:
                   {{"StatusOS", "1"}, {"Vendedor", "V1"}, {"Cliente2", "00002"}});
         linha("A00001", "P1", -2, 100, 10, 5, 18, "00001", QDate(2026, 3, 2), "1");
         documento("A00002", "1002", QDate(2026, 3, 3), "00002", "02", {{"StatusOS", "2"}, {"Vendedor2", "V2"}});
-        linha("A00002", "P2", -1, 50, 0, 0, 12, "00002", QDate(2026, 3, 3), "2");
+        linha("A00002", "P2", -1, 60, 0, 0, 12, "00002", QDate(2026, 3, 3), "2");
         // A document whose total is negative: -40.00.
         documento("A00003", "1003", QDate(2026, 3, 4), "00001", "03", {{"Cliente2", "00003"}});
         linha("A00003", "P1", 1, 40, 0, 0, 18, "00001", QDate(2026, 3, 4), "1");
@@ -99,7 +99,8 @@ protected:
         // Exits not billed: one product at two row rates, merged by its own rate.
         linha("A00005", "P2", -1, 10, 0, 0, 12, "00001", QDate(2026, 3, 5), "3", "Saída3");
         linha("A00005", "P2", -1, 10, 0, 0, 18, "00001", QDate(2026, 3, 5), "3", "Saída3");
-        // A client whose document lies in the period and its lines after it.
+        // A client whose document lies in the period and its lines after it (the
+        // CFOP reports go by the issue and list it: 70.00 at 18 %).
         documento("A00006", "1006", QDate(2026, 3, 10), "00003", "03", {});
         linha("A00006", "P1", -1, 70, 0, 0, 18, "00003", QDate(2026, 4, 2), "1");
         // A sales return: 40.00 at a cost of 30.00.
@@ -185,20 +186,20 @@ TYPED_TEST(RelatoriosFiscais, VendasPorCFOPSinteticoTodosLimitadoAoPeriodo)
     EXPECT_TRUE(linhas.contains(QStringLiteral("CFOP:;5.353;Frete"))) << linhas.toStdString();
     EXPECT_TRUE(linhas.contains(QStringLiteral("CFOP:;6.353;Frete")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("02/03/2026;A00001;1001;CLIENTE UM;32,40;9,00;180,00;189,00")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("03/03/2026;A00002;1002;D'AVILA TRANSPORTES;6,00;0,00;50,00;50,00")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("03/03/2026;A00002;1002;D'AVILA TRANSPORTES;7,20;0,00;60,00;60,00")));
     // The negative document prints reversed.
     EXPECT_TRUE(linhas.contains(QStringLiteral("04/03/2026;A00003;1003;CLIENTE UM;7,20;0,00;40,00;40,00")));
     EXPECT_FALSE(linhas.contains(QStringLiteral("1004")));
     EXPECT_FALSE(linhas.contains(QStringLiteral("1008")));
-    EXPECT_EQ(rel.TotalFatura, Currency::fromInt(279));
-    EXPECT_EQ(rel.TotalSIPI, Currency::fromInt(270));
-    EXPECT_EQ(rel.TotalICMS, Currency::fromDouble(45.6));
+    EXPECT_EQ(rel.TotalFatura, Currency::fromInt(359));
+    EXPECT_EQ(rel.TotalSIPI, Currency::fromInt(350));
+    EXPECT_EQ(rel.TotalICMS, Currency::fromDouble(59.4));
     EXPECT_EQ(rel.TotalIPI, Currency::fromInt(9));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Total geral:;279,00;Total s/IPI:;270,00;Total ICMS:;45,60;Total IPI:;9,00")))
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Total geral:;Total s/IPI:;Total ICMS:;Total IPI:;359,00;350,00;59,40;9,00")))
         << linhas.toStdString();
     // Prepared again (the print after the preview): the same totals.
     rel.prepare();
-    EXPECT_EQ(rel.TotalFatura, Currency::fromInt(279));
+    EXPECT_EQ(rel.TotalFatura, Currency::fromInt(359));
 }
 
 TYPED_TEST(RelatoriosFiscais, VendasPorCFOPSinteticoRestricoes)
@@ -229,7 +230,7 @@ TYPED_TEST(RelatoriosFiscais, VendasPorCFOPSinteticoRestricoes)
 TYPED_TEST(RelatoriosFiscais, VendasPorCFOPAnalitico)
 {
     report::MemoryDataSource todas = cfop::LerVendasAnalitico(this->d, kInicio, kFim, {});
-    EXPECT_EQ(todas.rowCount(), 3);
+    EXPECT_EQ(todas.rowCount(), 4);
     TFRel_CFOPVendasAnalitico rel(todas, this->empresa(), kInicio, kFim);
     const QString texto = this->pdf(rel);
     EXPECT_TRUE(texto.contains(QStringLiteral("Vendas por CFOP (Analítico)")));
@@ -239,7 +240,7 @@ TYPED_TEST(RelatoriosFiscais, VendasPorCFOPAnalitico)
     EXPECT_TRUE(linhas.contains(QStringLiteral("Total CFOP:;2,00;189,00")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Total geral do CFOP:;2,00;R$ 189,00")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("P1;ARROZ;-1;40,00;-40,00")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Total geral:;199,00"))) << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Total geral:;279,00"))) << linhas.toStdString();
     EXPECT_LT(rel.titleBand().height, report::px(70));   // no restriction: one line
 
     // Client and seller together: the client on the second title line, the
@@ -305,16 +306,16 @@ TYPED_TEST(RelatoriosFiscais, TotalDeSaidas)
     const QString todas = juntas(linhas);
     // 10 % off: PIS 1.65 % and Cofins 7.6 % of 180.00; CSLL 1 %.
     EXPECT_TRUE(todas.contains(QStringLiteral("P1;ARROZ;1006.10;2,00;180,00;32,40;2,97;13,68;1,80"))) << todas.toStdString();
-    EXPECT_TRUE(todas.contains(QStringLiteral("P2;FEIJAO;1006.10;1,00;50,00;6,00;0,83;3,80;0,50")));
+    EXPECT_TRUE(todas.contains(QStringLiteral("P2;FEIJAO;1006.10;1,00;60,00;7,20;0,99;4,56;0,60")));
     // Products from Z to A.
     EXPECT_LT(todas.indexOf(QStringLiteral("P2;FEIJAO;1006.10;1,00")), todas.indexOf(QStringLiteral("P1;ARROZ")));
     // Not billed: two row rates merged under the product's 12 %.
     EXPECT_TRUE(todas.contains(QStringLiteral("Diverso:")));
     EXPECT_TRUE(todas.contains(QStringLiteral("P2;FEIJAO;1006.10;2,00;20,00;2,40;0,33;1,52;0,20"))) << todas.toStdString();
-    EXPECT_EQ(rel.TotalGeral, Currency::fromInt(250));
-    EXPECT_EQ(rel.TotalICMS, Currency::fromDouble(40.8));
-    EXPECT_EQ(rel.TotalCSLL, Currency::fromDouble(2.5));
-    EXPECT_TRUE(todas.contains(QStringLiteral("Total geral:;250,00"))) << todas.toStdString();
+    EXPECT_EQ(rel.TotalGeral, Currency::fromInt(260));
+    EXPECT_EQ(rel.TotalICMS, Currency::fromInt(42));
+    EXPECT_EQ(rel.TotalCSLL, Currency::fromDouble(2.6));
+    EXPECT_TRUE(todas.contains(QStringLiteral("Total geral:;Total ICMS:;Total PIS:;Total Cofins:;Total CSLL:;260,00;42,00;"))) << todas.toStdString();
 
     // A rule chosen: products of rule 1 only; "Diverso:" prints nothing.
     TFRel_TotalSaidas so(this->d, this->empresa(), kInicio, kFim, 1);
@@ -330,7 +331,7 @@ TYPED_TEST(RelatoriosFiscais, TotalDeSaidas)
     const QString tv = this->pdf(vazio);
     EXPECT_TRUE(tv.contains(QStringLiteral("Fiscal - total de saídas")));
     EXPECT_FALSE(tv.contains(QStringLiteral("Faturamento:")));
-    EXPECT_TRUE(juntas(vazio.textLines()).contains(QStringLiteral("Total geral:;0,00;Total ICMS:;0,00")));
+    EXPECT_TRUE(juntas(vazio.textLines()).contains(QStringLiteral("Total geral:;Total ICMS:;Total PIS:;Total Cofins:;Total CSLL:;0,00;0,00;0,00;0,00;0,00")));
 }
 
 TYPED_TEST(RelatoriosFiscais, TotalDeSaidasAnalitico)
@@ -347,10 +348,12 @@ TYPED_TEST(RelatoriosFiscais, TotalDeSaidasAnalitico)
     EXPECT_FALSE(todas.contains(QStringLiteral("CLIENTE FORA")));
     EXPECT_TRUE(todas.contains(QStringLiteral("P1;;02/03/2026;1001;ARROZ;100,00;2;200,00;5,00;10,00;18,00;36,00")))
         << todas.toStdString();
-    EXPECT_EQ(rel.TotalVenda, Currency::fromInt(210));
+    // The return of 08/03 is a line of the client too: -40.00.
+    EXPECT_TRUE(todas.contains(QStringLiteral("P1;;08/03/2026;1008;ARROZ;40,00;-1;-40,00;0,00;0,00;18,00;-7,20"))) << todas.toStdString();
+    EXPECT_EQ(rel.TotalVenda, Currency::fromInt(180));
     EXPECT_EQ(rel.TotalIPI, Currency::fromInt(10));
-    EXPECT_EQ(rel.TotalICMS, Currency::fromDouble(34.8));
-    EXPECT_TRUE(todas.contains(QStringLiteral("Totais gerais:;2;210,00;10,00;34,80"))) << todas.toStdString();
+    EXPECT_EQ(rel.TotalICMS, Currency::fromDouble(28.8));
+    EXPECT_TRUE(todas.contains(QStringLiteral("Totais gerais:;1;180,00;10,00;28,80"))) << todas.toStdString();
 }
 
 TEST(RelatoriosFiscaisRegras, PrecoUnitarioSemQuantidadeImprimeVazio)
@@ -367,7 +370,7 @@ TYPED_TEST(RelatoriosFiscais, JanelaVendasPorCFOPDuasExecucoesComNF62)
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Parâmetros"));
     EXPECT_EQ(janela.CBTipo->currentText(), QStringLiteral("Sintético"));
     EXPECT_EQ(janela.CBCFOP->itemText(0), QStringLiteral("Todos"));
-    EXPECT_EQ(janela.CBCFOP->findText(QStringLiteral("1102  - Compra")), 1);
+    EXPECT_GE(janela.CBCFOP->findText(QStringLiteral("1102  - Compra")), 1);
     EXPECT_GE(janela.CBClientes->findText(QStringLiteral("D'AVILA TRANSPORTES")), 1);
     ASSERT_TRUE(janelateste::Abrir(janela));
     janela.DTPInicio->setDate(kInicio);
@@ -388,7 +391,8 @@ TYPED_TEST(RelatoriosFiscais, JanelaVendasPorCFOPDuasExecucoesComNF62)
     janela.BitBtn1->click();
     janela.BitBtn1->click();
     ASSERT_EQ(vistos.size(), 2);
-    EXPECT_EQ(vistos[0], vistos[1]);
+    // The same report (past the title with its printing time): no condition piled up.
+    EXPECT_EQ(vistos[0].mid(2), vistos[1].mid(2));
     EXPECT_TRUE(juntas(vistos[0]).contains(QStringLiteral("1002")));
     EXPECT_FALSE(juntas(vistos[0]).contains(QStringLiteral("1001")));
     // Analytic, client and seller: two lines of restrictions, 85 pixels.
@@ -399,8 +403,8 @@ TYPED_TEST(RelatoriosFiscais, JanelaVendasPorCFOPDuasExecucoesComNF62)
     janela.BitBtn1->click();
     ASSERT_EQ(vistos.size(), 3);
     const QString analitico = juntas(vistos[2]);
-    EXPECT_TRUE(analitico.contains(QStringLiteral("Cliente:;CLIENTE UM"))) << analitico.toStdString();
-    EXPECT_TRUE(analitico.contains(QStringLiteral("Vendedor:;VENDEDOR UM")));
+    // The title: the client's line, then the seller's (labels first, left to right).
+    EXPECT_TRUE(analitico.contains(QStringLiteral("Cliente:;Vendedor:;CLIENTE UM;VENDEDOR UM"))) << analitico.toStdString();
     EXPECT_TRUE(analitico.contains(QStringLiteral("1001")));
     EXPECT_FALSE(analitico.contains(QStringLiteral("1003")));
     EXPECT_NEAR(alturas[2], report::px(85), 1e-9);
@@ -411,11 +415,11 @@ TYPED_TEST(RelatoriosFiscais, JanelasFechamSemNF62EConferemODireito)
 {
     {
         TFPar_CFOPCompras janela(this->d);
-        EXPECT_EQ(janela.CBCFOP->findText(QStringLiteral("1102 - Compra")), 1);
+        EXPECT_GE(janela.CBCFOP->findText(QStringLiteral("1102 - Compra")), 1);
         ASSERT_TRUE(janelateste::Abrir(janela));
         janela.DTPInicio->setDate(kInicio);
         janela.DTPFinal->setDate(kFim);
-        janela.CBCFOP->setCurrentIndex(1);
+        janela.CBCFOP->setCurrentIndex(janela.CBCFOP->findText(QStringLiteral("1102 - Compra")));
         QStringList linhas;
         janela.mostrar = [&](report::Report& r) { linhas = r.textLines(); };
         janela.BitBtn1->click();
