@@ -338,6 +338,8 @@ TYPED_TEST(RelatoriosFiscais, TotalDeSaidasAnalitico)
 {
     TFRel_SaidasAnalitico rel(this->d, this->empresa(), kInicio, kFim);
     const QString texto = this->pdf(rel);
+    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
+        rel.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("51-saidas-analitico.png")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Total de saídas - analítico")));
     const QString todas = juntas(rel.textLines());
     // One band per client of the documents, under its own name, even where
@@ -421,7 +423,11 @@ TYPED_TEST(RelatoriosFiscais, JanelasFechamSemNF62EConferemODireito)
         janela.DTPFinal->setDate(kFim);
         janela.CBCFOP->setCurrentIndex(janela.CBCFOP->findText(QStringLiteral("1102 - Compra")));
         QStringList linhas;
-        janela.mostrar = [&](report::Report& r) { linhas = r.textLines(); };
+        janela.mostrar = [&](report::Report& r) {
+            linhas = r.textLines();
+            if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
+                r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("51-compras.png")));
+        };
         janela.BitBtn1->click();
         EXPECT_TRUE(juntas(linhas).contains(QStringLiteral("CFOP:;1102 - Compra"))) << juntas(linhas).toStdString();
         EXPECT_FALSE(juntas(linhas).contains(QStringLiteral("1008")));
