@@ -19,6 +19,7 @@
 #include "fiscal/MDFe.h"
 #include "fiscal/UCTEletronico.h"
 #include "fiscal/UMDFEletronico.h"
+#include "fiscal/RelatoriosFiscais.h"
 #include "fiscal/UPar_RegistroEntrada.h"
 #include "fiscal/UPar_RegistroSaida.h"
 #include "fiscal/UPar_SEF.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     fiscal::RegistrarMDFe();
     fiscal::RegistrarRegistroSaida();
     fiscal::RegistrarSEF();
+    fiscal::relatorios::RegistrarRelatoriosFiscais();
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     finance::RegistrarFluxoCaixa();

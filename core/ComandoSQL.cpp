@@ -62,6 +62,12 @@ ComandoSQL& ComandoSQL::ordem(const QString& nome, const QString& texto)
     return *this;
 }
 
+ComandoSQL& ComandoSQL::agrupar(const QString& texto)
+{
+    m_grupo = texto;
+    return *this;
+}
+
 void ComandoSQL::usar(const QString& nome, const QVariantList& valores)
 {
     Parte* p = parte(nome);
@@ -153,6 +159,7 @@ QString ComandoSQL::montar(const QString& base, bool comOrdem) const
         s += p.texto + u')';
         where = true;
     }
+    if (comOrdem && !m_grupo.isEmpty()) s += QStringLiteral(" GROUP BY ") + m_grupo;
     if (comOrdem && !m_ordem.isEmpty()) s += QStringLiteral(" ORDER BY ") + m_ordem;
     return s;
 }

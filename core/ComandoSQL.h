@@ -42,6 +42,9 @@ public:
     ComandoSQL& condicao(const QString& nome, const QString& texto);
     // Declares an order: the text after ORDER BY.
     ComandoSQL& ordem(const QString& nome, const QString& texto);
+    // The fixed text after GROUP BY of a summing statement: it follows the
+    // conditions switched on (the total query takes none).
+    ComandoSQL& agrupar(const QString& texto);
 
     // Switches a declared condition on with its values (one per "?").
     void usar(const QString& nome, const QVariantList& valores = {});
@@ -87,6 +90,7 @@ private:
     QList<Parte> m_condicoes;
     QList<QPair<QString, QString>> m_ordens;
     QString m_ordem;
+    QString m_grupo;
 };
 
 }

@@ -40,6 +40,16 @@ TEST(ComandoSQL, ConditionsAndOrderAreAddedOnlyWhenChosen)
     s.condicao(QStringLiteral("a"), QStringLiteral("A = ?"));
     s.usar(QStringLiteral("a"), {1});
     EXPECT_EQ(s.texto(), u"SELECT A FROM T WHERE_X JOIN (SELECT B FROM U WHERE B > 0) V ON 1 = 1 WHERE (A = ?)");
+
+    // A summing statement: its grouping follows the conditions, before the order.
+    core::ComandoSQL g(QStringLiteral("SELECT Cliente, SUM(Valor) FROM CAReceber"),
+                       QStringLiteral("SELECT SUM(Valor) FROM CAReceber"));
+    g.condicao(QStringLiteral("Cliente"), QStringLiteral("Cliente = ?")).ordem(QStringLiteral("c"), QStringLiteral("Cliente"));
+    g.agrupar(QStringLiteral("Cliente"));
+    g.ordenar(QStringLiteral("c"));
+    g.usar(QStringLiteral("Cliente"), {QStringLiteral("00001")});
+    EXPECT_EQ(g.texto(), u"SELECT Cliente, SUM(Valor) FROM CAReceber WHERE (Cliente = ?) GROUP BY Cliente ORDER BY Cliente");
+    EXPECT_EQ(g.textoTotal(), u"SELECT SUM(Valor) FROM CAReceber WHERE (Cliente = ?)");
 }
 
 TEST(ComandoSQL, MisuseIsRefused)
