@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -51,6 +52,7 @@ TFAcompanhamentoCobranca::TFAcompanhamentoCobranca(db::Database& banco, qint64 c
                                   false, this);
     DBGrid1 = new ui::GradeEdicao(*Modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBNavigator1 = new ui::Navegador(TAcompanhamento, *DBGrid1,
                                      {ui::AcaoNavegador::Incluir, ui::AcaoNavegador::Excluir, ui::AcaoNavegador::Editar,
                                       ui::AcaoNavegador::Gravar, ui::AcaoNavegador::Cancelar},

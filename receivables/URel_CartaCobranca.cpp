@@ -126,17 +126,17 @@ TFRel_CartaCobranca::TFRel_CartaCobranca(const receivables::DadosCartaCobranca& 
         tit.label(x, y, 20, 4.5, rotulo).font = fontePadrao(8, true);
         tit.label(x + 20, y, largura - 20, 4.5, valor);
     };
-    dado(0, 11, 130, QStringLiteral("Cliente:"), dados.cliente + QStringLiteral(" - ") + c.nome);
-    dado(130, 11, w - 130, QStringLiteral("CNPJ:"), c.cgc);
-    dado(0, 16, 100, QStringLiteral("Fantasia:"), c.fantasia);
-    dado(100, 16, w - 100, QStringLiteral("Contato:"), c.contato);
-    dado(0, 21, 130, QStringLiteral("Endereço:"), c.endereco);
-    dado(130, 21, w - 130, QStringLiteral("Bairro:"), c.bairro);
-    dado(0, 26, 100, QStringLiteral("Cidade:"), c.cidade);
-    dado(100, 26, 30, QStringLiteral("UF:"), c.uf);
-    dado(130, 26, w - 130, QStringLiteral("CEP:"), c.cep);
-    dado(0, 31, 100, QStringLiteral("Fone:"), c.fone);
-    dado(100, 31, w - 100, QStringLiteral("Inscrição:"), c.inscricao);
+    dado(0, 11, 110, QStringLiteral("Cliente:"), dados.cliente + QStringLiteral(" - ") + c.nome);
+    dado(110, 11, w - 110, QStringLiteral("CNPJ:"), c.cgc);
+    dado(0, 16, 110, QStringLiteral("Fantasia:"), c.fantasia);
+    dado(110, 16, w - 110, QStringLiteral("Contato:"), c.contato);
+    dado(0, 21, 110, QStringLiteral("Endereço:"), c.endereco);
+    dado(110, 21, w - 110, QStringLiteral("Bairro:"), c.bairro);
+    dado(0, 26, 80, QStringLiteral("Cidade:"), c.cidade);
+    dado(80, 26, 30, QStringLiteral("UF:"), c.uf);
+    dado(110, 26, w - 110, QStringLiteral("CEP:"), c.cep);
+    dado(0, 31, 110, QStringLiteral("Fone:"), c.fone);
+    dado(110, 31, w - 110, QStringLiteral("Inscrição:"), c.inscricao);
     tit.line(0, 37, w);
 
     // ---- the greeting and the column heads.
@@ -186,7 +186,7 @@ TFRel_CartaCobranca::TFRel_CartaCobranca(const receivables::DadosCartaCobranca& 
 
     // ---- the total and the closing texts.
     report::Band& s = summary();
-    s.height = 52;
+    s.height = 42;
     s.line(138, 0.5, 30);
     report::Text& total = s.label(138, 1.5, 30, 4.5, formato::FormatFloat(QStringLiteral("#,##0.00"), m_total));
     total.font = fontePadrao(8, true);
@@ -203,9 +203,9 @@ TFRel_CartaCobranca::TFRel_CartaCobranca(const receivables::DadosCartaCobranca& 
     };
     double y = 10;
     for (const QString& texto : fechamento) {
-        report::Text& t = s.label(0, y, w, 9, texto);
+        report::Text& t = s.label(0, y, w, 5, texto);
         t.wordWrap = true;
-        y += texto.size() > 110 ? 9 : 6;
+        y += 6;
     }
     pageFooter().height = 0;
 }

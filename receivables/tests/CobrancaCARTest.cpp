@@ -165,6 +165,8 @@ TYPED_TEST(CobrancaCAR, ClerkKeepsNotesThroughTheWindow)
     EXPECT_EQ(this->marca(t), u"T");
     EXPECT_EQ(w.TituloAtual(), t);
     EXPECT_EQ(w.CorDaLinha(linha, false), QColor(Qt::darkGreen));
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-TFCARBaixa-acompanhamento.png"));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM AcompanhamentoCobranca WHERE Chave1 = ? AND Responsavel = 'COBRANCA1'", {t}), 1);
 
     w.Item("Acompanhamento")->trigger();
@@ -209,6 +211,9 @@ TYPED_TEST(CobrancaCAR, LetterReadFromItsPdf)
           "NF-FUTURO", "R$ 0,00", "R$ 500,00", "000", "1.530,00", "protesto no 5º dia após o recebimento desta.",
           "E-Mail: cobranca@andorinha.com.br"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(trecho))) << trecho << "\n" << texto.toStdString();
+    // Each line in its columns: fine, interest, to pay and days late.
+    EXPECT_TRUE(texto.contains(u"1.000,00 R$ 20,00 R$ 10,00 R$ 1.030,00 010")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u"500,00 R$ 0,00 R$ 0,00 R$ 500,00 000")) << texto.toStdString();
     EXPECT_EQ(carta.Total(), Currency::fromInt(1530));
     if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
         carta.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-CartaCobranca.png"));
