@@ -19,7 +19,9 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QImage>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace receivables;
@@ -155,6 +157,11 @@ TYPED_TEST(CobrancaCAR, ClerkKeepsNotesThroughTheWindow)
         } else if (vezes == 2) {
             EXPECT_EQ(a.Modelo->rowCount(), 1);
             a.DBNavigator1->Executar(ui::AcaoNavegador::Excluir);
+            // Its own Ctrl+A ("Fechar") closes it, also from the grid.
+            ASSERT_TRUE(janelateste::Abrir(a));
+            QTest::keyClick(a.DBGrid1, Qt::Key_A, Qt::ControlModifier);
+            EXPECT_FALSE(a.isVisible());
+            return;
         } else {
             EXPECT_EQ(a.Modelo->rowCount(), 0);
             a.DBNavigator1->Executar(ui::AcaoNavegador::Incluir);
@@ -215,6 +222,18 @@ TYPED_TEST(CobrancaCAR, LetterReadFromItsPdf)
     EXPECT_TRUE(texto.contains(u"1.000,00 R$ 20,00 R$ 10,00 R$ 1.030,00 010")) << texto.toStdString();
     EXPECT_TRUE(texto.contains(u"500,00 R$ 0,00 R$ 0,00 R$ 500,00 000")) << texto.toStdString();
     EXPECT_EQ(carta.Total(), Currency::fromInt(1530));
+
+    // With the logo the company name gives way to the picture.
+    QTemporaryDir pasta;
+    const QString logo = pasta.filePath(QStringLiteral("logo.png"));
+    QImage imagem(178, 41, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    ASSERT_TRUE(imagem.save(logo));
+    TFRel_CartaCobranca comLogo(dados, logo, QDateTime(kHojeCobranca, QTime(14, 5, 0)));
+    const QString linhas = comLogo.textLines().join(u'\n');
+    EXPECT_FALSE(linhas.contains(u"TRANSPORTES ANDORINHA LTDA")) << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(u"AV. BRASIL, 100")) << linhas.toStdString();
+    EXPECT_NEAR(comLogo.pageHeader().height, report::px(100), 0.01);
     if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
         carta.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-CartaCobranca.png"));
 }
