@@ -65,6 +65,8 @@ TFAcompanhamentoCobranca::TFAcompanhamentoCobranca(db::Database& banco, qint64 c
         const int linha = Modelo->linhaAtual();
         if (linha >= 0) DBGrid1->setCurrentIndex(Modelo->index(linha, descricao));
     };
+    // A new note goes through the routine that every writer of notes uses.
+    DBNavigator1->AoGravar = [this] { return gravarNota(); };
     DBGrid1->UltimaEnter = descricao;
     DBGrid1->FimDaLinha = [this, descricao](int linha) {
         if (linha + 1 < Modelo->linhasGravadas() && Modelo->irPara(linha + 1))
@@ -111,6 +113,22 @@ bool TFAcompanhamentoCobranca::eventFilter(QObject* o, QEvent* e)
 
 TFAcompanhamentoCobranca::~TFAcompanhamentoCobranca() { DBGrid1->setModel(nullptr); }
 
+bool TFAcompanhamentoCobranca::gravarNota()
+{
+    if (TAcompanhamento.state() != db::State::Insert) return TAcompanhamento.Post();
+    const QString historico = TAcompanhamento.FieldByName(QStringLiteral("Historico")).AsString();
+    const QDateTime data = TAcompanhamento.FieldByName(QStringLiteral("Data")).AsDateTime();
+    const QString responsavel = TAcompanhamento.FieldByName(QStringLiteral("Responsavel")).AsString();
+    // Written before the typed row is let go: an error keeps the text.
+    const bool gravada = AdicionarAcompanhamentoCobranca(m_banco, m_chave2, historico, responsavel, data);
+    TAcompanhamento.Cancel();
+    if (!gravada) return false;
+    TAcompanhamento.Refresh();
+    TAcompanhamento.Last();
+    if (AoMudarAcompanhamento) AoMudarAcompanhamento();
+    return true;
+}
+
 void TFAcompanhamentoCobranca::done(int r)
 {
     if (m_fechada) {
@@ -125,7 +143,7 @@ void TFAcompanhamentoCobranca::done(int r)
             if (TAcompanhamento.FieldByName(QStringLiteral("Historico")).AsString().trimmed().isEmpty())
                 TAcompanhamento.Cancel();
             else
-                TAcompanhamento.Post();
+                gravarNota();
         }
         if (ConferirAcompanhamentoCobranca(m_banco, m_chave2) && AoMudarAcompanhamento) AoMudarAcompanhamento();
     } catch (const db::Error& e) {

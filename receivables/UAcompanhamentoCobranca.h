@@ -34,6 +34,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Posts the note being typed: a new one through the notes' routine.
+    bool gravarNota();
     db::Database& m_banco;
     qint64 m_chave2;
     bool m_fechada = false;
