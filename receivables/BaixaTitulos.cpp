@@ -38,20 +38,6 @@ QString historico2De(const Titulo& t)
     return t.texto(QStringLiteral("Documento")) + QStringLiteral(" - ") + t.nomeCliente2;
 }
 
-// A cash row of a title: key, history, item's account and the ER flag come
-// from the title.
-core::LancamentoCaixa lancamentoDoTitulo(const Titulo& t)
-{
-    core::LancamentoCaixa l;
-    l.chave2 = t.texto(QStringLiteral("Chave"));
-    l.historico = historicoDe(t);
-    l.historico2 = historico2De(t);
-    l.despesaDoItem = t.cliente.planoContas;
-    l.origem = origemCaixaDe(t);
-    l.er = t.texto(QStringLiteral("PP"));
-    return l;
-}
-
 // The title columns a settlement reads.
 const QStringList kColunasBaixa = {
     QStringLiteral("Chave"),       QStringLiteral("Cliente"),     QStringLiteral("Documento"), QStringLiteral("Emissao"),
@@ -80,7 +66,7 @@ qint64 lancarJuros(db::Database& banco, const Titulo& t, const ParametrosBaixa& 
     c.definir(QStringLiteral("PlanoContas"), plano.isEmpty() ? QVariant() : QVariant(plano));
     const qint64 chaveJuros = InserirTitulo(banco, c);
 
-    core::LancamentoCaixa l = lancamentoDoTitulo(t);
+    core::LancamentoCaixa l = LancamentoCaixaDoTitulo(t);
     l.chave3 = chaveJuros;
     l.data = p.dataBaixa;
     l.competencia = QDate::currentDate();
@@ -97,7 +83,7 @@ void lancarDesconto(db::Database& banco, Titulo& t, const ParametrosBaixa& p, co
 {
     const Currency a = p.desconto.rounded(2);
     const bool acrescimo = p.complemento == kAcrescimo;
-    core::LancamentoCaixa l = lancamentoDoTitulo(t);
+    core::LancamentoCaixa l = LancamentoCaixaDoTitulo(t);
     l.data = data;
     l.competencia = t.data(QStringLiteral("Emissao"));
     l.documento = t.texto(QStringLiteral("Documento"));
@@ -194,6 +180,18 @@ QString marcas(int n)
     return m.join(QStringLiteral(", "));
 }
 
+}
+
+core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t)
+{
+    core::LancamentoCaixa l;
+    l.chave2 = t.texto(QStringLiteral("Chave"));
+    l.historico = historicoDe(t);
+    l.historico2 = historico2De(t);
+    l.despesaDoItem = t.cliente.planoContas;
+    l.origem = origemCaixaDe(t);
+    l.er = t.texto(QStringLiteral("PP"));
+    return l;
 }
 
 std::optional<Currency> LerValorDigitado(const QString& texto)
@@ -317,7 +315,7 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
             }
 
             if (opcoes.comCaixa) {
-                core::LancamentoCaixa l = lancamentoDoTitulo(titulo);
+                core::LancamentoCaixa l = LancamentoCaixaDoTitulo(titulo);
                 l.chave3 = titulo.chave2();
                 l.data = recebimento;
                 l.competencia = titulo.data(QStringLiteral("Emissao"));

@@ -8,6 +8,7 @@
 // the discount rows with the lowered title, the split of a partly paid
 // title, the cash rows, the settled titles, the audit row and the voucher
 // number are written in one transaction, all or nothing.
+#include "core/LancamentoCaixa.h"
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 
@@ -18,6 +19,14 @@
 #include <optional>
 
 namespace receivables {
+
+class Titulo;
+
+// A cash row of a title as the settlement and the sale of credit post it:
+// the document key, the history (document and client, and the document's
+// second client when another name), the client's account, the origin
+// ("PDV" for a counter-sale title, else "CAR") and the ER flag.
+core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t);
 
 // An amount typed by the user: only digits, "," and "." count; the last ","
 // or "." followed by one or two digits (and nothing else) is the decimal

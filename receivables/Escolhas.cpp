@@ -98,6 +98,29 @@ QString ContaDe(db::Database& banco, const QString& descricao, bool somenteRecei
                            {descricao});
 }
 
+namespace {
+// Accounts without a kind are no expense accounts.
+QString condicaoTipoConta(bool despesas)
+{
+    return despesas ? QStringLiteral(" WHERE TipoDespesa = 'T'")
+                    : QStringLiteral(" WHERE (TipoDespesa IS NULL OR TipoDespesa <> 'T')");
+}
+}
+
+QStringList DescricoesContasPorTipo(db::Database& banco, bool despesas)
+{
+    return ordenadaEscolha(
+        colunaEscolha(banco, QStringLiteral("SELECT Descricao FROM Despesas") + condicaoTipoConta(despesas)));
+}
+
+QString ContaPorTipoDe(db::Database& banco, const QString& descricao, bool despesas)
+{
+    return primeiroEscolha(banco,
+                           QStringLiteral("SELECT Despesa FROM Despesas") + condicaoTipoConta(despesas) +
+                               QStringLiteral(" AND Descricao = ? ORDER BY Despesa"),
+                           {descricao});
+}
+
 QStringList DescricoesRecebimentos(db::Database& banco)
 {
     return ordenadaEscolha(colunaEscolha(banco, QStringLiteral("SELECT Descricao FROM Cad_Faturadores")));

@@ -39,6 +39,12 @@ struct ListaPlanos {
 ListaPlanos PlanosOperacao(db::Database& banco, bool perfilReceita);
 QString ContaDe(db::Database& banco, const QString& descricao, bool somenteReceitas);
 
+// Accounts of the chart by kind, whatever their `Movimento`: the expense
+// accounts (`TipoDespesa` "T") or all the others; and the code of one by
+// its description.
+QStringList DescricoesContasPorTipo(db::Database& banco, bool despesas);
+QString ContaPorTipoDe(db::Database& banco, const QString& descricao, bool despesas);
+
 QStringList DescricoesRecebimentos(db::Database& banco);
 QString RecebimentoDe(db::Database& banco, const QString& descricao);
 

@@ -48,6 +48,13 @@ void DeclararTabelas()
         // before it, received or sold after it) from the index alone.
         .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"}));
 
+    // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
+    // the title's `Acompanhamento` tells whether it has any.
+    db::Schema::add(db::TableDef("AcompanhamentoCobranca")
+        .integer("Chave1").autoIncrement("Chave2").dateTime("Data").text("Responsavel", 50)
+        .text("Historico", 255)
+        .index({"Chave1", "Chave2"}));
+
     // Contract instalments: a second ledger of receivables with its own
     // window. `Chave` is not unique (a unified title reuses its key); the
     // NFS-e columns are as wide as what the tax authority returns.

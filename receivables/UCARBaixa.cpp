@@ -271,7 +271,8 @@ void TFCARBaixa::montarTela()
     connect(baixa, &QToolButton::clicked, this, [this] { SBBaixaClick(); });
     QToolButton* altera = botao(acoes, QStringLiteral("SBAltera"), QStringLiteral("Modos"), QStringLiteral("Alterar modos"));
     connect(altera, &QToolButton::clicked, this, [this] { SBAlteraClick(); });
-    indisponivel(acoes, QStringLiteral("SBVendaCredito"), QStringLiteral("Venda créd."), QStringLiteral("Venda de crédito"));
+    connect(botao(acoes, QStringLiteral("SBVendaCredito"), QStringLiteral("Venda créd."), QStringLiteral("Venda de crédito")),
+            &QToolButton::clicked, this, &TFCARBaixa::SBVendaCreditoClick);
     connect(botao(acoes, QStringLiteral("SBAtualizar"), QStringLiteral("Juros"), QStringLiteral("Calcular juros")),
             &QToolButton::clicked, this, [this] { SBAtualizarClick(); });
     connect(botao(acoes, QStringLiteral("SBDesconto"), QStringLiteral("Acrés./Desc."),
@@ -452,6 +453,14 @@ void TFCARBaixa::montarMenu()
             connect(a, &QAction::triggered, this, &TFCARBaixa::Somatorio1Click);
         else if (a->objectName() == u"ChequeGarantia")
             connect(a, &QAction::triggered, this, &TFCARBaixa::Chequeemgarantia1Click);
+        else if (a->objectName() == u"Acompanhamento")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Acompanhamentodocliente1Click);
+        else if (a->objectName() == u"CartaCobranca")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::EmitirCartadeCobrana1Click);
+        else if (a->objectName() == u"EditarComissao")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Editarcomisso1Click);
+        else if (a->objectName() == u"DesfazerComissao")
+            connect(a, &QAction::triggered, this, &TFCARBaixa::Desfazerpagamentodecomisso1Click);
         else
             connect(a, &QAction::triggered, this, [] { mensagemIndisponivelCAR(); });
     }

@@ -27,6 +27,10 @@ class TFConfOperacao;
 class TFRel_ComprovanteBaixaCAR;
 class TFParcelamento;
 class TFRel_TitulosUnificadosCAR;
+class TFVendaCredito;
+class TFAcompanhamentoCobranca;
+class TFRel_CartaCobranca;
+class TFEditarComissao;
 namespace report { class Report; }
 
 class TFCARBaixa : public QWidget {
@@ -139,6 +143,24 @@ public:
     void SBChequeClick();
     void Chequeemgarantia1Click();
     void SBProrrogacaoClick();
+    // ---- sale of credit, collection follow-up and letter, commission
+    // "Venda de crédito": the selection, or the current title.
+    void SBVendaCreditoClick();
+    // Ctrl+A: the follow-up notes of the current title; Ctrl+R: the
+    // collection letter of the selection (one client) or the current title.
+    void Acompanhamentodocliente1Click();
+    void EmitirCartadeCobrana1Click();
+    // Ctrl+E: the commission percent of the current title; Ctrl+D: the
+    // commission payment of the selection (or the current title) undone.
+    void Editarcomisso1Click();
+    void Desfazerpagamentodecomisso1Click();
+    // How these dialogs and the letter's preview run (tests answer them);
+    // empty: the real dialogs and the preview. The commission dialog's
+    // answer is true for "Ok".
+    std::function<void(TFVendaCredito&)> ExecutarVendaCredito;
+    std::function<void(TFAcompanhamentoCobranca&)> ExecutarAcompanhamento;
+    std::function<void(TFRel_CartaCobranca&)> VisualizarCarta;
+    std::function<bool(TFEditarComissao&)> ExecutarEditarComissao;
 
     // The second box's kind (0 to 5, the order of its captions).
     int TipoSegundoFiltro() const { return m_tipoSegundo; }

@@ -200,9 +200,6 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
         w.Botao(b)->click();
         EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << b;
     }
-    respostas.limpar();
-    w.Item("CartaCobranca")->trigger();
-    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
 }
 
 // The clerk settles one title whole, then two titles with less than their

@@ -1,0 +1,111 @@
+// The sale of credit, the collection follow-up notes and letter, and the
+// commission commands of the receivables list.
+#include "core/Direitos.h"
+#include "core/RelatorioParametros.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/db/Table.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/ui/Mensagens.h"
+#include "receivables/ComissaoTitulo.h"
+#include "receivables/UAcompanhamentoCobranca.h"
+#include "receivables/UCARBaixa.h"
+#include "receivables/UEditarComissao.h"
+#include "receivables/URel_CartaCobranca.h"
+#include "receivables/UVendaCredito.h"
+#include "receivables/VendaCredito.h"
+
+using namespace receivables;
+
+void TFCARBaixa::SBVendaCreditoClick()
+{
+    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    const QList<qint64> titulos = Selecao();
+    if (titulos.isEmpty()) return;
+    std::optional<ParametrosVendaCredito> p;
+    {
+        TFVendaCredito d(m_banco, this);
+        if (ExecutarVendaCredito) ExecutarVendaCredito(d);
+        else d.exec();
+        p = d.Escolhas();
+    }
+    if (!p) return;
+    ResultadoVendaCredito r = ResultadoVendaCredito::SemTitulos;
+    try {
+        ui::CursorEspera espera;
+        r = VenderCredito(m_banco, titulos, *p);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        Reabrir(TituloAtual());
+        return;
+    }
+    if (r == ResultadoVendaCredito::ValorIncorreto) {
+        ui::ShowMessage(MensagemValorVendaIncorreto);
+        return;
+    }
+    Reabrir();
+}
+
+void TFCARBaixa::Acompanhamentodocliente1Click()
+{
+    const qint64 atual = TituloAtual();
+    if (!atual) return;
+    TFAcompanhamentoCobranca w(m_banco, atual, this);
+    w.AoMudarAcompanhamento = [this, atual] { Reabrir(atual); };
+    if (ExecutarAcompanhamento) ExecutarAcompanhamento(w);
+    else w.exec();
+}
+
+void TFCARBaixa::EmitirCartadeCobrana1Click()
+{
+    const qint64 atual = TituloAtual();
+    if (!atual) return;
+    try {
+        const DadosCartaCobranca dados = LerCartaCobranca(m_banco, Selecao(), atual);
+        if (dados.clientesDiferentes) {
+            ui::ErroPadrao(MensagemCartaClientesDiferentes);
+            return;
+        }
+        TFRel_CartaCobranca carta(dados, LogoComprovante);
+        if (VisualizarCarta) VisualizarCarta(carta);
+        else core::MostrarPrevia(carta, this);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
+void TFCARBaixa::Editarcomisso1Click()
+{
+    const qint64 atual = TituloAtual();
+    if (!atual) return;
+    try {
+        db::Table titulo(m_banco, QStringLiteral("CAReceber"));
+        titulo.SetFilter({{QStringLiteral("Chave2"), db::Op::Eq, atual}});
+        titulo.Open();
+        if (titulo.IsEmpty()) return;
+        titulo.Edit();
+        ui::FonteDados fonte(&titulo, true);
+        TFEditarComissao d(&fonte, this);
+        const bool ok = ExecutarEditarComissao ? ExecutarEditarComissao(d) : d.exec() == QDialog::Accepted;
+        if (!ok) {
+            titulo.Cancel();
+            return;
+        }
+        GravarComissaoTitulo(m_banco, titulo);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    Reabrir(atual);
+}
+
+void TFCARBaixa::Desfazerpagamentodecomisso1Click()
+{
+    const QList<qint64> titulos = Selecao();
+    if (titulos.isEmpty()) return;
+    if (!ui::Confirmar(PerguntaDesfazerPagamentoComissao)) return;
+    try {
+        DesfazerPagamentoComissao(m_banco, titulos);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    Reabrir();
+}

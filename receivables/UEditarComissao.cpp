@@ -1,0 +1,51 @@
+#include "receivables/UEditarComissao.h"
+
+#include "platform/ui/Mensagens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFEditarComissao::TFEditarComissao(ui::FonteDados* fonte, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FEditarComissao"));
+    setWindowTitle(QStringLiteral("Editar comissão"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new QLabel(QStringLiteral("% Comissão"), this));
+    dbedtComissao = new ui::DBEdit(fonte, QStringLiteral("ComissVendedor"), this);
+    dbedtComissao->setObjectName(QStringLiteral("dbedtComissao"));
+    // What is typed stays in the box until "Ok" checks it.
+    dbedtComissao->TextoParcial = true;
+    l->addWidget(dbedtComissao);
+    auto* botoes = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Ok"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    botoes->addWidget(BitBtn1);
+    botoes->addWidget(BitBtn2);
+    l->addLayout(botoes);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFEditarComissao::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedWidth(240);
+}
+
+void TFEditarComissao::BitBtn1Click()
+{
+    // The percent is read as the bound edit reads it: "2,5" and "2.5" alike.
+    const QString texto = dbedtComissao->text().trimmed();
+    bool numero = texto.isEmpty();
+    const double valor = QString(texto).replace(u',', u'.').toDouble(&numero);
+    if (!texto.isEmpty() && !numero) {
+        ui::ShowMessage(QStringLiteral("'%1' não é um valor numérico válido.").arg(texto));
+        dbedtComissao->setFocus();
+        return;
+    }
+    if (db::Field* f = dbedtComissao->Campo()) {
+        if (texto.isEmpty()) f->SetValue(QVariant());
+        else f->SetAsFloat(valor);
+    }
+    accept();
+}
