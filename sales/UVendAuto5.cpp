@@ -94,6 +94,8 @@ TFVendaAuto5::TFVendaAuto5(db::Database& banco, int tipo, QWidget* pai)
 
 TFVendaAuto5::~TFVendaAuto5()
 {
+    // No focus change may reach the panel while its controls go.
+    disconnect(qApp, nullptr, this, nullptr);
     // Bound controls leave their sources before the datasets go.
     delete GBCliente;
     delete DBGEstoque;
@@ -228,22 +230,25 @@ void TFVendaAuto5::montar()
     EQuantidade = campoPainel5(gLinha, "EQuantidade");
     MPreco = campoPainel5(gLinha, "MPreco");
     MEstoque = campoPainel5(gLinha, "MEstoque", true);
-    const QList<std::pair<const char*, QWidget*>> colunas = {
-        {"Pedido", EPedido},          {"Chave", EChave},     {"Produto", EProduto},
-        {"Descrição", EDescricaoProduto}, {"Nome do vendedor 01", CBVendedor}, {"%", EComissao},
-        {"Nome do vendedor 02", CBVendedor02}, {"%", EComissao2}, {"", CBDesconto},
-        {"", CBTroca},               {"QTD", EQuantidade},  {"Preço", MPreco},
-        {"Estoque", MEstoque}};
-    int c = 0;
-    for (const auto& [rotulo, w] : colunas) {
-        const int l = c < 7 ? 0 : 2;
-        const int col = c < 7 ? c : c - 7;
-        ll->addWidget(new QLabel(QString::fromUtf8(rotulo), gLinha), l, col);
-        ll->addWidget(w, l + 1, col);
-        ++c;
-    }
-    ll->setColumnStretch(3, 3);
-    ll->setColumnStretch(4, 2);
+    // Two rows: the sale and the product, then sellers, quantity and price.
+    const QList<QList<std::pair<const char*, QWidget*>>> linhas = {
+        {{"Pedido", EPedido}, {"Chave", EChave}, {"Produto", EProduto}, {"Descrição", EDescricaoProduto},
+         {"Estoque", MEstoque}},
+        {{"Nome do vendedor 01", CBVendedor}, {"%", EComissao}, {"Nome do vendedor 02", CBVendedor02},
+         {"%", EComissao2}, {"", CBDesconto}, {"", CBTroca}, {"QTD", EQuantidade}, {"Preço", MPreco}}};
+    auto* l0 = new QHBoxLayout;
+    auto* l1 = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i)
+        for (const auto& [rotulo, w] : linhas[i]) {
+            auto* col = new QVBoxLayout;
+            col->setSpacing(0);
+            col->addWidget(new QLabel(QString::fromUtf8(rotulo), gLinha));
+            col->addWidget(w);
+            const bool larga = w == EDescricaoProduto || w == CBVendedor || w == CBVendedor02;
+            (i == 0 ? l0 : l1)->addLayout(col, larga ? 3 : 1);
+        }
+    ll->addLayout(l0, 0, 0);
+    ll->addLayout(l1, 1, 0);
     raiz->addWidget(gLinha);
 
     // ---- lines and payments
@@ -343,6 +348,11 @@ void TFVendaAuto5::montar()
     rotuloGrande(EPagamento, "EPagamento", "Pagamento");
     rotuloGrande(ETroco, "ETroco", "Troco");
     lp->setRowStretch(lin, 1);
+    lp->setColumnStretch(1, 1);
+    lp->setColumnStretch(3, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador,
+                                                      EFaturadorValor, EVencimento, EParcelas})
+        w->setMinimumWidth(70);
     baixo->addWidget(gPag, 2);
     raiz->addLayout(baixo, 1);
 
