@@ -57,7 +57,9 @@ QVariantList primeiroPorPrefixo(db::Database& banco, const QString& colunas, con
     const db::Backend b = banco.backend();
     db::sql::Statement st = db::sql::exec(
         banco,
-        QStringLiteral("%1%2 FROM %3 WHERE UPPER(%4) LIKE ? ESCAPE '\\' ORDER BY %4%5")
+        // The column widened: Firebird sizes the pattern by the column, and a
+        // whole code plus "%" would not fit it.
+        QStringLiteral("%1%2 FROM %3 WHERE UPPER(CAST(%4 AS VARCHAR(60))) LIKE ? ESCAPE '\\' ORDER BY %4%5")
             .arg(db::sql::limitHead(b, 1), colunas, tabela, chave, db::sql::limitTail(b, 1)),
         {db::sql::escapeLike(texto.toUpper()) + QLatin1Char('%')});
     QVariantList r;
@@ -161,6 +163,29 @@ double FracaoDesconto(Currency total, double percentual, Currency desconto)
     return m / (total.toDouble() + m);
 }
 
+VarianteBalcao VarianteDoTipo(int tipo)
+{
+    VarianteBalcao v;
+    v.tipo = tipo;
+    v.semLimiteDesconto = true;
+    v.percentualSobreTotal = true;
+    v.descontoPorFracao = true;
+    v.liquidoPeloTotal = true;
+    v.lancarPendenciaNoCaixa = false;
+    // Whole cents of the payments, rounded, not below those of the total.
+    v.pagamentoSuficiente = [](Currency pago, Currency total) { return pago.cents() >= total.cents(); };
+    if (tipo == 7) {
+        v.semPercentualCliente = true;
+        v.pcadastroTabela = true;
+        v.erNoModoImpressao = true;
+        v.ccorrenteNoFaturamento = false;
+    } else {
+        v.emCentavos = true;
+        v.vlOriginalLiquido = true;
+    }
+    return v;
+}
+
 CounterSale::CounterSale(db::Database& banco, VarianteBalcao variante) : m_banco(banco), m_variante(std::move(variante))
 {
     if (!m_variante.tomarChave) m_variante.tomarChave = TomarChaveVenda;
@@ -182,9 +207,16 @@ const QString& CounterSale::GarantirChave()
     return ChaveVenda;
 }
 
+const QString& CounterSale::NovaChave()
+{
+    ChaveVenda = m_variante.tomarChave(m_banco);
+    m_chaveDaVenda = true;
+    return ChaveVenda;
+}
+
 double CounterSale::PercentualCliente() const
 {
-    if (Cliente.codigo.isEmpty()) return 0;
+    if (Cliente.codigo.isEmpty() || m_variante.semPercentualCliente) return 0;
     return PercentualDaClasse(m_banco, Cliente.classificacao);
 }
 
@@ -224,7 +256,8 @@ std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, doubl
                         QStringLiteral("Hora"), QStringLiteral("Historico"), QStringLiteral("Desconto"),
                         QStringLiteral("Responsavel")};
     QVariantList v{ChaveVenda, ChaveVenda, l.produto, devolucao ? quantidade : -quantidade,
-                   dinheiroBalcao(b, l.preco), dinheiroBalcao(b, m_variante.precoCadastro(l.preco)),
+                   dinheiroBalcao(b, l.preco),
+                   dinheiroBalcao(b, m_variante.pcadastroTabela ? p->precoTabela : m_variante.precoCadastro(l.preco)),
                    dinheiroBalcao(b, p->custo), Vendedor.codigo, Vendedor.comissao,
                    estoque::tipo::Saida, estoque::faturado::EmDigitacao, diaBalcao(b, Hoje),
                    double(QTime::currentTime().hour()),
@@ -275,6 +308,20 @@ void CounterSale::EntrarDescontoPercentual(double p)
 ResultadoCampo CounterSale::SairDescontoPercentual(double p, Currency outroDesconto)
 {
     ResultadoCampo r;
+    if (m_variante.percentualSobreTotal) {
+        if (!outroDesconto.isZero() && p != 0) {
+            r.mensagem = msgbalcao::UmTipoDeDesconto;
+            r.texto = QStringLiteral("0");
+            p = 0;
+        }
+        // The gross total back, then the percentage off it.
+        const Currency anterior = m_variante.emCentavos ? ValorAnterior.rounded(2) : ValorAnterior;
+        const Currency bruto = TotalCupom + anterior;
+        const Currency desconto = m_variante.emCentavos ? (bruto * (p / 100.0)).rounded(2) : bruto * (p / 100.0);
+        TotalCupom = bruto - desconto;
+        m_percentualAnterior = p;
+        return r;
+    }
     const double maximo = DescontoMaximoECF(m_banco);
     if (p > maximo) {
         // The field takes back the percentage it held, not its money value.
@@ -297,6 +344,17 @@ void CounterSale::EntrarDescontoValor(Currency v) { ValorAnterior = v; }
 ResultadoCampo CounterSale::SairDescontoValor(Currency v, double outroPercentual)
 {
     ResultadoCampo r;
+    if (m_variante.semLimiteDesconto) {
+        if (outroPercentual != 0 && !v.isZero()) {
+            r.mensagem = msgbalcao::UmTipoDeDesconto;
+            r.texto = QStringLiteral("0");
+            v = Currency();
+        }
+        if (m_variante.emCentavos) TotalCupom = TotalCupom - v.rounded(2) + ValorAnterior.rounded(2);
+        else TotalCupom = TotalCupom - v + ValorAnterior;
+        ValorAnterior = v;
+        return r;
+    }
     const double maximo = DescontoMaximoECF(m_banco);
     const Currency limite =
         Currency::fromRaw(divRoundHalfEven(__int128(Currency::fromDouble(maximo).raw()) * TotalCupom.raw(),
@@ -344,9 +402,9 @@ QList<qint64> CounterSale::LancarRecebimento(const Recebimento& r, QString* mens
         db::inTransaction(m_banco, [&] {
             db::sql::exec(m_banco,
                           QStringLiteral("INSERT INTO Faturamento (Chave, Data, Faturador, Cartao, DifCartao, "
-                                         "Responsavel, Vendedor) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                         "Responsavel, Vendedor, Pedido) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                           {ChaveVenda, diaBalcao(b, Hoje), r.faturador.codigo, dinheiroBalcao(b, r.valor),
-                           dinheiroBalcao(b, taxa), Responsavel, Vendedor.codigo});
+                           dinheiroBalcao(b, taxa), Responsavel, Vendedor.codigo, Pedido.left(5)});
             ParametrosParcelasBalcao p;
             p.chave = ChaveVenda;
             p.formaRecebimento = r.faturador.codigo;
@@ -360,6 +418,8 @@ QList<qint64> CounterSale::LancarRecebimento(const Recebimento& r, QString* mens
             p.responsavel = Responsavel;
             p.hoje = Hoje;
             p.liquido = m_variante.valorParcela;
+            p.liquidoPeloTotal = m_variante.liquidoPeloTotal;
+            p.vlOriginalLiquido = m_variante.vlOriginalLiquido;
             ids = GravarParcelasBalcao(m_banco, p);
         });
     }
@@ -402,7 +462,8 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
         QVariantList valores{e.tipo, ChaveVenda, estoque::tipo::Saida};
         const QString emDigitacao = estoque::CondicaoEm(QStringLiteral("Faturado"), m_variante.faturadosEncerrados, valores);
         const double p = std::nearbyint(e.percentual * 100) / 100;
-        if (p == 0 && r.fracao == 0) {
+        const bool marcarER = m_variante.erNoModoImpressao && ModoImpressao;
+        if (p == 0 && r.fracao == 0 && !marcarER) {
             db::sql::exec(m_banco,
                           QStringLiteral("UPDATE Estoque SET Faturado = ? WHERE Chave1 = ? AND Tipo = ? AND ") + emDigitacao,
                           valores);
@@ -424,21 +485,30 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
             }
             for (const LinhaPreco& l : linhas) {
                 Currency preco = l.preco;
-                if (p != 0) {
+                if (m_variante.descontoPorFracao) {
+                    preco = l.preco - l.preco * r.fracao;
+                } else if (p != 0) {
                     if (!l.promocao) preco = l.preco - l.preco * (p / 100.0);
                 } else {
                     preco = l.preco - l.preco * r.fracao;
                 }
-                db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ? WHERE Chave2 = ?"),
-                              {e.tipo, dinheiroBalcao(b, preco), l.id});
+                if (marcarER)
+                    db::sql::exec(m_banco,
+                                  QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ?, ER = 'T' WHERE Chave2 = ?"),
+                                  {e.tipo, dinheiroBalcao(b, preco), l.id});
+                else
+                    db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ? WHERE Chave2 = ?"),
+                                  {e.tipo, dinheiroBalcao(b, preco), l.id});
             }
         }
 
         db::sql::exec(m_banco,
                       QStringLiteral("INSERT INTO Faturamento (Chave, Data, Dinheiro, Cheque, CCorrente, Responsavel, "
-                                     "Vendedor) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                     "Vendedor, Pedido) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                       {ChaveVenda, diaBalcao(b, Hoje), dinheiroBalcao(b, e.dinheiro - r.troco),
-                       dinheiroBalcao(b, e.cheque), dinheiroBalcao(b, e.pendente), Responsavel, Vendedor.codigo});
+                       dinheiroBalcao(b, e.cheque),
+                       m_variante.ccorrenteNoFaturamento ? dinheiroBalcao(b, e.pendente) : QVariant(),
+                       Responsavel, Vendedor.codigo, Pedido.left(5)});
         if (AntesDeConfirmarEncerramento) AntesDeConfirmarEncerramento();
     });
 

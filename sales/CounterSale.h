@@ -55,7 +55,25 @@ struct VarianteBalcao {
     bool lancarPendenciaNoCaixa = true;
     // `Faturado` codes of the lines the closing marks (default: the open "0").
     QStringList faturadosEncerrados = {QStringLiteral("0")};
+
+    // The counter windows of types 4 to 7 (VarianteDoTipo) set these.
+    bool semLimiteDesconto = false;       // `ECF.DescontoMaximo` does not apply
+    bool percentualSobreTotal = false;    // the percentage comes off the gross total, not line by line
+    bool emCentavos = false;              // discounts worked in whole cents
+    bool semPercentualCliente = false;    // the price takes no client percentage
+    bool pcadastroTabela = false;         // `PCadastro` is the product's `Preco_Tabela`
+    // Instalments: `Valor` to the cent, the last taking the rest of the net
+    // total, so the instalments add up to what the sale was charged.
+    bool liquidoPeloTotal = false;
+    bool vlOriginalLiquido = false;       // `VLOriginal` is the instalment's own `Valor`
+    bool erNoModoImpressao = false;       // receipt mode marks the closed lines `ER` "T"
+    bool ccorrenteNoFaturamento = true;   // the cash row carries `CCorrente`
+    bool descontoPorFracao = false;       // every line takes the discount fraction, promotions too
+    int tipo = 1;                         // `ECF.Tipo` of the window
 };
+
+// The variant of the counter window of `ECF.Tipo` 4, 5, 6 (client panel) or 7.
+VarianteBalcao VarianteDoTipo(int tipo);
 
 struct ClienteBalcao {
     QString codigo;           // empty: no client chosen
@@ -146,12 +164,16 @@ public:
     VendedorBalcao Vendedor;
     ClienteBalcao Cliente;
     QString Responsavel;      // login name
+    QString Pedido;           // order number typed (types 4 to 6), into `Faturamento.Pedido`
 
     // The sale day (tests fix it; default today).
     QDate Hoje = QDate::currentDate();
 
     // Takes the key once per sale (the first of: seller left, first line).
     const QString& GarantirChave();
+    // Takes a new key whether or not the sale had one (type 7: each exit of
+    // the seller field).
+    const QString& NovaChave();
 
     double PercentualCliente() const;
     // Unit price: `Grosso` with "Desconto" ticked, else `Preco_Tabela`,

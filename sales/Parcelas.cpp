@@ -64,11 +64,17 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
     const db::Backend b = banco.backend();
     const QDate hoje = p.hoje.isValid() ? p.hoje : QDate::currentDate();
     const QList<Parcela> parcelas = DividirEmParcelas(p.valor, p.quantidade);
+    const QList<Parcela> liquidas =
+        p.liquidoPeloTotal ? DividirEmParcelas(LiquidoTotalRecebimento(p.valor, p.taxa), p.quantidade) : QList<Parcela>();
     auto data = [b](const QDate& d) { return db::sql::toDb(b, db::FieldType::Date, d); };
     auto valor = [b](Currency c) { return db::sql::toDb(b, db::FieldType::Money, dinheiro(c)); };
     db::inTransaction(banco, [&] {
         ids.clear();
-        for (const Parcela& pc : parcelas) {
+        for (qsizetype i = 0; i < parcelas.size(); ++i) {
+            const Parcela& pc = parcelas[i];
+            const Currency liquido = p.liquidoPeloTotal ? liquidas[i].valor
+                                     : p.liquido         ? p.liquido(pc.valor, p.taxa)
+                                                         : ValorLiquidoParcela(pc.valor, p.taxa);
             const QDate vencimento = p.primeiroVencimento.addDays(qRound64(pc.dias));
             QStringList colunas{QStringLiteral("Chave"), QStringLiteral("Tipo"), QStringLiteral("Documento"),
                                 QStringLiteral("Historico"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"),
@@ -76,8 +82,9 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
                                 QStringLiteral("Valor"), QStringLiteral("Origem"), QStringLiteral("Responsavel")};
             QVariantList v{p.chave, p.formaRecebimento,
                            QStringLiteral("P %1/%2").arg(pc.numero).arg(pc.quantidade), p.historico,
-                           data(p.emissao), data(vencimento), double(hoje.daysTo(vencimento)), valor(p.valor),
-                           valor(pc.valor), valor(p.liquido ? p.liquido(pc.valor, p.taxa) : ValorLiquidoParcela(pc.valor, p.taxa)), p.origem, p.responsavel};
+                           data(p.emissao), data(vencimento), double(hoje.daysTo(vencimento)),
+                           valor(p.vlOriginalLiquido ? liquido : p.valor), valor(pc.valor), valor(liquido), p.origem,
+                           p.responsavel};
             if (!p.cliente.isEmpty()) {
                 colunas << QStringLiteral("Cliente");
                 v << p.cliente;
@@ -86,6 +93,11 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
         }
     });
     return ids;
+}
+
+Currency LiquidoTotalRecebimento(Currency valor, double taxa)
+{
+    return (valor * ((100.0 - taxa) / 100.0)).rounded(2);
 }
 
 Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)

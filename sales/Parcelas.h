@@ -102,7 +102,14 @@ struct ParametrosParcelasBalcao {
     QDate hoje;                 // `Dias` counts from it (empty: today)
     // The net value of a gross share (empty: ValorLiquidoParcela).
     std::function<Currency(Currency bruto, double taxa)> liquido;
+    // `Valor` as the split of the net total (100 - taxa) x valor / 100 to the
+    // cent instead of each share less its fee (`liquido` is then unused).
+    bool liquidoPeloTotal = false;
+    // `VLOriginal` is the instalment's `Valor` instead of the receipt value.
+    bool vlOriginalLiquido = false;
 };
+// The net total of a receipt value: (100 - taxa) x valor / 100 to the cent.
+Currency LiquidoTotalRecebimento(Currency valor, double taxa);
 // The net share of a gross instalment: (gross - fee% of gross) to the cent.
 Currency ValorLiquidoParcela(Currency bruto, double taxa);
 // Appends the titles in order (the caller's transaction, or its own) and

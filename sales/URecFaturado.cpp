@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
+#include "platform/format/Formato.h"
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,19 +33,32 @@ TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, doub
       TCAReceber(banco, QStringLiteral("CAReceber")), m_ids(ids), m_taxa(taxa),
       m_liquido(liquido ? std::move(liquido) : std::function<Currency(Currency, double)>(sales::ValorLiquidoParcela)), m_banco(banco)
 {
+    montar(false);
+}
+
+TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai, SemCarne)
+    : QDialog(pai, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      TCAReceber(banco, QStringLiteral("CAReceber")), m_ids(ids), m_taxa(taxa), m_banco(banco)
+{
+    montar(true);
+}
+
+void TFRecFaturado::montar(bool colunaValor)
+{
     setObjectName(QStringLiteral("FRecFaturado"));
     setWindowTitle(QStringLiteral("Recebimento Faturado"));
     setGeometry(367, 250, 413, 151);
     setMinimumSize(413, 151);
 
     QVariantList lista;
-    for (qint64 id : ids) lista << QVariant(qlonglong(id));
+    for (qint64 id : m_ids) lista << QVariant(qlonglong(id));
     TCAReceber.SetIndexFieldNames(QStringLiteral("Chave2"));
     TCAReceber.SetFilter({{QStringLiteral("Chave2"), db::Op::In, lista}});
-    TCAReceber.BeforePost = [this](db::Dataset& d) {
-        const Currency bruto = d.FieldByName(QStringLiteral("Valor2")).AsCurrency();
-        d.FieldByName(QStringLiteral("Valor")).SetAsCurrency(m_liquido(bruto, m_taxa));
-    };
+    if (!colunaValor)
+        TCAReceber.BeforePost = [this](db::Dataset& d) {
+            const Currency bruto = d.FieldByName(QStringLiteral("Valor2")).AsCurrency();
+            d.FieldByName(QStringLiteral("Valor")).SetAsCurrency(m_liquido(bruto, m_taxa));
+        };
     TCAReceber.Open();
 
     auto* barra = new QMenuBar(this);
@@ -67,7 +82,8 @@ TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, doub
                                      {QStringLiteral("Cheque"), QStringLiteral("Cheque"), 60},
                                      {QStringLiteral("Documento"), QStringLiteral("Documento"), 70},
                                      {QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},   // the whole date shows
-                                     {QStringLiteral("Valor2"), QStringLiteral("Valor"), 70}},
+                                     colunaValor ? ui::ColunaEdicao{QStringLiteral("Valor"), QStringLiteral("Valor"), 70}
+                                                 : ui::ColunaEdicao{QStringLiteral("Valor2"), QStringLiteral("Valor"), 70}},
                                     comp, this);
     DBGrid1 = new ui::GradeEdicao(*m_modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -83,6 +99,7 @@ TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, doub
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     l->addWidget(BitBtn1);
+    BitBtn1->setVisible(!colunaValor);
     l->addWidget(DBGrid1);
     DBGrid1->setFocus();
     if (m_modelo->rowCount() > 0) DBGrid1->setCurrentIndex(m_modelo->index(0, 0));
@@ -109,4 +126,59 @@ void TFRecFaturado::BitBtn1Click()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
+}
+
+TFRecFaturado4::TFRecFaturado4(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai)
+    : TFRecFaturado(banco, ids, taxa, pai, SemCarne{})
+{
+    setObjectName(QStringLiteral("FRecFaturado4"));
+}
+
+TFRecFaturado5::TFRecFaturado5(db::Database& banco, const QList<qint64>& ids, double taxa, Currency valor, QWidget* pai)
+    : TFRecFaturado(banco, ids, taxa, pai, SemCarne{}), m_esperado(sales::LiquidoTotalRecebimento(valor, taxa))
+{
+    setObjectName(QStringLiteral("FRecFaturado5"));
+    PValor = new QLabel(this);
+    PValor->setObjectName(QStringLiteral("PValor"));
+    PValor->setAlignment(Qt::AlignCenter);
+    PValor->setFrameShape(QFrame::Panel);
+    PValor->setText(QStringLiteral("Total = ") + formato::Format(QStringLiteral("%m"), {QVariant::fromValue(m_esperado)}));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, PValor);
+}
+
+bool TFRecFaturado5::TotalConfere()
+{
+    DBGrid1->ConfirmarEdicao();
+    if (TCAReceber.state() != db::State::Browse) TCAReceber.Post();
+    Currency soma;
+    const db::Backend b = m_banco.backend();
+    QString marcas;
+    QVariantList v;
+    for (qint64 id : m_ids) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        v << QVariant(qlonglong(id));
+    }
+    if (!v.isEmpty()) {
+        db::sql::Statement st =
+            db::sql::exec(m_banco, QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave2 IN (%1)").arg(marcas), v);
+        while (st->next())
+            soma += Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, st->value(0)).toLongLong());
+    }
+    return soma.cents() == m_esperado.cents();
+}
+
+void TFRecFaturado5::done(int r)
+{
+    bool confere = false;
+    try {
+        confere = TotalConfere();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    if (!confere) {
+        ui::ShowMessage(sales::MensagemTotalDiverge);
+        return;
+    }
+    TFRecFaturado::done(r);
 }

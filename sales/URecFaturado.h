@@ -42,10 +42,48 @@ public:
     void DBGrid1Enter();
 
 protected:
+    // The dialogs of the other counter windows: `Valor` edited as it stands
+    // (no booklet, no recompute from `Valor2`).
+    struct SemCarne {};
+    TFRecFaturado(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai, SemCarne);
+
     // Builds on these from the other counter windows' dialogs.
     QList<qint64> m_ids;
     double m_taxa = 0;
     std::function<Currency(Currency, double)> m_liquido;
     db::Database& m_banco;
     ui::ModeloEdicao* m_modelo = nullptr;
+
+private:
+    void montar(bool colunaValor);
 };
+
+// "Recebimento Faturado" of the counter window of type 7.
+class TFRecFaturado4 : public TFRecFaturado {
+    Q_OBJECT
+public:
+    TFRecFaturado4(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai = nullptr);
+};
+
+class QLabel;
+// "Recebimento Faturado" of the client-panel window: the panel `PValor`
+// shows the net total expected, and the dialog does not close while the
+// instalments' `Valor` add up to anything else.
+class TFRecFaturado5 : public TFRecFaturado {
+    Q_OBJECT
+public:
+    // `valor`: the receipt value typed; `taxa` the payment method's fee.
+    TFRecFaturado5(db::Database& banco, const QList<qint64>& ids, double taxa, Currency valor, QWidget* pai = nullptr);
+
+    QLabel* PValor = nullptr;
+    // Whether the instalments add up to the expected net total.
+    bool TotalConfere();
+    void done(int r) override;
+
+private:
+    Currency m_esperado;
+};
+
+namespace sales {
+inline const QString MensagemTotalDiverge = QStringLiteral("Valor total diverge do valor atribuído na venda");
+}

@@ -105,8 +105,16 @@ std::function<bool(db::Database&, const CounterSale::ResultadoEncerramento&, con
                              [&](ImpressaoTexto& t) { sales::LayoutCupom54(t, empresa, d); });
     };
 
-TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai)
-    : QWidget(pai), Venda(banco), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")),
+std::function<void(db::Database&, const QList<qint64>&, double)> TFVendaAuto::MostrarRecFaturado4 =
+    [](db::Database& banco, const QList<qint64>& ids, double taxa) {
+        TFRecFaturado4 d(banco, ids, taxa);
+        d.exec();
+    };
+
+TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai) : TFVendaAuto(banco, 1, pai) {}
+
+TFVendaAuto::TFVendaAuto(db::Database& banco, int tipo, QWidget* pai)
+    : QWidget(pai), Venda(banco, tipo == 7 ? sales::VarianteDoTipo(7) : sales::VarianteBalcao{}), m_tipo(tipo), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")),
       m_clientesGrade(banco, QStringLiteral("Cad_Clientes"))
 {
     setObjectName(QStringLiteral("FVendaAuto"));
@@ -444,7 +452,8 @@ void TFVendaAuto::EVendedorExit()
 {
     if (EVendedor->text().trimmed().isEmpty()) return;
     try {
-        Venda.GarantirChave();
+        if (m_tipo == 7) Venda.NovaChave();
+        else Venda.GarantirChave();
         const std::optional<sales::VendedorBalcao> v = sales::ProcurarVendedor(m_banco, EVendedor->text().trimmed());
         if (!v) {
             Venda.Vendedor = {};
@@ -454,7 +463,8 @@ void TFVendaAuto::EVendedorExit()
         }
         Venda.Vendedor = *v;
         ENomeVendedor->setText(v->nome);
-        EComissao->setText(formato::FloatToStr(v->comissao));
+        if (m_tipo == 7) Venda.Vendedor.comissao = Currency::parse(EComissao->text()).value_or(Currency()).toDouble();
+        else EComissao->setText(formato::FloatToStr(v->comissao));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -503,7 +513,8 @@ void TFVendaAuto::EProdutoEnter()
     EProduto->clear();
     AEQuantidade->setText(QStringLiteral("1"));
     CBDesconto->setChecked(false);
-    EProduto->setFocus();
+    if (m_tipo == 7) AEQuantidade->setFocus();
+    else EProduto->setFocus();
 }
 
 void TFVendaAuto::ELocProdutoEnter()
@@ -516,9 +527,10 @@ void TFVendaAuto::ELocProdutoEnter()
         }
         ELocPreco->setText(moedaVendaAuto(p->precoTabela));
         ELocDescricao->setText(p->descricao);
-        MEstoque->setText(formato::Format(QStringLiteral("%10.3n"),
-                                          {sales::EstoqueConsulta(m_banco, p->produto, QDate::currentDate())})
-                              .trimmed());
+        if (m_tipo != 7)
+            MEstoque->setText(formato::Format(QStringLiteral("%10.3n"),
+                                              {sales::EstoqueConsulta(m_banco, p->produto, QDate::currentDate())})
+                                  .trimmed());
         ELocProduto->clear();
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -533,7 +545,7 @@ void TFVendaAuto::ELocProdutoExit()
 void TFVendaAuto::Produtos1Click()
 {
     QWidget* foco = focusWidget();
-    if (foco != EProduto && foco != ELocProduto) return;
+    if (m_tipo == 7 || (foco != EProduto && foco != ELocProduto)) return;
     auto* campo = static_cast<QLineEdit*>(foco);
     const QString escolhido = LocalizarProduto ? LocalizarProduto() : QString();
     if (!escolhido.isEmpty()) campo->setText(escolhido);
@@ -625,7 +637,11 @@ bool TFVendaAuto::EChequeExit()
     return true;
 }
 
-void TFVendaAuto::EComissaoExit() { filtrarCampo(EComissao, true); }
+void TFVendaAuto::EComissaoExit()
+{
+    filtrarCampo(EComissao, true);
+    if (m_tipo == 7) Venda.Vendedor.comissao = Currency::parse(EComissao->text()).value_or(Currency()).toDouble();
+}
 
 void TFVendaAuto::EFaturadorEnter()
 {
@@ -701,7 +717,8 @@ bool TFVendaAuto::EParcelasExit()
         ui::ShowMessage(mensagem);
         return false;
     }
-    if (!ids.isEmpty() && MostrarRecFaturado) MostrarRecFaturado(m_banco, ids, r.faturador.taxa);
+    const auto& dialogo = m_tipo == 7 ? MostrarRecFaturado4 : MostrarRecFaturado;
+    if (!ids.isEmpty() && dialogo) dialogo(m_banco, ids, r.faturador.taxa);
     mostrarPago();
     for (QLineEdit* e : {EFaturador, ENomeFaturador, EFaturadorValor, EVencimento, EParcelas}) e->clear();
     EFaturador->setFocus();
@@ -749,7 +766,8 @@ void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& 
     d.agora = QDateTime::currentDateTime();
     reiniciar();
     ETroco->setText(moedaVendaAuto(r.troco));
-    if (r.imprimir && ImprimirCupom) {
+    // The type-7 window has no receipt (its fiscal coupon reaches no device).
+    if (r.imprimir && ImprimirCupom && m_tipo != 7) {
         // The sale is already closed and consistent: a printer failure only
         // leaves its receipt to be printed again.
         const QString depois = QStringLiteral("A venda foi encerrada; o comprovante pode ser reimpresso em "
@@ -781,11 +799,13 @@ void TFVendaAuto::reiniciar()
     ECliente->setEditText(QString());
     mostrarTotal();
     camposPagamento(false);
-    EVendedor->setFocus();
+    if (m_tipo == 7) AEQuantidade->setFocus();
+    else EVendedor->setFocus();
 }
 
 void TFVendaAuto::Pendencia1Click()
 {
+    if (m_tipo == 7) return;
     if (Venda.Cliente.codigo.isEmpty()) {
         ui::ShowMessage(msg::SemCliente);
         return;
@@ -917,10 +937,62 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
     return QWidget::eventFilter(o, ev);
 }
 
+// ---- type 7
+
+TFVendaAuto4::TFVendaAuto4(db::Database& banco, QWidget* pai) : TFVendaAuto(banco, 7, pai)
+{
+    setObjectName(QStringLiteral("FVendaAuto4"));
+    MReferencia->hide();
+    MEstoque->hide();
+    EComissao->setReadOnly(false);
+    EComissao->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(EVendedor, EComissao);
+    setTabOrder(EComissao, AEQuantidade);
+    CBCancelamento->setText(QStringLiteral("Cancelar"));
+    // Neither the product lookup nor the pending sale exist here.
+    for (QAction* a : {Produtos1, Pendencia1}) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
+    Fechar1 = new QAction(QStringLiteral("Fechar"), this);
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    Fechar1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(Fechar1, &QAction::triggered, this, &QWidget::close);
+    addAction(Fechar1);
+    if (auto* barra = findChild<QMenuBar*>())
+        if (!barra->actions().isEmpty())
+            if (QMenu* m = barra->actions().first()->menu()) m->addAction(Fechar1);
+
+    SpeedButton2 = SBBaixa;
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    auto* linha = SBBaixa->parentWidget();
+    auto botao = [&](const char* nome, const char* texto, int coluna) {
+        auto* b = new QToolButton(linha);
+        b->setObjectName(QLatin1String(nome));
+        b->setText(QString::fromUtf8(texto));
+        b->setToolTip(QString::fromUtf8(texto));
+        b->setFocusPolicy(Qt::NoFocus);
+        if (auto* g = qobject_cast<QGridLayout*>(linha->layout())) g->addWidget(b, 0, coluna);
+        return b;
+    };
+    // Fiscal printer buttons: this installation drives no fiscal printer.
+    SpeedButton1 = botao("SpeedButton1", "Leitura X", 3);
+    SBReducaoZ = botao("SBBaixa", "Redução Z", 4);
+    BitBtn4 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn4->hide();
+}
+
 namespace sales {
 
 void RegistrarVendaBalcao()
 {
+    comandos::RegistrarJanela(QStringLiteral("TFVendaAuto4"), []() -> QWidget* {
+        DeclararTabelas();
+        return new TFVendaAuto4(bd::Bancos().Database1);
+    });
+    RegistrarVendaBalcao5();
     comandos::RegistrarJanela(QStringLiteral("TFVendaAuto"), []() -> QWidget* {
         DeclararTabelas();
         return new TFVendaAuto(bd::Bancos().Database1);

@@ -64,6 +64,8 @@ public:
     static std::function<QString()> LocalizarProduto;
     // The instalment dialog over the rows just written.
     static std::function<void(db::Database&, const QList<qint64>& ids, double taxa)> MostrarRecFaturado;
+    // The instalment dialog of the type-7 window (TFRecFaturado4).
+    static std::function<void(db::Database&, const QList<qint64>& ids, double taxa)> MostrarRecFaturado4;
     // The receipt of a closed sale (nothing until the receipts are built).
     // Prints the receipt of a sale just closed (kind "2": the pending
     // receipt); false when it did not go out (the error was shown).
@@ -100,6 +102,10 @@ public:
     void FormActivate();
 
 protected:
+    // The window of `ECF.Tipo` 7 (TFVendaAuto4) shares this one's handlers.
+    TFVendaAuto(db::Database& banco, int tipo, QWidget* pai);
+    const int m_tipo = 1;
+
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -129,9 +135,29 @@ private:
     bool m_posicionada = false;
 };
 
+// "PDV" of `ECF.Tipo` 7: the counter window with the commission typed by the
+// cashier, no client percentage, no price-consultation stock, no pending sale
+// and no receipt; each exit of the seller field takes a new sale key, and the
+// closing in receipt mode marks the lines `ER` "T".
+class TFVendaAuto4 : public TFVendaAuto {
+    Q_OBJECT
+public:
+    explicit TFVendaAuto4(db::Database& banco, QWidget* pai = nullptr);
+
+    QToolButton* SpeedButton2 = nullptr;   // "Alterar / excluir vendas"
+    QToolButton* SpeedButton1 = nullptr;   // "Leitura X"
+    QToolButton* SBReducaoZ = nullptr;     // "Redução Z"
+    QPushButton* BitBtn4 = nullptr;        // hidden "Cancelar"
+    QAction* Fechar1 = nullptr;            // Alt+F4
+};
+
 namespace sales {
 // Registers "TFVendaAuto" and "PDV" (the main menu's counter command, which
 // opens the counter window the settings row chooses) in the command registry.
 void RegistrarVendaBalcao();
-inline const QStringList ComandosVendaBalcao = {QStringLiteral("TFVendaAuto"), QStringLiteral("PDV")};
+inline const QStringList ComandosVendaBalcao = {QStringLiteral("TFVendaAuto"), QStringLiteral("PDV"),
+                                                QStringLiteral("TFVendaAuto4"), QStringLiteral("TFVendaAuto5"),
+                                                QStringLiteral("TFCancelarPDV")};
+// "TFVendaAuto5" and "TFCancelarPDV" (UVendAuto5.cpp).
+void RegistrarVendaBalcao5();
 }

@@ -26,6 +26,8 @@ protected:
     }
 
 public:
+    // Two child processes sell at once on the test's database (counter window of `tipo`).
+    void DoisCaixasVendendo(int tipo);
     static void PrepararCadastrosBalcao(db::Database& d)
     {
         auto x = [&d](const char* sql) { db::sql::exec(d, QString::fromUtf8(sql)); };
@@ -418,15 +420,17 @@ TYPED_TEST(VendaBalcao, FalhaNoEncerramentoNaoDeixaNadaPelaMetade)
 }
 
 // Two workstations: each takes its own keys and its discount sees only its lines.
-TYPED_TEST(VendaBalcao, DoisCaixasAoMesmoTempo)
+template <class B>
+void VendaBalcao<B>::DoisCaixasVendendo(int tipo)
 {
     constexpr int kProcessos = 2, kVendas = 6;
-    const QProcessEnvironment env = coreteste::AmbienteFilho(TypeParam::tipo, this->d.params().location);
+    const QProcessEnvironment env = coreteste::AmbienteFilho(B::tipo, this->d.params().location);
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int i = 0; i < kProcessos; ++i) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = env;
         e.insert(QStringLiteral("PRADOMERIS_BALCAO_VENDAS"), QString::number(kVendas));
+        e.insert(QStringLiteral("PRADOMERIS_BALCAO_TIPO"), QString::number(tipo));
         p->setProcessEnvironment(e);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=VendaBalcaoFilho.Vende")});
         ASSERT_TRUE(p->waitForStarted());
@@ -446,6 +450,10 @@ TYPED_TEST(VendaBalcao, DoisCaixasAoMesmoTempo)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), kProcessos * kVendas * 3);
 }
 
+TYPED_TEST(VendaBalcao, DoisCaixasAoMesmoTempo) { this->DoisCaixasVendendo(1); }
+// The window of types 4 to 6 takes its keys from the same counter.
+TYPED_TEST(VendaBalcao, DoisCaixasDoTipo5AoMesmoTempo) { this->DoisCaixasVendendo(5); }
+
 // Only as a child of the test above.
 TEST(VendaBalcaoFilho, Vende)
 {
@@ -456,7 +464,10 @@ TEST(VendaBalcaoFilho, Vende)
     core::DeclararTabelas();
     for (coreteste::Declaracao f : DonosDasTabelasDeVendas) f();
     const int vendas = qEnvironmentVariableIntValue("PRADOMERIS_BALCAO_VENDAS");
-    sales::CounterSale v(d);
+    const int tipo = qEnvironmentVariableIntValue("PRADOMERIS_BALCAO_TIPO");
+    sales::VarianteBalcao variante;
+    if (tipo > 1) variante = sales::VarianteDoTipo(tipo);
+    sales::CounterSale v(d, std::move(variante));
     v.Vendedor = {QStringLiteral("00012"), QStringLiteral("JOAO BALCAO"), 5};
     for (int i = 0; i < vendas; ++i) {
         try {

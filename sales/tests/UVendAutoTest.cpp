@@ -11,6 +11,7 @@
 #include "platform/ui/GradeEdicao.h"
 #include "sales/URecFaturado.h"
 #include "sales/UVendAuto.h"
+#include "sales/UVendAuto5.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -356,11 +357,15 @@ TEST_F(JanelaBalcao, ComandoPDVAbreAJanelaDoTipo)
     std::unique_ptr<QWidget> aberta(comandos::CriarJanela(QStringLiteral("PDV")));
     EXPECT_TRUE(qobject_cast<TFVendaAuto*>(aberta.get()));
     aberta.reset();
+    // Each kind opens its window.
+    comandos::RegistrarJanela(QStringLiteral("TFVendaAuto5"),
+                              [this]() -> QWidget* { return new TFVendaAuto5(d, ecf::Atual().Tipo); });
+    comandos::RegistrarJanela(QStringLiteral("TFVendaAuto4"), [this]() -> QWidget* { return new TFVendaAuto4(d); });
     for (int tipo : {4, 5, 6, 7}) {
-        respostas.limpar();
         ecf::Atual().Tipo = tipo;
-        EXPECT_EQ(comandos::CriarJanela(QStringLiteral("PDV")), nullptr);
-        EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel) << tipo;
+        std::unique_ptr<QWidget> j(comandos::CriarJanela(QStringLiteral("PDV")));
+        if (tipo == 7) EXPECT_TRUE(qobject_cast<TFVendaAuto4*>(j.get()));
+        else EXPECT_TRUE(qobject_cast<TFVendaAuto5*>(j.get())) << tipo;
     }
     respostas.limpar();
     ecf::Atual().Tipo = 3;
