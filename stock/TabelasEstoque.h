@@ -6,7 +6,8 @@ namespace stock {
 
 // Declares `Estoque`, `MovimentoPedidos`, `Pedidos`, `Lotes`, `NecessidadeProducao`, `Transformacao`, `FormulacaoConfig`,
 // the branches `Filiais`, the purchase heads `Compras` and the warehouse tables
-// (`EntradaAlmoxarifado`, `EstoqueAlmoxarifado`, `ProdutosAlmoxarifado`) in the
+// (`EntradaAlmoxarifado`, `EstoqueAlmoxarifado`, `ProdutosAlmoxarifado`,
+// `Cad_Setores`) in the
 // schema registry. Safe to call more than once;
 // start-up calls it before the tables are created.
 void DeclararTabelas();
