@@ -12,7 +12,8 @@ namespace stock {
 // start-up calls it before the tables are created.
 void DeclararTabelas();
 
-// Registers the windows of production: "TFFormula01" and "TFTransformacao".
+// Registers the windows of production ("TFFormula01", "TFTransformacao" ...)
+// and of the consumables warehouse ("TFEntradaAlmoxarifado", "TFSetores" ...).
 void RegistrarJanelas();
 
 }
