@@ -168,7 +168,7 @@ std::optional<Entrada> LerEntrada(db::Database& banco, const QString& chave)
         banco,
         QStringLiteral("SELECT Chave, Fornecedor, Documento, Despesa, TpRecebimento, CFOP, ER, Responsavel, Observacoes, "
                        "Transportador, DocTransportador, Selo, Data, Chegada, Cancelado, DescontoPer, DescontoValor, "
-                       "Frete, ICMSubs, DespesasAcessorias FROM EntradaAlmoxarifado WHERE Chave = ?"),
+                       "Frete, ICMSubs, DespesasAcessorias, Observacoes2 FROM EntradaAlmoxarifado WHERE Chave = ?"),
         {chave});
     if (!st->next()) return std::nullopt;
     Entrada e;
@@ -192,6 +192,7 @@ std::optional<Entrada> LerEntrada(db::Database& banco, const QString& chave)
     e.frete = lerMoedaAlmox(banco, st->value(17));
     e.icmSubs = lerMoedaAlmox(banco, st->value(18));
     e.despesasAcessorias = lerMoedaAlmox(banco, st->value(19));
+    e.observacoes2 = st->value(20).toString();
     return e;
 }
 

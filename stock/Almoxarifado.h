@@ -64,7 +64,7 @@ QString NovaEntrada(db::Database& banco, const QString& usuario, const QDate& ho
 // The head fields the rules read.
 struct Entrada {
     QString chave, fornecedor, documento, despesa, tpRecebimento, cfop, er, responsavel;
-    QString observacoes, transportador, docTransportador, selo;
+    QString observacoes, observacoes2, transportador, docTransportador, selo;
     QDate data, chegada, cancelado;
     double descontoPer = 0;
     Currency descontoValor, frete, icmSubs, despesasAcessorias;

@@ -180,7 +180,7 @@ TFRel_CompEntradaAlmoxarifado::TFRel_CompEntradaAlmoxarifado(const report::Dados
     resumo.label(20, ys, w - 20, 4.5, e.observacoes);
     ys += 5;
     resumo.label(0, ys, 20, 4.5, QStringLiteral("Obs. 02")).font = fontePadrao(8, true);
-    resumo.label(20, ys, w - 20, 4.5, QString());
+    resumo.label(20, ys, w - 20, 4.5, e.observacoes2);
     ys += 16;
     resumo.line(5, ys, 70);
     resumo.line(w - 75, ys, 70);
@@ -287,9 +287,9 @@ TFRel_NF64A::TFRel_NF64A(const almoxarifado::DadosImpressao& dados)
     for (int i = 0; i < 6 && i < dados.previsoes.size(); ++i) {
         const auto& p = dados.previsoes[i];
         const double x = (i % 3) * (w / 3), y = 52 + (i / 3) * 5;
-        cab.label(x, y, 25, 4.5, p.documento);
-        cab.label(x + 25, y, 20, 4.5, dataRelAlmox(p.vencimento));
-        cab.label(x + 45, y, 22, 4.5, moedaRelAlmox(p.valor.toDouble())).alignment = Qt::AlignRight | Qt::AlignTop;
+        cab.label(x, y, 22, 4.5, p.documento);
+        cab.label(x + 22, y, 19, 4.5, dataRelAlmox(p.vencimento));
+        cab.label(x + 41, y, 21, 4.5, moedaRelAlmox(p.valor.toDouble())).alignment = Qt::AlignRight | Qt::AlignTop;
     }
     cab.height = 66;
 
