@@ -165,22 +165,46 @@ void DeclararTabelas()
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Compras_Emissao"));
 
-    // Consumables warehouse: entry heads, their movements and the items.
+    // Consumables warehouse: entry heads, their movements, the items and the
+    // sectors that receive what leaves it. `Chave` of an entry is the
+    // five-digit counter `Numeracao.EntradaAlmoxarifado`; `Selo` keeps the
+    // stamp taken with the entry invoice's number, so a reprint reuses both.
     db::Schema::add(db::TableDef("EntradaAlmoxarifado")
         .text("Chave", 6).notNull().text("Fornecedor", 5).text("Documento", 10).text("SerieNF", 3)
         .dateTime("Data").dateTime("Chegada").dateTime("Cancelado").text("ER", 1)
         .money("DespesasAcessorias").real("DescontoPer").money("DescontoValor").money("ICMSubs")
         .money("Frete").text("Transportador", 5).real("ICMSTransportador").text("CFOPTransportador", 2)
         .text("DocTransportador", 10)
+        .text("Pedido", 10).text("Responsavel", 50).text("Observacoes", 255).text("Observacoes2", 255)
+        .text("TpRecebimento", 2).text("Despesa", 15).text("CFOP", 2).text("ModeloNF", 2)
+        .text("ChaveNFe", 45).text("Selo", 12)
         .primaryKey({"Chave"})
-        .index({"Chegada"}, false, "IX_EntradaAlmox_Chegada"));
+        .index({"Chegada"}, false, "IX_EntradaAlmox_Chegada")
+        .index({"Data"}, false, "IX_EntradaAlmox_Data")
+        .index({"Documento"}, false, "IX_EntradaAlmox_Documento")
+        .index({"Fornecedor", "Documento"}, false, "IX_EntradaAlmox_Fornecedor"));
+    // One row per movement of one item; `Chave2` is the row's identity and
+    // keeps the lines of a document in the order they were typed. A row
+    // written without `Cancelado` counts as live: the column defaults to "F".
     db::Schema::add(db::TableDef("EstoqueAlmoxarifado")
         .autoIncrement("Chave2").text("Chave1", 6).text("Tipo", 10).text("Produto", 30)
         .real("Quantidade").money("Preco").real("ICMS").real("IPI").text("CFOP", 2)
-        .index({"Chave1"}, false, "IX_EstoqueAlmox_Chave1"));
+        .dateTime("Data").text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
+        .text("Historico", 50).text("Documento", 10).text("Lote", 30).text("ER", 1)
+        .index({"Chave1"}, false, "IX_EstoqueAlmox_Chave1")
+        .index({"Produto", "Cancelado", "Data", "Quantidade"}, false, "IX_EstoqueAlmox_Produto"));
     db::Schema::add(db::TableDef("ProdutosAlmoxarifado")
         .text("Produto", 30).notNull().text("Descricao", 100).real("ReducaoBase")
-        .primaryKey({"Produto"}));
+        .money("Custo").text("Unidade", 10).text("Fornecedor", 5).text("Grupo", 4).real("Minimo")
+        .dateTime("UCompra").money("UPreco").text("Localizacao", 100).text("Servico", 1)
+        .text("Tombamento", 20).text("CF", 8).text("Referencia", 50).text("PlanoContas", 15)
+        .text("ST", 3).text("Genero", 2).text("CEST", 7)
+        .primaryKey({"Produto"})
+        .index({"Descricao"}, false, "IX_ProdutosAlmox_Descricao"));
+    db::Schema::add(db::TableDef("Cad_Setores")
+        .text("CodSetor", 3).notNull().text("Descricao", 25)
+        .primaryKey({"CodSetor"})
+        .index({"Descricao"}, false, "IX_Setores_Descricao"));
 }
 
 }
