@@ -1,4 +1,5 @@
 #include "stock/UTransformacao.h"
+#include "stock/UEmprestimo.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -1041,6 +1042,7 @@ void RegistrarJanelas()
     producao::RegistrarFormula();
     producao::RegistrarProducao();
     producao::RegistrarPlanejamento();
+    emprestimo::RegistrarJanelas();
 }
 
 }
