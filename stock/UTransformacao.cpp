@@ -1,5 +1,6 @@
 #include "stock/UTransformacao.h"
 #include "stock/UEmprestimo.h"
+#include "stock/UTransferencia.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -1043,6 +1044,7 @@ void RegistrarJanelas()
     producao::RegistrarProducao();
     producao::RegistrarPlanejamento();
     emprestimo::RegistrarJanelas();
+    transferencia::RegistrarRotinas();
 }
 
 }

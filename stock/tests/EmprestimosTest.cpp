@@ -291,3 +291,60 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
     w.Imprimir(QStringLiteral("C9"));
     EXPECT_EQ(r.ultimo(), emprestimo::SemRegistros);
 }
+
+#include "stock/UTransferencia.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "core/UMenuPrincipal.h"
+
+TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
+{
+    RespostasRoteirizadas r;
+    this->inserir(QStringLiteral("Filiais"), {{"Filial", "01"}, {"Descricao", "MATRIZ"}});
+    this->inserir(QStringLiteral("Filiais"), {{"Filial", "02"}, {"Descricao", "LOJA CENTRO"}});
+    {
+        FilialSelecionada.clear();
+        TFFiliais f(this->d);
+        EXPECT_EQ(f.CBFilial->count(), 2);
+        f.CBFilial->setCurrentIndex(1);
+        f.Executar();
+        EXPECT_EQ(FilialSelecionada, QStringLiteral("02"));
+    }
+    TFTransferencia w(this->d, this->d, Direcao::Saida, FilialSelecionada);
+    EXPECT_EQ(w.LCabecalhos->count(), 0);
+    w.NovoCabecalho();
+    EXPECT_EQ(w.ChaveAtual(), QStringLiteral("00001"));
+    for (const auto& [p, q] : {std::pair{"P1", 3.0}, std::pair{"P2", 2.0}}) {
+        w.EProduto->setText(p);
+        w.EQuantidade->setValue(q);
+        EXPECT_TRUE(w.IncluirLinha());
+    }
+    w.EProduto->setText("XX");
+    EXPECT_FALSE(w.IncluirLinha());
+    EXPECT_EQ(r.ultimo(), QStringLiteral("Produto não encontrado"));
+    EXPECT_EQ(w.Linhas->rowCount(), 2);
+    EXPECT_EQ(w.Linhas->item(0, 1)->text(), QStringLiteral("PARAFUSO"));
+
+    r.responder(ui::Botao::Sim);
+    w.ConfirmarClick();
+    EXPECT_EQ(r.ultimo(), QStringLiteral("Processo realizado com sucesso"));
+    EXPECT_EQ(w.LCabecalhos->count(), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '9' AND Cliente = '02'")), 2);
+
+    w.NovoCabecalho();
+    EXPECT_EQ(w.ChaveAtual(), QStringLiteral("00002"));
+    w.EProduto->setText("P1");
+    w.EQuantidade->setValue(1);
+    EXPECT_TRUE(w.IncluirLinha());
+    r.responder(ui::Botao::Nao);
+    w.ExcluirClick();
+    EXPECT_EQ(w.LCabecalhos->count(), 1);
+    r.responder(ui::Botao::Sim);
+    w.ExcluirClick();
+    EXPECT_EQ(w.LCabecalhos->count(), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '00002'")), 0);
+    FilialSelecionada.clear();
+}
