@@ -47,6 +47,7 @@ TFEmprestimo::TFEmprestimo(db::Database& banco, emprestimo::Direcao direcao, QWi
     auto* form = new QFormLayout;
     DData = new QDateEdit(QDate::currentDate(), this);
     DData->setCalendarPopup(true);
+    DData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EProduto = emprEditMaiusculo(this);
     LDescricao = new QLabel(this);
     EUnidade = emprNumero(this);
