@@ -154,6 +154,12 @@ void DeclararTabelas()
         .text("Filial", 2).text("Descricao", 50).text("IP", 15)
         .primaryKey({"Filial"}));
 
+    // Heads of the transfers between branches (kept in the `Filial`
+    // database); the product rows are `Estoque` rows whose `Chave1` is `Chave`.
+    db::Schema::add(db::TableDef("Transferencias")
+        .text("Chave", 5).notNull().dateTime("Data").text("Tipo", 1).text("Usuario", 50)
+        .primaryKey({"Chave"}));
+
     // Purchase invoice heads, read by the register of entries; no window
     // writes them. `CFOPTranportador` is spelled so in every installation.
     db::Schema::add(db::TableDef("Compras")

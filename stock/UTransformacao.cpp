@@ -1,5 +1,7 @@
 #include "stock/UTransformacao.h"
 #include "stock/UEntradaAlmoxarifado.h"
+#include "stock/UEmprestimo.h"
+#include "stock/UTransferencia.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -1043,6 +1045,8 @@ void RegistrarJanelas()
     producao::RegistrarProducao();
     producao::RegistrarPlanejamento();
     almoxarifado::RegistrarJanelasAlmoxarifado();
+    emprestimo::RegistrarJanelas();
+    transferencia::RegistrarRotinas();
 }
 
 }

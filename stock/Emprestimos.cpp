@@ -1,0 +1,329 @@
+#include "stock/Emprestimos.h"
+
+#include "core/SaldoEstoque.h"
+#include "core/USenha.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+QVariant emprDataDb(db::Database& b, const QDate& d)
+{
+    return db::sql::toDb(b.backend(), db::FieldType::DateTime, QDateTime(d, QTime(0, 0)));
+}
+
+QVariant emprMoedaDb(db::Database& b, Currency c)
+{
+    return db::sql::toDb(b.backend(), db::FieldType::Money, QVariant(qlonglong(c.raw())));
+}
+
+Currency emprMoedaDe(db::Database& b, const QVariant& v)
+{
+    const QVariant c = db::sql::fromDb(b.backend(), db::FieldType::Money, v);
+    return c.isNull() ? Currency() : Currency::fromRaw(c.toLongLong());
+}
+
+// One text value of a statement, or empty text (and `achou` false) without rows.
+QString emprTexto(db::Database& b, const QString& sql, const QVariantList& valores, bool* achou = nullptr)
+{
+    db::sql::Statement q = db::sql::exec(b, sql, valores);
+    const bool tem = q->next();
+    if (achou) *achou = tem;
+    return tem ? q->value(0).toString().trimmed() : QString();
+}
+
+QString faturadoEmprestimo(emprestimo::Direcao d)
+{
+    return d == emprestimo::Direcao::Entrada ? estoque::faturado::EmprestimoEntrada
+                                             : estoque::faturado::EmprestimoSaida;
+}
+
+QString faturadoTransferencia(transferencia::Direcao d)
+{
+    return d == transferencia::Direcao::Entrada ? estoque::faturado::TransferenciaEntrada
+                                                : estoque::faturado::TransferenciaSaida;
+}
+
+const QString kChaveEmprestimo = QStringLiteral("Empre");
+
+}
+
+namespace emprestimo {
+
+double QuantidadeComSinal(Direcao d, double digitada)
+{
+    return d == Direcao::Saida ? -std::fabs(digitada) : digitada;
+}
+
+QString ValidarEmprestimo(const Emprestimo& e)
+{
+    if (e.produto.trimmed().isEmpty() || e.cliente.trimmed().isEmpty())
+        return QStringLiteral("Cliente e produto precisam ser determinados.");
+    return {};
+}
+
+QString CondicaoEmprestimos(Direcao d)
+{
+    return d == Direcao::Entrada
+               ? QStringLiteral("Chave1 = 'Empre' AND Tipo = 'Empréstimo' AND Faturado = '6' AND Cancelado <> 'T'")
+               : QStringLiteral("Chave1 = 'Empre' AND Tipo = 'Empréstimo' AND Faturado = '7' AND Cancelado <> 'T'");
+}
+
+bool EhEmprestimo(db::Database& banco, Direcao d, qlonglong chave2)
+{
+    bool achou = false;
+    emprTexto(banco, QStringLiteral("SELECT Chave2 FROM Estoque WHERE Chave2 = ? AND ") + CondicaoEmprestimos(d),
+              {chave2}, &achou);
+    return achou;
+}
+
+void GravarEmprestimo(db::Database& banco, Direcao d, const Emprestimo& e, qlonglong chave2)
+{
+    const QString recusa = ValidarEmprestimo(e);
+    if (!recusa.isEmpty()) throw db::Error(recusa);
+    db::inTransaction(banco, [&] {
+        if (chave2 != 0 && !EhEmprestimo(banco, d, chave2))
+            throw db::Error(QStringLiteral("Este registro não é um empréstimo desta janela."));
+        bool achou = false;
+        db::sql::Statement p = db::sql::exec(
+            banco, QStringLiteral("SELECT Preco_Tabela FROM Cad_Produtos WHERE Produto = ?"), {e.produto});
+        achou = p->next();
+        if (!achou) throw db::Error(QStringLiteral("Produto não cadastrado"));
+        const Currency preco = emprMoedaDe(banco, p->value(0));
+        const QString nome =
+            emprTexto(banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = ?"), {e.cliente}, &achou);
+        if (!achou) throw db::Error(QStringLiteral("Cliente não cadastrado"));
+        const double estoqueAtual = estoque::SaldoProduto(banco, e.produto).quantidade;
+        const QDate dia = e.data.isValid() ? e.data : QDate::currentDate();
+        const QVariantList valores{emprDataDb(banco, dia),
+                                   e.produto,
+                                   QuantidadeComSinal(d, e.quantidade),
+                                   QuantidadeComSinal(d, e.unidade),
+                                   e.documento,
+                                   e.lote,
+                                   e.cliente,
+                                   e.descricao,
+                                   emprMoedaDb(banco, Currency::fromDouble(estoqueAtual)),
+                                   emprMoedaDb(banco, preco),
+                                   faturadoEmprestimo(d),
+                                   kChaveEmprestimo,
+                                   estoque::tipo::Emprestimo,
+                                   QStringLiteral("Empréstimo - ") + nome,
+                                   UsuarioLogado()};
+        if (chave2 == 0) {
+            db::sql::exec(banco,
+                          QStringLiteral("INSERT INTO Estoque (Data, Produto, Quantidade, Unidade, Documento, Lote, "
+                                         "Cliente, Descricao, PCadastro, Preco, Faturado, Chave1, Tipo, Historico, "
+                                         "Responsavel, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                         "'F')"),
+                          valores);
+        } else {
+            QVariantList v = valores;
+            v << chave2;
+            db::sql::exec(banco,
+                          QStringLiteral("UPDATE Estoque SET Data = ?, Produto = ?, Quantidade = ?, Unidade = ?, "
+                                         "Documento = ?, Lote = ?, Cliente = ?, Descricao = ?, PCadastro = ?, "
+                                         "Preco = ?, Faturado = ?, Chave1 = ?, Tipo = ?, Historico = ?, "
+                                         "Responsavel = ? WHERE Chave2 = ?"),
+                          v);
+        }
+    });
+}
+
+void ExcluirEmprestimo(db::Database& banco, Direcao d, qlonglong chave2)
+{
+    db::inTransaction(banco, [&] {
+        db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ? AND ") + CondicaoEmprestimos(d),
+                      {chave2});
+    });
+}
+
+QList<LinhaComprovante> LinhasComprovante(db::Database& banco, Direcao d, const QString& cliente, const QDate& dia)
+{
+    // The day as a range: a row may carry the time it was written. Only loan
+    // rows: the client's sales of the same day are no part of a loan receipt.
+    const QString sinal = d == Direcao::Entrada ? QStringLiteral("> 0") : QStringLiteral("< 0");
+    db::sql::Statement q = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT e.Produto, p.Descricao, e.Documento, e.Lote, e.Quantidade, p.Custo, e.Chave2 "
+                       "FROM Estoque e LEFT JOIN Cad_Produtos p ON p.Produto = e.Produto "
+                       "WHERE e.Cancelado <> 'T' AND e.Chave1 = 'Empre' AND e.Tipo = ? AND e.Data >= ? "
+                       "AND e.Data < ? AND e.Cliente = ? AND e.Quantidade ")
+            + sinal + QStringLiteral(" ORDER BY e.Chave2"),
+        {estoque::tipo::Emprestimo, emprDataDb(banco, dia), emprDataDb(banco, dia.addDays(1)), cliente});
+    QList<LinhaComprovante> r;
+    while (q->next()) {
+        LinhaComprovante l;
+        l.produto = q->value(0).toString().trimmed();
+        l.descricao = q->value(1).toString().trimmed();
+        l.documento = q->value(2).toString().trimmed();
+        l.lote = q->value(3).toString().trimmed();
+        const double qtd = q->value(4).toDouble();
+        l.quantidade = d == Direcao::Saida ? std::fabs(qtd) : qtd;
+        l.custo = emprMoedaDe(banco, q->value(5));
+        r << l;
+    }
+    db::sql::checkFetch(*q);
+    return r;
+}
+
+Currency TotalCusto(const QList<LinhaComprovante>& linhas)
+{
+    Currency t;
+    for (const LinhaComprovante& l : linhas) t = t + Currency::fromDouble(l.quantidade * l.custo.toDouble());
+    return t;
+}
+
+double TotalQuantidade(const QList<LinhaComprovante>& linhas)
+{
+    double t = 0;
+    for (const LinhaComprovante& l : linhas) t += l.quantidade;
+    return t;
+}
+
+}
+
+namespace transferencia {
+
+void PrepararBanco(db::Database& filial)
+{
+    QList<const db::TableDef*> tabelas;
+    for (const char* nome : {"Transferencias", "Estoque", "Filiais"})
+        if (const db::TableDef* t = db::Schema::find(QString::fromLatin1(nome))) tabelas << t;
+    db::ensure(filial, tabelas);
+}
+
+QString ProximoNumero(db::Database& filial)
+{
+    qlonglong maior = 0;
+    {
+        db::sql::Statement q = db::sql::exec(
+            filial, QStringLiteral("SELECT DISTINCT Chave1 FROM Estoque WHERE Tipo = ? AND Chave1 <> 'Trans'"),
+            {estoque::tipo::Transferencia});
+        while (q->next()) {
+            bool ok = false;
+            const qlonglong n = q->value(0).toString().trimmed().toLongLong(&ok);
+            if (ok && n > maior) maior = n;
+        }
+        db::sql::checkFetch(*q);
+    }
+    bool ok = false;
+    const qlonglong cab = emprTexto(filial, QStringLiteral("SELECT MAX(Chave) FROM Transferencias"), {}).toLongLong(&ok);
+    if (ok && cab > maior) maior = cab;
+    if (maior + 1 > 99999) throw db::Error(QStringLiteral("A numeração das transferências chegou a 99999."));
+    return QString::number(maior + 1).rightJustified(5, QLatin1Char('0'));
+}
+
+QString CriarCabecalho(db::Database& filial, Direcao d)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        QString chave;
+        try {
+            db::inTransaction(filial, [&] {
+                chave = ProximoNumero(filial);
+                db::sql::exec(filial,
+                              QStringLiteral("INSERT INTO Transferencias (Chave, Data, Tipo, Usuario) VALUES (?, ?, ?, ?)"),
+                              {chave, emprDataDb(filial, QDate::currentDate()), faturadoTransferencia(d),
+                               UsuarioLogado()});
+            });
+            return chave;
+        } catch (const db::Error& e) {
+            // Another workstation took this number between the read and the
+            // insert: read again. Any other failure reaches the caller.
+            if (tentativa >= 20 || chave.isEmpty() || db::Transaction::active(filial)) throw;
+            bool existe = false;
+            emprTexto(filial, QStringLiteral("SELECT Chave FROM Transferencias WHERE Chave = ?"), {chave}, &existe);
+            if (!existe && !e.conflict) throw;
+        }
+    }
+}
+
+QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
+                    const QString& filialCodigo, const QString& produto, double quantidade,
+                    const QString& clienteAnterior)
+{
+    if (produto.trimmed().isEmpty() && d == Direcao::Entrada)
+        return QStringLiteral("O produto precisa ser determinado.");
+    db::sql::Statement p =
+        db::sql::exec(cadastros, QStringLiteral("SELECT Custo FROM Cad_Produtos WHERE Produto = ?"), {produto});
+    if (!p->next()) return QStringLiteral("Produto não encontrado");
+    const Currency custo = emprMoedaDe(cadastros, p->value(0));
+    const double q = (d == Direcao::Saida && quantidade > 0) ? -quantidade : quantidade;
+    QVariantList v{chave,
+                   emprDataDb(filial, QDate::currentDate()),
+                   produto,
+                   q,
+                   emprMoedaDb(filial, custo),
+                   faturadoTransferencia(d),
+                   estoque::tipo::Transferencia,
+                   QStringLiteral("Transferência - ") + clienteAnterior,
+                   QStringLiteral("Transferência"),
+                   UsuarioLogado(),
+                   filialCodigo};
+    db::inTransaction(filial, [&] {
+        db::sql::exec(filial,
+                      QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Quantidade, Preco, Faturado, Tipo, "
+                                     "Historico, Documento, Responsavel, Cliente, Cancelado) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
+                      v);
+    });
+    return {};
+}
+
+void Confirmar(db::Database& filial, Direcao d, const QString& chave)
+{
+    db::inTransaction(filial, [&] {
+        db::sql::exec(filial, QStringLiteral("UPDATE Estoque SET Faturado = '9' WHERE Faturado = ? AND Chave1 = ?"),
+                      {faturadoTransferencia(d), chave});
+        db::sql::exec(filial, QStringLiteral("DELETE FROM Transferencias WHERE Chave = ? AND Tipo = ?"),
+                      {chave, faturadoTransferencia(d)});
+    });
+}
+
+void ExcluirCabecalho(db::Database& filial, Direcao d, const QString& chave)
+{
+    db::inTransaction(filial, [&] {
+        db::sql::exec(filial, QStringLiteral("DELETE FROM Estoque WHERE Faturado = ? AND Chave1 = ? AND Tipo = ?"),
+                      {faturadoTransferencia(d), chave, estoque::tipo::Transferencia});
+        db::sql::exec(filial, QStringLiteral("DELETE FROM Transferencias WHERE Chave = ? AND Tipo = ?"),
+                      {chave, faturadoTransferencia(d)});
+    });
+}
+
+QList<LinhaComprovante> LinhasComprovante(db::Database& filial, db::Database& cadastros, Direcao d,
+                                          const QString& chave, const QString& filialCodigo)
+{
+    QList<LinhaComprovante> r;
+    {
+        db::sql::Statement q = db::sql::exec(
+            filial,
+            QStringLiteral("SELECT Produto, Quantidade, Preco FROM Estoque WHERE Chave1 = ? AND Faturado = ? "
+                           "AND Cliente = ? ORDER BY Chave2"),
+            {chave, faturadoTransferencia(d), filialCodigo});
+        while (q->next()) {
+            LinhaComprovante l;
+            l.produto = q->value(0).toString().trimmed();
+            l.quantidade = std::fabs(q->value(1).toDouble());
+            l.preco = emprMoedaDe(filial, q->value(2));
+            r << l;
+        }
+        db::sql::checkFetch(*q);
+    }
+    // Products live in the main database: looked up one by one (a receipt
+    // lists a handful).
+    for (LinhaComprovante& l : r)
+        l.descricao =
+            emprTexto(cadastros, QStringLiteral("SELECT Descricao FROM Cad_Produtos WHERE Produto = ?"), {l.produto});
+    return r;
+}
+
+QString NomeFilial(db::Database& filial, const QString& filialCodigo)
+{
+    return emprTexto(filial, QStringLiteral("SELECT Descricao FROM Filiais WHERE Filial = ?"), {filialCodigo});
+}
+
+}

@@ -1,0 +1,209 @@
+#include "stock/UEmprestimo.h"
+
+#include "core/Comandos.h"
+#include "core/SaldoEstoque.h"
+#include "core/UDataModule1.h"
+#include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* emprEditMaiusculo(QWidget* pai)
+{
+    auto* e = new QLineEdit(pai);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
+    return e;
+}
+
+QDoubleSpinBox* emprNumero(QWidget* pai)
+{
+    auto* s = new QDoubleSpinBox(pai);
+    s->setRange(-999999999, 999999999);
+    s->setDecimals(3);
+    return s;
+}
+
+}
+
+TFEmprestimo::TFEmprestimo(db::Database& banco, emprestimo::Direcao direcao, QWidget* pai)
+    : QDialog(pai), m_banco(banco), m_direcao(direcao)
+{
+    setWindowTitle(direcao == emprestimo::Direcao::Entrada ? QStringLiteral("Empréstimo - entrada")
+                                                           : QStringLiteral("Empréstimo - saída"));
+    auto* form = new QFormLayout;
+    DData = new QDateEdit(QDate::currentDate(), this);
+    DData->setCalendarPopup(true);
+    DData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    EProduto = emprEditMaiusculo(this);
+    LDescricao = new QLabel(this);
+    EUnidade = emprNumero(this);
+    EQuantidade = emprNumero(this);
+    LCusto = new QLabel(this);
+    EDocumento = emprEditMaiusculo(this);
+    ELote = emprEditMaiusculo(this);
+    ECliente = emprEditMaiusculo(this);
+    LNomeCliente = new QLabel(this);
+    EObservacoes = emprEditMaiusculo(this);
+    LEstoque = new QLabel(this);
+    LLocalizacao = new QLabel(this);
+    EProduto->setMaxLength(30);
+    ECliente->setMaxLength(5);
+    EDocumento->setMaxLength(20);
+    ELote->setMaxLength(30);
+    EObservacoes->setMaxLength(255);
+    form->addRow(QStringLiteral("Data"), DData);
+    form->addRow(QStringLiteral("Código"), EProduto);
+    form->addRow(QStringLiteral("Descrição"), LDescricao);
+    form->addRow(QStringLiteral("Vol."), EUnidade);
+    form->addRow(QStringLiteral("Qtd."), EQuantidade);
+    form->addRow(QStringLiteral("Custo"), LCusto);
+    form->addRow(QStringLiteral("Documento"), EDocumento);
+    form->addRow(QStringLiteral("Lote"), ELote);
+    form->addRow(QStringLiteral("Cliente"), ECliente);
+    form->addRow(QString(), LNomeCliente);
+    form->addRow(QStringLiteral("Observações"), EObservacoes);
+    form->addRow(QStringLiteral("Estoque"), LEstoque);
+    form->addRow(QStringLiteral("Localização"), LLocalizacao);
+
+    auto* botoes = new QHBoxLayout;
+    auto* bNovo = new QPushButton(QStringLiteral("Novo"), this);
+    auto* bGravar = new QPushButton(QStringLiteral("Gravar"), this);
+    auto* bFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    botoes->addStretch();
+    for (QPushButton* b : {bNovo, bGravar, bFechar}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addLayout(form);
+    raiz->addLayout(botoes);
+    connect(bNovo, &QPushButton::clicked, this, &TFEmprestimo::Novo);
+    connect(bGravar, &QPushButton::clicked, this, [this] { Gravar(); });
+    connect(bFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(EProduto, &QLineEdit::editingFinished, this, [this] {
+        if (!SairProduto()) EProduto->setFocus();
+    });
+    connect(ECliente, &QLineEdit::editingFinished, this, [this] {
+        if (!SairCliente()) ECliente->setFocus();
+    });
+    // Enter moves to the next control.
+    for (QLineEdit* e : {EProduto, EDocumento, ELote, ECliente, EObservacoes})
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    resize(520, sizeHint().height());
+}
+
+bool TFEmprestimo::SairProduto()
+{
+    const QString produto = EProduto->text().trimmed();
+    LDescricao->clear();
+    LCusto->clear();
+    LLocalizacao->clear();
+    if (!produto.isEmpty()) {
+        db::sql::Statement q = db::sql::exec(
+            m_banco, QStringLiteral("SELECT Descricao, Custo, Localizacao FROM Cad_Produtos WHERE Produto = ?"),
+            {produto});
+        if (!q->next()) {
+            ui::ShowMessage(QStringLiteral("Produto não cadastrado"));
+            return false;
+        }
+        LDescricao->setText(q->value(0).toString().trimmed());
+        const QVariant c = db::sql::fromDb(m_banco.backend(), db::FieldType::Money, q->value(1));
+        LCusto->setText(formato::FormatFloat(QStringLiteral("#,##0.00"), Currency::fromRaw(c.toLongLong())));
+        LLocalizacao->setText(q->value(2).toString().trimmed());
+    }
+    LEstoque->setText(formato::FormatFloat(QStringLiteral("#,##0.00"), estoque::SaldoProduto(m_banco, produto).quantidade));
+    return true;
+}
+
+bool TFEmprestimo::SairCliente()
+{
+    const QString cliente = ECliente->text().trimmed();
+    LNomeCliente->clear();
+    if (cliente.isEmpty()) return true;
+    db::sql::Statement q =
+        db::sql::exec(m_banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = ?"), {cliente});
+    if (!q->next()) {
+        ui::ShowMessage(QStringLiteral("Cliente não cadastrado"));
+        return false;
+    }
+    LNomeCliente->setText(q->value(0).toString().trimmed());
+    return true;
+}
+
+bool TFEmprestimo::Gravar()
+{
+    emprestimo::Emprestimo e;
+    e.data = DData->date();
+    e.produto = EProduto->text().trimmed();
+    e.cliente = ECliente->text().trimmed();
+    e.documento = EDocumento->text().trimmed();
+    e.lote = ELote->text().trimmed();
+    e.descricao = EObservacoes->text().trimmed();
+    e.quantidade = EQuantidade->value();
+    e.unidade = EUnidade->value();
+    try {
+        emprestimo::GravarEmprestimo(m_banco, m_direcao, e);
+    } catch (const db::Error& erro) {
+        ui::ShowMessage(erro.message());
+        return false;
+    }
+    if (ui::Confirmar(QStringLiteral("Imprimir comprovante?"))) Imprimir(e.cliente);
+    Novo();
+    return true;
+}
+
+void TFEmprestimo::Imprimir(const QString& cliente)
+{
+    const auto linhas = emprestimo::LinhasComprovante(m_banco, m_direcao, cliente, QDate::currentDate());
+    if (linhas.isEmpty()) {
+        ui::ShowMessage(emprestimo::SemRegistros);
+        return;
+    }
+    // The printed receipt layout is not built yet.
+    ui::ShowMessage(comandos::MensagemIndisponivel);
+}
+
+void TFEmprestimo::Novo()
+{
+    DData->setDate(QDate::currentDate());
+    for (QLineEdit* e : {EProduto, EDocumento, ELote, ECliente, EObservacoes}) e->clear();
+    for (QLabel* l : {LDescricao, LCusto, LNomeCliente, LEstoque, LLocalizacao}) l->clear();
+    EQuantidade->setValue(0);
+    EUnidade->setValue(0);
+    EProduto->setFocus();
+}
+
+namespace emprestimo {
+
+void RegistrarJanelas()
+{
+    for (const auto& [nome, direcao] : {std::pair{QStringLiteral("TFEmprestimoEntrada"), Direcao::Entrada},
+                                        std::pair{QStringLiteral("TFEmprestimoSaida"), Direcao::Saida}}) {
+        const Direcao d = direcao;
+        comandos::RegistrarJanela(nome, [d]() -> QWidget* {
+            if (!DataModule1) {
+                ui::ShowMessage(comandos::MensagemIndisponivel);
+                return nullptr;
+            }
+            auto* w = new TFEmprestimo(DataModule1->Ravavozov, d);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            return w;
+        });
+    }
+}
+
+}

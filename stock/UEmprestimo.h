@@ -1,0 +1,50 @@
+#pragma once
+// "Empréstimo - entrada" / "Empréstimo - saída": one window class with a
+// direction (TFEmprestimoEntrada, TFEmprestimoSaida). It opens on a new loan
+// and writes only loan rows of its direction through stock/Emprestimos.
+#include "stock/Emprestimos.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+
+class TFEmprestimo : public QDialog {
+    Q_OBJECT
+public:
+    TFEmprestimo(db::Database& banco, emprestimo::Direcao direcao, QWidget* pai = nullptr);
+
+    QDateEdit* DData = nullptr;
+    QLineEdit* EProduto = nullptr;
+    QLabel* LDescricao = nullptr;
+    QDoubleSpinBox* EUnidade = nullptr;
+    QDoubleSpinBox* EQuantidade = nullptr;
+    QLabel* LCusto = nullptr;
+    QLineEdit* EDocumento = nullptr;
+    QLineEdit* ELote = nullptr;
+    QLineEdit* ECliente = nullptr;
+    QLabel* LNomeCliente = nullptr;
+    QLineEdit* EObservacoes = nullptr;
+    QLabel* LEstoque = nullptr;
+    QLabel* LLocalizacao = nullptr;
+
+    // Leaving the codes: the look-ups ("Produto não cadastrado", "Cliente
+    // não cadastrado"); false when the code is not registered.
+    bool SairProduto();
+    bool SairCliente();
+    // Post: the rules, then "Imprimir comprovante?". False when refused.
+    bool Gravar();
+    void Novo();
+    void Imprimir(const QString& cliente);
+
+private:
+    db::Database& m_banco;
+    emprestimo::Direcao m_direcao;
+};
+
+namespace emprestimo {
+// Registers "TFEmprestimoEntrada" and "TFEmprestimoSaida".
+void RegistrarJanelas();
+}
