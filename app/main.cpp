@@ -34,6 +34,7 @@
 #include "receivables/ImpressaoBordero.h"
 #include "finance/URelCCorrente.h"
 #include "finance/UPar_Titulos.h"
+#include "finance/UParPosicaoCliente.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     finance::RegistrarFechamentoContabil();
     finance::RegistrarRelatoriosContas();
     finance::RegistrarTitulos();
+    finance::RegistrarPosicao();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     stock::RegistrarJanelas();

@@ -92,21 +92,24 @@ report::MemoryDataSource LerCliente(db::Database& banco, ListaCliente lista, con
     const QDate dia = p.hoje;
     report::MemoryDataSource m(titulos::Campos(
         colunasPosCliente(), {QStringLiteral("Atraso"), QStringLiteral("Atualizado"), QStringLiteral("AtrasoRecebido"),
-                              QStringLiteral("AtrasoPositivo"), QStringLiteral("ValorPP")}));
+                              QStringLiteral("AtrasoPositivo"), QStringLiteral("ValorPP"), QStringLiteral("AtrasoExibido")}));
     core::ComandoSQL cmd(kSelectPosCliente);
     cmd.condicao(QStringLiteral("fixos"), sql);
     cmd.usar(QStringLiteral("fixos"), valores);
     cmd.ordem(QStringLiteral("o"), ordem);
     cmd.ordenar(QStringLiteral("o"));
-    titulos::Ler(banco, cmd, colunasPosCliente(), m, [dia, taxa](const QVariantMap& l) {
+    const bool recebida = lista == ListaCliente::Recebidos || lista == ListaCliente::RecebidosCompleto;
+    const bool soPositivo = lista == ListaCliente::RecebidosCompleto;
+    titulos::Ler(banco, cmd, colunasPosCliente(), m, [dia, taxa, recebida, soPositivo](const QVariantMap& l) {
         const QDate venc = l.value(QStringLiteral("Vencimento")).toDate();
         const QDate receb = l.value(QStringLiteral("Recebimento")).toDate();
         const Currency valor = l.value(QStringLiteral("Valor")).value<Currency>();
         const int atraso = std::max(titulos::Atraso(venc, dia), 0);
         const QVariant recebido = venc.isValid() && receb.isValid() ? QVariant(int(venc.daysTo(receb))) : QVariant();
+        const QVariant positivo = recebido.isValid() && recebido.toInt() > 0 ? recebido : QVariant(QString());
         return QVariantList{atraso, QVariant::fromValue(titulos::ValorComJuros(atraso, taxa, valor, true)), recebido,
-                            recebido.isValid() && recebido.toInt() > 0 ? recebido : QVariant(QString()),
-                            titulos::SimNao(l.value(QStringLiteral("PP")))};
+                            positivo, titulos::SimNao(l.value(QStringLiteral("PP"))),
+                            !recebida ? QVariant(atraso) : soPositivo ? positivo : recebido};
     });
     return m;
 }
@@ -128,7 +131,7 @@ namespace {
 std::optional<Cliente> lerClientePos(db::Database& banco, const QString& coluna, const QString& valor)
 {
     // `coluna` is one of two fixed names.
-    db::Statement s = db::exec(
+    db::sql::Statement s = db::sql::exec(
         banco,
         QStringLiteral("SELECT Cad_Clientes.Cliente, Cad_Clientes.Nome, Cad_Clientes.Fone, Cad_Clientes.Banco2, "
                        "Cad_Clientes.RefPessoal1, Cad_Clientes.RefPessoal2, Cad_Clientes.AG2, Cad_Clientes.Endereco, "
@@ -138,7 +141,7 @@ std::optional<Cliente> lerClientePos(db::Database& banco, const QString& coluna,
             .arg(coluna == QLatin1String("Nome") ? QStringLiteral("Nome") : QStringLiteral("Cliente")),
         {valor});
     if (!s->next()) {
-        db::checkFetch(*s);
+        db::sql::checkFetch(*s);
         return std::nullopt;
     }
     Cliente c;
@@ -167,9 +170,9 @@ std::optional<Cliente> LerClientePorNome(db::Database& banco, const QString& nom
 QStringList NomesClientes(db::Database& banco)
 {
     QStringList r;
-    db::Statement s = db::exec(banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Nome IS NOT NULL ORDER BY Nome"));
+    db::sql::Statement s = db::sql::exec(banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Nome IS NOT NULL ORDER BY Nome"));
     while (s->next()) r << s->value(0).toString();
-    db::checkFetch(*s);
+    db::sql::checkFetch(*s);
     return r;
 }
 
@@ -221,12 +224,12 @@ report::MemoryDataSource LerFornecedor(db::Database& banco, ListaFornecedor list
 QString CodigoFornecedor(db::Database& banco, const QString& razaoSocial)
 {
     for (const char* t : {"F", "T"}) {
-        db::Statement s = db::exec(banco,
+        db::sql::Statement s = db::sql::exec(banco,
                                    QStringLiteral("SELECT Fornecedor FROM Cad_Fornecedores WHERE RazaoSocial = ? "
                                                   "AND Transportador = ? ORDER BY Fornecedor"),
                                    {razaoSocial, QString::fromLatin1(t)});
         if (s->next()) return textoPos(s->value(0));
-        db::checkFetch(*s);
+        db::sql::checkFetch(*s);
     }
     return {};
 }
@@ -235,12 +238,12 @@ QStringList NomesFornecedores(db::Database& banco)
 {
     QStringList r;
     for (const char* t : {"F", "T"}) {
-        db::Statement s = db::exec(banco,
+        db::sql::Statement s = db::sql::exec(banco,
                                    QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Transportador = ? "
                                                   "AND RazaoSocial IS NOT NULL ORDER BY RazaoSocial"),
                                    {QString::fromLatin1(t)});
         while (s->next()) r << s->value(0).toString();
-        db::checkFetch(*s);
+        db::sql::checkFetch(*s);
     }
     return r;
 }

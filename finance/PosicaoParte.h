@@ -40,7 +40,8 @@ enum class ListaCliente {
 // 0 when not due), Atualizado (value plus interest at `taxa` % a month),
 // AtrasoRecebido (receipt minus due date, negative when early),
 // AtrasoPositivo (that delay when positive, else blank) and ValorPP
-// ("Sim"/"Não"). Throws db::Error.
+// ("Sim"/"Não") and AtrasoExibido (the delay column of the list's layout).
+// Throws db::Error.
 report::MemoryDataSource LerCliente(db::Database& banco, ListaCliente lista, const QString& cliente,
                                     double taxa, const Periodo& p);
 

@@ -1,11 +1,23 @@
 // Client and supplier positions: the rows each list selects on every
 // back-end, the interest and delay columns, the party chosen by name.
+#include "core/Comandos.h"
+#include "core/Perfil.h"
+#include "core/UDataModule1.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "finance/UParPosicaoCliente.h"
+#include "platform/testsupport/Janelas.h"
 #include "finance/PosicaoParte.h"
 #include "finance/TabelasFinanceiro.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,11 +121,11 @@ TYPED_TEST(PosicaoRel, InterestDelayAndAverage)
     auto m = ps::LerCliente(this->d, ps::ListaCliente::AbertosCompleto, QStringLiteral("00010"), 3.0, this->periodo());
     EXPECT_EQ(colunaPS(m, QStringLiteral("Atraso")), (QStringList{"5", "0"}));
     m.first();
-    EXPECT_EQ(m.value(QStringLiteral("Atualizado")).value<Currency>(), Currency::fromDouble(1005));
+    EXPECT_EQ(m.value(QStringLiteral("Atualizado")).template value<Currency>(), Currency::fromDouble(1005));
     // A rate of 0 gives the value itself.
     auto z = ps::LerCliente(this->d, ps::ListaCliente::Vencidos, QStringLiteral("00010"), 0.0, this->periodo());
     z.first();
-    EXPECT_EQ(z.value(QStringLiteral("Atualizado")).value<Currency>(), Currency::fromDouble(1000));
+    EXPECT_EQ(z.value(QStringLiteral("Atualizado")).template value<Currency>(), Currency::fromDouble(1000));
 
     // Nothing received: the average is blank, not a division by zero.
     auto vazio = ps::LerCliente(this->d, ps::ListaCliente::Recebidos, QStringLiteral("00010"), 3.0, this->periodo());
@@ -155,7 +167,7 @@ TYPED_TEST(PosicaoRel, SupplierListsDelaysAndRunningTotal)
     EXPECT_EQ(colunaPS(abertos, QStringLiteral("Documento")), (QStringList{"A-ABERTO", "B-ABERTO"}));
     EXPECT_EQ(colunaPS(abertos, QStringLiteral("Atraso")), (QStringList{"5", "0"}));
     QList<Currency> totais;
-    for (abertos.first(); !abertos.eof(); abertos.next()) totais << abertos.value(QStringLiteral("Total")).value<Currency>();
+    for (abertos.first(); !abertos.eof(); abertos.next()) totais << abertos.value(QStringLiteral("Total")).template value<Currency>();
     EXPECT_EQ(totais, (QList<Currency>{Currency::fromDouble(100), Currency::fromDouble(200)}));
 
     auto pagos = ps::LerFornecedor(this->d, ps::ListaFornecedor::Pagos, QStringLiteral("00001"), this->periodo());
@@ -170,4 +182,107 @@ TYPED_TEST(PosicaoRel, SupplierNameFindsTheSupplierThenTheCarrier)
     EXPECT_EQ(ps::CodigoFornecedor(this->d, QStringLiteral("Rota Cargas")), QStringLiteral("00002"));
     EXPECT_EQ(ps::CodigoFornecedor(this->d, QStringLiteral("Ninguém")), QString());
     EXPECT_EQ(ps::NomesFornecedores(this->d), (QStringList{"Alfa Pneus", "Alfa Pneus", "Rota Cargas"}));
+}
+
+namespace {
+
+void fotoPS(QWidget& w, report::Report* r, const QString& nome)
+{
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) return;
+    const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+    w.grab().save(pasta.filePath(QStringLiteral("80-%1.png").arg(nome)));
+    if (r) r->renderPage(0, 110).save(pasta.filePath(QStringLiteral("80-%1-rel.png").arg(nome)));
+}
+
+}
+
+TYPED_TEST(PosicaoRel, ClientWindowPrintsEachKindByListAndByF2)
+{
+    this->inserir(QStringLiteral("Cad_Empresa"), {{"RazaoSocial", "Transportes Pradomeris Ltda"}});
+    this->car("VENCIDO-1", 10);
+    this->car("AVENCER-1", 20);
+    this->car("DO-00011", 10, {}, "00011");
+    comandos::RegistrarJanela(QStringLiteral("TFClientes"), [] {
+        CodigoSelecionado = QStringLiteral("00011");
+        return new QDialog;
+    });
+    struct Tirar {
+        ~Tirar() { comandos::Remover(QStringLiteral("TFClientes")); }
+    } tirar;
+    TFParPosicaoCliente w(this->d);
+    EXPECT_EQ(w.DTPInicio->date(), QDate::currentDate().addDays(-1));
+    EXPECT_EQ(w.CBTipo->currentText(), u"Títulos em aberto");
+    w.hoje = kHojePS;
+    w.DTPInicio->setDate(diaPS(1));
+    w.DTPFinal->setDate(diaPS(31));
+    QStringList impressos;
+    bool foto = true;
+    w.mostrar = [&](report::Report& r) {
+
+        impressos << r.textLines().join(u'\n');
+        if (foto) fotoPS(w, &r, QStringLiteral("TFParPosicaoCliente"));
+        foto = false;
+    };
+    w.CBClientes->setCurrentText(QStringLiteral("Casa D'Ávila"));
+    EXPECT_EQ(w.CodigoCliente(), u"00010") << "the list takes the first of the name";
+    w.Executar();
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].contains(u"Títulos vencidos:")) << impressos[0].toStdString();
+    EXPECT_TRUE(impressos[0].contains(u"Títulos a vencer:"));
+    EXPECT_TRUE(impressos[0].contains(u"Rua da Cobrança 1"));
+    EXPECT_TRUE(impressos[0].contains(u"VENCIDO-1"));
+    EXPECT_FALSE(impressos[0].contains(u"DO-00011"));
+
+    QTimer::singleShot(0, [] {
+        for (QWidget* j : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(j); d && d->isVisible() && !qobject_cast<TFParPosicaoCliente*>(d)) d->accept();
+    });
+    w.Clientes1Click();
+    EXPECT_EQ(w.CodigoCliente(), u"00011") << "F2 takes the chosen one of the same name";
+    w.CBTipo->setCurrentText(QStringLiteral("Títulos recebidos"));
+    w.Executar();
+    ASSERT_EQ(impressos.size(), 2);
+    EXPECT_TRUE(impressos[1].contains(u"Atraso médio:"));
+    EXPECT_FALSE(impressos[1].contains(u"nan")) << "no receipt: blank average";
+    w.CBTipo->setCurrentText(QStringLiteral("Posição completa"));
+    w.Executar();
+    ASSERT_EQ(impressos.size(), 3);
+    EXPECT_TRUE(impressos[2].contains(u"DO-00011"));
+    EXPECT_TRUE(impressos[2].contains(u"Títulos recebidos:") || !impressos[2].contains(u"VENCIDO-1"));
+    CodigoSelecionado.clear();
+}
+
+TYPED_TEST(PosicaoRel, SupplierWindowFindsTheCarrierAndStaysOpenWithNF79)
+{
+    this->inserir(QStringLiteral("Cad_Empresa"), {{"RazaoSocial", "Transportes Pradomeris Ltda"}});
+    this->cap("DO-TRANSP", 10, {{"Fornecedor", "00002"}});
+    this->cap("DO-FORN", 10);
+    TFParPosicaoFornecedor w(this->d);
+    EXPECT_EQ(w.CBTipo->currentText(), u"Títulos em aberto");
+    w.hoje = kHojePS;
+    w.DTPInicio->setDate(diaPS(1));
+    w.DTPFinal->setDate(diaPS(31));
+    QStringList impressos;
+    bool foto = true;
+    w.mostrar = [&](report::Report& r) {
+
+        impressos << r.textLines().join(u'\n');
+        if (foto) fotoPS(w, &r, QStringLiteral("TFParPosicaoFornecedor"));
+        foto = false;
+    };
+    w.show();
+    perfil::Marcar(79);
+    w.CBFornecedor->setCurrentText(QStringLiteral("Rota Cargas"));
+    w.Executar();
+    EXPECT_TRUE(w.isVisible()) << "NF79 keeps the window open";
+    perfil::Iniciar(0);
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].contains(u"DO-TRANSP"));
+    EXPECT_FALSE(impressos[0].contains(u"DO-FORN"));
+    for (const char* k : {"Títulos pagos", "Completo"}) {
+        w.CBTipo->setCurrentText(QString::fromUtf8(k));
+        w.Executar();
+    }
+    EXPECT_EQ(impressos.size(), 3);
+    EXPECT_FALSE(w.isVisible()) << "without NF79 or NF52 it closes";
 }
