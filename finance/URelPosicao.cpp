@@ -54,8 +54,8 @@ TFRel_PosicaoCliente::TFRel_PosicaoCliente(report::MemoryDataSource& j, const re
     : RelPosicao(j, e, (c.titulo = QStringLiteral("Posição do cliente - títulos em aberto"), c.semPeriodo = true, c.somaAtualizado = true, c),
                  {Col(0, 17, "Emissão", "Emissao", kDataPos), Col(18, 17, "Vencimento", "Vencimento", kDataPos),
                   Col(36, 20, "Documento", "Documento"), Col(57, 12, "NF", "Pedido"),
-                  Col(70, 26, "Tipo de recebimento", "DescricaoRecebimento"), Col(97, 24, "Portador", "DescricaoPortador"),
-                  Col(122, 22, "Valor", "Valor", "R$ #,##0.00 ", true), Col(145, 8, "Origem", "Origem"),
+                  Col(70, 28, "Tipo de recebimento", "DescricaoRecebimento"), Col(99, 20, "Portador", "DescricaoPortador"),
+                  Col(119, 22, "Valor", "Valor", "R$ #,##0.00 ", true), Col(142, 12, "Origem", "Origem"),
                   Col(154, 10, "Atraso", "Atraso", "", true), Col(165, 25, "Atualizado", "Atualizado", kValorPos, true)})
 {
 }
