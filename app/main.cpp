@@ -35,6 +35,7 @@
 #include "finance/URelCCorrente.h"
 #include "finance/UPar_Titulos.h"
 #include "finance/UParPosicaoCliente.h"
+#include "finance/UPar_DespesasPagar.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     finance::RegistrarRelatoriosContas();
     finance::RegistrarTitulos();
     finance::RegistrarPosicao();
+    finance::RegistrarPrevisoesRelatorio();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     stock::RegistrarJanelas();

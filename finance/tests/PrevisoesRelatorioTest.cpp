@@ -1,8 +1,15 @@
 // "Previsões" reports: the forecasts each kind lists with its filters, on
 // every back-end.
+#include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "finance/UPar_DespesasPagar.h"
+#include "platform/testsupport/Janelas.h"
 #include "finance/PrevisoesRelatorio.h"
 #include "finance/TabelasFinanceiro.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +103,42 @@ TYPED_TEST(PrevisoesRel, IndividualByAccountAndCostCentreWithAQuote)
     // The due day of each row, for the day lines of the report by due date.
     EXPECT_EQ(this->docs(pr::PorVencimento, {diaPR(1), diaPR(31), {}, {}, {}}, "Dia"),
               (QStringList{"2026-03-10", "2026-03-10", "2026-03-11"}));
+}
+
+TYPED_TEST(PrevisoesRel, WindowPrintsEachKindAndIndividualShowsItsLists)
+{
+    this->inserir(QStringLiteral("Cad_Empresa"), {{"RazaoSocial", "Transportes Pradomeris Ltda"}});
+    TFPar_DespesasPagar w(this->d);
+    EXPECT_EQ(w.CBTipo->currentText(), u"Por vencimento");
+    w.DTPInicio->setDate(diaPR(1));
+    w.DTPFinal->setDate(diaPR(31));
+    QStringList impressos;
+    w.mostrar = [&](report::Report& r) {
+        impressos << r.textLines().join(u'\n');
+        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && impressos.size() == 1)
+            r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("80-previsoes-rel.png")));
+    };
+    perfil::Marcar(62);
+    w.CBgrupo->setCurrentText(QStringLiteral("Administração"));
+    for (const QString& t : pr::Tipos()) {
+        w.CBTipo->setCurrentText(t);
+        w.Executar();
+    }
+    perfil::Iniciar(0);
+    ASSERT_EQ(impressos.size(), 5);
+    // "Por vencimento" with the cost centre: only P2's day, the ER split adds up.
+    EXPECT_TRUE(impressos[2].contains(u"Vencimento:")) << impressos[2].toStdString();
+    EXPECT_TRUE(impressos[2].contains(u"P2"));
+    EXPECT_FALSE(impressos[2].contains(u"11/03/2026")) << "a day without rows prints no line";
+    EXPECT_TRUE(impressos[2].contains(u"Total do período:"));
+    EXPECT_TRUE(impressos[2].contains(u"Grupo:"));
+    EXPECT_TRUE(w.CBDespesa->isVisible() || !w.isVisible());
+    w.show();
+    w.CBTipo->setCurrentText(pr::Individual);
+    EXPECT_TRUE(w.CBCentroCustos->isVisible());
+    EXPECT_FALSE(w.CBgrupo->isVisible());
+    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
+        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("80-TFPar_DespesasPagar.png")));
+    w.CBTipo->setCurrentText(pr::PorVencimento);
+    EXPECT_FALSE(w.CBCentroCustos->isVisible());
 }
