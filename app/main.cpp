@@ -37,6 +37,8 @@
 #include "receivables/ImpressaoBordero.h"
 #include "finance/URelCCorrente.h"
 #include "finance/UPar_Titulos.h"
+#include "finance/UParPosicaoCliente.h"
+#include "finance/UPar_DespesasPagar.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -102,6 +104,8 @@ int main(int argc, char** argv)
     finance::RegistrarFechamentoContabil();
     finance::RegistrarRelatoriosContas();
     finance::RegistrarTitulos();
+    finance::RegistrarPosicao();
+    finance::RegistrarPrevisoesRelatorio();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     exchange::RegistrarImportacaoColetor();
