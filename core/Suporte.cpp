@@ -149,8 +149,12 @@ bool AssinaturaValida(const QString& arquivo, const QByteArray& assinatura, cons
 {
     if (sodium_init() < 0) return false;
     const QByteArray chave = QByteArray::fromBase64(chavePublica.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    QByteArray sig = assinatura.trimmed();
-    if (sig.size() != crypto_sign_BYTES) sig = QByteArray::fromBase64(sig, QByteArray::AbortOnBase64DecodingErrors);
+    // A raw signature is taken as it stands: its bytes are random and may
+    // well begin or end with what looks like white space. Only the text
+    // (base64) form is trimmed.
+    QByteArray sig = assinatura;
+    if (sig.size() != crypto_sign_BYTES)
+        sig = QByteArray::fromBase64(assinatura.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (chave.size() != crypto_sign_PUBLICKEYBYTES || sig.size() != crypto_sign_BYTES) return false;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) return false;

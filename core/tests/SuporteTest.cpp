@@ -433,4 +433,35 @@ TEST(Suporte, UpdateWindowHandsTheStagedFolderToTheUpdater)
     EXPECT_EQ(lerSuporte(argumentos[0] + "/pradomeris"), "novo");
 }
 
+
+// A raw signature is random bytes: one that begins or ends with a byte that
+// looks like white space is still good, and the text form may end in a newline.
+TEST(Suporte, RawSignatureStartingOrEndingWithWhiteSpaceIsAccepted)
+{
+    ASSERT_GE(sodium_init(), 0);
+    unsigned char publica[crypto_sign_PUBLICKEYBYTES], secreta[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(publica, secreta);
+    const QString chave = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(publica), sizeof publica).toBase64());
+    QTemporaryDir pasta;
+    const QString pacote = pasta.filePath("pacote.zip");
+    const auto branco = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    QByteArray sig;
+    for (int i = 0; i < 100000 && sig.isEmpty(); ++i) {
+        const QByteArray dados = "pacote " + QByteArray::number(i);
+        unsigned char s[crypto_sign_BYTES];
+        crypto_sign_detached(s, nullptr, reinterpret_cast<const unsigned char*>(dados.constData()), quint64(dados.size()),
+                             secreta);
+        if (branco(s[0]) || branco(s[crypto_sign_BYTES - 1])) {
+            gravarSuporte(pacote, dados);
+            sig = QByteArray(reinterpret_cast<char*>(s), sizeof s);
+        }
+    }
+    ASSERT_FALSE(sig.isEmpty());
+    EXPECT_TRUE(suporte::AssinaturaValida(pacote, sig, chave));
+    EXPECT_TRUE(suporte::AssinaturaValida(pacote, sig.toBase64() + "\r\n", chave));
+    QByteArray outra = sig;
+    outra[10] = char(outra[10] ^ 1);
+    EXPECT_FALSE(suporte::AssinaturaValida(pacote, outra, chave));
+}
+
 }
