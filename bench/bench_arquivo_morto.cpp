@@ -257,9 +257,9 @@ int main(int argc, char** argv)
     if (!gerarArquivo(g_modelo)) return 1;
     std::fprintf(stderr, "pronto\n");
     benchmark::RegisterBenchmark("BM_FloorArquivoMorto/SQLite", BM_FloorArquivoMorto)
-        ->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ArquivoMorto/SQLite", BM_ArquivoMorto)
-        ->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
     RazaoPiso razoes("BM_ArquivoMorto", "BM_FloorArquivoMorto");
     benchmark::RunSpecifiedBenchmarks(&razoes);
