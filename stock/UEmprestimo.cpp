@@ -1,11 +1,14 @@
 #include "stock/UEmprestimo.h"
 
 #include "core/Comandos.h"
+#include "core/Perfil.h"
+#include "core/RelatorioParametros.h"
 #include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/URel_ComprovanteEmprestimo.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -173,8 +176,27 @@ void TFEmprestimo::Imprimir(const QString& cliente)
         ui::ShowMessage(emprestimo::SemRegistros);
         return;
     }
-    // The printed receipt layout is not built yet.
-    ui::ShowMessage(comandos::MensagemIndisponivel);
+    QString nome;
+    {
+        db::sql::Statement q = db::sql::exec(m_banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = ?"), {cliente});
+        if (q->next()) nome = q->value(0).toString().trimmed();
+    }
+    const EmpresaComprovante empresa = LerEmpresaComprovante(m_banco);
+    const QDate hoje = QDate::currentDate();
+    std::unique_ptr<TFRel_ComprovanteEmprestimo> r;
+    if (m_direcao == emprestimo::Direcao::Entrada) r = std::make_unique<TFRel_ComprovanteEmprestimoEntrada>(empresa, nome, linhas, hoje);
+    else r = std::make_unique<TFRel_ComprovanteEmprestimoSaida>(empresa, nome, linhas, hoje);
+    if (AoImprimir) {
+        AoImprimir(*r);
+        return;
+    }
+    // Previewed where the carrier asks for it, else straight to the printer.
+    if (perfil::Ativo(67)) {
+        core::MostrarPrevia(*r, this);
+        return;
+    }
+    QString erro;
+    if (!r->printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
 }
 
 void TFEmprestimo::Novo()

@@ -5,6 +5,9 @@
 #include "stock/Emprestimos.h"
 
 #include <QDialog>
+#include <functional>
+
+namespace report { class Report; }
 
 class QDateEdit;
 class QDoubleSpinBox;
@@ -38,6 +41,9 @@ public:
     bool Gravar();
     void Novo();
     void Imprimir(const QString& cliente);
+    // Where the receipt goes; unset: the preview under profile 67, else the
+    // printer (tests hand the layout over instead).
+    std::function<void(report::Report&)> AoImprimir;
 
 private:
     db::Database& m_banco;

@@ -5,11 +5,23 @@
 #include "platform/db/Sql.h"
 #include "stock/Emprestimos.h"
 #include "stock/TabelasEstoque.h"
+#include "platform/report/Report.h"
+#include "stock/URel_ComprovanteEmprestimo.h"
 
 #include <gtest/gtest.h>
 
 using bancoteste::Todos;
 using emprestimo::Direcao;
+
+namespace {
+// The printed receipts for a person to look at, when asked for.
+void pdfEmprestimo(report::Report& r, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    if (pasta.isEmpty()) return;
+    r.exportPdf(pasta + QStringLiteral("/") + QString::fromLatin1(nome) + QStringLiteral(".pdf"));
+}
+}
 
 template <class B>
 class Emprestimos : public coreteste::BancoAplicacao<B> {
@@ -145,6 +157,19 @@ TYPED_TEST(Emprestimos, ReceiptListsTodaysLoansOfTheClientInTheDirection)
     EXPECT_DOUBLE_EQ(emprestimo::TotalQuantidade(saidas), 6);
     EXPECT_EQ(emprestimo::TotalCusto(saidas), Currency::fromInt(60));
 
+    // The printed receipt: the client above the columns and on the
+    // signature line, the quantity and the cost totals (3 x 10,00 twice).
+    TFRel_ComprovanteEmprestimoSaida rel(LerEmpresaComprovante(this->d), QStringLiteral("JOSE DA SILVA"), saidas,
+                                         QDate(2026, 3, 9));
+    const QString texto = rel.textLines().join(u'\n');
+    pdfEmprestimo(rel, "75-comprovante-emprestimo");
+    EXPECT_TRUE(texto.contains(QStringLiteral("Empréstimo - saída"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("09/03/2026")));
+    EXPECT_EQ(texto.count(QStringLiteral("JOSE DA SILVA")), 2);
+    EXPECT_TRUE(texto.contains(QStringLiteral("60,00")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("20,00")));
+    EXPECT_EQ(texto.count(QStringLiteral("PARAFUSO")), 2);
+
     EXPECT_EQ(emprestimo::LinhasComprovante(this->d, Direcao::Entrada, "C1", QDate::currentDate()).size(), 1);
     EXPECT_TRUE(emprestimo::LinhasComprovante(this->d, Direcao::Entrada, "C2", QDate::currentDate()).isEmpty());
 }
@@ -242,6 +267,7 @@ TYPED_TEST(Transferencias, SeparateFilialDatabaseHoldsTheRowsAndTheReceiptReadsT
 
 // ---------------------------------------------------------------- window
 
+#include "platform/report/Report.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "stock/UEmprestimo.h"
 
@@ -280,12 +306,20 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
     w.EProduto->setText("P2");
     w.ECliente->setText("C2");
     w.EQuantidade->setValue(-2);
+    QStringList impresso;
+    w.AoImprimir = [&impresso](report::Report& rel) { impresso = rel.textLines(); };
     r.responder(ui::Botao::Sim);
     EXPECT_TRUE(w.Gravar());
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 2);
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P1'")).toDouble(), -5);
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P2'")).toDouble(), -2);
-    EXPECT_TRUE(r.contem(QStringLiteral("Esta função ainda não está disponível")));
+    // Only the second client's loan of today is on its receipt.
+    const QString texto = impresso.join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("Empréstimo - saída"))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("ANA")), 2);
+    EXPECT_TRUE(texto.contains(QStringLiteral("PORCA")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("PARAFUSO")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("2,00")));
 
     r.limpar();
     w.Imprimir(QStringLiteral("C9"));
@@ -303,6 +337,8 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
 TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
 {
     RespostasRoteirizadas r;
+    this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "G1"}, {"Descricao", "FIXADORES"}});
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET Grupo = 'G1' WHERE Produto = 'P1'"));
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "01"}, {"Descricao", "MATRIZ"}});
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "02"}, {"Descricao", "LOJA CENTRO"}});
     {
@@ -327,6 +363,23 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
     EXPECT_EQ(r.ultimo(), QStringLiteral("Produto não encontrado"));
     EXPECT_EQ(w.Linhas->rowCount(), 2);
     EXPECT_EQ(w.Linhas->item(0, 1)->text(), QStringLiteral("PARAFUSO"));
+
+    // The receipt: the pending rows with their group, the total of
+    // quantity x cost, the user who opened the head and the branch.
+    QStringList impresso;
+    w.AoImprimir = [&impresso](report::Report& rel) {
+        impresso = rel.textLines();
+        pdfEmprestimo(rel, "75-comprovante-transferencia");
+    };
+    w.ImprimirClick();
+    const QString texto = impresso.join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("Saída"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("FIXADORES")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("30,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("32,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("MARIA")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("LOJA CENTRO")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Página: 1")));
 
     r.responder(ui::Botao::Sim);
     w.ConfirmarClick();
