@@ -8,7 +8,12 @@
 #include "platform/report/Report.h"
 #include "stock/URel_ComprovanteEmprestimo.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <vector>
 
 using bancoteste::Todos;
 using emprestimo::Direcao;
@@ -175,6 +180,63 @@ TYPED_TEST(Emprestimos, ReceiptListsTodaysLoansOfTheClientInTheDirection)
 }
 
 // ------------------------------------------------------------ transfers
+
+namespace {
+constexpr const char* kTransfTipo = "PRADOMERIS_TRANSF_FILHO_TIPO";
+constexpr const char* kTransfLocal = "PRADOMERIS_TRANSF_FILHO_LOCAL";
+}
+
+// Three workstations opening transfer heads at once (entries and exits share
+// the numbering) never get one number twice and leave no gap.
+TYPED_TEST(Emprestimos, TransferNumbersInSeveralProcesses)
+{
+    transferencia::PrepararBanco(this->d);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTransfTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(kTransfLocal), this->d.params().location);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TransferenciaFilho.CriaCabecalhos")});
+        ASSERT_TRUE(p->waitForStarted());
+        ps.push_back(std::move(p));
+    }
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Transferencias")), 30);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(DISTINCT Chave) FROM Transferencias")), 30);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT MAX(Chave) FROM Transferencias")).toString(), u"00030");
+}
+
+// Run only as a child of the test above: ten heads, each in its own transaction.
+TEST(TransferenciaFilho, CriaCabecalhos)
+{
+    const QString tipo = qEnvironmentVariable(kTransfTipo);
+    if (tipo.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    db::ConnectionParams p;
+    p.backend = tipo == u"fb" ? db::Backend::Firebird : db::Backend::SQLite;
+    p.location = qEnvironmentVariable(kTransfLocal);
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    db::Database d(QStringLiteral("TesteFilhoTransf"));
+    d.configure(p);
+    QString erro;
+    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    stock::DeclararTabelas();
+    for (int i = 0; i < 10; ++i) {
+        try {
+            transferencia::CriarCabecalho(d, i % 2 ? Direcao::Entrada : Direcao::Saida);
+        } catch (const db::Error& e) {
+            std::cout << "ERRO " << e.what() << std::endl;
+            ADD_FAILURE() << e.what();
+        }
+    }
+    d.close();
+}
+
 
 template <class B>
 class Transferencias : public Emprestimos<B> {};
