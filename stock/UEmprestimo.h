@@ -40,6 +40,14 @@ public:
     // Post: the rules, then "Imprimir comprovante?". False when refused.
     bool Gravar();
     void Novo();
+    // The previous / next loan of the window's direction (from a new row,
+    // back is the last one); false when there is none.
+    bool Navegar(bool adiante);
+    // Shows loan `chave2` of the direction for editing; false when it is not one.
+    bool Carregar(qlonglong chave2);
+    // "Deseja excluir?" and the loan shown removed; a new row is just cleared.
+    void Excluir();
+    qlonglong ChaveAtual() const { return m_chave2; }
     void Imprimir(const QString& cliente);
     // Where the receipt goes; unset: the preview under profile 67, else the
     // printer (tests hand the layout over instead).
@@ -48,6 +56,7 @@ public:
 private:
     db::Database& m_banco;
     emprestimo::Direcao m_direcao;
+    qlonglong m_chave2 = 0;   // the loan shown; 0: a new one
 };
 
 namespace emprestimo {

@@ -386,6 +386,43 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
     r.limpar();
     w.Imprimir(QStringLiteral("C9"));
     EXPECT_EQ(r.ultimo(), emprestimo::SemRegistros);
+
+    // Browsing shows only this direction's loans: a loan entry and a
+    // freight row in between are passed over.
+    emprestimo::GravarEmprestimo(this->d, Direcao::Entrada, this->linha("P1", "C1", 9));
+    this->inserir(QStringLiteral("Estoque"), {{"Chave1", "000001"}, {"Produto", "P2"}, {"Quantidade", -1.0},
+                                              {"Cliente", "C1"}, {"Tipo", "Saída"}, {"Cancelado", "F"}});
+    ASSERT_TRUE(w.Navegar(false));
+    EXPECT_EQ(w.EProduto->text(), QStringLiteral("P2"));
+    EXPECT_EQ(w.LNomeCliente->text(), QStringLiteral("ANA"));
+    EXPECT_DOUBLE_EQ(w.EQuantidade->value(), -2);
+    ASSERT_TRUE(w.Navegar(false));
+    EXPECT_EQ(w.EProduto->text(), QStringLiteral("P1"));
+    EXPECT_FALSE(w.Navegar(false));
+    ASSERT_TRUE(w.Navegar(true));
+    EXPECT_EQ(w.EProduto->text(), QStringLiteral("P2"));
+    EXPECT_FALSE(w.Navegar(true));
+
+    // Editing rewrites the loan shown, not a new row.
+    w.EQuantidade->setValue(4);
+    r.responder(ui::Botao::Nao);
+    EXPECT_TRUE(w.Gravar());
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 2);
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P2' AND Faturado = '7'")).toDouble(), -4);
+
+    // Deleting asks first; "Não" keeps the loan.
+    ASSERT_TRUE(w.Navegar(false));
+    r.responder(ui::Botao::Nao);
+    w.Excluir();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 2);
+    r.responder(ui::Botao::Sim);
+    w.Excluir();
+    EXPECT_EQ(r.ultimo(), QStringLiteral("Deseja excluir?"));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '6'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001'")), 1);
+    EXPECT_EQ(w.ChaveAtual(), 0);
+    EXPECT_TRUE(w.EProduto->text().isEmpty());
 }
 
 #include "stock/UTransferencia.h"
