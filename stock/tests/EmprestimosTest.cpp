@@ -383,6 +383,10 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
     EXPECT_FALSE(texto.contains(QStringLiteral("PARAFUSO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("2,00")));
 
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS"); !pasta.isEmpty()) {
+        w.show();
+        w.grab().save(pasta + QStringLiteral("/75-emprestimo-saida.png"));
+    }
     r.limpar();
     w.Imprimir(QStringLiteral("C9"));
     EXPECT_EQ(r.ultimo(), emprestimo::SemRegistros);
