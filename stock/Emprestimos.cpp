@@ -315,9 +315,16 @@ QList<LinhaComprovante> LinhasComprovante(db::Database& filial, db::Database& ca
     }
     // Products live in the main database: looked up one by one (a receipt
     // lists a handful).
-    for (LinhaComprovante& l : r)
-        l.descricao =
-            emprTexto(cadastros, QStringLiteral("SELECT Descricao FROM Cad_Produtos WHERE Produto = ?"), {l.produto});
+    for (LinhaComprovante& l : r) {
+        db::sql::Statement p = db::sql::exec(cadastros,
+                                             QStringLiteral("SELECT p.Descricao, g.Descricao FROM Cad_Produtos p "
+                                                            "LEFT JOIN Cad_Grupos g ON g.Grupo = p.Grupo WHERE p.Produto = ?"),
+                                             {l.produto});
+        if (p->next()) {
+            l.descricao = p->value(0).toString().trimmed();
+            l.grupo = p->value(1).toString().trimmed();
+        }
+    }
     return r;
 }
 

@@ -92,7 +92,7 @@ void Confirmar(db::Database& filial, Direcao d, const QString& chave);
 void ExcluirCabecalho(db::Database& filial, Direcao d, const QString& chave);
 
 struct LinhaComprovante {
-    QString produto, descricao;
+    QString produto, descricao, grupo;   // grupo: the product group's description
     double quantidade = 0;   // absolute value
     Currency preco;
     Currency total() const { return Currency::fromDouble(quantidade * preco.toDouble()); }

@@ -1,11 +1,14 @@
 #include "stock/UEmprestimo.h"
 
 #include "core/Comandos.h"
+#include "core/Perfil.h"
+#include "core/RelatorioParametros.h"
 #include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/URel_ComprovanteEmprestimo.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -80,17 +84,29 @@ TFEmprestimo::TFEmprestimo(db::Database& banco, emprestimo::Direcao direcao, QWi
     form->addRow(QStringLiteral("Localização"), LLocalizacao);
 
     auto* botoes = new QHBoxLayout;
+    auto* bAnterior = new QPushButton(QStringLiteral("<"), this);
+    bAnterior->setToolTip(QStringLiteral("Empréstimo anterior"));
+    auto* bProximo = new QPushButton(QStringLiteral(">"), this);
+    bProximo->setToolTip(QStringLiteral("Próximo empréstimo"));
     auto* bNovo = new QPushButton(QStringLiteral("Novo"), this);
     auto* bGravar = new QPushButton(QStringLiteral("Gravar"), this);
+    auto* bExcluir = new QPushButton(QStringLiteral("Excluir"), this);
     auto* bFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    botoes->addWidget(bAnterior);
+    botoes->addWidget(bProximo);
     botoes->addStretch();
-    for (QPushButton* b : {bNovo, bGravar, bFechar}) {
+    bAnterior->setAutoDefault(false);
+    bProximo->setAutoDefault(false);
+    for (QPushButton* b : {bNovo, bGravar, bExcluir, bFechar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
     auto* raiz = new QVBoxLayout(this);
     raiz->addLayout(form);
     raiz->addLayout(botoes);
+    connect(bAnterior, &QPushButton::clicked, this, [this] { Navegar(false); });
+    connect(bProximo, &QPushButton::clicked, this, [this] { Navegar(true); });
+    connect(bExcluir, &QPushButton::clicked, this, &TFEmprestimo::Excluir);
     connect(bNovo, &QPushButton::clicked, this, &TFEmprestimo::Novo);
     connect(bGravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(bFechar, &QPushButton::clicked, this, &QDialog::reject);
@@ -156,7 +172,7 @@ bool TFEmprestimo::Gravar()
     e.quantidade = EQuantidade->value();
     e.unidade = EUnidade->value();
     try {
-        emprestimo::GravarEmprestimo(m_banco, m_direcao, e);
+        emprestimo::GravarEmprestimo(m_banco, m_direcao, e, m_chave2);
     } catch (const db::Error& erro) {
         ui::ShowMessage(erro.message());
         return false;
@@ -173,12 +189,91 @@ void TFEmprestimo::Imprimir(const QString& cliente)
         ui::ShowMessage(emprestimo::SemRegistros);
         return;
     }
-    // The printed receipt layout is not built yet.
-    ui::ShowMessage(comandos::MensagemIndisponivel);
+    QString nome;
+    {
+        db::sql::Statement q = db::sql::exec(m_banco, QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = ?"), {cliente});
+        if (q->next()) nome = q->value(0).toString().trimmed();
+    }
+    const EmpresaComprovante empresa = LerEmpresaComprovante(m_banco);
+    const QDate hoje = QDate::currentDate();
+    std::unique_ptr<TFRel_ComprovanteEmprestimo> r;
+    if (m_direcao == emprestimo::Direcao::Entrada) r = std::make_unique<TFRel_ComprovanteEmprestimoEntrada>(empresa, nome, linhas, hoje);
+    else r = std::make_unique<TFRel_ComprovanteEmprestimoSaida>(empresa, nome, linhas, hoje);
+    if (AoImprimir) {
+        AoImprimir(*r);
+        return;
+    }
+    // Previewed where the carrier asks for it, else straight to the printer.
+    if (perfil::Ativo(67)) {
+        core::MostrarPrevia(*r, this);
+        return;
+    }
+    QString erro;
+    if (!r->printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
+}
+
+bool TFEmprestimo::Navegar(bool adiante)
+{
+    // Only the loans of this window's direction are ever shown.
+    const QString sql = QStringLiteral("SELECT %1(Chave2) FROM Estoque WHERE %2 AND Chave2 %3 ?")
+                            .arg(adiante ? QStringLiteral("MIN") : QStringLiteral("MAX"),
+                                 emprestimo::CondicaoEmprestimos(m_direcao),
+                                 adiante ? QStringLiteral(">") : QStringLiteral("<"));
+    // From a new row, back goes to the last loan.
+    const qlonglong de = m_chave2 == 0 && !adiante ? std::numeric_limits<qint32>::max() : m_chave2;
+    try {
+        db::sql::Statement q = db::sql::exec(m_banco, sql, {de});
+        if (!q->next() || q->value(0).isNull()) return false;
+        return Carregar(q->value(0).toLongLong());
+    } catch (const db::Error& e) {
+        ui::ShowMessage(e.message());
+        return false;
+    }
+}
+
+bool TFEmprestimo::Carregar(qlonglong chave2)
+{
+    db::sql::Statement q = db::sql::exec(
+        m_banco,
+        QStringLiteral("SELECT Data, Produto, Unidade, Quantidade, Documento, Lote, Cliente, Descricao FROM Estoque "
+                       "WHERE Chave2 = ? AND ") + emprestimo::CondicaoEmprestimos(m_direcao),
+        {chave2});
+    if (!q->next()) return false;
+    const auto texto = [&q](int i) { return q->value(i).toString().trimmed(); };
+    DData->setDate(db::sql::fromDb(m_banco.backend(), db::FieldType::DateTime, q->value(0)).toDateTime().date());
+    EProduto->setText(texto(1));
+    EUnidade->setValue(q->value(2).toDouble());
+    EQuantidade->setValue(q->value(3).toDouble());
+    EDocumento->setText(texto(4));
+    ELote->setText(texto(5));
+    ECliente->setText(texto(6));
+    EObservacoes->setText(texto(7));
+    m_chave2 = chave2;
+    SairProduto();
+    SairCliente();
+    return true;
+}
+
+void TFEmprestimo::Excluir()
+{
+    if (m_chave2 == 0) {
+        // A row not yet written: the typing is dropped.
+        Novo();
+        return;
+    }
+    if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
+    try {
+        emprestimo::ExcluirEmprestimo(m_banco, m_direcao, m_chave2);
+    } catch (const db::Error& e) {
+        ui::ShowMessage(e.message());
+        return;
+    }
+    Novo();
 }
 
 void TFEmprestimo::Novo()
 {
+    m_chave2 = 0;
     DData->setDate(QDate::currentDate());
     for (QLineEdit* e : {EProduto, EDocumento, ELote, ECliente, EObservacoes}) e->clear();
     for (QLabel* l : {LDescricao, LCusto, LNomeCliente, LEstoque, LLocalizacao}) l->clear();

@@ -5,6 +5,9 @@
 #include "stock/Emprestimos.h"
 
 #include <QDialog>
+#include <functional>
+
+namespace report { class Report; }
 
 class QDateEdit;
 class QDoubleSpinBox;
@@ -37,11 +40,23 @@ public:
     // Post: the rules, then "Imprimir comprovante?". False when refused.
     bool Gravar();
     void Novo();
+    // The previous / next loan of the window's direction (from a new row,
+    // back is the last one); false when there is none.
+    bool Navegar(bool adiante);
+    // Shows loan `chave2` of the direction for editing; false when it is not one.
+    bool Carregar(qlonglong chave2);
+    // "Deseja excluir?" and the loan shown removed; a new row is just cleared.
+    void Excluir();
+    qlonglong ChaveAtual() const { return m_chave2; }
     void Imprimir(const QString& cliente);
+    // Where the receipt goes; unset: the preview under profile 67, else the
+    // printer (tests hand the layout over instead).
+    std::function<void(report::Report&)> AoImprimir;
 
 private:
     db::Database& m_banco;
     emprestimo::Direcao m_direcao;
+    qlonglong m_chave2 = 0;   // the loan shown; 0: a new one
 };
 
 namespace emprestimo {

@@ -7,6 +7,7 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/URel_ComprovanteEmprestimo.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -234,12 +235,24 @@ void TFTransferencia::ImprimirClick()
 {
     const QString chave = ChaveAtual();
     if (chave.isEmpty()) return;
-    if (transferencia::LinhasComprovante(m_filial, m_cadastros, m_direcao, chave, m_filialCodigo).isEmpty()) {
-        ui::ShowMessage(emprestimo::SemRegistros);
-        return;
+    try {
+        const auto linhas = transferencia::LinhasComprovante(m_filial, m_cadastros, m_direcao, chave, m_filialCodigo);
+        if (linhas.isEmpty()) {
+            ui::ShowMessage(emprestimo::SemRegistros);
+            return;
+        }
+        // The branch's name comes from the database the rows live in.
+        TFRel_ComprovanteTransferencia r(m_direcao, LerEmpresaComprovante(m_cadastros), LUsuario->text(),
+                                         transferencia::NomeFilial(m_filial, m_filialCodigo), linhas);
+        if (AoImprimir) {
+            AoImprimir(r);
+            return;
+        }
+        QString erro;
+        if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
+    } catch (const db::Error& e) {
+        ui::ShowMessage(e.message());
     }
-    // The printed receipt layout is not built yet.
-    ui::ShowMessage(comandos::MensagemIndisponivel);
 }
 
 namespace transferencia {

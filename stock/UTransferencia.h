@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Transfers between branches: the branch chooser TFFiliais ("Parâmetros")
 // and one transfer window class with a direction (TFTransferenciasEntrada,
 // TFTransferenciaSaida). Heads and rows live in the `Filial` database;
@@ -27,6 +28,8 @@ private:
     QStringList m_codigos;
 };
 
+namespace report { class Report; }
+
 class TFTransferencia : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +50,9 @@ public:
     void ConfirmarClick();
     void ExcluirClick();
     void ImprimirClick();
+    // Where the receipt goes; unset: straight to the printer (tests hand
+    // the layout over instead).
+    std::function<void(report::Report&)> AoImprimir;
     QString ChaveAtual() const;
     void CarregarCabecalhos(const QString& selecionar = {});
 

@@ -5,11 +5,28 @@
 #include "platform/db/Sql.h"
 #include "stock/Emprestimos.h"
 #include "stock/TabelasEstoque.h"
+#include "platform/report/Report.h"
+#include "stock/URel_ComprovanteEmprestimo.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <vector>
 
 using bancoteste::Todos;
 using emprestimo::Direcao;
+
+namespace {
+// The printed receipts for a person to look at, when asked for.
+void pdfEmprestimo(report::Report& r, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
+    if (pasta.isEmpty()) return;
+    r.exportPdf(pasta + QStringLiteral("/") + QString::fromLatin1(nome) + QStringLiteral(".pdf"));
+}
+}
 
 template <class B>
 class Emprestimos : public coreteste::BancoAplicacao<B> {
@@ -145,11 +162,81 @@ TYPED_TEST(Emprestimos, ReceiptListsTodaysLoansOfTheClientInTheDirection)
     EXPECT_DOUBLE_EQ(emprestimo::TotalQuantidade(saidas), 6);
     EXPECT_EQ(emprestimo::TotalCusto(saidas), Currency::fromInt(60));
 
+    // The printed receipt: the client above the columns and on the
+    // signature line, the quantity and the cost totals (3 x 10,00 twice).
+    TFRel_ComprovanteEmprestimoSaida rel(LerEmpresaComprovante(this->d), QStringLiteral("JOSE DA SILVA"), saidas,
+                                         QDate(2026, 3, 9));
+    const QString texto = rel.textLines().join(u'\n');
+    pdfEmprestimo(rel, "75-comprovante-emprestimo");
+    EXPECT_TRUE(texto.contains(QStringLiteral("Empréstimo - saída"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("09/03/2026")));
+    EXPECT_EQ(texto.count(QStringLiteral("JOSE DA SILVA")), 2);
+    EXPECT_TRUE(texto.contains(QStringLiteral("60,00")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("20,00")));
+    EXPECT_EQ(texto.count(QStringLiteral("PARAFUSO")), 2);
+
     EXPECT_EQ(emprestimo::LinhasComprovante(this->d, Direcao::Entrada, "C1", QDate::currentDate()).size(), 1);
     EXPECT_TRUE(emprestimo::LinhasComprovante(this->d, Direcao::Entrada, "C2", QDate::currentDate()).isEmpty());
 }
 
 // ------------------------------------------------------------ transfers
+
+namespace {
+constexpr const char* kTransfTipo = "PRADOMERIS_TRANSF_FILHO_TIPO";
+constexpr const char* kTransfLocal = "PRADOMERIS_TRANSF_FILHO_LOCAL";
+}
+
+// Three workstations opening transfer heads at once (entries and exits share
+// the numbering) never get one number twice and leave no gap.
+TYPED_TEST(Emprestimos, TransferNumbersInSeveralProcesses)
+{
+    transferencia::PrepararBanco(this->d);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTransfTipo), TypeParam::tipo == db::Backend::Firebird ? "fb" : "sqlite");
+    env.insert(QString::fromLatin1(kTransfLocal), this->d.params().location);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TransferenciaFilho.CriaCabecalhos")});
+        ASSERT_TRUE(p->waitForStarted());
+        ps.push_back(std::move(p));
+    }
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Transferencias")), 30);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(DISTINCT Chave) FROM Transferencias")), 30);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT MAX(Chave) FROM Transferencias")).toString(), u"00030");
+}
+
+// Run only as a child of the test above: ten heads, each in its own transaction.
+TEST(TransferenciaFilho, CriaCabecalhos)
+{
+    const QString tipo = qEnvironmentVariable(kTransfTipo);
+    if (tipo.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    db::ConnectionParams p;
+    p.backend = tipo == u"fb" ? db::Backend::Firebird : db::Backend::SQLite;
+    p.location = qEnvironmentVariable(kTransfLocal);
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    db::Database d(QStringLiteral("TesteFilhoTransf"));
+    d.configure(p);
+    QString erro;
+    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    stock::DeclararTabelas();
+    for (int i = 0; i < 10; ++i) {
+        try {
+            transferencia::CriarCabecalho(d, i % 2 ? Direcao::Entrada : Direcao::Saida);
+        } catch (const db::Error& e) {
+            std::cout << "ERRO " << e.what() << std::endl;
+            ADD_FAILURE() << e.what();
+        }
+    }
+    d.close();
+}
+
 
 template <class B>
 class Transferencias : public Emprestimos<B> {};
@@ -242,6 +329,7 @@ TYPED_TEST(Transferencias, SeparateFilialDatabaseHoldsTheRowsAndTheReceiptReadsT
 
 // ---------------------------------------------------------------- window
 
+#include "platform/report/Report.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "stock/UEmprestimo.h"
 
@@ -280,16 +368,65 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
     w.EProduto->setText("P2");
     w.ECliente->setText("C2");
     w.EQuantidade->setValue(-2);
+    QStringList impresso;
+    w.AoImprimir = [&impresso](report::Report& rel) { impresso = rel.textLines(); };
     r.responder(ui::Botao::Sim);
     EXPECT_TRUE(w.Gravar());
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 2);
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P1'")).toDouble(), -5);
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P2'")).toDouble(), -2);
-    EXPECT_TRUE(r.contem(QStringLiteral("Esta função ainda não está disponível")));
+    // Only the second client's loan of today is on its receipt.
+    const QString texto = impresso.join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("Empréstimo - saída"))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("ANA")), 2);
+    EXPECT_TRUE(texto.contains(QStringLiteral("PORCA")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("PARAFUSO")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("2,00")));
 
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS"); !pasta.isEmpty()) {
+        w.show();
+        w.grab().save(pasta + QStringLiteral("/75-emprestimo-saida.png"));
+    }
     r.limpar();
     w.Imprimir(QStringLiteral("C9"));
     EXPECT_EQ(r.ultimo(), emprestimo::SemRegistros);
+
+    // Browsing shows only this direction's loans: a loan entry and a
+    // freight row in between are passed over.
+    emprestimo::GravarEmprestimo(this->d, Direcao::Entrada, this->linha("P1", "C1", 9));
+    this->inserir(QStringLiteral("Estoque"), {{"Chave1", "000001"}, {"Produto", "P2"}, {"Quantidade", -1.0},
+                                              {"Cliente", "C1"}, {"Tipo", "Saída"}, {"Cancelado", "F"}});
+    ASSERT_TRUE(w.Navegar(false));
+    EXPECT_EQ(w.EProduto->text(), QStringLiteral("P2"));
+    EXPECT_EQ(w.LNomeCliente->text(), QStringLiteral("ANA"));
+    EXPECT_DOUBLE_EQ(w.EQuantidade->value(), -2);
+    ASSERT_TRUE(w.Navegar(false));
+    EXPECT_EQ(w.EProduto->text(), QStringLiteral("P1"));
+    EXPECT_FALSE(w.Navegar(false));
+    ASSERT_TRUE(w.Navegar(true));
+    EXPECT_EQ(w.EProduto->text(), QStringLiteral("P2"));
+    EXPECT_FALSE(w.Navegar(true));
+
+    // Editing rewrites the loan shown, not a new row.
+    w.EQuantidade->setValue(4);
+    r.responder(ui::Botao::Nao);
+    EXPECT_TRUE(w.Gravar());
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 2);
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P2' AND Faturado = '7'")).toDouble(), -4);
+
+    // Deleting asks first; "Não" keeps the loan.
+    ASSERT_TRUE(w.Navegar(false));
+    r.responder(ui::Botao::Nao);
+    w.Excluir();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 2);
+    r.responder(ui::Botao::Sim);
+    w.Excluir();
+    EXPECT_EQ(r.ultimo(), QStringLiteral("Deseja excluir?"));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '7'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '6'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001'")), 1);
+    EXPECT_EQ(w.ChaveAtual(), 0);
+    EXPECT_TRUE(w.EProduto->text().isEmpty());
 }
 
 #include "stock/UTransferencia.h"
@@ -303,6 +440,8 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
 TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
 {
     RespostasRoteirizadas r;
+    this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "G1"}, {"Descricao", "FIXADORES"}});
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET Grupo = 'G1' WHERE Produto = 'P1'"));
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "01"}, {"Descricao", "MATRIZ"}});
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "02"}, {"Descricao", "LOJA CENTRO"}});
     {
@@ -327,6 +466,23 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
     EXPECT_EQ(r.ultimo(), QStringLiteral("Produto não encontrado"));
     EXPECT_EQ(w.Linhas->rowCount(), 2);
     EXPECT_EQ(w.Linhas->item(0, 1)->text(), QStringLiteral("PARAFUSO"));
+
+    // The receipt: the pending rows with their group, the total of
+    // quantity x cost, the user who opened the head and the branch.
+    QStringList impresso;
+    w.AoImprimir = [&impresso](report::Report& rel) {
+        impresso = rel.textLines();
+        pdfEmprestimo(rel, "75-comprovante-transferencia");
+    };
+    w.ImprimirClick();
+    const QString texto = impresso.join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("Saída"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("FIXADORES")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("30,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("32,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("MARIA")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("LOJA CENTRO")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Página: 1")));
 
     r.responder(ui::Botao::Sim);
     w.ConfirmarClick();
