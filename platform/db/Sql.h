@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 namespace db {
@@ -58,7 +59,9 @@ class Statement {
 public:
     explicit Statement(QSqlQuery* cached) : m_q(cached) {}
     explicit Statement(std::unique_ptr<QSqlQuery> own) : m_q(own.get()), m_own(std::move(own)) {}
-    Statement(Statement&&) = default;
+    // The moved-from statement lets go of the query, so its destructor
+    // never ends the new owner's read.
+    Statement(Statement&& o) noexcept : m_q(std::exchange(o.m_q, nullptr)), m_own(std::move(o.m_own)) {}
     ~Statement() { if (m_q && !m_own && m_q->isSelect()) m_q->finish(); }   // ends the read
     QSqlQuery& operator*() const { return *m_q; }
     QSqlQuery* operator->() const { return m_q; }

@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace db;
 
@@ -580,6 +581,22 @@ TYPED_TEST(DbTest, QueryParametersAreBound)
     q.Last();
     EXPECT_EQ(q.FieldByName("Nome").AsString(), "O'Brien");
     EXPECT_TRUE(q.Locate("Nome", "o'brien", CaseInsensitive));
+}
+
+// A statement handed on (moved) keeps reading: the one it came from lets
+// go of the query and does not end the read when it goes away.
+TYPED_TEST(DbTest, MovedStatementKeepsReading)
+{
+    for (int i = 1; i <= 3; ++i) this->addCliente(QString::number(i), QStringLiteral("Cliente %1").arg(i), "Niterói");
+    std::optional<sql::Statement> guardado;
+    {
+        sql::Statement s = sql::exec(this->d, "SELECT Codigo FROM Cad_Clientes ORDER BY Codigo");
+        ASSERT_TRUE(s->next());
+        guardado.emplace(std::move(s));
+    }
+    QStringList lidos{(*guardado)->value(0).toString()};
+    while ((*guardado)->next()) lidos << (*guardado)->value(0).toString();
+    EXPECT_EQ(lidos, QStringList({"1", "2", "3"}));
 }
 
 TYPED_TEST(DbTest, EnsureAddsMissingColumnsAndIndexes)
