@@ -5,6 +5,8 @@
 #include "platform/db/Transaction.h"
 #include "receivables/Contratos.h"
 
+#include <algorithm>
+
 namespace receivables {
 
 namespace {
@@ -140,16 +142,26 @@ qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QLis
                           QStringLiteral("UPDATE Contratos SET Origem = 'UA', Recebimento = ?, Unificado = ? WHERE Chave2 = ?"),
                           {dataOperacaoContrato(b, hoje), chaveUnificacao, c});
         }
+        // The new title takes the last marked title's data.
+        QVariantList ultimo;
+        {
+            db::sql::Statement u = db::sql::exec(
+                banco,
+                QStringLiteral("SELECT Chave, PlanoContas, Documento, Servico, Portador, Observacoes, Cliente "
+                               "FROM Contratos WHERE Chave2 = ?"),
+                {chaves2.last()});
+            u->next();
+            db::sql::checkFetch(*u);
+            for (int i = 0; i < 7; ++i) ultimo << u->value(i);
+        }
         db::sql::exec(banco,
                       QStringLiteral("INSERT INTO Contratos (Chave, PlanoContas, Emissao, Vencimento, Documento, Servico, "
-                                     "Valor, Portador, Observacoes, Cliente) "
-                                     "SELECT Chave, PlanoContas, ?, ?, Documento, Servico, ?, Portador, Observacoes, "
-                                     "Cliente FROM Contratos WHERE Chave2 = ?"),
-                      {dataOperacaoContrato(b, hoje), dataOperacaoContrato(b, vencimento), dinheiroContrato(b, total),
-                       chaves2.last()});
+                                     "Valor, Portador, Observacoes, Cliente) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {ultimo[0], ultimo[1], dataOperacaoContrato(b, hoje), dataOperacaoContrato(b, vencimento), ultimo[2],
+                       ultimo[3], dinheiroContrato(b, total), ultimo[4], ultimo[5], ultimo[6]});
         db::sql::Statement q = db::sql::exec(
             banco, QStringLiteral("SELECT MAX(Chave2) FROM Contratos WHERE Cliente = ? AND Recebimento IS NULL"),
-            {lerValorContrato(banco, chaves2.last()).cliente});
+            {ultimo[6]});
         q->next();
         db::sql::checkFetch(*q);
         novo = q->value(0).toLongLong();
