@@ -203,7 +203,7 @@ qint64 tituloRepeticao()
     const db::Backend b = g_bancoEmail->backend();
     db::sql::exec(*g_bancoEmail,
                   QStringLiteral("INSERT INTO Contratos (Chave, Documento, Cliente, Servico, Valor, Emissao, Vencimento, "
-                                 "Acompanhamento) VALUES ('99999', 'REP', 'C1', 'S1', ?, ?, ?, 'F')"),
+                                 "Acompanhamento) VALUES ('00500', 'REP', 'C1', 'S1', ?, ?, ?, 'F')"),
                   {db::sql::toDb(b, db::FieldType::Money, qlonglong(Currency::fromCents(12345).raw())),
                    db::sql::toDb(b, db::FieldType::Date, QDate(2024, 1, 2)),
                    db::sql::toDb(b, db::FieldType::Date, QDate(2024, 1, 31))});
