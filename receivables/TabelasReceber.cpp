@@ -55,6 +55,13 @@ void DeclararTabelas()
         .text("Historico", 255)
         .index({"Chave1", "Chave2"}));
 
+    // Follow-up notes of a contract title (`Chave1` = `Contratos.Chave2`);
+    // the title's `Acompanhamento` tells whether it has any.
+    db::Schema::add(db::TableDef("AcompanhamentoContrato")
+        .integer("Chave1").autoIncrement("Chave2").dateTime("Data").text("Historico", 100)
+        .text("Responsavel", 50)
+        .index({"Chave1", "Chave2"}));
+
     // Contract instalments: a second ledger of receivables with its own
     // window. `Chave` is not unique (a unified title reuses its key); the
     // NFS-e columns are as wide as what the tax authority returns.

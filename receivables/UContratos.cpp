@@ -17,6 +17,17 @@
 #include "receivables/CobrancaAutomatica.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao.h"
+#include "core/USenha.h"
+#include "platform/ui/JanelaParametros.h"
+#include "receivables/EmailContratos.h"
+#include "receivables/EmissaoDuplicata.h"
+#include "receivables/OperacoesContratos.h"
+#include "receivables/UAcompanhamentoContrato.h"
+#include "receivables/UCARDesconto.h"
+#include "receivables/UCARUnificar.h"
+#include "receivables/UMultiplicar.h"
+#include "receivables/UReciboContratos.h"
+#include "receivables/UVendedoresComplementares.h"
 #include "receivables/URel_ComprovanteBaixaCAR.h"
 #include "registrations/UPlanoContas.h"
 #include "registrations/UServicos.h"
@@ -35,6 +46,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,6 +211,11 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
         ImprimirComprovante = [this](const QDate& data, Currency total, const QList<receivables::LinhaComprovanteContrato>& linhas) {
             imprimirComprovanteContratosPadrao(m_banco, data, total, linhas);
         };
+    ExecutarDialogo = [](QDialog& d) { return d.exec(); };
+    ImprimirRecibo = [](TFReciboContratos& r) {
+        QString erro;
+        if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ErroPadrao(erro);
+    };
     EscolherConta = [this]() -> QString {
         ContaSelecionada.clear();
         TFPlanoContas dlg(this);
@@ -343,6 +360,16 @@ void TFContratos::montarTela()
         QToolButton* b = botaoAcao(QString::fromLatin1(nome), QString::fromUtf8(texto), QString::fromUtf8(dica));
         connect(b, &QToolButton::clicked, this, [] { indisponivelContratos(); });
     }
+    // The operations on the current and marked titles.
+    const QList<QPair<const char*, void (TFContratos::*)()>> operacoes = {
+        {"SBMultiplicar", &TFContratos::SBMultiplicarClick}, {"SBUnificar", &TFContratos::SBUnificarClick},
+        {"SBDesconto", &TFContratos::SBDescontoClick},       {"SBRecibo", &TFContratos::SBReciboClick},
+        {"SBEMail", &TFContratos::SBEMailClick}};
+    for (const auto& [nome, f] : operacoes) {
+        auto* b = acoes->findChild<QToolButton*>(QString::fromLatin1(nome));
+        disconnect(b, &QToolButton::clicked, nullptr, nullptr);
+        connect(b, &QToolButton::clicked, this, [this, f = f] { acao([this, f] { (this->*f)(); }); });
+    }
     // "Retorno da cobrança automática" runs the installed bank return.
     if (auto* retorno = acoes->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))) {
         disconnect(retorno, &QToolButton::clicked, nullptr, nullptr);
@@ -437,14 +464,14 @@ void TFContratos::montarTela()
         connect(a, &QAction::triggered, this, [this, f] { acao(f); atualizarTela(); });
     };
     item(QStringLiteral("Acompanhamento da cobrança"), QKeySequence(Qt::CTRL | Qt::Key_A),
-         [] { indisponivelContratos(); }, true);
+         [this] { Acomoanhamentodacobrana1Click(); }, true);
     // Never shown in the menu; its shortcut works all the same.
     item(QStringLiteral("Liberar / bloquear agendamento"), QKeySequence(Qt::CTRL | Qt::Key_L),
-         [] { indisponivelContratos(); }, false);
+         [this] { TMIAgendamentoClick(); }, false);
     item(QStringLiteral("Plano de contas"), QKeySequence(Qt::Key_F2), [this] { Planodecontas1Click(); }, true);
     item(QStringLiteral("Serviços"), QKeySequence(Qt::Key_F3), [this] { Servios1Click(); }, true);
     item(QStringLiteral("Vendedores complementares"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
-         [] { indisponivelContratos(); }, true);
+         [this] { Vendedorescomplementares1Click(); }, true);
     DBGContratos->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGContratos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(DBGContratos->viewport()->mapToGlobal(p)); });
@@ -945,7 +972,17 @@ void TFContratos::SBCobrancaAutClick()
 void TFContratos::recarregarAposCobranca()
 {
     // The list shows the stamps and settlements, on the title it stood on.
-    const qint64 atual = TContratos.IsEmpty() ? 0 : TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    recarregarEm(chaveAtual());
+}
+
+qint64 TFContratos::chaveAtual() const
+{
+    auto& t = const_cast<receivables::TabelaContratos&>(TContratos);
+    return t.IsEmpty() ? 0 : t.FieldByName(QStringLiteral("Chave2")).AsInteger();
+}
+
+void TFContratos::recarregarEm(qint64 atual)
+{
     TContratos.Refresh();
     if (atual > 0) TContratos.Locate(QStringLiteral("Chave2"), atual);
     m_modelo->recarregar();

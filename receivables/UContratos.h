@@ -15,6 +15,8 @@
 #include <optional>
 
 class QComboBox;
+class QDialog;
+class TFReciboContratos;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -54,6 +56,14 @@ public:
     void SpeedButton2Click();      // "Retorno da cobrança automática" (bank collection's return run)
     void SBNFSeClick();            // the NFS-e of the current title (issue or reprint)
     void SBCobrancaAutClick();     // "Cobrança automática": the bank remittance
+    void SBMultiplicarClick();     // "Multipiclar parcela": the repetition of the current title
+    void SBUnificarClick();        // "Unificar títulos"
+    void SBDescontoClick();        // "Efetuar acréscimo / desconto"
+    void SBReciboClick();          // "Emitir recibo"
+    void SBEMailClick();           // "Enviar email de cobrança"
+    void TMIAgendamentoClick();    // Ctrl+L: releases or blocks the scheduling
+    void Acomoanhamentodacobrana1Click();   // Ctrl+A: the follow-up notes
+    void Vendedorescomplementares1Click();  // Ctrl+Alt+V
     void Incluir();
     void Alterar();
     bool Gravar();
@@ -81,6 +91,11 @@ public:
     // the function is not available.
     static void DefinirDialogoBaixa(DialogoBaixa d, receivables::ImprimirComprovanteContratos imprimir);
 
+    // Shows a dialog of the window modally (tests answer it in place).
+    std::function<int(QDialog&)> ExecutarDialogo;
+    // Prints the receipt without preview (tests keep it).
+    std::function<void(TFReciboContratos&)> ImprimirRecibo;
+
     // Pickers (tests give the code at once).
     std::function<QString()> EscolherConta, EscolherServico;
 
@@ -95,6 +110,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QWidget* Controle(const QString& nome) const { return findChild<QWidget*>(nome); }
     ui::ModeloEdicao& Modelo() const { return *m_modelo; }
+    ui::FonteDados& Fonte() const { return *m_ds; }
 
     // Grid columns (logical indexes).
     enum Coluna {
@@ -110,6 +126,9 @@ protected:
 private:
     // After a bank run: reads the list again and stays on the current title.
     void recarregarAposCobranca();
+    // Reads the list again and stands on the title `chave2`.
+    void recarregarEm(qint64 chave2);
+    qint64 chaveAtual() const;
     void montarTela();
     void montarGrade();
     void aplicarFiltro();

@@ -95,8 +95,18 @@ bool EnderecoValido(const QString& e)
     return e.size() <= 254 && r.match(e).hasMatch();
 }
 
-QString EnviarEmail(const ConfiguracaoSmtp& cfg, const MensagemEmail& m)
+QString EnviarEmail(const ConfiguracaoSmtp& cfg, const MensagemEmail& m) { return SessaoSmtp(cfg).Enviar(m); }
+
+SessaoSmtp::SessaoSmtp(ConfiguracaoSmtp cfg) : m_cfg(std::move(cfg)) {}
+
+SessaoSmtp::~SessaoSmtp()
 {
+    if (m_curl) curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+QString SessaoSmtp::Enviar(const MensagemEmail& m)
+{
+    const ConfiguracaoSmtp& cfg = m_cfg;
     // What reaches a header or the envelope is checked before anything is sent.
     for (const QString& v : {m.remetente, m.nomeRemetente, m.assunto, cfg.servidor, cfg.usuario})
         if (temQuebraDeLinha(v)) return QStringLiteral("Um campo do e-mail contém uma quebra de linha e foi recusado.");
@@ -115,9 +125,12 @@ QString EnviarEmail(const ConfiguracaoSmtp& cfg, const MensagemEmail& m)
         if (!QFileInfo(a).isFile()) return QStringLiteral("Anexo não encontrado: %1").arg(QDir::toNativeSeparators(a));
 
     static CurlGlobalSmtp global;
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return QStringLiteral("Não foi possível iniciar o envio de e-mail.");
-    CURL* c = curl.get();
+    // One handle for the session: libcurl keeps its connection for the next
+    // message; the options are set afresh for each.
+    if (!m_curl) m_curl = curl_easy_init();
+    if (!m_curl) return QStringLiteral("Não foi possível iniciar o envio de e-mail.");
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_reset(c);
     const bool implicito = cfg.ssl && cfg.porta == 465;
     const QByteArray url = QStringLiteral("%1://%2:%3").arg(implicito ? u"smtps" : u"smtp", cfg.servidor).arg(cfg.porta).toLatin1();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
@@ -185,6 +198,11 @@ QString EnviarEmail(const ConfiguracaoSmtp& cfg, const MensagemEmail& m)
     char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     const CURLcode r = curl_easy_perform(c);
+    // Nothing of this message may outlive it in the handle.
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (r == CURLE_OK) return {};
     // libcurl's text names the step, never the password.
     return QString::fromUtf8(erro[0] ? erro : curl_easy_strerror(r));

@@ -55,4 +55,20 @@ bool EnderecoValido(const QString& endereco);
 // Portuguese, never the password).
 QString EnviarEmail(const ConfiguracaoSmtp& cfg, const MensagemEmail& m);
 
+// Several messages to one server in a run: the connection made for the
+// first one is kept for the next (same checks and rules as EnviarEmail);
+// it closes when the session ends.
+class SessaoSmtp {
+public:
+    explicit SessaoSmtp(ConfiguracaoSmtp cfg);
+    ~SessaoSmtp();
+    SessaoSmtp(const SessaoSmtp&) = delete;
+    SessaoSmtp& operator=(const SessaoSmtp&) = delete;
+    QString Enviar(const MensagemEmail& m);
+
+private:
+    ConfiguracaoSmtp m_cfg;
+    void* m_curl = nullptr;
+};
+
 }
