@@ -652,7 +652,14 @@ int Report::prepare()
 
         keys = std::move(now);
         first = false;
-        if (!m_groups.empty() || m_summary) m_snapshot = snapshot();
+        if (!m_groups.empty() || m_summary) {
+            // The row the footers will see: the fields are the same on every
+            // row, so the values are replaced in place.
+            const QStringList nomes = m_source->fieldNames();
+            if (m_snapshot.size() != nomes.size()) m_snapshot = snapshot();
+            else
+                for (const QString& f : nomes) m_snapshot[f] = m_source->value(f);
+        }
     }
     m_useSnapshot = !first;
     if (!first) printFooters(0);
