@@ -18,8 +18,18 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// Processor time of the process (user + system), in seconds: on a shared,
+// loaded machine the wall time says more about the neighbours than about us.
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 constexpr int Clientes = 50000;
 
@@ -53,16 +63,18 @@ void gerarClientes(db::Database& d)
     });
 }
 
-double pisoSelect(db::Database& d, const QString& sql)
+double pisoSelect(db::Database& d, const QString& sql, double* cpuGasto = nullptr)
 {
     QElapsedTimer t;
     t.start();
+    const double c0 = cpu();
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec(sql);
     const int colunas = q.record().count();
     while (q.next())
         for (int c = 0; c < colunas; ++c) q.value(c).toString();
+    if (cpuGasto) *cpuGasto = cpu() - c0;
     return t.elapsed() / 1000.0;
 }
 
@@ -72,6 +84,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    report::ajustarMemoria();   // the floors run under the heap settings the reports use
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchCadastros"));
     db::ConnectionParams p;
@@ -88,21 +101,27 @@ int main(int argc, char** argv)
     // Complete client listing: every page prepared.
     QElapsedTimer t;
     t.start();
+    double c0 = cpu();
     registrations::Listagem r = registrations::ListagemClientesCompleto(d, empresa, QStringLiteral("Nome"));
-    const double listagem = t.elapsed() / 1000.0;
+    const double listagem = t.elapsed() / 1000.0, cpuListagem = cpu() - c0;
+    double cpuPisoListagem = 0;
     const double pisoListagem = pisoSelect(d, QStringLiteral("SELECT * FROM Cad_Clientes WHERE Bloqueio = 'F' AND CCorrente = 'F' "
-                                                             "ORDER BY Nome, Cliente"));
-    std::printf("SQLite: complete client listing, %d pages, in %.2f s (limit 10 s); floor %.3f s; ratio %.1f\n",
-                r->pageCount(), listagem, pisoListagem, listagem / pisoListagem);
+                                                             "ORDER BY Nome, Cliente"), &cpuPisoListagem);
+    std::printf("SQLite: complete client listing, %d pages, in %.2f s (limit 10 s), CPU %.2f s; floor %.3f s, CPU %.3f s; "
+                "ratio %.1f (CPU %.1f)\n",
+                r->pageCount(), listagem, cpuListagem, pisoListagem, cpuPisoListagem, listagem / pisoListagem,
+                cpuListagem / cpuPisoListagem);
 
     // Export.
     t.restart();
+    c0 = cpu();
     const int n = registrations::EscreverExportacaoClientes(d, dir.path());
-    const double exportacao = t.elapsed() / 1000.0;
+    const double exportacao = t.elapsed() / 1000.0, cpuExportacao = cpu() - c0;
     QFile f(QDir(dir.path()).filePath(registrations::NomeExportacaoClientes));
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
     t.restart();
+    c0 = cpu();
     pisoSelect(d, QStringLiteral("SELECT Cliente, CGC, Nome, Fantasia, Inscricao, Endereco, Bairro, Cidade, UF, CEP, EMail, "
                                  "Nascimento, Fone, Fax, Vendedor, Aniversario, Banco2, RefPessoal1, RefPessoal2, AG2, "
                                  "RefComercial1, Bloqueio, Limite, Classificacao, Observacoes FROM Cad_Clientes ORDER BY Cliente"));
@@ -111,8 +130,10 @@ int main(int argc, char** argv)
         piso.open(QIODevice::WriteOnly);
         for (qsizetype i = 0; i < bytes.size(); i += 1175) piso.write(bytes.constData() + i, qMin<qsizetype>(1175, bytes.size() - i));
     }
-    const double pisoExportacao = t.elapsed() / 1000.0;
-    std::printf("SQLite: client export of %d clients (%lld bytes) in %.2f s (limit 10 s); floor %.3f s; ratio %.1f\n", n,
-                static_cast<long long>(bytes.size()), exportacao, pisoExportacao, exportacao / pisoExportacao);
+    const double pisoExportacao = t.elapsed() / 1000.0, cpuPisoExportacao = cpu() - c0;
+    std::printf("SQLite: client export of %d clients (%lld bytes) in %.2f s (limit 10 s), CPU %.2f s; floor %.3f s, "
+                "CPU %.3f s; ratio %.1f (CPU %.1f)\n",
+                n, static_cast<long long>(bytes.size()), exportacao, cpuExportacao, pisoExportacao, cpuPisoExportacao,
+                exportacao / pisoExportacao, cpuExportacao / cpuPisoExportacao);
     return (listagem < 10 && exportacao < 10) ? 0 : 1;
 }

@@ -193,6 +193,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    report::ajustarMemoria();   // the floors run under the heap settings the reports use
     core::DeclararTabelas();
     stock::DeclararTabelas();
     sales::DeclararTabelas();

@@ -150,6 +150,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    report::ajustarMemoria();   // the floors run under the heap settings the reports use
     core::DeclararTabelas();
     finance::DeclararTabelas();
     receivables::DeclararTabelas();

@@ -88,9 +88,12 @@ void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Colun
     db::sql::Statement st = db::sql::exec(banco, comando.texto(), comando.valores());
     QSqlQuery& q = *st;
     QVariantMap linha;
+    // Room for the calculated values too (as many as the last row had), so
+    // a row is allocated once.
+    qsizetype extras = 0;
     while (q.next()) {
         QVariantList valores;
-        valores.reserve(colunas.size() + 4);
+        valores.reserve(colunas.size() + extras);
         for (int i = 0; i < colunas.size(); ++i) {
             const Coluna& c = colunas[i];
             QVariant v = db::sql::fromDb(b, c.tipo, q.value(i));
@@ -99,7 +102,11 @@ void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Colun
             valores << v;
             if (calcular) linha.insert(c.nome, v);
         }
-        if (calcular) valores += calcular(linha);
+        if (calcular) {
+            const QVariantList calculados = calcular(linha);
+            extras = calculados.size();
+            valores += calculados;
+        }
         destino.addRow(valores);
     }
     db::sql::checkFetch(q);

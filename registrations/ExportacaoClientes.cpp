@@ -150,7 +150,7 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
             ++registros;
             if (bloco.size() >= (1 << 20)) {
                 if (arquivo.write(bloco) != bloco.size()) throw std::runtime_error("escrita");
-                bloco.clear();
+                bloco.resize(0);   // keeps its room for the next block
             }
         }
         db::sql::checkFetch(*q);

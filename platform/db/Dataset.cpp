@@ -259,10 +259,18 @@ void Dataset::Close()
     m_buf.clear();
     m_cur = -1;
     m_eof = m_bof = true;
+    SetSequential(false);
     sourceClosed();
     changed();
     for (Dataset* d : m_details) d->masterChanged();
     if (AfterClose) AfterClose(*this);
+}
+
+void Dataset::SetSequential(bool on)
+{
+    if (m_sequential == on) return;
+    m_sequential = on;
+    sequentialChanged();
 }
 
 void Dataset::load(std::vector<Row> rows, int cur, bool atStart, bool atEnd)

@@ -206,6 +206,13 @@ public:
     int AddListener(std::function<void()> f);
     void RemoveListener(int id);
 
+    // A reader going once through every row, forward (a report being
+    // prepared): the source may keep one statement open from window to
+    // window instead of running a new one for each. Off again when the reader
+    // is done, and on Close.
+    void SetSequential(bool on);
+    bool Sequential() const { return m_sequential; }
+
     // ---- for grids (DatasetModel): windows of rows by the same order and filter
     std::vector<Row> FetchRows(const Row* after, int n);
     const Row* CurrentRow() const;
@@ -238,6 +245,7 @@ protected:
     virtual void sourceClosed() {}
     virtual void masterChanged();        // default: re-filter and First()
     virtual bool keyedRows() const { return false; }   // rows compare by primary key
+    virtual void sequentialChanged() {}  // SetSequential switched it
 
     int storedCount() const { return m_storedCount; }
     int fieldIndex(const QString& name) const;        // -1 if absent
@@ -278,6 +286,7 @@ private:
     bool m_bufAtStart = false, m_bufAtEnd = false;
     bool m_eof = true, m_bof = true;
     int m_page = 0;
+    bool m_sequential = false;
     Row m_edit;                          // row being inserted or edited
     Row m_old;
     bool m_modified = false;

@@ -48,7 +48,7 @@ QString isoText(const QDate& d, const QTime* t = nullptr)
     return QString::fromLatin1(b, n);
 }
 
-QDateTime parseDateTime(const QString& s)
+QDateTime lerDateTime(const QString& s)
 {
     int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
     if (digits(s, 0, 4, y) && s.size() >= 10 && s[4] == '-' && digits(s, 5, 2, mo) && s[7] == '-' && digits(s, 8, 2, d)) {
@@ -64,6 +64,19 @@ QDateTime parseDateTime(const QString& s)
         const QDate dd = QDate::fromString(s.left(10), QStringLiteral("dd/MM/yyyy"));
         if (dd.isValid()) r = QDateTime(dd, QTime(0, 0));
     }
+    return r;
+}
+
+QDateTime parseDateTime(const QString& s)
+{
+    // A local date-time asks the C library for the zone's offset, which
+    // checks the zone file every time; the same texts come back row after
+    // row of a listing, so they are kept (a bounded set, per thread).
+    thread_local QHash<QString, QDateTime> lidas;
+    if (auto it = lidas.constFind(s); it != lidas.constEnd()) return *it;
+    QDateTime r = lerDateTime(s);
+    if (lidas.size() >= 16384) lidas.clear();
+    lidas.insert(s, r);
     return r;
 }
 
@@ -280,6 +293,22 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         throw;
     }
     return Statement(q);
+}
+
+Statement execOwned(Database& db, const QString& text, const QVariantList& values)
+{
+    if (db.connectionName().isEmpty() || !db.isOpen())
+        throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
+    auto q = std::make_unique<QSqlQuery>(db.connection());
+    q->setForwardOnly(true);
+    if (!q->prepare(text)) fail(q->lastError(), text);
+    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
+    if (!q->exec()) {
+        const QSqlError e = q->lastError();
+        q->finish();
+        fail(e, text);
+    }
+    return Statement(std::move(q));
 }
 
 void checkFetch(const QSqlQuery& q)

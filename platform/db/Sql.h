@@ -72,6 +72,9 @@ private:
 
 // Prepares and executes with positional values; throws Error on failure.
 Statement exec(Database& db, const QString& text, const QVariantList& values = {});
+// The same, on a statement of the caller's own (never the cached one of the
+// same text): for a read kept open across calls while other statements run.
+Statement execOwned(Database& db, const QString& text, const QVariantList& values = {});
 // Throws Error when the last next() of `q` ended on an error, not on the last row.
 void checkFetch(const QSqlQuery& q);
 // Executes once without caching (DDL, transaction control).

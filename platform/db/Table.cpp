@@ -99,8 +99,32 @@ std::vector<Row> Table::readRows(QSqlQuery& q, int n)
     return rows;
 }
 
+QVariantList Table::keyOf(const Row& r) const
+{
+    QVariantList k;
+    for (int i : m_keyIdx) k << r.v.value(i);
+    return k;
+}
+
+void Table::sourceClosed() { m_leitura.reset(); }
+
+void Table::sequentialChanged()
+{
+    if (!Sequential()) m_leitura.reset();
+}
+
 std::vector<Row> Table::fetch(Dir d, const Row* anchor, int n)
 {
+    // A reader going through every row continues the statement of its last
+    // window: one sort and one pass instead of a new statement per window.
+    if (m_leitura && d == Dir::After && anchor && keyOf(*anchor) == m_leitura->chave) {
+        std::vector<Row> rows = readRows(*m_leitura->st, n);
+        if (int(rows.size()) < n) m_leitura.reset();
+        else m_leitura->chave = keyOf(rows.back());
+        return rows;
+    }
+    m_leitura.reset();
+    const bool continuar = Sequential() && (d == Dir::First || d == Dir::After || d == Dir::AtOrAfter);
     const Backend b = m_db.backend();
     // Order: index fields, then the primary key columns not among them.
     QList<int> order;
@@ -123,9 +147,22 @@ std::vector<Row> Table::fetch(Dir d, const Row* anchor, int n)
         where = where.isEmpty() ? ks : where + QStringLiteral(" AND ") + ks;
     }
     const bool desc = d == Dir::Before || d == Dir::Last;
-    QString text = selectHead(n);
+    QString text = continuar ? QStringLiteral("SELECT ") + m_columns + QStringLiteral(" FROM ") + m_table : selectHead(n);
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
-    text += QStringLiteral(" ORDER BY ") + keyset::orderBy(b, cols, desc) + sql::limitTail(b, n);
+    text += QStringLiteral(" ORDER BY ") + keyset::orderBy(b, cols, desc);
+    if (continuar) {
+        // Without a limit: the rest is read from this statement, window by window.
+        // Built in place: a Statement must not be moved once it is read
+        // (the moved-from one would finish the query on destruction).
+        std::unique_ptr<Leitura> l(new Leitura{sql::execOwned(m_db, text, vals), {}});
+        std::vector<Row> rows = readRows(*l->st, n);
+        if (int(rows.size()) == n) {
+            l->chave = keyOf(rows.back());
+            m_leitura = std::move(l);
+        }
+        return rows;
+    }
+    text += sql::limitTail(b, n);
     std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), n);
     if (desc) std::reverse(rows.begin(), rows.end());
     return rows;
@@ -192,6 +229,7 @@ int Table::countRows()
 
 void Table::insertRow(Row& r)
 {
+    m_leitura.reset();   // the rows it would give have changed
     const Backend b = m_db.backend();
     int autoCol = -1;
     for (int i = 0; i < m_desc.size(); ++i)
@@ -226,6 +264,7 @@ void Table::insertRow(Row& r)
 
 void Table::updateRow(const Row& old, Row& r)
 {
+    m_leitura.reset();   // the rows it would give have changed
     const Backend b = m_db.backend();
     QStringList sets;
     QVariantList vals;
@@ -245,6 +284,7 @@ void Table::updateRow(const Row& old, Row& r)
 
 void Table::deleteRow(const Row& r)
 {
+    m_leitura.reset();   // the rows it would give have changed
     QVariantList vals;
     const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
     sql::exec(m_db, text, vals);

@@ -27,6 +27,8 @@ protected:
     std::optional<Row> reread(const Row& r) override;
     bool keyedRows() const override { return true; }
     int countRows() override;
+    void sourceClosed() override;
+    void sequentialChanged() override;
 
 private:
     QString selectHead(int n) const;
@@ -39,6 +41,14 @@ private:
     QString m_columns;   // "A, B, C"
     QList<FieldDesc> m_desc;
     QString m_insertText[2];   // without / with the auto-increment column
+    // A sequential reader's statement, left open after its last window, and
+    // the key of the last row it gave.
+    struct Leitura {
+        sql::Statement st;
+        QVariantList chave;
+    };
+    std::unique_ptr<Leitura> m_leitura;
+    QVariantList keyOf(const Row& r) const;
 };
 
 }

@@ -20,6 +20,10 @@ public:
     // Value of a field of the current row; an invalid QVariant for an
     // unknown name.
     virtual QVariant value(const QString& field) const = 0;
+    // Around a report's single forward pass over the rows: a source may read
+    // ahead, keeping its statement open until the pass ends.
+    virtual void beginPass() {}
+    virtual void endPass() {}
 };
 
 // Rows held in memory: generated listings, tests, small summaries.

@@ -13,6 +13,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <array>
+#include <mutex>
 #include <map>
 
 namespace report {
@@ -23,6 +28,17 @@ QFont fontePadrao(double pontos, bool negrito)
     f.setPointSizeF(pontos);
     f.setBold(negrito);
     return f;
+}
+
+void ajustarMemoria()
+{
+#if defined(__GLIBC__)
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    });
+#endif
 }
 
 QString formatarValor(const QVariant& valor, const QString& mascara)
@@ -51,6 +67,78 @@ QString formatarValor(const QVariant& valor, const QString& mascara)
 }
 
 // ---- elements ------------------------------------------------------------
+
+namespace {
+
+// Elements are carved from blocks by size, in steps of 16 bytes; a freed one
+// waits on its size's list for the next. When the last element of every
+// report is gone the blocks go back to the heap. Elements of one report are
+// made and freed together, so the heap is spared hundreds of thousands of
+// small allocations per long report (and their fragmentation).
+class PoolElementos {
+public:
+    void* alocar(std::size_t n)
+    {
+        const std::size_t k = (n + Passo - 1) / Passo;
+        if (k >= Classes) return ::operator new(n);
+        std::lock_guard<std::mutex> trava(m_trava);
+        ++m_vivos;
+        if (Livre* l = m_livres[k]) {
+            m_livres[k] = l->proximo;
+            return l;
+        }
+        const std::size_t t = k * Passo;
+        if (m_resto < t) {
+            m_blocos.emplace_back(new std::byte[Bloco]);   // not zeroed: carved as it is
+            m_ponta = m_blocos.back().get();
+            m_resto = Bloco;
+        }
+        void* p = m_ponta;
+        m_ponta += t;
+        m_resto -= t;
+        return p;
+    }
+    void liberar(void* p, std::size_t n) noexcept
+    {
+        const std::size_t k = (n + Passo - 1) / Passo;
+        if (k >= Classes) {
+            ::operator delete(p);
+            return;
+        }
+        std::lock_guard<std::mutex> trava(m_trava);
+        auto* l = static_cast<Livre*>(p);
+        l->proximo = m_livres[k];
+        m_livres[k] = l;
+        if (--m_vivos == 0) {
+            m_blocos.clear();
+            m_livres.fill(nullptr);
+            m_ponta = nullptr;
+            m_resto = 0;
+        }
+    }
+
+private:
+    struct Livre { Livre* proximo; };
+    static constexpr std::size_t Passo = 16, Classes = 32, Bloco = 256 * 1024;
+    std::mutex m_trava;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocos;
+    std::array<Livre*, Classes> m_livres{};
+    std::byte* m_ponta = nullptr;
+    std::size_t m_resto = 0;
+    std::size_t m_vivos = 0;
+};
+
+PoolElementos& poolElementos()
+{
+    // Never destroyed: an element may outlive static destruction order.
+    static PoolElementos* p = new PoolElementos;
+    return *p;
+}
+
+}
+
+void* Element::operator new(std::size_t n) { return poolElementos().alocar(n); }
+void Element::operator delete(void* p, std::size_t n) noexcept { poolElementos().liberar(p, n); }
 
 namespace {
 
@@ -283,7 +371,7 @@ QVariant Sum::value() const
 
 // ---- report --------------------------------------------------------------
 
-Report::Report() = default;
+Report::Report() { ajustarMemoria(); }
 Report::~Report() = default;
 
 void Report::setPage(const QPageSize& tamanho, QPageLayout::Orientation o, const QMarginsF& margens)
@@ -512,6 +600,13 @@ int Report::prepare()
     for (auto& s : m_sums) s->total = Currency();
     m_pageFresh = true;
 
+    // The source is read once, forward; it may keep its statement open
+    // meanwhile, and is told when the pass ends, also on an error.
+    struct Passagem {
+        DataSource* s;
+        explicit Passagem(DataSource* f) : s(f) { if (s) s->beginPass(); }
+        ~Passagem() { if (s) s->endPass(); }
+    } passagem(m_source);
     startPage();
     if (m_source) m_source->first();
     const bool empty = !m_source || m_source->eof();
@@ -557,7 +652,14 @@ int Report::prepare()
 
         keys = std::move(now);
         first = false;
-        if (!m_groups.empty() || m_summary) m_snapshot = snapshot();
+        if (!m_groups.empty() || m_summary) {
+            // The row the footers will see: the fields are the same on every
+            // row, so the values are replaced in place.
+            const QStringList nomes = m_source->fieldNames();
+            if (m_snapshot.size() != nomes.size()) m_snapshot = snapshot();
+            else
+                for (const QString& f : nomes) m_snapshot[f] = m_source->value(f);
+        }
     }
     m_useSnapshot = !first;
     if (!first) printFooters(0);

@@ -39,6 +39,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,12 @@ constexpr double px(double pixels) { return pixels * MmPorPixel; }
 
 // The default report font: Arial, which the Liberation fonts stand in for.
 QFont fontePadrao(double pontos = 8, bool negrito = false);
+
+// Heap settings for long PDF runs (once per process; every Report calls it).
+// The PDF writer takes a large buffer for each page it compresses: kept in
+// the heap instead of handed back to the system and faulted in again page
+// after page.
+void ajustarMemoria();
 
 // Text of a value through a display mask: number masks ("#,##0.00",
 // "R$ #,##0.00", "#,##0.###"), format patterns ("%n", "%m", "%8.2n") and
@@ -76,6 +83,10 @@ class Element {
 public:
     explicit Element(const QRectF& r) : rect(r) {}
     virtual ~Element() = default;
+    // A long report holds hundreds of thousands of elements: they come from
+    // a pool of large blocks rather than one heap allocation each.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
     QRectF rect;     // mm on the page (in the band while it is captured)
     int band = 0;    // the printed band it belongs to, in order of printing
     // `scale`: device pixels per millimetre of the painter's device.
