@@ -9,10 +9,14 @@
 #include "stock/UPedidoAlmoxarifado.h"
 #include "stock/URel_DocumentosAlmoxarifado.h"
 #include "stock/USaidaAlmoxarifado.h"
+#include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
 #include "stock/UProdutosAlmoxarifado.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +57,107 @@ bool EscolherItemNaGrade(db::Database& banco, QWidget* janela, db::Dataset& linh
     grade->setFocus();
     grade->setCurrentIndex(m->index(m->linhaAtual(), colunaSeguinte));
     return true;
+}
+
+bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha, QWidget* semItem)
+{
+    ui::ModeloEdicao* m = grade->Modelo();
+    grade->ConfirmarEdicao();
+    if (linhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
+        if (linhas.state() == db::State::Insert) linhas.Cancel();
+        m->recarregar();
+        if (semItem) semItem->setFocus();
+        return false;
+    }
+    try {
+        if (EmEdicao(linhas) && !linhas.Post()) return false;
+        m->recarregar();
+        if (linha + 1 >= m->linhasGravadas()) {
+            linhas.Insert();
+            m->recarregar();
+        }
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    grade->setCurrentIndex(m->index(qMin(linha + 1, m->rowCount() - 1), 0));
+    return false;
+}
+
+bool FecharLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas)
+{
+    if (!EmEdicao(linhas)) return true;
+    grade->ConfirmarEdicao();
+    if (linhas.state() == db::State::Insert && linhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
+        linhas.Cancel();
+        grade->Modelo()->recarregar();
+        return true;
+    }
+    try {
+        return linhas.Post();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+}
+
+void InstalarProdutosF2(ui::GradeEdicao* grade, const std::function<void()>& acao)
+{
+    auto* produtos = new QAction(QStringLiteral("Produtos"), grade);
+    produtos->setShortcut(Qt::Key_F2);
+    produtos->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(produtos, &QAction::triggered, grade, acao);
+    grade->addAction(produtos);
+    grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QPushButton* BotaoDocumento(QWidget* janela, QBoxLayout* linha, const char* nome, const QString& texto,
+                            const std::function<void()>& acao)
+{
+    auto* b = new QPushButton(texto, janela);
+    b->setObjectName(QLatin1String(nome));
+    QObject::connect(b, &QPushButton::clicked, janela, acao);
+    linha->addWidget(b);
+    return b;
+}
+
+BarraDocumento MontarBarraDocumento(QWidget* janela, QBoxLayout* geral, ui::FonteDados* fonte, db::Dataset& cabecalho,
+                                    const QList<ui::LocalizarPor::Ordem>& ordens, const AcoesDocumento& acoes)
+{
+    BarraDocumento b;
+    auto* barra = new QHBoxLayout;
+    b.navegacao = new ui::DBNavigator(fonte, {ui::DBNavigator::Primeiro, ui::DBNavigator::Anterior,
+                                              ui::DBNavigator::Proximo, ui::DBNavigator::Ultimo},
+                                      janela);
+    b.navegacao->setObjectName(QStringLiteral("DBNavegacao"));
+    b.edicao = new ui::DBNavigator(fonte, {ui::DBNavigator::Incluir, ui::DBNavigator::Alterar, ui::DBNavigator::Gravar,
+                                           ui::DBNavigator::Cancelar},
+                                   janela);
+    b.edicao->setObjectName(QStringLiteral("DBNavigator1"));
+    b.edicao->Acao = [acoes, &cabecalho](ui::DBNavigator::Botao botao) {
+        if (botao == ui::DBNavigator::Incluir) acoes.incluir();
+        else if (botao == ui::DBNavigator::Gravar) acoes.gravar();
+        else if (botao == ui::DBNavigator::Cancelar) acoes.cancelar();
+        else if (botao == ui::DBNavigator::Alterar && !cabecalho.IsEmpty()) cabecalho.Edit();
+    };
+    b.navegacao->BeforeAction = [acoes](ui::DBNavigator::Botao) { return acoes.podeSair(); };
+    b.navegacao->AfterAction = [acoes](ui::DBNavigator::Botao) { acoes.atualizar(); };
+    b.localizar = new ui::LocalizarPor(cabecalho, ordens, janela);
+    int largura = 0;
+    for (const auto& o : ordens) largura = qMax(largura, b.localizar->SBLocalizar->fontMetrics().horizontalAdvance(o.legenda));
+    b.localizar->SBLocalizar->setMinimumWidth(largura + 24);
+    b.localizar->PodeMudar = [&cabecalho] { return !EmEdicao(cabecalho); };
+    QObject::connect(b.localizar, &ui::LocalizarPor::encontrado, janela, [acoes] { acoes.atualizar(); });
+    QObject::connect(b.localizar, &ui::LocalizarPor::ordemMudou, janela, [acoes](int) { acoes.atualizar(); });
+    barra->addWidget(b.navegacao);
+    barra->addWidget(b.edicao);
+    barra->addWidget(b.localizar, 1);
+    b.total = new QLabel(janela);
+    b.total->setObjectName(QStringLiteral("LTotal"));
+    b.total->setMinimumWidth(240);
+    barra->addWidget(b.total);
+    geral->addLayout(barra);
+    return b;
 }
 
 EnterProximoCampo::EnterProximoCampo(QWidget* janela, QList<QWidget*> campos)

@@ -10,10 +10,18 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
+class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
+#include "platform/ui/LocalizarPor.h"
+
 namespace ui {
+class DBNavigator;
+class FonteDados;
 class GradeEdicao;
 }
 
@@ -28,6 +36,36 @@ void MostrarTotalDocumento(QLabel* rotulo, const QDate& cancelado, double total,
 // grid moves to column `colunaSeguinte`. False when nothing was chosen.
 bool EscolherItemNaGrade(db::Database& banco, QWidget* janela, db::Dataset& linhas, ui::GradeEdicao* grade,
                          int colunaSeguinte = 2);
+
+// Enter past the last column of a lines grid: a line without an item is
+// dropped and the focus goes to `semItem`; else the line is posted and,
+// when it was the last one, a new line is appended; the cursor goes to the
+// first column of the next line. Always false (the cursor is placed here).
+bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha, QWidget* semItem);
+// Posts the line being typed; an appended line without an item is dropped.
+// False when the post was refused (the error shown).
+bool FecharLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas);
+// The popup item "Produtos" (F2) of a lines grid.
+void InstalarProdutosF2(ui::GradeEdicao* grade, const std::function<void()>& acao);
+// A button of the window's button row.
+QPushButton* BotaoDocumento(QWidget* janela, QBoxLayout* linha, const char* nome, const QString& texto,
+                            const std::function<void()>& acao);
+
+// The bar above a document: the browse navigator, the insert/edit/post/
+// cancel navigator, the search toggle over `ordens` and the total label.
+struct AcoesDocumento {
+    std::function<void()> incluir, gravar, cancelar, alterar;
+    std::function<bool()> podeSair;    // before moving to another document
+    std::function<void()> atualizar;   // after moving or finding one
+};
+struct BarraDocumento {
+    ui::DBNavigator* navegacao = nullptr;
+    ui::DBNavigator* edicao = nullptr;
+    ui::LocalizarPor* localizar = nullptr;
+    QLabel* total = nullptr;
+};
+BarraDocumento MontarBarraDocumento(QWidget* janela, QBoxLayout* geral, ui::FonteDados* fonte, db::Dataset& cabecalho,
+                                    const QList<ui::LocalizarPor::Ordem>& ordens, const AcoesDocumento& acoes);
 
 // Enter on one of `campos` moves to the next field of the window.
 class EnterProximoCampo : public QObject {

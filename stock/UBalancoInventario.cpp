@@ -235,34 +235,8 @@ void TFBalancoInventario::montar()
         }
         return true;
     };
-    DBGLinhas->FimDaLinha = [this](int linha) {
-        DBGLinhas->ConfirmarEdicao();
-        if (TLinhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
-            if (TLinhas.state() == db::State::Insert) TLinhas.Cancel();
-            m_modeloLinhas->recarregar();
-            DBEData->setFocus();
-            return false;
-        }
-        try {
-            if (EmEdicao(TLinhas) && !TLinhas.Post()) return false;
-            m_modeloLinhas->recarregar();
-            if (linha + 1 >= m_modeloLinhas->linhasGravadas()) {
-                TLinhas.Insert();
-                m_modeloLinhas->recarregar();
-            }
-        } catch (const db::Error& e) {
-            erroInventarioAlmox(e);
-            return false;
-        }
-        DBGLinhas->setCurrentIndex(m_modeloLinhas->index(qMin(linha + 1, m_modeloLinhas->rowCount() - 1), 0));
-        return false;
-    };
-    auto* produtos = new QAction(QStringLiteral("Produtos"), DBGLinhas);
-    produtos->setShortcut(Qt::Key_F2);
-    produtos->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(produtos, &QAction::triggered, this, &TFBalancoInventario::ProdutosClick);
-    DBGLinhas->addAction(produtos);
-    DBGLinhas->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGLinhas->FimDaLinha = [this](int linha) { return almoxarifado::FimDaLinhaDocumento(DBGLinhas, TLinhas, linha, DBEData); };
+    almoxarifado::InstalarProdutosF2(DBGLinhas, [this] { ProdutosClick(); });
     NavLinhas = new ui::Navegador(TLinhas, *DBGLinhas,
                                   {ui::AcaoNavegador::Primeiro, ui::AcaoNavegador::Anterior, ui::AcaoNavegador::Proximo,
                                    ui::AcaoNavegador::Ultimo, ui::AcaoNavegador::Incluir, ui::AcaoNavegador::Excluir,
@@ -397,22 +371,7 @@ void TFBalancoInventario::ProdutosClick()
     }
 }
 
-bool TFBalancoInventario::fecharLinha()
-{
-    if (!EmEdicao(TLinhas)) return true;
-    DBGLinhas->ConfirmarEdicao();
-    if (TLinhas.state() == db::State::Insert && TLinhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
-        TLinhas.Cancel();
-        m_modeloLinhas->recarregar();
-        return true;
-    }
-    try {
-        return TLinhas.Post();
-    } catch (const db::Error& e) {
-        erroInventarioAlmox(e);
-        return false;
-    }
-}
+bool TFBalancoInventario::fecharLinha() { return almoxarifado::FecharLinhaDocumento(DBGLinhas, TLinhas); }
 
 void TFBalancoInventario::closeEvent(QCloseEvent* e)
 {

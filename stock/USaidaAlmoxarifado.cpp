@@ -115,41 +115,22 @@ void TFSaidaAlmoxarifado::montar()
     geral->setContentsMargins(4, 4, 4, 4);
     geral->setSpacing(4);
 
-    auto* barra = new QHBoxLayout;
-    DBNavegacao = new ui::DBNavigator(fonte, {ui::DBNavigator::Primeiro, ui::DBNavigator::Anterior,
-                                              ui::DBNavigator::Proximo, ui::DBNavigator::Ultimo},
-                                      this);
-    DBNavegacao->setObjectName(QStringLiteral("DBNavegacao"));
-    DBNavigator1 = new ui::DBNavigator(fonte, {ui::DBNavigator::Incluir, ui::DBNavigator::Alterar,
-                                               ui::DBNavigator::Gravar, ui::DBNavigator::Cancelar},
-                                       this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->Acao = [this](ui::DBNavigator::Botao b) {
-        if (b == ui::DBNavigator::Incluir) Incluir();
-        else if (b == ui::DBNavigator::Gravar) Gravar();
-        else if (b == ui::DBNavigator::Cancelar) CancelarEdicao();
-        else if (b == ui::DBNavigator::Alterar && !TSaida.IsEmpty()) TSaida.Edit();
-    };
-    DBNavegacao->BeforeAction = [this](ui::DBNavigator::Botao) { return fecharLinha() && (!EmEdicao(TSaida) || Gravar()); };
-    DBNavegacao->AfterAction = [this](ui::DBNavigator::Botao) { atualizarTudo(); };
-    Localizar = new ui::LocalizarPor(TSaida,
-                                     {{QStringLiteral("Localizar por: Emissão"), QStringLiteral("Data;Chave"), false},
-                                      {QStringLiteral("Localizar por: Documento"), QStringLiteral("Documento")},
-                                      {QStringLiteral("Localizar por: Histórico"), QStringLiteral("Historico")}},
-                                     this);
-    Localizar->SBLocalizar->setMinimumWidth(
-        Localizar->SBLocalizar->fontMetrics().horizontalAdvance(QStringLiteral("Localizar por: Histórico")) + 24);
-    Localizar->PodeMudar = [this] { return !EmEdicao(TSaida); };
-    connect(Localizar, &ui::LocalizarPor::encontrado, this, [this] { atualizarTudo(); });
-    connect(Localizar, &ui::LocalizarPor::ordemMudou, this, [this](int) { atualizarTudo(); });
-    barra->addWidget(DBNavegacao);
-    barra->addWidget(DBNavigator1);
-    barra->addWidget(Localizar, 1);
-    LTotal = new QLabel(this);
-    LTotal->setObjectName(QStringLiteral("LTotal"));
-    LTotal->setMinimumWidth(240);
-    barra->addWidget(LTotal);
-    geral->addLayout(barra);
+    almoxarifado::AcoesDocumento acoes;
+    acoes.incluir = [this] { Incluir(); };
+    acoes.gravar = [this] { Gravar(); };
+    acoes.cancelar = [this] { CancelarEdicao(); };
+    acoes.podeSair = [this] { return fecharLinha() && (!EmEdicao(TSaida) || Gravar()); };
+    acoes.atualizar = [this] { atualizarTudo(); };
+    const almoxarifado::BarraDocumento barra = almoxarifado::MontarBarraDocumento(
+        this, geral, fonte, TSaida,
+        {{QStringLiteral("Localizar por: Emissão"), QStringLiteral("Data;Chave"), false},
+         {QStringLiteral("Localizar por: Documento"), QStringLiteral("Documento")},
+         {QStringLiteral("Localizar por: Histórico"), QStringLiteral("Historico")}},
+        acoes);
+    DBNavegacao = barra.navegacao;
+    DBNavigator1 = barra.edicao;
+    Localizar = barra.localizar;
+    LTotal = barra.total;
 
     auto* quadro = new QGroupBox(this);
     auto* g = new QGridLayout(quadro);
@@ -217,34 +198,8 @@ void TFSaidaAlmoxarifado::montar()
     DBGItens = new ui::GradeEdicao(*m_modeloItens, this);
     DBGItens->setObjectName(QStringLiteral("DBGItens"));
     DBGItens->horizontalHeader()->setStretchLastSection(true);
-    DBGItens->FimDaLinha = [this](int linha) {
-        DBGItens->ConfirmarEdicao();
-        if (TItens.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
-            if (TItens.state() == db::State::Insert) TItens.Cancel();
-            m_modeloItens->recarregar();
-            DBEData->setFocus();
-            return false;
-        }
-        try {
-            if (EmEdicao(TItens) && !TItens.Post()) return false;
-            m_modeloItens->recarregar();
-            if (linha + 1 >= m_modeloItens->linhasGravadas()) {
-                TItens.Insert();
-                m_modeloItens->recarregar();
-            }
-        } catch (const db::Error& e) {
-            erroSaidaAlmox(e);
-            return false;
-        }
-        DBGItens->setCurrentIndex(m_modeloItens->index(qMin(linha + 1, m_modeloItens->rowCount() - 1), 0));
-        return false;
-    };
-    auto* produtos = new QAction(QStringLiteral("Produtos"), DBGItens);
-    produtos->setShortcut(Qt::Key_F2);
-    produtos->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(produtos, &QAction::triggered, this, &TFSaidaAlmoxarifado::ProdutosClick);
-    DBGItens->addAction(produtos);
-    DBGItens->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGItens->FimDaLinha = [this](int linha) { return almoxarifado::FimDaLinhaDocumento(DBGItens, TItens, linha, DBEData); };
+    almoxarifado::InstalarProdutosF2(DBGItens, [this] { ProdutosClick(); });
     DBGItens->installEventFilter(this);
     auto* caixa = new QGroupBox(QStringLiteral("Produtos"), this);
     (new QVBoxLayout(caixa))->addWidget(DBGItens);
@@ -252,11 +207,7 @@ void TFSaidaAlmoxarifado::montar()
 
     auto* botoes = new QHBoxLayout;
     auto botao = [&](const char* nome, const QString& texto, void (TFSaidaAlmoxarifado::*f)()) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        connect(b, &QPushButton::clicked, this, f);
-        botoes->addWidget(b);
-        return b;
+        return almoxarifado::BotaoDocumento(this, botoes, nome, texto, [this, f] { (this->*f)(); });
     };
     botao("BProdutos", QStringLiteral("Cadastro de produtos"), &TFSaidaAlmoxarifado::BProdutosClick);
     BCancelar = botao("BCancelar", QStringLiteral("Cancelar venda"), &TFSaidaAlmoxarifado::Cancelamento);
@@ -345,22 +296,7 @@ void TFSaidaAlmoxarifado::CancelarEdicao()
     atualizarTudo();
 }
 
-bool TFSaidaAlmoxarifado::fecharLinha()
-{
-    if (!EmEdicao(TItens)) return true;
-    DBGItens->ConfirmarEdicao();
-    if (TItens.state() == db::State::Insert && TItens.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
-        TItens.Cancel();
-        m_modeloItens->recarregar();
-        return true;
-    }
-    try {
-        return TItens.Post();
-    } catch (const db::Error& e) {
-        erroSaidaAlmox(e);
-        return false;
-    }
-}
+bool TFSaidaAlmoxarifado::fecharLinha() { return almoxarifado::FecharLinhaDocumento(DBGItens, TItens); }
 
 void TFSaidaAlmoxarifado::Cancelamento()
 {
