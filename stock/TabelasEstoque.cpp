@@ -198,7 +198,9 @@ void DeclararTabelas()
         .dateTime("Data").text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("Historico", 50).text("Documento", 10).text("Lote", 30).text("ER", 1)
         .index({"Chave1"}, false, "IX_EstoqueAlmox_Chave1")
-        .index({"Produto", "Cancelado", "Data", "Quantidade"}, false, "IX_EstoqueAlmox_Produto"));
+        .index({"Produto", "Cancelado", "Data", "Quantidade"}, false, "IX_EstoqueAlmox_Produto")
+        // An exit's or an inventory's own rows (cancellation, deletion).
+        .index({"Chave1", "Tipo"}, false, "IX_EstoqueAlmox_Chave1Tipo"));
     db::Schema::add(db::TableDef("ProdutosAlmoxarifado")
         .text("Produto", 30).notNull().text("Descricao", 100).real("ReducaoBase")
         .money("Custo").text("Unidade", 10).text("Fornecedor", 5).text("Grupo", 4).real("Minimo")
@@ -211,6 +213,49 @@ void DeclararTabelas()
         .text("CodSetor", 3).notNull().text("Descricao", 25)
         .primaryKey({"CodSetor"})
         .index({"Descricao"}, false, "IX_Setores_Descricao"));
+
+    // Exits to the sectors: the head; its lines are `EstoqueAlmoxarifado`
+    // rows of type "Saída" with negative quantities.
+    db::Schema::add(db::TableDef("SaidaAlmoxarifado")
+        .text("Chave", 5).notNull().dateTime("Data").text("Historico", 50).text("Documento", 10)
+        .text("Responsavel", 50).text("Observacoes", 100).text("CodSetor", 3).dateTime("Cancelado")
+        .primaryKey({"Chave"})
+        .index({"Data"}, false, "IX_SaidaAlmox_Data")
+        .index({"Documento"}, false, "IX_SaidaAlmox_Documento")
+        .index({"Historico"}, false, "IX_SaidaAlmox_Historico")
+        .index({"CodSetor"}, false, "IX_SaidaAlmox_Setor"));
+    // Purchase orders of the warehouse: head, lines and the forecasts not
+    // yet confirmed (none of them is stock or a payable).
+    db::Schema::add(db::TableDef("PedidoAlmoxarifado")
+        .text("Chave", 5).notNull().dateTime("Data").dateTime("Chegada").text("Fornecedor", 5)
+        .text("Documento", 10).text("Responsavel", 50).text("Observacoes", 255).text("TpRecebimento", 2)
+        .text("Despesa", 15).real("DescontoPer").money("DescontoValor").money("Frete").dateTime("Cancelado")
+        .primaryKey({"Chave"})
+        .index({"Data"}, false, "IX_PedidoAlmox_Data")
+        .index({"Documento"}, false, "IX_PedidoAlmox_Documento")
+        .index({"Fornecedor"}, false, "IX_PedidoAlmox_Fornecedor"));
+    db::Schema::add(db::TableDef("EstoquePedidoAlmoxarifado")
+        .autoIncrement("Chave2").text("Chave1", 5).text("Produto", 30).real("Quantidade").real("Liberado")
+        .money("Preco").real("ICMS").real("IPI").text("Tipo", 10).dateTime("Data").text("Cancelado", 1)
+        .index({"Chave1", "Tipo"}, false, "IX_EstPedidoAlmox_Chave1")
+        .index({"Produto"}, false, "IX_EstPedidoAlmox_Produto"));
+    db::Schema::add(db::TableDef("PrevisaoOrcamento")
+        .autoIncrement("Chave2").text("Chave", 5).dateTime("Vencimento").money("Valor").text("Despesa", 15)
+        .index({"Chave"}, false, "IX_PrevisaoOrcamento_Chave"));
+    // Counted inventories: the head, the counted lines and the work table of
+    // the stock per item at the inventory date. `Execucao` keeps each run's
+    // rows apart (the inventory key), so runs never empty each other's rows.
+    db::Schema::add(db::TableDef("BalancoFisicoAlmoxarifado")
+        .text("Chave", 5).notNull().dateTime("Data").text("Executado", 1).text("Responsavel", 50)
+        .primaryKey({"Chave"})
+        .index({"Data"}, false, "IX_BalancoFisicoAlmox_Data"));
+    db::Schema::add(db::TableDef("BalancoProdutosAlmoxarifado")
+        .autoIncrement("Chave2").text("Chave", 5).text("Produto", 30).real("Quantidade").real("EstQuantidade")
+        .real("ConcQuantidade").money("Custo")
+        .index({"Chave"}, false, "IX_BalancoProdutosAlmox_Chave"));
+    db::Schema::add(db::TableDef("BalancoAuxiliar")
+        .text("Execucao", 10).text("Produto", 30).text("Lote", 10).real("Quantidade").real("Volumes")
+        .index({"Execucao", "Produto"}, false, "IX_BalancoAuxiliar_Execucao"));
 }
 
 }

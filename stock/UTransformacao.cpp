@@ -1045,6 +1045,7 @@ void RegistrarJanelas()
     producao::RegistrarProducao();
     producao::RegistrarPlanejamento();
     almoxarifado::RegistrarJanelasAlmoxarifado();
+    almoxarifado::RegistrarJanelasDocumentos();
     emprestimo::RegistrarJanelas();
     transferencia::RegistrarRotinas();
 }

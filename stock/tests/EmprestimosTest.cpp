@@ -333,6 +333,7 @@ TYPED_TEST(Transferencias, SeparateFilialDatabaseHoldsTheRowsAndTheReceiptReadsT
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "stock/UEmprestimo.h"
 
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 

@@ -1,0 +1,196 @@
+// Execution of a warehouse inventory of 5,000 counted items over 300,000
+// `EstoqueAlmoxarifado` rows of 6,000 items, on SQLite and, when
+// PRADOMERIS_FB_* name a server (as for the tests), on Firebird. It should
+// stay under 5 s.
+//
+// The floor, BM_Floor: the same grouped SELECT of the stock at the date and
+// the same writes (work rows, line figures, adjustments, head) run plainly
+// with QSqlQuery in one transaction. BM_Executar is the inventory's own
+// execution; the ratio to the floor is printed after the run.
+#include "core/Tabelas.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "stock/AlmoxarifadoDocumentos.h"
+#include "stock/TabelasEstoque.h"
+
+#include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int Itens = 6000;
+constexpr int Movimentos = 300000;
+constexpr int Contados = 5000;
+const QDate DataInventario(2026, 6, 30);
+
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
+
+QString item(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+void executarBench(QSqlQuery& q, const QVariantList& v)
+{
+    for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
+    if (!q.exec()) {
+        std::fprintf(stderr, "falha: %s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+}
+
+void gerar(db::Database& d)
+{
+    auto* r = QRandomGenerator::global();
+    db::Transaction t(d);
+    QSqlQuery p(d.connection());
+    p.prepare(QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico) VALUES (?, ?, ?, 'F')"));
+    for (int i = 0; i < Itens; ++i)
+        executarBench(p, {item(i), QStringLiteral("Item %1").arg(i),
+                          db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado) "
+                             "VALUES (?, ?, ?, 0, ?, ?, ?)"));
+    for (int i = 0; i < Movimentos; ++i) {
+        const bool entrada = r->bounded(3) == 0;
+        executarBench(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), item(int(r->bounded(Itens))),
+                          entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
+                          entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
+                          db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario.addDays(180 - int(r->bounded(720)))),
+                          r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
+    }
+    t.commit();
+}
+
+// A fresh inventory with its counted lines; the previous run's rows go.
+QString prepararInventario(db::Database& d)
+{
+    db::inTransaction(d, [&] {
+        db::sql::exec(d, QStringLiteral("DELETE FROM EstoqueAlmoxarifado WHERE Tipo = 'Balanço'"));
+        db::sql::exec(d, QStringLiteral("DELETE FROM BalancoProdutosAlmoxarifado"));
+        db::sql::exec(d, QStringLiteral("DELETE FROM BalancoAuxiliar"));
+        db::sql::exec(d, QStringLiteral("DELETE FROM BalancoFisicoAlmoxarifado"));
+    });
+    const QString k = almoxarifado::NovoInventario(d, DataInventario);
+    db::Transaction t(d);
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO BalancoProdutosAlmoxarifado (Chave, Produto, Quantidade, Custo) VALUES (?, ?, ?, 0)"));
+    for (int i = 0; i < Contados; ++i) executarBench(q, {k, item(i), double(i % 37)});
+    t.commit();
+    return k;
+}
+
+void BM_Floor(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString k = prepararInventario(d);
+        state.ResumeTiming();
+        db::Transaction t(d);
+        QHash<QString, double> estoque;
+        {
+            QSqlQuery s(d.connection());
+            s.prepare(QStringLiteral("SELECT Produto, SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' "
+                                     "AND Data <= ? GROUP BY Produto ORDER BY Produto"));
+            executarBench(s, {db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario)});
+            while (s.next()) estoque.insert(s.value(0).toString(), s.value(1).toDouble());
+        }
+        QSqlQuery aux(d.connection());
+        aux.prepare(QStringLiteral("INSERT INTO BalancoAuxiliar (Execucao, Produto, Lote, Quantidade, Volumes) VALUES (?, ?, '', ?, 0)"));
+        for (auto it = estoque.cbegin(); it != estoque.cend(); ++it) executarBench(aux, {k, it.key(), it.value()});
+        QList<std::tuple<qlonglong, QString, double>> linhas;
+        {
+            QSqlQuery s(d.connection());
+            s.prepare(QStringLiteral("SELECT Chave2, Produto, Quantidade FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"));
+            executarBench(s, {k});
+            while (s.next()) linhas.append({s.value(0).toLongLong(), s.value(1).toString(), s.value(2).toDouble()});
+        }
+        QSqlQuery up(d.connection());
+        up.prepare(QStringLiteral("UPDATE BalancoProdutosAlmoxarifado SET EstQuantidade = ?, ConcQuantidade = ?, Custo = ? "
+                                  "WHERE Chave2 = ?"));
+        QSqlQuery ins(d.connection());
+        ins.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado, "
+                                   "Historico) VALUES (?, ?, ?, ?, 'Balanço', ?, 'F', 'Contabilização de estoque')"));
+        const QVariant data = db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario);
+        const QVariant custo = db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(10000));
+        for (const auto& [chave2, produto, contado] : linhas) {
+            const double est = estoque.value(produto);
+            const double conc = contado - est;
+            executarBench(up, {est, conc, custo, chave2});
+            executarBench(ins, {k, produto, conc, custo, data});
+        }
+        QSqlQuery cab(d.connection());
+        cab.prepare(QStringLiteral("UPDATE BalancoFisicoAlmoxarifado SET Executado = 'T', Responsavel = 'BENCH' WHERE Chave = ?"));
+        executarBench(cab, {k});
+        t.commit();
+    }
+}
+
+void BM_Executar(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString k = prepararInventario(d);
+        state.ResumeTiming();
+        const auto r = almoxarifado::ExecutarInventario(d, k, QStringLiteral("BENCH"));
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+bool prepararBanco(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    gerar(d);
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    core::DeclararTabelas();
+    stock::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchInventario"));
+    db::ConnectionParams pl;
+    pl.location = pasta.filePath(QStringLiteral("inventario.db"));
+    if (!prepararBanco(dl, pl)) return 1;
+    sqlite = &dl;
+    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_Executar/SQLite", BM_Executar, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+    db::Database df(QStringLiteral("BenchInventarioFB"));
+    db::ConnectionParams pf;
+    const bool criado = benchfb::Criar(QStringLiteral("bench-inventario"), pf);
+    if (criado && prepararBanco(df, pf)) {
+        firebird = &df;
+        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("BM_Executar/Firebird", BM_Executar, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
+    std::fprintf(stderr, "pronto\n");
+
+    RazaoPiso relatorio("BM_Executar", "BM_Floor");
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    benchmark::Shutdown();
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
+    return 0;
+}

@@ -1,0 +1,700 @@
+#include "stock/AlmoxarifadoDocumentos.h"
+
+#include "core/Numeracao.h"
+#include "core/RegrasCadastro.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace almoxarifado {
+
+namespace {
+
+QVariant moedaDocAlmox(db::Database& banco, Currency c)
+{
+    return db::sql::toDb(banco.backend(), db::FieldType::Money, QVariant(qlonglong(c.raw())));
+}
+QVariant dataDocAlmox(db::Database& banco, const QDate& d)
+{
+    return db::sql::toDb(banco.backend(), db::FieldType::Date, d.isValid() ? QVariant(d) : QVariant());
+}
+Currency lerMoedaDocAlmox(db::Database& banco, const QVariant& v)
+{
+    const QVariant c = db::sql::fromDb(banco.backend(), db::FieldType::Money, v);
+    return c.isNull() ? Currency() : Currency::fromRaw(c.toLongLong());
+}
+QDate lerDataDocAlmox(db::Database& banco, const QVariant& v)
+{
+    return db::sql::fromDb(banco.backend(), db::FieldType::Date, v).toDate();
+}
+QString textoDocAlmox(const QVariant& v) { return v.toString().trimmed(); }
+
+// The heads whose key is "the last key plus one"; the SQL names come from here only.
+struct TabelaChaveDoc {
+    const char* tabela;
+    const char* cadastro;
+};
+constexpr TabelaChaveDoc kTabelasChaveDoc[] = {
+    {"SaidaAlmoxarifado", "saídas do almoxarifado"},
+    {"BalancoFisicoAlmoxarifado", "inventários do almoxarifado"},
+};
+
+const TabelaChaveDoc& tabelaChaveDoc(const QString& tabela)
+{
+    for (const TabelaChaveDoc& t : kTabelasChaveDoc)
+        if (tabela == QLatin1String(t.tabela)) return t;
+    throw db::Error(QStringLiteral("Tabela sem chave sequencial: %1").arg(tabela));
+}
+
+bool chaveExisteDoc(db::Database& banco, const TabelaChaveDoc& t, const QString& chave)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Chave = ?").arg(QLatin1String(t.tabela)), {chave});
+    return st->next() && st->value(0).toLongLong() > 0;
+}
+
+QString proximaChaveDoc(db::Database& banco, const TabelaChaveDoc& t)
+{
+    // The counters' row serves as the lock of these keys: the highest key is
+    // read once no other workstation may add a head before this commit.
+    {
+        db::sql::Statement trava =
+            db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"), QStringLiteral("Registro")));
+        const bool linha = trava->next();
+        db::sql::checkFetch(*trava);
+        if (!linha) throw db::Error(QStringLiteral("A tabela Numeracao não tem sua linha de contadores."));
+    }
+    QString ultimo;
+    db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave) FROM %1").arg(QLatin1String(t.tabela)));
+    if (q->next() && !q->value(0).isNull()) ultimo = q->value(0).toString().trimmed();
+    db::sql::checkFetch(*q);
+    return regras::ProximoCodigo(QString::fromUtf8(t.cadastro), ultimo, QStringLiteral("00001"), 5, 5);
+}
+
+// Holds an order's row until the transaction ends. A row another
+// workstation deleted meanwhile (its confirmation or merge) counts as a
+// conflict: the transaction runs again and finds the order gone.
+void travarPedidoDoc(db::Database& banco, const QString& chave)
+{
+    try {
+        db::sql::exec(banco, QStringLiteral("UPDATE PedidoAlmoxarifado SET Responsavel = Responsavel WHERE Chave = ?"), {chave});
+    } catch (const db::Error& e) {
+        if (e.conflict || !(e.message() + e.detail()).contains(QLatin1String("erased record"), Qt::CaseInsensitive)) throw;
+        db::Error conflito(db::busyMessage(), e.detail());
+        conflito.conflict = true;
+        throw conflito;
+    }
+}
+
+Currency custoItemDoc(db::Database& banco, const QString& produto)
+{
+    db::sql::Statement st =
+        db::sql::exec(banco, QStringLiteral("SELECT Custo FROM ProdutosAlmoxarifado WHERE Produto = ?"), {produto});
+    return st->next() ? lerMoedaDocAlmox(banco, st->value(0)) : Currency();
+}
+
+}
+
+QString GravarComChaveNova(db::Database& banco, const QString& tabela, const std::function<void(const QString&)>& gravar)
+{
+    const TabelaChaveDoc& t = tabelaChaveDoc(tabela);
+    const bool externa = db::Transaction::active(banco);
+    for (int tentativa = 1;; ++tentativa) {
+        QString chave;
+        try {
+            db::inTransaction(banco, [&] {
+                chave = proximaChaveDoc(banco, t);
+                gravar(chave);
+            });
+            return chave;
+        } catch (const db::Error& e) {
+            // A key another workstation wrote first: again with the next one.
+            // Inside the caller's transaction the caller decides.
+            if (externa || e.conflict || tentativa >= 5 || chave.isEmpty() || !chaveExisteDoc(banco, t, chave)) throw;
+        }
+    }
+}
+
+// ------------------------------------------------------------ exits
+
+QString NovaSaida(db::Database& banco, const QString& usuario, const QDate& hoje)
+{
+    return GravarComChaveNova(banco, QStringLiteral("SaidaAlmoxarifado"), [&](const QString& chave) {
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO SaidaAlmoxarifado (Chave, Data, Documento, Responsavel) VALUES (?, ?, ?, ?)"),
+                      {chave, dataDocAlmox(banco, hoje), chave, usuario.left(50)});
+    });
+}
+
+std::optional<Saida> LerSaida(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Chave, Historico, Documento, Responsavel, Observacoes, CodSetor, Data, Cancelado "
+                       "FROM SaidaAlmoxarifado WHERE Chave = ?"),
+        {chave});
+    if (!st->next()) return std::nullopt;
+    Saida s;
+    s.chave = textoDocAlmox(st->value(0));
+    s.historico = textoDocAlmox(st->value(1));
+    s.documento = textoDocAlmox(st->value(2));
+    s.responsavel = textoDocAlmox(st->value(3));
+    s.observacoes = st->value(4).toString();
+    s.setor = textoDocAlmox(st->value(5));
+    s.data = lerDataDocAlmox(banco, st->value(6));
+    s.cancelado = lerDataDocAlmox(banco, st->value(7));
+    return s;
+}
+
+double QuantidadeSaida(double digitada) { return digitada > 0 ? -digitada : digitada; }
+
+LinhaSaida CompletarLinhaSaida(db::Database& banco, const Saida& saida, const QString& produto, double quantidade)
+{
+    LinhaSaida l;
+    l.quantidade = QuantidadeSaida(quantidade);
+    l.preco = custoItemDoc(banco, produto);
+    l.data = saida.data;
+    l.documento = saida.documento;
+    l.historico = saida.historico;
+    return l;
+}
+
+qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QString& produto, double quantidade,
+                         const QString& lote)
+{
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        const std::optional<Saida> s = LerSaida(banco, chave);
+        if (!s) throw db::Error(QStringLiteral("Saída não encontrada."));
+        const LinhaSaida l = CompletarLinhaSaida(banco, *s, produto, quantidade);
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, "
+                                     "Cancelado, Historico, Documento, Lote) VALUES (?, ?, ?, ?, 'Saída', ?, 'F', ?, ?, ?)"),
+                      {chave, produto, l.quantidade, moedaDocAlmox(banco, l.preco), dataDocAlmox(banco, l.data),
+                       l.historico.left(50), l.documento.left(10), lote.left(30)});
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT MAX(Chave2) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"), {chave});
+        if (st->next()) chave2 = st->value(0).toLongLong();
+    });
+    return chave2;
+}
+
+double TotalSaida(db::Database& banco, const QString& chave)
+{
+    double t = 0;
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT E.Quantidade, P.Custo FROM EstoqueAlmoxarifado E "
+                       "LEFT JOIN ProdutosAlmoxarifado P ON P.Produto = E.Produto "
+                       "WHERE E.Chave1 = ? AND E.Tipo = 'Saída'"),
+        {chave});
+    while (st->next()) t -= st->value(0).toDouble() * lerMoedaDocAlmox(banco, st->value(1)).toDouble();
+    return t;
+}
+
+double TotalComprovanteSaida(db::Database& banco, const QString& chave)
+{
+    double t = 0;
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Quantidade, Preco FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"), {chave});
+    while (st->next()) t += st->value(0).toDouble() * lerMoedaDocAlmox(banco, st->value(1)).toDouble();
+    return t;
+}
+
+ResultadoCancelamentoSaida CancelarSaida(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje)
+{
+    ResultadoCancelamentoSaida r = ResultadoCancelamentoSaida::Cancelada;
+    db::inTransaction(banco, [&] {
+        const std::optional<Saida> s = LerSaida(banco, chave);
+        if (!s) {
+            r = ResultadoCancelamentoSaida::NaoEncontrada;
+            return;
+        }
+        if (s->cancelado.isValid()) {
+            r = ResultadoCancelamentoSaida::JaCancelada;
+            return;
+        }
+        db::sql::exec(banco, QStringLiteral("UPDATE EstoqueAlmoxarifado SET Cancelado = 'T' WHERE Tipo = 'Saída' AND Chave1 = ?"),
+                      {chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE SaidaAlmoxarifado SET Cancelado = ?, Responsavel = ? WHERE Chave = ?"),
+                      {dataDocAlmox(banco, hoje), usuario.left(50), chave});
+        r = ResultadoCancelamentoSaida::Cancelada;
+    });
+    return r;
+}
+
+// ------------------------------------------------------------ purchase orders
+
+QString NovoPedido(db::Database& banco, const QString& usuario, const QDate& hoje)
+{
+    QString chave;
+    db::inTransaction(banco, [&] {
+        chave = core::ProximoNumero(banco, QStringLiteral("NumeracaoPedido"), QStringLiteral("ChaveAlmoxarifado"));
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO PedidoAlmoxarifado (Chave, Data, Chegada, Documento, Responsavel) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {chave, dataDocAlmox(banco, hoje), dataDocAlmox(banco, hoje), chave, usuario.left(50)});
+    });
+    return chave;
+}
+
+std::optional<Pedido> LerPedido(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Chave, Fornecedor, Documento, Responsavel, Observacoes, TpRecebimento, Despesa, Data, "
+                       "Chegada, Cancelado, DescontoPer, DescontoValor, Frete FROM PedidoAlmoxarifado WHERE Chave = ?"),
+        {chave});
+    if (!st->next()) return std::nullopt;
+    Pedido p;
+    p.chave = textoDocAlmox(st->value(0));
+    p.fornecedor = textoDocAlmox(st->value(1));
+    p.documento = textoDocAlmox(st->value(2));
+    p.responsavel = textoDocAlmox(st->value(3));
+    p.observacoes = st->value(4).toString();
+    p.tpRecebimento = textoDocAlmox(st->value(5));
+    p.despesa = textoDocAlmox(st->value(6));
+    p.data = lerDataDocAlmox(banco, st->value(7));
+    p.chegada = lerDataDocAlmox(banco, st->value(8));
+    p.cancelado = lerDataDocAlmox(banco, st->value(9));
+    p.descontoPer = st->value(10).toDouble();
+    p.descontoValor = lerMoedaDocAlmox(banco, st->value(11));
+    p.frete = lerMoedaDocAlmox(banco, st->value(12));
+    return p;
+}
+
+QList<LinhaPedido> LinhasPedido(db::Database& banco, const QString& chave)
+{
+    QList<LinhaPedido> r;
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT Chave2, Produto, Quantidade, Liberado, ICMS, IPI, Preco, Data FROM EstoquePedidoAlmoxarifado "
+                       "WHERE Tipo = 'Entrada' AND Chave1 = ? ORDER BY Chave2"),
+        {chave});
+    while (st->next()) {
+        LinhaPedido l;
+        l.chave2 = st->value(0).toLongLong();
+        l.produto = textoDocAlmox(st->value(1));
+        l.quantidade = st->value(2).toDouble();
+        l.liberado = st->value(3).toDouble();
+        l.icms = st->value(4).toDouble();
+        l.ipi = st->value(5).toDouble();
+        l.preco = lerMoedaDocAlmox(banco, st->value(6));
+        l.data = lerDataDocAlmox(banco, st->value(7));
+        r << l;
+    }
+    return r;
+}
+
+double LiberadoLimitado(double quantidade, double liberado) { return liberado > quantidade ? quantidade : liberado; }
+
+qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QString& produto, double quantidade, Currency preco,
+                          double icms, double ipi)
+{
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        const std::optional<Pedido> p = LerPedido(banco, chave);
+        if (!p) throw db::Error(QStringLiteral("Pedido não encontrado."));
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO EstoquePedidoAlmoxarifado (Chave1, Produto, Quantidade, Liberado, Preco, "
+                                     "ICMS, IPI, Tipo, Data, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, 'Entrada', ?, 'F')"),
+                      {chave, produto, quantidade, quantidade, moedaDocAlmox(banco, preco), icms, ipi,
+                       dataDocAlmox(banco, p->data)});
+        db::sql::Statement st =
+            db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave2) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave});
+        if (st->next()) chave2 = st->value(0).toLongLong();
+    });
+    return chave2;
+}
+
+double TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas)
+{
+    double g = 0;
+    for (const LinhaPedido& l : linhas) g += l.quantidade * l.preco.toDouble() * (1 + l.ipi / 100.0);
+    return g - g * p.descontoPer / 100.0 - p.descontoValor.toDouble() + p.frete.toDouble();
+}
+
+double TotalPedido(db::Database& banco, const QString& chave)
+{
+    const std::optional<Pedido> p = LerPedido(banco, chave);
+    return p ? TotalPedido(*p, LinhasPedido(banco, chave)) : 0.0;
+}
+
+QList<PrevisaoCalculada> CalcularPrevisoesPedido(const Pedido& p, double total, const std::optional<QList<double>>& prazos)
+{
+    ParametrosDivisao d;
+    d.total = Currency::fromDouble(total);
+    d.freteSeparado = false;
+    d.sufixo = false;
+    d.emissao = p.data;
+    d.prazos = prazos;
+    return CalcularPrevisoes(d);
+}
+
+void GerarPrevisoesPedido(db::Database& banco, const QString& chave)
+{
+    db::inTransaction(banco, [&] {
+        const std::optional<Pedido> p = LerPedido(banco, chave);
+        db::sql::exec(banco, QStringLiteral("DELETE FROM PrevisaoOrcamento WHERE Chave = ?"), {chave});
+        if (!p || p->cancelado.isValid()) return;
+        const double t = TotalPedido(*p, LinhasPedido(banco, chave));
+        if (Currency::fromDouble(t).cents() == 0) return;
+        for (const PrevisaoCalculada& pc : CalcularPrevisoesPedido(*p, t, PrazosDaForma(banco, p->tpRecebimento)))
+            db::sql::exec(banco, QStringLiteral("INSERT INTO PrevisaoOrcamento (Chave, Vencimento, Valor, Despesa) VALUES (?, ?, ?, ?)"),
+                          {chave, dataDocAlmox(banco, pc.vencimento), moedaDocAlmox(banco, pc.valor.rounded(2)),
+                           p->despesa.isEmpty() ? QVariant() : QVariant(p->despesa)});
+    });
+}
+
+bool DocumentoPedidoUtilizado(db::Database& banco, const QString& chave, const QString& documento)
+{
+    if (documento.trimmed().isEmpty()) return false;
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT COUNT(*) FROM PedidoAlmoxarifado WHERE Documento = ? AND Chave <> ?"),
+        {documento.trimmed(), chave});
+    return st->next() && st->value(0).toLongLong() > 0;
+}
+
+QList<PedidoDisponivel> PedidosDisponiveis(db::Database& banco, const QString& chave, const QString& fornecedor,
+                                           const QDate& inicio, const QDate& fim)
+{
+    QString sql = QStringLiteral("SELECT Chave, Documento, Observacoes, Data FROM PedidoAlmoxarifado "
+                                 "WHERE Cancelado IS NULL AND Fornecedor = ? AND Chave <> ?");
+    QVariantList v{fornecedor, chave};
+    if (inicio.isValid() && fim.isValid()) {
+        sql += QStringLiteral(" AND Data >= ? AND Data <= ?");
+        v << dataDocAlmox(banco, inicio) << dataDocAlmox(banco, fim);
+    }
+    sql += QStringLiteral(" ORDER BY Data, Chave");
+    QList<PedidoDisponivel> r;
+    db::sql::Statement st = db::sql::exec(banco, sql, v);
+    while (st->next())
+        r.append({textoDocAlmox(st->value(0)), textoDocAlmox(st->value(1)), st->value(2).toString(),
+                  lerDataDocAlmox(banco, st->value(3))});
+    return r;
+}
+
+QString ObservacoesUnificadas(const QString& atuais, const QString& chaveAtual, const QString& chaveUnida)
+{
+    const QString base = atuais.trimmed().isEmpty() ? chaveAtual : atuais;
+    return base + QStringLiteral(" / ") + chaveUnida;
+}
+
+void UnificarPedidos(db::Database& banco, const QString& chave, const QString& unida)
+{
+    db::inTransaction(banco, [&] {
+        for (const QString& k : {chave, unida}) travarPedidoDoc(banco, k);
+        const std::optional<Pedido> atual = LerPedido(banco, chave);
+        const std::optional<Pedido> outro = LerPedido(banco, unida);
+        if (!atual || !outro || chave == unida) throw db::Error(QStringLiteral("Pedido não encontrado."));
+        const QString observacoes = ObservacoesUnificadas(atual->observacoes, atual->chave, outro->chave);
+        QList<LinhaPedido> linhas = LinhasPedido(banco, chave);
+        for (const LinhaPedido& m : LinhasPedido(banco, unida)) {
+            // The first line of the same item takes the quantity when its price is the same.
+            LinhaPedido* primeira = nullptr;
+            for (LinhaPedido& l : linhas)
+                if (l.produto == m.produto) {
+                    primeira = &l;
+                    break;
+                }
+            if (primeira && primeira->preco == m.preco) {
+                primeira->quantidade += m.quantidade;
+                db::sql::exec(banco,
+                              QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Quantidade = ?, Liberado = ? WHERE Chave2 = ?"),
+                              {primeira->quantidade, primeira->quantidade, primeira->chave2});
+            } else {
+                const qint64 nova = InserirLinhaPedido(banco, chave, m.produto, m.quantidade, m.preco, m.icms, m.ipi);
+                LinhaPedido l = m;
+                l.chave2 = nova;
+                linhas << l;
+            }
+        }
+        db::sql::exec(banco, QStringLiteral("DELETE FROM EstoquePedidoAlmoxarifado WHERE Tipo = 'Entrada' AND Chave1 = ?"), {unida});
+        db::sql::exec(banco, QStringLiteral("DELETE FROM PedidoAlmoxarifado WHERE Chave = ?"), {unida});
+        db::sql::exec(banco, QStringLiteral("DELETE FROM PrevisaoOrcamento WHERE Chave = ?"), {unida});
+        db::sql::exec(banco, QStringLiteral("UPDATE PedidoAlmoxarifado SET Observacoes = ? WHERE Chave = ?"),
+                      {observacoes.left(255), chave});
+        GerarPrevisoesPedido(banco, chave);
+    });
+}
+
+Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate& hoje, const std::function<void()>& aposLinhas)
+{
+    Confirmacao c;
+    db::inTransaction(banco, [&] {
+        c = {};
+        // The order's row is held first: another workstation confirming or
+        // merging the same order waits, then reads what this one left.
+        travarPedidoDoc(banco, chave);
+        const std::optional<Pedido> p = LerPedido(banco, chave);
+        if (!p || p->cancelado.isValid()) {
+            c.resultado = ResultadoConfirmacao::NaoEncontrado;
+            return;
+        }
+        const QList<LinhaPedido> linhas = LinhasPedido(banco, chave);
+        bool algo = false;
+        for (const LinhaPedido& l : linhas) algo = algo || l.liberado != 0;
+        if (!algo) {
+            c.resultado = ResultadoConfirmacao::NadaLiberado;
+            return;
+        }
+        // The entry head, then its lines.
+        c.entrada = ProximaEntrada(banco);
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO EntradaAlmoxarifado (Chave, Fornecedor, Data, Chegada, Documento, Pedido, "
+                                     "Observacoes, Responsavel, TpRecebimento, Despesa, DescontoPer, DescontoValor) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {c.entrada, p->fornecedor, dataDocAlmox(banco, p->data), dataDocAlmox(banco, hoje), c.entrada,
+                       p->documento, p->observacoes.left(255), p->responsavel, p->tpRecebimento, p->despesa,
+                       p->descontoPer, moedaDocAlmox(banco, p->descontoValor)});
+        for (const LinhaPedido& l : linhas) {
+            if (l.liberado == 0) continue;
+            db::sql::exec(banco,
+                          QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, ICMS, IPI, "
+                                         "Tipo, Data, Cancelado) VALUES (?, ?, ?, ?, ?, ?, 'Entrada', ?, 'F')"),
+                          {c.entrada, l.produto, l.liberado, moedaDocAlmox(banco, l.preco), l.icms, l.ipi,
+                           dataDocAlmox(banco, l.data)});
+        }
+        if (aposLinhas) aposLinhas();
+        // The entry's payable forecasts (creator "A").
+        GerarPrevisoes(banco, c.entrada);
+        // The order keeps what was not released; the values before the
+        // update feed both columns.
+        for (const LinhaPedido& l : linhas) {
+            const double resta = l.quantidade - l.liberado;
+            if (resta == 0)
+                db::sql::exec(banco, QStringLiteral("DELETE FROM EstoquePedidoAlmoxarifado WHERE Chave2 = ?"), {l.chave2});
+            else
+                db::sql::exec(banco,
+                              QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Quantidade = ?, Liberado = ? WHERE Chave2 = ?"),
+                              {resta, resta, l.chave2});
+        }
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Tipo = 'Entrada' AND Chave1 = ?"), {chave});
+        const bool restam = st->next() && st->value(0).toLongLong() > 0;
+        if (!restam) {
+            db::sql::exec(banco, QStringLiteral("DELETE FROM PrevisaoOrcamento WHERE Chave = ?"), {chave});
+            db::sql::exec(banco, QStringLiteral("DELETE FROM PedidoAlmoxarifado WHERE Chave = ?"), {chave});
+            c.pedidoExcluido = true;
+        } else {
+            GerarPrevisoesPedido(banco, chave);
+        }
+        c.resultado = ResultadoConfirmacao::Confirmado;
+    });
+    return c;
+}
+
+void CancelarPedido(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje)
+{
+    db::inTransaction(banco, [&] {
+        db::sql::exec(banco, QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Cancelado = 'T' WHERE Chave1 = ?"), {chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE PedidoAlmoxarifado SET Cancelado = ?, Responsavel = ? WHERE Chave = ?"),
+                      {dataDocAlmox(banco, hoje), usuario.left(50), chave});
+    });
+}
+
+// ------------------------------------------------------------ purchase suggestion
+
+QList<Sugestao> SugestaoCompra(db::Database& banco)
+{
+    // Items that never moved have stock 0 (left join); the supplier must exist.
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT P.Produto, P.Descricao, P.Minimo, P.UCompra, F.RazaoSocial, P.UPreco, "
+                       "SUM(CASE WHEN E.Cancelado <> 'T' THEN E.Quantidade ELSE 0 END) Estoque "
+                       "FROM ProdutosAlmoxarifado P "
+                       "INNER JOIN Cad_Fornecedores F ON F.Fornecedor = P.Fornecedor "
+                       "LEFT JOIN EstoqueAlmoxarifado E ON E.Produto = P.Produto "
+                       "GROUP BY P.Produto, P.Descricao, P.Minimo, P.UCompra, F.RazaoSocial, P.UPreco "
+                       "HAVING COALESCE(SUM(CASE WHEN E.Cancelado <> 'T' THEN E.Quantidade ELSE 0 END), 0) < "
+                       "COALESCE(P.Minimo, 0) "
+                       "ORDER BY P.Descricao"));
+    QList<Sugestao> r;
+    while (st->next()) {
+        Sugestao s;
+        s.produto = textoDocAlmox(st->value(0));
+        s.descricao = textoDocAlmox(st->value(1));
+        s.minimo = st->value(2).toDouble();
+        s.uCompra = lerDataDocAlmox(banco, st->value(3));
+        s.fornecedor = textoDocAlmox(st->value(4));
+        s.uPreco = lerMoedaDocAlmox(banco, st->value(5));
+        s.estoque = st->value(6).toDouble();
+        r << s;
+    }
+    return r;
+}
+
+// ------------------------------------------------------------ inventories
+
+QString NovoInventario(db::Database& banco, const QDate& data)
+{
+    return GravarComChaveNova(banco, QStringLiteral("BalancoFisicoAlmoxarifado"), [&](const QString& chave) {
+        db::sql::exec(banco, QStringLiteral("INSERT INTO BalancoFisicoAlmoxarifado (Chave, Data, Executado) VALUES (?, ?, 'F')"),
+                      {chave, dataDocAlmox(banco, data)});
+    });
+}
+
+std::optional<Inventario> LerInventario(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Chave, Responsavel, Data, Executado FROM BalancoFisicoAlmoxarifado WHERE Chave = ?"), {chave});
+    if (!st->next()) return std::nullopt;
+    Inventario i;
+    i.chave = textoDocAlmox(st->value(0));
+    i.responsavel = textoDocAlmox(st->value(1));
+    i.data = lerDataDocAlmox(banco, st->value(2));
+    i.executado = textoDocAlmox(st->value(3)) == QStringLiteral("T");
+    return i;
+}
+
+QString ProdutoCadastrado(db::Database& banco, const QString& codigo)
+{
+    if (codigo.trimmed().isEmpty()) return {};
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Produto FROM ProdutosAlmoxarifado WHERE UPPER(Produto) = ?"), {codigo.trimmed().toUpper()});
+    return st->next() ? textoDocAlmox(st->value(0)) : QString();
+}
+
+qint64 InserirLinhaInventario(db::Database& banco, const QString& chave, const QString& produto, double quantidade)
+{
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        const std::optional<Inventario> i = LerInventario(banco, chave);
+        if (!i) throw db::Error(QStringLiteral("Inventário não encontrado."));
+        if (i->executado) throw db::Error(MensagemInventarioExecutado);
+        db::sql::exec(banco,
+                      QStringLiteral("INSERT INTO BalancoProdutosAlmoxarifado (Chave, Produto, Quantidade, Custo) VALUES (?, ?, ?, ?)"),
+                      {chave, produto, quantidade, moedaDocAlmox(banco, custoItemDoc(banco, produto))});
+        db::sql::Statement st =
+            db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave2) FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"), {chave});
+        if (st->next()) chave2 = st->value(0).toLongLong();
+    });
+    return chave2;
+}
+
+double DiferencaInventario(double contado, double estoque)
+{
+    // The default rounding mode takes halves to the even neighbour.
+    return std::nearbyint((contado - estoque) * 1000.0) / 1000.0;
+}
+
+ResultadoInventario ExecutarInventario(db::Database& banco, const QString& chave, const QString& usuario)
+{
+    ResultadoInventario r = ResultadoInventario::Executado;
+    db::inTransaction(banco, [&] {
+        const std::optional<Inventario> inv = LerInventario(banco, chave);
+        if (!inv) {
+            r = ResultadoInventario::NaoEncontrado;
+            return;
+        }
+        if (inv->executado) {
+            r = ResultadoInventario::JaExecutado;
+            return;
+        }
+        r = ResultadoInventario::Executado;
+        // 1-2. The stock per item at the date, kept as this run's rows.
+        QHash<QString, double> estoque;
+        db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoAuxiliar WHERE Execucao = ?"), {chave});
+        {
+            db::sql::Statement st = db::sql::exec(
+                banco,
+                QStringLiteral("SELECT Produto, SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' AND Data <= ? "
+                               "GROUP BY Produto ORDER BY Produto"),
+                {dataDocAlmox(banco, inv->data)});
+            while (st->next()) {
+                const QString produto = textoDocAlmox(st->value(0));
+                if (!produto.isEmpty()) estoque.insert(produto, st->value(1).toDouble());
+            }
+        }
+        for (auto it = estoque.cbegin(); it != estoque.cend(); ++it)
+            db::sql::exec(banco,
+                          QStringLiteral("INSERT INTO BalancoAuxiliar (Execucao, Produto, Lote, Quantidade, Volumes) "
+                                         "VALUES (?, ?, '', ?, 0)"),
+                          {chave, it.key(), it.value()});
+        // 3. This inventory's incomplete lines go.
+        db::sql::exec(banco,
+                      QStringLiteral("DELETE FROM BalancoProdutosAlmoxarifado WHERE Chave = ? AND (Produto IS NULL OR "
+                                     "Quantidade IS NULL)"),
+                      {chave});
+        // 4. One adjustment per counted line, also of 0.
+        struct LinhaContada {
+            qint64 chave2;
+            QString produto;
+            double quantidade;
+        };
+        QList<LinhaContada> linhas;
+        {
+            db::sql::Statement st = db::sql::exec(
+                banco, QStringLiteral("SELECT Chave2, Produto, Quantidade FROM BalancoProdutosAlmoxarifado WHERE Chave = ? "
+                                      "ORDER BY Chave2"),
+                {chave});
+            while (st->next())
+                linhas.append({st->value(0).toLongLong(), textoDocAlmox(st->value(1)), st->value(2).toDouble()});
+        }
+        QHash<QString, Currency> custos;
+        {
+            db::sql::Statement st = db::sql::exec(
+                banco, QStringLiteral("SELECT P.Produto, P.Custo FROM ProdutosAlmoxarifado P WHERE P.Produto IN "
+                                      "(SELECT B.Produto FROM BalancoProdutosAlmoxarifado B WHERE B.Chave = ?)"),
+                {chave});
+            while (st->next()) custos.insert(textoDocAlmox(st->value(0)), lerMoedaDocAlmox(banco, st->value(1)));
+        }
+        const QVariant data = dataDocAlmox(banco, inv->data);
+        for (const LinhaContada& l : linhas) {
+            const auto achado = estoque.constFind(l.produto);
+            const double est = achado == estoque.cend() ? 0.0 : achado.value();
+            const double conc = achado == estoque.cend() ? l.quantidade : DiferencaInventario(l.quantidade, est);
+            const QVariant custo = moedaDocAlmox(banco, custos.value(l.produto));
+            db::sql::exec(banco,
+                          QStringLiteral("UPDATE BalancoProdutosAlmoxarifado SET EstQuantidade = ?, ConcQuantidade = ?, "
+                                         "Custo = ? WHERE Chave2 = ?"),
+                          {est, conc, custo, l.chave2});
+            db::sql::exec(banco,
+                          QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, "
+                                         "Cancelado, Historico) VALUES (?, ?, ?, ?, 'Balanço', ?, 'F', ?)"),
+                          {chave, l.produto, conc, custo, data, HistoricoBalanco});
+        }
+        // 5. Executed.
+        db::sql::exec(banco, QStringLiteral("UPDATE BalancoFisicoAlmoxarifado SET Executado = 'T', Responsavel = ? WHERE Chave = ?"),
+                      {usuario.left(50), chave});
+    });
+    return r;
+}
+
+void ExcluirLinhaInventario(db::Database& banco, qint64 chave2)
+{
+    db::inTransaction(banco, [&] {
+        QString chave, produto;
+        {
+            db::sql::Statement st = db::sql::exec(
+                banco, QStringLiteral("SELECT Chave, Produto FROM BalancoProdutosAlmoxarifado WHERE Chave2 = ?"), {chave2});
+            if (!st->next()) return;
+            chave = textoDocAlmox(st->value(0));
+            produto = textoDocAlmox(st->value(1));
+        }
+        db::sql::exec(banco,
+                      QStringLiteral("DELETE FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Balanço' AND Produto = ?"),
+                      {chave, produto});
+        db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoProdutosAlmoxarifado WHERE Chave2 = ?"), {chave2});
+    });
+}
+
+void ExcluirInventario(db::Database& banco, const QString& chave)
+{
+    db::inTransaction(banco, [&] {
+        QList<qint64> linhas;
+        {
+            db::sql::Statement st =
+                db::sql::exec(banco, QStringLiteral("SELECT Chave2 FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"), {chave});
+            while (st->next()) linhas << st->value(0).toLongLong();
+        }
+        for (qint64 l : linhas) ExcluirLinhaInventario(banco, l);
+        db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoAuxiliar WHERE Execucao = ?"), {chave});
+        db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoFisicoAlmoxarifado WHERE Chave = ?"), {chave});
+    });
+}
+
+}

@@ -1,0 +1,383 @@
+#include "stock/UBalancoInventario.h"
+
+#include "core/RelatorioParametros.h"
+#include "core/USenha.h"
+#include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
+#include "platform/ui/JanelaMDI.h"
+#include "platform/ui/JanelaParametros.h"
+#include "platform/ui/Mensagens.h"
+#include "stock/AlmoxarifadoDocumentos.h"
+#include "stock/DocumentoAlmoxarifado.h"
+#include "stock/UProdutosAlmoxarifado.h"
+#include "stock/URel_DocumentosAlmoxarifado.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+using FT = db::FieldType;
+using almoxarifado::EmEdicao;
+void erroInventarioAlmox(const db::Error& e) { ui::ErroPadrao(e.message()); }
+}
+
+TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
+    : QWidget(pai), TInventario(banco, QStringLiteral("BalancoFisicoAlmoxarifado")),
+      TLinhas(banco, QStringLiteral("BalancoProdutosAlmoxarifado")),
+      TProdutosLista(banco, QStringLiteral("ProdutosAlmoxarifado")), m_banco(banco)
+{
+    setObjectName(QStringLiteral("FBalancoInventario"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Inventário de almoxarifado"));
+
+    TProdutosLista.SetIndexFieldNames(QStringLiteral("Descricao"));
+    TInventario.SetIndexFieldNames(QStringLiteral("Chave"));
+    TLinhas.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
+    TLinhas.SetMaster(&TInventario, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+    TLinhas.AddLookupField(QStringLiteral("Descricao"), FT::Text, QStringLiteral("Produto"), TProdutosLista,
+                           QStringLiteral("Produto"), QStringLiteral("Descricao"));
+    TLinhas.AddCalculatedField(QStringLiteral("Valor"), FT::Money);
+    TLinhas.OnCalcFields = [](db::Dataset& d) {
+        d.FieldByName(QStringLiteral("Valor"))
+            .SetAsCurrency(Currency::fromDouble(d.FieldByName(QStringLiteral("ConcQuantidade")).AsFloat() *
+                                                d.FieldByName(QStringLiteral("Custo")).AsCurrency().toDouble()));
+    };
+
+    auto executado = [this](db::Dataset&) {
+        if (Executado()) {
+            ui::ShowMessage(almoxarifado::MensagemInventarioExecutado);
+            throw db::Abort{};
+        }
+    };
+    TInventario.BeforeEdit = executado;
+    TInventario.AfterScroll = [this](db::Dataset&) {
+        if (PExecutado) atualizarTudo();
+    };
+    TLinhas.BeforeEdit = executado;
+    TLinhas.BeforeInsert = [this](db::Dataset&) {
+        if (EmEdicao(TInventario) && !Gravar()) throw db::Abort{};
+        if (TInventario.IsEmpty()) throw db::Abort{};
+        if (Executado()) {
+            ui::ShowMessage(almoxarifado::MensagemInventarioExecutado);
+            throw db::Abort{};
+        }
+    };
+    TLinhas.BeforePost = [this](db::Dataset& d) {
+        const QString digitado = d.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
+        const QString produto = almoxarifado::ProdutoCadastrado(m_banco, digitado);
+        if (!digitado.isEmpty() && produto.isEmpty()) {
+            ui::ShowMessage(almoxarifado::MensagemProdutoNaoCadastrado);
+            throw db::Abort{};
+        }
+        d.FieldByName(QStringLiteral("Chave")).SetAsString(Chave());
+        if (!produto.isEmpty()) {
+            d.FieldByName(QStringLiteral("Produto")).SetAsString(produto);
+            db::sql::Statement st = db::sql::exec(
+                m_banco, QStringLiteral("SELECT Custo FROM ProdutosAlmoxarifado WHERE Produto = ?"), {produto});
+            if (st->next())
+                d.FieldByName(QStringLiteral("Custo"))
+                    .SetAsCurrency(Currency::fromRaw(
+                        db::sql::fromDb(m_banco.backend(), FT::Money, st->value(0)).toLongLong()));
+        }
+    };
+    TLinhas.BeforeDelete = [this](db::Dataset& d) {
+        if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) throw db::Abort{};
+        // The line goes with its item's adjustments of this inventory only.
+        almoxarifado::ExcluirLinhaInventario(m_banco, d.FieldByName(QStringLiteral("Chave2")).AsInteger());
+        TLinhas.Refresh();
+        throw db::Abort{};
+    };
+    TLinhas.AfterPost = [this](db::Dataset&) { atualizarTudo(); };
+
+    for (db::Table* t : {&TProdutosLista, &TInventario, &TLinhas}) t->Open();
+    TInventario.Last();
+    montar();
+    atualizarTudo();
+}
+
+TFBalancoInventario::~TFBalancoInventario()
+{
+    if (DBGLinhas) {
+        ui::ModeloEdicao* m = DBGLinhas->Modelo();
+        DBGLinhas->setModel(nullptr);
+        delete m;
+    }
+}
+
+QString TFBalancoInventario::Chave() const
+{
+    return const_cast<db::Table&>(TInventario).FieldByName(QStringLiteral("Chave")).AsString().trimmed();
+}
+
+bool TFBalancoInventario::Executado() const
+{
+    auto& t = const_cast<db::Table&>(TInventario);
+    return !t.IsEmpty() && t.FieldByName(QStringLiteral("Executado")).AsString().trimmed() == u"T";
+}
+
+void TFBalancoInventario::montar()
+{
+    m_fonte = std::make_unique<ui::FonteDados>(&TInventario, true);
+    ui::FonteDados* fonte = m_fonte.get();
+    auto* geral = new QVBoxLayout(this);
+    geral->setContentsMargins(4, 4, 4, 4);
+    geral->setSpacing(4);
+
+    auto* barra = new QHBoxLayout;
+    DBNavegacao = new ui::DBNavigator(fonte, {ui::DBNavigator::Primeiro, ui::DBNavigator::Anterior,
+                                              ui::DBNavigator::Proximo, ui::DBNavigator::Ultimo},
+                                      this);
+    DBNavegacao->setObjectName(QStringLiteral("DBNavegacao"));
+    DBNavigator1 = new ui::DBNavigator(fonte, {ui::DBNavigator::Incluir, ui::DBNavigator::Excluir, ui::DBNavigator::Alterar,
+                                               ui::DBNavigator::Gravar, ui::DBNavigator::Cancelar},
+                                       this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->Acao = [this](ui::DBNavigator::Botao b) {
+        try {
+            if (b == ui::DBNavigator::Incluir) Incluir();
+            else if (b == ui::DBNavigator::Excluir) Excluir();
+            else if (b == ui::DBNavigator::Gravar) Gravar();
+            else if (b == ui::DBNavigator::Cancelar && EmEdicao(TInventario)) TInventario.Cancel();
+            else if (b == ui::DBNavigator::Alterar && !TInventario.IsEmpty()) TInventario.Edit();
+        } catch (const db::Error& e) {
+            erroInventarioAlmox(e);
+        }
+        atualizarTudo();
+    };
+    DBNavegacao->BeforeAction = [this](ui::DBNavigator::Botao) { return fecharLinha() && (!EmEdicao(TInventario) || Gravar()); };
+    DBNavegacao->AfterAction = [this](ui::DBNavigator::Botao) { atualizarTudo(); };
+    barra->addWidget(DBNavegacao);
+    barra->addWidget(DBNavigator1);
+    barra->addStretch(1);
+    geral->addLayout(barra);
+
+    auto* quadro = new QGroupBox(this);
+    auto* g = new QGridLayout(quadro);
+    auto* chave = new ui::DBEdit(fonte, QStringLiteral("Chave"), quadro);
+    chave->setObjectName(QStringLiteral("DBEChave"));
+    chave->SomenteLeitura = true;
+    chave->setFocusPolicy(Qt::NoFocus);
+    DBEData = new ui::DBEdit(fonte, QStringLiteral("Data"), quadro);
+    DBEData->setObjectName(QStringLiteral("DBEData"));
+    DBEData->TextoParcial = true;
+    // Leaving the date posts the head.
+    connect(DBEData, &QLineEdit::editingFinished, this, [this] {
+        if (EmEdicao(TInventario)) Gravar();
+    });
+    PExecutado = new QLabel(quadro);
+    PExecutado->setObjectName(QStringLiteral("PExecutado"));
+    PExecutado->setFrameShape(QFrame::Panel);
+    PExecutado->setFrameShadow(QFrame::Sunken);
+    PExecutado->setAlignment(Qt::AlignCenter);
+    PExecutado->setMinimumWidth(60);
+    LAlteracao = new QLabel(quadro);
+    LAlteracao->setObjectName(QStringLiteral("LAlteracao"));
+    LCustoTotal = new QLabel(quadro);
+    LCustoTotal->setObjectName(QStringLiteral("LCustoTotal"));
+    for (QLabel* l : {LAlteracao, LCustoTotal}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+    }
+    auto rotulo = [&](int coluna, const QString& t, QWidget* w) {
+        g->addWidget(new QLabel(t, quadro), 0, coluna);
+        g->addWidget(w, 1, coluna);
+    };
+    rotulo(0, QStringLiteral("Chave"), chave);
+    rotulo(1, QStringLiteral("Data do inventário"), DBEData);
+    rotulo(2, QStringLiteral("Executado"), PExecutado);
+    rotulo(3, QStringLiteral("Alteração"), LAlteracao);
+    rotulo(4, QStringLiteral("Custo total"), LCustoTotal);
+    g->setColumnStretch(5, 1);
+    BExecutar = new QPushButton(QStringLiteral("Executar inventário"), quadro);
+    BExecutar->setObjectName(QStringLiteral("BExecutar"));
+    connect(BExecutar, &QPushButton::clicked, this, &TFBalancoInventario::BExecutarClick);
+    auto* imprimir = new QPushButton(QStringLiteral("Visualizar impressão"), quadro);
+    imprimir->setObjectName(QStringLiteral("BImprimir"));
+    connect(imprimir, &QPushButton::clicked, this, &TFBalancoInventario::BImprimirClick);
+    g->addWidget(BExecutar, 1, 6);
+    g->addWidget(imprimir, 1, 7);
+    geral->addWidget(quadro);
+
+    m_modeloLinhas = new ui::ModeloEdicao(TLinhas,
+                                          {{QStringLiteral("Produto"), QStringLiteral("Código"), 90},
+                                           {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 320, true},
+                                           {QStringLiteral("EstQuantidade"), QStringLiteral("Estoque"), 90, true},
+                                           {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), 90},
+                                           {QStringLiteral("ConcQuantidade"), QStringLiteral("Alteração QTD"), 100, true},
+                                           {QStringLiteral("Valor"), QStringLiteral("Valor"), 100, true}},
+                                          true, this);
+    // Every character typed is upper case.
+    m_modeloLinhas->AoDigitar = [](const QString&, const QString& texto) { return texto.toUpper(); };
+    m_modeloLinhas->PodeEditar = [this] { return !Executado(); };
+    DBGLinhas = new ui::GradeEdicao(*m_modeloLinhas, this);
+    DBGLinhas->setObjectName(QStringLiteral("DBGLinhas"));
+    DBGLinhas->horizontalHeader()->setStretchLastSection(true);
+    DBGLinhas->UltimaEnter = m_modeloLinhas->coluna(QStringLiteral("Quantidade"));
+    DBGLinhas->AntesDeSair = [this](const QModelIndex& de, const QModelIndex& para) {
+        // Leaving the code looks it up; an unknown code keeps the cell.
+        if (de.column() != 0 || para.row() != de.row() || !EmEdicao(TLinhas)) return true;
+        DBGLinhas->ConfirmarEdicao();
+        const QString digitado = TLinhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
+        if (!digitado.isEmpty() && almoxarifado::ProdutoCadastrado(m_banco, digitado).isEmpty()) {
+            ui::ShowMessage(almoxarifado::MensagemProdutoNaoCadastrado);
+            return false;
+        }
+        return true;
+    };
+    DBGLinhas->FimDaLinha = [this](int linha) { return almoxarifado::FimDaLinhaDocumento(DBGLinhas, TLinhas, linha, DBEData); };
+    almoxarifado::InstalarProdutosF2(DBGLinhas, [this] { ProdutosClick(); });
+    NavLinhas = new ui::Navegador(TLinhas, *DBGLinhas,
+                                  {ui::AcaoNavegador::Primeiro, ui::AcaoNavegador::Anterior, ui::AcaoNavegador::Proximo,
+                                   ui::AcaoNavegador::Ultimo, ui::AcaoNavegador::Incluir, ui::AcaoNavegador::Excluir,
+                                   ui::AcaoNavegador::Editar, ui::AcaoNavegador::Gravar, ui::AcaoNavegador::Cancelar},
+                                  this);
+    NavLinhas->setObjectName(QStringLiteral("NavLinhas"));
+    auto* caixa = new QGroupBox(QStringLiteral("Produtos contados"), this);
+    auto* cl = new QVBoxLayout(caixa);
+    cl->addWidget(NavLinhas);
+    cl->addWidget(DBGLinhas);
+    geral->addWidget(caixa, 3);
+
+    DBGInventarios = new ui::DBGrid(fonte,
+                                    {{QStringLiteral("Chave"), QStringLiteral("Chave"), 70},
+                                     {QStringLiteral("Data"), QStringLiteral("Data"), 90},
+                                     {QStringLiteral("Executado"), QStringLiteral("Executado"), 70},
+                                     {QStringLiteral("Responsavel"), QStringLiteral("Responsável"), 200}},
+                                    this);
+    DBGInventarios->setObjectName(QStringLiteral("DBGInventarios"));
+    DBGInventarios->horizontalHeader()->setStretchLastSection(true);
+    connect(DBGInventarios, &QAbstractItemView::clicked, this, [this] { atualizarTudo(); });
+    geral->addWidget(DBGInventarios, 1);
+    resize(900, 600);
+    ui::PosicionarNaAreaMDI(this, 900, 40, 480);
+}
+
+void TFBalancoInventario::atualizarTudo()
+{
+    if (!PExecutado) return;
+    m_fonte->Atualizar();
+    if (m_modeloLinhas) m_modeloLinhas->recarregar();
+    const bool feito = Executado();
+    PExecutado->setText(TInventario.IsEmpty() ? QString() : feito ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    BExecutar->setEnabled(!TInventario.IsEmpty() && !feito);
+    double alteracao = 0, custo = 0;
+    try {
+        if (!TInventario.IsEmpty()) {
+            db::sql::Statement st = db::sql::exec(
+                m_banco, QStringLiteral("SELECT ConcQuantidade, Custo FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"),
+                {Chave()});
+            while (st->next()) {
+                const double c = st->value(0).toDouble();
+                alteracao += c;
+                custo += c * Currency::fromRaw(db::sql::fromDb(m_banco.backend(), FT::Money, st->value(1)).toLongLong()).toDouble();
+            }
+        }
+    } catch (const db::Error& e) {
+        erroInventarioAlmox(e);
+    }
+    LAlteracao->setText(formato::FormatFloat(QStringLiteral("#,##0.000"), alteracao));
+    LCustoTotal->setText(formato::Format(QStringLiteral("%m"), {custo}));
+}
+
+void TFBalancoInventario::Incluir()
+{
+    if (!fecharLinha() || (EmEdicao(TInventario) && !Gravar())) return;
+    const QString nova = almoxarifado::NovoInventario(m_banco, QDate::currentDate());
+    TInventario.Refresh();
+    TInventario.Locate(QStringLiteral("Chave"), nova);
+    TInventario.Edit();
+    atualizarTudo();
+    DBEData->setFocus();
+    DBEData->selectAll();
+}
+
+bool TFBalancoInventario::Gravar()
+{
+    if (!EmEdicao(TInventario)) return true;
+    try {
+        if (TInventario.FieldByName(QStringLiteral("Data")).IsNull())
+            TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate::currentDate());
+        if (!TInventario.Post()) return false;
+    } catch (const db::Error& e) {
+        erroInventarioAlmox(e);
+        return false;
+    }
+    atualizarTudo();
+    return true;
+}
+
+void TFBalancoInventario::Excluir()
+{
+    if (TInventario.IsEmpty()) return;
+    if (ui::MessageDlg(QStringLiteral("A exclusão do inventário irá excluir toda a contabilização de estoque\r"
+                                      "este processo não tem retorno, Deseja realmente excluir?"),
+                       ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao}) != ui::Botao::Sim)
+        return;
+    if (EmEdicao(TLinhas)) TLinhas.Cancel();
+    if (EmEdicao(TInventario)) TInventario.Cancel();
+    almoxarifado::ExcluirInventario(m_banco, Chave());
+    TInventario.Refresh();
+}
+
+void TFBalancoInventario::BExecutarClick()
+{
+    if (TInventario.IsEmpty() || !fecharLinha() || (EmEdicao(TInventario) && !Gravar())) return;
+    const QString k = Chave();
+    almoxarifado::ResultadoInventario r = almoxarifado::ResultadoInventario::NaoEncontrado;
+    try {
+        ui::CursorEspera espera;
+        r = almoxarifado::ExecutarInventario(m_banco, k, UsuarioLogado());
+    } catch (const db::Error& e) {
+        erroInventarioAlmox(e);
+        return;
+    }
+    TInventario.Refresh();
+    TInventario.Locate(QStringLiteral("Chave"), k);
+    TLinhas.Refresh();
+    atualizarTudo();
+    if (r == almoxarifado::ResultadoInventario::JaExecutado) ui::ShowMessage(almoxarifado::MensagemInventarioExecutado);
+    else if (r == almoxarifado::ResultadoInventario::Executado) ui::ShowMessage(almoxarifado::MensagemSucesso);
+}
+
+void TFBalancoInventario::BImprimirClick()
+{
+    if (TInventario.IsEmpty() || !fecharLinha() || (EmEdicao(TInventario) && !Gravar())) return;
+    try {
+        TFRel_BalancoAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), almoxarifado::LerImpressaoInventario(m_banco, Chave()));
+        r.preview(this);
+    } catch (const db::Error& e) {
+        erroInventarioAlmox(e);
+    }
+}
+
+void TFBalancoInventario::ProdutosClick()
+{
+    if (TInventario.IsEmpty() || Executado()) return;
+    try {
+        almoxarifado::EscolherItemNaGrade(m_banco, this, TLinhas, DBGLinhas, m_modeloLinhas->coluna(QStringLiteral("Quantidade")));
+    } catch (const db::Error& e) {
+        erroInventarioAlmox(e);
+    }
+}
+
+bool TFBalancoInventario::fecharLinha() { return almoxarifado::FecharLinhaDocumento(DBGLinhas, TLinhas); }
+
+void TFBalancoInventario::closeEvent(QCloseEvent* e)
+{
+    if (!fecharLinha() || (EmEdicao(TInventario) && !Gravar())) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// "Pedidos para almoxarifado": purchase orders of warehouse items. The head
+// (`PedidoAlmoxarifado`) above its lines (`EstoquePedidoAlmoxarifado`) and
+// its forecasts not yet confirmed (`PrevisaoOrcamento`), a list of the
+// orders below. Confirming turns the released quantities into a warehouse
+// entry and shows it in the entry window; "Unificar pedidos" merges another
+// open order of the same supplier (TFPedidosDisponiveisAlmoxarifado). The
+// rules are in stock/AlmoxarifadoDocumentos.h.
+#include "platform/base/Currency.h"
+#include "platform/db/MemoryDataset.h"
+#include "platform/db/Table.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <memory>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace ui {
+class DBEdit;
+class DBGrid;
+class DBNavigator;
+class FonteDados;
+class GradeEdicao;
+class LocalizarPor;
+class ModeloEdicao;
+}
+
+class TFPedidoAlmoxarifado : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai = nullptr);
+    ~TFPedidoAlmoxarifado() override;
+
+    db::Table TPedido, TItens, TPrevisoes;
+    db::Table TFornecedoresLista, TDespesasLista, TFaturadoresLista, TProdutosLista;
+
+    QLabel* LTotal = nullptr;
+    ui::GradeEdicao* DBGItens = nullptr;
+    ui::GradeEdicao* DBGPrevisoes = nullptr;
+    ui::DBGrid* DBGPedidos = nullptr;
+    ui::DBNavigator* DBNavegacao = nullptr;
+    ui::DBNavigator* DBNavigator1 = nullptr;
+    ui::LocalizarPor* Localizar = nullptr;
+    ui::DBEdit* DBEData = nullptr;
+    ui::DBEdit* DBEDocumento = nullptr;
+    QPushButton* BCancelar = nullptr;
+
+    // The order total shown in LTotal (or "Cancelado em ").
+    double TotalizarEntrada();
+    // The forecasts of the current order again.
+    void GerarPrevisoes();
+    // "Confirmar pedido": the entry of the released quantities, then the entry window.
+    void BConfirmarClick();
+    // Asks nothing: confirms the current order and returns the entry key (empty: none).
+    QString PreparaCompra();
+    void Cancelamento();
+    void BUnificarClick();
+    void Unificar(const QString& outro);
+    void Incluir();
+    bool Gravar();
+    void CancelarEdicao();
+    void ProdutosClick();
+    void BComprovanteClick();
+    void BProdutosClick();
+    QString Chave() const;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(class QCloseEvent* e) override;
+
+private:
+    void montar();
+    void atualizarTudo();
+    bool fecharLinha();
+    db::Database& m_banco;
+    std::unique_ptr<ui::FonteDados> m_fonte;
+    ui::ModeloEdicao* m_modeloItens = nullptr;
+    ui::ModeloEdicao* m_modeloPrevisoes = nullptr;
+    bool m_linhasMexidas = false;
+    QString m_documentoAnterior;
+    Currency m_freteAnterior, m_descontoAnterior;
+    bool m_lembrado = false;
+};
+
+// "Pedidos disponíveis": the open orders of the current order's supplier.
+class TFPedidosDisponiveisAlmoxarifado : public QDialog {
+    Q_OBJECT
+public:
+    TFPedidosDisponiveisAlmoxarifado(db::Database& banco, const QString& chave, const QString& fornecedor,
+                                     QWidget* pai = nullptr);
+    ~TFPedidosDisponiveisAlmoxarifado() override;
+
+    db::MemoryDataset QPedidos;
+    QDateEdit* EDataInicial = nullptr;
+    QDateEdit* EDataFinal = nullptr;
+    ui::DBGrid* DBGrid1 = nullptr;
+    // Runs on Enter over a listed order (the order window merges it).
+    std::function<void(const QString& chave)> AoEscolher;
+
+    void Ler(bool periodo);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    db::Database& m_banco;
+    QString m_chave, m_fornecedor;
+    std::unique_ptr<ui::FonteDados> m_fonte;
+};
+
+namespace almoxarifado {
+inline const QString JanelaPedido = QStringLiteral("TFPedidoAlmoxarifado");
+}

@@ -1,0 +1,265 @@
+// The warehouse exit, order and inventory windows driven as a clerk does,
+// offscreen: two exits in a row typed through the grid, the total and the
+// cancellation refused the second time; two orders, a merge, a partial
+// release confirmed into an entry shown in the entry window; an inventory
+// counted through the grid, executed and then closed to edits. With
+// PRADOMERIS_SHOTS set each window and printout is saved there.
+#include "core/testsupport/BancoAplicacao.h"
+#include "finance/TabelasFinanceiro.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/LocalizarPor.h"
+#include "platform/ui/GradeEdicao.h"
+#include "sales/TabelasVendas.h"
+#include "stock/AlmoxarifadoDocumentos.h"
+#include "stock/TabelasEstoque.h"
+#include "stock/UBalancoInventario.h"
+#include "stock/UEntradaAlmoxarifado.h"
+#include "stock/UPedidoAlmoxarifado.h"
+#include "stock/URel_DocumentosAlmoxarifado.h"
+#include "stock/USaidaAlmoxarifado.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using bancoteste::Todos;
+
+namespace {
+void capturarDocAlmox(QWidget& w, const char* nome)
+{
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        w.grab().save(pasta + QStringLiteral("/76-") + QLatin1String(nome) + QStringLiteral(".png"));
+}
+void capturarRelDocAlmox(report::Report& r, const char* nome)
+{
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        r.renderPage(0, 70).save(pasta + QStringLiteral("/76-") + QLatin1String(nome) + QStringLiteral(".png"));
+}
+}
+
+template <class B>
+class JanelasDocAlmox : public coreteste::BancoAplicacao<B> {
+protected:
+    JanelasDocAlmox()
+        : coreteste::BancoAplicacao<B>({sales::DeclararTabelas, finance::DeclararTabelas, stock::DeclararTabelas}, true)
+    {
+    }
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        if (this->IsSkipped()) return;
+        this->Entrar(QStringLiteral("ANA"));
+        this->inserir(QStringLiteral("Cad_Faturadores"),
+                      {{"Faturador", "03"}, {"Descricao", "30/60/90"}, {"Prazo01", 30.0}, {"Prazo02", 60.0}, {"Prazo03", 90.0}});
+        this->inserir(QStringLiteral("Cad_Fornecedores"),
+                      {{"Fornecedor", "00001"}, {"RazaoSocial", "Papelaria Sul"}, {"Transportador", "F"}, {"Fone", "3333-1000"}});
+        this->inserir(QStringLiteral("Despesas"),
+                      {{"Despesa", "3.01"}, {"Descricao", "Material de escritório"}, {"Grupo", "0007"}, {"Movimento", "T"}});
+        this->inserir(QStringLiteral("Cad_Setores"), {{"CodSetor", "001"}, {"Descricao", "Manutenção"}});
+        for (auto [p, desc] : {std::pair{"A0001", "Papel A4"}, std::pair{"A0002", "Caneta azul"}})
+            this->inserir(QStringLiteral("ProdutosAlmoxarifado"),
+                          {{"Produto", p}, {"Descricao", desc}, {"Unidade", "UN"}, {"Custo", 2.5}, {"Servico", "F"},
+                           {"Fornecedor", "00001"}, {"Minimo", 20.0}});
+        this->inserir(QStringLiteral("EstoqueAlmoxarifado"),
+                      {{"Chave1", "E0001"}, {"Produto", "A0001"}, {"Quantidade", 7.5}, {"Preco", 2.5}, {"Tipo", "Entrada"},
+                       {"Data", QDate(2026, 3, 1)}, {"Cancelado", "F"}});
+    }
+    // Types the cells of the current (or a new) line and presses Enter on `ultima`.
+    void linha(ui::GradeEdicao* g, db::Dataset& ds, const QList<QPair<const char*, QString>>& celulas, const char* ultima)
+    {
+        ui::ModeloEdicao* m = g->Modelo();
+        if (ds.state() != db::State::Insert && ds.state() != db::State::Edit) ds.Insert();
+        m->recarregar();
+        const int l = m->linhaAtual();
+        for (const auto& [campo, texto] : celulas) ASSERT_TRUE(g->Digitar(l, m->coluna(QLatin1String(campo)), texto));
+        g->setCurrentIndex(m->index(l, m->coluna(QLatin1String(ultima))));
+        g->Enter();
+    }
+    RespostasRoteirizadas respostas;
+};
+TYPED_TEST_SUITE(JanelasDocAlmox, Todos);
+
+TYPED_TEST(JanelasDocAlmox, TwoExitsInARowTotalAndCancellation)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    TFSaidaAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    EXPECT_EQ(j.windowTitle(), u"Saída em almoxarifado");
+
+    j.Incluir();
+    EXPECT_EQ(j.Chave(), u"00001");
+    j.TSaida.FieldByName(QStringLiteral("Historico")).SetAsString(QStringLiteral("Limpeza da oficina"));
+    j.TSaida.FieldByName(QStringLiteral("CodSetor")).SetAsString(QStringLiteral("001"));
+    j.TSaida.FieldByName(QStringLiteral("Documento")).Clear();
+    ASSERT_TRUE(j.Gravar());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM SaidaAlmoxarifado WHERE Chave = '00001'")).toString(), u"00001");
+    this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0001")}, {"Quantidade", QStringLiteral("3")}}, "Lote");
+    // Enter on the last column posted the line and appended the next one.
+    EXPECT_EQ(j.TItens.state(), db::State::Insert);
+    this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0002")}, {"Quantidade", QStringLiteral("1")},
+                                       {"Lote", QStringLiteral("L9")}}, "Lote");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = '00001' AND Tipo = 'Saída' "
+                                          "AND Quantidade < 0 AND Historico = 'Limpeza da oficina'")),
+              2);
+    EXPECT_TRUE(j.LTotal->text().contains(u"10,00")) << j.LTotal->text().toStdString();
+    capturarDocAlmox(j, "TFSaidaAlmoxarifado");
+
+    // The second exit keeps its own line.
+    j.Incluir();
+    EXPECT_EQ(j.Chave(), u"00002");
+    ASSERT_TRUE(j.Gravar());
+    this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0002")}, {"Quantidade", QStringLiteral("4")}}, "Lote");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = '00001'")), 2);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = '00002'")), 1);
+
+    // The receipt of the first exit.
+    const auto dados = almoxarifado::LerComprovanteSaida(this->d, QStringLiteral("00001"));
+    EXPECT_DOUBLE_EQ(dados.total, -10);
+    TFRel_CompSaidaAlmoxarifado comprovante({}, dados);
+    EXPECT_GE(comprovante.prepare(), 1);
+    const QString texto = comprovante.textLines().join(u'\n');
+    EXPECT_TRUE(texto.contains(u"Papel A4"));
+    EXPECT_TRUE(texto.contains(u"Auditoria (Responsável)"));
+    capturarRelDocAlmox(comprovante, "TFRel_CompSaidaAlmoxarifado");
+
+    // Cancelled once; the second time is refused and keeps the first date.
+    ASSERT_TRUE(j.TSaida.Locate(QStringLiteral("Chave"), QStringLiteral("00001")));
+    j.Cancelamento();
+    EXPECT_TRUE(j.LTotal->text().startsWith(u"Cancelado em ")) << j.LTotal->text().toStdString();
+    EXPECT_FALSE(j.DBGItens->isEnabled());
+    this->respostas.limpar();
+    j.Cancelamento();
+    EXPECT_EQ(this->respostas.ultimo(), almoxarifado::MensagemSaidaCancelada);
+}
+
+TYPED_TEST(JanelasDocAlmox, OrdersMergedAndPartlyConfirmedIntoAnEntry)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    TFPedidoAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    EXPECT_EQ(j.windowTitle(), u"Pedidos para almoxarifado");
+    auto cabecalho = [&] {
+        j.TPedido.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        j.TPedido.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        j.TPedido.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+        j.TPedido.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 1));
+        ASSERT_TRUE(j.Gravar());
+    };
+    j.Incluir();
+    const QString primeiro = j.Chave();
+    EXPECT_EQ(primeiro, u"00001");
+    cabecalho();
+    this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0001")}, {"Quantidade", QStringLiteral("10")},
+                                       {"Preco", QStringLiteral("10")}}, "Preco");
+    j.GerarPrevisoes();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM PrevisaoOrcamento WHERE Chave = ?"), {primeiro}), 3);
+
+    j.Incluir();
+    const QString segundo = j.Chave();
+    EXPECT_EQ(segundo, u"00002");
+    cabecalho();
+    this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0001")}, {"Quantidade", QStringLiteral("2")},
+                                       {"Preco", QStringLiteral("10")}}, "Preco");
+    j.GerarPrevisoes();
+    capturarDocAlmox(j, "TFPedidoAlmoxarifado");
+
+    // The merge dialog lists the other open order of the supplier.
+    ASSERT_TRUE(j.TPedido.Locate(QStringLiteral("Chave"), primeiro));
+    {
+        TFPedidosDisponiveisAlmoxarifado d(this->d, primeiro, QStringLiteral("00001"));
+        EXPECT_EQ(d.windowTitle(), u"Pedidos disponíveis");
+        EXPECT_EQ(d.QPedidos.RecordCount(), 1);
+        d.show();
+        capturarDocAlmox(d, "TFPedidosDisponiveisAlmoxarifado");
+    }
+    j.Unificar(segundo);
+    EXPECT_EQ(this->respostas.ultimo(), almoxarifado::MensagemSucesso);
+    ASSERT_EQ(j.Chave(), primeiro);
+    const auto linhas = almoxarifado::LinhasPedido(this->d, primeiro);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_DOUBLE_EQ(linhas[0].quantidade, 12);
+
+    // Four of the twelve released, then confirmed.
+    j.TItens.First();
+    j.TItens.Edit();
+    j.TItens.FieldByName(QStringLiteral("Liberado")).SetAsFloat(4);
+    ASSERT_TRUE(j.TItens.Post());
+    j.BConfirmarClick();
+    ASSERT_NE(FEntradaAlmoxarifado, nullptr);
+    TFEntradaAlmoxarifado* entrada = FEntradaAlmoxarifado;
+    EXPECT_EQ(entrada->Localizar->SBLocalizar->text(), u"Localizar por: Chave");
+    EXPECT_EQ(entrada->TEntrada.FieldByName(QStringLiteral("Chave")).AsString(), u"00001");
+    EXPECT_EQ(entrada->TEntrada.FieldByName(QStringLiteral("Pedido")).AsString(), primeiro);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Chave = '00001' AND Criador = 'A'")), 3);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM EstoqueAlmoxarifado WHERE Chave1 = '00001'")).toDouble(), 4);
+    delete entrada;
+    const auto resto = almoxarifado::LinhasPedido(this->d, primeiro);
+    ASSERT_EQ(resto.size(), 1);
+    EXPECT_DOUBLE_EQ(resto[0].quantidade, 8);
+    EXPECT_DOUBLE_EQ(resto[0].liberado, 8);
+
+    // The printout of what is left, and the purchase suggestion.
+    TFRel_PedidoAlmoxarifado impresso({}, almoxarifado::LerImpressaoPedido(this->d, primeiro));
+    EXPECT_GE(impresso.prepare(), 1);
+    EXPECT_DOUBLE_EQ(impresso.Total, 80);
+    EXPECT_TRUE(impresso.textLines().join(u'\n').contains(u"Papelaria Sul"));
+    capturarRelDocAlmox(impresso, "TFRel_PedidoAlmoxarifado");
+    TFRel_SugestaoCompraAlmoxarifado sugestao({}, almoxarifado::SugestaoCompra(this->d));
+    EXPECT_GE(sugestao.prepare(), 1);
+    const QString s = sugestao.textLines().join(u'\n');
+    EXPECT_TRUE(s.contains(u"Caneta azul")) << s.toStdString();   // never moved
+    capturarRelDocAlmox(sugestao, "TFRel_SugestaoCompraAlmoxarifado");
+
+    // Cancelled: the grids close.
+    j.Cancelamento();
+    EXPECT_TRUE(j.LTotal->text().startsWith(u"Cancelado em "));
+    EXPECT_FALSE(j.DBGItens->isEnabled());
+}
+
+TYPED_TEST(JanelasDocAlmox, InventoryCountedExecutedAndClosed)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    TFBalancoInventario j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    EXPECT_EQ(j.windowTitle(), u"Inventário de almoxarifado");
+    j.Incluir();
+    EXPECT_EQ(j.Chave(), u"00001");
+    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(j.Gravar());
+    EXPECT_EQ(j.PExecutado->text(), u"Não");
+    // Typed in lower case: the code is upper-cased and found.
+    this->linha(j.DBGLinhas, j.TLinhas, {{"Produto", QStringLiteral("a0001")}, {"Quantidade", QStringLiteral("10")}},
+                "Quantidade");
+    this->linha(j.DBGLinhas, j.TLinhas, {{"Produto", QStringLiteral("A0002")}, {"Quantidade", QStringLiteral("3")}},
+                "Quantidade");
+    // An unknown code is refused.
+    this->respostas.limpar();
+    this->linha(j.DBGLinhas, j.TLinhas, {{"Produto", QStringLiteral("X9")}, {"Quantidade", QStringLiteral("1")}}, "Quantidade");
+    EXPECT_TRUE(this->respostas.contem(almoxarifado::MensagemProdutoNaoCadastrado));
+    if (j.TLinhas.state() == db::State::Insert) j.TLinhas.Cancel();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Chave = '00001'")), 2);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Produto FROM BalancoProdutosAlmoxarifado ORDER BY Chave2")).toString(), u"A0001");
+
+    j.BExecutarClick();
+    EXPECT_EQ(this->respostas.ultimo(), almoxarifado::MensagemSucesso);
+    EXPECT_EQ(j.PExecutado->text(), u"Sim");
+    EXPECT_FALSE(j.BExecutar->isEnabled());
+    EXPECT_DOUBLE_EQ(almoxarifado::EstoqueItem(this->d, QStringLiteral("A0001"), QDate(2026, 3, 10)), 10);
+    EXPECT_DOUBLE_EQ(almoxarifado::EstoqueItem(this->d, QStringLiteral("A0002")), 3);
+    EXPECT_EQ(j.LAlteracao->text(), u"5,500");
+    capturarDocAlmox(j, "TFBalancoInventario");
+
+    // After execution nothing more is typed into it.
+    this->respostas.limpar();
+    j.TLinhas.Insert();
+    EXPECT_NE(j.TLinhas.state(), db::State::Insert);
+    EXPECT_EQ(this->respostas.ultimo(), almoxarifado::MensagemInventarioExecutado);
+
+    TFRel_BalancoAlmoxarifado impresso({}, almoxarifado::LerImpressaoInventario(this->d, QStringLiteral("00001")));
+    EXPECT_GE(impresso.prepare(), 1);
+    EXPECT_DOUBLE_EQ(impresso.Total, 32.5);
+    capturarRelDocAlmox(impresso, "TFRel_BalancoAlmoxarifado");
+}
