@@ -2,6 +2,7 @@
 #include "stock/UEntradaAlmoxarifado.h"
 #include "stock/UEmprestimo.h"
 #include "stock/UTransferencia.h"
+#include "stock/UVendasEstoque2.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -1047,6 +1048,7 @@ void RegistrarJanelas()
     almoxarifado::RegistrarJanelasAlmoxarifado();
     emprestimo::RegistrarJanelas();
     transferencia::RegistrarRotinas();
+    vendasestoque::RegistrarJanelas();
 }
 
 }
