@@ -57,16 +57,16 @@ TFVendasEstoque::TFVendasEstoque(db::Database& banco, QWidget* pai) : QWidget(pa
     Modelo->Colorir = false;
     Modelo->DefinirTabela(Tabela);
     QList<ColunaGrade> colunas = {
-        {Coluna::Produto, QStringLiteral("Código"), 70},
-        {Coluna::Referencia, QStringLiteral("Referencia"), 80},
-        {Coluna::Descricao, QStringLiteral("Descrição"), 220},
-        {Coluna::Aplicacao, QStringLiteral("Aplicação"), 130},
-        {Coluna::Preco, QStringLiteral("$ padrão"), 70},
+        {Coluna::Produto, QStringLiteral("Código"), 55},
+        {Coluna::Referencia, QStringLiteral("Referencia"), 70},
+        {Coluna::Descricao, QStringLiteral("Descrição"), 190},
+        {Coluna::Aplicacao, QStringLiteral("Aplicação"), 90},
+        {Coluna::Preco, QStringLiteral("$ padrão"), 62},
     };
-    for (int i = 0; i < Tabela.visiveis; ++i) colunas.append({Coluna::PrecoTabela, Tabela.titulos[i], 70, i});
-    colunas.append({Coluna::Estoque, QStringLiteral("Estoque"), 70});
-    if (Embalagem == u"Não") colunas.append({Coluna::Localizacao, QStringLiteral("Localização"), 100});
-    else colunas.append({Coluna::Embalagem, QStringLiteral("Embalagem"), 100});
+    for (int i = 0; i < Tabela.visiveis; ++i) colunas.append({Coluna::PrecoTabela, Tabela.titulos[i], 62, i});
+    colunas.append({Coluna::Estoque, QStringLiteral("Estoque"), 62});
+    if (Embalagem == u"Não") colunas.append({Coluna::Localizacao, QStringLiteral("Localização"), 90});
+    else colunas.append({Coluna::Embalagem, QStringLiteral("Embalagem"), 90});
     Modelo->DefinirColunas(colunas);
 
     DBGrid1 = new QTableView(this);
