@@ -23,20 +23,13 @@ TFVendasEstoque::TFVendasEstoque(db::Database& banco, QWidget* pai) : QWidget(pa
     setWindowTitle(TFVendasEstoque2::Titulo);
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    SBLocalizar = new QPushButton(LegendaModo(Modo::Codigo, Modelo::M01), this);
-    SBLocalizar->setObjectName(QStringLiteral("SBLocalizar"));
-    SBLocalizar->setMinimumWidth(280);
-    ELocalizar = new QLineEdit(this);
-    ELocalizar->setObjectName(QStringLiteral("ELocalizar"));
-    SBGrupo = new QPushButton(QStringLiteral("Filtrar por grupo"), this);
-    SBGrupo->setObjectName(QStringLiteral("SBGrupo"));
-    SBGrupo->setCheckable(true);
-    LGrupo = new QLabel(QStringLiteral("Todos"), this);
-    SBFornecedor = new QPushButton(QStringLiteral("Filtrar por fornecedor"), this);
-    SBFornecedor->setObjectName(QStringLiteral("SBFornecedor"));
-    SBFornecedor->setCheckable(true);
-    LFornecedor = new QLabel(QStringLiteral("Todos"), this);
-    for (QPushButton* b : {SBLocalizar, SBGrupo, SBFornecedor}) b->setAutoDefault(false);
+    const BarraConsulta barra = CriarBarraConsulta(this, Modelo::M01);
+    SBLocalizar = barra.SBLocalizar;
+    ELocalizar = barra.ELocalizar;
+    SBGrupo = barra.SBGrupo;
+    SBFornecedor = barra.SBFornecedor;
+    LGrupo = barra.LGrupo;
+    LFornecedor = barra.LFornecedor;
     topo->addWidget(SBLocalizar);
     topo->addWidget(ELocalizar, 1);
     raiz->addLayout(topo);
@@ -162,36 +155,12 @@ void TFVendasEstoque::ELocalizarEnter()
 
 void TFVendasEstoque::SBGrupoClick(bool pressionado)
 {
-    if (pressionado) {
-        const std::optional<Escolha> e = EscolherGrupo(m_banco);
-        if (!e) {
-            SBGrupo->setChecked(false);
-            return;
-        }
-        Grupo = e->codigo;
-        LGrupo->setText(e->descricao.isEmpty() ? e->codigo : e->descricao);
-    } else {
-        Grupo.reset();
-        LGrupo->setText(QStringLiteral("Todos"));
-    }
-    Mostrar();
+    if (AlternarFiltro(SBGrupo, LGrupo, pressionado, Grupo, EscolherGrupo, m_banco)) Mostrar();
 }
 
 void TFVendasEstoque::SBFornecedorClick(bool pressionado)
 {
-    if (pressionado) {
-        const std::optional<Escolha> e = EscolherFornecedor(m_banco);
-        if (!e) {
-            SBFornecedor->setChecked(false);
-            return;
-        }
-        Fornecedor = e->codigo;
-        LFornecedor->setText(e->descricao.isEmpty() ? e->codigo : e->descricao);
-    } else {
-        Fornecedor.reset();
-        LFornecedor->setText(QStringLiteral("Todos"));
-    }
-    Mostrar();
+    if (AlternarFiltro(SBFornecedor, LFornecedor, pressionado, Fornecedor, EscolherFornecedor, m_banco)) Mostrar();
 }
 
 void TFVendasEstoque::PrecoFiliaisClick()

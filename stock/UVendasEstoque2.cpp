@@ -85,6 +85,45 @@ void AbrirJanelaRegistrada(const QString& nome)
     }
 }
 
+BarraConsulta CriarBarraConsulta(QWidget* pai, Modelo modelo)
+{
+    BarraConsulta b;
+    b.SBLocalizar = new QPushButton(LegendaModo(Modo::Codigo, modelo), pai);
+    b.SBLocalizar->setObjectName(QStringLiteral("SBLocalizar"));
+    b.SBLocalizar->setMinimumWidth(270);
+    b.ELocalizar = new QLineEdit(pai);
+    b.ELocalizar->setObjectName(QStringLiteral("ELocalizar"));
+    b.SBGrupo = new QPushButton(QStringLiteral("Filtrar por grupo"), pai);
+    b.SBGrupo->setObjectName(QStringLiteral("SBGrupo"));
+    b.LGrupo = new QLabel(QStringLiteral("Todos"), pai);
+    b.LGrupo->setObjectName(QStringLiteral("LGrupo"));
+    b.SBFornecedor = new QPushButton(QStringLiteral("Filtrar por fornecedor"), pai);
+    b.SBFornecedor->setObjectName(QStringLiteral("SBFornecedor"));
+    b.LFornecedor = new QLabel(QStringLiteral("Todos"), pai);
+    b.LFornecedor->setObjectName(QStringLiteral("LFornecedor"));
+    for (QPushButton* p : {b.SBGrupo, b.SBFornecedor}) p->setCheckable(true);
+    for (QPushButton* p : {b.SBLocalizar, b.SBGrupo, b.SBFornecedor}) p->setAutoDefault(false);
+    return b;
+}
+
+bool AlternarFiltro(QPushButton* botao, QLabel* rotulo, bool pressionado, std::optional<QString>& filtro,
+                    const std::function<std::optional<Escolha>(db::Database&)>& escolher, db::Database& banco)
+{
+    if (!pressionado) {
+        filtro.reset();
+        rotulo->setText(QStringLiteral("Todos"));
+        return true;
+    }
+    const std::optional<Escolha> e = escolher(banco);
+    if (!e) {
+        botao->setChecked(false);
+        return false;
+    }
+    filtro = e->codigo;
+    rotulo->setText(e->descricao.isEmpty() ? e->codigo : e->descricao);
+    return true;
+}
+
 }
 
 using namespace vendasestoque;
@@ -95,22 +134,13 @@ TFVendasEstoque2::TFVendasEstoque2(db::Database& banco, QWidget* pai) : QWidget(
     setWindowTitle(Titulo);
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    SBLocalizar = new QPushButton(LegendaModo(Modo::Codigo, Modelo::M02), this);
-    SBLocalizar->setObjectName(QStringLiteral("SBLocalizar"));
-    SBLocalizar->setMinimumWidth(260);
-    ELocalizar = new QLineEdit(this);
-    ELocalizar->setObjectName(QStringLiteral("ELocalizar"));
-    SBGrupo = new QPushButton(QStringLiteral("Filtrar por grupo"), this);
-    SBGrupo->setObjectName(QStringLiteral("SBGrupo"));
-    SBGrupo->setCheckable(true);
-    LGrupo = new QLabel(QStringLiteral("Todos"), this);
-    LGrupo->setObjectName(QStringLiteral("LGrupo"));
-    SBFornecedor = new QPushButton(QStringLiteral("Filtrar por fornecedor"), this);
-    SBFornecedor->setObjectName(QStringLiteral("SBFornecedor"));
-    SBFornecedor->setCheckable(true);
-    LFornecedor = new QLabel(QStringLiteral("Todos"), this);
-    LFornecedor->setObjectName(QStringLiteral("LFornecedor"));
-    for (QPushButton* b : {SBLocalizar, SBGrupo, SBFornecedor}) b->setAutoDefault(false);
+    const BarraConsulta barra = CriarBarraConsulta(this, Modelo::M02);
+    SBLocalizar = barra.SBLocalizar;
+    ELocalizar = barra.ELocalizar;
+    SBGrupo = barra.SBGrupo;
+    SBFornecedor = barra.SBFornecedor;
+    LGrupo = barra.LGrupo;
+    LFornecedor = barra.LFornecedor;
     topo->addWidget(SBLocalizar);
     topo->addWidget(ELocalizar, 1);
     topo->addWidget(SBGrupo);
@@ -266,43 +296,19 @@ void TFVendasEstoque2::ELocalizarEnter()
 
 void TFVendasEstoque2::SBGrupoClick(bool pressionado)
 {
-    if (pressionado) {
-        const std::optional<Escolha> e = EscolherGrupo(m_banco);
-        if (!e) {
-            SBGrupo->setChecked(false);
-            return;
+    if (!AlternarFiltro(SBGrupo, LGrupo, pressionado, Busca.grupo, EscolherGrupo, m_banco)) return;
+    // Released with the supplier button down: its chooser comes again.
+    if (!pressionado && SBFornecedor->isChecked())
+        if (const std::optional<Escolha> f = EscolherFornecedor(m_banco)) {
+            Busca.fornecedor = f->codigo;
+            LFornecedor->setText(f->descricao.isEmpty() ? f->codigo : f->descricao);
         }
-        Busca.grupo = e->codigo;
-        DescricaoGrupo = e->descricao;
-        LGrupo->setText(e->descricao.isEmpty() ? e->codigo : e->descricao);
-    } else {
-        Busca.grupo.reset();
-        LGrupo->setText(QStringLiteral("Todos"));
-        // With the supplier button down, its chooser comes again.
-        if (SBFornecedor->isChecked())
-            if (const std::optional<Escolha> f = EscolherFornecedor(m_banco)) {
-                Busca.fornecedor = f->codigo;
-                LFornecedor->setText(f->descricao.isEmpty() ? f->codigo : f->descricao);
-            }
-    }
     Executar();
 }
 
 void TFVendasEstoque2::SBFornecedorClick(bool pressionado)
 {
-    if (pressionado) {
-        const std::optional<Escolha> e = EscolherFornecedor(m_banco);
-        if (!e) {
-            SBFornecedor->setChecked(false);
-            return;
-        }
-        Busca.fornecedor = e->codigo;
-        LFornecedor->setText(e->descricao.isEmpty() ? e->codigo : e->descricao);
-    } else {
-        Busca.fornecedor.reset();
-        LFornecedor->setText(QStringLiteral("Todos"));
-    }
-    Executar();
+    if (AlternarFiltro(SBFornecedor, LFornecedor, pressionado, Busca.fornecedor, EscolherFornecedor, m_banco)) Executar();
 }
 
 void TFVendasEstoque2::ProdutosSimilaresClick()

@@ -31,6 +31,23 @@ extern std::function<const db::NamedConnections&()> ConexoesFiliais;
 // Opens a registered window by name (photo, variant grid) or says it is not
 // available.
 void AbrirJanelaRegistrada(const QString& nome);
+
+// The search button and edit and the two filter toggles with their labels,
+// as both models show them (the caller lays them out).
+struct BarraConsulta {
+    QPushButton* SBLocalizar = nullptr;
+    QLineEdit* ELocalizar = nullptr;
+    QPushButton* SBGrupo = nullptr;
+    QPushButton* SBFornecedor = nullptr;
+    QLabel* LGrupo = nullptr;
+    QLabel* LFornecedor = nullptr;
+};
+BarraConsulta CriarBarraConsulta(QWidget* pai, Modelo modelo);
+// A filter toggle pressed or released: pressed asks `escolher` (a refusal
+// releases the button and returns false), released clears the filter; the
+// label shows the choice or "Todos".
+bool AlternarFiltro(QPushButton* botao, QLabel* rotulo, bool pressionado, std::optional<QString>& filtro,
+                    const std::function<std::optional<Escolha>(db::Database&)>& escolher, db::Database& banco);
 }
 
 class TFVendasEstoque2 : public QWidget {
@@ -51,7 +68,6 @@ public:
     QTableView* DBGrid1 = nullptr;
     vendasestoque::ModeloConsulta* Modelo = nullptr;
     vendasestoque::Busca Busca;
-    QString DescricaoGrupo;
 
     void Executar();                 // runs the product query of Busca
     void SBLocalizarClick();
