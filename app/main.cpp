@@ -46,9 +46,11 @@
 #include "registrations/UCadastros.h"
 #include "registrations/UProdutos2.h"
 #include "registrations/URelatoriosEtiquetas.h"
+#include "sales/FracaoDocumento.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UVendas2.h"
 #include "stock/TabelasEstoque.h"
+#include "stock/UQuantidadeFracionada.h"
 #include "core/Sinais.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
@@ -111,6 +113,8 @@ int main(int argc, char** argv)
     exchange::RegistrarImportacaoColetor();
     exchange::InstalarArquivosFrete();
     stock::RegistrarJanelas();
+    // The "Fração" dialog of the freight document is built by stock.
+    sales::DefinirFracaoDocumento(stock::AbrirFracaoDocumento);
     // The daily server backup is the last step of the main window's creation.
     backup::RegistrarInicio();
 

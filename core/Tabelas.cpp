@@ -175,6 +175,8 @@ void declararCadastros()
         .real("PrecoTabela14").real("PrecoTabela15").real("PrecoTabela16").real("PrecoTabela17")
         .real("PrecoTabela18").real("PrecoTabela19").real("PrecoTabela20").text("SituacaoTributaria", 1)
         .real("Transparencia")
+        // Card price, read by the stock consultation under profile 25.
+        .money("Cartao")
         .primaryKey({"Produto"}).index({"Descricao", "Produto"})
         // The shared data module lists products and services apart.
         .index({"Servico", "Produto"}));

@@ -20,6 +20,10 @@ void DeclararTabelasProdutos()
     db::Schema::add(db::TableDef("ProdutosSimilares")
         .text("Produto", 30).text("ProdutoSimilar", 30)
         .index({"Produto", "ProdutoSimilar"}));
+    // Extra bar codes of products (a product may be sold under several).
+    db::Schema::add(db::TableDef("CodigoBarras")
+        .text("CodigoBarras", 20).text("Produto", 30)
+        .index({"CodigoBarras", "Produto"}));
 }
 
 }

@@ -10,6 +10,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "stock/CustosProducao.h"
+#include "stock/LotesProducao.h"
 
 #include <QLocale>
 #include <cmath>

@@ -67,6 +67,8 @@ void DeclararTabelas()
         .text("Chave", 5).notNull().text("Fornecedor", 5).dateTime("Emissao").text("Documento", 15)
         .text("Responsavel", 50).text("Observacoes", 255).text("TpRecebimento", 2).text("Frete", 3)
         .text("Cotacao", 1).text("ER", 1).dateTime("DataFaturamento").dateTime("Cancelado")
+        // Expected delivery: the pending supplier orders of the stock consultation.
+        .dateTime("DataEntrega")
         .primaryKey({"Chave"}).index({"Fornecedor"}));
     db::Schema::add(db::TableDef("CAPPedidos")
         .text("Chave", 5).autoIncrement("Chave2").date("Vencimento").money("Valor")
@@ -168,6 +170,8 @@ void DeclararTabelas()
         .money("II").money("DespesasAcessorias").money("ICMSubs").text("CFOP", 2)
         .text("Frete", 3).text("Transportador", 5).real("ICMSTransportador").text("CFOPTranportador", 2)
         .dateTime("DataFrete").text("Especie", 10).text("ModeloNF", 2).dateTime("EmissaoNF")
+        // The order the purchase came from (the purchases list of a product).
+        .text("Pedido", 10)
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Compras_Emissao"));
 

@@ -2,6 +2,7 @@
 #include "stock/UEntradaAlmoxarifado.h"
 #include "stock/UEmprestimo.h"
 #include "stock/UTransferencia.h"
+#include "stock/UVendasEstoque2.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -1048,6 +1049,7 @@ void RegistrarJanelas()
     almoxarifado::RegistrarJanelasDocumentos();
     emprestimo::RegistrarJanelas();
     transferencia::RegistrarRotinas();
+    vendasestoque::RegistrarJanelas();
 }
 
 }
