@@ -84,8 +84,14 @@ QStringList Campos(const QList<Coluna>& colunas, const QStringList& calculados)
 void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Coluna>& colunas,
          report::MemoryDataSource& destino, const Calcular& calcular)
 {
+    Ler(banco, comando.texto(), comando.valores(), colunas, destino, calcular);
+}
+
+void Ler(db::Database& banco, const QString& texto, const QVariantList& parametros, const QList<Coluna>& colunas,
+         report::MemoryDataSource& destino, const Calcular& calcular)
+{
     const db::Backend b = banco.backend();
-    db::sql::Statement st = db::sql::exec(banco, comando.texto(), comando.valores());
+    db::sql::Statement st = db::sql::exec(banco, texto, parametros);
     QSqlQuery& q = *st;
     QVariantMap linha;
     while (q.next()) {
@@ -106,5 +112,10 @@ void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Colun
 }
 
 QVariant DataSQL(db::Database& banco, const QDate& d) { return db::sql::toDb(banco.backend(), db::FieldType::Date, d); }
+
+QString DataEmUniao(db::Backend b, const QString& coluna)
+{
+    return b == db::Backend::Firebird ? QStringLiteral("CAST(%1 AS TIMESTAMP)").arg(coluna) : coluna;
+}
 
 }
