@@ -11,13 +11,6 @@ namespace {
 
 using titulos::Coluna;
 
-// Due dates and payment days of forecasts and of the cash book carry a
-// time: a day is the half-open range up to the next midnight.
-QVariant momentoPagTot(db::Database& banco, const QDate& d)
-{
-    return db::sql::toDb(banco.backend(), db::FieldType::DateTime, d.startOfDay());
-}
-
 // The origins a payment comes from, as the cash book marks them, with the
 // discounts of the settlements left out. Shared by the payments made and
 // the cost-centre layout.
@@ -25,6 +18,13 @@ const QString kPagamentoCaixa = QStringLiteral(
     "((Caixa.Origem = 'CAP' AND Caixa.Valor < 0) OR Caixa.Origem = 'PRE' OR "
     "(Caixa.Origem = 'CAI' AND Caixa.Despesa IS NOT NULL AND Caixa.Valor < 0)) "
     "AND Caixa.Historico NOT LIKE 'Desconto(%'");
+
+// The totals of the cost centres and super-groups leave an empty code out.
+QHash<QString, Currency> semCodigoVazioPagTot(QHash<QString, Currency> h)
+{
+    h.remove(QString());
+    return h;
+}
 
 const QList<Coluna>& colunasAbertoPagTot()
 {
@@ -52,20 +52,6 @@ const QList<Coluna>& colunasCentroPagTot()
                                  titulos::Texto("Historico"), titulos::Texto("Descricao"), titulos::Texto("Origem"),
                                  titulos::Texto("ER")};
     return c;
-}
-
-// Sums of TotValor per code of the grouped statement `sql` (code, sum).
-QHash<QString, Currency> totaisPagTot(db::Database& banco, const QString& sql, const QVariantList& valores)
-{
-    QHash<QString, Currency> r;
-    db::sql::Statement s = db::sql::exec(banco, sql, valores);
-    while (s->next()) {
-        const QString codigo = s->value(0).toString().trimmed();
-        if (codigo.isEmpty()) continue;
-        r[codigo] += Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, s->value(1)).toLongLong());
-    }
-    db::sql::checkFetch(*s);
-    return r;
 }
 
 }
@@ -112,7 +98,7 @@ report::MemoryDataSource LerAbertos(db::Database& banco, Aberto tipo, const QDat
                  emissao ? QStringLiteral("1") : QStringLiteral("2"),
                  titulos::DataEmUniao(banco.backend(), QStringLiteral("CAPagar.Emissao")),
                  titulos::DataEmUniao(banco.backend(), QStringLiteral("CAPagar.Vencimento")));
-    const QVariantList valores{momentoPagTot(banco, inicio), momentoPagTot(banco, fim.addDays(1)),
+    const QVariantList valores{titulos::MomentoSQL(banco, inicio), titulos::MomentoSQL(banco, fim.addDays(1)),
                                titulos::DataSQL(banco, inicio), titulos::DataSQL(banco, fim)};
     titulos::Ler(banco, sql, valores, colunasAbertoPagTot(), m, [](const QVariantMap& l) {
         const QDate venc = l.value(QStringLiteral("Vencimento")).toDate();
@@ -133,7 +119,7 @@ report::MemoryDataSource LerEfetuados(db::Database& banco, Efetuado tipo, const 
         "INNER JOIN Operacoes ON Operacoes.Operacao = Caixa.Operacao "
         "LEFT JOIN Despesas ON Despesas.Despesa = Caixa.Despesa"));
     c.condicao(QStringLiteral("periodo"), QStringLiteral("Caixa.Data >= ? AND Caixa.Data < ?"));
-    c.usar(QStringLiteral("periodo"), {momentoPagTot(banco, inicio), momentoPagTot(banco, fim.addDays(1))});
+    c.usar(QStringLiteral("periodo"), {titulos::MomentoSQL(banco, inicio), titulos::MomentoSQL(banco, fim.addDays(1))});
     c.condicao(QStringLiteral("pagamento"), kPagamentoCaixa);
     c.condicao(QStringLiteral("documento"), QStringLiteral("Caixa.Valor < 0 AND Caixa.Despesa IS NOT NULL"));
     c.condicao(QStringLiteral("naoCancelado"), QStringLiteral("Caixa.Cancelado <> 'T'"));
@@ -169,7 +155,7 @@ report::MemoryDataSource LerCentroCustos(db::Database& banco, const QDate& inici
         QStringLiteral("Caixa.Data >= ? AND Caixa.Data < ? AND Caixa.Cancelado <> 'T' AND ((") + kPagamentoCaixa +
         QStringLiteral(") OR (Caixa.Origem = 'CAR' AND Caixa.Valor < 0 AND Caixa.Historico LIKE 'Desconto(%') "
                        "OR (Caixa.Origem = 'PDV' AND Caixa.Valor < 0 AND Caixa.Historico LIKE 'Desconto(%'))");
-    QVariantList valores{momentoPagTot(banco, inicio), momentoPagTot(banco, fim.addDays(1))};
+    QVariantList valores{titulos::MomentoSQL(banco, inicio), titulos::MomentoSQL(banco, fim.addDays(1))};
     QString restricao;
     if (!grupo.isEmpty()) {
         restricao = QStringLiteral(" AND Caixa.Grupo = ?");
@@ -190,20 +176,20 @@ report::MemoryDataSource LerCentroCustos(db::Database& banco, const QDate& inici
         // for each of its cost centres met between others.
         QStringLiteral(" ORDER BY Cad_SuperGruposDespesas.Descricao, Cad_GruposDespesas.Descricao, Caixa.Grupo, "
                        "Despesas.Descricao, Caixa.Despesa, Caixa.Data, Caixa.Chave");
-    const QHash<QString, Currency> porGrupo = totaisPagTot(
+    const QHash<QString, Currency> porGrupo = semCodigoVazioPagTot(titulos::SomasPorCodigo(
         banco,
         QStringLiteral("SELECT Caixa.Grupo, SUM(Caixa.Valor * -1) FROM Caixa "
                        "INNER JOIN Cad_GruposDespesas ON Cad_GruposDespesas.Grupo = Caixa.Grupo WHERE ") +
             selecao + restricao + QStringLiteral(" GROUP BY Caixa.Grupo"),
-        valores);
-    const QHash<QString, Currency> porSuperGrupo = totaisPagTot(
+        valores));
+    const QHash<QString, Currency> porSuperGrupo = semCodigoVazioPagTot(titulos::SomasPorCodigo(
         banco,
         QStringLiteral("SELECT Cad_GruposDespesas.SuperGrupo, SUM(Caixa.Valor * -1) FROM Caixa "
                        "INNER JOIN Cad_GruposDespesas ON Cad_GruposDespesas.Grupo = Caixa.Grupo "
                        "INNER JOIN Cad_SuperGruposDespesas ON Cad_SuperGruposDespesas.Grupo = Cad_GruposDespesas.SuperGrupo "
                        "WHERE ") +
             selecao + restricao + QStringLiteral(" GROUP BY Cad_GruposDespesas.SuperGrupo"),
-        valores);
+        valores));
     titulos::Ler(banco, sql, valores, colunasCentroPagTot(), m, [&](const QVariantMap& l) {
         return QVariantList{
             QVariant::fromValue(porGrupo.value(l.value(QStringLiteral("Grupo")).toString().trimmed())),

@@ -9,25 +9,9 @@ namespace finance::planocontas {
 
 namespace {
 
-QVariant momentoPlano(db::Database& banco, const QDate& d)
-{
-    return db::sql::toDb(banco.backend(), db::FieldType::DateTime, d.startOfDay());
-}
-
 Currency dinheiroPlano(db::Database& banco, const QVariant& v)
 {
     return Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, v).toLongLong());
-}
-
-// Runs a grouped statement (code, sum) into a table by code.
-QHash<QString, Currency> somasPlano(db::Database& banco, const QString& sql, const QVariantList& valores)
-{
-    QHash<QString, Currency> r;
-    db::sql::Statement s = db::sql::exec(banco, sql, valores);
-    // Rows without a code sum under the empty code, which no account covers.
-    while (s->next()) r[s->value(0).toString().trimmed()] += dinheiroPlano(banco, s->value(1));
-    db::sql::checkFetch(*s);
-    return r;
 }
 
 Currency absPlano(Currency v) { return v < Currency() ? -v : v; }
@@ -42,7 +26,7 @@ PeriodoPlano entrePlano(db::Database& banco, const QString& coluna, bool momento
 {
     if (momento)
         return {coluna + QStringLiteral(" >= ? AND ") + coluna + QStringLiteral(" < ?"),
-                {momentoPlano(banco, inicio), momentoPlano(banco, fim.addDays(1))}};
+                {titulos::MomentoSQL(banco, inicio), titulos::MomentoSQL(banco, fim.addDays(1))}};
     return {coluna + QStringLiteral(" >= ? AND ") + coluna + QStringLiteral(" <= ?"),
             {titulos::DataSQL(banco, inicio), titulos::DataSQL(banco, fim)}};
 }
@@ -74,7 +58,7 @@ Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, co
     const bool aRealizar = tipo == ARealizar || emissao || completo;
     if (completo || tipo == Realizado) {
         const PeriodoPlano p = entrePlano(banco, QStringLiteral("Data"), true, inicio, fim);
-        s.caixa = somasPlano(banco,
+        s.caixa = titulos::SomasPorCodigo(banco,
                              QStringLiteral("SELECT Despesa, SUM(Valor) FROM Caixa WHERE Cancelado <> 'T' AND ") + p.texto +
                                  QStringLiteral(" GROUP BY Despesa"),
                              p.valores);
@@ -85,19 +69,19 @@ Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, co
         // Under profile switch 77 only forecasts written by the system's
         // own routines count by issue date.
         const QString criador = emissao && perfil::Ativo(77) ? QStringLiteral(" AND Orcamento.Criador IS NOT NULL") : QString();
-        s.orcamento = somasPlano(banco,
+        s.orcamento = titulos::SomasPorCodigo(banco,
                                  QStringLiteral("SELECT Despesa, SUM(Valor * (-1)) FROM Orcamento "
                                                 "WHERE Pagamento IS NULL AND ") +
                                      p.texto + criador + QStringLiteral(" GROUP BY Despesa"),
                                  p.valores);
         p = entrePlano(banco, QStringLiteral("CAPagar.") + data, false, inicio, fim);
-        s.capagar = somasPlano(banco,
+        s.capagar = titulos::SomasPorCodigo(banco,
                                QStringLiteral("SELECT PlanoContas, SUM(Valor * (-1)) FROM CAPagar "
                                               "WHERE Cancelado <> 'T' AND Pagamento IS NULL AND ") +
                                    p.texto + QStringLiteral(" GROUP BY PlanoContas"),
                                p.valores);
         p = entrePlano(banco, QStringLiteral("CAReceber.") + data, false, inicio, fim);
-        s.careceber = somasPlano(
+        s.careceber = titulos::SomasPorCodigo(
             banco,
             QStringLiteral("SELECT Cad_Clientes.PlanoContas, SUM(CAReceber.Valor * (-1)) FROM CAReceber "
                            "INNER JOIN Cad_Clientes ON Cad_Clientes.Cliente = CAReceber.Cliente "
@@ -122,8 +106,8 @@ Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, co
             db::sql::checkFetch(*q);
         }
         // The cash of each operation and of all of them, up to the end.
-        const QVariantList ate{momentoPlano(banco, fim.addDays(1))};
-        s.operacoes = somasPlano(banco,
+        const QVariantList ate{titulos::MomentoSQL(banco, fim.addDays(1))};
+        s.operacoes = titulos::SomasPorCodigo(banco,
                                  QStringLiteral("SELECT Operacao, SUM(Valor) FROM Caixa WHERE Cancelado <> 'T' AND "
                                                 "Data < ? GROUP BY Operacao"),
                                  ate);

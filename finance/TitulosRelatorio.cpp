@@ -113,6 +113,22 @@ void Ler(db::Database& banco, const QString& texto, const QVariantList& parametr
 
 QVariant DataSQL(db::Database& banco, const QDate& d) { return db::sql::toDb(banco.backend(), db::FieldType::Date, d); }
 
+QVariant MomentoSQL(db::Database& banco, const QDate& d)
+{
+    return db::sql::toDb(banco.backend(), db::FieldType::DateTime, d.startOfDay());
+}
+
+QHash<QString, Currency> SomasPorCodigo(db::Database& banco, const QString& sql, const QVariantList& valores)
+{
+    QHash<QString, Currency> r;
+    db::sql::Statement s = db::sql::exec(banco, sql, valores);
+    while (s->next())
+        r[s->value(0).toString().trimmed()] +=
+            Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, s->value(1)).toLongLong());
+    db::sql::checkFetch(*s);
+    return r;
+}
+
 QString DataEmUniao(db::Backend b, const QString& coluna)
 {
     return b == db::Backend::Firebird ? QStringLiteral("CAST(%1 AS TIMESTAMP)").arg(coluna) : coluna;

@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -82,6 +83,12 @@ QStringList Campos(const QList<Coluna>& colunas, const QStringList& calculados =
 
 // A date as the back-end binds it.
 QVariant DataSQL(db::Database& banco, const QDate& d);
+// The start of a day for a date-time column (a period on one is the
+// half-open range up to the next day's start).
+QVariant MomentoSQL(db::Database& banco, const QDate& d);
+// Sums of a grouped statement "SELECT code, SUM(...) ... GROUP BY code" by
+// its code (trimmed; rows without a code under the empty code).
+QHash<QString, Currency> SomasPorCodigo(db::Database& banco, const QString& sql, const QVariantList& valores);
 // A date column selected in a union beside date-time columns: Firebird
 // unites no DATE with a TIMESTAMP, so there it is cast.
 QString DataEmUniao(db::Backend b, const QString& coluna);

@@ -287,20 +287,6 @@ void RegistrarPagamentosTotais()
 
 }
 
-namespace {
-
-QStringList descricoesPagTot(db::Database& banco, const QString& sql)
-{
-    QStringList r;
-    db::sql::Statement s = db::sql::exec(banco, sql);
-    while (s->next())
-        if (!s->value(0).toString().trimmed().isEmpty()) r << s->value(0).toString();
-    db::sql::checkFetch(*s);
-    return r;
-}
-
-}
-
 TFPar_PagamentoAberto::TFPar_PagamentoAberto(db::Database& banco, QWidget* parent)
     : core::JanelaRelatorio(parent), m_banco(banco)
 {
@@ -308,9 +294,9 @@ TFPar_PagamentoAberto::TFPar_PagamentoAberto(db::Database& banco, QWidget* paren
     setMinimumWidth(400);
     QStringList operacoes, centros;
     try {
-        operacoes = descricoesPagTot(m_banco, QStringLiteral("SELECT Descricao FROM Operacoes ORDER BY Descricao"));
+        operacoes = finance::previsoesrel::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Operacoes ORDER BY Descricao"));
         // The cost centres in the order of the shared list: by code.
-        centros = descricoesPagTot(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
+        centros = finance::previsoesrel::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -369,7 +355,12 @@ void TFPar_PagamentoAberto::Rodar()
             // Found by a bound description: a quote in it is just text.
             grupo = finance::previsoesrel::CodigoGrupo(m_banco, CBCentroCustos->currentText());
             p.restricoes.append({QStringLiteral("C. Custos:"), CBCentroCustos->currentText()});
-            if (grupo.isEmpty()) grupo = QStringLiteral("\x01");   // gone meanwhile: no row
+            if (grupo.isEmpty()) {
+                // Removed since the window opened: no list of everything in its place.
+                ui::MessageDlg(QStringLiteral("Centro de custos não encontrado."), ui::TipoMensagem::Aviso, {ui::Botao::OK});
+                Interromper();
+                return;
+            }
         }
         report::MemoryDataSource rows = pg::LerCentroCustos(m_banco, inicio, fim, grupo);
         finance::TFRel_TotalPagamentosCentroCustosAnalitico r(rows, empresa, p, grupo.isEmpty());
@@ -383,7 +374,11 @@ void TFPar_PagamentoAberto::Rodar()
     if (!porDocumento && CBOperacoes->currentIndex() > 0) {
         operacao = pg::CodigoOperacao(m_banco, CBOperacoes->currentText());
         p.restricoes.append({QStringLiteral("Operação:"), CBOperacoes->currentText()});
-        if (operacao.isEmpty()) operacao = QStringLiteral("\x01");
+        if (operacao.isEmpty()) {
+            ui::MessageDlg(QStringLiteral("Operação financeira não encontrada."), ui::TipoMensagem::Aviso, {ui::Botao::OK});
+            Interromper();
+            return;
+        }
     }
     const pg::Efetuado e = porDocumento ? pg::Efetuado::PorDocumento
                            : tipo == pg::Baixados ? pg::Efetuado::PorDia
