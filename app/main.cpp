@@ -39,6 +39,8 @@
 #include "finance/UPar_Titulos.h"
 #include "finance/UParPosicaoCliente.h"
 #include "finance/UPar_DespesasPagar.h"
+#include "finance/UPar_PagamentoAberto.h"
+#include "finance/UPar_PlanoContas.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -108,6 +110,8 @@ int main(int argc, char** argv)
     finance::RegistrarTitulos();
     finance::RegistrarPosicao();
     finance::RegistrarPrevisoesRelatorio();
+    finance::RegistrarPagamentosTotais();
+    finance::RegistrarPlanoContas();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     exchange::RegistrarImportacaoColetor();

@@ -162,6 +162,8 @@ void JanelaRelatorio::Executar()
     if (m_interrompida) return;
     if (FicaAbertaComNF62 && (perfil::Ativo(kNF62) || (OutroPerfilFicaAberta > 0 && perfil::Ativo(OutroPerfilFicaAberta))))
         return;
+    for (int n : std::as_const(PerfisFicaAberta))
+        if (perfil::Ativo(n)) return;
     accept();
 }
 

@@ -87,6 +87,9 @@ public:
     bool FicaAbertaComNF62 = true;
     // A second profile switch that also keeps the window open (0: none).
     int OutroPerfilFicaAberta = 0;
+    // Profile switches that keep the window open whatever the two above say
+    // (the windows that stay open under switches of their own, not 62).
+    QList<int> PerfisFicaAberta;
     // Shows a layout's preview (modal) with the arrow cursor; tests replace it.
     std::function<void(report::Report&)> mostrar;
     // Runs from Rodar(): the preview of the prepared layout.

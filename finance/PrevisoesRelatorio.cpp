@@ -18,11 +18,6 @@ const QList<Coluna>& colunasPrevRel()
     return c;
 }
 
-QVariant momentoPrevRel(db::Database& banco, const QDate& d)
-{
-    return db::sql::toDb(banco.backend(), db::FieldType::DateTime, d.startOfDay());
-}
-
 QString codigoPorDescricaoPrevRel(db::Database& banco, const QString& sql, const QString& descricao)
 {
     db::sql::Statement s = db::sql::exec(banco, sql, {descricao});
@@ -34,6 +29,16 @@ QString codigoPorDescricaoPrevRel(db::Database& banco, const QString& sql, const
 }
 
 QStringList Tipos() { return {Sintetico, Analitico, PorVencimento, Continuo, Individual}; }
+
+QStringList Descricoes(db::Database& banco, const QString& sql)
+{
+    QStringList r;
+    db::sql::Statement s = db::sql::exec(banco, sql);
+    while (s->next())
+        if (!s->value(0).toString().trimmed().isEmpty()) r << s->value(0).toString();
+    db::sql::checkFetch(*s);
+    return r;
+}
 
 QString CodigoGrupo(db::Database& banco, const QString& descricao)
 {
@@ -50,7 +55,7 @@ QString CodigoDespesa(db::Database& banco, const QString& descricao)
 report::MemoryDataSource Ler(db::Database& banco, const QString& tipo, const Filtros& f)
 {
     // The period as a half-open range of moments: due dates carry a time.
-    const QVariantList periodo{momentoPrevRel(banco, f.inicio), momentoPrevRel(banco, f.fim.addDays(1))};
+    const QVariantList periodo{titulos::MomentoSQL(banco, f.inicio), titulos::MomentoSQL(banco, f.fim.addDays(1))};
     const QString aberto = QStringLiteral(
         "Orcamento.Pagamento IS NULL AND Orcamento.Vencimento >= ? AND Orcamento.Vencimento < ?");
     if (tipo == Sintetico) {

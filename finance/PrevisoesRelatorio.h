@@ -32,4 +32,8 @@ report::MemoryDataSource Ler(db::Database& banco, const QString& tipo, const Fil
 QString CodigoGrupo(db::Database& banco, const QString& descricao);
 QString CodigoDespesa(db::Database& banco, const QString& descricao);
 
+// The non-empty texts of the first column of `sql` (a fixed statement of
+// the caller): the descriptions a report window lists.
+QStringList Descricoes(db::Database& banco, const QString& sql);
+
 }

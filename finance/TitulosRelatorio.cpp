@@ -84,8 +84,14 @@ QStringList Campos(const QList<Coluna>& colunas, const QStringList& calculados)
 void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Coluna>& colunas,
          report::MemoryDataSource& destino, const Calcular& calcular)
 {
+    Ler(banco, comando.texto(), comando.valores(), colunas, destino, calcular);
+}
+
+void Ler(db::Database& banco, const QString& texto, const QVariantList& parametros, const QList<Coluna>& colunas,
+         report::MemoryDataSource& destino, const Calcular& calcular)
+{
     const db::Backend b = banco.backend();
-    db::sql::Statement st = db::sql::exec(banco, comando.texto(), comando.valores());
+    db::sql::Statement st = db::sql::exec(banco, texto, parametros);
     QSqlQuery& q = *st;
     QVariantMap linha;
     // Room for the calculated values too (as many as the last row had), so
@@ -113,5 +119,26 @@ void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Colun
 }
 
 QVariant DataSQL(db::Database& banco, const QDate& d) { return db::sql::toDb(banco.backend(), db::FieldType::Date, d); }
+
+QVariant MomentoSQL(db::Database& banco, const QDate& d)
+{
+    return db::sql::toDb(banco.backend(), db::FieldType::DateTime, d.startOfDay());
+}
+
+QHash<QString, Currency> SomasPorCodigo(db::Database& banco, const QString& sql, const QVariantList& valores)
+{
+    QHash<QString, Currency> r;
+    db::sql::Statement s = db::sql::exec(banco, sql, valores);
+    while (s->next())
+        r[s->value(0).toString().trimmed()] +=
+            Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, s->value(1)).toLongLong());
+    db::sql::checkFetch(*s);
+    return r;
+}
+
+QString DataEmUniao(db::Backend b, const QString& coluna)
+{
+    return b == db::Backend::Firebird ? QStringLiteral("CAST(%1 AS TIMESTAMP)").arg(coluna) : coluna;
+}
 
 }

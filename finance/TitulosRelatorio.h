@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -73,10 +74,23 @@ inline Coluna Inteiro(const char* n) { return {QString::fromLatin1(n), db::Field
 using Calcular = std::function<QVariantList(const QVariantMap& linha)>;
 void Ler(db::Database& banco, const core::ComandoSQL& comando, const QList<Coluna>& colunas,
          report::MemoryDataSource& destino, const Calcular& calcular = {});
+// The same for a fixed statement and its bound values (a union, whose
+// halves each carry their own conditions).
+void Ler(db::Database& banco, const QString& texto, const QVariantList& valores, const QList<Coluna>& colunas,
+         report::MemoryDataSource& destino, const Calcular& calcular = {});
 // The field names of such a source: the columns, then the computed ones.
 QStringList Campos(const QList<Coluna>& colunas, const QStringList& calculados = {});
 
 // A date as the back-end binds it.
 QVariant DataSQL(db::Database& banco, const QDate& d);
+// The start of a day for a date-time column (a period on one is the
+// half-open range up to the next day's start).
+QVariant MomentoSQL(db::Database& banco, const QDate& d);
+// Sums of a grouped statement "SELECT code, SUM(...) ... GROUP BY code" by
+// its code (trimmed; rows without a code under the empty code).
+QHash<QString, Currency> SomasPorCodigo(db::Database& banco, const QString& sql, const QVariantList& valores);
+// A date column selected in a union beside date-time columns: Firebird
+// unites no DATE with a TIMESTAMP, so there it is cast.
+QString DataEmUniao(db::Backend b, const QString& coluna);
 
 }

@@ -101,28 +101,14 @@ void RegistrarPrevisoesRelatorio()
 
 }
 
-namespace {
-
-QStringList descricoesPrev(db::Database& banco, const QString& sql)
-{
-    QStringList r;
-    db::sql::Statement s = db::sql::exec(banco, sql);
-    while (s->next())
-        if (!s->value(0).toString().trimmed().isEmpty()) r << s->value(0).toString();
-    db::sql::checkFetch(*s);
-    return r;
-}
-
-}
-
 TFPar_DespesasPagar::TFPar_DespesasPagar(db::Database& banco, QWidget* parent) : core::JanelaRelatorio(parent), m_banco(banco)
 {
     setMinimumWidth(420);
     QStringList grupos, despesas, centros;
     try {
-        grupos = descricoesPrev(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Descricao"));
-        despesas = descricoesPrev(m_banco, QStringLiteral("SELECT Descricao FROM Despesas ORDER BY Descricao"));
-        centros = descricoesPrev(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
+        grupos = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Descricao"));
+        despesas = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Despesas ORDER BY Descricao"));
+        centros = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
