@@ -39,6 +39,9 @@
 #include "finance/UPar_Titulos.h"
 #include "finance/UParPosicaoCliente.h"
 #include "finance/UPar_DespesasPagar.h"
+#include "finance/UPar_PosicaoFinanceira.h"
+#include "finance/UPar_FichaEspelho.h"
+#include "finance/UPar_JurosPendentes.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -106,6 +109,9 @@ int main(int argc, char** argv)
     finance::RegistrarTitulos();
     finance::RegistrarPosicao();
     finance::RegistrarPrevisoesRelatorio();
+    finance::RegistrarFichaFinanceira();
+    finance::RegistrarFichaEspelho();
+    finance::RegistrarJurosDespesasMensais();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     exchange::RegistrarImportacaoColetor();
