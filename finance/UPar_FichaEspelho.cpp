@@ -72,15 +72,13 @@ TFRel_FichaEspelho::TFRel_FichaEspelho(report::MemoryDataSource& dias, const rep
     : RelTitulos(dias, e, QStringLiteral("Ficha espelho (sintética)"))
 {
     tituloFE(*this, p);
-    const QList<ColunaTitulos> cols{Col(0, 38, "Vencimento", "Dia"),
-                                    Col(38, 19, "Recebimentos", "Recebimentos", kValorFE, true),
-                                    Col(57, 19, "Pagamentos", "CAP", kValorFE, true),
-                                    Col(76, 19, "Previsões", "Orcamento", kValorFE, true),
-                                    Col(95, 19, "Subtotal", "Subtotal", kValorFE, true),
-                                    Col(114, 19, "Pré vendas", "PreVendas", kValorFE, true),
-                                    Col(133, 19, "Pedidos", "Pedidos", kValorFE, true),
-                                    Col(152, 19, "Total", "Total", kValorFE, true),
-                                    Col(171, 19, "Saldo", "Saldo", kValorFE, true)};
+    QList<ColunaTitulos> cols{Col(0, 36, "Vencimento", "Dia"), Col(36, 22, "Recebimentos", "Recebimentos", kValorFE, true)};
+    const QList<std::pair<const char*, const char*>> valores{{"Pagamentos", "CAP"}, {"Previsões", "Orcamento"},
+                                                            {"Subtotal", "Subtotal"}, {"Pré vendas", "PreVendas"},
+                                                            {"Pedidos", "Pedidos"}, {"Total", "Total"}, {"Saldo", "Saldo"}};
+    const double largura = (contentWidth() - 58) / double(valores.size());
+    for (int i = 0; i < valores.size(); ++i)
+        cols << Col(58 + i * largura, largura, valores[i].first, valores[i].second, kValorFE, true);
     Legendas(columnHeader(), 0, cols);
     Linha(cols);
     report::Text* subtotal = itemCampoFE(detail(), QStringLiteral("Subtotal"));
@@ -121,8 +119,8 @@ TFRel_FichaEspelhoAnalitica::TFRel_FichaEspelhoAnalitica(report::MemoryDataSourc
     : RelTitulos(titulos, e, QStringLiteral("Ficha financeira (analítica)"))
 {
     tituloFE(*this, p);
-    const QList<ColunaTitulos> cols{Col(0, 16, "Vencimento", "Vencimento", "dd/mm/yyyy"),
-                                    Col(17, 40, "Historico / Fornecedor", "Historico"),
+    const QList<ColunaTitulos> cols{Col(0, 18, "Vencimento", "Vencimento", "dd/mm/yyyy"),
+                                    Col(19, 38, "Historico / Fornecedor", "Historico"),
                                     Col(58, 32, "Obs. / Recebimento", "Observacoes"),
                                     Col(91, 18, "Documento", "Documento"),
                                     Col(110, 8, "ER", "ER"),

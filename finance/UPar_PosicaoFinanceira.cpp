@@ -6,6 +6,7 @@
 #include "finance/FluxoCaixa.h"
 #include "finance/PrevisoesRelatorio.h"
 #include "finance/TabelasFinanceiro.h"
+#include "finance/URelCaixa.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 
@@ -307,26 +308,9 @@ TFPar_PosicaoFinanceira::TFPar_PosicaoFinanceira(db::Database& banco, QWidget* p
     CBCentroCustos->setObjectName(QStringLiteral("CBCentroCustos"));
     for (QComboBox* c : {CBOperacao, CBCentroCustos}) c->setMinimumWidth(240);
 
-    const QStringList rotulos = ff::RotulosContado(m_nf244);
-    SGSaldo = new QTableWidget(int(rotulos.size()), 2, this);
-    SGSaldo->setObjectName(QStringLiteral("SGSaldo"));
-    SGSaldo->horizontalHeader()->hide();
-    SGSaldo->verticalHeader()->hide();
-    SGSaldo->setColumnWidth(0, 90);
-    SGSaldo->setColumnWidth(1, 90);
-    for (int i = 0; i < rotulos.size(); ++i) {
-        auto* rotulo = new QTableWidgetItem(rotulos[i]);
-        rotulo->setFlags(Qt::ItemIsEnabled);
-        SGSaldo->setItem(i, 0, rotulo);
-        SGSaldo->setItem(i, 1, new QTableWidgetItem());
-    }
-    SGSaldo->setFixedSize(184, m_nf244 ? 104 : SGSaldo->rowHeight(0) * int(rotulos.size()) + 4);
-    SGSaldo->hide();
+    SGSaldo = finance::CriarGradeSaldo(this, ff::RotulosContado(m_nf244), 90, [this] { BitBtn1->setFocus(); });
+    if (m_nf244) SGSaldo->setFixedHeight(104);
     SGSaldo->installEventFilter(this);
-    connect(SGSaldo->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint dica) {
-                if (dica == QAbstractItemDelegate::SubmitModelCache) ProximaLinhaSaldo();
-            });
     Campos->addRow(SGSaldo);
     CBOperacao->installEventFilter(this);
     setTabOrder(CBOperacao, CBCentroCustos);
@@ -352,24 +336,9 @@ void TFPar_PosicaoFinanceira::CBOperacaoExit()
     }
 }
 
-void TFPar_PosicaoFinanceira::ProximaLinhaSaldo()
-{
-    const int linha = SGSaldo->currentRow();
-    if (linha + 1 < SGSaldo->rowCount())
-        SGSaldo->setCurrentCell(linha + 1, 1);
-    else
-        BitBtn1->setFocus();
-}
-
 bool TFPar_PosicaoFinanceira::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == SGSaldo && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ProximaLinhaSaldo();
-            return true;
-        }
-    }
+    if (o == SGSaldo && finance::TratarEnterGradeSaldo(SGSaldo, e)) return true;
     if (o == CBOperacao && e->type() == QEvent::FocusOut) CBOperacaoExit();
     return core::JanelaRelatorio::eventFilter(o, e);
 }
@@ -383,12 +352,9 @@ void TFPar_PosicaoFinanceira::Rodar()
     imp.parametros.nf244 = m_nf244;
     // The counted amounts are taken now, checked before anything is read.
     if (!SGSaldo->isHidden()) {
-        QStringList celulas;
-        for (int i = 0; i < SGSaldo->rowCount(); ++i)
-            celulas << (SGSaldo->item(i, 1) ? SGSaldo->item(i, 1)->text() : QString());
         QString erro;
         int linha = 0;
-        imp.contado = ff::LerContado(celulas, m_nf244, &erro, &linha);
+        imp.contado = ff::LerContado(finance::CelulasSaldo(SGSaldo), m_nf244, &erro, &linha);
         if (!imp.contado) {
             ui::MessageDlg(erro, ui::TipoMensagem::Aviso, {ui::Botao::OK});
             SGSaldo->setCurrentCell(linha, 1);

@@ -75,7 +75,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void ProximaLinhaSaldo();
     db::Database& m_banco;
     bool m_nf244;
 };

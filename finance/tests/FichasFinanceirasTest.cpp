@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -200,7 +201,16 @@ TYPED_TEST(Fichas, FichaFinanceiraWindowPrintsWithTheCountedCash)
     w.CBOperacao->setCurrentIndex(2);     // 01 - Caixa geral
     w.CBOperacaoExit();
     ASSERT_FALSE(w.SGSaldo->isHidden());
+    ASSERT_TRUE(janelateste::Abrir(w));
+    relatoriosteste::Foto(w, QStringLiteral("81-TFPar_PosicaoFinanceira"));
     EXPECT_EQ(w.SGSaldo->rowCount(), 5);
+    // Enter goes down the amounts and from the last one to "Executar".
+    w.SGSaldo->setCurrentCell(0, 1);
+    janelateste::tecla(w.SGSaldo, Qt::Key_Return);
+    EXPECT_EQ(w.SGSaldo->currentRow(), 1);
+    w.SGSaldo->setCurrentCell(4, 1);
+    janelateste::tecla(w.SGSaldo, Qt::Key_Return);
+    EXPECT_TRUE(w.BitBtn1->hasFocus());
     EXPECT_EQ(w.SGSaldo->item(3, 0)->text(), u"Cartões");
     w.DTPInicio->setDate(diaFF(5));
     w.DTPFinal->setDate(diaFF(10));
@@ -253,7 +263,12 @@ TYPED_TEST(Fichas, FichaFinanceira244SummaryLines)
     w.SGSaldo->item(1, 1)->setText(QStringLiteral("50"));
     w.SGSaldo->item(3, 1)->setText(QStringLiteral("25"));
     QString texto;
-    w.mostrar = [&](report::Report& r) { texto = relatoriosteste::TextoPdf(r); };
+    w.mostrar = [&](report::Report& r) {
+        texto = relatoriosteste::TextoPdf(r);
+        relatoriosteste::Foto(r, QStringLiteral("81-ficha-financeira-244"));
+    };
+    w.show();
+    relatoriosteste::Foto(w, QStringLiteral("81-TFPar_PosicaoFinanceira-244"));
     w.Executar();
     EXPECT_TRUE(texto.contains(u"Cheques a Receber:"));
     EXPECT_TRUE(texto.contains(u"R$ 1.050,00")) << texto.toStdString();   // Subtotal
@@ -358,7 +373,12 @@ TYPED_TEST(Fichas, FichaEspelhoDetailedListAndWindow)
     TFPar_FichaEspelho w(this->d);
     EXPECT_EQ(w.CBTipo->currentText(), u"Sintético");
     QStringList textos;
-    w.mostrar = [&](report::Report& r) { textos << relatoriosteste::TextoPdf(r); };
+    w.mostrar = [&](report::Report& r) {
+        textos << relatoriosteste::TextoPdf(r);
+        relatoriosteste::Foto(r, QStringLiteral("81-ficha-espelho-%1").arg(textos.size()));
+    };
+    w.show();
+    relatoriosteste::Foto(w, QStringLiteral("81-TFPar_FichaEspelho"));
     RespostasRoteirizadas respostas;
     w.DTPInicio->setDate(diaFF(17));
     w.DTPFinal->setDate(diaFF(16));
@@ -411,7 +431,12 @@ TYPED_TEST(Fichas, JurosPendentesOfTheFirstClientOfAName)
     EXPECT_EQ(w.CBClientes->count(), 3);   // "Todos", the partner and the shared name once
     w.CBClientes->setCurrentText(QStringLiteral("José D'Ávila"));
     QString texto;
-    w.mostrar = [&](report::Report& r) { texto = relatoriosteste::TextoPdf(r); };
+    w.mostrar = [&](report::Report& r) {
+        texto = relatoriosteste::TextoPdf(r);
+        relatoriosteste::Foto(r, QStringLiteral("81-juros-pendentes"));
+    };
+    w.show();
+    relatoriosteste::Foto(w, QStringLiteral("81-TFPar_JurosPendentes"));
     w.Executar();
     EXPECT_TRUE(texto.contains(u"Juros pendentes"));
     EXPECT_TRUE(texto.contains(u"J3A"));
