@@ -41,6 +41,9 @@
 #include "finance/UPar_DespesasPagar.h"
 #include "finance/UPar_PagamentoAberto.h"
 #include "finance/UPar_PlanoContas.h"
+#include "finance/UPar_PosicaoFinanceira.h"
+#include "finance/UPar_FichaEspelho.h"
+#include "finance/UPar_JurosPendentes.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -112,6 +115,9 @@ int main(int argc, char** argv)
     finance::RegistrarPrevisoesRelatorio();
     finance::RegistrarPagamentosTotais();
     finance::RegistrarPlanoContas();
+    finance::RegistrarFichaFinanceira();
+    finance::RegistrarFichaEspelho();
+    finance::RegistrarJurosDespesasMensais();
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     exchange::RegistrarImportacaoColetor();

@@ -114,8 +114,14 @@ Fluxo Ler(db::Database& banco, const Parametros& p)
 
 std::optional<QList<Currency>> LerSaldoContado(const QStringList& celulas, QString* erro)
 {
+    return LerValoresDigitados(celulas, RotulosSaldo, erro);
+}
+
+std::optional<QList<Currency>> LerValoresDigitados(const QStringList& celulas, const QStringList& rotulos, QString* erro,
+                                                   int* linhaErrada)
+{
     QList<Currency> valores;
-    for (int i = 0; i < RotulosSaldo.size(); ++i) {
+    for (int i = 0; i < rotulos.size(); ++i) {
         const QString texto = i < celulas.size() ? celulas[i].trimmed() : QString();
         if (texto.isEmpty()) {
             valores << Currency();
@@ -127,7 +133,8 @@ std::optional<QList<Currency>> LerSaldoContado(const QStringList& celulas, QStri
             if (!ch.isDigit() && ch != u',' && ch != u'.' && ch != u'-' && ch != u' ') soNumero = false;
         const std::optional<Currency> v = soNumero ? Currency::parse(texto) : std::nullopt;
         if (!v) {
-            if (erro) *erro = QStringLiteral("Valor inválido em ") + RotulosSaldo[i];
+            if (erro) *erro = QStringLiteral("Valor inválido em ") + rotulos[i];
+            if (linhaErrada) *linhaErrada = i;
             return std::nullopt;
         }
         valores << *v;

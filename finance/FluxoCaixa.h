@@ -56,5 +56,9 @@ inline const QStringList RotulosSaldo = {QStringLiteral("Dinheiro"), QStringLite
 // The five typed amounts: an empty cell counts 0; a cell that is not a
 // number gives "Valor inválido em <rótulo>" in `erro` and no amounts.
 std::optional<QList<Currency>> LerSaldoContado(const QStringList& celulas, QString* erro);
+// The same for any list of captions: one amount per caption; `linhaErrada`
+// (when given) receives the row of the cell that is not a number.
+std::optional<QList<Currency>> LerValoresDigitados(const QStringList& celulas, const QStringList& rotulos, QString* erro,
+                                                   int* linhaErrada = nullptr);
 
 }

@@ -265,26 +265,8 @@ TFPar_Rel_Caixa::TFPar_Rel_Caixa(db::Database& banco, QWidget* parent)
     CBTipo->setObjectName(QStringLiteral("CBTipo"));
     CBTipo->setCurrentText(finance::fluxo::TipoPadrao);
 
-    SGSaldo = new QTableWidget(finance::fluxo::RotulosSaldo.size(), 2, this);
-    SGSaldo->setObjectName(QStringLiteral("SGSaldo"));
-    SGSaldo->horizontalHeader()->hide();
-    SGSaldo->verticalHeader()->hide();
-    SGSaldo->setColumnWidth(0, 130);
-    SGSaldo->setColumnWidth(1, 130);
-    for (int i = 0; i < finance::fluxo::RotulosSaldo.size(); ++i) {
-        auto* rotulo = new QTableWidgetItem(finance::fluxo::RotulosSaldo[i]);
-        rotulo->setFlags(Qt::ItemIsEnabled);
-        SGSaldo->setItem(i, 0, rotulo);
-        SGSaldo->setItem(i, 1, new QTableWidgetItem());
-    }
-    SGSaldo->setFixedSize(264, SGSaldo->rowHeight(0) * finance::fluxo::RotulosSaldo.size() + 4);
-    SGSaldo->hide();
+    SGSaldo = finance::CriarGradeSaldo(this, finance::fluxo::RotulosSaldo, 130, [this] { BitBtn1->setFocus(); });
     SGSaldo->installEventFilter(this);
-    // Enter typed in a cell's editor ends the amount and moves on too.
-    connect(SGSaldo->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint dica) {
-                if (dica == QAbstractItemDelegate::SubmitModelCache) ProximaLinhaSaldo();
-            });
     Campos->addRow(SGSaldo);
     connect(CBOperacao, &QComboBox::currentIndexChanged, this, [this] { AjustarSaldo(); });
     connect(CBTipo, &QComboBox::currentIndexChanged, this, [this] { AjustarSaldo(); });
@@ -298,15 +280,6 @@ QString TFPar_Rel_Caixa::Operacao() const
     return CBOperacao->currentIndex() > 0 ? CBOperacao->currentData().toString() : QString();
 }
 
-void TFPar_Rel_Caixa::ProximaLinhaSaldo()
-{
-    const int linha = SGSaldo->currentRow();
-    if (linha + 1 < SGSaldo->rowCount())
-        SGSaldo->setCurrentCell(linha + 1, 1);
-    else
-        BitBtn1->setFocus();
-}
-
 void TFPar_Rel_Caixa::AjustarSaldo()
 {
     // Once shown for the cash drawer the grid stays, as its amounts were typed.
@@ -317,14 +290,7 @@ void TFPar_Rel_Caixa::AjustarSaldo()
 
 bool TFPar_Rel_Caixa::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == SGSaldo && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // Enter moves down the amounts, and from the last one to "Executar".
-            ProximaLinhaSaldo();
-            return true;
-        }
-    }
+    if (o == SGSaldo && finance::TratarEnterGradeSaldo(SGSaldo, e)) return true;
     return core::JanelaRelatorio::eventFilter(o, e);
 }
 
@@ -338,10 +304,8 @@ void TFPar_Rel_Caixa::Rodar()
     const finance::fluxo::DadosOperacao op = finance::fluxo::LerOperacao(m_banco, p.operacao);
     if (p.operacao == finance::fluxo::OperacaoCaixa) {
         // The amounts are checked before anything is read or shown.
-        QStringList celulas;
-        for (int i = 0; i < SGSaldo->rowCount(); ++i) celulas << (SGSaldo->item(i, 1) ? SGSaldo->item(i, 1)->text() : QString());
         QString erro;
-        const std::optional<QList<Currency>> contado = finance::fluxo::LerSaldoContado(celulas, &erro);
+        const std::optional<QList<Currency>> contado = finance::fluxo::LerSaldoContado(finance::CelulasSaldo(SGSaldo), &erro);
         if (!contado) {
             ui::MessageDlg(erro, ui::TipoMensagem::Aviso, {ui::Botao::OK});
             Interromper();
@@ -358,6 +322,79 @@ void TFPar_Rel_Caixa::Rodar()
 }
 
 namespace finance {
+
+namespace {
+
+// Enter in the grid moves down its amounts, and from the last one on.
+class EnterGradeSaldo : public QObject {
+public:
+    EnterGradeSaldo(QTableWidget* g, std::function<void()> aoFim) : QObject(g), m_grade(g), m_aoFim(std::move(aoFim)) {}
+    void proxima()
+    {
+        const int linha = m_grade->currentRow();
+        if (linha + 1 < m_grade->rowCount())
+            m_grade->setCurrentCell(linha + 1, 1);
+        else if (m_aoFim)
+            m_aoFim();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_grade && e->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent*>(e)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                proxima();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QTableWidget* m_grade;
+    std::function<void()> m_aoFim;
+};
+
+}
+
+QTableWidget* CriarGradeSaldo(QWidget* pai, const QStringList& rotulos, int largura, std::function<void()> aoFim)
+{
+    auto* g = new QTableWidget(int(rotulos.size()), 2, pai);
+    g->setObjectName(QStringLiteral("SGSaldo"));
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->setColumnWidth(0, largura);
+    g->setColumnWidth(1, largura);
+    for (int i = 0; i < rotulos.size(); ++i) {
+        auto* rotulo = new QTableWidgetItem(rotulos[i]);
+        rotulo->setFlags(Qt::ItemIsEnabled);
+        g->setItem(i, 0, rotulo);
+        g->setItem(i, 1, new QTableWidgetItem());
+    }
+    g->setFixedSize(2 * largura + 4, g->rowHeight(0) * int(rotulos.size()) + 4);
+    g->hide();
+    // The window's own filter hands the grid's keys over (TratarEnterGradeSaldo).
+    auto* enter = new EnterGradeSaldo(g, std::move(aoFim));
+    // Enter typed in a cell's editor ends the amount and moves on too.
+    QObject::connect(g->itemDelegate(), &QAbstractItemDelegate::closeEditor, enter,
+                     [enter](QWidget*, QAbstractItemDelegate::EndEditHint dica) {
+                         if (dica == QAbstractItemDelegate::SubmitModelCache) enter->proxima();
+                     });
+    return g;
+}
+
+bool TratarEnterGradeSaldo(QTableWidget* grade, QEvent* e)
+{
+    for (QObject* filho : grade->children())
+        if (auto* enter = dynamic_cast<EnterGradeSaldo*>(filho)) return enter->eventFilter(grade, e);
+    return false;
+}
+
+QStringList CelulasSaldo(const QTableWidget* grade)
+{
+    QStringList r;
+    for (int i = 0; i < grade->rowCount(); ++i) r << (grade->item(i, 1) ? grade->item(i, 1)->text() : QString());
+    return r;
+}
 
 void RegistrarFluxoCaixa()
 {

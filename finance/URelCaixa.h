@@ -6,6 +6,8 @@
 #include "finance/FluxoCaixa.h"
 #include "platform/report/Report.h"
 
+#include <functional>
+
 class QTableWidget;
 
 namespace db { class Database; }
@@ -53,10 +55,19 @@ protected:
 private:
     // Shows the counted-cash grid once the cash drawer is chosen.
     void AjustarSaldo();
-    void ProximaLinhaSaldo();
     db::Database& m_banco;
 };
 
 namespace finance {
 void RegistrarFluxoCaixa();
+
+// The hidden two-column grid of counted cash (SGSaldo): the captions, then
+// the cells the user types; `largura` is each column's width. Enter (or
+// ending a cell's edit) moves down, and from the last row calls `aoFim`.
+QTableWidget* CriarGradeSaldo(QWidget* pai, const QStringList& rotulos, int largura, std::function<void()> aoFim);
+// For the window's event filter: true when `e` was an Enter in the grid,
+// which has moved on.
+bool TratarEnterGradeSaldo(QTableWidget* grade, QEvent* e);
+// The typed cells, top to bottom.
+QStringList CelulasSaldo(const QTableWidget* grade);
 }

@@ -103,6 +103,14 @@ void declarar()
         .text("Banco", 10).text("Agencia", 10).text("Cheque", 15).money("Valor").text("Tipo", 2)
         .index({"Cliente", "Chave"}, false, "IX_CARPendencias_Cliente"));
 
+    // Receivables of pending orders: what a client will pay for an order
+    // not yet invoiced. The cash projection sums the live rows (`Cancelado`
+    // "F") of origin "0" by due date.
+    db::Schema::add(db::TableDef("CARPedidos")
+        .autoIncrement("Chave2").text("Chave", 6).date("Vencimento").money("Valor").text("Origem", 1)
+        .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
+        .index({"Vencimento"}, false, "IX_CARPedidos_Vencimento"));
+
     // The second issuing company, in a database of its own (the named
     // connection "Empresa2"): it numbers the documents of clients of type "T".
     db::Schema::add(db::TableDef("Cad_Empresa2")
