@@ -43,25 +43,6 @@ namespace {
 // a nosso número nor sent to a bank.
 bool TomaPortadorDuplicata(const TituloReceber& t) { return t.NossoNumero.isEmpty() && !t.Cobranca.isValid(); }
 
-TituloImpresso ImpressoDoTitulo(const TituloReceber& t, const ValorVencimento& vv)
-{
-    TituloImpresso i;
-    i.Documento = t.Documento;
-    i.Emissao = t.Emissao;
-    i.Valor = t.Valor;
-    i.Boleto = vv;
-    i.Cliente = t.Cliente;
-    i.Nome = t.Nome;
-    i.Pessoa = t.Pessoa;
-    i.CGC = t.CGC;
-    i.Endereco = t.Endereco;
-    i.Bairro = t.Bairro;
-    i.Cidade = t.Cidade;
-    i.UF = t.UF;
-    i.CEP = t.CEP;
-    i.Taxa = t.Taxa;
-    return i;
-}
 
 }
 

@@ -54,6 +54,7 @@ public:
     void SpeedButton2Click();      // "Retorno da cobrança automática" (bank collection's return run)
     void SBNFSeClick();            // the NFS-e of the current title (issue or reprint)
     void SBCobrancaAutClick();     // "Cobrança automática": the bank remittance
+    void SBBoletoClick();          // "Imprimir duplicata / boleto" of the current title (bank collection)
     void Incluir();
     void Alterar();
     bool Gravar();
