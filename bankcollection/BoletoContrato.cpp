@@ -67,11 +67,7 @@ bool ImpressoraBoletoConfigurada(const QString& impressora)
 EmissaoBoletoContratoBanco::EmissaoBoletoContratoBanco(SaidaCobranca& saida, db::Database* banco)
     : m_saida(saida), m_banco(banco)
 {
-    escolherConta = [](QWidget* pai) -> std::optional<QString> {
-        EscolhaContaCobranca* e = EscolhaConta();
-        if (!e) return std::nullopt;
-        return e->EscolherConta(pai);
-    };
+    escolherConta = EscolherContaInstalada;
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
     pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
@@ -212,21 +208,7 @@ void EmissaoBoletoContratoBanco::texto(db::Database& banco, const TituloReceber&
             CampoContrato(tab, "TaxaBoletoIncluida", QStringLiteral("T"));
         });
     }
-    BoletoTextoTitulo bt;
-    bt.Vencimento = t.Vencimento;
-    bt.Emissao = t.Emissao;
-    bt.Documento = t.Documento;
-    bt.Valor = t.Valor;
-    bt.TaxaJuros = t.Taxa;
-    bt.Cliente = t.Cliente;
-    bt.Nome = t.Nome;
-    bt.CGC = t.CGC;
-    bt.Inscricao = t.Inscricao;
-    bt.Endereco = t.Endereco;
-    bt.Bairro = t.Bairro;
-    bt.CEP = t.CEP;
-    bt.Cidade = t.Cidade;
-    bt.UF = t.UF;
+    const BoletoTextoTitulo bt = BoletoTextoDoTitulo(t);
     const QString textoBanco = TextoReconhecimentoBanco(conta.Descricao);
     const bool impresso = m_saida.Texto(impressora, [&](ImpressaoTexto& s) {
         s.CondensadoDesliga();

@@ -73,11 +73,7 @@ QList<TituloReceber> ParcelasFrete(db::Database& banco, const QString& chave, co
 
 EmissaoBoletoFrete::EmissaoBoletoFrete(db::Database& banco, SaidaCobranca& saida) : m_banco(banco), m_saida(saida)
 {
-    escolherConta = [](QWidget* pai) -> std::optional<QString> {
-        EscolhaContaCobranca* e = EscolhaConta();
-        if (!e) return std::nullopt;
-        return e->EscolherConta(pai);
-    };
+    escolherConta = EscolherContaInstalada;
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
     impressoraBoleto = [] {
@@ -209,21 +205,15 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                     falhaBanco = e.what();
                     return;
                 }
-                BoletoTextoTitulo bt;
-                bt.Vencimento = t.Vencimento;
+                // The document's client and date, the title's billing address.
+                BoletoTextoTitulo bt = BoletoTextoDoTitulo(t);
                 bt.Emissao = doc->Emissao;
-                bt.Documento = t.Documento;
                 bt.Valor = valor;
                 bt.TaxaJuros = doc->TaxaJuros;
                 bt.Cliente = doc->Cliente;
                 bt.Nome = doc->Nome;
                 bt.CGC = doc->CGC;
                 bt.Inscricao = doc->Inscricao;
-                bt.Endereco = t.Endereco;
-                bt.Bairro = t.Bairro;
-                bt.CEP = t.CEP;
-                bt.Cidade = t.Cidade;
-                bt.UF = t.UF;
                 BoletoTextoTitulos(s, textoBanco, empresa, bt, hoje);
                 QString cheque;
                 const DadosBoleto passo = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {

@@ -93,6 +93,26 @@ void BoletoPreImpresso(ImpressaoTexto& s, const QString& referencia, Currency va
     Brancas(s, 7);
 }
 
+BoletoTextoTitulo BoletoTextoDoTitulo(const TituloReceber& t)
+{
+    BoletoTextoTitulo b;
+    b.Vencimento = t.Vencimento;
+    b.Emissao = t.Emissao;
+    b.Documento = t.Documento;
+    b.Valor = t.Valor;
+    b.TaxaJuros = t.Taxa;
+    b.Cliente = t.Cliente;
+    b.Nome = t.Nome;
+    b.CGC = t.CGC;
+    b.Inscricao = t.Inscricao;
+    b.Endereco = t.Endereco;
+    b.Bairro = t.Bairro;
+    b.CEP = t.CEP;
+    b.Cidade = t.Cidade;
+    b.UF = t.UF;
+    return b;
+}
+
 void BoletoTextoTitulos(ImpressaoTexto& s, const QString& textoBanco, const EmpresaCobranca& empresa,
                         const BoletoTextoTitulo& t, const QDate& hoje)
 {

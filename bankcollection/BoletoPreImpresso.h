@@ -41,6 +41,8 @@ struct BoletoTextoTitulo {
     QString Cliente, Nome, CGC, Inscricao;
     QString Endereco, Bairro, CEP, Cidade, UF;
 };
+// The lines of a title with its paying client and billing address.
+BoletoTextoTitulo BoletoTextoDoTitulo(const TituloReceber& titulo);
 void BoletoTextoTitulos(ImpressaoTexto& saida, const QString& textoBanco, const EmpresaCobranca& empresa,
                         const BoletoTextoTitulo& titulo, const QDate& hoje);
 

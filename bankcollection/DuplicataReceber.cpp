@@ -27,11 +27,7 @@ void AtualizaValorTitulo(db::Database& banco, qint64 chave2, Currency taxa, Curr
 
 DuplicataReceber::DuplicataReceber(db::Database& banco, SaidaCobranca& saida) : m_banco(banco), m_saida(saida)
 {
-    escolherConta = [](QWidget* pai) -> std::optional<QString> {
-        EscolhaContaCobranca* e = EscolhaConta();
-        if (!e) return std::nullopt;
-        return e->EscolherConta(pai);
-    };
+    escolherConta = EscolherContaInstalada;
     perguntarDesconto = [] { return ui::InputBox(QStringLiteral("Desconto"), QStringLiteral("Informe o desconto")); };
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };

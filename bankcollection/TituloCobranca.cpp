@@ -190,6 +190,12 @@ void EditarTituloContrato(db::Database& banco, qint64 chave2,
 void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha) { g_escolhaConta = escolha; }
 EscolhaContaCobranca* EscolhaConta() { return g_escolhaConta; }
 
+std::optional<QString> EscolherContaInstalada(QWidget* pai)
+{
+    if (!g_escolhaConta) return std::nullopt;
+    return g_escolhaConta->EscolherConta(pai);
+}
+
 QString AceiteFaturaPadrao()
 {
     return QStringLiteral("Recebemos a exatidão desta duplicata de venda mercantil na importância acima, que pagarei "

@@ -109,6 +109,9 @@ public:
 void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha);
 // The installed dialog; nullptr until the application installs one.
 EscolhaContaCobranca* EscolhaConta();
+// The account chosen in the installed dialog; nullopt when cancelled or when
+// no dialog is installed.
+std::optional<QString> EscolherContaInstalada(QWidget* pai);
 
 // Texts of the installation that the printed forms carry, from the ini
 // file [Vendas]; each has its default.

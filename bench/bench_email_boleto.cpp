@@ -63,7 +63,7 @@ void BM_EmailBoleto(benchmark::State& state)
         for (int i = 0; i < Mensagens; ++i) {
             const QString erro = net::EnviarEmail(cfg, c.mensagem(i));
             if (!erro.isEmpty()) {
-                state.SkipWithError(erro.toStdString());
+                state.SkipWithError(erro.toStdString().c_str());
                 return;
             }
         }

@@ -9,6 +9,7 @@
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/URel_Boleto.h"
 #include "bankcollection/URel_DuplicataContratos.h"
+#include "CodigoLidoTeste.h"
 #include "FixturaCobranca.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
@@ -51,16 +52,6 @@ DadosBoleto MontarContratoTeste(const ContaCobranca& c, const QString& nossoNume
                                 Currency::fromInt(100), QDate(2026, 12, 20));
 }
 
-QString CodigoLidoContrato(report::Report& r)
-{
-    const QImage g = r.renderPage(0, 300).convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::ITF);
-    hints.setTryRotate(false);
-    const auto c = ZXing::ReadBarcode(
-        ZXing::ImageView(g.constBits(), g.width(), g.height(), ZXing::ImageFormat::Lum, int(g.bytesPerLine())), hints);
-    return c.isValid() ? QString::fromStdString(c.text()) : QString();
-}
 
 }
 
@@ -213,21 +204,10 @@ TEST(BoletoContrato, TextoPreImpressoPorBanco)
                           {"BANCO REAL", "contrato-real.prn"},         {"BR BANCO MERCANTIL SA", "contrato-mercantil.prn"},
                           {"BANCO ITAú S.A.", "contrato-itau.prn"},    {"BANCO SAFRA S. A.", "contrato-safra.prn"}};
     const TituloReceber t = fixturacobranca::TituloPadrao();
-    BoletoTextoTitulo bt;
-    bt.Vencimento = t.Vencimento;
-    bt.Emissao = t.Emissao;
+    BoletoTextoTitulo bt = BoletoTextoDoTitulo(t);
     bt.Documento = QStringLiteral("C0001");
     bt.Valor = Currency::fromCents(100250);
     bt.TaxaJuros = 3;
-    bt.Cliente = t.Cliente;
-    bt.Nome = t.Nome;
-    bt.CGC = t.CGC;
-    bt.Inscricao = t.Inscricao;
-    bt.Endereco = t.Endereco;
-    bt.Bairro = t.Bairro;
-    bt.CEP = t.CEP;
-    bt.Cidade = t.Cidade;
-    bt.UF = t.UF;
     for (const Caso& k : casos) {
         const QByteArray obtido = fixturacobranca::Impresso([&](ImpressaoTexto& s) {
             s.CondensadoDesliga();
@@ -250,7 +230,7 @@ public:
     {
         r.prepare();
         folhas << r.textLines().join(u'\n');
-        if (dynamic_cast<TFRel_Boleto*>(&r)) codigos << CodigoLidoContrato(r);
+        if (dynamic_cast<TFRel_Boleto*>(&r)) codigos << fixturacobranca::CodigoITFLido(r);
         if (auto* d = dynamic_cast<TFRel_DuplicataContratos*>(&r)) comLogo << (d->QRImagem() != nullptr);
         return true;
     }

@@ -5,6 +5,7 @@
 #define ZX_USE_UTF8
 #include "bankcollection/EmailBoleto.h"
 #include "bankcollection/DigitosBancarios.h"
+#include "CodigoLidoTeste.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "platform/ini/IniFile.h"
@@ -33,17 +34,6 @@ QByteArray AnexoDoEmail(const QByteArray& dados, const QByteArray& nome)
     return QByteArray::fromBase64(dados.mid(corpo + 4, fim - corpo - 4).replace("\r\n", ""));
 }
 
-// The slip's interleaved 2 of 5 bar code read back from a page.
-QString CodigoDaPagina(const QImage& pagina)
-{
-    const QImage g = pagina.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::ITF);
-    hints.setTryRotate(false);
-    const auto c = ZXing::ReadBarcode(
-        ZXing::ImageView(g.constBits(), g.width(), g.height(), ZXing::ImageFormat::Lum, int(g.bytesPerLine())), hints);
-    return c.isValid() ? QString::fromStdString(c.text()) : QString();
-}
 
 }
 
@@ -206,7 +196,7 @@ TYPED_TEST(EmailBoletoBanco, TresTitulosUmSemNumeroDuasMensagensENotas)
     ASSERT_TRUE(conta);
     const std::optional<TituloReceber> t = LerTituloReceber(this->d, a);
     const DadosBoleto esperado = MontarBoleto(*conta, t->ParaBoleto(), t->Valor, t->Vencimento);
-    EXPECT_EQ(CodigoDaPagina(paginas[0]), esperado.CodigoBarras);
+    EXPECT_EQ(fixturacobranca::CodigoITFLido(paginas[0]), esperado.CodigoBarras);
 }
 
 TYPED_TEST(EmailBoletoBanco, LoginSoComAutenticarSimETodosEnviados)
