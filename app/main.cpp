@@ -4,6 +4,7 @@
 #include "core/Backup.h"
 #include "bankcollection/BoletoFrete.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
+#include "bankcollection/BoletoContrato.h"
 #include "bankcollection/EmissaoDuplicataBanco.h"
 #include "bankcollection/RetornoCobrancaBanco.h"
 #include "bankcollection/TabelasCobranca.h"
@@ -173,6 +174,9 @@ int main(int argc, char** argv)
     receivables::DefinirBordero(finance::VisualizarBorderoCAR);
     auto boletoFrete = std::make_unique<EmissaoBoletoFrete>(DataModule1->Ravavozov);
     sales::DefinirEmissaoDuplicataFrete(boletoFrete.get());
+    // The contracts window's slips and duplicatas, and the PDF slip of its e-mail.
+    auto boletoContrato = std::make_unique<EmissaoBoletoContratoBanco>();
+    receivables::DefinirEmissaoBoletoContrato(boletoContrato.get());
     splash->Comentar(QStringLiteral("Verificando integridade dos dados"));
     splash->hide();
     FSplash = nullptr;
@@ -192,10 +196,12 @@ int main(int argc, char** argv)
     receivables::DefinirCobrancaAutomatica(nullptr);
     receivables::DefinirRetornoCobranca(nullptr);
     sales::DefinirEmissaoDuplicataFrete(nullptr);
+    receivables::DefinirEmissaoBoletoContrato(nullptr);
     receivables::DefinirEmissaoDuplicata(nullptr);
     receivables::DefinirBordero({});
     DefinirEscolhaContaCobranca(nullptr);
     boletoFrete.reset();
+    boletoContrato.reset();
     emissaoDuplicata.reset();
     escolhaConta.reset();
     cobrancaAutomatica.reset();

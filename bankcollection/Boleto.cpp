@@ -457,28 +457,111 @@ void CampoLivreFrete(Banco banco, const ContaCobranca& c, const TituloBoleto& t,
     }
 }
 
-// Both copies: the bank, the nosso número (kept or new), the free field and
-// the bar code; the first fault refuses the whole slip.
-DadosBoleto MontarBoletoVariante(bool frete, const ContaCobranca& conta, const TituloBoleto& titulo,
+// The contract window's copy: the freight copy's eight banks and
+// Santander; the stored nosso número is kept whatever account prints.
+bool BancoDoBoletoContratoInterno(Banco b) { return b == Banco::Santander || BancoDoBoletoFreteInterno(b); }
+
+QString NovoNossoNumeroContrato(Banco banco, const ContaCobranca& c, Montagem& m)
+{
+    switch (banco) {
+    case Banco::Itau: {
+        // Carteira 112 takes its digit over carteira and number only.
+        const QString z = m.Contador(8);
+        return z + u'-' + Modulo10(c.Carteira == u"112" ? c.Carteira + z : c.Agencia + c.CC + c.Carteira + z);
+    }
+    case Banco::Caixa:
+        if (!ConvenioCurto(c)) {
+            const QString base = u"9"_qs + m.Contador(9);
+            return base + Modulo11(base);
+        }
+        return NovoNossoNumero(banco, c, TituloBoleto{}, m);
+    case Banco::Bradesco:
+    case Banco::Nordeste:
+    case Banco::BancoDoBrasil:
+        return NovoNossoNumeroFrete(banco, c, {}, {}, m);
+    default:
+        // Santander, Banco Real and Unibanco as the receivables window.
+        return NovoNossoNumero(banco, c, TituloBoleto{}, m);
+    }
+}
+
+QString NossoNumeroImpressoContrato(Banco banco, const ContaCobranca& c, const QString& nn, Montagem& m)
+{
+    return banco == Banco::Caixa ? NossoNumeroImpresso(banco, c, nn, m) : NossoNumeroImpressoFrete(banco, c, nn, m);
+}
+
+void CampoLivreContrato(Banco banco, const ContaCobranca& c, const TituloBoleto& t, const QString& nn, Montagem& m)
+{
+    switch (banco) {
+    case Banco::Itau:
+        if (c.Carteira != u"112") return CampoLivre(banco, c, t, nn, m);
+        m.Parte(c.Carteira, 3, cCarteira);
+        m.Parte(nn.left(8), 8, cNossoNumero);
+        m.Parte(Modulo10(c.Carteira + nn.left(8)), 1, cNossoNumero);
+        m.Parte(c.Agencia, 4, cAgencia);
+        m.Parte(c.CC, 5, cConta);
+        m.Parte(c.DGCC, 1, cDigitoConta);
+        m.Parte(u"000"_qs, 3, {});
+        break;
+    case Banco::Santander:
+        m.Parte(u"9"_qs, 1, {});
+        m.Parte(m.ZN(7, c.Convenio.left(7), cConvenio), 7, cConvenio);
+        m.Parte(m.ZN(13, SomenteNumeros(nn), cNossoNumero), 13, cNossoNumero);
+        m.Parte(u"0"_qs, 1, {});
+        m.Parte(c.Carteira, 3, cCarteira);   // as stored
+        break;
+    case Banco::HSBC:
+        // The stored number read as a number (a text is refused).
+        if (!t.Vencimento.isValid()) m.Falha(u"título sem data de vencimento."_qs);
+        m.Parte(c.Agencia + c.CC, 7, u"Agência e conta"_qs);
+        m.Parte(m.ZN(13, nn.trimmed(), cNossoNumero), 13, cNossoNumero);
+        m.Parte(JulianoHSBC(t.Vencimento), 4, cVencimento);
+        m.Parte(u"2"_qs, 1, {});
+        break;
+    case Banco::Nordeste:
+    case Banco::BancoDoBrasil:
+        CampoLivreFrete(banco, c, t, {}, nn, m);
+        break;
+    default:
+        CampoLivre(banco, c, t, nn, m);
+        break;
+    }
+}
+
+enum class CopiaBoleto { Receber, Frete, Contrato };
+
+// The three copies: the bank, the nosso número (kept or new), the free field
+// and the bar code; the first fault refuses the whole slip.
+DadosBoleto MontarBoletoVariante(CopiaBoleto copia, const ContaCobranca& conta, const TituloBoleto& titulo,
                                  const QString& documento, Currency valor, const QDate& vencimento)
 {
+    const bool frete = copia == CopiaBoleto::Frete, contrato = copia == CopiaBoleto::Contrato;
     DadosBoleto r;
     r.banco = ReconhecerBancoBoleto(conta.Descricao);
-    if (r.banco == Banco::Nenhum || (frete && !BancoDoBoletoFreteInterno(r.banco))) {
+    if (r.banco == Banco::Nenhum || (frete && !BancoDoBoletoFreteInterno(r.banco))
+        || (contrato && !BancoDoBoletoContratoInterno(r.banco))) {
         r.banco = Banco::Nenhum;
         r.Erro = u"Banco não suportado para boleto: "_qs + conta.Descricao;
         return r;
     }
+    if (contrato && r.banco == Banco::HSBC && titulo.NossoNumero.trimmed().isEmpty()) {
+        // Where a new HSBC number's sequence would come from is not known.
+        r.Erro = u"Título sem nosso número HSBC: boleto não emitido."_qs;
+        return r;
+    }
     Montagem m(conta);
-    const bool mantem = MantemNossoNumero(conta, titulo);
+    const bool mantem = contrato ? !titulo.NossoNumero.isEmpty() : MantemNossoNumero(conta, titulo);
     if (!mantem && conta.NN < 0)
         m.Falha(u"contador de nosso número negativo (%1)."_qs.arg(conta.NN));
-    const QString nn = mantem ? titulo.NossoNumero
-                              : (frete ? NovoNossoNumeroFrete(r.banco, conta, documento, titulo.Vencimento, m)
-                                       : NovoNossoNumero(r.banco, conta, titulo, m));
-    const QString impresso =
-        frete ? NossoNumeroImpressoFrete(r.banco, conta, nn, m) : NossoNumeroImpresso(r.banco, conta, nn, m);
+    const QString nn = mantem     ? titulo.NossoNumero
+                       : frete    ? NovoNossoNumeroFrete(r.banco, conta, documento, titulo.Vencimento, m)
+                       : contrato ? NovoNossoNumeroContrato(r.banco, conta, m)
+                                  : NovoNossoNumero(r.banco, conta, titulo, m);
+    const QString impresso = frete      ? NossoNumeroImpressoFrete(r.banco, conta, nn, m)
+                             : contrato ? NossoNumeroImpressoContrato(r.banco, conta, nn, m)
+                                        : NossoNumeroImpresso(r.banco, conta, nn, m);
     if (frete) CampoLivreFrete(r.banco, conta, titulo, documento, nn, m);
+    else if (contrato) CampoLivreContrato(r.banco, conta, titulo, nn, m);
     else CampoLivre(r.banco, conta, titulo, nn, m);
     if (!m.erro().isEmpty()) {
         r.Erro = m.erro();
@@ -510,7 +593,7 @@ DadosBoleto MontarBoletoVariante(bool frete, const ContaCobranca& conta, const T
 DadosBoleto MontarBoleto(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
                          const QDate& vencimento)
 {
-    return MontarBoletoVariante(false, conta, titulo, {}, valor, vencimento);
+    return MontarBoletoVariante(CopiaBoleto::Receber, conta, titulo, {}, valor, vencimento);
 }
 
 bool BancoDoBoletoFrete(Banco banco) { return BancoDoBoletoFreteInterno(banco); }
@@ -518,7 +601,15 @@ bool BancoDoBoletoFrete(Banco banco) { return BancoDoBoletoFreteInterno(banco); 
 DadosBoleto MontarBoletoFrete(const ContaCobranca& conta, const TituloBoleto& titulo, const QString& documento,
                               Currency valor, const QDate& vencimento)
 {
-    return MontarBoletoVariante(true, conta, titulo, documento, valor, vencimento);
+    return MontarBoletoVariante(CopiaBoleto::Frete, conta, titulo, documento, valor, vencimento);
+}
+
+bool BancoDoBoletoContrato(Banco banco) { return BancoDoBoletoContratoInterno(banco); }
+
+DadosBoleto MontarBoletoContrato(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
+                                 const QDate& vencimento)
+{
+    return MontarBoletoVariante(CopiaBoleto::Contrato, conta, titulo, {}, valor, vencimento);
 }
 
 namespace {

@@ -49,6 +49,15 @@ DadosBoleto MontarBoletoFrete(const ContaCobranca& conta, const TituloBoleto& ti
                               Currency valor, const QDate& vencimento);
 bool BancoDoBoletoFrete(Banco banco);
 
+// The contract window's copy: nine banks (the freight copy's eight and
+// Santander), a stored nosso número kept whatever account prints, Itaú's
+// carteira 112 digit, Santander's carteira as stored, Caixa's long-agreement
+// digit over "9" + the number; an HSBC title without a stored number is
+// refused (no new HSBC number is built).
+DadosBoleto MontarBoletoContrato(const ContaCobranca& conta, const TituloBoleto& titulo, Currency valor,
+                                 const QDate& vencimento);
+bool BancoDoBoletoContrato(Banco banco);
+
 // The same, handing out the account's counter: inside the caller's
 // transaction it reads NN, builds the slip and advances NN by one, only when
 // a new number is needed and the slip was built. An unknown bank or a field

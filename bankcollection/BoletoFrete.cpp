@@ -67,49 +67,13 @@ QList<TituloReceber> ParcelasFrete(db::Database& banco, const QString& chave, co
     return LerTitulosReceber(banco, condicao + QStringLiteral(" ORDER BY c.Vencimento, c.Chave2"), valores);
 }
 
-// Runs `passo` with the account's current counter and advances the counter
-// by one (compare and set), in a short transaction of its own: a refusal of
-// `passo` (an error in the slip) leaves nothing; a conflict with another
-// workstation runs it again. The slip's error, or the database's, in Erro.
-template <class F>
-DadosBoleto ComContadorFrete(db::Database& banco, const QString& operacao, F passo)
-{
-    return NumeroEmTransacaoCurta(banco, [&]() -> DadosBoleto {
-        for (int tentativa = 0; tentativa < 5; ++tentativa) {
-            qint64 nn = 0;
-            {
-                db::sql::Statement q = db::sql::exec(
-                    banco, QStringLiteral("SELECT NN FROM Operacoes WHERE Operacao = ?"), {operacao});
-                if (!q->next()) throw db::Error(QStringLiteral("Conta de cobrança %1 não encontrada.").arg(operacao));
-                nn = qint64(std::llround(q->value(0).toDouble()));
-            }
-            DadosBoleto d = passo(nn);
-            if (!d.Erro.isEmpty()) return d;
-            QString falha;
-            if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) return d;
-            if (!falha.isEmpty()) {
-                d.Erro = falha;
-                return d;
-            }
-        }
-        DadosBoleto d;
-        d.Erro = QStringLiteral("O nosso número da conta %1 está sendo usado por outra estação; tente novamente.")
-                     .arg(operacao);
-        return d;
-    });
-}
 
-QString AcFrete(const QString& t) { return Acentuacao(t, TabelaAcentos::Pares16); }
 
 }
 
 EmissaoBoletoFrete::EmissaoBoletoFrete(db::Database& banco, SaidaCobranca& saida) : m_banco(banco), m_saida(saida)
 {
-    escolherConta = [](QWidget* pai) -> std::optional<QString> {
-        EscolhaContaCobranca* e = EscolhaConta();
-        if (!e) return std::nullopt;
-        return e->EscolherConta(pai);
-    };
+    escolherConta = EscolherContaInstalada;
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
     impressoraBoleto = [] {
@@ -175,7 +139,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
             }
             TFRel_Boleto rel(pastaLogos ? pastaLogos() : QString());
             for (const TituloReceber& t : titulos) {
-                const DadosBoleto d = ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
+                const DadosBoleto d = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
                     ContaCobranca atual = conta;
                     atual.NN = nn;
                     DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
@@ -223,12 +187,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
 
         // Text on the bank's pre-printed form, title after title; each title
         // is stored right after its lines went out.
-        const bool itau = textoBanco == u"BANCO ITAú S.A.", bradesco = textoBanco == u"BRADESCO",
-                   unibanco = textoBanco == u"UNIBANCO", mercantil = textoBanco == u"BR BANCO MERCANTIL SA",
-                   bb = textoBanco == u"BANCO DO BRASIL", real = textoBanco == u"BANCO REAL",
-                   bbv = textoBanco == u"BBV BANCO", safra = textoBanco == u"BANCO SAFRA S. A.";
         const Currency taxa = Currency::fromDouble(empresa.TaxaBoleto);
-        const QString curta = QStringLiteral("dd/MM/yy");
         QString falhaBanco;
         const bool impresso = m_saida.Texto(impressoraBoleto ? impressoraBoleto() : QString(), [&](ImpressaoTexto& s) {
             s.CondensadoDesliga();
@@ -246,61 +205,19 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                     falhaBanco = e.what();
                     return;
                 }
-                const QString venc = DataCurta(t.Vencimento);
-                const QString pagavel = QStringLiteral("Pagavel em qualquer banco ate o vencimento");
-                if (itau || bradesco || unibanco) {
-                    s.Parte(Esq(pagavel, 50));
-                    s.Linha(Dir(venc, 14));
-                    s.LinhaEmBranco();
-                } else if (mercantil) {
-                    s.Parte(Esq(pagavel, 50));
-                    s.Linha(Dir(venc, 11));
-                } else {
-                    s.Linha(Dir(venc, 64));
-                }
-                if (bb) s.LinhaEmBranco();
-                s.LinhaEmBranco();
-                PassoCurto(s);
-                if (real) PassoCurto(s);
-                s.Linha(doc->Emissao.toString(curta) + QStringLiteral("    ") + t.Documento +
-                        QStringLiteral("       DP       ") + hoje.toString(curta));
-                if (!bradesco) PassoCurto(s);
-                if (!bbv && !unibanco && !bb && !real) s.LinhaEmBranco();
-                s.Linha(Dir(Moeda(valor), mercantil ? 79 : 64));
-                s.LinhaEmBranco();
-                if (!itau && !bradesco) s.LinhaEmBranco();
-                if (doc->TaxaJuros > 0)
-                    s.Linha(QStringLiteral("Apos o vencimento cobrar ") +
-                            Moeda(JurosDiariosPreImpresso(doc->TaxaJuros, valor)) + QStringLiteral(" ao dia"));
-                else
-                    s.LinhaEmBranco();
-                s.LinhaEmBranco();
-                s.Codigo(textprint::codigo::NegritoLiga);
-                s.Linha(Esq(AcFrete(empresa.MensDuplicata1), 50));
-                s.Linha(Esq(AcFrete(empresa.MensDuplicata2), 50));
-                s.Linha(Esq(AcFrete(empresa.MensDuplicata3), 50));
-                s.Codigo(textprint::codigo::NegritoDesliga);
-                if (bbv) s.LinhaEmBranco();
-                s.LinhaEmBranco();
-                s.Parte(Esq(AcFrete(doc->Cliente + QStringLiteral(" - ") + doc->Nome.left(40)), 47));
-                s.Linha(doc->CGC);
-                s.Parte(Esq(AcFrete(t.Endereco), 47));
-                s.Linha(AcFrete(t.Bairro));
-                s.Parte(Esq(AcFrete(t.CEP), 20));
-                s.Parte(Esq(AcFrete(t.Cidade), 20));
-                s.Linha(t.UF + QStringLiteral("     ") + doc->Inscricao);
-                if (bradesco) PassoCurto(s);
-                Brancas(s, 7);
+                // The document's client and date, the title's billing address.
+                BoletoTextoTitulo bt = BoletoTextoDoTitulo(t);
+                bt.Emissao = doc->Emissao;
+                bt.Valor = valor;
+                bt.TaxaJuros = doc->TaxaJuros;
+                bt.Cliente = doc->Cliente;
+                bt.Nome = doc->Nome;
+                bt.CGC = doc->CGC;
+                bt.Inscricao = doc->Inscricao;
+                BoletoTextoTitulos(s, textoBanco, empresa, bt, hoje);
                 QString cheque;
-                const DadosBoleto passo = ComContadorFrete(m_banco, conta.Operacao, [&](qint64 nn) {
-                    if (perfil::Ativo(71)) {
-                        const QString base = QStringLiteral("009") + conta.Agencia + QString::number(nn);
-                        cheque = (base + Modulo11Bradesco(base)).mid(3, 12);
-                    } else if (safra) {
-                        cheque = Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
-                    } else {
-                        cheque = QString::number(nn);
-                    }
+                const DadosBoleto passo = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
+                    cheque = NumeroFormularioPreImpresso(conta, nn, perfil::Ativo(71));
                     receivables::AtualizarTitulo(m_banco, t.Chave2,
                                                  receivables::CamposTitulo()
                                                      .definir(QStringLiteral("Portador"), conta.Operacao)

@@ -1,5 +1,6 @@
 #include "bankcollection/BoletoPreImpresso.h"
 
+#include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/FormularioTexto.h"
 
 #include <cfenv>
@@ -90,4 +91,90 @@ void BoletoPreImpresso(ImpressaoTexto& s, const QString& referencia, Currency va
     s.Linha(Esq(plano(t.Endereco), 47) + t.Bairro);
     s.Linha(Esq(plano(t.CEP), 20) + Esq(plano(t.Cidade), 20) + t.UF);
     Brancas(s, 7);
+}
+
+BoletoTextoTitulo BoletoTextoDoTitulo(const TituloReceber& t)
+{
+    BoletoTextoTitulo b;
+    b.Vencimento = t.Vencimento;
+    b.Emissao = t.Emissao;
+    b.Documento = t.Documento;
+    b.Valor = t.Valor;
+    b.TaxaJuros = t.Taxa;
+    b.Cliente = t.Cliente;
+    b.Nome = t.Nome;
+    b.CGC = t.CGC;
+    b.Inscricao = t.Inscricao;
+    b.Endereco = t.Endereco;
+    b.Bairro = t.Bairro;
+    b.CEP = t.CEP;
+    b.Cidade = t.Cidade;
+    b.UF = t.UF;
+    return b;
+}
+
+void BoletoTextoTitulos(ImpressaoTexto& s, const QString& textoBanco, const EmpresaCobranca& empresa,
+                        const BoletoTextoTitulo& t, const QDate& hoje)
+{
+    const bool itau = textoBanco == u"BANCO ITAú S.A.", bradesco = textoBanco == u"BRADESCO",
+               unibanco = textoBanco == u"UNIBANCO", mercantil = textoBanco == u"BR BANCO MERCANTIL SA",
+               bb = textoBanco == u"BANCO DO BRASIL", real = textoBanco == u"BANCO REAL", bbv = textoBanco == u"BBV BANCO";
+    const auto ac = [](const QString& x) { return Acentuacao(x, TabelaAcentos::Pares16); };
+    const QString curta = QStringLiteral("dd/MM/yy");
+    const QString venc = DataCurta(t.Vencimento);
+    const QString pagavel = QStringLiteral("Pagavel em qualquer banco ate o vencimento");
+    if (itau || bradesco || unibanco) {
+        s.Parte(Esq(pagavel, 50));
+        s.Linha(Dir(venc, 14));
+        s.LinhaEmBranco();
+    } else if (mercantil) {
+        s.Parte(Esq(pagavel, 50));
+        s.Linha(Dir(venc, 11));
+    } else {
+        s.Linha(Dir(venc, 64));
+    }
+    if (bb) s.LinhaEmBranco();
+    s.LinhaEmBranco();
+    PassoCurto(s);
+    if (real) PassoCurto(s);
+    s.Linha(t.Emissao.toString(curta) + QStringLiteral("    ") + t.Documento + QStringLiteral("       DP       ") +
+            hoje.toString(curta));
+    if (!bradesco) PassoCurto(s);
+    if (!bbv && !unibanco && !bb && !real) s.LinhaEmBranco();
+    s.Linha(Dir(Moeda(t.Valor), mercantil ? 79 : 64));
+    s.LinhaEmBranco();
+    if (!itau && !bradesco) s.LinhaEmBranco();
+    if (t.TaxaJuros > 0)
+        s.Linha(QStringLiteral("Apos o vencimento cobrar ") + Moeda(JurosDiariosPreImpresso(t.TaxaJuros, t.Valor)) +
+                QStringLiteral(" ao dia"));
+    else
+        s.LinhaEmBranco();
+    s.LinhaEmBranco();
+    s.Codigo(textprint::codigo::NegritoLiga);
+    s.Linha(Esq(ac(empresa.MensDuplicata1), 50));
+    s.Linha(Esq(ac(empresa.MensDuplicata2), 50));
+    s.Linha(Esq(ac(empresa.MensDuplicata3), 50));
+    s.Codigo(textprint::codigo::NegritoDesliga);
+    if (bbv) s.LinhaEmBranco();
+    s.LinhaEmBranco();
+    s.Parte(Esq(ac(t.Cliente + QStringLiteral(" - ") + t.Nome.left(40)), 47));
+    s.Linha(t.CGC);
+    s.Parte(Esq(ac(t.Endereco), 47));
+    s.Linha(ac(t.Bairro));
+    s.Parte(Esq(ac(t.CEP), 20));
+    s.Parte(Esq(ac(t.Cidade), 20));
+    s.Linha(t.UF + QStringLiteral("     ") + t.Inscricao);
+    if (bradesco) PassoCurto(s);
+    Brancas(s, 7);
+}
+
+QString NumeroFormularioPreImpresso(const ContaCobranca& conta, qint64 nn, bool perfil71)
+{
+    if (perfil71) {
+        const QString base = QStringLiteral("009") + conta.Agencia + QString::number(nn);
+        return (base + Modulo11Bradesco(base)).mid(3, 12);
+    }
+    if (TextoReconhecimentoBanco(conta.Descricao) == u"BANCO SAFRA S. A.")
+        return Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
+    return QString::number(nn);
 }

@@ -27,3 +27,27 @@ void BoletoPreImpresso(ImpressaoTexto& saida, const QString& referencia, Currenc
 // The daily interest of a slip: R = Taxa / 30 × 100 rounded half to even
 // (the daily rate in hundredths of a percent), then R × amount / 10000.
 Currency JurosDiariosPreImpresso(double taxaMensal, Currency valor);
+
+// The text slip of the freight document and contract windows, one title on
+// the bank's pre-printed form (after the DC2 and blank line that open the
+// printout): the due-date, document, amount, interest, message and payer
+// lines, with each bank's spacing as `textoBanco` (TextoReconhecimentoBanco)
+// names it. `valor` is the amount printed (fee included). Changes no table.
+struct BoletoTextoTitulo {
+    QDate Vencimento, Emissao;
+    QString Documento;
+    Currency Valor;
+    double TaxaJuros = 0;     // monthly interest in percent
+    QString Cliente, Nome, CGC, Inscricao;
+    QString Endereco, Bairro, CEP, Cidade, UF;
+};
+// The lines of a title with its paying client and billing address.
+BoletoTextoTitulo BoletoTextoDoTitulo(const TituloReceber& titulo);
+void BoletoTextoTitulos(ImpressaoTexto& saida, const QString& textoBanco, const EmpresaCobranca& empresa,
+                        const BoletoTextoTitulo& titulo, const QDate& hoje);
+
+// The number of the pre-printed form that a text slip uses up, from the
+// account's counter `nn`: Safra's eight digits with their check digit, under
+// profile 71 characters 4 to 15 of "009" + agency + counter followed by its
+// Bradesco digit, otherwise the counter's decimal text.
+QString NumeroFormularioPreImpresso(const ContaCobranca& conta, qint64 nn, bool perfil71);

@@ -27,11 +27,7 @@ void AtualizaValorTitulo(db::Database& banco, qint64 chave2, Currency taxa, Curr
 
 DuplicataReceber::DuplicataReceber(db::Database& banco, SaidaCobranca& saida) : m_banco(banco), m_saida(saida)
 {
-    escolherConta = [](QWidget* pai) -> std::optional<QString> {
-        EscolhaContaCobranca* e = EscolhaConta();
-        if (!e) return std::nullopt;
-        return e->EscolherConta(pai);
-    };
+    escolherConta = EscolherContaInstalada;
     perguntarDesconto = [] { return ui::InputBox(QStringLiteral("Desconto"), QStringLiteral("Informe o desconto")); };
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
@@ -43,25 +39,6 @@ namespace {
 // a nosso número nor sent to a bank.
 bool TomaPortadorDuplicata(const TituloReceber& t) { return t.NossoNumero.isEmpty() && !t.Cobranca.isValid(); }
 
-TituloImpresso ImpressoDoTitulo(const TituloReceber& t, const ValorVencimento& vv)
-{
-    TituloImpresso i;
-    i.Documento = t.Documento;
-    i.Emissao = t.Emissao;
-    i.Valor = t.Valor;
-    i.Boleto = vv;
-    i.Cliente = t.Cliente;
-    i.Nome = t.Nome;
-    i.Pessoa = t.Pessoa;
-    i.CGC = t.CGC;
-    i.Endereco = t.Endereco;
-    i.Bairro = t.Bairro;
-    i.Cidade = t.Cidade;
-    i.UF = t.UF;
-    i.CEP = t.CEP;
-    i.Taxa = t.Taxa;
-    return i;
-}
 
 }
 

@@ -37,9 +37,22 @@ const VarianteBoleto& VarianteFrete()
     return v;
 }
 
+const VarianteBoleto& VarianteContrato()
+{
+    static const VarianteBoleto v = [] {
+        VarianteBoleto c;
+        c.nome = QStringLiteral("Contrato");
+        c.contador = PoliticaContador::TodoTitulo;
+        c.contrato = true;
+        return c;
+    }();
+    return v;
+}
+
 DadosBoleto Montar(const VarianteBoleto& v, const ContaCobranca& conta, const TituloBoleto& titulo,
                    const QString& documentoVenda, Currency valor, const QDate& vencimento)
 {
+    if (v.contrato) return MontarBoletoContrato(conta, titulo, valor, vencimento);
     return v.oitoBancos ? MontarBoletoFrete(conta, titulo, documentoVenda, valor, vencimento)
                         : MontarBoleto(conta, titulo, valor, vencimento);
 }
@@ -68,6 +81,34 @@ DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<Dado
     return d;
 }
 
+DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
+                             const std::function<DadosBoleto(qint64 nn)>& passo)
+{
+    return NumeroEmTransacaoCurta(banco, [&]() -> DadosBoleto {
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            qint64 nn = 0;
+            {
+                db::sql::Statement q = db::sql::exec(
+                    banco, QStringLiteral("SELECT NN FROM Operacoes WHERE Operacao = ?"), {operacao});
+                if (!q->next()) throw db::Error(QStringLiteral("Conta de cobrança %1 não encontrada.").arg(operacao));
+                nn = qint64(std::llround(q->value(0).toDouble()));
+            }
+            DadosBoleto d = passo(nn);
+            if (!d.Erro.isEmpty()) return d;
+            QString falha;
+            if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) return d;
+            if (!falha.isEmpty()) {
+                d.Erro = falha;
+                return d;
+            }
+        }
+        DadosBoleto d;
+        d.Erro = QStringLiteral("O nosso número da conta %1 está sendo usado por outra estação; tente novamente.")
+                     .arg(operacao);
+        return d;
+    });
+}
+
 ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDate& vencimento, double taxaMensal,
                               double percentualMulta, const QDate& hoje)
 {
@@ -83,6 +124,26 @@ ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDa
     r.vencimento = hoje;
     r.atualizado = true;
     return r;
+}
+
+TituloImpresso ImpressoDoTitulo(const TituloReceber& t, const ValorVencimento& vv)
+{
+    TituloImpresso i;
+    i.Documento = t.Documento;
+    i.Emissao = t.Emissao;
+    i.Valor = t.Valor;
+    i.Boleto = vv;
+    i.Cliente = t.Cliente;
+    i.Nome = t.Nome;
+    i.Pessoa = t.Pessoa;
+    i.CGC = t.CGC;
+    i.Endereco = t.Endereco;
+    i.Bairro = t.Bairro;
+    i.Cidade = t.Cidade;
+    i.UF = t.UF;
+    i.CEP = t.CEP;
+    i.Taxa = t.Taxa;
+    return i;
 }
 
 QString AgenciaConta(const ContaCobranca& c)
@@ -103,10 +164,13 @@ QStringList Instrucoes(const VarianteBoleto& v, Banco banco, const EmpresaCobran
                  QStringLiteral(" de multa");
     if (taxa > 0) {
         const Currency dia = v.jurosArredondados ? JurosDiariosPreImpresso(taxa, valor) : ((valor * taxa) / 3000).rounded(2);
-        l << QStringLiteral("Apos o vencimento cobrar ") + formtexto::Moeda(dia) + QStringLiteral(" ao dia");
+        // The contract copy writes the amount as a number, without the currency sign.
+        const QString texto = v.contrato ? formato::FormatFloat(QStringLiteral("#,##0.00"), dia.toDouble())
+                                         : formtexto::Moeda(dia);
+        l << QStringLiteral("Apos o vencimento cobrar ") + texto + QStringLiteral(" ao dia");
     }
     l << e.MensDuplicata1 << e.MensDuplicata2 << e.MensDuplicata3;
-    if (v.oitoBancos && banco == Banco::Itau)
+    if ((v.oitoBancos || v.contrato) && banco == Banco::Itau)
         l << QStringLiteral("(Todas as informações deste bloqueto são de exclusiva responsabilidade do cedente)");
     return l;
 }
@@ -314,17 +378,65 @@ void TextosFrete(TFRel_Boleto& r, Banco b, const ContaCobranca& c)
     DefinirRotulo(r, "qrlCodCedente", codigo);
 }
 
+// The contract copy's texts of its nine banks: the freight copy's, with
+// Santander as the receivables window prints it, Banco do Brasil without the
+// CIP fields and Caixa with its logos and currency boxes.
+void TextosContrato(TFRel_Boleto& r, Banco b, const ContaCobranca& c, const EmpresaCobranca& e)
+{
+    switch (b) {
+    case Banco::Santander:
+        TextosReceber(r, b, c, e);
+        return;
+    case Banco::BancoDoBrasil:
+        TextosFrete(r, b, c);
+        EsconderCip(r);
+        return;
+    case Banco::Caixa: {
+        TamanhoNomeBanco(r, 16);
+        LocalPagamento(r, QStringLiteral("PREFERENCIALMENTE NAS CASAS LOTÉRICAS ATÉ O VALOR LIMITE"));
+        DefinirRotulo(r, "QRLCarteira1", c.Carteira == u"01" ? QStringLiteral("RG") : c.Carteira2);
+        const bool curto = c.Convenio.size() < 11;
+        DefinirRotulo(r, "qrlCodCedente",
+                      curto ? c.Agencia + u'/' + c.Convenio.chopped(std::min<qsizetype>(1, c.Convenio.size())) + u'-' +
+                                  c.Convenio.right(1)
+                            : c.Agencia + u'.' + c.Convenio + u'-' + Modulo11(c.Agencia + c.Convenio));
+        EsconderCip(r);
+        DefinirRotulo(r, "QRLTituloEspecie1", QStringLiteral("Espécie Moeda"));
+        DefinirRotulo(r, "QRLTituloEspecie2", QStringLiteral("Espécie Moeda"));
+        DefinirRotulo(r, "QRLTituloQuantidade1", QStringLiteral("Quantidade Moeda"));
+        DefinirRotulo(r, "QRLTituloQuantidade2", QStringLiteral("Quantidade Moeda"));
+        DefinirRotulo(r, "QRLEspecie1", QStringLiteral("R$"));
+        for (const char* n : {"QRLEspecieDoc", "QRLEspecieDoc2", "QRLEspecieDoc3"}) DefinirRotulo(r, n, QStringLiteral("DMI"));
+        DefinirRotulo(r, "QRLTituloInstrucoes1", QStringLiteral("Instruções (Texto de Responsabilidade do Beneficiário)"));
+        for (const char* n : {"qrmInstrucoes", "qrmInstrucoes1"}) r.Rotulo(QString::fromLatin1(n)).font.setPointSizeF(7);
+        return;
+    }
+    default:
+        TextosFrete(r, b, c);
+        return;
+    }
+}
+
 }
 
 bool PreencherBoleto(TFRel_Boleto& r, const VarianteBoleto& v, const DadosBoleto& d, const ContaCobranca& conta,
                      const EmpresaCobranca& e, const TituloImpresso& t, const QDate& hoje)
 {
     if (!r.Preencher(d)) return false;
-    if (v.oitoBancos) TextosFrete(r, d.banco, conta);
+    if (v.contrato) TextosContrato(r, d.banco, conta, e);
+    else if (v.oitoBancos) TextosFrete(r, d.banco, conta);
     else TextosReceber(r, d.banco, conta, e);
 
     const QString data = QStringLiteral("dd/MM/yyyy");
-    if (v.pagadorPorPessoa) {
+    if (v.contrato) {
+        const QString doc = (t.Pessoa == u"J" ? QStringLiteral("CNPJ: ") : QStringLiteral("CPF: ")) + t.CGC;
+        DefinirRotulo(r, "qrlCedente", e.RazaoSocial);
+        DefinirRotulo(r, "qrlCedente1", BeneficiarioBoleto(e));
+        DefinirRotulo(r, "QRLEnderecoCedente",
+                      QStringList{e.Endereco, e.Bairro, e.Cidade, e.UF, e.CEP}.join(QStringLiteral(" - ")));
+        DefinirRotulo(r, "qrlSacado", t.Cliente + u' ' + t.Nome + QString(7, u' ') + doc);
+        DefinirRotulo(r, "qrlSacado1", t.Cliente + u' ' + t.Nome + u' ' + doc);
+    } else if (v.pagadorPorPessoa) {
         const QString doc = (t.Pessoa == u"J" ? QStringLiteral("CNPJ: ") : QStringLiteral("CPF: ")) + t.CGC;
         DefinirRotulo(r, "qrlCedente", BeneficiarioBoleto(e));
         DefinirRotulo(r, "qrlCedente1", BeneficiarioBoleto(e));

@@ -44,9 +44,13 @@ struct VarianteBoleto {
     bool instrucaoMulta = true;           // the fine line before the interest line
     bool jurosArredondados = false;       // the daily rate in hundredths of a percent
     SaidaLeiaute saida = SaidaLeiaute::Impressora;
+    bool contrato = false;                // the contract window's nine banks and texts
 };
 const VarianteBoleto& VarianteReceber();
 const VarianteBoleto& VarianteFrete();
+// Contract titles: no fine on an overdue slip, the client code in both payer
+// boxes, the daily interest as a plain number.
+const VarianteBoleto& VarianteContrato();
 
 // The slip values of a variant (the receivables' twelve banks or the
 // freight copy's eight); refused banks carry the same message.
@@ -59,6 +63,13 @@ DadosBoleto Montar(const VarianteBoleto& v, const ContaCobranca& conta, const Ti
 // When another workstation's update of the counter conflicts, the whole
 // transaction is run again as long as the wait allows.
 DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<DadosBoleto()>& gerar);
+
+// Runs `passo` with the account's current counter and advances the counter
+// by one (compare and set), in a short transaction of its own: a refusal of
+// `passo` (an error in the slip) leaves nothing; a conflict with another
+// workstation runs it again. The slip's error, or the database's, in Erro.
+DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
+                             const std::function<DadosBoleto(qint64 nn)>& passo);
 
 // Slip amount and due date.
 struct ValorVencimento {
@@ -82,6 +93,9 @@ struct TituloImpresso {
     QString Endereco, Bairro, Cidade, UF, CEP;
     double Taxa = 0;         // monthly interest in percent
 };
+
+// What the slip prints of a title with its payer, at the slip's amount and date.
+TituloImpresso ImpressoDoTitulo(const TituloReceber& titulo, const ValorVencimento& boleto);
 
 // Fills a slip layout: bank identity, nosso número and bar code, the bank's
 // texts, beneficiary, payer, boxes and instructions. False with the slip's

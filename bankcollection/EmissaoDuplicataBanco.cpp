@@ -1,6 +1,8 @@
 #include "bankcollection/EmissaoDuplicataBanco.h"
 
+#include "bankcollection/EmailBoleto.h"
 #include "core/Configuracao.h"
+#include "core/UProgresso.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ini/IniFile.h"
@@ -31,6 +33,36 @@ void EmissaoDuplicataBanco::Emitir(TFCARBaixa& janela)
     regra.hoje = janela.Hoje;
     const ResultadoDuplicataReceber r = regra.Executar(p, &janela);
     janela.Reabrir(r.reabrirEm);
+}
+
+void EmissaoDuplicataBanco::EnviarEmailCobranca(TFCARBaixa& janela)
+{
+    // One run at a time: a second click meanwhile does nothing.
+    TrabalhoEmCurso trabalho(QStringLiteral("EmailCobranca"));
+    if (!trabalho.Iniciado()) return;
+    const QList<qint64> titulos = janela.Selecao();
+    if (titulos.isEmpty()) return;
+    const IniFile ini = config::ArquivoIni();
+    EmailBoleto envio(janela.Banco(), m_saida);
+    envio.hoje = janela.Hoje;
+    envio.impressoraBoleto = janela.ImpressoraBoleto;
+    envio.textos = LerTextosCobranca(ini);
+    TFProgresso* progresso = TFProgresso::Abrir(int(titulos.size()), &janela);
+    envio.progresso = [&](int feitos, int total) {
+        if (!progresso) return;
+        progresso->Posicao(feitos);
+        // Closed before the closing message.
+        if (feitos >= total) {
+            progresso->Fechar();
+            progresso = nullptr;
+        }
+    };
+    ui::DBGrid* grade = janela.DBGCAR();
+    if (grade) grade->setUpdatesEnabled(false);
+    envio.Executar(titulos, ini, &janela);
+    if (progresso) progresso->Fechar();
+    if (grade) grade->setUpdatesEnabled(true);
+    janela.Reabrir(janela.TituloAtual());
 }
 
 std::optional<QString> EscolhaContaOperacao2::EscolherConta(QWidget* pai)

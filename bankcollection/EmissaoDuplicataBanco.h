@@ -13,6 +13,8 @@ public:
     explicit EmissaoDuplicataBanco(emissaoboleto::SaidaCobranca& saida = emissaoboleto::SaidaPadrao()) : m_saida(saida) {}
     // Runs on the window's own database.
     void Emitir(TFCARBaixa& janela) override;
+    // "Enviar email de cobrança" (EmailBoleto) with the progress window.
+    void EnviarEmailCobranca(TFCARBaixa& janela) override;
 
 private:
     emissaoboleto::SaidaCobranca& m_saida;

@@ -691,18 +691,6 @@ void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const Ti
     core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), t.documento, QStringLiteral("Baixando"), QString());
 }
 
-// The contract title through its table, so that its rules and audit row apply.
-void editarContrato(db::Database& banco, qint64 chave2, const std::function<void(receivables::TabelaContratos&)>& f)
-{
-    receivables::TabelaContratos tabela(banco);
-    tabela.SetFilter({db::Condition{QStringLiteral("Chave2"), db::Op::Eq, chave2}});
-    tabela.Open();
-    if (tabela.IsEmpty()) throw db::Error(QStringLiteral("O título de contrato %1 não existe mais.").arg(chave2));
-    tabela.Edit();
-    f(tabela);
-    if (!tabela.Post()) throw db::Error(QStringLiteral("O título de contrato %1 não foi gravado.").arg(chave2));
-    tabela.Close();
-}
 
 void baixarTituloContrato(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)
 {
@@ -733,7 +721,7 @@ void baixarTituloContrato(db::Database& banco, const ContextoRetorno& c, const T
     l.despesaEscolhida = core::DespesaAutomatica;
     core::LancarCaixa(banco, l);
 
-    editarContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
+    EditarTituloContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
         tab.FieldByName(QStringLiteral("Valor")).SetAsCurrency(pago);
         tab.FieldByName(QStringLiteral("Recebimento")).SetAsDate(a.dataBaixa);
     });
@@ -753,7 +741,7 @@ void Aplicar(db::Database& banco, const ContextoRetorno& c, const PlanoRetorno& 
             switch (a.classe) {
             case Classe::Entrada:
                 if (contrato)
-                    editarContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
+                    EditarTituloContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
                         tab.FieldByName(QStringLiteral("NossoNumero")).SetAsString(a.o.nossoNumero);
                     });
                 else

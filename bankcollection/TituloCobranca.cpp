@@ -1,5 +1,7 @@
 #include "bankcollection/TituloCobranca.h"
 
+#include "receivables/Contratos.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -172,8 +174,27 @@ std::optional<TituloReceber> LerTituloReceber(db::Database& banco, qint64 chave2
     return l.first();
 }
 
+void EditarTituloContrato(db::Database& banco, qint64 chave2,
+                          const std::function<void(receivables::TabelaContratos&)>& f)
+{
+    receivables::TabelaContratos tabela(banco);
+    tabela.SetFilter({db::Condition{QStringLiteral("Chave2"), db::Op::Eq, chave2}});
+    tabela.Open();
+    if (tabela.IsEmpty()) throw db::Error(QStringLiteral("O título de contrato %1 não existe mais.").arg(chave2));
+    tabela.Edit();
+    f(tabela);
+    if (!tabela.Post()) throw db::Error(QStringLiteral("O título de contrato %1 não foi gravado.").arg(chave2));
+    tabela.Close();
+}
+
 void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha) { g_escolhaConta = escolha; }
 EscolhaContaCobranca* EscolhaConta() { return g_escolhaConta; }
+
+std::optional<QString> EscolherContaInstalada(QWidget* pai)
+{
+    if (!g_escolhaConta) return std::nullopt;
+    return g_escolhaConta->EscolherConta(pai);
+}
 
 QString AceiteFaturaPadrao()
 {

@@ -10,9 +10,11 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace db { class Database; }
+namespace receivables { class TabelaContratos; }
 class IniFile;
 class QWidget;
 
@@ -89,6 +91,13 @@ QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condi
 QList<TituloReceber> LerTitulosContrato(db::Database& banco, const QString& condicao, const QVariantList& valores);
 std::optional<TituloReceber> LerTituloContrato(db::Database& banco, qint64 chave2);
 
+// Edits the contract title `chave2` through the contract table, so that its
+// rules and its "Editando" audit row apply: `f` sets the fields of the row
+// in edit mode, which is then posted. Throws db::Error (a title gone, a post
+// refused).
+void EditarTituloContrato(db::Database& banco, qint64 chave2,
+                          const std::function<void(receivables::TabelaContratos&)>& f);
+
 // The account dialog of the receivables window: the Operacao of the
 // account the user chose, or nullopt when the dialog was cancelled. The
 // receivables subsystem implements it and the application installs it.
@@ -100,6 +109,9 @@ public:
 void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha);
 // The installed dialog; nullptr until the application installs one.
 EscolhaContaCobranca* EscolhaConta();
+// The account chosen in the installed dialog; nullopt when cancelled or when
+// no dialog is installed.
+std::optional<QString> EscolherContaInstalada(QWidget* pai);
 
 // Texts of the installation that the printed forms carry, from the ini
 // file [Vendas]; each has its default.

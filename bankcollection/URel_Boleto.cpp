@@ -44,7 +44,7 @@ struct NomesRecibo {
     const char *mensagemA, *mensagemB, *venc, *cedente, *codCedente, *enderecoCedente, *nossoNum, *dtEmissao,
         *numDoc, *especieDoc, *aceite, *processamento, *valor, *usoBancoTitulo, *usoBanco, *tituloCip, *cip,
         *tituloCarteira, *carteira, *tituloEspecie, *especie, *mensagemItau, *instrucoes, *sacado, *endereco,
-        *nomeAvalista, *enderecoAvalista, *sCip, *sEspecie, *sCarteira, *tituloInstrucoes;
+        *nomeAvalista, *enderecoAvalista, *sCip, *sEspecie, *sCarteira, *tituloInstrucoes, *tituloQuantidade;
 };
 
 const NomesRecibo NomesSecao2 = {
@@ -52,14 +52,14 @@ const NomesRecibo NomesSecao2 = {
     "qrlNossoNum1", "qrlDtEmissao", "qrlNumDoc1", "QRLEspecieDoc2", "QRLAceite1", "QRLProcessamento1", "qrlValor1",
     "QRLUsoBanco1", "QRLUsoBanco01", "QRLTituloCIP", "QRLCIP", "QRLTituloCarteira01", "QRLCarteira1",
     "QRLTituloEspecie1", "QRLEspecie1", "QRLMensagemItau1", "qrmInstrucoes", "qrlSacado1", "qrmEndereco",
-    "QRLNomeAvalista1", "QRMEnderecoAvalista1", "QRSCIP", "QRSEspecie", "QRSCarteira01", "QRLTituloInstrucoes1"};
+    "QRLNomeAvalista1", "QRMEnderecoAvalista1", "QRSCIP", "QRSEspecie", "QRSCarteira01", "QRLTituloInstrucoes1", "QRLTituloQuantidade1"};
 
 const NomesRecibo NomesSecao3 = {
     "QRLMensagem02A", "QRLMensagem02B", "qrlVenc2", "qrlCedente3", "qrlCodCedente2", "qrlEnderecoCedente3",
     "qrlNossoNum2", "qrlDtEmissao1", "qrlNumDoc2", "QRLEspecieDoc3", "QRLAceite2", "QRLProcessamento2", "qrlValor2",
     "QRLUsoBanco2", "QRLUsoBanco02", "QRLTituloCIP2", "QRLCIP2", "QRLTituloCarteira02", "QRLCarteira2",
     "QRLTituloEspecie2", "QRLEspecie2", "QRLMensagemItau2", "qrmInstrucoes1", "qrlSacado2", "qrmEndereco1",
-    "QRLNomeAvalista2", "QRMEnderecoAvalista2", "QRSCIP2", "QRSEspecie2", "QRSCarteira02", "QRLTituloInstrucoes2"};
+    "QRLNomeAvalista2", "QRMEnderecoAvalista2", "QRSCIP2", "QRSEspecie2", "QRSCarteira02", "QRLTituloInstrucoes2", "QRLTituloQuantidade2"};
 
 QString nomeBoleto(const char* s) { return QString::fromLatin1(s); }
 
@@ -238,7 +238,7 @@ void TFRel_Boleto::secaoRecibo(int secao, double y0)
     titulo(230, yu, 100, QStringLiteral("Espécie"), nomeBoleto(n.tituloEspecie));
     rotulo(nomeBoleto(n.especie), 233, yu + 12, 94, 13, QStringLiteral("REAL"));
     m_divisores.insert(nomeBoleto(n.sEspecie), &b.vline(px(330), px(yu), px(28)));
-    titulo(330, yu, 130, QStringLiteral("Quantidade"));
+    titulo(330, yu, 130, QStringLiteral("Quantidade"), nomeBoleto(n.tituloQuantidade));
     b.vline(px(460), px(yu), px(26));
     b.label(px(452), px(yu + 12), px(8), px(13), QStringLiteral("X")).font = report::fontePadrao(8);
     titulo(460, yu, 100, QStringLiteral("Valor"));

@@ -4,21 +4,23 @@
 
 using report::px;
 
-void CabecalhoDuplicata(report::Band& b, double y, const EmpresaCobranca& e)
+void CabecalhoDuplicata(report::Band& b, double y, const EmpresaCobranca& e, double x0, double largura)
 {
     QFont nome = report::fontePadrao(14, true);
     nome.setItalic(true);
     nome.setUnderline(true);
-    b.label(0, px(y), px(740), px(24), e.RazaoSocial).font = nome;
+    b.label(px(x0), px(y), px(largura), px(24), e.RazaoSocial).font = nome;
     QStringList endereco;
     for (const QString& p : {e.Endereco, e.Bairro, e.Cidade, e.UF})
         if (!p.isEmpty()) endereco << p;
-    b.label(0, px(y + 26), px(740), px(13), endereco.join(QStringLiteral(" - ")));
-    b.label(0, px(y + 40), px(370), px(13), QStringLiteral("EMail: ") + e.Email);
-    b.label(px(370), px(y + 40), px(370), px(13), QStringLiteral("CGC: ") + e.CGC);
-    b.label(0, px(y + 54), px(250), px(13), QStringLiteral("Inscrição: ") + e.Inscricao);
-    b.label(px(250), px(y + 54), px(240), px(13), QStringLiteral("Fone: ") + e.Fone);
-    b.label(px(490), px(y + 54), px(250), px(13), QStringLiteral("Fax: ") + e.Fax);
+    // The design's columns, in proportion to the width.
+    const double f = largura / 740, meio = 370 * f, a = 250 * f, b2 = 490 * f;
+    b.label(px(x0), px(y + 26), px(largura), px(13), endereco.join(QStringLiteral(" - ")));
+    b.label(px(x0), px(y + 40), px(meio), px(13), QStringLiteral("EMail: ") + e.Email);
+    b.label(px(x0 + meio), px(y + 40), px(meio), px(13), QStringLiteral("CGC: ") + e.CGC);
+    b.label(px(x0), px(y + 54), px(a), px(13), QStringLiteral("Inscrição: ") + e.Inscricao);
+    b.label(px(x0 + a), px(y + 54), px(b2 - a), px(13), QStringLiteral("Fone: ") + e.Fone);
+    b.label(px(x0 + b2), px(y + 54), px(largura - b2), px(13), QStringLiteral("Fax: ") + e.Fax);
     b.line(0, px(y + 70), px(740), 0.3);
 }
 
@@ -76,6 +78,43 @@ void PreencherSacadoDuplicata(QHash<QString, report::Text*>& r, const QString& p
     pega(QStringLiteral("Inscricao")).caption = t.Inscricao;
 }
 
+void CorpoDuplicata(report::Band& b, double dy, const EmpresaCobranca& e, QHash<QString, report::Text*>& rotulos)
+{
+    // Everything below the company header, `dy` design pixels lower.
+    const auto nomeado = [&](const QString& nome, double x, double y, double w, double h) -> report::Text& {
+        report::Text& t = b.label(px(x), px(y + dy), px(w), px(h), QString());
+        rotulos.insert(nome, &t);
+        return t;
+    };
+    nomeado(QStringLiteral("QRLEmissao01"), 400, 76, 340, 14).alignment = Qt::AlignRight | Qt::AlignVCenter;
+    const QStringList colunas = {QStringLiteral("Fatura nº"), QStringLiteral("Valor R$"), QStringLiteral("Duplicata"),
+                                 QStringLiteral("Vencimento")};
+    const QStringList nomes = {QStringLiteral("QRLFatura01"), QStringLiteral("QRLValor01"),
+                               QStringLiteral("QRLDuplicata01"), QStringLiteral("QRLVencimento01")};
+    for (int i = 0; i < 4; ++i) {
+        b.box(px(i * 185), px(96 + dy), px(185), px(36));
+        report::Text& t = b.label(px(i * 185), px(97 + dy), px(185), px(14), colunas.at(i));
+        t.font = report::fontePadrao(8, true);
+        t.alignment = Qt::AlignCenter;
+        report::Text& v = nomeado(nomes.at(i), i * 185 + 4, 114, 177, 15);
+        v.font = report::fontePadrao(9);
+        v.alignment = Qt::AlignCenter;
+    }
+    nomeado(QStringLiteral("QRLTaxa01"), 0, 138, 740, 14);
+    BlocoSacadoDuplicata(b, 158 + dy, QStringLiteral("QRDB"), rotulos);
+    b.label(px(5), px(296 + dy), px(110), px(13), QStringLiteral("Valor por extenso:")).font = report::fontePadrao(8, true);
+    report::Text& extenso = nomeado(QStringLiteral("QRLExtenso01"), 115, 296, 620, 40);
+    extenso.wordWrap = true;
+    b.label(px(5), px(345 + dy), px(730), px(13),
+            QStringLiteral("Reconhecemos a exatidão desta DUPLICATA de VENDA MERCANTIL na  importância  acima,"));
+    b.label(px(5), px(359 + dy), px(730), px(13),
+            QStringLiteral("que pagarei a ") + e.RazaoSocial + QStringLiteral(", ou a sua ORDEM na praça"));
+    b.label(px(5), px(373 + dy), px(730), px(13), QStringLiteral("e vencimento indicado."));
+    b.label(px(5), px(430 + dy), px(200), px(13), QStringLiteral("Data: ___/___/___"));
+    b.line(px(400), px(428 + dy), px(330));
+    b.label(px(400), px(432 + dy), px(330), px(13), QStringLiteral("Ass. sacado")).alignment = Qt::AlignHCenter | Qt::AlignTop;
+}
+
 TFRel_DuplicataCAR::TFRel_DuplicataCAR(const EmpresaCobranca& e) : m_empresa(QStringList{QStringLiteral("RazaoSocial")})
 {
     title = QStringLiteral("Duplicata");
@@ -86,39 +125,7 @@ TFRel_DuplicataCAR::TFRel_DuplicataCAR(const EmpresaCobranca& e) : m_empresa(QSt
     report::Band& b = pageHeader();
     b.height = px(480);
     CabecalhoDuplicata(b, 0, e);
-    const auto nomeado = [&](const QString& nome, double x, double y, double w, double h) -> report::Text& {
-        report::Text& t = b.label(px(x), px(y), px(w), px(h), QString());
-        m_rotulos.insert(nome, &t);
-        return t;
-    };
-    nomeado(QStringLiteral("QRLEmissao01"), 400, 76, 340, 14).alignment = Qt::AlignRight | Qt::AlignVCenter;
-
-    const QStringList colunas = {QStringLiteral("Fatura nº"), QStringLiteral("Valor R$"), QStringLiteral("Duplicata"),
-                                 QStringLiteral("Vencimento")};
-    const QStringList nomes = {QStringLiteral("QRLFatura01"), QStringLiteral("QRLValor01"),
-                               QStringLiteral("QRLDuplicata01"), QStringLiteral("QRLVencimento01")};
-    for (int i = 0; i < 4; ++i) {
-        b.box(px(i * 185), px(96), px(185), px(36));
-        report::Text& t = b.label(px(i * 185), px(97), px(185), px(14), colunas.at(i));
-        t.font = report::fontePadrao(8, true);
-        t.alignment = Qt::AlignCenter;
-        report::Text& v = nomeado(nomes.at(i), i * 185 + 4, 114, 177, 15);
-        v.font = report::fontePadrao(9);
-        v.alignment = Qt::AlignCenter;
-    }
-    nomeado(QStringLiteral("QRLTaxa01"), 0, 138, 740, 14);
-    BlocoSacadoDuplicata(b, 158, QStringLiteral("QRDB"), m_rotulos);
-    b.label(px(5), px(296), px(110), px(13), QStringLiteral("Valor por extenso:")).font = report::fontePadrao(8, true);
-    report::Text& extenso = nomeado(QStringLiteral("QRLExtenso01"), 115, 296, 620, 40);
-    extenso.wordWrap = true;
-    b.label(px(5), px(345), px(730), px(13),
-            QStringLiteral("Reconhecemos a exatidão desta DUPLICATA de VENDA MERCANTIL na  importância  acima,"));
-    b.label(px(5), px(359), px(730), px(13),
-            QStringLiteral("que pagarei a ") + e.RazaoSocial + QStringLiteral(", ou a sua ORDEM na praça"));
-    b.label(px(5), px(373), px(730), px(13), QStringLiteral("e vencimento indicado."));
-    b.label(px(5), px(430), px(200), px(13), QStringLiteral("Data: ___/___/___"));
-    b.line(px(400), px(428), px(330));
-    b.label(px(400), px(432), px(330), px(13), QStringLiteral("Ass. sacado")).alignment = Qt::AlignHCenter | Qt::AlignTop;
+    CorpoDuplicata(b, 0, e, m_rotulos);
 }
 
 report::Text& TFRel_DuplicataCAR::Rotulo(const QString& nome)

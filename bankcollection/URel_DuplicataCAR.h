@@ -24,7 +24,9 @@ private:
 
 // The company header of the duplicata pages: name, address, e-mail, tax
 // numbers and phones, from `y` (design pixels) on `banda`.
-void CabecalhoDuplicata(report::Band& banda, double y, const EmpresaCobranca& empresa);
+// `x0` and `largura`: a narrower header right of a logo.
+void CabecalhoDuplicata(report::Band& banda, double y, const EmpresaCobranca& empresa, double x0 = 0,
+                        double largura = 740);
 
 // The payer block of the duplicata pages from `y` (from `x`, `largura` wide): labels named
 // <prefixo>Cliente, Nome, Endereco, Bairro, Cidade, UF, CEP, Praca, Fone,
@@ -33,3 +35,11 @@ void BlocoSacadoDuplicata(report::Band& banda, double y, const QString& prefixo,
                           QHash<QString, report::Text*>& rotulos, double x = 0, double largura = 740);
 void PreencherSacadoDuplicata(QHash<QString, report::Text*>& rotulos, const QString& prefixo,
                               const TituloReceber& titulo);
+
+// The duplicata below the company header (from `dy` design pixels lower):
+// the date of issue, the four title cells, the interest line, the payer
+// block, the amount in words and the acceptance with its signature; the
+// labels QRLEmissao01, QRLFatura01, QRLValor01, QRLDuplicata01,
+// QRLVencimento01, QRLTaxa01, QRLExtenso01 and the payer's go to `rotulos`.
+void CorpoDuplicata(report::Band& banda, double dy, const EmpresaCobranca& empresa,
+                    QHash<QString, report::Text*>& rotulos);

@@ -15,6 +15,10 @@ public:
     // The whole run for the window's current and marked titles; the window's
     // list is reopened on the same title at the end.
     virtual void Emitir(TFCARBaixa& janela) = 0;
+    // "Enviar email de cobrança": the slips of the window's marked titles (or
+    // the current one) mailed to their payers. By default the function is
+    // not available.
+    virtual void EnviarEmailCobranca(TFCARBaixa& janela);
 };
 
 // nullptr until installed (the button then shows the not-available message).

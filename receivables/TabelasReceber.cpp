@@ -76,6 +76,8 @@ void DeclararTabelas()
         .text("Vendedor09", 5).text("Vendedor10", 5).real("ComissVendedor")
         .text("NFSe", 15).text("NFSeImpressa", 1).text("ProtocoloNFSe", 14).text("ReciboNFe", 50)
         .text("LoteNFe", 50).text("DataHoraNfe", 20).text("Origem", 2).integer("Unificado")
+        // "T" once the text slip added the slip fee to Valor (never twice).
+        .text("TaxaBoletoIncluida", 1)
         .index({"Chave"})
         .index({"Vencimento"})
         .index({"Recebimento", "Vencimento"})

@@ -303,7 +303,8 @@ void TFCARBaixa::montarTela()
             &QToolButton::clicked, this, &TFCARBaixa::SBOrigemClick);
     connect(botao(acoes, QStringLiteral("SpeedButton1"), QStringLiteral("Recibo"), QStringLiteral("Emitir recibo")),
             &QToolButton::clicked, this, &TFCARBaixa::SpeedButton1Click);
-    indisponivel(acoes, QStringLiteral("SBEMail"), QStringLiteral("E-mail"), QStringLiteral("Enviar email de cobrança"));
+    connect(botao(acoes, QStringLiteral("SBEMail"), QStringLiteral("E-mail"), QStringLiteral("Enviar email de cobrança")),
+            &QToolButton::clicked, this, [this] { SBEMailClick(); });
     const QStringList ordem = {"SBBaixa",     "SBAltera",   "SBVendaCredito", "SBAtualizar",   "SBDesconto",    "SBParcelamento",
                                "SBUnificar",  "SBCheque",   "SBProrrogacao",  "SBPortador",    "SBCobrancaAut", "SpeedButton2",
                                "SBDuplicata", "SBCancelar", "SBOrigem",       "SpeedButton1",  "SBEMail"};
@@ -1090,5 +1091,11 @@ void RegistrarJanelas()
 void TFCARBaixa::SBDuplicataClick()
 {
     if (receivables::EmissaoDuplicata* e = receivables::EmissaoDuplicataInstalada()) e->Emitir(*this);
+    else mensagemIndisponivelCAR();
+}
+
+void TFCARBaixa::SBEMailClick()
+{
+    if (receivables::EmissaoDuplicata* e = receivables::EmissaoDuplicataInstalada()) e->EnviarEmailCobranca(*this);
     else mensagemIndisponivelCAR();
 }

@@ -94,6 +94,9 @@ public:
     void SpeedButton2Click();
     // "Emitir duplicata": the slip or duplicata of the current (and marked) titles.
     void SBDuplicataClick();
+    // "Enviar email de cobrança": the slips of the marked (or current) titles
+    // mailed to their payers by the installed bank collection.
+    void SBEMailClick();
     // "Baixar título" in the open and sold views, "Estornar título" in the
     // settled ones.
     void SBBaixaClick();

@@ -1,5 +1,7 @@
 #include "receivables/UContratos.h"
 
+#include "receivables/EmissaoDuplicata.h"
+
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
@@ -379,6 +381,11 @@ void TFContratos::montarTela()
     if (auto* b = findChild<QToolButton*>(QStringLiteral("SBCobrancaAut"))) {
         disconnect(b, &QToolButton::clicked, this, nullptr);
         connect(b, &QToolButton::clicked, this, [this] { acao([this] { SBCobrancaAutClick(); }); });
+    }
+    // "Imprimir duplicata / boleto": the current title's paper by bank collection.
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("SBBoleto"))) {
+        disconnect(b, &QToolButton::clicked, this, nullptr);
+        connect(b, &QToolButton::clicked, this, [this] { acao([this] { SBBoletoClick(); }); });
     }
     topo->addWidget(acoes);
     // The NFS-e button issues (or reprints) the service invoice of the current title.
@@ -967,6 +974,19 @@ void TFContratos::SBCobrancaAutClick()
     if (editando() && !Gravar()) return;
     CobrancaNaJanelaContratos janela(*this, [this] { recarregarAposCobranca(); });
     cobranca->Executar(janela);
+}
+
+void TFContratos::SBBoletoClick()
+{
+    receivables::EmissaoBoletoContrato* emissao = receivables::EmissaoBoletoContratoInstalada();
+    if (!emissao) {
+        indisponivelContratos();
+        return;
+    }
+    // A title being typed is posted first: the slip reads the table.
+    if (editando() && !Gravar()) return;
+    emissao->Emitir(*this);
+    recarregarAposCobranca();
 }
 
 void TFContratos::recarregarAposCobranca()

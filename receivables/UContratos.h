@@ -64,6 +64,7 @@ public:
     void TMIAgendamentoClick();    // Ctrl+L: releases or blocks the scheduling
     void Acomoanhamentodacobrana1Click();   // Ctrl+A: the follow-up notes
     void Vendedorescomplementares1Click();  // Ctrl+Alt+V
+    void SBBoletoClick();          // "Imprimir duplicata / boleto" of the current title (bank collection)
     void Incluir();
     void Alterar();
     bool Gravar();

@@ -7,6 +7,7 @@
 #include "bankcollection/BoletoFrete.h"
 #include "bankcollection/CodigoBarras.h"
 #include "bankcollection/DigitosBancarios.h"
+#include "CodigoLidoTeste.h"
 #include "FixturaCobranca.h"
 #include "core/Comandos.h"
 #include "platform/report/Report.h"
@@ -22,16 +23,6 @@ using namespace emissaoboleto;
 
 namespace {
 
-QString CodigoLidoFrete(report::Report& r)
-{
-    const QImage g = r.renderPage(0, 300).convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::ITF);
-    hints.setTryRotate(false);
-    const auto c = ZXing::ReadBarcode(
-        ZXing::ImageView(g.constBits(), g.width(), g.height(), ZXing::ImageFormat::Lum, int(g.bytesPerLine())), hints);
-    return c.isValid() ? QString::fromStdString(c.text()) : QString();
-}
 
 class SaidaFrete : public SaidaCobranca {
 public:
@@ -39,7 +30,7 @@ public:
     {
         r.prepare();
         folhas << r.textLines().join(u'\n');
-        codigos << CodigoLidoFrete(r);
+        codigos << fixturacobranca::CodigoITFLido(r);
         return true;
     }
     bool Visualizar(report::Report& r, QWidget*, QString* erro) override

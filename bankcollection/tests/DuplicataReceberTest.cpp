@@ -6,6 +6,7 @@
 #include "bankcollection/DuplicataReceber.h"
 #include "bankcollection/EmissaoDuplicataBanco.h"
 #include "bankcollection/URel_Boleto.h"
+#include "CodigoLidoTeste.h"
 #include "FixturaCobranca.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr const char* kFilhoNN = "PRADOMERIS_BC_FILHO_NN";
 
-// The interleaved 2 of 5 code of a layout's first page rendered at 300 dpi.
-QString CodigoLidoDoBoleto(report::Report& r)
-{
-    const QImage g = r.renderPage(0, 300).convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::ITF);
-    hints.setTryRotate(false);
-    const auto c = ZXing::ReadBarcode(
-        ZXing::ImageView(g.constBits(), g.width(), g.height(), ZXing::ImageFormat::Lum, int(g.bytesPerLine())), hints);
-    return c.isValid() ? QString::fromStdString(c.text()) : QString();
-}
-
 // Records what would go to the printer: the layouts' texts and bar codes,
 // the text forms' bytes; a failure can be scripted.
 class SaidaGravada : public SaidaCobranca {
@@ -56,7 +45,7 @@ public:
         }
         r.prepare();
         folhas << r.textLines().join(u'\n');
-        codigos << CodigoLidoDoBoleto(r);
+        codigos << fixturacobranca::CodigoITFLido(r);
         return true;
     }
     bool Visualizar(report::Report& r, QWidget*, QString* erro) override

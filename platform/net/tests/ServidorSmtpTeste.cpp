@@ -15,7 +15,7 @@
 
 namespace smtpteste {
 
-ServidorSmtp::ServidorSmtp(bool oferecerStartTls) : m_startTls(oferecerStartTls)
+ServidorSmtp::ServidorSmtp(bool oferecerStartTls, int sessoes) : m_startTls(oferecerStartTls), m_sessoes(sessoes)
 {
     m_certificado = m_pasta.filePath(QStringLiteral("servidor.pem"));
     m_chave = m_pasta.filePath(QStringLiteral("chave.pem"));
@@ -33,7 +33,7 @@ ServidorSmtp::ServidorSmtp(bool oferecerStartTls) : m_startTls(oferecerStartTls)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
     ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_socket, 1);
+    ::listen(m_socket, 16);
     socklen_t n = sizeof a;
     ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &n);
     m_porta = ntohs(a.sin_port);
@@ -57,6 +57,15 @@ Recebido ServidorSmtp::Esperar(int ms)
 }
 
 void ServidorSmtp::servir()
+{
+    for (int i = 0; i < m_sessoes && !m_fim; ++i) {
+        m_r = Recebido();
+        sessao();
+    }
+    m_fim = true;
+}
+
+void ServidorSmtp::sessao()
 {
     pollfd pf{m_socket, POLLIN, 0};
     while (!m_fim && ::poll(&pf, 1, 50) == 0) {
@@ -134,6 +143,7 @@ void ServidorSmtp::servir()
                 d += s.readAll();
             }
             m_r.dados = d;
+            ++m_mensagens;
             enviar("250 recebido");
         } else if (cmd == "QUIT") {
             enviar("221 tchau");
@@ -145,7 +155,6 @@ void ServidorSmtp::servir()
         }
     }
     s.disconnectFromHost();
-    m_fim = true;
 }
 
 }
