@@ -100,7 +100,9 @@ Resultado Calcular(db::Database& banco, const QDate& inicio, const QDate& fim)
             "FROM CreditoPresumidoSaida INNER JOIN CreditoPresumidoExecutar "
             "ON CreditoPresumidoExecutar.UF = CreditoPresumidoSaida.UF "
             "AND CreditoPresumidoExecutar.Fabricante = CreditoPresumidoSaida.Fabricante"));
-        saida.condicao(QStringLiteral("Execucao"), QStringLiteral("CreditoPresumidoExecutar.Execucao = ?"));
+        // Products without exits in the period add nothing to the sums.
+        saida.condicao(QStringLiteral("Execucao"), QStringLiteral("CreditoPresumidoExecutar.Execucao = ? "
+                                                                  "AND CreditoPresumidoExecutar.Faturamento IS NOT NULL"));
         saida.usar(QStringLiteral("Execucao"), {execucao});
         saida.agrupar(QStringLiteral("CreditoPresumidoSaida.Credito"));
         saida.ordem(QStringLiteral("Credito"), QStringLiteral("CreditoPresumidoSaida.Credito"));

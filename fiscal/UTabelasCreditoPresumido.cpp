@@ -25,7 +25,8 @@ TFTabelasCreditoPresumido::TFTabelasCreditoPresumido(db::Database& banco, QWidge
     setWindowTitle(QStringLiteral("Tabelas de crédito presumido"));
     fiscal::credito::DeclararTabelas();
     m_entrada = std::make_unique<db::Table>(banco, QStringLiteral("CreditoPresumidoEntrada"));
-    m_entrada->SetIndexFieldNames(QStringLiteral("AliquotaEntrada;AliquotaSaida;Fabricante;Chave"));
+    // Rows stay where they were typed: a row half typed does not jump.
+    m_entrada->SetIndexFieldNames(QStringLiteral("Chave"));
     m_entrada->BeforePost = [&banco](db::Dataset& ds) {
         const QString m = fiscal::credito::ConferirEntrada(
             banco, valorCampoCredito(ds, "Chave"), valorCampoCredito(ds, "AliquotaEntrada"),
@@ -34,7 +35,7 @@ TFTabelasCreditoPresumido::TFTabelasCreditoPresumido(db::Database& banco, QWidge
         if (!m.isEmpty()) throw db::Error(m);
     };
     m_saida = std::make_unique<db::Table>(banco, QStringLiteral("CreditoPresumidoSaida"));
-    m_saida->SetIndexFieldNames(QStringLiteral("UF;Fabricante;Chave"));
+    m_saida->SetIndexFieldNames(QStringLiteral("Chave"));
     m_saida->BeforePost = [&banco](db::Dataset& ds) {
         const QString m = fiscal::credito::ConferirSaida(
             banco, valorCampoCredito(ds, "Chave"), ds.FieldByName(QStringLiteral("UF")).AsString(),
