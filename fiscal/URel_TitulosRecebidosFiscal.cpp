@@ -164,10 +164,10 @@ TFRel_TitulosRecebidosFiscal::TFRel_TitulosRecebidosFiscal(report::MemoryDataSou
         bool direita;
     };
     static const ColunaT colunas[] = {
-        {0, 17, "Recebimento", "Recebimento", "dd/mm/yyyy", false},
-        {18, 17, "Vencimento", "Vencimento", "dd/mm/yyyy", false},
-        {36, 17, "Emissão", "Emissao", "dd/mm/yyyy", false},
-        {54, 45, "Cliente", "ClienteReal", "", false},
+        {0, 19, "Recebimento", "Recebimento", "dd/mm/yyyy", false},
+        {20, 18, "Vencimento", "Vencimento", "dd/mm/yyyy", false},
+        {39, 17, "Emissão", "Emissao", "dd/mm/yyyy", false},
+        {57, 42, "Cliente", "ClienteReal", "", false},
         {100, 24, "Portador", "DescricaoPortador", "", false},
         {125, 16, "Doc.", "Documento", "", false},
         {142, 14, "Prévenda", "Pedido", "", false},
