@@ -21,6 +21,8 @@
 #include "fiscal/UCTEletronico.h"
 #include "fiscal/UMDFEletronico.h"
 #include "fiscal/RelatoriosFiscais.h"
+#include "fiscal/CreditoPresumido.h"
+#include "fiscal/URel_TitulosER.h"
 #include "fiscal/UPar_RegistroEntrada.h"
 #include "fiscal/UPar_RegistroSaida.h"
 #include "fiscal/UPar_SEF.h"
@@ -38,6 +40,7 @@
 #include "receivables/ImpressaoBordero.h"
 #include "finance/URelCCorrente.h"
 #include "finance/UPar_Titulos.h"
+#include "finance/UTotDespesas.h"
 #include "finance/UParPosicaoCliente.h"
 #include "finance/UPar_DespesasPagar.h"
 #include "finance/UPar_PagamentoAberto.h"
@@ -90,6 +93,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     fiscal::DeclararTabelasLivro();
     fiscal::DeclararTabelasMDFe();
+    fiscal::credito::DeclararTabelas();
     bankcollection::DeclararTabelas();
     core::RegistrarInicio();
     finance::RegistrarInicio();
@@ -105,6 +109,17 @@ int main(int argc, char** argv)
     fiscal::RegistrarRegistroSaida();
     fiscal::RegistrarSEF();
     fiscal::relatorios::RegistrarRelatoriosFiscais();
+    // The fiscal "Total de despesas", "Analítico", prints the cash book's
+    // expenses-by-account layout over the rows of the fiscal books.
+    fiscal::livros::DespesasDiscriminadas() = [](db::Database& b, const report::DadosEmpresa& empresa,
+                                                 const QDate& inicio, const QDate& fim,
+                                                 bool porDescricao) -> std::unique_ptr<report::Report> {
+        finance::despesas::OpcoesDiscriminadas o;
+        o.periodo = {inicio, fim, false};
+        o.somenteER = true;
+        o.porDescricao = porDescricao;
+        return std::make_unique<TFRel_DespesasDiscriminadas>(b, o, empresa);
+    };
     finance::RegistrarJanelas();
     finance::RegistrarJanelasPrevisoes();
     finance::RegistrarFluxoCaixa();

@@ -171,6 +171,9 @@ void RegistrarRelatorio(const QString& nome, std::function<QWidget*(db::Database
 }
 
 #include "fiscal/UPar_CFOPVendas.h"
+#include "fiscal/UPar_CreditoPresumido.h"
+#include "fiscal/UPar_TitulosER.h"
+#include "fiscal/UPar_TitulosRecebidosFiscal.h"
 #include "fiscal/UPar_TotalSaidas.h"
 #include "registrations/TabelasICMS.h"
 
@@ -185,6 +188,16 @@ void RegistrarRelatoriosFiscais()
     RegistrarRelatorio(QStringLiteral("TFPar_TotalSaidas"), [](db::Database& b) { return new TFPar_TotalSaidas(b); });
     RegistrarRelatorio(QStringLiteral("TFPar_SaidasAnalitico"),
                        [](db::Database& b) { return new TFPar_SaidasAnalitico(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_CreditoPresumido"),
+                       [](db::Database& b) { return new TFPar_CreditoPresumido(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_TitulosRecebidosFiscal"),
+                       [](db::Database& b) { return new TFPar_TitulosRecebidosFiscal(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_CARDP"), [](db::Database& b) { return new TFPar_CARDP(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_CAPER"), [](db::Database& b) { return new TFPar_CAPER(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_TitulosPagosER"),
+                       [](db::Database& b) { return new TFPar_TitulosPagosER(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_PrevisoesER"), [](db::Database& b) { return new TFPar_PrevisoesER(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_DespesasER"), [](db::Database& b) { return new TFPar_DespesasER(b); });
 }
 
 }

@@ -29,6 +29,8 @@ void DeclararTabelas()
         // (the start-up settlement reads only the open titles that were sold).
         .index({"Cliente", "Recebimento"})
         .index({"Chave"})
+        // The interest titles of a document (the fiscal titles received).
+        .index({"Documento", "Origem"})
         .index({"Tipo"})
         .index({"Vencimento"})
         // The revenue closing sums the titles issued in a period.

@@ -471,9 +471,11 @@ TYPED_TEST(RelatoriosFiscais, JanelasFechamSemNF62EConferemODireito)
 TEST(RelatoriosFiscaisMenu, ComandosRegistrados)
 {
     relatorios::RegistrarRelatoriosFiscais();
-    for (const char* nome : {"TFPar_CFOPVendas", "TFPar_CFOPCompras", "TFPar_TotalSaidas", "TFPar_SaidasAnalitico"})
+    for (const char* nome : {"TFPar_CFOPVendas", "TFPar_CFOPCompras", "TFPar_TotalSaidas", "TFPar_SaidasAnalitico",
+                             "TFPar_CreditoPresumido", "TFPar_TitulosRecebidosFiscal", "TFPar_CARDP", "TFPar_CAPER",
+                             "TFPar_TitulosPagosER", "TFPar_PrevisoesER", "TFPar_DespesasER"})
         EXPECT_TRUE(comandos::Registrado(QString::fromLatin1(nome))) << nome;
-    EXPECT_FALSE(comandos::Registrado(QStringLiteral("TFPar_CreditoPresumido")));
+    EXPECT_FALSE(comandos::Registrado(QStringLiteral("TFPar_CupomsEmitidos")));
 }
 
 }

@@ -1,0 +1,108 @@
+// Writing cells into a worksheet's XML: cells replaced in place with their
+// format, rows and cells inserted in order, everything else byte for byte;
+// and the cell references both ways.
+#include "platform/office/PlanilhaXlsx.h"
+
+#include <gtest/gtest.h>
+
+using office::Celulas;
+
+namespace {
+
+QString cabecalhoXlsx()
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">");
+}
+
+QString textoCel(const char* ref, const char* texto, const char* estilo = nullptr)
+{
+    return QStringLiteral("<c r=\"%1\"%2 t=\"inlineStr\"><is><t>%3</t></is></c>")
+        .arg(QString::fromLatin1(ref),
+             estilo ? QStringLiteral(" s=\"%1\"").arg(QString::fromLatin1(estilo)) : QString(),
+             QString::fromUtf8(texto));
+}
+
+}
+
+TEST(PlanilhaXlsx, ReferenciasDeCelula)
+{
+    const struct {
+        int coluna;
+        const char* letras;
+    } colunas[] = {{1, "A"}, {10, "J"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {703, "AAA"}};
+    for (const auto& c : colunas) {
+        EXPECT_EQ(office::LetrasColuna(c.coluna), QString::fromLatin1(c.letras));
+        int l = 0, col = 0;
+        ASSERT_TRUE(office::LerReferencia(QString::fromLatin1(c.letras) + QStringLiteral("12"), l, col));
+        EXPECT_EQ(l, 12);
+        EXPECT_EQ(col, c.coluna);
+    }
+    int l = 0, c = 0;
+    for (const char* ruim : {"", "A", "12", "A0", "A-1", "Ç1", "A+1"})
+        EXPECT_FALSE(office::LerReferencia(QString::fromUtf8(ruim), l, c)) << ruim;
+}
+
+TEST(PlanilhaXlsx, EscreverMesclaCelulasNaPlanilha)
+{
+    const QString inicio = cabecalhoXlsx() + QStringLiteral("<dimension ref=\"A1:J5\"/><sheetData>");
+    const QString fim = QStringLiteral("</sheetData><pageMargins left=\"0.7\"/></worksheet>");
+    const QString linha1 = QStringLiteral("<row r=\"1\" spans=\"1:10\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\"/>"
+                                          "<c r=\"H1\" t=\"s\"><v>0</v></c></row>");
+    const QString linha5 = QStringLiteral("<row r=\"5\" spans=\"1:10\">\n  <c r=\"A5\" s=\"1\" t=\"s\"><v>1</v></c>\n</row>");
+    const struct Caso {
+        const char* nome;
+        QString entrada;
+        Celulas celulas;
+        QString esperado;
+    } casos[] = {
+        {"célula existente trocada com seu formato, as outras intactas",
+         inicio + linha1 + linha5 + fim,
+         {{{1, 1}, QStringLiteral("EMPRESA & FILHOS <LTDA>")}},
+         cabecalhoXlsx() + QStringLiteral("<dimension ref=\"A1:J5\"/><sheetData>")
+             + QStringLiteral("<row r=\"1\" x14ac:dyDescent=\"0.25\">") + textoCel("A1", "EMPRESA &amp; FILHOS &lt;LTDA&gt;", "1")
+             + QStringLiteral("<c r=\"H1\" t=\"s\"><v>0</v></c></row>") + linha5 + fim},
+        {"células antes, entre e depois das existentes; linhas novas antes, entre e depois",
+         inicio + linha1 + linha5 + fim,
+         {{{1, 5}, QStringLiteral("E")}, {{1, 10}, QStringLiteral("J")}, {{3, 1}, QStringLiteral("três")},
+          {{6, 2}, QStringLiteral("seis")}, {{7, 1}, QStringLiteral(" sete ")}},
+         cabecalhoXlsx() + QStringLiteral("<dimension ref=\"A1:J7\"/><sheetData>")
+             + QStringLiteral("<row r=\"1\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\"/>") + textoCel("E1", "E")
+             + QStringLiteral("<c r=\"H1\" t=\"s\"><v>0</v></c>") + textoCel("J1", "J") + QStringLiteral("</row>")
+             + QStringLiteral("<row r=\"3\">") + textoCel("C3", "três").replace(QStringLiteral("C3"), QStringLiteral("A3"))
+             + QStringLiteral("</row>") + linha5 + QStringLiteral("<row r=\"6\">") + textoCel("B6", "seis")
+             + QStringLiteral("</row><row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> sete </t></is></c></row>")
+             + fim},
+        {"planilha sem dados",
+         cabecalhoXlsx() + QStringLiteral("<sheetData/></worksheet>"),
+         {{{2, 1}, QStringLiteral("x")}},
+         cabecalhoXlsx() + QStringLiteral("<sheetData><row r=\"2\">") + textoCel("A2", "x") + QStringLiteral("</row></sheetData></worksheet>")},
+        {"linha vazia recebe suas células",
+         inicio + QStringLiteral("<row r=\"2\" spans=\"1:3\"/>") + fim,
+         {{{2, 3}, QStringLiteral("c")}},
+         cabecalhoXlsx() + QStringLiteral("<dimension ref=\"A1:J5\"/><sheetData><row r=\"2\">") + textoCel("C2", "c")
+             + QStringLiteral("</row>") + fim},
+        {"nada a escrever: o texto todo igual", inicio + linha1 + linha5 + fim, {}, inicio + linha1 + linha5 + fim},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString erro;
+        const QByteArray saida = office::EscreverNaPlanilha(c.entrada.toUtf8(), c.celulas, &erro);
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        EXPECT_EQ(QString::fromUtf8(saida), c.esperado);
+    }
+    QString erro;
+    EXPECT_TRUE(office::EscreverNaPlanilha("<worksheet><sheetData><row>", {{{1, 1}, QStringLiteral("x")}}, &erro).isEmpty());
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+TEST(PlanilhaXlsx, ArquivoAusente)
+{
+    QString erro;
+    EXPECT_TRUE(office::LerPrimeiraPlanilha(QStringLiteral("/nao/existe.xlsx"), &erro).celulas.isEmpty());
+    EXPECT_FALSE(erro.isEmpty());
+    erro.clear();
+    EXPECT_FALSE(office::EscreverPrimeiraPlanilha(QStringLiteral("/nao/existe.xlsx"), {}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
