@@ -12,6 +12,7 @@
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "receivables/UContratos.h"
+#include "sales/TabelasVendas.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -37,7 +38,7 @@ public:
 template <class B>
 class BoletoContratoJanela : public coreteste::BancoAplicacao<B> {
 protected:
-    BoletoContratoJanela() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas}, true) {}
+    BoletoContratoJanela() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}, true) {}
     void SetUp() override
     {
         coreteste::BancoAplicacao<B>::SetUp();
