@@ -16,6 +16,7 @@
 #include "sales/UPendencias.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -111,6 +112,9 @@ protected:
     {
         const QString caminho = m_pasta.filePath(QStringLiteral("nf%1.pdf").arg(++m_n));
         EXPECT_TRUE(r.exportPdf(caminho));
+        // A copy for a person to look at, when asked for.
+        if (const QString fotos = qEnvironmentVariable("PRADOMERIS_FOTOS"); !fotos.isEmpty())
+            QFile::copy(caminho, fotos + QStringLiteral("/53-nf14p-%1.pdf").arg(m_n));
         return caminho;
     }
     QTemporaryDir m_pasta;

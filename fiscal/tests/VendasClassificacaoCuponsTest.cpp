@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,6 +35,16 @@ const QDate kFevereiro(2026, 2, 1);
 const QDate kFimFevereiro(2026, 2, 28);
 
 QString juntasClassificacao(const QStringList& l) { return l.join(u'\n'); }
+
+// Pictures of the windows and copies of the PDFs for a person to look at,
+// when asked for.
+QString pastaFotosClassificacao() { return qEnvironmentVariable("PRADOMERIS_FOTOS"); }
+void fotoClassificacao(QWidget& w, const QString& nome)
+{
+    if (pastaFotosClassificacao().isEmpty()) return;
+    QDir().mkpath(pastaFotosClassificacao());
+    w.grab().save(pastaFotosClassificacao() + QStringLiteral("/53-") + nome + QStringLiteral(".png"));
+}
 
 template <class B>
 class VendasClassificacao : public coreteste::BancoAplicacao<B> {
@@ -163,6 +174,8 @@ protected:
     {
         const QString caminho = m_pasta.filePath(QStringLiteral("c%1.pdf").arg(++m_pdfs));
         EXPECT_TRUE(r.exportPdf(caminho));
+        if (!pastaFotosClassificacao().isEmpty())
+            QFile::copy(caminho, pastaFotosClassificacao() + QStringLiteral("/53-%1.pdf").arg(r.title));
         return apoio::textoDoPdf(caminho);
     }
     QTemporaryDir m_pasta;
@@ -357,6 +370,7 @@ TYPED_TEST(VendasClassificacao, JanelasComoOClerk)
             vistos << r.title;
             r.prepare();
         };
+        fotoClassificacao(*janela, nome);
         janela->BitBtn1->click();
         EXPECT_EQ(vistos, QStringList{QString::fromUtf8(c.titulo)});
     }
