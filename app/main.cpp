@@ -23,6 +23,7 @@
 #include "fiscal/RelatoriosFiscais.h"
 #include "fiscal/CreditoPresumido.h"
 #include "fiscal/URel_TitulosER.h"
+#include "fiscal/URel_NF14P.h"
 #include "fiscal/UPar_RegistroEntrada.h"
 #include "fiscal/UPar_RegistroSaida.h"
 #include "fiscal/UPar_SEF.h"
@@ -57,6 +58,7 @@
 #include "registrations/URelatoriosEtiquetas.h"
 #include "sales/FracaoDocumento.h"
 #include "sales/TabelasVendas.h"
+#include "sales/UPendencias.h"
 #include "sales/UVendas2.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UQuantidadeFracionada.h"
@@ -109,6 +111,8 @@ int main(int argc, char** argv)
     fiscal::RegistrarRegistroSaida();
     fiscal::RegistrarSEF();
     fiscal::relatorios::RegistrarRelatoriosFiscais();
+    // The pending-order window of profile 15 prints its invoice on the fiscal form.
+    TFPendencias::ImprimirNF14P = fiscal::nf14p::ImprimirPendencia;
     // The fiscal "Total de despesas", "Analítico", prints the cash book's
     // expenses-by-account layout over the rows of the fiscal books.
     fiscal::livros::DespesasDiscriminadas() = [](db::Database& b, const report::DadosEmpresa& empresa,

@@ -172,9 +172,11 @@ void RegistrarRelatorio(const QString& nome, std::function<QWidget*(db::Database
 
 #include "fiscal/UPar_CFOPVendas.h"
 #include "fiscal/UPar_CreditoPresumido.h"
+#include "fiscal/UPar_CupomsEmitidos.h"
 #include "fiscal/UPar_TitulosER.h"
 #include "fiscal/UPar_TitulosRecebidosFiscal.h"
 #include "fiscal/UPar_TotalSaidas.h"
+#include "fiscal/UPar_VendaClassificacao.h"
 #include "registrations/TabelasICMS.h"
 
 namespace fiscal::relatorios {
@@ -198,6 +200,14 @@ void RegistrarRelatoriosFiscais()
                        [](db::Database& b) { return new TFPar_TitulosPagosER(b); });
     RegistrarRelatorio(QStringLiteral("TFPar_PrevisoesER"), [](db::Database& b) { return new TFPar_PrevisoesER(b); });
     RegistrarRelatorio(QStringLiteral("TFPar_DespesasER"), [](db::Database& b) { return new TFPar_DespesasER(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_VendaClassificacao"),
+                       [](db::Database& b) { return new TFPar_VendaClassificacao(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_FiscalVendaCliente"),
+                       [](db::Database& b) { return new TFPar_FiscalVendaCliente(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_FiscalTitRecCliente"),
+                       [](db::Database& b) { return new TFPar_FiscalTitRecCliente(b); });
+    RegistrarRelatorio(QStringLiteral("TFPar_CupomsEmitidos"),
+                       [](db::Database& b) { return new TFPar_CupomsEmitidos(b); });
 }
 
 }

@@ -26,6 +26,8 @@ class TFPendencias : public QWidget {
 public:
     TFPendencias(db::Database& banco, const QString& cliente, QWidget* pai = nullptr);
     ~TFPendencias() override;
+    // The database the window works on (the invoice layouts read it).
+    db::Database& Banco() const { return m_banco; }
 
     // The window's state; the invoice printing reads it.
     sales::EstadoPendencia Estado;

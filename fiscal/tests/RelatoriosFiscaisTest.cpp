@@ -475,7 +475,9 @@ TEST(RelatoriosFiscaisMenu, ComandosRegistrados)
                              "TFPar_CreditoPresumido", "TFPar_TitulosRecebidosFiscal", "TFPar_CARDP", "TFPar_CAPER",
                              "TFPar_TitulosPagosER", "TFPar_PrevisoesER", "TFPar_DespesasER"})
         EXPECT_TRUE(comandos::Registrado(QString::fromLatin1(nome))) << nome;
-    EXPECT_FALSE(comandos::Registrado(QStringLiteral("TFPar_CupomsEmitidos")));
+    for (const char* nome : {"TFPar_VendaClassificacao", "TFPar_FiscalVendaCliente", "TFPar_FiscalTitRecCliente",
+                             "TFPar_CupomsEmitidos"})
+        EXPECT_TRUE(comandos::Registrado(QString::fromLatin1(nome))) << nome;
 }
 
 }
