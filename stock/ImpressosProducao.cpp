@@ -207,7 +207,7 @@ MapaProducao LerMapa(db::Database& banco, db::Database& cadastros, const QString
     }
     sql += QStringLiteral(" ORDER BY Chave2");
     for (const bool acabado : {true, false}) {
-        db::sql::Statement st = db::sql::exec(banco, sql.arg(acabado ? u'>' : u'<'), v);
+        db::sql::Statement st = db::sql::exec(banco, sql.arg(acabado ? QStringLiteral(">") : QStringLiteral("<")), v);
         while (st->next()) {
             MapaProducao::Linha l;
             l.produto = textoImpProd(st->value(0));

@@ -113,9 +113,9 @@ TYPED_TEST(ImpressosProducaoBanco, YieldMarginAndLabourOfTheResultMap)
     TFRel_Transformacao r(core::DadosEmpresaRelatorio(this->d), m);
     const QStringList linhas = r.textLines();
     const QString todas = linhas.join(u'\n');
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Rendimento:;-5,00 %"))) << todas.toStdString();
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Rendimento esperado:;98,00 %"))) << todas.toStdString();
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Total de saída dos produtos:;50,00"))) << todas.toStdString();
+    // The summary band: its labels, then its values, in the band's order.
+    const QStringList resumo = estoqueteste::LinhaQueComeca(linhas, QStringLiteral("Total de saída dos produtos:;"));
+    EXPECT_EQ(resumo.mid(4), (QStringList{"50,00", "95,00", "-5,00 %", "98,00 %"})) << todas.toStdString();
     EXPECT_TRUE(linhas.contains(QStringLiteral("9,50"))) << todas.toStdString();   // labour footer
     const QString pdf = estoqueteste::TextoPdf(r);
     for (const char* t : {"Mapa de resultados", "TRANSPORTES ANDORINHA", "PAO DE FORMA", "Forno", "Rita", "-5,00 %"})

@@ -11,6 +11,7 @@
 #include "stock/TabelasEstoque.h"
 #include "stock/UFormula01.h"
 #include "stock/UTransformacao.h"
+#include "stock/ImpressosProducao.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/report/Report.h"
 
@@ -313,6 +314,8 @@ TYPED_TEST(JanelaProducao, TheMapsOfTheCurrentOrder)
     w->mostrarLayout = [&](report::Report& r) { vistos << r.title; };
     const QString ordem = this->novaOrdem(*w, "ACAB", 10);
     w->ProduzirClick();
+    ASSERT_EQ(w->OrdemAtual(), ordem);
+    ASSERT_TRUE(producao::LerMapa(this->d, this->d, ordem).ordem.existe) << ordem.toStdString();
     w->MapaControleClick();
     EXPECT_EQ(vistos, (QStringList{"Mapa para controle"})) << this->respostas.textos().join(u'\n').toStdString();
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Impresso FROM Producao WHERE Producao = ?"), {ordem}).toString(), u"F");
