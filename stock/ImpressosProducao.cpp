@@ -744,12 +744,12 @@ TFRel_Formulas::TFRel_Formulas(const report::DadosEmpresa& empresa, const produc
 
     report::SubDetail& sm = secaoImpProd(*this, *mp, QStringLiteral("Matérias primas"),
                                          {{0, 20, "Produto", "Produto", nullptr},
-                                          {21, 50, "Descrição", "Descricao", nullptr},
-                                          {72, 10, "Unid.", "Unidade", nullptr},
-                                          {83, 20, "Custo", "Custo", "#,##0.00000"},
-                                          {104, 18, "Unidade(saída)", "UnidadeSaida", "#,##0.###"},
-                                          {123, 20, "Qtd(saída)", "Quantidade", "#,##0.######"},
-                                          {144, 12, "%", "Percentual", nullptr},
+                                          {21, 42, "Descrição", "Descricao", nullptr},
+                                          {64, 10, "Unid.", "Unidade", nullptr},
+                                          {75, 20, "Custo", "Custo", "#,##0.00000"},
+                                          {96, 24, "Unidade(saída)", "UnidadeSaida", "#,##0.###"},
+                                          {121, 20, "Qtd(saída)", "Quantidade", "#,##0.######"},
+                                          {142, 14, "%", "Percentual", nullptr},
                                           {w - 33, 33, "Total (custo)", "TotalCusto", "#,##0.00###"}});
     for (auto& item : sm.detail.items)
         if (auto* t = dynamic_cast<report::Text*>(item.get()); t && t->field == u"Percentual")
@@ -771,11 +771,11 @@ TFRel_Formulas::TFRel_Formulas(const report::DadosEmpresa& empresa, const produc
 
     secaoImpProd(*this, *pa, QStringLiteral("Produtos"),
                  {{0, 20, "Produto", "Produto", nullptr},
-                  {21, 60, "Descrição", "Descricao", nullptr},
-                  {82, 10, "Unid.", "Unidade", nullptr},
-                  {93, 22, "Unidade(Entrada)", "UnidadeEntrada", "#,##0.###"},
-                  {116, 22, "Qtd(entrada)", "Quantidade", "#,##0.######"},
-                  {139, 20, "Percentual", "Percentual", "#,##0.00"},
+                  {21, 52, "Descrição", "Descricao", nullptr},
+                  {74, 10, "Unid.", "Unidade", nullptr},
+                  {85, 28, "Unidade(Entrada)", "UnidadeEntrada", "#,##0.###"},
+                  {114, 22, "Qtd(entrada)", "Quantidade", "#,##0.######"},
+                  {137, 22, "Percentual", "Percentual", "#,##0.00"},
                   {w - 30, 30, "Custo previsto", "CustoPrevisto", "#,##0.00####"}});
     for (const auto& l : f.produtos) {
         const auto previsto = f.custoPrevisto(l);
@@ -786,20 +786,6 @@ TFRel_Formulas::TFRel_Formulas(const report::DadosEmpresa& empresa, const produc
 
 // ------------------------------------------------------------ requirement printout
 
-namespace {
-// "Página:" and the number at the top right of every page, and the time of
-// printing in the title band.
-void paginaEHoraImpProd(report::Report& r)
-{
-    const double w = r.contentWidth();
-    report::Band& tit = r.titleBand();
-    report::Text& hora = tit.system(w - 45, 1, 45, 4.5, report::SystemData::DateTime);
-    hora.alignment = Qt::AlignRight | Qt::AlignTop;
-    report::Text& pag = r.pageHeader().system(w - 30, 0, 30, 4.5, report::SystemData::PageNumber, QStringLiteral("Página: "));
-    pag.alignment = Qt::AlignRight | Qt::AlignTop;
-}
-}
-
 TFRel_NecessidadeProducao2::TFRel_NecessidadeProducao2(const report::DadosEmpresa& empresa,
                                                        const producao::ImpressaoNecessidade& dados)
     : Produtos({"Produto", "Descricao", "Unidade", "Quantidade"}),
@@ -808,7 +794,6 @@ TFRel_NecessidadeProducao2::TFRel_NecessidadeProducao2(const report::DadosEmpres
     title = QStringLiteral("Necessidade de produção");
     setPage(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
     report::cabecalhoEmpresa(*this, empresa, title);
-    paginaEHoraImpProd(*this);
     const double w = contentWidth();
     Ordem.addRow({title});
     setDataSource(&Ordem);
@@ -842,7 +827,6 @@ TFRel_ProgramacaoProducao::TFRel_ProgramacaoProducao(const report::DadosEmpresa&
     title = QStringLiteral("Programação da produção");
     setPage(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10));
     report::cabecalhoEmpresa(*this, empresa, title);
-    paginaEHoraImpProd(*this);
     core::TituloPeriodo(*this, inicio, fim);
     const double w = contentWidth();
     setDataSource(&Linhas);

@@ -464,8 +464,12 @@ TFRel_RastEstoqueAlmoxarifado::TFRel_RastEstoqueAlmoxarifado(const report::Dados
     totalRelAlm(columnHeader(), 40, 0.5, 30, numeroRelAlm(dados.anterior, "#,##0.000 "), false);
     cabecalhosRelAlm(columnHeader(), 6, cols, w);
     detalheRelAlm(*this, cols);
+    // "Entrada" and "Saída" print ready-made texts: right-aligned like numbers.
     for (auto& item : detail().items)
         if (auto* t = dynamic_cast<report::Text*>(item.get()); t && (t->field == u"Entrada" || t->field == u"Saida"))
+            t->alignment = Qt::AlignRight | Qt::AlignTop;
+    for (auto& item : columnHeader().items)
+        if (auto* t = dynamic_cast<report::Text*>(item.get()); t && (t->caption == u"Entrada" || t->caption == u"Saída"))
             t->alignment = Qt::AlignRight | Qt::AlignTop;
     double saldo = dados.anterior, entradas = 0, saidas = 0;
     for (const auto& m : dados.movimentos) {
