@@ -1,4 +1,6 @@
 #include "stock/UFormula01.h"
+#include "core/RelatorioParametros.h"
+#include "stock/ImpressosProducao.h"
 
 #include "core/ChaveFormula.h"
 #include "core/Comandos.h"
@@ -249,7 +251,7 @@ void TFFormula01::montar(bool servico)
         TMaquinasLista.Refresh();
         TFormulaMaquinas.Refresh();
     });
-    connect(BImprimirFormula, &QPushButton::clicked, this, [] { ui::ShowMessage(comandos::MensagemIndisponivel); });
+    connect(BImprimirFormula, &QPushButton::clicked, this, [this] { ImprimirFormulaClick(); });
 
     // ---- grids
     using C = ui::ColunaEdicao;
@@ -430,6 +432,23 @@ void TFFormula01::ProdutosClick()
     if (!codigo.isEmpty()) g->Digitar(linha, 0, codigo);
     Q_UNUSED(t);
     g->setFocus();
+}
+
+void TFFormula01::ImprimirFormulaClick()
+{
+    // What is typed goes first: the printout reads the stored formula.
+    for (ui::GradeEdicao* g : {DBGFuncionarios, DBGMaquinas, DBGMateriaPrima, DBGProdutos}) g->ConfirmarEdicao();
+    try {
+        if (TTransformacao.state() == db::State::Edit || TTransformacao.state() == db::State::Insert)
+            TTransformacao.Post();
+        const producao::ImpressaoFormula f = producao::LerFormula(m_banco, TProdutosLista.database(), m_chave);
+        TFRel_Formulas r(core::DadosEmpresaRelatorio(m_banco), f);
+        if (mostrar) mostrar(r);
+        else core::MostrarPrevia(r, this);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    } catch (const db::Abort&) {
+    }
 }
 
 void TFFormula01::done(int r)

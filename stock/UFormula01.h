@@ -6,8 +6,10 @@
 #include "registrations/CadastrosPequenos.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
+namespace report { class Report; }
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -60,6 +62,9 @@ public:
     // The products grid lost the focus: the percentages must total 100.
     bool VerificarPercentual();
     void AtualizarTotal();
+    // "Imprimir fórmula": the stored formula's printout, previewed.
+    void ImprimirFormulaClick();
+    std::function<void(report::Report&)> mostrar;   // tests replace the preview
     void done(int r) override;
 
     // Which grid F2 serves (set on focus).

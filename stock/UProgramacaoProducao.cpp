@@ -1,4 +1,6 @@
 #include "stock/UProgramacaoProducao.h"
+#include "core/RelatorioParametros.h"
+#include "stock/ImpressosProducao.h"
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
@@ -125,8 +127,14 @@ void TFNecessidadeProducao::ImprimirClick()
         ui::ErroPadrao(e.message());
         return;
     }
-    // The printed layout comes with the production printouts.
-    ui::ShowMessage(comandos::MensagemIndisponivel);
+    try {
+        const producao::ImpressaoNecessidade n = producao::LerNecessidade(m_banco, TProdutos.database(), Execucao);
+        TFRel_NecessidadeProducao2 r(core::DadosEmpresaRelatorio(m_banco), n);
+        if (mostrar) mostrar(r);
+        else core::MostrarPrevia(r, this);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
 }
 
 // ------------------------------------------------------------ scheduling
@@ -227,10 +235,21 @@ TFProgramacaoProducao::TFProgramacaoProducao(db::Database& banco, db::Database& 
     connect(BExecutar, &QPushButton::clicked, this, [this] { ExecutarProcessoClick(); });
     // "Alterar data de produzir" has no action.
     connect(BProducao, &QPushButton::clicked, this, [this] { ExecutarProducaoClick(); });
-    connect(BComprovante, &QPushButton::clicked, this, [] { ui::ShowMessage(comandos::MensagemIndisponivel); });
+    connect(BComprovante, &QPushButton::clicked, this, [this] { ComprovanteClick(); });
 }
 
 TFProgramacaoProducao::~TFProgramacaoProducao() = default;
+
+void TFProgramacaoProducao::ComprovanteClick()
+{
+    try {
+        TFRel_ProgramacaoProducao r(core::DadosEmpresaRelatorio(m_banco), DTPInicial->date(), DTPFinal->date(), Linhas);
+        if (mostrar) mostrar(r);
+        else core::MostrarPrevia(r, this);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
 
 void TFProgramacaoProducao::showEvent(QShowEvent* e)
 {

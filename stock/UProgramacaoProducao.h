@@ -8,8 +8,10 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+namespace report { class Report; }
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -34,7 +36,9 @@ public:
     const QString Execucao;
 
     void LimparClick();
+    // "Imprimir relatório": the requirement printout, previewed.
     void ImprimirClick();
+    std::function<void(report::Report&)> mostrar;   // tests replace the preview
 
 private:
     db::Database& m_banco;
@@ -63,6 +67,9 @@ public:
     // Ctrl+P on the current row; `resposta` stands for the question in tests.
     void AlterarQuantidadeClick();
     void ExecutarProducaoClick();
+    // "Imprimir comprovante": the schedule printout of the rows shown.
+    void ComprovanteClick();
+    std::function<void(report::Report&)> mostrar;   // tests replace the preview
     // Reads the run's rows again and shows them; the cursor on `produto`.
     void Mostrar(const QString& produto = {});
 

@@ -7,6 +7,7 @@
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
+#include "core/RelatorioParametros.h"
 #include "core/RegrasCadastro.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
@@ -24,6 +25,10 @@
 #include "stock/UProgramacaoProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UFormula01.h"
+#include "stock/UnificarPedidos.h"
+#include "stock/ImpressosProducao.h"
+#include "stock/DocumentoAlmoxarifado.h"
+#include "stock/RelatoriosAlmoxarifado.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -66,6 +71,7 @@ TFTransformacao::TFTransformacao(db::Database& banco, db::Database& cadastros, Q
     setWindowTitle(QStringLiteral("Produção"));
     setAttribute(Qt::WA_DeleteOnClose);
     FTransformacao = this;
+    mostrarLayout = [this](report::Report& r) { core::MostrarPrevia(r, this); };
 
     TProducao.SetIndexFieldNames(QStringLiteral("Data"));
     TProducao.OnNewRecord = [](db::Dataset& d) {
@@ -335,12 +341,13 @@ void TFTransformacao::montar()
         la->addWidget(b, n / 5, n % 5);
         return b;
     };
-    auto indisponivel = [] { ui::ShowMessage(comandos::MensagemIndisponivel); };
     SBCancelar = botao("SBCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar produção"),
                        [this] { CancelarProducaoClick(); });
     m_acoes << SBCancelar;
-    m_acoes << botao("SBMapaControle", QStringLiteral("Mapa controle"), QStringLiteral("Mapa para controle"), indisponivel);
-    m_acoes << botao("SBMapaResultado", QStringLiteral("Mapa resultado"), QStringLiteral("Mapa de resultado"), indisponivel);
+    m_acoes << botao("SBMapaControle", QStringLiteral("Mapa controle"), QStringLiteral("Mapa para controle"),
+                     [this] { MapaControleClick(); });
+    m_acoes << botao("SBMapaResultado", QStringLiteral("Mapa resultado"), QStringLiteral("Mapa de resultado"),
+                     [this] { MapaResultadoClick(); });
     m_acoes << botao("SBLiberarMateriaPrima", QStringLiteral("Liberar MP"),
                      QStringLiteral("Liberar matéria prima / custos"), [this] { LiberarMateriaPrimaClick(); });
     m_acoes << botao("SBLiberarProdutoAcabado", QStringLiteral("Liberar PA"), QStringLiteral("Liberar produto acabado"),
@@ -469,7 +476,8 @@ void TFTransformacao::montar()
     setContextMenuPolicy(Qt::ActionsContextMenu);
     atalho(QStringLiteral("Lote"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoteClick(); });
     atalho(QStringLiteral("Produtos"), QKeySequence(Qt::Key_F2), [this] { ProdutosClick(); });
-    atalho(QStringLiteral("Imprimir intervalo de mapa para controle"), QKeySequence(Qt::CTRL | Qt::Key_A), indisponivel);
+    atalho(QStringLiteral("Imprimir intervalo de mapa para controle"), QKeySequence(Qt::CTRL | Qt::Key_A),
+           [this] { IntervaloMapaControleClick(); });
     atalho(QStringLiteral("Serviços"), QKeySequence(Qt::Key_F3), [this] { ServicosClick(); });
 }
 
@@ -762,6 +770,40 @@ void TFTransformacao::CalcularCustoClick()
     MostrarOrdem();
 }
 
+void TFTransformacao::MapaControleClick()
+{
+    if (!postarCabecalhoSeEditando()) return;
+    const QString ordem = OrdemAtual();
+    if (ordem.isEmpty()) return;
+    acao([&] { producao::ImprimirMapaControle(m_banco, m_cadastros, ordem, mostrarLayout); });
+}
+
+void TFTransformacao::MapaResultadoClick()
+{
+    if (!postarCabecalhoSeEditando()) return;
+    const QString ordem = OrdemAtual();
+    if (ordem.isEmpty()) return;
+    if (perfil::Ativo(6)) {
+        acao([&] { producao::ImprimirRequisicao(m_banco, m_cadastros, ordem, ImpressoraDOS); });
+        return;
+    }
+    acao([&] { producao::ImprimirMapaResultado(m_banco, m_cadastros, ordem, mostrarLayout); });
+    // The map may have locked the order: its rows become read-only.
+    acao([this] { TProducao.Refresh(); });
+    m_fonte->Atualizar();
+    MostrarOrdem();
+}
+
+void TFTransformacao::IntervaloMapaControleClick()
+{
+    if (!postarCabecalhoSeEditando()) return;
+    static const QStringList ordens = {QStringLiteral("Data"), QStringLiteral("Documento"), QStringLiteral("Formula")};
+    const int i = Localizar ? Localizar->Atual() : 0;
+    TFPar_Transformacao291 d(m_banco, m_cadastros, ordens.value(i, ordens.first()), this);
+    d.mostrar = mostrarLayout;
+    d.exec();
+}
+
 void TFTransformacao::BloquearClick()
 {
     if (!postarCabecalhoSeEditando()) return;
@@ -1050,6 +1092,8 @@ void RegistrarJanelas()
     emprestimo::RegistrarJanelas();
     transferencia::RegistrarRotinas();
     vendasestoque::RegistrarJanelas();
+    pedidoscompra::RegistrarUnificacao();
+    almoxarifado::RegistrarRelatorios();
 }
 
 }

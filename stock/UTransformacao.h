@@ -16,6 +16,8 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
+namespace report { class Report; }
+
 namespace ui {
 class DBComboBox;
 class DBEdit;
@@ -58,6 +60,13 @@ public:
     void CancelarCabecalho();
     void ProduzirClick();
     void BloquearClick();
+    // "Mapa para controle", "Mapa de resultado" (the requisition under
+    // profile switch 6) and Ctrl+A, the control maps of a period.
+    void MapaControleClick();
+    void MapaResultadoClick();
+    void IntervaloMapaControleClick();
+    // How the maps are shown (tests replace the preview).
+    std::function<void(report::Report&)> mostrarLayout;
     // "Calcular custo para esta produção".
     void CalcularCustoClick();
     void CancelarProducaoClick();

@@ -11,9 +11,14 @@
 #include "stock/TabelasEstoque.h"
 #include "stock/UFormula01.h"
 #include "stock/UTransformacao.h"
+#include "stock/ImpressosProducao.h"
+#include "core/UMenuPrincipal.h"
+#include "platform/report/Report.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -296,4 +301,49 @@ TYPED_TEST(JanelaProducao, AMachineWithoutDescriptionStaysInEdit)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Maquina FROM Maquinas WHERE Descricao = 'Batimento'")).toString(), u"002");
     fotografarProducao(d, "69-processos.png");
     d.accept();
+}
+
+// The map buttons as a clerk uses them: the control map leaves the order
+// open, the result map of a produced order locks it and its grid, and under
+// profile switch 6 the same button prints the requisition instead.
+TYPED_TEST(JanelaProducao, TheMapsOfTheCurrentOrder)
+{
+    auto* w = new TFTransformacao(this->d, this->d);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    QStringList vistos;
+    w->mostrarLayout = [&](report::Report& r) { vistos << r.title; };
+    const QString ordem = this->novaOrdem(*w, "ACAB", 10);
+    w->ProduzirClick();
+    ASSERT_EQ(w->OrdemAtual(), ordem);
+    ASSERT_TRUE(producao::LerMapa(this->d, this->d, ordem).ordem.existe) << ordem.toStdString();
+    w->MapaControleClick();
+    EXPECT_EQ(vistos, (QStringList{"Mapa para controle"})) << this->respostas.textos().join(u'\n').toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Impresso FROM Producao WHERE Producao = ?"), {ordem}).toString(), u"F");
+    w->MapaResultadoClick();
+    EXPECT_EQ(vistos.last(), u"Mapa de resultados");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Impresso FROM Producao WHERE Producao = ?"), {ordem}).toString(), u"T");
+    ui::GradeEdicao* g = w->DBGMateriaPrima;
+    EXPECT_FALSE(g->Digitar(g->Modelo()->linhasGravadas(), colunaDaGrade(g, "Produto"), QStringLiteral("MP2")));
+
+    // A second order: its own map, not the previous one's.
+    const QString segunda = this->novaOrdem(*w, "ACAB", 2);
+    EXPECT_NE(segunda, ordem);
+    w->ProduzirClick();
+    perfil::Marcar(6);
+    QTemporaryDir pasta;
+    const QString antes = ImpressoraDOS;
+    ImpressoraDOS = pasta.filePath(QStringLiteral("impressora.txt"));
+    this->respostas.responder(ui::Botao::OK, QStringLiteral("EXPEDICAO"));
+    const int mapas = vistos.size();
+    w->MapaResultadoClick();
+    ImpressoraDOS = antes;
+    EXPECT_EQ(vistos.size(), mapas);   // no map: the labels went to the printer
+    QFile f(pasta.filePath(QStringLiteral("impressora.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray texto = f.readAll();
+    EXPECT_TRUE(texto.contains("DESTINO: EXPEDICAO")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("MAT. PRIMA: Fub\xE1")) << texto.toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Impresso FROM Producao WHERE Producao = ?"), {segunda}).toString(), u"F");
+    fotografarProducao(*w, "84-producao.png");
+    w->close();
 }

@@ -1,0 +1,172 @@
+// The warehouse stock report ("Total de estoque") at two dates over 300,000
+// `EstoqueAlmoxarifado` rows of 5,000 items, on SQLite and, when
+// PRADOMERIS_FB_* name a server (as for the tests), on Firebird. It should
+// stay under 5 s.
+//
+// The floor, BM_Floor: the same grouped SELECTs (stock up to the previous
+// date; entries and exits between the dates) and the items' SELECT run
+// plainly with QSqlQuery. BM_Relatorio is the report's reader and layout
+// prepared page by page; the ratio to the floor is printed after the run.
+#include "core/Tabelas.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+#include "stock/RelatoriosAlmoxarifado.h"
+#include "stock/TabelasEstoque.h"
+
+#include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int Itens = 5000;
+constexpr int Movimentos = 300000;
+const QDate Atual(2026, 6, 30);
+const QDate Anterior(2026, 5, 31);
+
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
+
+QString itemBench(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+void executarBench(QSqlQuery& q, const QVariantList& v)
+{
+    for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
+    if (!q.exec()) {
+        std::fprintf(stderr, "falha: %s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+}
+
+QVariant limite(db::Database& d, const QDate& dia)
+{
+    return db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0)));
+}
+
+void gerar(db::Database& d)
+{
+    auto* r = QRandomGenerator::global();
+    db::Transaction t(d);
+    QSqlQuery p(d.connection());
+    p.prepare(QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico, Unidade, Minimo) "
+                             "VALUES (?, ?, ?, 'F', 'UN', 5)"));
+    for (int i = 0; i < Itens; ++i)
+        executarBench(p, {itemBench(i), QStringLiteral("Item %1").arg(i),
+                          db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado) "
+                             "VALUES (?, ?, ?, 0, ?, ?, ?)"));
+    for (int i = 0; i < Movimentos; ++i) {
+        const bool entrada = r->bounded(3) == 0;
+        executarBench(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), itemBench(int(r->bounded(Itens))),
+                          entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
+                          entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
+                          limite(d, Atual.addDays(90 - int(r->bounded(720)))),
+                          r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
+    }
+    t.commit();
+}
+
+void BM_Floor(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    for (auto _ : state) {
+        QHash<QString, double> antes, entradas, saidas;
+        {
+            QSqlQuery s(d.connection());
+            s.prepare(QStringLiteral("SELECT Produto, SUM(Quantidade), COUNT(*) FROM EstoqueAlmoxarifado "
+                                     "WHERE Cancelado = 'F' AND Data < ? GROUP BY Produto"));
+            executarBench(s, {limite(d, Anterior.addDays(1))});
+            while (s.next()) antes.insert(s.value(0).toString(), s.value(1).toDouble());
+        }
+        {
+            QSqlQuery s(d.connection());
+            s.prepare(QStringLiteral("SELECT Produto, SUM(CASE WHEN Quantidade > 0 THEN Quantidade ELSE 0 END), "
+                                     "SUM(CASE WHEN Quantidade < 0 THEN Quantidade ELSE 0 END), COUNT(*) "
+                                     "FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' AND Data < ? AND Data >= ? GROUP BY Produto"));
+            executarBench(s, {limite(d, Atual.addDays(1)), limite(d, Anterior.addDays(1))});
+            while (s.next()) {
+                entradas.insert(s.value(0).toString(), s.value(1).toDouble());
+                saidas.insert(s.value(0).toString(), s.value(2).toDouble());
+            }
+        }
+        double total = 0;
+        QSqlQuery s(d.connection());
+        s.prepare(QStringLiteral("SELECT Produto, Descricao, Unidade, Minimo, Custo FROM ProdutosAlmoxarifado "
+                                 "WHERE Servico = 'F' ORDER BY Descricao, Produto"));
+        executarBench(s, {});
+        while (s.next()) {
+            const QString p = s.value(0).toString();
+            total += antes.value(p) + entradas.value(p) + saidas.value(p);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_Relatorio(benchmark::State& state, db::Database** b)
+{
+    db::Database& d = **b;
+    for (auto _ : state) {
+        const auto linhas = almoxarifado::LerTotalEstoque(d, Atual, Anterior, almoxarifado::GruposNenhum, false);
+        TFRel_EstoqueAlmoxarifado r({}, Anterior, Atual, linhas, false);
+        benchmark::DoNotOptimize(r.prepare());
+    }
+}
+
+bool prepararBanco(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    gerar(d);
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // the layout measures its texts with fonts
+    core::DeclararTabelas();
+    stock::DeclararTabelas();
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir pasta;
+    db::Database dl(QStringLiteral("BenchEstoqueAlmox"));
+    db::ConnectionParams pl;
+    pl.location = pasta.filePath(QStringLiteral("estoque.db"));
+    if (!prepararBanco(dl, pl)) return 1;
+    sqlite = &dl;
+    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_Relatorio/SQLite", BM_Relatorio, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+    db::Database df(QStringLiteral("BenchEstoqueAlmoxFB"));
+    db::ConnectionParams pf;
+    const bool criado = benchfb::Criar(QStringLiteral("bench-estoque-almox"), pf);
+    if (criado && prepararBanco(df, pf)) {
+        firebird = &df;
+        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("BM_Relatorio/Firebird", BM_Relatorio, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
+    std::fprintf(stderr, "pronto\n");
+
+    RazaoPiso relatorio("BM_Relatorio", "BM_Floor");
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    benchmark::Shutdown();
+    sqlite = firebird = nullptr;
+    dl.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
+    return 0;
+}
