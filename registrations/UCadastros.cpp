@@ -8,6 +8,7 @@
 #include "core/Configuracao.h"
 #include "core/DigitosCPFCNPJ.h"
 #include "core/Perfil.h"
+#include "core/RegrasCadastro.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Table.h"
@@ -1380,6 +1381,9 @@ void TFCadastros::FormCreate()
         for (const char* n : {"DBLCCentroCustos", "LDBLCCentroCustos"})
             if (auto* w = Controle<QWidget>(QString::fromLatin1(n))) w->hide();
     }
+    // The birthday is typed as the clients' dataset masks it: day, month, two-digit year.
+    if (auto* e = Controle<DBEdit>(QStringLiteral("DBEAniversario")))
+        e->DefinirMascara(DataModule1 ? DataModule1->MascaraAniversarioClientes : regras::MascaraAniversario);
     if (dataAutomatica == u"Não" || perfil::Ativo(75)) {
         if (auto* e = Controle<DBEdit>(QStringLiteral("DBEDataCadastro"))) {
             e->SomenteLeitura = false;

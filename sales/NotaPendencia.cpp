@@ -1,6 +1,7 @@
 #include "sales/NotaPendencia.h"
 
 #include "core/Numeracao.h"
+#include "core/SaldoEstoque.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -226,6 +227,168 @@ void LayoutNotaA(ImpressaoTexto& t, const DadosNotaA& d)
         t.SaltoPagina();
         t.FimLinha();
         feitas = ate;
+    }
+}
+
+QList<ProdutoNotaB> LerProdutosNotaB(db::Database& banco, const QString& cliente, const std::optional<QDate>& inicio,
+                                     const std::optional<QDate>& fim)
+{
+    const db::Backend b = banco.backend();
+    QVariantList v{estoque::faturado::PendenteImpresso, QStringLiteral("T"), cliente};
+    QString sql = QStringLiteral(
+        "SELECT e.Produto, p.Descricao, SUM(e.Quantidade), p.Unidade, p.ICMS, p.ICMS2, p.Preco_Tabela, p.Mensagem "
+        "FROM Estoque e INNER JOIN Cad_Produtos p ON p.Produto = e.Produto "
+        "WHERE e.Faturado = ? AND e.Cancelado <> ? AND e.Cliente = ?");
+    // Whole days, as the window lists the lines: the last day's lines count.
+    if (inicio) {
+        sql += QStringLiteral(" AND e.Data >= ?");
+        v << db::sql::toDb(b, db::FieldType::DateTime, inicio->startOfDay());
+    }
+    if (fim) {
+        sql += QStringLiteral(" AND e.Data < ?");
+        v << db::sql::toDb(b, db::FieldType::DateTime, fim->addDays(1).startOfDay());
+    }
+    sql += QStringLiteral(" GROUP BY e.Cliente, e.Produto, p.Descricao, p.Unidade, p.IPI, p.ICMS, p.ICMS2, p.Preco_Tabela, "
+                          "p.Mensagem ORDER BY e.Produto, p.Descricao");
+    QList<ProdutoNotaB> r;
+    db::sql::Statement st = db::sql::exec(banco, sql, v);
+    while (st->next()) {
+        ProdutoNotaB p;
+        p.produto = st->value(0).toString();
+        p.descricao = st->value(1).toString();
+        p.qtd = st->value(2).toDouble();
+        p.unidade = st->value(3).toString();
+        p.icms = st->value(4).toDouble();
+        p.icms2 = st->value(5).toDouble();
+        p.precoTabela = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, st->value(6)).toLongLong());
+        p.mensagem = st->value(7).toString();
+        r << p;
+    }
+    db::sql::checkFetch(*st);
+    return r;
+}
+
+namespace {
+// Cities and states typed in two registers: blanks and case do not tell them apart.
+bool mesmoLugarNf(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+}
+
+void LayoutNotaB(ImpressaoTexto& t, const DadosNotaB& d)
+{
+    const int n = int(d.produtos.size());
+    const int paginas = (n + ProdutosPorPaginaNotaB - 1) / ProdutosPorPaginaNotaB;
+    const bool outroEstado = !mesmoLugarNf(d.cliente.UF, d.emissor.UF);
+    const bool mesmaCidade = mesmoLugarNf(d.cliente.Cidade, d.emissor.Cidade);
+    const bool servicoNaNota = d.iss && mesmaCidade;
+    const QString estrelas = QStringLiteral("**********");
+    const QString branco14(14, u' ');
+    const RecebimentoNota* ultimo = d.recebimentos.isEmpty() ? nullptr : &d.recebimentos.last();
+    Currency totalRecebimentos;
+    for (const RecebimentoNota& r : d.recebimentos) totalRecebimentos += r.valor;
+    // The service is what the receipts hold beyond the goods summed so far.
+    Currency mercadorias, icms, servico = totalRecebimentos;
+
+    t.CondensadoDesliga();
+    t.FimLinha();
+    int feitos = 0;
+    while (feitos < n) {
+        const int ate = std::min(n, feitos + ProdutosPorPaginaNotaB);
+        const bool ultima = ate >= n;
+        crNf(t, 2);
+        t.Linha(direitaNf(72, d.documento) + QStringLiteral(" Serie 1"));
+        crNf(t);
+        t.Linha(direitaNf(53, QStringLiteral("X")));
+        t.CondensadoLiga();
+        t.FimLinha();
+        crNf(t, 2);
+        t.Linha(outroEstado ? esquerdaNf(48, QStringLiteral("VENDAS INTERESTADUAIS")) + QStringLiteral("6.102")
+                            : esquerdaNf(48, QStringLiteral("VENDAS DE MERC. ADQ. OU REC. TERC.")) + QStringLiteral("5.102"));
+        crNf(t, 2);
+        t.Linha(esquerdaNf(90, d.cliente.Nome) + esquerdaNf(32, d.cliente.CGC) + formato::DataBR(d.hoje));
+        crNf(t);
+        t.Linha(esquerdaNf(78, d.cliente.Endereco) + esquerdaNf(24, d.cliente.Bairro.left(24)) + d.cliente.CEP);
+        crNf(t);
+        t.Linha(esquerdaNf(60, d.cliente.Cidade) + esquerdaNf(24, d.cliente.Fone) + d.cliente.UF + QString(5, u' ') +
+                d.cliente.Inscricao);
+        crNf(t, 2);
+        t.Linha(QString(18, u' ') + direitaNf(14, ultimo ? moedaNf(ultimo->valor) : QString()) + QString(7, u' ') +
+                (ultimo ? ultimo->vencimento.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+        crNf(t, 3);
+
+        // Product blocks, five lines each.
+        for (int i = feitos; i < ate; ++i) {
+            const ProdutoNotaB& p = d.produtos[i];
+            const double aliquota = outroEstado ? p.icms2 : p.icms;
+            const QString quantidade = formato::Format(QStringLiteral("%7.0n"), {-p.qtd});
+            const Currency valor = p.precoTabela * (-p.qtd);
+            mercadorias += valor;
+            icms += valor * (aliquota / 100.0);
+            servico = totalRecebimentos - mercadorias;
+            t.Linha(esquerdaNf(14, p.produto.left(12)) + esquerdaNf(62, p.descricao) + QStringLiteral("1  ") +
+                    esquerdaNf(4, p.unidade.left(4)) + direitaNf(10, quantidade) +
+                    direitaNf(19, formato::Format(QStringLiteral("%10.3m"), {QVariant::fromValue(p.precoTabela)})) +
+                    direitaNf(21, formato::Format(QStringLiteral("%10.3m"), {QVariant::fromValue(valor)})) +
+                    direitaNf(3, formato::FloatToStr(aliquota)));
+            if (servicoNaNota) {
+                t.Linha(esquerdaNf(14, QStringLiteral("002")) +
+                        esquerdaNf(62, QStringLiteral("Referente ao frete de ") + quantidade + QStringLiteral(" m3 de")) +
+                        QStringLiteral("2  ") + QString(4 + 10 + 19, u' ') + direitaNf(21, moedaNf(servico)));
+                t.Linha(branco14 + esquerdaNf(62, QStringLiteral("agua potavel transportada do endereco")));
+                t.Linha(branco14 + esquerdaNf(62, d.emissor.Endereco + QStringLiteral(" - ") + d.emissor.Cidade +
+                                                      QStringLiteral(" -  ") + d.emissor.UF));
+                t.Linha(branco14 + QString(62, u' '));
+            } else {
+                for (int parte = 0; parte < 4; ++parte) t.Linha(branco14 + esquerdaNf(62, p.mensagem.mid(parte * 50, 50)));
+            }
+        }
+        if (!d.pedido.trimmed().isEmpty()) t.Linha(QStringLiteral("Pedido - ") + d.pedido);
+        else crNf(t);
+        const int sobra = 14 - 3 - 5 * (ate - feitos);
+        if (sobra > 0) crNf(t, sobra);
+
+        if (!ultima)
+            t.Linha(QStringLiteral("Esta nota fiscal e composta de ") + QString::number(paginas) +
+                    QStringLiteral(" paginas, a fatura continua no formulario seguinte"));
+        else
+            crNf(t);
+        if (ultima && servicoNaNota)
+            t.Linha(direitaNf(40, moedaNf(servico)) + direitaNf(25, QStringLiteral("5 %")) +
+                    direitaNf(38, moedaNf(servico * 0.05)) + direitaNf(29, moedaNf(servico)));
+        else
+            t.Linha(direitaNf(40, QStringLiteral("0,00")) + direitaNf(63, QStringLiteral("0,00")) +
+                    direitaNf(29, QStringLiteral("0,00")));
+        crNf(t, 2);
+        if (ultima)
+            t.Linha(direitaNf(20, moedaNf(mercadorias)) + direitaNf(18, moedaNf(icms)) + direitaNf(94, moedaNf(mercadorias)));
+        else
+            t.Linha(direitaNf(20, estrelas) + direitaNf(18, estrelas) + direitaNf(94, estrelas));
+        crNf(t);
+        if (ultima)
+            t.Linha(direitaNf(20, mesmaCidade ? QStringLiteral("0,00") : moedaNf(servico)) +
+                    direitaNf(80, QStringLiteral("0")) + direitaNf(32, moedaNf(totalRecebimentos)));
+        else
+            t.Linha(direitaNf(132, estrelas));
+        crNf(t, 2);
+        t.Linha(esquerdaNf(50, d.emissor.RazaoSocial) + direitaNf(33, QStringLiteral("2 ")) + QString(22, u' ') +
+                d.emissor.CGC);
+        crNf(t);
+        t.Linha(esquerdaNf(60, d.emissor.Endereco) + direitaNf(30, d.emissor.Cidade) + QString(9, u' ') + d.emissor.UF +
+                QString(5, u' ') + d.emissor.Inscricao);
+        crNf(t);
+        // The volume count this form keeps at 0.
+        linhaCrNf(t, QStringLiteral("   ") + esquerdaNf(30, QStringLiteral("0")));
+        crNf(t, 3);
+        t.CondensadoDesliga();
+        t.LinhaEmBranco();
+        crNf(t, 2);
+        t.Linha(direitaNf(62, formato::DataBR(d.hoje)));
+        crNf(t);
+        linhaCrNf(t, (ultimo && ultimo->dias > 0 ? QStringLiteral("        A Prazo") : QStringLiteral("        A Vista")) +
+                         QString(45, u' '));
+        crNf(t, 3);
+        t.Linha(direitaNf(76, d.documento));
+        crNf(t, 4);
+        feitos = ate;
     }
 }
 

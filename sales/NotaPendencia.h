@@ -2,7 +2,7 @@
 // "Emitir NF" of the pending-order window: the numbering of the invoice
 // (document number and seal of the issuing company, advanced in one
 // transaction so two workstations never print one number) and the text
-// layout of the pre-printed invoice form of profile 7. The window gathers
+// layouts of the pre-printed invoice forms of profiles 7 (A) and 14 (B). The window gathers
 // the lines, receipts and client; these routines write the bytes.
 #include "core/ImpressaoTexto.h"
 #include "platform/base/Currency.h"
@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace sales {
 
@@ -79,5 +80,34 @@ struct DadosNF14P {
 inline constexpr int LinhasPorPaginaNotaA = 23;
 // Layout A: pages of 23 lines, the item area padded to 21 lines.
 void LayoutNotaA(ImpressaoTexto& t, const DadosNotaA& d);
+
+// ---- layout B (profile 14): the client's lines marked "P", grouped by product.
+struct ProdutoNotaB {
+    QString produto, descricao, unidade, mensagem;   // unidade, mensagem: the product register's
+    double qtd = 0;                                  // sum of the stored quantities: exits negative
+    double icms = 0, icms2 = 0;                      // rates of the register: same state / other state
+    Currency precoTabela;
+};
+// The client's lines marked "P" (not cancelled) grouped by product, in
+// product order; with a period only the lines of those days, both included.
+QList<ProdutoNotaB> LerProdutosNotaB(db::Database& banco, const QString& cliente, const std::optional<QDate>& inicio,
+                                     const std::optional<QDate>& fim);
+
+struct DadosNotaB {
+    QString documento, pedido;   // the "NF" and "Pedido" boxes
+    EmissorNota emissor;
+    ClienteNota cliente;
+    QList<ProdutoNotaB> produtos;
+    QList<RecebimentoNota> recebimentos;
+    bool iss = false;            // "Incluir ISS?" answered yes
+    QDate hoje;
+};
+// The form's item area holds two products (14 lines less 3, five a product).
+inline constexpr int ProdutosPorPaginaNotaB = 2;
+// Layout B: pages of two products, the continuation text and "**********"
+// totals on every page but the last. With ISS chosen for a client of the
+// issuer's city each product carries the freight service item and the ISS
+// line its 5 %.
+void LayoutNotaB(ImpressaoTexto& t, const DadosNotaB& d);
 
 }

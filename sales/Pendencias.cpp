@@ -30,8 +30,14 @@ QString marcadores(int n)
 // The WHERE text of the listed lines and its values.
 QString wherePendencia(const FiltroPendencia& f, db::Backend b, QVariantList& v)
 {
-    QString w = QStringLiteral("Cliente = ? AND ") + estoque::CondicaoEm(QStringLiteral("Faturado"), estoque::GrupoPendentes(), v);
-    v.prepend(f.cliente);
+    QString w;
+    if (f.soMarcadas) {
+        w = QStringLiteral("Cliente = ? AND Faturado = ?");
+        v << f.cliente << estoque::faturado::PendenteImpresso;
+    } else {
+        w = QStringLiteral("Cliente = ? AND ") + estoque::CondicaoEm(QStringLiteral("Faturado"), estoque::GrupoPendentes(), v);
+        v.prepend(f.cliente);
+    }
     w += QStringLiteral(" AND Cancelado = 'F' AND Tipo <> ?");
     v << estoque::TipoGravado(estoque::tipo::ProducaoE);
     if (f.inicio) {
@@ -99,9 +105,11 @@ Currency EstadoPendencia::Somar(const QList<std::pair<double, Currency>>& linhas
 
 QList<db::Condition> CondicoesPendencia(const FiltroPendencia& f)
 {
+    const QVariant faturado = f.soMarcadas ? QVariant(QVariantList{estoque::faturado::PendenteImpresso})
+                                           : QVariant(QVariantList(estoque::GrupoPendentes().begin(),
+                                                                   estoque::GrupoPendentes().end()));
     QList<db::Condition> c{{QStringLiteral("Cliente"), db::Op::Eq, f.cliente},
-                           {QStringLiteral("Faturado"), db::Op::In, QVariant(QVariantList(estoque::GrupoPendentes().begin(),
-                                                                                          estoque::GrupoPendentes().end()))},
+                           {QStringLiteral("Faturado"), db::Op::In, faturado},
                            {QStringLiteral("Cancelado"), db::Op::Eq, QStringLiteral("F")},
                            {QStringLiteral("Tipo"), db::Op::Ne, estoque::TipoGravado(estoque::tipo::ProducaoE)}};
     if (f.inicio) c.append({QStringLiteral("Data"), db::Op::Ge, f.inicio->startOfDay()});
@@ -433,6 +441,17 @@ void DevolverMarcadas(db::Database& banco, const QList<qint64>& linhas)
     db::inTransaction(banco, [&] {
         porLotes(banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, Desconto = 0 WHERE Faturado = ? AND Chave2 IN"),
                  {estoque::faturado::Pendente, estoque::faturado::PendenteImpresso}, linhas);
+    });
+}
+
+void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas)
+{
+    db::inTransaction(banco, [&] {
+        QVariantList antes{estoque::faturado::PendenteImpresso};
+        const QString pendentes = estoque::CondicaoEm(QStringLiteral("Faturado"), estoque::GrupoPendentes(), antes);
+        porLotes(banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, Desconto = 0 WHERE ") + pendentes +
+                            QStringLiteral(" AND Chave2 IN"),
+                 antes, linhas);
     });
 }
 

@@ -24,6 +24,8 @@ inline const QString RecebimentoDiverge = QStringLiteral("O recebimento diverge 
 inline const QString NFNaoImpressa = QStringLiteral("NF não impressa, deseja continuar ?");
 inline const QString DesejaEncerrar = QStringLiteral("Deseja encerrar");
 inline const QString DocumentoNaoDeterminado = QStringLiteral("Documento não determinado");
+inline const QString IncluirISS = QStringLiteral("Incluir ISS?");
+inline const QString FechamentoParcial = QStringLiteral("Fechamento parcial?");
 inline const QString ProdutoIndeterminado = QStringLiteral("O produto precisa ser determinado");
 inline const QString QuantidadeIndeterminada = QStringLiteral("A quantidade precisa ser determinada");
 inline const QString ProdutoNaoCadastrado = QStringLiteral("Produto não cadastrado.");
@@ -82,6 +84,7 @@ public:
 struct FiltroPendencia {
     QString cliente;
     std::optional<QDate> inicio, fim;
+    bool soMarcadas = false;   // only the lines marked "P" for the invoice (profile 14 after printing)
 };
 QList<db::Condition> CondicoesPendencia(const FiltroPendencia& f);
 // Total of the listed lines, rounded to the cent.
@@ -136,6 +139,9 @@ ResultadoPendencia EnviarParaVendas(db::Database& banco, const EnvioVendas& e);
 // Closing the window after an invoice marked the lines "P": every listed
 // line marked "P" goes back to "2" (with the line rules' discount of 0).
 void DevolverMarcadas(db::Database& banco, const QList<qint64>& linhas);
+// The invoice of profile 14 marks the lines it prints: each still pending
+// gets "P" (with the line rules' discount of 0), in one transaction.
+void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas);
 
 // "Numerar documento": advances `NF` and `Selo` of the company row (or of
 // `Cad_Empresa2` on `banco2` for a client of type "T") and returns `NF`

@@ -122,6 +122,7 @@ sales::FiltroPendencia TFPendencias::Filtro() const
         f.inicio = DTPInicio->date();
         f.fim = DTPFinal->date();
     }
+    f.soMarcadas = m_soMarcadas;
     return f;
 }
 
@@ -482,11 +483,21 @@ void TFPendencias::SBNFClick()
     try {
         if (!gravarRecebimento()) return;
         const int perfil = perfil::NumeroArmazenado();
-        // A printout that cannot run numbers nothing: layout B (14) is not
-        // built yet and the layout of 15 lives in the fiscal windows.
-        if (perfil == 14 || (perfil == 15 && !ImprimirNF14P)) {
+        // A printout that cannot run numbers nothing: the layout of 15
+        // lives in the fiscal windows.
+        if (perfil == 15 && !ImprimirNF14P) {
             ui::ShowMessage(comandos::MensagemIndisponivel);
             return;
+        }
+        // Layout B's questions change nothing stored: asked before the numbering.
+        bool iss = false, parcial = false;
+        if (perfil == 14) {
+            iss = ui::MessageDlg(sales::msgpendencia::IncluirISS, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
+                  == ui::Botao::Sim;
+            if (!LinhasSelecionadas().isEmpty())
+                parcial = ui::MessageDlg(sales::msgpendencia::FechamentoParcial, ui::TipoMensagem::Confirmacao,
+                                         {ui::Botao::Sim, ui::Botao::Nao})
+                          == ui::Botao::Sim;
         }
         db::Database* banco2 = nullptr;
         if (perfil == 14 && Cliente.tipo == u"T" && bd::Conexoes().configured(bd::ConexaoEmpresa2))
@@ -511,6 +522,8 @@ void TFPendencias::SBNFClick()
             }
             // A failed printout leaves the numbers advanced: a number is never given twice.
             ImprimirTexto(PortaNF(), TabelaAcentos::Pares16, [&](ImpressaoTexto& t) { sales::LayoutNotaA(t, d); });
+        } else if (perfil == 14) {
+            imprimirNotaB(n, iss, parcial);
         } else if (perfil == 15) {
             sales::DadosNF14P d;
             d.documento = n.documento;
@@ -525,6 +538,38 @@ void TFPendencias::SBNFClick()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
+}
+
+void TFPendencias::imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool parcial)
+{
+    // The lines printed are marked "P" and the window lists only them;
+    // "Encerrar pendência" then closes them, closing the window returns them to "2".
+    {
+        Estado.Fechando = true;
+        struct Fim {
+            sales::EstadoPendencia& e;
+            ~Fim() { e.Fechando = false; }
+        } fim{Estado};
+        const QList<qint64> linhas = parcial ? LinhasSelecionadas() : sales::LinhasListadas(m_banco, Filtro());
+        sales::MarcarLinhasNota(m_banco, linhas);
+        m_soMarcadas = true;
+        reabrirLinhas();
+    }
+    sales::DadosNotaB d;
+    d.documento = n.documento;
+    d.pedido = EPedido->text();
+    d.emissor = n.emissor;
+    d.iss = iss;
+    d.hoje = Hoje();
+    d.cliente = sales::LerClienteNota(m_banco, Cliente.codigo);
+    d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
+    const sales::FiltroPendencia f = Filtro();
+    {
+        ui::CursorEspera espera;
+        d.produtos = sales::LerProdutosNotaB(m_banco, Cliente.codigo, f.inicio, f.fim);
+    }
+    // A failed printout leaves the numbers advanced and the lines marked.
+    ImprimirTexto(PortaNF(), TabelaAcentos::Pares16, [&](ImpressaoTexto& t) { sales::LayoutNotaB(t, d); });
 }
 
 void TFPendencias::closeEvent(QCloseEvent* e)

@@ -78,10 +78,13 @@ private:
     void eventos();
     void reabrirLinhas();
     bool gravarRecebimento();
+    void imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool parcial);
 
     db::Database& m_banco;
     ui::ModeloEdicao* m_modeloLinhas = nullptr;
     ui::ModeloEdicao* m_modeloCAR = nullptr;
+    // After the invoice of profile 14 the window lists only the lines it marked.
+    bool m_soMarcadas = false;
 };
 
 extern TFPendencias* FPendencias;

@@ -242,21 +242,35 @@ QString CriarCabecalho(db::Database& filial, Direcao d)
     }
 }
 
+namespace {
+
+// The product's cost, or the refusal of the row: one check for the grid's
+// rule and for GravarLinha.
+QString conferirProdutoTransf(db::Database& cadastros, Direcao d, const QString& produto, Currency& custo)
+{
+    if (produto.trimmed().isEmpty() && d == Direcao::Entrada) return QStringLiteral("O produto precisa ser determinado.");
+    db::sql::Statement p =
+        db::sql::exec(cadastros, QStringLiteral("SELECT Custo FROM Cad_Produtos WHERE Produto = ?"), {produto});
+    if (!p->next()) return QStringLiteral("Produto não encontrado");
+    custo = emprMoedaDe(cadastros, p->value(0));
+    return {};
+}
+
+double sinalTransf(Direcao d, double quantidade) { return (d == Direcao::Saida && quantidade > 0) ? -quantidade : quantidade; }
+
+}
+
 QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
                     const QString& filialCodigo, const QString& produto, double quantidade,
                     const QString& clienteAnterior)
 {
-    if (produto.trimmed().isEmpty() && d == Direcao::Entrada)
-        return QStringLiteral("O produto precisa ser determinado.");
-    db::sql::Statement p =
-        db::sql::exec(cadastros, QStringLiteral("SELECT Custo FROM Cad_Produtos WHERE Produto = ?"), {produto});
-    if (!p->next()) return QStringLiteral("Produto não encontrado");
-    const Currency custo = emprMoedaDe(cadastros, p->value(0));
-    const double q = (d == Direcao::Saida && quantidade > 0) ? -quantidade : quantidade;
+    Currency custo;
+    const QString recusa = conferirProdutoTransf(cadastros, d, produto, custo);
+    if (!recusa.isEmpty()) return recusa;
     QVariantList v{chave,
                    emprDataDb(filial, QDate::currentDate()),
                    produto,
-                   q,
+                   sinalTransf(d, quantidade),
                    emprMoedaDb(filial, custo),
                    faturadoTransferencia(d),
                    estoque::tipo::Transferencia,
@@ -271,6 +285,41 @@ QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, co
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
                       v);
     });
+    return {};
+}
+
+QString RegrasLinha(db::Dataset& linha, db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
+                    const QString& filialCodigo)
+{
+    const QString produto = linha.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
+    Currency custo;
+    const QString recusa = conferirProdutoTransf(cadastros, d, produto, custo);
+    if (!recusa.isEmpty()) return recusa;
+    db::Field& quantidade = linha.FieldByName(QStringLiteral("Quantidade"));
+    const double q = sinalTransf(d, quantidade.AsFloat());
+    if (!quantidade.IsNull() && q != quantidade.AsFloat()) quantidade.SetAsFloat(q);
+    const QString codigo = linha.FieldByName(QStringLiteral("Faturado")).AsString().trimmed();
+    if (!codigo.isEmpty() && codigo != u"0") {
+        // A row already posted keeps what it was given then; a product
+        // typed over it takes that product's cost.
+        if (linha.state() == db::State::Edit) {
+            const QString antes = emprTexto(filial, QStringLiteral("SELECT Produto FROM Estoque WHERE Chave2 = ?"),
+                                            {linha.FieldByName(QStringLiteral("Chave2")).Value()});
+            if (antes != produto) linha.FieldByName(QStringLiteral("Preco")).SetAsCurrency(custo);
+        }
+        return {};
+    }
+    const QString clienteAnterior = linha.FieldByName(QStringLiteral("Cliente")).AsString();
+    linha.FieldByName(QStringLiteral("Chave1")).SetAsString(chave);
+    linha.FieldByName(QStringLiteral("Data")).SetAsDateTime(QDate::currentDate().startOfDay());
+    linha.FieldByName(QStringLiteral("Preco")).SetAsCurrency(custo);
+    linha.FieldByName(QStringLiteral("Faturado")).SetAsString(faturadoTransferencia(d));
+    linha.FieldByName(QStringLiteral("Tipo")).SetAsString(estoque::tipo::Transferencia);
+    linha.FieldByName(QStringLiteral("Historico")).SetAsString(QStringLiteral("Transferência - ") + clienteAnterior);
+    linha.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("Transferência"));
+    linha.FieldByName(QStringLiteral("Responsavel")).SetAsString(UsuarioLogado());
+    linha.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
+    linha.FieldByName(QStringLiteral("Cliente")).SetAsString(filialCodigo);
     return {};
 }
 

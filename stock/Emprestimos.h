@@ -6,6 +6,7 @@
 // gather what the clerk typed; the rules here write it.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 
 #include <QDate>
 #include <QList>
@@ -85,6 +86,13 @@ QString CriarCabecalho(db::Database& filial, Direcao d);
 QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
                     const QString& filialCodigo, const QString& produto, double quantidade,
                     const QString& clienteAnterior = {});
+
+// The same rules for a row typed in the transfer window's grid, run before
+// it is posted: the refusal's message, or empty text with the row's fields
+// set. A row already posted keeps its fields, but an exit's quantity stays
+// negative and a product typed over it takes that product's cost.
+QString RegrasLinha(db::Dataset& linha, db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
+                    const QString& filialCodigo);
 
 // Pending rows of a head to "9" and the head removed, one transaction.
 void Confirmar(db::Database& filial, Direcao d, const QString& chave);

@@ -6,20 +6,20 @@
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/GradeEdicao.h"
 #include "platform/ui/Mensagens.h"
 #include "stock/URel_ComprovanteEmprestimo.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TFFiliais::TFFiliais(db::Database& banco, QWidget* pai) : QDialog(pai)
@@ -49,7 +49,13 @@ void TFFiliais::Executar()
 
 TFTransferencia::TFTransferencia(db::Database& filial, db::Database& cadastros, transferencia::Direcao d,
                                  QString filialCodigo, QWidget* pai)
-    : QDialog(pai), m_filial(filial), m_cadastros(cadastros), m_direcao(d), m_filialCodigo(std::move(filialCodigo))
+    : QDialog(pai),
+      TProdutos(cadastros, QStringLiteral("Cad_Produtos")),
+      TLinhas(filial, QStringLiteral("Estoque")),
+      m_filial(filial),
+      m_cadastros(cadastros),
+      m_direcao(d),
+      m_filialCodigo(std::move(filialCodigo))
 {
     const bool entrada = d == transferencia::Direcao::Entrada;
     setWindowTitle(entrada ? QStringLiteral("Transferência - entrada") : QStringLiteral("Transferência - saída"));
@@ -63,21 +69,37 @@ TFTransferencia::TFTransferencia(db::Database& filial, db::Database& cadastros, 
     cab->addRow(QStringLiteral("Data"), LData);
     cab->addRow(QStringLiteral("Usuário"), LUsuario);
 
-    Linhas = new QTableWidget(0, 3, this);
-    Linhas->setHorizontalHeaderLabels({QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Qtd.")});
-    Linhas->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    Linhas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    EProduto = new QLineEdit(this);
-    EProduto->setPlaceholderText(QStringLiteral("Produto"));
-    connect(EProduto, &QLineEdit::textEdited, EProduto, [this](const QString& t) { EProduto->setText(t.toUpper()); });
-    EQuantidade = new QDoubleSpinBox(this);
-    EQuantidade->setRange(-999999999, 999999999);
-    EQuantidade->setDecimals(3);
-    auto* bIncluir = new QPushButton(QStringLiteral("Incluir produto"), this);
-    auto* linhaNova = new QHBoxLayout;
-    linhaNova->addWidget(EProduto, 2);
-    linhaNova->addWidget(EQuantidade, 1);
-    linhaNova->addWidget(bIncluir);
+    // The product rows: typed in the grid, posted through the row rules.
+    TLinhas.SetIndexFieldNames(QStringLiteral("Chave2"));
+    TLinhas.AddLookupField(QStringLiteral("DescricaoProduto"), db::FieldType::Text, QStringLiteral("Produto"), TProdutos,
+                           QStringLiteral("Produto"), QStringLiteral("Descricao"));
+    TLinhas.BeforePost = [this](db::Dataset& ds) {
+        const QString recusa =
+            transferencia::RegrasLinha(ds, m_filial, m_cadastros, m_direcao, ChaveAtual(), m_filialCodigo);
+        if (!recusa.isEmpty()) {
+            ui::ShowMessage(recusa);
+            throw db::Abort{};
+        }
+    };
+    Modelo = new ui::ModeloEdicao(TLinhas,
+                                  {{QStringLiteral("Produto"), QStringLiteral("Produto"), 120},
+                                   {QStringLiteral("DescricaoProduto"), QStringLiteral("Descrição"), 330, true},
+                                   {QStringLiteral("Quantidade"), QStringLiteral("Qtd."), 90}},
+                                  true, this);
+    Modelo->AoDigitar = [](const QString& campo, const QString& texto) {
+        return campo == u"Produto" ? texto.toUpper() : texto;
+    };
+    DBGrid1 = new ui::GradeEdicao(*Modelo, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Enter past "Qtd.": the row is posted, then the next row, or a new one after the last.
+    DBGrid1->FimDaLinha = [this](int linha) { return fimDaLinha(linha); };
+    // Leaving the row being typed posts it; a refused row keeps the cursor.
+    DBGrid1->AntesDeSair = [this](const QModelIndex& de, const QModelIndex& para) {
+        if (!de.isValid() || !para.isValid() || de.row() == para.row()) return true;
+        if (Modelo->linhaAtual() != de.row()) return true;
+        return GravarLinhaAtual();
+    };
 
     auto* bNovo = new QPushButton(QStringLiteral("Nova"), this);
     auto* bExcluir = new QPushButton(QStringLiteral("Excluir"), this);
@@ -88,12 +110,12 @@ TFTransferencia::TFTransferencia(db::Database& filial, db::Database& cadastros, 
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {bNovo, bExcluir, bImprimir, bConfirmar, bFechar}) {
         b->setAutoDefault(false);
+        b->setDefault(false);
         botoes->addWidget(b);
     }
     auto* direita = new QVBoxLayout;
     direita->addLayout(cab);
-    direita->addWidget(Linhas, 1);
-    direita->addLayout(linhaNova);
+    direita->addWidget(DBGrid1, 1);
     auto* meio = new QHBoxLayout;
     meio->addWidget(LCabecalhos);
     meio->addLayout(direita, 1);
@@ -105,12 +127,28 @@ TFTransferencia::TFTransferencia(db::Database& filial, db::Database& cadastros, 
     connect(bExcluir, &QPushButton::clicked, this, &TFTransferencia::ExcluirClick);
     connect(bImprimir, &QPushButton::clicked, this, &TFTransferencia::ImprimirClick);
     connect(bConfirmar, &QPushButton::clicked, this, &TFTransferencia::ConfirmarClick);
-    connect(bFechar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bIncluir, &QPushButton::clicked, this, [this] { IncluirLinha(); });
-    connect(EProduto, &QLineEdit::returnPressed, this, [this] { EQuantidade->setFocus(); });
-    connect(LCabecalhos, &QListWidget::currentRowChanged, this, [this] { mostrarLinhas(); });
+    connect(bFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(LCabecalhos, &QListWidget::currentRowChanged, this, [this] {
+        if (ChaveAtual() == m_chaveMostrada) return;
+        // The row being typed is posted before another head shows; a refused
+        // one keeps its head on screen.
+        if (!GravarLinhaAtual()) {
+            const QSignalBlocker bloqueio(LCabecalhos);
+            const QList<QListWidgetItem*> achados = LCabecalhos->findItems(m_chaveMostrada, Qt::MatchExactly);
+            if (!achados.isEmpty()) LCabecalhos->setCurrentItem(achados.first());
+            return;
+        }
+        mostrarLinhas();
+    });
     CarregarCabecalhos();
-    resize(720, 480);
+    resize(760, 480);
+}
+
+TFTransferencia::~TFTransferencia()
+{
+    DBGrid1->setModel(nullptr);
+    delete Modelo;
+    Modelo = nullptr;
 }
 
 QString TFTransferencia::ChaveAtual() const
@@ -120,90 +158,128 @@ QString TFTransferencia::ChaveAtual() const
 
 void TFTransferencia::CarregarCabecalhos(const QString& selecionar)
 {
-    LCabecalhos->clear();
-    db::sql::Statement q = db::sql::exec(
-        m_filial, QStringLiteral("SELECT Chave FROM Transferencias WHERE Tipo = ? ORDER BY Chave"),
-        {m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")});
-    int escolhido = -1;
-    while (q->next()) {
-        const QString c = q->value(0).toString().trimmed();
-        if (c == selecionar) escolhido = LCabecalhos->count();
-        LCabecalhos->addItem(c);
+    {
+        const QSignalBlocker bloqueio(LCabecalhos);
+        LCabecalhos->clear();
+        db::sql::Statement q = db::sql::exec(
+            m_filial, QStringLiteral("SELECT Chave FROM Transferencias WHERE Tipo = ? ORDER BY Chave"),
+            {m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")});
+        int escolhido = -1;
+        while (q->next()) {
+            const QString c = q->value(0).toString().trimmed();
+            if (c == selecionar) escolhido = LCabecalhos->count();
+            LCabecalhos->addItem(c);
+        }
+        if (LCabecalhos->count() > 0) LCabecalhos->setCurrentRow(escolhido >= 0 ? escolhido : LCabecalhos->count() - 1);
     }
-    if (LCabecalhos->count() > 0) LCabecalhos->setCurrentRow(escolhido >= 0 ? escolhido : LCabecalhos->count() - 1);
     mostrarLinhas();
 }
 
 void TFTransferencia::mostrarLinhas()
 {
     const QString chave = ChaveAtual();
+    m_chaveMostrada = chave;
     LChave->setText(chave);
     LData->clear();
     LUsuario->clear();
-    Linhas->setRowCount(0);
-    if (chave.isEmpty()) return;
-    {
-        db::sql::Statement q = db::sql::exec(
-            m_filial, QStringLiteral("SELECT Data, Usuario FROM Transferencias WHERE Chave = ?"), {chave});
-        if (q->next()) {
-            LData->setText(db::sql::fromDb(m_filial.backend(), db::FieldType::DateTime, q->value(0))
-                               .toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
-            LUsuario->setText(q->value(1).toString().trimmed());
+    try {
+        if (TLinhas.Active() && TLinhas.state() != db::State::Browse) TLinhas.Cancel();
+        TLinhas.Close();
+        if (chave.isEmpty()) return;
+        {
+            db::sql::Statement q = db::sql::exec(
+                m_filial, QStringLiteral("SELECT Data, Usuario FROM Transferencias WHERE Chave = ?"), {chave});
+            if (q->next()) {
+                LData->setText(db::sql::fromDb(m_filial.backend(), db::FieldType::DateTime, q->value(0))
+                                   .toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+                LUsuario->setText(q->value(1).toString().trimmed());
+            }
         }
-    }
-    db::sql::Statement q = db::sql::exec(
-        m_filial, QStringLiteral("SELECT Produto, Quantidade FROM Estoque WHERE Chave1 = ? AND Faturado = ? ORDER BY Chave2"),
-        {chave, m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")});
-    while (q->next()) {
-        const int r = Linhas->rowCount();
-        Linhas->insertRow(r);
-        const QString produto = q->value(0).toString().trimmed();
-        Linhas->setItem(r, 0, new QTableWidgetItem(produto));
-        db::sql::Statement p = db::sql::exec(
-            m_cadastros, QStringLiteral("SELECT Descricao FROM Cad_Produtos WHERE Produto = ?"), {produto});
-        Linhas->setItem(r, 1, new QTableWidgetItem(p->next() ? p->value(0).toString().trimmed() : QString()));
-        Linhas->setItem(r, 2, new QTableWidgetItem(formato::FormatFloat(QStringLiteral("#,##0.###"), q->value(1).toDouble())));
+        TLinhas.SetFilter({{QStringLiteral("Chave1"), db::Op::Eq, chave},
+                           {QStringLiteral("Faturado"), db::Op::Eq,
+                            m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")}});
+        TLinhas.Open();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
     }
 }
 
 void TFTransferencia::NovoCabecalho()
 {
+    if (!GravarLinhaAtual()) return;
     try {
         const QString chave = transferencia::CriarCabecalho(m_filial, m_direcao);
         CarregarCabecalhos(chave);
-        EProduto->setFocus();
+        // The focus goes to the product grid, on a new row.
+        if (!TLinhas.Active()) return;
+        TLinhas.Insert();
+        Modelo->recarregar();
+        DBGrid1->setFocus();
+        DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
     } catch (const db::Error& e) {
         ui::ShowMessage(e.message());
     }
 }
 
-bool TFTransferencia::IncluirLinha()
+bool TFTransferencia::GravarLinhaAtual()
 {
-    const QString chave = ChaveAtual();
-    if (chave.isEmpty()) {
-        ui::ShowMessage(QStringLiteral("Crie uma transferência antes de incluir produtos."));
-        return false;
-    }
+    DBGrid1->ConfirmarEdicao();
+    if (!TLinhas.Active() || TLinhas.state() == db::State::Browse) return true;
     try {
-        const QString recusa = transferencia::GravarLinha(m_filial, m_cadastros, m_direcao, chave, m_filialCodigo,
-                                                          EProduto->text().trimmed(), EQuantidade->value());
-        if (!recusa.isEmpty()) {
-            ui::ShowMessage(recusa);
-            return false;
+        if (TLinhas.state() == db::State::Insert && !TLinhas.Modified()) {
+            TLinhas.Cancel();
+            Modelo->recarregar();
+            return true;
         }
+        return TLinhas.Post();
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ErroPadrao(e.message());
         return false;
     }
-    EProduto->clear();
-    EQuantidade->setValue(0);
-    mostrarLinhas();
-    EProduto->setFocus();
-    return true;
+}
+
+bool TFTransferencia::fimDaLinha(int)
+{
+    if (!GravarLinhaAtual()) return false;
+    const int proxima = Modelo->linhaAtual() + 1;
+    if (proxima > 0 && proxima < Modelo->linhasGravadas()) {
+        if (Modelo->irPara(proxima)) DBGrid1->setCurrentIndex(Modelo->index(proxima, 0));
+        return false;
+    }
+    if (ChaveAtual().isEmpty()) return false;
+    try {
+        TLinhas.Insert();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    Modelo->recarregar();
+    DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
+    return false;
+}
+
+void TFTransferencia::reject()
+{
+    if (TLinhas.Active() && TLinhas.state() != db::State::Browse) {
+        TLinhas.Cancel();
+        Modelo->recarregar();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFTransferencia::closeEvent(QCloseEvent* e)
+{
+    if (!GravarLinhaAtual()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 void TFTransferencia::ConfirmarClick()
 {
+    if (!GravarLinhaAtual()) return;
     const QString chave = ChaveAtual();
     if (chave.isEmpty()) return;
     const bool entrada = m_direcao == transferencia::Direcao::Entrada;
@@ -220,6 +296,7 @@ void TFTransferencia::ConfirmarClick()
 
 void TFTransferencia::ExcluirClick()
 {
+    if (!GravarLinhaAtual()) return;
     const QString chave = ChaveAtual();
     if (chave.isEmpty() || !ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
     try {
@@ -233,6 +310,7 @@ void TFTransferencia::ExcluirClick()
 
 void TFTransferencia::ImprimirClick()
 {
+    if (!GravarLinhaAtual()) return;
     const QString chave = ChaveAtual();
     if (chave.isEmpty()) return;
     try {

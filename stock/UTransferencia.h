@@ -4,17 +4,15 @@
 // and one transfer window class with a direction (TFTransferenciasEntrada,
 // TFTransferenciaSaida). Heads and rows live in the `Filial` database;
 // products are read in the main one.
+#include "platform/db/Table.h"
 #include "stock/Emprestimos.h"
 
 #include <QDialog>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 class TFFiliais : public QDialog {
     Q_OBJECT
@@ -29,24 +27,33 @@ private:
 };
 
 namespace report { class Report; }
+namespace ui {
+class GradeEdicao;
+class ModeloEdicao;
+}
 
 class TFTransferencia : public QDialog {
     Q_OBJECT
 public:
     TFTransferencia(db::Database& filial, db::Database& cadastros, transferencia::Direcao d, QString filialCodigo,
                     QWidget* pai = nullptr);
+    ~TFTransferencia() override;
 
     QListWidget* LCabecalhos = nullptr;
     QLabel* LChave = nullptr;
     QLabel* LData = nullptr;
     QLabel* LUsuario = nullptr;
-    QTableWidget* Linhas = nullptr;
-    QLineEdit* EProduto = nullptr;
-    QDoubleSpinBox* EQuantidade = nullptr;
+    // The products of the current head: the pending rows of `Estoque` in
+    // `Filial`, their descriptions read in the main database.
+    db::Table TProdutos, TLinhas;
+    ui::ModeloEdicao* Modelo = nullptr;
+    ui::GradeEdicao* DBGrid1 = nullptr;
 
     void NovoCabecalho();
-    // Adds the typed product row to the current head; false when refused.
-    bool IncluirLinha();
+    // Posts the row being typed through the row rules (a new row left
+    // untouched is dropped); false when the rules refused it (the row stays
+    // as typed).
+    bool GravarLinhaAtual();
     void ConfirmarClick();
     void ExcluirClick();
     void ImprimirClick();
@@ -56,12 +63,19 @@ public:
     QString ChaveAtual() const;
     void CarregarCabecalhos(const QString& selecionar = {});
 
+protected:
+    // Esc drops the row being typed; with none, the window closes.
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void mostrarLinhas();
+    bool fimDaLinha(int linha);
     db::Database& m_filial;
     db::Database& m_cadastros;
     transferencia::Direcao m_direcao;
     QString m_filialCodigo;
+    QString m_chaveMostrada;
 };
 
 namespace transferencia {

@@ -156,6 +156,18 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
         // the field is empty then.
         const bool vazio = std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })
             && (!inputMask().isEmpty() || s.trimmed().isEmpty());
+        if (const QString formato = formatoData(); !formato.isEmpty()) {
+            // A masked date is written once it is whole and valid.
+            db::Field* f = Campo();
+            if (vazio) {
+                if (!gravar(QVariant())) Ler();
+                return;
+            }
+            const std::optional<QDate> d = dataDaMascara(s, formato.endsWith(QStringLiteral("yyyy")));
+            if (d && !gravar(f->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()))) Ler();
+            return;
+        }
+        if (!m_mascaraSemLiterais.isEmpty() && !vazio) s = semLiterais();
         if (!gravarTexto(vazio ? QString() : s) && !TextoParcial) Ler();
     });
     connect(this, &QLineEdit::editingFinished, this, [this] {
@@ -164,11 +176,175 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
     Ler();
 }
 
+namespace {
+
+// A fixed character in the box's notation: its own codes are escaped.
+QString literalMascara(QChar c)
+{
+    static const QString especiais = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\");
+    return especiais.contains(c) ? QStringLiteral("\\") + c : QString(c);
+}
+
+// One character of the registers' mask notation in the box's notation;
+// `literal` tells a fixed character.
+QString caractereMascara(QChar c, bool& literal)
+{
+    literal = false;
+    switch (c.unicode()) {
+    case u'0': return QStringLiteral("9");
+    case u'9': return QStringLiteral("0");
+    case u'#': return QStringLiteral("#");
+    case u'L': return QStringLiteral("A");
+    case u'l': return QStringLiteral("a");
+    case u'A': return QStringLiteral("N");
+    case u'a': return QStringLiteral("n");
+    case u'C': return QStringLiteral("X");
+    case u'c': return QStringLiteral("x");
+    default: break;
+    }
+    literal = true;
+    if (c == u'_') return QStringLiteral(" ");
+    return literalMascara(c);
+}
+
+struct MascaraConvertida {
+    QString caixa;            // the box's mask, without its blank
+    QChar branco = u'_';
+    bool guardaLiterais = true;
+    QList<bool> literais;     // per position of the box
+    QList<int> grupos;        // lengths of the runs of digit positions
+    QList<QChar> separadores; // the literal after each run
+};
+
+MascaraConvertida converterMascara(const QString& mascara)
+{
+    MascaraConvertida r;
+    const QStringList partes = mascara.split(u';');
+    const QString m = partes.value(0);
+    if (partes.size() > 1) r.guardaLiterais = partes[1].trimmed() != u"0";
+    if (partes.size() > 2 && !partes[2].isEmpty()) r.branco = partes[2].at(0);
+    int grupo = 0;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
+        if (c == u'!') continue;
+        if (c == u'<' && i + 1 < m.size() && m[i + 1] == u'>') {
+            r.caixa += u'!';
+            ++i;
+            continue;
+        }
+        if (c == u'>' || c == u'<') {
+            r.caixa += c;
+            continue;
+        }
+        bool literal = false;
+        QString convertido;
+        if (c == u'\\' && i + 1 < m.size()) {
+            convertido = literalMascara(m[++i]);
+            literal = true;
+        } else {
+            convertido = caractereMascara(c, literal);
+        }
+        r.caixa += convertido;
+        r.literais << literal;
+        const bool digito = !literal && (c == u'0' || c == u'9' || c == u'#');
+        if (digito) {
+            ++grupo;
+        } else if (grupo > 0) {
+            r.grupos << grupo;
+            r.separadores << (literal ? convertido.back() : QChar());
+            grupo = 0;
+        }
+    }
+    if (grupo > 0) r.grupos << grupo;
+    return r;
+}
+
+}
+
+QString DBEdit::MascaraDaCaixa(const QString& mascara)
+{
+    const MascaraConvertida m = converterMascara(mascara);
+    return m.caixa.isEmpty() ? QString() : m.caixa + u';' + m.branco;
+}
+
+int DBEdit::AnoDeDoisDigitos(int aa, const QDate& hoje)
+{
+    const int ano = hoje.year() / 100 * 100 + aa;
+    return ano > hoje.year() ? ano - 100 : ano;
+}
+
+void DBEdit::DefinirMascara(const QString& mascara)
+{
+    const MascaraConvertida m = converterMascara(mascara);
+    m_formatoData.clear();
+    m_mascaraSemLiterais.clear();
+    // Read as a date when the field is one (the dataset may open later).
+    if (m.grupos.size() == 3 && m.grupos[0] <= 2 && m.grupos[1] <= 2 && (m.grupos[2] == 2 || m.grupos[2] == 4)) {
+        const QChar s1 = m.separadores.value(0, u'/'), s2 = m.separadores.value(1, u'/');
+        m_formatoData = QStringLiteral("dd") + s1 + QStringLiteral("MM") + s2 +
+                        (m.grupos[2] == 4 ? QStringLiteral("yyyy") : QStringLiteral("yy"));
+    }
+    if (!m.guardaLiterais) m_mascaraSemLiterais = m.literais;
+    setInputMask(m.caixa.isEmpty() ? QString() : m.caixa + u';' + m.branco);
+    Ler();
+}
+
+QString DBEdit::semLiterais() const
+{
+    const QString mostrado = displayText();
+    const QString branco = inputMask().section(u';', 1);
+    QString r;
+    for (int i = 0; i < mostrado.size(); ++i) {
+        if (m_mascaraSemLiterais.value(i, false)) continue;
+        if (!branco.isEmpty() && mostrado[i] == branco[0]) continue;
+        r += mostrado[i];
+    }
+    return r.trimmed();
+}
+
+QString DBEdit::formatoData() const
+{
+    db::Field* f = Campo();
+    const bool data = f && (f->DataType() == db::FieldType::Date || f->DataType() == db::FieldType::DateTime);
+    return data ? m_formatoData : QString();
+}
+
+std::optional<QDate> DBEdit::dataDaMascara(const QString& texto, bool anoInteiro)
+{
+    QStringList grupos;
+    QString atual;
+    for (QChar c : texto) {
+        if (c.isDigit()) {
+            atual += c;
+        } else if (!atual.isEmpty() && c != u' ') {
+            grupos << atual;
+            atual.clear();
+        }
+    }
+    if (!atual.isEmpty()) grupos << atual;
+    if (grupos.size() != 3 || grupos[2].size() != (anoInteiro ? 4 : 2)) return std::nullopt;
+    const int ano = anoInteiro ? grupos[2].toInt() : AnoDeDoisDigitos(grupos[2].toInt(), QDate::currentDate());
+    const QDate d(ano, grupos[1].toInt(), grupos[0].toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    // A date left halfway is not a value: the box shows the field again (the
+    // box does not report the end of an edit its mask does not accept).
+    if (!formatoData().isEmpty()) Ler();
+}
+
 void DBEdit::Ler()
 {
     db::Field* f = Campo();
-    const QString t = textoCampo(f);
-    if (text() != t) {
+    QString t = textoCampo(f);
+    if (const QString formato = formatoData(); !formato.isEmpty()) t = f->IsNull() ? QString() : f->AsDate().toString(formato);
+    const bool soLiterais = !inputMask().isEmpty()
+        && std::none_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (text() != t && !(t.isEmpty() && soLiterais)) {
         const int pos = cursorPosition();
         setText(t);
         setCursorPosition(std::min<int>(pos, int(t.size())));

@@ -87,6 +87,32 @@ public:
     // the box with such a text shows the field again. Off: the box goes
     // back to the field at once.
     bool TextoParcial = false;
+    // An edit mask as the registers keep them, "mask;literals;blank" in the
+    // platform's notation ("0" a digit required, "9" a digit allowed, "L"/"l"
+    // a letter, "A"/"a" a letter or digit, "C"/"c" any character, a
+    // backslash the next one literal, "!" blanks leading, ">"/"<" case):
+    // typing follows it. On a date field the groups of digits are day,
+    // month and year ("!99/99/00;1;_" shows 15/03/40): a date typed halfway
+    // stays in the box, and a two-digit year takes the century that puts the
+    // year in the hundred years ending with this one (40 is 1940, this
+    // year's two digits this year), so a birthday is never a year ahead.
+    void DefinirMascara(const QString& mascara);
+    // The mask in the box's own notation.
+    static QString MascaraDaCaixa(const QString& mascara);
+    // A two-digit year to a full one, as above, counted from `hoje`.
+    static int AnoDeDoisDigitos(int aa, const QDate& hoje);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    // The text typed without the mask's fixed characters.
+    QString semLiterais() const;
+    static std::optional<QDate> dataDaMascara(const QString& texto, bool anoInteiro);
+    // The date mask's form when the field is a date; else empty.
+    QString formatoData() const;
+    QString m_formatoData;           // the date mask's form ("dd/MM/yy"); empty without one
+    QList<bool> m_mascaraSemLiterais;   // the fixed positions, when they are not stored
 };
 
 class DBCheckBox : public QCheckBox, public ControleDados {

@@ -206,6 +206,17 @@ TEST_F(Janela, TeclasDoCliente)
     EXPECT_EQ(ds("TClientes").FieldByName(QStringLiteral("Inscricao")).AsString(), QStringLiteral("ISENTO"));
     tecla(insc, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_FALSE(insc->hasFocus());
+    // The birthday takes day, month and a two-digit year of the last hundred years.
+    auto* aniversario = w.Controle<DBEdit>(QStringLiteral("DBEAniversario"));
+    ASSERT_NE(aniversario, nullptr);
+    EXPECT_EQ(aniversario->inputMask(), QStringLiteral("00/00/99;_"));
+    aniversario->setFocus();
+    aniversario->selectAll();
+    tecla(aniversario, Qt::Key_Backspace);
+    aniversario->setCursorPosition(0);
+    digitar(aniversario, QStringLiteral("150340"));
+    EXPECT_EQ(aniversario->text(), QStringLiteral("15/03/40"));
+    EXPECT_EQ(ds("TClientes").FieldByName(QStringLiteral("Aniversario")).AsDate(), QDate(1940, 3, 15));
     ds("TClientes").Cancel();
 }
 

@@ -210,6 +210,61 @@ TEST(NotaPendencia, LayoutAPaginas)
     EXPECT_EQ(saida.count("**********"), 4);
 }
 
+// Layout B: the issuer in Campinas, three products (the first with a long
+// code and a message of three parts), receipts of 200,00 and 100,00.
+sales::DadosNotaB notaBCp(bool outroEstado)
+{
+    sales::DadosNotaB d;
+    d.documento = outroEstado ? QStringLiteral("00043") : QStringLiteral("00042");
+    d.pedido = outroEstado ? QString() : QStringLiteral("PED-77");
+    d.iss = true;
+    d.hoje = QDate(2026, 3, 10);
+    d.emissor = {QStringLiteral("Água Limpa Transportes Ltda"), QStringLiteral("Rua das Flores, 100"), QStringLiteral("Campinas"),
+                 QStringLiteral("SP"), QStringLiteral("12.345.678/0001-90"), QStringLiteral("244.555.666.777")};
+    d.cliente = {QStringLiteral("José Cliente Comércio"), QStringLiteral("98.765.432/0001-10"), QStringLiteral("Av. Brasil, 2000"),
+                 QStringLiteral("Jardim América do Sul e Adjacências"), QStringLiteral("13000-000"), QStringLiteral("Campinas"),
+                 QStringLiteral("1932321234"), QStringLiteral("SP"), QStringLiteral("123.456.789.110")};
+    const QString mensagem = QStringLiteral("Produto isento conforme legislação estadual vigente; transporte em "
+                                            "caminhão-pipa higienizado, lacre no 123.");
+    d.produtos = {{QStringLiteral("AGUA-POTAVEL-01"), QStringLiteral("Água potável"), QStringLiteral("M3"), mensagem, -10, 12, 7,
+                   ReaisCp("8,5")},
+                  {QStringLiteral("0002"), QStringLiteral("Água mineral galão"), QStringLiteral("GALAO"), QString(), -4, 12, 7,
+                   ReaisCp("12,125")},
+                  {QStringLiteral("0003"), QStringLiteral("Cloro"), QStringLiteral("KG"), QString(), -8, 18, 12, ReaisCp("2,125")}};
+    d.recebimentos = {{QStringLiteral("D1"), QDate(2026, 4, 9), ReaisCp("200"), 30},
+                      {QStringLiteral("D2"), QDate(2026, 5, 9), ReaisCp("100"), 60}};
+    if (outroEstado) {
+        d.cliente.Nome = QStringLiteral("Distribuidora Mineira");
+        d.cliente.Cidade = QStringLiteral("Belo Horizonte");
+        d.cliente.UF = QStringLiteral("MG");
+        d.cliente.Bairro = QStringLiteral("Savassi");
+        d.cliente.Inscricao = QStringLiteral("062.111.222.0033");
+        d.produtos = d.produtos.mid(0, 1);
+        d.recebimentos = {{QStringLiteral("D1"), QDate(2026, 3, 10), ReaisCp("120"), 0}};
+    }
+    return d;
+}
+
+TEST(NotaPendencia, LayoutB)
+{
+    // Same city with ISS: the service item in every block (receipts less the
+    // goods so far), two products a page, the ISS line and "A Prazo".
+    EXPECT_EQ(imprimirCp([&](ImpressaoTexto& t) { sales::LayoutNotaB(t, notaBCp(false)); }),
+              esperadoCp("NotaBISSMesmaCidade.txt"));
+    // Another state: interstate CFOP, the other state's rate, the message in
+    // four parts, no service item although ISS was chosen, the service in the
+    // freight box and "A Vista".
+    EXPECT_EQ(imprimirCp([&](ImpressaoTexto& t) { sales::LayoutNotaB(t, notaBCp(true)); }), esperadoCp("NotaBOutroEstado.txt"));
+    // Without ISS in the issuer's city: the messages print and the ISS line is zeros.
+    sales::DadosNotaB d = notaBCp(false);
+    d.iss = false;
+    const QByteArray saida = imprimirCp([&](ImpressaoTexto& t) { sales::LayoutNotaB(t, d); });
+    EXPECT_FALSE(saida.contains("Referente ao frete"));
+    EXPECT_TRUE(saida.contains("Produto isento conforme legislacao estadual vigent"));
+    EXPECT_FALSE(saida.contains("5 %"));
+    EXPECT_EQ(saida.count("Esta nota fiscal e composta de 2 paginas"), 1);
+}
+
 template <class B>
 class ComprovantesBanco : public NosBancos<B> {
 protected:
@@ -271,6 +326,48 @@ TYPED_TEST(ComprovantesBanco, NumeracaoDaNota)
     n = sales::NumerarNota(this->d, nullptr, 14, QStringLiteral("T"), QString());
     EXPECT_FALSE(n.ok);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Selo FROM Cad_Empresa")).toString(), QStringLiteral("000000010"));
+}
+
+TYPED_TEST(ComprovantesBanco, ProdutosDaNotaBSaoAsLinhasMarcadasAgrupadas)
+{
+    this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "0002"}, {"Descricao", "PORCA"}, {"Unidade", "CX"},
+                                                   {"ICMS", 18.0}, {"ICMS2", 12.0}, {"Preco_Tabela", 1.25},
+                                                   {"Mensagem", "FRAGIL"}});
+    auto linhaP = [this](const char* produto, const char* cliente, const char* faturado, const char* cancelado, int dia,
+                         double q) {
+        this->inserir(QStringLiteral("Estoque"),
+                      {{"Chave1", "PENDE"}, {"Data", QDateTime(QDate(2026, 3, dia), QTime(17, 30))}, {"Produto", produto},
+                       {"Quantidade", q}, {"Preco", 2.5}, {"Faturado", faturado}, {"Cliente", cliente},
+                       {"Cancelado", cancelado}, {"Tipo", "Saída"}});
+    };
+    linhaP("0002", "00007", "2", "F", 5, -1);    // pending, not marked
+    QList<qint64> chaves;
+    for (int i = 0; i < 3; ++i) {
+        linhaP(i == 2 ? "0001" : "0002", "00007", "2", "F", 5 + i, -(i + 2));
+        chaves << this->valor(QStringLiteral("SELECT MAX(Chave2) FROM Estoque")).toLongLong();
+    }
+    linhaP("0002", "00007", "P", "T", 6, -50);   // cancelled
+    linhaP("0002", "00009", "P", "F", 6, -70);   // another client
+    linhaP("0002", "00007", "1", "F", 6, -90);   // billed: never marked
+    chaves << this->valor(QStringLiteral("SELECT MAX(Chave2) FROM Estoque")).toLongLong();
+    sales::MarcarLinhasNota(this->d, chaves);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'P' AND Cliente = '00007'")), 4);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), 1);
+
+    QList<sales::ProdutoNotaB> p = sales::LerProdutosNotaB(this->d, QStringLiteral("00007"), std::nullopt, std::nullopt);
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0].produto, QStringLiteral("0001"));
+    EXPECT_DOUBLE_EQ(p[0].qtd, -4);
+    EXPECT_EQ(p[1].descricao, QStringLiteral("PORCA"));
+    EXPECT_DOUBLE_EQ(p[1].qtd, -5);
+    EXPECT_EQ(p[1].unidade, QStringLiteral("CX"));
+    EXPECT_DOUBLE_EQ(p[1].icms2, 12);
+    EXPECT_EQ(p[1].precoTabela, ReaisCp("1,25"));
+    EXPECT_EQ(p[1].mensagem, QStringLiteral("FRAGIL"));
+    // A period counts its last day whole (the lines carry a time).
+    p = sales::LerProdutosNotaB(this->d, QStringLiteral("00007"), QDate(2026, 3, 6), QDate(2026, 3, 6));
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_DOUBLE_EQ(p[0].qtd, -3);
 }
 
 TYPED_TEST(ComprovantesBanco, DuasEstacoesNumeramAoMesmoTempo)

@@ -248,6 +248,65 @@ TEST_F(JanelaPendencia, EmitirNFNumeraEImprime)
     perfil::DefinirNumeroArmazenado(0);
 }
 
+TEST_F(JanelaPendencia, NotaBMarcaAsLinhasImprimeEFechaOuDevolve)
+{
+    perfil::DefinirNumeroArmazenado(14);
+    exec(QStringLiteral("UPDATE Cad_Produtos SET Preco_Tabela = 5, Unidade = 'UN', ICMS = 18"));
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("nf.txt"));
+    TFPendencias::PortaNF = [arquivo] { return arquivo; };
+    auto lerNota = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // Two lines selected, no ISS, partial closing: only they are marked and listed.
+    abrir();
+    selecionar({0, 1});
+    respostas.responder(ui::Botao::Nao);   // Incluir ISS?
+    respostas.responder(ui::Botao::Sim);   // Fechamento parcial?
+    w->EPedido->setText(QStringLiteral("PED-9"));
+    w->SBNFClick();
+    EXPECT_TRUE(respostas.textos().contains(sales::msgpendencia::IncluirISS));
+    EXPECT_TRUE(respostas.textos().contains(sales::msgpendencia::FechamentoParcial));
+    EXPECT_EQ(w->EDocumento->text(), QStringLiteral("00042"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Selo FROM Cad_Empresa")).toString(), QStringLiteral("000000008"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'P'")), 2);
+    EXPECT_EQ(w->DBGEstoque->Modelo()->linhasGravadas(), 2);
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 20,00"));
+    QByteArray nota = lerNota();
+    EXPECT_EQ(nota.count("PARAFUSO"), 1);   // the two lines grouped
+    EXPECT_TRUE(nota.contains("1  UN           4           R$ 5,000            R$ 20,000 18")) << nota.toStdString();
+    EXPECT_TRUE(nota.contains("Pedido - PED-9"));
+    EXPECT_TRUE(nota.contains("VENDAS DE MERC. ADQ. OU REC. TERC.              5.102"));
+    EXPECT_TRUE(nota.endsWith("00042\r\n\r\r\n\r\r\n\r\r\n\r\r\n"));
+    fotoJanela(*w, "24-pendencias-notaB");
+
+    // The order closes over the lines printed.
+    receber("D1", "0", "20");
+    respostas.responder(ui::Botao::Sim);   // Deseja encerrar
+    w->SBEncerrarClick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), 2);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado IN ('2', '5')")), 3);
+
+    // Nothing selected: no partial question, every listed line marked;
+    // closing the window without ending the order returns them to "2".
+    abrir();
+    respostas.limpar();
+    respostas.responder(ui::Botao::Sim);   // Incluir ISS?
+    w->SBNFClick();
+    EXPECT_EQ(respostas.textos(), QStringList{sales::msgpendencia::IncluirISS});
+    EXPECT_EQ(w->EDocumento->text(), QStringLiteral("00043"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'P'")), 3);
+    nota = lerNota();
+    EXPECT_TRUE(nota.contains("Referente ao frete de       6 m3 de")) << nota.toStdString();
+    w->close();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '2'")), 3);
+    TFPendencias::PortaNF = [] { return ImpressoraDOS; };
+    perfil::DefinirNumeroArmazenado(0);
+}
+
 TEST_F(JanelaPendencia, FecharDevolveLinhasMarcadas)
 {
     exec(QStringLiteral("UPDATE Estoque SET Faturado = 'P' WHERE Faturado = '2'"));

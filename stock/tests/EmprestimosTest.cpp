@@ -432,13 +432,30 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
 
 #include "stock/UTransferencia.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
-#include <QTableWidget>
 
 #include "core/UMenuPrincipal.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/ui/GradeEdicao.h"
 
-TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
+namespace {
+// Typed into the grid's current cell as a clerk does: the first key opens
+// the cell's editor, the rest go to it, Enter commits and moves on.
+void digitarNaGrade(ui::GradeEdicao* g, const QString& texto)
+{
+    if (!texto.isEmpty()) {
+        janelateste::tecla(g, 0, Qt::NoModifier, texto.left(1));
+        QWidget* editor = QApplication::focusWidget() ? QApplication::focusWidget() : g;
+        janelateste::digitar(editor, texto.mid(1));
+    }
+    janelateste::tecla(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Return);
+}
+QModelIndex celulaTransf(const TFTransferencia& w) { return w.DBGrid1->currentIndex(); }
+}
+
+TYPED_TEST(JanelaEmprestimo, TransferExitTypedInTheGridConfirmedAndAnotherDeleted)
 {
     RespostasRoteirizadas r;
     this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "G1"}, {"Descricao", "FIXADORES"}});
@@ -454,19 +471,52 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
         EXPECT_EQ(FilialSelecionada, QStringLiteral("02"));
     }
     TFTransferencia w(this->d, this->d, Direcao::Saida, FilialSelecionada);
+    ASSERT_TRUE(janelateste::Abrir(w));
     EXPECT_EQ(w.LCabecalhos->count(), 0);
     w.NovoCabecalho();
     EXPECT_EQ(w.ChaveAtual(), QStringLiteral("00001"));
-    for (const auto& [p, q] : {std::pair{"P1", 3.0}, std::pair{"P2", 2.0}}) {
-        w.EProduto->setText(p);
-        w.EQuantidade->setValue(q);
-        EXPECT_TRUE(w.IncluirLinha());
-    }
-    w.EProduto->setText("XX");
-    EXPECT_FALSE(w.IncluirLinha());
+    // The focus is on the new head's first row.
+    EXPECT_EQ(w.TLinhas.state(), db::State::Insert);
+    EXPECT_EQ(celulaTransf(w), w.Modelo->index(0, 0));
+
+    // Product, Enter, Enter past the description, quantity, Enter: the row is
+    // posted and a new one starts after it.
+    digitarNaGrade(w.DBGrid1, "p1");
+    EXPECT_EQ(celulaTransf(w), w.Modelo->index(0, 1));
+    EXPECT_EQ(w.Modelo->data(w.Modelo->index(0, 1)).toString(), QStringLiteral("PARAFUSO"));
+    digitarNaGrade(w.DBGrid1, "");
+    digitarNaGrade(w.DBGrid1, "3");
+    EXPECT_EQ(w.Modelo->linhasGravadas(), 1);
+    EXPECT_EQ(celulaTransf(w), w.Modelo->index(1, 0));
+    EXPECT_EQ(w.TLinhas.state(), db::State::Insert);
+    for (const char* t : {"P2", "", "2"}) digitarNaGrade(w.DBGrid1, t);
+    EXPECT_EQ(w.Modelo->linhasGravadas(), 2);
+    EXPECT_EQ(celulaTransf(w), w.Modelo->index(2, 0));
+    // An unknown product is refused and stays as typed; Esc drops it.
+    for (const char* t : {"XX", "", "1"}) digitarNaGrade(w.DBGrid1, t);
     EXPECT_EQ(r.ultimo(), QStringLiteral("Produto não encontrado"));
-    EXPECT_EQ(w.Linhas->rowCount(), 2);
-    EXPECT_EQ(w.Linhas->item(0, 1)->text(), QStringLiteral("PARAFUSO"));
+    EXPECT_EQ(w.TLinhas.state(), db::State::Insert);
+    EXPECT_EQ(w.TLinhas.FieldByName(QStringLiteral("Produto")).AsString(), QStringLiteral("XX"));
+    janelateste::tecla(w.DBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(w.TLinhas.state(), db::State::Browse);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 2);
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Produto = 'P1'")).toDouble(), -3);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Cliente = '02' AND Faturado = 'S' AND "
+                                          "Chave1 = '00001' AND Tipo = 'Transferên' AND Responsavel = 'MARIA'")),
+              2);
+
+    // A posted row edited in place: the quantity typed as 5 stays an exit,
+    // and a product typed over the second row takes its own cost.
+    w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 2));
+    digitarNaGrade(w.DBGrid1, "5");
+    EXPECT_EQ(celulaTransf(w), w.Modelo->index(1, 0));
+    for (const char* t : {"P1", "", ""}) digitarNaGrade(w.DBGrid1, t);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 2);
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT SUM(Quantidade) FROM Estoque WHERE Produto = 'P1'")).toDouble(), -7);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Preco = 10")), 2);
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS"); !pasta.isEmpty())
+        w.grab().save(pasta + QStringLiteral("/75-transferencia-saida.png"));
 
     // The receipt: the pending rows with their group, the total of
     // quantity x cost, the user who opened the head and the branch.
@@ -479,8 +529,8 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
     const QString texto = impresso.join(u'\n');
     EXPECT_TRUE(texto.contains(QStringLiteral("Saída"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("FIXADORES")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("30,00")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("32,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("50,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("70,00")));
     EXPECT_TRUE(texto.contains(QStringLiteral("MARIA")));
     EXPECT_TRUE(texto.contains(QStringLiteral("LOJA CENTRO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Página: 1")));
@@ -489,13 +539,14 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
     w.ConfirmarClick();
     EXPECT_EQ(r.ultimo(), QStringLiteral("Processo realizado com sucesso"));
     EXPECT_EQ(w.LCabecalhos->count(), 0);
+    EXPECT_EQ(w.Modelo->rowCount(), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '9' AND Cliente = '02'")), 2);
 
+    // A second transfer: its row is typed and left with the head deleted.
     w.NovoCabecalho();
     EXPECT_EQ(w.ChaveAtual(), QStringLiteral("00002"));
-    w.EProduto->setText("P1");
-    w.EQuantidade->setValue(1);
-    EXPECT_TRUE(w.IncluirLinha());
+    EXPECT_EQ(w.Modelo->linhasGravadas(), 0);   // the first transfer's rows never show here
+    for (const char* t : {"P1", "", "1"}) digitarNaGrade(w.DBGrid1, t);
     r.responder(ui::Botao::Nao);
     w.ExcluirClick();
     EXPECT_EQ(w.LCabecalhos->count(), 1);
@@ -503,5 +554,19 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedConfirmedAndAnotherDeleted)
     w.ExcluirClick();
     EXPECT_EQ(w.LCabecalhos->count(), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '00002'")), 0);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+
+    // An entry keeps the typed sign; a new row left empty is dropped on closing.
+    TFTransferencia e(this->d, this->d, Direcao::Entrada, QStringLiteral("02"));
+    ASSERT_TRUE(janelateste::Abrir(e));
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Transferência - entrada"));
+    e.NovoCabecalho();
+    for (const char* t : {"P2", "", "3"}) digitarNaGrade(e.DBGrid1, t);
+    EXPECT_EQ(e.TLinhas.state(), db::State::Insert);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Faturado = 'E'")).toDouble(), 3);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'E'")), 1);
     FilialSelecionada.clear();
 }

@@ -1,10 +1,12 @@
 // A bound edit box typed a character at a time: a value typed halfway (a
 // sign, part of a date) is kept when the box allows it, and the box shows
-// the field again when left with a text that makes no value.
+// the field again when left with a text that makes no value. Edit masks of
+// the registers: a date of two-digit year, a tax number without its dots.
 #include "platform/db/MemoryDataset.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/ui/ControlesDados.h"
 
+#include <QFocusEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,106 @@ TEST_F(EditParcial, LeavingWithAnUnfinishedTextShowsTheField)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 9));
     emit e.editingFinished();
     EXPECT_EQ(e.text(), QStringLiteral("09/03/2026"));
+}
+
+TEST(MascaraEdicao, NotacaoDaCaixa)
+{
+    const struct {
+        const char* registro;
+        const char* caixa;
+    } casos[] = {
+        {"!99/99/00;1;_", "00/00/99;_"},
+        {"00\\.000\\.000\\/0000\\-00;1;_", "99.999.999/9999-99;_"},
+        {"000\\.000\\.000\\-00;0;_", "999.999.999-99;_"},
+        {">LL-aa;1; ", ">AA-nn; "},
+        {"<>\\AC;1;*", "!\\AX;*"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ui::DBEdit::MascaraDaCaixa(QString::fromLatin1(c.registro)), QString::fromLatin1(c.caixa)) << c.registro;
+}
+
+TEST(MascaraEdicao, SeculoDoAnoDeDoisDigitos)
+{
+    const QDate hoje(2026, 12, 14);
+    const struct {
+        int aa, ano;
+    } casos[] = {{40, 1940}, {26, 2026}, {27, 1927}, {0, 2000}, {99, 1999}, {5, 2005}};
+    for (const auto& c : casos) EXPECT_EQ(ui::DBEdit::AnoDeDoisDigitos(c.aa, hoje), c.ano) << c.aa;
+    EXPECT_EQ(ui::DBEdit::AnoDeDoisDigitos(0, QDate(2099, 1, 1)), 2000);
+    EXPECT_EQ(ui::DBEdit::AnoDeDoisDigitos(99, QDate(2100, 1, 1)), 2099);
+}
+
+class EditMascarado : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.AddField(QStringLiteral("Aniversario"), db::FieldType::DateTime);
+        ds.AddField(QStringLiteral("CPF"), db::FieldType::Text, 20);
+        ds.CreateDataSet();
+        ds.Insert();
+    }
+    QDate campo() { return ds.FieldByName(QStringLiteral("Aniversario")).AsDate(); }
+    void limpar(ui::DBEdit& e)
+    {
+        e.selectAll();
+        janelateste::tecla(&e, Qt::Key_Backspace);
+        e.setCursorPosition(0);
+    }
+    db::MemoryDataset ds;
+    ui::FonteDados fonte{&ds, true};
+};
+
+TEST_F(EditMascarado, AniversarioDeDoisDigitosNoAno)
+{
+    ds.FieldByName(QStringLiteral("Aniversario")).SetAsDateTime(QDate(2026, 3, 9).startOfDay());
+    ui::DBEdit e(&fonte, QStringLiteral("Aniversario"));
+    e.DefinirMascara(QStringLiteral("!99/99/00;1;_"));
+    EXPECT_EQ(e.inputMask(), QStringLiteral("00/00/99;_"));
+    EXPECT_EQ(e.text(), QStringLiteral("09/03/26"));
+
+    limpar(e);
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("Aniversario")).IsNull());
+    janelateste::digitar(&e, QStringLiteral("150340"));
+    EXPECT_EQ(e.text(), QStringLiteral("15/03/40"));
+    EXPECT_EQ(campo(), QDate(1940, 3, 15));
+
+    // This year's two digits stay in this year (the birthday list keeps
+    // birthdays there), next year's go a century back.
+    const int aa = QDate::currentDate().year() % 100;
+    limpar(e);
+    janelateste::digitar(&e, QStringLiteral("3112%1").arg(aa, 2, 10, QChar(u'0')));
+    EXPECT_EQ(campo(), QDate(QDate::currentDate().year(), 12, 31));
+    limpar(e);
+    janelateste::digitar(&e, QStringLiteral("0101%1").arg((aa + 1) % 100, 2, 10, QChar(u'0')));
+    EXPECT_EQ(campo(), QDate(QDate::currentDate().year() + 1 - 100, 1, 1));
+
+    // Halfway, or a day that does not exist: the field keeps its date, the
+    // box keeps the typing until it is left.
+    const QDate antes = campo();
+    e.selectAll();
+    janelateste::digitar(&e, QStringLiteral("1203"));
+    EXPECT_EQ(e.text(), QStringLiteral("12/03/"));
+    EXPECT_EQ(campo(), antes);
+    e.selectAll();
+    janelateste::digitar(&e, QStringLiteral("310240"));
+    EXPECT_EQ(e.text(), QStringLiteral("31/02/40"));
+    EXPECT_EQ(campo(), antes);
+    QFocusEvent saida(QEvent::FocusOut);
+    QApplication::sendEvent(&e, &saida);
+    EXPECT_EQ(e.text(), antes.toString(QStringLiteral("dd/MM/yy")));
+}
+
+TEST_F(EditMascarado, LiteraisQueNaoSeGuardam)
+{
+    ui::DBEdit e(&fonte, QStringLiteral("CPF"));
+    e.DefinirMascara(QStringLiteral("000\\.000\\.000\\-00;0;_"));
+    janelateste::digitar(&e, QStringLiteral("12345678901"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CPF")).AsString(), QStringLiteral("12345678901"));
+    EXPECT_EQ(e.text(), QStringLiteral("123.456.789-01"));
+    e.DefinirMascara(QStringLiteral("000\\.000\\.000\\-00;1;_"));
+    limpar(e);
+    janelateste::digitar(&e, QStringLiteral("98765432100"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CPF")).AsString(), QStringLiteral("987.654.321-00"));
 }
 
 }
