@@ -1,4 +1,6 @@
 #include "stock/UTransformacao.h"
+#include "stock/UDias.h"
+#include "stock/UParEstoqueReservado.h"
 #include "stock/UEntradaAlmoxarifado.h"
 #include "stock/UEmprestimo.h"
 #include "stock/UTransferencia.h"
@@ -1050,6 +1052,8 @@ void RegistrarJanelas()
     emprestimo::RegistrarJanelas();
     transferencia::RegistrarRotinas();
     vendasestoque::RegistrarJanelas();
+    estoqueminimo::RegistrarJanela();
+    estoquefiscal::RegistrarJanelas();
 }
 
 }
