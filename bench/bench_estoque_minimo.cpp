@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -253,9 +254,14 @@ int main(int argc, char** argv)
     banco = &d;
     conexoes = &nc;
 
-    for (auto [nome, piso, rotina] : {std::tuple{"Minimo", BM_Piso_Minimo, BM_Rotina_Minimo},
-                                      std::tuple{"EstoqueData", BM_Piso_EstoqueData, BM_Rotina_EstoqueData},
-                                      std::tuple{"MultiEmpresa", BM_Piso_MultiEmpresa, BM_Rotina_MultiEmpresa}}) {
+    using Medida = void (*)(benchmark::State&);
+    const struct {
+        const char* nome;
+        Medida piso, rotina;
+    } medidas[] = {{"Minimo", BM_Piso_Minimo, BM_Rotina_Minimo},
+                   {"EstoqueData", BM_Piso_EstoqueData, BM_Rotina_EstoqueData},
+                   {"MultiEmpresa", BM_Piso_MultiEmpresa, BM_Rotina_MultiEmpresa}};
+    for (const auto& [nome, piso, rotina] : medidas) {
         const std::string n(nome);
         benchmark::RegisterBenchmark(("BM_Piso_" + n + "/SQLite").c_str(), piso)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RegisterBenchmark(("BM_Rotina_" + n + "/SQLite").c_str(), rotina)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,9 +2,8 @@
 
 #include "platform/db/Sql.h"
 
-#include <QSet>
+#include <QHash>
 #include <algorithm>
-#include <tuple>
 
 namespace finance::multiempresa {
 
@@ -91,24 +90,36 @@ Dados Ler(db::Database& principal, const PercorrerFiliais& filiais, const Filtro
             throw db::Error(MensagemFilialIndisponivel(f.descricao.isEmpty() ? f.codigo : f.descricao, f.erro));
 
     Dados d;
-    QSet<QString> vistos;
+    // The client list without duplicates (all seven columns compared), found
+    // through its seller and client codes.
+    QHash<QString, QList<int>> porCodigos;
+    const auto mesmo = [](const ClienteVendedor& a, const ClienteVendedor& b) {
+        return a.nomeVendedor == b.nomeVendedor && a.nome == b.nome && a.uf == b.uf && a.fone == b.fone
+               && a.contato == b.contato;
+    };
+    d.titulos.reserve(linhas.size());
+    const QString cidade = filtro.cidade.trimmed();
     for (const LinhaFilialME& l : std::as_const(linhas)) {
         // The city is compared here, whatever its case (accents included,
         // which the databases' own UPPER does not fold alike).
-        if (!filtro.cidade.isEmpty() && l.cidade.compare(filtro.cidade.trimmed(), Qt::CaseInsensitive) != 0) continue;
+        if (!cidade.isEmpty() && l.cidade.compare(cidade, Qt::CaseInsensitive) != 0) continue;
         d.titulos.append(l.titulo);
-        const ClienteVendedor& c = l.cliente;
-        const QString chave = QStringList{c.nomeVendedor, c.vendedor, c.nome, c.cliente, c.uf, c.fone, c.contato}.join(QChar(0));
-        if (vistos.contains(chave)) continue;
-        vistos.insert(chave);
-        d.clientes.append(c);
+        QList<int>& iguais = porCodigos[l.cliente.vendedor + QChar(0) + l.cliente.cliente];
+        if (std::any_of(iguais.cbegin(), iguais.cend(), [&](int i) { return mesmo(d.clientes[i], l.cliente); })) continue;
+        iguais.append(int(d.clientes.size()));
+        d.clientes.append(l.cliente);
     }
     std::stable_sort(d.clientes.begin(), d.clientes.end(), [](const ClienteVendedor& a, const ClienteVendedor& b) {
-        return std::tie(a.nomeVendedor, a.uf, a.nome) < std::tie(b.nomeVendedor, b.uf, b.nome);
+        if (int c = a.nomeVendedor.compare(b.nomeVendedor)) return c < 0;
+        if (int c = a.uf.compare(b.uf)) return c < 0;
+        return a.nome < b.nome;
     });
     std::stable_sort(d.titulos.begin(), d.titulos.end(), [](const TituloFilial& a, const TituloFilial& b) {
-        return std::make_tuple(a.nome, a.empresa, a.vencimento, a.documento, a.valor.raw())
-               < std::make_tuple(b.nome, b.empresa, b.vencimento, b.documento, b.valor.raw());
+        if (int c = a.nome.compare(b.nome)) return c < 0;
+        if (int c = a.empresa.compare(b.empresa)) return c < 0;
+        if (a.vencimento != b.vencimento) return a.vencimento < b.vencimento;
+        if (int c = a.documento.compare(b.documento)) return c < 0;
+        return a.valor.raw() < b.valor.raw();
     });
     return d;
 }

@@ -3,6 +3,8 @@
 #include "core/RelatorioParametros.h"
 #include "finance/TitulosRelatorio.h"
 
+#include <algorithm>
+
 using finance::multiempresa::ClienteVendedor;
 using finance::multiempresa::TituloFilial;
 
@@ -87,18 +89,19 @@ TFRel_TitulosAVencerVencidos::TFRel_TitulosAVencerVencidos(finance::multiempresa
     const double hTotais = report::px(19);
     struct ItemTotal {
         const char* rotulo;
-        double x;
+        double x, largura;
         Currency TFRel_TitulosAVencerVencidos::*valor;
     };
-    const ItemTotal totais[] = {{"Total do vendedor:", 0, &TFRel_TitulosAVencerVencidos::VendedorTotal},
-                                {"Vencido:", 52, &TFRel_TitulosAVencerVencidos::VendedorVencido},
-                                {"A vencer:", 96, &TFRel_TitulosAVencerVencidos::VendedorAVencer},
-                                {"Total da UF:", 142, &TFRel_TitulosAVencerVencidos::TotalUF}};
+    const ItemTotal totais[] = {{"Total do vendedor:", 0, 28, &TFRel_TitulosAVencerVencidos::VendedorTotal},
+                                {"Vencido:", 54, 14, &TFRel_TitulosAVencerVencidos::VendedorVencido},
+                                {"A vencer:", 96, 15, &TFRel_TitulosAVencerVencidos::VendedorAVencer},
+                                {"Total da UF:", 140, 20, &TFRel_TitulosAVencerVencidos::TotalUF}};
     std::vector<report::Text*> linhaTotais;
     for (const ItemTotal& it : totais) {
-        linhaTotais.push_back(&negritoME(g.header.label(it.x, 0.5, 22, 4, QString::fromUtf8(it.rotulo))));
+        linhaTotais.push_back(&negritoME(g.header.label(it.x, 0.5, it.largura, 4, QString::fromUtf8(it.rotulo))));
         const auto membro = it.valor;
-        linhaTotais.push_back(&direitaME(negritoME(g.header.expression(it.x + 22, 0.5, 26, 4, [this, membro] {
+        const double x = it.x + it.largura;
+        linhaTotais.push_back(&direitaME(negritoME(g.header.expression(x, 0.5, std::min(22.0, w - x), 4, [this, membro] {
             return QVariant::fromValue(this->*membro);
         }, QStringLiteral("#,##0.00")))));
     }

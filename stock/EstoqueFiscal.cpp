@@ -49,7 +49,7 @@ QVariant ateODia(db::Backend b, const QDate& data)
 // The key of a product's latest entry row with an ICMS rate up to the date
 // (two bound values: the type and the end of the day).
 const QString kUltimaEntrada = QStringLiteral(
-    "(SELECT MAX(E3.Chave2) FROM Estoque E3 WHERE E3.Produto = Estoque.Produto AND E3.Tipo = ?"
+    "(SELECT MAX(E3.Chave2) FROM Estoque E3 WHERE E3.Produto = S.Produto AND E3.Tipo = ?"
     " AND E3.Cancelado <> 'T' AND E3.ICMS > 0 AND E3.Data < ?)");
 
 }
@@ -64,30 +64,32 @@ const QStringList& TiposEstoque()
 
 QString SqlEstoqueData(TipoEstoque tipo, bool porGrupo, bool porSupergrupo)
 {
+    // The fiscal rows are summed per product first (one pass over the
+    // product index), then the products are joined: the cost total is the
+    // product's cost times its summed stock, to cents.
     QString sql = QStringLiteral(
-        "SELECT Estoque.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
+        "SELECT S.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
         " Cad_Produtos.Grupo, Cad_Grupos.Descricao,"
-        " SUM(Estoque.Quantidade), ROUND(SUM(Estoque.Quantidade * Cad_Produtos.Custo), 2),"
+        " S.Estoque, ROUND(S.Estoque * Cad_Produtos.Custo, 2),"
         " COALESCE((SELECT E2.ICMS FROM Estoque E2 WHERE E2.Chave2 = %1), 0),"
         " COALESCE((SELECT MAX(Cad_IcmsSubst.Agregacao) FROM Estoque E4"
         " INNER JOIN Cad_Fornecedores ON Cad_Fornecedores.Fornecedor = E4.Cliente"
         " INNER JOIN Cad_IcmsSubst ON Cad_IcmsSubst.UF = Cad_Fornecedores.UF"
         " WHERE E4.Chave2 = %1 AND Cad_IcmsSubst.Chave = Cad_Produtos.AliquotaIS), 0)"
-        " FROM Estoque INNER JOIN Cad_Produtos ON Cad_Produtos.Produto = Estoque.Produto"
-        " LEFT JOIN Cad_Grupos ON Cad_Grupos.Grupo = Cad_Produtos.Grupo"
-        " WHERE Estoque.ER = 'T' AND Estoque.Cancelado <> 'T'"
-        " AND (Cad_Produtos.Servico IS NULL OR Cad_Produtos.Servico <> 'T')"
-        " AND Estoque.Data < ?").arg(kUltimaEntrada);
-    if (porGrupo) sql += QStringLiteral(" AND Cad_Produtos.Grupo = ?");
-    if (porSupergrupo) sql += QStringLiteral(" AND Cad_Grupos.SuperGrupo = ?");
-    sql += QStringLiteral(
-        " GROUP BY Estoque.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
-        " Cad_Produtos.Grupo, Cad_Grupos.Descricao, Cad_Produtos.AliquotaIS");
+        " FROM (SELECT Estoque.Produto, SUM(Estoque.Quantidade) AS Estoque FROM Estoque"
+        " WHERE Estoque.ER = 'T' AND Estoque.Cancelado <> 'T' AND Estoque.Data < ?"
+        " GROUP BY Estoque.Produto").arg(kUltimaEntrada);
     // A stock that sums to a rounding remainder of zero counts as zero.
     sql += tipo == TipoEstoque::AcimaDeZero
                ? QStringLiteral(" HAVING SUM(Estoque.Quantidade) > 0.0009")
                : QStringLiteral(" HAVING (SUM(Estoque.Quantidade) > 0.0009) OR (SUM(Estoque.Quantidade) < -0.0009)");
-    sql += QStringLiteral(" ORDER BY Cad_Grupos.Descricao, Cad_Produtos.Descricao, Estoque.Produto");
+    sql += QStringLiteral(
+        ") S INNER JOIN Cad_Produtos ON Cad_Produtos.Produto = S.Produto"
+        " LEFT JOIN Cad_Grupos ON Cad_Grupos.Grupo = Cad_Produtos.Grupo"
+        " WHERE (Cad_Produtos.Servico IS NULL OR Cad_Produtos.Servico <> 'T')");
+    if (porGrupo) sql += QStringLiteral(" AND Cad_Produtos.Grupo = ?");
+    if (porSupergrupo) sql += QStringLiteral(" AND Cad_Grupos.SuperGrupo = ?");
+    sql += QStringLiteral(" ORDER BY Cad_Grupos.Descricao, Cad_Produtos.Descricao, S.Produto");
     return sql;
 }
 

@@ -27,8 +27,8 @@ void linhaDataER(report::Report& r, const QDate& data, const QString& legenda, c
     negritoER(tit.label(0, 9.5, 12, 4.5, QStringLiteral("Data:")));
     tit.label(12, 9.5, 30, 4.5, data.toString(QStringLiteral("dd/MM/yyyy")));
     if (legenda.isEmpty()) return;
-    negritoER(tit.label(50, 9.5, 24, 4.5, legenda));
-    tit.label(74, 9.5, 100, 4.5, valor);
+    negritoER(tit.label(50, 9.5, 22, 4.5, legenda));
+    tit.label(72, 9.5, 100, 4.5, valor);
 }
 
 const QString kMoedaER = QStringLiteral("#,##0.00");

@@ -2,6 +2,7 @@
 // through the configured branch connections, the main database on every
 // back-end; the merge, the filters, the bands' running amounts and the
 // refusal when a branch cannot be read.
+#include "core/Comandos.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "finance/TitulosMultiEmpresa.h"
@@ -22,7 +23,8 @@
 
 using namespace finance::multiempresa;
 
-namespace {
+// Named, not anonymous: the fixture below keeps its branches.
+namespace multiempresateste {
 
 const QDate kHojeME(2026, 3, 20);
 
@@ -91,6 +93,7 @@ void pdfME(report::Report& r, const char* nome)
 
 
 }
+using namespace multiempresateste;
 
 template <class B>
 class TitulosMultiEmpresa : public coreteste::BancoAplicacao<B> {
@@ -201,22 +204,25 @@ TYPED_TEST(TitulosMultiEmpresa, BandsSplitTheClientByBranchAndTheFirstGroupHasNo
     pdfME(rel, "titulos-multi-empresa");
     EXPECT_TRUE(t.contains(QStringLiteral("Títulos em aberto (multi empresa)"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("01/03/2026 - 31/03/2026")));
-    // 10 days late at 3 % a month on 1.000,00: 10,00 of interest.
-    EXPECT_TRUE(t.contains(QStringLiteral("CENTRO;CARTEIRA;FT;NF-1;10/03/2026;Sim;3,00;10;10,00;1.010,00;1.000,00")))
+    // (The branch name keeps its padding to ten.) 10 days late at 3 % a month on 1.000,00: 10,00 of interest.
+    EXPECT_TRUE(t.contains(QStringLiteral("CENTRO    ;CARTEIRA;FT;NF-1;10/03/2026;Sim;3,00;10;10,00;1.010,00;1.000,00")))
         << t.toStdString();
     // Due today: no days, no interest.
-    EXPECT_TRUE(t.contains(QStringLiteral("CENTRO;CARTEIRA;FT;NF-2;20/03/2026;Não;3,00;0;0,00;200,00;200,00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("CENTRO    ;CARTEIRA;FT;NF-2;20/03/2026;Não;3,00;0;0,00;200,00;200,00")));
     EXPECT_FALSE(t.contains(QStringLiteral("CH-1")));
     EXPECT_TRUE(t.contains(QStringLiteral("CH-2")));
     // JOSE once, his footer split by branch.
-    EXPECT_EQ(t.count(QStringLiteral("Cliente:;JOSE")), 1);
-    EXPECT_TRUE(t.contains(QStringLiteral("Total do cliente:;1.570,00;Vencido:;1.000,00;A vencer:;570,00"))) << t.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("Cliente:;Empresa;JOSE")), 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("Total do cliente:;1.570,00;Vencido:;1.000,00;A vencer:;570,00;"
+                                          "CENTRO NORTE DA C;1.270,00 300,00")))
+        << t.toStdString();
     // The totals line comes with the second group only, for the first one.
     EXPECT_EQ(t.count(QStringLiteral("Total do vendedor:")), 1);
     const int primeiro = t.indexOf(QStringLiteral("Vendedor:;ANA"));
     const int totais = t.indexOf(QStringLiteral("Total do vendedor:"));
     EXPECT_GT(totais, primeiro);
-    EXPECT_TRUE(t.contains(QStringLiteral("Total do vendedor:;1.570,00;Vencido:;1.000,00;A vencer:;570,00;Total da UF:;1.570,00")))
+    EXPECT_TRUE(t.contains(QStringLiteral("Total do vendedor:;Vendedor:;BRUNO;1.570,00;Vencido:;1.000,00;A vencer:;570,00;"
+                                          "UF:;MG;Total da UF:;1.570,00")))
         << t.toStdString();
     // The summary: every title, one line per branch, ER and the rest.
     ASSERT_EQ(rel.FiliaisRelatorio.size(), 2);
@@ -226,7 +232,7 @@ TYPED_TEST(TitulosMultiEmpresa, BandsSplitTheClientByBranchAndTheFirstGroupHasNo
     EXPECT_EQ(rel.TotalNaoER, Currency::fromInt(600));
     EXPECT_EQ(rel.TotalVencido, Currency::fromInt(1400));
     EXPECT_EQ(rel.TotalAVencer, Currency::fromInt(570));
-    EXPECT_TRUE(t.contains(QStringLiteral("Total geral:;1.970,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total geral:;CENTRO NORTE DA C;1.970,00;1.270,00 700,00"))) << t.toStdString();
     // Prepared again (the print after the preview): the same amounts.
     EXPECT_EQ(juntasME(rel.textLines()), t);
 }
@@ -269,6 +275,11 @@ TYPED_TEST(TitulosMultiEmpresa, ElevenBranchesAndAMissingEntryStopsTheRun)
     EXPECT_TRUE(respostas.ultimo().contains(QStringLiteral("LESTE"))) << respostas.ultimo().toStdString();
     EXPECT_EQ(w.result(), 0);
     EXPECT_EQ(w.CBVendedores->currentIndex(), 1);
+    // No walk over the branches installed: the function is not available.
+    TFPar_TitulosAVencerVencidos semFiliais(this->d, {});
+    semFiliais.BitBtn1->click();
+    EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
+    EXPECT_EQ(semFiliais.result(), 0);
     // Without it the run previews and closes.
     this->exec(QStringLiteral("DELETE FROM Filiais WHERE Filial = '12'"));
     w.BitBtn1->click();

@@ -6,6 +6,8 @@
 #include "stock/EstoqueMinimo.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UDias.h"
+#include "stock/UParEstoqueReservado.h"
+#include "core/Comandos.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -133,4 +135,16 @@ TYPED_TEST(EstoqueMinimo, DialogAsksFirstRefusesAReversedPeriodAndReopensTheProd
         EXPECT_EQ(w.result(), int(QDialog::Accepted));
     }
     EXPECT_TRUE(dm.TProdutos.Active());
+}
+
+TEST(EstoqueMinimoComandos, TheMenuCommandsOpenTheirWindows)
+{
+    coreteste::ComandosRegistrados registro(
+        [] {
+            estoqueminimo::RegistrarJanela();
+            estoquefiscal::RegistrarJanelas();
+        },
+        {QStringLiteral("TFDias"), QStringLiteral("TFParEstoqueReservado"), QStringLiteral("TFPar_TotalEntradas")});
+    for (const char* nome : {"TFDias", "TFParEstoqueReservado", "TFPar_TotalEntradas"})
+        EXPECT_TRUE(comandos::Registrado(QString::fromLatin1(nome))) << nome;
 }
