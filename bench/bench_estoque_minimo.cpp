@@ -199,7 +199,11 @@ void BM_Piso_MultiEmpresa(benchmark::State& state)
                 q.addBindValue(QStringLiteral("2025-01-01"));
                 q.addBindValue(kFim.toString(Qt::ISODate));
                 if (!q.exec()) falhar(q);
-                while (q.next()) s += q.value(11).toDouble();
+                // Every column read, as the report needs them.
+                while (q.next()) {
+                    for (int i = 0; i < 15; ++i) benchmark::DoNotOptimize(q.value(i));
+                    s += q.value(11).toDouble();
+                }
             }
             b.close();
         }
