@@ -49,6 +49,7 @@
 #include "finance/UPar_PosicaoFinanceira.h"
 #include "finance/UPar_FichaEspelho.h"
 #include "finance/UPar_JurosPendentes.h"
+#include "finance/UPar_TitulosAVencerVencidos.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
@@ -60,6 +61,7 @@
 #include "sales/TabelasVendas.h"
 #include "sales/UPendencias.h"
 #include "sales/UVendas2.h"
+#include "stock/ConexoesFiliais.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UQuantidadeFracionada.h"
 #include "core/Sinais.h"
@@ -138,6 +140,19 @@ int main(int argc, char** argv)
     finance::RegistrarFichaFinanceira();
     finance::RegistrarFichaEspelho();
     finance::RegistrarJurosDespesasMensais();
+    finance::RegistrarTitulosMultiEmpresa();
+    // The multi-company receivables read each branch through the branch
+    // connections of stock.
+    finance::multiempresa::InstalarFiliais([](db::Database& principal, const finance::multiempresa::LerFilial& ler) {
+        stock::DeclararTabelas();
+        QList<finance::multiempresa::FilialLida> lidas;
+        for (const filiais::Resultado& r : filiais::Percorrer(principal, bd::Conexoes(),
+                                                              [&ler](const filiais::Filial& f, db::Database& b) {
+                                                                  ler(f.descricao, b);
+                                                              }))
+            lidas.append({r.filial.codigo, r.filial.descricao, r.disponivel, r.erro});
+        return lidas;
+    });
     receivables::RegistrarJanelas();
     exchange::RegistrarJanelas();
     exchange::RegistrarImportacaoColetor();

@@ -45,6 +45,9 @@ void DeclararTabelas()
         .index({"Produto", "Cancelado", "Data", "Quantidade"})
         .index({"Tipo", "Data"})
         .index({"Produto", "Lote"})
+        // A product's consumption of some types in a period (the minimum
+        // stock recomputation sums it for every product at once).
+        .index({"Produto", "Tipo", "Data"})
         // A sold line's consumption rows point at it through `PCadastro`.
         .index({"PCadastro"}));
 

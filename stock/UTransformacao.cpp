@@ -1,4 +1,6 @@
 #include "stock/UTransformacao.h"
+#include "stock/UDias.h"
+#include "stock/UParEstoqueReservado.h"
 #include "stock/UEntradaAlmoxarifado.h"
 #include "stock/UEmprestimo.h"
 #include "stock/UTransferencia.h"
@@ -1094,6 +1096,8 @@ void RegistrarJanelas()
     vendasestoque::RegistrarJanelas();
     pedidoscompra::RegistrarUnificacao();
     almoxarifado::RegistrarRelatorios();
+    estoqueminimo::RegistrarJanela();
+    estoquefiscal::RegistrarJanelas();
 }
 
 }

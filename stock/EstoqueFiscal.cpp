@@ -1,0 +1,187 @@
+#include "stock/EstoqueFiscal.h"
+
+#include "core/SaldoEstoque.h"
+#include "platform/base/Currency.h"
+#include "platform/db/Sql.h"
+#include "fiscal/RelatoriosFiscais.h"
+#include "sales/Periodo.h"
+
+#include <utility>
+
+namespace estoquefiscal {
+
+namespace {
+
+using ColunaEF = std::pair<QString, db::FieldType>;
+
+// Reads a statement's rows, one value per column, as the layouts print them:
+// sums of amounts as exact Currency, quantities and rates as numbers (0 for
+// NULL), texts trimmed of the padding of fixed-width columns.
+report::MemoryDataSource lerLinhasEF(db::Database& banco, const QString& sql, const QVariantList& valores,
+                                     const QList<ColunaEF>& colunas)
+{
+    QStringList nomes;
+    for (const ColunaEF& c : colunas) nomes << c.first;
+    report::MemoryDataSource fonte(nomes);
+    const db::sql::Statement q = db::sql::exec(banco, sql, valores);
+    while (q->next()) {
+        QVariantList linha;
+        for (int i = 0; i < colunas.size(); ++i) {
+            const QVariant v = q->value(i);
+            switch (colunas[i].second) {
+            case db::FieldType::Money: linha << QVariant::fromValue(Currency::fromDouble(v.isNull() ? 0.0 : v.toDouble())); break;
+            case db::FieldType::Float: linha << (v.isNull() ? 0.0 : v.toDouble()); break;
+            default: linha << v.toString().trimmed(); break;
+            }
+        }
+        fonte.addRow(linha);
+    }
+    db::sql::checkFetch(*q);
+    return fonte;
+}
+
+// The bound end of the day `data`: rows dated before the next midnight.
+QVariant ateODia(db::Backend b, const QDate& data)
+{
+    return sales::periodo::Valores(b, data, data).at(1);
+}
+
+// The key of a product's latest entry row with an ICMS rate up to the date
+// (two bound values: the type and the end of the day).
+const QString kUltimaEntrada = QStringLiteral(
+    "(SELECT MAX(E3.Chave2) FROM Estoque E3 WHERE E3.Produto = S.Produto AND E3.Tipo = ?"
+    " AND E3.Cancelado <> 'T' AND E3.ICMS > 0 AND E3.Data < ?)");
+
+}
+
+const QStringList& TiposEstoque()
+{
+    static const QStringList t{QStringLiteral("Comparativo"), QStringLiteral("Estoque acima de zero"),
+                               QStringLiteral("Filtrado por grupo"), QStringLiteral("Filtrado por supergrupo"),
+                               QStringLiteral("Total - sem filtros")};
+    return t;
+}
+
+QString SqlEstoqueData(TipoEstoque tipo, bool porGrupo, bool porSupergrupo)
+{
+    // The fiscal rows are summed per product first (one pass over the
+    // product index), then the products are joined: the cost total is the
+    // product's cost times its summed stock, to cents.
+    QString sql = QStringLiteral(
+        "SELECT S.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
+        " Cad_Produtos.Grupo, Cad_Grupos.Descricao,"
+        " S.Estoque, ROUND(S.Estoque * Cad_Produtos.Custo, 2),"
+        " COALESCE((SELECT E2.ICMS FROM Estoque E2 WHERE E2.Chave2 = %1), 0),"
+        " COALESCE((SELECT MAX(Cad_IcmsSubst.Agregacao) FROM Estoque E4"
+        " INNER JOIN Cad_Fornecedores ON Cad_Fornecedores.Fornecedor = E4.Cliente"
+        " INNER JOIN Cad_IcmsSubst ON Cad_IcmsSubst.UF = Cad_Fornecedores.UF"
+        " WHERE E4.Chave2 = %1 AND Cad_IcmsSubst.Chave = Cad_Produtos.AliquotaIS), 0)"
+        " FROM (SELECT Estoque.Produto, SUM(Estoque.Quantidade) AS Estoque FROM Estoque"
+        " WHERE Estoque.ER = 'T' AND Estoque.Cancelado <> 'T' AND Estoque.Data < ?"
+        " GROUP BY Estoque.Produto").arg(kUltimaEntrada);
+    // A stock that sums to a rounding remainder of zero counts as zero.
+    sql += tipo == TipoEstoque::AcimaDeZero
+               ? QStringLiteral(" HAVING SUM(Estoque.Quantidade) > 0.0009")
+               : QStringLiteral(" HAVING (SUM(Estoque.Quantidade) > 0.0009) OR (SUM(Estoque.Quantidade) < -0.0009)");
+    sql += QStringLiteral(
+        ") S INNER JOIN Cad_Produtos ON Cad_Produtos.Produto = S.Produto"
+        " LEFT JOIN Cad_Grupos ON Cad_Grupos.Grupo = Cad_Produtos.Grupo"
+        " WHERE (Cad_Produtos.Servico IS NULL OR Cad_Produtos.Servico <> 'T')");
+    if (porGrupo) sql += QStringLiteral(" AND Cad_Produtos.Grupo = ?");
+    if (porSupergrupo) sql += QStringLiteral(" AND Cad_Grupos.SuperGrupo = ?");
+    sql += QStringLiteral(" ORDER BY Cad_Grupos.Descricao, Cad_Produtos.Descricao, S.Produto");
+    return sql;
+}
+
+report::MemoryDataSource LerEstoqueData(db::Database& banco, const QDate& data, TipoEstoque tipo, const QString& grupo,
+                                        const QString& supergrupo)
+{
+    const bool porGrupo = tipo == TipoEstoque::PorGrupo && !grupo.isEmpty();
+    const bool porSupergrupo = tipo == TipoEstoque::PorSupergrupo && !supergrupo.isEmpty();
+    const QString entrada = estoque::TipoGravado(estoque::tipo::Entrada);
+    const QVariant ate = ateODia(banco.backend(), data);
+    QVariantList valores{entrada, ate, entrada, ate, ate};
+    if (porGrupo) valores << grupo;
+    if (porSupergrupo) valores << supergrupo;
+    return lerLinhasEF(banco, SqlEstoqueData(tipo, porGrupo, porSupergrupo), valores,
+                       {{QStringLiteral("Produto"), db::FieldType::Text},
+                        {QStringLiteral("Descricao"), db::FieldType::Text},
+                        {QStringLiteral("Unidade"), db::FieldType::Text},
+                        {QStringLiteral("Custo"), db::FieldType::Money},
+                        {QStringLiteral("Grupo"), db::FieldType::Text},
+                        {QStringLiteral("GrupoDescricao"), db::FieldType::Text},
+                        {QStringLiteral("Estoque"), db::FieldType::Float},
+                        {QStringLiteral("CustoTotal"), db::FieldType::Money},
+                        {QStringLiteral("ICMSEntrada"), db::FieldType::Float},
+                        {QStringLiteral("Agregacao"), db::FieldType::Float}});
+}
+
+report::MemoryDataSource LerComparativo(db::Database& banco, const QDate& data)
+{
+    const QVariant ate = ateODia(banco.backend(), data);
+    return lerLinhasEF(
+        banco,
+        QStringLiteral(
+            "SELECT Cad_Produtos.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade,"
+            " COALESCE((SELECT SUM(E1.Quantidade) FROM Estoque E1 WHERE E1.Produto = Cad_Produtos.Produto"
+            " AND E1.ER = 'T' AND E1.Cancelado <> 'T' AND E1.Data < ?), 0),"
+            " COALESCE((SELECT SUM(E2.Quantidade) FROM Estoque E2 WHERE E2.Produto = Cad_Produtos.Produto"
+            " AND E2.Cancelado = 'F' AND E2.Data < ?), 0)"
+            " FROM Cad_Produtos INNER JOIN Cad_Grupos ON Cad_Grupos.Grupo = Cad_Produtos.Grupo"
+            " WHERE Cad_Produtos.Inativo = 'F'"
+            " ORDER BY Cad_Produtos.Descricao, Cad_Produtos.Produto"),
+        {ate, ate},
+        {{QStringLiteral("Produto"), db::FieldType::Text},
+         {QStringLiteral("Descricao"), db::FieldType::Text},
+         {QStringLiteral("Unidade"), db::FieldType::Text},
+         {QStringLiteral("Estoque"), db::FieldType::Float},
+         {QStringLiteral("Estoque2"), db::FieldType::Float}});
+}
+
+core::ComandoSQL SqlTotalEntradas(db::Backend b, const QDate& inicio, const QDate& fim, bool analitico,
+                                  std::optional<int> aliquotaIS)
+{
+    const QString documento = analitico ? QStringLiteral("Estoque.Documento") : QStringLiteral("''");
+    core::ComandoSQL c(QStringLiteral(
+        "SELECT Estoque.Produto, Cad_Produtos.Descricao, %1, Cad_Produtos.CF, Cad_Produtos.Custo,"
+        " SUM(Estoque.Quantidade), SUM(Estoque.Quantidade * Estoque.PP),"
+        " SUM(Estoque.Quantidade * Estoque.Custo),"
+        " SUM(Estoque.Quantidade * Estoque.PP * COALESCE(Estoque.ICMS, 0) / 100),"
+        " SUM(COALESCE(Cad_Produtos.ReducaoBaseCompra, 0) * Estoque.Quantidade * Estoque.PP * COALESCE(Estoque.ICMS, 0) / 10000),"
+        " SUM(COALESCE(Cad_Produtos.ReducaoBaseCompra, 0) * Estoque.Quantidade * Estoque.PP / 100)"
+        " FROM Estoque INNER JOIN Compras ON Compras.Chave = Estoque.Chave1"
+        " INNER JOIN Cad_Produtos ON Cad_Produtos.Produto = Estoque.Produto"
+        " WHERE Estoque.Tipo = 'Entrada' AND Estoque.Cancelado = 'F' AND Compras.ER = 'T'")
+                           .arg(documento));
+    fiscal::relatorios::Periodo(c, b, QStringLiteral("Compras.Emissao"), inicio, fim);
+    // The rule's number is a bound value, never part of the text.
+    c.condicao(QStringLiteral("AliquotaIS"), QStringLiteral("Cad_Produtos.AliquotaIS = ?"));
+    if (aliquotaIS) c.usar(QStringLiteral("AliquotaIS"), {*aliquotaIS});
+    c.agrupar(analitico ? QStringLiteral("Estoque.Produto, Cad_Produtos.Descricao, Cad_Produtos.CF, Cad_Produtos.Custo, "
+                                         "Cad_Produtos.Minimo, Estoque.Documento")
+                        : QStringLiteral("Estoque.Produto, Cad_Produtos.Descricao, Cad_Produtos.CF, Cad_Produtos.Custo"));
+    c.ordem(QStringLiteral("Minimo"), QStringLiteral("Cad_Produtos.Minimo DESC, Estoque.Produto, Estoque.Documento"));
+    c.ordem(QStringLiteral("Produto"), QStringLiteral("Estoque.Produto DESC"));
+    c.ordenar(analitico ? QStringLiteral("Minimo") : QStringLiteral("Produto"));
+    return c;
+}
+
+report::MemoryDataSource LerTotalEntradas(db::Database& banco, const QDate& inicio, const QDate& fim, bool analitico,
+                                          std::optional<int> aliquotaIS)
+{
+    using fiscal::relatorios::Coluna;
+    return fiscal::relatorios::Ler(banco, SqlTotalEntradas(banco.backend(), inicio, fim, analitico, aliquotaIS),
+                                   {{QStringLiteral("Produto")},
+                                    {QStringLiteral("Descricao")},
+                                    {QStringLiteral("Documento")},
+                                    {QStringLiteral("CF")},
+                                    {QStringLiteral("Custo"), db::FieldType::Money},
+                                    {QStringLiteral("TotalDasVendas"), db::FieldType::Float},
+                                    {QStringLiteral("TotalVenda"), db::FieldType::Money},
+                                    {QStringLiteral("TotalCusto"), db::FieldType::Money},
+                                    {QStringLiteral("TotalICMS"), db::FieldType::Money},
+                                    {QStringLiteral("ReducaoBaseICMS"), db::FieldType::Money},
+                                    {QStringLiteral("ReducaoBase"), db::FieldType::Money}});
+}
+
+}
