@@ -9,6 +9,7 @@
 #include "platform/db/Sql.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "stock/TabelasEstoque.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -242,6 +243,8 @@ TEST(LeituraPrecos, PlanilhasXlsxEXlsDaoAsMesmasLinhas)
 template <class B>
 class ImportacaoPrecosBanco : public coreteste::BancoAplicacao<B> {
 protected:
+    // The product dataset reads the stock of the products it shows.
+    ImportacaoPrecosBanco() : coreteste::BancoAplicacao<B>({stock::DeclararTabelas}) {}
     void SetUp() override
     {
         coreteste::BancoAplicacao<B>::SetUp();
