@@ -9,6 +9,7 @@
 #include "exchange/ImportacaoPrecos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "stock/TabelasEstoque.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     QString erro;
     if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
     core::DeclararTabelas();
+    stock::DeclararTabelas();   // the product dataset reads the stock of what it shows
     core::CriarTabelas(d);
     const QList<exportacao::LinhaPreco> linhas = linhasPrecos(QStringLiteral("A"));
     const QList<exportacao::LinhaPreco> piso = linhasPrecos(QStringLiteral("B"));
