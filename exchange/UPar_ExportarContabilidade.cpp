@@ -8,6 +8,9 @@
 #include "exchange/ArquivoLote.h"
 #include "exchange/ArquivosPagasRecebe.h"
 #include "exchange/TabelaMovto.h"
+#include "exchange/UPar_Edifarma.h"
+#include "exchange/UPar_ImportPreco408.h"
+#include "core/UDataModule1.h"
 #include "core/Comandos.h"
 #include "core/Perfil.h"
 #include "platform/db/Sql.h"
@@ -118,6 +121,14 @@ void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("TFPar_ExportarContabilidade"), []() -> QWidget* {
         return new TFPar_ExportarContabilidade(bd::Bancos().Database1, bd::Bancos().Database4);
+    });
+    comandos::RegistrarJanela(QStringLiteral("TFPar_Edifarma"), []() -> QWidget* {
+        return new TFPar_Edifarma(bd::Bancos().Database1, bd::Bancos().Database4);
+    });
+    // Posts go through the shared product dataset and its rules.
+    comandos::RegistrarJanela(QStringLiteral("TFPar_ImportPreco408"), []() -> QWidget* {
+        if (!DataModule1) return nullptr;
+        return new TFPar_ImportPreco408(DataModule1->TProdutos);
     });
 }
 

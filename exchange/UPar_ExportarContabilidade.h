@@ -36,6 +36,8 @@ private:
 };
 
 namespace exchange {
-// Registers Rotinas > "Exportar contabilidade" (TFPar_ExportarContabilidade).
+// Registers Rotinas > "Exportar contabilidade" (TFPar_ExportarContabilidade),
+// Rotinas > "Gerar arquivo Edifarma" (TFPar_Edifarma) and the price table's
+// "Importar tabela de preço" (TFPar_ImportPreco408).
 void RegistrarJanelas();
 }

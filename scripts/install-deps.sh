@@ -11,7 +11,7 @@ PACKAGES=(
   libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev openssl
-  libzxing-dev libxlsxwriter-dev libxml2-utils
+  libzxing-dev libxlsxwriter-dev libfreexl-dev libxml2-utils
   fonts-dejavu-core fonts-liberation poppler-utils libqt6opengl6-dev xvfb xauth
 )
 if [ "${WITH_FIREBIRD:-0}" = 1 ]; then

@@ -2,17 +2,20 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <zip.h>
 
+#include <cmath>
 #include <memory>
 
 namespace office {
 
 namespace {
+
 
 struct FecharZip {
     void operator()(zip_t* z) const
@@ -126,9 +129,11 @@ QStringList textosCompartilhados(zip_t* z)
     return r;
 }
 
-// Reads the whole <c> element the reader stands on.
-QString textoCelula(QXmlStreamReader& x, const QString& tipo, const QStringList& compartilhados)
+// Reads the whole <c> element the reader stands on. A cell without a type,
+// or of type "n", holds a number.
+QString textoCelula(QXmlStreamReader& x, const QString& tipo, const QStringList& compartilhados, bool* numero)
 {
+    *numero = false;
     QString valor, inline_;
     while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"c") && !x.atEnd()) {
         if (x.tokenType() != QXmlStreamReader::StartElement) continue;
@@ -141,9 +146,24 @@ QString textoCelula(QXmlStreamReader& x, const QString& tipo, const QStringList&
         return ok && i >= 0 && i < compartilhados.size() ? compartilhados[i] : QString();
     }
     if (tipo == u"inlineStr") return inline_;
+    if (tipo.isEmpty() || tipo == u"n") {
+        bool ok = false;
+        const double d = valor.toDouble(&ok);
+        if (ok && std::isfinite(d)) {
+            *numero = true;
+            return TextoNumeroCelula(d);
+        }
+    }
     return valor;
 }
 
+}
+
+QString TextoNumeroCelula(double d)
+{
+    QString t = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    if (t == u"-0") t = QStringLiteral("0");
+    return t;
 }
 
 QString LetrasColuna(int coluna)
@@ -206,8 +226,14 @@ Planilha LerPrimeiraPlanilha(const QString& arquivo, QString* erro)
             } else {
                 ++coluna;
             }
-            const QString texto = textoCelula(x, x.attributes().value(QStringLiteral("t")).toString(), compartilhados);
-            if (!texto.isEmpty()) p.celulas.insert({linha, coluna}, texto);
+            bool numero = false;
+            const QString texto =
+                textoCelula(x, x.attributes().value(QStringLiteral("t")).toString(), compartilhados, &numero);
+            if (!texto.isEmpty()) {
+                p.celulas.insert({linha, coluna}, texto);
+                if (numero) p.numeros.insert({linha, coluna});
+                else p.numeros.remove({linha, coluna});
+            }
         }
     }
     if (x.hasError()) {

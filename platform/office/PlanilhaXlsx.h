@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,10 @@ using Posicao = QPair<int, int>;
 // Texts by position (row, column); QMap keeps them in row order.
 using Celulas = QMap<Posicao, QString>;
 
+// A number as a cell's text: a point, no exponent, no thousands separator,
+// the fewest digits that read back the same ("7891234567890", "0.1").
+QString TextoNumeroCelula(double numero);
+
 // "A", "Z", "AA" ... for a column from 1.
 QString LetrasColuna(int coluna);
 // "B7" -> row 7, column 2; false when it is not a cell reference.
@@ -26,16 +31,30 @@ bool LerReferencia(const QString& referencia, int& linha, int& coluna);
 
 // The cells of a sheet as text: shared strings and inline strings as their
 // text, numbers and other values as stored ("12.5"). Empty cells are left
-// out.
+// out. `numeros` holds the cells stored as numbers: their text is the
+// number with a point and no thousands separator, whatever the file's
+// locale, so a reader can tell a number cell from a text that looks like one.
 struct Planilha {
     Celulas celulas;
+    QSet<Posicao> numeros;
     QString texto(int linha, int coluna) const { return celulas.value({linha, coluna}); }
+    bool numero(int linha, int coluna) const { return numeros.contains({linha, coluna}); }
     int ultimaLinha() const;
 };
 
 // Reads the first worksheet of a workbook file. On failure an empty sheet
 // and a Portuguese message in *erro.
 Planilha LerPrimeiraPlanilha(const QString& arquivo, QString* erro = nullptr);
+
+// Reads the first worksheet of an Excel 97-2003 workbook (.xls, BIFF8)
+// with libfreexl: texts as UTF-8, numbers as above, dates as "yyyy-MM-dd"
+// (with the time when the cell has one). On failure an empty sheet and a
+// Portuguese message in *erro.
+Planilha LerPrimeiraPlanilhaXls(const QString& arquivo, QString* erro = nullptr);
+
+// Either kind, told by the file's first bytes (a zip package or a compound
+// document), not by its name: the first worksheet of the workbook.
+Planilha LerPlanilha(const QString& arquivo, QString* erro = nullptr);
 
 // The XML of a worksheet with `celulas` written into it as inline text:
 // a cell already there is replaced in place (keeping its format), missing

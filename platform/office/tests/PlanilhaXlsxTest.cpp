@@ -3,6 +3,8 @@
 // and the cell references both ways.
 #include "platform/office/PlanilhaXlsx.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using office::Celulas;
@@ -105,4 +107,42 @@ TEST(PlanilhaXlsx, ArquivoAusente)
     erro.clear();
     EXPECT_FALSE(office::EscreverPrimeiraPlanilha(QStringLiteral("/nao/existe.xlsx"), {}, &erro));
     EXPECT_FALSE(erro.isEmpty());
+}
+
+TEST(PlanilhaXlsx, LerPlanilhaPeloConteudoDoArquivo)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    // Told by the bytes, not the name: a text named .xlsx, a truncated
+    // compound document named .xls, and a missing file are all refused.
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } casos[] = {{"lista.xlsx", QByteArray("Codigo;Descricao\r\n")},
+                 {"curto.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(100, '\0')},
+                 {"vazio.xls", QByteArray()}};
+    for (const auto& c : casos) {
+        const QString caminho = pasta.filePath(QString::fromLatin1(c.nome));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QString erro;
+        const office::Planilha p = office::LerPlanilha(caminho, &erro);
+        EXPECT_TRUE(p.celulas.isEmpty()) << c.nome;
+        EXPECT_FALSE(erro.isEmpty()) << c.nome;
+    }
+    QString erro;
+    EXPECT_TRUE(office::LerPlanilha(pasta.filePath(QStringLiteral("ausente.xls")), &erro).celulas.isEmpty());
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+TEST(PlanilhaXlsx, TextoDosNumeros)
+{
+    const struct {
+        double numero;
+        const char* texto;
+    } casos[] = {{1234.56, "1234.56"}, {7891234567890.0, "7891234567890"}, {0.1, "0.1"}, {-2.5, "-2.5"},
+                 {-0.0, "0"},          {3, "3"}};
+    for (const auto& c : casos) EXPECT_EQ(office::TextoNumeroCelula(c.numero), QLatin1String(c.texto)) << c.texto;
 }
