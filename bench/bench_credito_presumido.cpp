@@ -71,7 +71,9 @@ void gerarCredito(db::Database& d)
         const QDateTime data(inicioCredito.addDays(i % 365), QTime(10, 0));
         linha.addBindValue(entrada ? QStringLiteral("C%1").arg(compra, 5, 10, QLatin1Char('0')) : QStringLiteral("V%1").arg(i % 99999));
         linha.addBindValue(entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída2"));
-        linha.addBindValue(QStringLiteral("P%1").arg((i * 7) % 10000));
+        // Each purchase row and the four exits after it share a product, so
+        // every product bought also sells.
+        linha.addBindValue(QStringLiteral("P%1").arg((i / 5 * 7) % 10000));
         linha.addBindValue(entrada ? 10.0 : -1.0 - i % 3);
         linha.addBindValue(10.0 + i % 40);
         linha.addBindValue(12.5 + i % 40);
@@ -273,7 +275,11 @@ int main(int argc, char** argv)
     d.configure(p);
     if (!d.open()) return 1;
     core::CriarTabelas(d);
+    // A large page cache while the indexes of a million rows are built;
+    // the measures then run with the connection's usual one.
+    QSqlQuery(d.connection()).exec(QStringLiteral("PRAGMA cache_size = -524288"));
     gerarCredito(d);
+    QSqlQuery(d.connection()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
     bancoCredito = &d;
     benchmark::RegisterBenchmark("BM_Piso_Calcular/Ano", BM_Piso_Calcular)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_Credito_Calcular/Ano", BM_Credito_Calcular)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -26,8 +26,10 @@
 #include "RazaoPiso.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -65,9 +67,51 @@ QStringList codigosContas()
 void executarFichas(QSqlQuery& q)
 {
     if (!q.exec()) {
-        std::fprintf(stderr, "falha ao gerar dados\n");
+        std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(q.lastError().text()));
         std::exit(1);
     }
+}
+
+// The cash rows are made by the server in one statement (a row per step of
+// a counter), so a million rows take seconds rather than a million round
+// trips: dates over the last 400 days at whole hours, expenses of one
+// cent to 500.00, operations "01" to "05", one row in ten without an
+// account and one in a hundred cancelled. The accounts are the posting
+// accounts "g.s.c" of the first 16 groups, all of them in the chart.
+void gerarCaixa(db::Database& d)
+{
+    if (d.backend() == db::Backend::SQLite) {
+        QSqlQuery q(d.connection());
+        q.prepare(QStringLiteral(
+            "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I + 1 < ?) "
+            "INSERT INTO Caixa (Data, Documento, Historico, Valor, Operacao, Despesa, Cancelado, Debito) "
+            "SELECT datetime(?, '-' || (abs(random()) % 400) || ' days', '+' || (abs(random()) % 24) || ' hours') || '.000', "
+            "'DOC' || I, 'Despesa do mês', -((abs(random()) % 50000) + 1) / 100.0, "
+            "'0' || (abs(random()) % 5 + 1), "
+            "CASE WHEN abs(random()) % 10 = 0 THEN NULL ELSE (abs(random()) % 16 + 1) || '.' || (abs(random()) % 5 + 1) "
+            "|| '.' || (abs(random()) % 6 + 1) END, "
+            "CASE WHEN abs(random()) % 100 = 0 THEN 'T' ELSE 'F' END, 'T' FROM N"));
+        q.addBindValue(LinhasCaixa);
+        q.addBindValue(hojeFichas.toString(Qt::ISODate));
+        executarFichas(q);
+        return;
+    }
+    // Firebird: the same rows from a block run on the server.
+    QSqlQuery q(d.connection());
+    q.prepare(QStringLiteral(
+        "EXECUTE BLOCK (N INTEGER = ?, HOJE TIMESTAMP = ?) AS DECLARE I INTEGER = 0; BEGIN "
+        "WHILE (I < N) DO BEGIN "
+        "INSERT INTO Caixa (Data, Documento, Historico, Valor, Operacao, Despesa, Cancelado, Debito) VALUES ("
+        "DATEADD(HOUR, CAST(FLOOR(RAND() * 24) AS INTEGER), DATEADD(DAY, -CAST(FLOOR(RAND() * 400) AS INTEGER), :HOJE)), "
+        "'DOC' || :I, 'Despesa do mês', -(FLOOR(RAND() * 50000) + 1) / 100.0, "
+        "'0' || CAST(FLOOR(RAND() * 5) + 1 AS INTEGER), "
+        "CASE WHEN RAND() < 0.1 THEN NULL ELSE CAST(FLOOR(RAND() * 16) + 1 AS INTEGER) || '.' || "
+        "CAST(FLOOR(RAND() * 5) + 1 AS INTEGER) || '.' || CAST(FLOOR(RAND() * 6) + 1 AS INTEGER) END, "
+        "CASE WHEN RAND() < 0.01 THEN 'T' ELSE 'F' END, 'T'); "
+        "I = I + 1; END END"));
+    q.addBindValue(LinhasCaixa);
+    q.addBindValue(QDateTime(hojeFichas, QTime(0, 0)));
+    executarFichas(q);
 }
 
 void gerar(db::Database& d)
@@ -75,33 +119,18 @@ void gerar(db::Database& d)
     auto* r = QRandomGenerator::global();
     const db::Backend b = d.backend();
     const QStringList contas = codigosContas();
-    QStringList lancaveis;
     db::Transaction t(d);
     QSqlQuery c(d.connection());
     c.prepare(QStringLiteral("INSERT INTO Despesas (Despesa, Descricao, Movimento, TipoDespesa, Limite) VALUES (?, ?, ?, 'T', ?)"));
     for (const QString& conta : contas) {
         const bool lancavel = conta.count(u'.') == 2;
-        if (lancavel) lancaveis << conta;
         c.bindValue(0, conta);
         c.bindValue(1, QStringLiteral("Conta %1").arg(conta));
         c.bindValue(2, lancavel ? QStringLiteral("T") : QStringLiteral("F"));
         c.bindValue(3, db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(Currency::fromInt(1000).raw()))));
         executarFichas(c);
     }
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Documento, Historico, Valor, Operacao, Despesa, Cancelado, Debito) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, 'T')"));
-    for (int i = 0; i < LinhasCaixa; ++i) {
-        const QDateTime data(hojeFichas.addDays(-int(r->bounded(400))), QTime(int(r->bounded(24)), 0));
-        q.bindValue(0, db::sql::toDb(b, db::FieldType::DateTime, data));
-        q.bindValue(1, QStringLiteral("DOC%1").arg(i));
-        q.bindValue(2, QStringLiteral("Despesa do mês"));
-        q.bindValue(3, db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(Currency::fromCents(-qint64(r->bounded(50000)) - 1).raw()))));
-        q.bindValue(4, QString::number(r->bounded(5) + 1).rightJustified(2, u'0'));
-        q.bindValue(5, r->bounded(10) == 0 ? QVariant(QString()) : QVariant(lancaveis[int(r->bounded(lancaveis.size()))]));
-        q.bindValue(6, r->bounded(100) == 0 ? QStringLiteral("T") : QStringLiteral("F"));
-        executarFichas(q);
-    }
+    gerarCaixa(d);
     // Open titles of every kind due over the next year.
     const auto titulo = [&](const QString& sql, db::FieldType tipo, int n) {
         QSqlQuery x(d.connection());
@@ -177,7 +206,8 @@ void BM_FichaEspelho(benchmark::State& state, db::Database** b)
     state.counters["paginas"] = paginas;
 }
 
-// The grouped SELECTs of the summary and the opening balance, plainly.
+// The grouped SELECTs of the summary (the bearer columns and the titles
+// settled later included) and the opening balance, plainly.
 void BM_FloorEspelho(benchmark::State& state, db::Database** b)
 {
     db::Database& d = **b;
@@ -185,7 +215,7 @@ void BM_FloorEspelho(benchmark::State& state, db::Database** b)
     const QVariant i = db::sql::toDb(be, db::FieldType::Date, hojeFichas), f = db::sql::toDb(be, db::FieldType::Date, hojeFichas.addDays(365));
     const QVariant iT = db::sql::toDb(be, db::FieldType::DateTime, QDateTime(hojeFichas, QTime(0, 0)));
     const QVariant fT = db::sql::toDb(be, db::FieldType::DateTime, QDateTime(hojeFichas.addDays(365), QTime(0, 0)));
-    const QList<QPair<QString, QVariantList>> sqls{
+    QList<QPair<QString, QVariantList>> sqls{
         {QStringLiteral("SELECT SUM(Caixa.Valor) FROM Caixa INNER JOIN Operacoes ON Operacoes.Operacao = Caixa.Operacao "
                         "WHERE Caixa.Data < ? AND Caixa.Cancelado <> 'T'"), {fT}},
         {QStringLiteral("SELECT Vencimento, SUM(Valor) FROM CAReceber WHERE (Recebimento IS NULL OR Recebimento > ?) AND "
@@ -199,7 +229,15 @@ void BM_FloorEspelho(benchmark::State& state, db::Database** b)
         {QStringLiteral("SELECT Vencimento, SUM(Valor) FROM Orcamento WHERE Pagamento IS NULL AND "
                         "Vencimento >= ? AND Vencimento < ? GROUP BY Vencimento"), {iT, fT}},
         {QStringLiteral("SELECT Vencimento, SUM(Valor) FROM CAPPedidos WHERE Vencimento >= ? AND Vencimento < ? "
-                        "GROUP BY Vencimento"), {i, f}}};
+                        "GROUP BY Vencimento"), {i, f}},
+        {QStringLiteral("SELECT Vencimento, SUM(Valor) FROM CAReceber WHERE Cancelado <> 'T' AND Recebimento > ? AND "
+                        "Vencimento >= ? AND Vencimento < ? GROUP BY Vencimento"), {i, i, f}}};
+    // The bearer columns: one grouped statement per bearer operation.
+    for (const finance::fichaespelho::Portador& p : finance::fichaespelho::Portadores())
+        sqls.append({QStringLiteral("SELECT Vencimento, SUM(Valor) FROM CAReceber WHERE (Recebimento IS NULL OR Recebimento > ?) "
+                                    "AND Cancelado = 'F' AND Portador IN (SELECT Operacao FROM Operacoes WHERE Operacao = ?) "
+                                    "AND Vencimento >= ? AND Vencimento < ? GROUP BY Vencimento"),
+                     {i, p.operacao, i, f}});
     for (auto _ : state) {
         qint64 n = 0;
         for (const auto& [sql, valores] : sqls) {
@@ -224,7 +262,14 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
                       {QString::number(i).rightJustified(2, u'0'), QStringLiteral("Conta %1").arg(i)});
     std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    // A large page cache while the indexes of a million rows are built;
+    // the measures then run with the connection's usual one.
+    if (d.backend() == db::Backend::SQLite) QSqlQuery(d.connection()).exec(QStringLiteral("PRAGMA cache_size = -524288"));
+    QElapsedTimer relogio;
+    relogio.start();
     gerar(d);
+    std::fprintf(stderr, "%d linhas de caixa em %.1f s\n", LinhasCaixa, relogio.elapsed() / 1000.0);
+    if (d.backend() == db::Backend::SQLite) QSqlQuery(d.connection()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
     return true;
 }
 

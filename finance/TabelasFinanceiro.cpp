@@ -38,7 +38,11 @@ void DeclararTabelas()
         // is summed over the whole book: these carry every column those
         // sums read, so they are computed from the index alone.
         .index({"Operacao", "Cancelado", "Data", "Conciliacao", "Valor"})
-        .index({"CCorrente", "Cancelado", "Data", "Valor"}));
+        .index({"CCorrente", "Cancelado", "Data", "Valor"})
+        // The rows of a period with what the reports over the whole book sum
+        // (the expenses of each month, the balance of every operation before
+        // a day), read from the index alone instead of a row per posting.
+        .index({"Data", "Cancelado", "Despesa", "Operacao", "Valor"}));
 
     // Statement lines of the last import that matched no cash row, each
     // with who imported it (login@workstation): an import empties and shows

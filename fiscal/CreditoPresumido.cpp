@@ -31,17 +31,21 @@ void DeclararTabelas()
 
 core::ComandoSQL SQLEntrada(db::Backend b, const QDate& inicio, const QDate& fim)
 {
+    // The rows of the period that belong to a purchase. Driven by the
+    // purchases (CROSS JOIN keeps SQLite from walking the year's rows of
+    // every kind by date): each purchase's rows of the period and the
+    // columns summed come from Estoque's (Chave1, Data, ...) index alone.
+    // The other back-ends read it as the inner join it is.
     core::ComandoSQL c(QStringLiteral(
         "SELECT Cad_Produtos.ICMS, Estoque.ICMS, SUM(Estoque.Quantidade * Estoque.Preco), "
         "SUM(Estoque.Quantidade * Estoque.Preco * CreditoPresumidoEntrada.Credito / 100.0), "
         "SUM(Estoque.Quantidade * Estoque.Preco * Estoque.ICMS / 100.0) "
-        "FROM Estoque INNER JOIN Cad_Produtos ON Estoque.Produto = Cad_Produtos.Produto "
+        "FROM Compras CROSS JOIN Estoque INNER JOIN Cad_Produtos ON Estoque.Produto = Cad_Produtos.Produto "
         "INNER JOIN Cad_Fornecedores ON Estoque.Cliente = Cad_Fornecedores.Fornecedor "
-        "INNER JOIN Compras ON Estoque.Chave1 = Compras.Chave "
         "INNER JOIN CreditoPresumidoEntrada ON Estoque.ICMS = CreditoPresumidoEntrada.AliquotaEntrada "
         "AND Cad_Produtos.ICMS = CreditoPresumidoEntrada.AliquotaSaida "
         "AND Cad_Fornecedores.Fabricante = CreditoPresumidoEntrada.Fabricante "
-        "WHERE Estoque.Cancelado = 'F' AND Compras.ER = 'T'"));
+        "WHERE Estoque.Chave1 = Compras.Chave AND Estoque.Cancelado = 'F' AND Compras.ER = 'T'"));
     relatorios::Periodo(c, b, QStringLiteral("Estoque.Data"), inicio, fim);
     c.agrupar(QStringLiteral("Cad_Produtos.ICMS, Estoque.ICMS"));
     c.ordem(QStringLiteral("Aliquotas"), QStringLiteral("Cad_Produtos.ICMS, Estoque.ICMS"));

@@ -49,7 +49,14 @@ void DeclararTabelas()
         // stock recomputation sums it for every product at once).
         .index({"Produto", "Tipo", "Data"})
         // A sold line's consumption rows point at it through `PCadastro`.
-        .index({"PCadastro"}));
+        .index({"PCadastro"})
+        // The presumed ICMS credit over a year of a million rows: the
+        // purchases' rows of the period with every column its sums read, the
+        // last entry of each product (its supplier), and the billed exits of
+        // the period per product, each read from its index alone.
+        .index({"Chave1", "Data", "Cancelado", "Produto", "Cliente", "ICMS", "Quantidade", "Preco"})
+        .index({"Tipo", "Produto", "Cliente"})
+        .index({"Tipo", "Data", "Produto", "Cancelado", "Faturado", "ER", "Quantidade", "PP"}));
 
     // Order lines of sales and purchase orders. A reserving line is negative;
     // "Entrada" lines are quantities ordered from suppliers. The product index

@@ -173,6 +173,31 @@ TYPED_TEST(CreditoPresumido, CalculoEImpressao)
     EXPECT_TRUE(texto.contains(QStringLiteral("Crédito - entrada:;Crédito - saída:;Total:;8,00;2,49;10,49"))) << texto.toStdString();
 }
 
+// The entries are read from the purchases' side (their rows of the period
+// on the stock index): the period's bounds and the cancelled rows hold there
+// as on the stock rows themselves.
+TYPED_TEST(CreditoPresumido, EntradasDoPeriodoPelasCompras)
+{
+    const auto linha = [&](const QDateTime& data, const char* cancelado) {
+        bancoteste::Inserir(this->d, QStringLiteral("Estoque"),
+                            {{"Chave1", "C2"}, {"Tipo", "Entrada"}, {"Produto", "P1"}, {"Cliente", "F02"},
+                             {"Quantidade", 1.0}, {"Preco", 1000.0}, {"ICMS", 12.0}, {"Cancelado", cancelado},
+                             {"Data", data}});
+    };
+    linha(QDateTime(kMarco31, QTime(23, 30)), "F");                // the last evening counts
+    linha(QDateTime(QDate(2026, 4, 1), QTime(0, 0)), "F");         // the next day does not
+    linha(QDateTime(QDate(2026, 2, 28), QTime(23, 59)), "F");      // nor the day before
+    linha(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), "T");       // cancelled
+    // An exit whose document key is a purchase's key reads as an entry.
+    bancoteste::Inserir(this->d, QStringLiteral("Estoque"),
+                        {{"Chave1", "C1"}, {"Tipo", "Saída2"}, {"Produto", "P1"}, {"Cliente", "F01"},
+                         {"Quantidade", -1.0}, {"Preco", 50.0}, {"ICMS", 12.0}, {"Cancelado", "F"},
+                         {"Data", QDateTime(QDate(2026, 3, 20), QTime(9, 0))}});
+    credito::Resultado r = credito::Calcular(this->d, kMarco1, kMarco31);
+    // 200.00 of the fixture + 1,000.00 at 3 % - 50.00 at 5 %.
+    EXPECT_EQ(linhasCredito(r.entrada), QStringList({QStringLiteral("18.00;12.00;1150.0000;35.5000;138.0000")}));
+}
+
 TYPED_TEST(CreditoPresumido, PeriodoSemSaidasESemEntradas)
 {
     // Entries without exits: the exit part prints its heads and a zero
