@@ -45,11 +45,13 @@ void DeclararTabelas()
         .index({"Produto", "Cancelado", "Data", "Quantidade"})
         .index({"Tipo", "Data"})
         .index({"Produto", "Lote"})
+        // A sold line's consumption rows point at it through `PCadastro`.
+        .index({"PCadastro"})
+        // Indexes are named by position and existing databases only gain the
+        // missing names, so new ones are always appended below.
         // A product's consumption of some types in a period (the minimum
         // stock recomputation sums it for every product at once).
         .index({"Produto", "Tipo", "Data"})
-        // A sold line's consumption rows point at it through `PCadastro`.
-        .index({"PCadastro"})
         // The presumed ICMS credit over a year of a million rows: the
         // purchases' rows of the period with every column its sums read, the
         // last entry of each product (its supplier), and the billed exits of
