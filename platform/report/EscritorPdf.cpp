@@ -363,7 +363,13 @@ FontePdf* EscritorPdf::Dados::fonte(const QFont& f)
     p.indice = int(fontes.size()) - 1;
     const QFont resolvida(f, &dispositivoEscrita());
     p.raw = QRawFont::fromFont(resolvida);
-    p.valida = p.raw.isValid();
+    // Decorations, spacing and styles the file lacks (drawn by the painter
+    // as synthetic bold or slant) stay with the painter.
+    p.valida = p.raw.isValid() && !f.underline() && !f.strikeOut() && !f.overline() && f.letterSpacing() == 0
+               && f.wordSpacing() == 0 && f.capitalization() == QFont::MixedCase
+               && (f.stretch() == QFont::AnyStretch || f.stretch() == QFont::Unstretched)
+               && (f.weight() < QFont::DemiBold || p.raw.weight() >= QFont::DemiBold)
+               && (f.style() == QFont::StyleNormal || p.raw.style() != QFont::StyleNormal);
     if (p.valida) {
         p.tamanho = p.raw.pixelSize();
         p.ascent = p.raw.ascent();
