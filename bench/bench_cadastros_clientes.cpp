@@ -8,6 +8,7 @@
 #include "registrations/ListagensCadastros.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/EscritorPdf.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // PDF_PELO_PINTOR=1: the reports paint their PDFs through QPdfWriter, for comparison.
+    if (qEnvironmentVariableIsSet("PDF_PELO_PINTOR")) report::pdfPeloPintor(true);
     report::ajustarMemoria();   // the floors run under the heap settings the reports use
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchCadastros"));

@@ -23,6 +23,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "RazaoPiso.h"
+#include "platform/report/EscritorPdf.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -298,6 +299,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // PDF_PELO_PINTOR=1: the reports paint their PDFs through QPdfWriter, for comparison.
+    if (qEnvironmentVariableIsSet("PDF_PELO_PINTOR")) report::pdfPeloPintor(true);
     core::DeclararTabelas();
     finance::DeclararTabelas();
     receivables::DeclararTabelas();

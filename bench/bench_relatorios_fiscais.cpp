@@ -14,6 +14,7 @@
 #include "registrations/TabelasICMS.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
+#include "platform/report/EscritorPdf.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -193,6 +194,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // PDF_PELO_PINTOR=1: the reports paint their PDFs through QPdfWriter, for comparison.
+    if (qEnvironmentVariableIsSet("PDF_PELO_PINTOR")) report::pdfPeloPintor(true);
     report::ajustarMemoria();   // the floors run under the heap settings the reports use
     core::DeclararTabelas();
     stock::DeclararTabelas();

@@ -1,5 +1,7 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/EscritorPdf.h"
+
 #include "platform/base/Cp1252.h"
 #include "platform/format/Formato.h"
 
@@ -197,6 +199,13 @@ public:
         p.drawText(r, flags, resolved(info));
     }
     std::optional<QString> text(const PageInfo& info) const override { return resolved(info); }
+    bool pdfDireto() const { return EscritorPdf::textoSuportado(flags); }
+    void escreverPdf(EscritorPdf& w, const PageInfo& info) const
+    {
+        if (background.isValid()) w.fundo(rect, background);
+        if (frame) w.forma(EscritorPdf::Forma::Retangulo, rect, 0.2, Qt::black, QColor());
+        w.texto(rect, font, color, flags, resolved(info));
+    }
 
 private:
     QString text_;
@@ -222,6 +231,13 @@ public:
         case Shape::Ellipse: p.drawEllipse(r); break;
         }
     }
+    bool pdfDireto() const { return brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern; }
+    void escreverPdf(EscritorPdf& w) const
+    {
+        static constexpr EscritorPdf::Forma formas[] = {EscritorPdf::Forma::LinhaHorizontal, EscritorPdf::Forma::LinhaVertical,
+                                                        EscritorPdf::Forma::Retangulo, EscritorPdf::Forma::Elipse};
+        w.forma(formas[kind], rect, width, color, brush.style() == Qt::SolidPattern ? brush.color() : QColor());
+    }
 private:
     Shape::Kind kind;
     double width;
@@ -242,6 +258,8 @@ public:
         }
         p.drawImage(r, image);
     }
+    // A missing picture draws nothing on either path.
+    bool pdfDireto() const { return image.isNull(); }
 private:
     QImage image;
     bool keepAspect;
@@ -251,6 +269,7 @@ class BackgroundElement : public Element {
 public:
     BackgroundElement(const QRectF& r, QColor c) : Element(r), color(c) {}
     void paint(QPainter& p, double scale, const PageInfo&) const override { p.fillRect(toDevice(rect, scale), color); }
+    void escreverPdf(EscritorPdf& w) const { w.fundo(rect, color); }
 private:
     QColor color;
 };
@@ -740,16 +759,76 @@ bool Report::printDirect(const QString& nome, int copias, QString* erro)
     return true;
 }
 
+namespace {
+
+bool g_pdfPeloPintor = false;
+
+// What the own writer draws of an element; false: only the painter can.
+bool escreverElementoPdf(const Element& e, EscritorPdf* w, const PageInfo& info)
+{
+    if (auto* t = dynamic_cast<const TextElement*>(&e)) {
+        if (w) t->escreverPdf(*w, info);
+        return t->pdfDireto();
+    }
+    if (auto* s = dynamic_cast<const ShapeElement*>(&e)) {
+        if (w) s->escreverPdf(*w);
+        return s->pdfDireto();
+    }
+    if (auto* b = dynamic_cast<const BackgroundElement*>(&e)) {
+        if (w) b->escreverPdf(*w);
+        return true;
+    }
+    if (auto* i = dynamic_cast<const ImageElement*>(&e)) return i->pdfDireto();
+    return false;
+}
+
+// The prepared pages through the own writer; false when a page holds
+// something it does not draw (nothing useful was written then).
+bool escreverPdfDireto(const Report& r, QIODevice& saida, const QPageLayout& leiaute)
+{
+    const PageInfo vazio;
+    for (int i = 0; i < r.pageCount(); ++i)
+        for (const auto& e : r.elements(i))
+            if (!escreverElementoPdf(*e, nullptr, vazio)) return false;
+    EscritorPdf w(saida, r.pageSizeMm(), leiaute.fullRectPoints().size(), r.title);
+    for (int i = 0; i < r.pageCount() && w.ok(); ++i) {
+        const PageInfo info{i + 1, r.pageCount(), r.printedAt()};
+        w.iniciarPagina();
+        for (const auto& e : r.elements(i)) escreverElementoPdf(*e, &w, info);
+        w.terminarPagina();
+    }
+    return w.concluir();
+}
+
+}
+
+void pdfPeloPintor(bool sim) { g_pdfPeloPintor = sim; }
+
 bool Report::exportPdf(const QString& caminho, QString* erro)
 {
     ensurePrepared();
     // Written under a temporary name and renamed when complete, so a
     // failure never leaves half a file behind.
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly)) {
+    const auto falha = [&](const QSaveFile& arquivo) {
         if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString());
         return false;
+    };
+    if (!g_pdfPeloPintor) {
+        QSaveFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly)) return falha(arquivo);
+        if (escreverPdfDireto(*this, arquivo, QPageLayout(m_pageSize, m_orientation, QMarginsF()))) {
+            if (!arquivo.commit()) return falha(arquivo);
+            return true;
+        }
+        if (arquivo.error() != QFileDevice::NoError) {
+            arquivo.cancelWriting();
+            return falha(arquivo);
+        }
+        // Something on the pages only the painter draws: painted below.
+        arquivo.cancelWriting();
     }
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly)) return falha(arquivo);
     {
         QPdfWriter pdf(&arquivo);
         pdf.setResolution(600);
@@ -758,10 +837,7 @@ bool Report::exportPdf(const QString& caminho, QString* erro)
         pdf.setPageLayout(QPageLayout(m_pageSize, m_orientation, QMarginsF()));
         paintAll(*this, pdf);
     }
-    if (!arquivo.commit()) {
-        if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString());
-        return false;
-    }
+    if (!arquivo.commit()) return falha(arquivo);
     return true;
 }
 
