@@ -68,7 +68,11 @@ rodar() {
   done
   echo "== $t: ${FUZZ_SECONDS} s"
   # ASan's leak check is off: Qt keeps caches until exit that it reports.
-  if ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
+  # The readers that take a path get files in memory (tmpfs): a disk's
+  # flush on every input would make the run a hundred times slower.
+  local tmp=/tmp
+  [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+  if TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
      "$BUILD_FUZZ/fuzz/$t" -max_total_time="$FUZZ_SECONDS" -timeout="$FUZZ_TIMEOUT" -rss_limit_mb=4096 \
        -max_len=262144 -artifact_prefix="$achados/" -print_final_stats=1 "$corpus" >"$BUILD_FUZZ/$t.log" 2>&1; then
     echo "   $t: sem falhas ($(grep -E '^stat::number_of_executed_units' "$BUILD_FUZZ/$t.log" | awk '{print $2}') execuções)"
