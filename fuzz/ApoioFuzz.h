@@ -20,7 +20,10 @@ inline void IniciarAplicacao()
     static char nome[] = "fuzz";
     static char* argv[] = {nome, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit Qt's SQL registry goes before a static
+    // application would, and its clean-up would crash a single-input run.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 // The run's folder (removed at the end of the process).
