@@ -3,7 +3,7 @@ BUILD ?= build
 WORKDIR ?= work
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,12 @@ test:
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+
+# Fuzz targets of the file readers (clang; not part of `make test` nor CI):
+# FUZZ_SECONDS per target, 60 by default (e.g. make fuzz FUZZ_SECONDS=600).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -429,8 +429,8 @@ TFRel_CFOPCompras::TFRel_CFOPCompras(report::MemoryDataSource& fonte, const repo
     for (auto [banda, c, f] : {std::tuple{&g.footer, &cG, &fG}, std::tuple{&summary(), &cT, &fT}}) {
         banda->height = 7;
         banda->line(138, 0.5, w - 138);
-        Direita(Negrito(banda->expression(138, 1.5, 27, 4.5, [c] { return c->value(); }, kMoeda)));
-        Direita(Negrito(banda->expression(167, 1.5, 27, 4.5, [f] { return f->value(); }, kMoeda)));
+        Direita(Negrito(banda->expression(138, 1.5, 27, 4.5, [soma = c] { return soma->value(); }, kMoeda)));
+        Direita(Negrito(banda->expression(167, 1.5, 27, 4.5, [soma = f] { return soma->value(); }, kMoeda)));
     }
     Negrito(summary().label(100, 1.5, 35, 4.5, QStringLiteral("Total geral:")));
 }

@@ -295,7 +295,7 @@ void TFContratos::montarTela()
     for (const auto& [nome, texto, f] : navegacao) {
         QToolButton* b = botaoContratos(nav, nome, texto);
         ln->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, f] { acao(f); atualizarTela(); });
+        connect(b, &QToolButton::clicked, this, [this, funcao = f] { acao(funcao); atualizarTela(); });
     }
     topo->addWidget(nav);
 
@@ -327,7 +327,7 @@ void TFContratos::montarTela()
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         lm->addWidget(b, nMov / 3, nMov % 3);
         ++nMov;
-        connect(b, &QToolButton::clicked, this, [this, f] { acao(f); atualizarTela(); });
+        connect(b, &QToolButton::clicked, this, [this, funcao = f] { acao(funcao); atualizarTela(); });
     }
     topo->addWidget(mov);
 

@@ -34,6 +34,11 @@ ZipAberto abrirPacote(const QString& arquivo, int modo, QString* erro)
 }
 
 // The bytes of a part; empty with `existe` false when the package lacks it.
+// The size the package's directory declares is checked, never trusted for
+// memory: a damaged file may declare 1.5 GB for a part of a few hundred
+// bytes. The part is read as it comes, up to kMaxParte, and refused when
+// what came differs from what was declared.
+constexpr qsizetype kMaxParte = 100 * 1024 * 1024;
 QByteArray lerParte(zip_t* z, const QString& nome, bool* existe = nullptr)
 {
     if (existe) *existe = false;
@@ -41,13 +46,22 @@ QByteArray lerParte(zip_t* z, const QString& nome, bool* existe = nullptr)
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(z, n.constData(), 0, &st) != 0) return {};
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaxParte)) return {};
     zip_file_t* f = zip_fopen(z, n.constData(), 0);
     if (!f) return {};
     QByteArray dados;
-    dados.resize(qsizetype(st.size));
-    const zip_int64_t lidos = zip_fread(f, dados.data(), st.size);
+    char bloco[65536];
+    for (;;) {
+        const zip_int64_t lidos = zip_fread(f, bloco, sizeof bloco);
+        if (lidos == 0) break;
+        if (lidos < 0 || dados.size() + lidos > kMaxParte) {
+            zip_fclose(f);
+            return {};
+        }
+        dados.append(bloco, qsizetype(lidos));
+    }
     zip_fclose(f);
-    if (lidos < 0 || zip_uint64_t(lidos) != st.size) return {};
+    if ((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(dados.size()) != st.size) return {};
     if (existe) *existe = true;
     return dados;
 }

@@ -3,6 +3,8 @@
 // and the cell references both ways.
 #include "platform/office/PlanilhaXlsx.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -145,4 +147,34 @@ TEST(PlanilhaXlsx, TextoDosNumeros)
     } casos[] = {{1234.56, "1234.56"}, {7891234567890.0, "7891234567890"}, {0.1, "0.1"}, {-2.5, "-2.5"},
                  {-0.0, "0"},          {3, "3"}};
     for (const auto& c : casos) EXPECT_EQ(office::TextoNumeroCelula(c.numero), QLatin1String(c.texto)) << c.texto;
+}
+
+// Workbooks that once hung or crashed the reader (fuzz findings): refused
+// with the message, quickly, and a write into them leaves the file as it was.
+TEST(PlanilhaXlsx, PacotesDanificadosRecusados)
+{
+    const QDir pasta(QStringLiteral(TEST_DATA_DIR "/fuzz"));
+    const QStringList arquivos = pasta.entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_FALSE(arquivos.isEmpty());
+    QTemporaryDir tmp;
+    for (const QString& nome : arquivos) {
+        QElapsedTimer t;
+        t.start();
+        QString erro;
+        const office::Planilha p = office::LerPrimeiraPlanilha(pasta.filePath(nome), &erro);
+        EXPECT_TRUE(p.celulas.isEmpty()) << nome.toStdString();
+        EXPECT_EQ(erro, u"A planilha não tem a estrutura esperada de uma pasta de trabalho do Excel.") << nome.toStdString();
+
+        const QString copia = tmp.filePath(nome);
+        ASSERT_TRUE(QFile::copy(pasta.filePath(nome), copia));
+        QFile original(pasta.filePath(nome));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        erro.clear();
+        EXPECT_FALSE(office::EscreverPrimeiraPlanilha(copia, {{{1, 1}, QStringLiteral("x")}}, &erro)) << nome.toStdString();
+        EXPECT_FALSE(erro.isEmpty());
+        QFile depois(copia);
+        ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+        EXPECT_EQ(depois.readAll(), original.readAll()) << nome.toStdString();
+        EXPECT_LT(t.elapsed(), 5000) << nome.toStdString();
+    }
 }

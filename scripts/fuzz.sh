@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in their own build folder and runs each for a
+# bounded time from a seed corpus gathered from the tests' own files.
+#   FUZZ_SECONDS  seconds per target (default 60)
+#   FUZZ_TARGETS  targets to run (default: all)
+#   FUZZ_JOBS     targets run at once (default 1)
+#   BUILD_FUZZ    build folder (default build-fuzz)
+# A crash, a hang (over FUZZ_TIMEOUT s, default 10) or a sanitizer report
+# stops that target and leaves the input in $BUILD_FUZZ/achados/<target>/;
+# once the reader is fixed, copy it into the reader's regression folder
+# (see regressoes below), so the normal tests keep running it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_FUZZ=${BUILD_FUZZ:-build-fuzz}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+FUZZ_TIMEOUT=${FUZZ_TIMEOUT:-10}
+FUZZ_JOBS=${FUZZ_JOBS:-1}
+JOBS=${JOBS:-$(nproc)}
+ALL="fuzz_ini fuzz_caminhos fuzz_coletor fuzz_extrato fuzz_xlsx fuzz_retorno fuzz_xml_fiscal"
+FUZZ_TARGETS=${FUZZ_TARGETS:-$ALL}
+
+scripts/install-fuzz-deps.sh
+if [ ! -f "$BUILD_FUZZ/CMakeCache.txt" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # -O1 and line tables only: the sanitizers' usual build, quicker to
+  # compile than -O2 -g.
+  cmake -S . -B "$BUILD_FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" \
+    -DCMAKE_CXX_COMPILER=clang++ -DPRADOMERIS_FUZZ=ON "${launcher[@]}" >/dev/null
+fi
+cmake --build "$BUILD_FUZZ" -j "$JOBS" --target $FUZZ_TARGETS
+
+# Seeds: the files the tests read, by reader; the regression inputs too.
+sementes() {
+  case "$1" in
+    fuzz_ini) echo fuzz/sementes/ini ;;
+    fuzz_caminhos) echo fuzz/sementes/caminhos ;;
+    fuzz_coletor) echo fuzz/sementes/coletor ;;
+    fuzz_extrato) echo finance/tests/data/ofx ;;
+    fuzz_xlsx) echo fiscal/tests/data/TitulosRecebidos.xlsx ;;
+    fuzz_retorno) echo bankcollection/tests/data/retorno bankcollection/tests/data/CNAB400ITAU.RET ;;
+    fuzz_xml_fiscal) echo fiscal/tests/data/cte fiscal/tests/data/mdfe fiscal/tests/data/nfse fiscal/tests/data/cte_hom_com_prot.xml \
+      fiscal/tests/data/41200679549135000160570260000000141828508111-procCancCTe.xml fuzz/sementes/nfse ;;
+  esac
+  regressoes "$1"
+}
+# Where each reader's regression inputs live: its subsystem's test data,
+# read by that subsystem's normal tests.
+regressoes() {
+  case "$1" in
+    fuzz_ini) echo core/tests/data/fuzz/ini ;;
+    fuzz_caminhos) echo core/tests/data/fuzz/caminhos ;;
+    fuzz_coletor) echo exchange/tests/data/fuzz ;;
+    fuzz_extrato) echo finance/tests/data/fuzz ;;
+    fuzz_xlsx) echo platform/office/tests/data/fuzz ;;
+    fuzz_retorno) echo bankcollection/tests/data/fuzz ;;
+    fuzz_xml_fiscal) echo fiscal/tests/data/fuzz ;;
+  esac
+}
+
+rodar() {
+  local t=$1 corpus="$BUILD_FUZZ/corpus/$1" achados="$BUILD_FUZZ/achados/$1"
+  mkdir -p "$corpus" "$achados"
+  for s in $(sementes "$t"); do
+    [ -d "$s" ] && find "$s" -maxdepth 1 -type f ! -name 'README*' -exec cp -n {} "$corpus/" \;
+    [ -f "$s" ] && cp -n "$s" "$corpus/"
+  done
+  echo "== $t: ${FUZZ_SECONDS} s"
+  # ASan's leak check is off: Qt keeps caches until exit that it reports.
+  # The readers that take a path get files in memory (tmpfs): a disk's
+  # flush on every input would make the run a hundred times slower.
+  local tmp=/tmp
+  [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+  if TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
+     "$BUILD_FUZZ/fuzz/$t" -max_total_time="$FUZZ_SECONDS" -timeout="$FUZZ_TIMEOUT" -rss_limit_mb=4096 \
+       -max_len=262144 -artifact_prefix="$achados/" -print_final_stats=1 "$corpus" >"$BUILD_FUZZ/$t.log" 2>&1; then
+    echo "   $t: sem falhas ($(grep -E '^stat::number_of_executed_units' "$BUILD_FUZZ/$t.log" | awk '{print $2}') execuções)"
+  else
+    echo "   $t: FALHA, entrada em $achados/ (registro: $BUILD_FUZZ/$t.log)"
+    return 1
+  fi
+}
+
+falhas=0
+if [ "$FUZZ_JOBS" -le 1 ]; then
+  for t in $FUZZ_TARGETS; do rodar "$t" || falhas=$((falhas + 1)); done
+else
+  pids=()
+  for t in $FUZZ_TARGETS; do
+    while [ "$(jobs -rp | wc -l)" -ge "$FUZZ_JOBS" ]; do wait -n || falhas=$((falhas + 1)); done
+    rodar "$t" &
+  done
+  while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || falhas=$((falhas + 1)); done
+fi
+[ "$falhas" -eq 0 ] || { echo "$falhas alvo(s) com falha"; exit 1; }
