@@ -6,6 +6,7 @@
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/Janelas.h"
+#include "platform/ui/ControlesDados.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "registrations/TabelasProdutos.h"
 #include "sales/FracaoDocumento.h"
@@ -26,6 +27,7 @@
 #include <QColor>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
