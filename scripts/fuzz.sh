@@ -17,7 +17,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 FUZZ_TIMEOUT=${FUZZ_TIMEOUT:-10}
 FUZZ_JOBS=${FUZZ_JOBS:-1}
 JOBS=${JOBS:-$(nproc)}
-ALL="fuzz_ini fuzz_caminhos fuzz_coletor fuzz_extrato fuzz_xlsx fuzz_retorno fuzz_xml_fiscal"
+ALL="fuzz_ini fuzz_caminhos fuzz_coletor fuzz_extrato fuzz_xlsx fuzz_retorno fuzz_xml_fiscal fuzz_precos"
 FUZZ_TARGETS=${FUZZ_TARGETS:-$ALL}
 
 scripts/install-fuzz-deps.sh
@@ -42,6 +42,7 @@ sementes() {
     fuzz_retorno) echo bankcollection/tests/data/retorno bankcollection/tests/data/CNAB400ITAU.RET ;;
     fuzz_xml_fiscal) echo fiscal/tests/data/cte fiscal/tests/data/mdfe fiscal/tests/data/nfse fiscal/tests/data/cte_hom_com_prot.xml \
       fiscal/tests/data/41200679549135000160570260000000141828508111-procCancCTe.xml fuzz/sementes/nfse ;;
+    fuzz_precos) echo exchange/tests/data/precos-modelo1.xls fiscal/tests/data/TitulosRecebidos.xlsx ;;
   esac
   regressoes "$1"
 }
@@ -56,6 +57,7 @@ regressoes() {
     fuzz_xlsx) echo platform/office/tests/data/fuzz ;;
     fuzz_retorno) echo bankcollection/tests/data/fuzz ;;
     fuzz_xml_fiscal) echo fiscal/tests/data/fuzz ;;
+    fuzz_precos) echo exchange/tests/data/fuzz-precos ;;
   esac
 }
 

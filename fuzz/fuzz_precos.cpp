@@ -1,0 +1,23 @@
+// The spreadsheet price import: a workbook (.xlsx or .xls, told by its
+// bytes) read in both layouts, as the import window reads it before asking
+// anything. A refused file must come back with its reason and no rows.
+#include "ApoioFuzz.h"
+#include "exchange/ImportacaoPrecos.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    apoiofuzz::IniciarAplicacao();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
+{
+    const QString caminho = apoiofuzz::Gravar(QStringLiteral("precos.xls"), dados, tamanho);
+    for (exportacao::ModeloPreco modelo : {exportacao::ModeloPreco::Modelo1, exportacao::ModeloPreco::Modelo2}) {
+        const exportacao::PlanilhaPrecos p = exportacao::LerArquivoPrecos(caminho, modelo);
+        if (!p.erro.isEmpty() && (!p.linhas.isEmpty() || !p.recusadas.isEmpty()))
+            apoiofuzz::Violacao("planilha de preços recusada com linhas");
+        if (!p.recusadas.isEmpty()) (void)exportacao::MensagemPlanilhaRecusada(p.recusadas);
+    }
+    return 0;
+}
