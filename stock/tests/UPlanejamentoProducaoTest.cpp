@@ -3,6 +3,7 @@
 #include "core/Configuracao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "platform/db/Sql.h"
+#include "platform/report/Report.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -152,11 +153,16 @@ TYPED_TEST(JanelaPlanejamento, RequirementTypedAndSchedulingCreatesOrders)
 {
     {
         TFNecessidadeProducao n(this->d, this->d);
+        // "Imprimir" now previews the requirement printout: the test takes
+        // the layout instead of a modal preview.
+        QStringList impressos;
+        n.mostrar = [&](report::Report& r) { impressos << r.title; };
         ASSERT_TRUE(janelateste::Abrir(n));
         ASSERT_TRUE(n.DBGrid1->Digitar(0, 0, QStringLiteral("acab")));
         ASSERT_TRUE(n.DBGrid1->Digitar(0, 3, QStringLiteral("10")));
         fotografarPlanejamento(n, "70-TFNecessidadeProducao.png");
         n.ImprimirClick();
+        EXPECT_EQ(impressos.size(), 1);
         EXPECT_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM NecessidadeProducao WHERE PAcabado = 'F'")).toDouble(), -10);
         EXPECT_EQ(this->valor(QStringLiteral("SELECT Produto FROM NecessidadeProducao WHERE PAcabado = 'T'")).toString().trimmed(), u"ACAB");
         n.LimparClick();
