@@ -143,8 +143,7 @@ void BM_Piso_CFOPSintetico(benchmark::State& state)
             q.exec();
             while (q.next()) chaves << q.value(0).toString();
         }
-        for (const QString& c : chaves)
-            n += lerTudoFiscal(fiscal::cfop::SQLVendasDoCFOP(b, inicioAnoFiscal, fimAnoFiscal, {}, c)) + 3;
+        n += lerTudoFiscal(fiscal::cfop::SQLVendasPorCFOP(b, inicioAnoFiscal, fimAnoFiscal, {})) + 3 * int(chaves.size());
         pdfPisoFiscal(n, 8);
     }
 }

@@ -120,34 +120,35 @@ report::MemoryDataSource FonteVendasDoCFOP()
     return report::MemoryDataSource(nomes);
 }
 
-core::ComandoSQL SQLVendasDoCFOP(db::Backend b, const QDate& inicio, const QDate& fim, const FiltroVendas& f,
-                                 const QString& chaveCFOP)
+core::ComandoSQL SQLVendasPorCFOP(db::Backend b, const QDate& inicio, const QDate& fim, const FiltroVendas& f)
 {
-    core::ComandoSQL c(QStringLiteral("SELECT Vendas.Chave, Vendas.Emissao, Vendas.Documento, Cad_Clientes.Nome, SUM(")
+    core::ComandoSQL c(QStringLiteral("SELECT CFOP.Chave, Vendas.Chave, Vendas.Emissao, Vendas.Documento, Cad_Clientes.Nome, SUM(")
                        + kVendaComIPI + QStringLiteral("), SUM(") + kVendaSemIPI + QStringLiteral("), SUM(")
                        + kICMSLinha + u')' + kJuncaoVendas
                        + QStringLiteral(" WHERE Estoque.Tipo = 'Saída2' AND Estoque.Cancelado = 'F' "
                                         "AND Vendas.Devolucao = 'F'"));
-    c.condicao(QStringLiteral("Chave"), QStringLiteral("CFOP.Chave = ?"));
-    c.usar(QStringLiteral("Chave"), {chaveCFOP});
+    c.condicao(QStringLiteral("CFOP"), QStringLiteral("CFOP.Chave = ?"));
+    if (!f.cfop.isEmpty()) c.usar(QStringLiteral("CFOP"), {f.cfop});
     restringirVendas(c, f, false);
     // The period is bound here as in the master, whatever the back-end.
     relatorios::Periodo(c, b, QStringLiteral("Vendas.Emissao"), inicio, fim);
-    c.agrupar(QStringLiteral("Vendas.Chave, Vendas.Emissao, Vendas.Documento, Cad_Clientes.Nome"));
-    c.ordem(QStringLiteral("Emissao"), QStringLiteral("Vendas.Emissao, Vendas.Documento, Vendas.Chave"));
+    c.agrupar(QStringLiteral("CFOP.Chave, Vendas.Chave, Vendas.Emissao, Vendas.Documento, Cad_Clientes.Nome"));
+    c.ordem(QStringLiteral("Emissao"), QStringLiteral("CFOP.Chave, Vendas.Emissao, Vendas.Documento, Vendas.Chave"));
     c.ordenar(QStringLiteral("Emissao"));
     return c;
 }
 
-void LerVendasDoCFOP(db::Database& banco, const QDate& inicio, const QDate& fim, const FiltroVendas& f,
-                     const QString& chaveCFOP, report::MemoryDataSource& destino)
+VendasPorCFOP LerVendasPorCFOP(db::Database& banco, const QDate& inicio, const QDate& fim, const FiltroVendas& f)
 {
-    report::MemoryDataSource lidas =
-        relatorios::Ler(banco, SQLVendasDoCFOP(banco.backend(), inicio, fim, f, chaveCFOP), colunasDoCFOP());
-    destino.clear();
-    const QStringList nomes = lidas.fieldNames();
+    QList<Coluna> colunas{{QStringLiteral("ChaveCFOP")}};
+    colunas += colunasDoCFOP();
+    report::MemoryDataSource lidas = relatorios::Ler(banco, SQLVendasPorCFOP(banco.backend(), inicio, fim, f), colunas);
+    QStringList nomes;
+    for (const Coluna& c : colunasDoCFOP()) nomes << c.nome;
+    VendasPorCFOP porCFOP;
     for (lidas.first(); !lidas.eof(); lidas.next()) {
         QVariantList linha;
+        linha.reserve(nomes.size() + 4);
         for (const QString& n : nomes) linha << lidas.value(n);
         Currency fatura = lidas.value(QStringLiteral("TotalVenda")).value<Currency>();
         Currency semIPI = lidas.value(QStringLiteral("TotalVendaSIPI")).value<Currency>();
@@ -160,8 +161,17 @@ void LerVendasDoCFOP(db::Database& banco, const QDate& inicio, const QDate& fim,
         }
         linha << QVariant::fromValue(fatura) << QVariant::fromValue(semIPI) << QVariant::fromValue(icms)
               << QVariant::fromValue(fatura - semIPI);
-        destino.addRow(linha);
+        porCFOP[lidas.value(QStringLiteral("ChaveCFOP")).toString()].push_back(std::move(linha));
     }
+    return porCFOP;
+}
+
+void VendasDoCFOP(const VendasPorCFOP& vendas, const QString& chaveCFOP, report::MemoryDataSource& destino)
+{
+    destino.clear();
+    const auto it = vendas.constFind(chaveCFOP);
+    if (it == vendas.constEnd()) return;
+    for (const QVariantList& linha : *it) destino.addRow(linha);
 }
 
 report::MemoryDataSource LerCompras(db::Database& banco, const QDate& inicio, const QDate& fim, const QString& cfop)
@@ -251,7 +261,8 @@ const QString kMoeda = QStringLiteral("#,##0.00");
 TFRel_CFOPVendas::TFRel_CFOPVendas(db::Database& banco, const report::DadosEmpresa& empresa, const QDate& inicio,
                                    const QDate& fim, const fiscal::cfop::FiltroVendas& filtro,
                                    const QList<core::Restricao>& restricoes)
-    : m_cfops(fiscal::cfop::LerCFOPsDoPeriodo(banco, inicio, fim, filtro)), m_vendas(fiscal::cfop::FonteVendasDoCFOP())
+    : m_cfops(fiscal::cfop::LerCFOPsDoPeriodo(banco, inicio, fim, filtro)), m_vendas(fiscal::cfop::FonteVendasDoCFOP()),
+      m_porCFOP(fiscal::cfop::LerVendasPorCFOP(banco, inicio, fim, filtro))
 {
     fiscal::relatorios::IniciarLayout(*this, empresa, QStringLiteral("Vendas por CFOP (agrupado)"), inicio, fim,
                                       restricoes);
@@ -266,9 +277,8 @@ TFRel_CFOPVendas::TFRel_CFOPVendas(db::Database& banco, const report::DadosEmpre
     Negrito(detail().field(28, 1, 120, 4.5, QStringLiteral("Natureza")));
 
     report::SubDetail& s = addSubDetail(m_vendas);
-    s.onMasterRow = [this, &banco, inicio, fim, filtro] {
-        fiscal::cfop::LerVendasDoCFOP(banco, inicio, fim, filtro, m_cfops.value(QStringLiteral("Chave")).toString(),
-                                      m_vendas);
+    s.onMasterRow = [this] {
+        fiscal::cfop::VendasDoCFOP(m_porCFOP, m_cfops.value(QStringLiteral("Chave")).toString(), m_vendas);
     };
     struct ColunaV {
         double x, w;

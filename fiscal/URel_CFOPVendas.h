@@ -5,6 +5,9 @@
 // the sales returns of a period by CFOP.
 #include "fiscal/RelatoriosFiscais.h"
 
+#include <QHash>
+#include <vector>
+
 namespace fiscal::cfop {
 
 // The restrictions of the sales by CFOP: keys of the chosen rows, empty
@@ -20,8 +23,7 @@ struct FiltroVendas {
 // The statements of the reports (the benchmarks run them plain).
 core::ComandoSQL SQLVendasAnalitico(db::Backend b, const QDate& inicio, const QDate& fim, const FiltroVendas& f);
 core::ComandoSQL SQLCFOPsDoPeriodo(db::Backend b, const QDate& inicio, const QDate& fim, const FiltroVendas& f);
-core::ComandoSQL SQLVendasDoCFOP(db::Backend b, const QDate& inicio, const QDate& fim, const FiltroVendas& f,
-                                 const QString& chaveCFOP);
+core::ComandoSQL SQLVendasPorCFOP(db::Backend b, const QDate& inicio, const QDate& fim, const FiltroVendas& f);
 
 // Analytic rows, one per product line: Chave, Produto, Descricao, Qtd, CFOP,
 // Natureza, Emissao, Documento, Nome, TotalVenda; in the order of CFOP,
@@ -32,12 +34,16 @@ report::MemoryDataSource LerVendasAnalitico(db::Database& banco, const QDate& in
 // Natureza), in the order of their code.
 report::MemoryDataSource LerCFOPsDoPeriodo(db::Database& banco, const QDate& inicio, const QDate& fim,
                                            const FiltroVendas& f);
-// The synthetic detail of one CFOP: per document Chave, Emissao, Documento,
-// Nome, TotalVenda, TotalVendaSIPI, TotalICMS and the printed Fatura,
-// FaturaSIPI, FaturaICMS (signs reversed when the total is negative),
-// FaturaIPI. The period is a bound condition on every back-end.
-void LerVendasDoCFOP(db::Database& banco, const QDate& inicio, const QDate& fim, const FiltroVendas& f,
-                     const QString& chaveCFOP, report::MemoryDataSource& destino);
+// The synthetic detail: per CFOP key, per document Chave, Emissao,
+// Documento, Nome, TotalVenda, TotalVendaSIPI, TotalICMS and the printed
+// Fatura, FaturaSIPI, FaturaICMS (signs reversed when the total is
+// negative), FaturaIPI, in the order of issue. Every CFOP is read in one
+// statement: one pass over the period's lines, not one per CFOP. The period
+// is a bound condition on every back-end.
+using VendasPorCFOP = QHash<QString, std::vector<QVariantList>>;
+VendasPorCFOP LerVendasPorCFOP(db::Database& banco, const QDate& inicio, const QDate& fim, const FiltroVendas& f);
+// The rows of one CFOP into `destino` (emptied first).
+void VendasDoCFOP(const VendasPorCFOP& vendas, const QString& chaveCFOP, report::MemoryDataSource& destino);
 report::MemoryDataSource FonteVendasDoCFOP();
 
 // Purchases, freight on purchases and sales returns: Chave, Emissao,
@@ -58,6 +64,7 @@ public:
 
 private:
     report::MemoryDataSource m_cfops, m_vendas;
+    fiscal::cfop::VendasPorCFOP m_porCFOP;
 };
 
 // "Vendas por CFOP (Analítico)": the product lines by CFOP and document.

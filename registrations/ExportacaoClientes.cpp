@@ -29,24 +29,44 @@ EscolhaPastaExportacao& escolhaPasta()
 
 // Text(n): the first n characters, without blanks around, filled with
 // blanks on the right. Line breaks of a stored text become blanks so that a
-// record stays one line.
-QString textoExp(const QString& valor, int n)
+// record stays one line. Appended in place: a record is 1,173 characters
+// of some forty fields, and temporaries per field were most of its cost.
+void textoExp(QString& r, QStringView valor, int n)
 {
-    QString t = valor.left(n).trimmed();
-    for (QChar& c : t)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    return t.leftJustified(n, QLatin1Char(' '), true);
+    const QStringView t = valor.left(n).trimmed();
+    const qsizetype inicio = r.size();
+    r.resize(inicio + n, QLatin1Char(' '));
+    QChar* p = r.data() + inicio;
+    // The control characters (U+0000-U+001F, U+007F-U+009F) become blanks.
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        *p++ = u < 0x20 || (u >= 0x7F && u <= 0x9F) ? QLatin1Char(' ') : c;
+    }
 }
 
 // Digits(n): digits and commas of a filled value.
-QString digitosExp(const QString& valor, int n)
+void digitosExp(QString& r, const QString& valor, int n)
 {
-    return valor.trimmed().isEmpty() ? QString(n, QLatin1Char(' ')) : textoExp(Sonumero(valor.trimmed()), n);
+    const QString t = valor.trimmed();
+    if (t.isEmpty()) r.resize(r.size() + n, QLatin1Char(' '));
+    else textoExp(r, Sonumero(t), n);
 }
 
-QString dataExp(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("ddMMyyyy")) : QString(8, QLatin1Char(' ')); }
+void dataExp(QString& r, const QDate& d)
+{
+    if (!d.isValid()) { r.resize(r.size() + 8, QLatin1Char(' ')); return; }
+    if (d.year() < 1 || d.year() > 9999) { r += d.toString(QStringLiteral("ddMMyyyy")); return; }
+    const int numeros[3] = {d.day(), d.month(), d.year()};
+    const int larguras[3] = {2, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype fim = r.size() + larguras[i];
+        r.resize(fim);
+        int n = numeros[i];
+        for (qsizetype k = fim - 1; k >= fim - larguras[i]; --k, n /= 10) r[k] = QLatin1Char(char('0' + n % 10));
+    }
+}
 
-QString brancos(int n) { return QString(n, QLatin1Char(' ')); }
+void brancos(QString& r, int n) { r.resize(r.size() + n, QLatin1Char(' ')); }
 
 // The credit limit with two decimals and the decimal comma, whatever the
 // locale, zero-filled on the left to 17.
@@ -73,41 +93,41 @@ QString RegistroClienteExportado(const ClienteExportado& c)
     QString r;
     r.reserve(ComprimentoRegistroCliente);
     r += AjustaTamanho(c.Cliente, false, 11, QStringLiteral(" ")).left(11);   // 1
-    r += digitosExp(c.CGC, 14);                                               // 2
-    r += textoExp(c.Nome, 60);                                                // 3
-    r += textoExp(c.Fantasia, 30);                                            // 4
+    digitosExp(r, c.CGC, 14);                                                 // 2
+    textoExp(r, c.Nome, 60);                                                  // 3
+    textoExp(r, c.Fantasia, 30);                                              // 4
     // 5: a state registration longer than its 20 columns is cut, so every
     // later field stays where the receiving system reads it.
-    r += digitosExp(c.Inscricao, 20);
-    r += textoExp(c.Endereco, 50);                                            // 6
-    r += brancos(10) + brancos(20);                                           // 7, 8
-    r += textoExp(c.Bairro, 60);                                              // 9
-    r += textoExp(c.Cidade, 40);                                              // 10
-    r += textoExp(c.UF, 2);                                                   // 11
-    r += digitosExp(c.CEP, 10);                                               // 12
-    r += textoExp(c.EMail, 60);                                               // 13
-    r += dataExp(c.Nascimento);                                               // 14
-    r += digitosExp(c.Fone, 20);                                              // 15
-    r += digitosExp(c.Fax, 20);                                               // 16
-    r += brancos(20) + brancos(60);                                           // 17, 18
-    r += textoExp(c.Vendedor, 11);                                            // 19
-    r += brancos(1);                                                          // 20
-    r += dataExp(c.Aniversario);                                              // 21
-    r += brancos(1) + brancos(1) + brancos(50) + brancos(10) + brancos(20) + brancos(10) + brancos(40)
-         + brancos(2);                                                        // 22-29
-    r += textoExp(c.Banco2, 50);                                              // 30
-    r += brancos(10) + brancos(20);                                           // 31, 32
-    r += textoExp(c.RefPessoal1, 10);                                         // 33
-    r += textoExp(c.RefPessoal2, 40);                                         // 34
-    r += textoExp(c.AG2, 2);                                                  // 35
-    r += brancos(20);                                                         // 36
-    r += textoExp(c.RefComercial1, 20);                                       // 37
-    r += brancos(50) + brancos(20) + brancos(20) + brancos(20);               // 38-41
-    r += (c.Bloqueio == u"T" ? QStringLiteral("1") : QStringLiteral("0")) + brancos(9);   // 42
-    r += brancos(30);                                                         // 43
+    digitosExp(r, c.Inscricao, 20);
+    textoExp(r, c.Endereco, 50);                                              // 6
+    brancos(r, 10 + 20);                                                      // 7, 8
+    textoExp(r, c.Bairro, 60);                                                // 9
+    textoExp(r, c.Cidade, 40);                                                // 10
+    textoExp(r, c.UF, 2);                                                     // 11
+    digitosExp(r, c.CEP, 10);                                                 // 12
+    textoExp(r, c.EMail, 60);                                                 // 13
+    dataExp(r, c.Nascimento);                                                 // 14
+    digitosExp(r, c.Fone, 20);                                                // 15
+    digitosExp(r, c.Fax, 20);                                                 // 16
+    brancos(r, 20 + 60);                                                      // 17, 18
+    textoExp(r, c.Vendedor, 11);                                              // 19
+    brancos(r, 1);                                                            // 20
+    dataExp(r, c.Aniversario);                                                // 21
+    brancos(r, 1 + 1 + 50 + 10 + 20 + 10 + 40 + 2);                           // 22-29
+    textoExp(r, c.Banco2, 50);                                                // 30
+    brancos(r, 10 + 20);                                                      // 31, 32
+    textoExp(r, c.RefPessoal1, 10);                                           // 33
+    textoExp(r, c.RefPessoal2, 40);                                           // 34
+    textoExp(r, c.AG2, 2);                                                    // 35
+    brancos(r, 20);                                                           // 36
+    textoExp(r, c.RefComercial1, 20);                                         // 37
+    brancos(r, 50 + 20 + 20 + 20);                                            // 38-41
+    r += c.Bloqueio == u"T" ? QLatin1Char('1') : QLatin1Char('0');            // 42
+    brancos(r, 9);
+    brancos(r, 30);                                                           // 43
     r += limiteExp(c.Limite);                                                 // 44
-    r += textoExp(c.Classificacao, 15);                                       // 45
-    r += textoExp(c.Observacoes, 150);                                        // 46
+    textoExp(r, c.Classificacao, 15);                                         // 45
+    textoExp(r, c.Observacoes, 150);                                          // 46
     return r;
 }
 
@@ -145,7 +165,7 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
             if (const QVariant l = db::sql::fromDb(b, db::FieldType::Money, q->value(22)); !l.isNull())
                 c.Limite = Currency::fromRaw(l.toLongLong());
             c.Classificacao = t(23); c.Observacoes = t(24);
-            bloco += cp1252::encode(RegistroClienteExportado(c));
+            cp1252::encodeAppend(bloco, RegistroClienteExportado(c));
             bloco += "\r\n";
             ++registros;
             if (bloco.size() >= (1 << 20)) {

@@ -21,19 +21,29 @@ QString decode(const QByteArray& bytes)
     return out;
 }
 
+void encodeAppend(QByteArray& out, QStringView text, char replacement)
+{
+    // Written through a pointer into room made once: the files this feeds
+    // run to tens of megabytes, and a size check per character showed.
+    const qsizetype inicio = out.size();
+    out.resize(inicio + text.size());
+    char* p = out.data() + inicio;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) { *p++ = char(u); continue; }
+        char c = replacement;
+        if (u >= 0x80 && u <= 0x9F) c = char(u);
+        else
+            for (int i = 0; i < 32; ++i)
+                if (kHigh[i] == u) { c = char(0x80 + i); break; }
+        *p++ = c;
+    }
+}
+
 QByteArray encode(const QString& text, char replacement)
 {
     QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) { out += char(u); continue; }
-        char c = replacement;
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == u && u != 0) { c = char(0x80 + i); break; }
-        if (u >= 0x80 && u <= 0x9F) c = char(u);
-        out += c;
-    }
+    encodeAppend(out, text, replacement);
     return out;
 }
 

@@ -20,6 +20,16 @@ int64_t divRoundHalfEven(__int128 a, __int128 b)
 Currency Currency::fromDouble(double v)
 {
     if (!std::isfinite(v)) return Currency();
+    // Away from a half, the noise below the 15th digit cannot change which
+    // ten-thousandth is nearest: that case, nearly every one, needs no text
+    // round trip. (Below 1e9 the noise moves the scaled value by less than
+    // 0.005, so a distance of 0.01 from the half is safe.)
+    if (std::fabs(v) < 1e9) {
+        const long double escalado = (long double)v * Scale;
+        const long double piso = std::floor(escalado);
+        const long double resto = escalado - piso;
+        if (std::fabs(resto - 0.5L) > 0.01L) return fromRaw(int64_t(piso) + (resto > 0.5L ? 1 : 0));
+    }
     // Strip the binary noise first: 15 significant digits are what the
     // value meant (the platform writes reals with 15 digits), then round
     // the decimal value to ten-thousandths with halves to even.

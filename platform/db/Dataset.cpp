@@ -26,18 +26,25 @@ QString brMoney(qint64 raw)
 
 // ---------------------------------------------------------------- Field
 
+const QVariant* Field::valorAtual() const
+{
+    const Dataset& d = *m_ds;
+    const Row* r = d.m_calcRow ? d.m_calcRow : d.CurrentRow();
+    return r && m_index >= 0 && m_index < r->v.size() ? &r->v.at(m_index) : nullptr;
+}
+
+// Without a copy: a report asks this of every field it prints, and copying
+// a text value costs a reference count round trip through its meta type.
 bool Field::IsNull() const
 {
-    const QVariant v = Value();
-    return !v.isValid() || v.isNull();
+    const QVariant* v = valorAtual();
+    return !v || !v->isValid() || v->isNull();
 }
 
 QVariant Field::Value() const
 {
-    const Dataset& d = *m_ds;
-    if (d.m_calcRow) return d.m_calcRow->v.value(m_index);
-    const Row* r = d.CurrentRow();
-    return r ? r->v.value(m_index) : QVariant();
+    const QVariant* v = valorAtual();
+    return v ? *v : QVariant();
 }
 
 QString Field::AsString() const

@@ -75,6 +75,8 @@ public:
 
     bool IsNull() const;
     QVariant Value() const;              // C++ form (Money: Currency raw as qlonglong)
+    // The stored value itself, or null without a current row.
+    const QVariant* valorAtual() const;
     QString AsString() const;            // dates dd/MM/yyyy, money "1234.56", null ""
     qint64 AsInteger() const;            // null 0
     double AsFloat() const;

@@ -144,7 +144,7 @@ QVariant toDb(Backend b, FieldType t, const QVariant& v)
         return b == Backend::SQLite ? QVariant(d.isValid() ? isoText(d.date(), &t) : QString()) : QVariant(d);
     }
     case FieldType::Blob: return v.toByteArray();
-    default: return v.toString();
+    default: return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
     }
 }
 
@@ -174,7 +174,7 @@ QVariant fromDb(Backend, FieldType t, const QVariant& v)
         if (v.typeId() == QMetaType::QString) return parseDateTime(v.toString());
         return v.toDateTime();
     case FieldType::Blob: return v.toByteArray();
-    default: return v.toString();
+    default: return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
     }
 }
 

@@ -90,8 +90,8 @@ std::vector<Row> Table::readRows(QSqlQuery& q, int n)
     const int nc = int(m_desc.size());
     while (int(rows.size()) < n && q.next()) {
         Row r;
-        r.v.resize(nc);
-        for (int i = 0; i < nc; ++i) r.v[i] = sql::fromDb(b, m_desc[i].type, q.value(i));
+        r.v.reserve(nc);   // filled once: a resize first would write every value twice
+        for (int i = 0; i < nc; ++i) r.v.append(sql::fromDb(b, m_desc[i].type, q.value(i)));
         rows.push_back(std::move(r));
     }
     // A failed fetch (a lock conflict on the server) ends the loop like the last row.

@@ -75,6 +75,12 @@ Decimal deDouble(double v)
 {
     Decimal d;
     if (!std::isfinite(v) || v == 0) return d;
+    // A whole number of up to 15 digits is its own 15-digit form.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        d.negativo = v < 0;
+        d.digitos = QString::number(qint64(std::fabs(v)));
+        return d;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
     // "d.ddddddddddddddde[+-]xx"
@@ -266,9 +272,45 @@ QString aplicarMascara(const QString& secao, Decimal d, bool mostrarSinal)
     return out;
 }
 
+// "#,##0.00", "0.000", "#,##0": a run of "#" and "," (thousands), one "0",
+// and a point with only zeros after it. Nearly every amount a report
+// prints takes one of them; they need none of the mask's grammar.
+bool mascaraSimples(const QString& mascara, bool& milhares, int& casas)
+{
+    const qsizetype n = mascara.size();
+    qsizetype i = 0;
+    milhares = false;
+    casas = 0;
+    while (i < n && (mascara[i] == u'#' || mascara[i] == u',')) milhares |= mascara[i++] == u',';
+    if (i >= n || mascara[i] != u'0') return false;
+    ++i;
+    if (i < n) {
+        if (mascara[i] != u'.') return false;
+        ++i;
+        while (i < n && mascara[i] == u'0') ++casas, ++i;
+        if (casas == 0 || i != n) return false;
+    }
+    return true;
+}
+
+std::optional<QString> formatarSimples(const QString& mascara, const Decimal& valor)
+{
+    bool milhares;
+    int casas;
+    if (!mascaraSimples(mascara, milhares, casas)) return std::nullopt;
+    Decimal v = valor;
+    v.arredondar(casas);
+    QString out;
+    if (v.negativo && !v.zero()) out += u'-';
+    out += milhares ? agrupar(v.inteiro()) : v.inteiro();
+    if (casas > 0) out += SeparadorDecimal + v.fracao();
+    return out;
+}
+
 QString formatar(const QString& mascara, const Decimal& valor)
 {
     if (mascara.isEmpty()) return geral(valor);
+    if (std::optional<QString> r = formatarSimples(mascara, valor)) return *r;
     QStringList s = secoes(mascara);
     // The section is chosen by the value as it will be shown.
     bool ehZero = false;
@@ -329,7 +371,43 @@ QString FloatToStr(double v) { return geral(deDouble(v)); }
 
 QString FormatFloat(const QString& mascara, double v) { return formatar(mascara, deDouble(v)); }
 
-QString FormatFloat(const QString& mascara, Currency v) { return formatar(mascara, deCurrency(v)); }
+QString FormatFloat(const QString& mascara, Currency v)
+{
+    // An amount under a usual mask, in whole numbers: the ten-thousandths
+    // rounded to the mask's places (halves to even), then the digits.
+    bool milhares;
+    int casas;
+    if (!mascaraSimples(mascara, milhares, casas) || casas > 4) return formatar(mascara, deCurrency(v));
+    const int64_t bruto = v.raw();
+    uint64_t a = bruto < 0 ? uint64_t(-(bruto + 1)) + 1 : uint64_t(bruto);
+    uint64_t divisor = 1;
+    for (int k = casas; k < 4; ++k) divisor *= 10;
+    uint64_t q = a / divisor;
+    const uint64_t resto = a % divisor;
+    if (resto * 2 > divisor || (resto * 2 == divisor && q % 2 != 0)) ++q;
+    char digitos[24];
+    int n = 0;
+    do {
+        digitos[n++] = char('0' + q % 10);
+        q /= 10;
+    } while (q > 0);
+    while (n <= casas) digitos[n++] = '0';   // a zero before the point
+    QString out;
+    out.reserve(n + n / 3 + 2);
+    bool zero = true;
+    for (int k = 0; k < n; ++k) zero &= digitos[k] == '0';
+    if (bruto < 0 && !zero) out += u'-';
+    for (int k = n - 1; k >= casas; --k) {
+        out += QLatin1Char(digitos[k]);
+        const int daDireita = k - casas;
+        if (milhares && daDireita > 0 && daDireita % 3 == 0) out += SeparadorMilhar;
+    }
+    if (casas > 0) {
+        out += SeparadorDecimal;
+        for (int k = casas - 1; k >= 0; --k) out += QLatin1Char(digitos[k]);
+    }
+    return out;
+}
 
 QString Format(const QString& padrao, const QVariantList& args)
 {
@@ -424,9 +502,39 @@ int contar(const QString& m, int i, QChar c)
     return n;
 }
 
+// "dd/mm/yyyy" and "dd/mm/yyyy hh:nn:ss", the forms nearly every printed
+// date takes, written digit by digit.
+bool dataHoraSimples(const QString& m, const QDate& d, const QTime& t, QString& out)
+{
+    const bool comHora = m == u"dd/mm/yyyy hh:nn:ss" || m == u"c";
+    if (!comHora && m != u"dd/mm/yyyy") return false;
+    if (d.year() < 0 || d.year() > 9999 || (comHora && !t.isValid())) return false;
+    out.resize(comHora ? 19 : 10);
+    QChar* p = out.data();
+    const auto escrever = [&p](int v, int largura) {
+        for (int k = largura - 1; k >= 0; --k, v /= 10) p[k] = QLatin1Char(char('0' + v % 10));
+        p += largura;
+    };
+    escrever(d.day(), 2);
+    *p++ = SeparadorData;
+    escrever(d.month(), 2);
+    *p++ = SeparadorData;
+    escrever(d.year(), 4);
+    if (comHora) {
+        *p++ = u' ';
+        escrever(t.hour(), 2);
+        *p++ = SeparadorHora;
+        escrever(t.minute(), 2);
+        *p++ = SeparadorHora;
+        escrever(t.second(), 2);
+    }
+    return true;
+}
+
 QString formatarDataHora(const QString& m, const QDate& d, const QTime& t)
 {
     QString out;
+    if (dataHoraSimples(m, d, t, out)) return out;
     bool ultimoFoiHora = false;
     // With an am/pm marker the hours run on the 12-hour clock.
     const bool doze = m.contains(u"am/pm"_qs, Qt::CaseInsensitive);

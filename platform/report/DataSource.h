@@ -20,6 +20,12 @@ public:
     // Value of a field of the current row; an invalid QVariant for an
     // unknown name.
     virtual QVariant value(const QString& field) const = 0;
+    // A shortcut for a reader that asks for one field row after row: where
+    // the field stands now (-1: no shortcut), then its value by that place.
+    // valueAt() checks that the place still holds `field` (a source may be
+    // reopened with other columns) and falls back to value() otherwise.
+    virtual int fieldIndex(const QString&) const { return -1; }
+    virtual QVariant valueAt(int, const QString& field) const { return value(field); }
     // Around a report's single forward pass over the rows: a source may read
     // ahead, keeping its statement open until the pass ends.
     virtual void beginPass() {}
@@ -39,6 +45,12 @@ public:
     bool eof() const override { return m_pos >= m_rows.size(); }
     QStringList fieldNames() const override { return m_fields; }
     QVariant value(const QString& field) const override;
+    int fieldIndex(const QString& field) const override { return int(m_fields.indexOf(field)); }
+    QVariant valueAt(int i, const QString& field) const override
+    {
+        if (i < 0 || i >= m_fields.size() || m_fields[i] != field) return value(field);
+        return eof() ? QVariant() : m_rows[m_pos].value(i);
+    }
 
 private:
     QStringList m_fields;

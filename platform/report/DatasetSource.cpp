@@ -11,12 +11,29 @@ QStringList DatasetSource::fieldNames() const
     return nomes;
 }
 
-QVariant DatasetSource::value(const QString& field) const
+namespace {
+QVariant valorDoCampo(db::Field* f)
 {
-    db::Field* f = m_ds.FindField(field);
-    if (!f || f->IsNull()) return {};
+    const QVariant* v = f ? f->valorAtual() : nullptr;
+    if (!v || !v->isValid() || v->isNull()) return {};
     if (f->DataType() == db::FieldType::Money) return QVariant::fromValue(f->AsCurrency());
-    return f->Value();
+    return *v;
+}
+}
+
+QVariant DatasetSource::value(const QString& field) const { return valorDoCampo(m_ds.FindField(field)); }
+
+int DatasetSource::fieldIndex(const QString& field) const
+{
+    const db::Field* f = m_ds.FindField(field);
+    return f ? f->Index() : -1;
+}
+
+QVariant DatasetSource::valueAt(int i, const QString& field) const
+{
+    if (i < 0 || i >= m_ds.FieldCount()) return value(field);
+    db::Field* f = &m_ds.Fields(i);
+    return f->FieldName() == field ? valorDoCampo(f) : value(field);
 }
 
 }

@@ -15,6 +15,8 @@ public:
     bool eof() const override { return m_ds.Eof(); }
     QStringList fieldNames() const override;
     QVariant value(const QString& field) const override;
+    int fieldIndex(const QString& field) const override;
+    QVariant valueAt(int i, const QString& field) const override;
     void beginPass() override { m_ds.SetSequential(true); }
     void endPass() override { m_ds.SetSequential(false); }
     db::Dataset& dataset() const { return m_ds; }

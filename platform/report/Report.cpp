@@ -19,6 +19,7 @@
 #include <malloc.h>
 #endif
 #include <array>
+#include <deque>
 #include <mutex>
 #include <map>
 
@@ -46,9 +47,10 @@ void ajustarMemoria()
 QString formatarValor(const QVariant& valor, const QString& mascara)
 {
     if (!valor.isValid() || valor.isNull()) return {};
-    const bool moeda = valor.canConvert<Currency>() && valor.metaType() == QMetaType::fromType<Currency>();
     if (mascara.startsWith(u'%')) return formato::Format(mascara, {valor});
-    switch (valor.metaType().id()) {
+    const int tipo = valor.metaType().id();
+    if (tipo == QMetaType::QString) return valor.toString();
+    switch (tipo) {
     case QMetaType::QDate:
         return mascara.isEmpty() ? formato::DataBR(valor.toDate()) : formato::FormatDateTime(mascara, valor.toDate());
     case QMetaType::QDateTime:
@@ -64,7 +66,8 @@ QString formatarValor(const QVariant& valor, const QString& mascara)
     default:
         break;
     }
-    if (moeda) return formato::FormatFloat(mascara.isEmpty() ? QStringLiteral("#,##0.00") : mascara, valor.value<Currency>());
+    if (valor.metaType() == QMetaType::fromType<Currency>())
+        return formato::FormatFloat(mascara.isEmpty() ? QStringLiteral("#,##0.00") : mascara, valor.value<Currency>());
     return valor.toString();
 }
 
@@ -163,16 +166,73 @@ const QImage& medida()
     return img;
 }
 
+}
+
+// How a captured text looks, shared by every text printed alike. A long
+// report holds millions of texts in a few dozen looks; a copy of font and
+// colours in each was most of its memory and of the time to capture it.
+// Looks are kept for the life of the process (they are few), so an element
+// never outlives the look it points to.
+struct EstiloTexto {
+    QFont font;
+    QColor color, background;
+    int flags;
+    SystemData system;
+    bool frame;
+
+    static int flagsDe(const Text& t) { return int(t.alignment) | (t.wordWrap || t.stretch ? Qt::TextWordWrap : 0); }
+    bool igual(const Text& t) const
+    {
+        return flags == flagsDe(t) && system == t.system && frame == t.frame && color == t.color
+            && background == t.background && (font.isCopyOf(t.font) || font == t.font);
+    }
+};
+
+namespace {
+
+const EstiloTexto* estiloDe(const Text& t, const EstiloTexto* anterior)
+{
+    if (anterior && anterior->igual(t)) return anterior;
+    static std::mutex trava;
+    static auto* estilos = new std::deque<EstiloTexto>;   // never destroyed, as the elements' pool
+    std::lock_guard<std::mutex> g(trava);
+    for (const EstiloTexto& e : *estilos)
+        if (e.igual(t)) return &e;
+    estilos->push_back(EstiloTexto{t.font, t.color, t.background, EstiloTexto::flagsDe(t), t.system, t.frame});
+    return &estilos->back();
+}
+
 class TextElement : public Element {
 public:
-    TextElement(const QRectF& r, const Text& t, QString s)
-        : Element(r), text_(std::move(s)), font(t.font), color(t.color), background(t.background),
-          flags(int(t.alignment) | (t.wordWrap || t.stretch ? Qt::TextWordWrap : 0)),
-          system(t.system), frame(t.frame) {}
+    TextElement(const QRectF& r, const EstiloTexto* e, const QString& s, bool fixo) : Element(r), estilo(e)
+    {
+        // Nearly every printed value is Latin-1: kept as one byte a character
+        // in the elements' pool, beside the elements, rather than holding on
+        // to the fetched row's text (twice the bytes, scattered on the heap).
+        // A fixed caption is shared as it stands: it costs nothing more.
+        bool latin = !fixo && !s.isEmpty() && s.size() < 512;
+        for (QChar c : s)
+            if (c.unicode() > 0xFF) { latin = false; break; }
+        if (!latin) {
+            text_ = s;
+            return;
+        }
+        m_tam = int(s.size());
+        char* p = static_cast<char*>(poolElementos().alocar(size_t(m_tam)));
+        for (int i = 0; i < m_tam; ++i) p[i] = char(s[i].unicode());
+        m_latin = p;
+    }
+    ~TextElement() override
+    {
+        if (m_latin) poolElementos().liberar(const_cast<char*>(m_latin), size_t(m_tam));
+    }
+    TextElement(const TextElement&) = delete;
+    TextElement& operator=(const TextElement&) = delete;
 
     QString resolved(const PageInfo& info) const
     {
-        switch (system) {
+        const QString text_ = m_latin ? QString::fromLatin1(m_latin, m_tam) : this->text_;
+        switch (estilo->system) {
         case SystemData::None: return text_;
         case SystemData::PageNumber: return text_ + QString::number(info.page);
         case SystemData::PageOfPages:
@@ -188,32 +248,30 @@ public:
     void paint(QPainter& p, double scale, const PageInfo& info) const override
     {
         const QRectF r = toDevice(rect, scale);
-        if (background.isValid()) p.fillRect(r, background);
-        if (frame) {
+        if (estilo->background.isValid()) p.fillRect(r, estilo->background);
+        if (estilo->frame) {
             p.setPen(QPen(Qt::black, 0.2 * scale));
             p.setBrush(Qt::NoBrush);
             p.drawRect(r);
         }
-        p.setFont(font);
-        p.setPen(color);
-        p.drawText(r, flags, resolved(info));
+        p.setFont(estilo->font);
+        p.setPen(estilo->color);
+        p.drawText(r, estilo->flags, resolved(info));
     }
     std::optional<QString> text(const PageInfo& info) const override { return resolved(info); }
-    bool pdfDireto() const { return EscritorPdf::textoSuportado(flags); }
+    bool pdfDireto() const { return EscritorPdf::textoSuportado(estilo->flags); }
     void escreverPdf(EscritorPdf& w, const PageInfo& info) const
     {
-        if (background.isValid()) w.fundo(rect, background);
-        if (frame) w.forma(EscritorPdf::Forma::Retangulo, rect, 0.2, Qt::black, QColor());
-        w.texto(rect, font, color, flags, resolved(info));
+        if (estilo->background.isValid()) w.fundo(rect, estilo->background);
+        if (estilo->frame) w.forma(EscritorPdf::Forma::Retangulo, rect, 0.2, Qt::black, QColor());
+        w.texto(rect, estilo->font, estilo->color, estilo->flags, resolved(info));
     }
 
 private:
-    QString text_;
-    QFont font;
-    QColor color, background;
-    int flags;
-    SystemData system;
-    bool frame;
+    QString text_;                    // a text that is not Latin-1
+    const char* m_latin = nullptr;    // ...or its bytes in the pool
+    int m_tam = 0;
+    const EstiloTexto* estilo;
 };
 
 class ShapeElement : public Element {
@@ -289,7 +347,15 @@ QString Text::value(const Report& r) const
 {
     if (system != SystemData::None) return caption;
     if (expression) return formatarValor(expression(), mask);
-    if (!field.isEmpty()) return formatarValor(source ? source->value(field) : r.field(field), mask);
+    if (!field.isEmpty()) {
+        const DataSource* s = source ? source : r.fonteDosCampos();
+        if (!s) return formatarValor(r.field(field), mask);
+        if (s != m_fonteLida) {
+            m_fonteLida = s;
+            m_indiceCampo = s->fieldIndex(field);
+        }
+        return formatarValor(m_indiceCampo >= 0 ? s->valueAt(m_indiceCampo, field) : s->value(field), mask);
+    }
     return caption;
 }
 
@@ -303,7 +369,8 @@ std::unique_ptr<Element> Text::capture(const Report& r) const
         const QRectF need = fm.boundingRect(QRectF(0, 0, box.width() * k, 1e7), int(alignment) | Qt::TextWordWrap, s);
         box.setHeight(std::max(box.height(), need.height() / k));
     }
-    return std::make_unique<TextElement>(box, *this, std::move(s));
+    m_estilo = estiloDe(*this, m_estilo);
+    return std::make_unique<TextElement>(box, m_estilo, s, s.isSharedWith(caption));
 }
 
 std::unique_ptr<Element> Shape::capture(const Report&) const { return std::make_unique<ShapeElement>(rect, *this); }

@@ -137,6 +137,13 @@ public:
 
     QString value(const Report& r) const;  // the text as printed now
     std::unique_ptr<Element> capture(const Report& r) const override;
+
+private:
+    // The shared look its last capture used (checked again at each capture).
+    mutable const struct EstiloTexto* m_estilo = nullptr;
+    // Where its field stood in the source it last read.
+    mutable const DataSource* m_fonteLida = nullptr;
+    mutable int m_indiceCampo = -1;
 };
 
 class Shape : public Item {
@@ -256,6 +263,9 @@ public:
 
     void setDataSource(DataSource* s) { m_source = s; }
     DataSource* dataSource() const { return m_source; }
+    // The source field() reads now; null when it answers otherwise (a
+    // snapshot, no source, past the last row).
+    const DataSource* fonteDosCampos() const { return m_useSnapshot || !m_source || m_source->eof() ? nullptr : m_source; }
     bool printIfEmpty = true;          // title, summary and headers without rows
     bool pageHeaderOnFirstPage = true;
     bool pageFooterOnLastPage = true;

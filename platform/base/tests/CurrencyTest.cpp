@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <random>
+
 TEST(Currency, FromDoubleRemovesBinaryNoiseAndRoundsHalfToEven)
 {
     struct Caso { double v; int64_t raw; } casos[] = {
@@ -54,4 +60,33 @@ TEST(Cp1252, RoundTripsAccentsAndEuro)
     EXPECT_EQ(cp1252::decode(b), t);
     EXPECT_FALSE(cp1252::isValidUtf8(b));
     EXPECT_TRUE(cp1252::isValidUtf8(t.toUtf8()));
+}
+
+// Most values take a shortcut that skips the 15-digit text round trip; it
+// must land on the same ten-thousandth as the round trip itself, which is
+// written out here as it stood.
+TEST(Currency, FromDoubleShortcutAgreesWithTheTextRoundTrip)
+{
+    const auto pelaTexto = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        const long double escalado = (long double)std::strtod(buf, nullptr) * 10000;
+        const long double piso = std::floor(escalado);
+        const long double resto = escalado - piso;
+        int64_t base = int64_t(piso);
+        if (resto > 0.5L + 1e-6L) base += 1;
+        else if (std::fabs(resto - 0.5L) <= 1e-6L && base % 2 != 0) base += 1;
+        return base;
+    };
+    std::mt19937_64 gerador(20261214);
+    std::uniform_int_distribution<int64_t> centavos(-100000000000, 100000000000);
+    std::uniform_real_distribution<double> fator(0.0, 3.0);
+    for (int i = 0; i < 200000; ++i) {
+        // Amounts as reports compute them: cents, products and quotients of them.
+        const double a = double(centavos(gerador)) / 100.0;
+        for (double v : {a, a * fator(gerador), a / 3.0, a * 1.1, a + 0.00005, a - 0.000049999, a + 0.0000489, a + 0.0000511})
+            ASSERT_EQ(Currency::fromDouble(v).raw(), pelaTexto(v)) << std::setprecision(17) << v;
+    }
+    for (double v : {0.29, 0.57, 1.005, 2.675, 10.00005, -10.00005, 999999999.99995, 123456.78905})
+        EXPECT_EQ(Currency::fromDouble(v).raw(), pelaTexto(v)) << std::setprecision(17) << v;
 }

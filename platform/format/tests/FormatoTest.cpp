@@ -105,3 +105,26 @@ TEST(Formato, StrToFloatReadsBrazilianText)
     EXPECT_FALSE(StrToFloat(u"abc"_qs).has_value());
     EXPECT_FALSE(StrToFloat(u""_qs).has_value());
 }
+
+// The usual masks take a shorter road; an empty quoted literal adds nothing
+// to a mask but sends it down the general one, so both must agree.
+TEST(Formato, UsualMasksAgreeWithTheGeneralRoad)
+{
+    const QStringList mascaras{u"#,##0.00"_qs, u"0.00"_qs, u"#,##0"_qs, u"0"_qs, u"#,##0.000"_qs, u"###,##0.0000"_qs};
+    const qint64 brutos[] = {0, 1, -1, 49, 50, 51, 150, 250, -250, 5000, -5000, 12345678, -12345678,
+                             999999999995, 100000000000000, -99995, 123456789012345678LL};
+    const double reais[] = {0.0, 0.005, 0.015, 0.025, -0.005, 1234.5, -1234.5, 0.125, 2.675, 1e15, 123456789.987654,
+                            -0.0001, 99999.995, 1.0 / 3.0};
+    for (const QString& m : mascaras) {
+        const QString geral = m + u"\"\""_qs;
+        for (qint64 b : brutos)
+            EXPECT_EQ(FormatFloat(m, Currency::fromRaw(b)), FormatFloat(geral, Currency::fromRaw(b))) << qPrintable(m) << " " << b;
+        for (double v : reais) EXPECT_EQ(FormatFloat(m, v), FormatFloat(geral, v)) << qPrintable(m) << " " << v;
+    }
+    const QDateTime instantes[] = {QDateTime(QDate(2023, 6, 6), QTime(14, 5, 9)), QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+                                   QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2000, 2, 29), QTime(7, 0))};
+    for (const QDateTime& dt : instantes)
+        for (const QString& m : {u"dd/mm/yyyy"_qs, u"dd/mm/yyyy hh:nn:ss"_qs, u"c"_qs})
+            EXPECT_EQ(FormatDateTime(m, dt), FormatDateTime(m + u"''"_qs, dt)) << qPrintable(m);
+    EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy"_qs, QDate()), FormatDateTime(u"dd/mm/yyyy''"_qs, QDate()));
+}
