@@ -37,3 +37,15 @@ function(pradomeris_library target)
     endif()
   endif()
 endfunction()
+
+# pradomeris_leitor_xls(<target>)
+# A test or fuzz program that reads .xls workbooks: the helper that reads
+# them is built first, and its path in the build folder is
+# CAMINHO_LEITOR_XLS (a generated header, as TEST_DATA_DIR), for the
+# program to set office::LeitorXls().
+function(pradomeris_leitor_xls target)
+  add_dependencies(${target} pradomeris-lerxls)
+  set(h ${PROJECT_BINARY_DIR}/leitor_xls_caminho.h)
+  file(CONFIGURE OUTPUT ${h} CONTENT "#define CAMINHO_LEITOR_XLS \"${PROJECT_BINARY_DIR}/app/pradomeris-lerxls\"\n")
+  target_compile_options(${target} PRIVATE "SHELL:-include ${h}")
+endfunction()

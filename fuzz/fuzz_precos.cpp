@@ -1,12 +1,20 @@
 // The spreadsheet price import: a workbook (.xlsx or .xls, told by its
 // bytes) read in both layouts, as the import window reads it before asking
 // anything. A refused file must come back with its reason and no rows.
+// An .xls goes through the helper program that reads it (built with the
+// sanitizers too): a crash of the library there must reach this side as a
+// message, never take the import down.
 #include "ApoioFuzz.h"
 #include "exchange/ImportacaoPrecos.h"
+#include "platform/office/LeitorXls.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     apoiofuzz::IniciarAplicacao();
+    office::LeitorXls() = QStringLiteral(CAMINHO_LEITOR_XLS);
+    // Under the fuzzer's own limit for one input, so a stuck helper shows
+    // as the message it gives, not as a hang of this program.
+    office::PrazoLeitorXlsMs() = 5000;
     return 0;
 }
 

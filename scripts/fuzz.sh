@@ -17,7 +17,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 FUZZ_TIMEOUT=${FUZZ_TIMEOUT:-10}
 FUZZ_JOBS=${FUZZ_JOBS:-1}
 JOBS=${JOBS:-$(nproc)}
-ALL="fuzz_ini fuzz_caminhos fuzz_coletor fuzz_extrato fuzz_xlsx fuzz_retorno fuzz_xml_fiscal fuzz_precos"
+ALL="fuzz_ini fuzz_caminhos fuzz_coletor fuzz_extrato fuzz_xlsx fuzz_retorno fuzz_xml_fiscal fuzz_precos fuzz_saida_xls"
 FUZZ_TARGETS=${FUZZ_TARGETS:-$ALL}
 
 scripts/install-fuzz-deps.sh
@@ -43,6 +43,7 @@ sementes() {
     fuzz_xml_fiscal) echo fiscal/tests/data/cte fiscal/tests/data/mdfe fiscal/tests/data/nfse fiscal/tests/data/cte_hom_com_prot.xml \
       fiscal/tests/data/41200679549135000160570260000000141828508111-procCancCTe.xml fuzz/sementes/nfse ;;
     fuzz_precos) echo exchange/tests/data/precos-modelo1.xls fiscal/tests/data/TitulosRecebidos.xlsx ;;
+    fuzz_saida_xls) echo fuzz/sementes/saida-xls ;;
   esac
   regressoes "$1"
 }
@@ -58,6 +59,7 @@ regressoes() {
     fuzz_retorno) echo bankcollection/tests/data/fuzz ;;
     fuzz_xml_fiscal) echo fiscal/tests/data/fuzz ;;
     fuzz_precos) echo exchange/tests/data/fuzz-precos ;;
+    fuzz_saida_xls) echo platform/office/tests/data/fuzz-saida-xls ;;
   esac
 }
 

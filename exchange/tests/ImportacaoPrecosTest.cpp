@@ -7,6 +7,7 @@
 #include "exchange/ImportacaoPrecos.h"
 #include "exchange/UPar_ImportPreco408.h"
 #include "platform/db/Sql.h"
+#include "platform/office/LeitorXls.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "stock/TabelasEstoque.h"
@@ -19,11 +20,44 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <xlsxwriter.h>
 
 using namespace exportacao;
 
 namespace {
+
+// The .xls workbooks are read by the helper program of this build.
+const bool leitorXlsDoBuild = (office::LeitorXls() = QStringLiteral(CAMINHO_LEITOR_XLS), true);
+
+// The .xls files that once crashed the reader (fuzz findings).
+QStringList xlsDanificados()
+{
+    const QDir pasta(QStringLiteral(TEST_DATA_DIR "/fuzz-precos"));
+    QStringList r;
+    for (const QString& nome : pasta.entryList({QStringLiteral("*.xls")}, QDir::Files)) r << pasta.filePath(nome);
+    return r;
+}
+
+// The helper replaced by one that crashes, as the library does on some
+// damaged workbooks; the real one back at the end.
+class LeitorXlsQueCai {
+public:
+    LeitorXlsQueCai()
+    {
+        const QString caminho = pasta_.filePath(QStringLiteral("leitor.sh"));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nkill -SEGV $$\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        office::LeitorXls() = caminho;
+    }
+    ~LeitorXlsQueCai() { office::LeitorXls() = QStringLiteral(CAMINHO_LEITOR_XLS); }
+
+private:
+    QTemporaryDir pasta_;
+};
 
 // A cell of a sheet in memory: text, or a number as the readers give it.
 struct CelulaTeste {
@@ -238,6 +272,29 @@ TEST(LeituraPrecos, PlanilhasXlsxEXlsDaoAsMesmasLinhas)
     }
 }
 
+// Damaged .xls files: the reason, no rows, whether the library refuses the
+// file or crashes on it.
+TEST(LeituraPrecos, XlsDanificadoRecusadoComMensagem)
+{
+    ASSERT_TRUE(leitorXlsDoBuild);
+    const QStringList arquivos = xlsDanificados();
+    ASSERT_FALSE(arquivos.isEmpty());
+    for (const QString& arquivo : arquivos) {
+        for (ModeloPreco modelo : {ModeloPreco::Modelo1, ModeloPreco::Modelo2}) {
+            const PlanilhaPrecos r = LerArquivoPrecos(arquivo, modelo);
+            EXPECT_TRUE(r.erro.contains(QStringLiteral("danificada"))) << r.erro.toStdString();
+            EXPECT_TRUE(r.linhas.isEmpty()) << arquivo.toStdString();
+            EXPECT_TRUE(r.recusadas.isEmpty()) << arquivo.toStdString();
+        }
+        LeitorXlsQueCai queda;
+        const PlanilhaPrecos r = LerArquivoPrecos(arquivo, ModeloPreco::Modelo1);
+        EXPECT_EQ(r.erro, QStringLiteral("Planilha .xls danificada ou ilegível: %1 (o leitor de planilhas parou com "
+                                         "uma falha ao lê-la).")
+                              .arg(arquivo));
+        EXPECT_TRUE(r.linhas.isEmpty());
+    }
+}
+
 // The register: products matched by reference and description, updated,
 // added and refused through the shared product dataset.
 template <class B>
@@ -443,6 +500,23 @@ TYPED_TEST(JanelaImportacaoPrecos, CelulaRuimRecusaAPlanilhaSemAlterarNada)
     EXPECT_EQ(this->dinheiro("0089", "Preco_Tabela"), Currency::fromCents(2000));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos")), antes);
     EXPECT_TRUE(j.BitBtn1->isEnabled());
+
+    // A damaged .xls, refused by the library or crashing it: the message,
+    // nothing changed, the window still usable.
+    for (bool cai : {false, true}) {
+        for (const QString& xls : xlsDanificados()) {
+            std::optional<LeitorXlsQueCai> queda;
+            if (cai) queda.emplace();
+            this->respostas.limpar();
+            this->arquivo = xls;
+            j.BitBtn1Click();
+            ASSERT_EQ(this->respostas.textos().size(), 1) << xls.toStdString();
+            EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("danificada"))) << this->respostas.ultimo().toStdString();
+            EXPECT_EQ(this->dinheiro("0089", "Preco_Tabela"), Currency::fromCents(2000));
+            EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos")), antes);
+            EXPECT_TRUE(j.BitBtn1->isEnabled());
+        }
+    }
 
     // A cancelled file dialog does nothing.
     this->respostas.limpar();
