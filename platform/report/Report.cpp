@@ -19,7 +19,9 @@
 #include <malloc.h>
 #endif
 #include <array>
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <mutex>
 #include <map>
 
@@ -86,7 +88,7 @@ public:
     {
         const std::size_t k = (n + Passo - 1) / Passo;
         if (k >= Classes) return ::operator new(n);
-        std::lock_guard<std::mutex> trava(m_trava);
+        Trava trava(m_ocupado);
         ++m_vivos;
         if (Livre* l = m_livres[k]) {
             m_livres[k] = l->proximo;
@@ -110,7 +112,7 @@ public:
             ::operator delete(p);
             return;
         }
-        std::lock_guard<std::mutex> trava(m_trava);
+        Trava trava(m_ocupado);
         auto* l = static_cast<Livre*>(p);
         l->proximo = m_livres[k];
         m_livres[k] = l;
@@ -125,7 +127,17 @@ public:
 private:
     struct Livre { Livre* proximo; };
     static constexpr std::size_t Passo = 16, Classes = 32, Bloco = 256 * 1024;
-    std::mutex m_trava;
+    // A spin lock: held for a few instructions, nearly never contended
+    // (reports are prepared on one thread), and taken twice per printed text.
+    struct Trava {
+        explicit Trava(std::atomic_flag& f) : f(f)
+        {
+            while (f.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        }
+        ~Trava() { f.clear(std::memory_order_release); }
+        std::atomic_flag& f;
+    };
+    std::atomic_flag m_ocupado = ATOMIC_FLAG_INIT;
     std::vector<std::unique_ptr<std::byte[]>> m_blocos;
     std::array<Livre*, Classes> m_livres{};
     std::byte* m_ponta = nullptr;
