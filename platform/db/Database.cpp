@@ -124,6 +124,10 @@ bool Database::open(QString* error)
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // LIKE matches case as on the servers; case-insensitive searches say so with UPPER().
         q.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+        // Large sorts (a year of stock lines in report order) use helper
+        // threads: a report's ORDER BY over hundreds of thousands of rows
+        // takes a third less time on the workstations' several cores.
+        q.exec(QStringLiteral("PRAGMA threads=4"));
         installSqliteFunctions(d);
     }
     m_connectionName = connName;
