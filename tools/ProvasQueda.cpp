@@ -3,7 +3,9 @@
 #include "platform/db/Sql.h"
 #include "tools/EstacaoTrabalho.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -83,6 +85,12 @@ int Filho()
     }
 }
 
+QString ProgramaEmExecucao()
+{
+    const QString imagem = QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid());
+    return QFileInfo::exists(imagem) ? imagem : QCoreApplication::applicationFilePath();
+}
+
 Resultado Executar(const Opcoes& o, const std::function<void(int, const QStringList&)>& progresso)
 {
     Resultado r;
@@ -98,7 +106,7 @@ Resultado Executar(const Opcoes& o, const std::function<void(int, const QStringL
         env.insert(QString::fromLatin1(VariavelSemente), QString::number(sorte()));
         filho.setProcessEnvironment(env);
         filho.setProcessChannelMode(QProcess::SeparateChannels);
-        filho.start(o.programa, o.argumentos);
+        filho.start(o.programa.isEmpty() ? ProgramaEmExecucao() : o.programa, o.argumentos);
         QByteArray saida;
         QElapsedTimer relogio;
         relogio.start();
@@ -126,6 +134,9 @@ Resultado Executar(const Opcoes& o, const std::function<void(int, const QStringL
                            .arg(fim, QString::fromLocal8Bit(saida + filho.readAllStandardError()).trimmed());
             ++r.semPronto;
             if (progresso) progresso(n, {});
+            // A failed start takes no time: without a pause, a cause that
+            // lasts a moment would use up the rest of the series.
+            if (n < o.tentativas) QThread::msleep(1000);
             continue;
         }
         r.prontoMaximoMs = qMax(r.prontoMaximoMs, relogio.elapsed());

@@ -30,10 +30,17 @@ inline constexpr const char* VariavelSemente = "PRADOMERIS_PROVA_SEMENTE";
 // attachment working), then a line per action done.
 int Filho();
 
+// The running program, as a child can be started from it: on Linux the
+// image this process runs (/proc/<pid>/exe), which stays whole while the
+// file of the same name is rebuilt or removed during a long series (the
+// path alone is missing or half written while the linker writes it);
+// elsewhere its path.
+QString ProgramaEmExecucao();
+
 struct Opcoes {
     db::ConnectionParams banco;      // already prepared (estacoes::PrepararBanco)
     QString pastaRetornos;           // the return files of every trial
-    QString programa;                // the child
+    QString programa;                // the child; empty: this very program (ProgramaEmExecucao)
     QStringList argumentos;
     int tentativas = 20;
     int minimoMs = 20, maximoMs = 400;   // the child's life after "pronto"

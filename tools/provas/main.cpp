@@ -43,7 +43,6 @@ int main(int argc, char** argv)
     const bool firebird = a.size() > 2 && a[2] == u"firebird";
     if (a.size() > 3) o.minimoMs = a[3].toInt();
     if (a.size() > 4) o.maximoMs = a[4].toInt();
-    o.programa = app.applicationFilePath();
     QTemporaryDir pasta;
     o.pastaRetornos = pasta.filePath(QStringLiteral("retornos"));
     QDir().mkpath(o.pastaRetornos);

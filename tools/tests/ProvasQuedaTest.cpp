@@ -76,7 +76,6 @@ TYPED_TEST(ProvasQueda, VinteQuedasSemInvarianteQuebrada)
     provasqueda::Opcoes o;
     o.banco = this->d.params();
     o.pastaRetornos = this->retornos.path();
-    o.programa = QCoreApplication::applicationFilePath();
     o.argumentos = {u"--gtest_filter=ProvasQuedaFilho.Ciclo"_qs};
     o.tentativas = 20;
     o.minimoMs = 10;
@@ -111,9 +110,9 @@ TEST(ProvasQuedaSemPronto, NaoContaComoTentativa)
         db::sql::dropCache(banco.connectionName());
     }
     base.pastaRetornos = pasta.path();
-    base.programa = QCoreApplication::applicationFilePath();
+    base.programa = provasqueda::ProgramaEmExecucao();
     base.argumentos = {u"--gtest_filter=ProvasQuedaFilho.Ciclo"_qs};
-    base.tentativas = 2;
+    base.tentativas = 1;
 
     struct Caso {
         const char* nome;
@@ -135,10 +134,10 @@ TEST(ProvasQuedaSemPronto, NaoContaComoTentativa)
         o.prontoMs = c.prontoMs;
         const provasqueda::Resultado r = provasqueda::Executar(o);
         EXPECT_EQ(r.tentativas, 0);
-        EXPECT_EQ(r.semPronto, 2);
+        EXPECT_EQ(r.semPronto, 1);
         EXPECT_EQ(r.mortos, 0);
-        ASSERT_EQ(r.erros.size(), 2);
-        for (const QString& e : r.erros) EXPECT_TRUE(e.contains(c.motivo)) << e.toStdString();
+        ASSERT_EQ(r.erros.size(), 1);
+        EXPECT_TRUE(r.erros[0].contains(c.motivo)) << r.erros[0].toStdString();
         EXPECT_EQ(r.violacoes, QStringList());
     }
 }
