@@ -3,7 +3,9 @@
 #include "platform/db/Sql.h"
 #include "tools/EstacaoTrabalho.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -48,17 +50,26 @@ int Filho()
     estacoes::DeclararTabelas();
     db::Database banco(QStringLiteral("ProvaQueda"));
     banco.configure(parametrosFilho());
-    QString erro;
-    if (!banco.open(&erro)) {
-        std::printf("erro %s\n", qPrintable(erro));
+    const auto falha = [](const QString& mensagem, const QString& detalhe, int codigo) {
+        std::printf("erro %s%s%s\n", qPrintable(mensagem), detalhe.isEmpty() ? "" : " | ", qPrintable(detalhe));
         std::fflush(stdout);
-        return 2;
-    }
+        return codigo;
+    };
+    QString erro;
+    if (!banco.open(&erro)) return falha(erro, {}, 2);
     std::mt19937 sorte(qEnvironmentVariableIntValue(VariavelSemente));
     const QString pasta = qEnvironmentVariable(VariavelPasta);
-    std::printf("pronto\n");
-    std::fflush(stdout);
     try {
+        // Opening a SQLite file touches nothing: the first read is what
+        // recovers the log a killed child left, or waits for its locks. The
+        // child is ready, and its life counts, only once the database answers.
+        {
+            db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM Numeracao"));
+            q->next();
+            db::sql::checkFetch(*q);
+        }
+        std::printf("pronto\n");
+        std::fflush(stdout);
         for (qint64 i = 0;; ++i) {
             switch (i % 4) {
             case 0: estacoes::LancarDocumento(banco, sorte); break;
@@ -70,10 +81,14 @@ int Filho()
             std::fflush(stdout);
         }
     } catch (const db::Error& e) {
-        std::printf("erro %s\n", qPrintable(e.message()));
-        std::fflush(stdout);
-        return 3;
+        return falha(e.message(), e.detail(), 3);
     }
+}
+
+QString ProgramaEmExecucao()
+{
+    const QString imagem = QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid());
+    return QFileInfo::exists(imagem) ? imagem : QCoreApplication::applicationFilePath();
 }
 
 Resultado Executar(const Opcoes& o, const std::function<void(int, const QStringList&)>& progresso)
@@ -91,21 +106,41 @@ Resultado Executar(const Opcoes& o, const std::function<void(int, const QStringL
         env.insert(QString::fromLatin1(VariavelSemente), QString::number(sorte()));
         filho.setProcessEnvironment(env);
         filho.setProcessChannelMode(QProcess::SeparateChannels);
-        filho.start(o.programa, o.argumentos);
+        filho.start(o.programa.isEmpty() ? ProgramaEmExecucao() : o.programa, o.argumentos);
         QByteArray saida;
         QElapsedTimer relogio;
         relogio.start();
-        while (!saida.contains("pronto\n") && filho.state() != QProcess::NotRunning && relogio.elapsed() < 60000) {
+        while (!saida.contains("pronto\n") && filho.state() != QProcess::NotRunning && relogio.elapsed() < o.prontoMs) {
             filho.waitForReadyRead(100);
             saida += filho.readAllStandardOutput();
         }
         if (!saida.contains("pronto\n")) {
-            filho.kill();
+            // Not a trial: nothing was killed at a moment of our choosing.
+            // Why it failed is kept whole: how long it took, how the child
+            // ended (or that it was still running), and what it said.
+            const qint64 esperou = relogio.elapsed();
+            const bool rodando = filho.state() != QProcess::NotRunning;
+            if (rodando) filho.kill();
             filho.waitForFinished(10000);
-            r.erros << QStringLiteral("tentativa %1: o filho não ficou pronto: %2").arg(n).arg(QString::fromLocal8Bit(saida + filho.readAllStandardError()));
-            ++r.tentativas;
+            saida += filho.readAllStandardOutput();
+            QString fim;
+            if (rodando) fim = QStringLiteral("ainda rodando, morto");
+            else if (filho.error() == QProcess::FailedToStart) fim = QStringLiteral("não iniciou (%1)").arg(filho.errorString());
+            else if (filho.exitStatus() == QProcess::CrashExit) fim = QStringLiteral("caiu (%1)").arg(filho.errorString());
+            else fim = QStringLiteral("saiu com %1").arg(filho.exitCode());
+            r.erros << QStringLiteral("tentativa %1: o filho não ficou pronto em %2 ms, %3: %4")
+                           .arg(n)
+                           .arg(esperou)
+                           .arg(fim, QString::fromLocal8Bit(saida + filho.readAllStandardError()).trimmed());
+            ++r.semPronto;
+            if (progresso) progresso(n, {});
+            // A failed start takes no time: without a pause, a cause that
+            // lasts a moment would use up the rest of the series.
+            if (n < o.tentativas) QThread::msleep(1000);
             continue;
         }
+        r.prontoMaximoMs = qMax(r.prontoMaximoMs, relogio.elapsed());
+        r.prontoTotalMs += relogio.elapsed();
         // Its life: a random moment, anywhere inside an action.
         const int vida = o.minimoMs + int(sorte() % unsigned(qMax(1, o.maximoMs - o.minimoMs)));
         relogio.restart();

@@ -25,25 +25,37 @@ inline constexpr const char* VariavelPasta = "PRADOMERIS_PROVA_PASTA";
 inline constexpr const char* VariavelSemente = "PRADOMERIS_PROVA_SEMENTE";
 
 // The child's loop, parameters from the environment; returns only on an
-// error (its exit code), printing it. Prints "pronto" once connected and a
-// line per action done.
+// error (its exit code), printing it. Prints "pronto" once the database has
+// answered a first read (a file left by a killed child recovered, a server
+// attachment working), then a line per action done.
 int Filho();
+
+// The running program, as a child can be started from it: on Linux the
+// image this process runs (/proc/<pid>/exe), which stays whole while the
+// file of the same name is rebuilt or removed during a long series (the
+// path alone is missing or half written while the linker writes it);
+// elsewhere its path.
+QString ProgramaEmExecucao();
 
 struct Opcoes {
     db::ConnectionParams banco;      // already prepared (estacoes::PrepararBanco)
     QString pastaRetornos;           // the return files of every trial
-    QString programa;                // the child
+    QString programa;                // the child; empty: this very program (ProgramaEmExecucao)
     QStringList argumentos;
     int tentativas = 20;
     int minimoMs = 20, maximoMs = 400;   // the child's life after "pronto"
+    int prontoMs = 60000;                // the longest wait for "pronto"
     unsigned semente = 1;
 };
 
 struct Resultado {
-    int tentativas = 0;
+    int tentativas = 0;          // trials whose child got ready (the only ones that count)
+    int semPronto = 0;           // children that never got ready: failures, not trials
     int mortos = 0;              // children still running when killed
     qint64 acoes = 0;            // actions the children reported done
-    QStringList erros;           // a child that failed or never started
+    qint64 prontoMaximoMs = 0;   // from start to "pronto", the slowest child
+    qint64 prontoTotalMs = 0;    // and all of them, for the mean
+    QStringList erros;           // a child that failed or never got ready, and why
     QStringList violacoes;       // broken invariants, with the trial's number
 };
 

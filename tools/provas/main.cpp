@@ -3,7 +3,7 @@
 // A fresh database (a file in a temporary folder; on Firebird a database
 // created on the server PRADOMERIS_FB_* name), then the trials; prints a
 // line every 50 trials, every violation, and the totals. Exit 1 when any
-// invariant was broken or a child failed.
+// invariant was broken or a child failed or never got ready.
 #include "tools/EstacaoTrabalho.h"
 #include "tools/ProvasQueda.h"
 
@@ -43,7 +43,6 @@ int main(int argc, char** argv)
     const bool firebird = a.size() > 2 && a[2] == u"firebird";
     if (a.size() > 3) o.minimoMs = a[3].toInt();
     if (a.size() > 4) o.maximoMs = a[4].toInt();
-    o.programa = app.applicationFilePath();
     QTemporaryDir pasta;
     o.pastaRetornos = pasta.filePath(QStringLiteral("retornos"));
     QDir().mkpath(o.pastaRetornos);
@@ -85,10 +84,11 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     for (const QString& e : r.erros) std::printf("%s\n", qPrintable(e));
-    std::printf("%s: %d tentativas, %d filhos mortos em ação, %lld ações concluídas, %lld invariantes violadas, "
-                "%lld erros de filho, %.0f s\n",
-                firebird ? "Firebird" : "SQLite", r.tentativas, r.mortos, r.acoes, qlonglong(r.violacoes.size()),
-                qlonglong(r.erros.size()), t.elapsed() / 1000.0);
+    std::printf("%s: %d tentativas, %d filhos que não ficaram prontos, %d filhos mortos em ação, %lld ações concluídas, "
+                "%lld invariantes violadas, %lld erros de filho, pronto em %.0f ms em média e %lld ms no pior, %.0f s\n",
+                firebird ? "Firebird" : "SQLite", r.tentativas, r.semPronto, r.mortos, r.acoes,
+                qlonglong(r.violacoes.size()), qlonglong(r.erros.size()),
+                r.tentativas ? double(r.prontoTotalMs) / r.tentativas : 0.0, r.prontoMaximoMs, t.elapsed() / 1000.0);
     if (firebird)
         isqlProvas(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
                        .arg(o.banco.location, o.banco.user, o.banco.password));

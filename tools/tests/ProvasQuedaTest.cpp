@@ -76,7 +76,6 @@ TYPED_TEST(ProvasQueda, VinteQuedasSemInvarianteQuebrada)
     provasqueda::Opcoes o;
     o.banco = this->d.params();
     o.pastaRetornos = this->retornos.path();
-    o.programa = QCoreApplication::applicationFilePath();
     o.argumentos = {u"--gtest_filter=ProvasQuedaFilho.Ciclo"_qs};
     o.tentativas = 20;
     o.minimoMs = 10;
@@ -85,10 +84,62 @@ TYPED_TEST(ProvasQueda, VinteQuedasSemInvarianteQuebrada)
     o.semente = 20261214;
     const provasqueda::Resultado r = provasqueda::Executar(o);
     EXPECT_EQ(r.tentativas, 20);
+    EXPECT_EQ(r.semPronto, 0);
     EXPECT_EQ(r.erros, QStringList());
     EXPECT_EQ(r.violacoes, QStringList());
     EXPECT_GT(r.mortos, 15);     // killed while working, not after an error
     EXPECT_GT(r.acoes, 20);      // and they did work between the kills
+}
+
+// A child that never reports ready is no trial: it is counted apart, with
+// how it ended, and the run fails on it.
+TEST(ProvasQuedaSemPronto, NaoContaComoTentativa)
+{
+    estacoes::DeclararTabelas();
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    provasqueda::Opcoes base;
+    base.banco.backend = db::Backend::SQLite;
+    base.banco.location = pasta.filePath(u"provas.db"_qs);
+    {
+        db::Database banco(u"ProvaSemPronto"_qs);
+        banco.configure(base.banco);
+        QString erro;
+        ASSERT_TRUE(banco.open(&erro)) << erro.toStdString();
+        estacoes::PrepararBanco(banco);
+        db::sql::dropCache(banco.connectionName());
+    }
+    base.pastaRetornos = pasta.path();
+    base.programa = provasqueda::ProgramaEmExecucao();
+    base.argumentos = {u"--gtest_filter=ProvasQuedaFilho.Ciclo"_qs};
+    base.tentativas = 1;
+
+    struct Caso {
+        const char* nome;
+        QString programa;
+        QStringList argumentos;
+        int prontoMs;
+        QString motivo;
+    };
+    const QList<Caso> casos{
+        {"programa inexistente", pasta.filePath(u"nao-existe"_qs), base.argumentos, 60000, u"não iniciou"_qs},
+        {"sai sem ficar pronto", base.programa, {u"--gtest_filter=NenhumTeste"_qs}, 60000, u"saiu com 0"_qs},
+        {"lento demais", base.programa, base.argumentos, 0, u"ainda rodando, morto"_qs},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        provasqueda::Opcoes o = base;
+        o.programa = c.programa;
+        o.argumentos = c.argumentos;
+        o.prontoMs = c.prontoMs;
+        const provasqueda::Resultado r = provasqueda::Executar(o);
+        EXPECT_EQ(r.tentativas, 0);
+        EXPECT_EQ(r.semPronto, 1);
+        EXPECT_EQ(r.mortos, 0);
+        ASSERT_EQ(r.erros.size(), 1);
+        EXPECT_TRUE(r.erros[0].contains(c.motivo)) << r.erros[0].toStdString();
+        EXPECT_EQ(r.violacoes, QStringList());
+    }
 }
 
 // The child of the trials: runs only when the parent started this program
