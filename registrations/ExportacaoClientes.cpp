@@ -47,9 +47,17 @@ void textoExp(QString& r, QStringView valor, int n)
 // Digits(n): digits and commas of a filled value.
 void digitosExp(QString& r, const QString& valor, int n)
 {
-    const QString t = valor.trimmed();
-    if (t.isEmpty()) r.resize(r.size() + n, QLatin1Char(' '));
-    else textoExp(r, Sonumero(t), n);
+    const qsizetype inicio = r.size();
+    r.resize(inicio + n, QLatin1Char(' '));
+    QChar* p = r.data() + inicio;
+    int escritos = 0;
+    for (QChar c : valor) {
+        if (escritos == n) break;
+        if ((c >= u'0' && c <= u'9') || c == u',') {
+            *p++ = c;
+            ++escritos;
+        }
+    }
 }
 
 void dataExp(QString& r, const QDate& d)
@@ -151,18 +159,20 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
         const db::Backend b = banco.backend();
         QByteArray bloco;
         bloco.reserve(1 << 20);
+        QVariant v[25];
         while (q->next()) {
-            const auto t = [&](int i) { return q->value(i).toString(); };
-            if (q->value(0).isNull() || q->value(2).isNull() || t(0).isEmpty() || t(2).isEmpty()) continue;
+            for (int i = 0; i < 25; ++i) v[i] = q->value(i);
+            const auto t = [&](int i) { return v[i].toString(); };
+            if (v[0].isNull() || v[2].isNull() || t(0).isEmpty() || t(2).isEmpty()) continue;
             ClienteExportado c;
             c.Cliente = t(0); c.CGC = t(1); c.Nome = t(2); c.Fantasia = t(3); c.Inscricao = t(4);
             c.Endereco = t(5); c.Bairro = t(6); c.Cidade = t(7); c.UF = t(8); c.CEP = t(9); c.EMail = t(10);
-            c.Nascimento = dataDe(db::sql::fromDb(b, db::FieldType::DateTime, q->value(11)));
+            c.Nascimento = dataDe(db::sql::fromDb(b, db::FieldType::DateTime, v[11]));
             c.Fone = t(12); c.Fax = t(13); c.Vendedor = t(14);
-            c.Aniversario = dataDe(db::sql::fromDb(b, db::FieldType::DateTime, q->value(15)));
+            c.Aniversario = dataDe(db::sql::fromDb(b, db::FieldType::DateTime, v[15]));
             c.Banco2 = t(16); c.RefPessoal1 = t(17); c.RefPessoal2 = t(18); c.AG2 = t(19); c.RefComercial1 = t(20);
             c.Bloqueio = t(21);
-            if (const QVariant l = db::sql::fromDb(b, db::FieldType::Money, q->value(22)); !l.isNull())
+            if (const QVariant l = db::sql::fromDb(b, db::FieldType::Money, v[22]); !l.isNull())
                 c.Limite = Currency::fromRaw(l.toLongLong());
             c.Classificacao = t(23); c.Observacoes = t(24);
             cp1252::encodeAppend(bloco, RegistroClienteExportado(c));
