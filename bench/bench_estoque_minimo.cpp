@@ -1,6 +1,7 @@
 // The minimum-stock recomputation and the fiscal stock at a date over 20,000
-// products and 3,000,000 stock rows (PRADOMERIS_BENCH_LINHAS sets fewer),
-// and the multi-company receivables over 10 branch files, on SQLite.
+// products and 3,000,000 stock rows (PRADOMERIS_BENCH_LINHAS sets fewer), on
+// SQLite and, when PRADOMERIS_FB_* name a server (as for the tests), on
+// Firebird; and the multi-company receivables over 10 SQLite branch files.
 //
 // Floors (BM_Piso_*): the same statements run plainly with QSqlQuery, with
 // no rule, transaction or row reading of ours around them. Targets: the
@@ -9,6 +10,7 @@
 #include "core/Tabelas.h"
 #include "finance/TitulosMultiEmpresa.h"
 #include "platform/db/NamedConnections.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "registrations/TabelasICMS.h"
@@ -18,10 +20,12 @@
 #include "stock/EstoqueMinimo.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancoFirebirdBench.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -29,6 +33,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -37,10 +43,9 @@ constexpr int Filiais = 10;
 constexpr int TitulosPorFilial = 20000;
 const QDate kInicio(2026, 1, 1), kFim(2026, 3, 31), kData(2026, 3, 31);
 
-db::Database* banco = nullptr;
+db::Database* sqlite = nullptr;
+db::Database* firebird = nullptr;
 db::NamedConnections* conexoes = nullptr;
-
-QString produtoBM(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
 
 void falhar(const QSqlQuery& q)
 {
@@ -48,41 +53,108 @@ void falhar(const QSqlQuery& q)
     std::exit(1);
 }
 
-void gerarEstoque(db::Database& d, int linhas)
+// The products and the stock rows are made by the server, one statement
+// each on SQLite and one block on Firebird, in a single transaction: 3,000,000
+// rows take seconds rather than as many round trips. Every row draws its
+// type (entry, two exits, production, balance), product, day over the 700
+// days up to the end of the period, quantity (an entry or balance brings 10
+// to 99, the others take 1 to 19), one row in fifty cancelled and one in two
+// fiscal; entries carry a 12% ICMS. On SQLite the draws are columns of the
+// row counter, so a draw read twice is the same value.
+void gerarLinhas(db::Database& d, int linhas)
 {
-    auto* r = QRandomGenerator::global();
-    db::Transaction t(d);
-    QSqlQuery p(d.connection());
-    p.prepare(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Ressuprimento, Grupo, Servico, "
-                             "Inativo, AliquotaIS) VALUES (?, ?, ?, ?, ?, 'F', 'F', 1)"));
-    for (int i = 0; i < Produtos; ++i) {
-        for (const QVariant& v : QVariantList{produtoBM(i), QStringLiteral("PRODUTO %1").arg(i), double(r->bounded(100, 5000)) / 100.0,
-                                              int(r->bounded(1, 30)), QStringLiteral("G%1").arg(i % 20)})
-            p.addBindValue(v);
+    const QString dataFim = kFim.toString(Qt::ISODate);
+    if (d.backend() == db::Backend::SQLite) {
+        QSqlQuery p(d.connection());
+        p.prepare(QStringLiteral(
+            "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I + 1 < ?) "
+            "INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Ressuprimento, Grupo, Servico, Inativo, AliquotaIS) "
+            "SELECT 'P' || substr('00000' || I, -6), 'PRODUTO ' || I, (100 + abs(random()) % 4900) / 100.0, "
+            "1 + abs(random()) % 29, 'G' || (I % 20), 'F', 'F', 1 FROM N"));
+        p.addBindValue(Produtos);
         if (!p.exec()) falhar(p);
+        QSqlQuery q(d.connection());
+        q.prepare(QStringLiteral(
+            "WITH RECURSIVE N(I, T, P, D, Q, C, E) AS ("
+            "SELECT 0, abs(random()) % 5, abs(random()) % ?, abs(random()) % 700, abs(random()), abs(random()) % 50, "
+            "abs(random()) % 2 UNION ALL "
+            "SELECT I + 1, abs(random()) % 5, abs(random()) % ?, abs(random()) % 700, abs(random()), abs(random()) % 50, "
+            "abs(random()) % 2 FROM N WHERE I + 1 < ?) "
+            "INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Cancelado, ER, ICMS, Cliente) "
+            "SELECT 'X', date(?, '-' || D || ' days') || ' 10:00:00.000', "
+            "CASE T WHEN 0 THEN 'Entrada' WHEN 1 THEN 'Saída' WHEN 2 THEN 'Saída2' WHEN 3 THEN 'Produção' "
+            "ELSE 'Balanço' END, 'P' || substr('00000' || P, -6), "
+            "CASE WHEN T IN (0, 4) THEN 10.0 + Q % 90 ELSE -1.0 - Q % 19 END, "
+            "CASE WHEN C = 0 THEN 'T' ELSE 'F' END, CASE WHEN E = 0 THEN 'T' ELSE 'F' END, "
+            "CASE WHEN T = 0 THEN 12.0 ELSE 0.0 END, 'F1' FROM N"));
+        for (const QVariant& v : QVariantList{Produtos, Produtos, linhas, dataFim}) q.addBindValue(v);
+        if (!q.exec()) falhar(q);
+        return;
     }
     QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Cancelado, ER, ICMS, Cliente) "
-                             "VALUES ('X', ?, ?, ?, ?, ?, ?, ?, 'F1')"));
-    static const QString tipos[] = {QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Saída2"),
-                                    QStringLiteral("Produção"), QStringLiteral("Balanço")};
-    for (int i = 0; i < linhas; ++i) {
-        const QString tipo = tipos[r->bounded(5)];
-        const bool entra = tipo == tipos[0] || tipo == tipos[4];
-        q.addBindValue(db::sql::toDb(d.backend(), db::FieldType::DateTime,
-                                     QDateTime(kFim.addDays(-int(r->bounded(700))), QTime(10, 0))));
-        q.addBindValue(tipo);
-        q.addBindValue(produtoBM(int(r->bounded(Produtos))));
-        q.addBindValue(entra ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)));
-        q.addBindValue(r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F"));
-        q.addBindValue(r->bounded(2) ? QStringLiteral("T") : QStringLiteral("F"));
-        q.addBindValue(tipo == tipos[0] ? 12.0 : 0.0);
-        if (!q.exec()) falhar(q);
+    q.prepare(QStringLiteral(
+        "EXECUTE BLOCK (PRODUTOS INTEGER = ?, N INTEGER = ?, FIM TIMESTAMP = ?) AS "
+        "DECLARE I INTEGER = 0; DECLARE T INTEGER; BEGIN "
+        "WHILE (I < PRODUTOS) DO BEGIN "
+        "INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Ressuprimento, Grupo, Servico, Inativo, AliquotaIS) VALUES ("
+        "'P' || LPAD(:I, 6, '0'), 'PRODUTO ' || :I, (100 + FLOOR(RAND() * 4900)) / 100.0, "
+        "1 + CAST(FLOOR(RAND() * 29) AS INTEGER), 'G' || MOD(:I, 20), 'F', 'F', 1); "
+        "I = I + 1; END "
+        "I = 0; "
+        "WHILE (I < N) DO BEGIN "
+        "T = CAST(FLOOR(RAND() * 5) AS INTEGER); "
+        "INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Cancelado, ER, ICMS, Cliente) VALUES ('X', "
+        "DATEADD(DAY, -CAST(FLOOR(RAND() * 700) AS INTEGER), :FIM), "
+        "DECODE(:T, 0, 'Entrada', 1, 'Saída', 2, 'Saída2', 3, 'Produção', 'Balanço'), "
+        "'P' || LPAD(CAST(FLOOR(RAND() * :PRODUTOS) AS INTEGER), 6, '0'), "
+        "IIF(:T IN (0, 4), 10 + FLOOR(RAND() * 90), -1 - FLOOR(RAND() * 19)), "
+        "IIF(RAND() < 0.02, 'T', 'F'), IIF(RAND() < 0.5, 'T', 'F'), IIF(:T = 0, 12, 0), 'F1'); "
+        "I = I + 1; END END"));
+    q.addBindValue(Produtos);
+    q.addBindValue(linhas);
+    q.addBindValue(QDateTime(kFim, QTime(10, 0)));
+    if (!q.exec()) falhar(q);
+}
+
+// The stock indexes are set aside while the rows go in and built once at
+// the end (a sort each), as a bulk load would: SQLite drops and creates
+// them again, Firebird turns them off and on. Kept live, the random keys of
+// thirteen indexes over 3,000,000 rows make SQLite take minutes.
+void gerarEstoque(db::Database& d, int linhas)
+{
+    const db::TableDef* estoque = db::Schema::find(QStringLiteral("Estoque"));
+    const bool fb = d.backend() == db::Backend::Firebird;
+    const auto indices = [&](bool ativos) {
+        for (int i = 0; i < estoque->indexes().size(); ++i) {
+            const QString nome = db::ddl::indexName(*estoque, i);
+            if (fb)
+                db::sql::execDirect(d, QStringLiteral("ALTER INDEX %1 %2").arg(nome, ativos ? QStringLiteral("ACTIVE")
+                                                                                           : QStringLiteral("INACTIVE")));
+            else
+                db::sql::execDirect(d, ativos ? db::ddl::createIndex(d.backend(), *estoque, i)
+                                              : QStringLiteral("DROP INDEX %1").arg(nome));
+        }
+    };
+    // A large page cache while the rows and their indexes are written; the
+    // measures then run with the connection's usual one.
+    if (!fb) db::sql::execDirect(d, QStringLiteral("PRAGMA cache_size = -524288"));
+    QElapsedTimer relogio;
+    relogio.start();
+    indices(false);
+    {
+        db::Transaction t(d);
+        gerarLinhas(d, linhas);
+        db::sql::execDirect(d, QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, UF) VALUES ('F1', 'SP')"));
+        db::sql::execDirect(d, QStringLiteral("INSERT INTO Cad_IcmsSubst (Chave, UF, Agregacao) VALUES (1, 'SP', 40)"));
+        t.commit();
     }
-    db::sql::execDirect(d, QStringLiteral("INSERT INTO Cad_Fornecedores (Fornecedor, UF) VALUES ('F1', 'SP')"));
-    db::sql::execDirect(d, QStringLiteral("INSERT INTO Cad_IcmsSubst (Chave, UF, Agregacao) VALUES (1, 'SP', 40)"));
-    t.commit();
-    db::sql::execDirect(d, QStringLiteral("ANALYZE"));
+    std::fprintf(stderr, "%s: %d linhas em %.1f s", qPrintable(d.name()), linhas, relogio.elapsed() / 1000.0);
+    indices(true);
+    if (!fb) {
+        db::sql::execDirect(d, QStringLiteral("ANALYZE"));
+        db::sql::execDirect(d, QStringLiteral("PRAGMA cache_size = -2000"));
+    }
+    std::fprintf(stderr, ", com os índices em %.1f s\n", relogio.elapsed() / 1000.0);
 }
 
 QVariantList valoresMinimo(db::Backend b)
@@ -92,29 +164,32 @@ QVariantList valoresMinimo(db::Backend b)
     return v;
 }
 
-void BM_Piso_Minimo(benchmark::State& state)
+// Each measure takes the database through a pointer set in main (the
+// SQLite one or the Firebird one).
+void BM_Piso_Minimo(benchmark::State& state, db::Database** b)
 {
     for (auto _ : state) {
-        QSqlQuery q(banco->connection());
+        QSqlQuery q((*b)->connection());
         q.prepare(estoqueminimo::SqlRecalcular());
-        for (const QVariant& v : valoresMinimo(banco->backend())) q.addBindValue(v);
+        for (const QVariant& v : valoresMinimo((*b)->backend())) q.addBindValue(v);
         if (!q.exec()) falhar(q);
     }
 }
 
-void BM_Rotina_Minimo(benchmark::State& state)
+void BM_Rotina_Minimo(benchmark::State& state, db::Database** b)
 {
-    for (auto _ : state) estoqueminimo::Recalcular(*banco, kInicio, kFim);
+    for (auto _ : state) estoqueminimo::Recalcular(**b, kInicio, kFim);
 }
 
-void BM_Piso_EstoqueData(benchmark::State& state)
+void BM_Piso_EstoqueData(benchmark::State& state, db::Database** b)
 {
-    const QVariant ate = sales::periodo::Valores(banco->backend(), kData, kData).at(1);
+    const QVariant ate = sales::periodo::Valores((*b)->backend(), kData, kData).at(1);
     for (auto _ : state) {
-        QSqlQuery q(banco->connection());
-        q.prepare(estoquefiscal::SqlEstoqueData(estoquefiscal::TipoEstoque::Total, false, false));
-        for (const QVariant& v : QVariantList{QStringLiteral("Entrada"), ate, QStringLiteral("Entrada"), ate, ate})
-            q.addBindValue(v);
+        QSqlQuery q((*b)->connection());
+        q.setForwardOnly(true);
+        q.prepare(estoquefiscal::SqlEstoqueData((*b)->backend(), estoquefiscal::TipoEstoque::Total, false, false));
+        q.addBindValue(QStringLiteral("Entrada"));
+        q.addBindValue(ate);
         if (!q.exec()) falhar(q);
         double s = 0;
         while (q.next()) s += q.value(6).toDouble();
@@ -122,10 +197,10 @@ void BM_Piso_EstoqueData(benchmark::State& state)
     }
 }
 
-void BM_Rotina_EstoqueData(benchmark::State& state)
+void BM_Rotina_EstoqueData(benchmark::State& state, db::Database** b)
 {
     for (auto _ : state) {
-        auto f = estoquefiscal::LerEstoqueData(*banco, kData, estoquefiscal::TipoEstoque::Total);
+        auto f = estoquefiscal::LerEstoqueData(**b, kData, estoquefiscal::TipoEstoque::Total);
         benchmark::DoNotOptimize(f.rowCount());
     }
 }
@@ -186,7 +261,7 @@ void BM_Piso_MultiEmpresa(benchmark::State& state)
 {
     for (auto _ : state) {
         double s = 0;
-        for (const filiais::Filial& f : filiais::Listar(*banco)) {
+        for (const filiais::Filial& f : filiais::Listar(*sqlite)) {
             db::ConnectionParams p;
             QString erro;
             conexoes->params(f.conexao, &p, &erro);
@@ -215,9 +290,28 @@ void BM_Rotina_MultiEmpresa(benchmark::State& state)
 {
     const finance::multiempresa::PercorrerFiliais p = percursoBM();
     for (auto _ : state) {
-        const auto d = finance::multiempresa::Ler(*banco, p, {QDate(2025, 1, 1), kFim, {}, {}});
+        const auto d = finance::multiempresa::Ler(*sqlite, p, {QDate(2025, 1, 1), kFim, {}, {}});
         benchmark::DoNotOptimize(d.titulos.size());
     }
+}
+
+// A database with the products and stock rows; false when it cannot be opened.
+bool preparar(db::Database& d, const db::ConnectionParams& p, int linhas)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando %d linhas de estoque em %s...\n", linhas, qPrintable(d.name()));
+    gerarEstoque(d, linhas);
+    return true;
+}
+
+void registrar(const char* nome, void (*piso)(benchmark::State&, db::Database**),
+               void (*rotina)(benchmark::State&, db::Database**), const char* sufixo, db::Database** b)
+{
+    const std::string n = std::string(nome) + sufixo;
+    benchmark::RegisterBenchmark(("BM_Piso_" + n).c_str(), piso, b)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark(("BM_Rotina_" + n).c_str(), rotina, b)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 }
@@ -232,49 +326,56 @@ int main(int argc, char** argv)
     const int linhas = qEnvironmentVariableIsSet("PRADOMERIS_BENCH_LINHAS")
                            ? qEnvironmentVariableIntValue("PRADOMERIS_BENCH_LINHAS") : 3000000;
 
+    // PRADOMERIS_BENCH_SEM_SQLITE / _SEM_FB leave a back-end out (the
+    // branches are SQLite files and go with the SQLite run).
     QTemporaryDir pasta;
     db::Database d(QStringLiteral("BenchEstoqueMinimo"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("principal.db"));
-    d.configure(p);
-    if (!d.open()) return 1;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando %d linhas de estoque...\n", linhas);
-    gerarEstoque(d, linhas);
-    std::fprintf(stderr, "gerando %d filiais...\n", Filiais);
-    QString ini;
-    for (int n = 1; n <= Filiais; ++n) {
-        gerarFilial(pasta.filePath(QStringLiteral("filial%1.db").arg(n)), n);
-        ini += QStringLiteral("[FILIAL%1]\nTipo=SQLite\nArquivo=filial%1.db\n").arg(n);
-        db::sql::exec(d, QStringLiteral("INSERT INTO Filiais (Filial, Descricao, IP) VALUES (?, ?, ?)"),
-                      {QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("FILIAL %1").arg(n),
-                       QStringLiteral("FILIAL%1").arg(n)});
-    }
     QFile f(pasta.filePath(QStringLiteral("Conexoes.ini")));
-    f.open(QIODevice::WriteOnly);
-    f.write(ini.toUtf8());
-    f.close();
-    db::NamedConnections nc(d, f.fileName());
-    banco = &d;
-    conexoes = &nc;
-
-    using Medida = void (*)(benchmark::State&);
-    const struct {
-        const char* nome;
-        Medida piso, rotina;
-    } medidas[] = {{"Minimo", BM_Piso_Minimo, BM_Rotina_Minimo},
-                   {"EstoqueData", BM_Piso_EstoqueData, BM_Rotina_EstoqueData},
-                   {"MultiEmpresa", BM_Piso_MultiEmpresa, BM_Rotina_MultiEmpresa}};
-    for (const auto& [nome, piso, rotina] : medidas) {
-        const std::string n(nome);
-        benchmark::RegisterBenchmark(("BM_Piso_" + n + "/SQLite").c_str(), piso)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark(("BM_Rotina_" + n + "/SQLite").c_str(), rotina)->Unit(benchmark::kMillisecond)->Iterations(1);
+    std::unique_ptr<db::NamedConnections> nc;
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
+        db::ConnectionParams p;
+        p.location = pasta.filePath(QStringLiteral("principal.db"));
+        if (!preparar(d, p, linhas)) return 1;
+        std::fprintf(stderr, "gerando %d filiais...\n", Filiais);
+        QString ini;
+        for (int n = 1; n <= Filiais; ++n) {
+            gerarFilial(pasta.filePath(QStringLiteral("filial%1.db").arg(n)), n);
+            ini += QStringLiteral("[FILIAL%1]\nTipo=SQLite\nArquivo=filial%1.db\n").arg(n);
+            db::sql::exec(d, QStringLiteral("INSERT INTO Filiais (Filial, Descricao, IP) VALUES (?, ?, ?)"),
+                          {QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("FILIAL %1").arg(n),
+                           QStringLiteral("FILIAL%1").arg(n)});
+        }
+        f.open(QIODevice::WriteOnly);
+        f.write(ini.toUtf8());
+        f.close();
+        nc = std::make_unique<db::NamedConnections>(d, f.fileName());
+        sqlite = &d;
+        conexoes = nc.get();
+        registrar("Minimo", BM_Piso_Minimo, BM_Rotina_Minimo, "/SQLite", &sqlite);
+        registrar("EstoqueData", BM_Piso_EstoqueData, BM_Rotina_EstoqueData, "/SQLite", &sqlite);
+        const std::string me = "MultiEmpresa/SQLite";
+        benchmark::RegisterBenchmark(("BM_Piso_" + me).c_str(), BM_Piso_MultiEmpresa)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark(("BM_Rotina_" + me).c_str(), BM_Rotina_MultiEmpresa)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
+
+    db::Database df(QStringLiteral("BenchEstoqueMinimoFB"));
+    db::ConnectionParams pf;
+    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-estoque-minimo"), pf);
+    if (criado && preparar(df, pf, linhas)) {
+        firebird = &df;
+        registrar("Minimo", BM_Piso_Minimo, BM_Rotina_Minimo, "/Firebird", &firebird);
+        registrar("EstoqueData", BM_Piso_EstoqueData, BM_Rotina_EstoqueData, "/Firebird", &firebird);
+    }
+    std::fprintf(stderr, "pronto\n");
+
     RazaoPiso razoes("BM_Rotina_", "BM_Piso_");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    banco = nullptr;
+    sqlite = firebird = nullptr;
     conexoes = nullptr;
+    nc.reset();
     d.close();
+    df.close();
+    if (criado) benchfb::Apagar(pf);
     return 0;
 }

@@ -46,12 +46,6 @@ QVariant ateODia(db::Backend b, const QDate& data)
     return sales::periodo::Valores(b, data, data).at(1);
 }
 
-// The key of a product's latest entry row with an ICMS rate up to the date
-// (two bound values: the type and the end of the day).
-const QString kUltimaEntrada = QStringLiteral(
-    "(SELECT MAX(E3.Chave2) FROM Estoque E3 WHERE E3.Produto = S.Produto AND E3.Tipo = ?"
-    " AND E3.Cancelado <> 'T' AND E3.ICMS > 0 AND E3.Data < ?)");
-
 }
 
 const QStringList& TiposEstoque()
@@ -62,27 +56,37 @@ const QStringList& TiposEstoque()
     return t;
 }
 
-QString SqlEstoqueData(TipoEstoque tipo, bool porGrupo, bool porSupergrupo)
+QString SqlEstoqueData(db::Backend b, TipoEstoque tipo, bool porGrupo, bool porSupergrupo)
 {
-    // The fiscal rows are summed per product first (one pass over the
-    // product index), then the products are joined: the cost total is the
-    // product's cost times its summed stock, to cents.
+    // One pass over the live rows up to the date, summed per product: the
+    // fiscal ones (`ER` "T") give the stock and the entries with an ICMS
+    // rate the key of the latest one, whose rate and supplier are then read
+    // by key. SQLite reads the pass from a product index holding every
+    // column it needs, already in product order. Firebird reads rows from
+    // the table whatever the index, and grouping by the bare column would
+    // walk the product index row by row across the whole table; grouping by
+    // the same text as an expression makes it read the table in page order
+    // and sort instead.
+    const QString produto = b == db::Backend::Firebird ? QStringLiteral("Estoque.Produto || ''") : QStringLiteral("Estoque.Produto");
+    const QString fiscal = QStringLiteral("SUM(CASE WHEN Estoque.ER = 'T' THEN Estoque.Quantidade END)");
     QString sql = QStringLiteral(
         "SELECT S.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
         " Cad_Produtos.Grupo, Cad_Grupos.Descricao,"
         " S.Estoque, ROUND(S.Estoque * Cad_Produtos.Custo, 2),"
-        " COALESCE((SELECT E2.ICMS FROM Estoque E2 WHERE E2.Chave2 = %1), 0),"
+        " COALESCE((SELECT E2.ICMS FROM Estoque E2 WHERE E2.Chave2 = S.Entrada), 0),"
         " COALESCE((SELECT MAX(Cad_IcmsSubst.Agregacao) FROM Estoque E4"
         " INNER JOIN Cad_Fornecedores ON Cad_Fornecedores.Fornecedor = E4.Cliente"
         " INNER JOIN Cad_IcmsSubst ON Cad_IcmsSubst.UF = Cad_Fornecedores.UF"
-        " WHERE E4.Chave2 = %1 AND Cad_IcmsSubst.Chave = Cad_Produtos.AliquotaIS), 0)"
-        " FROM (SELECT Estoque.Produto, SUM(Estoque.Quantidade) AS Estoque FROM Estoque"
-        " WHERE Estoque.ER = 'T' AND Estoque.Cancelado <> 'T' AND Estoque.Data < ?"
-        " GROUP BY Estoque.Produto").arg(kUltimaEntrada);
-    // A stock that sums to a rounding remainder of zero counts as zero.
+        " WHERE E4.Chave2 = S.Entrada AND Cad_IcmsSubst.Chave = Cad_Produtos.AliquotaIS), 0)"
+        " FROM (SELECT %1 AS Produto, %2 AS Estoque,"
+        " MAX(CASE WHEN Estoque.Tipo = ? AND Estoque.ICMS > 0 THEN Estoque.Chave2 END) AS Entrada"
+        " FROM Estoque WHERE Estoque.Cancelado <> 'T' AND Estoque.Data < ?"
+        " GROUP BY %1").arg(produto, fiscal);
+    // A stock that sums to a rounding remainder of zero counts as zero; a
+    // product with no fiscal row sums to NULL and is left out as well.
     sql += tipo == TipoEstoque::AcimaDeZero
-               ? QStringLiteral(" HAVING SUM(Estoque.Quantidade) > 0.0009")
-               : QStringLiteral(" HAVING (SUM(Estoque.Quantidade) > 0.0009) OR (SUM(Estoque.Quantidade) < -0.0009)");
+               ? QStringLiteral(" HAVING %1 > 0.0009").arg(fiscal)
+               : QStringLiteral(" HAVING (%1 > 0.0009) OR (%1 < -0.0009)").arg(fiscal);
     sql += QStringLiteral(
         ") S INNER JOIN Cad_Produtos ON Cad_Produtos.Produto = S.Produto"
         " LEFT JOIN Cad_Grupos ON Cad_Grupos.Grupo = Cad_Produtos.Grupo"
@@ -100,10 +104,10 @@ report::MemoryDataSource LerEstoqueData(db::Database& banco, const QDate& data, 
     const bool porSupergrupo = tipo == TipoEstoque::PorSupergrupo && !supergrupo.isEmpty();
     const QString entrada = estoque::TipoGravado(estoque::tipo::Entrada);
     const QVariant ate = ateODia(banco.backend(), data);
-    QVariantList valores{entrada, ate, entrada, ate, ate};
+    QVariantList valores{entrada, ate};
     if (porGrupo) valores << grupo;
     if (porSupergrupo) valores << supergrupo;
-    return lerLinhasEF(banco, SqlEstoqueData(tipo, porGrupo, porSupergrupo), valores,
+    return lerLinhasEF(banco, SqlEstoqueData(banco.backend(), tipo, porGrupo, porSupergrupo), valores,
                        {{QStringLiteral("Produto"), db::FieldType::Text},
                         {QStringLiteral("Descricao"), db::FieldType::Text},
                         {QStringLiteral("Unidade"), db::FieldType::Text},

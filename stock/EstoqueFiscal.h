@@ -3,8 +3,8 @@
 // fiscal books at a date ("Estoque por período", valued at cost, with the
 // ICMS rate and the substitution margin of each product's latest entry, or
 // compared with the whole stock) and the purchase entries of a period
-// ("Total de entradas"). One bound statement each, the same on every
-// back-end; the rows come back as the memory sources the layouts print.
+// ("Total de entradas"). One bound statement each; the rows come back as
+// the memory sources the layouts print.
 #include "core/ComandoSQL.h"
 #include "platform/db/Database.h"
 #include "platform/report/DataSource.h"
@@ -29,7 +29,9 @@ const QStringList& TiposEstoque();
 // that group / supergroup (empty: all). By group description, description.
 report::MemoryDataSource LerEstoqueData(db::Database& banco, const QDate& data, TipoEstoque tipo,
                                         const QString& grupo = {}, const QString& supergrupo = {});
-QString SqlEstoqueData(TipoEstoque tipo, bool porGrupo, bool porSupergrupo);
+// Its statement; bound values: the entry type, the end of the day, then the
+// group and the supergroup when filtered by them.
+QString SqlEstoqueData(db::Backend b, TipoEstoque tipo, bool porGrupo, bool porSupergrupo);
 
 // The comparative form: per active product of an existing group, Produto,
 // Descricao, Unidade, Estoque (fiscal rows, as above) and Estoque2 (every

@@ -58,7 +58,11 @@ void DeclararTabelas()
         // the period per product, each read from its index alone.
         .index({"Chave1", "Data", "Cancelado", "Produto", "Cliente", "ICMS", "Quantidade", "Preco"})
         .index({"Tipo", "Produto", "Cliente"})
-        .index({"Tipo", "Data", "Produto", "Cancelado", "Faturado", "ER", "Quantidade", "PP"}));
+        .index({"Tipo", "Data", "Produto", "Cancelado", "Faturado", "ER", "Quantidade", "PP"})
+        // The fiscal stock at a date: every product's live rows up to the
+        // date, in product order, with the columns of its sum and of its
+        // latest entry, read from the index alone.
+        .index({"Produto", "Cancelado", "Data", "ER", "Tipo", "ICMS", "Quantidade"}));
 
     // Order lines of sales and purchase orders. A reserving line is negative;
     // "Entrada" lines are quantities ordered from suppliers. The product index

@@ -125,12 +125,15 @@ TYPED_TEST_SUITE(EstoqueFiscal, Todos);
 TYPED_TEST(EstoqueFiscal, StockAtADateNeverListsZeroAndTakesTheLatestEntry)
 {
     this->estoques();
+    // An entry outside the fiscal books adds nothing to C's stock but is
+    // still its latest entry with a rate.
+    this->mov("C", "Entrada", 6, 2, "F", 7, "F2");
     const QDate dia(2026, 3, 20);
     const QStringList campos{"Produto", "GrupoDescricao", "Estoque", "CustoTotal", "ICMSEntrada", "Agregacao"};
     auto total = estoquefiscal::LerEstoqueData(this->d, dia, TipoEstoque::Total);
     // Without group first (empty description), then by group and description.
     EXPECT_EQ(linhasEF(total, campos),
-              (QStringList{"X;;1;3;0;0", "A;FERRAGENS;12.667;31.67;18;40", "N;FERRAGENS;7;7;0;0", "C;TINTAS;-4;-16;0;0"}));
+              (QStringList{"X;;1;3;0;0", "A;FERRAGENS;12.667;31.67;18;40", "N;FERRAGENS;7;7;0;0", "C;TINTAS;-4;-16;7;0"}));
     auto acima = estoquefiscal::LerEstoqueData(this->d, dia, TipoEstoque::AcimaDeZero);
     EXPECT_EQ(linhasEF(acima, {"Produto"}), (QStringList{"X", "A", "N"}));
     auto grupo = estoquefiscal::LerEstoqueData(this->d, dia, TipoEstoque::PorGrupo, QStringLiteral("G2"));
