@@ -128,6 +128,9 @@ bool Database::open(QString* error)
         // threads: a report's ORDER BY over hundreds of thousands of rows
         // takes a third less time on the workstations' several cores.
         q.exec(QStringLiteral("PRAGMA threads=4"));
+        // The pragma answers with a row; SQLite refuses new functions while
+        // a statement is still open.
+        q.finish();
         installSqliteFunctions(d);
     }
     m_connectionName = connName;
