@@ -193,18 +193,21 @@ struct EstiloTexto {
     bool frame;
 
     static int flagsDe(const Text& t) { return int(t.alignment) | (t.wordWrap || t.stretch ? Qt::TextWordWrap : 0); }
-    bool igual(const Text& t) const
+    // `fonteVista`: a copy of the text's font taken when this look was last
+    // found for it; while the text keeps that font, it needs no comparing.
+    bool igual(const Text& t, const QFont* fonteVista = nullptr) const
     {
         return flags == flagsDe(t) && system == t.system && frame == t.frame && color == t.color
-            && background == t.background && (font.isCopyOf(t.font) || font == t.font);
+            && background == t.background
+            && (font.isCopyOf(t.font) || (fonteVista && fonteVista->isCopyOf(t.font)) || font == t.font);
     }
 };
 
 namespace {
 
-const EstiloTexto* estiloDe(const Text& t, const EstiloTexto* anterior)
+const EstiloTexto* estiloDe(const Text& t, const EstiloTexto* anterior, const QFont& fonteVista)
 {
-    if (anterior && anterior->igual(t)) return anterior;
+    if (anterior && anterior->igual(t, &fonteVista)) return anterior;
     static std::mutex trava;
     static auto* estilos = new std::deque<EstiloTexto>;   // never destroyed, as the elements' pool
     std::lock_guard<std::mutex> g(trava);
@@ -381,7 +384,11 @@ std::unique_ptr<Element> Text::capture(const Report& r) const
         const QRectF need = fm.boundingRect(QRectF(0, 0, box.width() * k, 1e7), int(alignment) | Qt::TextWordWrap, s);
         box.setHeight(std::max(box.height(), need.height() / k));
     }
-    m_estilo = estiloDe(*this, m_estilo);
+    const EstiloTexto* estilo = estiloDe(*this, m_estilo, m_fonteDoEstilo);
+    if (estilo != m_estilo || !m_fonteDoEstilo.isCopyOf(font)) {
+        m_estilo = estilo;
+        m_fonteDoEstilo = font;
+    }
     return std::make_unique<TextElement>(box, m_estilo, s, s.isSharedWith(caption));
 }
 

@@ -141,6 +141,7 @@ public:
 private:
     // The shared look its last capture used (checked again at each capture).
     mutable const struct EstiloTexto* m_estilo = nullptr;
+    mutable QFont m_fonteDoEstilo;   // its font when that look was found (a copy: compared by identity)
     // Where its field stood in the source it last read.
     mutable const DataSource* m_fonteLida = nullptr;
     mutable int m_indiceCampo = -1;
