@@ -20,7 +20,7 @@ JOBS=${JOBS:-$(nproc)}
 ALL="fuzz_ini fuzz_caminhos fuzz_coletor fuzz_extrato fuzz_xlsx fuzz_retorno fuzz_xml_fiscal fuzz_precos fuzz_saida_xls"
 FUZZ_TARGETS=${FUZZ_TARGETS:-$ALL}
 
-scripts/install-fuzz-deps.sh
+WITH_FUZZ=1 scripts/install-deps.sh
 if [ ! -f "$BUILD_FUZZ/CMakeCache.txt" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -17,6 +17,11 @@ PACKAGES=(
 if [ "${WITH_FIREBIRD:-0}" = 1 ]; then
   PACKAGES+=(firebird3.0-server firebird3.0-utils)
 fi
+# The fuzz build only (`make fuzz`): clang with its libFuzzer and sanitizer
+# runtimes. The normal build, the tests and CI never need them.
+if [ "${WITH_FUZZ:-0}" = 1 ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

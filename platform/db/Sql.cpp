@@ -154,7 +154,7 @@ QVariant canonical(FieldType t, const QVariant& v)
     return fromDb(Backend::SQLite, t, v);
 }
 
-QVariant fromDb(Backend, FieldType t, const QVariant& v)
+QVariant fromDb(Backend, FieldType t, QVariant v)
 {
     if (!v.isValid() || v.isNull()) return {};
     switch (t) {
@@ -174,7 +174,7 @@ QVariant fromDb(Backend, FieldType t, const QVariant& v)
         if (v.typeId() == QMetaType::QString) return parseDateTime(v.toString());
         return v.toDateTime();
     case FieldType::Blob: return v.toByteArray();
-    default: return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
+    default: return v.typeId() == QMetaType::QString ? std::move(v) : QVariant(v.toString());
     }
 }
 

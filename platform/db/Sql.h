@@ -41,7 +41,7 @@ QVariant toDb(Backend b, FieldType t, const QVariant& v);
 // int/double/text are units).
 QVariant canonical(FieldType t, const QVariant& v);
 // Value read from the back-end (or given by a caller) -> C++ form.
-QVariant fromDb(Backend b, FieldType t, const QVariant& v);
+QVariant fromDb(Backend b, FieldType t, QVariant v);
 // The type of a result column whose declaration we do not know.
 FieldType guessType(const QVariant& v, int metaTypeId);
 

@@ -91,12 +91,7 @@ std::vector<Row> Table::readRows(QSqlQuery& q, int n)
     while (int(rows.size()) < n && q.next()) {
         Row r;
         r.v.reserve(nc);   // filled once: a resize first would write every value twice
-        for (int i = 0; i < nc; ++i) {
-            QVariant v = q.value(i);
-            // A text read as text is kept as it came: no second copy of it.
-            if (m_desc[i].type == FieldType::Text && v.typeId() == QMetaType::QString && !v.isNull()) r.v.append(std::move(v));
-            else r.v.append(sql::fromDb(b, m_desc[i].type, v));
-        }
+        for (int i = 0; i < nc; ++i) r.v.append(sql::fromDb(b, m_desc[i].type, q.value(i)));
         rows.push_back(std::move(r));
     }
     // A failed fetch (a lock conflict on the server) ends the loop like the last row.

@@ -293,6 +293,16 @@ bool mascaraSimples(const QString& mascara, bool& milhares, int& casas)
     return true;
 }
 
+// A value already rounded to the mask's places, as a usual mask shows it.
+QString mostrarSimples(bool negativo, const QString& inteiro, const QString& fracao, bool milhares)
+{
+    QString out;
+    if (negativo) out += u'-';
+    out += milhares ? agrupar(inteiro) : inteiro;
+    if (!fracao.isEmpty()) out += SeparadorDecimal + fracao;
+    return out;
+}
+
 std::optional<QString> formatarSimples(const QString& mascara, const Decimal& valor)
 {
     bool milhares;
@@ -300,11 +310,7 @@ std::optional<QString> formatarSimples(const QString& mascara, const Decimal& va
     if (!mascaraSimples(mascara, milhares, casas)) return std::nullopt;
     Decimal v = valor;
     v.arredondar(casas);
-    QString out;
-    if (v.negativo && !v.zero()) out += u'-';
-    out += milhares ? agrupar(v.inteiro()) : v.inteiro();
-    if (casas > 0) out += SeparadorDecimal + v.fracao();
-    return out;
+    return mostrarSimples(v.negativo && !v.zero(), v.inteiro(), v.fracao(), milhares);
 }
 
 QString formatar(const QString& mascara, const Decimal& valor)
@@ -385,28 +391,9 @@ QString FormatFloat(const QString& mascara, Currency v)
     uint64_t q = a / divisor;
     const uint64_t resto = a % divisor;
     if (resto * 2 > divisor || (resto * 2 == divisor && q % 2 != 0)) ++q;
-    char digitos[24];
-    int n = 0;
-    do {
-        digitos[n++] = char('0' + q % 10);
-        q /= 10;
-    } while (q > 0);
-    while (n <= casas) digitos[n++] = '0';   // a zero before the point
-    QString out;
-    out.reserve(n + n / 3 + 2);
-    bool zero = true;
-    for (int k = 0; k < n; ++k) zero &= digitos[k] == '0';
-    if (bruto < 0 && !zero) out += u'-';
-    for (int k = n - 1; k >= casas; --k) {
-        out += QLatin1Char(digitos[k]);
-        const int daDireita = k - casas;
-        if (milhares && daDireita > 0 && daDireita % 3 == 0) out += SeparadorMilhar;
-    }
-    if (casas > 0) {
-        out += SeparadorDecimal;
-        for (int k = casas - 1; k >= 0; --k) out += QLatin1Char(digitos[k]);
-    }
-    return out;
+    // At least one whole digit: the digits of q with `casas` of them after the point.
+    const QString digitos = QString::number(q).rightJustified(casas + 1, u'0');
+    return mostrarSimples(bruto < 0 && q != 0, digitos.left(digitos.size() - casas), digitos.right(casas), milhares);
 }
 
 QString Format(const QString& padrao, const QVariantList& args)

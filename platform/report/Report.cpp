@@ -246,19 +246,19 @@ public:
 
     QString resolved(const PageInfo& info) const
     {
-        const QString text_ = m_latin ? QString::fromLatin1(m_latin, m_tam) : this->text_;
+        const QString texto = m_latin ? QString::fromLatin1(m_latin, m_tam) : text_;
         switch (estilo->system) {
-        case SystemData::None: return text_;
-        case SystemData::PageNumber: return text_ + QString::number(info.page);
+        case SystemData::None: return texto;
+        case SystemData::PageNumber: return texto + QString::number(info.page);
         case SystemData::PageOfPages:
-            return text_ + QStringLiteral("%1 de %2").arg(info.page).arg(info.pageCount);
-        case SystemData::Date: return text_ + formato::DataBR(info.printedAt.date());
-        case SystemData::Time: return text_ + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
+            return texto + QStringLiteral("%1 de %2").arg(info.page).arg(info.pageCount);
+        case SystemData::Date: return texto + formato::DataBR(info.printedAt.date());
+        case SystemData::Time: return texto + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
         case SystemData::DateTime:
-            return text_ + formato::DataBR(info.printedAt.date()) + u' '
+            return texto + formato::DataBR(info.printedAt.date()) + u' '
                 + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
         }
-        return text_;
+        return texto;
     }
     void paint(QPainter& p, double scale, const PageInfo& info) const override
     {
