@@ -3,6 +3,9 @@
 // export file "expClientes.txt", each against its floor: the same rows read
 // by a plain SELECT, and for the export also the same bytes written by
 // plain file writes. Each must stay under 10 s; the ratios are printed.
+// Each measure and its floor run three times, one after the other, and
+// their medians are compared: the machine is shared, and a single run
+// varies by a third from one minute to the next.
 #include "core/Tabelas.h"
 #include "registrations/ExportacaoClientes.h"
 #include "registrations/ListagensCadastros.h"
@@ -18,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -33,6 +37,46 @@ double cpu()
 }
 
 constexpr int Clientes = 50000;
+constexpr int Rodadas = 3;
+
+// Wall and processor seconds of one run.
+struct Tempo {
+    double parede = 0, cpu = 0;
+};
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+Tempo medir(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    const double c0 = cpu();
+    f();
+    return {t.elapsed() / 1000.0, cpu() - c0};
+}
+
+// Runs the measure and its floor in turn; prints every round and returns
+// the medians (measure, floor), wall and processor.
+template <class M, class P>
+std::pair<Tempo, Tempo> rodadas(const char* nome, M&& medida, P&& piso)
+{
+    std::vector<double> mp, mc, pp, pc;
+    for (int i = 0; i < Rodadas; ++i) {
+        const Tempo m = medir(medida), p = medir(piso);
+        std::printf("  %s, round %d: %.2f s (CPU %.2f s); floor %.3f s (CPU %.3f s); ratio %.1f\n", nome, i + 1, m.parede,
+                    m.cpu, p.parede, p.cpu, m.parede / p.parede);
+        mp.push_back(m.parede);
+        mc.push_back(m.cpu);
+        pp.push_back(p.parede);
+        pc.push_back(p.cpu);
+    }
+    return {{mediana(mp), mediana(mc)}, {mediana(pp), mediana(pc)}};
+}
 
 void gerarClientes(db::Database& d)
 {
@@ -64,19 +108,14 @@ void gerarClientes(db::Database& d)
     });
 }
 
-double pisoSelect(db::Database& d, const QString& sql, double* cpuGasto = nullptr)
+void pisoSelect(db::Database& d, const QString& sql)
 {
-    QElapsedTimer t;
-    t.start();
-    const double c0 = cpu();
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec(sql);
     const int colunas = q.record().count();
     while (q.next())
         for (int c = 0; c < colunas; ++c) q.value(c).toString();
-    if (cpuGasto) *cpuGasto = cpu() - c0;
-    return t.elapsed() / 1000.0;
 }
 
 }
@@ -102,41 +141,43 @@ int main(int argc, char** argv)
                                  QStringLiteral("12.345.678/0001-90"), QStringLiteral("13.123.456-7"), QString()};
 
     // Complete client listing: every page prepared.
-    QElapsedTimer t;
-    t.start();
-    double c0 = cpu();
-    registrations::Listagem r = registrations::ListagemClientesCompleto(d, empresa, QStringLiteral("Nome"));
-    const double listagem = t.elapsed() / 1000.0, cpuListagem = cpu() - c0;
-    double cpuPisoListagem = 0;
-    const double pisoListagem = pisoSelect(d, QStringLiteral("SELECT * FROM Cad_Clientes WHERE Bloqueio = 'F' AND CCorrente = 'F' "
-                                                             "ORDER BY Nome, Cliente"), &cpuPisoListagem);
+    int paginas = 0;
+    const auto [listagem, pisoListagem] = rodadas(
+        "complete client listing",
+        [&] {
+            registrations::Listagem r = registrations::ListagemClientesCompleto(d, empresa, QStringLiteral("Nome"));
+            paginas = r->pageCount();
+        },
+        [&] {
+            pisoSelect(d, QStringLiteral("SELECT * FROM Cad_Clientes WHERE Bloqueio = 'F' AND CCorrente = 'F' ORDER BY Nome, Cliente"));
+        });
     std::printf("SQLite: complete client listing, %d pages, in %.2f s (limit 10 s), CPU %.2f s; floor %.3f s, CPU %.3f s; "
                 "ratio %.1f (CPU %.1f)\n",
-                r->pageCount(), listagem, cpuListagem, pisoListagem, cpuPisoListagem, listagem / pisoListagem,
-                cpuListagem / cpuPisoListagem);
+                paginas, listagem.parede, listagem.cpu, pisoListagem.parede, pisoListagem.cpu,
+                listagem.parede / pisoListagem.parede, listagem.cpu / pisoListagem.cpu);
 
     // Export.
-    t.restart();
-    c0 = cpu();
-    const int n = registrations::EscreverExportacaoClientes(d, dir.path());
-    const double exportacao = t.elapsed() / 1000.0, cpuExportacao = cpu() - c0;
-    QFile f(QDir(dir.path()).filePath(registrations::NomeExportacaoClientes));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
-    t.restart();
-    c0 = cpu();
-    pisoSelect(d, QStringLiteral("SELECT Cliente, CGC, Nome, Fantasia, Inscricao, Endereco, Bairro, Cidade, UF, CEP, EMail, "
-                                 "Nascimento, Fone, Fax, Vendedor, Aniversario, Banco2, RefPessoal1, RefPessoal2, AG2, "
-                                 "RefComercial1, Bloqueio, Limite, Classificacao, Observacoes FROM Cad_Clientes ORDER BY Cliente"));
-    {
-        QFile piso(QDir(dir.path()).filePath(QStringLiteral("piso.txt")));
-        piso.open(QIODevice::WriteOnly);
-        for (qsizetype i = 0; i < bytes.size(); i += 1175) piso.write(bytes.constData() + i, qMin<qsizetype>(1175, bytes.size() - i));
-    }
-    const double pisoExportacao = t.elapsed() / 1000.0, cpuPisoExportacao = cpu() - c0;
+    int n = 0;
+    QByteArray bytes;
+    const auto [exportacao, pisoExportacao] = rodadas(
+        "client export",
+        [&] {
+            n = registrations::EscreverExportacaoClientes(d, dir.path());
+            QFile f(QDir(dir.path()).filePath(registrations::NomeExportacaoClientes));
+            f.open(QIODevice::ReadOnly);
+            bytes = f.readAll();   // the bytes the floor writes (read outside its time)
+        },
+        [&] {
+            pisoSelect(d, QStringLiteral("SELECT Cliente, CGC, Nome, Fantasia, Inscricao, Endereco, Bairro, Cidade, UF, CEP, EMail, "
+                                         "Nascimento, Fone, Fax, Vendedor, Aniversario, Banco2, RefPessoal1, RefPessoal2, AG2, "
+                                         "RefComercial1, Bloqueio, Limite, Classificacao, Observacoes FROM Cad_Clientes ORDER BY Cliente"));
+            QFile piso(QDir(dir.path()).filePath(QStringLiteral("piso.txt")));
+            piso.open(QIODevice::WriteOnly);
+            for (qsizetype i = 0; i < bytes.size(); i += 1175) piso.write(bytes.constData() + i, qMin<qsizetype>(1175, bytes.size() - i));
+        });
     std::printf("SQLite: client export of %d clients (%lld bytes) in %.2f s (limit 10 s), CPU %.2f s; floor %.3f s, "
                 "CPU %.3f s; ratio %.1f (CPU %.1f)\n",
-                n, static_cast<long long>(bytes.size()), exportacao, cpuExportacao, pisoExportacao, cpuPisoExportacao,
-                exportacao / pisoExportacao, cpuExportacao / cpuPisoExportacao);
-    return (listagem < 10 && exportacao < 10) ? 0 : 1;
+                n, static_cast<long long>(bytes.size()), exportacao.parede, exportacao.cpu, pisoExportacao.parede,
+                pisoExportacao.cpu, exportacao.parede / pisoExportacao.parede, exportacao.cpu / pisoExportacao.cpu);
+    return (listagem.parede < 10 && exportacao.parede < 10) ? 0 : 1;
 }

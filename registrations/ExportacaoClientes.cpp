@@ -159,21 +159,23 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
         const db::Backend b = banco.backend();
         QByteArray bloco;
         bloco.reserve(1 << 20);
-        QVariant v[25];
-        while (q->next()) {
-            for (int i = 0; i < 25; ++i) v[i] = q->value(i);
+        // Every column as text but the two dates and the limit.
+        QList<db::FieldType> tipos(25, db::FieldType::Text);
+        tipos[11] = tipos[15] = db::FieldType::DateTime;
+        tipos[22] = db::FieldType::Money;
+        QVector<QVariant> v;
+        while (db::sql::nextRow(*q, b, tipos, v)) {
             const auto t = [&](int i) { return v[i].toString(); };
             if (v[0].isNull() || v[2].isNull() || t(0).isEmpty() || t(2).isEmpty()) continue;
             ClienteExportado c;
             c.Cliente = t(0); c.CGC = t(1); c.Nome = t(2); c.Fantasia = t(3); c.Inscricao = t(4);
             c.Endereco = t(5); c.Bairro = t(6); c.Cidade = t(7); c.UF = t(8); c.CEP = t(9); c.EMail = t(10);
-            c.Nascimento = dataDe(db::sql::fromDb(b, db::FieldType::DateTime, v[11]));
+            c.Nascimento = dataDe(v[11]);
             c.Fone = t(12); c.Fax = t(13); c.Vendedor = t(14);
-            c.Aniversario = dataDe(db::sql::fromDb(b, db::FieldType::DateTime, v[15]));
+            c.Aniversario = dataDe(v[15]);
             c.Banco2 = t(16); c.RefPessoal1 = t(17); c.RefPessoal2 = t(18); c.AG2 = t(19); c.RefComercial1 = t(20);
             c.Bloqueio = t(21);
-            if (const QVariant l = db::sql::fromDb(b, db::FieldType::Money, v[22]); !l.isNull())
-                c.Limite = Currency::fromRaw(l.toLongLong());
+            if (!v[22].isNull()) c.Limite = Currency::fromRaw(v[22].toLongLong());
             c.Classificacao = t(23); c.Observacoes = t(24);
             cp1252::encodeAppend(bloco, RegistroClienteExportado(c));
             bloco += "\r\n";
@@ -183,7 +185,6 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
                 bloco.resize(0);   // keeps its room for the next block
             }
         }
-        db::sql::checkFetch(*q);
         if (arquivo.write(bloco) != bloco.size() || !arquivo.flush()) throw std::runtime_error("escrita");
         arquivo.close();
     } catch (const std::runtime_error& e) {

@@ -9,6 +9,7 @@ namespace db {
 namespace {
 constexpr int kFirstPage = 50;
 constexpr int kMaxPage = 1000;
+constexpr int kSequentialPage = 32;
 
 QStringList splitNames(const QString& s)
 {
@@ -290,11 +291,24 @@ void Dataset::load(std::vector<Row> rows, int cur, bool atStart, bool atEnd)
     m_eof = m_bof = m_buf.empty();
 }
 
+Row Dataset::spareRow()
+{
+    if (m_spare.empty()) return {};
+    Row r = std::move(m_spare.back());
+    m_spare.pop_back();
+    r.ord = -1;
+    return r;
+}
+
 int Dataset::nextPage()
 {
     const int n = m_page;
     m_page = std::min(kMaxPage, m_page * 2);
-    return n;
+    // A reader going once through every row continues one statement, so a
+    // short window costs nothing more, and its rows are still in the
+    // processor's cache when they are read (a window of a thousand rows of a
+    // wide table is several megabytes).
+    return m_sequential ? std::min(n, kSequentialPage) : n;
 }
 
 void Dataset::completeRow(Row& r)
@@ -441,6 +455,12 @@ void Dataset::Next()
         // Keep the row we leave so that Prior stays in the window.
         Row keep = std::move(m_buf[size_t(m_cur)]);
         rows.insert(rows.begin(), std::move(keep));
+        for (Row& r : m_buf) {
+            if (m_spare.size() >= size_t(kSequentialPage) * 2) break;
+            if (r.v.capacity() == 0 || !r.v.isDetached()) continue;   // a row shared with a cache stays there
+            r.v.clear();   // keeps its room
+            m_spare.push_back(std::move(r));
+        }
         m_buf = std::move(rows);
         m_cur = 1;
         m_bufAtStart = false;

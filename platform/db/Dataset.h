@@ -231,6 +231,10 @@ protected:
         bool autoInc = false;
         QVariant defaultValue;
     };
+    // An empty row to fill, with the room of one the reading has left
+    // behind: a wide table's row is kilobytes, taken again instead of being
+    // asked of the heap row after row.
+    Row spareRow();
     // Source hooks.
     virtual QList<FieldDesc> describe() = 0;
     // Rows in order after/before `anchor` (forward order; Before/Last return the
@@ -284,6 +288,7 @@ private:
     int m_storedCount = 0;
     State m_state = State::Inactive;
     std::vector<Row> m_buf;
+    std::vector<Row> m_spare;            // rows left behind by Next, emptied (see spareRow)
     int m_cur = -1;
     bool m_bufAtStart = false, m_bufAtEnd = false;
     bool m_eof = true, m_bof = true;

@@ -167,17 +167,21 @@ QString Query::keysetSelect(const QString& head, const QList<Condition>& extra, 
     return text;
 }
 
+QList<FieldType> Query::fieldTypes() const
+{
+    QList<FieldType> types;
+    types.reserve(m_desc.size());
+    for (const FieldDesc& f : m_desc) types.append(f.type);
+    return types;
+}
+
 std::vector<Row> Query::keysetRows(const QString& text, const QVariantList& vals, int n)
 {
     sql::Statement st = sql::exec(m_db, text, vals);
     std::vector<Row> rows;
-    while (int(rows.size()) < n && st->next()) {
-        Row r;
-        r.v.resize(m_desc.size());
-        for (int i = 0; i < m_desc.size(); ++i) r.v[i] = sql::fromDb(m_db.backend(), m_desc[i].type, st->value(i));
-        rows.push_back(std::move(r));
-    }
-    sql::checkFetch(*st);
+    const QList<FieldType> types = fieldTypes();
+    Row r;
+    while (int(rows.size()) < n && sql::nextRow(*st, m_db.backend(), types, r.v)) rows.push_back(std::move(r));
     return rows;
 }
 
@@ -192,16 +196,14 @@ int Query::countRows()
 
 bool Query::readMore(int upTo)
 {
+    const QList<FieldType> types = fieldTypes();
     while (!m_done && int(m_cache.size()) < upTo) {
-        if (!m_q || !m_q->next()) {
-            if (m_q) sql::checkFetch(*m_q);
+        Row r;
+        if (!m_q || !sql::nextRow(*m_q, m_db.backend(), types, r.v)) {
             m_done = true;
             m_q.reset();   // ends the statement (and Firebird's read transaction)
             break;
         }
-        Row r;
-        r.v.resize(m_desc.size());
-        for (int i = 0; i < m_desc.size(); ++i) r.v[i] = sql::fromDb(m_db.backend(), m_desc[i].type, m_q->value(i));
         r.ord = qint64(m_cache.size());
         m_cache.push_back(std::move(r));
     }

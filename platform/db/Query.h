@@ -53,6 +53,7 @@ private:
     QString boundText(QVariantList& vals) const;   // the SQL with "?" for its parameters
     QString keysetSelect(const QString& head, const QList<Condition>& extra, QVariantList& vals,
                          Dir d = Dir::First, const Row* anchor = nullptr) const;
+    QList<FieldType> fieldTypes() const;
     std::vector<Row> keysetRows(const QString& text, const QVariantList& vals, int n);
     QList<keyset::Column> keysetColumns() const;
     QStringList m_keyset;

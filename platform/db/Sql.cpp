@@ -9,7 +9,9 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <cmath>
+#include <sqlite3.h>
 #include <cstdio>
 
 namespace db {
@@ -314,6 +316,56 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
 void checkFetch(const QSqlQuery& q)
 {
     if (q.lastError().type() != QSqlError::NoError) fail(q.lastError(), q.lastQuery());
+}
+
+bool nextRow(QSqlQuery& q, Backend b, const QList<FieldType>& types, QVector<QVariant>& out)
+{
+    const int count = int(types.size());
+    // The first row comes through Qt (its driver may have stepped it already
+    // while executing); from there on the statement is stepped here.
+    sqlite3_stmt* st = nullptr;
+    if (b == Backend::SQLite && q.isActive() && q.at() >= 0) {
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) st = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
+    if (!st) {
+        if (!q.next()) {
+            checkFetch(q);
+            return false;
+        }
+        out.resize(count);
+        QVariant* o = out.data();
+        for (int i = 0; i < count; ++i) o[i] = fromDb(b, types[i], q.value(i));
+        return true;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+        q.finish();   // resets the statement: a later next() answers false instead of reading it again
+        return false;
+    }
+    if (rc != SQLITE_ROW) {
+        const QSqlError e(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))),
+                          QSqlError::StatementError, QString::number(rc & 0xff));
+        q.finish();
+        fail(e, q.lastQuery());
+    }
+    out.resize(count);
+    QVariant* o = out.data();
+    for (int i = 0; i < count; ++i) {
+        QVariant v;
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: v = QVariant(qlonglong(sqlite3_column_int64(st, i))); break;
+        case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(st, i)); break;
+        case SQLITE_BLOB:
+            v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+            break;
+        default:
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        }
+        o[i] = fromDb(b, types[i], std::move(v));
+    }
+    return true;
 }
 
 void execDirect(Database& db, const QString& text)

@@ -77,6 +77,14 @@ Statement exec(Database& db, const QString& text, const QVariantList& values = {
 Statement execOwned(Database& db, const QString& text, const QVariantList& values = {});
 // Throws Error when the last next() of `q` ended on an error, not on the last row.
 void checkFetch(const QSqlQuery& q);
+// Moves `q` to its next row and puts each column, read as `types` says, into
+// `out` (cleared first); false after the last row, Error on a failed fetch.
+// On SQLite, once the statement stands on a row, the following rows are read
+// straight from SQLite's row: its UTF-8 text becomes a QString once instead
+// of being turned into UTF-16 by SQLite and copied through Qt's row cache.
+// After the last row the query is finished, so no later next() starts it over.
+// Use it for every row of `q` once it has been used for one.
+bool nextRow(QSqlQuery& q, Backend b, const QList<FieldType>& types, QVector<QVariant>& out);
 // Executes once without caching (DDL, transaction control).
 void execDirect(Database& db, const QString& text);
 // Forgets cached statements of a connection (on close).

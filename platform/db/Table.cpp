@@ -86,16 +86,14 @@ std::vector<Row> Table::readRows(QSqlQuery& q, int n)
 {
     std::vector<Row> rows;
     rows.reserve(size_t(n));
-    const Backend b = m_db.backend();
-    const int nc = int(m_desc.size());
-    while (int(rows.size()) < n && q.next()) {
-        Row r;
-        r.v.reserve(nc);   // filled once: a resize first would write every value twice
-        for (int i = 0; i < nc; ++i) r.v.append(sql::fromDb(b, m_desc[i].type, q.value(i)));
+    QList<FieldType> types;
+    types.reserve(m_desc.size());
+    for (const FieldDesc& f : std::as_const(m_desc)) types.append(f.type);
+    while (int(rows.size()) < n) {
+        Row r = spareRow();
+        if (!sql::nextRow(q, m_db.backend(), types, r.v)) break;
         rows.push_back(std::move(r));
     }
-    // A failed fetch (a lock conflict on the server) ends the loop like the last row.
-    sql::checkFetch(q);
     return rows;
 }
 

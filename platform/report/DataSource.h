@@ -26,6 +26,10 @@ public:
     // reopened with other columns) and falls back to value() otherwise.
     virtual int fieldIndex(const QString&) const { return -1; }
     virtual QVariant valueAt(int, const QString& field) const { return value(field); }
+    // The same without a copy, for a reader that only looks at it: the value
+    // as the source keeps it (as valueAt() would give it), or null when the
+    // source has no such shortcut (valueAt() answers then).
+    virtual const QVariant* storedAt(int, const QString&) const { return nullptr; }
     // Around a report's single forward pass over the rows: a source may read
     // ahead, keeping its statement open until the pass ends.
     virtual void beginPass() {}

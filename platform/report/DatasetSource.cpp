@@ -36,4 +36,13 @@ QVariant DatasetSource::valueAt(int i, const QString& field) const
     return f->FieldName() == field ? valorDoCampo(f) : value(field);
 }
 
+const QVariant* DatasetSource::storedAt(int i, const QString& field) const
+{
+    if (i < 0 || i >= m_ds.FieldCount()) return nullptr;
+    const db::Field& f = m_ds.Fields(i);
+    // Money is handed out as Currency, not as it is kept.
+    if (f.DataType() == db::FieldType::Money || f.FieldName() != field) return nullptr;
+    return f.valorAtual();
+}
+
 }

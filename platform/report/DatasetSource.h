@@ -17,6 +17,7 @@ public:
     QVariant value(const QString& field) const override;
     int fieldIndex(const QString& field) const override;
     QVariant valueAt(int i, const QString& field) const override;
+    const QVariant* storedAt(int i, const QString& field) const override;
     void beginPass() override { m_ds.SetSequential(true); }
     void endPass() override { m_ds.SetSequential(false); }
     db::Dataset& dataset() const { return m_ds; }

@@ -24,6 +24,8 @@
 #include <thread>
 #include <mutex>
 #include <map>
+#include <cstring>
+#include <memory>
 
 namespace report {
 
@@ -217,6 +219,57 @@ const EstiloTexto* estiloDe(const Text& t, const EstiloTexto* anterior, const QF
     return &estilos->back();
 }
 
+// The text as printed on a page: system data is completed with the page's
+// number or the time of printing.
+QString textoResolvido(const EstiloTexto& estilo, const QString& texto, const PageInfo& info)
+{
+    switch (estilo.system) {
+    case SystemData::None: return texto;
+    case SystemData::PageNumber: return texto + QString::number(info.page);
+    case SystemData::PageOfPages: return texto + QStringLiteral("%1 de %2").arg(info.page).arg(info.pageCount);
+    case SystemData::Date: return texto + formato::DataBR(info.printedAt.date());
+    case SystemData::Time: return texto + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
+    case SystemData::DateTime:
+        return texto + formato::DataBR(info.printedAt.date()) + u' ' + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    return texto;
+}
+
+void pintarTexto(QPainter& p, double scale, const QRectF& rect, const EstiloTexto& estilo, const QString& texto)
+{
+    const QRectF r = toDevice(rect, scale);
+    if (estilo.background.isValid()) p.fillRect(r, estilo.background);
+    if (estilo.frame) {
+        p.setPen(QPen(Qt::black, 0.2 * scale));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    }
+    p.setFont(estilo.font);
+    p.setPen(estilo.color);
+    p.drawText(r, estilo.flags, texto);
+}
+
+void escreverTextoPdf(EscritorPdf& w, const QRectF& rect, const EstiloTexto& estilo, const QString& texto)
+{
+    if (estilo.background.isValid()) w.fundo(rect, estilo.background);
+    if (estilo.frame) w.forma(EscritorPdf::Forma::Retangulo, rect, 0.2, Qt::black, QColor());
+    w.texto(rect, estilo.font, estilo.color, estilo.flags, texto);
+}
+
+// Whether `a` is `b` itself (a copy sharing its characters), a literal
+// caption included (isSharedWith() says no for those).
+bool mesmosDados(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool latin1(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 0xFF) return false;
+    return true;
+}
+
 class TextElement : public Element {
 public:
     TextElement(const QRectF& r, const EstiloTexto* e, const QString& s, bool fixo) : Element(r), estilo(e)
@@ -225,10 +278,7 @@ public:
         // in the elements' pool, beside the elements, rather than holding on
         // to the fetched row's text (twice the bytes, scattered on the heap).
         // A fixed caption is shared as it stands: it costs nothing more.
-        bool latin = !fixo && !s.isEmpty() && s.size() < 512;
-        for (QChar c : s)
-            if (c.unicode() > 0xFF) { latin = false; break; }
-        if (!latin) {
+        if (fixo || s.isEmpty() || s.size() >= 512 || !latin1(s)) {
             text_ = s;
             return;
         }
@@ -246,41 +296,12 @@ public:
 
     QString resolved(const PageInfo& info) const
     {
-        const QString texto = m_latin ? QString::fromLatin1(m_latin, m_tam) : text_;
-        switch (estilo->system) {
-        case SystemData::None: return texto;
-        case SystemData::PageNumber: return texto + QString::number(info.page);
-        case SystemData::PageOfPages:
-            return texto + QStringLiteral("%1 de %2").arg(info.page).arg(info.pageCount);
-        case SystemData::Date: return texto + formato::DataBR(info.printedAt.date());
-        case SystemData::Time: return texto + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
-        case SystemData::DateTime:
-            return texto + formato::DataBR(info.printedAt.date()) + u' '
-                + info.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
-        }
-        return texto;
+        return textoResolvido(*estilo, m_latin ? QString::fromLatin1(m_latin, m_tam) : text_, info);
     }
-    void paint(QPainter& p, double scale, const PageInfo& info) const override
-    {
-        const QRectF r = toDevice(rect, scale);
-        if (estilo->background.isValid()) p.fillRect(r, estilo->background);
-        if (estilo->frame) {
-            p.setPen(QPen(Qt::black, 0.2 * scale));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
-        }
-        p.setFont(estilo->font);
-        p.setPen(estilo->color);
-        p.drawText(r, estilo->flags, resolved(info));
-    }
+    void paint(QPainter& p, double scale, const PageInfo& info) const override { pintarTexto(p, scale, rect, *estilo, resolved(info)); }
     std::optional<QString> text(const PageInfo& info) const override { return resolved(info); }
     bool pdfDireto() const { return EscritorPdf::textoSuportado(estilo->flags); }
-    void escreverPdf(EscritorPdf& w, const PageInfo& info) const
-    {
-        if (estilo->background.isValid()) w.fundo(rect, estilo->background);
-        if (estilo->frame) w.forma(EscritorPdf::Forma::Retangulo, rect, 0.2, Qt::black, QColor());
-        w.texto(rect, estilo->font, estilo->color, estilo->flags, resolved(info));
-    }
+    void escreverPdf(EscritorPdf& w, const PageInfo& info) const { escreverTextoPdf(w, rect, *estilo, resolved(info)); }
 
 private:
     QString text_;                    // a text that is not Latin-1
@@ -288,6 +309,154 @@ private:
     int m_tam = 0;
     const EstiloTexto* estilo;
 };
+
+}
+
+// A text of a band as this print captured it.
+struct CapturaTexto {
+    QRectF box;
+    const EstiloTexto* estilo;
+    QString s;
+    bool fixo;   // its own caption (a label, or the prefix of system data)
+};
+
+// How a run of texts of a band printed: where each stands in the band, its
+// look and, for a fixed caption, its text. Consecutive prints of a band
+// nearly always agree on all of it, so they share one.
+struct MoldeTextos {
+    struct Entrada {
+        QRectF rect;
+        const EstiloTexto* estilo;
+        QString fixo;          // the caption, when the entry is one
+        bool temFixo;
+    };
+    std::vector<Entrada> entradas;
+    int variaveis = 0;         // entries whose text each print keeps
+};
+
+namespace {
+
+// A run of texts of one printed band: the shared layout of the run and this
+// print's values, packed in one block of the elements' pool (Latin-1 bytes,
+// or UTF-16 for a text that needs it). A long listing prints millions of
+// texts; one element apiece was most of its memory and of its time.
+class TextosElement : public Element {
+public:
+    // `rect`: where the run's origin is (its top left). The texts of the
+    // entries without a fixed caption are taken from `capturas`.
+    TextosElement(const QRectF& r, std::shared_ptr<const MoldeTextos> m, const std::vector<CapturaTexto>& capturas)
+        : Element(r), m_molde(std::move(m))
+    {
+        // Block: (variaveis + 1) offsets, then the texts. An offset's low bit
+        // marks a UTF-16 text; UTF-16 texts start on the next even byte.
+        const std::vector<MoldeTextos::Entrada>& entradas = m_molde->entradas;
+        const size_t n = size_t(m_molde->variaveis);
+        size_t bytes = 0;
+        for (size_t i = 0; i < entradas.size(); ++i) {
+            if (entradas[i].temFixo) continue;
+            const QString& v = capturas[i].s;
+            bytes += latin1(v) ? size_t(v.size()) : size_t(v.size()) * 2 + 1;
+        }
+        m_tamanho = (n + 1) * sizeof(quint32) + bytes;
+        m_bloco = static_cast<char*>(poolElementos().alocar(m_tamanho));
+        auto* desl = reinterpret_cast<quint32*>(m_bloco);
+        char* dados = m_bloco + (n + 1) * sizeof(quint32);
+        size_t pos = 0, k = 0;
+        for (size_t i = 0; i < entradas.size(); ++i) {
+            if (entradas[i].temFixo) continue;
+            const QString& v = capturas[i].s;
+            const char16_t* u = reinterpret_cast<const char16_t*>(v.constData());
+            const qsizetype tam = v.size();
+            if (latin1(v)) {
+                desl[k++] = quint32(pos << 1);
+                for (qsizetype c = 0; c < tam; ++c) dados[pos + size_t(c)] = char(u[c]);
+                pos += size_t(tam);
+            } else {
+                desl[k++] = quint32(pos << 1) | 1u;   // where the previous text ends
+                pos += pos & 1;
+                if (tam) std::memcpy(dados + pos, u, size_t(tam) * 2);
+                pos += size_t(tam) * 2;
+            }
+        }
+        desl[n] = quint32(pos << 1);
+    }
+    ~TextosElement() override { poolElementos().liberar(m_bloco, m_tamanho); }
+    TextosElement(const TextosElement&) = delete;
+    TextosElement& operator=(const TextosElement&) = delete;
+
+    // Each text of the run in order: its place on the page, its look and its text.
+    template <class F>
+    void cadaTexto(F&& f) const
+    {
+        const auto* desl = reinterpret_cast<const quint32*>(m_bloco);
+        const char* dados = m_bloco + (size_t(m_molde->variaveis) + 1) * sizeof(quint32);
+        int k = 0;
+        for (const MoldeTextos::Entrada& e : m_molde->entradas) {
+            const QRectF r = e.rect.translated(rect.left(), rect.top());
+            if (e.temFixo) {
+                f(r, *e.estilo, e.fixo);
+                continue;
+            }
+            const size_t ini = desl[k] >> 1, fim = desl[k + 1] >> 1;
+            if (desl[k] & 1u) {
+                const size_t a = ini + (ini & 1);
+                f(r, *e.estilo, QString(reinterpret_cast<const QChar*>(dados + a), qsizetype((fim - a) / 2)));
+            } else {
+                f(r, *e.estilo, QString::fromLatin1(dados + ini, qsizetype(fim - ini)));
+            }
+            ++k;
+        }
+    }
+    void paint(QPainter& p, double scale, const PageInfo& info) const override
+    {
+        cadaTexto([&](const QRectF& r, const EstiloTexto& e, const QString& t) { pintarTexto(p, scale, r, e, textoResolvido(e, t, info)); });
+    }
+    bool pdfDireto() const
+    {
+        for (const MoldeTextos::Entrada& e : m_molde->entradas)
+            if (!EscritorPdf::textoSuportado(e.estilo->flags)) return false;
+        return true;
+    }
+    void escreverPdf(EscritorPdf& w, const PageInfo& info) const
+    {
+        cadaTexto([&](const QRectF& r, const EstiloTexto& e, const QString& t) { escreverTextoPdf(w, r, e, textoResolvido(e, t, info)); });
+    }
+
+private:
+    std::shared_ptr<const MoldeTextos> m_molde;
+    char* m_bloco = nullptr;
+    size_t m_tamanho = 0;
+};
+
+// Exactly the same places (no fuzzy comparison: the page must not move).
+bool mesmoLugar(const QRectF& a, const QRectF& b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+// Whether this print's texts are laid out as the shared layout says.
+bool confere(const MoldeTextos& m, const std::vector<CapturaTexto>& capturas)
+{
+    if (m.entradas.size() != capturas.size()) return false;
+    for (size_t i = 0; i < capturas.size(); ++i) {
+        const MoldeTextos::Entrada& e = m.entradas[i];
+        const CapturaTexto& c = capturas[i];
+        if (e.estilo != c.estilo || !mesmoLugar(e.rect, c.box)) return false;
+        if (e.temFixo && !mesmosDados(c.s, e.fixo) && c.s != e.fixo) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const MoldeTextos> novoMolde(const std::vector<CapturaTexto>& capturas)
+{
+    auto m = std::make_shared<MoldeTextos>();
+    m->entradas.reserve(capturas.size());
+    for (const CapturaTexto& c : capturas) {
+        m->entradas.push_back(MoldeTextos::Entrada{c.box, c.estilo, c.fixo ? c.s : QString(), c.fixo});
+        if (!c.fixo) ++m->variaveis;
+    }
+    return m;
+}
 
 class ShapeElement : public Element {
 public:
@@ -369,15 +538,22 @@ QString Text::value(const Report& r) const
             m_fonteLida = s;
             m_indiceCampo = s->fieldIndex(field);
         }
-        return formatarValor(m_indiceCampo >= 0 ? s->valueAt(m_indiceCampo, field) : s->value(field), mask);
+        if (m_indiceCampo < 0) return formatarValor(s->value(field), mask);
+        // Read where the source keeps it: a text without a format pattern
+        // prints as it stands, without copying the value on the way.
+        if (const QVariant* v = s->storedAt(m_indiceCampo, field)) {
+            if (v->typeId() == QMetaType::QString && !mask.startsWith(u'%')) return *static_cast<const QString*>(v->constData());
+            return formatarValor(*v, mask);
+        }
+        return formatarValor(s->valueAt(m_indiceCampo, field), mask);
     }
     return caption;
 }
 
-std::unique_ptr<Element> Text::capture(const Report& r) const
+const EstiloTexto* Text::capturar(const Report& r, QRectF& box, QString& s) const
 {
-    QString s = value(r);
-    QRectF box = rect;
+    s = value(r);
+    box = rect;
     if (stretch && !s.isEmpty()) {
         const double k = MedidaDpi / 25.4;
         QFontMetricsF fm(font, &medida());
@@ -389,7 +565,15 @@ std::unique_ptr<Element> Text::capture(const Report& r) const
         m_estilo = estilo;
         m_fonteDoEstilo = font;
     }
-    return std::make_unique<TextElement>(box, m_estilo, s, s.isSharedWith(caption));
+    return m_estilo;
+}
+
+std::unique_ptr<Element> Text::capture(const Report& r) const
+{
+    QRectF box;
+    QString s;
+    const EstiloTexto* estilo = capturar(r, box, s);
+    return std::make_unique<TextElement>(box, estilo, s, mesmosDados(s, caption));
 }
 
 std::unique_ptr<Element> Shape::capture(const Report&) const { return std::make_unique<ShapeElement>(rect, *this); }
@@ -476,7 +660,13 @@ QVariant Sum::value() const
 
 // ---- report --------------------------------------------------------------
 
-Report::Report() { ajustarMemoria(); }
+struct Report::Rascunho {
+    std::vector<CapturaTexto> capturas;   // the band being printed (kept for its room)
+    // Texts of runs taken apart for elements(), kept while the pages last.
+    mutable std::deque<std::unique_ptr<Element>> avulsos;
+};
+
+Report::Report() : m_rascunho(std::make_unique<Rascunho>()) { ajustarMemoria(); }
 Report::~Report() = default;
 
 void Report::setPage(const QPageSize& tamanho, QPageLayout::Orientation o, const QMarginsF& margens)
@@ -604,15 +794,36 @@ bool Report::printBand(Band& b)
     if (b.beforePrint) b.beforePrint(b, imprimir);
     if (!imprimir || !b.visible) return false;
 
+    // Consecutive texts are kept together, as one element per run; any
+    // other item stands on its own between them, so the order is kept.
     std::vector<std::unique_ptr<Element>> els;
-    els.reserve(b.items.size() + 1);
     double h = b.height;
+    std::vector<CapturaTexto>& capturas = m_rascunho->capturas;
+    size_t corrida = 0;
+    const auto fecharCorrida = [&] {
+        if (capturas.empty()) return;
+        if (b.m_moldes.size() <= corrida) b.m_moldes.resize(corrida + 1);
+        std::shared_ptr<const MoldeTextos>& molde = b.m_moldes[corrida++];
+        if (!molde || !confere(*molde, capturas)) molde = novoMolde(capturas);
+        els.push_back(std::make_unique<TextosElement>(QRectF(), molde, capturas));
+        capturas.clear();
+    };
+    capturas.clear();
     for (const auto& item : b.items) {
         if (!item->visible) continue;
+        if (const Text* t = item->comoTexto()) {
+            CapturaTexto& c = capturas.emplace_back();
+            c.estilo = t->capturar(*this, c.box, c.s);
+            c.fixo = mesmosDados(c.s, t->caption);
+            h = std::max(h, c.box.bottom());
+            continue;
+        }
+        fecharCorrida();
         auto e = item->capture(*this);
         h = std::max(h, e->rect.bottom());
         els.push_back(std::move(e));
     }
+    fecharCorrida();
 
     const bool inColumns = m_columns.count > 1 && b.type == BandType::Detail;
     const double width = inColumns ? m_columns.width : contentWidth();
@@ -698,6 +909,7 @@ void Report::printSubDetail(SubDetail& s)
 int Report::prepare()
 {
     m_pages.clear();
+    m_rascunho->avulsos.clear();
     m_bandCount = 0;
     m_printedAt = QDateTime::currentDateTime();
     m_useSnapshot = false;
@@ -782,6 +994,25 @@ void Report::ensurePrepared()
 
 // ---- output --------------------------------------------------------------
 
+std::vector<const Element*> Report::elements(int indice) const
+{
+    std::vector<const Element*> r;
+    for (const auto& e : m_pages.at(size_t(indice)).elements) {
+        auto* t = dynamic_cast<const TextosElement*>(e.get());
+        if (!t) {
+            r.push_back(e.get());
+            continue;
+        }
+        t->cadaTexto([&](const QRectF& rect, const EstiloTexto& estilo, const QString& s) {
+            auto avulso = std::make_unique<TextElement>(rect, &estilo, s, false);
+            avulso->band = e->band;
+            r.push_back(avulso.get());
+            m_rascunho->avulsos.push_back(std::move(avulso));
+        });
+    }
+    return r;
+}
+
 void Report::paintPage(QPainter& p, int indice, double scale) const
 {
     if (indice < 0 || indice >= int(m_pages.size())) return;
@@ -852,6 +1083,10 @@ bool g_pdfPeloPintor = false;
 // What the own writer draws of an element; false: only the painter can.
 bool escreverElementoPdf(const Element& e, EscritorPdf* w, const PageInfo& info)
 {
+    if (auto* t = dynamic_cast<const TextosElement*>(&e)) {
+        if (w) t->escreverPdf(*w, info);
+        return t->pdfDireto();
+    }
     if (auto* t = dynamic_cast<const TextElement*>(&e)) {
         if (w) t->escreverPdf(*w, info);
         return t->pdfDireto();
@@ -933,19 +1168,25 @@ QStringList Report::textLines()
     QStringList linhas;
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const PageInfo info{int(i) + 1, int(m_pages.size()), m_printedAt};
-        std::map<int, std::vector<const Element*>> porBanda;
-        for (const auto& e : m_pages[i].elements) porBanda[e->band].push_back(e.get());
-        for (auto& [id, els] : porBanda) {
-            std::stable_sort(els.begin(), els.end(), [](const Element* a, const Element* b) {
-                return a->rect.left() < b->rect.left();
-            });
+        // Each band's texts, left to right (pictures and shapes have none).
+        std::map<int, std::vector<std::pair<double, QString>>> porBanda;
+        for (const auto& e : m_pages[i].elements) {
+            std::vector<std::pair<double, QString>>& textos = porBanda[e->band];
+            if (auto* t = dynamic_cast<const TextosElement*>(e.get())) {
+                t->cadaTexto([&](const QRectF& r, const EstiloTexto& estilo, const QString& s) {
+                    textos.emplace_back(r.left(), textoResolvido(estilo, s, info));
+                });
+            } else if (std::optional<QString> t = e->text(info)) {
+                textos.emplace_back(e->rect.left(), std::move(*t));
+            }
+        }
+        for (auto& [id, textos] : porBanda) {
+            std::stable_sort(textos.begin(), textos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             QStringList campos;
             bool algum = false;
-            for (const Element* e : els) {
-                std::optional<QString> t = e->text(info);
-                if (!t) continue;   // pictures and shapes
-                algum = algum || !t->isEmpty();
-                campos << t->replace(u'\n', u' ').replace(u';', u',');
+            for (auto& [x, t] : textos) {
+                algum = algum || !t.isEmpty();
+                campos << t.replace(u'\n', u' ').replace(u';', u',');
             }
             if (algum) linhas << campos.join(u';');
         }

@@ -113,6 +113,7 @@ public:
     // Freezes the item with the values it prints now, in band coordinates;
     // a stretching item returns a taller rectangle.
     virtual std::unique_ptr<Element> capture(const Report& r) const = 0;
+    virtual const class Text* comoTexto() const { return nullptr; }   // without a dynamic cast per print
 };
 
 enum class SystemData { None, PageNumber, PageOfPages, Date, Time, DateTime };
@@ -137,6 +138,9 @@ public:
 
     QString value(const Report& r) const;  // the text as printed now
     std::unique_ptr<Element> capture(const Report& r) const override;
+    const Text* comoTexto() const override { return this; }
+    // What capture() freezes: the text, its box in the band and its look.
+    const struct EstiloTexto* capturar(const Report& r, QRectF& box, QString& s) const;
 
 private:
     // The shared look its last capture used (checked again at each capture).
@@ -206,7 +210,10 @@ public:
     Band* childBand() const { return m_child.get(); }
 
 private:
+    friend class Report;
     std::unique_ptr<Band> m_child;
+    // The layouts of its runs of texts as last printed, shared by the prints alike.
+    std::vector<std::shared_ptr<const struct MoldeTextos>> m_moldes;
 };
 
 class Group {
@@ -293,8 +300,9 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     bool prepared() const { return m_prepared; }
     void paintPage(QPainter& p, int indice, double scale) const;
-    // What a prepared page holds, in the order it was printed.
-    const std::vector<std::unique_ptr<Element>>& elements(int indice) const { return m_pages.at(size_t(indice)).elements; }
+    // What a prepared page holds, in the order it was printed, one element
+    // per text (valid while the pages last).
+    std::vector<const Element*> elements(int indice) const;
     QImage renderPage(int indice, double dpi) const;
     void print(QPrinter& impressora);
     bool printDirect(const QString& impressora = {}, int copias = 1, QString* erro = nullptr);
@@ -340,6 +348,8 @@ private:
     double m_rowTop = 0, m_rowHeight = 0;
     bool m_useSnapshot = false;
     QVariantMap m_snapshot;
+    struct Rascunho;
+    std::unique_ptr<Rascunho> m_rascunho;
 };
 
 }

@@ -583,6 +583,56 @@ TYPED_TEST(DbTest, QueryParametersAreBound)
     EXPECT_TRUE(q.Locate("Nome", "o'brien", CaseInsensitive));
 }
 
+// Rows read one by one for a dataset (on SQLite straight from its row, past
+// the first) give the values of Qt's own reading, in every column type; and
+// a statement read to its end stays at its end.
+TYPED_TEST(DbTest, RowsReadOneByOneGiveTheDriversValues)
+{
+    const QStringList nomes{QStringLiteral("Ação"), QStringLiteral("Ωμέγα € 🚚"), QString(), QStringLiteral("x")};
+    for (int i = 0; i < nomes.size(); ++i) {
+        Table t(this->d, "Cad_Clientes");
+        t.Open();
+        t.Insert();
+        t.FieldByName("Codigo").SetAsString(QString::number(i));
+        t.FieldByName("Nome").SetAsString(nomes[i]);
+        if (i % 2) {
+            t.FieldByName("Cidade").SetAsString(QStringLiteral("Niterói"));
+            t.FieldByName("Limite").SetAsCurrency(*Currency::parse("1.234,5678"));
+            t.FieldByName("Nascimento").SetAsDate(QDate(2000, 2, 29));
+            t.FieldByName("Cadastro").SetAsDateTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+            t.FieldByName("Peso").SetAsFloat(-2.75);
+            t.FieldByName("Obs").SetAsString(QString(700, QChar(0x3A9)));
+        }
+        ASSERT_TRUE(t.Post());
+    }
+    const QString texto = QStringLiteral("SELECT Codigo, Nome, Cidade, Limite, Ativo, Nascimento, Cadastro, Peso, Obs "
+                                         "FROM Cad_Clientes ORDER BY Codigo");
+    const QList<FieldType> tipos{FieldType::Text, FieldType::Text, FieldType::Text, FieldType::Money, FieldType::Boolean,
+                                 FieldType::Date, FieldType::DateTime, FieldType::Float, FieldType::Memo};
+    std::vector<QVector<QVariant>> esperadas;
+    {
+        sql::Statement st = sql::exec(this->d, texto);
+        while (st->next()) {
+            QVector<QVariant> linha;
+            for (int c = 0; c < tipos.size(); ++c) linha << sql::fromDb(this->d.backend(), tipos[c], st->value(c));
+            esperadas.push_back(linha);
+        }
+    }
+    ASSERT_EQ(esperadas.size(), size_t(nomes.size()));
+    sql::Statement st = sql::exec(this->d, texto);
+    QVector<QVariant> linha;
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        ASSERT_TRUE(sql::nextRow(*st, this->d.backend(), tipos, linha)) << i;
+        for (int c = 0; c < tipos.size(); ++c) {
+            EXPECT_EQ(linha[c], esperadas[i][c]) << "linha " << i << ", coluna " << c;
+            EXPECT_EQ(linha[c].typeId(), esperadas[i][c].typeId()) << "linha " << i << ", coluna " << c;
+        }
+    }
+    EXPECT_EQ(linha[1].toString(), nomes.last());
+    EXPECT_FALSE(sql::nextRow(*st, this->d.backend(), tipos, linha));
+    EXPECT_FALSE(sql::nextRow(*st, this->d.backend(), tipos, linha));   // not read again from the start
+}
+
 // A statement handed on (moved) keeps reading: the one it came from lets
 // go of the query and does not end the read when it goes away.
 TYPED_TEST(DbTest, MovedStatementKeepsReading)

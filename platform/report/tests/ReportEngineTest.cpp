@@ -180,6 +180,46 @@ TEST(Report, ManipuladoresAntesDeImprimir)
     EXPECT_TRUE(l.contains("Total geral;R$ 1.270,25"));
 }
 
+// A band keeps its texts together from print to print; each print must
+// still show its own: a caption changed by the handler, a text hidden on one
+// row, values outside Latin-1, and a line drawn between texts in its place.
+TEST(Report, CadaImpressaoDaBandaMostraOsSeusTextos)
+{
+    Report r;
+    MemoryDataSource d{{"UF", "Nome", "Valor"}};
+    d.addRow({"SP", "Ana", 1.5});
+    d.addRow({"RJ1", QStringLiteral("Ωμέγα € 🚚"), 2.0});   // an odd Latin-1 length before a wide text
+    d.addRow({"", "", QVariant()});
+    d.addRow({"MG", "Bia", 4.0});
+    r.setDataSource(&d);
+    Band& b = r.detail();
+    b.height = 5;
+    Text& rotulo = b.label(0, 0, 20, 5, "Nome:");
+    b.field(20, 0, 10, 5, "UF");
+    b.field(30, 0, 30, 5, "Nome");
+    b.line(0, 4.5, 100);
+    Text& valor = b.field(60, 0, 20, 5, "Valor", "#,##0.00");
+    b.label(80, 0, 20, 5, QStringLiteral("fim ç"));
+    int linha = 0;
+    b.beforePrint = [&](Band&, bool&) {
+        ++linha;
+        rotulo.caption = linha == 3 ? QStringLiteral("Vazio:") : QStringLiteral("Nome:");
+        valor.visible = linha != 4;
+    };
+    r.prepare();
+    EXPECT_EQ(r.textLines(), QStringList({QStringLiteral("Nome:;SP;Ana;1,50;fim ç"), QStringLiteral("Nome:;RJ1;Ωμέγα € 🚚;2,00;fim ç"),
+                                          QStringLiteral("Vazio:;;;;fim ç"), QStringLiteral("Nome:;MG;Bia;fim ç")}));
+    // One element per text and the line between them, in the order printed.
+    const auto els = r.elements(0);
+    ASSERT_EQ(els.size(), 23u);
+    EXPECT_FALSE(els[3]->text({}));
+    EXPECT_EQ(els[4]->text({}).value_or(""), "1,50");
+    EXPECT_EQ(els[8]->text({}).value_or(""), QStringLiteral("Ωμέγα € 🚚"));
+    EXPECT_DOUBLE_EQ(els[8]->rect.top(), els[2]->rect.top() + 5);
+    EXPECT_EQ(els[20]->text({}).value_or(""), "Bia");
+    EXPECT_EQ(els[22]->text({}).value_or(""), QStringLiteral("fim ç"));
+}
+
 TEST(Report, QuebraDePaginaEPaginaNDeM)
 {
     TFRel_Vendas r;
