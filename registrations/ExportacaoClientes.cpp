@@ -45,20 +45,7 @@ void textoExp(QString& r, QStringView valor, int n)
 }
 
 // Digits(n): digits and commas of a filled value.
-void digitosExp(QString& r, const QString& valor, int n)
-{
-    const qsizetype inicio = r.size();
-    r.resize(inicio + n, QLatin1Char(' '));
-    QChar* p = r.data() + inicio;
-    int escritos = 0;
-    for (QChar c : valor) {
-        if (escritos == n) break;
-        if ((c >= u'0' && c <= u'9') || c == u',') {
-            *p++ = c;
-            ++escritos;
-        }
-    }
-}
+void digitosExp(QString& r, const QString& valor, int n) { textoExp(r, Sonumero(valor), n); }
 
 void dataExp(QString& r, const QDate& d)
 {

@@ -265,6 +265,7 @@ void Dataset::Close()
     }
     m_state = State::Inactive;
     m_buf.clear();
+    m_spare.clear();
     m_cur = -1;
     m_eof = m_bof = true;
     SetSequential(false);

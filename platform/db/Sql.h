@@ -78,7 +78,7 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
 // Throws Error when the last next() of `q` ended on an error, not on the last row.
 void checkFetch(const QSqlQuery& q);
 // Moves `q` to its next row and puts each column, read as `types` says, into
-// `out` (cleared first); false after the last row, Error on a failed fetch.
+// `out` (all its values replaced); false after the last row, Error on a failed fetch.
 // On SQLite, once the statement stands on a row, the following rows are read
 // straight from SQLite's row: its UTF-8 text becomes a QString once instead
 // of being turned into UTF-16 by SQLite and copied through Qt's row cache.

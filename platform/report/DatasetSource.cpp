@@ -29,20 +29,24 @@ int DatasetSource::fieldIndex(const QString& field) const
     return f ? f->Index() : -1;
 }
 
+db::Field* DatasetSource::campoEm(int i, const QString& field) const
+{
+    if (i < 0 || i >= m_ds.FieldCount()) return nullptr;
+    db::Field& f = m_ds.Fields(i);
+    return f.FieldName() == field ? &f : nullptr;
+}
+
 QVariant DatasetSource::valueAt(int i, const QString& field) const
 {
-    if (i < 0 || i >= m_ds.FieldCount()) return value(field);
-    db::Field* f = &m_ds.Fields(i);
-    return f->FieldName() == field ? valorDoCampo(f) : value(field);
+    db::Field* f = campoEm(i, field);
+    return f ? valorDoCampo(f) : value(field);
 }
 
 const QVariant* DatasetSource::storedAt(int i, const QString& field) const
 {
-    if (i < 0 || i >= m_ds.FieldCount()) return nullptr;
-    const db::Field& f = m_ds.Fields(i);
+    const db::Field* f = campoEm(i, field);
     // Money is handed out as Currency, not as it is kept.
-    if (f.DataType() == db::FieldType::Money || f.FieldName() != field) return nullptr;
-    return f.valorAtual();
+    return f && f->DataType() != db::FieldType::Money ? f->valorAtual() : nullptr;
 }
 
 }

@@ -23,6 +23,7 @@ public:
     db::Dataset& dataset() const { return m_ds; }
 
 private:
+    db::Field* campoEm(int i, const QString& field) const;   // the field at `i` if it is `field`
     db::Dataset& m_ds;
 };
 

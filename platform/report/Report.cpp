@@ -53,7 +53,7 @@ QString formatarValor(const QVariant& valor, const QString& mascara)
     if (!valor.isValid() || valor.isNull()) return {};
     if (mascara.startsWith(u'%')) return formato::Format(mascara, {valor});
     const int tipo = valor.metaType().id();
-    if (tipo == QMetaType::QString) return valor.toString();
+    if (tipo == QMetaType::QString) return *static_cast<const QString*>(valor.constData());   // without a conversion
     switch (tipo) {
     case QMetaType::QDate:
         return mascara.isEmpty() ? formato::DataBR(valor.toDate()) : formato::FormatDateTime(mascara, valor.toDate());
@@ -270,33 +270,15 @@ bool latin1(const QString& s)
     return true;
 }
 
+// One text on its own: what Text::capture() gives and what elements()
+// hands out for a text of a run. Pages keep their texts in runs.
 class TextElement : public Element {
 public:
-    TextElement(const QRectF& r, const EstiloTexto* e, const QString& s, bool fixo) : Element(r), estilo(e)
-    {
-        // Nearly every printed value is Latin-1: kept as one byte a character
-        // in the elements' pool, beside the elements, rather than holding on
-        // to the fetched row's text (twice the bytes, scattered on the heap).
-        // A fixed caption is shared as it stands: it costs nothing more.
-        if (fixo || s.isEmpty() || s.size() >= 512 || !latin1(s)) {
-            text_ = s;
-            return;
-        }
-        m_tam = int(s.size());
-        char* p = static_cast<char*>(poolElementos().alocar(size_t(m_tam)));
-        for (int i = 0; i < m_tam; ++i) p[i] = char(s[i].unicode());
-        m_latin = p;
-    }
-    ~TextElement() override
-    {
-        if (m_latin) poolElementos().liberar(const_cast<char*>(m_latin), size_t(m_tam));
-    }
-    TextElement(const TextElement&) = delete;
-    TextElement& operator=(const TextElement&) = delete;
+    TextElement(const QRectF& r, const EstiloTexto* e, QString s) : Element(r), text_(std::move(s)), estilo(e) {}
 
     QString resolved(const PageInfo& info) const
     {
-        return textoResolvido(*estilo, m_latin ? QString::fromLatin1(m_latin, m_tam) : text_, info);
+        return textoResolvido(*estilo, text_, info);
     }
     void paint(QPainter& p, double scale, const PageInfo& info) const override { pintarTexto(p, scale, rect, *estilo, resolved(info)); }
     std::optional<QString> text(const PageInfo& info) const override { return resolved(info); }
@@ -304,9 +286,7 @@ public:
     void escreverPdf(EscritorPdf& w, const PageInfo& info) const { escreverTextoPdf(w, rect, *estilo, resolved(info)); }
 
 private:
-    QString text_;                    // a text that is not Latin-1
-    const char* m_latin = nullptr;    // ...or its bytes in the pool
-    int m_tam = 0;
+    QString text_;
     const EstiloTexto* estilo;
 };
 
@@ -539,12 +519,8 @@ QString Text::value(const Report& r) const
             m_indiceCampo = s->fieldIndex(field);
         }
         if (m_indiceCampo < 0) return formatarValor(s->value(field), mask);
-        // Read where the source keeps it: a text without a format pattern
-        // prints as it stands, without copying the value on the way.
-        if (const QVariant* v = s->storedAt(m_indiceCampo, field)) {
-            if (v->typeId() == QMetaType::QString && !mask.startsWith(u'%')) return *static_cast<const QString*>(v->constData());
-            return formatarValor(*v, mask);
-        }
+        // Read where the source keeps it, without copying the value on the way.
+        if (const QVariant* v = s->storedAt(m_indiceCampo, field)) return formatarValor(*v, mask);
         return formatarValor(s->valueAt(m_indiceCampo, field), mask);
     }
     return caption;
@@ -573,7 +549,7 @@ std::unique_ptr<Element> Text::capture(const Report& r) const
     QRectF box;
     QString s;
     const EstiloTexto* estilo = capturar(r, box, s);
-    return std::make_unique<TextElement>(box, estilo, s, mesmosDados(s, caption));
+    return std::make_unique<TextElement>(box, estilo, std::move(s));
 }
 
 std::unique_ptr<Element> Shape::capture(const Report&) const { return std::make_unique<ShapeElement>(rect, *this); }
@@ -663,7 +639,7 @@ QVariant Sum::value() const
 struct Report::Rascunho {
     std::vector<CapturaTexto> capturas;   // the band being printed (kept for its room)
     // Texts of runs taken apart for elements(), kept while the pages last.
-    mutable std::deque<std::unique_ptr<Element>> avulsos;
+    std::deque<std::unique_ptr<Element>> avulsos;
 };
 
 Report::Report() : m_rascunho(std::make_unique<Rascunho>()) { ajustarMemoria(); }
@@ -1004,7 +980,7 @@ std::vector<const Element*> Report::elements(int indice) const
             continue;
         }
         t->cadaTexto([&](const QRectF& rect, const EstiloTexto& estilo, const QString& s) {
-            auto avulso = std::make_unique<TextElement>(rect, &estilo, s, false);
+            auto avulso = std::make_unique<TextElement>(rect, &estilo, s);
             avulso->band = e->band;
             r.push_back(avulso.get());
             m_rascunho->avulsos.push_back(std::move(avulso));
