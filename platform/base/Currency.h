@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+class Exact;
+
+// How a value is rounded to the places a caller names.
+enum class Rounding {
+    HalfEven,   // a half to the even digit ("a half cent to the even cent")
+    HalfUp,     // a half away from zero, as money is written on paper
+    Down,       // toward zero (truncation)
+};
+
 class Currency {
 public:
     static constexpr int64_t Scale = 10000;
@@ -26,6 +35,8 @@ public:
 
     // Rounds to `decimals` places (0..4) with halves to even, as the platform does.
     Currency rounded(int decimals = 2) const;
+    // Rounds to `decimals` places (0..4) by `rule`.
+    Currency rounded(int decimals, Rounding rule) const;
     // Whole cents after rounding half to even.
     int64_t cents() const { return rounded(2).m_raw / 100; }
 
@@ -34,12 +45,28 @@ public:
     Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
     Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
     Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    // Times a whole count: exact.
     Currency operator*(int64_t n) const { return fromRaw(m_raw * n); }
-    // Product of two amounts (or amount × rate), rounded half to even to 4 places.
+
+    // Products and quotients of money are exact and rounded once, to the
+    // places and by the rule the caller names (see Exact.h for longer
+    // formulas): amount × factor, amount × pct / 100, amount + amount ×
+    // pct / 100, amount / divisor.
+    Currency times(const Exact& factor, int decimals, Rounding rule) const;
+    Currency percent(const Exact& pct, int decimals, Rounding rule) const;
+    Currency percentAdded(const Exact& pct, int decimals, Rounding rule) const;
+    // Division by zero throws std::domain_error.
+    Currency dividedBy(const Exact& divisor, int decimals, Rounding rule) const;
+
+    // The old operators round silently to 4 places, and a caller's own
+    // rounding then rounds a second time: they are going away.
+    [[deprecated("use times()/percent() with the places and rule of the formula")]]
     Currency operator*(Currency o) const;
+    [[deprecated("use times()/percent() with the places and rule of the formula")]]
     Currency operator*(double factor) const;
-    // Quotient rounded half to even to 4 places; division by zero gives zero.
+    [[deprecated("use dividedBy() with the places and rule of the formula")]]
     Currency operator/(int64_t n) const;
+    [[deprecated("use dividedBy() with the places and rule of the formula")]]
     Currency operator/(Currency o) const;
     auto operator<=>(const Currency&) const = default;
 

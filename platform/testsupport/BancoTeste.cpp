@@ -100,4 +100,20 @@ void Inserir(db::Database& d, const QString& tabela, const Valores& valores)
     db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')), vals);
 }
 
+std::unique_ptr<db::Database> OutraEstacao(const db::Database& d, const QString& nome)
+{
+    auto o = std::make_unique<db::Database>(nome);
+    // Connections are shared by their parameters: another spelling of the
+    // user name (the server takes it in any case) gives one of its own.
+    db::ConnectionParams p = d.params();
+    p.user = p.user.isEmpty() ? QStringLiteral("outra") : p.user == p.user.toLower() ? p.user.toUpper() : p.user.toLower();
+    o->configure(p);
+    QString erro;
+    if (!o->open(&erro)) {
+        ADD_FAILURE() << "outra estação: " << erro.toStdString();
+        return nullptr;
+    }
+    return o;
+}
+
 }

@@ -9,6 +9,7 @@
 #include "platform/testsupport/QStringTeste.h"
 
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace bancoteste {
@@ -22,6 +23,11 @@ bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* err
 struct SQLite { static constexpr db::Backend tipo = db::Backend::SQLite; };
 struct Firebird { static constexpr db::Backend tipo = db::Backend::Firebird; };
 using Todos = ::testing::Types<SQLite, Firebird>;
+
+// Another workstation on the database `d` is open on: a connection of its
+// own (not the one `d` shares with other names on its location), open, or
+// nullptr with a test failure. Close it before `d`.
+std::unique_ptr<db::Database> OutraEstacao(const db::Database& d, const QString& nome = QStringLiteral("OutraEstacao"));
 
 // Column values of a row to insert, by column name.
 using Valores = QVariantMap;

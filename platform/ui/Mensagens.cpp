@@ -1,5 +1,7 @@
 #include "platform/ui/Mensagens.h"
 
+#include "platform/db/Expect.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -129,6 +131,26 @@ void ErroPadrao(const QString& texto)
     p.texto = texto;
     p.botoes = {Botao::OK};
     mostrar(p);
+}
+
+bool ExecutarAcao(const std::function<void()>& acao, const std::function<void()>& atualizar)
+{
+    try {
+        acao();
+        return true;
+    } catch (const db::Stale& e) {
+        ErroPadrao(e.message());
+        if (atualizar) {
+            try {
+                atualizar();
+            } catch (const db::Error& e2) {
+                ErroPadrao(e2.message());
+            }
+        }
+    } catch (const db::Error& e) {
+        ErroPadrao(e.message());
+    }
+    return false;
 }
 
 }

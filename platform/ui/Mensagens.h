@@ -4,6 +4,7 @@
 // with a scripted responder instead of a modal box.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -54,5 +55,12 @@ std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, co
 void ErroPadrao(const QString& texto);
 
 QString TextoBotao(Botao b);
+
+// Runs a clerk's action. A database error (db::Error) reaches the default
+// error dialog. When another workstation changed the rows the action acts
+// on (db::Stale), nothing of it was written: after the message `atualizar`
+// reads the window's rows again, so the clerk sees the new state. True when
+// the action ran to its end.
+bool ExecutarAcao(const std::function<void()>& acao, const std::function<void()>& atualizar = {});
 
 }

@@ -1,0 +1,171 @@
+#include "platform/db/Expect.h"
+
+#include "platform/base/Currency.h"
+#include "platform/db/Transaction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+// Firebird takes at most 1,500 values in one IN list.
+constexpr int kBloco = 500;
+
+QString marcadores(int n)
+{
+    QString s;
+    s.reserve(n * 2);
+    for (int i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+}
+
+QString staleMessage()
+{
+    return QStringLiteral("Registro alterado por outro usuário. A tela foi atualizada; confira e repita a operação.");
+}
+
+Stale::Stale(const QString& detail) : Error(staleMessage(), detail) {}
+
+Expect::Expect(Database& db, const QString& table) : m_db(db), m_table(Schema::find(table))
+{
+    if (!m_table) throw Error(QStringLiteral("Tabela não declarada: %1.").arg(table));
+}
+
+const ColumnDef& Expect::columnOf(const QString& column) const
+{
+    const ColumnDef* c = m_table->column(column);
+    if (!c) throw Error(QStringLiteral("A tabela %1 não tem a coluna %2.").arg(m_table->name(), column));
+    return *c;
+}
+
+QVariant Expect::bound(const ColumnDef& c, const QVariant& v) const
+{
+    return sql::toDb(m_db.backend(), c.type, sql::canonical(c.type, v));
+}
+
+Expect& Expect::equals(const QString& column, const QVariant& value)
+{
+    const ColumnDef& c = columnOf(column);
+    if (!value.isValid() || value.isNull()) return isNull(column);
+    if (c.type == FieldType::Money || c.type == FieldType::Float) {
+        // Reals on SQLite, and values read back through a double: equal
+        // within half of the last place the column keeps.
+        double v, tol;
+        if (c.type == FieldType::Money) {
+            v = double(sql::canonical(c.type, value).toLongLong()) / Currency::Scale;
+            tol = 0.5 / Currency::Scale;
+        } else {
+            v = value.toDouble();
+            tol = 1e-9 * std::max(1.0, std::abs(v));
+        }
+        m_conds.append({QStringLiteral("%1 BETWEEN ? AND ?").arg(c.name), {v - tol, v + tol}});
+    } else {
+        m_conds.append({QStringLiteral("%1 = ?").arg(c.name), {bound(c, value)}});
+    }
+    return *this;
+}
+
+Expect& Expect::notEquals(const QString& column, const QVariant& value)
+{
+    const ColumnDef& c = columnOf(column);
+    if (!value.isValid() || value.isNull()) return notNull(column);
+    m_conds.append({QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(c.name), {bound(c, value)}});
+    return *this;
+}
+
+Expect& Expect::in(const QString& column, const QVariantList& values)
+{
+    const ColumnDef& c = columnOf(column);
+    if (m_inCount < 0) {
+        // The first list is cut into blocks when the statement runs.
+        m_inColumn = c.name;
+        m_inCount = int(values.size());
+        for (const QVariant& v : values) m_inValues.append(bound(c, v));
+        return *this;
+    }
+    QVariantList b;
+    for (const QVariant& v : values) b.append(bound(c, v));
+    m_conds.append({QStringLiteral("%1 IN (%2)").arg(c.name, marcadores(int(values.size()))), b});
+    return *this;
+}
+
+Expect& Expect::isNull(const QString& column)
+{
+    m_conds.append({QStringLiteral("%1 IS NULL").arg(columnOf(column).name), {}});
+    return *this;
+}
+
+Expect& Expect::notNull(const QString& column)
+{
+    m_conds.append({QStringLiteral("%1 IS NOT NULL").arg(columnOf(column).name), {}});
+    return *this;
+}
+
+Expect& Expect::notTrue(const QString& column)
+{
+    m_conds.append({QStringLiteral("(%1 IS NULL OR %1 <> 'T')").arg(columnOf(column).name), {}});
+    return *this;
+}
+
+Expect& Expect::rows(int n)
+{
+    m_rows = n;
+    return *this;
+}
+
+void Expect::lock() { run(true); }
+void Expect::check() { run(false); }
+
+void Expect::run(bool lock)
+{
+    if (lock && !Transaction::active(m_db))
+        throw Error(QStringLiteral("Conferência de registros fora de uma transação (%1).").arg(m_table->name()));
+    const int esperado = m_rows >= 0 ? m_rows : (m_inCount >= 0 ? m_inCount : 1);
+    if (m_inCount == 0) {
+        if (esperado != 0) throw Stale(QStringLiteral("%1: nenhum registro indicado").arg(m_table->name()));
+        return;
+    }
+    QString where;
+    QVariantList fixos;
+    for (const Cond& c : m_conds) {
+        where += where.isEmpty() ? QString() : QStringLiteral(" AND ");
+        where += c.sql;
+        fixos += c.values;
+    }
+    const QString alvo = !m_inColumn.isEmpty()
+                             ? m_inColumn
+                             : (!m_table->primaryKeyColumns().isEmpty() ? m_table->primaryKeyColumns().first()
+                                                                        : m_table->columns().first().name);
+    int achados = 0;
+    const int blocos = m_inCount > 0 ? (m_inCount + kBloco - 1) / kBloco : 1;
+    for (int b = 0; b < blocos; ++b) {
+        QString w = where;
+        QVariantList valores;
+        if (m_inCount > 0) {
+            const int n = std::min(kBloco, m_inCount - b * kBloco);
+            w = QStringLiteral("%1 IN (%2)").arg(m_inColumn, marcadores(n)) + (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
+            valores = m_inValues.mid(b * kBloco, n);
+        }
+        valores += fixos;
+        const QString filtro = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w;
+        if (lock) {
+            achados += sql::exec(m_db, QStringLiteral("UPDATE %1 SET %2 = %2%3").arg(m_table->name(), alvo, filtro), valores)
+                           ->numRowsAffected();
+        } else {
+            sql::Statement q = sql::exec(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(m_table->name(), filtro), valores);
+            if (q->next()) achados += q->value(0).toInt();
+            sql::checkFetch(*q);
+        }
+    }
+    if (achados != esperado)
+        throw Stale(QStringLiteral("%1: %2 registro(s) no estado esperado, %3 esperado(s)")
+                        .arg(m_table->name())
+                        .arg(achados)
+                        .arg(esperado));
+}
+
+}

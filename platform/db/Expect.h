@@ -1,0 +1,90 @@
+#pragma once
+// Several workstations share one database, and a window shows rows it read
+// a while ago. An action names the rows it acts on and the state the clerk
+// saw (open, not cancelled, pending, the value shown ...); inside the
+// action's transaction `Expect` locks those rows with that condition and
+// counts them. When another workstation has acted meanwhile the count does
+// not match and `Stale` is thrown: the transaction rolls back whole, the
+// clerk reads staleMessage() and the window reads its rows again.
+//
+//   db::inTransaction(banco, [&] {
+//       db::Expect(banco, "CAReceber").in("Chave2", titulos).isNull("Recebimento")
+//           .equals("Valor", valorMostrado).lock();
+//       ... write the settlement ...
+//   });
+//
+// The lock is an UPDATE that sets a column to itself under the condition:
+// on Firebird it holds the rows against other writers until the commit (a
+// second workstation waits, then finds the new state); SQLite's write
+// transaction already excludes other writers. Column names come from code
+// and are checked against the table's declaration; every value is bound.
+#include "platform/db/Sql.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+// "Registro alterado por outro usuário. A tela foi atualizada; confira e
+// repita a operação."
+QString staleMessage();
+
+// Rows changed by another workstation since the window read them. Not a
+// conflict: retrying cannot help, the clerk must look again.
+class Stale : public Error {
+public:
+    explicit Stale(const QString& detail = {});
+};
+
+class Expect {
+public:
+    Expect(Database& db, const QString& table);
+
+    // Which rows: every condition joined with AND.
+    Expect& equals(const QString& column, const QVariant& value);   // a null value: IS NULL
+    Expect& notEquals(const QString& column, const QVariant& value); // rows where the column is null count too
+    Expect& in(const QString& column, const QVariantList& values);
+    template <typename T>
+    Expect& in(const QString& column, const QList<T>& values)
+    {
+        QVariantList v;
+        v.reserve(values.size());
+        for (const T& x : values) v.append(QVariant::fromValue(x));
+        return in(column, v);
+    }
+    Expect& isNull(const QString& column);
+    Expect& notNull(const QString& column);
+    // A flag column that is not "T" (null counts as not "T").
+    Expect& notTrue(const QString& column);
+
+    // How many rows must match: by default the number of values of the
+    // first in() (one when there is none).
+    Expect& rows(int n);
+
+    // Locks the rows that match and checks their count; throws Stale on a
+    // mismatch and Error outside a transaction.
+    void lock();
+    // Counts the rows that match without locking (for a check that needs no
+    // lock, such as a row that must not exist: rows(0)).
+    void check();
+
+private:
+    struct Cond {
+        QString sql;
+        QVariantList values;
+    };
+    const ColumnDef& columnOf(const QString& column) const;
+    QVariant bound(const ColumnDef& c, const QVariant& v) const;
+    void run(bool lock);
+
+    Database& m_db;
+    const TableDef* m_table;
+    QList<Cond> m_conds;
+    int m_rows = -1;
+    int m_inCount = -1;
+    QString m_inColumn;
+    QVariantList m_inValues;
+};
+
+}
