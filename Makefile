@@ -3,7 +3,7 @@ BUILD ?= build
 WORKDIR ?= work
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build deps bench fuzz measure clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,12 @@ test:
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+
+# Where the time of `make test` goes: a cold build in build-measure with each
+# compile and link timed in processor seconds, then every test's time.
+measure:
+	@WITH_FIREBIRD=1 scripts/install-deps.sh
+	@JOBS=$(JOBS) scripts/measure-build.sh
 
 # Fuzz targets of the file readers (clang; not part of `make test` nor CI):
 # FUZZ_SECONDS per target, 60 by default (e.g. make fuzz FUZZ_SECONDS=600).
