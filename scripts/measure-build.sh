@@ -8,6 +8,7 @@
 #   scripts/measure-build.sh            (or: make measure)
 #
 #   MEASURE_BUILD   build folder, default build-measure (emptied first)
+#   BUILD_TYPE      default CI, the build `make test` runs the tests in
 #   JOBS            parallel compiles, default all cores; tests run 2*JOBS
 #   MEASURE_TESTS=0 the build only
 #   TOP             lines of each list, default 20
@@ -38,28 +39,29 @@ cpu_de() {
   [ -r "/proc/$pid/stat" ] || { echo 0; return; }
   awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) / hz }' "/proc/$pid/stat"
 }
-# Children's processor seconds of this shell so far (user + system).
+# Children's processor seconds of this shell so far, user and system, into
+# the variables named: `times` must run in this shell, not in a subshell.
 cpu_filhos() {
   local t
   t=$(mktemp)
   times >"$t"
-  tail -n 1 "$t" | awk '
+  read -r "$1" "$2" < <(tail -n 1 "$t" | awk '
     function s(x,  m) { m = x; sub(/m.*/, "", m); sub(/^[0-9]+m/, "", x); sub(/s$/, "", x); return m * 60 + x }
-    { printf "%.1f %.1f\n", s($1), s($2) }'
+    { printf "%.1f %.1f\n", s($1), s($2) }')
   rm -f "$t"
 }
 agora() { date +%s.%N; }
 dif() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 
-echo "== carga da máquina: $(uptime)"
-read -r u0 s0 < <(cpu_filhos)
+echo "== tipo de compilação ${BUILD_TYPE:-CI}; carga da máquina: $(uptime)"
+cpu_filhos u0 s0
 t0=$(agora)
-BUILD="$MEASURE_BUILD" scripts/configure.sh -DPRADOMERIS_CCACHE=OFF \
+BUILD="$MEASURE_BUILD" BUILD_TYPE="${BUILD_TYPE:-CI}" scripts/configure.sh -DPRADOMERIS_CCACHE=OFF \
   "-DCMAKE_CXX_COMPILER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;compile" \
   "-DCMAKE_CXX_LINKER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;link"
 CCACHE_DISABLE=1 cmake --build "$MEASURE_BUILD" -j "$JOBS" >"$M/build.log"
 t1=$(agora)
-read -r u1 s1 < <(cpu_filhos)
+cpu_filhos u1 s1
 
 # Object files are named <folder>/CMakeFiles/<target>.dir/<source>.o.
 awk -F'\t' '$1 == "compile" {
@@ -96,20 +98,19 @@ t2=$(agora)
 falhou=0
 BUILD="$MEASURE_BUILD" JOBS="$JOBS" scripts/run-tests.sh --output-junit "$M/ctest.xml" >"$M/testes.log" 2>&1 || falhou=1
 t3=$(agora)
-read -r u2 s2 < <(cpu_filhos)
+cpu_filhos u2 s2
 fb1=$(cpu_de "${fb:-0}")
 
 # A typed test's name ends in its back-end: <...SQLite...> or <...Firebird...>.
 awk '/<testcase / {
     n = $0; sub(/.* name="/, "", n); sub(/".*/, "", n)
     t = $0; sub(/.* time="/, "", t); sub(/".*/, "", t)
+    gsub(/&lt;/, "<", n); gsub(/&gt;/, ">", n); gsub(/&amp;/, "\\&", n)
     b = "outro"
     if (n ~ /<[^>]*Firebird[^>]*>$/) b = "Firebird"; else if (n ~ /<[^>]*SQLite[^>]*>$/) b = "SQLite"
-    gsub(/&lt;/, "<", n); gsub(/&gt;/, ">", n)
-    printf "%.2f\t%s\t%s\n", t, b, n }' "$M/ctest.xml" | sed 's/&lt;/</g; s/&gt;/>/g' |
-  sort -t$'\t' -k1,1nr >"$M/testes.tsv"
+    printf "%.2f\t%s\t%s\n", t, b, n }' "$M/ctest.xml" | sort -t$'\t' -k1,1nr >"$M/testes.tsv"
 
-echo "== testes, $((2 * JOBS)) em paralelo: $(dif "$t2" "$t3") s de relógio; $(tail -n 3 "$M/testes.log" | grep -m1 'tests passed' || true)"
+echo "== testes, $((2 * JOBS)) em paralelo: $(dif "$t2" "$t3") s de relógio; $(grep -m1 'tests passed' "$M/testes.log" || true)"
 echo "   processador dos testes: $(awk -v a="$u2" -v b="$s2" -v c="$u1" -v d="$s1" 'BEGIN { printf "%.1f", a + b - c - d }') s;" \
   "do servidor Firebird no mesmo intervalo: $(dif "$fb0" "$fb1") s (compartilhado com o que mais o use)"
 awk -F'\t' '{ n[$2]++; s[$2] += $1 } END { for (b in n) printf "   %s: %d testes, soma dos tempos %.1f s\n", b, n[b], s[b] }' "$M/testes.tsv"
