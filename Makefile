@@ -1,5 +1,8 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD ?= build
+# The tests' own build: built for the tests, not for running the program
+# (see CMAKE_CXX_FLAGS_CI in CMakeLists.txt).
+TEST_BUILD ?= build-test
 WORKDIR ?= work
 JOBS ?= $(shell nproc)
 
@@ -18,10 +21,10 @@ run: build
 
 test:
 	@WITH_FIREBIRD=1 scripts/install-deps.sh
-	@BUILD=$(BUILD) scripts/firebird-start.sh
-	@BUILD=$(BUILD) scripts/configure.sh
-	@cmake --build $(BUILD) -j $(JOBS)
-	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/run-tests.sh
+	@BUILD=$(TEST_BUILD) scripts/firebird-start.sh
+	@BUILD=$(TEST_BUILD) BUILD_TYPE=CI scripts/configure.sh
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@BUILD=$(TEST_BUILD) JOBS=$(JOBS) scripts/run-tests.sh
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench
@@ -40,4 +43,4 @@ fuzz:
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD)
