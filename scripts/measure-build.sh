@@ -5,7 +5,7 @@
 # Processor seconds do not depend on what else the machine is doing; the
 # wall times printed beside them do.
 #
-#   scripts/measure-build.sh            (or: make measure)
+#   scripts/measure-build.sh [cmake options]     (or: make measure)
 #
 #   MEASURE_BUILD   build folder, default build-measure (emptied first)
 #   BUILD_TYPE      default CI, the build `make test` runs the tests in
@@ -58,7 +58,7 @@ cpu_filhos u0 s0
 t0=$(agora)
 BUILD="$MEASURE_BUILD" BUILD_TYPE="${BUILD_TYPE:-CI}" scripts/configure.sh -DPRADOMERIS_CCACHE=OFF \
   "-DCMAKE_CXX_COMPILER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;compile" \
-  "-DCMAKE_CXX_LINKER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;link"
+  "-DCMAKE_CXX_LINKER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;link" "$@"
 CCACHE_DISABLE=1 cmake --build "$MEASURE_BUILD" -j "$JOBS" >"$M/build.log"
 t1=$(agora)
 cpu_filhos u1 s1
