@@ -92,10 +92,11 @@ BancosNomeados& Bancos()
 }
 
 namespace {
-// One set of logical names per settings file; tests move the working folder.
-std::map<QString, std::unique_ptr<db::NamedConnections>>& conexoesPorArquivo()
+// One set of logical names per settings and secrets file; tests move the
+// working folder and the user's secrets file.
+std::map<std::pair<QString, QString>, std::unique_ptr<db::NamedConnections>>& conexoesPorArquivo()
 {
-    static auto* m = new std::map<QString, std::unique_ptr<db::NamedConnections>>;
+    static auto* m = new std::map<std::pair<QString, QString>, std::unique_ptr<db::NamedConnections>>;
     return *m;
 }
 }
@@ -103,9 +104,13 @@ std::map<QString, std::unique_ptr<db::NamedConnections>>& conexoesPorArquivo()
 db::NamedConnections& Conexoes()
 {
     const QString arquivo = QDir(config::PastaTrabalho()).absoluteFilePath(ArquivoConexoes);
+    const QString segredos = config::ArquivoSegredos();
     auto& m = conexoesPorArquivo();
-    auto it = m.find(arquivo);
-    if (it == m.end()) it = m.emplace(arquivo, std::make_unique<db::NamedConnections>(Bancos().Database1, arquivo)).first;
+    auto it = m.find({arquivo, segredos});
+    if (it == m.end())
+        it = m.emplace(std::pair{arquivo, segredos},
+                       std::make_unique<db::NamedConnections>(Bancos().Database1, arquivo, segredos))
+                 .first;
     return *it->second;
 }
 
@@ -167,10 +172,10 @@ QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& b
                                   "Corrija o caminho no arquivo de configuração.")
                 .arg(QDir::toNativeSeparators(caminho), chave, config::NomeArquivoIni);
         if (*tipo != TipoBanco::Standard && cfg.SenhaServidor.isEmpty())
-            return QStringLiteral("A senha do servidor de banco de dados não está configurada (chave %1 da seção "
-                                  "[BDados] do arquivo %2).")
+            return QStringLiteral("A senha do servidor de banco de dados não está configurada: informe-a na chave %1 "
+                                  "da seção [BDados] do arquivo \"%2\", que só o seu dono pode ler (veja o README).")
                 .arg(*tipo == TipoBanco::Interbase ? QStringLiteral("SenhaInterbase") : QStringLiteral("SenhaMSSQL"),
-                     config::NomeArquivoIni);
+                     QDir::toNativeSeparators(config::ArquivoSegredos()));
         d.configure(Parametros(*tipo, caminho, cfg));
         if (*tipo == TipoBanco::Standard) {
             if (QString e = PastaSomenteLeitura(caminho); !e.isEmpty()) return e;

@@ -6,6 +6,7 @@
 #include "core/Configuracao.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/base/Cp1252.h"
+#include "platform/testsupport/QStringTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QApplication>
@@ -173,7 +174,58 @@ TEST_F(Pasta, ServerBackEndWithoutPasswordSettingIsRefused)
     auto r = config::LerConfiguracaoInicial();
     ASSERT_TRUE(r.ok());
     QString erro = bd::ConectarBancos(r.valores, bd::Bancos());
-    EXPECT_TRUE(erro.contains(u"SenhaInterbase")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(u"SenhaInterbase") && erro.contains(u"segredos.ini")) << erro.toStdString();
+}
+
+// The server's password is kept in the user's own secrets file, beside the
+// e-mail password; an older installation's key in Brivanta.ini is still read,
+// and the user is told when others can read it there.
+TEST_F(Pasta, ServerPasswordLivesInTheUsersSecretsFile)
+{
+    const QFileDevice::Permissions dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions todos = dono | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Caso {
+        QByteArray ini;
+        QFileDevice::Permissions permIni;
+        QByteArray segredos;   // empty: no secrets file
+        QFileDevice::Permissions permSegredos;
+        QString senha;
+        const char16_t* erro;    // nullptr: read
+        const char16_t* aviso;   // nullptr: none
+    } casos[] = {
+        {"Tipo=Interbase\r\n", todos, "[BDados]\r\nSenhaInterbase=Nova#1\r\n", dono, u"Nova#1"_qs, nullptr, nullptr},
+        {"Tipo=MSSQL\r\nUsuarioMSSQL=sa\r\n", todos, "[bdados]\r\nsenhamssql=Nova#2\r\n", dono, u"Nova#2"_qs, nullptr, nullptr},
+        // Both: the user's own file wins.
+        {"Tipo=Interbase\r\nSenhaInterbase=Velha#3\r\n", dono, "[BDados]\r\nSenhaInterbase=Nova#3\r\n", dono, u"Nova#3"_qs, nullptr, nullptr},
+        // An older installation: still read; a shared file gets a warning.
+        {"Tipo=Interbase\r\nSenhaInterbase=Velha#4\r\n", dono, "[EMail]\r\nSenha=x\r\n", dono, u"Velha#4"_qs, nullptr, nullptr},
+        {"Tipo=Interbase\r\nSenhaInterbase=Velha#5\r\n", todos, {}, dono, u"Velha#5"_qs, nullptr, u"outros usuários do computador podem ler"},
+        // A secrets file others can read is not used.
+        {"Tipo=Interbase\r\n", todos, "[BDados]\r\nSenhaInterbase=Nova#6\r\n", todos, QString(), u"chmod 600", nullptr},
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(caminho(u"usuario/segredos.ini"_qs));
+        escrever(u"Brivanta.ini"_qs, "[BDados]\r\nCaminho=srv:/dados.fdb\r\n" + c.ini);
+        QFile::setPermissions(caminho(u"Brivanta.ini"_qs), c.permIni);
+        if (!c.segredos.isEmpty()) {
+            escrever(u"usuario/segredos.ini"_qs, c.segredos);
+            QFile::setPermissions(caminho(u"usuario/segredos.ini"_qs), c.permSegredos);
+        }
+        const auto r = config::LerConfiguracaoInicial();
+        const std::string quadro = (c.ini + " | " + c.segredos).toStdString();
+        EXPECT_EQ(r.valores.SenhaServidor, c.senha) << quadro;
+        ASSERT_EQ(r.erros.size(), c.erro ? 1 : 0) << quadro << r.erros.join(u'\n').toStdString();
+        if (c.erro) {
+            EXPECT_TRUE(r.erros[0].contains(QString::fromUtf16(c.erro)) && r.erros[0].contains(u"segredos.ini")) << r.erros[0].toStdString();
+            EXPECT_FALSE(r.erros[0].contains(u"Nova#")) << r.erros[0].toStdString();
+        }
+        const QStringList avisos = r.avisos.filter(u"senha"_qs);
+        ASSERT_EQ(avisos.size(), c.aviso ? 1 : 0) << quadro << r.avisos.join(u'\n').toStdString();
+        if (c.aviso) {
+            EXPECT_TRUE(avisos[0].contains(QString::fromUtf16(c.aviso)) && avisos[0].contains(u"segredos.ini")) << avisos[0].toStdString();
+            EXPECT_FALSE(avisos[0].contains(u"Velha#")) << avisos[0].toStdString();
+        }
+    }
 }
 
 // A Firebird database file that is not on the server: the message says how
