@@ -159,6 +159,38 @@ TEST(RegrasBanco, LiteralsAndTableNamesPerBackEnd)
     EXPECT_FALSE(bd::TipoDe(QStringLiteral("standard")).has_value());   // exact, case included
 }
 
+// The driver's words tell the cause apart; only damage tells to restore a
+// backup, and every message names the database.
+TEST(RegrasBanco, FailureCausesAreToldApartAndOnlyDamageAsksForABackup)
+{
+    using bd::CausaFalha;
+    const struct { const char* texto; CausaFalha causa; } casos[] = {
+        {"database or disk is full Unable to commit transaction", CausaFalha::SemEspaco},
+        {"I/O error during \"write\" operation for file \"/d/x.fdb\" - Error while trying to write to file - No space left on device",
+         CausaFalha::SemEspaco},
+        {"database is locked Unable to fetch row", CausaFalha::Bloqueado},
+        {"lock time-out on wait transaction - object /d/x.fdb is in use", CausaFalha::Bloqueado},
+        {"Registro em uso por outra estação. Tente novamente.", CausaFalha::Bloqueado},
+        {"file is not a database Unable to fetch row", CausaFalha::Danificado},
+        {"database disk image is malformed", CausaFalha::Danificado},
+        {"file /d/x.fdb is not a valid database", CausaFalha::Danificado},
+        {"attempt to write a readonly database", CausaFalha::SomenteLeitura},
+        {"no permission for read-write access to database /d/x.fdb", CausaFalha::SomenteLeitura},
+        {"I/O error during \"open\" operation for file \"/d/x.fdb\" - Error while trying to open file - Permission denied",
+         CausaFalha::SemPermissao},
+        {"Your user name and password are not defined. Ask your database administrator", CausaFalha::Outra},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        // On a server only its words count; the file system here says nothing of its disk.
+        EXPECT_EQ(bd::CausaDaFalha(u"srv:/d/x.fdb"_qs, texto, true), c.causa) << c.texto;
+        const QString m = bd::MensagemFalha(c.causa, u"srv:/d/x.fdb"_qs, texto, true);
+        EXPECT_TRUE(m.contains(u"srv:/d/x.fdb") && m.contains(texto)) << m.toStdString();
+        EXPECT_EQ(m.contains(u"cópia de segurança"), c.causa == CausaFalha::Danificado) << m.toStdString();
+        EXPECT_EQ(m.contains(u"não é dano"), c.causa != CausaFalha::Danificado && c.causa != CausaFalha::Outra) << m.toStdString();
+    }
+}
+
 TEST_F(Pasta, WindowsPathThatDoesNotExistGivesClearMessage)
 {
     config::ConfiguracaoInicial cfg = config::LerConfiguracaoInicial().valores;   // Caminho C:\Sistemas\Dados
@@ -494,4 +526,30 @@ TEST_F(Pasta, ReadOnlyDataFolderIsFoundAtStartUp)
     if (!simulada) GTEST_SKIP() << "não há como tornar a pasta somente leitura aqui";
     EXPECT_TRUE(erro.contains(u"somente para leitura") && erro.contains(u"dados")) << erro.toStdString();
     EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("dados/Pradomeris.sqlite"))));
+}
+
+// SQLite opens a file it may not write for reading only, without a word; the
+// start-up says so, naming the file, instead of failing at the first post.
+TEST_F(Pasta, ReadOnlyDatabaseFileIsFoundAtStartUp)
+{
+    iniPadrao();
+    auto r = config::LerConfiguracaoInicial();
+    ASSERT_EQ(bd::ConectarBancos(r.valores, bd::Bancos()), QString());
+    db::sql::execDirect(bd::Bancos().Database1, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    bd::FecharBancos(bd::Bancos());
+    const QString arquivo = caminho(QStringLiteral("dados/Pradomeris.sqlite"));
+    const auto gravavel = [&] { return QFileInfo(arquivo).isWritable(); };
+    QFile::setPermissions(arquivo, QFileDevice::ReadOwner);
+    bool imutavel = false;
+    if (gravavel()) imutavel = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), arquivo}) == 0 && !gravavel();
+    const bool simulado = !gravavel();
+    QString erro;
+    if (simulado) erro = bd::ConectarBancos(r.valores, bd::Bancos());
+    bd::FecharBancos(bd::Bancos());
+    if (imutavel) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), arquivo});
+    QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!simulado) GTEST_SKIP() << "não há como tornar o arquivo somente leitura aqui";
+    EXPECT_TRUE(erro.contains(u"somente para leitura") && erro.contains(arquivo)) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(u"cópia de segurança")) << erro.toStdString();
+    EXPECT_FALSE(bd::Bancos().Database1.isOpen());
 }
