@@ -117,7 +117,7 @@ TYPED_TEST(JanelasDocAlmox, TwoExitsInARowTotalAndCancellation)
 
     // The receipt of the first exit.
     const auto dados = almoxarifado::LerComprovanteSaida(this->d, QStringLiteral("00001"));
-    EXPECT_DOUBLE_EQ(dados.total, -10);
+    EXPECT_EQ(dados.total, Currency::fromInt(-10));
     TFRel_CompSaidaAlmoxarifado comprovante({}, dados);
     EXPECT_GE(comprovante.prepare(), 1);
     const QString texto = comprovante.textLines().join(u'\n');
@@ -204,7 +204,7 @@ TYPED_TEST(JanelasDocAlmox, OrdersMergedAndPartlyConfirmedIntoAnEntry)
     // The printout of what is left, and the purchase suggestion.
     TFRel_PedidoAlmoxarifado impresso({}, almoxarifado::LerImpressaoPedido(this->d, primeiro));
     EXPECT_GE(impresso.prepare(), 1);
-    EXPECT_DOUBLE_EQ(impresso.Total, 80);
+    EXPECT_EQ(impresso.Total, Currency::fromInt(80));
     EXPECT_TRUE(impresso.textLines().join(u'\n').contains(u"Papelaria Sul"));
     capturarRelDocAlmox(impresso, "TFRel_PedidoAlmoxarifado");
     TFRel_SugestaoCompraAlmoxarifado sugestao({}, almoxarifado::SugestaoCompra(this->d));
@@ -260,6 +260,6 @@ TYPED_TEST(JanelasDocAlmox, InventoryCountedExecutedAndClosed)
 
     TFRel_BalancoAlmoxarifado impresso({}, almoxarifado::LerImpressaoInventario(this->d, QStringLiteral("00001")));
     EXPECT_GE(impresso.prepare(), 1);
-    EXPECT_DOUBLE_EQ(impresso.Total, 32.5);
+    EXPECT_EQ(impresso.Total, Currency::fromCents(3250));
     capturarRelDocAlmox(impresso, "TFRel_BalancoAlmoxarifado");
 }
