@@ -185,15 +185,18 @@ QList<qint64> LinhasListadas(db::Database& banco, const FiltroPendencia& f)
 
 void ConferirPendencia(db::Database& banco, const QList<qint64>& linhas, std::optional<Currency> totalMostrado)
 {
-    db::Expect(banco, QStringLiteral("Estoque"))
-        .in(QStringLiteral("Chave2"), linhas)
-        .in(QStringLiteral("Faturado"), estoque::GrupoPendentes())
-        .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
-        .lock();
-    if (!totalMostrado) return;
     SomaLinhas s;
     for (int i = 0; i < linhas.size(); i += kLoteLinhas) {
         const QList<qint64> lote = linhas.mid(i, kLoteLinhas);
+        // Held through `Faturado`, a column no index carries: the rows are
+        // locked without rewriting the table's indexes.
+        db::Expect(banco, QStringLiteral("Estoque"))
+            .in(QStringLiteral("Faturado"), estoque::GrupoPendentes())
+            .in(QStringLiteral("Chave2"), lote)
+            .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+            .rows(int(lote.size()))
+            .lock();
+        if (!totalMostrado) continue;
         QVariantList chaves;
         for (qint64 c : lote) chaves << c;
         db::sql::Statement st = db::sql::exec(
@@ -203,6 +206,7 @@ void ConferirPendencia(db::Database& banco, const QList<qint64>& linhas, std::op
         while (st->next()) s.somar(banco.backend(), st->value(0), st->value(1));
         db::sql::checkFetch(*st);
     }
+    if (!totalMostrado) return;
     if (s.total() != *totalMostrado)
         throw db::Stale(QStringLiteral("total da pendência %1, mostrado %2")
                             .arg(s.total().toPlainString(2), totalMostrado->toPlainString(2)));

@@ -194,6 +194,7 @@ TEST_F(JanelaPendencia, SegundaJanelaNaoEnviaDeNovoParaVendas)
     EXPECT_EQ(respostas.ultimo(), db::staleMessage());
     EXPECT_TRUE(outra.isVisible());
     EXPECT_EQ(outra.ETotal->text(), QStringLiteral("R$ 0,00"));
+    fotoJanela(outra, "22b-pendencias-apos-recusa");
     EXPECT_TRUE(outra.Estado.Linhas.isEmpty());
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 2);
