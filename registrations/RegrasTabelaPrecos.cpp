@@ -2,6 +2,8 @@
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "registrations/RegrasProdutos.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Keyset.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -26,21 +28,6 @@ const QString kOrigemTabela = QStringLiteral("Tabela");
 db::Condition condicaoTabela(const char* coluna, db::Op op, const QVariant& valor, bool ci = false)
 {
     return db::Condition{QString::fromLatin1(coluna), op, valor, ci};
-}
-
-// Rounds raw ten-thousandths divided by `divisor` to `decimais` places,
-// halves away from zero (as the databases' ROUND does).
-Currency dividirArredondandoTabela(__int128 numerador, __int128 divisor, int decimais)
-{
-    __int128 passo = 1;
-    for (int i = decimais; i < 4; ++i) passo *= 10;
-    const __int128 d = divisor * passo;
-    const bool negativo = (numerador < 0) != (d < 0);
-    const __int128 a = numerador < 0 ? -numerador : numerador;
-    const __int128 b = d < 0 ? -d : d;
-    __int128 q = (a + b / 2) / b;
-    if (negativo) q = -q;
-    return Currency::fromRaw(int64_t(q * passo));
 }
 
 struct LinhaPrecoTabela {
@@ -200,25 +187,57 @@ QStringList GruposDoSuperGrupo(db::Database& banco, const QString& superGrupo)
     return g;
 }
 
-std::optional<Currency> PrecoIdealTabela(Currency custo, double margem, Currency custoRateiado, bool perfil76)
+std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Currency custoRateiado, bool perfil76)
 {
-    if (!perfil76) return custo + custo * (margem / 100.0);
-    const double divisor = 1.0 - custoRateiado.toDouble() / 100.0 - margem / 100.0;
-    if (divisor <= 0) return std::nullopt;
-    return Currency::fromDouble(custo.toDouble() / divisor);
+    if (!perfil76) return PrecoIdeal(custo, margem);
+    // cost / (1 - apportioned/100 - margin/100) = cost x 100 / (100 - apportioned - margin)
+    const Exact divisor = Exact(100) - Exact(custoRateiado) - margem;
+    if (divisor <= Exact()) return std::nullopt;
+    return (Exact(custo) * 100 / divisor).toCurrency(2, Rounding::HalfUp);
 }
 
-Currency SomarPercentual(Currency base, Currency percentual, int decimais)
+Currency SomarPercentual(Currency base, const Exact& percentual, int decimais)
 {
-    // base.raw * perc.raw / (100 * 10000) in ten-thousandths, exactly.
-    return base + dividirArredondandoTabela(__int128(base.raw()) * percentual.raw(), __int128(100) * 10000, decimais);
+    return base + base.percent(percentual, decimais, Rounding::HalfUp);
 }
 
-std::optional<Currency> LerValorDigitado(const QString& texto)
+std::optional<Exact> LerValorDigitado(const QString& texto)
 {
-    const auto v = formato::StrToFloat(texto.trimmed());
+    // What the platform takes for a number (points group thousands, the
+    // comma is the decimal sign), read as the exact decimal typed.
+    const QString t = texto.trimmed();
+    const auto v = formato::StrToFloat(t);
     if (!v) return std::nullopt;
-    return Currency::fromDouble(*v);
+    QString digitos = t;
+    digitos.remove(u'.');
+    if (digitos.contains(u'e', Qt::CaseInsensitive)) return Exact::fromDouble(*v);
+    if (const auto e = Exact::parse(digitos)) return e;
+    return Exact::fromDouble(*v);
+}
+
+ProdutosTabelaPrecos::ProdutosTabelaPrecos(db::Database& banco) : db::Table(banco, QStringLiteral("Cad_Produtos")) {}
+
+std::optional<db::Row> ProdutosTabelaPrecos::reread(const db::Row& r)
+{
+    // An edit begins: what the grid shows is the state the clerk acts on.
+    m_mostrada = r;
+    return db::Table::reread(r);
+}
+
+void ProdutosTabelaPrecos::updateRow(const db::Row& old, db::Row& r)
+{
+    const int chave = fieldIndex(QStringLiteral("Produto"));
+    const db::Row& mostrada = chave >= 0 && m_mostrada.v.value(chave) == old.v.value(chave) ? m_mostrada : old;
+    db::inTransaction(database(), [&] {
+        db::Expect e(database(), QStringLiteral("Cad_Produtos"));
+        e.equals(QStringLiteral("Produto"), old.v.value(chave));
+        for (const char* coluna : {"Preco_Tabela", "Grosso", "Margem", "Custo"}) {
+            const int i = fieldIndex(QLatin1String(coluna));
+            if (i >= 0) e.equals(QLatin1String(coluna), mostrada.v.value(i));
+        }
+        e.lock();
+        db::Table::updateRow(old, r);
+    });
 }
 
 void GravarMudancaPreco(db::Database& banco, const QString& produto, const QString& tipo, Currency anterior,
@@ -235,7 +254,7 @@ void GravarMudancaPreco(db::Database& banco, const QString& produto, const QStri
 
 void DefinirAntesDeAtualizarProduto(AntesDeAtualizarProduto f) { ganchoAtualizacaoTabela() = std::move(f); }
 
-int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency percentual)
+int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
 {
     int n = 0;
     db::inTransaction(banco, [&] {
@@ -258,7 +277,7 @@ int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
     return n;
 }
 
-int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, Currency percentual)
+int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
 {
     int n = 0;
     db::inTransaction(banco, [&] {
@@ -334,13 +353,17 @@ int atualizarPrecosTabela(db::Database& banco, const SelecaoTabela& s, const std
 
 }
 
-int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, Currency taxa)
+Currency PrecoMoedaEstrangeira(double moedaEstrangeira, const Exact& taxa)
+{
+    return (Exact::fromDouble(moedaEstrangeira) * taxa).toCurrency(2, Rounding::HalfEven);
+}
+
+int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, const Exact& taxa)
 {
     return atualizarPrecosTabela(
         banco, s,
-        [taxa](const LinhaPrecoTabela& l) {
-            const Currency moeda = nuloTabela(l.v2) ? Currency() : Currency::fromDouble(l.v2.toDouble());
-            return (moeda * taxa).rounded(2);
+        [&taxa](const LinhaPrecoTabela& l) {
+            return nuloTabela(l.v2) ? Currency() : PrecoMoedaEstrangeira(l.v2.toDouble(), taxa);
         },
         true);
 }
@@ -350,7 +373,7 @@ int AtualizarPrecoPeloIdeal(db::Database& banco, const SelecaoTabela& s)
     return atualizarPrecosTabela(
         banco, s,
         [](const LinhaPrecoTabela& l) {
-            return *PrecoIdealTabela(moedaTabela(l.v3), l.v4.toDouble(), Currency(), false);
+            return PrecoIdeal(moedaTabela(l.v3), Exact::fromDouble(l.v4.toDouble()));
         },
         false);
 }

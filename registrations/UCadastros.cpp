@@ -1303,7 +1303,7 @@ void TFCadastros::AlterarEstoque(std::optional<QString> contado)
     }
     const auto dinheiro = [ds](const char* campo) {
         db::Field& f = ds->FieldByName(QString::fromLatin1(campo));
-        return f.IsNull() ? Currency() : Currency::fromDouble(f.AsFloat());
+        return f.AsCurrency();
     };
     try {
         CorrigirEstoque(DataModule1->Ravavozov,
