@@ -56,6 +56,8 @@ TEST(Rotinas, ValorCentavosRoundsHalfToEvenWithoutOverflow)
         {ValorCentavos(10, 10.005), "0000001000"},       // binary 10,00499.. and half: 1000
         {ValorCentavos(10, 0.125), "0000000012"},        // halfway goes to the even cent
         {ValorCentavos(10, 0.135), "0000000014"},
+        {ValorCentavos(10, 0.12505), "0000000013"},      // above the half: rounded once, not to 0,1250 first
+        {ValorCentavos(10, -0.12505), "0000000-13"},
         {ValorCentavos(13, 21474836.48), "0002147483648"},   // beyond 32 bits
         {ValorCentavos(16, 123456789012.34), "0012345678901234"},
         {ValorCentavos(10, Currency::fromCents(150)), "0000000150"},
@@ -73,6 +75,9 @@ TEST(Rotinas, NumeroInteiro)
     EXPECT_EQ(NumeroInteiro(8, -12.34), t("-00001234"));
     EXPECT_EQ(NumeroInteiro(4, 12.5, EscalaNumeroInteiro::Unidades), t("0012"));
     EXPECT_EQ(NumeroInteiro(4, 13.5, EscalaNumeroInteiro::Unidades), t("0014"));
+    // Rounded once: 12,50005 is above the half, 0,12505 too.
+    EXPECT_EQ(NumeroInteiro(4, 12.50005, EscalaNumeroInteiro::Unidades), t("0013"));
+    EXPECT_EQ(NumeroInteiro(8, 0.12505), t("00000013"));
     EXPECT_EQ(NumeroInteiro(0, Currency::fromCents(100)), t("100"));
 }
 
