@@ -73,7 +73,7 @@ private:
     void emitirMDFe();
     void reimprimirMDFe();
     bool gravarDigitacao();
-    bool gravarCabecalho(const QList<std::pair<QString, QString>>& valores);
+    void atualizarCabecalho();
     bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
     IniFile ini() const;
     QDateTime agora() const;
