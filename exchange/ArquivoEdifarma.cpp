@@ -131,8 +131,8 @@ bool semST(const RegraClienteEdifarma* r, const QString& produto)
     return r && r->semST && (r->produtoSemST.isEmpty() || r->produtoSemST == produto);
 }
 
-// Less `percentual` percent of itself, exactly.
-Exact menosPercentual(const Exact& v, const Exact& percentual) { return v - v * percentual / 100; }
+// Less `percentual` percent of itself, exactly: v × (100 − p) / 100.
+Exact menosPercentual(const Exact& v, const Exact& percentual) { return v * (Exact(100) - percentual) / 100; }
 
 }
 

@@ -161,6 +161,11 @@ QVariant PrecoUnitario(const QVariant& total, const QVariant& quantidade)
     return QVariant::fromValue((t / q).toCurrency(2, Rounding::HalfUp));
 }
 
+Currency PercentualDe(Currency valor, double percentual)
+{
+    return valor.percent(Exact::fromDouble(percentual), 2, Rounding::HalfUp);
+}
+
 void RegistrarRelatorio(const QString& nome, std::function<QWidget*(db::Database&)> criar)
 {
     comandos::RegistrarJanela(nome, [criar]() -> QWidget* {

@@ -176,7 +176,7 @@ TFRel_CupomEmitidos::TFRel_CupomEmitidos(report::MemoryDataSource& fonte, const 
     // The net value minus the gross: a discount prints negative.
     const std::function<QVariant()> descontos = [venda, bruto] { return QVariant::fromValue(venda() - bruto()); };
     const std::function<QVariant()> icms = [this, venda] {
-        return QVariant::fromValue(venda().percent(Exact::fromDouble(field(QStringLiteral("ICMS")).toDouble()), 2, Rounding::HalfUp));
+        return QVariant::fromValue(fiscal::relatorios::PercentualDe(venda(), field(QStringLiteral("ICMS")).toDouble()));
     };
     const std::vector<ColunaCupom> colunas = {
         {0, 17, "Data", campo("Data"), QStringLiteral("dd/mm/yyyy"), false},

@@ -135,10 +135,9 @@ using report::fontePadrao;
 namespace {
 const QString kMoedaSaidas = QStringLiteral("#,##0.00");
 
-// An amount times a percentage, as the layouts print it: to the cent.
 Currency percentualDe(const QVariant& valor, double percentual)
 {
-    return valor.value<Currency>().percent(Exact::fromDouble(percentual), 2, Rounding::HalfUp);
+    return fiscal::relatorios::PercentualDe(valor.value<Currency>(), percentual);
 }
 }
 

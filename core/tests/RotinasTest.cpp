@@ -1,4 +1,5 @@
 #include "core/Rotinas.h"
+#include "platform/testsupport/ReferenciaExata.h"
 #include "platform/testsupport/QStringTeste.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,28 @@ TEST(Rotinas, NumeroInteiro)
     EXPECT_EQ(NumeroInteiro(4, 12.50005, EscalaNumeroInteiro::Unidades), t("0013"));
     EXPECT_EQ(NumeroInteiro(8, 0.12505), t("00000013"));
     EXPECT_EQ(NumeroInteiro(0, Currency::fromCents(100)), t("100"));
+}
+
+// A real amount (a rate, a sum read from a real column) to cents: the
+// decimal it stands for, rounded once with halves to even, on many generated
+// amounts of one to six decimals and either sign.
+TEST(Rotinas, CentavosDeUmRealArredondadosUmaVez)
+{
+    referencia::Gerador g(20261218);
+    for (int i = 0; i < 200000; ++i) {
+        const int casas = 1 + int(g.rng() % 6);
+        int64_t m = int64_t(g.rng() % uint64_t(referencia::pot10(casas + 8)));   // below 10^8
+        if (g.rng() % 4 == 0) m = m / 10 * 10 + 5;                                // a half at the last place
+        if (g.rng() % 2) m = -m;
+        const referencia::Fator f{m, casas};
+        const double real = referencia::armazenado(f);
+        const int64_t cents = referencia::arredondar({f}, 1, 2, Rounding::HalfEven);
+        const int64_t unidades = referencia::arredondar({f}, 1, 0, Rounding::HalfEven);
+        ASSERT_EQ(ValorCentavos(20, real), ValorCentavos(20, Currency::fromCents(cents))) << referencia::digitado(f).toStdString();
+        ASSERT_EQ(NumeroInteiro(20, real), ContarRegistroTexto(cents, 20)) << referencia::digitado(f).toStdString();
+        ASSERT_EQ(NumeroInteiro(20, real, EscalaNumeroInteiro::Unidades), ContarRegistroTexto(unidades, 20))
+            << referencia::digitado(f).toStdString();
+    }
 }
 
 TEST(Rotinas, LargurasERepeticoes)
