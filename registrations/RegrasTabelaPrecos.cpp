@@ -3,7 +3,6 @@
 #include "core/Numeracao.h"
 #include "core/USenha.h"
 #include "registrations/RegrasProdutos.h"
-#include "platform/db/Expect.h"
 #include "platform/db/Keyset.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -215,29 +214,9 @@ std::optional<Exact> LerValorDigitado(const QString& texto)
     return Exact::fromDouble(*v);
 }
 
-ProdutosTabelaPrecos::ProdutosTabelaPrecos(db::Database& banco) : db::Table(banco, QStringLiteral("Cad_Produtos")) {}
-
-std::optional<db::Row> ProdutosTabelaPrecos::reread(const db::Row& r)
+ProdutosTabelaPrecos::ProdutosTabelaPrecos(db::Database& banco) : core::TabelaConferida(banco, QStringLiteral("Cad_Produtos"))
 {
-    // An edit begins: what the grid shows is the state the clerk acts on.
-    m_mostrada = r;
-    return db::Table::reread(r);
-}
-
-void ProdutosTabelaPrecos::updateRow(const db::Row& old, db::Row& r)
-{
-    const int chave = fieldIndex(QStringLiteral("Produto"));
-    const db::Row& mostrada = chave >= 0 && m_mostrada.v.value(chave) == old.v.value(chave) ? m_mostrada : old;
-    db::inTransaction(database(), [&] {
-        db::Expect e(database(), QStringLiteral("Cad_Produtos"));
-        e.equals(QStringLiteral("Produto"), old.v.value(chave));
-        for (const char* coluna : {"Preco_Tabela", "Grosso", "Margem", "Custo"}) {
-            const int i = fieldIndex(QLatin1String(coluna));
-            if (i >= 0) e.equals(QLatin1String(coluna), mostrada.v.value(i));
-        }
-        e.lock();
-        db::Table::updateRow(old, r);
-    });
+    ColunasConferidas = core::ColunasPrecoProduto;
 }
 
 void GravarMudancaPreco(db::Database& banco, const QString& produto, const QString& tipo, Currency anterior,

@@ -10,7 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/NamedConnections.h"
-#include "platform/db/Table.h"
+#include "core/TabelaConferida.h"
 
 #include <QString>
 #include <QStringList>
@@ -103,21 +103,12 @@ struct NovosValoresTabela {
 void GravarValoresEmLotes(db::Database& banco, const QStringList& colunas, const std::vector<NovosValoresTabela>& novos);
 
 // ---- the grid's rows
-// The products of the price table grid. Several workstations edit prices:
-// a row posted from the grid is written only while the list price, the
-// special price, the margin and the cost the window showed for it are
-// still the stored ones. When another workstation changed any of them
-// since, Post throws db::Stale and nothing of the row is written.
-class ProdutosTabelaPrecos : public db::Table {
+// The products of the price table grid: a row posted from the grid is
+// written only while its prices and cost are still those the grid showed
+// (core::TabelaConferida); otherwise Post throws db::Stale.
+class ProdutosTabelaPrecos : public core::TabelaConferida {
 public:
     explicit ProdutosTabelaPrecos(db::Database& banco);
-
-protected:
-    std::optional<db::Row> reread(const db::Row& r) override;
-    void updateRow(const db::Row& old, db::Row& r) override;
-
-private:
-    db::Row m_mostrada;   // the row as the grid showed it when its edit began
 };
 
 // ---- history

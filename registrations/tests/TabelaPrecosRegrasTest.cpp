@@ -3,6 +3,7 @@
 // and audit rows, one transaction per change, and the exclusion marks.
 #include "BancoCadastros.h"
 #include "registrations/ListasPrecos.h"
+#include "registrations/RegrasProdutos.h"
 #include "registrations/RegrasTabelaPrecos.h"
 
 #include "platform/db/Expect.h"
@@ -253,9 +254,12 @@ TYPED_TEST(RegrasTabelaPrecosEm, APriceChangedByAnotherWorkstationIsNotOverwritt
     };
     auto outra = bancoteste::OutraEstacao(this->d);
     ASSERT_TRUE(outra);
+    // The second posts from the price table grid, or from the product
+    // register (its rule: the row and a code change in one transaction).
+    for (const bool cadastro : {false, true})
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        // The second workstation's grid shows A1 as stored now.
+        SCOPED_TRACE(std::string(cadastro ? "cadastro: " : "grade: ") + c.nome);
+        // The second workstation's window shows A1 as stored now.
         ProdutosTabelaPrecos segunda(*outra);
         segunda.Open();
         ASSERT_TRUE(segunda.Locate(QStringLiteral("Produto"), QStringLiteral("A1")));
@@ -265,7 +269,8 @@ TYPED_TEST(RegrasTabelaPrecosEm, APriceChangedByAnotherWorkstationIsNotOverwritt
         if (!c.editaAntes) segunda.Edit();
         segunda.FieldByName(QStringLiteral("Preco_Tabela")).SetAsCurrency(Currency::fromInt(99));
         try {
-            segunda.Post();
+            if (cadastro) GravarProduto(segunda, QStringLiteral("A1"));
+            else segunda.Post();
             ADD_FAILURE() << "a segunda estação gravou";
         } catch (const db::Stale& e) {
             EXPECT_EQ(e.message(), db::staleMessage());
