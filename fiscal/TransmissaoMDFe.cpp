@@ -107,14 +107,13 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
     return true;
 }
 
-void TFMDFEletronico::SBRegistrarClick()
+// A button's steps: a fiscal or database error reaches the clerk; when
+// another workstation changed the manifest, the header is read again after
+// the message.
+void TFMDFEletronico::executar(const std::function<void()>& passos)
 {
     try {
-        if (!gravarDigitacao()) return;
-        if (!TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed().isEmpty())
-            reimprimirMDFe();
-        else
-            emitirMDFe();
+        passos();
     } catch (const db::Stale& e) {
         ui::ErroPadrao(e.message());
         atualizarCabecalho();
@@ -123,6 +122,17 @@ void TFMDFEletronico::SBRegistrarClick()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
+}
+
+void TFMDFEletronico::SBRegistrarClick()
+{
+    executar([&] {
+        if (!gravarDigitacao()) return;
+        if (!TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed().isEmpty())
+            reimprimirMDFe();
+        else
+            emitirMDFe();
+    });
 }
 
 void TFMDFEletronico::reimprimirMDFe()
@@ -270,7 +280,7 @@ void TFMDFEletronico::emitirMDFe()
 
 void TFMDFEletronico::SBCancelarClick()
 {
-    try {
+    executar([&] {
         if (!gravarDigitacao()) return;
         if (TMDFeCabecalho.FieldByName(QStringLiteral("Cancelado")).AsString() == u"T") {
             ui::ShowMessage(QStringLiteral("MDFe cancelado anteriormente"));
@@ -301,19 +311,12 @@ void TFMDFEletronico::SBCancelarClick()
         } else {
             ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao cancelar o MDFe").arg(ev.status));
         }
-    } catch (const db::Stale& e) {
-        ui::ErroPadrao(e.message());
-        atualizarCabecalho();
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFMDFEletronico::SBEncerrarClick()
 {
-    try {
+    executar([&] {
         if (!gravarDigitacao()) return;
         if (TMDFeCabecalho.FieldByName(QStringLiteral("Encerrado")).AsString() == u"T") {
             ui::ShowMessage(QStringLiteral("MDFe já encerrado anteriormente"));
@@ -349,14 +352,7 @@ void TFMDFEletronico::SBEncerrarClick()
         } else {
             ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao encerrar o MDFe").arg(ev.status));
         }
-    } catch (const db::Stale& e) {
-        ui::ErroPadrao(e.message());
-        atualizarCabecalho();
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 }

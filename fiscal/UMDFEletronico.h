@@ -74,6 +74,7 @@ private:
     void reimprimirMDFe();
     bool gravarDigitacao();
     void atualizarCabecalho();
+    void executar(const std::function<void()>& passos);
     bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
     IniFile ini() const;
     QDateTime agora() const;
