@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <limits>
+#include <stdexcept>
 
 namespace registrations {
 
@@ -195,9 +197,18 @@ std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Cu
     return (Exact(custo) * 100 / divisor).toCurrency(2, Rounding::HalfUp);
 }
 
+Currency PrecoNoLimite(const Exact& v, int decimais, Rounding regra)
+{
+    static const Exact maior = Exact::ratio(std::numeric_limits<int64_t>::max(), Currency::Scale);
+    const Exact r = v.rounded(decimais, regra);
+    if (r > maior || r < -maior) throw std::overflow_error("preço além do limite dos valores");
+    return r.toCurrency(4, regra);
+}
+
 Currency SomarPercentual(Currency base, const Exact& percentual, int decimais)
 {
-    return base + base.percent(percentual, decimais, Rounding::HalfUp);
+    return PrecoNoLimite(Exact(base) + (Exact(base) * percentual / 100).rounded(decimais, Rounding::HalfUp), 4,
+                         Rounding::HalfUp);
 }
 
 std::optional<Exact> LerValorDigitado(const QString& texto)
@@ -233,7 +244,18 @@ void GravarMudancaPreco(db::Database& banco, const QString& produto, const QStri
 
 void DefinirAntesDeAtualizarProduto(AntesDeAtualizarProduto f) { ganchoAtualizacaoTabela() = std::move(f); }
 
-int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
+int SemEstouroDePreco(const std::function<int()>& alteracao)
+{
+    try {
+        return alteracao();
+    } catch (const std::overflow_error&) {
+        throw db::Error(MensagemPrecoForaDoLimite);
+    }
+}
+
+namespace {
+
+int alterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
 {
     int n = 0;
     db::inTransaction(banco, [&] {
@@ -256,7 +278,7 @@ int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Ex
     return n;
 }
 
-int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
+int alterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
 {
     int n = 0;
     db::inTransaction(banco, [&] {
@@ -276,26 +298,44 @@ int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Ex
     return n;
 }
 
+}
+
+int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
+{
+    return SemEstouroDePreco([&] { return alterarPrecoPercentual(banco, s, percentual); });
+}
+
+int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
+{
+    return SemEstouroDePreco([&] { return alterarCustoPercentual(banco, s, percentual); });
+}
+
 int AlterarPrecoValor(db::Database& banco, const SelecaoTabela& s, Currency valor)
 {
-    int n = 0;
-    db::inTransaction(banco, [&] {
-        n = 0;
-        const auto linhas = lerListadosTabela(
-            banco, s, {{QStringLiteral("Grosso"), db::FieldType::Money}, {QStringLiteral("Preco_Tabela"), db::FieldType::Money}});
-        std::vector<NovosValoresTabela> novos;
-        for (const auto& l : linhas) {
-            avisarAtualizacaoTabela(l.produto);
-            const QVariant grosso = nuloTabela(l.v1) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v1) + valor);
-            const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v2) + valor);
-            novos.push_back({l.produto, grosso, preco});
-        }
-        GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
-        n = int(novos.size());
-        core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar preço"),
-                                    QStringLiteral("Cabeçalho"));
+    return SemEstouroDePreco([&] {
+        int n = 0;
+        db::inTransaction(banco, [&] {
+            n = 0;
+            const auto linhas = lerListadosTabela(
+                banco, s, {{QStringLiteral("Grosso"), db::FieldType::Money}, {QStringLiteral("Preco_Tabela"), db::FieldType::Money}});
+            std::vector<NovosValoresTabela> novos;
+            for (const auto& l : linhas) {
+                avisarAtualizacaoTabela(l.produto);
+                const auto somar = [&](const QVariant& v) {
+                    return nuloTabela(v) ? QVariant()
+                                         : paraBancoTabela(banco, PrecoNoLimite(Exact(moedaTabela(v)) + Exact(valor), 4, Rounding::HalfUp));
+                };
+                const QVariant grosso = somar(l.v1);
+                const QVariant preco = somar(l.v2);
+                novos.push_back({l.produto, grosso, preco});
+            }
+            GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
+            n = int(novos.size());
+            core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar preço"),
+                                        QStringLiteral("Cabeçalho"));
+        });
+        return n;
     });
-    return n;
 }
 
 namespace {
@@ -334,27 +374,23 @@ int atualizarPrecosTabela(db::Database& banco, const SelecaoTabela& s, const std
 
 Currency PrecoMoedaEstrangeira(double moedaEstrangeira, const Exact& taxa)
 {
-    return (Exact::fromDouble(moedaEstrangeira) * taxa).toCurrency(2, Rounding::HalfEven);
+    return PrecoNoLimite(Exact::fromDouble(moedaEstrangeira) * taxa, 2, Rounding::HalfEven);
 }
 
 int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, const Exact& taxa)
 {
-    return atualizarPrecosTabela(
-        banco, s,
-        [&taxa](const LinhaPrecoTabela& l) {
-            return nuloTabela(l.v2) ? Currency() : PrecoMoedaEstrangeira(l.v2.toDouble(), taxa);
-        },
-        true);
+    const auto preco = [&taxa](const LinhaPrecoTabela& l) {
+        return nuloTabela(l.v2) ? Currency() : PrecoMoedaEstrangeira(l.v2.toDouble(), taxa);
+    };
+    return SemEstouroDePreco([&] { return atualizarPrecosTabela(banco, s, preco, true); });
 }
 
 int AtualizarPrecoPeloIdeal(db::Database& banco, const SelecaoTabela& s)
 {
-    return atualizarPrecosTabela(
-        banco, s,
-        [](const LinhaPrecoTabela& l) {
-            return PrecoIdeal(moedaTabela(l.v3), Exact::fromDouble(l.v4.toDouble()));
-        },
-        false);
+    const auto preco = [](const LinhaPrecoTabela& l) {
+        return PrecoIdeal(moedaTabela(l.v3), Exact::fromDouble(l.v4.toDouble()));
+    };
+    return SemEstouroDePreco([&] { return atualizarPrecosTabela(banco, s, preco, false); });
 }
 
 QStringList MarcarOutrosFornecedores(db::Database& banco, const QString& fornecedor)

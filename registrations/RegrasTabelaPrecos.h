@@ -91,6 +91,15 @@ std::optional<Exact> LerValorDigitado(const QString& texto);
 inline const QString MensagemPercentualInvalido = QStringLiteral("O percentual não é um número válido");
 inline const QString MensagemValorInvalido = QStringLiteral("O valor não é um número válido");
 inline const QString MensagemProcessoRealizado = QStringLiteral("Processo realizado com sucesso.");
+inline const QString MensagemPrecoForaDoLimite =
+    QStringLiteral("O valor informado leva algum preço além do limite dos valores. Nenhum preço foi alterado.");
+// `v` rounded once to `decimais` places by `regra`, as money; a value beyond
+// what money holds throws std::overflow_error.
+Currency PrecoNoLimite(const Exact& v, int decimais, Rounding regra);
+// Runs a change of many prices; a price that would leave the range of money
+// becomes db::Error with MensagemPrecoForaDoLimite (the change's own
+// transaction has rolled back).
+int SemEstouroDePreco(const std::function<int()>& alteracao);
 
 // New money values of some products, one column or two.
 struct NovosValoresTabela {

@@ -56,32 +56,34 @@ int AtualizarTabelaGrupo(db::Database& banco, const QString& grupo, const QStrin
     // The percentage as the decimal it was typed as; each new price rounded
     // once to the cent, halves away from zero, as the database's ROUND does.
     const Exact taxa = Exact::fromDouble(percentual);
-    int n = 0;
-    db::inTransaction(banco, [&] {
-        std::vector<NovosValoresTabela> novos;
-        {
-            db::sql::Statement st =
-                db::sql::exec(banco, QStringLiteral("SELECT Produto, Custo FROM Cad_Produtos WHERE Grupo = ?"), {grupo});
-            while (st->next()) {
-                const QVariant custoBanco = st->value(1);
-                const Currency custo = custoBanco.isNull()
-                    ? Currency()
-                    : Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, custoBanco).toLongLong());
-                const Currency novo = custo.percentAdded(taxa, 2, Rounding::HalfUp);
-                novos.push_back({st->value(0).toString(),
-                                 custoBanco.isNull() ? QVariant()
-                                                     : db::sql::toDb(banco.backend(), db::FieldType::Money,
-                                                                     QVariant(qlonglong(novo.raw()))),
-                                 QVariant()});
+    return SemEstouroDePreco([&] {
+        int n = 0;
+        db::inTransaction(banco, [&] {
+            std::vector<NovosValoresTabela> novos;
+            {
+                db::sql::Statement st =
+                    db::sql::exec(banco, QStringLiteral("SELECT Produto, Custo FROM Cad_Produtos WHERE Grupo = ?"), {grupo});
+                while (st->next()) {
+                    const QVariant custoBanco = st->value(1);
+                    const Currency custo = custoBanco.isNull()
+                        ? Currency()
+                        : Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, custoBanco).toLongLong());
+                    const Currency novo = PrecoNoLimite(Exact(custo) * (taxa + 100) / 100, 2, Rounding::HalfUp);
+                    novos.push_back({st->value(0).toString(),
+                                     custoBanco.isNull() ? QVariant()
+                                                         : db::sql::toDb(banco.backend(), db::FieldType::Money,
+                                                                         QVariant(qlonglong(novo.raw()))),
+                                     QVariant()});
+                }
+                db::sql::checkFetch(*st);
             }
-            db::sql::checkFetch(*st);
-        }
-        GravarValoresEmLotes(banco, {coluna}, novos);
-        if (indice == 0)
-            db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET Margem = ? WHERE Grupo = ?"), {percentual, grupo});
-        n = int(novos.size());
+            GravarValoresEmLotes(banco, {coluna}, novos);
+            if (indice == 0)
+                db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET Margem = ? WHERE Grupo = ?"), {percentual, grupo});
+            n = int(novos.size());
+        });
+        return n;
     });
-    return n;
 }
 
 }

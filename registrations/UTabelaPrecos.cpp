@@ -706,7 +706,10 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
             case Alteracao::CustoPercentual: registrations::AlterarCustoPercentual(*m_principal, m_selecao, *valor); break;
             case Alteracao::PrecoPercentual: registrations::AlterarPrecoPercentual(*m_principal, m_selecao, *valor); break;
             case Alteracao::PrecoValor:
-                registrations::AlterarPrecoValor(*m_principal, m_selecao, valor->toCurrency(4, Rounding::HalfUp));
+                registrations::SemEstouroDePreco([&] {
+                    return registrations::AlterarPrecoValor(*m_principal, m_selecao,
+                                                            registrations::PrecoNoLimite(*valor, 4, Rounding::HalfUp));
+                });
                 break;
             case Alteracao::MoedaEstrangeira:
                 registrations::AlterarPrecoMoedaEstrangeira(*m_principal, m_selecao, *valor);

@@ -232,6 +232,14 @@ TEST_F(JanelaTabelaPrecos, OneSelectionGivesTheSameProductsToGridBulkChangeAndLi
     w->AlterarPrecos(TFTabelaPrecos::Alteracao::MoedaEstrangeira);
     EXPECT_EQ(respostas.ultimo(), MensagemValorInvalido);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 0);
+    // A number beyond what a price holds: told, nothing changed, no audit row.
+    w->EValor->setText(QStringLiteral("99999999999999999999"));
+    for (const auto a : {TFTabelaPrecos::Alteracao::PrecoValor, TFTabelaPrecos::Alteracao::PrecoPercentual}) {
+        w->AlterarPrecos(a);
+        EXPECT_EQ(respostas.ultimo(), MensagemPrecoForaDoLimite);
+    }
+    EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(10));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 0);
 
     w->EValor->setText(QStringLiteral("10"));
     w->AlterarPrecos(TFTabelaPrecos::Alteracao::PrecoPercentual);

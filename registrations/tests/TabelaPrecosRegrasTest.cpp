@@ -141,6 +141,19 @@ TYPED_TEST(RegrasTabelaPrecosEm, AFailureMidwayLeavesEveryPriceAsItWas)
         if (op == 2) EXPECT_THROW(AlterarCustoPercentual(this->d, s, 10), db::Error);
     }
     DefinirAntesDeAtualizarProduto({});
+    // A percentage or rate typed so large that a price would leave the range of money.
+    const Exact enorme(100000000000000000LL);
+    for (const auto& alterar : std::initializer_list<std::function<int()>>{
+             [&] { return AlterarPrecoPercentual(this->d, s, enorme); },
+             [&] { return AlterarCustoPercentual(this->d, s, enorme); },
+             [&] { return AlterarPrecoMoedaEstrangeira(this->d, s, enorme); }}) {
+        try {
+            alterar();
+            ADD_FAILURE() << "aceitou";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), MensagemPrecoForaDoLimite);
+        }
+    }
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(1999));
     EXPECT_EQ(this->dinheiro("Custo", "A1"), Currency::fromRaw(12345));
     EXPECT_EQ(this->historicos(), 0);
