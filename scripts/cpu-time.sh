@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Compiler and linker launcher of scripts/measure-build.sh: runs the command
-# and appends one line to the log named first: the kind of step (compile or
-# link), the file it writes (-o) and the processor time it took, user and
-# system seconds.
-#   scripts/cpu-time.sh <log> <compile|link> <command...>
+# Compiler, linker and test launcher of scripts/measure-build.sh: runs the
+# command and appends one line to the log named first: the kind of step
+# (compile, link or test), what it made (the file after -o; for a test, the
+# program and the test it ran) and the processor time it took, user and
+# system seconds, its child processes included.
+#   scripts/cpu-time.sh <log> <compile|link|test> <command...>
 log=$1 kind=$2
 shift 2
 out="" prev=""
 for a in "$@"; do
   [ "$prev" = "-o" ] && out=$a
+  case $a in --gtest_filter=*) out="${1##*/} ${a#--gtest_filter=}" ;; esac
   prev=$a
 done
 "$@"

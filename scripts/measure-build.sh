@@ -11,13 +11,16 @@
 #   BUILD_TYPE      default CI, the build `make test` runs the tests in
 #   JOBS            parallel compiles, default all cores; tests run 2*JOBS
 #   MEASURE_TESTS=0 the build only
+#   MEASURE_BUILD_STEP=0  the tests only, in the folder a measure built before
 #   TOP             lines of each list, default 20
 #
 # Lists and totals are printed and kept in $MEASURE_BUILD/medida/:
 #   compilacoes.tsv  seconds  target  object (a unity batch or a file)
 #   alvos.tsv        seconds  target  (all its compiles)
 #   ligacoes.tsv     seconds  program (link)
-#   testes.tsv       seconds  back-end  test
+#   testes.tsv       seconds  back-end  test      (CTest's wall time)
+#   testes-cpu.tsv   seconds  program test         (processor time)
+#   programas-cpu.tsv seconds program              (all its tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$PWD
@@ -26,11 +29,22 @@ JOBS=${JOBS:-$(nproc)}
 TOP=${TOP:-20}
 M="$MEASURE_BUILD/medida"
 
-rm -rf "$MEASURE_BUILD"
+COMPILAR=${MEASURE_BUILD_STEP:-1}
+if [ "$COMPILAR" = 1 ]; then
+  rm -rf "$MEASURE_BUILD"
+elif [ ! -s "$M/passos.log" ]; then
+  echo "$MEASURE_BUILD não tem uma compilação medida" >&2
+  exit 1
+fi
 mkdir -p "$M"
 M=$(cd "$M" && pwd)
 LOG="$M/passos.log"
-: >"$LOG"
+if [ "$COMPILAR" = 1 ]; then
+  : >"$LOG"
+else
+  # The build's lines stay; the tests' lines of an earlier run go.
+  awk -F'\t' '$1 != "test"' "$LOG" >"$LOG.novo" && mv "$LOG.novo" "$LOG"
+fi
 
 # Processor seconds (user + system) a process and its children have used:
 # the Firebird server's share of the tests.
@@ -53,12 +67,21 @@ cpu_filhos() {
 agora() { date +%s.%N; }
 dif() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 
+soma() { awk -F'\t' '{ s += $1 } END { printf "%.1f", s }' "$1"; }
+cpu_filhos u1 s1
+if [ "$COMPILAR" = 1 ]; then
 echo "== tipo de compilação ${BUILD_TYPE:-CI}; carga da máquina: $(uptime)"
 cpu_filhos u0 s0
 t0=$(agora)
+# Each test runs through the same launcher (CMake before 3.29 knows it only
+# as an emulator).
+lancador=CMAKE_TEST_LAUNCHER
+cmake --version | awk 'NR == 1 { split($3, v, "."); exit !(v[1] > 3 || (v[1] == 3 && v[2] >= 29)) }' ||
+  lancador=CMAKE_CROSSCOMPILING_EMULATOR
 BUILD="$MEASURE_BUILD" BUILD_TYPE="${BUILD_TYPE:-CI}" scripts/configure.sh -DPRADOMERIS_CCACHE=OFF \
   "-DCMAKE_CXX_COMPILER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;compile" \
-  "-DCMAKE_CXX_LINKER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;link" "$@"
+  "-DCMAKE_CXX_LINKER_LAUNCHER=$RAIZ/scripts/cpu-time.sh;$LOG;link" \
+  "-D$lancador=$RAIZ/scripts/cpu-time.sh;$LOG;test" "$@"
 CCACHE_DISABLE=1 cmake --build "$MEASURE_BUILD" -j "$JOBS" >"$M/build.log"
 t1=$(agora)
 cpu_filhos u1 s1
@@ -72,7 +95,6 @@ awk -F'\t' '{ s[$2] += $1 } END { for (a in s) printf "%.1f\t%s\n", s[a], a }' "
   sort -t$'\t' -k1,1nr >"$M/alvos.tsv"
 awk -F'\t' '$1 == "link" { o = $2; sub(/.*\//, "", o); printf "%.1f\t%s\n", $3 + $4, o }' "$LOG" |
   sort -t$'\t' -k1,1nr >"$M/ligacoes.tsv"
-soma() { awk -F'\t' '{ s += $1 } END { printf "%.1f", s }' "$1"; }
 
 total=$(awk -v a="$u1" -v b="$s1" -v c="$u0" -v d="$s0" 'BEGIN { printf "%.1f", a + b - c - d }')
 echo "== compilação a frio (sem cache), $JOBS em paralelo: $(dif "$t0" "$t1") s de relógio"
@@ -87,6 +109,7 @@ echo "== os $TOP alvos mais caros de compilar (s de processador)"
 head -n "$TOP" "$M/alvos.tsv"
 echo "== as $TOP ligações mais caras (s de processador)"
 head -n "$TOP" "$M/ligacoes.tsv"
+fi
 
 [ "${MEASURE_TESTS:-1}" = 1 ] || exit 0
 
@@ -110,10 +133,21 @@ awk '/<testcase / {
     if (n ~ /<[^>]*Firebird[^>]*>$/) b = "Firebird"; else if (n ~ /<[^>]*SQLite[^>]*>$/) b = "SQLite"
     printf "%.2f\t%s\t%s\n", t, b, n }' "$M/ctest.xml" | sort -t$'\t' -k1,1nr >"$M/testes.tsv"
 
+# Processor seconds of each test (its child processes included), and of
+# each test program's tests together.
+awk -F'\t' '$1 == "test" && $2 != "" { printf "%.1f\t%s\n", $3 + $4, $2 }' "$LOG" | sort -t$'\t' -k1,1nr >"$M/testes-cpu.tsv"
+awk -F'\t' '{ split($2, p, " "); s[p[1]] += $1 } END { for (a in s) printf "%.1f\t%s\n", s[a], a }' "$M/testes-cpu.tsv" |
+  sort -t$'\t' -k1,1nr >"$M/programas-cpu.tsv"
+
 echo "== testes, $((2 * JOBS)) em paralelo: $(dif "$t2" "$t3") s de relógio; $(grep -m1 'tests passed' "$M/testes.log" || true)"
 echo "   processador dos testes: $(awk -v a="$u2" -v b="$s2" -v c="$u1" -v d="$s1" 'BEGIN { printf "%.1f", a + b - c - d }') s;" \
   "do servidor Firebird no mesmo intervalo: $(dif "$fb0" "$fb1") s (compartilhado com o que mais o use)"
 awk -F'\t' '{ n[$2]++; s[$2] += $1 } END { for (b in n) printf "   %s: %d testes, soma dos tempos %.1f s\n", b, n[b], s[b] }' "$M/testes.tsv"
+echo "   processador dos testes, um a um: $(soma "$M/testes-cpu.tsv") s"
+echo "== os $TOP programas de teste que mais usam o processador (s, todos os seus testes)"
+head -n "$TOP" "$M/programas-cpu.tsv"
+echo "== os $TOP testes que mais usam o processador (s, programa e teste)"
+head -n "$TOP" "$M/testes-cpu.tsv"
 for b in SQLite Firebird outro; do
   echo "== os $TOP testes mais lentos ($b; s de relógio)"
   awk -F'\t' -v b="$b" '$2 == b { printf "%s\t%s\n", $1, $3 }' "$M/testes.tsv" | head -n "$TOP"
