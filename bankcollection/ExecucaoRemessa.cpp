@@ -4,14 +4,19 @@
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
+#include "platform/base/GravacaoSegura.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/EstadosTitulo.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <optional>
 
 namespace remessa {
 
@@ -143,6 +148,87 @@ void descricoesRecebimentoRemessa(db::Database& banco, QList<TituloReceber>& tit
 
 namespace {
 
+// Its own ending: nothing else written into the folder is taken for a
+// remittance a stopped run left.
+const QString kSufixoTemporario = QStringLiteral(".remessa-temporaria");
+
+QString nomeNativo(const QString& c) { return QDir::toNativeSeparators(c); }
+
+// What a stopped run left in the folder, put right before a new file is
+// written, each case named to the clerk. A file whose run committed (its
+// row in RemessasPendentes) is put in place: its titles are stamped and its
+// numbers taken, so it is the file the bank must get. A temporary file
+// without a row is of a run that never committed: nothing was stamped or
+// numbered, it goes. Runs of all the accounts share the folder, so all are
+// looked at.
+QStringList concluirRemessasInterrompidas(db::Database& banco, const QString& pasta)
+{
+    QStringList avisos;
+    const QDir dir(pasta);
+    struct Pendente {
+        qint64 chave;
+        QString arquivo, temporario;
+        QDateTime data;
+    };
+    QList<Pendente> pendentes;
+    {
+        db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT Chave, Arquivo, Temporario, Data FROM RemessasPendentes ORDER BY Chave"));
+        while (q->next())
+            pendentes.append({q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString(),
+                              db::sql::fromDb(banco.backend(), db::FieldType::DateTime, q->value(3)).toDateTime()});
+        db::sql::checkFetch(*q);
+    }
+    QSet<QString> conhecidos;
+    for (const Pendente& p : pendentes) {
+        conhecidos.insert(p.temporario);
+        const QString temporario = dir.absoluteFilePath(p.temporario);
+        const QString final = dir.absoluteFilePath(p.arquivo);
+        const QString quando = p.data.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        bool resolvida = false;
+        if (QFileInfo::exists(temporario)) {
+            QString erro, anterior;
+            if (QFileInfo::exists(final)) {
+                anterior = NomeParaAnterior(final);
+                if (!arquivo::RenomearSeguro(final, anterior, &erro)) anterior.clear();
+            }
+            if (!QFileInfo::exists(final) && arquivo::RenomearSeguro(temporario, final, &erro)) {
+                avisos << QStringLiteral("A remessa %1, gerada em %2, foi interrompida antes de o arquivo ir para a "
+                                         "pasta; os seus títulos já estavam marcados. O arquivo foi colocado agora em %3%4.")
+                              .arg(p.arquivo, quando, nomeNativo(final),
+                                   anterior.isEmpty() ? QString()
+                                                      : QStringLiteral(" (o arquivo que tinha esse nome passou a %1)")
+                                                            .arg(QFileInfo(anterior).fileName()));
+                resolvida = true;
+            } else {
+                avisos << QStringLiteral("A remessa %1, gerada em %2, ficou em %3 e não pôde ser colocada na pasta (%4). "
+                                         "Os seus títulos já estão marcados: renomeie o arquivo para %1.")
+                              .arg(p.arquivo, quando, nomeNativo(temporario), erro);
+            }
+        } else if (QFileInfo::exists(final)) {
+            resolvida = true;   // put in place before the run stopped
+        } else {
+            avisos << QStringLiteral("O arquivo da remessa %1, gerada em %2, não está na pasta %3, mas os seus títulos "
+                                     "estão marcados como enviados. Confira a pasta configurada nesta estação.")
+                          .arg(p.arquivo, quando, nomeNativo(pasta));
+        }
+        if (resolvida) db::sql::exec(banco, QStringLiteral("DELETE FROM RemessasPendentes WHERE Chave = ?"), {p.chave});
+    }
+    const QStringList sobras = dir.entryList({QStringLiteral("*") + kSufixoTemporario}, QDir::Files);
+    for (const QString& nome : sobras) {
+        if (conhecidos.contains(nome)) continue;
+        if (QFile::remove(dir.absoluteFilePath(nome)))
+            avisos << QStringLiteral("O arquivo %1 é de uma remessa interrompida antes de ser confirmada (nenhum título "
+                                     "foi marcado) e foi apagado.")
+                          .arg(nomeNativo(dir.absoluteFilePath(nome)));
+    }
+    if (!avisos.isEmpty()) arquivo::SincronizarPasta(pasta);
+    return avisos;
+}
+
+}
+
+namespace {
+
 // The run of either window: resolve the writer, select, check every title,
 // take the counters in the run's transaction, write under a temporary name,
 // check the file, put it in place, stamp exactly the titles written and
@@ -157,7 +243,9 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         if (o.etapa) o.etapa(QString::fromLatin1(nome));
     };
     QString caminho, anterior, prefixoErro;
-    bool arquivoNoLugar = false;
+    QStringList avisos;
+    std::optional<arquivo::GravacaoSegura> gravacao;
+    bool confirmada = false;
     try {
         QString erro;
         const std::optional<ContaCobranca> conta = LerContaCobranca(banco.connection(), p.Operacao, &erro);
@@ -176,6 +264,7 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         prefixoErro = escritor->PrefixoErro();
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
         if (caminho.isEmpty()) throw FalhaRemessa{erro};
+        avisos = concluirRemessasInterrompidas(banco, o.pasta);
 
         db::Transaction t(banco);
         c.empresa = LerEmpresaCobranca(banco);
@@ -218,39 +307,24 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         // files) has its number only after the records.
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
         if (caminho.isEmpty()) throw FalhaRemessa{erro};
-        // The file under a temporary name first; it takes its own name only
-        // when whole.
+        // The file under a temporary name first, synced; the stamps, the
+        // counters and the pending row are committed; only then does the
+        // file take its name. A stop before the commit leaves a temporary
+        // file the next run deletes; a stop after it, one the next run puts
+        // in place (its row says so): never a short file under the name,
+        // never a number the bank gets twice or not at all.
         etapa("arquivo");
         QByteArray bytes;
         for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
-        const QString temporario = caminho + QStringLiteral(".tmp");
-        {
-            QFile::remove(temporario);
-            QFile f(temporario);
-            if (!f.open(QIODevice::WriteOnly))
-                throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, f.errorString())};
-            // Tax numbers and addresses: owner and group only.
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-            if (f.write(bytes) != bytes.size() || !f.flush()) {
-                f.close();
-                QFile::remove(temporario);
-                throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1.").arg(temporario)};
-            }
-        }
-        if (QFileInfo::exists(caminho)) {
-            anterior = NomeParaAnterior(caminho);
-            if (!QFile::rename(caminho, anterior)) {
-                QFile::remove(temporario);
-                throw FalhaRemessa{QStringLiteral("Não foi possível renomear o arquivo anterior %1.").arg(caminho)};
-            }
-        }
-        if (!QFile::rename(temporario, caminho)) {
-            QFile::remove(temporario);
-            if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
-            anterior.clear();
-            throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminho)};
-        }
-        arquivoNoLugar = true;
+        const QString temporario =
+            caminho + QStringLiteral(".%1").arg(QDateTime::currentMSecsSinceEpoch()) + kSufixoTemporario;
+        // Tax numbers and addresses: owner and group only.
+        gravacao.emplace(caminho, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        if (!gravacao->Abrir())
+            throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, gravacao->Erro())};
+        if (!gravacao->Escrever(bytes) || !gravacao->Concluir())
+            throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(temporario, gravacao->Erro())};
+        etapa("gravado");
 
         etapa("carimbo");
         // The stamp goes to exactly the titles of the file.
@@ -261,12 +335,41 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
         // The account's file counter is the receivables run's only.
         if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, conta->Operacao);
+        db::sql::exec(banco, QStringLiteral("INSERT INTO RemessasPendentes (Arquivo, Temporario, Data) VALUES (?, ?, ?)"),
+                      {QFileInfo(caminho).fileName(), QFileInfo(temporario).fileName(),
+                       db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(o.hoje, c.agora))});
         etapa("confirmar");
         t.commit();
+        confirmada = true;
+        etapa("confirmado");
+
+        QString porque;
+        if (QFileInfo::exists(caminho)) {
+            anterior = NomeParaAnterior(caminho);
+            if (!arquivo::RenomearSeguro(caminho, anterior, &porque)) {
+                anterior.clear();
+                throw FalhaRemessa{QStringLiteral("Os títulos foram marcados, mas o arquivo anterior %1 não pôde ser "
+                                                  "renomeado (%2); a remessa ficou em %3 e será colocada na pasta na "
+                                                  "próxima remessa.").arg(caminho, porque, temporario)};
+            }
+        }
+        if (!gravacao->Publicar())
+            throw FalhaRemessa{QStringLiteral("Os títulos foram marcados, mas o arquivo %1 não pôde ser criado (%2); a "
+                                              "remessa ficou em %3 e será colocada na pasta na próxima remessa.")
+                                   .arg(caminho, gravacao->Erro(), temporario)};
+        etapa("colocado");
+        // In place: the pending row goes (if this fails, the next run sees
+        // the file in place and removes the row).
+        try {
+            db::sql::exec(banco, QStringLiteral("DELETE FROM RemessasPendentes WHERE Temporario = ?"),
+                          {QFileInfo(temporario).fileName()});
+        } catch (const db::Error&) {
+        }
         res.ok = true;
         res.arquivo = caminho;
         res.anterior = anterior;
         res.mensagem = QStringLiteral("Processo realizado com sucesso.");
+        if (!avisos.isEmpty()) res.mensagem.prepend(avisos.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n"));
         return res;
     } catch (const FalhaRemessa& f) {
         res.mensagem = f.mensagem;
@@ -277,14 +380,12 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
     } catch (const std::exception& e) {
         res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
     }
-    // Nothing of a failed run stays: the file goes, an earlier file gets
-    // its name back.
-    if (arquivoNoLugar) {
-        QFile::remove(caminho);
-        if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
-    }
+    // Nothing of a run that did not commit stays: its temporary file goes.
+    // A committed run keeps its file for the next run to put in place.
+    if (gravacao && !confirmada) gravacao->Descartar();
+    if (!confirmada) res.carimbados.clear();
     res.mensagem.prepend(prefixoErro);
-    res.carimbados.clear();
+    if (!avisos.isEmpty()) res.mensagem.prepend(avisos.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n"));
     res.ok = false;
     return res;
 }

@@ -5,6 +5,7 @@
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UProgresso.h"
+#include "platform/base/GravacaoSegura.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
@@ -20,64 +21,84 @@ namespace {
 const QFileDevice::Permissions kPermissoesLista =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
 
-// The list of a run: written beside its final name first, moved into place
-// once the titles are stored; the day's earlier list moves aside to "_1",
-// "_2" ... and is never overwritten.
+// A free name beside `caminho`: "<base>_1.<ext>", "_2" ... (`marca` before the number).
+QString nomeLivre(const QString& caminho, const QString& marca = {})
+{
+    const QFileInfo fi(caminho);
+    for (int n = 1;; ++n) {
+        const QString c = fi.dir().filePath(fi.completeBaseName() + marca + QStringLiteral("_%1.").arg(n) + fi.suffix());
+        if (!QFileInfo::exists(c)) return c;
+    }
+}
+
+// The list of a run: written and synced beside its final name first, moved
+// into place once the titles are stored; the day's earlier list moves aside
+// to "_1", "_2" ... and is never overwritten.
 class ListaRetornoArquivo {
 public:
-    ListaRetornoArquivo(const QString& pasta, const QString& nome) : m_final(QDir(pasta).filePath(nome)) {}
+    ListaRetornoArquivo(const QString& pasta, const QString& nome)
+        : m_final(QDir(pasta).filePath(nome)), m_gravacao(m_final, m_final + QStringLiteral(".parcial"), kPermissoesLista)
+    {
+    }
     ~ListaRetornoArquivo()
     {
-        if (!m_parcial.isEmpty()) QFile::remove(m_parcial);
+        if (m_preparada) m_gravacao.Descartar();
+    }
+
+    // A list left under its temporary name by a run that was stopped (its
+    // titles may or may not have been stored) is kept under a name of its
+    // own and named, never overwritten. Empty when there was none.
+    QString GuardarInterrompida(QString* erro)
+    {
+        const QString parcial = m_gravacao.Temporario();
+        if (!QFileInfo::exists(parcial)) return {};
+        const QString guardada = nomeLivre(m_final, QStringLiteral("_interrompida"));
+        QString porque;
+        if (!arquivo::RenomearSeguro(parcial, guardada, &porque)) {
+            *erro = QStringLiteral("A lista de um retorno interrompido ficou em %1 e não pôde ser renomeada (%2); "
+                                   "renomeie-a antes de processar outro retorno desta conta.")
+                        .arg(parcial, porque);
+            return {};
+        }
+        return guardada;
     }
 
     // Writes the text to the temporary name; a message on failure.
     bool Preparar(const QByteArray& texto, QString* erro)
     {
-        m_parcial = m_final + QStringLiteral(".parcial");
-        QFile::remove(m_parcial);
-        QFile f(m_parcial);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.setPermissions(kPermissoesLista)
-            || f.write(texto) != texto.size() || !f.flush()) {
-            *erro = QStringLiteral("Não foi possível gravar a lista do retorno em %1: %2").arg(m_final, f.errorString());
-            f.close();
-            QFile::remove(m_parcial);
-            m_parcial.clear();
+        if (!m_gravacao.Abrir() || !m_gravacao.Escrever(texto) || !m_gravacao.Concluir()) {
+            *erro = QStringLiteral("Não foi possível gravar a lista do retorno em %1: %2").arg(m_final, m_gravacao.Erro());
+            m_gravacao.Descartar();
             return false;
         }
-        f.close();
+        m_preparada = true;
         return true;
     }
 
     bool Publicar(QString* erro)
     {
+        m_preparada = false;
+        QString porque;
         if (QFileInfo::exists(m_final)) {
-            const QFileInfo fi(m_final);
-            QString anterior;
-            for (int n = 1;; ++n) {
-                anterior = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_%1.").arg(n) + fi.suffix());
-                if (!QFileInfo::exists(anterior)) break;
-            }
-            if (!QFile::rename(m_final, anterior)) {
+            if (!arquivo::RenomearSeguro(m_final, nomeLivre(m_final), &porque)) {
                 *erro = QStringLiteral("A lista anterior %1 não pôde ser renomeada; a nova lista ficou em %2.")
-                            .arg(m_final, m_parcial);
-                m_parcial.clear();
+                            .arg(m_final, m_gravacao.Temporario());
                 return false;
             }
         }
-        if (!QFile::rename(m_parcial, m_final)) {
-            *erro = QStringLiteral("A lista do retorno ficou em %1.").arg(m_parcial);
-            m_parcial.clear();
+        if (!m_gravacao.Publicar()) {
+            *erro = QStringLiteral("A lista do retorno ficou em %1.").arg(m_gravacao.Temporario());
             return false;
         }
-        m_parcial.clear();
         return true;
     }
 
     QString Caminho() const { return m_final; }
 
 private:
-    QString m_final, m_parcial;
+    QString m_final;
+    arquivo::GravacaoSegura m_gravacao;
+    bool m_preparada = false;
 };
 
 }
@@ -155,6 +176,17 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
             return;
         }
         ListaRetornoArquivo lista(pastaLista, NomeLista(c.conta.Operacao, c.hoje));
+        erro.clear();
+        const QString interrompida = lista.GuardarInterrompida(&erro);
+        if (!erro.isEmpty()) {
+            ui::ErroPadrao(erro);
+            return;
+        }
+        if (!interrompida.isEmpty())
+            ui::ShowMessage(QStringLiteral("Um retorno anterior desta conta foi interrompido antes de colocar a sua lista "
+                                           "na pasta. A lista dele foi guardada em %1; confira se aquele retorno foi "
+                                           "processado antes de enviar a lista.")
+                                .arg(QDir::toNativeSeparators(interrompida)));
         if (!lista.Preparar(TextoLista(c, plano), &erro)) {
             ui::ErroPadrao(erro);
             return;

@@ -13,6 +13,9 @@ void DeclararTabelas()
         .autoIncrement("Chave")
         .text("Operacao", 2).text("Arquivo", 255).text("SHA256", 64).dateTime("Data").text("Login", 50)
         .index({"Operacao", "SHA256"}));
+    db::Schema::add(db::TableDef("RemessasPendentes")
+        .autoIncrement("Chave")
+        .text("Arquivo", 255).text("Temporario", 255).dateTime("Data"));
 }
 
 }

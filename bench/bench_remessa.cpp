@@ -6,6 +6,7 @@
 // one plain UPDATE per title in one transaction. The run must stay under
 // 3 s on SQLite.
 #include "bankcollection/ExecucaoRemessa.h"
+#include "bankcollection/TabelasCobranca.h"
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Schema.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     stock::DeclararTabelas();
     sales::DeclararTabelas();
+    bankcollection::DeclararTabelas();
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchRemessa"));
     db::ConnectionParams p;

@@ -199,8 +199,13 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
     db::Database& banco = produtos.database();
     if (!produtos.Active()) produtos.Open();
     const int total = int(linhas.size());
-    static const QString busca = QStringLiteral(
-        "SELECT Produto FROM Cad_Produtos WHERE Referencia = ? AND Descricao = ? ORDER BY Produto");
+    // Both sides cut to the compared length: a product this import stored
+    // with a longer description is found again by the next import of the
+    // same sheet.
+    const QString busca = QStringLiteral("SELECT Produto FROM Cad_Produtos WHERE Referencia = ? AND %1 = ? ORDER BY Produto")
+                              .arg(banco.backend() == db::Backend::SQLite
+                                       ? QStringLiteral("substr(Descricao, 1, %1)").arg(TamanhoDescricaoComparada)
+                                       : QStringLiteral("SUBSTRING(Descricao FROM 1 FOR %1)").arg(TamanhoDescricaoComparada));
     static const QString chaveUsada = QStringLiteral("SELECT Descricao FROM Cad_Produtos WHERE Produto = ?");
     // Modelo 1 counts the rows it wrote, Modelo 2 every row.
     int atual = 1;

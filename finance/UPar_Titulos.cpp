@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QSqlRecord>
 
@@ -175,6 +176,11 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
     }
     CBOrdem = Lista(QStringLiteral("Tipo de relatório"), finance::titulosreceber::Ordens(), {});
     CBOrdem->setObjectName(QStringLiteral("CBOrdem"));
+    // The clerk may type the report type (and so clear it): leaving the
+    // list without one of its types asks for one.
+    CBOrdem->setEditable(true);
+    CBOrdem->setInsertPolicy(QComboBox::NoInsert);
+    CBOrdem->installEventFilter(this);
     CBOrdem->setCurrentText(finance::titulosreceber::Vencimento);
     CBClientes = Lista(QStringLiteral("Cliente"), nomesPT(clientes));
     CBClientes->setObjectName(QStringLiteral("CBClientes"));
@@ -257,9 +263,34 @@ QList<core::Restricao> TFPar_CAR::RestricoesEscolhidas() const
     return r;
 }
 
+bool TFPar_CAR::OrdemEscolhida()
+{
+    if (finance::titulosreceber::Ordens().contains(CBOrdem->currentText())) return true;
+    if (m_avisandoOrdem) return false;
+    m_avisandoOrdem = true;
+    ui::ShowMessage(QStringLiteral("Escolha a ordem dos dados"));
+    CBOrdem->setFocus();
+    m_avisandoOrdem = false;
+    return false;
+}
+
+bool TFPar_CAR::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // A message box taking the focus is not the clerk leaving the list.
+    if (objeto == CBOrdem && evento->type() == QEvent::FocusOut && !m_avisandoOrdem
+        && static_cast<QFocusEvent*>(evento)->reason() != Qt::PopupFocusReason
+        && static_cast<QFocusEvent*>(evento)->reason() != Qt::ActiveWindowFocusReason)
+        OrdemEscolhida();
+    return core::JanelaRelatorio::eventFilter(objeto, evento);
+}
+
 void TFPar_CAR::Rodar()
 {
     namespace tr = finance::titulosreceber;
+    if (!OrdemEscolhida()) {
+        Interromper();
+        return;
+    }
     tr::Filtros f = Filtros();
     f.execucao = core::PreencherDatas(m_banco, f.inicio, f.fim);
     LiberarDatasPT liberar{m_banco, f.execucao};

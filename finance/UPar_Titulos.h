@@ -52,12 +52,18 @@ public:
 
     QDate hoje = QDate::currentDate();   // the day delays count from (tests set it)
 
+    // The report type typed or chosen is one of the list's; otherwise
+    // "Escolha a ordem dos dados" is shown and the focus goes back to the list.
+    bool OrdemEscolhida();
+
 protected:
     void Rodar() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     db::Database& m_banco;
     bool m_escolhendoF2 = false;
+    bool m_avisandoOrdem = false;
 };
 
 namespace finance {

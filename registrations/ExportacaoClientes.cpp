@@ -5,6 +5,7 @@
 #include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/Currency.h"
+#include "platform/base/GravacaoSegura.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <filesystem>
 #include <stdexcept>
 
 namespace registrations {
@@ -129,13 +129,19 @@ QString RegistroClienteExportado(const ClienteExportado& c)
 int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
 {
     const QString destino = QDir(pasta).filePath(NomeExportacaoClientes);
-    const QString temporario = destino + QStringLiteral(".tmp");
-    QFile::remove(temporario);
-    QFile arquivo(temporario);
     // Readable and writable by the user only: every client's personal data.
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // Synced before it takes its name: a power cut never leaves a short
+    // file under the name the other system reads.
+    arquivo::GravacaoSegura arquivo(destino, destino + QStringLiteral(".tmp"),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto falha = [&] {
+        return std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                      .arg(QDir::toNativeSeparators(destino), arquivo.Erro())
+                                      .toStdString());
+    };
+    if (!arquivo.Abrir())
         throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                     .arg(QDir::toNativeSeparators(destino), arquivo.errorString())
+                                     .arg(QDir::toNativeSeparators(destino), arquivo.Erro())
                                      .toStdString());
     int registros = 0;
     try {
@@ -168,32 +174,14 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
             bloco += "\r\n";
             ++registros;
             if (bloco.size() >= (1 << 20)) {
-                if (arquivo.write(bloco) != bloco.size()) throw std::runtime_error("escrita");
+                if (!arquivo.Escrever(bloco)) throw falha();
                 bloco.resize(0);   // keeps its room for the next block
             }
         }
-        if (arquivo.write(bloco) != bloco.size() || !arquivo.flush()) throw std::runtime_error("escrita");
-        arquivo.close();
-    } catch (const std::runtime_error& e) {
-        const QString erro = arquivo.errorString();
-        arquivo.close();
-        QFile::remove(temporario);
-        if (dynamic_cast<const db::Error*>(&e)) throw;
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(QDir::toNativeSeparators(destino), erro)
-                                     .toStdString());
+        if (!arquivo.Escrever(bloco) || !arquivo.Concluir() || !arquivo.Publicar()) throw falha();
     } catch (...) {
-        arquivo.close();
-        QFile::remove(temporario);
+        arquivo.Descartar();
         throw;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporario.toStdString(), destino.toStdString(), ec);
-    if (ec) {
-        QFile::remove(temporario);
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(QDir::toNativeSeparators(destino), QString::fromStdString(ec.message()))
-                                     .toStdString());
     }
     return registros;
 }

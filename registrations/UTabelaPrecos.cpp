@@ -5,6 +5,7 @@
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
@@ -27,6 +28,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 std::function<void()> TFTabelaPrecos::MostrarGrupos = [] {
     TFGrupos2 g;
@@ -503,7 +505,33 @@ bool TFTabelaPrecos::gravarLinhaGrade()
     if (!QProdutos || QProdutos->state() != db::State::Edit) return true;
     bool gravada = false;
     bool alterada = false;
-    ui::ExecutarAcao([&] { gravada = QProdutos->Post(); }, [&] { alterada = true; });
+    bool desfeita = false;
+    ui::ExecutarAcao(
+        [&] {
+            // The price and its history row are one action: the history is
+            // written by the post's AfterPost and joins this transaction, so
+            // a history that cannot be written takes the price back with it.
+            // When the window's own connection is another database, its
+            // transaction is opened inside the main one's and committed first.
+            std::optional<db::Transaction> historico;
+            if (m_principal && m_principal != m_banco) historico.emplace(*m_principal);
+            db::Transaction t(*m_banco);
+            try {
+                gravada = QProdutos->Post();
+                t.commit();
+                if (historico) historico->commit();
+            } catch (...) {
+                gravada = false;
+                // Posted in the dataset but rolled back in the database.
+                desfeita = QProdutos->state() == db::State::Browse;
+                throw;
+            }
+        },
+        [&] { alterada = true; });
+    if (desfeita) {
+        lerGrade();
+        return false;
+    }
     if (alterada) {
         QProdutos->Cancel();
         lerGrade();

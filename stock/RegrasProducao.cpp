@@ -97,6 +97,12 @@ Currency CustoMaoDeObra(Currency salario, double minutos)
     return (Exact(salario) * Exact::fromDouble(minutos) / 11400).toCurrency(4, Rounding::HalfUp);
 }
 
+bool SemAcessoFormulas(const QString& nivelUsuario)
+{
+    const QString n = nivelUsuario.trimmed();
+    return n != u"0" && n != u"1" && n != u"2" && n != u"3";
+}
+
 int IndiceNivel(const QString& manipulacao)
 {
     const QString m = manipulacao.trimmed();

@@ -42,6 +42,10 @@ QString TextoTotalMateriaPrima(double total);   // "%8.3n"
 Currency CustoMaoDeObra(Currency salario, double minutos);
 // The level box: "1" -> 0 ... "3" -> 2; -1 for anything else.
 int IndiceNivel(const QString& manipulacao);
+// The user's production level ("0" all, "1" to "3") gives no access to
+// formulas: "4" ("Sem acesso") and anything else the permissions window
+// would show as "Sem acesso" (an empty or unknown level).
+bool SemAcessoFormulas(const QString& nivelUsuario);
 
 // Runs on closing the formula editor when its first product line has a
 // quantity above zero: computes the formula's standard cost and writes the

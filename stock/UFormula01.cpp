@@ -512,6 +512,12 @@ void RegistrarFormula()
             if (servico) {
                 if (!direitos::Verificar(Direito::Producao)) return nullptr;
             } else {
+                // A user without production access neither opens nor creates a
+                // formula (not even one whose level is their own "Sem acesso").
+                if (producao::SemAcessoFormulas(nivel)) {
+                    ui::ShowMessage(direitos::MensagemSemPermissao);
+                    return nullptr;
+                }
                 // A formula of another level is only for users of level "0".
                 db::sql::Statement q = db::sql::exec(
                     banco, QStringLiteral("SELECT Manipulacao FROM Transformacao WHERE Produto = ?"), {produto});

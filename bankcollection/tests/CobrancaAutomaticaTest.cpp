@@ -1,5 +1,6 @@
 // "Cobrança automática" as a clerk starts it from a window: the parameters
 // dialog, the list switched and reloaded, the messages.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "bankcollection/Remessa.h"
 #include "bankcollection/UConfOperacao3.h"
@@ -39,7 +40,7 @@ public:
 template <class B>
 class CobrancaAutomaticaJanela : public coreteste::BancoAplicacao<B> {
 protected:
-    CobrancaAutomaticaJanela() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    CobrancaAutomaticaJanela() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
     void SetUp() override
     {
         coreteste::BancoAplicacao<B>::SetUp();

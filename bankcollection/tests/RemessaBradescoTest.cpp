@@ -1,6 +1,7 @@
 // Bradesco remittance: the run on every back-end against hand-written files
 // (file number from the settings counter or the account's), the detail's
 // switches and payer, what is refused, and other systems' files.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/Perfil.h"
@@ -26,7 +27,7 @@ QByteArray dadoRemessaBradesco(const char* nome)
 template <class B>
 class RemessaBradesco : public coreteste::BancoAplicacao<B> {
 protected:
-    RemessaBradesco() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    RemessaBradesco() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

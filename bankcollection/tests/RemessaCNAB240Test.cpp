@@ -2,6 +2,7 @@
 // whole files against hand-written ones (receivables and contract copies,
 // SIGCB and SICOB), the variants by agreement, notary, payer and fine, the
 // values refused before anything is written, and other systems' files.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/tests/FixturaCobranca.h"
@@ -45,7 +46,7 @@ QString tipos240(const QStringList& l)
 template <class B>
 class Remessa240 : public coreteste::BancoAplicacao<B> {
 protected:
-    Remessa240() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    Remessa240() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

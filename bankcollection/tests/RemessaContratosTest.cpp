@@ -5,6 +5,7 @@
 // numbers from run to run, the stamp of exactly the titles written, the
 // counters a failed run leaves alone, and "Cobrança automática" clicked in
 // the contracts window.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/UConfOperacao3.h"
@@ -45,7 +46,7 @@ QByteArray lerRemessaContratos(const QString& caminho)
 template <class B>
 class RemessaContratos : public coreteste::BancoAplicacao<B> {
 protected:
-    RemessaContratos() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    RemessaContratos() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

@@ -3,6 +3,7 @@
 // back-end: whole files against hand-written ones, the Safra and BBV
 // counters, the values refused before anything is written, and the fields
 // that change with the company and the account.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/Configuracao.h"
@@ -41,7 +42,7 @@ QString campoSeisBancos(const QByteArray& arquivo, int n, int pos, int largura)
 template <class B>
 class RemessaSeisBancos : public coreteste::BancoAplicacao<B> {
 protected:
-    RemessaSeisBancos() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    RemessaSeisBancos() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 // hand-written files, the contract window's differences, the field rules
 // that vary with the account and the values refused before anything is
 // written.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/testsupport/BancoAplicacao.h"
@@ -265,7 +266,7 @@ TEST(RemessaSantanderReal, ValoresQueNaoCabemSaoRecusados)
 template <class B>
 class RemessaSantanderRealBanco : public coreteste::BancoAplicacao<B> {
 protected:
-    RemessaSantanderRealBanco() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    RemessaSantanderRealBanco() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 // against a hand-written one, the fine and notary variants, a run without
 // titles, the file counter, and the accounts refused before anything is
 // written.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/testsupport/BancoAplicacao.h"
@@ -32,7 +33,7 @@ QStringList linhasSicoob(const QString& caminho)
 template <class B>
 class RemessaSicoobBanco : public coreteste::BancoAplicacao<B> {
 protected:
-    RemessaSicoobBanco() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    RemessaSicoobBanco() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 // Bicbanco, Banco Daycoval and Banco Fibra on every back-end: whole files
 // against hand-written ones, the Bicbanco counter, the variants of a field,
 // the values refused before anything is written, and another system's file.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
 #include "core/Configuracao.h"
@@ -37,7 +38,7 @@ QStringList linhas400(const QString& caminho)
 template <class B>
 class RemessaCincoBancos : public coreteste::BancoAplicacao<B> {
 protected:
-    RemessaCincoBancos() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    RemessaCincoBancos() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {

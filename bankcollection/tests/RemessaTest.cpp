@@ -1,6 +1,7 @@
 // Remittance files: the field pictures, the check of a finished file (on
 // our files and on other systems' files of the same layout), the file
 // names, and the run on every back-end against hand-written files.
+#include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/tests/FixturaCobranca.h"
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@ using namespace remessa;
 namespace {
 
 constexpr const char* kFilhoRemessaPasta = "PRADOMERIS_REMESSA_FILHO_PASTA";
+constexpr const char* kFilhoRemessaParada = "PRADOMERIS_REMESSA_FILHO_PARADA";
 
 QByteArray dadoRemessa(const char* nome)
 {
@@ -241,7 +245,7 @@ TEST(RemessaArquivo, CopiaDosContratosDoBancoDoBrasil)
 template <class B>
 class ExecucaoRemessa : public coreteste::BancoAplicacao<B> {
 protected:
-    ExecucaoRemessa() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas}) {}
+    ExecucaoRemessa() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, bankcollection::DeclararTabelas}) {}
 
     void SetUp() override
     {
@@ -551,6 +555,84 @@ TEST(ExecucaoRemessaFilho, GeraArquivos)
         std::cout << "SAFRA " << lerArquivoRemessa(s.arquivo).mid(391, 3).toStdString() << std::endl;
     }
     d.close();
+}
+
+// A workstation killed at each step of the run: after writing the file
+// under its temporary name, while stamping, just before the commit, after
+// the commit and after the rename. The name never shows a short file, and
+// the next run (which names what it found) leaves the folder with exactly
+// one whole file per number taken: no number twice, none skipped, no
+// temporary file left, the titles stamped.
+TYPED_TEST(ExecucaoRemessa, EstacaoMortaEmCadaEtapaNaoRepeteNemPulaNumero)
+{
+    const struct {
+        const char* etapa;
+        bool confirmada;       // the killed run had committed
+        const char* aviso;     // what the next run tells the clerk
+    } casos[] = {
+        {"gravado", false, "foi apagado"},     {"carimbo", false, "foi apagado"},
+        {"confirmar", false, "foi apagado"},   {"confirmado", true, "O arquivo foi colocado agora"},
+        {"colocado", true, nullptr},
+    };
+    const QDir pasta(this->saida.path());
+    const auto inteiro = [](const QByteArray& b) {
+        return !b.isEmpty() && b.size() % 402 == 0 && b.endsWith("\r\n") && b.at(b.size() - 402) == '9';
+    };
+    qlonglong numeros = 41;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.etapa);
+        QProcessEnvironment env = coreteste::AmbienteFilho(TypeParam::tipo, this->d.params().location);
+        env.insert(QString::fromLatin1(kFilhoRemessaPasta), this->saida.path());
+        env.insert(QString::fromLatin1(kFilhoRemessaParada), QString::fromLatin1(c.etapa));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExecucaoRemessaFilho.MorreNaEtapa")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardOutput().toStdString();
+        if (c.confirmada) ++numeros;
+        EXPECT_EQ(this->sequencialBB(), QString::number(numeros));
+        // Under a final name only whole files.
+        for (const QString& n : pasta.entryList(QDir::Files))
+            if (!n.endsWith(u".remessa-temporaria")) EXPECT_TRUE(inteiro(lerArquivoRemessa(pasta.filePath(n)))) << n.toStdString();
+
+        const ResultadoRemessa r = this->executar(this->parametros("CNAB400"));
+        ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+        ++numeros;
+        if (c.aviso) EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(c.aviso))) << r.mensagem.toStdString();
+        else EXPECT_EQ(r.mensagem, u"Processo realizado com sucesso.");
+        EXPECT_EQ(this->sequencialBB(), QString::number(numeros));
+        EXPECT_EQ(this->carimbados(), 3);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM RemessasPendentes")), 0);
+        QList<qlonglong> vistos;
+        for (const QString& n : pasta.entryList(QDir::Files)) {
+            EXPECT_FALSE(n.endsWith(u".remessa-temporaria")) << n.toStdString();
+            const QByteArray b = lerArquivoRemessa(pasta.filePath(n));
+            EXPECT_TRUE(inteiro(b)) << n.toStdString();
+            vistos << b.mid(100, 7).toLongLong();
+        }
+        std::sort(vistos.begin(), vistos.end());
+        QList<qlonglong> esperados;
+        for (qlonglong n = 42; n <= numeros; ++n) esperados << n;
+        EXPECT_EQ(vistos, esperados);
+    }
+}
+
+// Run only as a child of the test above: one run, killed at the step named.
+TEST(ExecucaoRemessaFilho, MorreNaEtapa)
+{
+    const QString parada = qEnvironmentVariable(kFilhoRemessaParada);
+    if (parada.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    db::Database d(QStringLiteral("EstacaoMorta"));
+    QString erro;
+    ASSERT_TRUE(coreteste::AbrirBancoFilho(d, &erro)) << erro.toStdString();
+    OpcoesRemessa o;
+    o.hoje = QDate(2026, 12, 14);
+    o.pasta = qEnvironmentVariable(kFilhoRemessaPasta);
+    o.etapa = [&](const QString& e) {
+        if (e == parada) ::raise(SIGKILL);
+    };
+    const ResultadoRemessa r = ExecutarRemessaReceber(d, parametrosRemessaTeste("CNAB400"), receivables::VisaoCobranca(), o);
+    FAIL() << "a etapa " << parada.toStdString() << " não foi alcançada: " << r.mensagem.toStdString();
 }
 
 // "Cobrança automática" from the receivables window sends the titles the

@@ -133,6 +133,37 @@ TYPED_TEST(RetornoJanelas, ReceberDoisArquivosSeguidos)
         w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/57-TFCARBaixa-retorno.png"));
 }
 
+// A run stopped after storing its titles and before its list took its name
+// leaves the list under the temporary name: the next run keeps it under a
+// name of its own, tells the clerk where, and writes its own list.
+TYPED_TEST(RetornoJanelas, ListaDeUmRetornoInterrompidoEGuardadaENomeada)
+{
+    RespostasRoteirizadas respostas;
+    this->inserir("CAReceber", {{"Chave", "000001"}, {"Cliente", "C1"}, {"Documento", "D1"}, {"NossoNumero", "00000001-0"},
+                                {"Emissao", QDate(2026, 11, 1)}, {"Vencimento", QDate(2026, 12, 1)}, {"Valor", 10},
+                                {"Portador", "05"}});
+    const QString final = QDir(this->saida.path()).filePath(retorno::NomeLista(u"05"_qs, kHojeRetornoJanela));
+    {
+        QFile f(final + QStringLiteral(".parcial"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("lista do retorno interrompido\r\n");
+    }
+    TFCARBaixa w(this->d, nullptr, kHojeRetornoJanela);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    this->arquivo(arquivoItauJanela({{u"00000001"_qs, u""_qs, 1000}}));
+    w.Botao("SpeedButton2")->click();
+    const QFileInfo fi(final);
+    const QString guardada = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_interrompida_1.") + fi.suffix());
+    EXPECT_TRUE(respostas.contem(QDir::toNativeSeparators(guardada))) << respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(respostas.ultimo(), retorno::MensagemSucesso);
+    QFile g(guardada);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), QByteArray("lista do retorno interrompido\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(final));
+    EXPECT_FALSE(QFileInfo::exists(final + QStringLiteral(".parcial")));
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 1);
+}
+
 TYPED_TEST(RetornoJanelas, ContratosSaemDaGradeAoSeremBaixados)
 {
     RespostasRoteirizadas respostas;

@@ -485,6 +485,47 @@ TYPED_TEST(JanelaImportacaoPrecos, DuasImportacoesSeguidasComProgressoEContagens
     EXPECT_EQ(this->dinheiro("2002", "Custo"), Currency::fromCents(65000));
 }
 
+// Descriptions longer than the 50 characters compared: the same sheet
+// imported twice updates the second time what the first inserted (the
+// register keeps the whole description), and a product registered with
+// the first 50 characters is matched both times. The accented letters sit
+// on both sides of the cut, which counts characters, not bytes.
+TYPED_TEST(JanelaImportacaoPrecos, DescricoesLongasCasamNaSegundaImportacao)
+{
+    const QString longa = QStringLiteral("Jogo de pastilhas de freio dianteiras cerâmicas ação ÁGIL - linha pesada 6x4");
+    const QString outra = QStringLiteral("Correia dentada reforçada para motores a diesel série ÔNIBUS urbano 2024");
+    ASSERT_GE(longa.size(), 60);
+    ASSERT_GE(outra.size(), 60);
+    this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "L50"}, {"Referencia", "L50"}, {"Descricao", outra.left(50)},
+                                                   {"Preco_Tabela", "1.00"}, {"Servico", "F"}});
+    auto& j = *this->janela;
+    ASSERT_TRUE(janelateste::Abrir(j));
+    const struct {
+        const char* precoN60;
+        const char* precoL50;
+        const char* mensagem;
+        qint64 centavosN60, centavosL50;
+    } importacoes[] = {
+        {"10,00", "20,00", "Produtos atualizados: 1\nProdutos incluídos: 1", 1000, 2000},
+        {"11,00", "21,00", "Produtos atualizados: 2\nProdutos incluídos: 0", 1100, 2100},
+    };
+    for (const auto& imp : importacoes) {
+        SCOPED_TRACE(imp.precoN60);
+        QList<CelulaTeste> c = linhaModelo1(4, QStringLiteral("N60"), longa, QString::fromLatin1(imp.precoN60));
+        c += linhaModelo1(5, QStringLiteral("L50"), outra, QString::fromLatin1(imp.precoL50));
+        this->arquivo = xlsxModelo1(this->pasta.path(), {c});
+        this->respostas.limpar();
+        j.BitBtn1Click();
+        EXPECT_EQ(this->respostas.textos(),
+                  QStringList{QStringLiteral("Processo realizado com sucesso\n\n") + QString::fromUtf8(imp.mensagem)});
+        EXPECT_EQ(this->dinheiro("N60", "Preco_Tabela"), Currency::fromCents(imp.centavosN60));
+        EXPECT_EQ(this->dinheiro("L50", "Preco_Tabela"), Currency::fromCents(imp.centavosL50));
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Referencia IN ('N60', 'L50')")), 2);
+    EXPECT_EQ(this->campo("N60", "Descricao").toString(), longa);   // stored whole
+    EXPECT_EQ(this->campo("L50", "Descricao").toString(), outra.left(50));
+}
+
 TYPED_TEST(JanelaImportacaoPrecos, CelulaRuimRecusaAPlanilhaSemAlterarNada)
 {
     auto& j = *this->janela;

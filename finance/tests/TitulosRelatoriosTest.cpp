@@ -12,6 +12,7 @@
 #include "finance/UPar_Titulos.h"
 #include "finance/URelTitulos.h"
 #include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
@@ -437,6 +438,43 @@ TYPED_TEST(TitulosRel, ClientPickedThroughF2UntilTheListPicksAnother)
     EXPECT_TRUE(impressos[0].contains(u"Cliente:;Casa D'Ávila"));
     if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
         w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("79-TFPar_CAR.png")));
+}
+
+// The report type cleared (or typed as no type of the list): leaving the
+// list, or "Executar", asks for it and keeps the focus there; nothing is
+// printed and the window stays open. A type chosen again runs.
+TYPED_TEST(TitulosRel, LeavingTheReportTypeEmptyAsksForIt)
+{
+    this->car("D1", 10, 100);
+    RespostasRoteirizadas respostas;
+    TFPar_CAR w(this->d);
+    w.hoje = kHojeTR;
+    w.DTPInicio->setDate(kInicioTR);
+    w.DTPFinal->setDate(kFimTR);
+    QStringList impressos;
+    w.mostrar = [&](report::Report& r) { impressos << textoTR(r); };
+    ASSERT_TRUE(janelateste::Abrir(w));
+    for (const char* texto : {"", "Vencim"}) {
+        SCOPED_TRACE(texto);
+        respostas.limpar();
+        w.CBOrdem->setFocus();
+        w.CBOrdem->setEditText(QString::fromUtf8(texto));
+        janelateste::tecla(w.CBOrdem, Qt::Key_Tab);
+        EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("Escolha a ordem dos dados")});
+        EXPECT_TRUE(w.CBOrdem->hasFocus());
+        respostas.limpar();
+        w.Executar();
+        EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("Escolha a ordem dos dados")});
+        EXPECT_TRUE(impressos.isEmpty());
+        EXPECT_TRUE(w.isVisible());
+    }
+    respostas.limpar();
+    w.CBOrdem->setCurrentText(finance::titulosreceber::Vencimento);
+    janelateste::tecla(w.CBOrdem, Qt::Key_Tab);
+    EXPECT_TRUE(respostas.textos().isEmpty());
+    w.Executar();
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].contains(u"D1"));
 }
 
 TYPED_TEST(TitulosRel, PayableWindowRunsEachListAndStaysOpenWithNF62)

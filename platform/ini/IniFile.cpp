@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/base/Cp1252.h"
+#include "platform/base/GravacaoSegura.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,52 +146,17 @@ QString valor(const QString& linha)
 
 bool gravarInteiro(const QString& destino, const QByteArray& bytes, QString* erro)
 {
-    auto falha = [&](const QString& porque) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\" (%2); o arquivo anterior "
-                                   "foi mantido como estava.").arg(nome(destino), porque);
-        return false;
-    };
-    const QString temp = destino + QStringLiteral(".%1.gravando").arg(::getpid());
-    const QByteArray tempC = QFile::encodeName(temp);
-    const int fd = ::open(tempC.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return falha(QString::fromLocal8Bit(std::strerror(errno)));
     // The new file keeps the old one's permissions (it may hold passwords).
-    struct stat antigo;
-    if (::stat(QFile::encodeName(destino).constData(), &antigo) == 0) ::fchmod(fd, antigo.st_mode & 07777);
-    qsizetype escrito = 0;
-    while (escrito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + escrito, size_t(bytes.size() - escrito));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const QString porque = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
-            ::close(fd);
-            ::unlink(tempC.constData());
-            return falha(porque);
-        }
-        escrito += n;
-    }
-    if (::fsync(fd) != 0) {
-        const QString porque = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        ::unlink(tempC.constData());
-        return falha(porque);
-    }
-    if (::close(fd) != 0) {
-        const QString porque = QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(tempC.constData());
-        return falha(porque);
-    }
-    if (QFileInfo(temp).size() != bytes.size()) {
-        ::unlink(tempC.constData());
-        return falha(QStringLiteral("o arquivo gravado ficou incompleto"));
-    }
-    if (std::rename(tempC.constData(), QFile::encodeName(destino).constData()) != 0) {
-        const QString porque = QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(tempC.constData());
-        return falha(porque);
-    }
-    return true;
+    const QFileDevice::Permissions permissoes =
+        QFileInfo::exists(destino) ? QFile::permissions(destino)
+                                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QString porque;
+    if (arquivo::GravarSeguro(destino, bytes, permissoes, &porque, destino + QStringLiteral(".%1.gravando").arg(::getpid())))
+        return true;
+    if (erro)
+        *erro = QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\" (%2); o arquivo anterior "
+                               "foi mantido como estava.").arg(nome(destino), porque);
+    return false;
 }
 
 }

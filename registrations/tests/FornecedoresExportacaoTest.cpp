@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace registrations;
 
@@ -202,6 +204,38 @@ TYPED_TEST(Exportacao, PastaQueNaoSeGravaNaoDeixaArquivo)
     const QString pasta = QDir(saida.path()).filePath(QStringLiteral("naoexiste"));
     EXPECT_THROW(EscreverExportacaoClientes(this->d, pasta), std::runtime_error);
     EXPECT_FALSE(QFile::exists(QDir(pasta).filePath(NomeExportacaoClientes)));
+}
+
+// A disk that fills up while the file is written (the file size limit
+// stands in for it): the message names the file, the earlier export stays
+// whole under its name and no temporary file is left.
+TYPED_TEST(Exportacao, DiscoCheioMantemOArquivoAnteriorInteiro)
+{
+    QTemporaryDir saida;
+    const QString arquivo = QDir(saida.path()).filePath(NomeExportacaoClientes);
+    {
+        QFile velho(arquivo);
+        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+        velho.write("exportação anterior\r\n");
+    }
+    struct rlimit anterior;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &anterior), 0);
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit pequeno = anterior;
+    pequeno.rlim_cur = 1000;   // less than the two records
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &pequeno), 0);
+    QString mensagem;
+    try {
+        EscreverExportacaoClientes(this->d, saida.path());
+    } catch (const std::runtime_error& e) {
+        mensagem = QString::fromStdString(e.what());
+    }
+    ::setrlimit(RLIMIT_FSIZE, &anterior);
+    std::signal(SIGXFSZ, sinal);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(arquivo))))
+        << mensagem.toStdString();
+    EXPECT_EQ(lerExp(arquivo), QByteArray("exportação anterior\r\n"));
+    EXPECT_EQ(QDir(saida.path()).entryList(QDir::Files), QStringList{NomeExportacaoClientes});
 }
 
 // The button: the folder chosen, the success message; cancelling writes nothing.

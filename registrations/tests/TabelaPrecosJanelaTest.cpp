@@ -143,6 +143,29 @@ TEST_F(JanelaTabelaPrecos, PricesTypedWithEnterLeaveOneHistoryRowEach)
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
 }
 
+// A price whose history row cannot be written is not stored either: the
+// clerk reads why, the grid shows the stored price again, and once the
+// history can be written the same typing stores the price with its row.
+TEST_F(JanelaTabelaPrecos, APriceIsStoredOnlyWithItsHistoryRow)
+{
+    exec(QStringLiteral("CREATE TRIGGER historico_recusado BEFORE INSERT ON MudancaPrecos "
+                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    abrir();
+    digitarEnter(linhaDe("A1"), 6, QStringLiteral("12"));
+    janelateste::tecla(w->DBGrid1, Qt::Key_Return);   // special price -> next row: the row is posted
+    EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(10));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM MudancaPrecos")), 0);
+    EXPECT_TRUE(respostas.ultimo().contains(QStringLiteral("disco cheio"))) << respostas.ultimo().toStdString();
+    EXPECT_EQ(celula("A1", 6), u"10,00");
+
+    exec(QStringLiteral("DROP TRIGGER historico_recusado"));
+    digitarEnter(linhaDe("A1"), 6, QStringLiteral("12"));
+    janelateste::tecla(w->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(12));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM MudancaPrecos WHERE Produto = 'A1' AND Anterior = 10 AND Novo = 12")), 1);
+    EXPECT_EQ(celula("A1", 6), u"12,00");
+}
+
 // Two workstations with the price table open: the second types a price of a
 // product whose price the first has changed since the grid showed it. Its
 // row is refused with the message, the grid shows the stored price, and the

@@ -287,6 +287,42 @@ TYPED_TEST(JanelaProducao, TheFormulaOpensFromTheRegisterAndKeepsItsRules)
     FormulaServico = false;
 }
 
+// The level "Sem acesso" (and a level the permissions window shows as such)
+// opens no product formula and creates none; the other levels keep their
+// rules. "ACAB" has a formula of level 1; "MP1" has none.
+TYPED_TEST(JanelaProducao, TheLevelWithoutAccessNeitherOpensNorCreatesAFormula)
+{
+    coreteste::ComandosRegistrados registro(producao::RegistrarFormula, {QStringLiteral("TFFormula01")});
+    TDataModule1& m = this->modulo();
+    m.TProdutos.Open();
+    // A head of level "4" such as a product clone made by a user without access leaves.
+    this->inserir(QStringLiteral("Transformacao"), {{"Transformacao", "00009"}, {"Produto", "MP2"}, {"Manipulacao", "4"}});
+    const struct {
+        const char* nivel;
+        const char* produto;
+        bool abre;
+    } casos[] = {
+        {"4", "MP1", false}, {"4", "ACAB", false}, {"4", "MP2", false}, {"", "MP1", false}, {"7", "MP1", false},
+        {"1", "ACAB", true}, {"0", "MP2", true},   {"3", "MP1", true},
+    };
+    FormulaServico = false;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("nível \"") + c.nivel + "\", produto " + c.produto);
+        const QString nivel = QString::fromLatin1(c.nivel);
+        direitos::DefinirFonte([nivel](const QString& coluna) { return coluna == u"FormulaProducao" ? nivel : QStringLiteral("T"); });
+        ASSERT_TRUE(m.TProdutos.Locate(QStringLiteral("Produto"), QString::fromLatin1(c.produto)));
+        const qlonglong antes = this->contar(QStringLiteral("SELECT COUNT(*) FROM Transformacao"));
+        this->respostas.limpar();
+        std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+        EXPECT_EQ(janela != nullptr, c.abre);
+        EXPECT_EQ(this->respostas.contem(direitos::MensagemSemPermissao), !c.abre);
+        if (!c.abre) EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Transformacao")), antes);
+    }
+    // The level-3 user created MP1's first formula with their level.
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Manipulacao FROM Transformacao WHERE Produto = 'MP1'")).toString(), u"3");
+    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+}
+
 TYPED_TEST(JanelaProducao, AMachineWithoutDescriptionStaysInEdit)
 {
     TFCadastroMaquinas d(this->d);
