@@ -4,6 +4,7 @@
 #include "core/Comandos.h"
 #include "core/Perfil.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QComboBox>

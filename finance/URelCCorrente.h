@@ -3,7 +3,7 @@
 // account, or of every account with rows in the period (analytic), with
 // the opening balance and the running balance.
 #include "core/RelatorioParametros.h"
-#include "finance/RelatoriosContas.h"
+#include "finance/ContasCorrentesInternas.h"
 #include "platform/report/Report.h"
 
 namespace db { class Database; }

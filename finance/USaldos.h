@@ -1,7 +1,7 @@
 #pragma once
 // "Saldos das posições financeiras": the balance of every financial
 // operation at a date beside its reconciled balance, and their total.
-#include "finance/RelatoriosContas.h"
+#include "finance/SaldosOperacoes.h"
 #include "platform/db/MemoryDataset.h"
 
 #include <QWidget>

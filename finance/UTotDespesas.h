@@ -3,7 +3,7 @@
 // account against its budget, the movements of each account, and three
 // cost-centre views set against the period's revenue.
 #include "core/RelatorioParametros.h"
-#include "finance/RelatoriosContas.h"
+#include "finance/TotaisDespesas.h"
 #include "platform/report/Report.h"
 
 namespace db { class Database; }

@@ -118,6 +118,67 @@ void MolduraRegistro::Resumir(const std::vector<double>& x, const std::vector<Co
     rf.line(x0, 0.5, w - x0, 0.3);
 }
 
+void RegistroAnalitico::LerResumo(db::Database& banco, const QString& execucao, bool comSubstituicao,
+                                  bool semCancelados)
+{
+    const db::Backend b = banco.backend();
+    // Joined on the CFOP key: a row with an unknown key stays out.
+    const db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT CFOP.CFOP, CFOP.Natureza, SUM(LivroFiscal.Valor) AS Valor,"
+                       " SUM(LivroFiscal.BaseCalculo) AS BaseCalculo, SUM(LivroFiscal.ICMS) AS ICMS,"
+                       " SUM(LivroFiscal.IPI) AS IPI") +
+            (comSubstituicao ? QStringLiteral(", SUM(LivroFiscal.ICMSSubst) AS ICMSSubst") : QString()) +
+            QStringLiteral("\n"
+                           "FROM LivroFiscal\n"
+                           "  INNER JOIN CFOP ON LivroFiscal.CFOP = CFOP.Chave\n"
+                           "WHERE LivroFiscal.Execucao = ?\n") +
+            (semCancelados ? QStringLiteral("  AND ((LivroFiscal.ModeloNF <> 'CD') OR (LivroFiscal.ModeloNF IS NULL))\n")
+                           : QString()) +
+            QStringLiteral("GROUP BY CFOP.CFOP, CFOP.Natureza\n"
+                           "ORDER BY CFOP.CFOP"),
+        {execucao});
+    QSqlQuery& q = *st;
+    while (q.next())
+        Resumo.addRow({q.value(0).toString(), q.value(1).toString(), MoedaRegistro(b, q.value(2)),
+                       MoedaRegistro(b, q.value(3)), MoedaRegistro(b, q.value(4)), MoedaRegistro(b, q.value(5)),
+                       comSubstituicao ? MoedaRegistro(b, q.value(6)) : QVariant()});
+    db::sql::checkFetch(q);
+}
+
+void RegistroAnalitico::Totalizar(const std::vector<double>& x, const std::vector<ColunaRegistro>& c,
+                                  ColunasTotais colunas, std::function<bool()> conta, bool valorAoCentavo)
+{
+    titleBand().beforePrint = [this](report::Band&, bool&) {
+        TotalValor = TotalBase = TotalICMS = TotalIPI = TotalICMSSubst = Currency();
+    };
+    m_linhas->detail.afterPrint = [this, conta = std::move(conta), valorAoCentavo](report::Band&) {
+        if (conta && !conta()) return;
+        const Currency valor = SomaRegistro(Linhas.value(QStringLiteral("Valor")));
+        TotalValor += valorAoCentavo ? valor.rounded(2) : valor;
+        TotalBase += SomaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
+        TotalICMS += SomaRegistro(Linhas.value(QStringLiteral("ICMS")));
+        TotalIPI += SomaRegistro(Linhas.value(QStringLiteral("IPI")));
+        TotalICMSSubst += SomaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
+    };
+
+    report::Band& tot = m_linhas->footer;
+    tot.height = 6;
+    tot.line(0, 0.5, contentWidth(), 0.3);
+    const auto total = [&](size_t coluna, Currency RegistroAnalitico::*campo) {
+        report::Text& t = tot.expression(x[coluna], 1.5, c[coluna].largura - 0.5, 4,
+                                         [this, campo] { return QVariant((this->*campo).toDouble()); },
+                                         QStringLiteral("%n"));
+        t.font = FonteRegistro(true);
+        t.alignment = Qt::AlignRight | Qt::AlignTop;
+    };
+    total(colunas.valor, &RegistroAnalitico::TotalValor);
+    total(colunas.base, &RegistroAnalitico::TotalBase);
+    total(colunas.icms, &RegistroAnalitico::TotalICMS);
+    total(colunas.ipi, &RegistroAnalitico::TotalIPI);
+    total(colunas.substituicao, &RegistroAnalitico::TotalICMSSubst);
+}
+
 Currency SomaRegistro(const QVariant& v) { return v.isValid() ? Currency::fromDouble(v.toDouble()) : Currency(); }
 
 QVariant MoedaRegistro(db::Backend b, const QVariant& v)
@@ -155,7 +216,7 @@ const QStringList kCamposEntrada = {
 
 TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::DadosEmpresa& empresa,
                                              const QString& execucao, RotuloRegistro rotulo)
-    : MolduraRegistro(empresa, QStringLiteral("Registro de entradas"), QPageSize::Letter, 10, 10, 7, 13)
+    : RegistroAnalitico(empresa, QStringLiteral("Registro de entradas"), QPageSize::Letter, 10, 10, 7, 13)
 {
     Linhas = report::MemoryDataSource(kCamposEntrada);
     if (rotulo != RotuloRegistro::Nenhum) {
@@ -204,32 +265,11 @@ TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::
         }
         db::sql::checkFetch(q);
     }
-    {
-        // The summary joins on the CFOP key: rows with an unknown key and
-        // cancelled documents stay out of it.
-        const db::sql::Statement st = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT CFOP.CFOP, CFOP.Natureza, SUM(LivroFiscal.Valor) AS Valor,"
-                           " SUM(LivroFiscal.BaseCalculo) AS BaseCalculo, SUM(LivroFiscal.ICMS) AS ICMS,"
-                           " SUM(LivroFiscal.IPI) AS IPI, SUM(LivroFiscal.ICMSSubst) AS ICMSSubst\n"
-                           "FROM LivroFiscal\n"
-                           "  INNER JOIN CFOP ON LivroFiscal.CFOP = CFOP.Chave\n"
-                           "WHERE LivroFiscal.Execucao = ?\n"
-                           "  AND ((LivroFiscal.ModeloNF <> 'CD') OR (LivroFiscal.ModeloNF IS NULL))\n"
-                           "GROUP BY CFOP.CFOP, CFOP.Natureza\n"
-                           "ORDER BY CFOP.CFOP"),
-            {execucao});
-        QSqlQuery& q = *st;
-        while (q.next())
-            Resumo.addRow({q.value(0).toString(), q.value(1).toString(), MoedaRegistro(b, q.value(2)),
-                           MoedaRegistro(b, q.value(3)), MoedaRegistro(b, q.value(4)), MoedaRegistro(b, q.value(5)),
-                           MoedaRegistro(b, q.value(6))});
-        db::sql::checkFetch(q);
-    }
+    // Rows with an unknown CFOP key and cancelled documents stay out of the summary.
+    LerResumo(banco, execucao, true, true);
 
     const std::vector<double> x = Cabecalhos(colunasEntrada());
     const auto& c = colunasEntrada();
-    const double w = contentWidth();
     const double alt = 4;
 
     // Document lines.
@@ -248,35 +288,9 @@ TFRel_RegistroEntrada::TFRel_RegistroEntrada(db::Database& banco, const report::
         if (i == 0) t.mask = QStringLiteral("dd/mm/yyyy");
     }
 
-    // Running totals: restart at each preparation, skip cancelled documents.
-    titleBand().beforePrint = [this](report::Band&, bool&) {
-        TotalValor = TotalBase = TotalICMS = TotalIPI = TotalICMSSubst = Currency();
-    };
-    d.afterPrint = [this](report::Band&) {
-        if (Linhas.value(QStringLiteral("ModeloNF")).toString() == u"CD") return;
-        TotalValor += SomaRegistro(Linhas.value(QStringLiteral("Valor")));
-        TotalBase += SomaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
-        TotalICMS += SomaRegistro(Linhas.value(QStringLiteral("ICMS")));
-        TotalIPI += SomaRegistro(Linhas.value(QStringLiteral("IPI")));
-        TotalICMSSubst += SomaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
-    };
-
-    // Totals band.
-    report::Band& tot = m_linhas->footer;
-    tot.height = 6;
-    tot.line(0, 0.5, w, 0.3);
-    const auto total = [&](size_t coluna, Currency TFRel_RegistroEntrada::*campo) {
-        report::Text& t = tot.expression(x[coluna], 1.5, c[coluna].largura - 0.5, alt,
-                                         [this, campo] { return QVariant((this->*campo).toDouble()); },
-                                         QStringLiteral("%n"));
-        t.font = FonteRegistro(true);
-        t.alignment = Qt::AlignRight | Qt::AlignTop;
-    };
-    total(10, &TFRel_RegistroEntrada::TotalValor);
-    total(11, &TFRel_RegistroEntrada::TotalBase);
-    total(13, &TFRel_RegistroEntrada::TotalICMS);
-    total(15, &TFRel_RegistroEntrada::TotalIPI);
-    total(16, &TFRel_RegistroEntrada::TotalICMSSubst);
+    // Cancelled documents stay out of the totals.
+    Totalizar(x, c, {10, 11, 13, 15, 16},
+              [this] { return Linhas.value(QStringLiteral("ModeloNF")).toString() != u"CD"; }, false);
 
     // CFOP summary: "CFOP" and "Natureza" left of "Valor", the amounts under
     // their columns.

@@ -11,6 +11,8 @@
 
 #include <QFont>
 
+#include <functional>
+
 namespace fiscal {
 
 // The registers' font: Times New Roman 8 pt (Liberation Serif stands in).
@@ -55,18 +57,41 @@ private:
     report::MemoryDataSource m_empresa;
 };
 
+// A register read from the rows of a run (entries, exits): the lines with
+// running money totals under their columns, and the run's CFOP summary.
+class RegistroAnalitico : public MolduraRegistro {
+public:
+    using MolduraRegistro::MolduraRegistro;
+
+    // The running totals of the lines counted (see Totalizar).
+    Currency TotalValor, TotalBase, TotalICMS, TotalIPI, TotalICMSSubst;
+
+protected:
+    // The summary of the run by CFOP: value, base, ICMS, IPI and, when
+    // `comSubstituicao`, the substitution (else an empty column);
+    // `semCancelados` leaves the cancelled documents ("CD") out.
+    void LerResumo(db::Database& banco, const QString& execucao, bool comSubstituicao, bool semCancelados);
+    // The layout columns the totals stand under.
+    struct ColunasTotais {
+        size_t valor, base, icms, ipi, substituicao;
+    };
+    // The running totals restart at each preparation; a line adds to them
+    // unless `conta` says no; with `valorAoCentavo` each line's value is
+    // rounded to the cent first. The totals band shows them under `colunas`.
+    void Totalizar(const std::vector<double>& x, const std::vector<ColunaRegistro>& c, ColunasTotais colunas,
+                   std::function<bool()> conta, bool valorAoCentavo);
+};
+
 // What the printout of the register of entries shows besides the rows.
 enum class RotuloRegistro { Nenhum, NaoIncentivados, Incentivados };
 
-class TFRel_RegistroEntrada : public MolduraRegistro {
+class TFRel_RegistroEntrada : public RegistroAnalitico {
 public:
     // Reads the rows of the run `execucao` with their derived values
-    // (counterpart, CFOP text, IPI rate) and its CFOP summary.
+    // (counterpart, CFOP text, IPI rate) and its CFOP summary; the totals
+    // count the lines that are not "CD".
     TFRel_RegistroEntrada(db::Database& banco, const report::DadosEmpresa& empresa, const QString& execucao,
                           RotuloRegistro rotulo);
-
-    // The running totals of the lines that are not "CD".
-    Currency TotalValor, TotalBase, TotalICMS, TotalIPI, TotalICMSSubst;
 };
 
 // A stored money value as a number (empty stays empty).

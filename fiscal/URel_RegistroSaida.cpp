@@ -58,7 +58,7 @@ double numSintetico(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble();
 
 TFRel_RegistroSaida::TFRel_RegistroSaida(db::Database& banco, const report::DadosEmpresa& empresa,
                                          const QString& execucao)
-    : MolduraRegistro(empresa, QStringLiteral("Registro de saídas"), QPageSize::Letter, 10, 10, 10, 13)
+    : RegistroAnalitico(empresa, QStringLiteral("Registro de saídas"), QPageSize::Letter, 10, 10, 10, 13)
 {
     Linhas = report::MemoryDataSource(kCamposSaida);
     const db::Backend b = banco.backend();
@@ -89,30 +89,10 @@ TFRel_RegistroSaida::TFRel_RegistroSaida(db::Database& banco, const report::Dado
         }
         db::sql::checkFetch(q);
     }
-    {
-        // Joined on the CFOP key: a row with an unknown key stays out.
-        const db::sql::Statement st = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT CFOP.CFOP, CFOP.Natureza, SUM(LivroFiscal.Valor) AS Valor,"
-                           " SUM(LivroFiscal.BaseCalculo) AS BaseCalculo, SUM(LivroFiscal.ICMS) AS ICMS,"
-                           " SUM(LivroFiscal.IPI) AS IPI\n"
-                           "FROM LivroFiscal\n"
-                           "  INNER JOIN CFOP ON LivroFiscal.CFOP = CFOP.Chave\n"
-                           "WHERE LivroFiscal.Execucao = ?\n"
-                           "GROUP BY CFOP.CFOP, CFOP.Natureza\n"
-                           "ORDER BY CFOP.CFOP"),
-            {execucao});
-        QSqlQuery& q = *st;
-        while (q.next())
-            Resumo.addRow({q.value(0).toString(), q.value(1).toString(), MoedaRegistro(b, q.value(2)),
-                           MoedaRegistro(b, q.value(3)), MoedaRegistro(b, q.value(4)), MoedaRegistro(b, q.value(5)),
-                           QVariant()});
-        db::sql::checkFetch(q);
-    }
+    LerResumo(banco, execucao, false, false);
 
     const std::vector<double> x = Cabecalhos(colunasSaida());
     const auto& c = colunasSaida();
-    const double w = contentWidth();
     const double alt = 4;
 
     report::Band& d = m_linhas->detail;
@@ -125,32 +105,7 @@ TFRel_RegistroSaida::TFRel_RegistroSaida(db::Database& banco, const report::Dado
         t.alignment = c[i].alinhamento | Qt::AlignTop;
     }
 
-    titleBand().beforePrint = [this](report::Band&, bool&) {
-        TotalValor = TotalBase = TotalICMS = TotalIPI = TotalICMSSubst = Currency();
-    };
-    d.afterPrint = [this](report::Band&) {
-        TotalValor += SomaRegistro(Linhas.value(QStringLiteral("Valor"))).rounded(2);
-        TotalBase += SomaRegistro(Linhas.value(QStringLiteral("BaseCalculo")));
-        TotalICMS += SomaRegistro(Linhas.value(QStringLiteral("ICMS")));
-        TotalIPI += SomaRegistro(Linhas.value(QStringLiteral("IPI")));
-        TotalICMSSubst += SomaRegistro(Linhas.value(QStringLiteral("ICMSSubst")));
-    };
-
-    report::Band& tot = m_linhas->footer;
-    tot.height = 6;
-    tot.line(0, 0.5, w, 0.3);
-    const auto total = [&](size_t coluna, Currency TFRel_RegistroSaida::*campo) {
-        report::Text& t = tot.expression(x[coluna], 1.5, c[coluna].largura - 0.5, alt,
-                                         [this, campo] { return QVariant((this->*campo).toDouble()); },
-                                         QStringLiteral("%n"));
-        t.font = FonteRegistro(true);
-        t.alignment = Qt::AlignRight | Qt::AlignTop;
-    };
-    total(10, &TFRel_RegistroSaida::TotalValor);
-    total(11, &TFRel_RegistroSaida::TotalBase);
-    total(13, &TFRel_RegistroSaida::TotalICMS);
-    total(14, &TFRel_RegistroSaida::TotalIPI);
-    total(15, &TFRel_RegistroSaida::TotalICMSSubst);
+    Totalizar(x, c, {10, 11, 13, 14, 15}, {}, true);
 
     Resumir(x, c, 4, {{10, QStringLiteral("Valor"), QStringLiteral("Valor")},
                       {11, QStringLiteral("Base"), QStringLiteral("BaseCalculo")},

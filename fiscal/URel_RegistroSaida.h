@@ -9,15 +9,13 @@
 
 namespace fiscal {
 
-class TFRel_RegistroSaida : public MolduraRegistro {
+class TFRel_RegistroSaida : public RegistroAnalitico {
 public:
     // Reads the rows of the run `execucao` (by number) with their client and
-    // CFOP text, and the run's CFOP summary.
+    // CFOP text, and the run's CFOP summary. The totals count every line (a
+    // cancelled line carries zeros): the value rounded to the cent line by
+    // line, the others as stored.
     TFRel_RegistroSaida(db::Database& banco, const report::DadosEmpresa& empresa, const QString& execucao);
-
-    // Running totals of every line (a cancelled line carries zeros): the
-    // value rounded to the cent line by line, the others as stored.
-    Currency TotalValor, TotalBase, TotalICMS, TotalIPI, TotalICMSSubst;
 };
 
 class TFRel_RegistroSaida193 : public MolduraRegistro {

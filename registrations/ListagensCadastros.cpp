@@ -3,7 +3,6 @@
 #include "registrations/ExportacaoClientes.h"
 #include "registrations/UAcompanhamentoCliente.h"
 #include "registrations/UCadastros.h"
-#include "registrations/UPar_Cadastros.h"
 #include "registrations/UPar_RelAniversariantes.h"
 #include "registrations/URel_ProdutosCurva.h"
 #include "core/BancoDados.h"
@@ -1304,25 +1303,6 @@ void RegistrarListagensCadastros()
     RegistrarRotina(QStringLiteral("TFRel_CadVendedorCompleto"), [] {
         rodar([] { return ListagemVendedoresCompleto(bancoDados(), empresa(), ordemDe(QStringLiteral("TVendedores"))); });
     });
-    // The parameter windows.
-    using comandos::RegistrarJanela;
-    RegistrarJanela(QStringLiteral("TFPar_CadClientes"), []() -> QWidget* {
-        db::Dataset* c = DatasetCadastro(QStringLiteral("TClientes"));
-        return c ? new TFPar_CadClientes(bancoDados(), *c) : nullptr;
-    });
-    RegistrarJanela(QStringLiteral("TFPar_ClientesVendedor"), []() -> QWidget* {
-        db::Dataset* v = DatasetCadastro(QStringLiteral("TVendedores"));
-        return v ? new TFPar_ClientesVendedor(bancoDados(), *v) : nullptr;
-    });
-    RegistrarJanela(QStringLiteral("TFPar_ClientesCompletoVendedor"), []() -> QWidget* {
-        db::Dataset* v = DatasetCadastro(QStringLiteral("TVendedores"));
-        return v ? new TFPar_ClientesCompletoVendedor(bancoDados(), *v) : nullptr;
-    });
-    RegistrarJanela(QStringLiteral("TFPar_ClientesCidadeBairro"), [] { return new TFPar_ClientesCidadeBairro(bancoDados()); });
-    RegistrarJanela(QStringLiteral("TFPar_ClientesDataCadastro"), [] { return new TFPar_ClientesDataCadastro(bancoDados()); });
-    RegistrarJanela(QStringLiteral("TFPar_ClientesGrupo"),
-                    [] { return new TFPar_ClientesGrupo(bancoDados(), ordemDe(QStringLiteral("TClientes"))); });
-    RegistrarJanela(QStringLiteral("TFPar_CadastrototalProdutos"), [] { return new TFPar_CadastrototalProdutos(bancoDados()); });
     RegistrarRotina(QStringLiteral("ExportarClientes"), [] { ModeloLayoutCliente(); });
     RegistrarRotina(QStringLiteral("TFPar_RelAniversariantes"), [] { AbrirAniversariantes(nullptr); });
     RegistrarRotina(QStringLiteral("TFConfCurva"),

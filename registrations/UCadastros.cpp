@@ -17,6 +17,7 @@
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/ListagensCadastros.h"
+#include "registrations/UPar_Cadastros.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -1904,6 +1905,7 @@ void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("TFCadastros"), [] { return new TFCadastros; });
     RegistrarListagensCadastros();
+    RegistrarJanelasParametrosCadastros(DatasetCadastro);
     RegistrarTabelaPrecos();
 }
 

@@ -2,6 +2,7 @@
 
 #include "registrations/ListagensCadastros.h"
 #include "registrations/TabelasICMS.h"
+#include "core/Comandos.h"
 #include "platform/db/Sql.h"
 
 #include <QComboBox>
@@ -189,4 +190,36 @@ void TFPar_CadastrototalProdutos::Rodar()
     Listagem r = ListagemCadastroTotalProdutos(m_banco, core::DadosEmpresaRelatorio(BancoCadastrosEmpresa()),
                                                CBOrdem->currentIndex() == 1);
     Mostrar(*r);
+}
+
+namespace registrations {
+
+void RegistrarJanelasParametrosCadastros(std::function<db::Dataset*(const QString&)> cadastro)
+{
+    using comandos::RegistrarJanela;
+    RegistrarJanela(QStringLiteral("TFPar_CadClientes"), [cadastro]() -> QWidget* {
+        db::Dataset* c = cadastro(QStringLiteral("TClientes"));
+        return c ? new TFPar_CadClientes(BancoCadastrosRavavozov(), *c) : nullptr;
+    });
+    RegistrarJanela(QStringLiteral("TFPar_ClientesVendedor"), [cadastro]() -> QWidget* {
+        db::Dataset* v = cadastro(QStringLiteral("TVendedores"));
+        return v ? new TFPar_ClientesVendedor(BancoCadastrosRavavozov(), *v) : nullptr;
+    });
+    RegistrarJanela(QStringLiteral("TFPar_ClientesCompletoVendedor"), [cadastro]() -> QWidget* {
+        db::Dataset* v = cadastro(QStringLiteral("TVendedores"));
+        return v ? new TFPar_ClientesCompletoVendedor(BancoCadastrosRavavozov(), *v) : nullptr;
+    });
+    RegistrarJanela(QStringLiteral("TFPar_ClientesCidadeBairro"),
+                    [] { return new TFPar_ClientesCidadeBairro(BancoCadastrosRavavozov()); });
+    RegistrarJanela(QStringLiteral("TFPar_ClientesDataCadastro"),
+                    [] { return new TFPar_ClientesDataCadastro(BancoCadastrosRavavozov()); });
+    RegistrarJanela(QStringLiteral("TFPar_ClientesGrupo"), [cadastro] {
+        // The listing follows the clients' order on the registrations window.
+        db::Dataset* clientes = cadastro(QStringLiteral("TClientes"));
+        return new TFPar_ClientesGrupo(BancoCadastrosRavavozov(), clientes ? clientes->IndexFieldNames() : QString());
+    });
+    RegistrarJanela(QStringLiteral("TFPar_CadastrototalProdutos"),
+                    [] { return new TFPar_CadastrototalProdutos(BancoCadastrosRavavozov()); });
+}
+
 }

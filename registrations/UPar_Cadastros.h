@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 
+#include <functional>
+
 class QComboBox;
 
 namespace registrations {
@@ -16,6 +18,10 @@ QComboBox* ListaDeCodigos(core::JanelaRelatorio& j, const QString& rotulo, db::D
 // The code of the chosen entry; empty on "Todos".
 QString CodigoEscolhido(const QComboBox* lista);
 
+
+// Registers the parameter windows; `cadastro` gives the registrations
+// window's dataset of a name (null while that window is closed).
+void RegistrarJanelasParametrosCadastros(std::function<db::Dataset*(const QString&)> cadastro);
 }
 
 class TFPar_CadClientes : public core::JanelaRelatorio {

@@ -1,5 +1,5 @@
 #pragma once
-// What the warehouse document windows (exit, purchase order, inventory)
+// What the warehouse document windows (entry, exit, purchase order, inventory)
 // share: the total label ("Cancelado em " and the date, or the amount), the
 // item picker into the current line of the lines grid, and Enter moving to
 // the next head field (in a list only while it is closed).

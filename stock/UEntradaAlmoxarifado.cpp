@@ -17,6 +17,7 @@
 #include "platform/ui/Mensagens.h"
 #include "sales/UCFOP.h"
 #include "stock/Almoxarifado.h"
+#include "stock/DocumentoAlmoxarifado.h"
 #include "stock/URel_EntradaAlmoxarifado.h"
 #include "stock/UProdutosAlmoxarifado.h"
 #include "stock/USetores.h"
@@ -39,26 +40,25 @@ TFEntradaAlmoxarifado* FEntradaAlmoxarifado = nullptr;
 
 namespace {
 using FT = db::FieldType;
-void erroEntradaAlmox(const db::Error& e) { ui::ErroPadrao(e.message()); }
-bool editandoAlmox(const db::Dataset& d) { return d.state() == db::State::Edit || d.state() == db::State::Insert; }
+using almoxarifado::EmEdicao;
 }
 
 TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
-    : QWidget(pai), TEntrada(banco, QStringLiteral("EntradaAlmoxarifado")),
+    : JanelaDocumentoAlmoxarifado(banco, pai), TEntrada(banco, QStringLiteral("EntradaAlmoxarifado")),
       TItens(banco, QStringLiteral("EstoqueAlmoxarifado")), TPrevisoes(banco, QStringLiteral("Orcamento")),
       TFornecedoresLista(banco, QStringLiteral("Cad_Fornecedores")),
       TTransportadoresLista(banco, QStringLiteral("Cad_Fornecedores")), TDespesasLista(banco, QStringLiteral("Despesas")),
       TFaturadoresLista(banco, QStringLiteral("Cad_Faturadores")), TCFOPLista(banco, QStringLiteral("CFOP")),
       TProdutosLista(banco, QStringLiteral("ProdutosAlmoxarifado")),
-      TGruposDespesasLista(banco, QStringLiteral("Cad_GruposDespesas")), m_banco(banco)
+      TGruposDespesasLista(banco, QStringLiteral("Cad_GruposDespesas"))
 {
     setObjectName(QStringLiteral("FEntradaAlmoxarifado"));
-    setAttribute(Qt::WA_DeleteOnClose);
     QString titulo = QStringLiteral("Entrada em almoxarifado");
     if (perfil::Ativo(49)) titulo = QStringLiteral("Solicitação de despesas");
     if (perfil::Ativo(57)) titulo = QStringLiteral("Entrada de armação");
     setWindowTitle(titulo);
 
+    ligar(TEntrada, TItens, QStringLiteral("Entrada"), TProdutosLista);
     // Lists of the lookups.
     TFornecedoresLista.SetFilter({{QStringLiteral("Transportador"), db::Op::Ne, QStringLiteral("T")}});
     TFornecedoresLista.SetIndexFieldNames(QStringLiteral("RazaoSocial"));
@@ -69,33 +69,19 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     TFaturadoresLista.SetIndexFieldNames(QStringLiteral("Descricao"));
     TCFOPLista.SetIndexFieldNames(QStringLiteral("Natureza"));
 
-    TEntrada.SetIndexFieldNames(QStringLiteral("Data;Chave"));
     TEntrada.AddLookupField(QStringLiteral("NomeFornecedor"), FT::Text, QStringLiteral("Fornecedor"), TFornecedoresLista,
                             QStringLiteral("Fornecedor"), QStringLiteral("RazaoSocial"));
 
-    TItens.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Entrada")}});
-    TItens.SetIndexFieldNames(QStringLiteral("Chave1;Chave2"));
-    TItens.SetMaster(&TEntrada, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
-    TItens.AddLookupField(QStringLiteral("Descricao"), FT::Text, QStringLiteral("Produto"), TProdutosLista,
-                          QStringLiteral("Produto"), QStringLiteral("Descricao"));
     TItens.AddLookupField(QStringLiteral("Unidade"), FT::Text, QStringLiteral("Produto"), TProdutosLista,
                           QStringLiteral("Produto"), QStringLiteral("Unidade"));
     TItens.AddLookupField(QStringLiteral("ST"), FT::Text, QStringLiteral("Produto"), TProdutosLista,
                           QStringLiteral("Produto"), QStringLiteral("ST"));
     TItens.AddLookupField(QStringLiteral("CodigoCFOP"), FT::Text, QStringLiteral("CFOP"), TCFOPLista,
                           QStringLiteral("Chave"), QStringLiteral("CFOP"));
-    TItens.AddCalculatedField(QStringLiteral("Total"), FT::Money);
-    TItens.OnCalcFields = [](db::Dataset& d) {
-        d.FieldByName(QStringLiteral("Total"))
-            .SetAsCurrency(almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat()) *
-                                                       Exact(d.FieldByName(QStringLiteral("Preco")).AsCurrency())));
-    };
+    calcularTotalDaLinha(TItens);
 
     TPrevisoes.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("A")}});
-    TPrevisoes.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
-    TPrevisoes.SetMaster(&TEntrada, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
-    TPrevisoes.AddLookupField(QStringLiteral("DescricaoDespesa"), FT::Text, QStringLiteral("Despesa"), TDespesasLista,
-                              QStringLiteral("Despesa"), QStringLiteral("Descricao"));
+    ligarPrevisoes(TPrevisoes, TEntrada, TDespesasLista);
     TPrevisoes.AddLookupField(QStringLiteral("CentroCusto"), FT::Text, QStringLiteral("Grupo"), TGruposDespesasLista,
                               QStringLiteral("Grupo"), QStringLiteral("Descricao"));
 
@@ -122,17 +108,10 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
         if (d.FieldByName(QStringLiteral("Chegada")).IsNull())
             d.FieldByName(QStringLiteral("Chegada")).SetAsDate(d.FieldByName(QStringLiteral("Data")).AsDate());
     };
-    TEntrada.AfterScroll = [this](db::Dataset&) {
-        if (LTotal) TotalizarEntrada();
-    };
 
     // Lines: completed from the head when posted.
-    TItens.BeforeInsert = [this](db::Dataset&) {
-        if (editandoAlmox(TEntrada) && !Gravar()) throw db::Abort{};
-        if (TEntrada.IsEmpty() || TEntrada.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) throw db::Abort{};
-    };
     TItens.BeforePost = [this](db::Dataset& d) {
-        const auto e = almoxarifado::LerEntrada(m_banco, chave());
+        const auto e = almoxarifado::LerEntrada(m_banco, Chave());
         if (!e) throw db::Abort{};
         d.FieldByName(QStringLiteral("Chave1")).SetAsString(e->chave);
         d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Entrada"));
@@ -146,14 +125,6 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
             d.FieldByName(QStringLiteral("ER")).SetAsString(e->er.isEmpty() ? QStringLiteral("F") : e->er);
         d.FieldByName(QStringLiteral("Documento")).SetAsString(e->documento);
     };
-    TItens.AfterPost = [this](db::Dataset&) {
-        m_linhasMexidas = true;
-        TotalizarEntrada();
-    };
-    TItens.AfterDelete = [this](db::Dataset&) {
-        m_linhasMexidas = true;
-        TotalizarEntrada();
-    };
 
     // Forecasts: a paid one is not touched; every post completes the row.
     auto paga = [](db::Dataset& d) {
@@ -164,12 +135,9 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     };
     TPrevisoes.BeforeEdit = paga;
     TPrevisoes.BeforeDelete = paga;
-    TPrevisoes.BeforeInsert = [this](db::Dataset&) {
-        if (editandoAlmox(TEntrada) && !Gravar()) throw db::Abort{};
-        if (TEntrada.IsEmpty() || TEntrada.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) throw db::Abort{};
-    };
+    TPrevisoes.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
     TPrevisoes.BeforePost = [this](db::Dataset& d) {
-        const auto e = almoxarifado::LerEntrada(m_banco, chave());
+        const auto e = almoxarifado::LerEntrada(m_banco, Chave());
         if (!e) throw db::Abort{};
         const almoxarifado::CompletarPrevisao c = almoxarifado::DadosPrevisao(m_banco, *e);
         d.FieldByName(QStringLiteral("Chave")).SetAsString(e->chave);
@@ -207,339 +175,144 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
 TFEntradaAlmoxarifado::~TFEntradaAlmoxarifado()
 {
     if (FEntradaAlmoxarifado == this) FEntradaAlmoxarifado = nullptr;
-    for (ui::GradeEdicao* g : {DBGItens, DBGPrevisoes}) {
-        if (!g) continue;
-        ui::ModeloEdicao* m = g->Modelo();
-        g->setModel(nullptr);
-        delete m;
-    }
-}
-
-QString TFEntradaAlmoxarifado::chave() const
-{
-    return const_cast<db::Table&>(TEntrada).FieldByName(QStringLiteral("Chave")).AsString().trimmed();
+    soltar();
 }
 
 void TFEntradaAlmoxarifado::montar()
 {
-    m_fonte = std::make_unique<ui::FonteDados>(&TEntrada, true);
-    ui::FonteDados* fonte = m_fonte.get();
-    auto* geral = new QVBoxLayout(this);
-    geral->setContentsMargins(4, 4, 4, 4);
-    geral->setSpacing(4);
-
-    auto* barra = new QHBoxLayout;
-    DBNavegacao = new ui::DBNavigator(fonte, {ui::DBNavigator::Primeiro, ui::DBNavigator::Anterior,
-                                              ui::DBNavigator::Proximo, ui::DBNavigator::Ultimo},
-                                      this);
-    DBNavegacao->setObjectName(QStringLiteral("DBNavegacao"));
-    DBNavigator1 = new ui::DBNavigator(fonte, {ui::DBNavigator::Incluir, ui::DBNavigator::Alterar,
-                                               ui::DBNavigator::Gravar, ui::DBNavigator::Cancelar},
-                                       this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->Acao = [this](ui::DBNavigator::Botao b) {
-        if (b == ui::DBNavigator::Incluir) Incluir();
-        else if (b == ui::DBNavigator::Gravar) Gravar();
-        else if (b == ui::DBNavigator::Cancelar) CancelarEdicao();
-        else if (b == ui::DBNavigator::Alterar && !TEntrada.IsEmpty()) TEntrada.Edit();
-    };
-    DBNavegacao->BeforeAction = [this](ui::DBNavigator::Botao) { return !editandoAlmox(TEntrada) || Gravar(); };
-    DBNavegacao->AfterAction = [this](ui::DBNavigator::Botao) { atualizarTudo(); };
-    Localizar = new ui::LocalizarPor(TEntrada,
-                                     {{QStringLiteral("Localizar por: Emissão"), QStringLiteral("Data;Chave"), false},
+    QVBoxLayout* geral = montarBarra({{QStringLiteral("Localizar por: Emissão"), QStringLiteral("Data;Chave"), false},
                                       {QStringLiteral("Localizar por: Documento"), QStringLiteral("Documento")},
-                                      {QStringLiteral("Localizar por: Fornecedor"), QStringLiteral("Fornecedor")}},
-                                     this);
-    Localizar->SBLocalizar->setMinimumWidth(
-        Localizar->SBLocalizar->fontMetrics().horizontalAdvance(QStringLiteral("Localizar por: Fornecedor")) + 24);
-    Localizar->PodeMudar = [this] { return !editandoAlmox(TEntrada); };
-    connect(Localizar, &ui::LocalizarPor::encontrado, this, [this] { atualizarTudo(); });
-    connect(Localizar, &ui::LocalizarPor::ordemMudou, this, [this](int) { atualizarTudo(); });
-    barra->addWidget(DBNavegacao);
-    barra->addWidget(DBNavigator1);
-    barra->addWidget(Localizar, 1);
-    LTotal = new QLabel(this);
-    LTotal->setObjectName(QStringLiteral("LTotal"));
+                                      {QStringLiteral("Localizar por: Fornecedor"), QStringLiteral("Fornecedor")}});
     LTotal->setMinimumWidth(220);
-    barra->addWidget(LTotal);
-    geral->addLayout(barra);
 
     // The head.
-    auto* quadro = new QGroupBox(this);
-    auto* g = new QGridLayout(quadro);
-    g->setVerticalSpacing(2);
-    g->setHorizontalSpacing(6);
-    auto edit = [&](const char* campo) {
-        auto* e = new ui::DBEdit(fonte, QLatin1String(campo), quadro);
-        e->setObjectName(QStringLiteral("DBE") + QLatin1String(campo));
-        return e;
-    };
-    auto lista = [&](const char* campo, db::Table& t, const char* chaveLista, const char* exibir) {
-        auto* c = new ui::DBLookupComboBox(fonte, QLatin1String(campo), &t, QLatin1String(chaveLista),
-                                           QLatin1String(exibir), quadro);
-        c->setObjectName(QStringLiteral("DBLCB") + QLatin1String(campo));
-        return c;
-    };
-    auto por = [&](int linha, int coluna, const QString& rotulo, QWidget* w, int span = 1) {
-        g->addWidget(new QLabel(rotulo, quadro), linha * 2, coluna, 1, span);
-        g->addWidget(w, linha * 2 + 1, coluna, 1, span);
-        if (!dynamic_cast<QLabel*>(w)) m_campos << w;
-    };
-    auto* chaveEdit = edit("Chave");
-    chaveEdit->SomenteLeitura = true;
-    chaveEdit->setFocusPolicy(Qt::NoFocus);
-    DBEData = edit("Data");
-    DBEData->TextoParcial = true;
-    auto* chegada = edit("Chegada");
-    chegada->TextoParcial = true;
-    DBEDocumento = edit("Documento");
+    Quadro q = novoQuadro();
+    q.grade->setHorizontalSpacing(6);
+    auto* chave = q.somenteLeitura("Chave");
+    DBEData = q.data("Data");
+    auto* chegada = q.data("Chegada");
+    DBEDocumento = q.campo("Documento");
     DBEDocumento->setMaxLength(10);
-    por(0, 0, QStringLiteral("Chave"), chaveEdit);
-    por(0, 1, QStringLiteral("Emissão"), DBEData);
-    por(0, 2, QStringLiteral("Chegada"), chegada);
-    por(0, 3, QStringLiteral("Fornecedor"), lista("Fornecedor", TFornecedoresLista, "Fornecedor", "RazaoSocial"), 3);
-    por(0, 6, QStringLiteral("Documento"), DBEDocumento);
-    por(0, 7, QStringLiteral("Série"), edit("SerieNF"));
-    por(0, 8, QStringLiteral("Modelo"), edit("ModeloNF"));
-    por(1, 0, QStringLiteral("Forma de pagamento"), lista("TpRecebimento", TFaturadoresLista, "Faturador", "Descricao"), 2);
-    por(1, 2, QStringLiteral("Plano de contas"), lista("Despesa", TDespesasLista, "Despesa", "Descricao"), 2);
-    por(1, 4, QStringLiteral("Natureza da operação"), lista("CFOP", TCFOPLista, "Chave", "Natureza"), 2);
-    por(1, 6, QStringLiteral("Chave NF-e"), edit("ChaveNFe"), 3);
-    por(2, 0, QStringLiteral("Desconto %"), edit("DescontoPer"));
-    por(2, 1, QStringLiteral("Desconto $"), edit("DescontoValor"));
-    por(2, 2, QStringLiteral("Frete"), edit("Frete"));
-    por(2, 3, QStringLiteral("ICMS Subst."), edit("ICMSubs"));
-    por(2, 4, QStringLiteral("Despesas"), edit("DespesasAcessorias"));
-    auto* er = new ui::DBCheckBox(fonte, QStringLiteral("ER"), QStringLiteral("ER"), quadro);
+    q.por(0, 0, QStringLiteral("Chave"), chave);
+    q.por(0, 1, QStringLiteral("Emissão"), DBEData);
+    q.por(0, 2, QStringLiteral("Chegada"), chegada);
+    q.por(0, 3, QStringLiteral("Fornecedor"), q.lista("Fornecedor", TFornecedoresLista, "Fornecedor", "RazaoSocial"), 3);
+    q.por(0, 6, QStringLiteral("Documento"), DBEDocumento);
+    q.por(0, 7, QStringLiteral("Série"), q.campo("SerieNF"));
+    q.por(0, 8, QStringLiteral("Modelo"), q.campo("ModeloNF"));
+    q.por(1, 0, QStringLiteral("Forma de pagamento"), q.lista("TpRecebimento", TFaturadoresLista, "Faturador", "Descricao"), 2);
+    q.por(1, 2, QStringLiteral("Plano de contas"), q.lista("Despesa", TDespesasLista, "Despesa", "Descricao"), 2);
+    q.por(1, 4, QStringLiteral("Natureza da operação"), q.lista("CFOP", TCFOPLista, "Chave", "Natureza"), 2);
+    q.por(1, 6, QStringLiteral("Chave NF-e"), q.campo("ChaveNFe"), 3);
+    q.por(2, 0, QStringLiteral("Desconto %"), q.campo("DescontoPer"));
+    q.por(2, 1, QStringLiteral("Desconto $"), q.campo("DescontoValor"));
+    q.por(2, 2, QStringLiteral("Frete"), q.campo("Frete"));
+    q.por(2, 3, QStringLiteral("ICMS Subst."), q.campo("ICMSubs"));
+    q.por(2, 4, QStringLiteral("Despesas"), q.campo("DespesasAcessorias"));
+    auto* er = new ui::DBCheckBox(q.fonte, QStringLiteral("ER"), QStringLiteral("ER"), q.caixa);
     er->setObjectName(QStringLiteral("DBCBER"));
-    por(2, 5, QString(), er);
-    auto* pedido = edit("Pedido");
-    pedido->SomenteLeitura = true;
-    pedido->setFocusPolicy(Qt::NoFocus);
-    por(2, 6, QStringLiteral("Pedido"), pedido);
-    auto* responsavel = edit("Responsavel");
-    responsavel->SomenteLeitura = true;
-    responsavel->setFocusPolicy(Qt::NoFocus);
-    por(2, 7, QStringLiteral("Responsável"), responsavel, 2);
-    por(3, 0, QStringLiteral("Transportador"), lista("Transportador", TTransportadoresLista, "Fornecedor", "RazaoSocial"), 3);
-    por(3, 3, QStringLiteral("Doc. transportador"), edit("DocTransportador"));
-    por(3, 4, QStringLiteral("CFOP transportador"), lista("CFOPTransportador", TCFOPLista, "Chave", "Natureza"), 2);
-    por(3, 6, QStringLiteral("ICMS transportador"), edit("ICMSTransportador"));
-    por(4, 0, QStringLiteral("Observações 01"), edit("Observacoes"), 5);
-    por(4, 5, QStringLiteral("Observações 02"), edit("Observacoes2"), 4);
+    q.por(2, 5, QString(), er);
+    q.por(2, 6, QStringLiteral("Pedido"), q.somenteLeitura("Pedido"));
+    q.por(2, 7, QStringLiteral("Responsável"), q.somenteLeitura("Responsavel"), 2);
+    q.por(3, 0, QStringLiteral("Transportador"), q.lista("Transportador", TTransportadoresLista, "Fornecedor", "RazaoSocial"), 3);
+    q.por(3, 3, QStringLiteral("Doc. transportador"), q.campo("DocTransportador"));
+    q.por(3, 4, QStringLiteral("CFOP transportador"), q.lista("CFOPTransportador", TCFOPLista, "Chave", "Natureza"), 2);
+    q.por(3, 6, QStringLiteral("ICMS transportador"), q.campo("ICMSTransportador"));
+    q.por(4, 0, QStringLiteral("Observações 01"), q.campo("Observacoes"), 5);
+    q.por(4, 5, QStringLiteral("Observações 02"), q.campo("Observacoes2"), 4);
+    m_campos = q.campos;
     for (QWidget* w : m_campos) w->installEventFilter(this);
-    for (ui::DBEdit* e : {DBEData, chegada}) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            // A date left empty while editing is today.
-            db::Field* f = e->Campo();
-            if (f && editandoAlmox(TEntrada) && f->IsNull()) {
-                f->SetAsDate(QDate::currentDate());
-                m_fonte->Atualizar();
-            }
-        });
-    }
-    geral->addWidget(quadro);
+    hojeQuandoVazia(DBEData);
+    hojeQuandoVazia(chegada);
+    geral->addWidget(q.caixa);
 
     // Lines and forecasts.
-    auto* meio = new QHBoxLayout;
-    m_modeloItens = new ui::ModeloEdicao(
-        TItens,
-        {{QStringLiteral("Produto"), QStringLiteral("Código"), 70},
-         {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 200, true},
-         {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), 70},
-         {QStringLiteral("Unidade"), QStringLiteral("Unid."), 40, true},
-         {QStringLiteral("ST"), QStringLiteral("ST"), 35, true},
-         {QStringLiteral("CFOP"), QStringLiteral("CFOP"), 40},
-         {QStringLiteral("CodigoCFOP"), QStringLiteral("Código"), 50, true},
-         {QStringLiteral("ICMS"), QStringLiteral("ICMS"), 45},
-         {QStringLiteral("IPI"), QStringLiteral("IPI"), 45},
-         {QStringLiteral("Lote"), QStringLiteral("Lote"), 70},
-         {QStringLiteral("Preco"), QStringLiteral("Preço"), 90},
-         {QStringLiteral("Total"), QStringLiteral("Total"), 90, true}},
-        true, this);
-    DBGItens = new ui::GradeEdicao(*m_modeloItens, this);
-    DBGItens->setObjectName(QStringLiteral("DBGItens"));
+    montarGradeItens({{QStringLiteral("Produto"), QStringLiteral("Código"), 70},
+                      {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 200, true},
+                      {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), 70},
+                      {QStringLiteral("Unidade"), QStringLiteral("Unid."), 40, true},
+                      {QStringLiteral("ST"), QStringLiteral("ST"), 35, true},
+                      {QStringLiteral("CFOP"), QStringLiteral("CFOP"), 40},
+                      {QStringLiteral("CodigoCFOP"), QStringLiteral("Código"), 50, true},
+                      {QStringLiteral("ICMS"), QStringLiteral("ICMS"), 45},
+                      {QStringLiteral("IPI"), QStringLiteral("IPI"), 45},
+                      {QStringLiteral("Lote"), QStringLiteral("Lote"), 70},
+                      {QStringLiteral("Preco"), QStringLiteral("Preço"), 90},
+                      {QStringLiteral("Total"), QStringLiteral("Total"), 90, true}},
+                     [this]() -> QWidget* { return DBGPrevisoes; });
     DBGItens->UltimaEnter = m_modeloItens->coluna(QStringLiteral("Preco"));
-    DBGItens->FimDaLinha = [this](int linha) {
-        DBGItens->ConfirmarEdicao();
-        if (TItens.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
-            if (TItens.state() == db::State::Insert) TItens.Cancel();
-            m_modeloItens->recarregar();
-            DBGPrevisoes->setFocus();
-            return false;
-        }
-        try {
-            if (editandoAlmox(TItens) && !TItens.Post()) return false;
-            m_modeloItens->recarregar();
-            if (linha + 1 >= m_modeloItens->linhasGravadas()) {
-                TItens.Insert();
-                m_modeloItens->recarregar();
-            }
-        } catch (const db::Error& e) {
-            erroEntradaAlmox(e);
-            return false;
-        }
-        DBGItens->setCurrentIndex(m_modeloItens->index(qMin(linha + 1, m_modeloItens->rowCount() - 1), 0));
-        return false;
-    };
-    auto* produtos = new QAction(QStringLiteral("Produtos"), DBGItens);
-    produtos->setShortcut(Qt::Key_F2);
-    produtos->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(produtos, &QAction::triggered, this, &TFEntradaAlmoxarifado::ProdutosClick);
-    DBGItens->addAction(produtos);
-    DBGItens->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGItens->installEventFilter(this);
-
-    m_modeloPrevisoes = new ui::ModeloEdicao(TPrevisoes,
-                                             {{QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},
-                                              {QStringLiteral("Valor"), QStringLiteral("Valor"), 85},
-                                              {QStringLiteral("Documento"), QStringLiteral("Documento"), 80},
-                                              {QStringLiteral("Despesa"), QStringLiteral("Conta"), 60},
-                                              {QStringLiteral("DescricaoDespesa"), QStringLiteral("Despesa"), 130, true},
-                                              {QStringLiteral("CentroCusto"), QStringLiteral("Centro de custos"), 110, true}},
-                                             true, this);
-    DBGPrevisoes = new ui::GradeEdicao(*m_modeloPrevisoes, this);
-    DBGPrevisoes->setObjectName(QStringLiteral("DBGPrevisoes"));
-    DBGPrevisoes->FimDaLinha = [this](int) {
-        DBGPrevisoes->ConfirmarEdicao();
-        if (TPrevisoes.FieldByName(QStringLiteral("Vencimento")).IsNull()) {
-            if (TPrevisoes.state() == db::State::Insert) TPrevisoes.Cancel();
-            m_modeloPrevisoes->recarregar();
-            DBEData->setFocus();
-            return false;
-        }
-        try {
-            if (editandoAlmox(TPrevisoes) && !TPrevisoes.Post()) return false;
-            TPrevisoes.Last();
-            TPrevisoes.Insert();
-            m_modeloPrevisoes->recarregar();
-        } catch (const db::Error& e) {
-            erroEntradaAlmox(e);
-            return false;
-        }
-        DBGPrevisoes->setCurrentIndex(m_modeloPrevisoes->index(m_modeloPrevisoes->linhaAtual(), 0));
-        return false;
-    };
-    DBGPrevisoes->installEventFilter(this);
-    auto* caixaItens = new QGroupBox(QStringLiteral("Produtos / serviços"), this);
-    (new QVBoxLayout(caixaItens))->addWidget(DBGItens);
-    auto* caixaPrev = new QGroupBox(QStringLiteral("Previsões"), this);
-    (new QVBoxLayout(caixaPrev))->addWidget(DBGPrevisoes);
-    meio->addWidget(caixaItens, 3);
-    meio->addWidget(caixaPrev, 2);
-    geral->addLayout(meio, 3);
+    DBGPrevisoes = montarGradePrevisoes(
+        TPrevisoes,
+        {{QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},
+         {QStringLiteral("Valor"), QStringLiteral("Valor"), 85},
+         {QStringLiteral("Documento"), QStringLiteral("Documento"), 80},
+         {QStringLiteral("Despesa"), QStringLiteral("Conta"), 60},
+         {QStringLiteral("DescricaoDespesa"), QStringLiteral("Despesa"), 130, true},
+         {QStringLiteral("CentroCusto"), QStringLiteral("Centro de custos"), 110, true}},
+        m_modeloPrevisoes);
+    dividirGrades(geral, QStringLiteral("Produtos / serviços"), DBGPrevisoes, QStringLiteral("Previsões"));
 
     // Buttons.
     auto* botoes = new QHBoxLayout;
-    auto botao = [&](const char* nome, const QString& texto, void (TFEntradaAlmoxarifado::*f)()) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        connect(b, &QPushButton::clicked, this, f);
-        botoes->addWidget(b);
-        return b;
-    };
-    botao("BProdutos", QStringLiteral("Cadastro de produtos / serviços"), &TFEntradaAlmoxarifado::BProdutosClick);
-    BCancelar = botao("BCancelar", QStringLiteral("Cancelar venda"), &TFEntradaAlmoxarifado::Cancelamento);
-    botao("BComprovante", QStringLiteral("Comprovante de entrada"), &TFEntradaAlmoxarifado::BComprovanteClick);
-    botao("BAutorizacao", QStringLiteral("Autorização de pagamento"), &TFEntradaAlmoxarifado::BAutorizacaoClick);
-    botao("BNotaFiscal", QStringLiteral("NF de entrada"), &TFEntradaAlmoxarifado::BNotaFiscalClick);
-    botao("BNaturezas", QStringLiteral("Cadastro de naturezas"), &TFEntradaAlmoxarifado::BNaturezasClick);
+    botao(botoes, "BProdutos", QStringLiteral("Cadastro de produtos / serviços"), [this] { BProdutosClick(); });
+    BCancelar = botao(botoes, "BCancelar", QStringLiteral("Cancelar venda"), [this] { Cancelamento(); });
+    botao(botoes, "BComprovante", QStringLiteral("Comprovante de entrada"), [this] { BComprovanteClick(); });
+    botao(botoes, "BAutorizacao", QStringLiteral("Autorização de pagamento"), [this] { BAutorizacaoClick(); });
+    botao(botoes, "BNotaFiscal", QStringLiteral("NF de entrada"), [this] { BNotaFiscalClick(); });
+    botao(botoes, "BNaturezas", QStringLiteral("Cadastro de naturezas"), [this] { BNaturezasClick(); });
     botoes->addStretch(1);
     geral->addLayout(botoes);
 
     // The entries.
-    DBGEntradas = new ui::DBGrid(fonte,
-                                 {{QStringLiteral("Data"), QStringLiteral("Data"), 80},
-                                  {QStringLiteral("Documento"), QStringLiteral("Documento"), 90},
-                                  {QStringLiteral("NomeFornecedor"), QStringLiteral("Fornecedor"), 280},
-                                  {QStringLiteral("Observacoes"), QStringLiteral("Observações"), 300}},
-                                 this);
-    DBGEntradas->setObjectName(QStringLiteral("DBGEntradas"));
-    DBGEntradas->horizontalHeader()->setStretchLastSection(true);
-    connect(DBGEntradas, &QAbstractItemView::clicked, this, [this] { atualizarTudo(); });
-    geral->addWidget(DBGEntradas, 2);
+    DBGEntradas = montarLista(geral, "DBGEntradas",
+                              {{QStringLiteral("Data"), QStringLiteral("Data"), 80},
+                               {QStringLiteral("Documento"), QStringLiteral("Documento"), 90},
+                               {QStringLiteral("NomeFornecedor"), QStringLiteral("Fornecedor"), 280},
+                               {QStringLiteral("Observacoes"), QStringLiteral("Observações"), 300}});
 
     // Leaving the lines grid runs the forecast generation.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* de, QWidget* para) {
-        if (!m_linhasMexidas || !de || !DBGItens) return;
-        const bool saiu = (de == DBGItens || DBGItens->isAncestorOf(de)) && para != DBGItens &&
-                          !(para && DBGItens->isAncestorOf(para));
-        if (saiu) GerarPrevisoes();
-    });
+    gerarAoSairDasLinhas([this] { GerarPrevisoes(); });
     resize(1180, 700);
     ui::PosicionarNaAreaMDI(this, 1180, 40, 560);
 }
 
-void TFEntradaAlmoxarifado::atualizarTudo()
+bool TFEntradaAlmoxarifado::podeSair() { return !EmEdicao(TEntrada) || Gravar(); }
+
+bool TFEntradaAlmoxarifado::cabecalhoGravado() { return !TEntrada.IsEmpty() && (!EmEdicao(TEntrada) || Gravar()); }
+
+QString TFEntradaAlmoxarifado::novoDocumento()
 {
-    m_fonte->Atualizar();
-    if (m_modeloItens) m_modeloItens->recarregar();
-    if (m_modeloPrevisoes) m_modeloPrevisoes->recarregar();
-    TotalizarEntrada();
+    return almoxarifado::NovaEntrada(m_banco, UsuarioLogado(), QDate::currentDate());
 }
 
 Currency TFEntradaAlmoxarifado::TotalizarEntrada()
 {
     if (!LTotal) return {};
     const QDate cancelado = TEntrada.IsEmpty() ? QDate() : TEntrada.FieldByName(QStringLiteral("Cancelado")).AsDate();
-    QFont f = LTotal->font();
-    if (cancelado.isValid()) {
-        DBGItens->setEnabled(false);
-        DBGPrevisoes->setEnabled(false);
-        f.setPointSize(10);
-        LTotal->setFont(f);
-        LTotal->setAlignment(Qt::AlignCenter);
-        LTotal->setText(QStringLiteral("Cancelado em ") + cancelado.toString(QStringLiteral("dd/MM/yyyy")));
-        return {};
-    }
-    DBGItens->setEnabled(true);
-    DBGPrevisoes->setEnabled(true);
+    DBGItens->setEnabled(!cancelado.isValid());
+    DBGPrevisoes->setEnabled(!cancelado.isValid());
     Currency t;
     try {
-        if (!TEntrada.IsEmpty()) {
+        if (!TEntrada.IsEmpty() && !cancelado.isValid()) {
             almoxarifado::Entrada e;
             e.descontoPer = TEntrada.FieldByName(QStringLiteral("DescontoPer")).AsFloat();
             e.descontoValor = TEntrada.FieldByName(QStringLiteral("DescontoValor")).AsCurrency();
             e.frete = TEntrada.FieldByName(QStringLiteral("Frete")).AsCurrency();
             e.icmSubs = TEntrada.FieldByName(QStringLiteral("ICMSubs")).AsCurrency();
             e.despesasAcessorias = TEntrada.FieldByName(QStringLiteral("DespesasAcessorias")).AsCurrency();
-            t = almoxarifado::ValorMostrado(almoxarifado::TotalEntrada(e, almoxarifado::LinhasEntrada(m_banco, chave())));
+            t = almoxarifado::ValorMostrado(almoxarifado::TotalEntrada(e, almoxarifado::LinhasEntrada(m_banco, Chave())));
         }
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
-    f.setPointSize(18);
-    LTotal->setFont(f);
-    LTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LTotal->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(t)}));
+    almoxarifado::MostrarTotalDocumento(LTotal, cancelado, t, 18);
     return t;
-}
-
-void TFEntradaAlmoxarifado::Incluir()
-{
-    try {
-        if (!fecharLinha()) return;
-        if (editandoAlmox(TEntrada) && !Gravar()) return;
-        const QString nova = almoxarifado::NovaEntrada(m_banco, UsuarioLogado(), QDate::currentDate());
-        TEntrada.Refresh();
-        if (!TEntrada.Locate(QStringLiteral("Chave"), nova)) {
-            TEntrada.SetIndexFieldNames(TEntrada.IndexFieldNames());
-            TEntrada.Locate(QStringLiteral("Chave"), nova);
-        }
-        m_precoAlterado = false;
-        m_lembrado = false;
-        TEntrada.Edit();
-        atualizarTudo();
-        DBEData->setFocus();
-    } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
-    }
 }
 
 bool TFEntradaAlmoxarifado::Gravar()
 {
-    if (!editandoAlmox(TEntrada)) return true;
-    const QString k = chave();
+    if (!EmEdicao(TEntrada)) return true;
+    const QString k = Chave();
     const QString documento = TEntrada.FieldByName(QStringLiteral("Documento")).AsString().trimmed();
     const QString fornecedor = TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed();
     const QString er = TEntrada.FieldByName(QStringLiteral("ER")).AsString().trimmed();
@@ -561,7 +334,7 @@ bool TFEntradaAlmoxarifado::Gravar()
         r = almoxarifado::GerarPrevisoes(m_banco, k);
         t.commit();
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
         TEntrada.Refresh();
         return false;
     }
@@ -574,13 +347,11 @@ bool TFEntradaAlmoxarifado::Gravar()
     return true;
 }
 
-void TFEntradaAlmoxarifado::CancelarEdicao()
+void TFEntradaAlmoxarifado::aposCancelarEdicao()
 {
-    if (editandoAlmox(TEntrada)) TEntrada.Cancel();
-    m_lembrado = false;
     // An empty head left behind by an insert goes.
     try {
-        const QString k = chave();
+        const QString k = Chave();
         if (!k.isEmpty() && TEntrada.FieldByName(QStringLiteral("Data")).IsNull() &&
             TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed().isEmpty() &&
             almoxarifado::SemMovimentacao(m_banco, k)) {
@@ -588,22 +359,8 @@ void TFEntradaAlmoxarifado::CancelarEdicao()
             TEntrada.Refresh();
         }
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
-    atualizarTudo();
-}
-
-bool TFEntradaAlmoxarifado::fecharLinha()
-{
-    if (!editandoAlmox(TItens)) return true;
-    DBGItens->ConfirmarEdicao();
-    // A line appended by Enter and left without an item is dropped.
-    if (TItens.state() == db::State::Insert && TItens.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
-        TItens.Cancel();
-        m_modeloItens->recarregar();
-        return true;
-    }
-    return TItens.Post();
 }
 
 void TFEntradaAlmoxarifado::GerarPrevisoes()
@@ -613,14 +370,14 @@ void TFEntradaAlmoxarifado::GerarPrevisoes()
     try {
         if (!fecharLinha()) return;
         TotalizarEntrada();
-        const auto r = almoxarifado::GerarPrevisoes(m_banco, chave());
+        const auto r = almoxarifado::GerarPrevisoes(m_banco, Chave());
         if (r == almoxarifado::ResultadoPrevisoes::Baixada) ui::ShowMessage(almoxarifado::MensagemPrevisaoBaixada);
         if (r == almoxarifado::ResultadoPrevisoes::Negativo) ui::ShowMessage(almoxarifado::MensagemTotalNegativo);
         TPrevisoes.Refresh();
         TPrevisoes.Last();
         m_modeloPrevisoes->recarregar();
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
     AtualizarCusto();
 }
@@ -632,11 +389,11 @@ void TFEntradaAlmoxarifado::AtualizarCusto()
     if (!ui::Confirmar(almoxarifado::PerguntaCusto)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        almoxarifado::AtualizarCusto(m_banco, chave());
+        almoxarifado::AtualizarCusto(m_banco, Chave());
         TProdutosLista.Refresh();
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        erroEntradaAlmox(e);
+        erro(e);
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -650,8 +407,8 @@ void TFEntradaAlmoxarifado::Cancelamento()
         return;
     }
     if (!ui::Confirmar(QStringLiteral("Deseja cancelar ?"))) return;
-    if (editandoAlmox(TEntrada) && !Gravar()) return;
-    const QString k = chave();
+    if (EmEdicao(TEntrada) && !Gravar()) return;
+    const QString k = Chave();
     try {
         QString motivo;
         if (!almoxarifado::SemMovimentacao(m_banco, k)) {
@@ -674,40 +431,9 @@ void TFEntradaAlmoxarifado::Cancelamento()
         TEntrada.Refresh();
         if (r != almoxarifado::ResultadoCancelamento::Excluida) TEntrada.Locate(QStringLiteral("Chave"), k);
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
     atualizarTudo();
-}
-
-void TFEntradaAlmoxarifado::ProdutosClick()
-{
-    if (TEntrada.IsEmpty() || TEntrada.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) return;
-    if (DBGItens->currentIndex().isValid() && DBGItens->currentIndex().column() != 0) return;
-    const QString codigo = almoxarifado::EscolherItem(m_banco, this);
-    if (codigo.isEmpty()) return;
-    try {
-        if (TItens.IsEmpty() || TItens.state() == db::State::Inactive) TItens.Insert();
-        else if (!editandoAlmox(TItens)) TItens.Edit();
-        if (!editandoAlmox(TItens)) return;
-        TItens.FieldByName(QStringLiteral("Produto")).SetAsString(codigo);
-        m_modeloItens->recarregar();
-        DBGItens->setFocus();
-        DBGItens->setCurrentIndex(m_modeloItens->index(m_modeloItens->linhaAtual(), 2));
-    } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
-    }
-}
-
-void TFEntradaAlmoxarifado::BProdutosClick()
-{
-    try {
-        TFProdutosAlmoxarifado f(m_banco, this);
-        f.exec();
-        TProdutosLista.Refresh();
-        m_modeloItens->recarregar();
-    } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
-    }
 }
 
 void TFEntradaAlmoxarifado::BNaturezasClick()
@@ -718,41 +444,41 @@ void TFEntradaAlmoxarifado::BNaturezasClick()
         f.exec();
         TCFOPLista.Refresh();
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
 }
 
 void TFEntradaAlmoxarifado::BComprovanteClick()
 {
-    if (TEntrada.IsEmpty() || (editandoAlmox(TEntrada) && !Gravar())) return;
+    if (!cabecalhoGravado()) return;
     try {
-        const auto dados = almoxarifado::LerDadosImpressao(m_banco, chave());
+        const auto dados = almoxarifado::LerDadosImpressao(m_banco, Chave());
         TFRel_CompEntradaAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), dados);
         r.preview(this);
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
 }
 
 void TFEntradaAlmoxarifado::BAutorizacaoClick()
 {
-    if (TEntrada.IsEmpty() || (editandoAlmox(TEntrada) && !Gravar())) return;
+    if (!cabecalhoGravado()) return;
     try {
-        const auto dados = almoxarifado::LerDadosImpressao(m_banco, chave());
+        const auto dados = almoxarifado::LerDadosImpressao(m_banco, Chave());
         TFRel_AutorizacaoPagamentoAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco).RazaoSocial, dados);
         r.preview(this);
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
 }
 
 void TFEntradaAlmoxarifado::BNotaFiscalClick()
 {
     if (!perfil::Ativo(64)) return;
-    if (TEntrada.IsEmpty() || (editandoAlmox(TEntrada) && !Gravar())) return;
+    if (!cabecalhoGravado()) return;
     try {
-        almoxarifado::NumerarNotaEntrada(m_banco, bd::BancoNomeado(bd::ConexaoSorquil), chave());
-        const QString k = chave();
+        almoxarifado::NumerarNotaEntrada(m_banco, bd::BancoNomeado(bd::ConexaoSorquil), Chave());
+        const QString k = Chave();
         TEntrada.Refresh();
         TEntrada.Locate(QStringLiteral("Chave"), k);
         atualizarTudo();
@@ -760,7 +486,7 @@ void TFEntradaAlmoxarifado::BNotaFiscalClick()
         QString erro;
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
     } catch (const db::Error& e) {
-        erroEntradaAlmox(e);
+        erro(e);
     }
 }
 
@@ -789,33 +515,8 @@ bool TFEntradaAlmoxarifado::eventFilter(QObject* o, QEvent* e)
             focusNextChild();
             return true;
         }
-    } else if (e->type() == QEvent::FocusIn && (o == DBGItens || o == DBGPrevisoes)) {
-        // Entering a grid posts the head first.
-        if (editandoAlmox(TEntrada)) Gravar();
     }
-    return QWidget::eventFilter(o, e);
-}
-
-void TFEntradaAlmoxarifado::closeEvent(QCloseEvent* e)
-{
-    if (editandoAlmox(TItens)) {
-        try {
-            if (!fecharLinha()) {
-                e->ignore();
-                return;
-            }
-        } catch (const db::Error& err) {
-            erroEntradaAlmox(err);
-            e->ignore();
-            return;
-        }
-    }
-    if (editandoAlmox(TEntrada) && !Gravar()) {
-        e->ignore();
-        return;
-    }
-    if (m_linhasMexidas) GerarPrevisoes();
-    QWidget::closeEvent(e);
+    return JanelaDocumentoAlmoxarifado::eventFilter(o, e);
 }
 
 namespace almoxarifado {

@@ -6,25 +6,9 @@
 // this window gathers what the clerk typed, calls them and shows the result.
 // The purchase-order confirmation opens it on the entry it created
 // (MostrarEntradaConfirmada).
-#include "platform/db/Table.h"
+#include "stock/JanelaDocumentoAlmoxarifado.h"
 
-#include <QWidget>
-#include <memory>
-
-class QLabel;
-class QPushButton;
-
-namespace ui {
-class DBEdit;
-class DBGrid;
-class DBNavigator;
-class FonteDados;
-class GradeEdicao;
-class LocalizarPor;
-class ModeloEdicao;
-}
-
-class TFEntradaAlmoxarifado : public QWidget {
+class TFEntradaAlmoxarifado : public JanelaDocumentoAlmoxarifado {
     Q_OBJECT
 public:
     explicit TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai = nullptr);
@@ -34,16 +18,8 @@ public:
     db::Table TFornecedoresLista, TTransportadoresLista, TDespesasLista, TFaturadoresLista, TCFOPLista,
         TProdutosLista, TGruposDespesasLista;
 
-    QLabel* LTotal = nullptr;
-    ui::GradeEdicao* DBGItens = nullptr;
     ui::GradeEdicao* DBGPrevisoes = nullptr;
     ui::DBGrid* DBGEntradas = nullptr;
-    ui::DBNavigator* DBNavegacao = nullptr;
-    ui::DBNavigator* DBNavigator1 = nullptr;   // insert, edit, post, cancel
-    ui::LocalizarPor* Localizar = nullptr;
-    ui::DBEdit* DBEData = nullptr;
-    ui::DBEdit* DBEDocumento = nullptr;
-    QPushButton* BCancelar = nullptr;
 
     // The entry total (a real number) shown in LTotal, or "Cancelado em ".
     Currency TotalizarEntrada();
@@ -52,16 +28,10 @@ public:
     // Forecast generation, then the cost update when a price changed.
     void GerarPrevisoes();
     void AtualizarCusto();
-    // The navigator's actions.
-    void Incluir();
-    bool Gravar();
-    void CancelarEdicao();
-    // F2: the item picker into the current line.
-    void ProdutosClick();
+    bool Gravar() override;
     void BComprovanteClick();
     void BAutorizacaoClick();
     void BNotaFiscalClick();
-    void BProdutosClick();
     void BNaturezasClick();
     // The purchase-order confirmation: order by key, the last entry, its
     // forecasts and the cost question.
@@ -70,26 +40,23 @@ public:
     bool PrecoAlterado() const { return m_precoAlterado; }
 
 protected:
+    QString novoDocumento() override;
+    void totalizar() override { TotalizarEntrada(); }
+    bool podeSair() override;
+    void aposIncluir() override { m_precoAlterado = false; }
+    void aposCancelarEdicao() override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void closeEvent(class QCloseEvent* e) override;
 
 private:
     void montar();
-    void atualizarTudo();
-    // Posts the line being typed (drops an empty appended one).
-    bool fecharLinha();
-    QString chave() const;
-    db::Database& m_banco;
-    std::unique_ptr<ui::FonteDados> m_fonte, m_fonteItens, m_fontePrevisoes;
-    ui::ModeloEdicao* m_modeloItens = nullptr;
+    // The head is posted (the line being typed is left as it is).
+    bool cabecalhoGravado();
     ui::ModeloEdicao* m_modeloPrevisoes = nullptr;
     QList<QWidget*> m_campos;
     bool m_precoAlterado = false;
-    bool m_linhasMexidas = false;
     // What the head held when its edit began.
     QString m_documentoAnterior, m_fornecedorAnterior, m_erAnterior;
     QDate m_dataAnterior;
-    bool m_lembrado = false;
 };
 
 namespace almoxarifado {

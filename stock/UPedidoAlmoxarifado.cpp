@@ -33,43 +33,27 @@
 namespace {
 using FT = db::FieldType;
 using almoxarifado::EmEdicao;
-void erroPedidoAlmox(const db::Error& e) { ui::ErroPadrao(e.message()); }
 }
 
 TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
-    : QWidget(pai), TPedido(banco, QStringLiteral("PedidoAlmoxarifado")),
+    : JanelaDocumentoAlmoxarifado(banco, pai), TPedido(banco, QStringLiteral("PedidoAlmoxarifado")),
       TItens(banco, QStringLiteral("EstoquePedidoAlmoxarifado")), TPrevisoes(banco, QStringLiteral("PrevisaoOrcamento")),
       TFornecedoresLista(banco, QStringLiteral("Cad_Fornecedores")), TDespesasLista(banco, QStringLiteral("Despesas")),
-      TFaturadoresLista(banco, QStringLiteral("Cad_Faturadores")), TProdutosLista(banco, QStringLiteral("ProdutosAlmoxarifado")),
-      m_banco(banco)
+      TFaturadoresLista(banco, QStringLiteral("Cad_Faturadores")), TProdutosLista(banco, QStringLiteral("ProdutosAlmoxarifado"))
 {
     setObjectName(QStringLiteral("FPedidoAlmoxarifado"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Pedidos para almoxarifado"));
 
+    ligar(TPedido, TItens, QStringLiteral("Entrada"), TProdutosLista);
     TFornecedoresLista.SetIndexFieldNames(QStringLiteral("RazaoSocial"));
     TDespesasLista.SetFilter({{QStringLiteral("Movimento"), db::Op::Eq, QStringLiteral("T")}});
     TDespesasLista.SetIndexFieldNames(QStringLiteral("Descricao"));
     TFaturadoresLista.SetIndexFieldNames(QStringLiteral("Descricao"));
 
-    TPedido.SetIndexFieldNames(QStringLiteral("Data;Chave"));
     TPedido.AddLookupField(QStringLiteral("NomeFornecedor"), FT::Text, QStringLiteral("Fornecedor"), TFornecedoresLista,
                            QStringLiteral("Fornecedor"), QStringLiteral("RazaoSocial"));
-    TItens.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Entrada")}});
-    TItens.SetIndexFieldNames(QStringLiteral("Chave1;Chave2"));
-    TItens.SetMaster(&TPedido, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
-    TItens.AddLookupField(QStringLiteral("Descricao"), FT::Text, QStringLiteral("Produto"), TProdutosLista,
-                          QStringLiteral("Produto"), QStringLiteral("Descricao"));
-    TItens.AddCalculatedField(QStringLiteral("Total"), FT::Money);
-    TItens.OnCalcFields = [](db::Dataset& d) {
-        d.FieldByName(QStringLiteral("Total"))
-            .SetAsCurrency(almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat()) *
-                                                       Exact(d.FieldByName(QStringLiteral("Preco")).AsCurrency())));
-    };
-    TPrevisoes.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
-    TPrevisoes.SetMaster(&TPedido, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
-    TPrevisoes.AddLookupField(QStringLiteral("DescricaoDespesa"), FT::Text, QStringLiteral("Despesa"), TDespesasLista,
-                              QStringLiteral("Despesa"), QStringLiteral("Descricao"));
+    calcularTotalDaLinha(TItens);
+    ligarPrevisoes(TPrevisoes, TPedido, TDespesasLista);
 
     TPedido.BeforeEdit = [this](db::Dataset& d) {
         if (!m_lembrado) {
@@ -90,15 +74,7 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
             throw db::Abort{};
         }
     };
-    TPedido.AfterScroll = [this](db::Dataset&) {
-        if (LTotal) TotalizarEntrada();
-    };
-    auto cabecalhoAberto = [this](db::Dataset&) {
-        if (EmEdicao(TPedido) && !Gravar()) throw db::Abort{};
-        if (TPedido.IsEmpty() || TPedido.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) throw db::Abort{};
-    };
-    TItens.BeforeInsert = cabecalhoAberto;
-    TPrevisoes.BeforeInsert = cabecalhoAberto;
+    TPrevisoes.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
     TItens.BeforePost = [this](db::Dataset& d) {
         const auto p = almoxarifado::LerPedido(m_banco, Chave());
         if (!p) throw db::Abort{};
@@ -110,14 +86,6 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
             .SetAsFloat(almoxarifado::LiberadoLimitado(q, d.FieldByName(QStringLiteral("Liberado")).AsFloat()));
         if (d.FieldByName(QStringLiteral("Cancelado")).AsString().isEmpty())
             d.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
-    };
-    TItens.AfterPost = [this](db::Dataset&) {
-        m_linhasMexidas = true;
-        TotalizarEntrada();
-    };
-    TItens.AfterDelete = [this](db::Dataset&) {
-        m_linhasMexidas = true;
-        TotalizarEntrada();
     };
     TPrevisoes.BeforePost = [this](db::Dataset& d) { d.FieldByName(QStringLiteral("Chave")).SetAsString(Chave()); };
 
@@ -132,100 +100,39 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
     TotalizarEntrada();
 }
 
-TFPedidoAlmoxarifado::~TFPedidoAlmoxarifado()
-{
-    for (ui::GradeEdicao* g : {DBGItens, DBGPrevisoes}) {
-        if (!g) continue;
-        ui::ModeloEdicao* m = g->Modelo();
-        g->setModel(nullptr);
-        delete m;
-    }
-}
-
-QString TFPedidoAlmoxarifado::Chave() const
-{
-    return const_cast<db::Table&>(TPedido).FieldByName(QStringLiteral("Chave")).AsString().trimmed();
-}
+TFPedidoAlmoxarifado::~TFPedidoAlmoxarifado() { soltar(); }
 
 void TFPedidoAlmoxarifado::montar()
 {
-    m_fonte = std::make_unique<ui::FonteDados>(&TPedido, true);
-    ui::FonteDados* fonte = m_fonte.get();
-    auto* geral = new QVBoxLayout(this);
-    geral->setContentsMargins(4, 4, 4, 4);
-    geral->setSpacing(4);
+    QVBoxLayout* geral = montarBarra({{QStringLiteral("Localizar por: Emissão"), QStringLiteral("Data;Chave"), false},
+                                      {QStringLiteral("Localizar por: Documento"), QStringLiteral("Documento")},
+                                      {QStringLiteral("Localizar por: Fornecedor"), QStringLiteral("Fornecedor")}});
 
-    almoxarifado::AcoesDocumento acoes;
-    acoes.incluir = [this] { Incluir(); };
-    acoes.gravar = [this] { Gravar(); };
-    acoes.cancelar = [this] { CancelarEdicao(); };
-    acoes.podeSair = [this] { return fecharLinha() && (!EmEdicao(TPedido) || Gravar()); };
-    acoes.atualizar = [this] { atualizarTudo(); };
-    const almoxarifado::BarraDocumento barra = almoxarifado::MontarBarraDocumento(
-        this, geral, fonte, TPedido,
-        {{QStringLiteral("Localizar por: Emissão"), QStringLiteral("Data;Chave"), false},
-         {QStringLiteral("Localizar por: Documento"), QStringLiteral("Documento")},
-         {QStringLiteral("Localizar por: Fornecedor"), QStringLiteral("Fornecedor")}},
-        acoes);
-    DBNavegacao = barra.navegacao;
-    DBNavigator1 = barra.edicao;
-    Localizar = barra.localizar;
-    LTotal = barra.total;
-
-    auto* quadro = new QGroupBox(this);
-    auto* g = new QGridLayout(quadro);
-    g->setVerticalSpacing(2);
-    QList<QWidget*> campos;
-    auto por = [&](int linha, int coluna, const QString& rotulo, QWidget* w, int span = 1) {
-        g->addWidget(new QLabel(rotulo, quadro), linha * 2, coluna, 1, span);
-        g->addWidget(w, linha * 2 + 1, coluna, 1, span);
-        if (w->focusPolicy() != Qt::NoFocus) campos << w;
-    };
-    auto edit = [&](const char* campo) {
-        auto* e = new ui::DBEdit(fonte, QLatin1String(campo), quadro);
-        e->setObjectName(QStringLiteral("DBE") + QLatin1String(campo));
-        return e;
-    };
-    auto lista = [&](const char* campo, db::Table& t, const char* chaveLista, const char* exibir) {
-        auto* c = new ui::DBLookupComboBox(fonte, QLatin1String(campo), &t, QLatin1String(chaveLista), QLatin1String(exibir),
-                                           quadro);
-        c->setObjectName(QStringLiteral("DBLCB") + QLatin1String(campo));
-        return c;
-    };
-    auto* chave = edit("Chave");
-    chave->SomenteLeitura = true;
-    chave->setFocusPolicy(Qt::NoFocus);
-    DBEData = edit("Data");
-    DBEData->TextoParcial = true;
-    auto* chegada = edit("Chegada");
-    chegada->TextoParcial = true;
-    DBEDocumento = edit("Documento");
+    Quadro q = novoQuadro();
+    auto* chave = q.somenteLeitura("Chave");
+    DBEData = q.data("Data");
+    auto* chegada = q.data("Chegada");
+    DBEDocumento = q.campo("Documento");
     DBEDocumento->setMaxLength(10);
-    auto* responsavel = edit("Responsavel");
-    responsavel->SomenteLeitura = true;
-    responsavel->setFocusPolicy(Qt::NoFocus);
-    por(0, 0, QStringLiteral("Chave"), chave);
-    por(0, 1, QStringLiteral("Emissão"), DBEData);
-    por(0, 2, QStringLiteral("Embarque"), chegada);
-    por(0, 3, QStringLiteral("Fornecedor"), lista("Fornecedor", TFornecedoresLista, "Fornecedor", "RazaoSocial"), 3);
-    por(0, 6, QStringLiteral("Documento"), DBEDocumento);
-    por(1, 0, QStringLiteral("Forma de pagamento"), lista("TpRecebimento", TFaturadoresLista, "Faturador", "Descricao"), 2);
-    por(1, 2, QStringLiteral("Plano de contas"), lista("Despesa", TDespesasLista, "Despesa", "Descricao"), 2);
-    por(1, 4, QStringLiteral("Desconto %"), edit("DescontoPer"));
-    por(1, 5, QStringLiteral("Desconto $"), edit("DescontoValor"));
-    por(1, 6, QStringLiteral("Frete"), edit("Frete"));
-    por(2, 0, QStringLiteral("Observações"), edit("Observacoes"), 5);
-    por(2, 5, QStringLiteral("Responsável"), responsavel, 2);
+    auto* responsavel = q.somenteLeitura("Responsavel");
+    q.por(0, 0, QStringLiteral("Chave"), chave);
+    q.por(0, 1, QStringLiteral("Emissão"), DBEData);
+    q.por(0, 2, QStringLiteral("Embarque"), chegada);
+    q.por(0, 3, QStringLiteral("Fornecedor"), q.lista("Fornecedor", TFornecedoresLista, "Fornecedor", "RazaoSocial"), 3);
+    q.por(0, 6, QStringLiteral("Documento"), DBEDocumento);
+    q.por(1, 0, QStringLiteral("Forma de pagamento"), q.lista("TpRecebimento", TFaturadoresLista, "Faturador", "Descricao"), 2);
+    q.por(1, 2, QStringLiteral("Plano de contas"), q.lista("Despesa", TDespesasLista, "Despesa", "Descricao"), 2);
+    q.por(1, 4, QStringLiteral("Desconto %"), q.campo("DescontoPer"));
+    q.por(1, 5, QStringLiteral("Desconto $"), q.campo("DescontoValor"));
+    q.por(1, 6, QStringLiteral("Frete"), q.campo("Frete"));
+    q.por(2, 0, QStringLiteral("Observações"), q.campo("Observacoes"), 5);
+    q.por(2, 5, QStringLiteral("Responsável"), responsavel, 2);
+    QList<QWidget*> campos;
+    for (QWidget* w : q.campos)
+        if (w->focusPolicy() != Qt::NoFocus) campos << w;
     new almoxarifado::EnterProximoCampo(this, campos);
-    for (ui::DBEdit* e : {DBEData, chegada}) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            db::Field* f = e->Campo();
-            if (f && EmEdicao(TPedido) && f->IsNull()) {
-                f->SetAsDate(QDate::currentDate());
-                m_fonte->Atualizar();
-            }
-        });
-    }
+    hojeQuandoVazia(DBEData);
+    hojeQuandoVazia(chegada);
     connect(DBEDocumento, &QLineEdit::editingFinished, this, [this] {
         db::Field* f = DBEDocumento->Campo();
         if (!f || !EmEdicao(TPedido)) return;
@@ -238,103 +145,46 @@ void TFPedidoAlmoxarifado::montar()
         }
         m_fonte->Atualizar();
     });
-    geral->addWidget(quadro);
+    geral->addWidget(q.caixa);
 
-    auto* meio = new QHBoxLayout;
-    m_modeloItens = new ui::ModeloEdicao(TItens,
-                                         {{QStringLiteral("Produto"), QStringLiteral("Código"), 70},
-                                          {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 220, true},
-                                          {QStringLiteral("Quantidade"), QStringLiteral("Qtd."), 65},
-                                          {QStringLiteral("Liberado"), QStringLiteral("Liberado"), 65},
-                                          {QStringLiteral("ICMS"), QStringLiteral("ICMS"), 45},
-                                          {QStringLiteral("IPI"), QStringLiteral("IPI"), 45},
-                                          {QStringLiteral("Preco"), QStringLiteral("Preço"), 80},
-                                          {QStringLiteral("Total"), QStringLiteral("Total"), 85, true}},
-                                         true, this);
-    DBGItens = new ui::GradeEdicao(*m_modeloItens, this);
-    DBGItens->setObjectName(QStringLiteral("DBGItens"));
+    montarGradeItens({{QStringLiteral("Produto"), QStringLiteral("Código"), 70},
+                      {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 220, true},
+                      {QStringLiteral("Quantidade"), QStringLiteral("Qtd."), 65},
+                      {QStringLiteral("Liberado"), QStringLiteral("Liberado"), 65},
+                      {QStringLiteral("ICMS"), QStringLiteral("ICMS"), 45},
+                      {QStringLiteral("IPI"), QStringLiteral("IPI"), 45},
+                      {QStringLiteral("Preco"), QStringLiteral("Preço"), 80},
+                      {QStringLiteral("Total"), QStringLiteral("Total"), 85, true}},
+                     [this]() -> QWidget* { return DBEData; });
     DBGItens->UltimaEnter = m_modeloItens->coluna(QStringLiteral("Preco"));
-    DBGItens->FimDaLinha = [this](int linha) { return almoxarifado::FimDaLinhaDocumento(DBGItens, TItens, linha, DBEData); };
-    almoxarifado::InstalarProdutosF2(DBGItens, [this] { ProdutosClick(); });
-    DBGItens->installEventFilter(this);
 
-    m_modeloPrevisoes = new ui::ModeloEdicao(TPrevisoes,
-                                             {{QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},
-                                              {QStringLiteral("Valor"), QStringLiteral("Valor"), 85},
-                                              {QStringLiteral("Despesa"), QStringLiteral("Conta"), 60},
-                                              {QStringLiteral("DescricaoDespesa"), QStringLiteral("Despesa"), 150, true}},
-                                             true, this);
-    DBGPrevisoes = new ui::GradeEdicao(*m_modeloPrevisoes, this);
-    DBGPrevisoes->setObjectName(QStringLiteral("DBGPrevisoes"));
-    DBGPrevisoes->FimDaLinha = [this](int) {
-        DBGPrevisoes->ConfirmarEdicao();
-        if (TPrevisoes.FieldByName(QStringLiteral("Vencimento")).IsNull()) {
-            if (TPrevisoes.state() == db::State::Insert) TPrevisoes.Cancel();
-            m_modeloPrevisoes->recarregar();
-            DBEData->setFocus();
-            return false;
-        }
-        try {
-            if (EmEdicao(TPrevisoes) && !TPrevisoes.Post()) return false;
-            TPrevisoes.Last();
-            TPrevisoes.Insert();
-            m_modeloPrevisoes->recarregar();
-        } catch (const db::Error& e) {
-            erroPedidoAlmox(e);
-            return false;
-        }
-        DBGPrevisoes->setCurrentIndex(m_modeloPrevisoes->index(m_modeloPrevisoes->linhaAtual(), 0));
-        return false;
-    };
-    DBGPrevisoes->installEventFilter(this);
-    auto* caixaItens = new QGroupBox(QStringLiteral("Produtos"), this);
-    (new QVBoxLayout(caixaItens))->addWidget(DBGItens);
-    auto* caixaPrev = new QGroupBox(QStringLiteral("Previsões (não confirmada)"), this);
-    (new QVBoxLayout(caixaPrev))->addWidget(DBGPrevisoes);
-    meio->addWidget(caixaItens, 3);
-    meio->addWidget(caixaPrev, 2);
-    geral->addLayout(meio, 3);
+    DBGPrevisoes = montarGradePrevisoes(TPrevisoes,
+                                        {{QStringLiteral("Vencimento"), QStringLiteral("Vencimento"), 80},
+                                         {QStringLiteral("Valor"), QStringLiteral("Valor"), 85},
+                                         {QStringLiteral("Despesa"), QStringLiteral("Conta"), 60},
+                                         {QStringLiteral("DescricaoDespesa"), QStringLiteral("Despesa"), 150, true}},
+                                        m_modeloPrevisoes);
+    dividirGrades(geral, QStringLiteral("Produtos"), DBGPrevisoes, QStringLiteral("Previsões (não confirmada)"));
 
     auto* botoes = new QHBoxLayout;
-    auto botao = [&](const char* nome, const QString& texto, void (TFPedidoAlmoxarifado::*f)()) {
-        return almoxarifado::BotaoDocumento(this, botoes, nome, texto, [this, f] { (this->*f)(); });
-    };
-    botao("BProdutos", QStringLiteral("Cadastro de produtos"), &TFPedidoAlmoxarifado::BProdutosClick);
-    BCancelar = botao("BCancelar", QStringLiteral("Cancelar venda"), &TFPedidoAlmoxarifado::Cancelamento);
-    botao("BConfirmar", QStringLiteral("Confirmar pedido"), &TFPedidoAlmoxarifado::BConfirmarClick);
-    botao("BUnificar", QStringLiteral("Unificar pedidos"), &TFPedidoAlmoxarifado::BUnificarClick);
-    botao("BComprovante", QStringLiteral("Comprovante de entrada"), &TFPedidoAlmoxarifado::BComprovanteClick);
+    botao(botoes, "BProdutos", QStringLiteral("Cadastro de produtos"), [this] { BProdutosClick(); });
+    BCancelar = botao(botoes, "BCancelar", QStringLiteral("Cancelar venda"), [this] { Cancelamento(); });
+    botao(botoes, "BConfirmar", QStringLiteral("Confirmar pedido"), [this] { BConfirmarClick(); });
+    botao(botoes, "BUnificar", QStringLiteral("Unificar pedidos"), [this] { BUnificarClick(); });
+    botao(botoes, "BComprovante", QStringLiteral("Comprovante de entrada"), [this] { BComprovanteClick(); });
     botoes->addStretch(1);
     geral->addLayout(botoes);
 
-    DBGPedidos = new ui::DBGrid(fonte,
-                                {{QStringLiteral("Data"), QStringLiteral("Data"), 80},
-                                 {QStringLiteral("Documento"), QStringLiteral("Documento"), 90},
-                                 {QStringLiteral("NomeFornecedor"), QStringLiteral("Fornecedor"), 280},
-                                 {QStringLiteral("Observacoes"), QStringLiteral("Observações"), 300}},
-                                this);
-    DBGPedidos->setObjectName(QStringLiteral("DBGPedidos"));
-    DBGPedidos->horizontalHeader()->setStretchLastSection(true);
-    connect(DBGPedidos, &QAbstractItemView::clicked, this, [this] { atualizarTudo(); });
-    geral->addWidget(DBGPedidos, 2);
+    DBGPedidos = montarLista(geral, "DBGPedidos",
+                             {{QStringLiteral("Data"), QStringLiteral("Data"), 80},
+                              {QStringLiteral("Documento"), QStringLiteral("Documento"), 90},
+                              {QStringLiteral("NomeFornecedor"), QStringLiteral("Fornecedor"), 280},
+                              {QStringLiteral("Observacoes"), QStringLiteral("Observações"), 300}});
 
     // Leaving the lines grid writes the forecasts again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* de, QWidget* para) {
-        if (!m_linhasMexidas || !de || !DBGItens) return;
-        const bool saiu = (de == DBGItens || DBGItens->isAncestorOf(de)) && para != DBGItens &&
-                          !(para && DBGItens->isAncestorOf(para));
-        if (saiu) GerarPrevisoes();
-    });
+    gerarAoSairDasLinhas([this] { GerarPrevisoes(); });
     resize(1120, 680);
     ui::PosicionarNaAreaMDI(this, 1120, 40, 540);
-}
-
-void TFPedidoAlmoxarifado::atualizarTudo()
-{
-    m_fonte->Atualizar();
-    if (m_modeloItens) m_modeloItens->recarregar();
-    if (m_modeloPrevisoes) m_modeloPrevisoes->recarregar();
-    TotalizarEntrada();
 }
 
 Currency TFPedidoAlmoxarifado::TotalizarEntrada()
@@ -354,7 +204,7 @@ Currency TFPedidoAlmoxarifado::TotalizarEntrada()
             t = almoxarifado::ValorMostrado(almoxarifado::TotalPedido(p, almoxarifado::LinhasPedido(m_banco, Chave())));
         }
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
     }
     almoxarifado::MostrarTotalDocumento(LTotal, cancelado, t, 23);
     return t;
@@ -372,25 +222,13 @@ void TFPedidoAlmoxarifado::GerarPrevisoes()
         TPrevisoes.Last();
         m_modeloPrevisoes->recarregar();
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
     }
 }
 
-void TFPedidoAlmoxarifado::Incluir()
+QString TFPedidoAlmoxarifado::novoDocumento()
 {
-    try {
-        if (!fecharLinha()) return;
-        if (EmEdicao(TPedido) && !Gravar()) return;
-        const QString nova = almoxarifado::NovoPedido(m_banco, UsuarioLogado(), QDate::currentDate());
-        TPedido.Refresh();
-        TPedido.Locate(QStringLiteral("Chave"), nova);
-        m_lembrado = false;
-        TPedido.Edit();
-        atualizarTudo();
-        DBEData->setFocus();
-    } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
-    }
+    return almoxarifado::NovoPedido(m_banco, UsuarioLogado(), QDate::currentDate());
 }
 
 bool TFPedidoAlmoxarifado::Gravar()
@@ -406,7 +244,7 @@ bool TFPedidoAlmoxarifado::Gravar()
                       {db::sql::toDb(m_banco.backend(), FT::Date, TPedido.FieldByName(QStringLiteral("Data")).AsDate()),
                        Chave()});
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
         return false;
     }
     m_lembrado = false;
@@ -414,15 +252,6 @@ bool TFPedidoAlmoxarifado::Gravar()
     if (regerar) GerarPrevisoes();
     return true;
 }
-
-void TFPedidoAlmoxarifado::CancelarEdicao()
-{
-    if (EmEdicao(TPedido)) TPedido.Cancel();
-    m_lembrado = false;
-    atualizarTudo();
-}
-
-bool TFPedidoAlmoxarifado::fecharLinha() { return almoxarifado::FecharLinhaDocumento(DBGItens, TItens); }
 
 void TFPedidoAlmoxarifado::recarregarPedido()
 {
@@ -432,7 +261,7 @@ void TFPedidoAlmoxarifado::recarregarPedido()
         if (!k.isEmpty()) TPedido.Locate(QStringLiteral("Chave"), k);
         TPrevisoes.Refresh();
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
     }
     atualizarTudo();
 }
@@ -476,8 +305,8 @@ QString TFPedidoAlmoxarifado::PreparaCompra()
 
 void TFPedidoAlmoxarifado::BConfirmarClick()
 {
-    if (TPedido.IsEmpty() || TPedido.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) return;
-    if (!fecharLinha() || (EmEdicao(TPedido) && !Gravar())) return;
+    if (semDocumentoAberto()) return;
+    if (!documentoGravado()) return;
     if (!ui::Confirmar(QStringLiteral("Confirmar pedido?"))) return;
     QString entrada;
     if (!ui::ExecutarAcao([&] { entrada = PreparaCompra(); }, [this] { recarregarPedido(); })) return;
@@ -494,15 +323,15 @@ void TFPedidoAlmoxarifado::BConfirmarClick()
         }
         FEntradaAlmoxarifado->MostrarEntradaConfirmada();
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
     }
 }
 
 void TFPedidoAlmoxarifado::Cancelamento()
 {
-    if (TPedido.IsEmpty() || TPedido.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) return;
+    if (semDocumentoAberto()) return;
     if (!ui::Confirmar(QStringLiteral("Deseja cancelar?"))) return;
-    if (!fecharLinha() || (EmEdicao(TPedido) && !Gravar())) return;
+    if (!documentoGravado()) return;
     const QString k = Chave();
     ui::ExecutarAcao([&] { almoxarifado::CancelarPedido(m_banco, k, UsuarioLogado(), QDate::currentDate()); });
     recarregarPedido();
@@ -510,8 +339,8 @@ void TFPedidoAlmoxarifado::Cancelamento()
 
 void TFPedidoAlmoxarifado::BUnificarClick()
 {
-    if (TPedido.IsEmpty() || TPedido.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) return;
-    if (!fecharLinha() || (EmEdicao(TPedido) && !Gravar())) return;
+    if (semDocumentoAberto()) return;
+    if (!documentoGravado()) return;
     try {
         TFPedidosDisponiveisAlmoxarifado d(m_banco, Chave(), TPedido.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed(),
                                            this);
@@ -521,7 +350,7 @@ void TFPedidoAlmoxarifado::BUnificarClick()
         };
         d.exec();
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
     }
 }
 
@@ -539,54 +368,15 @@ void TFPedidoAlmoxarifado::Unificar(const QString& outro)
     ui::ShowMessage(almoxarifado::MensagemSucesso);
 }
 
-void TFPedidoAlmoxarifado::ProdutosClick()
-{
-    if (TPedido.IsEmpty() || TPedido.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) return;
-    try {
-        almoxarifado::EscolherItemNaGrade(m_banco, this, TItens, DBGItens);
-    } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
-    }
-}
-
 void TFPedidoAlmoxarifado::BComprovanteClick()
 {
-    if (TPedido.IsEmpty() || !fecharLinha() || (EmEdicao(TPedido) && !Gravar())) return;
+    if (TPedido.IsEmpty() || !documentoGravado()) return;
     try {
         TFRel_PedidoAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), almoxarifado::LerImpressaoPedido(m_banco, Chave()));
         r.preview(this);
     } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
+        erro(e);
     }
-}
-
-void TFPedidoAlmoxarifado::BProdutosClick()
-{
-    try {
-        TFProdutosAlmoxarifado f(m_banco, this);
-        f.exec();
-        TProdutosLista.Refresh();
-        m_modeloItens->recarregar();
-    } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
-    }
-}
-
-bool TFPedidoAlmoxarifado::eventFilter(QObject* o, QEvent* e)
-{
-    // Entering a grid posts the head first.
-    if (e->type() == QEvent::FocusIn && (o == DBGItens || o == DBGPrevisoes) && EmEdicao(TPedido)) Gravar();
-    return QWidget::eventFilter(o, e);
-}
-
-void TFPedidoAlmoxarifado::closeEvent(QCloseEvent* e)
-{
-    if (!fecharLinha() || (EmEdicao(TPedido) && !Gravar())) {
-        e->ignore();
-        return;
-    }
-    if (m_linhasMexidas) GerarPrevisoes();
-    QWidget::closeEvent(e);
 }
 
 // ------------------------------------------------------------ open orders to merge

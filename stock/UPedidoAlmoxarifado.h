@@ -6,30 +6,15 @@
 // entry and shows it in the entry window; "Unificar pedidos" merges another
 // open order of the same supplier (TFPedidosDisponiveisAlmoxarifado). The
 // rules are in stock/AlmoxarifadoDocumentos.h.
-#include "platform/base/Currency.h"
 #include "platform/db/MemoryDataset.h"
-#include "platform/db/Table.h"
 #include "stock/AlmoxarifadoDocumentos.h"
+#include "stock/JanelaDocumentoAlmoxarifado.h"
 
 #include <QDialog>
-#include <QWidget>
-#include <memory>
 
 class QDateEdit;
-class QLabel;
-class QPushButton;
 
-namespace ui {
-class DBEdit;
-class DBGrid;
-class DBNavigator;
-class FonteDados;
-class GradeEdicao;
-class LocalizarPor;
-class ModeloEdicao;
-}
-
-class TFPedidoAlmoxarifado : public QWidget {
+class TFPedidoAlmoxarifado : public JanelaDocumentoAlmoxarifado {
     Q_OBJECT
 public:
     explicit TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai = nullptr);
@@ -38,16 +23,8 @@ public:
     db::Table TPedido, TItens, TPrevisoes;
     db::Table TFornecedoresLista, TDespesasLista, TFaturadoresLista, TProdutosLista;
 
-    QLabel* LTotal = nullptr;
-    ui::GradeEdicao* DBGItens = nullptr;
     ui::GradeEdicao* DBGPrevisoes = nullptr;
     ui::DBGrid* DBGPedidos = nullptr;
-    ui::DBNavigator* DBNavegacao = nullptr;
-    ui::DBNavigator* DBNavigator1 = nullptr;
-    ui::LocalizarPor* Localizar = nullptr;
-    ui::DBEdit* DBEData = nullptr;
-    ui::DBEdit* DBEDocumento = nullptr;
-    QPushButton* BCancelar = nullptr;
 
     // The order total shown in LTotal (or "Cancelado em ").
     Currency TotalizarEntrada();
@@ -62,32 +39,20 @@ public:
     void Cancelamento();
     void BUnificarClick();
     void Unificar(const QString& outro);
-    void Incluir();
-    bool Gravar();
-    void CancelarEdicao();
-    void ProdutosClick();
+    bool Gravar() override;
     void BComprovanteClick();
-    void BProdutosClick();
-    QString Chave() const;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void closeEvent(class QCloseEvent* e) override;
+    QString novoDocumento() override;
+    void totalizar() override { TotalizarEntrada(); }
 
 private:
     void montar();
-    void atualizarTudo();
     // The order and its forecasts read again, on the same order.
     void recarregarPedido();
-    bool fecharLinha();
-    db::Database& m_banco;
-    std::unique_ptr<ui::FonteDados> m_fonte;
-    ui::ModeloEdicao* m_modeloItens = nullptr;
     ui::ModeloEdicao* m_modeloPrevisoes = nullptr;
-    bool m_linhasMexidas = false;
     QString m_documentoAnterior;
     Currency m_freteAnterior, m_descontoAnterior;
-    bool m_lembrado = false;
 };
 
 // "Pedidos disponíveis": the open orders of the current order's supplier.

@@ -6,6 +6,7 @@
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
 #include "stock/Emprestimos.h"
+#include "stock/Transferencias.h"
 
 // What the receipts' page header shows of the company: the report header's
 // data and the phone.

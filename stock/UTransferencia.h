@@ -5,7 +5,7 @@
 // TFTransferenciaSaida). Heads and rows live in the `Filial` database;
 // products are read in the main one.
 #include "platform/db/Table.h"
-#include "stock/Emprestimos.h"
+#include "stock/Transferencias.h"
 
 #include <QDialog>
 

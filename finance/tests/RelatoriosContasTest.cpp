@@ -4,7 +4,6 @@
 #include "core/Perfil.h"
 #include "core/SaldoEstoque.h"
 #include "core/testsupport/BancoAplicacao.h"
-#include "finance/RelatoriosContas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "finance/URelCCorrente.h"
 #include "finance/USaldos.h"

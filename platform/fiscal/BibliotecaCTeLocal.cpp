@@ -3,25 +3,18 @@
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
 
-#include <QHash>
-#include <QMutex>
-#include <QRegularExpression>
 
 namespace bibliotecacte {
 
 namespace {
 
+using namespace servicofiscal;
+
 const QString NamespaceCTe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
 
-QMutex& travaRegistro()
+RegistroBibliotecas<ICteLibrary>& registro()
 {
-    static QMutex m;
-    return m;
-}
-
-QHash<QString, FabricaBibliotecaCTe>& registro()
-{
-    static QHash<QString, FabricaBibliotecaCTe> r;
+    static RegistroBibliotecas<ICteLibrary> r;
     return r;
 }
 
@@ -29,59 +22,6 @@ ConfiguracaoLocal& configuracaoLocal()
 {
     static ConfiguracaoLocal c;
     return c;
-}
-
-bool soDigitos(const QString& t, int tamanho)
-{
-    if (t.size() != tamanho) return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-bool certificadoValido(const QString& c)
-{
-    return !c.trimmed().isEmpty() && c != u"Inválido";
-}
-
-// The 44 digits after "CTe" in the document's Id attribute.
-QString chaveDoDocumento(const QString& documento)
-{
-    static const QRegularExpression id(QStringLiteral("<infCte[^>]*\\sId=\"CTe([0-9]{44})\""));
-    const QRegularExpressionMatch m = id.match(documento);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-QString conteudo(const QString& texto, const QString& elemento)
-{
-    const QString abre = u'<' + elemento + u'>', fecha = QStringLiteral("</") + elemento + u'>';
-    const qsizetype i = texto.indexOf(abre);
-    if (i < 0) return {};
-    const qsizetype f = texto.indexOf(fecha, i);
-    return f < 0 ? QString() : texto.mid(i + abre.size(), f - i - abre.size());
-}
-
-// The <CTe ...>...</CTe> element of a text, without the XML declaration.
-QString elementoCTe(const QString& texto)
-{
-    static const QRegularExpression abre(QStringLiteral("<CTe[\\s>]"));
-    const qsizetype i = texto.indexOf(abre);
-    const qsizetype f = texto.lastIndexOf(QStringLiteral("</CTe>"));
-    if (i < 0 || f < i) return {};
-    return texto.mid(i, f - i + 6);
-}
-
-QString rejeitado(int codigo)
-{
-    switch (codigo) {
-    case 215: return QStringLiteral("Rejeição: Falha no schema XML");
-    case 222: return QStringLiteral("Rejeição: Protocolo de Autorização de Uso difere do cadastrado");
-    case 236: return QStringLiteral("Rejeição: Chave de Acesso inválida");
-    case 248: return QStringLiteral("Rejeição: Número do recibo inválido");
-    case 280: return QStringLiteral("Rejeição: Certificado Transmissor inválido");
-    case 580: return QStringLiteral("Rejeição: Sequencial do evento inválido");
-    default: return QStringLiteral("Rejeição");
-    }
 }
 
 QString retornoEvento(const QString& ambiente, const QString& chave, int status, const QString& motivo,
@@ -109,21 +49,12 @@ bool CancelamentoAceito(int codigo) { return CodigosCancelamentoAceito.contains(
 
 void RegistrarBibliotecaCTe(const QString& nome, FabricaBibliotecaCTe fabrica)
 {
-    QMutexLocker l(&travaRegistro());
-    if (fabrica) registro().insert(nome.toUpper(), std::move(fabrica));
-    else registro().remove(nome.toUpper());
+    registro().Registrar(nome, std::move(fabrica));
 }
 
 std::unique_ptr<ICteLibrary> CriarBibliotecaCTe(const QString& nome)
 {
-    const QString n = nome.trimmed().isEmpty() ? NomeLocal : nome.trimmed();
-    {
-        QMutexLocker l(&travaRegistro());
-        const auto it = registro().constFind(n.toUpper());
-        if (it != registro().constEnd()) return (*it)();
-    }
-    if (n.compare(NomeLocal, Qt::CaseInsensitive) == 0) return std::make_unique<BibliotecaCTeLocal>(configuracaoLocal());
-    return nullptr;
+    return registro().Criar(nome, NomeLocal, [] { return std::make_unique<BibliotecaCTeLocal>(configuracaoLocal()); });
 }
 
 QString MensagemIndisponivel(const QString& nome)
@@ -138,18 +69,17 @@ void DefinirConfiguracaoLocal(const ConfiguracaoLocal& c)
     configuracaoLocal() = c;
 }
 
-BibliotecaCTeLocal::BibliotecaCTeLocal(ConfiguracaoLocal c) : m_cfg(std::move(c)) {}
-
-QString BibliotecaCTeLocal::agora() const
+BibliotecaCTeLocal::BibliotecaCTeLocal(ConfiguracaoLocal c)
+    : ServicoFiscalLocal({QStringLiteral("CTe"), QStringLiteral("infCte"), QStringLiteral("retEnviCte"),
+                          QStringLiteral("cteProc"), NamespaceCTe},
+                         c.relogio),
+      m_cfg(std::move(c))
 {
-    const QDateTime t = m_cfg.relogio ? m_cfg.relogio() : QDateTime::currentDateTime();
-    return DataHoraFiscal(t);
 }
 
-QString BibliotecaCTeLocal::ReciboDe(const QString& chave)
-{
-    return chave.left(2) + QStringLiteral("1000") + chave.mid(25, 9);
-}
+QString BibliotecaCTeLocal::quando() const { return DataHoraFiscal(agora()); }
+
+QString BibliotecaCTeLocal::ReciboDe(const QString& chave) { return ReciboLocal(chave); }
 
 QString BibliotecaCTeLocal::ProtocoloDe(const QString& chave)
 {
@@ -158,16 +88,11 @@ QString BibliotecaCTeLocal::ProtocoloDe(const QString& chave)
 
 Certificado BibliotecaCTeLocal::PegaNomeCertificado(const QString& nome)
 {
+    const CertificadoLocal c = EscolherCertificado(m_cfg.certificado, nome);
     Certificado r;
-    if (m_cfg.certificado.trimmed().isEmpty()) {
-        r.resultado = 5403;
-        r.nome = nome;
-        r.mensagem = QStringLiteral("Nenhum certificado digital encontrado no repositório.");
-        return r;
-    }
-    r.resultado = 0;
-    r.nome = m_cfg.certificado;
-    r.mensagem = QStringLiteral("Certificado selecionado.");
+    r.resultado = c.encontrado ? 0 : 5403;
+    r.nome = c.nome;
+    r.mensagem = c.mensagem;
     return r;
 }
 
@@ -176,17 +101,9 @@ Suplemento BibliotecaCTeLocal::infCTeSupl(const QString& endereco, const QString
 {
     Suplemento r;
     r.certificado = certificado;
-    if (!soDigitos(chave, 44)) {
-        r.status = 6201;
-        r.mensagem = QStringLiteral("Chave de acesso inválida: %1").arg(chave);
-        return r;
-    }
-    if (endereco.trimmed().isEmpty()) {
-        r.status = 6202;
-        r.mensagem = QStringLiteral("Endereço de consulta do QR-Code não informado.");
-        return r;
-    }
-    r.qrCode = endereco + QStringLiteral("?chCTe=") + chave + QStringLiteral("&tpAmb=") + QString::number(m_cfg.ambiente);
+    r.status = VerificarSuplemento(endereco, chave, r.mensagem);
+    if (r.status != 0) return r;
+    r.qrCode = qrCode(endereco, chave, m_cfg.ambiente);
     r.bloco = QStringLiteral("<infCTeSupl><qrCodCTe>") + EscritorXml::Escapar(r.qrCode) +
               QStringLiteral("</qrCodCTe></infCTeSupl>");
     r.status = SuplementoGerado;
@@ -200,27 +117,22 @@ Envio BibliotecaCTeLocal::EnviaCTe(const QString&, const QString& documento, con
     Envio r;
     r.certificado = certificado;
     const QString chave = chaveDoDocumento(documento);
-    const QString cte = elementoCTe(documento);
+    const QString cte = elemento(documento);
     if (chave.isEmpty() || cte.isEmpty()) r.resultado = 215;
-    else if (!certificadoValido(certificado)) r.resultado = 280;
+    else if (!CertificadoValido(certificado)) r.resultado = 280;
     if (r.resultado != 0) {
-        r.mensagem = rejeitado(r.resultado);
-        r.retornoWS = QStringLiteral("<retEnviCte><cStat>%1</cStat><xMotivo>%2</xMotivo></retEnviCte>")
-                          .arg(r.resultado)
-                          .arg(EscritorXml::Escapar(r.mensagem));
+        r.mensagem = MotivoRejeicao(r.resultado);
+        r.retornoWS = RetornoRejeitado(QStringLiteral("retEnviCte"), r.resultado, r.mensagem);
         return r;
     }
-    const QString ambiente = conteudo(cte, QStringLiteral("tpAmb"));
+    const QString ambiente = Conteudo(cte, QStringLiteral("tpAmb"));
     r.resultado = LoteRecebido;
     r.recibo = ReciboDe(chave);
     r.mensagem = QStringLiteral("Lote recebido com sucesso");
     r.lote = QStringLiteral("<enviCTe xmlns=\"%1\" versao=\"%2\"><idLote>%3</idLote>")
                  .arg(NamespaceCTe, versao, chave.mid(25, 9)) +
              cte + QStringLiteral("</enviCTe>");
-    r.retornoWS = QStringLiteral("<retEnviCte xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb><cUF>%4</cUF>"
-                                 "<verAplic>Local</verAplic><cStat>103</cStat><xMotivo>%5</xMotivo>"
-                                 "<infRec><nRec>%6</nRec><dhRecbto>%7</dhRecbto><tMed>1</tMed></infRec></retEnviCte>")
-                      .arg(NamespaceCTe, versao, ambiente, chave.left(2), r.mensagem, r.recibo, agora());
+    r.retornoWS = retornoRecebido(versao, ambiente, chave, r.mensagem, r.recibo, quando());
     return r;
 }
 
@@ -230,38 +142,22 @@ Consulta BibliotecaCTeLocal::BuscaCTe(const QString&, int ambiente, const QStrin
     Consulta r;
     r.certificado = certificado;
     r.lote = lote;
-    const QString cte = elementoCTe(lote);
+    const QString cte = elemento(lote);
     const QString chave = chaveDoDocumento(cte);
     if (cte.isEmpty() || chave.isEmpty()) r.resultado = 215;
-    else if (!soDigitos(recibo, 15)) r.resultado = 248;
-    else if (!certificadoValido(certificado)) r.resultado = 280;
+    else if (!SoDigitos(recibo, 15)) r.resultado = 248;
+    else if (!CertificadoValido(certificado)) r.resultado = 280;
     if (r.resultado != 0) {
-        r.mensagem = rejeitado(r.resultado);
-        r.retornoWS = QStringLiteral("<retConsReciCTe><cStat>%1</cStat><xMotivo>%2</xMotivo></retConsReciCTe>")
-                          .arg(r.resultado)
-                          .arg(EscritorXml::Escapar(r.mensagem));
+        r.mensagem = MotivoRejeicao(r.resultado);
+        r.retornoWS = RetornoRejeitado(QStringLiteral("retConsReciCTe"), r.resultado, r.mensagem);
         return r;
     }
     r.resultado = Autorizado;
     r.protocolo = ProtocoloDe(chave);
     r.mensagem = QStringLiteral("Autorizado o uso do CT-e");
-    const QString protocolo =
-        QStringLiteral("<protCTe versao=\"%1\"><infProt><tpAmb>%2</tpAmb><verAplic>Local</verAplic><chCTe>%3</chCTe>"
-                       "<dhRecbto>%4</dhRecbto><nProt>%5</nProt><cStat>100</cStat><xMotivo>%6</xMotivo></infProt>"
-                       "</protCTe>")
-            .arg(versao)
-            .arg(ambiente)
-            .arg(chave, agora(), r.protocolo, r.mensagem);
-    r.documentoProcessado = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                           "<cteProc xmlns=\"%1\" versao=\"%2\">")
-                                .arg(NamespaceCTe, versao) +
-                            cte + protocolo + QStringLiteral("</cteProc>");
-    r.retornoWS = QStringLiteral("<retConsReciCTe xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb><verAplic>Local</verAplic>"
-                                 "<nRec>%4</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>%5</cUF>")
-                      .arg(NamespaceCTe, versao)
-                      .arg(ambiente)
-                      .arg(recibo, chave.left(2)) +
-                  protocolo + QStringLiteral("</retConsReciCTe>");
+    const QString protocolo = protocoloAutorizacao(versao, ambiente, chave, quando(), r.protocolo, r.mensagem);
+    r.documentoProcessado = documentoProcessado(versao, cte, protocolo);
+    r.retornoWS = retornoConsulta(versao, ambiente, recibo, chave, protocolo);
     return r;
 }
 
@@ -271,20 +167,20 @@ Evento BibliotecaCTeLocal::CancelaCTEvento(const QString&, int ambiente, const Q
 {
     Evento r;
     r.certificado = certificado;
-    if (!soDigitos(chave, 44)) r.status = 236;
-    else if (!soDigitos(protocolo, 15)) r.status = 222;
+    if (!SoDigitos(chave, 44)) r.status = 236;
+    else if (!SoDigitos(protocolo, 15)) r.status = 222;
     else if (motivo.trimmed().size() < 15) r.status = 215;
-    else if (!certificadoValido(certificado)) r.status = 280;
+    else if (!CertificadoValido(certificado)) r.status = 280;
     if (r.status != 0) {
-        r.mensagem = rejeitado(r.status);
+        r.mensagem = MotivoRejeicao(r.status);
         r.retornoWS = retornoEvento(QString::number(ambiente), chave, r.status, r.mensagem, QStringLiteral("110111"),
-                                    QStringLiteral("Cancelamento"), 1, agora(), {});
+                                    QStringLiteral("Cancelamento"), 1, quando(), {});
         return r;
     }
     r.status = EventoRegistrado;
     r.mensagem = QStringLiteral("Evento registrado e vinculado a CT-e");
     r.eventoProcessado = retornoEvento(QString::number(ambiente), chave, r.status, r.mensagem, QStringLiteral("110111"),
-                                       QStringLiteral("Cancelamento"), 1, agora(), ProtocoloDe(chave));
+                                       QStringLiteral("Cancelamento"), 1, quando(), ProtocoloDe(chave));
     r.retornoWS = r.eventoProcessado;
     return r;
 }
@@ -308,21 +204,21 @@ EventoCorrecao BibliotecaCTeLocal::EnviaCCe(const QString&, int ambiente, const 
     r.blocoCorrecao = bloco;
     r.sequencia = sequencia;
     r.dataHoraEvento = dataHoraEvento;
-    if (!soDigitos(chave, 44)) r.status = 236;
+    if (!SoDigitos(chave, 44)) r.status = 236;
     else if (!bloco.contains(QStringLiteral("<infCorrecao>"))) r.status = 215;
     else if (sequencia < 1 || sequencia > 20) r.status = 580;
-    else if (!certificadoValido(certificado)) r.status = 280;
+    else if (!CertificadoValido(certificado)) r.status = 280;
     if (r.status != 0) {
-        r.mensagem = rejeitado(r.status);
+        r.mensagem = MotivoRejeicao(r.status);
         r.retornoWS = retornoEvento(QString::number(ambiente), chave, r.status, r.mensagem, QStringLiteral("110110"),
-                                    QStringLiteral("Carta de Correcao"), sequencia, agora(), {});
+                                    QStringLiteral("Carta de Correcao"), sequencia, quando(), {});
         return r;
     }
-    if (r.dataHoraEvento.isEmpty()) r.dataHoraEvento = agora();
+    if (r.dataHoraEvento.isEmpty()) r.dataHoraEvento = quando();
     r.status = EventoRegistrado;
     r.mensagem = QStringLiteral("Evento registrado e vinculado a CT-e");
     r.eventoProcessado = retornoEvento(QString::number(ambiente), chave, r.status, r.mensagem, QStringLiteral("110110"),
-                                       QStringLiteral("Carta de Correcao"), sequencia, agora(), ProtocoloDe(chave));
+                                       QStringLiteral("Carta de Correcao"), sequencia, quando(), ProtocoloDe(chave));
     r.retornoWS = r.eventoProcessado;
     return r;
 }

@@ -14,6 +14,7 @@
 // block) / 580 (sequence outside 1-20); PegaNomeCertificado 0 with the
 // configured name, or 5403 when none is configured.
 #include "platform/fiscal/BibliotecaCTe.h"
+#include "platform/fiscal/ServicoFiscalLocal.h"
 
 #include <QDateTime>
 
@@ -28,7 +29,7 @@ struct ConfiguracaoLocal {
 // The configuration the "Local" factory gives its instances.
 void DefinirConfiguracaoLocal(const ConfiguracaoLocal& c);
 
-class BibliotecaCTeLocal : public ICteLibrary {
+class BibliotecaCTeLocal : public ICteLibrary, private servicofiscal::ServicoFiscalLocal {
 public:
     explicit BibliotecaCTeLocal(ConfiguracaoLocal c = {});
 
@@ -53,7 +54,8 @@ public:
     static QString ProtocoloDe(const QString& chave);
 
 private:
-    QString agora() const;
+    // The clock's time as the authority writes it.
+    QString quando() const;
     ConfiguracaoLocal m_cfg;
 };
 

@@ -3,25 +3,18 @@
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
 
-#include <QHash>
-#include <QMutex>
-#include <QRegularExpression>
 
 namespace bibliotecamdfe {
 
 namespace {
 
+using namespace servicofiscal;
+
 const QString NamespaceMDFeLocal = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
 
-QMutex& travaMDFe()
+RegistroBibliotecas<IMdfeLibrary>& registroMDFe()
 {
-    static QMutex m;
-    return m;
-}
-
-QHash<QString, FabricaBibliotecaMDFe>& registroMDFe()
-{
-    static QHash<QString, FabricaBibliotecaMDFe> r;
+    static RegistroBibliotecas<IMdfeLibrary> r;
     return r;
 }
 
@@ -29,40 +22,6 @@ ConfiguracaoMDFeLocal& configuracaoMDFeLocal()
 {
     static ConfiguracaoMDFeLocal c;
     return c;
-}
-
-bool mdfeSoDigitos(const QString& t, int tamanho)
-{
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]*$"));
-    return t.size() == tamanho && digitos.match(t).hasMatch();
-}
-
-bool mdfeCertificadoValido(const QString& c) { return !c.trimmed().isEmpty() && c != u"Inválido"; }
-
-// The <MDFe ...>...</MDFe> element of a text.
-QString elementoMDFe(const QString& texto)
-{
-    static const QRegularExpression abre(QStringLiteral("<MDFe[\\s>]"));
-    const qsizetype i = texto.indexOf(abre);
-    const qsizetype f = texto.lastIndexOf(QStringLiteral("</MDFe>"));
-    if (i < 0 || f < i) return {};
-    return texto.mid(i, f - i + 7);
-}
-
-QString chaveDoMDFe(const QString& documento)
-{
-    static const QRegularExpression id(QStringLiteral("<infMDFe[^>]*\\sId=\"MDFe([0-9]{44})\""));
-    const QRegularExpressionMatch m = id.match(documento);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-QString conteudoMDFe(const QString& texto, const QString& elemento)
-{
-    const QString abre = u'<' + elemento + u'>', fecha = QStringLiteral("</") + elemento + u'>';
-    const qsizetype i = texto.indexOf(abre);
-    if (i < 0) return {};
-    const qsizetype f = texto.indexOf(fecha, i);
-    return f < 0 ? QString() : texto.mid(i + abre.size(), f - i - abre.size());
 }
 
 // A signature of the form the layout requires; its values are placeholders.
@@ -81,18 +40,6 @@ QString assinaturaLocal(const QString& chave)
         .arg(chave);
 }
 
-QString motivoMDFe(int codigo)
-{
-    switch (codigo) {
-    case 215: return QStringLiteral("Rejeição: Falha no schema XML");
-    case 222: return QStringLiteral("Rejeição: Protocolo de Autorização de Uso difere do cadastrado");
-    case 236: return QStringLiteral("Rejeição: Chave de Acesso inválida");
-    case 248: return QStringLiteral("Rejeição: Número do recibo inválido");
-    case 280: return QStringLiteral("Rejeição: Certificado Transmissor inválido");
-    default: return QStringLiteral("Rejeição");
-    }
-}
-
 template <class T, class F>
 T proximaRespostaMDFe(std::deque<T>& fila, F&& padrao)
 {
@@ -106,22 +53,13 @@ T proximaRespostaMDFe(std::deque<T>& fila, F&& padrao)
 
 void RegistrarBibliotecaMDFe(const QString& nome, FabricaBibliotecaMDFe fabrica)
 {
-    QMutexLocker l(&travaMDFe());
-    if (fabrica) registroMDFe().insert(nome.toUpper(), std::move(fabrica));
-    else registroMDFe().remove(nome.toUpper());
+    registroMDFe().Registrar(nome, std::move(fabrica));
 }
 
 std::unique_ptr<IMdfeLibrary> CriarBibliotecaMDFe(const QString& nome)
 {
-    const QString n = nome.trimmed().isEmpty() ? NomeLocalMDFe : nome.trimmed();
-    {
-        QMutexLocker l(&travaMDFe());
-        const auto it = registroMDFe().constFind(n.toUpper());
-        if (it != registroMDFe().constEnd()) return (*it)();
-    }
-    if (n.compare(NomeLocalMDFe, Qt::CaseInsensitive) == 0)
-        return std::make_unique<BibliotecaMDFeLocal>(configuracaoMDFeLocal());
-    return nullptr;
+    return registroMDFe().Criar(nome, NomeLocalMDFe,
+                                [] { return std::make_unique<BibliotecaMDFeLocal>(configuracaoMDFeLocal()); });
 }
 
 QString MensagemBibliotecaMDFeIndisponivel(const QString& nome)
@@ -133,11 +71,15 @@ QString MensagemBibliotecaMDFeIndisponivel(const QString& nome)
 
 void DefinirConfiguracaoMDFeLocal(const ConfiguracaoMDFeLocal& c) { configuracaoMDFeLocal() = c; }
 
-BibliotecaMDFeLocal::BibliotecaMDFeLocal(ConfiguracaoMDFeLocal c) : m_cfg(std::move(c)) {}
+BibliotecaMDFeLocal::BibliotecaMDFeLocal(ConfiguracaoMDFeLocal c)
+    : ServicoFiscalLocal({QStringLiteral("MDFe"), QStringLiteral("infMDFe"), QStringLiteral("retEnviMDFe"),
+                          QStringLiteral("mdfeProc"), NamespaceMDFeLocal},
+                         c.relogio),
+      m_cfg(std::move(c))
+{
+}
 
-QDateTime BibliotecaMDFeLocal::agora() const { return m_cfg.relogio ? m_cfg.relogio() : QDateTime::currentDateTime(); }
-
-QString BibliotecaMDFeLocal::ReciboDe(const QString& chave) { return chave.left(2) + QStringLiteral("1000") + chave.mid(25, 9); }
+QString BibliotecaMDFeLocal::ReciboDe(const QString& chave) { return ReciboLocal(chave); }
 
 QString BibliotecaMDFeLocal::ProtocoloDe(const QString& chave)
 {
@@ -146,15 +88,11 @@ QString BibliotecaMDFeLocal::ProtocoloDe(const QString& chave)
 
 CertificadoMDFe BibliotecaMDFeLocal::PegaCertificadoMDFe(const QString& nome)
 {
+    const CertificadoLocal c = EscolherCertificado(m_cfg.certificado, nome);
     CertificadoMDFe r;
-    if (m_cfg.certificado.trimmed().isEmpty()) {
-        r.status = LimiteCertificadoEscolhido + 1;
-        r.nome = nome;
-        r.mensagem = QStringLiteral("Nenhum certificado digital encontrado no repositório.");
-        return r;
-    }
-    r.nome = m_cfg.certificado;
-    r.mensagem = QStringLiteral("Certificado selecionado.");
+    if (!c.encontrado) r.status = LimiteCertificadoEscolhido + 1;
+    r.nome = c.nome;
+    r.mensagem = c.mensagem;
     return r;
 }
 
@@ -162,17 +100,9 @@ SuplementoMDFe BibliotecaMDFeLocal::infMDFeSupl(const QString& endereco, const Q
                                                 const QString&)
 {
     SuplementoMDFe r;
-    if (!mdfeSoDigitos(chave, 44)) {
-        r.status = 6201;
-        r.mensagem = QStringLiteral("Chave de acesso inválida: %1").arg(chave);
-        return r;
-    }
-    if (endereco.trimmed().isEmpty()) {
-        r.status = 6202;
-        r.mensagem = QStringLiteral("Endereço de consulta do QR-Code não informado.");
-        return r;
-    }
-    r.qrCode = endereco + QStringLiteral("?chMDFe=") + chave + QStringLiteral("&tpAmb=") + QString::number(ambiente);
+    r.status = VerificarSuplemento(endereco, chave, r.mensagem);
+    if (r.status != 0) return r;
+    r.qrCode = qrCode(endereco, chave, ambiente);
     r.bloco = QStringLiteral("<infMDFeSupl><qrCodMDFe><![CDATA[") + r.qrCode +
               QStringLiteral("]]></qrCodMDFe></infMDFeSupl>");
     r.status = SuplementoGerado;
@@ -184,15 +114,13 @@ EnvioMDFe BibliotecaMDFeLocal::EnviaMDFe(const QString&, const QString& certific
                                          const QString& documento)
 {
     EnvioMDFe r;
-    QString mdfe = elementoMDFe(documento);
-    const QString chave = chaveDoMDFe(mdfe);
+    QString mdfe = elemento(documento);
+    const QString chave = chaveDoDocumento(mdfe);
     if (chave.isEmpty()) r.status = 215;
-    else if (!mdfeCertificadoValido(certificado)) r.status = 280;
+    else if (!CertificadoValido(certificado)) r.status = 280;
     if (r.status != 0) {
-        r.mensagem = motivoMDFe(r.status);
-        r.retornoWS = QStringLiteral("<retEnviMDFe><cStat>%1</cStat><xMotivo>%2</xMotivo></retEnviMDFe>")
-                          .arg(r.status)
-                          .arg(EscritorXml::Escapar(r.mensagem));
+        r.mensagem = MotivoRejeicao(r.status);
+        r.retornoWS = RetornoRejeitado(QStringLiteral("retEnviMDFe"), r.status, r.mensagem);
         r.resultadoWs = r.retornoWS;
         return r;
     }
@@ -203,11 +131,8 @@ EnvioMDFe BibliotecaMDFeLocal::EnviaMDFe(const QString&, const QString& certific
     r.mensagem = QStringLiteral("Arquivo recebido com sucesso");
     r.recibo = ReciboDe(chave);
     r.dataHora = t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    r.retornoWS = QStringLiteral("<retEnviMDFe xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb><cUF>%4</cUF>"
-                                 "<verAplic>Local</verAplic><cStat>103</cStat><xMotivo>%5</xMotivo>"
-                                 "<infRec><nRec>%6</nRec><dhRecbto>%7</dhRecbto><tMed>1</tMed></infRec></retEnviMDFe>")
-                      .arg(NamespaceMDFeLocal, versao, conteudoMDFe(mdfe, QStringLiteral("tpAmb")), chave.left(2),
-                           r.mensagem, r.recibo, DataHoraFiscal(t));
+    r.retornoWS = retornoRecebido(versao, Conteudo(mdfe, QStringLiteral("tpAmb")), chave, r.mensagem, r.recibo,
+                                  DataHoraFiscal(t));
     r.resultadoWs = r.retornoWS;
     r.resultado = mdfe;
     return r;
@@ -218,16 +143,14 @@ ConsultaMDFe BibliotecaMDFeLocal::BuscaMDFe(const QString&, int ambiente, const 
                                             const QString& resultadoEnvio)
 {
     ConsultaMDFe r;
-    const QString mdfe = elementoMDFe(resultadoEnvio);
-    const QString chave = chaveDoMDFe(mdfe);
+    const QString mdfe = elemento(resultadoEnvio);
+    const QString chave = chaveDoDocumento(mdfe);
     if (chave.isEmpty()) r.status = 215;
-    else if (!mdfeSoDigitos(recibo, 15)) r.status = 248;
-    else if (!mdfeCertificadoValido(certificado)) r.status = 280;
+    else if (!SoDigitos(recibo, 15)) r.status = 248;
+    else if (!CertificadoValido(certificado)) r.status = 280;
     if (r.status != 0) {
-        r.mensagem = motivoMDFe(r.status);
-        r.retornoWS = QStringLiteral("<retConsReciMDFe><cStat>%1</cStat><xMotivo>%2</xMotivo></retConsReciMDFe>")
-                          .arg(r.status)
-                          .arg(EscritorXml::Escapar(r.mensagem));
+        r.mensagem = MotivoRejeicao(r.status);
+        r.retornoWS = RetornoRejeitado(QStringLiteral("retConsReciMDFe"), r.status, r.mensagem);
         r.resultadoWs = r.retornoWS;
         return r;
     }
@@ -235,22 +158,9 @@ ConsultaMDFe BibliotecaMDFeLocal::BuscaMDFe(const QString&, int ambiente, const 
     r.protocolo = ProtocoloDe(chave);
     r.mensagem = QStringLiteral("Autorizado o uso do MDF-e");
     const QString protocolo =
-        QStringLiteral("<protMDFe versao=\"%1\"><infProt><tpAmb>%2</tpAmb><verAplic>Local</verAplic>"
-                       "<chMDFe>%3</chMDFe><dhRecbto>%4</dhRecbto><nProt>%5</nProt><cStat>100</cStat>"
-                       "<xMotivo>%6</xMotivo></infProt></protMDFe>")
-            .arg(versao)
-            .arg(ambiente)
-            .arg(chave, DataHoraFiscal(agora()), r.protocolo, r.mensagem);
-    r.documentoProcessado =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><mdfeProc xmlns=\"%1\" versao=\"%2\">")
-            .arg(NamespaceMDFeLocal, versao) +
-        mdfe + protocolo + QStringLiteral("</mdfeProc>");
-    r.retornoWS = QStringLiteral("<retConsReciMDFe xmlns=\"%1\" versao=\"%2\"><tpAmb>%3</tpAmb><verAplic>Local</verAplic>"
-                                 "<nRec>%4</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>%5</cUF>")
-                      .arg(NamespaceMDFeLocal, versao)
-                      .arg(ambiente)
-                      .arg(recibo, chave.left(2)) +
-                  protocolo + QStringLiteral("</retConsReciMDFe>");
+        protocoloAutorizacao(versao, ambiente, chave, DataHoraFiscal(agora()), r.protocolo, r.mensagem);
+    r.documentoProcessado = documentoProcessado(versao, mdfe, protocolo);
+    r.retornoWS = retornoConsulta(versao, ambiente, recibo, chave, protocolo);
     r.resultadoWs = r.retornoWS;
     return r;
 }
@@ -259,11 +169,11 @@ EventoMDFe BibliotecaMDFeLocal::evento(const QString& tipo, const QString& descr
                                        const QString& chave, const QString& protocolo)
 {
     EventoMDFe r;
-    if (!mdfeSoDigitos(chave, 44)) r.status = 236;
-    else if (!mdfeSoDigitos(protocolo, 15)) r.status = 222;
+    if (!SoDigitos(chave, 44)) r.status = 236;
+    else if (!SoDigitos(protocolo, 15)) r.status = 222;
     else r.status = EventoRegistrado;
     const QString motivo =
-        r.status == EventoRegistrado ? QStringLiteral("Evento registrado e vinculado a MDF-e") : motivoMDFe(r.status);
+        r.status == EventoRegistrado ? QStringLiteral("Evento registrado e vinculado a MDF-e") : MotivoRejeicao(r.status);
     r.retornoWS = QStringLiteral("<retEventoMDFe xmlns=\"%1\" versao=\"3.00\"><infEvento><tpAmb>%2</tpAmb>"
                                  "<verAplic>Local</verAplic><cOrgao>%3</cOrgao><cStat>%4</cStat><xMotivo>%5</xMotivo>"
                                  "<chMDFe>%6</chMDFe><tpEvento>%7</tpEvento><xEvento>%8</xEvento><nSeqEvento>1</nSeqEvento>"

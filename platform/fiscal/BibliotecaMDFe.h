@@ -17,6 +17,8 @@
 // receipt); both events 135 (236 key, 222 protocol not 15 digits).
 // Its "signature" is a placeholder of the right form: the stand-in has no
 // certificate store and its documents carry no fiscal value.
+#include "platform/fiscal/ServicoFiscalLocal.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -109,7 +111,7 @@ struct ConfiguracaoMDFeLocal {
 };
 void DefinirConfiguracaoMDFeLocal(const ConfiguracaoMDFeLocal& c);
 
-class BibliotecaMDFeLocal : public IMdfeLibrary {
+class BibliotecaMDFeLocal : public IMdfeLibrary, private servicofiscal::ServicoFiscalLocal {
 public:
     explicit BibliotecaMDFeLocal(ConfiguracaoMDFeLocal c = {});
 
@@ -132,7 +134,6 @@ public:
     static QString ProtocoloDe(const QString& chave);
 
 private:
-    QDateTime agora() const;
     EventoMDFe evento(const QString& tipo, const QString& descricao, int ambiente, const QString& chave,
                       const QString& protocolo);
     ConfiguracaoMDFeLocal m_cfg;

@@ -9,6 +9,7 @@
 #include "stock/AlmoxarifadoDocumentos.h"
 #include "stock/CustosProducao.h"
 #include "stock/Emprestimos.h"
+#include "stock/Transferencias.h"
 #include "stock/EstoqueFiscal.h"
 #include "stock/RegrasProducao.h"
 #include "stock/VendasEstoque.h"

@@ -12,6 +12,7 @@
 #include "stock/Almoxarifado.h"
 #include "stock/AlmoxarifadoDocumentos.h"
 #include "stock/Emprestimos.h"
+#include "stock/Transferencias.h"
 #include "stock/RegrasProducao.h"
 #include "stock/TabelasEstoque.h"
 

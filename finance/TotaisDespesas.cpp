@@ -1,155 +1,15 @@
-#include "finance/RelatoriosContas.h"
+#include "finance/TotaisDespesas.h"
 
 #include "core/SaldoEstoque.h"
+#include "finance/ValoresRelatorios.h"
 #include "platform/db/Sql.h"
 
 namespace {
-
-// [inicio, fim + 1 day) as the back-end stores date-times.
-QVariantList limitesRelContas(db::Backend b, const QDate& inicio, const QDate& fim)
-{
-    return {db::sql::toDb(b, db::FieldType::DateTime, QDateTime(inicio, QTime(0, 0))),
-            db::sql::toDb(b, db::FieldType::DateTime, QDateTime(fim.addDays(1), QTime(0, 0)))};
-}
-
-QVariant inicioRelContas(db::Backend b, const QDate& d)
-{
-    return db::sql::toDb(b, db::FieldType::DateTime, QDateTime(d, QTime(0, 0)));
-}
-
-Currency moedaRelContas(db::Backend b, const QVariant& v)
-{
-    if (v.isNull()) return Currency();
-    return Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, v).toLongLong());
-}
-
-QVariant diaRelContas(db::Backend b, const QVariant& v)
-{
-    const QVariant d = db::sql::fromDb(b, db::FieldType::DateTime, v);
-    return d.isNull() ? QVariant() : QVariant(d.toDateTime().date());
-}
-
-QVariant moedaVarRelContas(const Currency& c) { return QVariant::fromValue(c); }
 
 // The period's column: fixed text, never the user's.
 QString colunaRelContas(const finance::despesas::Periodo& p)
 {
     return p.competencia ? QStringLiteral("Caixa.Competencia") : QStringLiteral("Caixa.Data");
-}
-
-}
-
-namespace finance::ccorrente {
-
-QList<Conta> Contas(db::Database& banco)
-{
-    QList<Conta> r;
-    const db::sql::Statement q =
-        db::sql::exec(banco, QStringLiteral("SELECT Nome, Cliente FROM Cad_Clientes WHERE Nome IS NOT NULL ORDER BY Nome, Cliente"));
-    while (q->next()) r << Conta{q->value(0).toString(), q->value(1).toString()};
-    db::sql::checkFetch(*q);
-    return r;
-}
-
-QString CodigoDoNome(db::Database& banco, const QString& nome)
-{
-    const db::sql::Statement q = db::sql::exec(
-        banco, QStringLiteral("SELECT Cliente FROM Cad_Clientes WHERE Nome = ? ORDER BY Cliente"), {nome});
-    return q->next() ? q->value(0).toString() : QString();
-}
-
-double Taxa(db::Database& banco, const QString& codigo)
-{
-    if (codigo.isEmpty()) return 0;
-    const db::sql::Statement q =
-        db::sql::exec(banco, QStringLiteral("SELECT Taxa FROM Cad_Clientes WHERE Cliente = ?"), {codigo});
-    return q->next() ? q->value(0).toDouble() : 0;
-}
-
-Extrato Ler(db::Database& banco, const QString& codigo, const QDate& inicio, const QDate& fim)
-{
-    const db::Backend b = banco.backend();
-    Extrato e;
-    e.linhas = report::MemoryDataSource({QStringLiteral("Data"), QStringLiteral("Documento"), QStringLiteral("Historico"),
-                                         QStringLiteral("Valor"), QStringLiteral("CCorrente"), QStringLiteral("Nome"),
-                                         QStringLiteral("Taxa")});
-    const bool uma = !codigo.isEmpty();
-    QVariantList vAnt;
-    QString condAnt = QStringLiteral("Cancelado = 'F' AND Data < ? AND CCorrente IS NOT NULL");
-    vAnt << inicioRelContas(b, inicio);
-    if (uma) {
-        condAnt += QStringLiteral(" AND CCorrente = ?");
-        vAnt << codigo;
-    }
-    {
-        const db::sql::Statement q = db::sql::exec(
-            banco, QStringLiteral("SELECT CCorrente, SUM(Valor) FROM Caixa WHERE %1 GROUP BY CCorrente").arg(condAnt), vAnt);
-        while (q->next()) e.anteriores.insert(q->value(0).toString(), moedaRelContas(b, q->value(1)));
-        db::sql::checkFetch(*q);
-    }
-    QVariantList v = limitesRelContas(b, inicio, fim);
-    QString cond = QStringLiteral("Caixa.Data >= ? AND Caixa.Data < ? AND Caixa.CCorrente <> 'AUTO' AND Caixa.Cancelado = 'F'");
-    if (uma) {
-        cond += QStringLiteral(" AND Caixa.CCorrente = ?");
-        v << codigo;
-    }
-    // The analytic statement lists only the internal accounts' rows; one
-    // account's statement reads its own rows whatever the register says.
-    const db::sql::Statement q = db::sql::exec(
-        banco,
-        QStringLiteral("SELECT Caixa.Data, Caixa.Documento, Caixa.Historico, Caixa.Valor, Caixa.CCorrente, "
-                       "Cad_Clientes.Nome, Cad_Clientes.Taxa FROM Caixa %1 JOIN Cad_Clientes ON Cad_Clientes.Cliente = "
-                       "Caixa.CCorrente WHERE %2 ORDER BY Caixa.CCorrente, Caixa.Data, Caixa.Chave")
-            .arg(uma ? QStringLiteral("LEFT") : QStringLiteral("INNER"), cond),
-        v);
-    while (q->next())
-        e.linhas.addRow({diaRelContas(b, q->value(0)), q->value(1).toString(), q->value(2).toString(),
-                         moedaVarRelContas(moedaRelContas(b, q->value(3))), q->value(4).toString(), q->value(5).toString(),
-                         q->value(6).toDouble()});
-    db::sql::checkFetch(*q);
-    return e;
-}
-
-}
-
-namespace finance::saldos {
-
-QList<Linha> Ler(db::Database& banco, const QDate& data)
-{
-    const db::Backend b = banco.backend();
-    const QVariant ate = inicioRelContas(b, data.addDays(1));
-    // The reconciled balances first, so that each balance row finds its own.
-    QHash<QString, Currency> conciliados;
-    {
-        const db::sql::Statement q = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT Operacao, SUM(Valor) FROM Caixa WHERE Conciliacao < ? AND Cancelado <> 'T' "
-                           "GROUP BY Operacao"),
-            {ate});
-        while (q->next()) conciliados.insert(q->value(0).toString(), moedaRelContas(b, q->value(1)));
-        db::sql::checkFetch(*q);
-    }
-    QList<Linha> r;
-    const db::sql::Statement q = db::sql::exec(
-        banco,
-        QStringLiteral("SELECT Caixa.Operacao, Operacoes.Descricao, SUM(Caixa.Valor) FROM Caixa INNER JOIN Operacoes ON "
-                       "Operacoes.Operacao = Caixa.Operacao WHERE Caixa.Data < ? AND Caixa.Cancelado <> 'T' "
-                       "GROUP BY Caixa.Operacao, Operacoes.Descricao ORDER BY Caixa.Operacao"),
-        {ate});
-    while (q->next()) {
-        Linha l{q->value(0).toString(), q->value(1).toString(), moedaRelContas(b, q->value(2)), std::nullopt};
-        if (auto it = conciliados.constFind(l.operacao); it != conciliados.cend()) l.conciliado = *it;
-        r << l;
-    }
-    db::sql::checkFetch(*q);
-    return r;
-}
-
-Currency Total(const QList<Linha>& linhas)
-{
-    Currency t;
-    for (const Linha& l : linhas) t += l.total;
-    return t;
 }
 
 }
@@ -176,12 +36,12 @@ report::MemoryDataSource Totais(db::Database& banco, const Periodo& p)
                        "GROUP BY Despesas.Descricao, Despesas.Despesa, Despesas.Limite "
                        "ORDER BY Despesas.Descricao, Despesas.Despesa")
             .arg(colunaRelContas(p)),
-        limitesRelContas(b, p.inicio, p.fim));
+        valoresrelatorios::Limites(b, p.inicio, p.fim));
     while (q->next()) {
-        const Currency limite = moedaRelContas(b, q->value(2));
-        const Currency total = moedaRelContas(b, q->value(3));
-        m.addRow({q->value(0).toString(), q->value(1).toString(), moedaVarRelContas(limite), moedaVarRelContas(total),
-                  moedaVarRelContas(limite + total)});
+        const Currency limite = valoresrelatorios::Moeda(b, q->value(2));
+        const Currency total = valoresrelatorios::Moeda(b, q->value(3));
+        m.addRow({q->value(0).toString(), q->value(1).toString(), valoresrelatorios::MoedaVar(limite), valoresrelatorios::MoedaVar(total),
+                  valoresrelatorios::MoedaVar(limite + total)});
     }
     db::sql::checkFetch(*q);
     return m;
@@ -210,11 +70,11 @@ report::MemoryDataSource Discriminadas(db::Database& banco, const OpcoesDiscrimi
                        "Caixa.Despesa = Despesas.Despesa WHERE %1 >= ? AND %1 < ? AND Caixa.Despesa <> 'AU' AND "
                        "Caixa.Cancelado = 'F' AND %2%3 ORDER BY %4, Caixa.Chave")
             .arg(colunaRelContas(o.periodo), tipo, er, ordem),
-        limitesRelContas(b, o.periodo.inicio, o.periodo.fim));
+        valoresrelatorios::Limites(b, o.periodo.inicio, o.periodo.fim));
     while (q->next())
-        m.addRow({diaRelContas(b, q->value(0)), diaRelContas(b, q->value(1)), q->value(2).toString(),
-                  q->value(3).toString(), moedaVarRelContas(moedaRelContas(b, q->value(4))), q->value(5).toString(),
-                  q->value(6).toString(), moedaVarRelContas(Currency() - moedaRelContas(b, q->value(7)))});
+        m.addRow({valoresrelatorios::Dia(b, q->value(0)), valoresrelatorios::Dia(b, q->value(1)), q->value(2).toString(),
+                  q->value(3).toString(), valoresrelatorios::MoedaVar(valoresrelatorios::Moeda(b, q->value(4))), q->value(5).toString(),
+                  q->value(6).toString(), valoresrelatorios::MoedaVar(Currency() - valoresrelatorios::Moeda(b, q->value(7)))});
     db::sql::checkFetch(*q);
     return m;
 }
@@ -222,7 +82,7 @@ report::MemoryDataSource Discriminadas(db::Database& banco, const OpcoesDiscrimi
 Currency Receita(db::Database& banco, const QDate& inicio, const QDate& fim)
 {
     const db::Backend b = banco.backend();
-    QVariantList v = limitesRelContas(b, inicio, fim);
+    QVariantList v = valoresrelatorios::Limites(b, inicio, fim);
     const QString tipos = estoque::CondicaoEm(
         QStringLiteral("Tipo"),
         {estoque::tipo::Saida, estoque::tipo::Saida2, estoque::tipo::Revisao, estoque::tipo::Lavagem,
@@ -234,16 +94,16 @@ Currency Receita(db::Database& banco, const QDate& inicio, const QDate& fim)
                        "COALESCE(Cancelado, 'F') <> 'T' AND Faturado IN ('1', '2')")
             .arg(estoque::ExpressaoValorVenda(true), tipos),
         v);
-    const Currency venda = qv->next() ? moedaRelContas(b, qv->value(0)) : Currency();
+    const Currency venda = qv->next() ? valoresrelatorios::Moeda(b, qv->value(0)) : Currency();
     const db::sql::Statement qd = db::sql::exec(
         banco,
         QStringLiteral("SELECT SUM(ICMSubstValor), SUM(DescontoValor) FROM Vendas WHERE Emissao >= ? AND Emissao < ? "
                        "AND Cancelado IS NULL"),
-        limitesRelContas(b, inicio, fim));
+        valoresrelatorios::Limites(b, inicio, fim));
     Currency is, desconto;
     if (qd->next()) {
-        is = moedaRelContas(b, qd->value(0));
-        desconto = moedaRelContas(b, qd->value(1));
+        is = valoresrelatorios::Moeda(b, qd->value(0));
+        desconto = valoresrelatorios::Moeda(b, qd->value(1));
     }
     return venda.rounded(2) + is - desconto;
 }
@@ -252,7 +112,7 @@ report::MemoryDataSource CentroCustos(db::Database& banco, const Periodo& p, boo
 {
     const db::Backend b = banco.backend();
     const QString col = colunaRelContas(p);
-    const QVariantList lim = limitesRelContas(b, p.inicio, p.fim);
+    const QVariantList lim = valoresrelatorios::Limites(b, p.inicio, p.fim);
     // The group of a row: its own cost centre, or its account's (only rows
     // whose account has a group and a supergroup).
     const QString grupo = porGrupoDaConta ? QStringLiteral("Despesas.Grupo") : QStringLiteral("Caixa.Grupo");
@@ -267,13 +127,13 @@ report::MemoryDataSource CentroCustos(db::Database& banco, const Periodo& p, boo
     {
         const db::sql::Statement q = db::sql::exec(
             banco, QStringLiteral("SELECT %1, SUM(Caixa.Valor * -1) %2 GROUP BY %1").arg(grupo, base), lim);
-        while (q->next()) porGrupo.insert(q->value(0).toString(), moedaRelContas(b, q->value(1)));
+        while (q->next()) porGrupo.insert(q->value(0).toString(), valoresrelatorios::Moeda(b, q->value(1)));
         db::sql::checkFetch(*q);
     }
     {
         const db::sql::Statement q = db::sql::exec(
             banco, QStringLiteral("SELECT G.SuperGrupo, SUM(Caixa.Valor * -1) %1 GROUP BY G.SuperGrupo").arg(base), lim);
-        while (q->next()) porSuper.insert(q->value(0).toString(), moedaRelContas(b, q->value(1)));
+        while (q->next()) porSuper.insert(q->value(0).toString(), valoresrelatorios::Moeda(b, q->value(1)));
         db::sql::checkFetch(*q);
     }
 
@@ -297,10 +157,10 @@ report::MemoryDataSource CentroCustos(db::Database& banco, const Periodo& p, boo
     while (q->next()) {
         const QString g = q->value(7).toString();
         const QString s = q->value(9).toString();
-        m.addRow({diaRelContas(b, q->value(0)), diaRelContas(b, q->value(1)), q->value(2).toString(),
-                  q->value(3).toString(), moedaVarRelContas(moedaRelContas(b, q->value(4))), q->value(5).toString(),
+        m.addRow({valoresrelatorios::Dia(b, q->value(0)), valoresrelatorios::Dia(b, q->value(1)), q->value(2).toString(),
+                  q->value(3).toString(), valoresrelatorios::MoedaVar(valoresrelatorios::Moeda(b, q->value(4))), q->value(5).toString(),
                   q->value(6).toString(), g, q->value(8).toString(), s, q->value(10).toString(),
-                  moedaVarRelContas(porGrupo.value(g)), moedaVarRelContas(porSuper.value(s))});
+                  valoresrelatorios::MoedaVar(porGrupo.value(g)), valoresrelatorios::MoedaVar(porSuper.value(s))});
     }
     db::sql::checkFetch(*q);
     return m;
@@ -310,7 +170,7 @@ report::MemoryDataSource NiveisCentroSintetico(db::Database& banco, const Period
 {
     const db::Backend b = banco.backend();
     const QString col = colunaRelContas(p);
-    const QVariantList lim = limitesRelContas(b, p.inicio, p.fim);
+    const QVariantList lim = valoresrelatorios::Limites(b, p.inicio, p.fim);
     const QString cond = QStringLiteral(
         "WHERE %1 >= ? AND %1 < ? AND Caixa.Despesa <> 'AU' AND Caixa.Cancelado = 'F' AND "
         "Despesas.TipoDespesa = 'T'")
@@ -328,7 +188,7 @@ report::MemoryDataSource NiveisCentroSintetico(db::Database& banco, const Period
         const db::sql::Statement q = db::sql::exec(banco, sql, lim);
         while (q->next())
             r << ItemCentro{q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
-                            moedaRelContas(b, q->value(3))};
+                            valoresrelatorios::Moeda(b, q->value(3))};
         db::sql::checkFetch(*q);
         return r;
     };
@@ -348,12 +208,12 @@ report::MemoryDataSource NiveisCentroSintetico(db::Database& banco, const Period
     report::MemoryDataSource m(
         {QStringLiteral("Nivel"), QStringLiteral("Codigo"), QStringLiteral("Descricao"), QStringLiteral("Total")});
     for (const ItemCentro& s : supers) {
-        m.addRow({0, s.codigo, s.descricao, moedaVarRelContas(s.total)});
+        m.addRow({0, s.codigo, s.descricao, valoresrelatorios::MoedaVar(s.total)});
         for (const ItemCentro& g : grupos) {
             if (g.pai != s.codigo) continue;
-            m.addRow({1, g.codigo, g.descricao, moedaVarRelContas(g.total)});
+            m.addRow({1, g.codigo, g.descricao, valoresrelatorios::MoedaVar(g.total)});
             for (const ItemCentro& c : contas)
-                if (c.pai == g.codigo) m.addRow({2, c.codigo, c.descricao, moedaVarRelContas(c.total)});
+                if (c.pai == g.codigo) m.addRow({2, c.codigo, c.descricao, valoresrelatorios::MoedaVar(c.total)});
         }
     }
     return m;

@@ -1,8 +1,7 @@
 #pragma once
-// The rules behind three financial reports: the statements of the internal
-// current accounts, the balances of the financial operations at a date and
-// the expense totals of a period. Each reads the cash book with bound
-// values and fixed statement parts; the layouts only print what they give.
+// The rules behind the expense totals of a period (synthetic, analytic,
+// costs and the cost-centre layouts): the cash book read with bound values
+// and fixed statement parts; the layouts only print what they give.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/report/DataSource.h"
@@ -12,50 +11,6 @@
 #include <QList>
 #include <QStringList>
 #include <optional>
-
-namespace finance::ccorrente {
-
-// The names of `Cad_Clientes` for "Descrição da C/C" with their codes, in
-// name order.
-struct Conta {
-    QString nome, codigo;
-};
-QList<Conta> Contas(db::Database& banco);
-// The code of the row named `nome` (the whole code); empty when none.
-QString CodigoDoNome(db::Database& banco, const QString& nome);
-
-// The rows of one run. `linhas` carry Data, Documento, Historico, Valor
-// (Currency), CCorrente, Nome and Taxa, ordered by account and date; the
-// running balance is the layouts' sum over `Valor` plus the opening balance.
-struct Extrato {
-    report::MemoryDataSource linhas;
-    // The opening balance of each account (by code): the sum of its live
-    // rows dated before the start.
-    QHash<QString, Currency> anteriores;
-    Currency Anterior(const QString& codigo) const { return anteriores.value(codigo); }
-};
-// One account (`codigo`), or every account with rows in the period when
-// `codigo` is empty. Rows of the automatic account "AUTO" are never listed.
-// Throws db::Error.
-Extrato Ler(db::Database& banco, const QString& codigo, const QDate& inicio, const QDate& fim);
-// The account's rate (`Cad_Clientes.Taxa`), 0 when unknown.
-double Taxa(db::Database& banco, const QString& codigo);
-
-}
-
-namespace finance::saldos {
-
-struct Linha {
-    QString operacao, descricao;
-    Currency total;
-    std::optional<Currency> conciliado;   // blank without reconciled rows
-};
-// Per operation, the live rows dated up to `data` and, beside it, those
-// reconciled up to it; operations without rows do not appear.
-QList<Linha> Ler(db::Database& banco, const QDate& data);
-Currency Total(const QList<Linha>& linhas);
-
-}
 
 namespace finance::despesas {
 
