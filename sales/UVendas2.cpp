@@ -594,22 +594,26 @@ void TFVendas2::montarTela()
     lista(QStringLiteral("DBLCBPlacaCarreta"), QStringLiteral("PlacaCarreta"), &TPlacas, QStringLiteral("Chave"),
           QStringLiteral("Placa"), 11, 9);
     {
-        auto* caixas = new QGridLayout;
+        // The four flags are one block, read row by row.
+        auto* bloco = new QWidget(cab);
+        bloco->setObjectName(QStringLiteral("PMarcas"));
+        auto* caixas = new QGridLayout(bloco);
+        caixas->setContentsMargins(0, 0, 0, 0);
         caixas->setVerticalSpacing(0);
         int n = 0;
         for (const auto& [nome, campo, texto] :
              {std::tuple{"DBCBCotacao", "Cotacao", "Cotação"}, std::tuple{"DBCBFValor", "Devolucao", "F. Valor"},
               std::tuple{"DBCBFPeso", "UF", "F. Peso"}}) {
-            auto* c = new DBCheckBox(dv, QString::fromLatin1(campo), cap(texto), cab);
+            auto* c = new DBCheckBox(dv, QString::fromLatin1(campo), cap(texto), bloco);
             c->setObjectName(QString::fromLatin1(nome));
             caixas->addWidget(c, n / 2, n % 2);
             ++n;
         }
-        auto* er = new DBCheckBox(dv, QStringLiteral("ER"), QStringLiteral("ER"), cab);
+        auto* er = new DBCheckBox(dv, QStringLiteral("ER"), QStringLiteral("ER"), bloco);
         er->setObjectName(QStringLiteral("DBCBER"));
         er->SomenteLeitura = true;
         caixas->addWidget(er, 1, 1);
-        g->addLayout(caixas, 10, 10, 2, 2);
+        g->addWidget(bloco, 10, 10, 2, 2);
     }
     rotulo(QStringLiteral("LObservacoes"), QStringLiteral("Observacoes"), 12, 0, 2);
     edit(dv, QStringLiteral("Observacoes"), 13, 0, 12);
@@ -694,7 +698,7 @@ void TFVendas2::montarTela()
                               {QStringLiteral("Fantasia"), cap("Destinatário"), 300}},
                              this);
     m_dbgVendas->setObjectName(QStringLiteral("DBGVendas"));
-    m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14);
+    m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 14);
     raiz->addWidget(m_dbgVendas, 1);
 }
 
@@ -869,6 +873,9 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
+        // The print builds the instalments again from the freight: the
+        // clerk is told before his changes to them are replaced.
+        if (sales::ParcelasSeraoRefeitas(m_banco, chave)) ui::ShowMessage(sales::MensagemParcelasRefeitas);
         const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, chave);
         for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
         atualizar();
