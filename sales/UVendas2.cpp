@@ -594,26 +594,22 @@ void TFVendas2::montarTela()
     lista(QStringLiteral("DBLCBPlacaCarreta"), QStringLiteral("PlacaCarreta"), &TPlacas, QStringLiteral("Chave"),
           QStringLiteral("Placa"), 11, 9);
     {
-        // The four flags are one block, read row by row.
-        auto* bloco = new QWidget(cab);
-        bloco->setObjectName(QStringLiteral("PMarcas"));
-        auto* caixas = new QGridLayout(bloco);
-        caixas->setContentsMargins(0, 0, 0, 0);
+        auto* caixas = new QGridLayout;
         caixas->setVerticalSpacing(0);
         int n = 0;
         for (const auto& [nome, campo, texto] :
              {std::tuple{"DBCBCotacao", "Cotacao", "Cotação"}, std::tuple{"DBCBFValor", "Devolucao", "F. Valor"},
               std::tuple{"DBCBFPeso", "UF", "F. Peso"}}) {
-            auto* c = new DBCheckBox(dv, QString::fromLatin1(campo), cap(texto), bloco);
+            auto* c = new DBCheckBox(dv, QString::fromLatin1(campo), cap(texto), cab);
             c->setObjectName(QString::fromLatin1(nome));
             caixas->addWidget(c, n / 2, n % 2);
             ++n;
         }
-        auto* er = new DBCheckBox(dv, QStringLiteral("ER"), QStringLiteral("ER"), bloco);
+        auto* er = new DBCheckBox(dv, QStringLiteral("ER"), QStringLiteral("ER"), cab);
         er->setObjectName(QStringLiteral("DBCBER"));
         er->SomenteLeitura = true;
         caixas->addWidget(er, 1, 1);
-        g->addWidget(bloco, 10, 10, 2, 2);
+        g->addLayout(caixas, 10, 10, 2, 2);
     }
     rotulo(QStringLiteral("LObservacoes"), QStringLiteral("Observacoes"), 12, 0, 2);
     edit(dv, QStringLiteral("Observacoes"), 13, 0, 12);
