@@ -1,7 +1,9 @@
 #include "app/Inicio.h"
 #include "core/Sinais.h"
+#include "platform/ui/Aplicacao.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -13,5 +15,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pradomeris"));
     QApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
+    // Qt's own dialogs in Portuguese, numbers and dates in the Brazilian
+    // form, and the typing of every field.
+    if (QString aviso; !ui::PrepararInterface(&aviso)) std::fprintf(stderr, "%s\n", aviso.toLocal8Bit().constData());
     return inicio::Executar(app);
 }

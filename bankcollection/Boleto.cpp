@@ -541,7 +541,9 @@ DadosBoleto MontarBoletoVariante(CopiaBoleto copia, const ContaCobranca& conta, 
     if (r.banco == Banco::Nenhum || (frete && !BancoDoBoletoFreteInterno(r.banco))
         || (contrato && !BancoDoBoletoContratoInterno(r.banco))) {
         r.banco = Banco::Nenhum;
-        r.Erro = u"Banco não suportado para boleto: "_qs + conta.Descricao;
+        r.Erro = MensagemBancoNaoSuportado(conta.Descricao, [frete, contrato](Banco b) {
+            return frete ? BancoDoBoletoFreteInterno(b) : contrato ? BancoDoBoletoContratoInterno(b) : b != Banco::Nenhum;
+        });
         return r;
     }
     if (contrato && r.banco == Banco::HSBC && titulo.NossoNumero.trimmed().isEmpty()) {

@@ -155,7 +155,7 @@ void EmissaoBoletoContratoBanco::leiaute(db::Database& banco, const TituloRecebe
     };
     // A bank the contracts do not know is refused before anything is stored.
     if (!BancoDoBoletoContrato(ReconhecerBancoBoleto(conta.Descricao)))
-        return falhar(QStringLiteral("Banco não suportado para boleto: ") + conta.Descricao);
+        return falhar(MensagemBancoNaoSuportado(conta.Descricao, BancoDoBoletoContrato));
     const EmpresaCobranca empresa = LerEmpresaCobranca(banco);
     const VarianteBoleto& v = VarianteContrato();
     // No fine on the contract slip: interest only.

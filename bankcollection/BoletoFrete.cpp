@@ -133,7 +133,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
             // An unknown bank is refused before anything is stored.
             const Banco banco = ReconhecerBancoBoleto(conta.Descricao);
             if (!BancoDoBoletoFrete(banco)) {
-                r.erro = QStringLiteral("Banco não suportado para boleto: ") + conta.Descricao;
+                r.erro = MensagemBancoNaoSuportado(conta.Descricao, BancoDoBoletoFrete);
                 erro(r.erro);
                 return r;
             }

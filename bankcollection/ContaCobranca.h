@@ -4,6 +4,7 @@
 // nosso-número counter NN.
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The values of one Operacoes row that collection reads. The table itself is
@@ -52,8 +53,15 @@ enum class Banco {
 QString TextoReconhecimentoBanco(const QString& descricao);
 
 // The bank of a slip: exact names in a fixed order, and last any description
-// that contains "SICREDI". Nenhum when no name matches.
+// that contains "SICREDI"; then the description as the clerk typed it: the
+// same name without regard to accents, case or the "S.A." of the company,
+// or the bank's three-digit clearing code before its name. Nenhum when
+// nothing matches ("Caixa" for the cash drawer stays no bank).
 Banco ReconhecerBancoBoleto(const QString& descricao);
+
+// The refusal of a slip for an account whose bank it cannot print: the
+// description as typed, and the banks `aceito` takes.
+QString MensagemBancoNaoSuportado(const QString& descricao, const std::function<bool(Banco)>& aceito);
 
 // Reads the collection fields of one Operacoes row; nullopt with a message
 // in *erro when the row is missing or the query fails.

@@ -21,6 +21,15 @@ void RegistrarRotina(const QString& nome, Rotina rotina) { registro()[nome] = {{
 bool Registrado(const QString& nome) { return registro().contains(nome); }
 void Remover(const QString& nome) { registro().remove(nome); }
 
+QStringList JanelasRegistradas()
+{
+    QStringList r;
+    for (auto it = registro().cbegin(); it != registro().cend(); ++it)
+        if (it->criar) r << it.key();
+    r.sort();
+    return r;
+}
+
 QWidget* CriarJanela(const QString& nome)
 {
     auto it = registro().constFind(nome);

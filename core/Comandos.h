@@ -4,6 +4,7 @@
 // routine's name); a command whose entry is not registered tells the user
 // so instead of doing nothing.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -21,6 +22,8 @@ void RegistrarJanela(const QString& nome, Fabrica criar);
 void RegistrarRotina(const QString& nome, Rotina rotina);
 bool Registrado(const QString& nome);
 void Remover(const QString& nome);
+// The names of the windows registered (not the routines), sorted.
+QStringList JanelasRegistradas();
 
 // Creates the registered window; nullptr when none is registered or it
 // declined. Runs a registered routine and returns nullptr.

@@ -220,8 +220,11 @@ QWidget* abrir(TFMenuPrincipal& w, const Comando& cmd, const Opener& opener)
     QWidget* janela = comandos::CriarJanela(cmd.abre);
     if (!janela) return nullptr;
     if (cmd.tipo == Tipo::Dialogo) {
+        // A dialog freed when it closes is gone once its run ends; the
+        // others are freed here.
+        const QPointer<QWidget> viva(janela);
         if (auto* d = qobject_cast<QDialog*>(janela)) d->exec();
-        delete janela;
+        delete viva.data();
         return nullptr;
     }
     janela->setAttribute(Qt::WA_DeleteOnClose);

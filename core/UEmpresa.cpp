@@ -5,6 +5,7 @@
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
 #include "platform/db/Query.h"
+#include "platform/ui/OrdemTab.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QAbstractItemView>
@@ -123,13 +124,21 @@ void TFEmpresa::montar()
     auto* tudo = new QVBoxLayout(this);
     tudo->setContentsMargins(6, 6, 6, 6);
     tudo->setSpacing(4);
-    auto* grade = new QGridLayout;
-    auto* mensagens = new QGridLayout;   // the printed messages take the whole width below
+    // The identity, the rates and the counters stand in columns of their
+    // own, each read top to bottom; the printed messages take the whole
+    // width below.
+    auto* colunas = new QWidget(this);
+    colunas->setObjectName(QStringLiteral("PColunas"));
+    ui::LerPorColunas(colunas);
+    auto* grade = new QGridLayout(colunas);
+    grade->setContentsMargins(0, 0, 0, 0);
+    auto* mensagens = new QGridLayout;
     for (QGridLayout* g : {grade, mensagens}) {
         g->setHorizontalSpacing(6);
         g->setVerticalSpacing(2);
-        tudo->addLayout(g);
     }
+    tudo->addWidget(colunas);
+    tudo->addLayout(mensagens);
     int linha[4] = {0, 0, 0, 0};
     for (const Campo& c : kCampos) {
         const QString nome = QLatin1String(c.nome);

@@ -5,6 +5,7 @@
 #include "core/Login.h"
 #include "core/UConf_Senha.h"
 #include "core/UMenuPrincipal.h"
+#include "platform/ui/OrdemTab.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
@@ -251,6 +252,7 @@ void TFPermissoes::montar()
     // The rights, six columns.
     auto* gPerm = new QGroupBox(QStringLiteral("Permissões"), this);
     gPerm->setObjectName(QStringLiteral("GBPermissoes"));
+    ui::LerPorColunas(gPerm);   // the rights go by group, one group to a column
     auto* lPerm = new QGridLayout(gPerm);
     lPerm->setContentsMargins(6, 2, 6, 2);
     lPerm->setVerticalSpacing(0);

@@ -8,6 +8,7 @@
 #include "core/UPrimeiroUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QDialogButtonBox>
@@ -54,9 +55,15 @@ TFSenha::TFSenha(QWidget* parent) : QDialog(parent)
     setFixedWidth(280);
 }
 
-bool TFSenha::Executar(const QString& tipoBancoDados)
+void TFSenha::Preparar(const QString& tipoBancoDados)
 {
     setWindowTitle(QStringLiteral("Validação - ") + tipoBancoDados);
+    setFixedWidth(std::max(280, ui::LarguraDoTitulo(this)));
+}
+
+bool TFSenha::Executar(const QString& tipoBancoDados)
+{
+    Preparar(tipoBancoDados);
     m_confirmado = false;
     m_nome->setFocus();
     exec();

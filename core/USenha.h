@@ -24,6 +24,8 @@ public:
     // Shows the window modally with the caption "Validação - " + back-end.
     // True when a user was accepted.
     bool Executar(const QString& tipoBancoDados);
+    // The caption for the back-end, the window wide enough to show it whole.
+    void Preparar(const QString& tipoBancoDados);
     // What "OK" does.
     void BBOKClick();
 

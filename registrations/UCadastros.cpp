@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -276,8 +277,9 @@ void abrirJanela(const QString& nome)
         return;
     }
     QWidget* w = comandos::CriarJanela(nome);
+    const QPointer<QWidget> viva(w);   // a dialog freed when it closes is gone after its run
     if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
+    delete viva.data();
 }
 
 bool campoDeDados(QObject* o)
@@ -361,7 +363,11 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     if (*kOrdens[i]) {
         a.ordem = new QPushButton(ordens.first().first, loc);
         a.ordem->setObjectName(QString::fromLatin1(kOrdens[i]));
-        a.ordem->setFixedWidth(150);
+        // As wide as its longest caption.
+        int largura = 150;
+        for (const auto& o : ordens)
+            largura = std::max(largura, a.ordem->fontMetrics().horizontalAdvance(o.first) + 16);
+        a.ordem->setFixedWidth(largura);
         a.ordem->setFocusPolicy(Qt::NoFocus);
         connect(a.ordem, &QPushButton::clicked, this, [this, i] { OrdemClick(i); });
         locL->addWidget(a.ordem);
@@ -580,7 +586,7 @@ void TFCadastros::montarClientes()
     botaoJanela(rel, QStringLiteral("SBMalaDireta"), QStringLiteral("Aniversariantes / Mala direta"),
                 QStringLiteral("TFPar_RelAniversariantes"), QStringLiteral("Mala"));
     botaoJanela(rel, QStringLiteral("SBExpClientes"), QStringLiteral("Exportar clientes"),
-                QStringLiteral("ExportarClientes"), QStringLiteral("Export."));
+                QStringLiteral("ExportarClientes"), QStringLiteral("Exportar"));
     botaoJanela(rel, QStringLiteral("SBClientesCompleto"), QStringLiteral("Cadastro completo de clientes"),
                 QStringLiteral("TFRel_Cad_ClientesCompleto"), QStringLiteral("Compl."));
     botaoJanela(rel, QStringLiteral("SBClienteIndividual"), QStringLiteral("Cliente individual"),

@@ -6,6 +6,7 @@
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/OrdemTab.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
@@ -260,6 +261,7 @@ void TFTabelaPrecos::montar()
 
     // Header of the price lists.
     auto* gCab = new QGroupBox(this);
+    ui::LerPorColunas(gCab);   // each list's title, rate and commission, list after list
     auto* lCab = new QGridLayout(gCab);
     lCab->setContentsMargins(6, 4, 6, 4);
     lCab->setVerticalSpacing(2);

@@ -56,6 +56,35 @@ ResultadoNumeracao PrepararImpressao(db::Database& banco, const QString& chave)
     return r;
 }
 
+bool ParcelasSeraoRefeitas(db::Database& banco, const QString& chave)
+{
+    const auto parcelas = [&] {
+        QStringList r;
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT Documento, Tipo, Dias, PP, Vencimento, Cheque, Valor FROM CAReceber "
+                           "WHERE Chave = ? AND Criador = 'V' ORDER BY Documento, Vencimento"),
+            {chave});
+        while (st->next()) {
+            QStringList l;
+            for (int i = 0; i < 6; ++i) l << st->value(i).toString().trimmed();
+            const QVariant valor = db::sql::fromDb(banco.backend(), db::FieldType::Money, st->value(6));
+            l << QString::number(valor.toLongLong());
+            r << l.join(u'|');
+        }
+        return r;
+    };
+    const Conhecimento doc = LerConhecimento(banco, chave);
+    if (!doc.ativo() || doc.er == u"T") return false;
+    const QStringList antes = parcelas();
+    if (antes.isEmpty()) return false;
+    db::Transaction ensaio(banco);
+    RefazerParcelasDoConhecimento(banco, chave);
+    const QStringList depois = parcelas();
+    ensaio.rollback();
+    return depois != antes;
+}
+
 DesfechoImpressao ImprimirConhecimento(db::Database& banco, const QString& chave, const ConfiguracaoImpressao& c)
 {
     IEmissaoCTe* emissao = EmissaoCTe();

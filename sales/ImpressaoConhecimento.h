@@ -26,6 +26,14 @@ inline const QString MensagemSemModeloPapel =
 // number. An empty `Documento` is left as it is.
 ResultadoNumeracao PrepararImpressao(db::Database& banco, const QString& chave);
 
+// What the clerk reads before the print builds the instalments again over
+// ones he changed by hand.
+inline const QString MensagemParcelasRefeitas = QStringLiteral("As parcelas serão refeitas a partir do frete.");
+// True when PrepararImpressao will build the document's instalments again
+// and they would come out other than they stand (the clerk changed a due
+// date, a value or a cheque). Reads only: the trial rebuild is rolled back.
+bool ParcelasSeraoRefeitas(db::Database& banco, const QString& chave);
+
 struct ConfiguracaoImpressao {
     QString cte;          // [BDados] CTe: "Sim" issues CT-e
     QString tipoCTe;      // [BDados] TipoCTe: "2" homologation

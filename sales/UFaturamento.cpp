@@ -7,6 +7,7 @@
 #include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/OrdemTab.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
@@ -132,7 +133,12 @@ void TFFaturamento::montar()
     for (QToolButton* b : {SBExecutarProcesso, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}) botoes->addWidget(b);
     botoes->addStretch(1);
 
-    auto* caixas = new QGridLayout;
+    // The totals stand in two columns, each read top to bottom.
+    auto* painelCaixas = new QWidget(this);
+    painelCaixas->setObjectName(QStringLiteral("PTotais"));
+    ui::LerPorColunas(painelCaixas);
+    auto* caixas = new QGridLayout(painelCaixas);
+    caixas->setContentsMargins(0, 0, 0, 0);
     const QList<std::pair<QLineEdit**, const char*>> defs = {
         {&EDinheiro, "Dinheiro"},       {&ECheques, "Cheques"},           {&ECAR, "CAR"},
         {&ESuprimentos, "Suprimentos"}, {&EDescontos, "Descontos"},       {&EPendencias, "Pendências"},
@@ -166,7 +172,7 @@ void TFFaturamento::montar()
 
     caixas->setRowStretch(10, 1);
     auto* corpo = new QHBoxLayout;
-    corpo->addLayout(caixas);
+    corpo->addWidget(painelCaixas);
     corpo->addLayout(listas, 1);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);

@@ -12,6 +12,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/OrdemTab.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
@@ -341,17 +342,9 @@ void TFVendaAuto::montar()
         e->installEventFilter(this);
     ECliente->installEventFilter(this);
     if (ECliente->lineEdit()) ECliente->lineEdit()->installEventFilter(this);
-    setTabOrder(ECliente, EVendedor);
-    setTabOrder(EVendedor, AEQuantidade);
-    setTabOrder(AEQuantidade, EProduto);
-    setTabOrder(EProduto, EDesconto1);
-    setTabOrder(EDesconto1, EDesconto2);
-    setTabOrder(EDesconto2, EDinheiro);
-    setTabOrder(EDinheiro, ECheque);
-    setTabOrder(ECheque, EFaturador);
-    setTabOrder(EFaturador, EFaturadorValor);
-    setTabOrder(EFaturadorValor, EVencimento);
-    setTabOrder(EVencimento, EParcelas);
+    // The sale's own order: client, seller, the items, the payment.
+    ui::DefinirOrdemTab(this, {ECliente, EVendedor, AEQuantidade, EProduto, EDesconto1, EDesconto2, EDinheiro, ECheque,
+                               EFaturador, EFaturadorValor, EVencimento, EParcelas});
 }
 
 void TFVendaAuto::showEvent(QShowEvent* e)
@@ -964,8 +957,8 @@ TFVendaAuto4::TFVendaAuto4(db::Database& banco, QWidget* pai) : TFVendaAuto(banc
     MEstoque->hide();
     EComissao->setReadOnly(false);
     EComissao->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(EVendedor, EComissao);
-    setTabOrder(EComissao, AEQuantidade);
+    ui::DefinirOrdemTab(this, {ECliente, EVendedor, EComissao, AEQuantidade, EProduto, EDesconto1, EDesconto2, EDinheiro,
+                               ECheque, EFaturador, EFaturadorValor, EVencimento, EParcelas});
     CBCancelamento->setText(QStringLiteral("Cancelar"));
     // Neither the product lookup nor the pending sale exist here.
     for (QAction* a : {Produtos1, Pendencia1}) {

@@ -12,6 +12,7 @@
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/OrdemTab.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
@@ -20,6 +21,7 @@
 #include "sales/URecFaturado.h"
 #include "sales/UVendAuto.h"
 
+#include <QFontMetrics>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -292,7 +294,6 @@ void TFVendaAuto5::montar()
     botao(SBLeituraX, "SBLeituraX", "Leitura X", &TFVendaAuto5::SBLeituraXClick);
     botao(SBBaixa, "SBBaixa", "Alterar / excluir vendas", &TFVendaAuto5::SBBaixaClick);
     botoes->addStretch(1);
-    gGrade->addLayout(botoes);
     baixo->addLayout(gGrade, 3);
 
     auto* gPag = new QGroupBox(this);
@@ -341,6 +342,7 @@ void TFVendaAuto5::montar()
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumHeight(QFontMetrics(f).height() + 2 * l->frameWidth());
         lp->addWidget(new QLabel(QString::fromUtf8(rotulo), gPag), lin, 0);
         lp->addWidget(l, lin++, 1, 1, 3);
     };
@@ -352,9 +354,11 @@ void TFVendaAuto5::montar()
     lp->setColumnStretch(3, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador,
                                                       EFaturadorValor, EVencimento, EParcelas})
-        w->setMinimumWidth(70);
+        w->setMinimumWidth(std::max(70, w->minimumSizeHint().width()));
     baixo->addWidget(gPag, 2);
     raiz->addLayout(baixo, 1);
+    // The navigator and the buttons take the window's whole width.
+    raiz->addLayout(botoes);
 
     for (QWidget* w : std::initializer_list<QWidget*>{ECPF, DBEdit1, ECliente, DBEdit10, DBEdit11, DBEdit8, DBEdit4,
                                                       DBEdit5, DBEdit7, DBEdit6, ELocalizar, EPedido, EProduto,
@@ -362,11 +366,11 @@ void TFVendaAuto5::montar()
                                                       EQuantidade, MPreco, EDesconto1, EDesconto2, EDinheiro, ECheque,
                                                       EFaturador, EFaturadorValor, EVencimento, EParcelas})
         w->installEventFilter(this);
-    QWidget* ordem[] = {ECPF, DBEdit1, ECliente, DBEdit10, DBEdit11, DBEdit8, DBEdit4, DBEdit5, DBEdit7, DBEdit6,
-                        EPedido, EProduto, EDescricaoProduto, CBVendedor, EComissao, CBVendedor02, EComissao2,
-                        EQuantidade, MPreco, EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador, EFaturadorValor,
-                        EVencimento, EParcelas};
-    for (size_t i = 0; i + 1 < std::size(ordem); ++i) setTabOrder(ordem[i], ordem[i + 1]);
+    // The client panel in the order its fields are listed, then the sale.
+    ui::DefinirOrdemTab(this, {ECPF, DBEdit1, ECliente, DBEdit10, DBEdit11, DBEdit8, DBEdit4, DBEdit5, DBEdit7, DBEdit6,
+                               EPedido, EProduto, EDescricaoProduto, CBVendedor, EComissao, CBVendedor02, EComissao2,
+                               EQuantidade, MPreco, EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador,
+                               EFaturadorValor, EVencimento, EParcelas});
     connect(ELocalizar, &QLineEdit::textEdited, this, [this] { ELocalizarChange(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (!antes || !agora || !isAncestorOf(agora)) return;

@@ -694,7 +694,7 @@ void TFVendas2::montarTela()
                               {QStringLiteral("Fantasia"), cap("Destinatário"), 300}},
                              this);
     m_dbgVendas->setObjectName(QStringLiteral("DBGVendas"));
-    m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14);
+    m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 14);
     raiz->addWidget(m_dbgVendas, 1);
 }
 
@@ -869,6 +869,9 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
+        // The print builds the instalments again from the freight: the
+        // clerk is told before his changes to them are replaced.
+        if (sales::ParcelasSeraoRefeitas(m_banco, chave)) ui::ShowMessage(sales::MensagemParcelasRefeitas);
         const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, chave);
         for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
         atualizar();

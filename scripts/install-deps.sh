@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld procps
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
-  qt6-charts-dev qt6-svg-dev qt6-multimedia-dev
+  qt6-charts-dev qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n
   libsodium-dev firebird-dev libqt6sql6-ibase
   libqt6sql6-odbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -130,7 +130,7 @@ TEST(BoletoContrato, BancosRecusados)
     const DadosBoleto x = MontarContratoTeste(hsbc, QStringLiteral("47A1"));
     EXPECT_FALSE(x.Erro.isEmpty());
     const DadosBoleto s = MontarContratoTeste(ContaContrato("SICOOB", "1"));
-    EXPECT_EQ(s.Erro, u"Banco não suportado para boleto: SICOOB");
+    EXPECT_TRUE(s.Erro.startsWith(u"Banco não suportado para boleto: SICOOB. Bancos aceitos: "_qs)) << s.Erro.toStdString();
 }
 
 TEST(BoletoContrato, VencidoSemMultaPelaRegraDaSegunda)
@@ -400,7 +400,8 @@ TYPED_TEST(BoletoContratoBanco, RecusasNaoGravamNada)
     EXPECT_FALSE(this->emitir("06", this->a).impresso);
     EXPECT_EQ(this->avisos, QStringList{u"Favor preencher a carteira no cadastro de operações financeiras."_qs});
     EXPECT_FALSE(this->emitir("07", this->a).impresso);
-    EXPECT_EQ(this->erros, QStringList{u"Banco não suportado para boleto: SICOOB"_qs});
+    ASSERT_EQ(this->erros.size(), 1);
+    EXPECT_TRUE(this->erros[0].startsWith(u"Banco não suportado para boleto: SICOOB. Bancos aceitos: "_qs));
     EXPECT_TRUE(this->campo(this->a, "NossoNumero").isEmpty());
     EXPECT_TRUE(this->campo(this->a, "Portador").isEmpty());
     EXPECT_EQ(this->nn("07"), 100);

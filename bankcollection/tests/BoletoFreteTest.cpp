@@ -218,7 +218,7 @@ TYPED_TEST(BoletoFreteBanco, NadaImpressoERestauradoEmCadaSaida)
     this->janela.passos.clear();
     const ResultadoBoletoFrete s = this->emitir("05");
     EXPECT_EQ(s.impressos, 0);
-    EXPECT_EQ(s.erro, u"Banco não suportado para boleto: SICOOB");
+    EXPECT_TRUE(s.erro.startsWith(u"Banco não suportado para boleto: SICOOB. Bancos aceitos: "_qs)) << s.erro.toStdString();
     EXPECT_EQ(this->janela.passos, (QStringList{u"restringir:T"_qs, u"restaurar"_qs}));
     EXPECT_EQ(this->nn("05"), 100);
     EXPECT_TRUE(this->campo(this->a, "Portador").isEmpty());

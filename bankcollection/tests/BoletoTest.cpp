@@ -98,7 +98,7 @@ TEST(Boleto, BancoNaoReconhecidoERecusado)
     ContaCobranca c = Conta(casosBancoDoBrasil[0].conta, 1);
     c.Descricao = u"Banco Inter"_qs;
     const DadosBoleto d = MontarBoleto(c, Titulo(casosBancoDoBrasil[0]), Currency::fromInt(10), QDate(2024, 6, 30));
-    EXPECT_EQ(d.Erro, u"Banco não suportado para boleto: Banco Inter"_qs);
+    EXPECT_TRUE(d.Erro.startsWith(u"Banco não suportado para boleto: Banco Inter. Bancos aceitos: "_qs)) << d.Erro.toStdString();
     EXPECT_TRUE(d.CodigoBarras.isEmpty());
     EXPECT_TRUE(d.NossoNumero.isEmpty());
 }

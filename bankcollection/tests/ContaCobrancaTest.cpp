@@ -15,25 +15,36 @@ TEST(ContaCobranca, ReconhecimentoDoBanco)
         {"BRADESCO(TELE)", Banco::Nenhum},          // a name of the remittance writers only
         {"Banco Itaú S.A.", Banco::Itau},
         {"BANCO ITAú S.A.", Banco::Itau},
-        {"BANCO ITAÚ S.A.", Banco::Nenhum},         // capital Ú is not raised from ú
-        {"Banco Itau S.A.", Banco::Nenhum},
+        // The name as a clerk types it: accents, case and "S.A." aside.
+        {"BANCO ITAÚ S.A.", Banco::Itau},
+        {"Banco Itau S.A.", Banco::Itau},
+        {"Banco Itau", Banco::Itau},
+        {"banco itaú s/a", Banco::Itau},
+        {"341 - Itaú Unibanco", Banco::Itau},       // the clearing code before the name
+        {"3410 Conta", Banco::Nenhum},
+        {"Itaú", Banco::Nenhum},
         {"Banco do Nordeste", Banco::Nordeste},
         {"Unibanco", Banco::Unibanco},
         {"Banco Real", Banco::Real},
         {"Banco do Brasil", Banco::BancoDoBrasil},
-        {"Banco do Brasil S/A", Banco::Nenhum},     // exact equality
-        {" Banco do Brasil", Banco::Nenhum},
+        {"Banco do Brasil S/A", Banco::BancoDoBrasil},
+        {" Banco do Brasil", Banco::BancoDoBrasil},
+        {"001 Banco do Brasil - ag. centro", Banco::BancoDoBrasil},
+        {"Banco do Brasil - ag. centro", Banco::Nenhum},
         {"hsbc", Banco::HSBC},
         {"Caixa Econômica Federal", Banco::Caixa},
-        {"CAIXA ECONOMICA FEDERAL", Banco::Nenhum},
-        {"CAIXA ECONÔMICA FEDERAL", Banco::Nenhum},
+        {"CAIXA ECONOMICA FEDERAL", Banco::Caixa},
+        {"CAIXA ECONÔMICA FEDERAL", Banco::Caixa},
+        {"Caixa Economica", Banco::Nenhum},
         {"Sicoob", Banco::Sicoob},
         {"Banco Rural S. A.", Banco::Rural},
         {"Santander", Banco::Santander},
         {"Sicredi", Banco::Sicredi},
         {"Cooperativa SICREDI Vale", Banco::Sicredi},  // containment
         {"Banco Safra S. A.", Banco::Nenhum},          // pre-printed slips only
-        {"Caixa", Banco::Nenhum},
+        {"Caixa", Banco::Nenhum},                    // the cash drawer is no bank
+        {"Banco Rural SA", Banco::Rural},
+        {"748 Cooperativa", Banco::Sicredi},
         {"", Banco::Nenhum},
     };
     for (const auto& c : casos)
@@ -157,7 +168,10 @@ TEST_F(ContadorNN, RecusaNaoTocaNoContador)
 {
     const TituloBoleto novo{QString(), QString(), QDate(2017, 7, 10), m_vencimento};
     const DadosBoleto inter = GerarBoleto(m_db, Conta(u"03"_qs), novo, m_valor, m_vencimento);
-    EXPECT_EQ(inter.Erro, u"Banco não suportado para boleto: Banco Inter"_qs);
+    // The account named as typed, and the banks a slip is printed for.
+    EXPECT_EQ(inter.Erro, u"Banco não suportado para boleto: Banco Inter. Bancos aceitos: BRADESCO, BANCO ITAú S.A., "
+                          "BANCO DO NORDESTE, UNIBANCO, BANCO REAL, BANCO DO BRASIL, HSBC, CAIXA ECONôMICA FEDERAL, "
+                          "SICOOB, BANCO RURAL S. A., SANTANDER, SICREDI."_qs);
     EXPECT_EQ(NN(u"03"_qs), 40);
 
     ContaCobranca ruim = Conta(u"02"_qs);

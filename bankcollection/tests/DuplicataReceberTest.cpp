@@ -284,7 +284,7 @@ TYPED_TEST(DuplicataReceberBanco, RecusasNaoImprimemNemGuardam)
     // A bank no slip knows: refused before the counter moves.
     const ResultadoDuplicataReceber r = this->emitir("05", this->pedido(t));
     EXPECT_FALSE(r.impresso);
-    EXPECT_EQ(r.erro, u"Banco não suportado para boleto: Banco Imaginário");
+    EXPECT_TRUE(r.erro.startsWith(u"Banco não suportado para boleto: Banco Imaginário. Bancos aceitos: "_qs)) << r.erro.toStdString();
     EXPECT_EQ(this->nn("05"), 100);
     // A printer that fails: the number is a gap, the title unchanged.
     this->saida.falhar = true;

@@ -10,6 +10,7 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDialog>
@@ -181,6 +182,43 @@ TEST_F(Menu, SingleInstanceChildDisablesItsOpenerUntilItCloses)
     EXPECT_TRUE(b->isEnabled());
     ASSERT_TRUE(executar(QStringLiteral("Produtos1")));
     EXPECT_TRUE(AbrirProdutos);
+}
+
+namespace {
+// A parameter window freed when it closes, as many report windows are.
+class DialogoQueSeLibera : public QDialog {
+public:
+    explicit DialogoQueSeLibera(int& vivos) : m_vivos(vivos)
+    {
+        ++m_vivos;
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    ~DialogoQueSeLibera() override { --m_vivos; }
+
+private:
+    int& m_vivos;
+};
+}
+
+// A dialog of the menu, freed when it closes or not, is freed once.
+TEST_F(Menu, ADialogFreedWhenItClosesIsFreedOnce)
+{
+    int vivos = 0;
+    registrados << QStringLiteral("TFEmprestimoEntrada") << QStringLiteral("TFEmprestimoSaida");
+    comandos::RegistrarJanela(QStringLiteral("TFEmprestimoEntrada"), [&vivos] { return new DialogoQueSeLibera(vivos); });
+    comandos::RegistrarJanela(QStringLiteral("TFEmprestimoSaida"), [&vivos] {
+        auto* d = new DialogoQueSeLibera(vivos);
+        d->setAttribute(Qt::WA_DeleteOnClose, false);
+        return d;
+    });
+    for (const char* entrada : {"EmprestimoEntrada1", "EmprestimoSaida1"}) {
+        SCOPED_TRACE(entrada);
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        EXPECT_EQ(executar(QString::fromLatin1(entrada)), nullptr);
+        EXPECT_EQ(vivos, 0);
+    }
 }
 
 TEST_F(Menu, EntryMarkedItselfStaysDisabledWhileOpen)

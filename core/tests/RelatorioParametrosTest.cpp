@@ -6,11 +6,13 @@
 #include "core/Perfil.h"
 #include "core/RelatorioParametros.h"
 #include "platform/db/Sql.h"
+#include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace bancoteste;
 using namespace coreteste;
@@ -157,6 +159,35 @@ TEST_F(JanelaRelatorio, ErroDoBancoFicaAbertaESemDireitoNaoRoda)
     EXPECT_EQ(k.execucoes, 0);
     EXPECT_EQ(respostas.ultimo(), direitos::MensagemSemPermissao);
     EXPECT_TRUE(k.isVisible());
+}
+
+// The clerk types the period as digits, after Home, and Enter walks on.
+TEST_F(JanelaRelatorio, PeriodoDigitadoDepoisDeHome)
+{
+    JanelaTeste j;
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.DTPInicio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(j.DTPInicio, Qt::Key_Home);
+    QTest::keyClicks(j.DTPInicio, QStringLiteral("01032027"));
+    QTest::keyClick(j.DTPInicio, Qt::Key_Return);
+    ASSERT_TRUE(j.DTPFinal->hasFocus());
+    QTest::keyClick(j.DTPFinal, Qt::Key_Home);
+    QTest::keyClicks(j.DTPFinal, QStringLiteral("31032027"));
+    QTest::keyClick(j.DTPFinal, Qt::Key_Return);
+    EXPECT_EQ(j.Inicio(), QDate(2027, 3, 1));
+    EXPECT_EQ(j.Fim(), QDate(2027, 3, 31));
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+
+    // A day that does not exist is refused: the period stays, the typing too.
+    j.DTPFinal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(j.DTPFinal, Qt::Key_Home);
+    QTest::keyClicks(j.DTPFinal, QStringLiteral("310427"));
+    QTest::keyClick(j.DTPFinal, Qt::Key_Return);
+    EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"31/04/2027\" não é uma data válida.")});
+    EXPECT_EQ(j.Fim(), QDate(2027, 3, 31));
+    EXPECT_TRUE(j.DTPFinal->hasFocus());
+    j.close();
 }
 
 TEST(TituloPeriodo, PeriodoNoTituloEAFaixaCresceComAsRestricoes)

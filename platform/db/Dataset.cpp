@@ -48,6 +48,12 @@ QVariant Field::Value() const
     return v ? *v : QVariant();
 }
 
+QString TextoDataHora(const QDateTime& v)
+{
+    if (v.time() == QTime(0, 0)) return v.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
 QString Field::AsString() const
 {
     const QVariant v = Value();
@@ -55,7 +61,7 @@ QString Field::AsString() const
     switch (m_type) {
     case FieldType::Money: return brMoney(v.toLongLong());
     case FieldType::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case FieldType::DateTime: return TextoDataHora(v.toDateTime());
     case FieldType::Float: return QString::number(v.toDouble(), 'g', 15);
     default: return v.toString();
     }

@@ -31,6 +31,10 @@ namespace db {
 
 class Dataset;
 
+// A date-time as the user reads it: "dd/MM/yyyy HH:mm:ss", or only the date
+// when the time is midnight (a value that holds a date alone).
+QString TextoDataHora(const QDateTime& v);
+
 // One row: the values of every field (stored fields first, then calculated
 // and lookup fields) in the C++ forms of Sql.h. `ord` is the source's own
 // position token (memory and query datasets); tables find rows by key.
@@ -77,7 +81,7 @@ public:
     QVariant Value() const;              // C++ form (Money: Currency raw as qlonglong)
     // The stored value itself, or null without a current row.
     const QVariant* valorAtual() const;
-    QString AsString() const;            // dates dd/MM/yyyy, money "1234.56", null ""
+    QString AsString() const;            // dates dd/MM/yyyy (TextoDataHora), money "1234.56", null ""
     qint64 AsInteger() const;            // null 0
     double AsFloat() const;
     Currency AsCurrency() const;

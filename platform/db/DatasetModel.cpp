@@ -50,7 +50,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return s.replace('.', ',');
     }
     case FieldType::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case FieldType::DateTime: return TextoDataHora(v.toDateTime());
     case FieldType::Blob: return {};
     default: return v;
     }

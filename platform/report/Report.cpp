@@ -4,12 +4,15 @@
 
 #include "platform/base/Cp1252.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/Mensagens.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -1037,13 +1040,46 @@ void Report::print(QPrinter& impressora)
     paintAll(*this, impressora);
 }
 
+namespace {
+
+// Where to print when no default printer is set: the platform's print
+// dialog (a test's responder answers with a PDF file).
+bool escolherImpressora(QPrinter& impressora)
+{
+    const std::optional<QString> escolha = ui::DialogoPlataforma(
+        QStringLiteral("Imprimir"), QStringLiteral("Nenhuma impressora padrão configurada."),
+        [&impressora]() -> std::optional<QString> {
+            QPrintDialog dialogo(&impressora, QApplication::activeWindow());
+            dialogo.setWindowTitle(QStringLiteral("Imprimir"));
+            if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
+            return impressora.outputFileName();
+        });
+    if (!escolha) return false;
+    if (!escolha->isEmpty()) {
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(*escolha);
+    }
+    return true;
+}
+
+}
+
 bool Report::printDirect(const QString& nome, int copias, QString* erro)
 {
     QPrinterInfo info = nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
+    if (info.isNull() && nome.isEmpty()) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setCopyCount(std::max(1, copias));
+        impressora.setDocName(title);
+        if (!escolherImpressora(impressora)) {
+            if (erro) *erro = MensagemImpressaoCancelada;
+            return false;
+        }
+        print(impressora);
+        return true;
+    }
     if (info.isNull()) {
-        if (erro)
-            *erro = nome.isEmpty() ? QStringLiteral("Nenhuma impressora padrão configurada.")
-                                   : QStringLiteral("Impressora \"%1\" não encontrada.").arg(nome);
+        if (erro) *erro = QStringLiteral("Impressora \"%1\" não encontrada.").arg(nome);
         return false;
     }
     QPrinter impressora(info, QPrinter::HighResolution);

@@ -58,6 +58,10 @@ constexpr double px(double pixels) { return pixels * MmPorPixel; }
 // The default report font: Arial, which the Liberation fonts stand in for.
 QFont fontePadrao(double pontos = 8, bool negrito = false);
 
+// What printDirect() reports when, with no default printer set, the user
+// gave up the print dialog offered instead.
+inline const QString MensagemImpressaoCancelada = QStringLiteral("Impressão cancelada.");
+
 // Heap settings for long PDF runs (once per process; every Report calls it).
 // The PDF writer takes a large buffer for each page it compresses: kept in
 // the heap instead of handed back to the system and faulted in again page
@@ -305,6 +309,10 @@ public:
     std::vector<const Element*> elements(int indice) const;
     QImage renderPage(int indice, double dpi) const;
     void print(QPrinter& impressora);
+    // Prints on the printer named (empty: the default one) without a dialog;
+    // with no default printer set (a workstation without printers) the
+    // platform's print dialog, whose printers include print-to-PDF, lets the
+    // clerk still produce the document.
     bool printDirect(const QString& impressora = {}, int copias = 1, QString* erro = nullptr);
     bool exportPdf(const QString& caminho, QString* erro = nullptr);
     // One line per printed band: its texts left to right, ";" between.

@@ -1,9 +1,11 @@
 // Shared main() of the test programs: Qt needs its application object for
-// widgets, fonts and printing; tests run with the offscreen platform.
+// widgets, fonts and printing; tests run with the offscreen platform, with
+// the language, locale and typing the program sets at start-up.
 // A message box that no test expected must never wait for a click (a run
 // would hang until its time limit): by default every box is answered with
 // its first button and its text is printed, so the failure shows.
 #include "platform/testsupport/BancoTeste.h"
+#include "platform/ui/Aplicacao.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::PrepararInterface();
     RespostaPadrao padrao;
     ui::InstalarResponder(&padrao);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,8 +7,10 @@
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTimer>
 
 namespace ui {
 
@@ -332,9 +334,28 @@ std::optional<QDate> DBEdit::dataDaMascara(const QString& texto, bool anoInteiro
 void DBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    // A date left halfway is not a value: the box shows the field again (the
-    // box does not report the end of an edit its mask does not accept).
-    if (!formatoData().isEmpty()) Ler();
+    const QString formato = formatoData();
+    if (formato.isEmpty()) return;
+    // The window losing the keyboard for a while (a message, a menu) leaves
+    // the typing as it is.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    const QString t = text();
+    const bool digitou = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    if (digitou && !isReadOnly() && !dataDaMascara(t, formato.endsWith(QStringLiteral("yyyy")))) {
+        // Not a date (a day that does not exist, a date left halfway): the
+        // clerk is told once the focus has gone, and it comes back to the
+        // typing, which stays in the box.
+        QTimer::singleShot(0, this, [this, t] {
+            if (!isVisible() || text() != t) return;
+            MessageDlg(QStringLiteral("\"%1\" não é uma data válida.").arg(displayText()), TipoMensagem::Aviso,
+                       {Botao::OK});
+            setFocus(Qt::OtherFocusReason);
+        });
+        return;
+    }
+    // The box does not report the end of an edit its mask does not accept:
+    // it shows the field again.
+    Ler();
 }
 
 void DBEdit::Ler()
@@ -420,12 +441,25 @@ void DBLookupComboBox::Recarregar()
         addItem(r.v.value(exibir->Index()).toString(), r.v.value(chave->Index()));
 }
 
-void DBLookupComboBox::showPopup()
+void DBLookupComboBox::recarregarMantendo()
 {
     const QVariant atual = currentData();
+    const bool b = blockSignals(true);
     Recarregar();
     setCurrentIndex(findData(atual));
+    blockSignals(b);
+}
+
+void DBLookupComboBox::showPopup()
+{
+    recarregarMantendo();
     QComboBox::showPopup();
+}
+
+void DBLookupComboBox::focusInEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) recarregarMantendo();
+    QComboBox::focusInEvent(e);
 }
 
 void DBLookupComboBox::Ler()
@@ -520,6 +554,9 @@ DBNavigator::DBNavigator(FonteDados* fonte, const QList<Botao>& botoes, QWidget*
         connect(t, &QToolButton::clicked, this, [this, b] { Clicar(b); });
         m_botoes.append({b, t});
     }
+    // Its buttons keep their size: a crowded row never pushes one out.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMinimumSize(l->minimumSize());
     Ler();
 }
 

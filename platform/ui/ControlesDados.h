@@ -96,6 +96,8 @@ public:
     // stays in the box, and a two-digit year takes the century that puts the
     // year in the hundred years ending with this one (40 is 1940, this
     // year's two digits this year), so a birthday is never a year ahead.
+    // Leaving it with a text that is no date says so and brings the focus
+    // back to the typing.
     void DefinirMascara(const QString& mascara);
     // The mask in the box's own notation.
     static QString MascaraDaCaixa(const QString& mascara);
@@ -132,7 +134,9 @@ public:
 };
 
 // A lookup list: shows `exibir` of the rows of `lista`, writes the chosen
-// row's `chaveLista` into the bound key field.
+// row's `chaveLista` into the bound key field. Its rows are read when the
+// list gets the focus or opens, so the name typed into it is found among
+// them all (Digitacao.h).
 class DBLookupComboBox : public QComboBox, public ControleDados {
     Q_OBJECT
 public:
@@ -143,8 +147,10 @@ public:
 
 protected:
     void showPopup() override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
+    void recarregarMantendo();
     db::Dataset* m_lista;
     QString m_chaveLista, m_exibir;
 };

@@ -1,11 +1,49 @@
 #include "platform/ui/JanelaMDI.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace ui {
+
+QString TituloNaBarra(const QWidget* janela)
+{
+    QString t = janela->windowTitle();
+    t.replace(QStringLiteral("[*]"), QString());
+    // A top-level window's title bar adds the program's name, as the
+    // platform formats it.
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (janela->isWindow() && !programa.isEmpty() && !t.contains(programa))
+        t += (t.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + programa;
+    return t;
+}
+
+int LarguraDoTitulo(const QWidget* janela)
+{
+    QFont f = janela->font();
+    f.setBold(true);
+    const int texto = QFontMetrics(f).horizontalAdvance(TituloNaBarra(janela));
+    // The icon and the frame's buttons, each a square of the bar's height:
+    // an MDI child and a main window have minimize, maximize and close; a
+    // dialog its close box; a window that chose its buttons, those.
+    int quadrados = 4;
+    if (janela->isWindow()) {
+        const Qt::WindowFlags f = janela->windowFlags();
+        const bool propria = f.testFlag(Qt::CustomizeWindowHint);
+        const bool dialogo = (f & Qt::WindowType_Mask) == Qt::Dialog;
+        quadrados = 1;
+        if (!propria || f.testFlag(Qt::WindowCloseButtonHint)) ++quadrados;
+        if (propria ? f.testFlag(Qt::WindowMinimizeButtonHint) : !dialogo) ++quadrados;
+        if (propria ? f.testFlag(Qt::WindowMaximizeButtonHint) : !dialogo) ++quadrados;
+    }
+    const int barra = janela->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, janela);
+    return texto + quadrados * barra + 16;
+}
 
 void PosicionarNaAreaMDI(QWidget* janela, int largura, int margemInferior, int alturaMinima)
 {
@@ -14,7 +52,11 @@ void PosicionarNaAreaMDI(QWidget* janela, int largura, int margemInferior, int a
     for (QWidget* w = quadro; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
     if (!area || !quadro) return;
     const QSize livre = area->viewport()->size();
-    quadro->setGeometry(4, 4, std::min(largura, livre.width() - 8), std::max(alturaMinima, livre.height() - margemInferior));
+    // Never smaller than its fields need (a font larger than the one the
+    // sizes were drawn for), as long as the area has the room.
+    const QSize minimo = quadro->minimumSizeHint().boundedTo(livre - QSize(8, 8));
+    quadro->setGeometry(4, 4, std::max(std::min(largura, livre.width() - 8), minimo.width()),
+                        std::max({alturaMinima, livre.height() - margemInferior, minimo.height()}));
 }
 
 }

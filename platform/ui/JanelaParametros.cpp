@@ -1,5 +1,7 @@
 #include "platform/ui/JanelaParametros.h"
 
+#include "platform/ui/JanelaMDI.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +20,17 @@ void JanelaParametros::showEvent(QShowEvent* e)
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
     QDialog::showEvent(e);
+    if (m_preparada) return;
+    m_preparada = true;
+    // Wide enough for the caption (a window of fixed width keeps it fixed).
+    if (const int l = LarguraDoTitulo(this); width() < l) {
+        if (minimumWidth() == maximumWidth()) {
+            setFixedWidth(l);
+        } else {
+            setMaximumWidth(std::max(maximumWidth(), l));
+            resize(l, height());
+        }
+    }
 }
 
 bool JanelaParametros::eventFilter(QObject* o, QEvent* e)

@@ -8,6 +8,7 @@ namespace ui {
 
 // The common frame of report parameter windows: caption "Parâmetros",
 // centred, Enter moves to the next control (a button takes it as a click).
+// Shown the first time, it is made wide enough for its caption.
 class JanelaParametros : public QDialog {
     Q_OBJECT
 public:
@@ -16,6 +17,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool m_preparada = false;
 };
 
 // Hourglass cursor while it lives; the arrow comes back also when the work

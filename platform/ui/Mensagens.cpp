@@ -122,6 +122,20 @@ std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, co
     return dlg.textValue();
 }
 
+std::optional<QString> DialogoPlataforma(const QString& titulo, const QString& texto,
+                                         const std::function<std::optional<QString>()>& abrir)
+{
+    if (!g_responder) return abrir ? abrir() : std::nullopt;
+    Pergunta p;
+    p.tipo = Pergunta::Tipo::Plataforma;
+    p.titulo = titulo;
+    p.texto = texto;
+    p.botoes = {Botao::OK, Botao::Cancelar};
+    const Resposta r = g_responder->responder(p);
+    if (r.botao != Botao::OK || r.texto.isEmpty()) return std::nullopt;
+    return r.texto;
+}
+
 void ErroPadrao(const QString& texto)
 {
     Pergunta p;

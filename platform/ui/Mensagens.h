@@ -16,7 +16,7 @@ enum class TipoMensagem { Informacao, Confirmacao, Aviso, Erro };
 
 // What a message box asks; a responder gets it and gives the answer.
 struct Pergunta {
-    enum class Tipo { Mensagem, Dialogo, Entrada, Erro } tipo = Tipo::Mensagem;
+    enum class Tipo { Mensagem, Dialogo, Entrada, Erro, Plataforma } tipo = Tipo::Mensagem;
     TipoMensagem icone = TipoMensagem::Informacao;
     QString titulo;
     QString texto;
@@ -53,6 +53,14 @@ std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, co
 // The default error dialog: database, file and platform errors reach the
 // user here and never end the program.
 void ErroPadrao(const QString& texto);
+
+// A dialog of the platform itself (the print dialog, a file choice), asked
+// through the responder when one is installed: its answer OK with a text (a
+// file name) stands for the dialog's choice, anything else for giving up.
+// Without a responder `abrir` shows the real dialog and gives its choice
+// (nullopt: given up).
+std::optional<QString> DialogoPlataforma(const QString& titulo, const QString& texto,
+                                         const std::function<std::optional<QString>()>& abrir);
 
 QString TextoBotao(Botao b);
 

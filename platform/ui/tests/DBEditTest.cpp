@@ -4,6 +4,7 @@
 // the registers: a date of two-digit year, a tax number without its dots.
 #include "platform/db/MemoryDataset.h"
 #include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
 
 #include <QFocusEvent>
@@ -144,9 +145,22 @@ TEST_F(EditMascarado, AniversarioDeDoisDigitosNoAno)
     janelateste::digitar(&e, QStringLiteral("310240"));
     EXPECT_EQ(e.text(), QStringLiteral("31/02/40"));
     EXPECT_EQ(campo(), antes);
-    QFocusEvent saida(QEvent::FocusOut);
+    // Left so, the clerk is told and the typing stays; a date left halfway
+    // alike.
+    RespostasRoteirizadas respostas;
+    e.show();
+    QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(&e, &saida);
-    EXPECT_EQ(e.text(), antes.toString(QStringLiteral("dd/MM/yy")));
+    QTest::qWait(10);
+    EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"31/02/40\" não é uma data válida.")});
+    EXPECT_EQ(e.text(), QStringLiteral("31/02/40"));
+    EXPECT_EQ(campo(), antes);
+    e.selectAll();
+    janelateste::digitar(&e, QStringLiteral("12"));
+    QApplication::sendEvent(&e, &saida);
+    QTest::qWait(10);
+    EXPECT_EQ(respostas.textos().size(), 2);
+    EXPECT_EQ(campo(), antes);
 }
 
 TEST_F(EditMascarado, LiteraisQueNaoSeGuardam)

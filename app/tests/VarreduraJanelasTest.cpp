@@ -1,0 +1,327 @@
+// Every window of the main menu's catalogue (and every other window the
+// subsystems register for their buttons), opened as the program opens it on
+// a 1366x768 screen with the Fusion style, on both back-ends, and looked
+// over as a clerk would meet it (Varredura.h). Findings are listed with
+// their window and control and fail the test. A screenshot of each window
+// goes into the folder named by PRADOMERIS_TELAS, when set, for people to
+// look at.
+#include "platform/testsupport/Varredura.h"
+#include "app/Fiacao.h"
+#include "core/BancoDados.h"
+#include "core/Comandos.h"
+#include "core/Configuracao.h"
+#include "core/Direitos.h"
+#include "core/MenuConfiguracoes.h"
+#include "core/MenuPrincipal.h"
+#include "core/Perfil.h"
+#include "core/UConf_Senha.h"
+#include "core/UDataModule1.h"
+#include "core/UMenuPrincipal.h"
+#include "core/USenha.h"
+#include "platform/report/Report.h"
+#include "platform/testsupport/BancoTeste.h"
+#include "platform/ui/Aplicacao.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The screen of a clerk's workstation: the offscreen platform gets one of
+// 1366x768 before the application object is made (the same screen under a
+// real display is the display's own).
+struct TelaDoBalcao {
+    std::string arquivo;
+    TelaDoBalcao()
+    {
+        const char* atual = std::getenv("QT_QPA_PLATFORM");
+        if (atual && *atual && std::string(atual) != "offscreen") return;
+        arquivo = (QDir::tempPath() + QStringLiteral("/pradomeris-tela-%1.json").arg(QCoreApplication::applicationPid()))
+                      .toStdString();
+        if (std::FILE* f = std::fopen(arquivo.c_str(), "w")) {
+            std::fputs("{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, \"screens\": "
+                       "[{\"name\": \"Tela\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
+                       "\"logicalDpiX\": 96, \"logicalDpiY\": 96, \"dpr\": 1}]}",
+                       f);
+            std::fclose(f);
+            ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + arquivo).c_str(), 1);
+        }
+    }
+    ~TelaDoBalcao()
+    {
+        if (!arquivo.empty()) std::remove(arquivo.c_str());
+    }
+} telaDoBalcao;
+
+const QSize kTela(1366, 768);
+
+// Answers every box as a careful clerk would: "Não", else "Cancelar", else
+// the only button; gives no input and picks no file.
+class RespostasCautelosas : public ui::Responder {
+public:
+    RespostasCautelosas() { m_anterior = ui::InstalarResponder(this); }
+    ~RespostasCautelosas() override { ui::InstalarResponder(m_anterior); }
+    ui::Resposta responder(const ui::Pergunta& p) override
+    {
+        textos << p.texto;
+        ui::Resposta r;
+        r.botao = p.botoes.contains(ui::Botao::Nao) ? ui::Botao::Nao
+            : p.botoes.contains(ui::Botao::Cancelar) ? ui::Botao::Cancelar
+            : p.botoes.isEmpty() ? ui::Botao::OK
+                                 : p.botoes.first();
+        return r;
+    }
+    QStringList textos;
+
+private:
+    ui::Responder* m_anterior = nullptr;
+};
+
+QString nomeDeArquivo(QString s)
+{
+    s.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+    return s;
+}
+
+template <class B>
+class Varredura : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        QString aviso;
+        ASSERT_TRUE(ui::PrepararInterface(&aviso)) << aviso.toStdString();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
+        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kTela) << "tela do balcão não configurada";
+        const QString dados = tmp.filePath(QStringLiteral("dados"));
+        QDir().mkpath(dados);
+        QByteArray ini = "[BDados]\r\n";
+        if (B::tipo == db::Backend::SQLite) {
+            ini += "Tipo=Standard\r\nCaminho=" + dados.toUtf8() + "\r\n";
+        } else {
+            // A fresh server database, as the project's test databases are made.
+            db::Database d(QStringLiteral("VarreduraFirebird"));
+            QString erro;
+            if (bancoteste::Parametros(B::tipo, tmp).location.isEmpty())
+                GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+            ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, tmp, &erro)) << erro.toStdString();
+            const QString local = d.params().location;
+            d.close();
+            ini += "Tipo=Interbase\r\nCaminho=" + local.toUtf8() + "\r\nUsuarioInterbase="
+                + qgetenv("PRADOMERIS_FB_USER") + "\r\nSenhaInterbase=" + qgetenv("PRADOMERIS_FB_PASSWORD") + "\r\n";
+        }
+        escrever(QStringLiteral("Brivanta.ini"), ini);
+        escrever(QStringLiteral("dados/Caminho.cfg"), "a\r\nb\r\n" + tmp.path().toUtf8() + "\r\n" + tmp.path().toUtf8() + "\r\n");
+        config::DefinirPastaTrabalho(tmp.path());
+        perfil::Iniciar(0);
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+        app::RegistrarSubsistemas();
+        TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal&) { return true; });
+        QString erro;
+        principal.reset(TFMenuPrincipal::Criar(&erro));
+        ASSERT_TRUE(principal) << erro.toStdString();
+        core::MontarMenuConfiguracoes(*principal);
+        menu::AplicarPerfil(*principal);
+        senha = std::make_unique<TFSenha>(principal.get());
+        senha->ENome()->setText(QStringLiteral("SUPERVISOR"));
+        FSenha = senha.get();
+        ASSERT_TRUE(CriarDataModule1());
+        ligacoes = std::make_unique<app::LigacoesModulo>(*DataModule1);
+        principal->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        principal->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(principal.get()));
+        pastaTelas = qEnvironmentVariable("PRADOMERIS_TELAS");
+        if (!pastaTelas.isEmpty()) QDir().mkpath(pastaTelas);
+    }
+    void TearDown() override
+    {
+        if (principal) principal->mdiArea()->closeAllSubWindows();
+        ligacoes.reset();
+        DestruirDataModule1();
+        FSenha = nullptr;
+        senha.reset();
+        principal.reset();
+        TFMenuPrincipal::DefinirLogin({});
+        direitos::DefinirFonte({});
+        bd::FecharBancos(bd::Bancos());
+        config::DefinirPastaTrabalho({});
+    }
+    void escrever(const QString& rel, const QByteArray& bytes)
+    {
+        QFile f(tmp.filePath(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    void fotografar(QWidget* w, const QString& nome)
+    {
+        if (pastaTelas.isEmpty()) return;
+        w->grab().save(QDir(pastaTelas).filePath(
+            QStringLiteral("%1-%2-%3.png").arg(++fotos, 3, 10, QChar(u'0')).arg(B::tipo == db::Backend::SQLite ? "sqlite" : "firebird", nomeDeArquivo(nome))));
+    }
+
+    // Looks a window over; an MDI child in its subwindow, a dialog alone.
+    void examinar(QWidget* janela, const QString& nome)
+    {
+        if (!janela) return;
+        abertas.insert(nome);
+        QWidget* topo = janela->window();
+        topo->activateWindow();
+        (void)QTest::qWaitForWindowActive(topo, 1000);
+        QApplication::processEvents();
+        const bool mdi = qobject_cast<QMdiSubWindow*>(janela->parentWidget()) != nullptr;
+        const QSize area = mdi ? principal->mdiArea()->viewport()->size() : kTela;
+        achados << varredura::Verificar(janela, nome, area);
+        fotografar(mdi ? static_cast<QWidget*>(principal.get()) : janela, nome);
+    }
+
+    // Dialogs opened modally while `acao` runs are looked over and closed.
+    void comVigia(const QString& nome, const std::function<void()>& acao)
+    {
+        QSet<QWidget*> vistos;
+        QTimer vigia;
+        vigia.setInterval(20);
+        bool ocupado = false;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (ocupado) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || vistos.contains(modal) || !modal->isVisible()) return;
+            ocupado = true;
+            vistos.insert(modal);
+            const QPointer<QWidget> m(modal);
+            const QString qual = vistos.size() == 1 ? nome : nome + u'/' + QString::fromLatin1(modal->metaObject()->className());
+            if (vistos.size() > 8) {
+                achados.append({nome, QStringLiteral("janela"), QStringLiteral("abre diálogos sem fim")});
+            } else {
+                examinar(modal, qual);
+            }
+            if (m) {
+                if (auto* d = qobject_cast<QDialog*>(m.data())) d->reject();
+                else m->close();
+            }
+            ocupado = false;
+        });
+        vigia.start();
+        acao();
+        vigia.stop();
+    }
+
+    void fecharFilhas()
+    {
+        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            s->close();
+            QApplication::processEvents();
+            if (p) delete p.data();
+        }
+        QApplication::processEvents();
+    }
+
+    void varrer()
+    {
+        RespostasCautelosas respostas;
+        QElapsedTimer relogio;
+        relogio.start();
+        examinar(principal.get(), QStringLiteral("TFMenuPrincipal"));
+        // The login window, as the first activation shows it.
+        senha->Preparar(QStringLiteral("Standard"));
+        comVigia(QStringLiteral("TFSenha"), [&] { senha->exec(); });
+
+        QSet<QString> feitos;
+        for (const menu::Comando& c : menu::Catalogo()) {
+            if (c.tipo == menu::Tipo::Nada || !comandos::Registrado(c.abre) || feitos.contains(c.abre)) continue;
+            feitos.insert(c.abre);
+            const int antes = int(abertas.size());
+            comVigia(c.abre, [&] {
+                if (QWidget* w = menu::Executar(*principal, c)) examinar(w, c.abre);
+            });
+            if (int(abertas.size()) == antes) semJanela << c.abre;
+            fecharFilhas();
+        }
+        // The windows the subsystems open from their own buttons.
+        for (const QString& nome : comandos::JanelasRegistradas()) {
+            if (feitos.contains(nome)) continue;
+            feitos.insert(nome);
+            comVigia(nome, [&] {
+                QWidget* w = comandos::CriarJanela(nome);
+                if (!w) return;
+                if (auto* d = qobject_cast<QDialog*>(w)) {
+                    const QPointer<QDialog> viva(d);
+                    d->exec();
+                    delete viva.data();
+                    return;
+                }
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                principal->mdiArea()->addSubWindow(w)->show();
+                examinar(w, nome);
+            });
+            fecharFilhas();
+        }
+        // Qt's own dialogs the clerk meets: a report's preview, its PDF file
+        // choice and the print dialog.
+        report::Report relatorio;
+        relatorio.title = QStringLiteral("Relatório de teste");
+        relatorio.titleBand().height = 10;
+        relatorio.titleBand().label(10, 2, 120, 6, QStringLiteral("Relatório de teste - página de exemplo"));
+        comVigia(QStringLiteral("Visualização"), [&] { relatorio.preview(principal.get()); });
+        comVigia(QStringLiteral("QFileDialog Salvar como PDF"), [&] {
+            QFileDialog d(principal.get(), QStringLiteral("Salvar como PDF"), tmp.path(), QStringLiteral("Arquivos PDF (*.pdf)"));
+            d.setAcceptMode(QFileDialog::AcceptSave);
+            d.setOption(QFileDialog::DontUseNativeDialog);
+            d.exec();
+        });
+        comVigia(QStringLiteral("QPrintDialog"), [&] {
+            QPrinter impressora(QPrinter::HighResolution);
+            QPrintDialog d(&impressora, principal.get());
+            d.exec();
+        });
+        std::printf("[varredura] %lld janelas abertas em %lld ms; %lld achados\n", qlonglong(abertas.size()),
+                    qlonglong(relogio.elapsed()), qlonglong(achados.size()));
+        // Commands that ran a routine with no window of its own.
+        std::printf("[varredura] sem janela: %s\n", semJanela.join(u' ').toUtf8().constData());
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<TFMenuPrincipal> principal;
+    std::unique_ptr<TFSenha> senha;
+    std::unique_ptr<app::LigacoesModulo> ligacoes;
+    QString pastaTelas;
+    int fotos = 0;
+    QSet<QString> abertas;
+    QStringList semJanela;
+    QList<varredura::Achado> achados;
+};
+
+using Bancos = ::testing::Types<bancoteste::SQLite, bancoteste::Firebird>;
+TYPED_TEST_SUITE(Varredura, Bancos);
+
+TYPED_TEST(Varredura, EveryWindowFitsTheScreenReadsInPortugueseAndTakesWhatIsTyped)
+{
+    this->varrer();
+    QStringList linhas;
+    for (const varredura::Achado& a : this->achados) linhas << a.texto();
+    EXPECT_TRUE(linhas.isEmpty()) << linhas.size() << " achados:\n" << linhas.join(u'\n').toStdString();
+    // The catalogue's windows did open (a sweep of nothing proves nothing).
+    EXPECT_GE(this->abertas.size(), 100) << QStringList(this->abertas.values()).join(u' ').toStdString();
+}
+
+}

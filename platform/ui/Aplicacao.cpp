@@ -1,0 +1,36 @@
+#include "platform/ui/Aplicacao.h"
+
+#include "platform/ui/Digitacao.h"
+#include "platform/ui/OrdemTab.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace ui {
+
+QString PastaTraducoesQt() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+
+bool PrepararInterface(QString* aviso)
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    InstalarDigitacao();
+    OrdenarTabAoMostrar();
+    static QTranslator* qt = nullptr;
+    if (qt) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"), PastaTraducoesQt())) {
+        delete t;
+        if (aviso)
+            *aviso = QStringLiteral("Traduções do Qt não encontradas em %1 (pacote qt6-translations-l10n).")
+                         .arg(PastaTraducoesQt());
+        return false;
+    }
+    QApplication::installTranslator(t);
+    qt = t;
+    return true;
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the program (and every test program) sets on the application object
+// before its first window: Qt's own dialogs and texts (file and print
+// dialogs, the edit boxes' context menu, the calendar) in Portuguese from
+// Qt's translations installed with the system, numbers and dates in the
+// Brazilian form, the clerk's typing of Digitacao.h and the Tab order of
+// OrdemTab.h.
+#include <QString>
+
+namespace ui {
+
+// True when Qt's Portuguese translations were found and loaded; else
+// `*aviso` says which file is missing (the program runs on in English
+// dialogs).
+bool PrepararInterface(QString* aviso = nullptr);
+
+// Where Qt's translations are looked for (the system's Qt folder).
+QString PastaTraducoesQt();
+
+}

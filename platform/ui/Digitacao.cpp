@@ -1,0 +1,553 @@
+#include "platform/ui/Digitacao.h"
+
+#include "platform/ui/Mensagens.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QValidator>
+#include <optional>
+
+namespace ui {
+
+QString TextoDeBusca(const QString& texto)
+{
+    const QString d = texto.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(d.size());
+    for (QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing) r += c;
+    return r.toCaseFolded();
+}
+
+int LinhaQueComeca(const QAbstractItemModel& modelo, int coluna, const QString& digitado, int inicio)
+{
+    const QString alvo = TextoDeBusca(digitado);
+    const int n = modelo.rowCount();
+    if (alvo.isEmpty() || n == 0) return -1;
+    inicio = ((inicio % n) + n) % n;
+    for (int k = 0; k < n; ++k) {
+        const int i = (inicio + k) % n;
+        if (TextoDeBusca(modelo.index(i, coluna).data(Qt::DisplayRole).toString()).startsWith(alvo)) return i;
+    }
+    return -1;
+}
+
+int AnoMaisProximo(int aa, int anoAtual)
+{
+    const int ano = anoAtual / 100 * 100 + aa;
+    if (ano > anoAtual + 49) return ano - 100;
+    if (ano < anoAtual - 50) return ano + 100;
+    return ano;
+}
+
+namespace {
+
+// ---- masked boxes
+
+// The first empty position of a masked box: a position that takes a
+// character and shows the mask's blank; -1 when the mask is full or the box
+// has none.
+int primeiraVazia(const QLineEdit* e)
+{
+    const QString mascara = e->inputMask();
+    if (mascara.isEmpty() || e->echoMode() != QLineEdit::Normal) return -1;
+    const int sep = mascara.lastIndexOf(u';');
+    const QChar branco = sep >= 0 && sep + 1 < mascara.size() ? mascara.at(sep + 1) : QChar(u' ');
+    const QString m = sep >= 0 ? mascara.left(sep) : mascara;
+    static const QString editaveis = QStringLiteral("AaNnXx90Dd#HhBb");
+    const QString texto = e->displayText();
+    int pos = 0;
+    bool escape = false;
+    for (QChar c : m) {
+        bool editavel = false;
+        if (escape) {
+            escape = false;
+        } else if (c == u'\\') {
+            escape = true;
+            continue;
+        } else if (QStringLiteral("!<>{}[]").contains(c)) {
+            continue;
+        } else {
+            editavel = editaveis.contains(c);
+        }
+        if (pos >= texto.size()) break;
+        if (editavel && texto.at(pos) == branco) return pos;
+        ++pos;
+    }
+    return -1;
+}
+
+// A click (or a focus given by the program) after the first empty position
+// takes the caret back to it.
+void caretNaPrimeiraVazia(QLineEdit* e)
+{
+    if (e->hasSelectedText() || e->isReadOnly()) return;
+    const int vazia = primeiraVazia(e);
+    if (vazia >= 0 && e->cursorPosition() > vazia) e->setCursorPosition(vazia);
+}
+
+// ---- date fields
+
+// Where the digits of a day-first date stand in its text.
+struct FormatoData {
+    QList<int> posicoes;   // text position of each digit: day, month, year
+    int digitosAno = 4;
+};
+
+std::optional<FormatoData> formatoData(const QDateTimeEdit* e)
+{
+    static const QRegularExpression re(QStringLiteral("^dd[^dMyhHmszapAPt]MM[^dMyhHmszapAPt](yyyy|yy)$"));
+    const QRegularExpressionMatch m = re.match(e->displayFormat());
+    if (!m.hasMatch()) return std::nullopt;
+    FormatoData f;
+    f.digitosAno = int(m.capturedLength(1));
+    f.posicoes = {0, 1, 3, 4};
+    for (int i = 0; i < f.digitosAno; ++i) f.posicoes << 6 + i;
+    return f;
+}
+
+// The first digit of each part (day, month, year) among the digits.
+constexpr int kInicioParte[] = {0, 2, 4};
+
+int parteDoDigito(int k) { return k < 2 ? 0 : k < 4 ? 1 : 2; }
+
+// Digits being typed into a date field.
+struct Sessao {
+    QString molde;        // the text before typing began
+    int primeiro = 0;     // the first digit typed over
+    QString digitos;      // typed so far
+    bool avisando = false;
+};
+
+QLineEdit* caixaDe(QDateTimeEdit* e) { return e->findChild<QLineEdit*>(); }
+
+QString textoSessao(const Sessao& s, const FormatoData& f)
+{
+    QString t = s.molde;
+    for (int k = s.primeiro; k < f.posicoes.size(); ++k) {
+        const int i = k - s.primeiro;
+        t[f.posicoes[k]] = i < s.digitos.size() ? s.digitos.at(i) : QChar(u'_');
+    }
+    return t;
+}
+
+std::optional<QDate> dataDaSessao(const Sessao& s, const FormatoData& f, int anoAtual)
+{
+    const QString t = textoSessao(s, f);
+    const auto parte = [&](int de, int n) {
+        QString r;
+        for (int k = de; k < de + n; ++k) r += t.at(f.posicoes[k]);
+        return r;
+    };
+    const QString dd = parte(0, 2), mm = parte(2, 2), aaaa = parte(4, f.digitosAno);
+    if (dd.contains(u'_') || mm.contains(u'_')) return std::nullopt;
+    int ano = 0;
+    if (!aaaa.contains(u'_')) {
+        ano = f.digitosAno == 2 ? AnoMaisProximo(aaaa.toInt(), anoAtual) : aaaa.toInt();
+    } else if (f.digitosAno == 4 && aaaa.endsWith(QStringLiteral("__")) && !aaaa.left(2).contains(u'_')) {
+        ano = AnoMaisProximo(aaaa.left(2).toInt(), anoAtual);   // ddmmyy typed into a four-digit year
+    } else {
+        return std::nullopt;
+    }
+    const QDate d(ano, mm.toInt(), dd.toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+class FiltroDigitacao : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (auto* d = qobject_cast<QDateTimeEdit*>(o)) return teclaData(d, static_cast<QKeyEvent*>(e));
+            if (auto* c = qobject_cast<QComboBox*>(o)) return teclaLista(c, static_cast<QKeyEvent*>(e));
+            if (auto* v = qobject_cast<QAbstractItemView*>(o)) return teclaListaAberta(v, static_cast<QKeyEvent*>(e));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (auto* l = qobject_cast<QLineEdit*>(o); l && !l->inputMask().isEmpty()) caretNaPrimeiraVazia(l);
+            break;
+        case QEvent::FocusIn: {
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+            if (auto* l = qobject_cast<QLineEdit*>(o); l && !l->inputMask().isEmpty() && motivo == Qt::OtherFocusReason)
+                caretNaPrimeiraVazia(l);
+            if (auto* c = qobject_cast<QComboBox*>(o); c && c->isEditable()) SugerirSemSubstituir(c);
+            if (auto* d = qobject_cast<QDateTimeEdit*>(o); d && m_datas.contains(d)) {
+                // Back in the field: the typing shows again once the field
+                // has shown its date.
+                const QPointer<QDateTimeEdit> campo(d);
+                QTimer::singleShot(0, this, [this, campo] {
+                    if (campo && m_datas.contains(campo.data())) mostrarSessao(campo.data());
+                });
+            }
+            break;
+        }
+        case QEvent::FocusOut:
+            if (auto* d = qobject_cast<QDateTimeEdit*>(o); d && m_datas.contains(d))
+                focoSaiDaData(d, static_cast<QFocusEvent*>(e)->reason());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // ---- dates
+
+    bool teclaData(QDateTimeEdit* d, QKeyEvent* k)
+    {
+        if (d->isReadOnly() || !d->isEnabled()) return false;
+        const std::optional<FormatoData> f = formatoData(d);
+        if (!f) return false;
+        const bool comando = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const QString texto = k->text();
+        const bool digito = !comando && texto.size() == 1 && texto.at(0).isDigit();
+        const bool separador = !comando && texto.size() == 1 && QStringLiteral("/.-").contains(texto.at(0));
+        auto it = m_datas.find(d);
+        if (it == m_datas.end()) {
+            if (!digito) return false;
+            it = m_datas.insert(d, iniciar(d, *f));
+            vigiar(d);
+        }
+        Sessao& s = *it;
+        if (digito) {
+            // More digits than the parts from the one typing began in hold:
+            // the clerk is typing a whole date.
+            if (s.primeiro + s.digitos.size() >= f->posicoes.size() && s.primeiro > 0) s.primeiro = 0;
+            if (s.primeiro + s.digitos.size() < f->posicoes.size()) s.digitos += texto;
+            mostrarSessao(d);
+            return true;
+        }
+        if (separador) {
+            const int k2 = int(s.primeiro + s.digitos.size());
+            const int parte = parteDoDigito(k2 > 0 ? k2 - 1 : 0);
+            // One digit of a day or month typed and then the separator: "1/3".
+            if (parte < 2 && k2 == kInicioParte[parte] + 1 && kInicioParte[parte] >= s.primeiro)
+                s.digitos.insert(s.digitos.size() - 1, u'0');
+            mostrarSessao(d);
+            return true;
+        }
+        switch (k->key()) {
+        case Qt::Key_Backspace:
+            if (!s.digitos.isEmpty()) s.digitos.chop(1);
+            mostrarSessao(d);
+            return true;
+        case Qt::Key_Escape:
+            desfazer(d);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The date is taken before the key moves on; a date that does
+            // not exist keeps the focus where it is.
+            return !concluir(d);
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Delete:
+            // Moving about ends the typing: a whole date is taken, anything
+            // less gives back the date the field had.
+            if (dataTomada(d)) {
+                m_datas.remove(d);
+                d->setDate(*dataTomada(d));
+            } else {
+                desfazer(d);
+            }
+            return false;
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+            return false;
+        default:
+            return true;   // letters have no place in a date
+        }
+    }
+
+    Sessao iniciar(QDateTimeEdit* d, const FormatoData& f)
+    {
+        Sessao s;
+        QLineEdit* caixa = caixaDe(d);
+        const QString texto = caixa ? caixa->text() : d->text();
+        s.molde = texto;
+        const int tamanho = f.posicoes.back() + 1;
+        if (s.molde.size() != tamanho) {
+            s.molde = d->displayFormat();
+            for (int p : f.posicoes) s.molde[p] = u'_';
+        }
+        // The part the caret stands in (a selection: where it starts); at the
+        // very start, at the end or with everything selected, the whole date.
+        int pos = caixa ? (caixa->hasSelectedText() ? caixa->selectionStart() : caixa->cursorPosition()) : 0;
+        const bool tudo = caixa && caixa->selectedText().size() == texto.size() && !texto.isEmpty();
+        if (tudo || pos <= 0 || pos >= tamanho) pos = 0;
+        int primeiro = 0;
+        for (int k = 0; k < f.posicoes.size(); ++k)
+            if (f.posicoes[k] >= pos) {
+                primeiro = k;
+                break;
+            }
+        s.primeiro = kInicioParte[parteDoDigito(primeiro)];
+        return s;
+    }
+
+    void mostrarSessao(QDateTimeEdit* d)
+    {
+        const auto it = m_datas.constFind(d);
+        const std::optional<FormatoData> f = formatoData(d);
+        QLineEdit* caixa = caixaDe(d);
+        if (it == m_datas.cend() || !f || !caixa) return;
+        const QString t = textoSessao(*it, *f);
+        const int k = int(it->primeiro + it->digitos.size());
+        // The field's own reading of a text it cannot take would put a
+        // date of its choosing in place of the typing.
+        if (caixa->text() != t) {
+            const QSignalBlocker bloqueio(caixa);
+            const QPointer<const QValidator> validador(caixa->validator());
+            caixa->setValidator(nullptr);
+            caixa->setText(t);
+            caixa->setValidator(validador);
+        }
+        caixa->setCursorPosition(k < f->posicoes.size() ? f->posicoes[k] : int(t.size()));
+    }
+
+    void desfazer(QDateTimeEdit* d)
+    {
+        m_datas.remove(d);
+        d->setDate(d->date());   // shows the date it holds again
+    }
+
+    // The date typed, when it is one the field takes.
+    std::optional<QDate> dataTomada(QDateTimeEdit* d) const
+    {
+        const auto it = m_datas.constFind(d);
+        const std::optional<FormatoData> f = formatoData(d);
+        if (it == m_datas.cend() || !f) return std::nullopt;
+        const std::optional<QDate> data = dataDaSessao(*it, *f, QDate::currentDate().year());
+        if (!data || *data < d->minimumDate() || *data > d->maximumDate()) return std::nullopt;
+        return data;
+    }
+
+    // Takes the date typed; false (after saying so) when it is no date, the
+    // text staying in the field.
+    bool concluir(QDateTimeEdit* d)
+    {
+        const auto it = m_datas.find(d);
+        if (it == m_datas.end()) return true;
+        if (it->avisando) return false;
+        if (it->digitos.isEmpty()) {
+            desfazer(d);
+            return true;
+        }
+        if (const std::optional<QDate> data = dataTomada(d)) {
+            m_datas.remove(d);
+            d->setDate(*data);
+            return true;
+        }
+        avisar(d);
+        return false;
+    }
+
+    void avisar(QDateTimeEdit* d)
+    {
+        auto it = m_datas.find(d);
+        const std::optional<FormatoData> f = formatoData(d);
+        if (it == m_datas.end() || !f || it->avisando) return;
+        it->avisando = true;
+        QString mostrado = textoSessao(*it, *f);
+        // Two digits typed into a four-digit year: the year as it was read.
+        const QString ano = mostrado.mid(f->posicoes[4], f->digitosAno);
+        if (f->digitosAno == 4 && ano.endsWith(QStringLiteral("__")) && !ano.left(2).contains(u'_'))
+            mostrado.replace(f->posicoes[4], 4, QString::number(AnoMaisProximo(ano.left(2).toInt(), QDate::currentDate().year())));
+        const QPointer<QDateTimeEdit> campo(d);
+        MessageDlg(QStringLiteral("\"%1\" não é uma data válida.").arg(mostrado), TipoMensagem::Aviso, {Botao::OK});
+        if (!campo) return;
+        it = m_datas.find(d);
+        if (it == m_datas.end()) return;
+        it->avisando = false;
+        d->setFocus(Qt::OtherFocusReason);
+        mostrarSessao(d);
+    }
+
+    void focoSaiDaData(QDateTimeEdit* d, Qt::FocusReason motivo)
+    {
+        if (m_datas.value(d).avisando) return;
+        // The window losing the keyboard for a while (a menu, another
+        // window) leaves the typing as it is.
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return;
+        if (!d->isVisible() || !d->window()->isVisible() || m_datas.value(d).digitos.isEmpty()) {
+            m_datas.remove(d);
+            return;
+        }
+        if (const std::optional<QDate> data = dataTomada(d)) {
+            m_datas.remove(d);
+            d->setDate(*data);
+            return;
+        }
+        // Not a date: once the focus has gone, the clerk is told and it
+        // comes back with the typed text.
+        const QPointer<QDateTimeEdit> campo(d);
+        QTimer::singleShot(0, this, [this, campo] {
+            if (campo && m_datas.contains(campo.data())) avisar(campo.data());
+        });
+    }
+
+    // ---- lists
+
+    // What was typed into a list, kept while the keys follow each other.
+    struct Procura {
+        QString texto;
+        QElapsedTimer desde;
+    };
+
+    // The row a key typed leads to in `modelo`; -1 when none.
+    int procurar(QObject* dono, const QAbstractItemModel& modelo, int coluna, int atual, const QString& tecla)
+    {
+        Procura& p = m_procuras[dono];
+        if (!p.desde.isValid() || p.desde.elapsed() > QApplication::keyboardInputInterval()) p.texto.clear();
+        p.desde.restart();
+        p.texto += tecla;
+        // A new search starts past the current item (the same key again goes
+        // on to the next item with that letter); a longer one keeps the
+        // current item while it still matches.
+        const bool mesmaLetra = p.texto.size() > 1 && p.texto.count(p.texto.at(0)) == p.texto.size();
+        if (mesmaLetra) return LinhaQueComeca(modelo, coluna, tecla, atual + 1);
+        return LinhaQueComeca(modelo, coluna, p.texto, p.texto.size() == 1 ? atual + 1 : std::max(0, atual));
+    }
+
+    static bool teclaDeTexto(const QKeyEvent* k)
+    {
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        const QString t = k->text();
+        return !t.isEmpty() && t.at(0).isPrint();
+    }
+
+    // A blank starts no search (it opens the list), it only goes on one.
+    bool procurando(QObject* dono, const QKeyEvent* k) const
+    {
+        if (k->text() != u" ") return true;
+        const auto it = m_procuras.constFind(dono);
+        return it != m_procuras.cend() && !it->texto.isEmpty() && it->desde.isValid()
+            && it->desde.elapsed() <= QApplication::keyboardInputInterval();
+    }
+
+    bool teclaLista(QComboBox* c, QKeyEvent* k)
+    {
+        if (c->isEditable() || !c->isEnabled() || !teclaDeTexto(k) || !c->model() || !procurando(c, k)) return false;
+        vigiar(c);
+        const int i = procurar(c, *c->model(), c->modelColumn(), c->currentIndex(), k->text());
+        if (i >= 0 && i != c->currentIndex()) {
+            c->setCurrentIndex(i);
+            emit c->activated(i);
+            emit c->textActivated(c->itemText(i));
+        }
+        return true;
+    }
+
+    // A key typed into the open list of a combo box.
+    bool teclaListaAberta(QAbstractItemView* v, QKeyEvent* k)
+    {
+        QWidget* caixa = v->parentWidget() ? v->parentWidget()->parentWidget() : nullptr;
+        auto* c = qobject_cast<QComboBox*>(caixa);
+        if (!c || c->view() != v || !teclaDeTexto(k) || !v->model() || !procurando(v, k)) return false;
+        vigiar(v);
+        const int i = procurar(v, *v->model(), c->modelColumn(), v->currentIndex().row(), k->text());
+        if (i >= 0) v->setCurrentIndex(v->model()->index(i, c->modelColumn()));
+        return true;
+    }
+
+    // What is kept of a widget goes with it.
+    void vigiar(QObject* o)
+    {
+        if (m_vigiados.contains(o)) return;
+        m_vigiados.insert(o);
+        connect(o, &QObject::destroyed, this, [this, o] {
+            m_vigiados.remove(o);
+            m_datas.remove(static_cast<QDateTimeEdit*>(o));
+            m_procuras.remove(o);
+        });
+    }
+
+    QHash<QDateTimeEdit*, Sessao> m_datas;
+    QHash<QObject*, Procura> m_procuras;
+    QSet<QObject*> m_vigiados;
+};
+
+// The items of a list as the suggestions compare them.
+class ModeloBusca : public QIdentityProxyModel {
+public:
+    static constexpr int PapelBusca = Qt::UserRole + 0x5B0;
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& i, int papel) const override
+    {
+        if (papel == PapelBusca) return TextoDeBusca(QIdentityProxyModel::data(i, Qt::DisplayRole).toString());
+        return QIdentityProxyModel::data(i, papel);
+    }
+};
+
+// Suggestions that ignore accents and case, and put the item's own text in
+// the box only when the clerk picks it.
+class CompletadorSemAcentos : public QCompleter {
+public:
+    CompletadorSemAcentos(QComboBox* lista) : QCompleter(lista)
+    {
+        auto* busca = new ModeloBusca(this);
+        busca->setSourceModel(lista->model());
+        setModel(busca);
+        setCompletionColumn(lista->modelColumn());
+        setCompletionRole(ModeloBusca::PapelBusca);
+        setCaseSensitivity(Qt::CaseSensitive);   // both sides are folded already
+        setModelSorting(QCompleter::UnsortedModel);
+        setFilterMode(Qt::MatchStartsWith);
+        setCompletionMode(QCompleter::PopupCompletion);
+    }
+    QStringList splitPath(const QString& caminho) const override { return {TextoDeBusca(caminho)}; }
+    QString pathFromIndex(const QModelIndex& i) const override { return i.data(Qt::DisplayRole).toString(); }
+};
+
+}
+
+void SugerirSemSubstituir(QComboBox* lista)
+{
+    if (!lista || !lista->isEditable() || !lista->lineEdit()) return;
+    if (dynamic_cast<CompletadorSemAcentos*>(lista->completer())) {
+        // The list may have been given another model since.
+        auto* busca = static_cast<QIdentityProxyModel*>(lista->completer()->model());
+        if (busca->sourceModel() == lista->model()) return;
+    }
+    lista->setCompleter(new CompletadorSemAcentos(lista));
+}
+
+void InstalarDigitacao()
+{
+    static QPointer<FiltroDigitacao> filtro;
+    if (filtro || !qApp) return;
+    filtro = new FiltroDigitacao(qApp);
+    qApp->installEventFilter(filtro);
+}
+
+}

@@ -1,0 +1,313 @@
+// The clerk's typing in every field, as the program installs it: masked
+// boxes clicked anywhere, dates typed as digits, lists that find what is
+// typed without regard to accents and never write over free text.
+#include "platform/db/MemoryDataset.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/Digitacao.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small window with the field under test and a second field to leave to.
+struct Janela {
+    QWidget w;
+    QLineEdit* outro = nullptr;
+    explicit Janela(QWidget* campo)
+    {
+        auto* l = new QVBoxLayout(&w);
+        campo->setParent(&w);
+        l->addWidget(campo);
+        outro = new QLineEdit(&w);
+        l->addWidget(outro);
+        w.resize(300, 120);
+        EXPECT_TRUE(janelateste::Abrir(w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+// The characters at the mask's typed positions.
+QString digitos(const QLineEdit& e)
+{
+    QString r;
+    for (QChar c : e.displayText())
+        if (c.isDigit()) r += c;
+    return r;
+}
+
+TEST(Digitacao, AClickAnywhereInAnEmptyMaskedBoxTypesFromItsFirstPosition)
+{
+    ui::InstalarDigitacao();
+    const struct {
+        const char* mascara;
+        const char* digitado;
+        const char* mostrado;
+    } casos[] = {
+        {"00.000.000/0000-00;_", "12345678000199", "12.345.678/0001-99"},
+        {"000.000.000-00;_", "12345678901", "123.456.789-01"},
+        {"00000-000;_", "01310100", "01310-100"},
+        {"(00) 0000-0000;_", "1155551234", "(11) 5555-1234"},
+        {"99/99/0000;_", "31032027", "31/03/2027"},
+    };
+    for (const auto& c : casos) {
+        for (const double onde : {0.5, 0.8, 0.98}) {
+            SCOPED_TRACE(std::string(c.mascara) + " clique em " + std::to_string(onde));
+            auto* e = new QLineEdit;
+            e->setInputMask(QString::fromLatin1(c.mascara));
+            Janela j(e);
+            QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(int(e->width() * onde), e->height() / 2));
+            ASSERT_TRUE(e->hasFocus());
+            janelateste::digitar(e, QString::fromLatin1(c.digitado));
+            EXPECT_EQ(e->displayText(), QString::fromLatin1(c.mostrado));
+        }
+    }
+}
+
+// A box that tells where its caret is drawn.
+struct CaixaComCursor : QLineEdit {
+    using QLineEdit::cursorRect;
+};
+
+TEST(Digitacao, AClickInsideWhatIsTypedCorrectsThatPlaceAndAFocusFromTheProgramStartsAtTheGap)
+{
+    ui::InstalarDigitacao();
+    auto* e = new CaixaComCursor;
+    e->setInputMask(QStringLiteral("00.000.000/0000-00;_"));
+    Janela j(e);
+    e->setText(QStringLiteral("12345678000199"));
+    // Over the "3": the clerk corrects one digit.
+    e->setCursorPosition(3);
+    const QPoint sobreOTres = e->cursorRect().center() + QPoint(2, 0);
+    e->setCursorPosition(int(e->displayText().size()));
+    j.outro->setFocus();
+    QTest::mouseClick(e, Qt::LeftButton, {}, sobreOTres);
+    EXPECT_EQ(e->cursorPosition(), 3);
+    janelateste::digitar(e, QStringLiteral("9"));
+    EXPECT_EQ(e->displayText(), QStringLiteral("12.945.678/0001-99"));
+
+    // Half typed, then focused by the window (after a check): typing goes on
+    // at the gap, not at the end where the caret was left.
+    e->setText(QStringLiteral("123"));
+    e->setCursorPosition(int(e->displayText().size()));
+    j.outro->setFocus();
+    e->setFocus(Qt::OtherFocusReason);
+    janelateste::digitar(e, QStringLiteral("45678000199"));
+    EXPECT_EQ(digitos(*e), QStringLiteral("12345678000199"));
+}
+
+class CampoData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::InstalarDigitacao();
+        d = new QDateEdit(QDate(2026, 12, 14));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        janela = std::make_unique<Janela>(d);
+    }
+    QString caixa() const { return d->findChild<QLineEdit*>()->text(); }
+    void comecar(const char* como)
+    {
+        const QString c = QString::fromLatin1(como);
+        if (c == u"Home") {
+            d->setFocus(Qt::MouseFocusReason);
+            janelateste::tecla(d, Qt::Key_Home);
+        } else if (c == u"Tab") {
+            janela->outro->setFocus();
+            d->setFocus(Qt::TabFocusReason);
+        } else if (c == u"ano") {   // a click on the year selects it
+            d->setFocus(Qt::MouseFocusReason);
+            d->setSelectedSection(QDateTimeEdit::YearSection);
+        } else {   // a click past the end of the date
+            QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(d->width() - 40, d->height() / 2));
+        }
+        ASSERT_TRUE(d->hasFocus());
+    }
+    QDateEdit* d = nullptr;
+    std::unique_ptr<Janela> janela;
+    RespostasRoteirizadas respostas;
+};
+
+TEST_F(CampoData, TakesTheDigitsTypedAsDayMonthAndYear)
+{
+    const struct {
+        QDate antes;
+        const char* como;
+        const char* digitado;
+        QDate depois;
+    } casos[] = {
+        {{2026, 12, 14}, "Home", "31032027", {2027, 3, 31}},
+        {{2026, 2, 14}, "Home", "31032027", {2027, 3, 31}},   // a day the shown month does not have
+        {{2026, 4, 14}, "Tab", "31032027", {2027, 3, 31}},
+        {{2026, 12, 14}, "Tab", "310327", {2027, 3, 31}},
+        {{2026, 12, 14}, "clique", "010230", {2030, 2, 1}},
+        {{2026, 12, 14}, "Home", "1/3/27", {2027, 3, 1}},
+        {{2026, 12, 14}, "Home", "29022028", {2028, 2, 29}},
+        // Typed over the year alone: the year; more digits than it holds: a
+        // whole date.
+        {{2026, 12, 14}, "ano", "2027", {2027, 12, 14}},
+        {{2026, 12, 14}, "ano", "27", {2027, 12, 14}},
+        {{2026, 12, 14}, "ano", "31032027", {2027, 3, 31}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.como) + " " + c.digitado);
+        respostas.limpar();
+        d->setDate(c.antes);
+        comecar(c.como);
+        janelateste::digitar(d, QString::fromLatin1(c.digitado));
+        janelateste::tecla(d, Qt::Key_Tab);
+        EXPECT_EQ(d->date(), c.depois);
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+    }
+}
+
+TEST_F(CampoData, AnImpossibleDateIsRefusedWithAMessageAndTheTypingStays)
+{
+    const struct {
+        const char* digitado;
+        const char* mensagem;
+    } casos[] = {
+        {"30022027", "\"30/02/2027\" não é uma data válida."},
+        {"31132027", "\"31/13/2027\" não é uma data válida."},
+        {"3103", "\"31/03/____\" não é uma data válida."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        respostas.limpar();
+        d->setDate(QDate(2026, 12, 14));
+        comecar("Home");
+        janelateste::digitar(d, QString::fromLatin1(c.digitado));
+        janelateste::tecla(d, Qt::Key_Tab);
+        EXPECT_EQ(respostas.textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(d->date(), QDate(2026, 12, 14));
+        EXPECT_TRUE(d->hasFocus());
+        EXPECT_EQ(caixa(), QString::fromUtf8(c.mensagem).section(u'"', 1, 1));
+        // Esc gives the field its date back.
+        janelateste::tecla(d, Qt::Key_Escape);
+        EXPECT_EQ(caixa(), QStringLiteral("14/12/2026"));
+    }
+    // Corrected with Backspace, the date is taken.
+    comecar("Home");
+    janelateste::digitar(d, QStringLiteral("30022027"));
+    for (int i = 0; i < 6; ++i) janelateste::tecla(d, Qt::Key_Backspace);
+    janelateste::digitar(d, QStringLiteral("032027"));
+    janelateste::tecla(d, Qt::Key_Return);
+    EXPECT_EQ(d->date(), QDate(2027, 3, 30));
+}
+
+TEST_F(CampoData, LeavingWithTheMouseTakesTheDateOrComesBackToIt)
+{
+    comecar("Home");
+    janelateste::digitar(d, QStringLiteral("05012027"));
+    QTest::mouseClick(janela->outro, Qt::LeftButton);
+    EXPECT_EQ(d->date(), QDate(2027, 1, 5));
+
+    comecar("Home");
+    janelateste::digitar(d, QStringLiteral("3102"));
+    QTest::mouseClick(janela->outro, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(respostas.contem(QStringLiteral("\"31/02/____\" não é uma data válida.")));
+    EXPECT_TRUE(d->hasFocus());
+    EXPECT_EQ(caixa(), QStringLiteral("31/02/____"));
+    EXPECT_EQ(d->date(), QDate(2027, 1, 5));
+}
+
+TEST(Digitacao, TwoDigitYearsGoToTheNearestCentury)
+{
+    const struct {
+        int aa, atual, ano;
+    } casos[] = {{27, 2026, 2027}, {26, 2026, 2026}, {75, 2026, 2075}, {76, 2026, 1976}, {80, 2026, 1980}, {0, 2026, 2000}, {1, 2099, 2101}};
+    for (const auto& c : casos) EXPECT_EQ(ui::AnoMaisProximo(c.aa, c.atual), c.ano) << c.aa << " em " << c.atual;
+}
+
+TEST(Digitacao, AListGoesToTheItemTypedWithoutRegardToAccentsOrCase)
+{
+    ui::InstalarDigitacao();
+    const QStringList cidades = {"Santos", "São Carlos", "São Paulo", "Socorro", "Sorocaba", "Óleo"};
+    const struct {
+        const char* digitado;
+        const char* escolhido;
+    } casos[] = {
+        {"São Paulo", "São Paulo"}, {"sao p", "São Paulo"}, {"SAO PAULO", "São Paulo"},
+        {"sao", "São Carlos"},      {"oleo", "Óleo"},        {"soc", "Socorro"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        auto* lista = new QComboBox;
+        lista->addItems(cidades);
+        Janela j(lista);
+        int ativado = -1;
+        QObject::connect(lista, &QComboBox::activated, [&](int i) { ativado = i; });
+        lista->setFocus();
+        janelateste::digitar(lista, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(lista->currentText(), QString::fromUtf8(c.escolhido));
+        EXPECT_EQ(ativado, lista->currentIndex());
+    }
+    // A text no item starts with leaves the choice where it was.
+    auto* lista = new QComboBox;
+    lista->addItems(cidades);
+    Janela j(lista);
+    lista->setFocus();
+    janelateste::digitar(lista, QStringLiteral("Sao Bernardo"));
+    EXPECT_EQ(lista->currentText(), QStringLiteral("São Carlos"));
+}
+
+TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
+{
+    ui::InstalarDigitacao();
+    db::MemoryDataset ds;
+    ds.AddField(QStringLiteral("Descricao"), db::FieldType::Text, 50);
+    ds.CreateDataSet();
+    ds.Insert();
+    ui::FonteDados fonte(&ds, true);
+    const QStringList bancos = {"Banco do Brasil", "Banco Itaú S.A.", "Bradesco", "Caixa Econômica Federal"};
+    for (const char* digitado : {"Caixa", "Banco Itau", "banco"}) {
+        SCOPED_TRACE(digitado);
+        ds.FieldByName(QStringLiteral("Descricao")).Clear();
+        auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, true);
+        Janela j(lista);
+        lista->setFocus();
+        janelateste::digitar(lista, QString::fromUtf8(digitado));
+        janelateste::tecla(lista, Qt::Key_Return);
+        j.outro->setFocus();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Descricao")).AsString(), QString::fromUtf8(digitado));
+        EXPECT_EQ(lista->currentText(), QString::fromUtf8(digitado));
+    }
+    // The suggestions find the accented item; picking one writes it.
+    ds.FieldByName(QStringLiteral("Descricao")).Clear();
+    auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, true);
+    Janela j(lista);
+    lista->setFocus();
+    janelateste::digitar(lista, QStringLiteral("banco ita"));
+    QCompleter* sugestoes = lista->completer();
+    ASSERT_TRUE(sugestoes);
+    EXPECT_EQ(sugestoes->completionMode(), QCompleter::PopupCompletion);
+    ASSERT_EQ(sugestoes->completionCount(), 1);
+    EXPECT_EQ(sugestoes->currentCompletion(), QStringLiteral("Banco Itaú S.A."));
+    EXPECT_EQ(lista->currentText(), QStringLiteral("banco ita"));
+    emit sugestoes->activated(sugestoes->currentIndex());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("Banco Itaú S.A."));
+}
+
+TEST(Digitacao, SearchTextDropsAccentsAndCase)
+{
+    EXPECT_EQ(ui::TextoDeBusca(QStringLiteral("São Paulo")), QStringLiteral("sao paulo"));
+    EXPECT_EQ(ui::TextoDeBusca(QStringLiteral("AÇÚCAR É ÓTIMO")), QStringLiteral("acucar e otimo"));
+    QStandardItemModel m;
+    for (const char* t : {"Bahia", "Brasília", "Ceará"}) m.appendRow(new QStandardItem(QString::fromUtf8(t)));
+    EXPECT_EQ(ui::LinhaQueComeca(m, 0, QStringLiteral("bras")), 1);
+    EXPECT_EQ(ui::LinhaQueComeca(m, 0, QStringLiteral("b"), 1), 1);
+    EXPECT_EQ(ui::LinhaQueComeca(m, 0, QStringLiteral("b"), 2), 0);
+    EXPECT_EQ(ui::LinhaQueComeca(m, 0, QStringLiteral("x")), -1);
+}
+
+}

@@ -1,0 +1,187 @@
+// The client and bank-account forms typed as a clerk types them: the tax
+// number clicked into anywhere, Tab from field to field in the order they
+// are read, the city found by its name without its accent, a bank account's
+// description kept as typed.
+#include "BancoCadastros.h"
+
+#include "core/Configuracao.h"
+#include "core/Direitos.h"
+#include "core/Municipios.h"
+#include "core/Perfil.h"
+#include "core/UDataModule1.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/testsupport/Varredura.h"
+#include "platform/ui/ControlesDados.h"
+#include "registrations/Regras.h"
+#include "registrations/UCadastros.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace registrations;
+using ui::DBNavigator;
+
+namespace {
+
+class DigitacaoCadastros : public BancoCadastros {
+protected:
+    void SetUp() override
+    {
+        BancoCadastros::SetUp();
+        config::DefinirPastaTrabalho(pasta.path());
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+        perfil::Iniciar(0);
+        QFile f(pasta.filePath(QStringLiteral("Brivanta.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Quorel]\r\nCentroCustosCadastro=N\xe3o\r\n");
+        f.close();
+        core::PreencherMunicipios(d);
+        exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, UF, CCorrente, Bloqueio) "
+                            "VALUES ('00001', 'ALFA LTDA', 'J', '11.222.333/0001-81', 'SP', 'F', 'F')"));
+        dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
+        DataModule1 = dm.get();
+        InstalarRegras(*dm);
+        dm->DataModule1Create();
+        AbrirProdutos = false;
+        w = std::make_unique<TFCadastros>();
+        w->resize(1350, 680);
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    void TearDown() override
+    {
+        if (w && dm->TClientes.Active() && dm->TClientes.state() != db::State::Browse) dm->TClientes.Cancel();
+        w.reset();
+        DataModule1 = nullptr;
+        dm.reset();
+        direitos::DefinirFonte({});
+        config::DefinirPastaTrabalho({});
+        BancoCadastros::TearDown();
+    }
+    void novoCliente(const QString& tipo)
+    {
+        w->PageControl1->setCurrentIndex(TFCadastros::Clientes);
+        w->aba(TFCadastros::Clientes).movimento->Clicar(DBNavigator::Incluir);
+        ASSERT_EQ(dm->TClientes.state(), db::State::Insert);
+        dm->TClientes.FieldByName(QStringLiteral("Nome")).SetAsString(QStringLiteral("BETA TRANSPORTES"));
+        dm->TClientes.FieldByName(QStringLiteral("Tipo")).SetAsString(tipo);
+        dm->TClientes.FieldByName(QStringLiteral("UF")).SetAsString(QStringLiteral("SP"));
+        // What the register requires besides what each test types.
+        dm->TClientes.FieldByName(QStringLiteral("Inscricao")).SetAsString(QStringLiteral("ISENTO"));
+        dm->TClientes.FieldByName(QStringLiteral("Fone")).SetAsString(QStringLiteral("(11) 3333-4444"));
+        dm->TClientes.FieldByName(QStringLiteral("Endereco")).SetAsString(QStringLiteral("RUA DAS FLORES, 10"));
+        dm->TClientes.FieldByName(QStringLiteral("EMail")).SetAsString(QStringLiteral("beta@transportes.com.br"));
+        w->aba(TFCadastros::Clientes).fonte->Atualizar();
+    }
+    void gravar()
+    {
+        w->aba(TFCadastros::Clientes).gravacao->Clicar(DBNavigator::Gravar);
+        ASSERT_EQ(dm->TClientes.state(), db::State::Browse) << respostas.textos().join(u'|').toStdString();
+    }
+    QWidget* foco() const { return QApplication::focusWidget(); }
+    void tab() { QTest::keyClick(foco(), Qt::Key_Tab); }
+
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TFCadastros> w;
+    RespostasRoteirizadas respostas;
+};
+
+TEST_F(DigitacaoCadastros, TheTaxNumberClickedIntoAnywhereTakesEveryDigit)
+{
+    const struct {
+        const char* tipo;
+        double onde;   // of the box's width
+        const char* digitado;
+        const char* gravado;
+    } casos[] = {
+        {"J", 0.6, "12345678000195", "12.345.678/0001-95"},
+        {"J", 0.95, "98765432000198", "98.765.432/0001-98"},
+        {"F", 0.5, "12345678909", "123.456.789-09"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.digitado);
+        novoCliente(QString::fromLatin1(c.tipo));
+        auto* cgc = w->Controle<QLineEdit>(QStringLiteral("DBECGC"));
+        ASSERT_TRUE(cgc);
+        QTest::mouseClick(cgc, Qt::LeftButton, {}, QPoint(int(cgc->width() * c.onde), cgc->height() / 2));
+        ASSERT_EQ(foco(), cgc);
+        QTest::keyClicks(cgc, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(cgc->displayText(), QString::fromLatin1(c.gravado));
+        EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("CGC")).AsString(), QString::fromLatin1(c.gravado));
+        gravar();
+    }
+}
+
+TEST_F(DigitacaoCadastros, TabGoesFromBairroToCidadeToCepAndWhatIsTypedIsStored)
+{
+    novoCliente(QStringLiteral("J"));
+    dm->TClientes.FieldByName(QStringLiteral("CGC")).SetAsString(QStringLiteral("12.345.678/0001-95"));
+    auto* bairro = w->Controle<QLineEdit>(QStringLiteral("DBEBairro"));
+    auto* cidade = w->Controle<QComboBox>(QStringLiteral("DBLCCidadeIBGE"));
+    auto* cep = w->Controle<QLineEdit>(QStringLiteral("DBECEP"));
+    ASSERT_TRUE(bairro && cidade && cep);
+    bairro->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(bairro, QStringLiteral("Centro"));
+    tab();
+    ASSERT_EQ(foco(), cidade);
+    // The city found by its name, typed without its accent.
+    QTest::keyClicks(cidade, QStringLiteral("Sao Paulo"));
+    EXPECT_EQ(cidade->currentText(), QStringLiteral("São Paulo"));
+    tab();
+    ASSERT_EQ(foco(), cep);
+    QTest::keyClicks(cep, QStringLiteral("01310100"));
+    gravar();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Bairro FROM Cad_Clientes WHERE Nome = 'BETA TRANSPORTES'")).toString().toUpper(),
+              QStringLiteral("CENTRO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IBGECidade FROM Cad_Clientes WHERE Nome = 'BETA TRANSPORTES'")).toString(),
+              QStringLiteral("3550308"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CEP FROM Cad_Clientes WHERE Nome = 'BETA TRANSPORTES'")).toString(),
+              QStringLiteral("01310100"));
+    // The whole page reads in order under Tab.
+    EXPECT_TRUE(varredura::OrdemTab(w.get()).isEmpty()) << varredura::Listar(varredura::OrdemTab(w.get())).toStdString();
+}
+
+TEST_F(DigitacaoCadastros, TheCityListFindsTheNameTypedWithOrWithoutAccents)
+{
+    novoCliente(QStringLiteral("J"));
+    auto* cidade = w->Controle<QComboBox>(QStringLiteral("DBLCCidadeIBGE"));
+    ASSERT_TRUE(cidade);
+    for (const char* digitado : {"São Paulo", "sao paulo", "SAO PAULO"}) {
+        SCOPED_TRACE(digitado);
+        w->Controle<QLineEdit>(QStringLiteral("DBEBairro"))->setFocus(Qt::TabFocusReason);
+        cidade->setFocus(Qt::TabFocusReason);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);   // a new search
+        janelateste::digitar(cidade, QString::fromUtf8(digitado));
+        EXPECT_EQ(cidade->currentText(), QStringLiteral("São Paulo"));
+        EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("IBGECidade")).AsString(), QStringLiteral("3550308"));
+    }
+}
+
+TEST_F(DigitacaoCadastros, ABankAccountDescriptionIsStoredAsTyped)
+{
+    w->PageControl1->setCurrentIndex(TFCadastros::Operacoes);
+    QApplication::processEvents();
+    TFCadastros::Aba& a = w->aba(TFCadastros::Operacoes);
+    auto* descricao = w->Controle<QComboBox>(QStringLiteral("DBCBDescricaoOperacao"));
+    ASSERT_TRUE(descricao);
+    for (const char* digitado : {"Caixa", "Banco Itau", "Bradesco"}) {
+        SCOPED_TRACE(digitado);
+        a.movimento->Clicar(DBNavigator::Incluir);
+        ASSERT_EQ(dm->TOperacoes.state(), db::State::Insert);
+        descricao->setFocus(Qt::TabFocusReason);
+        janelateste::digitar(descricao, QString::fromUtf8(digitado));
+        tab();
+        a.gravacao->Clicar(DBNavigator::Gravar);
+        ASSERT_EQ(dm->TOperacoes.state(), db::State::Browse) << respostas.textos().join(u'|').toStdString();
+        EXPECT_EQ(dm->TOperacoes.FieldByName(QStringLiteral("Descricao")).AsString(), QString::fromUtf8(digitado));
+    }
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'Caixa'")), 1);
+}
+
+}
