@@ -4,6 +4,7 @@
 // pair of cash rows, and the returned cheque that reopens the debt. Each
 // operation is one transaction: all its rows or none.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "receivables/TitulosReceber.h"
 
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace receivables {
 
@@ -32,16 +34,24 @@ struct EntradaJuros {
 
 struct ResultadoJuros {
     QString erro;          // empty when the calculation ran
-    Currency diario;       // the interest of one day (the whole of it by total)
+    Currency diario;       // the interest of one day (the whole of it by total), as shown
     qint64 dias = 0;
-    Currency multa;        // the fine's amount
-    Currency total;        // interest of the period plus the fine, as shown
-    double multaPercentual = 0;
-    Currency juros() const { return diario * int64_t(dias); }
+    Exact multaPercentual;
+    // The interest of the period: the exact daily interest times the days,
+    // as the amount of four places the interest title takes.
+    Currency periodo;
+    // What the interest title will hold (ValorJuros): shown as it is charged.
+    Currency total;
+    Currency juros() const { return periodo; }
 };
 
 inline const QString MensagemDataAnterior = QStringLiteral("A data não pode ser anterior ao vencimento do título.");
 inline const QString MensagemValorIncorreto = QStringLiteral("Valor incorreto");
+
+// A number typed in the local format (points group thousands, the comma is
+// the decimal sign) read exactly as a currency value: four places, a half
+// to the even digit. Not a number: nothing.
+std::optional<Exact> LerNumeroDigitado(const QString& texto);
 
 // Reads the dialog's numbers (empty rate and fine read as 0) and computes.
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);

@@ -4,10 +4,9 @@
 
 namespace receivables {
 
-Currency ValorJuros(Currency valorTitulo, double percentual, Currency valor)
+Currency ValorJuros(Currency valorTitulo, const Exact& percentual, Currency valor)
 {
-    const Currency multa = valorTitulo * Currency::fromDouble(percentual) / 100;
-    return (multa + valor).rounded(2);
+    return (Exact(valorTitulo) * percentual / 100 + Exact(valor)).toCurrency(2, Rounding::HalfEven);
 }
 
 qint64 AtualizacaoTitulo(db::Database& banco, const Titulo& titulo, const ParametrosJuros& p)

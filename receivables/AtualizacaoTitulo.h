@@ -3,6 +3,7 @@
 // of a title's value plus an amount. The interest command of the receivables
 // list and the bank return reader both make it through here.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "receivables/TitulosReceber.h"
 
@@ -12,16 +13,16 @@
 namespace receivables {
 
 struct ParametrosJuros {
-    double percentual = 0;      // fine, percent of the title's `Valor`
+    Exact percentual;           // fine, percent of the title's `Valor`
     Currency valor;             // interest amount (four decimals)
     QDate vencimento;           // due date of the interest title (the dialog's date)
     QString planoContas;        // chosen account; empty: the client's
     QDate emissao = QDate::currentDate();
 };
 
-// The interest title's value: `Valor` × percentage ÷ 100 + amount, rounded
-// to the cent, a half cent going to the even cent.
-Currency ValorJuros(Currency valorTitulo, double percentual, Currency valor);
+// The interest title's value: `Valor` × percentage ÷ 100 + amount, computed
+// exactly and rounded once to the cent, a half cent going to the even cent.
+Currency ValorJuros(Currency valorTitulo, const Exact& percentual, Currency valor);
 
 // Appends the interest title of `titulo` (read by LerTitulo, so its client's
 // account is at hand) and returns its `Chave2`. Copies `Chave`, `Cliente`,

@@ -4,6 +4,7 @@
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
 #include "core/USenha.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -116,19 +117,21 @@ struct Divisao {
 
 // The two new titles of a partial settlement of `t`: a paid "PN" title of
 // what is paid now and an open "PN" remainder of `restante`. `proporcao`:
-// gross over net of the titles run so far; `primeiro`: `t` opened the run.
-Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency restante, double proporcao, bool primeiro,
-                                 const QDate& hoje)
+// `somaValor2` over `total`: gross over net of the titles run so far;
+// `primeiro`: `t` opened the run.
+Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency restante, Currency somaValor2, Currency total,
+                                 bool primeiro, const QDate& hoje)
 {
-    const Currency pago = t.dinheiro(QStringLiteral("Valor")) - restante;
-    auto bruto = [&](Currency c) { return Currency::fromDouble(c.toDouble() * proporcao); };
+    const Currency valor = t.dinheiro(QStringLiteral("Valor"));
+    const Currency pago = valor - restante;
+    const Valor2Divisao bruto = Valor2BaixaParcial(valor, pago, somaValor2, total);
     const qlonglong origemDivisao = t.chave2();
     Divisao d;
 
     CamposTitulo paga;
     for (const char* copiada : {"Chave", "Cliente", "Emissao", "Vencimento", "Documento", "Cheque"})
         paga.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
-    paga.definir(QStringLiteral("Valor"), pago).definir(QStringLiteral("Valor2"), bruto(pago));
+    paga.definir(QStringLiteral("Valor"), pago).definir(QStringLiteral("Valor2"), bruto.pago);
     for (const char* copiada : {"Responsavel", "Tipo"}) paga.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     paga.definir(QStringLiteral("Origem"), origem::Parcial)
         .definir(QStringLiteral("Unificado"), origemDivisao)
@@ -142,7 +145,7 @@ Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency 
     for (const char* copiada : {"Vencimento", "Documento", "Cheque"})
         resto.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     resto.definir(QStringLiteral("Valor"), restante)
-        .definir(QStringLiteral("Valor2"), bruto(restante))
+        .definir(QStringLiteral("Valor2"), bruto.restante)
         .definir(QStringLiteral("RecebimentoParcial"), pago);
     for (const char* copiada : {"Responsavel", "Tipo"}) resto.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     resto.definir(QStringLiteral("Origem"), origem::Parcial)
@@ -192,6 +195,22 @@ core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t)
     l.origem = origemCaixaDe(t);
     l.er = t.texto(QStringLiteral("PP"));
     return l;
+}
+
+Currency DescontoProposto(Currency total, double taxaRecebimento)
+{
+    if (!(taxaRecebimento < 0)) return {};
+    return total.percent(-Exact::fromDouble(taxaRecebimento), 2, Rounding::HalfEven);
+}
+
+Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaValor2, Currency total)
+{
+    if (total.isZero()) return {};
+    const Exact proporcao = Exact(somaValor2) / Exact(total);
+    Valor2Divisao d;
+    d.pago = (Exact(pago) * proporcao).toCurrency(2, Rounding::HalfUp);
+    d.restante = (Exact(valor) * proporcao).toCurrency(2, Rounding::HalfUp) - d.pago;
+    return d;
 }
 
 std::optional<Currency> LerValorDigitado(const QString& texto)
@@ -247,8 +266,7 @@ ResumoSelecao ResumirSelecao(db::Database& banco, const QList<qint64>& titulos, 
             banco, QStringLiteral("SELECT Taxa01 FROM Cad_Faturadores WHERE Descricao = ? ORDER BY Faturador"),
             {descricaoRecebimento});
         if (q->next() && !q->value(0).isNull()) {
-            const double taxa = q->value(0).toDouble();
-            if (taxa < 0) r.descontoProposto = (r.total * Currency::fromDouble(-taxa) / 100).rounded(2);
+            r.descontoProposto = DescontoProposto(r.total, q->value(0).toDouble());
         }
     }
     return r;
@@ -304,8 +322,7 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
                                         : (absoluto(valor) - absoluto(valorBaixa) > kToleranciaBaixa && valor > Currency());
             if (parcial) {
                 const Currency restante = (total - valorBaixa).rounded(2);
-                const double proporcao = total.isZero() ? 0 : somaValor2.toDouble() / total.toDouble();
-                const Divisao d = NovosTitulosBaixaParcial(banco, titulo, restante, proporcao, valor == total, opcoes.hoje);
+                const Divisao d = NovosTitulosBaixaParcial(banco, titulo, restante, somaValor2, total, valor == total, opcoes.hoje);
                 BaixaTituloUnificadoParcial(banco, titulo, opcoes.hoje);
                 r.tituloPago = d.pago;
                 r.tituloRestante = d.restante;

@@ -35,6 +35,23 @@ core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t);
 // are dropped as the amount fields always did. Nothing when no digit is left.
 std::optional<Currency> LerValorDigitado(const QString& texto);
 
+// The discount a receipt type with a negative fee (`Taxa01`) proposes:
+// |fee| percent of the total, rounded once to the cent, a half cent to the
+// even cent. A fee of zero or more proposes none.
+Currency DescontoProposto(Currency total, double taxaRecebimento);
+
+// The gross values (`Valor2`) of the two titles a partial settlement makes
+// of a title of `valor`: the part paid now (`pago`) and the open rest take
+// the gross-over-net proportion of the titles run so far (`somaValor2` over
+// `total`). The paid part is rounded once to the cent (half away from
+// zero); the rest takes what is left of the title's own gross share, so the
+// two add up to it (to the title's `Valor2` when it was settled alone).
+// A total of zero: no gross value.
+struct Valor2Divisao {
+    Currency pago, restante;
+};
+Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaValor2, Currency total);
+
 // What the window knows of the titles before the settlement dialog opens.
 struct ResumoSelecao {
     Currency total;             // sum of `Valor`

@@ -1,6 +1,7 @@
 #include "receivables/Parcelamento.h"
 
 #include "core/USenha.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -82,6 +83,22 @@ bool ParcelamentoConfere(Currency valorTitulo, const QList<Parcela>& parcelas)
     return diferenca <= kToleranciaParcelamento && diferenca >= -kToleranciaParcelamento;
 }
 
+QList<Currency> Valor2Parcelas(Currency valorTitulo, Currency valor2Titulo, const QList<Currency>& valores)
+{
+    if (valorTitulo.isZero()) return valores;
+    Currency soma;
+    QList<Exact> pesos;
+    for (Currency v : valores) {
+        soma += v;
+        pesos << Exact(v);
+    }
+    if (soma == valorTitulo) return splitByWeights(valor2Titulo, pesos);
+    const Exact proporcao = Exact(valor2Titulo) / Exact(valorTitulo);
+    QList<Currency> r;
+    for (Currency v : valores) r << (Exact(v) * proporcao).toCurrency(2, Rounding::HalfUp);
+    return r;
+}
+
 QString DigitosCGCCheque(const QString& texto)
 {
     QString r;
@@ -114,7 +131,11 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
         const Currency valorTitulo = t.dinheiro(QStringLiteral("Valor"));
         const Currency valor2Titulo = t.dinheiro(QStringLiteral("Valor2"));
         const QDate emissao = t.data(QStringLiteral("Emissao"));
-        for (const Parcela& p : parcelas) {
+        QList<Currency> valores;
+        for (const Parcela& p : parcelas) valores << p.valor;
+        const QList<Currency> brutos = Valor2Parcelas(valorTitulo, valor2Titulo, valores);
+        for (int i = 0; i < parcelas.size(); ++i) {
+            const Parcela& p = parcelas[i];
             CamposTitulo c;
             c.definir(QStringLiteral("Tipo"), p.tipo.isEmpty() ? t.valor(QStringLiteral("Tipo")) : QVariant(p.tipo))
                 .definir(QStringLiteral("Historico"), t.valor(QStringLiteral("Historico")));
@@ -130,10 +151,7 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
             c.definir(QStringLiteral("Responsavel"), usuarioParcelamento());
             for (const char* copiada : {"Cliente", "Emissao", "Chave", "ComissVendedor", "PP"})
                 c.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
-            const Currency valor2 = valorTitulo.isZero()
-                                        ? p.valor
-                                        : Currency::fromDouble(valor2Titulo.toDouble() / valorTitulo.toDouble() * p.valor.toDouble());
-            c.definir(QStringLiteral("Valor2"), valor2)
+            c.definir(QStringLiteral("Valor2"), brutos[i])
                 .definir(QStringLiteral("Unificado"), qlonglong(chave2))
                 .definir(QStringLiteral("Dias"), emissao.isValid() && p.vencimento.isValid() ? QVariant(int(emissao.daysTo(p.vencimento)))
                                                                                                 : QVariant())

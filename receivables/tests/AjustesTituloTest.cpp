@@ -287,7 +287,7 @@ TYPED_TEST(AjustesTitulo, InterestDialogRefusesAStaleOrMissingCalculation)
     j.BitBtn1->click();
     ASSERT_TRUE(j.Confirmado());
     EXPECT_EQ(j.Confirmado()->juros, Currency::fromInt(10));
-    EXPECT_EQ(j.Confirmado()->multaPercentual, 2.0);
+    EXPECT_EQ(j.Confirmado()->multaPercentual, Exact(2));
     EXPECT_EQ(j.Confirmado()->planoContas, u"1.05");
     EXPECT_EQ(j.Confirmado()->data, QDate(2026, 6, 11));
 
