@@ -4,9 +4,12 @@
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/EstadosTitulo.h"
+#include "receivables/TabelasReceber.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +152,128 @@ namespace {
 // commit. Any error: a message, no file, no stamp, no counter.
 using SelecaoTitulosRemessa = std::function<QList<TituloReceber>(db::Database&, ContextoRemessa&)>;
 
+// The titles selected, as the window saw them: those not yet sent stay
+// unsent and those sent today stay so until the commit; a title stamped
+// today that the window did not see stamped was sent meanwhile by another
+// workstation and must not go twice.
+void exigirSelecaoVista(db::Database& banco, JanelaCobranca janela, const QList<TituloReceber>& titulos,
+                        const std::optional<QSet<qint64>>& enviadosVistos, const QDate& hoje)
+{
+    QList<qint64> naoEnviados, reenviados;
+    for (const TituloReceber& t : titulos) {
+        if (!t.Cobranca.isValid()) {
+            naoEnviados << t.Chave2;
+            continue;
+        }
+        if (enviadosVistos && !enviadosVistos->contains(t.Chave2))
+            throw db::Stale(QStringLiteral("título %1 enviado por outra estação").arg(t.Chave2));
+        reenviados << t.Chave2;
+    }
+    const QString tabela = janela == JanelaCobranca::Receber ? QStringLiteral("CAReceber") : QStringLiteral("Contratos");
+    if (!db::Schema::find(tabela)) receivables::DeclararTabelas();
+    if (!naoEnviados.isEmpty())
+        db::Expect(banco, tabela).in(QStringLiteral("Chave2"), naoEnviados).isNull(QStringLiteral("Cobranca")).lock();
+    if (!reenviados.isEmpty())
+        db::Expect(banco, tabela).in(QStringLiteral("Chave2"), reenviados).equals(QStringLiteral("Cobranca"), hoje).lock();
+}
+
+// The part of a run inside its transaction: select and hold the titles,
+// write the records, put the file in place, stamp the titles and take the
+// counters. The caller commits, or undoes the file on an error.
+void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemessa& escritor, const OpcoesRemessa& o,
+                         const SelecaoTitulosRemessa& selecionar, JanelaCobranca janela, ResultadoRemessa& res,
+                         QString& caminho, QString& anterior, bool& arquivoNoLugar,
+                         const std::function<void(const char*)>& etapa)
+{
+    res.carimbados.clear();
+    QString erro;
+    c.empresa = LerEmpresaCobranca(banco);
+    c.SequenciaBB = lerSequenciaBBRemessa(banco);
+    const QList<TituloReceber> titulos = selecionar(banco, c);
+    exigirSelecaoVista(banco, janela, titulos, o.enviadosVistos, o.hoje);
+
+    LinhasRemessa linhas;
+    QStringList problemas;
+    try {
+        escritor.Header(c, linhas);
+    } catch (const RegistroFixo::Erro& e) {
+        problemas << QStringLiteral("Conta %1: %2").arg(c.conta.Operacao, e.mensagem());
+    }
+    c.TotalValores = Currency();
+    c.ContadorRegistros = 0;
+    for (const TituloReceber& titulo : titulos) {
+        c.ContadorRegistros += 1;
+        c.NumeroDetalhe = c.ContadorRegistros;
+        try {
+            escritor.Detalhe(c, titulo, linhas);
+        } catch (const RegistroFixo::Erro& e) {
+            problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
+        }
+        c.ContadorRegistros += escritor.RegistrosExtras(c, titulo);
+        res.carimbados << titulo.Chave2;
+    }
+    c.TotalRegistros = c.ContadorRegistros + 2;
+    try {
+        escritor.Trailer(c, linhas);
+    } catch (const RegistroFixo::Erro& e) {
+        problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
+    }
+    if (!problemas.isEmpty())
+        throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
+    const QStringList invalidos = ValidarArquivo(linhas, escritor.Regra(c));
+    if (!invalidos.isEmpty())
+        throw FalhaRemessa{QStringLiteral("Remessa não gerada: o arquivo não passou na conferência.\n") + invalidos.join(u'\n')};
+
+    // Named again now: a file numbered by its header (Inter's contract
+    // files) has its number only after the records.
+    caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
+    if (caminho.isEmpty()) throw FalhaRemessa{erro};
+    // The file under a temporary name first; it takes its own name only
+    // when whole.
+    etapa("arquivo");
+    QByteArray bytes;
+    for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
+    const QString temporario = caminho + QStringLiteral(".tmp");
+    {
+        QFile::remove(temporario);
+        QFile f(temporario);
+        if (!f.open(QIODevice::WriteOnly))
+            throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, f.errorString())};
+        // Tax numbers and addresses: owner and group only.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        if (f.write(bytes) != bytes.size() || !f.flush()) {
+            f.close();
+            QFile::remove(temporario);
+            throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1.").arg(temporario)};
+        }
+    }
+    if (QFileInfo::exists(caminho)) {
+        anterior = NomeParaAnterior(caminho);
+        if (!QFile::rename(caminho, anterior)) {
+            QFile::remove(temporario);
+            throw FalhaRemessa{QStringLiteral("Não foi possível renomear o arquivo anterior %1.").arg(caminho)};
+        }
+    }
+    if (!QFile::rename(temporario, caminho)) {
+        QFile::remove(temporario);
+        if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
+        anterior.clear();
+        throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminho)};
+    }
+    arquivoNoLugar = true;
+
+    etapa("carimbo");
+    // The stamp goes to exactly the titles of the file.
+    const QString carimbo = janela == JanelaCobranca::Receber
+                                ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
+                                : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
+    for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
+    db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
+    // The account's file counter is the receivables run's only.
+    if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, c.conta.Operacao);
+    etapa("confirmar");
+}
+
 ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p, JanelaCobranca janela,
                                  const OpcoesRemessa& o, const SelecaoTitulosRemessa& selecionar)
 {
@@ -158,6 +283,16 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
     };
     QString caminho, anterior, prefixoErro;
     bool arquivoNoLugar = false;
+    // Nothing of a failed run stays: the file goes, an earlier file gets
+    // its name back.
+    auto desfazerArquivo = [&] {
+        if (arquivoNoLugar) {
+            QFile::remove(caminho);
+            if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
+        }
+        arquivoNoLugar = false;
+        anterior.clear();
+    };
     try {
         QString erro;
         const std::optional<ContaCobranca> conta = LerContaCobranca(banco.connection(), p.Operacao, &erro);
@@ -177,118 +312,53 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
         if (caminho.isEmpty()) throw FalhaRemessa{erro};
 
-        db::Transaction t(banco);
-        c.empresa = LerEmpresaCobranca(banco);
-        c.SequenciaBB = lerSequenciaBBRemessa(banco);
-        const QList<TituloReceber> titulos = selecionar(banco, c);
-
-        LinhasRemessa linhas;
-        QStringList problemas;
-        try {
-            escritor->Header(c, linhas);
-        } catch (const RegistroFixo::Erro& e) {
-            problemas << QStringLiteral("Conta %1: %2").arg(conta->Operacao, e.mensagem());
-        }
-        c.TotalValores = Currency();
-        c.ContadorRegistros = 0;
-        for (const TituloReceber& titulo : titulos) {
-            c.ContadorRegistros += 1;
-            c.NumeroDetalhe = c.ContadorRegistros;
+        // Another workstation holding the same titles: this run waits for
+        // it and is run again on what it left.
+        db::inTransaction(banco, [&] {
             try {
-                escritor->Detalhe(c, titulo, linhas);
-            } catch (const RegistroFixo::Erro& e) {
-                problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
+                executarNaTransacao(banco, c, *escritor, o, selecionar, janela, res, caminho, anterior, arquivoNoLugar, etapa);
+            } catch (...) {
+                desfazerArquivo();
+                res.carimbados.clear();
+                throw;
             }
-            c.ContadorRegistros += escritor->RegistrosExtras(c, titulo);
-            res.carimbados << titulo.Chave2;
-        }
-        c.TotalRegistros = c.ContadorRegistros + 2;
-        try {
-            escritor->Trailer(c, linhas);
-        } catch (const RegistroFixo::Erro& e) {
-            problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
-        }
-        if (!problemas.isEmpty())
-            throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
-        const QStringList invalidos = ValidarArquivo(linhas, escritor->Regra(c));
-        if (!invalidos.isEmpty())
-            throw FalhaRemessa{QStringLiteral("Remessa não gerada: o arquivo não passou na conferência.\n") + invalidos.join(u'\n')};
-
-        // Named again now: a file numbered by its header (Inter's contract
-        // files) has its number only after the records.
-        caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
-        if (caminho.isEmpty()) throw FalhaRemessa{erro};
-        // The file under a temporary name first; it takes its own name only
-        // when whole.
-        etapa("arquivo");
-        QByteArray bytes;
-        for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
-        const QString temporario = caminho + QStringLiteral(".tmp");
-        {
-            QFile::remove(temporario);
-            QFile f(temporario);
-            if (!f.open(QIODevice::WriteOnly))
-                throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, f.errorString())};
-            // Tax numbers and addresses: owner and group only.
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-            if (f.write(bytes) != bytes.size() || !f.flush()) {
-                f.close();
-                QFile::remove(temporario);
-                throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1.").arg(temporario)};
-            }
-        }
-        if (QFileInfo::exists(caminho)) {
-            anterior = NomeParaAnterior(caminho);
-            if (!QFile::rename(caminho, anterior)) {
-                QFile::remove(temporario);
-                throw FalhaRemessa{QStringLiteral("Não foi possível renomear o arquivo anterior %1.").arg(caminho)};
-            }
-        }
-        if (!QFile::rename(temporario, caminho)) {
-            QFile::remove(temporario);
-            if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
-            anterior.clear();
-            throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminho)};
-        }
-        arquivoNoLugar = true;
-
-        etapa("carimbo");
-        // The stamp goes to exactly the titles of the file.
-        const QString carimbo = janela == JanelaCobranca::Receber
-                                    ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
-                                    : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
-        for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
-        db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
-        // The account's file counter is the receivables run's only.
-        if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, conta->Operacao);
-        etapa("confirmar");
-        t.commit();
+        });
         res.ok = true;
         res.arquivo = caminho;
         res.anterior = anterior;
         res.mensagem = QStringLiteral("Processo realizado com sucesso.");
         return res;
     } catch (const FalhaRemessa& f) {
-        res.mensagem = f.mensagem;
+        res.mensagem = prefixoErro + f.mensagem;
     } catch (const RegistroFixo::Erro& e) {
-        res.mensagem = QStringLiteral("Remessa não gerada. Corrija os dados:\n") + e.mensagem();
+        res.mensagem = prefixoErro + QStringLiteral("Remessa não gerada. Corrija os dados:\n") + e.mensagem();
+    } catch (const db::Stale& e) {
+        // Titles another workstation sent meanwhile: the message alone.
+        res.mensagem = e.message();
     } catch (const db::Error& e) {
-        res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
+        res.mensagem = prefixoErro + QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
     } catch (const std::exception& e) {
-        res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
+        res.mensagem = prefixoErro + QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
     }
-    // Nothing of a failed run stays: the file goes, an earlier file gets
-    // its name back.
-    if (arquivoNoLugar) {
-        QFile::remove(caminho);
-        if (!anterior.isEmpty()) QFile::rename(anterior, caminho);
-    }
-    res.mensagem.prepend(prefixoErro);
+    desfazerArquivo();
     res.carimbados.clear();
     res.ok = false;
     return res;
 }
 
+}
+
+QSet<qint64> EnviadosHoje(db::Database& banco, JanelaCobranca janela, const QDate& hoje)
+{
+    QSet<qint64> r;
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        janela == JanelaCobranca::Receber ? QStringLiteral("SELECT Chave2 FROM CAReceber WHERE Cobranca = ?")
+                                          : QStringLiteral("SELECT Chave2 FROM Contratos WHERE Cobranca = ?"),
+        {db::sql::toDb(banco.backend(), db::FieldType::Date, hoje)});
+    while (st->next()) r.insert(st->value(0).toLongLong());
+    db::sql::checkFetch(*st);
+    return r;
 }
 
 ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRemessa& p,

@@ -2,6 +2,7 @@
 
 #include "core/LancamentoCaixa.h"
 #include "core/Perfil.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/db/Transaction.h"
@@ -86,6 +87,13 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje)
 {
     db::Transaction tr(banco);
+    db::Expect e(banco, QStringLiteral("CAReceber"));
+    e.equals(QStringLiteral("Chave2"), chave2)
+        .isNull(QStringLiteral("Recebimento"))
+        .isNull(QStringLiteral("DataVendaCredito"))
+        .notTrue(QStringLiteral("Cancelado"));
+    if (a.valorVisto) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*a.valorVisto));
+    e.lock();
     const Titulo t = tituloExistente(banco, chave2);
     const Currency v = a.valor.rounded(2);
     core::LancamentoCaixa l;
@@ -131,8 +139,13 @@ void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool sele
                      const std::function<void(int feitos, int total)>& aposTitulo)
 {
     db::Transaction tr(banco);
-    // Every title is checked before the first row is written.
-    if (const qint64 k = PrimeiroDevolvido(banco, chaves)) throw RecusaDevolucao{k};
+    // Every title, before the first row is written: still settled and not
+    // returned, as the list showed it.
+    db::Expect(banco, QStringLiteral("CAReceber"))
+        .in(QStringLiteral("Chave2"), chaves)
+        .notNull(QStringLiteral("Recebimento"))
+        .notEquals(QStringLiteral("Origem"), origem::ChequeDevolvido)
+        .lock();
     int feitos = 0;
     for (qint64 chave2 : chaves) {
         const Titulo t = tituloExistente(banco, chave2);

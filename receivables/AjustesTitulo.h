@@ -64,10 +64,14 @@ struct AjusteTitulo {
     bool desconto = false;
     QString planoContas;        // account of the counterpart row
     QString centroCustos;       // its cost centre (`Despesas.Grupo`)
+    // The title's value as the list showed it; unset: not checked.
+    std::optional<Currency> valorVisto;
 };
 
 // The automatic row, the account row and the title's new `Valor`, in one
-// transaction; `hoje` is the posting date. Throws db::Error.
+// transaction; `hoje` is the posting date. The title must still be open,
+// not cancelled and of the value shown; otherwise (another workstation
+// changed it) db::Stale and nothing is written. Throws db::Error.
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje);
 
 // ---- returned cheque
@@ -85,12 +89,11 @@ qint64 PrimeiroDevolvido(db::Database& banco, const QList<qint64>& chaves);
 
 // Returns the cheques of `chaves` (the current title alone when
 // `selecao` is false): per title the debit row, the mark "CA" and the new
-// open "CD" title. All of them or none: a title already returned stops the
-// run before anything is written (RecusaDevolucao). `aposTitulo` (may be
-// empty) hears each title done. Throws db::Error.
-struct RecusaDevolucao {
-    qint64 chave2;
-};
+// open "CD" title. All of them or none: a title no longer settled, or
+// returned meanwhile at another workstation, stops the run before anything
+// is written (db::Stale). The window tells a title it already shows as
+// returned beforehand (PrimeiroDevolvido). `aposTitulo` (may be empty)
+// hears each title done. Throws db::Error.
 void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool selecao, const DevolucaoCheque& d,
                      const std::function<void(int feitos, int total)>& aposTitulo = {});
 

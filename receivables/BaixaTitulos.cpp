@@ -5,6 +5,7 @@
 #include "core/Perfil.h"
 #include "core/USenha.h"
 #include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -284,7 +285,19 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
     if (titulos.isEmpty()) return r;
     db::inTransaction(banco, [&] {
         r = {};
+        // What the window listed: open (or sold, in the sold view) and not
+        // cancelled, for as long as this settlement runs.
+        db::Expect aberto(banco, QStringLiteral("CAReceber"));
+        aberto.in(QStringLiteral("Chave2"), titulos).isNull(QStringLiteral("Recebimento")).notTrue(QStringLiteral("Cancelado"));
+        if (opcoes.comCaixa) aberto.isNull(QStringLiteral("DataVendaCredito"));
+        else aberto.notNull(QStringLiteral("DataVendaCredito"));
+        aberto.lock();
         QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasBaixa);
+        if (opcoes.totalMostrado) {
+            Currency total;
+            for (const Titulo& t : lidos) total += t.dinheiro(QStringLiteral("Valor"));
+            if (total != *opcoes.totalMostrado) throw db::Stale(QStringLiteral("total da seleção"));
+        }
         Titulo& atual = lidos.last();
         const int diasOperacao = core::DiasDaOperacao(banco, p.operacao);
         const int flutuacao = core::DiasFlutuacao(p.dataBaixa, diasOperacao);
@@ -390,6 +403,15 @@ void EstornarTitulos(db::Database& banco, const QList<qint64>& titulos, bool var
                      const QString& documentoAtual)
 {
     db::inTransaction(banco, [&] {
+        // Still settled as the window listed them, and none consumed by a
+        // split or a unification or returned meanwhile.
+        db::Expect(banco, QStringLiteral("CAReceber"))
+            .in(QStringLiteral("Chave2"), titulos)
+            .notNull(QStringLiteral("Recebimento"))
+            .notEquals(QStringLiteral("Origem"), origem::UnificadoOrigem)
+            .notEquals(QStringLiteral("Origem"), origem::ParcialOrigem)
+            .notEquals(QStringLiteral("Origem"), origem::ChequeDevolvido)
+            .lock();
         core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), documentoAtual, QStringLiteral("Estornando"), motivo);
         // Reopened titles are borne by the first financial operation.
         QString portador;

@@ -108,13 +108,20 @@ struct ResultadoBaixa {
 struct OpcoesBaixa {
     bool comCaixa = true;       // the open views post cash rows; the sold view does not
     QDate hoje = QDate::currentDate();
+    // The total the dialog showed (ResumirSelecao). Re-read inside the
+    // transaction: a different total is a selection another workstation
+    // changed meanwhile, and nothing is settled (db::Stale).
+    std::optional<Currency> totalMostrado;
     // Called after each title is settled, inside the transaction (progress;
     // a test throws here to see everything undone).
     std::function<void(int feitos)> aposTitulo;
 };
 
 // Settles `titulos` (grid order; the last is the title the dialog worked
-// on). Throws db::Error; nothing is written then.
+// on). Every title must still be open (in the sold view: sold and not
+// settled) and not cancelled; a title another workstation settled, sold or
+// cancelled meanwhile throws db::Stale. Throws db::Error; nothing is
+// written then.
 ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, const ParametrosBaixa& p,
                              const OpcoesBaixa& opcoes = {});
 
@@ -131,7 +138,9 @@ bool EstornoImpedido(db::Database& banco, const QList<qint64>& titulos);
 // them on the first financial operation and leaves the audit row with the
 // reason. `varios`: a selection of several titles, whose update also
 // records the user as `Responsavel`. `documentoAtual`: the current title's
-// document, for the audit row. One transaction. Throws db::Error.
+// document, for the audit row. One transaction. A title no longer settled
+// (reversed at another workstation), or consumed or returned meanwhile,
+// throws db::Stale. Throws db::Error.
 void EstornarTitulos(db::Database& banco, const QList<qint64>& titulos, bool varios, const QString& motivo,
                      const QString& documentoAtual);
 

@@ -2,6 +2,7 @@
 
 #include "core/USenha.h"
 #include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -54,6 +55,17 @@ void reabrirFonte(db::Database& banco, qint64 chave2, const QString& origemNova)
 void excluirDoGrupo(db::Database& banco, qint64 grupo, const QString& origem)
 {
     db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Unificado = ? AND Origem = ?"), {grupo, origem});
+}
+
+// The source the origin view showed, still a settled source of the group.
+void exigirFonteVista(db::Database& banco, qint64 grupo, const FonteVista& vista)
+{
+    db::Expect(banco, QStringLiteral("CAReceber"))
+        .equals(QStringLiteral("Chave2"), vista.chave2)
+        .equals(QStringLiteral("Unificado"), grupo)
+        .equals(QStringLiteral("Origem"), vista.origem)
+        .notNull(QStringLiteral("Recebimento"))
+        .lock();
 }
 
 // Is the group one of the given origins at all (nothing to undo otherwise)?
@@ -123,11 +135,17 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
     if (parcelas.isEmpty()) return novos;
     db::inTransaction(banco, [&] {
         novos.clear();
+        // The source as the dialog showed it, for as long as the plan is written.
+        db::Expect fonte(banco, QStringLiteral("CAReceber"));
+        fonte.equals(QStringLiteral("Chave2"), chave2)
+            .isNull(QStringLiteral("Recebimento"))
+            .isNull(QStringLiteral("DataVendaCredito"))
+            .notTrue(QStringLiteral("Cancelado"));
+        if (opcoes.valorVisto) fonte.equals(QStringLiteral("Valor"), QVariant::fromValue(*opcoes.valorVisto));
+        fonte.lock();
         const std::optional<Titulo> lido = LerTitulo(banco, chave2);
         if (!lido) throw db::Error(QStringLiteral("O título a parcelar não foi encontrado."));
         const Titulo& t = *lido;
-        if (!t.valor(QStringLiteral("Recebimento")).isNull())
-            throw db::Error(QStringLiteral("O título já foi baixado por outra estação."));
         const Currency valorTitulo = t.dinheiro(QStringLiteral("Valor"));
         const Currency valor2Titulo = t.dinheiro(QStringLiteral("Valor2"));
         const QDate emissao = t.data(QStringLiteral("Emissao"));
@@ -171,11 +189,17 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
     return novos;
 }
 
-ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo)
+ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista)
 {
-    if (grupo <= 0 || !grupoExiste(banco, grupo)) return ResultadoDesfazer::SemGrupo;
+    if (grupo <= 0) return ResultadoDesfazer::SemGrupo;
     ResultadoDesfazer r = ResultadoDesfazer::Desfeito;
     db::inTransaction(banco, [&] {
+        r = ResultadoDesfazer::Desfeito;
+        if (vista) exigirFonteVista(banco, grupo, *vista);
+        if (!grupoExiste(banco, grupo)) {
+            r = ResultadoDesfazer::SemGrupo;
+            return;
+        }
         if (grupoTemBaixados(banco, grupo, origem::Parcial)) {
             r = ResultadoDesfazer::TitulosBaixados;
             return;
@@ -205,14 +229,18 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
     if (titulos.size() < 2) throw db::Error(QStringLiteral("Selecione pelo menos dois títulos para unificar."));
     db::inTransaction(banco, [&] {
         r = {};
+        // The sources as the list showed them: open, for as long as this runs.
+        db::Expect(banco, QStringLiteral("CAReceber"))
+            .in(QStringLiteral("Chave2"), titulos)
+            .isNull(QStringLiteral("Recebimento"))
+            .isNull(QStringLiteral("DataVendaCredito"))
+            .notTrue(QStringLiteral("Cancelado"))
+            .lock();
         const QList<Titulo> lidos = LerTitulos(banco, titulos);
         const QString cliente = lidos.first().texto(QStringLiteral("Cliente"));
-        for (const Titulo& t : lidos) {
+        for (const Titulo& t : lidos)
             if (t.texto(QStringLiteral("Cliente")) != cliente)
                 throw db::Error(QStringLiteral("Somente é possível unificar títulos de um mesmo cliente"));
-            if (!t.valor(QStringLiteral("Recebimento")).isNull())
-                throw db::Error(QStringLiteral("O título %1 já foi baixado.").arg(t.texto(QStringLiteral("Documento"))));
-        }
         const Titulo& referencia = lidos.last();
         r.grupo = referencia.chave2();
         for (const Titulo& t : lidos) {
@@ -246,11 +274,17 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
     return r;
 }
 
-ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo)
+ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista)
 {
-    if (grupo <= 0 || !grupoExiste(banco, grupo)) return ResultadoDesfazer::SemGrupo;
+    if (grupo <= 0) return ResultadoDesfazer::SemGrupo;
     ResultadoDesfazer r = ResultadoDesfazer::Desfeito;
     db::inTransaction(banco, [&] {
+        r = ResultadoDesfazer::Desfeito;
+        if (vista) exigirFonteVista(banco, grupo, *vista);
+        if (!grupoExiste(banco, grupo)) {
+            r = ResultadoDesfazer::SemGrupo;
+            return;
+        }
         if (grupoTemBaixados(banco, grupo, origem::Unificado)) {
             r = ResultadoDesfazer::TitulosBaixados;
             return;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace receivables {
 
@@ -45,6 +46,9 @@ bool SacadoComChequeDevolvido(db::Database& banco, const QString& cgc);
 
 struct OpcoesParcelamento {
     QDate hoje = QDate::currentDate();
+    // The title's value the dialog showed and the plan was typed against;
+    // unset: not checked.
+    std::optional<Currency> valorVisto;
     // Called inside the transaction after the rows are written (a test
     // throws here to see everything undone).
     std::function<void()> antesDeConfirmar;
@@ -52,16 +56,27 @@ struct OpcoesParcelamento {
 
 // Writes the instalments of `chave2` as open "PN" titles and settles the
 // source as "PA" with the group number `Unificado` = its `Chave2`. One
-// transaction. Returns the new titles' keys. Throws db::Error.
+// transaction. The source must still be open, not cancelled and of the
+// value shown; otherwise (another workstation settled, sold or changed it)
+// db::Stale and nothing is written. Returns the new titles' keys. Throws
+// db::Error.
 QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList<Parcela>& parcelas,
                                  const OpcoesParcelamento& opcoes = {});
 
 enum class ResultadoDesfazer { SemGrupo, TitulosBaixados, Desfeito };
 
+// The source row the origin view showed when the clerk asked for an undo:
+// it must still be a settled source of the group, of that origin, or
+// another workstation undid the group meanwhile (db::Stale).
+struct FonteVista {
+    qint64 chave2 = 0;
+    QString origem;
+};
+
 // Undoes the split of group `grupo`: refused while an instalment was settled
 // or sold; else the sources go back to open titles of origin "0" and the
 // instalments are deleted, in one transaction. Throws db::Error.
-ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo);
+ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista = {});
 
 // The titles of `titulos` (grid order) whose client differs from the first one's.
 QList<qint64> TitulosDeOutroCliente(db::Database& banco, const QList<qint64>& titulos);
@@ -83,13 +98,15 @@ struct ResultadoUnificacao {
 
 // Settles `titulos` (grid order, at least two, of one client) as sources
 // and writes the "UN" title of their total due on `vencimento`. One
-// transaction. Throws db::Error.
+// transaction. Every source must still be open and not cancelled; one
+// settled, sold or cancelled meanwhile at another workstation throws
+// db::Stale and nothing is written. Throws db::Error.
 ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& titulos, const QDate& vencimento,
                                     const OpcoesUnificacao& opcoes = {});
 
 // Undoes the unification of group `grupo`: refused while the "UN" title was
 // settled or sold; else every settled source of the group goes back to an
 // open title ("0", a "CD" source keeps "CD") and the "UN" title is deleted.
-ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo);
+ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista = {});
 
 }

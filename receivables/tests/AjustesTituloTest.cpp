@@ -2,6 +2,7 @@
 // returned cheques, on every back-end; the three dialogs as a clerk fills them.
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/AjustesTitulo.h"
@@ -241,7 +242,7 @@ TYPED_TEST(AjustesTitulo, ReturnedChequeSelectionIsAllOrNothing)
 
     // Already returned in the middle of the selection: refused before anything is written.
     EXPECT_EQ(PrimeiroDevolvido(this->d, {a, b, c}), b);
-    EXPECT_THROW(DevolverCheques(this->d, {a, b, c}, true, d), RecusaDevolucao);
+    EXPECT_THROW(DevolverCheques(this->d, {a, b, c}, true, d), db::Stale);
     // A failure after the first title: the first one is rolled back too.
     EXPECT_THROW(DevolverCheques(this->d, {a, c}, true, d,
                                  [](int feitos, int) {
