@@ -87,11 +87,7 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje)
 {
     db::Transaction tr(banco);
-    db::Expect e(banco, QStringLiteral("CAReceber"));
-    e.equals(QStringLiteral("Chave2"), chave2)
-        .isNull(QStringLiteral("Recebimento"))
-        .isNull(QStringLiteral("DataVendaCredito"))
-        .notTrue(QStringLiteral("Cancelado"));
+    db::Expect e = TitulosAbertos(banco, {chave2});
     if (a.valorVisto) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*a.valorVisto));
     e.lock();
     const Titulo t = tituloExistente(banco, chave2);

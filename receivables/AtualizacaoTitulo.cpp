@@ -58,13 +58,7 @@ qint64 AtualizacaoTitulo(db::Database& banco, const Titulo& titulo, const Parame
     db::inTransaction(banco, [&] {
         // The late title as the dialog showed it, and no interest charged
         // on it since.
-        db::Expect(banco, QStringLiteral("CAReceber"))
-            .equals(QStringLiteral("Chave2"), titulo.chave2())
-            .isNull(QStringLiteral("Recebimento"))
-            .isNull(QStringLiteral("DataVendaCredito"))
-            .notTrue(QStringLiteral("Cancelado"))
-            .equals(QStringLiteral("Valor"), titulo.valor(QStringLiteral("Valor")))
-            .lock();
+        TitulosAbertos(banco, {titulo.chave2()}).equals(QStringLiteral("Valor"), titulo.valor(QStringLiteral("Valor"))).lock();
         if (p.jurosVistos >= 0) {
             db::Expect juros(banco, QStringLiteral("CAReceber"));
             juros.equals(QStringLiteral("Origem"), origem::Juros);

@@ -287,11 +287,16 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
         r = {};
         // What the window listed: open (or sold, in the sold view) and not
         // cancelled, for as long as this settlement runs.
-        db::Expect aberto(banco, QStringLiteral("CAReceber"));
-        aberto.in(QStringLiteral("Chave2"), titulos).isNull(QStringLiteral("Recebimento")).notTrue(QStringLiteral("Cancelado"));
-        if (opcoes.comCaixa) aberto.isNull(QStringLiteral("DataVendaCredito"));
-        else aberto.notNull(QStringLiteral("DataVendaCredito"));
-        aberto.lock();
+        if (opcoes.comCaixa) {
+            TitulosAbertos(banco, titulos).lock();
+        } else {
+            db::Expect(banco, QStringLiteral("CAReceber"))
+                .in(QStringLiteral("Chave2"), titulos)
+                .isNull(QStringLiteral("Recebimento"))
+                .notNull(QStringLiteral("DataVendaCredito"))
+                .notTrue(QStringLiteral("Cancelado"))
+                .lock();
+        }
         QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasBaixa);
         if (opcoes.totalMostrado) {
             Currency total;

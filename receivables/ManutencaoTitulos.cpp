@@ -6,25 +6,17 @@
 #include "receivables/CodigosTitulo.h"
 #include "receivables/TitulosReceber.h"
 
-#include <functional>
-
 namespace receivables {
 
 namespace {
 
 // The same change on every title of `chaves`, all of them or none, on the
-// titles as the list showed them; `estado` adds what they must be (open).
+// titles as the list showed them; `abertos`: they must still be open.
 void atualizarTodosManutencao(db::Database& banco, const QList<qint64>& chaves, const CamposTitulo& campos,
-                              const std::optional<ValoresVistos>& vistos,
-                              const std::function<void(db::Expect&)>& estado = {})
+                              const std::optional<ValoresVistos>& vistos, bool abertos = false)
 {
     db::inTransaction(banco, [&] {
-        if (estado) {
-            db::Expect e(banco, QStringLiteral("CAReceber"));
-            e.in(QStringLiteral("Chave2"), chaves);
-            estado(e);
-            e.lock();
-        }
+        if (abertos) TitulosAbertos(banco, chaves).lock();
         if (vistos) ExigirValoresVistos(banco, *vistos);
         for (qint64 c : chaves) AtualizarTitulo(banco, c, campos);
     });
@@ -43,9 +35,7 @@ void AlterarPortador(db::Database& banco, const QList<qint64>& chaves, const QSt
     if (!planoContas.isEmpty()) c.definir(QStringLiteral("PlanoContas"), planoContas);
     c.definir(QStringLiteral("Portador"), operacao);
     // A settled title's bearer is the operation that received its money.
-    atualizarTodosManutencao(banco, chaves, c, vistos, [](db::Expect& e) {
-        e.isNull(QStringLiteral("Recebimento")).isNull(QStringLiteral("DataVendaCredito"));
-    });
+    atualizarTodosManutencao(banco, chaves, c, vistos, true);
 }
 
 void AlterarTipoRecebimento(db::Database& banco, const QList<qint64>& chaves, const QString& tipo,

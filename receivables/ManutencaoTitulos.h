@@ -24,8 +24,8 @@ namespace receivables {
 
 // The bearer of the open titles `chaves` becomes `operacao`; the bank's
 // number goes (the new bearer numbers the title anew) and, when
-// `planoContas` is not empty, the account changes too. A title settled or
-// sold meanwhile: db::Stale.
+// `planoContas` is not empty, the account changes too. A title settled,
+// sold or cancelled meanwhile: db::Stale.
 void AlterarPortador(db::Database& banco, const QList<qint64>& chaves, const QString& operacao,
                      const QString& planoContas, const std::optional<ValoresVistos>& vistos = {});
 // The receipt type (`Cad_Faturadores.Faturador`) of `chaves`.

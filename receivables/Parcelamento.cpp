@@ -136,11 +136,7 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
     db::inTransaction(banco, [&] {
         novos.clear();
         // The source as the dialog showed it, for as long as the plan is written.
-        db::Expect fonte(banco, QStringLiteral("CAReceber"));
-        fonte.equals(QStringLiteral("Chave2"), chave2)
-            .isNull(QStringLiteral("Recebimento"))
-            .isNull(QStringLiteral("DataVendaCredito"))
-            .notTrue(QStringLiteral("Cancelado"));
+        db::Expect fonte = TitulosAbertos(banco, {chave2});
         if (opcoes.valorVisto) fonte.equals(QStringLiteral("Valor"), QVariant::fromValue(*opcoes.valorVisto));
         fonte.lock();
         const std::optional<Titulo> lido = LerTitulo(banco, chave2);
@@ -230,12 +226,7 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
     db::inTransaction(banco, [&] {
         r = {};
         // The sources as the list showed them: open, for as long as this runs.
-        db::Expect(banco, QStringLiteral("CAReceber"))
-            .in(QStringLiteral("Chave2"), titulos)
-            .isNull(QStringLiteral("Recebimento"))
-            .isNull(QStringLiteral("DataVendaCredito"))
-            .notTrue(QStringLiteral("Cancelado"))
-            .lock();
+        TitulosAbertos(banco, titulos).lock();
         const QList<Titulo> lidos = LerTitulos(banco, titulos);
         const QString cliente = lidos.first().texto(QStringLiteral("Cliente"));
         for (const Titulo& t : lidos)

@@ -200,6 +200,16 @@ QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const
     return r;
 }
 
+db::Expect TitulosAbertos(db::Database& banco, const QList<qint64>& chaves)
+{
+    db::Expect e(banco, kTabelaTitulos);
+    e.in(QStringLiteral("Chave2"), chaves)
+        .isNull(QStringLiteral("Recebimento"))
+        .isNull(QStringLiteral("DataVendaCredito"))
+        .notTrue(QStringLiteral("Cancelado"));
+    return e;
+}
+
 ValoresVistos LerValoresVistos(db::Database& banco, const QList<qint64>& chaves, const QString& coluna)
 {
     ValoresVistos v;

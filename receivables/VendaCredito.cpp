@@ -30,12 +30,7 @@ ResultadoVendaCredito VenderCredito(db::Database& banco, const QList<qint64>& ti
     ResultadoVendaCredito r = ResultadoVendaCredito::Vendido;
     db::inTransaction(banco, [&] {
         // The titles as the list showed them: open, for as long as the sale runs.
-        db::Expect(banco, QStringLiteral("CAReceber"))
-            .in(QStringLiteral("Chave2"), titulos)
-            .isNull(QStringLiteral("Recebimento"))
-            .isNull(QStringLiteral("DataVendaCredito"))
-            .notTrue(QStringLiteral("Cancelado"))
-            .lock();
+        TitulosAbertos(banco, titulos).lock();
         const QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasVendaCredito);
         Currency face;
         for (const Titulo& t : lidos) face += t.dinheiro(QStringLiteral("Valor"));

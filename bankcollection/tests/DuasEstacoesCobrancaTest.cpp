@@ -10,8 +10,8 @@
 #include "finance/TabelasFinanceiro.h"
 #include "platform/base/Cp1252.h"
 #include "platform/db/Expect.h"
-#include "platform/db/Schema.h"
 #include "receivables/TabelasReceber.h"
+#include "receivables/testsupport/FotoTabelas.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
@@ -155,27 +155,9 @@ protected:
     // Everything the runs write, row by row, in a fixed order.
     QStringList foto()
     {
-        QStringList r;
-        for (const char* t : {"CAReceber", "Contratos", "Caixa", "Estoque", "Operacoes", "ECF", "Numeracao",
-                              "RetornosProcessados", "LogSeguranca"}) {
-            // The declared columns, named: every value the operations write.
-            const db::TableDef* def = db::Schema::find(QLatin1String(t));
-            EXPECT_TRUE(def) << t;
-            if (!def) continue;
-            QStringList colunas;
-            for (const db::ColumnDef& c : def->columns()) colunas << c.name;
-            QStringList linhas;
-            db::sql::Statement q = db::sql::exec(
-                this->d, QStringLiteral("SELECT %1 FROM %2").arg(colunas.join(QStringLiteral(", ")), QLatin1String(t)));
-            while (q->next()) {
-                QStringList v;
-                for (int i = 0; i < colunas.size(); ++i) v << q->value(i).toString();
-                linhas << QLatin1String(t) + u':' + v.join(u'|');
-            }
-            linhas.sort();
-            r << linhas;
-        }
-        return r;
+        return receivablesteste::FotoTabelas(this->d, {u"CAReceber"_qs, u"Contratos"_qs, u"Caixa"_qs, u"Estoque"_qs,
+                                                       u"Operacoes"_qs, u"ECF"_qs, u"Numeracao"_qs,
+                                                       u"RetornosProcessados"_qs, u"LogSeguranca"_qs});
     }
 
     // The remittance as the window starts it: what it shows as sent today is

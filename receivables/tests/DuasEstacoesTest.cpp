@@ -5,7 +5,6 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Expect.h"
-#include "platform/db/Schema.h"
 #include "receivables/AjustesTitulo.h"
 #include "receivables/AtualizacaoTitulo.h"
 #include "receivables/BaixaTitulos.h"
@@ -17,6 +16,7 @@
 #include "receivables/TabelasReceber.h"
 #include "receivables/TitulosReceber.h"
 #include "receivables/VendaCredito.h"
+#include "receivables/testsupport/FotoTabelas.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
@@ -179,26 +179,8 @@ protected:
     // Everything the operations write, row by row, in a fixed order.
     QStringList foto()
     {
-        QStringList r;
-        for (const char* t : {"CAReceber", "Caixa", "Contratos", "Estoque", "LogSeguranca", "Numeracao"}) {
-            // The declared columns, named: every value the operations write.
-            const db::TableDef* def = db::Schema::find(QLatin1String(t));
-            EXPECT_TRUE(def) << t;
-            if (!def) continue;
-            QStringList colunas;
-            for (const db::ColumnDef& c : def->columns()) colunas << c.name;
-            QStringList linhas;
-            db::sql::Statement q = db::sql::exec(
-                this->d, QStringLiteral("SELECT %1 FROM %2").arg(colunas.join(QStringLiteral(", ")), QLatin1String(t)));
-            while (q->next()) {
-                QStringList v;
-                for (int i = 0; i < colunas.size(); ++i) v << q->value(i).toString();
-                linhas << QLatin1String(t) + u':' + v.join(u'|');
-            }
-            linhas.sort();
-            r << linhas;
-        }
-        return r;
+        return receivablesteste::FotoTabelas(this->d, {u"CAReceber"_qs, u"Caixa"_qs, u"Contratos"_qs, u"Estoque"_qs,
+                                                       u"LogSeguranca"_qs, u"Numeracao"_qs});
     }
 
     Currency somaCaixa(const QString& condicao = QStringLiteral("1 = 1"))

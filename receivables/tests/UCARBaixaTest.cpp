@@ -46,8 +46,18 @@ protected:
     }
     void TearDown() override
     {
+        direitos::DefinirFonte({});
         config::DefinirPastaTrabalho({});
         coreteste::BancoAplicacao<B>::TearDown();
+    }
+
+    // The titles, the cash drawer and a clerk who may settle them.
+    void caixaQueBaixa()
+    {
+        preencher();
+        this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
+        this->Entrar("CAIXA1");
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     }
 
     void separarCheque(const QString& valor)
@@ -207,13 +217,7 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
 // total and a voucher, then reverses the first settlement with a reason.
 TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReverses)
 {
-    this->preencher();
-    this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
-    this->Entrar("CAIXA1");
-    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
-    struct SemDireitos {
-        ~SemDireitos() { direitos::DefinirFonte({}); }
-    } restaurar;
+    this->caixaQueBaixa();
     TFCARBaixa w(this->d, nullptr, kHojeJanela);
     ASSERT_TRUE(janelateste::Abrir(w));
     auto chave = [&](const char* doc) {
@@ -303,13 +307,7 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
 
 TYPED_TEST(JanelaCAR, TwoWorkstationsSettleTheSameTitleTheSecondIsToldAndSeesItGone)
 {
-    this->preencher();
-    this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
-    this->Entrar("CAIXA1");
-    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
-    struct SemDireitos {
-        ~SemDireitos() { direitos::DefinirFonte({}); }
-    } restaurar;
+    this->caixaQueBaixa();
     std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
     ASSERT_TRUE(outra);
     const qint64 aberto = this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = 'ABERTO'").toLongLong();
