@@ -108,7 +108,7 @@ void BM_FloorPorLinha(benchmark::State& state, db::Database** b)
 
 void BM_PrecoPercentual(benchmark::State& state, db::Database** b)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(registrations::AlterarPrecoPercentual(**b, {}, Currency::fromRaw(100)));
+    for (auto _ : state) benchmark::DoNotOptimize(registrations::AlterarPrecoPercentual(**b, {}, Exact::ratio(1, 100)));
 }
 
 void BM_MoedaEstrangeira(benchmark::State& state, db::Database** b)
@@ -116,7 +116,7 @@ void BM_MoedaEstrangeira(benchmark::State& state, db::Database** b)
     int n = 0;
     // A new rate each time, so every price changes and leaves a history row.
     for (auto _ : state)
-        benchmark::DoNotOptimize(registrations::AlterarPrecoMoedaEstrangeira(**b, {}, Currency::fromInt(5 + (n++ % 2))));
+        benchmark::DoNotOptimize(registrations::AlterarPrecoMoedaEstrangeira(**b, {}, Exact(5 + (n++ % 2))));
 }
 
 void BM_FloorSelect(benchmark::State& state, db::Database** b)

@@ -6,6 +6,7 @@
 #include "core/Configuracao.h"
 #include "platform/db/Database.h"
 #include "platform/db/NamedConnections.h"
+#include "platform/db/Sql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,10 +59,26 @@ QSqlDatabase Conexao();
 // Start-up checks of a "Standard" data folder and its file, each returning
 // a message for the user naming the folder or file and what to do (empty
 // when all is well): the folder must take new files, and the file must be
-// a readable database.
+// a readable database the program can write to.
 QString PastaSomenteLeitura(const QString& pasta);
 QString VerificarArquivoSQLite(db::Database& d);
-QString MensagemArquivoDanificado(const QString& arquivo, const QString& detalhe);
+
+// Why a database cannot be used. A full disk, a file locked by another
+// program or one the program may not write are not damage: restoring a
+// backup over a sound file would lose everything written since that backup,
+// so only real damage is told to restore one.
+enum class CausaFalha { SemEspaco, SemPermissao, Bloqueado, SomenteLeitura, Danificado, Outra };
+// The cause of a failure of the database at `local`, told from the
+// driver's text (`detalhe`) and, for a file of this computer (`servidor`
+// false), from the file system: free space, permissions, read-only files.
+CausaFalha CausaDaFalha(const QString& local, const QString& detalhe, bool servidor);
+// The message for the user naming the cause, the database and what to do;
+// for Outra the generic one of a database that could not be opened.
+QString MensagemFalha(CausaFalha causa, const QString& local, const QString& detalhe, bool servidor);
+// Both at once, for a failure of the database `d`.
+QString MensagemFalha(const db::Database& d, const QString& detalhe);
+// The driver's own words of a database error (without the statement).
+QString TextoDriver(const db::Error& e);
 
 // Databases that windows reach by a logical name. Each is configured in the
 // settings file "Conexoes.ini" of the working folder (see

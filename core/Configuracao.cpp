@@ -1,14 +1,58 @@
 #include "core/Configuracao.h"
 
+#include "platform/net/EmailSmtp.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace config {
 
 namespace {
 QString g_pasta;
+
+bool outrosAcessam(const QString& arquivo)
+{
+    return QFile::permissions(arquivo)
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
 }
+
+// The server's password lives in the user's own secrets file, beside the
+// e-mail password, and is taken from it only while no one else can read or
+// change that file. An older installation keeps it in the shared ini file:
+// still read, and the user is told when others can read it there.
+QString lerSenhaServidor(const IniFile& ini, const QString& chave, ResultadoLeitura& r)
+{
+    const QString secao = QStringLiteral("BDados");
+    const QString segredos = ArquivoSegredos();
+    if (QFileInfo::exists(segredos)) {
+        const IniFile s(segredos);
+        if (QString problema = s.Problema(); !problema.isEmpty()) {
+            r.erros << problema;
+            return {};
+        }
+        const QString senha = s.ReadString(secao, chave, QString());
+        if (!senha.isEmpty()) {
+            if (!outrosAcessam(segredos)) return senha;
+            r.erros << QStringLiteral("O arquivo \"%1\" guarda a senha do servidor de banco de dados (chave %2 da seção "
+                                      "[%3]) e outros usuários podem lê-lo ou alterá-lo. Deixe-o acessível só ao seu "
+                                      "dono (chmod 600 \"%1\") e inicie o sistema de novo.")
+                           .arg(QDir::toNativeSeparators(segredos), chave, secao);
+            return {};
+        }
+    }
+    const QString senha = ini.ReadString(secao, chave, QString());
+    if (!senha.isEmpty() && outrosAcessam(ini.path()))
+        r.avisos << QStringLiteral("A senha do servidor de banco de dados (chave %1 da seção [%2]) está no arquivo \"%3\", "
+                                   "que outros usuários do computador podem ler. Mova-a para a seção [%2] do arquivo "
+                                   "\"%4\", acessível só ao seu dono (veja o README).")
+                        .arg(chave, secao, QDir::toNativeSeparators(ini.path()), QDir::toNativeSeparators(segredos));
+    return senha;
+}
+}
+
+QString ArquivoSegredos() { return net::ArquivoSegredosUsuario(); }
 
 QString PastaTrabalho() { return g_pasta.isEmpty() ? QDir::currentPath() : g_pasta; }
 void DefinirPastaTrabalho(const QString& pasta) { g_pasta = pasta; }
@@ -107,10 +151,10 @@ ResultadoLeitura LerConfiguracaoInicial()
 
     if (v.TipoBancoDados == u"Interbase") {
         v.UsuarioServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UsuarioInterbase"), QStringLiteral("SYSDBA"));
-        v.SenhaServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("SenhaInterbase"), QString());
+        v.SenhaServidor = lerSenhaServidor(ini, QStringLiteral("SenhaInterbase"), r);
     } else if (v.TipoBancoDados == u"MSSQL") {
         v.UsuarioServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UsuarioMSSQL"), QString());
-        v.SenhaServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("SenhaMSSQL"), QString());
+        v.SenhaServidor = lerSenhaServidor(ini, QStringLiteral("SenhaMSSQL"), r);
     }
 
     Caminhos c = LerArquivoCaminhos(QDir(PastaTrabalho()).filePath(ArquivoCaminhos));

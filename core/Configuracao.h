@@ -20,6 +20,10 @@ void DefinirPastaTrabalho(const QString& pasta);
 
 // The ini file every reader opens (read afresh at every call).
 IniFile ArquivoIni();
+// The user's own secrets file (readable by its owner only) that keeps the
+// passwords: [BDados] SenhaInterbase or SenhaMSSQL, [Conexoes] one key per
+// logical database name, [EMail] Senha.
+QString ArquivoSegredos();
 
 // The workstation's short date format, fixed as a Brazilian workstation has it.
 inline const QString FormatoDataCurta = QStringLiteral("dd/MM/yyyy");
@@ -38,7 +42,8 @@ struct ConfiguracaoInicial {
     int CopiasCheque = 1;
     QString CaminhoRemessa;         // path file line 3
     QString CaminhoRetorno;         // path file line 4
-    // Credentials of the server back-ends; never literals in the code.
+    // Credentials of the server back-ends; never literals in the code. The
+    // password comes from ArquivoSegredos(), or from an older installation's ini file.
     QString UsuarioServidor;
     QString SenhaServidor;
 };

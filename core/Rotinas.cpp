@@ -76,7 +76,12 @@ QString PreencheZerosAbsoluto(int largura, Currency valor)
 
 QString ValorCentavos(int largura, Currency valor, PreenchimentoCentavos preenchimento)
 {
-    const int64_t centavos = valor.cents();
+    return ValorCentavos(largura, Exact(valor), preenchimento);
+}
+
+QString ValorCentavos(int largura, const Exact& valor, PreenchimentoCentavos preenchimento)
+{
+    const int64_t centavos = valor.scaled(2, Rounding::HalfEven);
     switch (preenchimento) {
     case PreenchimentoCentavos::PreencheZeros:
         return PreencheZeros(largura, QString::number(centavos));
@@ -90,7 +95,9 @@ QString ValorCentavos(int largura, Currency valor, PreenchimentoCentavos preench
 
 QString ValorCentavos(int largura, double valor, PreenchimentoCentavos preenchimento)
 {
-    return ValorCentavos(largura, Currency::fromDouble(valor), preenchimento);
+    // The decimal the real stands for, rounded once to cents (not first to
+    // the money type's four places and then again).
+    return ValorCentavos(largura, Exact::fromDouble(valor), preenchimento);
 }
 
 QString ContarRegistroTexto(int64_t numero, int largura)
@@ -103,13 +110,18 @@ QString ContarRegistroTexto(int64_t numero, int largura)
 
 QString NumeroInteiro(int largura, Currency valor, EscalaNumeroInteiro escala)
 {
-    int64_t n = escala == EscalaNumeroInteiro::Centavos ? valor.cents() : valor.rounded(0).raw() / Currency::Scale;
+    return NumeroInteiro(largura, Exact(valor), escala);
+}
+
+QString NumeroInteiro(int largura, const Exact& valor, EscalaNumeroInteiro escala)
+{
+    const int64_t n = valor.scaled(escala == EscalaNumeroInteiro::Centavos ? 2 : 0, Rounding::HalfEven);
     return ContarRegistroTexto(n, largura);
 }
 
 QString NumeroInteiro(int largura, double valor, EscalaNumeroInteiro escala)
 {
-    return NumeroInteiro(largura, Currency::fromDouble(valor), escala);
+    return NumeroInteiro(largura, Exact::fromDouble(valor), escala);
 }
 
 QString trataInteiro(int64_t numero, int largura, SinalInteiro sinal)

@@ -9,6 +9,7 @@
 // (ZerosEsquerdaTexto, PreencheZeros with a text), which never pass through
 // a float, so a 20-digit code keeps all of its digits.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 
 #include <QString>
 #include <cstdint>
@@ -51,7 +52,10 @@ enum class PreenchimentoCentavos {
 };
 
 // The amount in cents (× 100, halves to even) as a 64-bit number, padded.
+// A real is taken as the decimal it stands for and rounded once.
 QString ValorCentavos(int largura, Currency valor,
+                      PreenchimentoCentavos preenchimento = PreenchimentoCentavos::ZerosEsquerda);
+QString ValorCentavos(int largura, const Exact& valor,
                       PreenchimentoCentavos preenchimento = PreenchimentoCentavos::ZerosEsquerda);
 QString ValorCentavos(int largura, double valor,
                       PreenchimentoCentavos preenchimento = PreenchimentoCentavos::ZerosEsquerda);
@@ -61,6 +65,7 @@ QString ValorCentavos(int largura, double valor,
 // does: the absolute value zero-padded to the width, "-" in front of all.
 enum class EscalaNumeroInteiro { Centavos, Unidades };
 QString NumeroInteiro(int largura, Currency valor, EscalaNumeroInteiro escala = EscalaNumeroInteiro::Centavos);
+QString NumeroInteiro(int largura, const Exact& valor, EscalaNumeroInteiro escala = EscalaNumeroInteiro::Centavos);
 QString NumeroInteiro(int largura, double valor, EscalaNumeroInteiro escala = EscalaNumeroInteiro::Centavos);
 
 // trataInteiro: the bank remittance records read the number as unsigned

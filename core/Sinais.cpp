@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace sinais {
@@ -14,10 +15,12 @@ namespace sinais {
 namespace {
 
 int g_tubo[2] = {-1, -1};
+volatile sig_atomic_t g_pedido = 0;
 
-// Only what is safe inside a signal handler: one byte into the pipe.
+// Only what is safe inside a signal handler: a flag, one byte into the pipe.
 void aoSinal(int)
 {
+    g_pedido = 1;
     const int erro = errno;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_tubo[1], &c, 1);
@@ -30,7 +33,23 @@ QPointer<QSocketNotifier>& notificador()
     return n;
 }
 
+sigset_t soSIGTERM()
+{
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTERM);
+    return s;
 }
+
+}
+
+void ReterSIGTERM()
+{
+    const sigset_t s = soSIGTERM();
+    ::pthread_sigmask(SIG_BLOCK, &s, nullptr);
+}
+
+bool EncerramentoPedido() { return g_pedido != 0; }
 
 void EncerrarComSIGTERM(QObject* contexto, std::function<void()> encerrar)
 {
@@ -48,6 +67,8 @@ void EncerrarComSIGTERM(QObject* contexto, std::function<void()> encerrar)
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
+    const sigset_t s = soSIGTERM();
+    ::pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
 }
 
 }

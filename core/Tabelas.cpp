@@ -1,6 +1,7 @@
 #include "core/Tabelas.h"
 
 #include "core/Agenda.h"
+#include "core/BancoDados.h"
 #include "core/DatasPeriodo.h"
 
 #include "platform/db/Sql.h"
@@ -293,6 +294,12 @@ QList<const db::TableDef*> TabelasDoNucleo()
 }
 
 namespace {
+db::EnsureProgress& progressoCriacao()
+{
+    static db::EnsureProgress p;
+    return p;
+}
+
 bool temLinha(db::Database& banco, const QString& tabela)
 {
     // The table name comes from the fixed seed list below.
@@ -303,9 +310,11 @@ bool temLinha(db::Database& banco, const QString& tabela)
 }
 }
 
-void CriarTabelas(db::Database& banco)
+void DefinirProgressoCriacao(db::EnsureProgress progresso) { progressoCriacao() = std::move(progresso); }
+
+namespace {
+void criar(db::Database& banco)
 {
-    DeclararTabelas();
     bool ecfNova = true;
     for (const QString& t : banco.connection().tables())
         if (t.compare(QStringLiteral("ECF"), Qt::CaseInsensitive) == 0) ecfNova = false;
@@ -317,7 +326,7 @@ void CriarTabelas(db::Database& banco)
     const bool sqlite = banco.backend() == db::Backend::SQLite;
     std::optional<db::Transaction> tudo;
     if (sqlite) tudo.emplace(banco);
-    db::ensure(banco);
+    db::ensure(banco, progressoCriacao());
     db::inTransaction(banco, [&] {
         const bool contadores = temLinha(banco, QStringLiteral("Numeracao"));
         if (!contadores)
@@ -338,6 +347,23 @@ void CriarTabelas(db::Database& banco)
         }
     });
     if (tudo) tudo->commit();
+}
+}
+
+void CriarTabelas(db::Database& banco)
+{
+    DeclararTabelas();
+    try {
+        criar(banco);
+    } catch (const db::Error& e) {
+        // A disk without room or a file another program holds is not a fault
+        // of the tables: the user is told that cause, naming the database.
+        const bool servidor = banco.backend() != db::Backend::SQLite;
+        const QString texto = bd::TextoDriver(e);
+        const bd::CausaFalha causa = bd::CausaDaFalha(banco.params().location, texto, servidor);
+        if (causa == bd::CausaFalha::Outra) throw;
+        throw db::Error(bd::MensagemFalha(causa, banco.params().location, texto, servidor), e.detail());
+    }
 }
 
 }

@@ -20,7 +20,13 @@ QList<const db::TableDef*> TabelasDoNucleo();
 // Creates whatever is missing of every declared table (also other
 // subsystems' declarations made so far), the counter rows when missing and,
 // on a fresh installation (or one whose first start was cut short), the
-// settings row. Throws db::Error.
+// settings row. Throws db::Error; a failure the file or the server explains
+// (no space, no permission, locked, read-only, damaged) says so, naming
+// the database.
 void CriarTabelas(db::Database& banco);
+
+// Told how far the creation of tables has come, and able to stop it
+// (returning false), while the start-up creates them; empty: nobody is.
+void DefinirProgressoCriacao(db::EnsureProgress progresso);
 
 }

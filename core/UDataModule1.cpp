@@ -83,7 +83,7 @@ QList<core::Condicao> condicoesClientes(const QString& cc)
 
 // ---------------------------------------------------------------- TabelaDM
 
-TabelaDM::TabelaDM(db::Database& banco, const QString& tabela) : db::Table(banco, tabela) {}
+TabelaDM::TabelaDM(db::Database& banco, const QString& tabela) : core::TabelaConferida(banco, tabela) {}
 
 TabelaDM::~TabelaDM() = default;
 
@@ -366,6 +366,8 @@ void TDataModule1::montar()
     TFornecedores.SetFilter({texto1("Transportador", Op::Eq, "F")});
     ordem(TFornecedores2, "Fornecedor");
     ordem(TProdutos, "Produto");
+    // A price another workstation changed is not overwritten from the register.
+    TProdutos.ColunasConferidas = core::ColunasPrecoProduto;
     TProdutos.SetFilter({texto1("Produto", Op::Ne, "0000"), texto1("Servico", Op::Eq, "F")});
     ordem(TFaturadores, "Descricao");
     ordem(TVendedores, "Vendedor");

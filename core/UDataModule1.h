@@ -11,6 +11,7 @@
 #include "core/BancoDados.h"
 #include "core/ComandoSQL.h"
 #include "core/Direitos.h"
+#include "core/TabelaConferida.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -28,7 +29,7 @@ namespace db { class Transaction; }
 // wrote between), the code is taken again and the row written again, a few
 // times at most. A deletion check started by BeforeDelete runs in the same
 // transaction as the delete itself.
-class TabelaDM : public db::Table {
+class TabelaDM : public core::TabelaConferida {
 public:
     TabelaDM(db::Database& banco, const QString& tabela);
     ~TabelaDM() override;

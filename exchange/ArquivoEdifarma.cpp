@@ -28,6 +28,11 @@ QString numeroSinalizadoEdifarma(qint64 numero, int largura)
     return (negativo ? QStringLiteral("-") : QString()) + QString(cabem - digitos.size(), QLatin1Char('0')) + digitos;
 }
 
+Erro foraDoLimiteEdifarma()
+{
+    return Erro(QStringLiteral("Um valor do arquivo Edifarma passou do limite dos valores.\n\nNenhum arquivo foi gravado."));
+}
+
 // One 400-character record with the field kinds of the layout. `contexto`
 // names the sale (or the file) in the message of a field that does not fit.
 class RegistroEdifarma {
@@ -68,14 +73,21 @@ public:
         m_r.Fixo(p, t);
         return *this;
     }
-    // Cents of the exact amount, halves to even.
-    RegistroEdifarma& N(int p, int n, Currency v, const QString& campo)
+    // Cents of the exact amount, halves to even: the one rounding it gets.
+    RegistroEdifarma& N(int p, int n, const Exact& v, const QString& campo)
     {
-        const QString t = numeroSinalizadoEdifarma(v.cents(), n);
+        int64_t centavos = 0;
+        try {
+            centavos = v.scaled(2, Rounding::HalfEven);
+        } catch (const std::overflow_error&) {
+            throw foraDoLimiteEdifarma();
+        }
+        const QString t = numeroSinalizadoEdifarma(centavos, n);
         if (t.isEmpty()) recusar(p, n, campo, ValorContabil(v, QLatin1Char(',')));
         m_r.Fixo(p, t);
         return *this;
     }
+    RegistroEdifarma& N(int p, int n, Currency v, const QString& campo) { return N(p, n, Exact(v), campo); }
     QString Texto() const { return m_r.Texto(); }
 
 private:
@@ -97,8 +109,8 @@ QString contextoVenda(const VendaEdifarma& v)
     return QStringLiteral("Venda %1 (documento \"%2\")").arg(v.Chave, v.Documento);
 }
 
-// A percentage or a float amount of the layout goes through the exact type.
-Currency valorReal(double v) { return Currency::fromDouble(v); }
+// A percentage or a float amount of the layout, as the decimal it was stored as.
+Exact valorReal(double v) { return FatorEdifarma(v); }
 
 // Whole units, halves to even (the integer of the quantity).
 qint64 inteiroPar(double v)
@@ -119,44 +131,18 @@ bool semST(const RegraClienteEdifarma* r, const QString& produto)
     return r && r->semST && (r->produtoSemST.isEmpty() || r->produtoSemST == produto);
 }
 
-// Less `percentual` percent of itself.
-Currency menosPercentual(Currency v, double percentual) { return v - VezesFatorEdifarma(v, percentual / 100.0); }
+// Less `percentual` percent of itself, exactly: v × (100 − p) / 100.
+Exact menosPercentual(const Exact& v, const Exact& percentual) { return v * (Exact(100) - percentual) / 100; }
 
 }
 
-Currency VezesFatorEdifarma(Currency valor, double fator)
+Exact FatorEdifarma(double fator)
 {
-    if (!std::isfinite(fator))
-        throw Erro(QStringLiteral("Um fator do arquivo Edifarma não é um número."));
-    if (fator == 0 || valor.raw() == 0) return Currency();
-    // The factor as 15 significant decimal digits and a power of ten.
-    const QString e = QString::number(std::fabs(fator), 'e', 14);   // "6.75407100000000e-01"
-    const int pe = int(e.indexOf(QLatin1Char('e')));
-    const int expoente = e.mid(pe + 1).toInt();
-    const qint64 mantissa = QString(e.left(pe)).remove(QLatin1Char('.')).toLongLong();
-    const int escala = 14 - expoente;   // fator = mantissa x 10^-escala
-    __int128 produto = __int128(valor.raw()) * mantissa;
-    if (fator < 0) produto = -produto;
-    const __int128 limite = __int128(std::numeric_limits<qint64>::max() / 2);
-    const auto foraDoLimite = [] {
-        return Erro(QStringLiteral("Um valor do arquivo Edifarma passou do limite dos valores.\n\nNenhum arquivo foi gravado."));
-    };
-    if (escala <= 0) {
-        for (int i = 0; i < -escala; ++i) {
-            produto *= 10;
-            if (produto > limite || produto < -limite) throw foraDoLimite();
-        }
-        if (produto > limite || produto < -limite) throw foraDoLimite();
-        return Currency::fromRaw(qint64(produto));
-    }
-    if (escala > 36) return Currency();   // far below a ten-thousandth
-    __int128 divisor = 1;
-    for (int i = 0; i < escala; ++i) divisor *= 10;
-    if (produto / divisor > limite || produto / divisor < -limite) throw foraDoLimite();
-    return Currency::fromRaw(divRoundHalfEven(produto, divisor));
+    if (!std::isfinite(fator)) throw Erro(QStringLiteral("Um fator do arquivo Edifarma não é um número."));
+    return Exact::fromDouble(fator);
 }
 
-Currency ItemEdifarma::Valor() const { return VezesFatorEdifarma(Preco, Qtd); }
+Exact ItemEdifarma::Valor() const { return FatorEdifarma(Qtd) * Exact(Preco); }
 
 const QList<RegraClienteEdifarma>& RegrasClientesEdifarma()
 {
@@ -176,12 +162,17 @@ const QList<RegraClienteEdifarma>& RegrasClientesEdifarma()
 
 void SomarEstoqueEdifarma(VendaEdifarma& v, const LinhaEstoqueEdifarma& e)
 {
-    const Currency valor = VezesFatorEdifarma(e.Preco, e.Quantidade);
-    v.TotalUnidade -= e.Unidade;
-    v.TotalFatura -= valor;
-    v.TotalDescontos += VezesFatorEdifarma(valor, v.DescontoPer / -100.0);
-    v.TotalICMS -= VezesFatorEdifarma(valor, e.ICMS / 100.0);
-    v.TotalIPI += VezesFatorEdifarma(valor, e.IPI / -100.0) - VezesFatorEdifarma(valor, e.Desconto * e.IPI / -10000.0);
+    try {
+        const Exact valor = FatorEdifarma(e.Quantidade) * Exact(e.Preco);
+        const Exact ipi = FatorEdifarma(e.IPI);
+        v.TotalUnidade -= e.Unidade;
+        v.TotalFatura -= valor;
+        v.TotalDescontos += valor * FatorEdifarma(v.DescontoPer) / -100;
+        v.TotalICMS -= valor * FatorEdifarma(e.ICMS) / 100;
+        v.TotalIPI += valor * ipi / -100 - valor * FatorEdifarma(e.Desconto) * ipi / -10000;
+    } catch (const std::overflow_error&) {
+        throw foraDoLimiteEdifarma();
+    }
 }
 
 QString RegistroCabecalhoEdifarma(int numero, const QDate& hoje, const EmpresaEdifarma& empresa, const QString& cgcCliente)
@@ -196,7 +187,9 @@ QString RegistroCabecalhoEdifarma(int numero, const QDate& hoje, const EmpresaEd
     return r.Texto();
 }
 
-QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma& empresa)
+namespace {
+
+QStringList registrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma& empresa)
 {
     const QString contexto = contextoVenda(v);
     const bool st = v.ICMSubst == u"T";
@@ -267,13 +260,13 @@ QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma
         const ItemEdifarma& it = v.itens[i];
         const QString item = QStringLiteral("item %1").arg(i + 1);
         const RegraClienteEdifarma* regra = regraCliente(it.Cliente);
-        const Currency valor = it.Valor();
-        Currency baseICMS;
+        const Exact valor = it.Valor();
+        Exact baseICMS;
         if (it.ICMS > 0)
-            baseICMS = st && regra && regra->fatorBaseICMS != 0 ? VezesFatorEdifarma(valor, regra->fatorBaseICMS) : valor;
-        Currency baseST = valor;
-        if (st && regra && regra->fatorBaseST != 0) baseST = VezesFatorEdifarma(valor, regra->fatorBaseST);
-        else if (semST(regra, it.Produto)) baseST = Currency();
+            baseICMS = st && regra && regra->fatorBaseICMS != 0 ? valor * FatorEdifarma(regra->fatorBaseICMS) : valor;
+        Exact baseST = valor;
+        if (st && regra && regra->fatorBaseST != 0) baseST = valor * FatorEdifarma(regra->fatorBaseST);
+        else if (semST(regra, it.Produto)) baseST = Exact();
         const QString unidade = it.Unidade.left(3);
         RegistroEdifarma r(QStringLiteral("03"), contexto);
         r.Fixo(1, QStringLiteral("03"))
@@ -310,13 +303,13 @@ QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma
     const QString cliente = v.itens.isEmpty() ? QString() : v.itens.constLast().Cliente;
     const QString produto = v.itens.isEmpty() ? QString() : v.itens.constLast().Produto;
     const RegraClienteEdifarma* regra = regraCliente(cliente);
-    Currency base = v.TotalFatura - v.TotalDescontos;
-    Currency icms = v.TotalICMS;
+    Exact base = v.TotalFatura - v.TotalDescontos;
+    Exact icms = v.TotalICMS;
     if (regra && regra->reduzTotais) {
-        const auto reduzir = [&](Currency x) {
-            x = menosPercentual(x, 5.68);
-            x = menosPercentual(x, v.DescontoPer);
-            return menosPercentual(x, 9.9);
+        const auto reduzir = [&](Exact x) {
+            x = menosPercentual(x, Exact::ratio(568, 100));
+            x = menosPercentual(x, FatorEdifarma(v.DescontoPer));
+            return menosPercentual(x, Exact::ratio(99, 10));
         };
         base = reduzir(v.TotalFatura);
         icms = reduzir(v.TotalICMS);
@@ -335,7 +328,7 @@ QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma
         .Fixo(150, QStringLiteral("S  "))
         .Fixo(153, SemSTTotaisEdifarma);
     if (st && regra && regra->fatorBaseST != 0)
-        r.N(192, 18, VezesFatorEdifarma(v.TotalFatura, regra->fatorBaseST), QStringLiteral("a base da substituição"))
+        r.N(192, 18, v.TotalFatura * FatorEdifarma(regra->fatorBaseST), QStringLiteral("a base da substituição"))
             .N(210, 18, v.ICMSubstValor, QStringLiteral("o ICMS da substituição"))
             .Fixo(228, QStringLiteral("S  "));
     else if (semST(regra, produto))
@@ -349,6 +342,17 @@ QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma
         .Brancos(267, 134);
     registros << r.Texto();
     return registros;
+}
+
+}
+
+QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma& empresa)
+{
+    try {
+        return registrosVendaEdifarma(v, empresa);
+    } catch (const std::overflow_error&) {
+        throw foraDoLimiteEdifarma();
+    }
 }
 
 QList<VendaEdifarma> LerVendasEdifarma(db::Database& banco, const QString& cliente, const QDate& inicio,
@@ -393,7 +397,7 @@ QList<VendaEdifarma> LerVendasEdifarma(db::Database& banco, const QString& clien
             v.RazaoSocial = q->value(13).toString();
             v.ICMSubst = q->value(14).toString();
             v.ICMSubstValor = Currency::fromRaw(db::sql::fromDb(b, FieldType::Money, q->value(15)).toLongLong());
-            v.TotalDescontos = Currency::fromDouble(q->value(16).toDouble());
+            v.TotalDescontos = FatorEdifarma(q->value(16).toDouble());
             indice.insert(v.Chave, int(vendas.size()));
             vendas.append(v);
         }

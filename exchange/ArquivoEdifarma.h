@@ -20,6 +20,7 @@
 // file number of the setting advances.
 #include "exchange/ExportacaoContabil.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -35,11 +36,11 @@ inline const QString NomeArquivoEdifarma = QStringLiteral("Edifarma.txt");
 inline const QString SecaoSequencialEdifarma = QStringLiteral("Quorel");
 inline const QString ChaveSequencialEdifarma = QStringLiteral("SequencialEdifarma");
 
-// An amount times a factor (a quantity, a rate, a client's factor) taken
-// with all its decimal digits (15 significant), the product rounded half to
-// even to ten-thousandths: 100 x 0.6754071 is 67.5407. Throws Erro when
-// the product leaves the range of money.
-Currency VezesFatorEdifarma(Currency valor, double fator);
+// A factor of the file (a quantity, a rate, a client's factor) as the
+// decimal it was stored or written as: 0.6754071 is exactly 6754071/10^7.
+// Every amount of the file is worked out exactly from such factors and
+// rounded once, to cents, halves to even, by the field that writes it.
+Exact FatorEdifarma(double fator);
 
 struct EmpresaEdifarma {
     QString CGC, UF, Inscricao, SerieNF, ModeloNF;
@@ -57,7 +58,7 @@ struct ItemEdifarma {
     double Qtd = 0;                    // Quantidade x -1
     Currency Preco;
     double ICMS = 0, IPI = 0, Desconto = 0;
-    Currency Valor() const;   // Qtd x Preco
+    Exact Valor() const;   // Qtd x Preco
 };
 
 struct VendaEdifarma {
@@ -73,7 +74,7 @@ struct VendaEdifarma {
     Currency ICMSubstValor;
     // Sums over every stock row of the sale.
     double TotalUnidade = 0;
-    Currency TotalFatura, TotalDescontos, TotalICMS, TotalIPI;
+    Exact TotalFatura, TotalDescontos, TotalICMS, TotalIPI;
     QList<ParcelaEdifarma> parcelas;
     QList<ItemEdifarma> itens;
 };

@@ -53,10 +53,10 @@ ValoresServico CalcularServico(const LinhaServico& s)
 {
     ValoresServico v;
     // A service row of a freight document has quantity -1: its value is the price.
-    v.ValorContabil = s.Preco * (-s.Quantidade);
-    v.Aliquota = s.Servico != u"F" ? (s.produtoEncontrado ? s.ISS : 0.0) : s.ICMS;
-    if (v.Aliquota > 0) v.Base = v.ValorContabil;
-    v.Imposto = (v.ValorContabil * v.Aliquota) / 100;
+    v.ValorContabil = Exact(s.Preco) * -Exact::fromDouble(s.Quantidade);
+    v.Aliquota = Exact::fromDouble(s.Servico != u"F" ? (s.produtoEncontrado ? s.ISS : 0.0) : s.ICMS);
+    if (v.Aliquota > Exact()) v.Base = v.ValorContabil;
+    v.Imposto = v.ValorContabil * v.Aliquota / 100;
     return v;
 }
 
@@ -68,7 +68,7 @@ QString LinhaServicos(const LinhaServico& s, const QString& ufEmpresa)
     return LinhaAspas({QStringLiteral("1"), QStringLiteral("1"), s.CGC, QStringLiteral("8.011.00"), s.Documento,
                        s.Documento, QStringLiteral("1"), QStringLiteral("NF"), QStringLiteral("2"),
                        dataBaixa(s.Saida.isValid() ? s.Saida : s.Emissao), dataBaixa(s.Emissao), s.UF, ufEmpresa,
-                       ValorContabil(Currency::fromDouble(v.Aliquota), p), ValorContabil(v.ValorContabil, p),
+                       ValorContabil(v.Aliquota, p), ValorContabil(v.ValorContabil, p),
                        v.Base ? ValorContabil(*v.Base, p) : zero, ValorContabil(v.Imposto, p), zero, zero,
                        QStringLiteral("A")});
 }

@@ -31,12 +31,12 @@ struct LinhaServico {
 };
 // The four computed values: the document's value, the rate (ISS of a
 // service, ICMS of a product), the base (the value when the rate is above
-// zero) and the tax.
+// zero) and the tax, all exact; the file's amount rule rounds each once.
 struct ValoresServico {
-    Currency ValorContabil;
-    double Aliquota = 0;
-    std::optional<Currency> Base;
-    Currency Imposto;
+    Exact ValorContabil;
+    Exact Aliquota;
+    std::optional<Exact> Base;
+    Exact Imposto;
 };
 ValoresServico CalcularServico(const LinhaServico& s);
 // Twenty quoted fields.

@@ -79,11 +79,13 @@ void LerCaixa(db::Database& banco, const QDate& inicio, const QDate& final,
     db::sql::checkFetch(*q);
 }
 
-QString ValorContabil(Currency valor, QChar separador)
+QString ValorContabil(Currency valor, QChar separador) { return ValorContabil(Exact(valor), separador); }
+
+QString ValorContabil(const Exact& valor, QChar separador)
 {
     // Rounded to cents before the parts are split, so 12.999 gives 13.00
     // and a value between -1 and 0 keeps its sign.
-    const int64_t centavos = valor.cents();
+    const int64_t centavos = valor.scaled(2, Rounding::HalfEven);
     const uint64_t absoluto = centavos < 0 ? uint64_t(0) - uint64_t(centavos) : uint64_t(centavos);
     QString t;
     if (centavos < 0) t += QLatin1Char('-');

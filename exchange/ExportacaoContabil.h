@@ -4,6 +4,7 @@
 // every text file goes through (export folder, Windows-1252, CR LF, a
 // temporary name renamed when the file is complete).
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
@@ -78,6 +79,9 @@ void VerificarCentavos(const LinhaCaixa& c, int digitos);
 // the integer part, the separator and two-digit hundredths, no thousands
 // separator; a negative amount keeps its minus sign ("-0.50").
 QString ValorContabil(Currency valor, QChar separador);
+// The same for an exact amount (a tax worked out from a rate), rounded
+// once to cents.
+QString ValorContabil(const Exact& valor, QChar separador);
 
 // A field between double quotes, a double quote inside written twice.
 QString CampoAspas(const QString& texto);

@@ -1,9 +1,11 @@
 #include "finance/BaixaPrevisoes.h"
 
 #include "core/LancamentoCaixa.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include <QMap>
 #include <QSet>
 
 namespace finance {
@@ -48,12 +50,49 @@ Currency TotalPrevisoes(db::Database& banco, const QList<qint64>& chaves2)
     return total;
 }
 
+Currency TotalPrevisoes(const QHash<qint64, Currency>& valores)
+{
+    Currency total;
+    for (Currency v : valores) total += v;
+    return total;
+}
+
+void ConferirPrevisoesAbertas(db::Database& banco, const QHash<qint64, Currency>& valores, bool travar)
+{
+    // One expectation per value shown: the rows of that value, open.
+    QMap<int64_t, QList<qint64>> porValor;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) porValor[it.value().raw()] << it.key();
+    for (auto it = porValor.cbegin(); it != porValor.cend(); ++it) {
+        db::Expect e(banco, QStringLiteral("Orcamento"));
+        e.in(QStringLiteral("Chave2"), it.value())
+            .isNull(QStringLiteral("Pagamento"))
+            .equals(QStringLiteral("Valor"), QVariant::fromValue(Currency::fromRaw(it.key())));
+        travar ? e.lock() : e.check();
+    }
+}
+
 Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, const ParametrosBaixaPrevisoes& p)
 {
     Currency total;
     const QVariant dataBaixa = db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(p.data, QTime(0, 0)));
     db::inTransaction(banco, [&] {
         total = Currency();
+        // The forecasts as the list showed them, before anything is written:
+        // another workstation may have paid or changed one meanwhile.
+        if (p.valores.isEmpty()) {
+            db::Expect(banco, QStringLiteral("Orcamento"))
+                .in(QStringLiteral("Chave2"), chaves2)
+                .isNull(QStringLiteral("Pagamento"))
+                .lock();
+        } else {
+            QHash<qint64, Currency> mostrados;
+            for (qint64 chave2 : chaves2) {
+                const auto it = p.valores.constFind(chave2);
+                if (it == p.valores.cend()) throw db::Stale(QStringLiteral("Orcamento: %1 sem valor mostrado").arg(chave2));
+                mostrados.insert(chave2, *it);
+            }
+            ConferirPrevisoesAbertas(banco, mostrados);
+        }
         if (p.chequeConta) ConfirmarNumeroCheque(banco, *p.chequeConta, p.documento);
         if (p.chequeEmpresa) ConfirmarNumeroCheque(banco, *p.chequeEmpresa, p.documento);
         for (qint64 chave2 : chaves2) {
@@ -68,12 +107,9 @@ Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, cons
                 {chave2});
             if (!q->next()) {
                 db::sql::checkFetch(*q);
-                throw db::Error(QStringLiteral("O título %1 não existe mais. Nada foi baixado.").arg(chave2));
+                throw db::Stale(QStringLiteral("Orcamento: %1 não existe").arg(chave2));
             }
             documento = q->value(2).toString();
-            if (!q->value(9).isNull() && !q->value(9).toString().isEmpty())
-                throw db::Error(QStringLiteral("O título %1 já foi baixado em outra estação. Nada foi baixado.")
-                                    .arg(documento.isEmpty() ? QString::number(chave2) : documento));
             l.chave2 = q->value(0).toString();
             l.chave3 = chave2;
             l.data = p.data;
@@ -91,13 +127,8 @@ Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, cons
             l.origem = OrigemCaixaPrevisao;
             }
             core::LancarCaixa(banco, l);
-            // Only an open forecast is paid: another workstation may have paid it meanwhile.
-            db::sql::Statement up = db::sql::exec(
-                banco, QStringLiteral("UPDATE Orcamento SET Pagamento = ?, Documento2 = ? WHERE Chave2 = ? AND Pagamento IS NULL"),
-                {dataBaixa, p.documento.left(10), chave2});
-            if (up->numRowsAffected() != 1)
-                throw db::Error(QStringLiteral("O título %1 já foi baixado em outra estação. Nada foi baixado.")
-                                    .arg(documento.isEmpty() ? QString::number(chave2) : documento));
+            db::sql::exec(banco, QStringLiteral("UPDATE Orcamento SET Pagamento = ?, Documento2 = ? WHERE Chave2 = ?"),
+                          {dataBaixa, p.documento.left(10), chave2});
             total += valor;
         }
     });
@@ -133,6 +164,9 @@ ResultadoEstorno EstornarPrevisoes(db::Database& banco, const QList<qint64>& cha
     }
     db::inTransaction(banco, [&] {
         r.linhasApagadas = 0;
+        // Still paid, as the paid view showed them: another workstation may
+        // have reversed them meanwhile.
+        db::Expect(banco, QStringLiteral("Orcamento")).in(QStringLiteral("Chave2"), chaves2).notNull(QStringLiteral("Pagamento")).lock();
         for (qint64 chave2 : chaves2) {
             if (fechadas.contains(chave2)) continue;
             r.linhasApagadas += core::ExcluirLancamentosCaixa(banco, {OrigemCaixaPrevisao}, chave2, false);

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -25,6 +26,10 @@ struct ParametrosBaixaPrevisoes {
     // Cheque counters proposed by the dialog, written with the payment.
     std::optional<PropostaCheque> chequeConta;
     std::optional<PropostaCheque> chequeEmpresa;
+    // The values the list showed, by `Chave2` (the dialog's total is their
+    // sum): a forecast whose value is no longer the one shown refuses the
+    // payment. Empty: the values are not compared.
+    QHash<qint64, Currency> valores;
 };
 
 // The cash history of a forecast: "NF 12 - Aluguel(março)".
@@ -32,11 +37,18 @@ QString HistoricoCaixaPrevisao(const QString& documento, const QString& historic
 
 // Sum of `Valor` of the forecasts.
 Currency TotalPrevisoes(db::Database& banco, const QList<qint64>& chaves2);
+Currency TotalPrevisoes(const QHash<qint64, Currency>& valores);
 
-// Pays the forecasts (their `Chave2`). Throws db::Error with a message for
-// the user and writes nothing when one of them is already paid (naming its
-// document) or is missing, or ChequeUsadoEmOutraEstacao when a cheque
-// counter moved since the dialog proposed its number. Returns the total paid.
+// Within the caller's transaction: the forecasts `valores` (by `Chave2`) are
+// still there, open, and each has the value shown. Locks them with `travar`;
+// throws db::Stale otherwise.
+void ConferirPrevisoesAbertas(db::Database& banco, const QHash<qint64, Currency>& valores, bool travar = true);
+
+// Pays the forecasts (their `Chave2`). Nothing is written and db::Stale is
+// thrown when another workstation paid, removed or changed one of them
+// since the list showed them (db::staleMessage()); ChequeUsadoEmOutraEstacao
+// when a cheque counter moved since the dialog proposed its number. Returns
+// the total paid: the cheque prints that amount.
 Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, const ParametrosBaixaPrevisoes& p);
 
 // Forecasts closed by a split ("P") or a unification ("un") among them,
@@ -55,7 +67,8 @@ struct ResultadoEstorno {
 // Reopens the forecasts, all in one transaction: their "PRE" cash rows (of
 // every earlier payment) are deleted, `Pagamento` emptied and `Documento2` =
 // "Estorno". Those closed by a split or unification are left as they are
-// and named in the result.
+// and named in the result. Every forecast must still be paid, as the paid
+// view showed it; else db::Stale and nothing changes.
 ResultadoEstorno EstornarPrevisoes(db::Database& banco, const QList<qint64>& chaves2);
 
 }

@@ -74,9 +74,16 @@ int LimiteExtenso(FormaCheque forma)
     }
 }
 
+Currency ValorCheque(Currency valor) { return valor.rounded(2, Rounding::HalfUp); }
+
+QString ExtensoValor(Currency valor)
+{
+    return ValorExtenso(ValorCheque(valor).toPlainString(2).replace(u'.', formato::SeparadorDecimal), TabelaExtenso::Maiusculas);
+}
+
 QString ExtensoCheque(Currency valor, FormaCheque forma)
 {
-    return semAcentosCheque(ValorExtenso(valor.rounded(2).toDouble(), TabelaExtenso::Maiusculas), forma);
+    return semAcentosCheque(ExtensoValor(valor), forma);
 }
 
 QByteArray AberturaCheque(bool ajusteFino)
@@ -89,7 +96,7 @@ QByteArray AberturaCheque(bool ajusteFino)
 
 std::optional<QByteArray> ChequeTexto(const DadosCheque& d)
 {
-    const Currency valor = d.valor.rounded(2);
+    const Currency valor = ValorCheque(d.valor);
     const QString w = ExtensoCheque(valor, d.forma);
     const int l = int(w.size());
     if (l > LimiteExtenso(d.forma)) return std::nullopt;
@@ -201,7 +208,8 @@ std::optional<QByteArray> ChequeTexto(const DadosCheque& d)
         s.linha(brancos(4) + fig);
         s.vazia();
         s.ajusteFino();
-        s.linha(formato::Format(QStringLiteral("%n"), {QVariant::fromValue(valor * 100.0)}));
+        // The cents of the amount as a number ("%n" of 100 times the amount).
+        s.linha(formato::Format(QStringLiteral("%n"), {QVariant::fromValue(valor * int64_t(100))}));
         s.bytes(cod::NegritoDesliga);
         s.vazia();
         break;

@@ -1,6 +1,7 @@
 #include "finance/ConciliacaoBancaria.h"
 
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -30,15 +31,25 @@ QDate lerDiaConciliacao(db::Backend b, const QVariant& v)
     return db::sql::fromDb(b, db::FieldType::DateTime, v).toDateTime().date();
 }
 
-// "?, ?, ?" for a list of keys, and the keys as values.
-QString marcadoresConciliacao(const QList<qint64>& chaves, QVariantList& valores)
+// The statement line still kept and the chosen cash rows as the grid showed
+// them: not cancelled, not reconciled, each with its value (one expectation
+// per value shown). Held against other writers with `travar`.
+void esperarConciliacao(db::Database& banco, const LinhaConciliacao& linha, const CaixaMostrado& caixa, bool travar)
 {
-    QStringList m;
-    for (qint64 c : chaves) {
-        m << QStringLiteral("?");
-        valores << c;
+    const auto executar = [travar](db::Expect& e) { travar ? e.lock() : e.check(); };
+    db::Expect l(banco, QStringLiteral("ConciliacaoBancaria"));
+    l.equals(QStringLiteral("Chave"), linha.chave);
+    executar(l);
+    QMap<int64_t, QList<qint64>> porValor;
+    for (auto it = caixa.cbegin(); it != caixa.cend(); ++it) porValor[it.value().raw()] << it.key();
+    for (auto it = porValor.cbegin(); it != porValor.cend(); ++it) {
+        db::Expect e(banco, QStringLiteral("Caixa"));
+        e.in(QStringLiteral("Chave"), it.value())
+            .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+            .isNull(QStringLiteral("Conciliacao"))
+            .equals(QStringLiteral("Valor"), QVariant::fromValue(Currency::fromRaw(it.key())));
+        executar(e);
     }
-    return m.join(QStringLiteral(", "));
 }
 
 }
@@ -99,40 +110,41 @@ std::optional<LinhaConciliacao> LerLinha(db::Database& banco, qint64 chave)
     return l;
 }
 
-Currency SomaCaixa(db::Database& banco, const QList<qint64>& chaves)
+Currency SomaMostrada(const CaixaMostrado& caixa)
 {
-    if (chaves.isEmpty()) return {};
-    QVariantList valores;
-    const QString m = marcadoresConciliacao(chaves, valores);
-    db::sql::Statement q = db::sql::exec(
-        banco,
-        QStringLiteral("SELECT SUM(Valor) FROM Caixa WHERE Chave IN (%1) AND Cancelado = 'F' AND Conciliacao IS NULL").arg(m),
-        valores);
-    return q->next() && !q->value(0).isNull() ? lerDinheiroConciliacao(banco.backend(), q->value(0)) : Currency();
+    Currency soma;
+    for (Currency v : caixa) soma += v;
+    return soma;
 }
 
-int ConciliarManual(db::Database& banco, const LinhaConciliacao& linha, const QList<qint64>& chaves)
+void ConferirConciliacao(db::Database& banco, const LinhaConciliacao& linha, const CaixaMostrado& caixa)
+{
+    db::inTransaction(banco, [&] { esperarConciliacao(banco, linha, caixa, false); });
+}
+
+bool Conciliar(db::Database& banco, TabelaCaixa& caixa, const LinhaConciliacao& linha, const CaixaMostrado& escolhidos,
+               const std::optional<LancamentoConciliacao>& complemento)
 {
     const db::Backend b = banco.backend();
-    int n = 0;
     db::Transaction t(banco);
-    for (qint64 chave : chaves) {
-        // A cancelled row keeps its "CANCELADO"; a reconciled one its date.
-        db::sql::Statement q = db::sql::exec(
-            banco,
-            QStringLiteral("UPDATE Caixa SET Documento = ?, Conciliacao = ? WHERE Chave = ? AND Cancelado = 'F' "
-                           "AND Conciliacao IS NULL"),
-            {linha.documento, diaConciliacao(b, linha.data), chave});
-        n += q->numRowsAffected();
-    }
+    esperarConciliacao(banco, linha, escolhidos, true);
+    if (complemento && !LancarNoCaixa(caixa, *complemento)) return false;
+    for (auto it = escolhidos.cbegin(); it != escolhidos.cend(); ++it)
+        db::sql::exec(banco, QStringLiteral("UPDATE Caixa SET Documento = ?, Conciliacao = ? WHERE Chave = ?"),
+                      {linha.documento, diaConciliacao(b, linha.data), it.key()});
     db::sql::exec(banco, QStringLiteral("DELETE FROM ConciliacaoBancaria WHERE Chave = ?"), {linha.chave});
     t.commit();
-    return n;
+    return true;
 }
 
-void ExcluirLinha(db::Database& banco, qint64 chave)
+bool InserirLinha(db::Database& banco, TabelaCaixa& caixa, const LinhaConciliacao& linha, const LancamentoConciliacao& l)
 {
-    db::sql::exec(banco, QStringLiteral("DELETE FROM ConciliacaoBancaria WHERE Chave = ?"), {chave});
+    db::Transaction t(banco);
+    db::Expect(banco, QStringLiteral("ConciliacaoBancaria")).equals(QStringLiteral("Chave"), linha.chave).lock();
+    if (!LancarNoCaixa(caixa, l)) return false;
+    db::sql::exec(banco, QStringLiteral("DELETE FROM ConciliacaoBancaria WHERE Chave = ?"), {linha.chave});
+    t.commit();
+    return true;
 }
 
 bool LancarNoCaixa(TabelaCaixa& caixa, const LancamentoConciliacao& l)
@@ -181,6 +193,8 @@ bool LancarPendencia(db::Database& banco, TabelaCaixa& caixa, qint64 chave, cons
 {
     const db::Backend b = banco.backend();
     db::Transaction t(banco);
+    // Still pending, as the list showed it.
+    db::Expect(banco, QStringLiteral("PendenciasCaixa")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Baixa")).lock();
     LancamentoConciliacao l;
     {
         db::sql::Statement q = db::sql::exec(

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -51,18 +52,6 @@ struct LinhaConciliacao {
 };
 std::optional<LinhaConciliacao> LerLinha(db::Database& banco, qint64 chave);
 
-// The sum of the cash rows `chaves` that may still be reconciled (not
-// cancelled, not reconciled).
-Currency SomaCaixa(db::Database& banco, const QList<qint64>& chaves);
-
-// The match by hand: the cash rows `chaves` (not cancelled, not yet
-// reconciled) take the line's document and date, and the line is deleted;
-// one transaction. Returns the rows reconciled. Throws db::Error.
-int ConciliarManual(db::Database& banco, const LinhaConciliacao& linha, const QList<qint64>& chaves);
-
-// Deletes a kept line (after "Inserir" posted it).
-void ExcluirLinha(db::Database& banco, qint64 chave);
-
 // A row posted into the cash book by the reconciliation windows.
 struct LancamentoConciliacao {
     QDate data;
@@ -77,13 +66,40 @@ struct LancamentoConciliacao {
 // (operation, back-dating right, audit row). False, with the row dropped
 // and the rule's message shown, when the rule refused it.
 bool LancarNoCaixa(TabelaCaixa& caixa, const LancamentoConciliacao& l);
+// "Inserir": the statement line (still kept) posted whole through the rule
+// and deleted, one transaction. False (nothing written) when the rule
+// refused. Throws db::Stale when the line is gone.
+bool InserirLinha(db::Database& banco, TabelaCaixa& caixa, const LinhaConciliacao& linha, const LancamentoConciliacao& l);
+
+// The cash rows chosen in the lower grid, by `Chave`, with the value the
+// grid shows for each; the match compares the line with their sum.
+using CaixaMostrado = QMap<qint64, Currency>;
+Currency SomaMostrada(const CaixaMostrado& caixa);
+
+// The match by hand acts on what the window showed: the statement line
+// still kept, the chosen cash rows not cancelled, not reconciled and with
+// the values shown. Another workstation may have reconciled, cancelled or
+// changed them meanwhile: then db::Stale is thrown and nothing is written
+// (the line stays, no complement is posted).
+//
+// Checks that state without writing, before the clerk is asked about a
+// complement.
+void ConferirConciliacao(db::Database& banco, const LinhaConciliacao& linha, const CaixaMostrado& caixa);
+// The match itself, one transaction: the state checked again (the rows
+// held), the complement when given posted into `caixa` through the cash
+// book's rule, the cash rows given the line's document and date, the line
+// deleted. False (nothing written) when the rule refused the complement.
+// Throws db::Stale or db::Error.
+bool Conciliar(db::Database& banco, TabelaCaixa& caixa, const LinhaConciliacao& linha, const CaixaMostrado& escolhidos,
+               const std::optional<LancamentoConciliacao>& complemento = std::nullopt);
 
 // Pending items: a "Débito" keeps its amount negative, a "Crédito" zero or positive.
 Currency ValorPendencia(const QString& tipo, Currency valor);
 // Posts the pending item `chave` into the cash book on `data` (origin
 // "PEN", reconciled on that date, the account's cost centre) and marks it
 // posted, in one transaction. False when the cash book's rule refused (the
-// item stays pending) or the item is gone or already posted. Throws db::Error.
+// item stays pending). Throws db::Stale when another workstation posted or
+// removed it meanwhile, db::Error.
 bool LancarPendencia(db::Database& banco, TabelaCaixa& caixa, qint64 chave, const QDate& data);
 
 // The reconciliation statement of `operacao` at `data`.

@@ -1,5 +1,6 @@
 #include "finance/JurosDespesasMensais.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "registrations/PrevisaoSinteticas.h"
 
@@ -51,6 +52,11 @@ report::MemoryDataSource Ler(db::Database& banco, const std::optional<QString>& 
 }
 
 namespace finance::despesasmensais {
+
+Currency MediaMensal(Currency soma)
+{
+    return soma.dividedBy(12, 2, Rounding::HalfUp);
+}
 
 QString NomeMes(int mes)
 {
@@ -119,7 +125,7 @@ Tabela Ler(db::Database& banco, const QDate& hoje)
             soma += l.meses[i].value_or(Currency());
             if (movimento == QStringLiteral("T")) t.totais[i] += l.meses[i].value_or(Currency());
         }
-        l.media = soma / 12;
+        l.media = MediaMensal(soma);
         t.linhas << l;
     }
     db::sql::checkFetch(*c);

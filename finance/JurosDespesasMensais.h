@@ -36,12 +36,16 @@ struct Mes {
 // The twelve months ending with the month before `hoje`'s.
 std::array<Mes, 12> Meses(const QDate& hoje);
 
+// The monthly average "Média": the twelve sums over 12, rounded once to
+// cents, half away from zero (a month without postings counts as zero).
+Currency MediaMensal(Currency soma);
+
 struct Linha {
     QString despesa, descricao;
     bool sintetica = false;   // `Movimento` "F": printed in blue
     QVariant limite;          // Currency, or null
     std::array<std::optional<Currency>, 12> meses;   // none: no posting that month
-    Currency media;           // the twelve sums / 12
+    Currency media;           // MediaMensal of the twelve sums
 };
 
 struct Tabela {

@@ -2,7 +2,9 @@
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "finance/BaixaPrevisoes.h"
 #include "finance/Previsoes.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -52,11 +54,34 @@ bool algumaPaga(db::Database& banco, const QString& origem, qint64 n)
     return q->next() && q->value(0).toLongLong() > 0;
 }
 
+// The forecast `chave2` as the window showed it: open, with the value shown.
+void esperarAberta(db::Database& banco, qint64 chave2, std::optional<Currency> valorMostrado)
+{
+    db::Expect e(banco, QStringLiteral("Orcamento"));
+    e.equals(QStringLiteral("Chave2"), chave2).isNull(QStringLiteral("Pagamento"));
+    if (valorMostrado) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*valorMostrado));
+    e.lock();
+}
+
 // Deletes the rows an operation created and reopens those it closed.
 bool desfazerPrevisoes(db::Database& banco, qint64 n, const QString& criada, const QString& fechada,
                        const QString& operacao)
 {
     db::Transaction t(banco);
+    // What the origin view showed is still there: the split forecast closed
+    // by the split, or the forecast the unification made (another
+    // workstation may have undone it meanwhile).
+    if (criada == OrigemParcela)
+        db::Expect(banco, QStringLiteral("Orcamento"))
+            .equals(QStringLiteral("Chave2"), n)
+            .equals(QStringLiteral("Origem"), fechada)
+            .equals(QStringLiteral("Unificado"), n)
+            .lock();
+    else
+        db::Expect(banco, QStringLiteral("Orcamento"))
+            .equals(QStringLiteral("Origem"), criada)
+            .equals(QStringLiteral("Unificado"), n)
+            .lock();
     if (algumaPaga(banco, criada, n)) return false;
     QString documento;
     {
@@ -114,12 +139,13 @@ bool ParcelamentoFecha(Currency valor, const QList<Parcela>& parcelas)
     return diferenca <= Currency::fromCents(10);
 }
 
-bool GravarParcelamento(db::Database& banco, qint64 chave2, const QList<Parcela>& parcelas)
+bool GravarParcelamento(db::Database& banco, qint64 chave2, const QList<Parcela>& parcelas,
+                        std::optional<Currency> valorMostrado)
 {
     db::Transaction t(banco);
+    esperarAberta(banco, chave2, valorMostrado);
     const std::optional<Previsao> origem = LerPrevisao(banco, chave2);
-    if (!origem || origem->pagamento.isValid() || parcelas.isEmpty() || !ParcelamentoFecha(origem->valor, parcelas))
-        return false;
+    if (!origem || parcelas.isEmpty() || !ParcelamentoFecha(origem->valor, parcelas)) return false;
     for (const Parcela& p : parcelas) {
         Previsao nova = *origem;
         nova.vencimento = p.vencimento;
@@ -146,12 +172,19 @@ bool DesfazerUnificacao(db::Database& banco, qint64 n)
     return desfazerPrevisoes(banco, n, OrigemUnificada, OrigemAbsorvida, QStringLiteral("Desfazendo unificação"));
 }
 
-ResultadoUnificacao Unificar(db::Database& banco, const QList<qint64>& chaves2, qint64 atual, const QDate& vencimento)
+ResultadoUnificacao Unificar(db::Database& banco, const QList<qint64>& chaves2, qint64 atual, const QDate& vencimento,
+                             const QHash<qint64, Currency>& valoresMostrados)
 {
     ResultadoUnificacao r;
     if (chaves2.size() < 2 || !vencimento.isValid()) return r;
     const db::Backend b = banco.backend();
     db::Transaction t(banco);
+    // The new forecast carries their sum: they must still be open with the
+    // values the list showed.
+    if (valoresMostrados.isEmpty())
+        db::Expect(banco, QStringLiteral("Orcamento")).in(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Pagamento")).lock();
+    else
+        ConferirPrevisoesAbertas(banco, valoresMostrados);
     QList<Previsao> previsoes;
     for (qint64 c : chaves2) {
         std::optional<Previsao> p = LerPrevisao(banco, c);
@@ -203,10 +236,12 @@ QString DocumentoRepeticao(const QString& documento, int k, int total)
     return (documento + QStringLiteral(" %1/%2").arg(k, 2, 10, QLatin1Char('0')).arg(total, 2, 10, QLatin1Char('0'))).left(10);
 }
 
-void Repetir(db::Database& banco, qint64 chave2, int vezes)
+void Repetir(db::Database& banco, qint64 chave2, int vezes, std::optional<Currency> valorMostrado)
 {
     if (vezes <= 0) return;
     db::Transaction t(banco);
+    // The copies carry its value: still open with the value shown.
+    esperarAberta(banco, chave2, valorMostrado);
     const std::optional<Previsao> p = LerPrevisao(banco, chave2);
     if (!p) return;
     const int total = vezes + 1;
@@ -225,13 +260,16 @@ void Repetir(db::Database& banco, qint64 chave2, int vezes)
     t.commit();
 }
 
-bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo)
+bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo,
+                  std::optional<Currency> valorMostrado)
 {
     db::Transaction t(banco);
+    // The new value is made from the one shown: still open with it.
+    esperarAberta(banco, chave2, valorMostrado);
     const std::optional<Previsao> p = LerPrevisao(banco, chave2);
     if (!p) return false;
     Currency novo = desconto ? p->valor - valor : p->valor + valor;
-    novo = novo.rounded(2);
+    novo = novo.rounded(2, Rounding::HalfUp);
     if (novo < Currency()) return false;
     db::sql::exec(banco, QStringLiteral("UPDATE Orcamento SET Valor = ? WHERE Chave2 = ?"),
                   {dinheiroPrevisao(banco.backend(), novo), chave2});

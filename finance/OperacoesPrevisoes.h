@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -53,15 +54,24 @@ struct Parcela {
 // Whether the instalments add up to `valor` within ten cents, either way.
 bool ParcelamentoFecha(Currency valor, const QList<Parcela>& parcelas);
 
+// Every operation below acts on forecasts the window showed: inside its
+// transaction, before writing, it checks they are still as shown (open, the
+// value shown, the split or unification still there) and otherwise throws
+// db::Stale, writing nothing. A value of `valorMostrado`/`valoresMostrados`
+// left empty is not compared.
+
 // Writes the instalments ("PN", the forecast's number and data, pointing to
 // it through `Unificado`) and closes the forecast ("P", paid today), in one
 // transaction with its audit row. False (nothing written) when they do not
-// add up or the forecast is no longer open. Throws db::Error.
-bool GravarParcelamento(db::Database& banco, qint64 chave2, const QList<Parcela>& parcelas);
+// add up. Throws db::Error.
+bool GravarParcelamento(db::Database& banco, qint64 chave2, const QList<Parcela>& parcelas,
+                        std::optional<Currency> valorMostrado = std::nullopt);
 
 // Undo a split or a unification made from forecast `n`: the created rows
 // are deleted and the closed ones reopened, in one transaction with its
 // audit row; false (nothing changed) while any created forecast is paid.
+// The split forecast (closed "P") or the unified one ("U", open) must still
+// be there.
 bool DesfazerParcelamento(db::Database& banco, qint64 n);
 bool DesfazerUnificacao(db::Database& banco, qint64 n);
 
@@ -74,7 +84,8 @@ struct ResultadoUnificacao {
     std::optional<qint64> nova;
     int contasDiferentes = 0;   // forecasts whose account differs from the first
 };
-ResultadoUnificacao Unificar(db::Database& banco, const QList<qint64>& chaves2, qint64 atual, const QDate& vencimento);
+ResultadoUnificacao Unificar(db::Database& banco, const QList<qint64>& chaves2, qint64 atual, const QDate& vencimento,
+                             const QHash<qint64, Currency>& valoresMostrados = {});
 
 // The due dates of `vezes` repeats of `vencimento`: the same day in each
 // following month, or that month's last day.
@@ -83,11 +94,12 @@ QList<QDate> VencimentosRepeticao(const QDate& vencimento, int vezes);
 QString DocumentoRepeticao(const QString& documento, int k, int total);
 // Repeats the forecast `chave2` `vezes` times (one transaction, an audit
 // row per row written, as the window's save rule writes them). Throws db::Error.
-void Repetir(db::Database& banco, qint64 chave2, int vezes);
+void Repetir(db::Database& banco, qint64 chave2, int vezes, std::optional<Currency> valorMostrado = std::nullopt);
 
 // A discount (`desconto`) or addition of `valor` on forecast `chave2`,
 // with its audit row carrying the kind and the reason. False (nothing
 // written) when a discount exceeds the forecast's value. Throws db::Error.
-bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo);
+bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo,
+                  std::optional<Currency> valorMostrado = std::nullopt);
 
 }

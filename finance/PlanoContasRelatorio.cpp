@@ -49,6 +49,16 @@ Currency SomaConta(const QHash<QString, Currency>& porCodigo, const QString& con
     return r;
 }
 
+Exact ValorEmEstoque(Currency custo, double quantidade) { return Exact(custo) * Exact::fromDouble(quantidade); }
+
+Currency SomaConta(const QHash<QString, Exact>& porCodigo, const QString& conta)
+{
+    Exact r;
+    for (auto it = porCodigo.cbegin(); it != porCodigo.cend(); ++it)
+        if (Cobre(conta, it.key())) r += it.value();
+    return r.toCurrency(2, Rounding::HalfUp);
+}
+
 Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, const QDate& fim)
 {
     Somas s;
@@ -101,7 +111,7 @@ Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, co
             while (q->next()) {
                 const auto it = saldos.constFind(q->value(0).toString());
                 if (it == saldos.cend()) continue;
-                s.estoque[q->value(2).toString().trimmed()] += dinheiroPlano(banco, q->value(1)) * it->quantidade;
+                s.estoque[q->value(2).toString().trimmed()] += ValorEmEstoque(dinheiroPlano(banco, q->value(1)), it->quantidade);
             }
             db::sql::checkFetch(*q);
         }

@@ -35,7 +35,8 @@ bool Cobre(const QString& conta, const QString& codigo);
 
 // The sums by account code (or by operation) of one period.
 struct Somas {
-    QHash<QString, Currency> caixa, orcamento, capagar, careceber, estoque;   // C, O, P, R, E
+    QHash<QString, Currency> caixa, orcamento, capagar, careceber;   // C, O, P, R
+    QHash<QString, Exact> estoque;   // E: quantity × cost, exactly; an account's sum is rounded once
     QHash<QString, Currency> operacoes;                                       // B, by operation
     Currency operacoesTotal;                                                  // T
 };
@@ -43,6 +44,10 @@ struct Somas {
 Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, const QDate& fim);
 // The sum of `porCodigo` over the codes account `conta` covers.
 Currency SomaConta(const QHash<QString, Currency>& porCodigo, const QString& conta);
+// The exact sum over the codes `conta` covers, rounded once to cents (half away from zero).
+Currency SomaConta(const QHash<QString, Exact>& porCodigo, const QString& conta);
+// A product's stock at cost, Quantidade × Custo, exactly.
+Exact ValorEmEstoque(Currency custo, double quantidade);
 
 // The value column of a synthetic kind for account `conta` (a bank
 // operation row with `operacao`), from the sums:

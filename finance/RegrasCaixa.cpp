@@ -4,6 +4,8 @@
 #include "core/LancamentoCaixa.h"
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Mensagens.h"
@@ -141,10 +143,25 @@ bool CancelarLancamento(TabelaCaixa& caixa)
         ui::ShowMessage(MensagemCancelarAutomatico);
         return false;
     }
-    return editarEGravarCaixa(caixa, [&] {
+    // The row as the grid shows it: another workstation may have cancelled it meanwhile.
+    const qint64 chave = caixa.FieldByName(QStringLiteral("Chave")).AsInteger();
+    const QString cancelado = caixa.FieldByName(QStringLiteral("Cancelado")).AsString();
+    db::Transaction t(caixa.database());
+    try {
+        db::Expect(caixa.database(), QStringLiteral("Caixa"))
+            .equals(QStringLiteral("Chave"), chave)
+            .equals(QStringLiteral("Cancelado"), cancelado)
+            .lock();
+    } catch (const db::Stale&) {
+        caixa.Refresh();
+        throw;
+    }
+    const bool ok = editarEGravarCaixa(caixa, [&] {
         caixa.FieldByName(QStringLiteral("Documento")).SetAsString(DocumentoCancelado);
         caixa.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("T"));
     });
+    if (ok) t.commit();
+    return ok;
 }
 
 bool RetiradaDespesaPermitida(const QString& origem, const QString& despesa)
@@ -162,8 +179,21 @@ bool RetirarDespesa(TabelaCaixa& caixa)
         ui::ShowMessage(MensagemRetirarDespesa);
         return false;
     }
-    db::sql::exec(caixa.database(), QStringLiteral("UPDATE Caixa SET Despesa = NULL WHERE Chave = ?"),
-                  {caixa.FieldByName(QStringLiteral("Chave")).AsInteger()});
+    const qint64 chave = caixa.FieldByName(QStringLiteral("Chave")).AsInteger();
+    const QVariant despesa = caixa.FieldByName(QStringLiteral("Despesa")).Value();
+    try {
+        db::inTransaction(caixa.database(), [&] {
+            // The account the grid shows is still the row's.
+            db::Expect(caixa.database(), QStringLiteral("Caixa"))
+                .equals(QStringLiteral("Chave"), chave)
+                .equals(QStringLiteral("Despesa"), despesa)
+                .lock();
+            db::sql::exec(caixa.database(), QStringLiteral("UPDATE Caixa SET Despesa = NULL WHERE Chave = ?"), {chave});
+        });
+    } catch (const db::Stale&) {
+        caixa.Refresh();
+        throw;
+    }
     caixa.Refresh();
     return true;
 }
@@ -186,7 +216,8 @@ void InserirContraPartida(TabelaCaixa& caixa, const QString& operacao, const QSt
         .SetValue(planoContas.isEmpty() ? atual.value(QStringLiteral("Despesa")) : QVariant(planoContas));
 }
 
-bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const std::optional<QDate>& data)
+bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const std::optional<QDate>& data,
+                          const std::optional<ConciliacaoMostrada>& atual)
 {
     if (chaves.isEmpty()) return true;
     const qint64 voltar = caixa.FieldByName(QStringLiteral("Chave")).AsInteger();
@@ -194,6 +225,14 @@ bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const
     caixa.AlteracaoInterna = true;
     try {
         db::Transaction t(caixa.database());
+        // The rows are still there, and the one whose state decided between
+        // marking and clearing still shows that state.
+        db::Expect(caixa.database(), QStringLiteral("Caixa")).in(QStringLiteral("Chave"), chaves).lock();
+        if (atual)
+            db::Expect(caixa.database(), QStringLiteral("Caixa"))
+                .equals(QStringLiteral("Chave"), atual->chave)
+                .equals(QStringLiteral("Conciliacao"), atual->conciliacao)
+                .lock();
         for (qint64 chave : chaves) {
             if (!caixa.Locate(QStringLiteral("Chave"), chave)) continue;
             // Every row marked, not only the current one, is reconciled on or after its date.
@@ -223,9 +262,15 @@ bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const
     return ok;
 }
 
-void DesfazerConciliacao(db::Database& banco, qint64 chave)
+void DesfazerConciliacao(db::Database& banco, qint64 chave, const QVariant& mostrada)
 {
-    db::sql::exec(banco, QStringLiteral("UPDATE Caixa SET Conciliacao = NULL WHERE Chave = ?"), {chave});
+    db::inTransaction(banco, [&] {
+        db::Expect e(banco, QStringLiteral("Caixa"));
+        e.equals(QStringLiteral("Chave"), chave);
+        if (mostrada.isValid()) e.equals(QStringLiteral("Conciliacao"), mostrada);
+        e.lock();
+        db::sql::exec(banco, QStringLiteral("UPDATE Caixa SET Conciliacao = NULL WHERE Chave = ?"), {chave});
+    });
 }
 
 QList<db::Condition> CondicoesFiltro(const FiltrosCaixa& f)

@@ -62,6 +62,11 @@ private:
     QVariant valor(const db::Row& r, const char* campo) const;
 };
 
+// The actions below act on the rows as the window showed them: inside their
+// transaction they check the rows are still so (another workstation may
+// have cancelled, reconciled or changed them meanwhile) and otherwise throw
+// db::Stale with nothing written; the window then reads its rows again.
+
 // Cancelling: rows of automatic origin are refused (the discount rows of
 // receivable titles excepted); true when the row may be cancelled.
 bool CancelamentoPermitido(const QString& origem, const QString& historico);
@@ -75,6 +80,13 @@ bool RetiradaDespesaPermitida(const QString& origem, const QString& despesa);
 // and returns false.
 bool RetirarDespesa(TabelaCaixa& caixa);
 
+// The row whose state decided a reconciliation mark (the grid's current
+// row) and the reconciliation it showed (null: none).
+struct ConciliacaoMostrada {
+    qint64 chave = 0;
+    QVariant conciliacao;
+};
+
 // Inserts into `caixa` the counter-entry of its current row, left for the
 // user to complete and post: same dates, document, history, current account
 // and ER, the opposite flag and amount, on `operacao`, with `planoContas`
@@ -86,9 +98,12 @@ void InserirContraPartida(TabelaCaixa& caixa, const QString& operacao, const QSt
 // or none, in one transaction. A row dated after `data` refuses the mark.
 // Returns false (after the message of the rule) when one was refused; the
 // dataset then shows the rows as stored.
-bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const std::optional<QDate>& data);
-// Clears the reconciliation of one row by its key (no post: no audit row).
-void DesfazerConciliacao(db::Database& banco, qint64 chave);
+// The rows must still be there and `atual`, when given, as shown.
+bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const std::optional<QDate>& data,
+                          const std::optional<ConciliacaoMostrada>& atual = std::nullopt);
+// Clears the reconciliation of one row by its key (no post: no audit row);
+// the row must still show the reconciliation `mostrada` (null: not compared).
+void DesfazerConciliacao(db::Database& banco, qint64 chave, const QVariant& mostrada = {});
 
 // The state of the three filters of the cash book.
 struct FiltrosCaixa {

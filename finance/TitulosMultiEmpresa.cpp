@@ -74,7 +74,7 @@ Dados Ler(db::Database& principal, const PercorrerFiliais& filiais, const Filtro
             t.empresa = empresa;
             t.documento = texto(9);
             t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(10)).toDate();
-            t.valor = Currency::fromDouble(q->value(11).toDouble());
+            t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(11)).toLongLong());
             t.taxa = q->value(12).toDouble();
             t.descricao = texto(13);
             t.origem = texto(14);

@@ -1,5 +1,6 @@
 #include "finance/TitulosRelatorio.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 
@@ -16,15 +17,21 @@ int Atraso(const QDate& vencimento, const QDate& hoje)
 Currency Juros(int atraso, double taxa, Currency valor, bool centavos)
 {
     if (atraso <= 0) return {};
-    // The rate times the days first, then the division by 3000 in exact
-    // arithmetic: 1 day at 3 % on 1000 is 1.00, not 0.9999...
-    const Currency j = (valor * (double(atraso) * taxa)) / 3000;
-    return centavos ? j.rounded(2) : j;
+    // The whole product exactly, rounded once: to cents where the list
+    // prints value plus interest per title, else to the four places the
+    // sums of the lists keep.
+    return (Exact(valor) * atraso * Exact::fromDouble(taxa) / 3000).toCurrency(centavos ? 2 : 4, Rounding::HalfUp);
 }
 
 Currency ValorComJuros(int atraso, double taxa, Currency valor, bool centavos)
 {
     return valor + Juros(atraso, taxa, valor, centavos);
+}
+
+Exact Participacao(Currency parte, Currency total)
+{
+    if (total.isZero()) return {};
+    return Exact(parte) * 100 / Exact(total);
 }
 
 bool EhER(const QVariant& flag) { return flag.toString() == u"T"; }

@@ -7,6 +7,7 @@
 #include "core/ComandoSQL.h"
 #include "core/RelatorioParametros.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/report/DataSource.h"
@@ -24,10 +25,15 @@ namespace finance::titulos {
 int Atraso(const QDate& vencimento, const QDate& hoje);
 // Interest of a late title: `atraso` × `taxa` / 3000 × `valor` (the client's
 // monthly rate in percent spread over 30 days) for `atraso` > 0, else 0;
-// kept to four decimals, or rounded to cents with `centavos`.
+// computed exactly and rounded once, half away from zero, to four decimals,
+// or to cents with `centavos`.
 Currency Juros(int atraso, double taxa, Currency valor, bool centavos = false);
 // `valor` plus its interest.
 Currency ValorComJuros(int atraso, double taxa, Currency valor, bool centavos = false);
+// The share of `parte` in `total`, in percent, exactly: parte / total × 100;
+// zero for a total of zero. A line prints it rounded once to two places and
+// a footer adds the exact shares before it rounds.
+Exact Participacao(Currency parte, Currency total);
 
 // The flag "ER" ("PP" of receivables) as a report prints it: "Sim" for "T",
 // "Não" for anything else (NULL included); the continuous list and the

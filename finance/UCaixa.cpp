@@ -441,11 +441,13 @@ void TFLan_Caixa::FormCreate()
 
 bool TFLan_Caixa::acao(const std::function<void()>& f)
 {
+    // Another workstation's change (db::Stale): the message, then the rows
+    // read again.
     try {
-        f();
-        return true;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        if (ui::ExecutarAcao(f, [this] {
+                if (TCaixa.Active() && !m_dsCaixa->Editando()) TCaixa.Refresh();
+            }))
+            return true;
     } catch (const db::Abort&) {
     }
     m_dsCaixa->Atualizar();
@@ -511,14 +513,17 @@ void TFLan_Caixa::SBConciliarClick()
     }
     const qint64 chave = TCaixa.FieldByName(QStringLiteral("Chave")).AsInteger();
     const bool conciliado = !TCaixa.FieldByName(QStringLiteral("Conciliacao")).IsNull();
+    // What decided between marking and clearing, as the window shows it.
+    const finance::ConciliacaoMostrada mostrada{chave, TCaixa.FieldByName(QStringLiteral("Conciliacao")).Value()};
     const QList<qint64> selecionados = Selecionados();
     if (selecionados.size() > 1) {
-        if (!conciliado) finance::ConciliarLancamentos(TCaixa, selecionados, movimento);
-        else if (ui::Confirmar(finance::PerguntaDesfazerVarios)) finance::ConciliarLancamentos(TCaixa, selecionados, std::nullopt);
+        if (!conciliado) finance::ConciliarLancamentos(TCaixa, selecionados, movimento, mostrada);
+        else if (ui::Confirmar(finance::PerguntaDesfazerVarios))
+            finance::ConciliarLancamentos(TCaixa, selecionados, std::nullopt, mostrada);
     } else if (!conciliado) {
-        finance::ConciliarLancamentos(TCaixa, {chave}, movimento);
+        finance::ConciliarLancamentos(TCaixa, {chave}, movimento, mostrada);
     } else if (ui::Confirmar(finance::PerguntaDesfazerUm)) {
-        finance::DesfazerConciliacao(m_banco, chave);
+        finance::DesfazerConciliacao(m_banco, chave, mostrada.conciliacao);
         TCaixa.Refresh();
         TCaixa.Locate(QStringLiteral("Chave"), chave);
     }

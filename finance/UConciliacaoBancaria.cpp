@@ -7,6 +7,7 @@
 #include "finance/UCaixa.h"
 #include "finance/UPendeciasCaixa.h"
 #include "finance/URelConciliacao.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
@@ -54,8 +55,9 @@ QComboBox* comboConciliacao(QWidget* pai, const char* nome, const QStringList& i
 }
 
 TFConfConciliacao::TFConfConciliacao(db::Database& banco, const conciliacao::LinhaConciliacao& linha, Currency valor,
-                                     const QString& operacao, QWidget* parent)
-    : ui::JanelaParametros(parent), m_banco(banco), m_linha(linha), m_valor(valor), m_operacao(operacao)
+                                     const QString& operacao, Postar postar, QWidget* parent)
+    : ui::JanelaParametros(parent), m_banco(banco), m_linha(linha), m_valor(valor), m_operacao(operacao),
+      m_postar(std::move(postar))
 {
     setObjectName(QStringLiteral("FConfConciliacao"));
     QStringList nomes;
@@ -108,8 +110,17 @@ void TFConfConciliacao::BBOkClick()
         l.grupo = receivables::escolhas::CentroCustosDe(m_banco, CBCentroCustos->currentText());
     if (CBCCorrente->currentIndex() > 0) l.ccorrente = m_ccorrentes.value(CBCCorrente->currentIndex() - 1).first;
     try {
-        TabelaCaixa caixa(m_banco);
-        if (!conciliacao::LancarNoCaixa(caixa, l)) return;   // the rule said why; the dialog stays
+        if (m_postar) {
+            if (!m_postar(l)) return;   // the rule said why; the dialog stays
+        } else {
+            TabelaCaixa caixa(m_banco);
+            if (!conciliacao::LancarNoCaixa(caixa, l)) return;
+        }
+    } catch (const db::Stale&) {
+        // Nothing was posted: the caller tells the clerk and reads its rows again.
+        m_alterado = true;
+        reject();
+        return;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
@@ -147,9 +158,10 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
         return QFileDialog::getOpenFileName(this, QStringLiteral("Importar arquivo"), QString(),
                                             QStringLiteral("*.ofx (*.ofx *.OFX);;*.ofc (*.ofc *.OFC)"));
     };
-    Lancar = [this](const conciliacao::LinhaConciliacao& l, Currency valor) {
-        TFConfConciliacao d(m_banco, l, valor, m_operacao, this);
+    Lancar = [this](const conciliacao::LinhaConciliacao& l, Currency valor, const TFConfConciliacao::Postar& postar) {
+        TFConfConciliacao d(m_banco, l, valor, m_operacao, postar, this);
         d.exec();
+        if (d.Alterado()) throw db::Stale();
         return d.Lancou();
     };
 
@@ -217,12 +229,10 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
     DBGCaixa->setItemDelegateForColumn(0, new DelegadoDiaConciliacao(DBGCaixa));
     geral->addWidget(DBGCaixa, 1);
 
+    // Another workstation's change (db::Stale): the message, then both grids
+    // read again.
     const auto acao = [this](void (TFConciliacaoBancaria::*f)()) {
-        try {
-            (this->*f)();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        ui::ExecutarAcao([&] { (this->*f)(); }, [this] { abrirGrades(); });
     };
     connect(BBImportar, &QPushButton::clicked, this, [=, this] { acao(&TFConciliacaoBancaria::BBImportarClick); });
     connect(BBConciliar, &QPushButton::clicked, this, [=, this] { acao(&TFConciliacaoBancaria::BBConciliarClick); });
@@ -305,18 +315,42 @@ QList<qint64> TFConciliacaoBancaria::CaixaEscolhidos() const
     return chaves;
 }
 
+conciliacao::CaixaMostrado TFConciliacaoBancaria::CaixaMostrado() const
+{
+    // Key and value as the grid shows them (the book keeps amounts in cents).
+    conciliacao::CaixaMostrado r;
+    const QModelIndexList linhas = DBGCaixa->selectionModel()->selectedRows(7);
+    for (const QModelIndex& i : linhas)
+        r.insert(i.data().toLongLong(), Currency::parse(i.siblingAtColumn(3).data().toString()).value_or(Currency()));
+    if (r.isEmpty() && TCaixaAberto.Active() && !const_cast<db::Table&>(TCaixaAberto).IsEmpty()) {
+        auto& t = const_cast<db::Table&>(TCaixaAberto);
+        r.insert(t.FieldByName(QStringLiteral("Chave")).AsInteger(), t.FieldByName(QStringLiteral("Valor")).AsCurrency());
+    }
+    return r;
+}
+
 void TFConciliacaoBancaria::BBConciliarClick()
 {
     const std::optional<conciliacao::LinhaConciliacao> linha = linhaAtual();
-    const QList<qint64> chaves = CaixaEscolhidos();
-    if (!linha || chaves.isEmpty()) return;
-    const Currency soma = conciliacao::SomaCaixa(m_banco, chaves);
+    const conciliacao::CaixaMostrado escolhidos = CaixaMostrado();
+    if (!linha || escolhidos.isEmpty()) return;
+    // The rows may have been reconciled or changed by another workstation
+    // since the grid was read: found before any complement is offered.
+    conciliacao::ConferirConciliacao(m_banco, *linha, escolhidos);
+    const Currency soma = conciliacao::SomaMostrada(escolhidos);
     if (linha->valor != soma) {
         if (!ui::Confirmar(conciliacao::PerguntaComplemento)) return;
-        // Without the complement posted the rows would not add up: the match waits.
-        if (!Lancar(*linha, linha->valor - soma)) return;
+        // The complement and the match go together: without the complement
+        // posted the rows would not add up, and the match waits.
+        const auto postar = [&](const conciliacao::LancamentoConciliacao& complemento) {
+            TabelaCaixa caixa(m_banco);
+            return conciliacao::Conciliar(m_banco, caixa, *linha, escolhidos, complemento);
+        };
+        if (!Lancar(*linha, linha->valor - soma, postar)) return;
+    } else {
+        TabelaCaixa caixa(m_banco);
+        conciliacao::Conciliar(m_banco, caixa, *linha, escolhidos);
     }
-    conciliacao::ConciliarManual(m_banco, *linha, chaves);
     abrirGrades();
 }
 
@@ -324,8 +358,11 @@ void TFConciliacaoBancaria::BBInserirClick()
 {
     const std::optional<conciliacao::LinhaConciliacao> linha = linhaAtual();
     if (!linha) return;
-    if (!Lancar(*linha, linha->valor)) return;
-    conciliacao::ExcluirLinha(m_banco, linha->chave);
+    const auto postar = [&](const conciliacao::LancamentoConciliacao& l) {
+        TabelaCaixa caixa(m_banco);
+        return conciliacao::InserirLinha(m_banco, caixa, *linha, l);
+    };
+    if (!Lancar(*linha, linha->valor, postar)) return;
     abrirGrades();
 }
 

@@ -17,26 +17,35 @@ class QPushButton;
 
 // Posts one statement line (or its complement) into the cash book: the
 // account, cost centre and internal current account are chosen, each list
-// starting with "Vazio" (nothing chosen).
+// starting with "Vazio" (nothing chosen). "OK" builds the row and hands it
+// to `postar`, the whole action of the caller in one transaction (the row
+// alone when none is given); it stays open when the cash book's rule
+// refused, and closes without posting when another workstation changed
+// what the action acts on (Alterado()).
 class TFConfConciliacao : public ui::JanelaParametros {
     Q_OBJECT
 public:
+    using Postar = std::function<bool(const finance::conciliacao::LancamentoConciliacao&)>;
     TFConfConciliacao(db::Database& banco, const finance::conciliacao::LinhaConciliacao& linha, Currency valor,
-                      const QString& operacao, QWidget* parent = nullptr);
+                      const QString& operacao, Postar postar = {}, QWidget* parent = nullptr);
 
     QComboBox *CBPlanoContas, *CBCentroCustos, *CBCCorrente;
     QPushButton *BBOk, *BBCancelar;
     void BBOkClick();
     // Whether "OK" posted the row.
     bool Lancou() const { return m_lancou; }
+    // Whether "OK" found the rows changed by another workstation (nothing posted).
+    bool Alterado() const { return m_alterado; }
 
 private:
     db::Database& m_banco;
     finance::conciliacao::LinhaConciliacao m_linha;
     Currency m_valor;
     QString m_operacao;
+    Postar m_postar;
     QList<QPair<QString, QString>> m_ccorrentes;   // code, name
     bool m_lancou = false;
+    bool m_alterado = false;
 };
 
 class TFConciliacaoBancaria : public QDialog {
@@ -54,14 +63,19 @@ public:
 
     // The keys of the cash rows chosen in the lower grid (its current row when none is selected).
     QList<qint64> CaixaEscolhidos() const;
+    // The same rows with the value the grid shows for each.
+    finance::conciliacao::CaixaMostrado CaixaMostrado() const;
     QString Operacao() const { return m_operacao; }
 
     // The operation dialog (tests answer at once): the chosen bank account, or empty.
     std::function<QString()> EscolherOperacao;
     // The open dialog of the file; empty when cancelled.
     std::function<QString()> EscolherArquivo;
-    // The posting dialog for `valor` of a statement line; true when it posted.
-    std::function<bool(const finance::conciliacao::LinhaConciliacao&, Currency valor)> Lancar;
+    // The posting dialog for `valor` of a statement line, its "OK" running
+    // `postar` (the action in one transaction); true when it posted. Throws
+    // db::Stale when the dialog found the rows changed by another workstation.
+    std::function<bool(const finance::conciliacao::LinhaConciliacao&, Currency valor, const TFConfConciliacao::Postar& postar)>
+        Lancar;
 
     ui::DBGrid *DBGConciliacao = nullptr, *DBGCaixa = nullptr;
     QPushButton *BBImportar = nullptr, *BBConciliar = nullptr, *BBInserir = nullptr;

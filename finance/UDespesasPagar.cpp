@@ -452,11 +452,10 @@ bool TFDespesasPagar::editando() const { return m_ds->Editando(); }
 
 bool TFDespesasPagar::acao(const std::function<void()>& f)
 {
+    // Another workstation's change (db::Stale): the message, then the list
+    // read again on the same forecast.
     try {
-        f();
-        return true;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        if (ui::ExecutarAcao(f, [this] { Reabrir(chaveAtual()); })) return true;
     } catch (const db::Abort&) {
     }
     m_modelo->recarregar();
@@ -648,6 +647,20 @@ void TFDespesasPagar::AtivarER()
 QList<qint64> TFDespesasPagar::Selecionados() const
 {
     QList<qint64> r;
+    for (const auto& [chave2, valor] : selecionadosComValor()) r << chave2;
+    return r;
+}
+
+QHash<qint64, Currency> TFDespesasPagar::ValoresSelecionados() const
+{
+    QHash<qint64, Currency> r;
+    for (const auto& [chave2, valor] : selecionadosComValor()) r.insert(chave2, valor);
+    return r;
+}
+
+QList<QPair<qint64, Currency>> TFDespesasPagar::selecionadosComValor() const
+{
+    QList<QPair<qint64, Currency>> r;
     if (!QDespesas.Active()) return r;
     auto& lista = const_cast<finance::ListaPrevisoes&>(QDespesas);
     const int col = m_modelo->coluna(QStringLiteral("Vencimento"));
@@ -656,7 +669,8 @@ QList<qint64> TFDespesasPagar::Selecionados() const
     std::sort(linhas.begin(), linhas.end());
     if (linhas.isEmpty() && !lista.IsEmpty()) linhas << m_modelo->linhaAtual();
     for (int l : linhas)
-        if (m_modelo->irPara(l)) r << lista.FieldByName(QStringLiteral("Chave2")).AsInteger();
+        if (m_modelo->irPara(l))
+            r.append({lista.FieldByName(QStringLiteral("Chave2")).AsInteger(), lista.FieldByName(QStringLiteral("Valor")).AsCurrency()});
     return r;
 }
 
@@ -744,14 +758,18 @@ void TFDespesasPagar::baixar()
     const int indiceImpressora =
         config::ArquivoIni().ReadString(QStringLiteral("Vendas"), QStringLiteral("Impressora"), QStringLiteral("0")).toInt();
     limparResultadosDialogo();
+    // The forecasts and the values the list shows: the dialog's total is
+    // their sum, and the payment goes through only while they still hold.
     const QList<qint64> chaves = Selecionados();
-    const Currency total = finance::TotalPrevisoes(m_banco, chaves);
+    const QHash<qint64, Currency> valores = ValoresSelecionados();
+    const Currency total = finance::TotalPrevisoes(valores);
     TotalSelecionado = total.toDouble();
     TFConfOperacaoCAP dlg(m_banco, this);
     dlg.DefinirValor(total);
     if (perfil::Ativo(67))
         dlg.DefinirPropostaEmpresa(finance::ProporCheque(m_banco, finance::ContadorCheque::Empresa));
     const QList<finance::LinhaCopiaCheque> linhas = finance::LinhasCopiaPrevisoes(m_banco, chaves);
+    Currency pago;
     for (;;) {
         if (ExecutarDialogo(dlg) != QDialog::Accepted || !DialogoConfirmado) return;
         finance::ParametrosBaixaPrevisoes p;
@@ -760,10 +778,11 @@ void TFDespesasPagar::baixar()
         p.data = DataBaixa.date();
         p.planoContas = PlanoContasSelecionado;
         p.centroCustos = CentroCustosSelecionado;
+        p.valores = valores;
         if (const auto conta = dlg.PropostaConta(); conta && conta->operacao == OperacaoSelecionada) p.chequeConta = conta;
         if (perfil::Ativo(67) && !DocumentoInformado.isEmpty()) p.chequeEmpresa = dlg.PropostaEmpresa();
         try {
-            finance::BaixarPrevisoes(m_banco, chaves, p);
+            pago = finance::BaixarPrevisoes(m_banco, chaves, p);
             break;
         } catch (const finance::ChequeUsadoEmOutraEstacao& e) {
             // The dialog comes back with what was typed and the new number.
@@ -771,17 +790,20 @@ void TFDespesasPagar::baixar()
             ui::ShowMessage(e.message());
             DialogoConfirmado = false;
         } catch (const db::Error& e) {
+            // Also another workstation's change (db::Stale): nothing was
+            // written, and the list shows the forecasts as they are now.
             ui::ErroPadrao(e.message());
             Reabrir();
             return;
         }
     }
     // The payment is written: a printing failure leaves it, and the cash
-    // book's "Imprimir cheque" prints the cheque again.
-    if (dlg.ImprimirCheque()) EmitirCheque(total.toDouble(), QDate::currentDate());
+    // book's "Imprimir cheque" prints the cheque again. The cheque and the
+    // copy carry what was posted.
+    if (dlg.ImprimirCheque()) EmitirCheque(pago, QDate::currentDate());
     if (ImprimirComprovante) {
         finance::DadosCopiaCheque c;
-        c.valor = total;
+        c.valor = pago;
         c.nominal = NominalInformado;
         c.data = formato::FormatDateTime(QStringLiteral("dddddd"), DataBaixa.date());
         c.documento = DocumentoInformado;
@@ -811,12 +833,12 @@ void TFDespesasPagar::estornar()
     Reabrir();
 }
 
-void TFDespesasPagar::EmitirCheque(double valor, const QDate& data)
+void TFDespesasPagar::EmitirCheque(Currency valor, const QDate& data)
 {
     IniFile ini = config::ArquivoIni();
     const QString porta = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ImpressoraCheque"), ImpressoraDOS);
     ui::ShowMessage(QStringLiteral("Posicione o cheque na impressora."));
-    const Currency v = Currency::fromDouble(valor).rounded(2);
+    const Currency v = finance::ValorCheque(valor);
     if (TipoCheque == 3) {
         TFRel_Cheque r(v, NominalInformado, data);
         ImprimirSemPrevia(r, QString(), 1);
@@ -835,10 +857,11 @@ void TFDespesasPagar::EmitirCheque(double valor, const QDate& data)
     finance::EnviarChequeTexto(porta, &ini, d);
 }
 
-void TFDespesasPagar::imprimirCopia(const QList<qint64>& chaves, const QString& data, int copias, const QString& impressora)
+void TFDespesasPagar::imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data, int copias,
+                                    const QString& impressora)
 {
     finance::DadosCopiaCheque c;
-    c.valor = finance::TotalPrevisoes(m_banco, chaves);
+    c.valor = total;
     c.nominal = NominalInformado;
     c.data = data;
     c.documento = DocumentoInformado;
@@ -854,8 +877,15 @@ void TFDespesasPagar::SBChequeClick()
 {
     if (editando() || QDespesas.IsEmpty()) return;
     const QList<qint64> chaves = Selecionados();
+    const QHash<qint64, Currency> valores = ValoresSelecionados();
     const qint64 atual = chaveAtual();
-    const double total = finance::TotalPrevisoes(m_banco, chaves).toDouble();
+    // The cheque pays the values the list shows; it is written only while
+    // the forecasts are still open with those values (else db::Stale: the
+    // message and the list read again).
+    const Currency total = finance::TotalPrevisoes(valores);
+    const auto conferir = [&] {
+        db::inTransaction(m_banco, [&] { finance::ConferirPrevisoesAbertas(m_banco, valores, false); });
+    };
     // Profile 67: first the pre-dated cheque on the company's counter.
     if (perfil::Ativo(67)) {
         finance::PropostaCheque p = finance::ProporCheque(m_banco, finance::ContadorCheque::Empresa);
@@ -865,6 +895,7 @@ void TFDespesasPagar::SBChequeClick()
             if (!numero) break;
             try {
                 db::inTransaction(m_banco, [&] {
+                    finance::ConferirPrevisoesAbertas(m_banco, valores);
                     finance::ConfirmarNumeroCheque(m_banco, p, *numero);
                     db::sql::exec(m_banco, QStringLiteral("UPDATE Orcamento SET Cheque = ? WHERE Chave2 = ?"),
                                   {numero->left(10), atual});
@@ -885,9 +916,10 @@ void TFDespesasPagar::SBChequeClick()
     const QString chequeAtual = QDespesas.FieldByName(QStringLiteral("Cheque")).AsString();
     TFConfOperacaoCAP2 dlg(m_banco, chequeAtual, this);
     if (ExecutarDialogo(dlg) != QDialog::Accepted || !DialogoConfirmado) return;
+    conferir();
     EmitirCheque(total, DataBaixa.date());
     if (ui::Confirmar(QStringLiteral("Imprimir cópia ?")))
-        imprimirCopia(chaves, formato::DataBR(DataBaixa.date()), 1, QString());
+        imprimirCopia(chaves, total, formato::DataBR(DataBaixa.date()), 1, QString());
 }
 
 bool TFDespesasPagar::eventFilter(QObject* o, QEvent* e)
@@ -979,7 +1011,8 @@ void TFDespesasPagar::SBParcelarClick()
     const qint64 chave2 = chaveAtual();
     TFParcelamentoOrcamento dlg(m_banco, chave2, this);
     ExecutarDialogo(dlg);
-    if (dlg.Gravou()) Reabrir();
+    // Also after another workstation's change: the list as it is now.
+    Reabrir(dlg.Gravou() ? 0 : chave2);
 }
 
 void TFDespesasPagar::SBUnificarClick()
@@ -992,13 +1025,14 @@ void TFDespesasPagar::SBUnificarClick()
     if (Visao() != VisaoPrevisoes::Aberto) return;
     const qint64 atual = chaveAtual();
     const QList<qint64> selecionados = Selecionados();
+    const QHash<qint64, Currency> valores = ValoresSelecionados();
     const QDate vencimento = PedirVencimentoUnificado();
     if (!vencimento.isValid() || selecionados.size() < 2) {
         Reabrir(atual);
         return;
     }
     const finance::previsoes::ResultadoUnificacao r =
-        finance::previsoes::Unificar(m_banco, selecionados, atual, vencimento);
+        finance::previsoes::Unificar(m_banco, selecionados, atual, vencimento, valores);
     if (r.contasDiferentes > 0) ui::ShowMessage(finance::previsoes::MensagemPlanoUnificar);
     Reabrir(r.nova.value_or(atual));
     if (r.nova) ui::ShowMessage(finance::previsoes::MensagemSucesso);
@@ -1008,9 +1042,10 @@ void TFDespesasPagar::SBMultiplicarClick()
 {
     if (editando() || Visao() != VisaoPrevisoes::Aberto || !QDespesas.Active() || QDespesas.IsEmpty()) return;
     const qint64 chave2 = chaveAtual();
+    const Currency valor = QDespesas.FieldByName(QStringLiteral("Valor")).AsCurrency();
     const std::optional<int> vezes = PedirVezes();
     if (!vezes) return;
-    finance::previsoes::Repetir(m_banco, chave2, *vezes);
+    finance::previsoes::Repetir(m_banco, chave2, *vezes, valor);
     Reabrir(chave2);
 }
 
@@ -1018,9 +1053,10 @@ void TFDespesasPagar::SBDescontoClick()
 {
     if (editando() || Visao() != VisaoPrevisoes::Aberto || !QDespesas.Active() || QDespesas.IsEmpty()) return;
     const qint64 chave2 = chaveAtual();
+    const Currency valor = QDespesas.FieldByName(QStringLiteral("Valor")).AsCurrency();
     const std::optional<AjusteInformado> a = PedirAjuste();
     if (!a) return;
-    if (!finance::previsoes::AjustarValor(m_banco, chave2, a->valor, a->desconto, a->motivo)) {
+    if (!finance::previsoes::AjustarValor(m_banco, chave2, a->valor, a->desconto, a->motivo, valor)) {
         ui::ShowMessage(finance::previsoes::MensagemDescontoMaior);
         return;
     }

@@ -64,9 +64,11 @@ public:
     void SBDescontoClick();               // "Efetuar desconto"
     // One cheque of `valor` dated `data` on the forecasts' port or page layout,
     // for `NominalInformado` on the account `OperacaoSelecionada`.
-    void EmitirCheque(double valor, const QDate& data);
+    void EmitirCheque(Currency valor, const QDate& data);
     // `Chave2` of the selected rows (the current one when none is selected).
     QList<qint64> Selecionados() const;
+    // The same rows with the value the list shows for each.
+    QHash<qint64, Currency> ValoresSelecionados() const;
     // Reopens the list and the total, on `chave2` when it is listed.
     void Reabrir(qint64 chave2 = 0);
 
@@ -108,6 +110,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QList<QPair<qint64, Currency>> selecionadosComValor() const;
     void montarTela();
     void montarGrade();
     void mostrarColunas();
@@ -124,7 +127,7 @@ private:
     // Undoes, from the origin view, the operation that made its rows; back to the open view.
     void desfazerNaOrigem(bool (*desfazer)(db::Database&, qint64));
     void estornar();
-    void imprimirCopia(const QList<qint64>& chaves, const QString& data, int copias, const QString& impressora);
+    void imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data, int copias, const QString& impressora);
 
     db::Database& m_banco;
     bd::TipoBanco m_tipo;

@@ -241,27 +241,34 @@ TFRel_TotalPagamentosCentroCustosAnalitico::TFRel_TotalPagamentosCentroCustosAna
     // them; the share of the cost centre's total (none when it is zero).
     const auto valor = [this] { return field(QStringLiteral("TotValor")).value<Currency>() * int64_t(-1); };
     const auto parcela = [this] {
-        const Currency total = field(QStringLiteral("TotalGrupo")).value<Currency>();
-        return total.isZero() ? Currency() : field(QStringLiteral("TotValor")).value<Currency>() * int64_t(100) / total;
+        return titulos::Participacao(field(QStringLiteral("TotValor")).value<Currency>(),
+                                     field(QStringLiteral("TotalGrupo")).value<Currency>());
     };
     for (auto [c, f2, m] : {std::tuple{cols[3], std::function<Currency()>(valor), QStringLiteral("R$ #,##0.00")},
-                            std::tuple{cols[4], std::function<Currency()>([parcela] { return -parcela(); }),
+                            std::tuple{cols[4], std::function<Currency()>([parcela] {
+                                           return (-parcela()).toCurrency(2, Rounding::HalfUp);
+                                       }),
                                        QStringLiteral(" #,##0.00 %")}}) {
         report::Text& t = detail().expression(c.x, 0, c.largura, kLinhaPag, [f2] { return QVariant::fromValue(f2()); }, m);
         t.font = fontePadrao(7.5);
         t.alignment = Qt::AlignRight | Qt::AlignTop;
     }
-    antesPag(conta.header, [this] { somaValor = somaPercentual = {}; });
+    antesPag(conta.header, [this] {
+        somaValor = {};
+        somaPercentual = {};
+    });
     antesPag(detail(), [this, parcela] {
         somaValor += field(QStringLiteral("TotValor")).value<Currency>();
         somaPercentual += parcela();
     });
     conta.footer.line(cols[3].x, 0.2, contentWidth() - cols[3].x);
     conta.footer.label(100, 0.8, 30, kLinhaPag, QStringLiteral("Total da despesa:")).font = fontePadrao(8, true);
-    for (auto [c, soma, m] : {std::tuple{cols[3], &somaValor, QStringLiteral("-R$ #,##0.00")},
-                              std::tuple{cols[4], &somaPercentual, QStringLiteral("-#,##0.00 %")}}) {
+    for (auto [c, soma, m] :
+         {std::tuple{cols[3], std::function<Currency()>([this] { return somaValor; }), QStringLiteral("-R$ #,##0.00")},
+          std::tuple{cols[4], std::function<Currency()>([this] { return somaPercentual.toCurrency(2, Rounding::HalfUp); }),
+                     QStringLiteral("-#,##0.00 %")}}) {
         report::Text& t = conta.footer.expression(c.x, 0.8, c.largura, kLinhaPag,
-                                                  [soma] { return QVariant::fromValue(*soma); }, m);
+                                                  [soma] { return QVariant::fromValue(soma()); }, m);
         t.font = fontePadrao(8, true);
         t.alignment = Qt::AlignRight | Qt::AlignTop;
     }

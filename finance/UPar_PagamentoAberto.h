@@ -61,8 +61,10 @@ class TFRel_TotalPagamentosCentroCustosAnalitico : public RelTitulos {
 public:
     TFRel_TotalPagamentosCentroCustosAnalitico(report::MemoryDataSource& f, const report::DadosEmpresa& e,
                                                const PeriodoTitulos& p, bool todos);
-    // The account's sums: the value and the share of the cost centre.
-    Currency somaValor, somaPercentual;
+    // The account's sums: the value and the share of the cost centre (the
+    // exact shares, rounded once when printed).
+    Currency somaValor;
+    Exact somaPercentual;
 };
 
 void RegistrarPagamentosTotais();

@@ -1,5 +1,6 @@
 #include "finance/UParcelamentoOrcamento.h"
 
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
@@ -236,11 +237,17 @@ bool TFParcelamentoOrcamento::PodeFechar()
         return false;
     }
     try {
-        if (!GravarParcelamento(m_banco, m_previsao.chave2, m_parcelas)) {
-            ui::ShowMessage(QStringLiteral("A previsão não está mais em aberto; nada foi gravado."));
-            m_parcelas.clear();
-            return true;
+        // The forecast as the box shows it: another workstation may have
+        // paid, split or changed it meanwhile.
+        if (!GravarParcelamento(m_banco, m_previsao.chave2, m_parcelas, m_previsao.valor)) {
+            ui::ShowMessage(MensagemParcelamentoDiverge);
+            return false;
         }
+    } catch (const db::Stale& e) {
+        // Nothing was written; the dialog closes and the list is read again.
+        ui::ErroPadrao(e.message());
+        m_parcelas.clear();
+        return true;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return false;

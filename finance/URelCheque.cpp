@@ -30,7 +30,7 @@ TFRel_Cheque::TFRel_Cheque(Currency valor, const QString& nominal, const QDate& 
 {
     title = QStringLiteral("Cheque");
     setPage(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10));
-    const Currency v = valor.rounded(2);
+    const Currency v = finance::ValorCheque(valor);
     const QString w = finance::ExtensoCheque(v, finance::FormaCheque::Previsoes1);
     report::Band& b = summary();
     b.height = 90;
@@ -55,7 +55,7 @@ TFRel_CopiaCheque::TFRel_CopiaCheque(const finance::DadosCopiaCheque& d)
     cab.line(0, 0, w);
     QRLValor = &rotuloCheque(cab, w - 60, 3, 60, formato::Format(QStringLiteral("%m"), {QVariant::fromValue(d.valor)}), 11, true);
     QRLValor->alignment = Qt::AlignRight | Qt::AlignTop;
-    QRLExtenso = &cab.label(0, 11, w, 10, ValorExtenso(d.valor.rounded(2).toDouble(), TabelaExtenso::Maiusculas));
+    QRLExtenso = &cab.label(0, 11, w, 10, finance::ExtensoValor(d.valor));
     QRLExtenso->font = report::fontePadrao(10);
     QRLExtenso->wordWrap = true;
     QRLNominal = &rotuloCheque(cab, 0, 22, w - 95, d.nominal);

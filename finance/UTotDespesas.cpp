@@ -1,6 +1,7 @@
 #include "finance/UTotDespesas.h"
 
 #include "core/Perfil.h"
+#include "finance/TitulosRelatorio.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "platform/ui/Mensagens.h"
 
@@ -44,9 +45,8 @@ Currency negDesp(const report::Report& r) { return Currency() - r.field(QStringL
 // The share of a row in its group's total (both as −Valor), 0 for an empty total.
 QVariant percentualDesp(const report::Report& r)
 {
-    const Currency total = r.field(QStringLiteral("TotalGrupo")).value<Currency>();
-    if (total == Currency()) return 0.0;
-    return negDesp(r).toDouble() / total.toDouble() * 100.0;
+    const Exact p = finance::titulos::Participacao(negDesp(r), r.field(QStringLiteral("TotalGrupo")).value<Currency>());
+    return QVariant::fromValue(p.toCurrency(2, Rounding::HalfUp));
 }
 
 // "Geral:", "Receitas:", "Despesas:", "Rentabilidade:" of the analytic cost-centre layouts.

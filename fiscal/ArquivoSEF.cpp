@@ -3,6 +3,7 @@
 #include "core/RegistroFixo.h"
 #include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
 #include <QDir>
@@ -58,10 +59,10 @@ public:
         return *this;
     }
     // An amount in cents (× 100, halves to even), zero-filled to n.
-    RegistroSEF& Valor(int n, const QString& campo, double v)
+    RegistroSEF& Valor(int n, const QString& campo, const Exact& v)
     {
-        const double c = std::nearbyint(v * 100);
-        if (!(c >= 0) || c >= std::pow(10.0, n)) recusar(campo);
+        const int64_t c = v.scaled(2, Rounding::HalfEven);
+        if (c < 0 || double(c) >= std::pow(10.0, n)) recusar(campo);
         m_r.Centavos(m_r.Posicao(), n, qint64(c));
         return *this;
     }
@@ -115,6 +116,10 @@ EmpresaSEF lerEmpresaSEF(db::Database& banco)
 }
 
 double numSEF(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+Currency dinheiroSEF(db::Backend b, const QVariant& v)
+{
+    return v.isNull() ? Currency() : Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, v).toLongLong());
+}
 
 }
 
@@ -187,10 +192,11 @@ QStringList ArquivoSEF::Linhas(const QDate& inicio, const QDate& fim)
         while (q.next()) {
             const QString documento = q.value(0).toString();
             const QDate emissao = db::sql::fromDb(b, db::FieldType::DateTime, q.value(5)).toDateTime().date();
-            const double aliquota = numSEF(q.value(6));
-            double base = 0;
-            for (int i = 7; i <= 12; ++i) base += numSEF(q.value(i));
-            const double icms = aliquota * base / 100;
+            const Exact aliquota = Exact::fromDouble(numSEF(q.value(6)));
+            Currency base;
+            for (int i = 7; i <= 12; ++i) base += dinheiroSEF(b, q.value(i));
+            // ICMS × base ÷ 100, exact; the field rounds it once.
+            const Exact icms = Exact(base) * aliquota / 100;
             RegistroSEF r(155, QStringLiteral("70"), QStringLiteral("documento ") + documento);
             r.Fixo(QStringLiteral("70"))
                 .Numero(14, QStringLiteral("CNPJ do cliente"), SomenteNumeros(q.value(2).toString()))
@@ -200,9 +206,9 @@ QStringList ArquivoSEF::Linhas(const QDate& inicio, const QDate& fim)
                 .Fixo(QStringLiteral("08U  "))
                 .Numero(6, QStringLiteral("Documento"), SomenteNumeros(documento.left(6)))
                 .Numero(4, QStringLiteral("CFOP"), SomenteNumeros(q.value(1).toString()))
-                .Valor(13, QStringLiteral("Valor total"), base);
-            if (icms > 0)
-                r.Valor(14, QStringLiteral("Base do ICMS"), base).Valor(14, QStringLiteral("Valor do ICMS"), icms);
+                .Valor(13, QStringLiteral("Valor total"), Exact(base));
+            if (icms > Exact())
+                r.Valor(14, QStringLiteral("Base do ICMS"), Exact(base)).Valor(14, QStringLiteral("Valor do ICMS"), icms);
             else
                 r.Fixo(QString(28, u'0'));
             r.Fixo(QStringLiteral("00000000000000000000000000002N"))

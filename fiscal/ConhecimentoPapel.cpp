@@ -75,12 +75,14 @@ bool ModeloDisponivel(int perfil)
     }
 }
 
-std::optional<double> TarifaPapel(const Registro& vendas)
+std::optional<Exact> TarifaPapel(const Registro& vendas)
 {
-    const double icms = vendas.Real(QStringLiteral("ICMS"));
-    if (icms >= 100) return std::nullopt;
-    return vendas.Real(QStringLiteral("Base")) / (1 - icms / 100);
+    const Exact icms = Exact::fromDouble(vendas.Real(QStringLiteral("ICMS")));
+    if (icms >= Exact(100)) return std::nullopt;
+    return Exact::fromDouble(vendas.Real(QStringLiteral("Base"))) * 100 / (Exact(100) - icms);
 }
+
+double ValorImpressoPapel(const Exact& v) { return v.rounded(2, Rounding::HalfUp).toDouble(); }
 
 void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
 {

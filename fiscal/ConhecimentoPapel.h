@@ -7,6 +7,7 @@
 // Windows-1252, so stored texts keep their accents.
 #include "fiscal/DocumentoFiscal.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 
 #include <QString>
 #include <optional>
@@ -56,9 +57,13 @@ bool ModeloDisponivel(int perfil);
 inline const QString MensagemAliquotaTarifa = QStringLiteral("Alíquota de ICMS inválida para o cálculo da tarifa.");
 
 // The tariff of the layouts 385, 402 and 406: `Base` grossed up by the ICMS
-// rate, Base / (1 - ICMS / 100). Empty at a rate of 100 or more, where the
-// division breaks or turns the tariff negative.
-std::optional<double> TarifaPapel(const Registro& vendas);
+// rate, Base / (1 - ICMS / 100), exact (Base × 100 / (100 - ICMS)). Empty at
+// a rate of 100 or more, where the division breaks or turns the tariff
+// negative.
+std::optional<Exact> TarifaPapel(const Registro& vendas);
+// An amount the forms print: the exact value rounded once to the cent (the
+// double only carries those cents to the print mask).
+double ValorImpressoPapel(const Exact& v);
 
 // The three-letter codes of the air-cargo form: the sender city's place and
 // the route to the recipient's city, or the first letters of the districts.

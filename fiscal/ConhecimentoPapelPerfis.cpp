@@ -63,9 +63,9 @@ void linhasNFe385(const FormularioPapel& f)
 
 // The lower half the forms 385 and 406 share; they differ only in the ICMS
 // amount of line f.
-void metadeInferior385(const FormularioPapel& f, double icmsValor)
+void metadeInferior385(const FormularioPapel& f, const Exact& icmsValor)
 {
-    const double tarifa = TarifaPapel(f.v()).value_or(0);
+    const double tarifa = ValorImpressoPapel(TarifaPapel(f.v()).value_or(Exact()));
     f.passo();                                                                          // a
     f.normal();                                                                         // b
     f.linha(L(f.t("Coleta"), 30) + Brancos(1) + L(f.t("Entrega"), 20) + Brancos(35)
@@ -80,7 +80,7 @@ void metadeInferior385(const FormularioPapel& f, double icmsValor)
     const QString t = formato::FormatFloat(PerfisMascaraReais, tarifa);
     f.linha(R(f.n("Outros", PerfisMascaraReais), 6) + Brancos(31) + R(f.n("Base", PerfisMascaraReais), 9) + Brancos(14)
             + R(t, 9) + Brancos(8) + R(t, 9) + Brancos(10) + R(NumeroSimples(f.v().Real(QStringLiteral("ICMS"))), 10)
-            + Brancos(13) + R(formato::FormatFloat(PerfisMascaraReais, icmsValor), 9));
+            + Brancos(13) + R(formato::FormatFloat(PerfisMascaraReais, ValorImpressoPapel(icmsValor)), 9));
     f.branco();                                                                         // g
     f.passo();                                                                          // h
     f.normal();                                                                         // i
@@ -256,8 +256,8 @@ void LayoutPerfil385(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
     f.passo();
     f.normal();                                                                         // 16
     linhasNFe385(f);
-    const double tarifa = TarifaPapel(f.v()).value_or(0);
-    metadeInferior385(f, f.v().Real(QStringLiteral("ICMS")) * tarifa / 100);
+    // The ICMS on the exact tariff, rounded once where it is printed.
+    metadeInferior385(f, Exact::fromDouble(f.v().Real(QStringLiteral("ICMS"))) * TarifaPapel(f.v()).value_or(Exact()) / 100);
 }
 
 void LayoutPerfil406(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
@@ -295,7 +295,7 @@ void LayoutPerfil406(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
     f.passo();
     f.normal();                                                                         // 20
     linhasNFe385(f);
-    metadeInferior385(f, f.v().Real(QStringLiteral("Base")) * f.v().Real(QStringLiteral("ICMS")) / 100);
+    metadeInferior385(f, Exact::fromDouble(f.v().Real(QStringLiteral("Base"))) * Exact::fromDouble(f.v().Real(QStringLiteral("ICMS"))) / 100);
 }
 
 void LayoutPerfil402(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
@@ -344,7 +344,7 @@ void LayoutPerfil402(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
             + R(f.primeiraNF("Valor", PerfisMascaraReais), 13) + Brancos(1) + L(f.primeiraNF("NF"), 10) + Brancos(2)
             + L(Primeiros(f.t("DescricaoNaturezaCarga"), 12), 12));
     f.linha(Brancos(82) + QStringLiteral("TARIFA..........: ")                          // 28
-            + formato::FormatFloat(PerfisMascaraReais, TarifaPapel(f.v()).value_or(0)));
+            + formato::FormatFloat(PerfisMascaraReais, ValorImpressoPapel(TarifaPapel(f.v()).value_or(Exact()))));
     for (int i = 29; i <= 36; ++i) f.branco();                                          // 29 to 36
     f.linha(Brancos(3) + f.t("Observacoes"));                                           // 37
     f.branco();                                                                         // 38, 39

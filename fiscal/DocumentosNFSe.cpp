@@ -104,8 +104,11 @@ ValoresNFSe ValoresServicoNFSe(const DadosNFSe& d)
 {
     ValoresNFSe v;
     v.total = d.valor;
-    v.valorIss = d.valor * (d.iss / 100.0);
-    v.aliquota = v.total.isZero() ? Currency() : (v.valorIss / v.total).rounded(2);
+    const Exact iss = Exact::fromDouble(d.iss);
+    v.valorIss = d.valor.percent(iss, 2, Rounding::HalfUp);
+    // The rate as registered, not worked back from the ISS in cents (2,5 %
+    // stays 0.025), to the four places the layouts carry.
+    v.aliquota = v.total.isZero() ? Exact() : (iss / 100).rounded(CasasAliquotaNFSe, Rounding::HalfUp);
     v.discriminacao = AcentuacaoNFSe(d.descricaoServico);
     return v;
 }
@@ -147,7 +150,8 @@ QByteArray RpsXml(const DadosNFSe& d, QDate hoje)
         x.Elemento(QStringLiteral("BaseCalculo"), valorNFSe(v.total));
     }
     const bool declaraAliquota = mg ? (!simples && !v.aliquota.isZero()) : (!simples || !v.aliquota.isZero());
-    x.Elemento(QStringLiteral("Aliquota"), declaraAliquota ? valorNFSe(v.aliquota) : QStringLiteral("0.02"));
+    x.Elemento(QStringLiteral("Aliquota"),
+               declaraAliquota ? v.aliquota.toString(2, CasasAliquotaNFSe) : QStringLiteral("0.02"));
     x.Fecha(QStringLiteral("Valores"));
     if (mg) x.Elemento(QStringLiteral("ItemListaServico"), d.cnae.left(2) + u'.' + d.cnae.mid(2, 2));
     else x.Elemento(QStringLiteral("ItemListaServico"), d.cnae.left(4));
@@ -248,7 +252,7 @@ QByteArray LinhaRpsSaoPaulo(const DadosNFSe& d, QDate hoje)
     numero(v.total.cents(), 15, QStringLiteral("valor dos serviços"));
     texto(QString(15, u'0').repeated(6), 90);
     texto(d.cnae, 5);
-    numero(v.aliquota.cents(), 5, QStringLiteral("alíquota"));
+    numero(qint64(v.aliquota.scaled(CasasAliquotaNFSe, Rounding::HalfUp)), 5, QStringLiteral("alíquota"));
     texto(QStringLiteral("2"), 1);
     texto(d.tipoCliente == u"F" ? QStringLiteral("1") : QStringLiteral("2"), 1);
     texto(SomenteNumeros(d.cgc), 14);

@@ -1,6 +1,7 @@
 #include "fiscal/MDFe.h"
 
 #include "core/Numeracao.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -144,6 +145,47 @@ void ExcluirMDFe(db::Database& banco, qlonglong mdfe)
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeDetalhe WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFePercurso WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    });
+}
+
+namespace {
+QString colunaEventoMDFe(EventoMDFe e)
+{
+    return e == EventoMDFe::Cancelamento ? QStringLiteral("Cancelado") : QStringLiteral("Encerrado");
+}
+}
+
+db::Expect MDFeParaEvento(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo)
+{
+    db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
+    e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocolo).notTrue(colunaEventoMDFe(evento));
+    return e;
+}
+
+void GravarEventoMDFe(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo)
+{
+    db::inTransaction(banco, [&] {
+        MDFeParaEvento(banco, mdfe, evento, protocolo).lock();
+        // The column is one of two fixed names, never a typed text.
+        db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET %1 = 'T' WHERE MDfe = ?").arg(colunaEventoMDFe(evento)),
+                      {mdfe});
+    });
+}
+
+db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado)
+{
+    db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
+    e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocoloMostrado);
+    return e;
+}
+
+void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,
+                           const QString& dataHora, const QString& protocolo)
+{
+    db::inTransaction(banco, [&] {
+        MDFeSemAutorizacao(banco, mdfe, protocoloMostrado).lock();
+        db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = ?, Protocolo = ? WHERE MDfe = ?"),
+                      {dataHora, protocolo, mdfe});
     });
 }
 

@@ -4,6 +4,7 @@
 // of adding documents, route states and deleting a manifest. The window
 // (UMDFEletronico) and the tests call these directly.
 #include "platform/db/Database.h"
+#include "platform/db/Expect.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,5 +62,23 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
 QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode);
 // Deletes a manifest with its document and route rows, in one transaction.
 void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
+
+// The events of an authorised manifest. Several workstations may have the
+// manifest window open: an event acts on the state the window showed, and
+// that state is checked before the event is sent (MDFeParaEvento(...).check())
+// and again, locked, when its result is written. Another workstation's
+// event since makes both throw db::Stale; nothing is written.
+enum class EventoMDFe { Cancelamento, Encerramento };
+// The manifest with the protocol the window showed and without the mark of
+// the event (`Cancelado` or `Encerrado` "T").
+db::Expect MDFeParaEvento(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo);
+// Marks the accepted event (`Cancelado` or `Encerrado` = "T") in one transaction.
+void GravarEventoMDFe(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo);
+// The manifest still without the protocol the window showed (null or empty).
+db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado);
+// Stores the authorisation of the issue (`DataHoraEmissao`, `Protocolo`) in
+// one transaction, while the manifest still has the protocol shown.
+void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,
+                           const QString& dataHora, const QString& protocolo);
 
 }

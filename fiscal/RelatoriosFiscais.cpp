@@ -2,6 +2,7 @@
 
 #include "core/Comandos.h"
 #include "core/BancoDados.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "sales/Periodo.h"
@@ -153,11 +154,16 @@ report::Text& Negrito(report::Text& t)
 
 QVariant PrecoUnitario(const QVariant& total, const QVariant& quantidade)
 {
-    const double q = quantidade.toDouble();
-    if (q == 0) return {};
-    const double t = total.metaType() == QMetaType::fromType<Currency>() ? total.value<Currency>().toDouble()
-                                                                           : total.toDouble();
-    return QVariant::fromValue(Currency::fromDouble(t / q));
+    const Exact q = Exact::fromDouble(quantidade.toDouble());
+    if (q.isZero()) return {};
+    const Exact t = total.metaType() == QMetaType::fromType<Currency>() ? Exact(total.value<Currency>())
+                                                                          : Exact::fromDouble(total.toDouble());
+    return QVariant::fromValue((t / q).toCurrency(2, Rounding::HalfUp));
+}
+
+Currency PercentualDe(Currency valor, double percentual)
+{
+    return valor.percent(Exact::fromDouble(percentual), 2, Rounding::HalfUp);
 }
 
 void RegistrarRelatorio(const QString& nome, std::function<QWidget*(db::Database&)> criar)

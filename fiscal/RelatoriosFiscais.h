@@ -18,6 +18,7 @@
 //     RegistrarRelatorio() from RegistrarRelatoriosFiscais().
 #include "core/ComandoSQL.h"
 #include "core/RelatorioParametros.h"
+#include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/report/Report.h"
@@ -89,8 +90,12 @@ report::Text& Direita(report::Text& t);
 report::Text& Negrito(report::Text& t);
 
 // Quotient that prints empty when the divisor is zero (a unit price whose
-// quantity sums to nothing).
+// quantity sums to nothing); exact, rounded once to the cent, halves away
+// from zero.
 QVariant PrecoUnitario(const QVariant& total, const QVariant& quantidade);
+// An amount times a percentage (a tax rate stored as a real) as the layouts
+// print it: exact, rounded once to the cent, halves away from zero.
+Currency PercentualDe(Currency valor, double percentual);
 
 // Registers a fiscal report's window under its menu name.
 void RegistrarRelatorio(const QString& nome, std::function<QWidget*(db::Database&)> criar);

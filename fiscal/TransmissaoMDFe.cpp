@@ -77,22 +77,17 @@ bool TFMDFEletronico::gravarDigitacao()
     return !TMDFeCabecalho.IsEmpty();
 }
 
-bool TFMDFEletronico::gravarCabecalho(const QList<std::pair<QString, QString>>& valores)
+// Reads the manifest's header again, staying on it: what the events and
+// other workstations stored is what the window shows.
+void TFMDFEletronico::atualizarCabecalho()
 {
     try {
-        TMDFeCabecalho.Edit();
-        for (const auto& [campo, valor] : valores) TMDFeCabecalho.FieldByName(campo).SetAsString(valor);
-        if (!TMDFeCabecalho.Post()) {
-            TMDFeCabecalho.Cancel();
-            return false;
-        }
-    } catch (const db::Error&) {
         if (TMDFeCabecalho.state() != db::State::Browse) TMDFeCabecalho.Cancel();
-        m_fonte->Atualizar();
-        throw;
+        TMDFeCabecalho.Refresh();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
     }
     m_fonte->Atualizar();
-    return true;
 }
 
 bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave)
@@ -112,19 +107,32 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
     return true;
 }
 
-void TFMDFEletronico::SBRegistrarClick()
+// A button's steps: a fiscal or database error reaches the clerk; when
+// another workstation changed the manifest, the header is read again after
+// the message.
+void TFMDFEletronico::executar(const std::function<void()>& passos)
 {
     try {
-        if (!gravarDigitacao()) return;
-        if (!TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed().isEmpty())
-            reimprimirMDFe();
-        else
-            emitirMDFe();
+        passos();
+    } catch (const db::Stale& e) {
+        ui::ErroPadrao(e.message());
+        atualizarCabecalho();
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
+}
+
+void TFMDFEletronico::SBRegistrarClick()
+{
+    executar([&] {
+        if (!gravarDigitacao()) return;
+        if (!TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed().isEmpty())
+            reimprimirMDFe();
+        else
+            emitirMDFe();
+    });
 }
 
 void TFMDFEletronico::reimprimirMDFe()
@@ -154,6 +162,9 @@ void TFMDFEletronico::reimprimirMDFe()
 void TFMDFEletronico::emitirMDFe()
 {
     const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
+    // Another workstation may have issued this manifest since the window read it.
+    const QVariant protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).Value();
+    MDFeSemAutorizacao(m_banco, mdfe, protocoloMostrado).check();
     IniFile cfg = ini();
     // Nothing is written or called without a fiscal folder or a library.
     const std::optional<QString> pastaFiscal = PastaFiscal(cfg);
@@ -248,9 +259,10 @@ void TFMDFEletronico::emitirMDFe()
     const QString proc =
         ArquivoEm(pasta, QStringLiteral("ProcMDFe"), QStringLiteral("procMDFe") + chave + QStringLiteral(".xml"));
     try {
-        gravarCabecalho({{QStringLiteral("DataHoraEmissao"), e.dataHora.left(20)},
-                         {QStringLiteral("Protocolo"), protocolo}});
+        GravarAutorizacaoMDFe(m_banco, mdfe, protocoloMostrado, e.dataHora.left(20), protocolo);
+        atualizarCabecalho();
     } catch (const db::Error& erroBanco) {
+        atualizarCabecalho();
         GravarArquivoFiscal(proc, q.documentoProcessado.toUtf8());
         ui::ErroPadrao(QStringLiteral("O MDFe foi autorizado (protocolo %1), mas o resultado não pôde ser gravado "
                                       "no manifesto.\n\n%2\n\nO documento processado foi gravado em \"%3\".")
@@ -268,7 +280,7 @@ void TFMDFEletronico::emitirMDFe()
 
 void TFMDFEletronico::SBCancelarClick()
 {
-    try {
+    executar([&] {
         if (!gravarDigitacao()) return;
         if (TMDFeCabecalho.FieldByName(QStringLiteral("Cancelado")).AsString() == u"T") {
             ui::ShowMessage(QStringLiteral("MDFe cancelado anteriormente"));
@@ -282,6 +294,10 @@ void TFMDFEletronico::SBCancelarClick()
         IniFile cfg = ini();
         auto biblioteca = bibliotecaMDFeConfigurada(cfg);
         if (!biblioteca) return;
+        const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
+        const QString protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
+        // Nothing is sent for a manifest another workstation has cancelled meanwhile.
+        MDFeParaEvento(m_banco, mdfe, EventoMDFe::Cancelamento, protocoloMostrado).check();
         certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
         const QString chave = ChaveMDFe();
         std::optional<ui::CursorEspera> espera(std::in_place);
@@ -289,18 +305,18 @@ void TFMDFEletronico::SBCancelarClick()
             biblioteca->CancelaMDFeEvento(AutorizadorMDFe, AmbienteMDFe, certificadoRetido(), VersaoMDFe, chave,
                                           protocolo, QStringLiteral("Cancelamento da MDFe"), DataHoraFiscal(agora()));
         espera.reset();
-        if (ev.status == bibliotecamdfe::EventoRegistrado) gravarCabecalho({{QStringLiteral("Cancelado"), QStringLiteral("T")}});
-        else ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao cancelar o MDFe").arg(ev.status));
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+        if (ev.status == bibliotecamdfe::EventoRegistrado) {
+            GravarEventoMDFe(m_banco, mdfe, EventoMDFe::Cancelamento, protocoloMostrado);
+            atualizarCabecalho();
+        } else {
+            ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao cancelar o MDFe").arg(ev.status));
+        }
+    });
 }
 
 void TFMDFEletronico::SBEncerrarClick()
 {
-    try {
+    executar([&] {
         if (!gravarDigitacao()) return;
         if (TMDFeCabecalho.FieldByName(QStringLiteral("Encerrado")).AsString() == u"T") {
             ui::ShowMessage(QStringLiteral("MDFe já encerrado anteriormente"));
@@ -314,8 +330,11 @@ void TFMDFEletronico::SBEncerrarClick()
         IniFile cfg = ini();
         auto biblioteca = bibliotecaMDFeConfigurada(cfg);
         if (!biblioteca) return;
-        certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
         const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
+        const QString protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
+        // Nothing is sent for a manifest another workstation has closed meanwhile.
+        MDFeParaEvento(m_banco, mdfe, EventoMDFe::Encerramento, protocoloMostrado).check();
+        certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
         const QString chave = ChaveMDFe();
         // The unloading municipality the document declared, wherever the
         // documents grid stands.
@@ -327,13 +346,13 @@ void TFMDFEletronico::SBEncerrarClick()
             AutorizadorMDFe, AmbienteMDFe, certificadoRetido(), VersaoMDFe, chave, protocolo,
             t.date().toString(QStringLiteral("yyyy-MM-dd")), municipio.left(2), municipio, DataHoraFiscal(t));
         espera.reset();
-        if (ev.status == bibliotecamdfe::EventoRegistrado) gravarCabecalho({{QStringLiteral("Encerrado"), QStringLiteral("T")}});
-        else ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao encerrar o MDFe").arg(ev.status));
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+        if (ev.status == bibliotecamdfe::EventoRegistrado) {
+            GravarEventoMDFe(m_banco, mdfe, EventoMDFe::Encerramento, protocoloMostrado);
+            atualizarCabecalho();
+        } else {
+            ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao encerrar o MDFe").arg(ev.status));
+        }
+    });
 }
 
 }

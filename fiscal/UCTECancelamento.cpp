@@ -6,7 +6,9 @@
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/UCTEletronico.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/FreightPosting.h"
@@ -19,12 +21,27 @@ namespace {
 const QString SecaoBDadosCanc = QStringLiteral("BDados");
 }
 
+db::Expect CTeAindaCancelavel(db::Database& banco, const QString& chave)
+{
+    db::Expect e(banco, QStringLiteral("Vendas"));
+    e.equals(QStringLiteral("Chave"), chave)
+        .isNull(QStringLiteral("Cancelado"))
+        .equals(QStringLiteral("ER"), QStringLiteral("T"))
+        .equals(QStringLiteral("Impresso"), QStringLiteral("T"));
+    return e;
+}
+
 TFCTECancelamento::TFCTECancelamento(EntradaCancelamentoCTe entrada) : m_e(std::move(entrada)) { FormCreate(); }
 
 void TFCTECancelamento::FormCreate()
 {
     try {
         cancelar();
+    } catch (const db::Stale&) {
+        // Another workstation cancelled the document (or it is no longer an
+        // authorised CT-e): nothing was sent or written here; the caller
+        // shows why and reads the document again.
+        m_desfecho = DesfechoCancelamentoCTe::AlteradoPorOutraEstacao;
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
@@ -36,6 +53,10 @@ void TFCTECancelamento::cancelar()
 {
     db::Database& banco = *m_e.banco;
     IniFile& ini = m_e.ini;
+
+    // The window showed an authorised CT-e that is not cancelled; before
+    // any number is taken or any event sent, the document must still be so.
+    CTeAindaCancelavel(banco, m_e.chave).check();
 
     const std::optional<QString> pasta = PastaFiscal(ini);
     if (!pasta) {
@@ -102,7 +123,13 @@ void TFCTECancelamento::cancelar()
                                 ev.eventoProcessado.toUtf8());
         }
         try {
-            sales::Cancelamento(banco, m_e.chave, m_e.motivo);
+            db::inTransaction(banco, [&] {
+                // Another workstation may have cancelled it while the event was out.
+                CTeAindaCancelavel(banco, m_e.chave).lock();
+                sales::Cancelamento(banco, m_e.chave, m_e.motivo);
+            });
+        } catch (const db::Stale&) {
+            throw;
         } catch (const db::Error& e) {
             m_desfecho = DesfechoCancelamentoCTe::AceitoSemCancelar;
             ui::ErroPadrao(QStringLiteral("O CT-e %1 foi cancelado na SEFAZ, mas o conhecimento ainda precisa ser "

@@ -3,11 +3,10 @@
 // CT-e. No window is shown: creating TFCTECancelamento runs the event
 // (FormCreate) and, when the authority accepts it, cancels the freight
 // document here with the reason the clerk typed, in one transaction.
+#include "platform/db/Expect.h"
 #include "platform/ini/IniFile.h"
 
 #include <QString>
-
-namespace db { class Database; }
 
 namespace fiscal {
 
@@ -20,6 +19,10 @@ enum class DesfechoCancelamentoCTe {
     AceitoSemCancelar,   // accepted, but the document could not be cancelled here
     SemRespostaWS,       // 1000 or more
     Rejeitado,
+    // Another workstation cancelled the document since the window showed it
+    // (or it is no longer an authorised CT-e): nothing was sent, numbered or
+    // written here.
+    AlteradoPorOutraEstacao,
 };
 
 struct EntradaCancelamentoCTe {
@@ -28,6 +31,10 @@ struct EntradaCancelamentoCTe {
     QString motivo;     // typed in the freight document window
     IniFile ini;
 };
+
+// The state a cancellation acts on: the document `chave` posted as an
+// electronic CT-e, authorised and not cancelled.
+db::Expect CTeAindaCancelavel(db::Database& banco, const QString& chave);
 
 class TFCTECancelamento {
 public:

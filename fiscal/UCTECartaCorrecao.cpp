@@ -7,6 +7,7 @@
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/UCTEletronico.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Transaction.h"
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
@@ -174,7 +175,12 @@ DesfechoCartaCorrecao CartaCorrecaoCTe::emitir(const QString& campoDigitado, con
     if (ev.status == bibliotecacte::EventoRegistrado) {
         ui::ShowMessage(QStringLiteral("Correção homologada"));
         // The next letter of this document goes out with the next sequence.
+        // Unless another workstation's letter has moved the sequence meanwhile.
         db::inTransaction(banco, [&] {
+            db::Expect(banco, QStringLiteral("Vendas"))
+                .equals(QStringLiteral("Chave"), m_e.chave)
+                .equals(QStringLiteral("NumeroCorrecao"), doc.vendas.Valor(QStringLiteral("NumeroCorrecao")))
+                .lock();
             db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET NumeroCorrecao = ? WHERE Chave = ?"),
                           {sequencia + 1, m_e.chave});
         });

@@ -12,6 +12,7 @@
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/XmlCTe.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/JanelaParametros.h"
@@ -76,6 +77,9 @@ void TFCTEletronico::FormCreate()
 {
     try {
         emitir();
+    } catch (const db::Stale& e) {
+        m_desfecho = DesfechoCTe::AlteradoPorOutraEstacao;
+        ui::ErroPadrao(e.message());
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
@@ -83,11 +87,19 @@ void TFCTEletronico::FormCreate()
     }
 }
 
+db::Expect CTeAindaNaoAutorizado(db::Database& banco, const QString& chave)
+{
+    db::Expect e(banco, QStringLiteral("Vendas"));
+    e.equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).notTrue(QStringLiteral("Impresso"));
+    return e;
+}
+
 void TFCTEletronico::gravarResultado(const QString& selo, bool autorizado, const std::optional<QString>& recibo)
 {
     const QString chave = m_e.pedido.chave;
     db::Database& banco = *m_e.pedido.banco;
     db::inTransaction(banco, [&] {
+        CTeAindaNaoAutorizado(banco, chave).lock();
         if (autorizado)
             db::sql::exec(banco,
                           QStringLiteral("UPDATE Vendas SET Selo = ?, Impresso = ?, ReciboNfe = ?, DataHoraNfe = ? "
@@ -114,6 +126,8 @@ void TFCTEletronico::emitir()
         return;
     }
     m_pasta = *pasta;
+
+    CTeAindaNaoAutorizado(banco, m_e.pedido.chave).check();
 
     // The batch counter grows at every attempt, written back at once.
     const std::optional<int> lote = ini.ReadIntegerChecked(SecaoBDados, QStringLiteral("LoteNFE"), 1);
@@ -156,7 +170,10 @@ void TFCTEletronico::emitir()
     GravarArquivoFiscal(ArquivoEm(m_pasta, QStringLiteral("Xml"), xml.corpo.nomeArquivo()), xml.bytes);
     // The key and the QR-code text are kept before anything is sent, so a
     // reprint and the events find them whatever happens next.
-    db::inTransaction(banco, [&] { GravarChaveCTe(banco, m_e.pedido.chave, xml.corpo.chave.chave, xml.qrCode); });
+    db::inTransaction(banco, [&] {
+        CTeAindaNaoAutorizado(banco, m_e.pedido.chave).lock();
+        GravarChaveCTe(banco, m_e.pedido.chave, xml.corpo.chave.chave, xml.qrCode);
+    });
     const QString textoDocumento = QString::fromUtf8(xml.bytes);
 
     if (certificado == QStringLiteral("Inválido")) {
@@ -343,8 +360,11 @@ public:
     }
     bool CancelarAutorizado(const sales::PedidoCTe& p, const QString& motivo) override
     {
-        return TFCTECancelamento(EntradaCancelamentoCTe{p.banco, p.chave, motivo, config::ArquivoIni()}).Desfecho()
-               == DesfechoCancelamentoCTe::Cancelado;
+        const DesfechoCancelamentoCTe d =
+            TFCTECancelamento(EntradaCancelamentoCTe{p.banco, p.chave, motivo, config::ArquivoIni()}).Desfecho();
+        // The freight document window shows why and reads the document again.
+        if (d == DesfechoCancelamentoCTe::AlteradoPorOutraEstacao) throw db::Stale();
+        return d == DesfechoCancelamentoCTe::Cancelado;
     }
     bool CartaCorrecao(const sales::PedidoCTe& p, QWidget* pai) override
     {

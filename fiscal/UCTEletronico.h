@@ -12,6 +12,7 @@
 // an authorisation the authority has granted must never be dropped because
 // the clerk may not edit documents of earlier days.
 #include "fiscal/URel_CTEletronico.h"
+#include "platform/db/Expect.h"
 #include "platform/ini/IniFile.h"
 #include "sales/EmissaoCTe.h"
 
@@ -41,6 +42,9 @@ enum class DesfechoCTe {
     Pendente,          // 105, 301, 302
     SemRespostaWS,     // above 999
     Rejeitado,
+    // Another workstation issued or cancelled the document since the window
+    // showed it: the clerk is told, nothing is numbered, sent or written.
+    AlteradoPorOutraEstacao,
 };
 
 // What the creator sets up, besides the document row.
@@ -51,6 +55,13 @@ struct EntradaCTe {
     // Prints the DACTE; false with *erro on failure. Empty: the default printer.
     std::function<bool(TFRel_CTEletronico&, QString* erro)> imprimir;
 };
+
+// The state an issue (or F8's query) acts on: the document `chave` not
+// cancelled and not yet authorised. Checked before anything is numbered or
+// sent, and locked where the key and the result are written, so a document
+// another workstation has issued meanwhile is refused (db::Stale) and its
+// protocol is never overwritten.
+db::Expect CTeAindaNaoAutorizado(db::Database& banco, const QString& chave);
 
 class TFCTEletronico {
 public:

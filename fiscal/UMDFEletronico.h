@@ -73,7 +73,8 @@ private:
     void emitirMDFe();
     void reimprimirMDFe();
     bool gravarDigitacao();
-    bool gravarCabecalho(const QList<std::pair<QString, QString>>& valores);
+    void atualizarCabecalho();
+    void executar(const std::function<void()>& passos);
     bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
     IniFile ini() const;
     QDateTime agora() const;

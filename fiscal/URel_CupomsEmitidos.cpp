@@ -1,5 +1,7 @@
 #include "fiscal/URel_CupomsEmitidos.h"
 
+#include "platform/base/Exact.h"
+
 namespace fiscal::cupons {
 
 namespace {
@@ -96,7 +98,8 @@ report::MemoryDataSource LerSintetico(db::Database& banco, const QDate& inicio, 
 double Margem(Currency venda, Currency custo)
 {
     if (custo <= Currency()) return 0;
-    return (venda - custo).toDouble() / custo.toDouble() * 100.0;
+    // Exact, to the two places printed; a double only to be shown.
+    return (Exact(venda - custo) * 100 / Exact(custo)).rounded(2, Rounding::HalfUp).toDouble();
 }
 
 }
@@ -173,7 +176,7 @@ TFRel_CupomEmitidos::TFRel_CupomEmitidos(report::MemoryDataSource& fonte, const 
     // The net value minus the gross: a discount prints negative.
     const std::function<QVariant()> descontos = [venda, bruto] { return QVariant::fromValue(venda() - bruto()); };
     const std::function<QVariant()> icms = [this, venda] {
-        return QVariant::fromValue(venda() * (field(QStringLiteral("ICMS")).toDouble() / 100.0));
+        return QVariant::fromValue(fiscal::relatorios::PercentualDe(venda(), field(QStringLiteral("ICMS")).toDouble()));
     };
     const std::vector<ColunaCupom> colunas = {
         {0, 17, "Data", campo("Data"), QStringLiteral("dd/mm/yyyy"), false},

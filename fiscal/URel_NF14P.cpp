@@ -135,14 +135,18 @@ TFRel_NF14P::TFRel_NF14P(const fiscal::nf14p::NotaNF14P& nota)
         caixaNF(t, p.valor, p.topo, 20.5, moedaNF(r.valor), times8, Qt::AlignRight);
         caixaNF(t, p.vencimento, p.topo, 20.5, formato::DataBR(r.vencimento), times8, Qt::AlignHCenter);
     }
-    t.afterPrint = [this](report::Band&) { BaseICMS = ValorICMS = ValorIPI = Currency(); };
+    t.afterPrint = [this](report::Band&) {
+        BaseICMS = ValorICMS = ValorIPI = Currency();
+        m_base = m_icms = Exact();
+    };
 
     report::Band& d = detail();
     d.height = 3.7;
     const QFont arial7 = report::fontePadrao(7);
     const auto campo = [this](const char* nome) { return [this, nome] { return field(QString::fromLatin1(nome)); }; };
+    // Price × quantity, exact; printed rounded once to the cent.
     const auto valorLinha = [this] {
-        return field(QStringLiteral("Preco")).value<Currency>() * -field(QStringLiteral("Quantidade")).toDouble();
+        return Exact(field(QStringLiteral("Preco")).value<Currency>()) * -Exact::fromDouble(field(QStringLiteral("Quantidade")).toDouble());
     };
     caixaNF(d, 0.0, 0, 20.5, campo("Produto"), arial7);
     caixaNF(d, 20.3, 0, 79.8, campo("Descricao"), arial7);
@@ -153,14 +157,17 @@ TFRel_NF14P::TFRel_NF14P(const fiscal::nf14p::NotaNF14P& nota)
             },
             arial7, Qt::AlignRight);
     caixaNF(d, 147.3, 0, 18.8, campo("Preco"), arial7, Qt::AlignRight).mask = QStringLiteral("#,##0.00 ");
-    caixaNF(d, 174.8, 0, 20.5, [valorLinha] { return moedaNF(valorLinha()); }, arial7, Qt::AlignRight);
+    caixaNF(d, 174.8, 0, 20.5, [valorLinha] { return moedaNF(valorLinha().toCurrency(2, Rounding::HalfUp)); }, arial7,
+            Qt::AlignRight);
     caixaNF(d, 195.4, 0, 5.3, campo("ICMS"), arial7, Qt::AlignRight);
     // The running totals grow once the line has its place, so a page's
     // footer sums exactly the lines above it.
     d.afterPrint = [this, valorLinha](report::Band&) {
-        const Currency v = valorLinha();
-        BaseICMS += v;
-        ValorICMS += v * (field(QStringLiteral("ICMS")).toDouble() / 100.0);
+        const Exact v = valorLinha();
+        m_base += v;
+        m_icms += v * Exact::fromDouble(field(QStringLiteral("ICMS")).toDouble()) / 100;
+        BaseICMS = m_base.toCurrency(2, Rounding::HalfUp);
+        ValorICMS = m_icms.toCurrency(2, Rounding::HalfUp);
     };
 
     report::Band& r = pageFooter();

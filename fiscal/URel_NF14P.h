@@ -5,6 +5,7 @@
 // footer, the totals and the seal. The pending-order window gathers what it
 // prints (its client, its listed lines, its total, the number and seal it
 // has just assigned) and prints it without preview.
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "sales/NotaPendencia.h"
@@ -53,10 +54,12 @@ void ImprimirPendencia(TFPendencias& janela, const sales::DadosNF14P& dados);
 class TFRel_NF14P : public report::Report {
 public:
     explicit TFRel_NF14P(const fiscal::nf14p::NotaNF14P& nota);
-    // Running totals of the lines printed so far (zeroed after the title band).
+    // Running totals of the lines printed so far (zeroed after the title
+    // band), each the exact sum rounded once to the cent.
     Currency BaseICMS, ValorICMS, ValorIPI;
 
 private:
+    Exact m_base, m_icms;
     fiscal::nf14p::NotaNF14P m_nota;
     report::MemoryDataSource m_linhas;
 };

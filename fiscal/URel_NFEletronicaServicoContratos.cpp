@@ -1,5 +1,6 @@
 #include "fiscal/URel_NFEletronicaServicoContratos.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 
@@ -47,7 +48,8 @@ QString textoRegistroNFSe(const Registro& r, const char* campo)
 
 TFRel_NFEletronicaServicoContratos::TFRel_NFEletronicaServicoContratos(db::Database& banco, qint64 chave2,
                                                                        const QString& logotipo)
-    : QServicos({QStringLiteral("DescricaoServico"), QStringLiteral("Fatura"), QStringLiteral("ValorISS")}),
+    : QServicos({QStringLiteral("DescricaoServico"), QStringLiteral("Fatura"), QStringLiteral("ValorISS"),
+                 QStringLiteral("ISS")}),
       m_banco(banco)
 {
     QRNFSe.title = QStringLiteral("NFSe");
@@ -83,15 +85,19 @@ void TFRel_NFEletronicaServicoContratos::abrirQServicos(qint64 chave2)
 {
     db::sql::Statement st = db::sql::exec(
         m_banco,
-        QStringLiteral("SELECT Cad_Produtos.Descricao DescricaoServico, Contratos.Valor Fatura, "
-                       "Contratos.Valor * Cad_Produtos.ISS / 100 ValorISS FROM Contratos "
-                       "INNER JOIN Cad_Produtos ON Contratos.Servico = Cad_Produtos.Produto "
+        QStringLiteral("SELECT Cad_Produtos.Descricao DescricaoServico, Contratos.Valor Fatura, Cad_Produtos.ISS "
+                       "FROM Contratos INNER JOIN Cad_Produtos ON Contratos.Servico = Cad_Produtos.Produto "
                        "WHERE Cad_Produtos.Servico = 'T' AND Contratos.Chave2 = ?"),
         {chave2});
-    while (st->next())
-        QServicos.addRow({st->value(0),
-                          Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(1)).toLongLong()).rounded(2).toDouble(),
-                          Currency::fromDouble(st->value(2).toDouble()).rounded(2).toDouble()});
+    while (st->next()) {
+        // The ISS of the title as the documents declare it: the value times
+        // the service's rate, rounded once to the cent.
+        const Currency fatura =
+            Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(1)).toLongLong());
+        const Exact aliquota = Exact::fromDouble(st->value(2).toDouble());
+        QServicos.addRow({st->value(0), QVariant::fromValue(fatura),
+                          QVariant::fromValue(fatura.percent(aliquota, 2, Rounding::HalfUp)), aliquota.toDouble()});
+    }
 }
 
 void TFRel_NFEletronicaServicoContratos::ZerarCampos()
@@ -99,6 +105,7 @@ void TFRel_NFEletronicaServicoContratos::ZerarCampos()
     m_total = Currency();
     m_base = Currency();
     m_iss = Currency();
+    m_aliquota = Exact();
     m_item = 0;
 }
 
@@ -168,10 +175,13 @@ void TFRel_NFEletronicaServicoContratos::detalhe()
     f.alignment = Qt::AlignRight | Qt::AlignTop;
     b.beforePrint = [this](Band&, bool&) {
         ++m_item;
-        const Currency fatura = Currency::fromDouble(QServicos.value(QStringLiteral("Fatura")).toDouble());
-        const Currency iss = Currency::fromDouble(QServicos.value(QStringLiteral("ValorISS")).toDouble());
+        const Currency fatura = QServicos.value(QStringLiteral("Fatura")).value<Currency>();
+        const Currency iss = QServicos.value(QStringLiteral("ValorISS")).value<Currency>();
         m_total += fatura;
-        if (iss > Currency()) m_base += fatura;
+        if (iss > Currency()) {
+            m_base += fatura;
+            m_aliquota = Exact::fromDouble(QServicos.value(QStringLiteral("ISS")).toDouble());
+        }
         m_iss += iss;
     };
 }
@@ -201,9 +211,10 @@ void TFRel_NFEletronicaServicoContratos::rodape()
     valores << &nfseValor(b, 1 * w + 1, 17.5, w - 2, [this] {
         return formato::FormatFloat(QStringLiteral("#,##0.00"), m_base.toDouble());
     }, 9);
+    // The rate as registered: 2,5 % prints 2,5, not 3 (nor the ISS in cents
+    // worked back over the base).
     valores << &nfseValor(b, 2 * w + 1, 17.5, w - 2, [this] {
-        const double a = m_base.isZero() ? 0.0 : m_iss.toDouble() / m_base.toDouble() * 100.0;
-        return formato::FormatFloat(QStringLiteral("#,##0"), a);
+        return formato::FormatFloat(QStringLiteral("#,##0.####"), m_aliquota.rounded(4, Rounding::HalfUp).toDouble());
     }, 9);
     valores << &nfseValor(b, 3 * w + 1, 17.5, w - 2, [this] {
         return formato::FormatFloat(QStringLiteral("#,##0.00"), m_iss.toDouble());

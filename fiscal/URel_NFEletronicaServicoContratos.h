@@ -8,6 +8,7 @@
 // ZerarCampos, and then exports or prints the prepared pages.
 #include "fiscal/DocumentoFiscal.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
@@ -45,6 +46,7 @@ private:
     db::Database& m_banco;
     Registro m_titulo, m_empresa;
     Currency m_total, m_base, m_iss;
+    Exact m_aliquota;   // the rate of the rows with ISS (one title: one rate)
     int m_item = 0;
     bool m_ultima = false;
     QStringList m_notas;

@@ -1,5 +1,6 @@
 #include "fiscal/URel_RegistroEntrada.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
 #include <cmath>
@@ -17,10 +18,12 @@ QFont FonteRegistro(bool negrito, double pontos)
 double AliquotaIPI(double valor, double ipi, double icmsSubst)
 {
     if (valor <= 0) return 0;
-    const double base = valor - ipi - icmsSubst;
+    // The stored amounts as the decimals they are; the rate exact, rounded
+    // once to the two places printed (the double only carries it there).
+    const Exact base = (Exact::fromDouble(valor) - Exact::fromDouble(ipi) - Exact::fromDouble(icmsSubst)).rounded(4, Rounding::HalfEven);
     // Stored amounts carry four decimals: a base below that is no base.
-    if (std::abs(base) < 0.00005) return 0;
-    return ipi / base * 100;
+    if (base.isZero()) return 0;
+    return (Exact::fromDouble(ipi) * 100 / base).rounded(2, Rounding::HalfUp).toDouble();
 }
 
 MolduraRegistro::MolduraRegistro(const report::DadosEmpresa& empresa, const QString& titulo,

@@ -1,5 +1,6 @@
 #include "fiscal/URel_RegistroSaida.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
 #include <QHash>
@@ -233,7 +234,9 @@ TFRel_RegistroSaida193::TFRel_RegistroSaida193(db::Database& banco, const report
             const bool cancelado = !q.value(0).isNull() && !q.value(0).toString().isEmpty();
             const double totalNF = std::abs(numSintetico(q.value(14)));
             const double comissao = numSintetico(q.value(8));
-            const double totalComissao = totalNF * comissao / 100;
+            // The commission on the document's total, exact and rounded once to the cent.
+            const double totalComissao =
+                (Exact::fromDouble(totalNF) * Exact::fromDouble(comissao) / 100).rounded(2, Rounding::HalfUp).toDouble();
             const double liquido = numSintetico(q.value(5));
             if (!cancelado) {
                 saldoRS += totalNF;

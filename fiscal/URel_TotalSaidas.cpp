@@ -1,5 +1,6 @@
 #include "fiscal/URel_TotalSaidas.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
 namespace fiscal::saidas {
@@ -134,10 +135,9 @@ using report::fontePadrao;
 namespace {
 const QString kMoedaSaidas = QStringLiteral("#,##0.00");
 
-// An amount times a percentage, as the layouts print it.
 Currency percentualDe(const QVariant& valor, double percentual)
 {
-    return valor.value<Currency>() * (percentual / 100.0);
+    return fiscal::relatorios::PercentualDe(valor.value<Currency>(), percentual);
 }
 }
 
@@ -254,8 +254,12 @@ TFRel_SaidasAnalitico::TFRel_SaidasAnalitico(db::Database& banco, const report::
 
     const auto campo = [this](const char* n) { return m_linhas.value(QString::fromLatin1(n)); };
     const auto total = [this] { return m_linhas.value(QStringLiteral("TotalVenda")).value<Currency>(); };
-    const auto ipi = [this, total] { return total() * (m_linhas.value(QStringLiteral("IPI")).toDouble() / 100.0); };
-    const auto icms = [this, total] { return total() * (m_linhas.value(QStringLiteral("ICMS")).toDouble() / 100.0); };
+    const auto ipi = [this] {
+        return percentualDe(m_linhas.value(QStringLiteral("TotalVenda")), m_linhas.value(QStringLiteral("IPI")).toDouble());
+    };
+    const auto icms = [this] {
+        return percentualDe(m_linhas.value(QStringLiteral("TotalVenda")), m_linhas.value(QStringLiteral("ICMS")).toDouble());
+    };
     struct ColunaA {
         double x, w;
         const char* titulo;

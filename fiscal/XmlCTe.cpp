@@ -1,6 +1,7 @@
 #include "fiscal/XmlCTe.h"
 
 #include "core/Rotinas.h"
+#include "platform/base/Exact.h"
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "platform/db/Sql.h"
@@ -15,9 +16,10 @@ QString valorCTe(Currency c)
     return c.rounded(2).toPlainString(2);
 }
 
+// A rate as the decimal it was stored as, rounded once to two places.
 QString percentualCTe(double p)
 {
-    return valorCTe(Currency::fromDouble(p));
+    return Exact::fromDouble(p).toCurrency(2, Rounding::HalfUp).toPlainString(2);
 }
 
 // Writes the CT-e lines of one document.
@@ -240,7 +242,7 @@ void EscritaCTe::impostos()
         Currency s;
         for (const char* c : {"FretePeso", "FreteValor", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb", "Outros"})
             s += v.Moeda(QLatin1String(c));
-        const Currency parte = (s * Currency::fromRaw(1700)).rounded(2);   // 17 %
+        const Currency parte = s.percent(17, 2, Rounding::HalfUp);
         x.Abre(QStringLiteral("ICMSUFFim"));
         el(QStringLiteral("vBCUFFim"), valorCTe(s));
         fixo(QStringLiteral("<pFCPUFFim>17.00</pFCPUFFim>"));

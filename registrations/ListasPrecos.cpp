@@ -1,5 +1,6 @@
 #include "registrations/ListasPrecos.h"
 #include "registrations/ListagensCadastros.h"
+#include "registrations/RegrasProdutos.h"
 
 #include "core/Comandos.h"
 #include "core/Perfil.h"
@@ -252,7 +253,7 @@ std::unique_ptr<report::Report> CriarLista(ListaPrecos lista, db::MemoryDataset&
     auto r = std::make_unique<LayoutListaPrecos>(linhas);
     const QString din = QStringLiteral("#,##0.00");
     const auto ideal = [](const report::Report& rr) {
-        return QVariant::fromValue(*PrecoIdealTabela(moedaLista(rr, "Custo"), campoLista(rr, "Margem").toDouble(), Currency(), false));
+        return QVariant::fromValue(PrecoIdeal(moedaLista(rr, "Custo"), Exact::fromDouble(campoLista(rr, "Margem").toDouble())));
     };
     QList<ColunaImpressaLista> c;
     switch (lista) {
@@ -265,9 +266,9 @@ std::unique_ptr<report::Report> CriarLista(ListaPrecos lista, db::MemoryDataset&
              {perfil::Ativo(85) ? QStringLiteral("Numeração") : QStringLiteral("Embalagem"), 22, campoImpresso("Embalagem"), {}},
              {QStringLiteral("$ Unitário"), 20,
               [](const report::Report& rr) {
-                  const double vol = campoLista(rr, "QtdVolumes").toDouble();
-                  return QVariant::fromValue(vol > 0 ? Currency::fromDouble(moedaLista(rr, "Preco_Tabela").toDouble() / vol)
-                                                     : Currency());
+                  const Exact vol = Exact::fromDouble(campoLista(rr, "QtdVolumes").toDouble());
+                  return QVariant::fromValue(vol > Exact() ? moedaLista(rr, "Preco_Tabela").dividedBy(vol, 2, Rounding::HalfUp)
+                                                           : Currency());
               },
               din, true}};
         r->montar(QStringLiteral("Tabela de preços simples I"), empresa, {}, true, c);
@@ -303,11 +304,10 @@ std::unique_ptr<report::Report> CriarLista(ListaPrecos lista, db::MemoryDataset&
             }
             // A price column prints only under a title.
             if (cab.titulos[size_t(n)].isEmpty()) continue;
-            const double perc = cab.percentuais[size_t(n)].value_or(0);
+            const Exact perc = Exact::fromDouble(cab.percentuais[size_t(n)].value_or(0));
             c << ColunaImpressaLista{cab.titulos[size_t(n)], 17,
                                      [base, perc](const report::Report& rr) {
-                                         const Currency p = moedaLista(rr, base);
-                                         return QVariant::fromValue(p + p * (perc / 100.0));
+                                         return QVariant::fromValue(PrecoComPercentual(moedaLista(rr, base), perc));
                                      },
                                      din, true};
         }

@@ -12,22 +12,20 @@
 
 namespace registrations {
 
-Currency PrecoIdeal(Currency custo, double margem)
+Currency PrecoIdeal(Currency custo, const Exact& margem) { return custo.percentAdded(margem, 2, Rounding::HalfUp); }
+
+Currency PrecoComPercentual(Currency precoTabela, const Exact& percentual)
 {
-    return custo + custo * (margem / 100.0);
+    return precoTabela.percentAdded(percentual, 2, Rounding::HalfUp);
 }
 
-Currency PrecoComPercentual(Currency precoTabela, double percentual)
+std::array<Exact, 6> PercentuaisTabelas(db::Dataset* tabelaPrecos)
 {
-    return precoTabela + precoTabela * (percentual / 100.0);
-}
-
-std::array<double, 6> PercentuaisTabelas(db::Dataset* tabelaPrecos)
-{
-    std::array<double, 6> p{};
+    std::array<Exact, 6> p{};
     if (!tabelaPrecos || !tabelaPrecos->Active() || tabelaPrecos->IsEmpty()) return p;
     for (int i = 0; i < 6; ++i)
-        if (db::Field* f = tabelaPrecos->FindField(QStringLiteral("Percentual%1").arg(i + 1))) p[size_t(i)] = f->AsFloat();
+        if (db::Field* f = tabelaPrecos->FindField(QStringLiteral("Percentual%1").arg(i + 1)))
+            p[size_t(i)] = Exact::fromDouble(f->AsFloat());
     return p;
 }
 
@@ -48,7 +46,7 @@ void CalcularPrecosProduto(db::Dataset& produtos, db::Dataset* tabelaPrecos)
 {
     if (db::Field* ideal = produtos.FindField(QStringLiteral("Ideal")))
         ideal->SetAsCurrency(PrecoIdeal(produtos.FieldByName(QStringLiteral("Custo")).AsCurrency(),
-                                        produtos.FieldByName(QStringLiteral("Margem")).AsFloat()));
+                                        Exact::fromDouble(produtos.FieldByName(QStringLiteral("Margem")).AsFloat())));
     precosTabelas(produtos, tabelaPrecos);
 }
 

@@ -5,6 +5,7 @@
 // that a reference is not another product's, the group flags that reach
 // the group's products, and the punctuated company CNPJ. No widget here.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Table.h"
 
@@ -14,13 +15,16 @@
 
 namespace registrations {
 
-// Ideal price: cost plus the margin (percent) on it.
-Currency PrecoIdeal(Currency custo, double margem);
-// A price table's price: the list price plus `percentual` percent of it.
-Currency PrecoComPercentual(Currency precoTabela, double percentual);
+// Ideal price: cost plus the margin (percent) on it, worked out exactly and
+// rounded once to the cent, halves away from zero.
+Currency PrecoIdeal(Currency custo, const Exact& margem);
+// A price table's price: the list price plus `percentual` percent of it,
+// rounded once to the cent, halves away from zero.
+Currency PrecoComPercentual(Currency precoTabela, const Exact& percentual);
 // Percentages of the six price tables from the current row of `tabelaPrecos`
-// (`Percentual1` ... `Percentual6`); all 0 when it is missing or closed.
-std::array<double, 6> PercentuaisTabelas(db::Dataset* tabelaPrecos);
+// (`Percentual1` ... `Percentual6`), as the decimals they were typed as;
+// all 0 when it is missing or closed.
+std::array<Exact, 6> PercentuaisTabelas(db::Dataset* tabelaPrecos);
 
 // OnCalcFields of products (`Ideal`, `Preco01` ... `Preco06`) and of
 // services (`Preco01` ... `Preco06`); fields the dataset lacks are skipped.

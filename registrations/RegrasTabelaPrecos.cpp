@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "registrations/RegrasProdutos.h"
 #include "platform/db/Keyset.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -10,6 +11,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <limits>
+#include <stdexcept>
 
 namespace registrations {
 
@@ -26,21 +29,6 @@ const QString kOrigemTabela = QStringLiteral("Tabela");
 db::Condition condicaoTabela(const char* coluna, db::Op op, const QVariant& valor, bool ci = false)
 {
     return db::Condition{QString::fromLatin1(coluna), op, valor, ci};
-}
-
-// Rounds raw ten-thousandths divided by `divisor` to `decimais` places,
-// halves away from zero (as the databases' ROUND does).
-Currency dividirArredondandoTabela(__int128 numerador, __int128 divisor, int decimais)
-{
-    __int128 passo = 1;
-    for (int i = decimais; i < 4; ++i) passo *= 10;
-    const __int128 d = divisor * passo;
-    const bool negativo = (numerador < 0) != (d < 0);
-    const __int128 a = numerador < 0 ? -numerador : numerador;
-    const __int128 b = d < 0 ? -d : d;
-    __int128 q = (a + b / 2) / b;
-    if (negativo) q = -q;
-    return Currency::fromRaw(int64_t(q * passo));
 }
 
 struct LinhaPrecoTabela {
@@ -200,25 +188,46 @@ QStringList GruposDoSuperGrupo(db::Database& banco, const QString& superGrupo)
     return g;
 }
 
-std::optional<Currency> PrecoIdealTabela(Currency custo, double margem, Currency custoRateiado, bool perfil76)
+std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Currency custoRateiado, bool perfil76)
 {
-    if (!perfil76) return custo + custo * (margem / 100.0);
-    const double divisor = 1.0 - custoRateiado.toDouble() / 100.0 - margem / 100.0;
-    if (divisor <= 0) return std::nullopt;
-    return Currency::fromDouble(custo.toDouble() / divisor);
+    if (!perfil76) return PrecoIdeal(custo, margem);
+    // cost / (1 - apportioned/100 - margin/100) = cost x 100 / (100 - apportioned - margin)
+    const Exact divisor = Exact(100) - Exact(custoRateiado) - margem;
+    if (divisor <= Exact()) return std::nullopt;
+    return (Exact(custo) * 100 / divisor).toCurrency(2, Rounding::HalfUp);
 }
 
-Currency SomarPercentual(Currency base, Currency percentual, int decimais)
+Currency PrecoNoLimite(const Exact& v, int decimais, Rounding regra)
 {
-    // base.raw * perc.raw / (100 * 10000) in ten-thousandths, exactly.
-    return base + dividirArredondandoTabela(__int128(base.raw()) * percentual.raw(), __int128(100) * 10000, decimais);
+    static const Exact maior = Exact::ratio(std::numeric_limits<int64_t>::max(), Currency::Scale);
+    const Exact r = v.rounded(decimais, regra);
+    if (r > maior || r < -maior) throw std::overflow_error("preço além do limite dos valores");
+    return r.toCurrency(4, regra);
 }
 
-std::optional<Currency> LerValorDigitado(const QString& texto)
+Currency SomarPercentual(Currency base, const Exact& percentual, int decimais)
 {
-    const auto v = formato::StrToFloat(texto.trimmed());
+    return PrecoNoLimite(Exact(base) + (Exact(base) * percentual / 100).rounded(decimais, Rounding::HalfUp), 4,
+                         Rounding::HalfUp);
+}
+
+std::optional<Exact> LerValorDigitado(const QString& texto)
+{
+    // What the platform takes for a number (points group thousands, the
+    // comma is the decimal sign), read as the exact decimal typed.
+    const QString t = texto.trimmed();
+    const auto v = formato::StrToFloat(t);
     if (!v) return std::nullopt;
-    return Currency::fromDouble(*v);
+    QString digitos = t;
+    digitos.remove(u'.');
+    if (digitos.contains(u'e', Qt::CaseInsensitive)) return Exact::fromDouble(*v);
+    if (const auto e = Exact::parse(digitos)) return e;
+    return Exact::fromDouble(*v);
+}
+
+ProdutosTabelaPrecos::ProdutosTabelaPrecos(db::Database& banco) : core::TabelaConferida(banco, QStringLiteral("Cad_Produtos"))
+{
+    ColunasConferidas = core::ColunasPrecoProduto;
 }
 
 void GravarMudancaPreco(db::Database& banco, const QString& produto, const QString& tipo, Currency anterior,
@@ -235,7 +244,18 @@ void GravarMudancaPreco(db::Database& banco, const QString& produto, const QStri
 
 void DefinirAntesDeAtualizarProduto(AntesDeAtualizarProduto f) { ganchoAtualizacaoTabela() = std::move(f); }
 
-int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency percentual)
+int SemEstouroDePreco(const std::function<int()>& alteracao)
+{
+    try {
+        return alteracao();
+    } catch (const std::overflow_error&) {
+        throw db::Error(MensagemPrecoForaDoLimite);
+    }
+}
+
+namespace {
+
+int alterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
 {
     int n = 0;
     db::inTransaction(banco, [&] {
@@ -258,7 +278,7 @@ int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
     return n;
 }
 
-int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, Currency percentual)
+int alterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
 {
     int n = 0;
     db::inTransaction(banco, [&] {
@@ -278,26 +298,44 @@ int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, Currency
     return n;
 }
 
+}
+
+int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
+{
+    return SemEstouroDePreco([&] { return alterarPrecoPercentual(banco, s, percentual); });
+}
+
+int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual)
+{
+    return SemEstouroDePreco([&] { return alterarCustoPercentual(banco, s, percentual); });
+}
+
 int AlterarPrecoValor(db::Database& banco, const SelecaoTabela& s, Currency valor)
 {
-    int n = 0;
-    db::inTransaction(banco, [&] {
-        n = 0;
-        const auto linhas = lerListadosTabela(
-            banco, s, {{QStringLiteral("Grosso"), db::FieldType::Money}, {QStringLiteral("Preco_Tabela"), db::FieldType::Money}});
-        std::vector<NovosValoresTabela> novos;
-        for (const auto& l : linhas) {
-            avisarAtualizacaoTabela(l.produto);
-            const QVariant grosso = nuloTabela(l.v1) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v1) + valor);
-            const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, moedaTabela(l.v2) + valor);
-            novos.push_back({l.produto, grosso, preco});
-        }
-        GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
-        n = int(novos.size());
-        core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar preço"),
-                                    QStringLiteral("Cabeçalho"));
+    return SemEstouroDePreco([&] {
+        int n = 0;
+        db::inTransaction(banco, [&] {
+            n = 0;
+            const auto linhas = lerListadosTabela(
+                banco, s, {{QStringLiteral("Grosso"), db::FieldType::Money}, {QStringLiteral("Preco_Tabela"), db::FieldType::Money}});
+            std::vector<NovosValoresTabela> novos;
+            for (const auto& l : linhas) {
+                avisarAtualizacaoTabela(l.produto);
+                const auto somar = [&](const QVariant& v) {
+                    return nuloTabela(v) ? QVariant()
+                                         : paraBancoTabela(banco, PrecoNoLimite(Exact(moedaTabela(v)) + Exact(valor), 4, Rounding::HalfUp));
+                };
+                const QVariant grosso = somar(l.v1);
+                const QVariant preco = somar(l.v2);
+                novos.push_back({l.produto, grosso, preco});
+            }
+            GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
+            n = int(novos.size());
+            core::RegistrarLogSeguranca(banco, kOrigemTabela, QString(), QStringLiteral("Alterar preço"),
+                                        QStringLiteral("Cabeçalho"));
+        });
+        return n;
     });
-    return n;
 }
 
 namespace {
@@ -334,25 +372,25 @@ int atualizarPrecosTabela(db::Database& banco, const SelecaoTabela& s, const std
 
 }
 
-int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, Currency taxa)
+Currency PrecoMoedaEstrangeira(double moedaEstrangeira, const Exact& taxa)
 {
-    return atualizarPrecosTabela(
-        banco, s,
-        [taxa](const LinhaPrecoTabela& l) {
-            const Currency moeda = nuloTabela(l.v2) ? Currency() : Currency::fromDouble(l.v2.toDouble());
-            return (moeda * taxa).rounded(2);
-        },
-        true);
+    return PrecoNoLimite(Exact::fromDouble(moedaEstrangeira) * taxa, 2, Rounding::HalfEven);
+}
+
+int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, const Exact& taxa)
+{
+    const auto preco = [&taxa](const LinhaPrecoTabela& l) {
+        return nuloTabela(l.v2) ? Currency() : PrecoMoedaEstrangeira(l.v2.toDouble(), taxa);
+    };
+    return SemEstouroDePreco([&] { return atualizarPrecosTabela(banco, s, preco, true); });
 }
 
 int AtualizarPrecoPeloIdeal(db::Database& banco, const SelecaoTabela& s)
 {
-    return atualizarPrecosTabela(
-        banco, s,
-        [](const LinhaPrecoTabela& l) {
-            return *PrecoIdealTabela(moedaTabela(l.v3), l.v4.toDouble(), Currency(), false);
-        },
-        false);
+    const auto preco = [](const LinhaPrecoTabela& l) {
+        return PrecoIdeal(moedaTabela(l.v3), Exact::fromDouble(l.v4.toDouble()));
+    };
+    return SemEstouroDePreco([&] { return atualizarPrecosTabela(banco, s, preco, false); });
 }
 
 QStringList MarcarOutrosFornecedores(db::Database& banco, const QString& fornecedor)

@@ -6,9 +6,11 @@
 // changes, the exclusion marks the window sets, and the ideal and derived
 // prices of a row.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/NamedConnections.h"
+#include "core/TabelaConferida.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,17 +75,31 @@ QStringList GruposDoSuperGrupo(db::Database& banco, const QString& superGrupo);
 // ---- prices of a row
 // Ideal price: with profile 76 cost / (1 - apportioned cost % - margin %),
 // empty when that divisor is not above 0; else the simple margin.
-std::optional<Currency> PrecoIdealTabela(Currency custo, double margem, Currency custoRateiado, bool perfil76);
+// Both rounded once to the cent, halves away from zero.
+std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Currency custoRateiado, bool perfil76);
 // `base` plus `percentual` percent of it, the increment rounded to
 // `decimais` places with halves away from zero.
-Currency SomarPercentual(Currency base, Currency percentual, int decimais);
+Currency SomarPercentual(Currency base, const Exact& percentual, int decimais);
+// The list price of a product priced in a foreign currency at the exchange
+// rate `taxa`: the exact product rounded to the cent, a half cent to the
+// even cent.
+Currency PrecoMoedaEstrangeira(double moedaEstrangeira, const Exact& taxa);
 
-// The number typed in "Valor", the Brazilian way (decimal comma);
-// nullopt when it is not a number.
-std::optional<Currency> LerValorDigitado(const QString& texto);
+// The number typed in "Valor", the Brazilian way (decimal comma), as the
+// exact decimal typed; nullopt when it is not a number.
+std::optional<Exact> LerValorDigitado(const QString& texto);
 inline const QString MensagemPercentualInvalido = QStringLiteral("O percentual não é um número válido");
 inline const QString MensagemValorInvalido = QStringLiteral("O valor não é um número válido");
 inline const QString MensagemProcessoRealizado = QStringLiteral("Processo realizado com sucesso.");
+inline const QString MensagemPrecoForaDoLimite =
+    QStringLiteral("O valor informado leva algum preço além do limite dos valores. Nenhum preço foi alterado.");
+// `v` rounded once to `decimais` places by `regra`, as money; a value beyond
+// what money holds throws std::overflow_error.
+Currency PrecoNoLimite(const Exact& v, int decimais, Rounding regra);
+// Runs a change of many prices; a price that would leave the range of money
+// becomes db::Error with MensagemPrecoForaDoLimite (the change's own
+// transaction has rolled back).
+int SemEstouroDePreco(const std::function<int()>& alteracao);
 
 // New money values of some products, one column or two.
 struct NovosValoresTabela {
@@ -95,6 +111,15 @@ struct NovosValoresTabela {
 // thousands. Runs inside the caller's transaction. Throws db::Error.
 void GravarValoresEmLotes(db::Database& banco, const QStringList& colunas, const std::vector<NovosValoresTabela>& novos);
 
+// ---- the grid's rows
+// The products of the price table grid: a row posted from the grid is
+// written only while its prices and cost are still those the grid showed
+// (core::TabelaConferida); otherwise Post throws db::Stale.
+class ProdutosTabelaPrecos : public core::TabelaConferida {
+public:
+    explicit ProdutosTabelaPrecos(db::Database& banco);
+};
+
 // ---- history
 inline const QString TipoMudancaPreco = QStringLiteral("Preço");
 inline const QString TipoMudancaCusto = QStringLiteral("Custo");
@@ -105,12 +130,12 @@ void GravarMudancaPreco(db::Database& banco, const QString& produto, const QStri
 // ---- bulk changes over the listed products. Each runs in one transaction
 // (rows, history rows and the audit row); on an error nothing is written
 // and db::Error is thrown. They return the number of products changed.
-int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, Currency percentual);
-int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, Currency percentual);
+int AlterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual);
+int AlterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Exact& percentual);
 int AlterarPrecoValor(db::Database& banco, const SelecaoTabela& s, Currency valor);
 // List price = `MoedaEstrangeira` x rate, to the cent (halves to even); a
 // history row for each price that changes.
-int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, Currency taxa);
+int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, const Exact& taxa);
 // List price = the simple-margin ideal price; history rows; no audit row.
 int AtualizarPrecoPeloIdeal(db::Database& banco, const SelecaoTabela& s);
 

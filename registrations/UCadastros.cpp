@@ -11,6 +11,7 @@
 #include "core/RegrasCadastro.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
 #include "registrations/Regras.h"
@@ -1303,7 +1304,7 @@ void TFCadastros::AlterarEstoque(std::optional<QString> contado)
     }
     const auto dinheiro = [ds](const char* campo) {
         db::Field& f = ds->FieldByName(QString::fromLatin1(campo));
-        return f.IsNull() ? Currency() : Currency::fromDouble(f.AsFloat());
+        return f.AsCurrency();
     };
     try {
         CorrigirEstoque(DataModule1->Ravavozov,
@@ -1758,6 +1759,16 @@ void TFCadastros::GravarProdutoClick()
     if (!t) return;
     try {
         GravarProduto(*t, produtoAnterior());
+    } catch (const db::Stale& e) {
+        // Another workstation changed the product's prices: nothing was
+        // written; the clerk sees the stored row and types again.
+        ui::ErroPadrao(e.message());
+        try {
+            t->Cancel();
+            t->Refresh();
+        } catch (const db::Error& e2) {
+            ui::ErroPadrao(e2.message());
+        }
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }

@@ -4,6 +4,7 @@
 #include "core/RelatorioParametros.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -45,19 +46,6 @@ const QStringList& ListasAtualizacaoGrupo()
     return listas;
 }
 
-namespace {
-// cost + cost x percent / 100 to the cent, halves away from zero (the
-// rounding the price table's bulk changes use), exact on the raw values.
-Currency custoMaisPercentualGrupo(Currency custo, Currency percentual)
-{
-    const __int128 n = __int128(custo.raw()) * (__int128(1000000) + percentual.raw());   // units x 1e10
-    const __int128 d = 100000000;                                                       // to cents
-    const __int128 a = n < 0 ? -n : n;
-    const __int128 centavos = (a + d / 2) / d;
-    return Currency::fromRaw(int64_t((n < 0 ? -centavos : centavos) * 100));
-}
-}
-
 int AtualizarTabelaGrupo(db::Database& banco, const QString& grupo, const QString& lista, double percentual)
 {
     const int indice = int(ListasAtualizacaoGrupo().indexOf(lista));
@@ -65,33 +53,37 @@ int AtualizarTabelaGrupo(db::Database& banco, const QString& grupo, const QStrin
     // The column comes from the fixed list, never from the typed text.
     const QString coluna = indice == 0 ? QStringLiteral("Preco_Tabela")
                                        : QStringLiteral("PrecoTabela%1").arg(indice, 2, 10, QChar(u'0'));
-    const Currency taxa = Currency::fromDouble(percentual);
-    int n = 0;
-    db::inTransaction(banco, [&] {
-        std::vector<NovosValoresTabela> novos;
-        {
-            db::sql::Statement st =
-                db::sql::exec(banco, QStringLiteral("SELECT Produto, Custo FROM Cad_Produtos WHERE Grupo = ?"), {grupo});
-            while (st->next()) {
-                const QVariant custoBanco = st->value(1);
-                const Currency custo = custoBanco.isNull()
-                    ? Currency()
-                    : Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, custoBanco).toLongLong());
-                const Currency novo = custoMaisPercentualGrupo(custo, taxa);
-                novos.push_back({st->value(0).toString(),
-                                 custoBanco.isNull() ? QVariant()
-                                                     : db::sql::toDb(banco.backend(), db::FieldType::Money,
-                                                                     QVariant(qlonglong(novo.raw()))),
-                                 QVariant()});
+    // The percentage as the decimal it was typed as; each new price rounded
+    // once to the cent, halves away from zero, as the database's ROUND does.
+    const Exact taxa = Exact::fromDouble(percentual);
+    return SemEstouroDePreco([&] {
+        int n = 0;
+        db::inTransaction(banco, [&] {
+            std::vector<NovosValoresTabela> novos;
+            {
+                db::sql::Statement st =
+                    db::sql::exec(banco, QStringLiteral("SELECT Produto, Custo FROM Cad_Produtos WHERE Grupo = ?"), {grupo});
+                while (st->next()) {
+                    const QVariant custoBanco = st->value(1);
+                    const Currency custo = custoBanco.isNull()
+                        ? Currency()
+                        : Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, custoBanco).toLongLong());
+                    const Currency novo = PrecoNoLimite(Exact(custo) * (taxa + 100) / 100, 2, Rounding::HalfUp);
+                    novos.push_back({st->value(0).toString(),
+                                     custoBanco.isNull() ? QVariant()
+                                                         : db::sql::toDb(banco.backend(), db::FieldType::Money,
+                                                                         QVariant(qlonglong(novo.raw()))),
+                                     QVariant()});
+                }
+                db::sql::checkFetch(*st);
             }
-            db::sql::checkFetch(*st);
-        }
-        GravarValoresEmLotes(banco, {coluna}, novos);
-        if (indice == 0)
-            db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET Margem = ? WHERE Grupo = ?"), {percentual, grupo});
-        n = int(novos.size());
+            GravarValoresEmLotes(banco, {coluna}, novos);
+            if (indice == 0)
+                db::sql::exec(banco, QStringLiteral("UPDATE Cad_Produtos SET Margem = ? WHERE Grupo = ?"), {percentual, grupo});
+            n = int(novos.size());
+        });
+        return n;
     });
-    return n;
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
+#include "registrations/RegrasProdutos.h"
 #include "registrations/UGrupos2.h"
 #include "registrations/USuperGrupos2.h"
 #include "platform/db/Sql.h"
@@ -119,7 +120,7 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
         if (q->next())
             for (int i = 0; i < 6; ++i) {
                 titulos << q->value(i).toString().trimmed();
-                m_percentual[i] = q->value(6 + i).toDouble();
+                m_percentual[i] = Exact::fromDouble(q->value(6 + i).toDouble());
             }
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -143,7 +144,8 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
     QServicos.OnCalcFields = [this](db::Dataset& d) {
         const Currency preco = d.FieldByName(QStringLiteral("Preco_Tabela")).AsCurrency();
         for (int i = 0; i < 6; ++i)
-            d.FieldByName(QStringLiteral("Preco0%1").arg(i + 1)).SetAsCurrency(preco + preco * (m_percentual[i] / 100.0));
+            d.FieldByName(QStringLiteral("Preco0%1").arg(i + 1))
+                .SetAsCurrency(registrations::PrecoComPercentual(preco, m_percentual[i]));
     };
     QServicos.AfterScroll = [this](db::Dataset&) { mostrarAplicacao(); };
     Grade(QServicos, colunas);

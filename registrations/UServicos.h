@@ -7,6 +7,7 @@
 #include "platform/ui/DialogoLocalizar.h"
 #include "registrations/Localizar.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Query.h"
 
 #include <functional>
@@ -57,5 +58,5 @@ private:
     void mostrarAplicacao();
     db::Database& m_banco;
     localizar::BuscaServicos m_busca;
-    double m_percentual[6] = {};
+    Exact m_percentual[6] = {};
 };

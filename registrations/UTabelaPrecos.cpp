@@ -9,6 +9,7 @@
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "registrations/ListasPrecos.h"
+#include "registrations/RegrasProdutos.h"
 #include "registrations/UFornecedores2.h"
 #include "registrations/UGrupos2.h"
 #include "registrations/USuperGrupos2.h"
@@ -191,7 +192,7 @@ void TFTabelaPrecos::montar()
         TTabelaPrecos->SetIndexFieldNames(QStringLiteral("Inicio;Final"));
         TGrupos = std::make_unique<db::Table>(*m_banco, QStringLiteral("Cad_Grupos"));
         TGrupos->SetIndexFieldNames(QStringLiteral("Descricao"));
-        QProdutos = std::make_unique<db::Table>(*m_banco, QStringLiteral("Cad_Produtos"));
+        QProdutos = std::make_unique<registrations::ProdutosTabelaPrecos>(*m_banco);
     }
     DSTabelaPrecos = new ui::FonteDados(TTabelaPrecos.get(), false, this);
 
@@ -383,12 +384,12 @@ void TFTabelaPrecos::montar()
         DBGrid1 = new registrations::GradeTabelaPrecos(*Modelo, this);
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
         DBGrid1->GravarUltima = [this] {
-            try {
-                if (QProdutos->state() == db::State::Edit) QProdutos->Post();
-            } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
-            }
+            gravarLinhaGrade();
             Modelo->recarregar();
+        };
+        // Leaving an edited row posts it here, where a refusal is shown.
+        DBGrid1->AntesDeSair = [this](const QModelIndex& de, const QModelIndex& para) {
+            return de.row() == para.row() || gravarLinhaGrade();
         };
         raiz->addWidget(DBGrid1, 1);
     } else {
@@ -455,7 +456,7 @@ void TFTabelaPrecos::showEvent(QShowEvent* e)
 void TFTabelaPrecos::calcular(db::Dataset& d)
 {
     const Currency custo = d.FieldByName(QStringLiteral("Custo")).AsCurrency();
-    const auto ideal = registrations::PrecoIdealTabela(custo, d.FieldByName(QStringLiteral("Margem")).AsFloat(),
+    const auto ideal = registrations::PrecoIdealTabela(custo, Exact::fromDouble(d.FieldByName(QStringLiteral("Margem")).AsFloat()),
                                                        d.FieldByName(QStringLiteral("CustoRateiado")).AsCurrency(), m_perfil76);
     if (ideal) d.FieldByName(QStringLiteral("PrecoIdeal")).SetAsCurrency(*ideal);
     const Currency preco = d.FieldByName(QStringLiteral("Preco_Tabela")).AsCurrency();
@@ -465,15 +466,22 @@ void TFTabelaPrecos::calcular(db::Dataset& d)
                                     : nullptr;
         // An empty surcharge leaves its price empty.
         if (!perc || perc->IsNull()) continue;
-        d.FieldByName(QStringLiteral("Preco0%1").arg(n)).SetAsCurrency(preco + preco * (perc->AsFloat() / 100.0));
+        d.FieldByName(QStringLiteral("Preco0%1").arg(n))
+            .SetAsCurrency(registrations::PrecoComPercentual(preco, Exact::fromDouble(perc->AsFloat())));
     }
 }
 
 void TFTabelaPrecos::reabrirGrade()
 {
     if (!QProdutos) return;
+    // A row that could not be written stays in edit, as typed.
+    if (!gravarLinhaGrade() && QProdutos->state() == db::State::Edit) return;
+    lerGrade();
+}
+
+void TFTabelaPrecos::lerGrade()
+{
     try {
-        if (QProdutos->state() == db::State::Edit) QProdutos->Post();
         QProdutos->Close();
         QProdutos->SetIndexFieldNames(m_selecao.porDescricao ? QStringLiteral("Descricao;Produto") : QStringLiteral("Produto"));
         QList<db::Condition> c = registrations::CondicoesTabela();
@@ -486,11 +494,29 @@ void TFTabelaPrecos::reabrirGrade()
     if (Modelo) Modelo->recarregar();
 }
 
-void TFTabelaPrecos::gravarPendentes(bool cabecalho)
+// Posts the grid row being edited. When another workstation changed that
+// product's prices since the grid showed them, nothing is written: the
+// clerk reads why, the typing is dropped and the grid shows the stored
+// prices. False when the row was not written.
+bool TFTabelaPrecos::gravarLinhaGrade()
 {
-    if (QProdutos && (QProdutos->state() == db::State::Edit)) QProdutos->Post();
+    if (!QProdutos || QProdutos->state() != db::State::Edit) return true;
+    bool gravada = false;
+    bool alterada = false;
+    ui::ExecutarAcao([&] { gravada = QProdutos->Post(); }, [&] { alterada = true; });
+    if (alterada) {
+        QProdutos->Cancel();
+        lerGrade();
+    }
+    return gravada;
+}
+
+bool TFTabelaPrecos::gravarPendentes(bool cabecalho)
+{
+    if (!gravarLinhaGrade()) return false;
     if (cabecalho && TTabelaPrecos && (TTabelaPrecos->state() == db::State::Edit || TTabelaPrecos->state() == db::State::Insert))
         TTabelaPrecos->Post();
+    return true;
 }
 
 // ---- search
@@ -585,7 +611,10 @@ void TFTabelaPrecos::BBGrupoClick(bool pressionado)
         return;
     }
     try {
-        gravarPendentes(false);
+        if (!gravarPendentes(false)) {
+            BBGrupo->setChecked(false);
+            return;
+        }
         if (m_selecao.modoSuperGrupo) {
             ui::ShowMessage(QStringLiteral("Este filtro torna a tabela \"somente para consulta\""));
             CodigoProdutoSelecionado.clear();
@@ -670,13 +699,18 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
         return;
     }
     try {
-        gravarPendentes(false);
+        if (!gravarPendentes(false)) return;
         {
             ui::CursorEspera espera;
             switch (a) {
             case Alteracao::CustoPercentual: registrations::AlterarCustoPercentual(*m_principal, m_selecao, *valor); break;
             case Alteracao::PrecoPercentual: registrations::AlterarPrecoPercentual(*m_principal, m_selecao, *valor); break;
-            case Alteracao::PrecoValor: registrations::AlterarPrecoValor(*m_principal, m_selecao, *valor); break;
+            case Alteracao::PrecoValor:
+                registrations::SemEstouroDePreco([&] {
+                    return registrations::AlterarPrecoValor(*m_principal, m_selecao,
+                                                            registrations::PrecoNoLimite(*valor, 4, Rounding::HalfUp));
+                });
+                break;
             case Alteracao::MoedaEstrangeira:
                 registrations::AlterarPrecoMoedaEstrangeira(*m_principal, m_selecao, *valor);
                 break;
@@ -698,7 +732,7 @@ void TFTabelaPrecos::AtualizarPeloIdealClick()
 {
     if (!m_principal) return;
     try {
-        gravarPendentes(false);
+        if (!gravarPendentes(false)) return;
         {
             ui::CursorEspera espera;
             registrations::AtualizarPrecoPeloIdeal(*m_principal, m_selecao);
@@ -727,7 +761,7 @@ void TFTabelaPrecos::RelatorioClick(int indice)
     if (!m_banco) return;
     try {
         // "Simples I" posts only the grid row; the promotion list posts nothing.
-        if (indice != 5) gravarPendentes(indice != 0);
+        if (indice != 5 && !gravarPendentes(indice != 0)) return;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
@@ -750,7 +784,7 @@ bool TFTabelaPrecos::PodeFechar()
     if (semValidade && !ui::Confirmar(QStringLiteral("O período de validade não foi digitado, deseja continuar?")))
         return false;
     try {
-        gravarPendentes(true);
+        if (!gravarPendentes(true)) return false;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return false;

@@ -107,10 +107,12 @@ private:
     void montar();
     void abrir();
     void reabrirGrade();
+    void lerGrade();
+    bool gravarLinhaGrade();
     void liberarGrupo();
     void refazerMarcas();
     void calcular(db::Dataset& d);
-    void gravarPendentes(bool cabecalho);
+    bool gravarPendentes(bool cabecalho);
     db::Database* m_banco = nullptr;
     db::Database* m_principal = nullptr;
     registrations::SelecaoTabela m_selecao;

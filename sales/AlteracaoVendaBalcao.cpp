@@ -2,6 +2,7 @@
 
 #include "core/Direitos.h"
 #include "core/SaldoEstoque.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/CounterSale.h"
@@ -49,8 +50,9 @@ AlteracaoVendaBalcao::AlteracaoVendaBalcao(db::Database& banco) : m_banco(banco)
     PodeAlterarAnteriores = direitos::Tem(Direito::Cancelar);
 }
 
-bool AlteracaoVendaBalcao::Abrir(const QString& chave)
+bool AlteracaoVendaBalcao::Abrir(const QString& chaveDigitada)
 {
+    const QString chave = chaveDigitada;   // may be Chave() itself, which Fechar() clears
     Fechar();
     if (chave.trimmed().isEmpty()) return false;
     const db::Backend b = m_banco.backend();
@@ -97,6 +99,7 @@ bool AlteracaoVendaBalcao::Abrir(const QString& chave)
     }
     m_chave = chave;
     if (!m_contexto.data.isValid()) m_contexto.data = m_caixa.data;
+    retratar();
     return true;
 }
 
@@ -105,14 +108,84 @@ void AlteracaoVendaBalcao::Fechar()
     m_chave.clear();
     m_contexto = {};
     m_caixa = {};
+    m_linhasLidas.clear();
+    m_recebiveisLidos.clear();
 }
 
-Currency AlteracaoVendaBalcao::ValorVenda()
+QHash<qint64, AlteracaoVendaBalcao::LinhaLida> AlteracaoVendaBalcao::lerLinhas()
 {
-    return somaAlteracao(m_banco,
-                         QStringLiteral("SELECT SUM(Quantidade * Preco * -1) FROM Estoque WHERE ") + linhasDaVenda,
-                         {m_chave, estoque::tipo::Saida});
+    const db::Backend b = m_banco.backend();
+    QHash<qint64, LinhaLida> r;
+    db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT Chave2, Preco, Quantidade FROM Estoque WHERE ") + linhasDaVenda,
+                                          {m_chave, estoque::tipo::Saida});
+    while (st->next()) r.insert(st->value(0).toLongLong(), {moedaAlteracao(b, st->value(1)), st->value(2).toDouble()});
+    db::sql::checkFetch(*st);
+    return r;
 }
+
+QHash<qint64, Currency> AlteracaoVendaBalcao::lerRecebiveis()
+{
+    const db::Backend b = m_banco.backend();
+    QHash<qint64, Currency> r;
+    db::sql::Statement st =
+        db::sql::exec(m_banco, QStringLiteral("SELECT Chave2, Valor2 FROM CAReceber WHERE ") + recebiveisDaVenda, {m_chave});
+    while (st->next()) r.insert(st->value(0).toLongLong(), moedaAlteracao(b, st->value(1)));
+    db::sql::checkFetch(*st);
+    return r;
+}
+
+void AlteracaoVendaBalcao::retratar()
+{
+    m_linhasLidas = lerLinhas();
+    m_recebiveisLidos = lerRecebiveis();
+}
+
+void AlteracaoVendaBalcao::conferir()
+{
+    // The lines: as many, at the prices and quantities read.
+    db::Expect(m_banco, QStringLiteral("Estoque"))
+        .equals(QStringLiteral("Chave1"), m_chave)
+        .equals(QStringLiteral("Tipo"), estoque::tipo::Saida)
+        .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+        .rows(int(m_linhasLidas.size()))
+        .lock();
+    if (lerLinhas() != m_linhasLidas) throw db::Stale();
+    // The receivables: as many, of the values read.
+    db::Expect(m_banco, QStringLiteral("CAReceber"))
+        .equals(QStringLiteral("Chave"), m_chave)
+        .equals(QStringLiteral("Origem"), QStringLiteral("1"))
+        .notTrue(QStringLiteral("Cancelado"))
+        .notNull(QStringLiteral("VLOriginal"))
+        .rows(int(m_recebiveisLidos.size()))
+        .lock();
+    if (lerRecebiveis() != m_recebiveisLidos) throw db::Stale();
+    // The cash row: live, with the money, cheques and pending amount shown.
+    if (!m_caixa.id) return;
+    db::Expect(m_banco, QStringLiteral("Faturamento"))
+        .equals(QStringLiteral("Chave2"), m_caixa.id)
+        .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+        .lock();
+    const db::Backend b = m_banco.backend();
+    db::sql::Statement st = db::sql::exec(
+        m_banco, QStringLiteral("SELECT Dinheiro, Cheque, CCorrente FROM Faturamento WHERE Chave2 = ?"), {m_caixa.id});
+    if (!st->next() || moedaAlteracao(b, st->value(0)) != m_caixa.dinheiro || moedaAlteracao(b, st->value(1)) != m_caixa.cheque
+        || moedaAlteracao(b, st->value(2)) != m_caixa.ccorrente)
+        throw db::Stale();
+}
+
+Exact AlteracaoVendaBalcao::valorVendaExato()
+{
+    // Σ Quantidade × Preco × -1, exact.
+    const db::Backend b = m_banco.backend();
+    Exact soma;
+    db::sql::Statement st = db::sql::exec(
+        m_banco, QStringLiteral("SELECT Preco, Quantidade FROM Estoque WHERE ") + linhasDaVenda, {m_chave, estoque::tipo::Saida});
+    while (st->next()) soma -= Exact(moedaAlteracao(b, st->value(0))) * Exact::fromDouble(st->value(1).toDouble());
+    db::sql::checkFetch(*st);
+    return soma;
+}
+
+Currency AlteracaoVendaBalcao::ValorVenda() { return valorVendaExato().toCurrency(4, Rounding::HalfEven); }
 
 Currency AlteracaoVendaBalcao::AReceber()
 {
@@ -153,7 +226,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
         if (l.produtoAlterado) l.preco = produto->precoTabela;
     }
     if (!l.cliente.isEmpty() && !PodeAlterarPreco) {
-        const Currency piso = produto->precoTabela + produto->precoTabela * (m_contexto.percentualCliente / 100.0);
+        const Currency piso = PrecoComPercentual(produto->precoTabela, m_contexto.percentualCliente);
         if (l.preco < piso) {
             l.preco = piso;
             r.mensagens << msgalteracaopdv::SemPermissaoPreco;
@@ -162,6 +235,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
     if (l.quantidade > 0) l.quantidade = -l.quantidade;
 
     db::inTransaction(m_banco, [&] {
+        conferir();
         QString nomeCliente;
         if (!l.cliente.isEmpty()) {
             db::sql::Statement st =
@@ -225,6 +299,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
         }
         m_contexto.percentualCliente = PercentualDaClasse(m_banco, classe);
     }
+    retratar();
     r.gravado = true;
     return r;
 }
@@ -268,8 +343,9 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarRecebivel(const Rece
         return r;
     }
     const db::Backend b = m_banco.backend();
-    const Currency liquido = ValorLiquidoParcela(rec.valor2, f->taxa);
+    const Currency liquido = ValorLiquidoParcela(rec.valor2, f->taxa);   // to the cent, halves to even
     db::inTransaction(m_banco, [&] {
+        conferir();
         QString tipoAnterior;
         if (rec.id) {
             db::sql::Statement st =
@@ -307,6 +383,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarRecebivel(const Rece
         atualizarFaturamentoDoTipo(f->codigo, m_contexto.data);
         if (!tipoAnterior.isEmpty() && tipoAnterior != f->codigo) atualizarFaturamentoDoTipo(tipoAnterior, m_contexto.data);
     });
+    retratar();
     r.gravado = true;
     return r;
 }
@@ -318,6 +395,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarCaixa(Currency dinhe
     if (!r.mensagens.isEmpty()) return r;
     const db::Backend b = m_banco.backend();
     db::inTransaction(m_banco, [&] {
+        conferir();
         if (m_caixa.id) {
             db::sql::exec(m_banco,
                           QStringLiteral("UPDATE Faturamento SET Dinheiro = ?, Cheque = ?, CCorrente = ? WHERE Chave2 = ?"),
@@ -364,6 +442,8 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::ExcluirVenda()
     }
     if (m_chave.isEmpty()) return r;
     db::inTransaction(m_banco, [&] {
+        // The sale as this window shows it: cancelled once, by one workstation.
+        conferir();
         db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Cancelado = 'T', Responsavel = ? WHERE ") + linhasDaVenda,
                       {Responsavel, m_chave, estoque::tipo::Saida});
         db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE ") + recebiveisDaVenda,
@@ -386,8 +466,10 @@ QString AlteracaoVendaBalcao::PodeFechar()
     if (!m_contexto.cliente.isEmpty() && PodeEditar())
         db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE ") + recebiveisDaVenda,
                       {m_contexto.cliente, m_chave});
+    // Both to the cent once (halves to even), the lines' value from its exact sum.
     const Currency recebido = m_caixa.dinheiro + m_caixa.cheque + AReceber() + m_caixa.ccorrente;
-    if (recebido.cents() != ValorVenda().cents()) return msgalteracaopdv::RecebimentoDiverge;
+    if (recebido.rounded(2, Rounding::HalfEven) != valorVendaExato().toCurrency(2, Rounding::HalfEven))
+        return msgalteracaopdv::RecebimentoDiverge;
     return {};
 }
 

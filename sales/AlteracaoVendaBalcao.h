@@ -5,10 +5,12 @@
 // one transaction; the cancellation of the whole sale; the check that what
 // was received still pays for the lines.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "sales/Comprovantes.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -48,7 +50,11 @@ public:
     };
 
     // Opens the sale: false when the key has no line, no receivable and no
-    // takings. Throws db::Error.
+    // takings. Throws db::Error. Every change below acts on the sale as it
+    // was read here (or after this window's own last change): when another
+    // workstation changed or cancelled its lines, receivables or cash row
+    // meanwhile, the change throws db::Stale and writes nothing; Abrir with
+    // the same key then reads the sale again.
     bool Abrir(const QString& chave);
     void Fechar();
     const QString& Chave() const { return m_chave; }
@@ -116,6 +122,21 @@ public:
 private:
     void exigirEdicao(Resultado& r) const;
     void atualizarFaturamentoDoTipo(const QString& tipo, const QDate& emissao);
+    // The sale as this window last read it, and its check inside a change's
+    // transaction.
+    struct LinhaLida {
+        Currency preco;
+        double quantidade = 0;
+        bool operator==(const LinhaLida&) const = default;
+    };
+    QHash<qint64, LinhaLida> lerLinhas();
+    QHash<qint64, Currency> lerRecebiveis();
+    void retratar();
+    void conferir();
+    Exact valorVendaExato();
+
+    QHash<qint64, LinhaLida> m_linhasLidas;
+    QHash<qint64, Currency> m_recebiveisLidos;   // Valor2
 
     db::Database& m_banco;
     QString m_chave;

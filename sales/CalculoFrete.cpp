@@ -1,23 +1,24 @@
 #include "sales/CalculoFrete.h"
 
 #include "core/Perfil.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Dataset.h"
 #include "platform/format/Formato.h"
 
 namespace sales {
 
 namespace {
+// The freight figures are kept unrounded, as amounts of the ten-thousandth;
+// only the INSS is a figure rounded to the cent.
 Currency percentual(Currency valor, double taxa)
 {
-    // valor × taxa / 100 with one rounding to the ten-thousandth.
-    return Currency::fromRaw(divRoundHalfEven(__int128(valor.raw()) * Currency::fromDouble(taxa).raw(),
-                                              100 * Currency::Scale));
+    return valor.percent(Exact::fromDouble(taxa), 4, Rounding::HalfEven);
 }
 }
 
 Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro)
 {
-    return porPeso ? pCadastro * semana : Currency();
+    return porPeso ? pCadastro.times(Exact::fromDouble(semana), 4, Rounding::HalfEven) : Currency();
 }
 
 ResultadoFrete CalcularFrete(const EntradaFrete& e)
@@ -33,7 +34,7 @@ ResultadoFrete CalcularFrete(const EntradaFrete& e)
     r.icmsValor = percentual(r.base, e.icms);
     if (e.inss) {
         // Base × 3.3 rounded to a whole number (halves to even), in cents.
-        r.inssValor = Currency::fromCents(divRoundHalfEven(__int128(r.base.raw()) * 33, 10 * Currency::Scale));
+        r.inssValor = r.base.percent(Exact::ratio(33, 10), 2, Rounding::HalfEven);
     }
     return r;
 }

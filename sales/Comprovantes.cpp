@@ -1,7 +1,9 @@
 #include "sales/Comprovantes.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "sales/CounterSale.h"
 
 namespace sales {
 
@@ -19,7 +21,8 @@ Currency moedaCpLida(db::Backend b, const QVariant& v)
     return c.isValid() ? Currency::fromRaw(c.toLongLong()) : Currency();
 }
 
-Currency totalItemCp(const ItemComprovante& i) { return (i.preco * (-i.qtd)).rounded(2); }
+// -Qtd × Preco as the line prints it ("%m": to the cent, halves to even).
+Currency totalItemCp(const ItemComprovante& i) { return ValorDaLinha(i.preco, -i.qtd); }
 
 void linhaCRCp(ImpressaoTexto& t, int n = 1)
 {
@@ -60,7 +63,10 @@ void totaisCupomCp(ImpressaoTexto& t, const DadosCupom& d, Currency subtotal, in
     Currency total = subtotal;
     if (d.percentual > 0) {
         t.Linha(QStringLiteral("Desconto") + alinharCp(largura, fmtCp("%n", d.percentual)) + QStringLiteral(" %"));
-        total = subtotal - (subtotal * (d.percentual / 100.0)).rounded(2);
+        // subtotal - P × subtotal / 10000 (P the percentage in hundredths),
+        // as "%m" prints it.
+        total = subtotal.percentAdded(-Exact::fromDouble(d.percentual).rounded(2, Rounding::HalfEven), 2,
+                                      Rounding::HalfEven);
     } else if (d.desconto > Currency()) {
         t.Linha(QStringLiteral("Desconto") + alinharCp(largura, moedaCp(d.desconto)));
         total = subtotal - d.desconto;

@@ -1,15 +1,18 @@
 #include "sales/CounterSale.h"
 
+#include "core/InsercaoComChave.h"
 #include "core/LancamentoCaixa.h"
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
 #include "sales/Parcelas.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlRecord>
 #include <QTime>
 #include <cmath>
@@ -156,11 +159,67 @@ QString TomarChaveVenda(db::Database& banco)
 double FracaoDesconto(Currency total, double percentual, Currency desconto)
 {
     if (total.isZero()) return 0;
-    const double p = std::nearbyint(percentual * 100);   // hundredths of a percent
-    const double d = double(desconto.cents());
-    const double g = (d / 100 + total.toDouble()) / (100 - p / 100) * 100;
-    const double m = g - total.toDouble();
-    return m / (total.toDouble() + m);
+    // The percentage and the money discount as typed, to the hundredth.
+    const Exact p = Exact::fromDouble(percentual).rounded(2, Rounding::HalfEven);
+    const Exact d = Exact(desconto).rounded(2, Rounding::HalfEven);
+    if (p == Exact(100)) return 1;
+    const Exact bruto = (d + Exact(total)) * 100 / (Exact(100) - p);
+    if (bruto.isZero()) return 0;
+    return ((bruto - Exact(total)) / bruto).toDouble();
+}
+
+double PercentualDigitado(const QString& texto)
+{
+    const std::optional<Exact> v = Exact::parse(texto);
+    return v ? v->toDouble() : 0.0;
+}
+
+Currency ValorDaLinha(Currency preco, double quantidade)
+{
+    return preco.times(Exact::fromDouble(quantidade), 2, Rounding::HalfEven);
+}
+
+Currency TaxaDoRecebimento(Currency valor, double taxa)
+{
+    return valor.percent(Exact::fromDouble(taxa), 2, Rounding::HalfUp);
+}
+
+Currency PrecoComPercentual(Currency base, double percentual)
+{
+    return base.percentAdded(Exact::fromDouble(percentual), 4, Rounding::HalfEven);
+}
+
+QList<Currency> RepartirNasLinhas(Currency total, const QList<PrecoLinha>& linhas)
+{
+    QList<Exact> pesos, quantidades;
+    pesos.reserve(linhas.size());
+    quantidades.reserve(linhas.size());
+    for (const PrecoLinha& l : linhas) {
+        const Exact q = -Exact::fromDouble(l.quantidade);
+        quantidades << q;
+        pesos << Exact(l.preco) * q;
+    }
+    const QList<Currency> partes = splitByWeights(total, pesos);
+    const auto absoluto = [](const Exact& e) { return e.sign() < 0 ? -e : e; };
+    int ultima = -1;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (!pesos[i].isZero() && (ultima < 0 || absoluto(quantidades[i]) <= absoluto(quantidades[ultima]))) ultima = i;
+
+    QList<Currency> precos;
+    precos.reserve(linhas.size());
+    for (const PrecoLinha& l : linhas) precos << l.preco;
+    if (ultima < 0) return precos;
+    // The running target and what the prices so far make of it.
+    Exact alvo, feito;
+    const auto repartir = [&](int i) {
+        alvo += Exact(partes[i]);
+        precos[i] = ((alvo - feito) / quantidades[i]).toCurrency(4, Rounding::HalfUp);
+        feito += Exact(precos[i]) * quantidades[i];
+    };
+    for (int i = 0; i < linhas.size(); ++i)
+        if (i != ultima && !pesos[i].isZero()) repartir(i);
+    repartir(ultima);
+    return precos;
 }
 
 VarianteBalcao VarianteDoTipo(int tipo)
@@ -203,6 +262,7 @@ const QString& CounterSale::GarantirChave()
     if (!m_chaveDaVenda) {
         ChaveVenda = m_variante.tomarChave(m_banco);
         m_chaveDaVenda = true;
+        m_linhas.clear();
     }
     return ChaveVenda;
 }
@@ -211,6 +271,8 @@ const QString& CounterSale::NovaChave()
 {
     ChaveVenda = m_variante.tomarChave(m_banco);
     m_chaveDaVenda = true;
+    // Lines keyed under the former key are no longer this sale's.
+    m_linhas.clear();
     return ChaveVenda;
 }
 
@@ -222,8 +284,7 @@ double CounterSale::PercentualCliente() const
 
 Currency CounterSale::PrecoUnitario(const ProdutoBalcao& p, bool desconto) const
 {
-    const Currency base = desconto ? p.grosso : p.precoTabela;
-    return base + base * (PercentualCliente() / 100.0);
+    return PrecoComPercentual(desconto ? p.grosso : p.precoTabela, PercentualCliente());
 }
 
 std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, double quantidade, bool desconto,
@@ -243,7 +304,7 @@ std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, doubl
     l.produto = codigo.toUpper();
     l.quantidade = quantidade;
     l.preco = PrecoUnitario(*p, desconto);
-    l.valor = (l.preco * quantidade).rounded(2);
+    l.valor = ValorDaLinha(l.preco, quantidade);
     l.devolucao = devolucao;
     l.descricao = devolucao ? QStringLiteral("DEV - ") + p->descricao : p->descricao;
 
@@ -266,10 +327,8 @@ std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, doubl
         colunas << QStringLiteral("Cliente");
         v << Cliente.codigo;
     }
-    QString marcas = QStringLiteral("?");
-    for (int i = 1; i < v.size(); ++i) marcas += QStringLiteral(", ?");
-    db::sql::exec(m_banco, QStringLiteral("INSERT INTO Estoque (%1) VALUES (%2)").arg(colunas.join(QStringLiteral(", ")), marcas),
-                  v);
+    const qint64 id = core::InserirComChave(m_banco, QStringLiteral("Estoque"), colunas, v, QStringLiteral("Chave2"));
+    RegistrarLinha(id, l.preco, devolucao ? quantidade : -quantidade);
 
     if (devolucao) TotalCupom -= l.valor;
     else TotalCupom += l.valor;
@@ -285,24 +344,32 @@ Currency CounterSale::TotalComPercentual(double p)
         QStringLiteral("SELECT e.PCadastro, e.Quantidade, g.Promocao FROM Estoque e "
                        "LEFT JOIN Cad_Produtos p ON p.Produto = e.Produto "
                        "LEFT JOIN Cad_Grupos g ON g.Grupo = p.Grupo "
-                       "WHERE e.Chave1 = ? AND e.Faturado = ? AND e.Tipo = ?"),
+                       "WHERE e.Chave1 = ? AND e.Faturado = ? AND e.Tipo = ? AND e.Cancelado = 'F'"),
         {ChaveVenda, estoque::faturado::EmDigitacao, estoque::tipo::Saida});
-    Currency total;
+    // Σ (price - price × p / 100) × quantity × -1, the promotion groups at
+    // full price: exact, then the total to the cent once.
+    const Exact fator = Exact(1) - Exact::fromDouble(p) / 100;
+    Exact total;
     while (st->next()) {
-        const Currency preco = moedaLida(b, st->value(0));
-        const double q = st->value(1).toDouble();
-        const bool promocao = st->value(2).toString() == u"Sim";
-        const Currency unitario = promocao ? preco : preco - preco * (p / 100.0);
-        total += unitario * (-q);
+        const Exact valor = Exact(moedaLida(b, st->value(0))) * -Exact::fromDouble(st->value(1).toDouble());
+        total += st->value(2).toString() == u"Sim" ? valor : valor * fator;
     }
     db::sql::checkFetch(*st);
-    return total;
+    return total.toCurrency(2, Rounding::HalfUp);
+}
+
+Exact CounterSale::brutoAntesDoPercentual() const
+{
+    // T / (100 - p) × 100, p the percentage in force.
+    const Exact p = Exact::fromDouble(m_percentualAnterior);
+    return p >= Exact(100) ? Exact(TotalCupom) : Exact(TotalCupom) * 100 / (Exact(100) - p);
 }
 
 void CounterSale::EntrarDescontoPercentual(double p)
 {
     m_percentualAnterior = p;
-    ValorAnterior = p >= 100 ? Currency() : Currency::fromDouble(TotalCupom.toDouble() / (100 - p) * 100) - TotalCupom;
+    // The money value of the percentage in force.
+    ValorAnterior = (brutoAntesDoPercentual() - Exact(TotalCupom)).toCurrency(4, Rounding::HalfUp);
 }
 
 ResultadoCampo CounterSale::SairDescontoPercentual(double p, Currency outroDesconto)
@@ -314,11 +381,17 @@ ResultadoCampo CounterSale::SairDescontoPercentual(double p, Currency outroDesco
             r.texto = QStringLiteral("0");
             p = 0;
         }
-        // The gross total back, then the percentage off it.
-        const Currency anterior = m_variante.emCentavos ? ValorAnterior.rounded(2) : ValorAnterior;
-        const Currency bruto = TotalCupom + anterior;
-        const Currency desconto = m_variante.emCentavos ? (bruto * (p / 100.0)).rounded(2) : bruto * (p / 100.0);
-        TotalCupom = bruto - desconto;
+        // The gross total back, then the percentage off it: in whole cents
+        // (each step rounded, halves to even) or as the exact formula,
+        // rounded once.
+        const Exact pct = Exact::fromDouble(p);
+        const Exact bruto = brutoAntesDoPercentual();
+        if (m_variante.emCentavos) {
+            const Currency centavos = TotalCupom + (bruto - Exact(TotalCupom)).toCurrency(2, Rounding::HalfEven);
+            TotalCupom = centavos - centavos.percent(pct, 2, Rounding::HalfEven);
+        } else {
+            TotalCupom = (bruto - bruto * pct / 100).toCurrency(4, Rounding::HalfUp);
+        }
         m_percentualAnterior = p;
         return r;
     }
@@ -356,9 +429,8 @@ ResultadoCampo CounterSale::SairDescontoValor(Currency v, double outroPercentual
         return r;
     }
     const double maximo = DescontoMaximoECF(m_banco);
-    const Currency limite =
-        Currency::fromRaw(divRoundHalfEven(__int128(Currency::fromDouble(maximo).raw()) * TotalCupom.raw(),
-                                           __int128(Currency::Scale) * Currency::Scale) * Currency::Scale / 100);
+    // DescontoMaximo × TotalCupom rounded (halves to even), over 100.
+    const Currency limite = TotalCupom.percent(Exact::fromDouble(maximo), 2, Rounding::HalfEven);
     if (v > limite) {
         r.mensagem = msgbalcao::DescontoMaximo + textoNumeroBalcao(limite.toDouble());
         r.texto = textoNumeroBalcao(ValorAnterior.toDouble());
@@ -395,7 +467,7 @@ QList<qint64> CounterSale::LancarRecebimento(const Recebimento& r, QString* mens
         return {};
     }
     QList<qint64> ids;
-    const Currency taxa = r.valor * (r.faturador.taxa / 100.0);
+    const Currency taxa = TaxaDoRecebimento(r.valor, r.faturador.taxa);
     if (!r.faturador.codigo.isEmpty()) {
         GarantirChave();
         const db::Backend b = m_banco.backend();
@@ -442,6 +514,21 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
     const db::Backend b = m_banco.backend();
 
     db::inTransaction(m_banco, [&] {
+        // The sale's open lines, exactly as this sale wrote them, before
+        // anything is written: another workstation may have changed or
+        // cancelled the sale since.
+        db::Expect(m_banco, QStringLiteral("Estoque"))
+            .equals(QStringLiteral("Chave1"), ChaveVenda)
+            .equals(QStringLiteral("Tipo"), estoque::tipo::Saida)
+            .in(QStringLiteral("Faturado"), m_variante.faturadosEncerrados)
+            .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+            .rows(int(m_linhas.size()))
+            .lock();
+        QVariantList valores{ChaveVenda, estoque::tipo::Saida};
+        const QString abertas = estoque::CondicaoEm(QStringLiteral("Faturado"), m_variante.faturadosEncerrados, valores);
+        const QList<LinhaLida> linhas = lerLinhasAbertas();
+        conferirLinhas(linhas);
+
         if (e.tipo == u"2" && m_variante.lancarPendenciaNoCaixa) {
             for (const bool debito : {true, false}) {
                 core::LancamentoCaixa l;
@@ -457,49 +544,42 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
             }
         }
 
-        // The lines: a percentage leaves the promotion groups at full price;
-        // a money discount spreads its fraction over every line.
-        QVariantList valores{e.tipo, ChaveVenda, estoque::tipo::Saida};
-        const QString emDigitacao = estoque::CondicaoEm(QStringLiteral("Faturado"), m_variante.faturadosEncerrados, valores);
-        const double p = std::nearbyint(e.percentual * 100) / 100;
+        // With a discount the lines are repriced so that they add up to
+        // exactly what was charged: a percentage of the plain counter leaves
+        // the promotion groups at full price and shares the rest over the
+        // other lines; otherwise every line takes its share.
         const bool marcarER = m_variante.erNoModoImpressao && ModoImpressao;
-        if (p == 0 && r.fracao == 0 && !marcarER) {
+        const bool porPercentual = !m_variante.descontoPorFracao
+                                   && !Exact::fromDouble(e.percentual).rounded(2, Rounding::HalfEven).isZero();
+        const bool comDesconto = porPercentual || !e.desconto.isZero() || r.fracao != 0;
+        if (!comDesconto) {
             db::sql::exec(m_banco,
-                          QStringLiteral("UPDATE Estoque SET Faturado = ? WHERE Chave1 = ? AND Tipo = ? AND ") + emDigitacao,
-                          valores);
+                          QStringLiteral("UPDATE Estoque SET Faturado = ?") +
+                              (marcarER ? QStringLiteral(", ER = 'T'") : QString()) +
+                              QStringLiteral(" WHERE Chave1 = ? AND Tipo = ? AND Cancelado = 'F' AND ") + abertas,
+                          QVariantList{e.tipo} + valores);
         } else {
-            QVariantList sel = valores.mid(1);
-            struct LinhaPreco { qint64 id; Currency preco; bool promocao; };
-            QList<LinhaPreco> linhas;
-            {
-                db::sql::Statement st = db::sql::exec(
-                    m_banco,
-                    QStringLiteral("SELECT e.Chave2, e.Preco, g.Promocao FROM Estoque e "
-                                   "LEFT JOIN Cad_Produtos p ON p.Produto = e.Produto "
-                                   "LEFT JOIN Cad_Grupos g ON g.Grupo = p.Grupo "
-                                   "WHERE e.Chave1 = ? AND e.Tipo = ? AND e.") + emDigitacao,
-                    sel);
-                while (st->next())
-                    linhas.append({st->value(0).toLongLong(), moedaLida(b, st->value(1)), st->value(2).toString() == u"Sim"});
-                db::sql::checkFetch(*st);
-            }
-            for (const LinhaPreco& l : linhas) {
-                Currency preco = l.preco;
-                if (m_variante.descontoPorFracao) {
-                    preco = l.preco - l.preco * r.fracao;
-                } else if (p != 0) {
-                    if (!l.promocao) preco = l.preco - l.preco * (p / 100.0);
+            QList<int> repartidas;
+            QList<PrecoLinha> precos;
+            Exact fixo;
+            for (int i = 0; i < linhas.size(); ++i) {
+                const LinhaAberta& l = linhas[i].linha;
+                if (porPercentual && linhas[i].promocao) {
+                    fixo += Exact(l.preco) * -Exact::fromDouble(l.quantidade);
                 } else {
-                    preco = l.preco - l.preco * r.fracao;
+                    repartidas << i;
+                    precos << PrecoLinha{l.preco, l.quantidade};
                 }
-                if (marcarER)
-                    db::sql::exec(m_banco,
-                                  QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ?, ER = 'T' WHERE Chave2 = ?"),
-                                  {e.tipo, dinheiroBalcao(b, preco), l.id});
-                else
-                    db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ? WHERE Chave2 = ?"),
-                                  {e.tipo, dinheiroBalcao(b, preco), l.id});
             }
+            const QList<Currency> novos =
+                RepartirNasLinhas((Exact(TotalCupom) - fixo).toCurrency(4, Rounding::HalfUp), precos);
+            const QString sql = QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ?") +
+                                (marcarER ? QStringLiteral(", ER = 'T'") : QString()) + QStringLiteral(" WHERE Chave2 = ?");
+            QHash<int, Currency> preco;
+            for (int k = 0; k < repartidas.size(); ++k) preco.insert(repartidas[k], novos[k]);
+            for (int i = 0; i < linhas.size(); ++i)
+                db::sql::exec(m_banco, sql,
+                              {e.tipo, dinheiroBalcao(b, preco.value(i, linhas[i].linha.preco)), linhas[i].linha.id});
         }
 
         db::sql::exec(m_banco,
@@ -518,11 +598,76 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
     ValorAnterior = Currency();
     m_percentualAnterior = 0;
     m_chaveDaVenda = false;
+    m_linhas.clear();
     Cliente = {};
     return r;
 }
 
-std::optional<CounterSale::ResultadoEncerramento> CounterSale::Pendencia(bool imprimir, QString* mensagem)
+void CounterSale::RegistrarLinha(qint64 id, Currency preco, double quantidade) { m_linhas.append({id, preco, quantidade}); }
+
+void CounterSale::EsquecerLinha(qint64 id)
+{
+    m_linhas.removeIf([id](const LinhaAberta& l) { return l.id == id; });
+}
+
+QList<CounterSale::LinhaLida> CounterSale::lerLinhasAbertas()
+{
+    const db::Backend b = m_banco.backend();
+    QVariantList valores{ChaveVenda, estoque::tipo::Saida};
+    const QString abertas = estoque::CondicaoEm(QStringLiteral("Faturado"), m_variante.faturadosEncerrados, valores);
+    QList<LinhaLida> r;
+    db::sql::Statement st = db::sql::exec(
+        m_banco,
+        QStringLiteral("SELECT e.Chave2, e.Preco, e.Quantidade, e.Produto, p.Descricao, g.Promocao FROM Estoque e "
+                       "LEFT JOIN Cad_Produtos p ON p.Produto = e.Produto "
+                       "LEFT JOIN Cad_Grupos g ON g.Grupo = p.Grupo "
+                       "WHERE e.Chave1 = ? AND e.Tipo = ? AND e.Cancelado = 'F' AND e.") +
+            abertas + QStringLiteral(" ORDER BY e.Chave2"),
+        valores);
+    while (st->next())
+        r.append({{st->value(0).toLongLong(), moedaLida(b, st->value(1)), st->value(2).toDouble()}, st->value(3).toString(),
+                  st->value(4).toString(), st->value(5).toString() == u"Sim"});
+    db::sql::checkFetch(*st);
+    return r;
+}
+
+void CounterSale::conferirLinhas(const QList<LinhaLida>& lidas) const
+{
+    if (lidas.size() != m_linhas.size()) throw db::Stale();
+    QHash<qint64, const LinhaAberta*> conhecidas;
+    for (const LinhaAberta& l : m_linhas) conhecidas.insert(l.id, &l);
+    for (const LinhaLida& l : lidas) {
+        const LinhaAberta* c = conhecidas.value(l.linha.id);
+        if (!c || c->preco != l.linha.preco || c->quantidade != l.linha.quantidade) throw db::Stale();
+    }
+}
+
+QList<LinhaBalcao> CounterSale::Sincronizar()
+{
+    QList<LinhaBalcao> r;
+    m_linhas.clear();
+    TotalCupom = Currency();
+    ValorAnterior = Currency();
+    m_percentualAnterior = 0;
+    if (!ChaveVenda.isEmpty())
+        for (const LinhaLida& l : lerLinhasAbertas()) {
+            m_linhas.append(l.linha);
+            LinhaBalcao x;
+            x.produto = l.produto;
+            x.devolucao = l.linha.quantidade > 0;
+            x.descricao = (x.devolucao ? QStringLiteral("DEV - ") : QString()) + l.descricao;
+            x.quantidade = std::abs(l.linha.quantidade);
+            x.preco = l.linha.preco;
+            x.valor = ValorDaLinha(x.preco, x.quantidade);
+            TotalCupom += x.devolucao ? -x.valor : x.valor;
+            r << x;
+        }
+    CupomAberto = !m_linhas.isEmpty();
+    return r;
+}
+
+std::optional<CounterSale::ResultadoEncerramento> CounterSale::Pendencia(bool imprimir, QString* mensagem,
+                                                                         double percentual, Currency desconto)
 {
     if (Cliente.codigo.isEmpty()) {
         if (mensagem) *mensagem = msgbalcao::SemCliente;
@@ -535,6 +680,8 @@ std::optional<CounterSale::ResultadoEncerramento> CounterSale::Pendencia(bool im
     Encerramento e;
     e.tipo = QStringLiteral("2");
     e.pendente = TotalCupom;
+    e.percentual = percentual;
+    e.desconto = desconto;
     try {
         return Encerrar(e);
     } catch (...) {

@@ -11,6 +11,7 @@
 // sale two `Caixa` rows on the client's current account, all in one
 // transaction.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
@@ -143,8 +144,39 @@ QString TomarChaveVenda(db::Database& banco);
 
 // The discount fraction of the closing: with the percentage p and the money
 // discount d typed, the gross G = (d + total) / (100 - p) × 100 and the
-// fraction (G - total) / G; 0 for a total of 0.
+// fraction (G - total) / G; 0 for a total of 0. For showing: the closing
+// shares what was charged over the lines itself (RepartirNasLinhas).
 double FracaoDesconto(Currency total, double percentual, Currency desconto);
+
+// A percentage or rate as the cashier typed it ("12,345", "2.5"): the
+// decimal typed; 0 when empty or not a number.
+double PercentualDigitado(const QString& texto);
+
+// A line's amount: quantity × unit price × 100 rounded to a whole number
+// (halves to even), over 100; the sign of the quantity given.
+Currency ValorDaLinha(Currency preco, double quantidade);
+// The fee of a receipt type: Taxa01 % of the value, to the cent.
+Currency TaxaDoRecebimento(Currency valor, double taxa);
+
+// A price plus a percentage of it (the client's class): base + base × pct /
+// 100, to the ten-thousandth, halves to even.
+Currency PrecoComPercentual(Currency base, double percentual);
+
+// A line as the closing reprices it: its unit price and its stored quantity
+// (negative for an exit).
+struct PrecoLinha {
+    Currency preco;
+    double quantidade = 0;
+};
+// The unit prices that make the lines' values add up to `total`: each line
+// takes a share of `total` in proportion to its value (to the cent, the
+// rounding left on the last share) and its price is that share over its
+// quantity to the ten-thousandth. What a price's rounding leaves is carried
+// to the next line, and the line with the smallest quantity comes last, so
+// the lines add up to `total` exactly whenever that quantity is whole and
+// one (within half a ten-thousandth of it otherwise). A line worth nothing
+// keeps its price.
+QList<Currency> RepartirNasLinhas(Currency total, const QList<PrecoLinha>& linhas);
 
 class CounterSale {
 public:
@@ -236,20 +268,53 @@ public:
     // TotalTaxas kept until the next sale starts).
     ResultadoEncerramento Encerrar(const Encerramento& e);
     // The pending sale (F10): the cash-book rows and the closing with kind
-    // "2". A message and nothing written without a client.
-    std::optional<ResultadoEncerramento> Pendencia(bool imprimir, QString* mensagem);
+    // "2". A message and nothing written without a client. `percentual` and
+    // `desconto` are the discount typed before the window zeroed its fields:
+    // the lines take it, so they add up to the amount left on the client's
+    // account and the pending order later bills that same amount.
+    std::optional<ResultadoEncerramento> Pendencia(bool imprimir, QString* mensagem, double percentual = 0,
+                                                   Currency desconto = {});
 
     // Test hook: runs inside the closing's transaction after its writes.
     std::function<void()> AntesDeConfirmarEncerramento;
+
+    // The open lines this sale wrote, as the window shows them. The closing
+    // finds exactly these, at these prices and quantities, or refuses
+    // (db::Stale: another workstation changed or cancelled the sale) and
+    // writes nothing. A window that writes lines itself registers them.
+    void RegistrarLinha(qint64 id, Currency preco, double quantidade);
+    void EsquecerLinha(qint64 id);
+    void EsquecerLinhas() { m_linhas.clear(); }
+    int LinhasAbertas() const { return int(m_linhas.size()); }
+    // After a refusal: reads the sale's open lines again and restarts its
+    // total from them (each line to the cent, no discount); the payments
+    // typed are kept. Returns the lines, in the order they were keyed.
+    QList<LinhaBalcao> Sincronizar();
 
     db::Database& banco() { return m_banco; }
     const VarianteBalcao& variante() const { return m_variante; }
 
 private:
+    struct LinhaAberta {
+        qint64 id = 0;
+        Currency preco;
+        double quantidade = 0;
+    };
+    // An open line of the sale as read inside the closing.
+    struct LinhaLida {
+        LinhaAberta linha;
+        QString produto, descricao;
+        bool promocao = false;   // its group sells at full price under a percentage
+    };
+    QList<LinhaLida> lerLinhasAbertas();
+    void conferirLinhas(const QList<LinhaLida>& lidas) const;
+    Exact brutoAntesDoPercentual() const;
+
     db::Database& m_banco;
     VarianteBalcao m_variante;
     double m_percentualAnterior = 0;
     bool m_chaveDaVenda = false;   // ChaveVenda belongs to the sale being entered
+    QList<LinhaAberta> m_linhas;   // open lines of ChaveVenda written by this sale
 };
 
 }

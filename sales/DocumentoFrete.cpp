@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -98,6 +99,8 @@ bool ExcluirSemMovimento(db::Database& banco, const QString& chave)
     if (chave.isEmpty()) return false;
     bool excluido = false;
     db::inTransaction(banco, [&] {
+        // Still there and active, as the window showed it.
+        db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (TemMovimento(banco, chave)) return;
         db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave = ?"), {chave});
         db::sql::exec(banco, QStringLiteral("DELETE FROM Vendas WHERE Chave = ?"), {chave});

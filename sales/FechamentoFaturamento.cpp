@@ -3,6 +3,7 @@
 #include "core/ImpressaoTexto.h"
 #include "core/LancamentoCaixa.h"
 #include "core/SaldoEstoque.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -76,6 +77,30 @@ QString filtroTipoTotal(TipoFaturamento t, QVariantList& v)
     }
 }
 
+// The counter takings of the run's period (and user).
+struct TakingsBalcao {
+    Currency dinheiro, cartao, cheque, ccorrente, difCartao;
+};
+TakingsBalcao lerBalcao(db::Database& banco, const ParametrosFaturamento& p)
+{
+    const db::Backend b = banco.backend();
+    const PeriodoFat dt = periodoFat(b, db::FieldType::DateTime, p.inicial, p.final);
+    QVariantList v{dt.de, dt.ate};
+    QString s = QStringLiteral("SELECT SUM(Dinheiro), SUM(Cartao), SUM(Cheque), SUM(CCorrente), SUM(DifCartao) "
+                               "FROM Faturamento WHERE Data >= ? AND Data < ? AND (Cancelado IS NULL OR Cancelado = 'F')");
+    if (!todosUsuarios(p.usuario)) s += filtroResponsavel(QStringLiteral("Responsavel"), p.usuario, v);
+    TakingsBalcao t;
+    db::sql::Statement st = db::sql::exec(banco, s, v);
+    if (st->next()) {
+        t.dinheiro = dinheiroFat(b, st->value(0));
+        t.cartao = dinheiroFat(b, st->value(1));
+        t.cheque = dinheiroFat(b, st->value(2));
+        t.ccorrente = dinheiroFat(b, st->value(3));
+        t.difCartao = dinheiroFat(b, st->value(4));
+    }
+    return t;
+}
+
 }
 
 ResultadoFaturamento ExecutarFaturamento(db::Database& banco, const ParametrosFaturamento& p)
@@ -92,18 +117,12 @@ ResultadoFaturamento ExecutarFaturamento(db::Database& banco, const ParametrosFa
     db::inTransaction(banco, [&] {
         // counter takings
         if (r.ContaBalcao()) {
-            QVariantList v{dt.de, dt.ate};
-            QString s = QStringLiteral("SELECT SUM(Dinheiro), SUM(Cartao), SUM(Cheque), SUM(CCorrente), SUM(DifCartao) "
-                                       "FROM Faturamento WHERE Data >= ? AND Data < ? AND (Cancelado IS NULL OR Cancelado = 'F')");
-            if (filtrar) s += filtroResponsavel(QStringLiteral("Responsavel"), p.usuario, v);
-            db::sql::Statement st = db::sql::exec(banco, s, v);
-            if (st->next()) {
-                r.dinheiro = dinheiroFat(b, st->value(0));
-                r.cartao = dinheiroFat(b, st->value(1));
-                r.cheque = dinheiroFat(b, st->value(2));
-                r.ccorrente = dinheiroFat(b, st->value(3));
-                r.difCartao = dinheiroFat(b, st->value(4));
-            }
+            const TakingsBalcao t = lerBalcao(banco, p);
+            r.dinheiro = t.dinheiro;
+            r.cartao = t.cartao;
+            r.cheque = t.cheque;
+            r.ccorrente = t.ccorrente;
+            r.difCartao = t.difCartao;
         }
         // receivables
         const QString whereCAR = QStringLiteral(" WHERE C.Emissao >= ? AND C.Emissao < ? AND C.Cancelado = 'F' AND C.Origem <> 'PE'") +
@@ -289,6 +308,10 @@ QString IncluirFaturamentoNoCaixa(db::Database& banco, const ResultadoFaturament
     const db::Backend b = banco.backend();
     const PeriodoFat dia = periodoFat(b, db::FieldType::DateTime, dataFinal, dataFinal);
     db::inTransaction(banco, [&] {
+        // The amounts posted are the ones shown: takings changed since the
+        // run (a sale closed or cancelled) are shown again first.
+        const TakingsBalcao agora = lerBalcao(banco, r->parametros);
+        if (agora.dinheiro != r->dinheiro || agora.cheque != r->cheque) throw db::Stale();
         db::sql::exec(banco, QStringLiteral("DELETE FROM Caixa WHERE Origem = 'FAT' AND Data >= ? AND Data < ?"), {dia.de, dia.ate});
         auto lancar = [&](const QString& historico, Currency valor) {
             core::LancamentoCaixa l;

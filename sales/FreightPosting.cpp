@@ -7,6 +7,7 @@
 #include "core/Rotinas.h"
 #include "core/USenha.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -526,6 +527,8 @@ void Cancelamento(db::Database& banco, const QString& chave, const QString& moti
     if (max > 0 && razao.size() > max)
         throw db::Error(QStringLiteral("O motivo do cancelamento passa de %1 caracteres.").arg(max));
     db::inTransaction(banco, [&] {
+        // Still active, as the window showed it: cancelled once.
+        db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (const auto recusa = RecusaCancelamento(banco, chave)) throw db::Error(*recusa);
         const QDateTime agora = QDateTime::currentDateTime();
         const QString carimbo = CarimboResponsavel(agora);
@@ -553,6 +556,8 @@ DestinoCancelamento DestinoDoCancelamento(const QString& cte, const Conhecimento
 
 bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte)
 {
+    // Cancelled by another workstation since the window read it: nothing to ask.
+    if (!LerConhecimento(banco, chave).ativo()) throw db::Stale();
     if (const auto recusa = RecusaCancelamento(banco, chave)) {
         ui::ShowMessage(*recusa);
         return false;
@@ -598,6 +603,8 @@ ResultadoLancamento EstornarCancelamento(db::Database& banco, const QString& cha
 {
     ResultadoLancamento r;
     db::inTransaction(banco, [&] {
+        // Still cancelled, as the window showed it: reversed once.
+        db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).notNull(QStringLiteral("Cancelado")).lock();
         const Conhecimento doc = LerConhecimento(banco, chave);
         const QString carimbo = CarimboResponsavel();
         db::sql::exec(banco,
@@ -619,6 +626,7 @@ bool EstornarVenda(db::Database& banco, const QString& chave, const QString& cte
 {
     if (perfil::Ativo(67)) return false;
     const Conhecimento doc = LerConhecimento(banco, chave);
+    if (doc.ativo()) throw db::Stale();   // reversed by another workstation meanwhile
     if (cte != u"Não" && doc.er != u"F" && doc.impresso != u"F") return false;   // an authorised CT-e
     if (!ui::Confirmar(PerguntaEstornar)) return false;
     const ResultadoLancamento r = EstornarCancelamento(banco, chave);

@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/SaldoEstoque.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -14,6 +15,8 @@ namespace {
 QString direitaNf(int largura, const QString& texto) { return formato::Format(QStringLiteral("%%1s").arg(largura), {texto}); }
 QString esquerdaNf(int largura, const QString& texto) { return formato::Format(QStringLiteral("%-%1s").arg(largura), {texto}); }
 QString moedaNf(Currency c) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(c)}); }
+// An exact sum or product as "%m" prints it: to the cent, halves to even.
+QString moedaNf(const Exact& v) { return moedaNf(v.toCurrency(2, Rounding::HalfEven)); }
 
 void crNf(ImpressaoTexto& t, int n = 1)
 {
@@ -29,7 +32,7 @@ void linhaCrNf(ImpressaoTexto& t, const QString& texto)
 }
 
 NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil, const QString& tipoCliente,
-                          const QString& documentoDigitado)
+                          const QString& documentoDigitado, const std::function<void()>& conferir)
 {
     NumeracaoNota r;
     const QString digitado = documentoDigitado.trimmed();
@@ -45,7 +48,7 @@ NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil,
     db::Database& alvo = segunda ? *banco2 : banco;
     const core::TabelaEmpresa tabela = segunda ? core::TabelaEmpresa::Cad_Empresa2 : core::TabelaEmpresa::Cad_Empresa;
     const QString nomeTabela = segunda ? QStringLiteral("Cad_Empresa2") : QStringLiteral("Cad_Empresa");
-    db::inTransaction(alvo, [&] {
+    const auto numerar = [&] {
         r.selo = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela).texto;
         if (digitado.isEmpty()) {
             const core::NumeroContador nf = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela);
@@ -61,6 +64,12 @@ NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil,
             for (int i = 0; i < 6; ++i) *campos[i] = st->value(i).toString();
         }
         db::sql::checkFetch(*st);
+    };
+    // The check holds its rows on `banco` while the counters advance (on the
+    // same database, one transaction).
+    db::inTransaction(banco, [&] {
+        if (conferir) conferir();
+        db::inTransaction(alvo, numerar);
     });
     r.ok = true;
     return r;
@@ -134,7 +143,9 @@ void LayoutNotaA(ImpressaoTexto& t, const DadosNotaA& d)
     const QString estrelas = QStringLiteral("**********");
     Currency totalRecebimentos;
     for (const RecebimentoNota& r : d.recebimentos) totalRecebimentos += r.valor;
-    Currency totalItens, totalIcms;
+    // The job's sums, exact: -Quantidade × Preco and that × ICMS / 100 of
+    // every line written, each printed once.
+    Exact totalItens, totalIcms;
     double volumes = 0;
 
     t.CondensadoDesliga();
@@ -175,9 +186,9 @@ void LayoutNotaA(ImpressaoTexto& t, const DadosNotaA& d)
         int area = 0;
         for (int i = feitas; i < ate; ++i) {
             const LinhaNota& l = d.linhas[i];
-            const Currency total = (l.preco * (-l.quantidade)).rounded(2);
+            const Exact total = Exact(l.preco) * -Exact::fromDouble(l.quantidade);
             totalItens += total;
-            totalIcms += (total * (l.icms / 100.0)).rounded(2);
+            totalIcms += total * Exact::fromDouble(l.icms) / 100;
             t.Linha(esquerdaNf(12, l.produto.left(12)) + esquerdaNf(61, l.descricao) + QStringLiteral("00 ") +
                     esquerdaNf(7, l.documento.left(6)) +
                     direitaNf(10, formato::Format(QStringLiteral("%7.3n"), {-l.quantidade})) +
@@ -286,7 +297,9 @@ void LayoutNotaB(ImpressaoTexto& t, const DadosNotaB& d)
     Currency totalRecebimentos;
     for (const RecebimentoNota& r : d.recebimentos) totalRecebimentos += r.valor;
     // The service is what the receipts hold beyond the goods summed so far.
-    Currency mercadorias, icms, servico = totalRecebimentos;
+    // Goods value, its ICMS and the service value (the receipts less the
+    // goods so far), exact until printed.
+    Exact mercadorias, icms, servico(totalRecebimentos);
 
     t.CondensadoDesliga();
     t.FimLinha();
@@ -320,14 +333,15 @@ void LayoutNotaB(ImpressaoTexto& t, const DadosNotaB& d)
             const ProdutoNotaB& p = d.produtos[i];
             const double aliquota = outroEstado ? p.icms2 : p.icms;
             const QString quantidade = formato::Format(QStringLiteral("%7.0n"), {-p.qtd});
-            const Currency valor = p.precoTabela * (-p.qtd);
+            const Exact valor = Exact(p.precoTabela) * -Exact::fromDouble(p.qtd);
             mercadorias += valor;
-            icms += valor * (aliquota / 100.0);
-            servico = totalRecebimentos - mercadorias;
+            icms += valor * Exact::fromDouble(aliquota) / 100;
+            servico = Exact(totalRecebimentos) - mercadorias;
             t.Linha(esquerdaNf(14, p.produto.left(12)) + esquerdaNf(62, p.descricao) + QStringLiteral("1  ") +
                     esquerdaNf(4, p.unidade.left(4)) + direitaNf(10, quantidade) +
                     direitaNf(19, formato::Format(QStringLiteral("%10.3m"), {QVariant::fromValue(p.precoTabela)})) +
-                    direitaNf(21, formato::Format(QStringLiteral("%10.3m"), {QVariant::fromValue(valor)})) +
+                    direitaNf(21, formato::Format(QStringLiteral("%10.3m"),
+                                                  {QVariant::fromValue(valor.toCurrency(3, Rounding::HalfEven))})) +
                     direitaNf(3, formato::FloatToStr(aliquota)));
             if (servicoNaNota) {
                 t.Linha(esquerdaNf(14, QStringLiteral("002")) +
@@ -353,7 +367,7 @@ void LayoutNotaB(ImpressaoTexto& t, const DadosNotaB& d)
             crNf(t);
         if (ultima && servicoNaNota)
             t.Linha(direitaNf(40, moedaNf(servico)) + direitaNf(25, QStringLiteral("5 %")) +
-                    direitaNf(38, moedaNf(servico * 0.05)) + direitaNf(29, moedaNf(servico)));
+                    direitaNf(38, moedaNf(servico * 5 / 100)) + direitaNf(29, moedaNf(servico)));
         else
             t.Linha(direitaNf(40, QStringLiteral("0,00")) + direitaNf(63, QStringLiteral("0,00")) +
                     direitaNf(29, QStringLiteral("0,00")));

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace sales {
@@ -33,8 +34,11 @@ struct NumeracaoNota {
 // `Selo` always advances; `NF` advances only when no number was typed and
 // the profile is not 25. Profile 25 without a typed number advances nothing
 // and says "Documento não determinado". Throws db::Error (nothing advanced).
+// `conferir` runs first, in a transaction on `banco` that holds until the
+// numbers are taken: the invoice's lines are checked there (a db::Stale
+// from it advances nothing).
 NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil, const QString& tipoCliente,
-                          const QString& documentoDigitado);
+                          const QString& documentoDigitado, const std::function<void()>& conferir = {});
 
 struct ClienteNota {
     QString Nome, CGC, Endereco, Bairro, CEP, Cidade, Fone, UF, Inscricao;

@@ -2,6 +2,7 @@
 
 #include "core/InsercaoComChave.h"
 #include "core/Perfil.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -55,7 +56,8 @@ QList<Parcela> DividirEmParcelas(Currency total, int n, int intervalo)
 
 Currency ValorLiquidoParcela(Currency bruto, double taxa)
 {
-    return (bruto - bruto * (taxa / 100.0)).rounded(2);
+    // (gross - fee% of gross) x 100 rounded, halves to even, over 100.
+    return bruto.percentAdded(-Exact::fromDouble(taxa), 2, Rounding::HalfEven);
 }
 
 QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelasBalcao& p)
@@ -97,7 +99,8 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
 
 Currency LiquidoTotalRecebimento(Currency valor, double taxa)
 {
-    return (valor * ((100.0 - taxa) / 100.0)).rounded(2);
+    // (100 - fee) x value rounded to the cent, halves to even.
+    return valor.percentAdded(-Exact::fromDouble(taxa), 2, Rounding::HalfEven);
 }
 
 Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)
@@ -105,8 +108,7 @@ Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)
     if (perfil::Ativo(244)) return base + icmSubstValor;
     if (perfil::Ativo(385) && icms < 100) {
         // base / (1 - icms/100) = base × 100 / (100 - icms), to the ten-thousandth.
-        const int64_t divisor = Currency::fromInt(100).raw() - Currency::fromDouble(icms).raw();
-        return Currency::fromRaw(divRoundHalfEven(__int128(base.raw()) * Currency::fromInt(100).raw(), divisor));
+        return (Exact(base) * 100 / (Exact(100) - Exact::fromDouble(icms))).toCurrency(4, Rounding::HalfEven);
     }
     return base;
 }

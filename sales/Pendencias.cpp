@@ -3,6 +3,7 @@
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/Parcelas.h"
@@ -78,27 +79,33 @@ ClientePendencia LerClientePendencia(db::Database& banco, const QString& codigo)
 
 // ---- state
 
-void EstadoPendencia::AoEditar(double quantidade, Currency preco) { ValorLembrado = preco * quantidade; }
+namespace {
+// Quantidade × Preco of a line, exact.
+Exact valorLinha(double quantidade, Currency preco) { return Exact(preco) * Exact::fromDouble(quantidade); }
+}
+
+void EstadoPendencia::AoEditar(double quantidade, Currency preco) { ValorLembrado = valorLinha(quantidade, preco); }
 
 void EstadoPendencia::AoGravar(double quantidade, Currency preco)
 {
-    TotalPendencia = (TotalPendencia + ValorLembrado - preco * quantidade).rounded(2);
-    ValorLembrado = Currency();
+    TotalPendencia =
+        (Exact(TotalPendencia) + ValorLembrado - valorLinha(quantidade, preco)).toCurrency(2, Rounding::HalfEven);
+    ValorLembrado = Exact();
 }
 
 bool EstadoPendencia::AoExcluir(double quantidade, Currency preco)
 {
     if (!ExclusaoPermitida) return false;
-    TotalPendencia = (TotalPendencia + preco * quantidade).rounded(2);
+    TotalPendencia = (Exact(TotalPendencia) + valorLinha(quantidade, preco)).toCurrency(2, Rounding::HalfEven);
     ExclusaoPermitida = false;
     return true;
 }
 
 Currency EstadoPendencia::Somar(const QList<std::pair<double, Currency>>& linhas)
 {
-    Currency s;
-    for (const auto& [q, p] : linhas) s -= p * q;
-    return s.rounded(2);
+    Exact s;
+    for (const auto& [q, p] : linhas) s -= valorLinha(q, p);
+    return s.toCurrency(2, Rounding::HalfEven);
 }
 
 // ---- listing
@@ -117,18 +124,51 @@ QList<db::Condition> CondicoesPendencia(const FiltroPendencia& f)
     return c;
 }
 
+namespace {
+
+// -(Quantidade × Preco) summed exactly over the rows of `st` (columns
+// Quantidade, Preco from `coluna`), then rounded once to the cent, halves
+// to even, as the pending total is shown.
+struct SomaLinhas {
+    Exact soma;
+    void somar(db::Backend b, const QVariant& quantidade, const QVariant& preco)
+    {
+        soma -= Exact(Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, preco).toLongLong()))
+                * Exact::fromDouble(quantidade.toDouble());
+    }
+    Currency total() const { return soma.toCurrency(2, Rounding::HalfEven); }
+};
+
+}
+
+LinhasPendentes LerLinhasPendentes(db::Database& banco, const FiltroPendencia& f)
+{
+    QVariantList v;
+    const QString w = wherePendencia(f, banco.backend(), v);
+    LinhasPendentes r;
+    SomaLinhas s;
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Chave2, Quantidade, Preco FROM Estoque WHERE ") + w +
+                   QStringLiteral(" ORDER BY Data, Chave1, Chave2"),
+        v);
+    while (st->next()) {
+        r.linhas << st->value(0).toLongLong();
+        s.somar(banco.backend(), st->value(1), st->value(2));
+    }
+    db::sql::checkFetch(*st);
+    r.total = s.total();
+    return r;
+}
+
 Currency TotalPendente(db::Database& banco, const FiltroPendencia& f)
 {
     QVariantList v;
     const QString w = wherePendencia(f, banco.backend(), v);
-    // Summed line by line as money, so the total is exact.
-    Currency s;
+    SomaLinhas s;
     db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Quantidade, Preco FROM Estoque WHERE ") + w, v);
-    while (st->next())
-        s -= Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, st->value(1)).toLongLong()) *
-             st->value(0).toDouble();
+    while (st->next()) s.somar(banco.backend(), st->value(0), st->value(1));
     db::sql::checkFetch(*st);
-    return s.rounded(2);
+    return s.total();
 }
 
 QList<qint64> LinhasListadas(db::Database& banco, const FiltroPendencia& f)
@@ -141,6 +181,35 @@ QList<qint64> LinhasListadas(db::Database& banco, const FiltroPendencia& f)
     while (st->next()) r << st->value(0).toLongLong();
     db::sql::checkFetch(*st);
     return r;
+}
+
+void ConferirPendencia(db::Database& banco, const QList<qint64>& linhas, std::optional<Currency> totalMostrado)
+{
+    SomaLinhas s;
+    for (int i = 0; i < linhas.size(); i += kLoteLinhas) {
+        const QList<qint64> lote = linhas.mid(i, kLoteLinhas);
+        // Held through `Faturado`, a column no index carries: the rows are
+        // locked without rewriting the table's indexes.
+        db::Expect(banco, QStringLiteral("Estoque"))
+            .in(QStringLiteral("Faturado"), estoque::GrupoPendentes())
+            .in(QStringLiteral("Chave2"), lote)
+            .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+            .rows(int(lote.size()))
+            .lock();
+        if (!totalMostrado) continue;
+        QVariantList chaves;
+        for (qint64 c : lote) chaves << c;
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT Quantidade, Preco FROM Estoque WHERE Chave2 IN (") + marcadores(int(lote.size())) +
+                       QStringLiteral(")"),
+            chaves);
+        while (st->next()) s.somar(banco.backend(), st->value(0), st->value(1));
+        db::sql::checkFetch(*st);
+    }
+    if (!totalMostrado) return;
+    if (s.total() != *totalMostrado)
+        throw db::Stale(QStringLiteral("total da pendência %1, mostrado %2")
+                            .arg(s.total().toPlainString(2), totalMostrado->toPlainString(2)));
 }
 
 // ---- line and receipt rules
@@ -232,6 +301,7 @@ ResultadoPendencia EncerrarPendencia(db::Database& banco, const ClientePendencia
     const db::Backend b = banco.backend();
     db::inTransaction(banco, [&] {
         r = {};
+        ConferirPendencia(banco, linhas, totalPendencia);
         const QList<ReciboPendente> recibos = lerRecebimentos(banco, cliente.codigo);
         Currency soma;
         for (const ReciboPendente& x : recibos) soma += x.valor;
@@ -265,6 +335,7 @@ ResultadoPendencia EnviarParaCheckout(db::Database& banco, const QList<qint64>& 
     const db::Backend b = banco.backend();
     db::inTransaction(banco, [&] {
         r = {};
+        ConferirPendencia(banco, linhas);
         r.chave = core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Chave"), true);
         for (int i = 0; i < linhas.size(); i += kLoteLinhas) {
             const QList<qint64> lote = linhas.mid(i, kLoteLinhas);
@@ -347,6 +418,8 @@ ResultadoPendencia EnviarParaVendas(db::Database& banco, const EnvioVendas& e)
     const QDate hoje = e.agora.date();
     db::inTransaction(banco, [&] {
         r = {};
+        // The lines and the total the window shows: sent once, by one workstation.
+        ConferirPendencia(banco, e.linhas, e.totalPendencia);
         r.chave = proximaChaveVendas(banco);
 
         // The seller of the first line, else the client's.
@@ -447,6 +520,7 @@ void DevolverMarcadas(db::Database& banco, const QList<qint64>& linhas)
 void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas)
 {
     db::inTransaction(banco, [&] {
+        ConferirPendencia(banco, linhas);
         QVariantList antes{estoque::faturado::PendenteImpresso};
         const QString pendentes = estoque::CondicaoEm(QStringLiteral("Faturado"), estoque::GrupoPendentes(), antes);
         porLotes(banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, Desconto = 0 WHERE ") + pendentes +

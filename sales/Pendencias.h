@@ -8,6 +8,7 @@
 // gathers the lines and calls these rules; the window's state lives in
 // EstadoPendencia so the invoice printing reads it too.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Dataset.h"
 
 #include <QDate>
@@ -64,14 +65,17 @@ public:
     bool Parcial = false;          // "Totalizar pendência parcial"
     bool Fechando = false;         // the window is posting lines itself
     bool ExclusaoPermitida = false;   // one deletion after a checkout
-    Currency ValorLembrado;        // Quantidade x Preco of the line being edited
+    Exact ValorLembrado;           // Quantidade x Preco of the line being edited
+    // `Chave2` of the lines the window lists, read with their total; the
+    // endings act on these lines as the clerk saw them.
+    QList<qint64> Linhas;
 
     // Starting an edit remembers the line's value.
     void AoEditar(double quantidade, Currency preco);
     // After a line's rules: total += remembered - Preco x Quantidade; the
     // remembered value is forgotten.
     void AoGravar(double quantidade, Currency preco);
-    void AoCancelar() { ValorLembrado = Currency(); }
+    void AoCancelar() { ValorLembrado = Exact(); }
     // A deletion through the grid: refused unless allowed; an allowed one
     // subtracts the line's value and uses the permission up.
     bool AoExcluir(double quantidade, Currency preco);
@@ -91,6 +95,20 @@ QList<db::Condition> CondicoesPendencia(const FiltroPendencia& f);
 Currency TotalPendente(db::Database& banco, const FiltroPendencia& f);
 // `Chave2` of every listed line, in the grid's order (Data, Chave1).
 QList<qint64> LinhasListadas(db::Database& banco, const FiltroPendencia& f);
+// Both at once, from the same rows: what the window shows.
+struct LinhasPendentes {
+    QList<qint64> linhas;
+    Currency total;
+};
+LinhasPendentes LerLinhasPendentes(db::Database& banco, const FiltroPendencia& f);
+
+// Inside an ending's transaction, before it writes: the lines are still
+// pending and not cancelled, and (when given) -(Quantidade × Preco) over
+// them, to the cent, is still the total the window shows. Otherwise
+// db::Stale (another workstation closed, sent, changed or cancelled them
+// meanwhile).
+void ConferirPendencia(db::Database& banco, const QList<qint64>& linhas,
+                       std::optional<Currency> totalMostrado = std::nullopt);
 
 // The line rules applied on every post of the lines grid: an empty message
 // when the line may be posted (its defaults then set), else the message.
@@ -104,7 +122,9 @@ void RegrasRecebimentoPendencia(db::Dataset& recebimento, const QString& cliente
 
 // "Encerrar pendência": the receipts become titles (origin "E", `Chave` =
 // the closing key), the receipts are deleted and the lines get `Faturado`
-// "1" with `CCadastro` = the key as a number.
+// "1" with `CCadastro` = the key as a number. Each ending acts on the lines
+// and the total the window shows (ConferirPendencia) and throws db::Stale,
+// writing nothing, when they changed.
 struct ResultadoPendencia {
     bool ok = false;
     QString mensagem;   // for the user when not empty
@@ -117,7 +137,7 @@ ResultadoPendencia EncerrarPendencia(db::Database& banco, const ClientePendencia
                                      const std::function<void()>& antesDeConfirmar = {});
 
 // "Enviar para checkout": the lines move into `PDV` under one key of
-// `Numeracao.Chave`.
+// `Numeracao.Chave`; refused (db::Stale) unless they are all still pending.
 ResultadoPendencia EnviarParaCheckout(db::Database& banco, const QList<qint64>& linhas, const QDate& hoje,
                                       const std::function<void()>& antesDeConfirmar = {});
 
@@ -139,8 +159,9 @@ ResultadoPendencia EnviarParaVendas(db::Database& banco, const EnvioVendas& e);
 // Closing the window after an invoice marked the lines "P": every listed
 // line marked "P" goes back to "2" (with the line rules' discount of 0).
 void DevolverMarcadas(db::Database& banco, const QList<qint64>& linhas);
-// The invoice of profile 14 marks the lines it prints: each still pending
-// gets "P" (with the line rules' discount of 0), in one transaction.
+// The invoice of profile 14 marks the lines it prints: each gets "P" (with
+// the line rules' discount of 0), in one transaction; refused (db::Stale)
+// unless they are all still pending.
 void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas);
 
 // "Numerar documento": advances `NF` and `Selo` of the company row (or of

@@ -300,6 +300,16 @@ void TFCancelarPDV::mostrarTotais()
     }
 }
 
+void TFCancelarPDV::releVenda()
+{
+    try {
+        if (!Venda.Abrir(Venda.Chave())) EChave->clear();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    abrirVistas();
+}
+
 void TFCancelarPDV::GravarCaixa()
 {
     if (Venda.Chave().isEmpty()) return;
@@ -307,12 +317,12 @@ void TFCancelarPDV::GravarCaixa()
     if (!din || !che || !cc) return;
     const auto& c = Venda.caixa();
     if (*din == c.dinheiro && *che == c.cheque && *cc == c.ccorrente) return;
-    try {
-        const auto r = Venda.GravarCaixa(*din, *che, *cc);
-        for (const QString& m : r.mensagens) ui::ShowMessage(m);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            const auto r = Venda.GravarCaixa(*din, *che, *cc);
+            for (const QString& m : r.mensagens) ui::ShowMessage(m);
+        },
+        [this] { releVenda(); });
     DBEDinheiro->setText(moedaCancelar(Venda.caixa().dinheiro));
     DBEdit2->setText(moedaCancelar(Venda.caixa().cheque));
     DBEdit11->setText(moedaCancelar(Venda.caixa().ccorrente));
@@ -363,21 +373,23 @@ void TFCancelarPDV::GravarLinha()
     l.preco = *preco;
     l.cliente = DBCBCliente->currentData().toString();
     l.vendedor = DBCBVendedor->currentData().toString();
-    l.comissao = Currency::parse(DBEdit1->text()).value_or(Currency()).toDouble();
+    l.comissao = Exact::parse(DBEdit1->text()).value_or(Exact()).toDouble();
     l.produtoAlterado = m_linhaAtual != 0 ? l.produto != m_produtoDaLinha : preco->isZero();
-    try {
-        const auto r = Venda.GravarLinha(l);
-        for (const QString& m : r.mensagens) ui::ShowMessage(m);
-        if (!r.gravado) return;
-        m_linhas.Close();
-        m_linhas.Open();
-        m_linhas.Locate(QStringLiteral("Chave2"), QVariant(qlonglong(r.id)));
-        m_recebiveis.Close();
-        m_recebiveis.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    bool gravado = false;
+    ui::ExecutarAcao(
+        [&] {
+            const auto r = Venda.GravarLinha(l);
+            for (const QString& m : r.mensagens) ui::ShowMessage(m);
+            if (!r.gravado) return;
+            m_linhas.Close();
+            m_linhas.Open();
+            m_linhas.Locate(QStringLiteral("Chave2"), QVariant(qlonglong(r.id)));
+            m_recebiveis.Close();
+            m_recebiveis.Open();
+            gravado = true;
+        },
+        [this] { releVenda(); });
+    if (!gravado) return;
     m_fonteLinhas->Atualizar();
     m_fonteRecebiveis->Atualizar();
     LinhaEscolhida();
@@ -416,16 +428,18 @@ void TFCancelarPDV::GravarRecebivel()
     if (!valor) return;
     sales::AlteracaoVendaBalcao::Recebivel r{m_recebivelAtual, venc, DBCBRecebimento->currentData().toString(),
                                              DBEdit7->text().trimmed(), *valor};
-    try {
-        const auto res = Venda.GravarRecebivel(r);
-        for (const QString& m : res.mensagens) ui::ShowMessage(m);
-        if (!res.gravado) return;
-        m_recebiveis.Close();
-        m_recebiveis.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    bool gravado = false;
+    ui::ExecutarAcao(
+        [&] {
+            const auto res = Venda.GravarRecebivel(r);
+            for (const QString& m : res.mensagens) ui::ShowMessage(m);
+            if (!res.gravado) return;
+            m_recebiveis.Close();
+            m_recebiveis.Open();
+            gravado = true;
+        },
+        [this] { releVenda(); });
+    if (!gravado) return;
     m_fonteRecebiveis->Atualizar();
     RecebivelEscolhido();
     mostrarTotais();
@@ -433,13 +447,13 @@ void TFCancelarPDV::GravarRecebivel()
 
 void TFCancelarPDV::BitBtn1Click()
 {
-    try {
-        const auto r = Venda.ExcluirVenda();
-        for (const QString& m : r.mensagens) ui::ShowMessage(m);
-        if (r.gravado) EChave->clear();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            const auto r = Venda.ExcluirVenda();
+            for (const QString& m : r.mensagens) ui::ShowMessage(m);
+            if (r.gravado) EChave->clear();
+        },
+        [this] { releVenda(); });
     abrirVistas();
 }
 

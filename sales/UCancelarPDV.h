@@ -65,6 +65,8 @@ protected:
 private:
     void montar();
     void abrirVistas();
+    // After another workstation changed the sale: the sale and the views read again.
+    void releVenda();
     void mostrarTotais();
     std::optional<Currency> lerValor(QLineEdit* e);
 

@@ -274,11 +274,12 @@ void TFFaturamento::SpeedButton4Click()
         if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
     }
     if (!DialogoConfirmado) return;
-    try {
-        ui::ShowMessage(sales::IncluirFaturamentoNoCaixa(m_banco, Ultimo ? &*Ultimo : nullptr, DTPFinal->date(), UsuarioLogado()));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            ui::ShowMessage(
+                sales::IncluirFaturamentoNoCaixa(m_banco, Ultimo ? &*Ultimo : nullptr, DTPFinal->date(), UsuarioLogado()));
+        },
+        [this] { SBExecutarProcessoClick(); });
 }
 
 void TFFaturamento::SpeedButton5Click()

@@ -287,11 +287,15 @@ void TFPendencias::eventos()
     };
     QEstoque.AfterPost = [this](db::Dataset& ds) {
         Estado.AoGravar(ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(), ds.FieldByName(QStringLiteral("Preco")).AsCurrency());
+        // A line typed here is one the clerk sees.
+        const qint64 k = ds.FieldByName(QStringLiteral("Chave2")).AsInteger();
+        if (k > 0 && !Estado.Linhas.contains(k)) Estado.Linhas.append(k);
         MostrarTotal();
     };
     QEstoque.BeforeDelete = [this](db::Dataset& ds) {
         if (!Estado.AoExcluir(ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(), ds.FieldByName(QStringLiteral("Preco")).AsCurrency()))
             throw db::Abort{};
+        Estado.Linhas.removeAll(ds.FieldByName(QStringLiteral("Chave2")).AsInteger());
         MostrarTotal();
     };
     QCAR.BeforeInsert = [this](db::Dataset&) {
@@ -308,7 +312,9 @@ void TFPendencias::MostrarTotal() { ETotal->setText(formato::Format(QStringLiter
 void TFPendencias::reabrirLinhas()
 {
     QEstoque.SetFilter(sales::CondicoesPendencia(Filtro()));
-    Estado.TotalPendencia = sales::TotalPendente(m_banco, Filtro());
+    const sales::LinhasPendentes l = sales::LerLinhasPendentes(m_banco, Filtro());
+    Estado.Linhas = l.linhas;
+    Estado.TotalPendencia = l.total;
     Estado.Parcial = false;
     DBGEstoque->clearSelection();
     MostrarTotal();
@@ -338,23 +344,27 @@ QList<qint64> TFPendencias::LinhasSelecionadas() const
     return r;
 }
 
-QList<qint64> TFPendencias::LinhasDaAcao() const
+QList<qint64> TFPendencias::LinhasDaAcao() const { return Estado.Parcial ? LinhasSelecionadas() : Estado.Linhas; }
+
+void TFPendencias::atualizarAposRecusa()
 {
-    return Estado.Parcial ? LinhasSelecionadas() : sales::LinhasListadas(m_banco, Filtro());
+    QEstoque.Refresh();
+    QCAR.Refresh();
+    reabrirLinhas();
 }
 
 void TFPendencias::SBPendenciaParcialClick()
 {
     try {
         const QList<qint64> sel = LinhasSelecionadas();
-        Currency total;
+        QList<std::pair<double, Currency>> linhas;
         for (qint64 k : sel) {
             db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT Quantidade, Preco FROM Estoque WHERE Chave2 = ?"), {k});
             if (st->next())
-                total -= Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(1)).toLongLong()) *
-                         st->value(0).toDouble();
+                linhas.append({st->value(0).toDouble(),
+                               Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(1)).toLongLong())});
         }
-        Estado.TotalPendencia = total.rounded(2);
+        Estado.TotalPendencia = sales::EstadoPendencia::Somar(linhas);
         Estado.Parcial = true;
         MostrarTotal();
     } catch (const db::Error& e) {
@@ -383,83 +393,83 @@ void TFPendencias::SBEncerrarClick()
                != ui::Botao::Sim)
         return;
     if (!ui::Confirmar(sales::msgpendencia::DesejaEncerrar)) return;
-    try {
-        if (!gravarRecebimento()) return;
-        const sales::ResultadoPendencia r =
-            sales::EncerrarPendencia(m_banco, Cliente, LinhasDaAcao(), Estado.TotalPendencia, Hoje());
-        if (!r.ok) {
-            ui::ShowMessage(r.mensagem);
-            return;
-        }
-        QEstoque.Refresh();
-        QCAR.Refresh();
-        close();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            if (!gravarRecebimento()) return;
+            const sales::ResultadoPendencia r =
+                sales::EncerrarPendencia(m_banco, Cliente, LinhasDaAcao(), Estado.TotalPendencia, Hoje());
+            if (!r.ok) {
+                ui::ShowMessage(r.mensagem);
+                return;
+            }
+            QEstoque.Refresh();
+            QCAR.Refresh();
+            close();
+        },
+        [this] { atualizarAposRecusa(); });
 }
 
 void TFPendencias::SBCheckoutClick()
 {
-    try {
-        if (!gravarRecebimento()) return;
-        const QList<qint64> linhas = LinhasDaAcao();
-        const sales::ResultadoPendencia r = sales::EnviarParaCheckout(m_banco, linhas, Hoje());
-        if (!r.ok) return;
-        Estado.ExclusaoPermitida = !linhas.isEmpty();
-        QEstoque.Refresh();
-        reabrirLinhas();
-        ui::ShowMessage(sales::msgpendencia::Sucesso);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            if (!gravarRecebimento()) return;
+            const QList<qint64> linhas = LinhasDaAcao();
+            const sales::ResultadoPendencia r = sales::EnviarParaCheckout(m_banco, linhas, Hoje());
+            if (!r.ok) return;
+            Estado.ExclusaoPermitida = !linhas.isEmpty();
+            QEstoque.Refresh();
+            reabrirLinhas();
+            ui::ShowMessage(sales::msgpendencia::Sucesso);
+        },
+        [this] { atualizarAposRecusa(); });
 }
 
 void TFPendencias::SBVendasClick()
 {
-    try {
-        if (!gravarRecebimento()) return;
-        // An open freight document window closes through its own closing
-        // step; one editing a document keeps it, and nothing is sent.
-        if (FVendas2) {
-            QWidget* janela = FVendas2->parentWidget() && qobject_cast<QMdiSubWindow*>(FVendas2->parentWidget())
-                                  ? FVendas2->parentWidget()
-                                  : static_cast<QWidget*>(FVendas2);
-            if (!janela->close()) {
-                ui::ShowMessage(sales::msgpendencia::ConhecimentoEmEdicao);
-                return;
+    ui::ExecutarAcao(
+        [&] {
+            if (!gravarRecebimento()) return;
+            // An open freight document window closes through its own closing
+            // step; one editing a document keeps it, and nothing is sent.
+            if (FVendas2) {
+                QWidget* janela = FVendas2->parentWidget() && qobject_cast<QMdiSubWindow*>(FVendas2->parentWidget())
+                                      ? FVendas2->parentWidget()
+                                      : static_cast<QWidget*>(FVendas2);
+                if (!janela->close()) {
+                    ui::ShowMessage(sales::msgpendencia::ConhecimentoEmEdicao);
+                    return;
+                }
             }
-        }
-        sales::EnvioVendas e;
-        e.cliente = Cliente;
-        e.linhas = LinhasDaAcao();
-        e.parcial = Estado.Parcial;
-        e.totalPendencia = Estado.TotalPendencia;
-        e.login = UsuarioLogado();
-        e.agora = QDateTime(Hoje(), QTime::currentTime());
-        const IniFile ini = config::ArquivoIni();
-        e.cfop1 = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("CFOP1"), QString());
-        e.cfop2 = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("CFOP2"), QString());
-        if (ui::MessageDlg(sales::msgpendencia::SelecionarRecebimento, ui::TipoMensagem::Confirmacao,
-                           {ui::Botao::Sim, ui::Botao::Nao})
-            == ui::Botao::Sim) {
-            const std::optional<QString> escolhido = EscolherRecebimento(m_banco);
-            if (!escolhido) return;
-            e.tpRecebimento = *escolhido;
-        } else {
-            e.tpRecebimento = Cliente.prazo;
-        }
-        sales::ResultadoPendencia r;
-        {
-            ui::CursorEspera espera;
-            r = sales::EnviarParaVendas(m_banco, e);
-        }
-        if (!r.aviso.isEmpty()) ui::ShowMessage(r.aviso);
-        ui::ShowMessage(sales::msgpendencia::VendaCriada + r.chave);
-        close();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+            sales::EnvioVendas e;
+            e.cliente = Cliente;
+            e.linhas = LinhasDaAcao();
+            e.parcial = Estado.Parcial;
+            e.totalPendencia = Estado.TotalPendencia;
+            e.login = UsuarioLogado();
+            e.agora = QDateTime(Hoje(), QTime::currentTime());
+            const IniFile ini = config::ArquivoIni();
+            e.cfop1 = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("CFOP1"), QString());
+            e.cfop2 = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("CFOP2"), QString());
+            if (ui::MessageDlg(sales::msgpendencia::SelecionarRecebimento, ui::TipoMensagem::Confirmacao,
+                               {ui::Botao::Sim, ui::Botao::Nao})
+                == ui::Botao::Sim) {
+                const std::optional<QString> escolhido = EscolherRecebimento(m_banco);
+                if (!escolhido) return;
+                e.tpRecebimento = *escolhido;
+            } else {
+                e.tpRecebimento = Cliente.prazo;
+            }
+            sales::ResultadoPendencia r;
+            {
+                ui::CursorEspera espera;
+                r = sales::EnviarParaVendas(m_banco, e);
+            }
+            if (!r.aviso.isEmpty()) ui::ShowMessage(r.aviso);
+            ui::ShowMessage(sales::msgpendencia::VendaCriada + r.chave);
+            close();
+        },
+        [this] { atualizarAposRecusa(); });
 }
 
 void TFPendencias::SBNumerarNFClick()
@@ -480,64 +490,71 @@ void TFPendencias::SBNumerarNFClick()
 
 void TFPendencias::SBNFClick()
 {
-    try {
-        if (!gravarRecebimento()) return;
-        const int perfil = perfil::NumeroArmazenado();
-        // A printout that cannot run numbers nothing: the layout of 15
-        // lives in the fiscal windows.
-        if (perfil == 15 && !ImprimirNF14P) {
-            ui::ShowMessage(comandos::MensagemIndisponivel);
-            return;
-        }
-        // Layout B's questions change nothing stored: asked before the numbering.
-        bool iss = false, parcial = false;
-        if (perfil == 14) {
-            iss = ui::MessageDlg(sales::msgpendencia::IncluirISS, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
-                  == ui::Botao::Sim;
-            if (!LinhasSelecionadas().isEmpty())
-                parcial = ui::MessageDlg(sales::msgpendencia::FechamentoParcial, ui::TipoMensagem::Confirmacao,
-                                         {ui::Botao::Sim, ui::Botao::Nao})
-                          == ui::Botao::Sim;
-        }
-        db::Database* banco2 = nullptr;
-        if (perfil == 14 && Cliente.tipo == u"T" && bd::Conexoes().configured(bd::ConexaoEmpresa2))
-            banco2 = &bd::BancoNomeado(bd::ConexaoEmpresa2);
-        const sales::NumeracaoNota n = sales::NumerarNota(m_banco, banco2, perfil, Cliente.tipo, EDocumento->text());
-        if (!n.ok) {
-            ui::ShowMessage(n.mensagem);
-            return;
-        }
-        EDocumento->setText(n.documento);
-        Estado.NFImpressa = true;
-        if (perfil == 7) {
-            sales::DadosNotaA d;
-            d.documento = n.documento;
-            d.selo = n.selo;
-            d.hoje = Hoje();
-            d.cliente = sales::LerClienteNota(m_banco, Cliente.codigo);
-            d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
-            {
-                ui::CursorEspera espera;
-                d.linhas = sales::LerLinhasNota(m_banco, LinhasDaAcao());
+    ui::ExecutarAcao(
+        [&] {
+            if (!gravarRecebimento()) return;
+            const int perfil = perfil::NumeroArmazenado();
+            // A printout that cannot run numbers nothing: the layout of 15
+            // lives in the fiscal windows.
+            if (perfil == 15 && !ImprimirNF14P) {
+                ui::ShowMessage(comandos::MensagemIndisponivel);
+                return;
             }
-            // A failed printout leaves the numbers advanced: a number is never given twice.
-            ImprimirTexto(PortaNF(), TabelaAcentos::Pares16, [&](ImpressaoTexto& t) { sales::LayoutNotaA(t, d); });
-        } else if (perfil == 14) {
-            imprimirNotaB(n, iss, parcial);
-        } else if (perfil == 15) {
-            sales::DadosNF14P d;
-            d.documento = n.documento;
-            d.selo = QStringLiteral("AA-") + n.selo;
-            d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
-            for (const sales::LinhaNota& l : sales::LerLinhasNota(m_banco, sales::LinhasListadas(m_banco, Filtro()))) {
-                if (l.icms > 0) d.cfopNormal = true;
-                else d.cfopSubstituicao = true;
+            // Layout B's questions change nothing stored: asked before the numbering.
+            bool iss = false, parcial = false;
+            if (perfil == 14) {
+                iss = ui::MessageDlg(sales::msgpendencia::IncluirISS, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
+                      == ui::Botao::Sim;
+                if (!LinhasSelecionadas().isEmpty())
+                    parcial = ui::MessageDlg(sales::msgpendencia::FechamentoParcial, ui::TipoMensagem::Confirmacao,
+                                             {ui::Botao::Sim, ui::Botao::Nao})
+                              == ui::Botao::Sim;
             }
-            ImprimirNF14P(*this, d);
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+            db::Database* banco2 = nullptr;
+            if (perfil == 14 && Cliente.tipo == u"T" && bd::Conexoes().configured(bd::ConexaoEmpresa2))
+                banco2 = &bd::BancoNomeado(bd::ConexaoEmpresa2);
+            // Numbered only while the lines it prints are still pending as shown.
+            const QList<qint64> linhasNota = parcial ? LinhasSelecionadas() : LinhasDaAcao();
+            const Currency totalNota = parcial ? Currency() : Estado.TotalPendencia;
+            const sales::NumeracaoNota n =
+                sales::NumerarNota(m_banco, banco2, perfil, Cliente.tipo, EDocumento->text(), [&] {
+                    sales::ConferirPendencia(m_banco, linhasNota,
+                                             parcial ? std::nullopt : std::optional<Currency>(totalNota));
+                });
+            if (!n.ok) {
+                ui::ShowMessage(n.mensagem);
+                return;
+            }
+            EDocumento->setText(n.documento);
+            Estado.NFImpressa = true;
+            if (perfil == 7) {
+                sales::DadosNotaA d;
+                d.documento = n.documento;
+                d.selo = n.selo;
+                d.hoje = Hoje();
+                d.cliente = sales::LerClienteNota(m_banco, Cliente.codigo);
+                d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
+                {
+                    ui::CursorEspera espera;
+                    d.linhas = sales::LerLinhasNota(m_banco, LinhasDaAcao());
+                }
+                // A failed printout leaves the numbers advanced: a number is never given twice.
+                ImprimirTexto(PortaNF(), TabelaAcentos::Pares16, [&](ImpressaoTexto& t) { sales::LayoutNotaA(t, d); });
+            } else if (perfil == 14) {
+                imprimirNotaB(n, iss, parcial);
+            } else if (perfil == 15) {
+                sales::DadosNF14P d;
+                d.documento = n.documento;
+                d.selo = QStringLiteral("AA-") + n.selo;
+                d.recebimentos = sales::LerRecebimentosNota(m_banco, Cliente.codigo);
+                for (const sales::LinhaNota& l : sales::LerLinhasNota(m_banco, Estado.Linhas)) {
+                    if (l.icms > 0) d.cfopNormal = true;
+                    else d.cfopSubstituicao = true;
+                }
+                ImprimirNF14P(*this, d);
+            }
+        },
+        [this] { atualizarAposRecusa(); });
 }
 
 void TFPendencias::imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool parcial)
@@ -550,7 +567,7 @@ void TFPendencias::imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool p
             sales::EstadoPendencia& e;
             ~Fim() { e.Fechando = false; }
         } fim{Estado};
-        const QList<qint64> linhas = parcial ? LinhasSelecionadas() : sales::LinhasListadas(m_banco, Filtro());
+        const QList<qint64> linhas = parcial ? LinhasSelecionadas() : Estado.Linhas;
         sales::MarcarLinhasNota(m_banco, linhas);
         m_soMarcadas = true;
         reabrirLinhas();

@@ -77,6 +77,9 @@ private:
     void montar();
     void eventos();
     void reabrirLinhas();
+    // After another workstation changed the lines: the grid, the receipts
+    // and the total read again.
+    void atualizarAposRecusa();
     bool gravarRecebimento();
     void imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool parcial);
 

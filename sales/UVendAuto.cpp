@@ -463,7 +463,7 @@ void TFVendaAuto::EVendedorExit()
         }
         Venda.Vendedor = *v;
         ENomeVendedor->setText(v->nome);
-        if (m_tipo == 7) Venda.Vendedor.comissao = Currency::parse(EComissao->text()).value_or(Currency()).toDouble();
+        if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text());
         else EComissao->setText(formato::FloatToStr(v->comissao));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -568,11 +568,7 @@ void TFVendaAuto::Impressao1Click()
     EDesconto1->setFocus();
 }
 
-void TFVendaAuto::EDesconto1Enter()
-{
-    const std::optional<Currency> p = Currency::parse(EDesconto1->text());
-    Venda.EntrarDescontoPercentual(p ? p->toDouble() : 0);
-}
+void TFVendaAuto::EDesconto1Enter() { Venda.EntrarDescontoPercentual(sales::PercentualDigitado(EDesconto1->text())); }
 
 bool TFVendaAuto::EDesconto1Exit()
 {
@@ -581,7 +577,8 @@ bool TFVendaAuto::EDesconto1Exit()
     const std::optional<Currency> d = Currency::parse(EDesconto2->text());
     if (!p) return false;
     try {
-        const sales::ResultadoCampo r = Venda.SairDescontoPercentual(p->toDouble(), d.value_or(Currency()));
+        const sales::ResultadoCampo r =
+            Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()), d.value_or(Currency()));
         if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
         if (r.texto) EDesconto1->setText(*r.texto);
         if (r.voltar) return false;
@@ -600,7 +597,7 @@ bool TFVendaAuto::EDesconto2Exit()
     filtrarCampo(EDesconto2, true);
     const std::optional<Currency> v = valorCampo(EDesconto2);
     if (!v) return false;
-    const double p = Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble();
+    const double p = sales::PercentualDigitado(EDesconto1->text());
     try {
         const sales::ResultadoCampo r = Venda.SairDescontoValor(*v, p);
         if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
@@ -640,7 +637,7 @@ bool TFVendaAuto::EChequeExit()
 void TFVendaAuto::EComissaoExit()
 {
     filtrarCampo(EComissao, true);
-    if (m_tipo == 7) Venda.Vendedor.comissao = Currency::parse(EComissao->text()).value_or(Currency()).toDouble();
+    if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text());
 }
 
 void TFVendaAuto::EFaturadorEnter()
@@ -732,19 +729,36 @@ void TFVendaAuto::encerrar()
         return;
     }
     CounterSale::Encerramento e;
-    e.percentual = Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble();
+    e.percentual = sales::PercentualDigitado(EDesconto1->text());
     e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
     e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
     e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
     CounterSale::ResultadoEncerramento r;
-    try {
-        lerItensCupom();
-        r = Venda.Encerrar(e);
-    } catch (const db::Error& erro) {
-        ui::ErroPadrao(erro.message());
+    if (!ui::ExecutarAcao(
+            [&] {
+                lerItensCupom();
+                r = Venda.Encerrar(e);
+            },
+            [this] { atualizarAposRecusa(); }))
         return;
-    }
     mostrarEncerramento(r, e);
+}
+
+void TFVendaAuto::atualizarAposRecusa()
+{
+    // The sale as it now stands: its open lines, their total without the
+    // discount, which the cashier gives again.
+    const QList<sales::LinhaBalcao> linhas = Venda.Sincronizar();
+    for (QListWidget* w : {MReferencia, MVenda, MQuantidade, MValor}) w->clear();
+    for (const sales::LinhaBalcao& l : linhas) {
+        MQuantidade->addItem(formato::FloatToStr(l.quantidade) + QStringLiteral(" x "));
+        MReferencia->addItem(l.produto);
+        MVenda->addItem(l.descricao);
+        MValor->addItem(moedaVendaAuto(l.preco));
+    }
+    for (QLineEdit* e : {EDesconto1, EDesconto2}) e->clear();
+    mostrarTotal();
+    mostrarPago();
 }
 
 void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r, const CounterSale::Encerramento& enc)
@@ -810,19 +824,23 @@ void TFVendaAuto::Pendencia1Click()
         ui::ShowMessage(msg::SemCliente);
         return;
     }
+    // The discount given stays in the lines: they add up to what the
+    // client's account is debited.
+    const double percentual = sales::PercentualDigitado(EDesconto1->text());
+    const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
     for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
     const bool imprimir =
         ui::MessageDlg(msg::ImprimirComprovante, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
         == ui::Botao::Sim;
     QString mensagem;
     std::optional<CounterSale::ResultadoEncerramento> r;
-    try {
-        lerItensCupom();
-        r = Venda.Pendencia(imprimir, &mensagem);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+    if (!ui::ExecutarAcao(
+            [&] {
+                lerItensCupom();
+                r = Venda.Pendencia(imprimir, &mensagem, percentual, desconto);
+            },
+            [this] { atualizarAposRecusa(); }))
         return;
-    }
     if (!r) {
         if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
         return;

@@ -118,6 +118,8 @@ private:
     void mostrarTotal();
     void mostrarPago();
     void encerrar();
+    // After another workstation changed the sale: its lines and total read again.
+    void atualizarAposRecusa();
     void lerItensCupom();
     QList<sales::ItemComprovante> m_itensCupom;
     void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::CounterSale::Encerramento& e);

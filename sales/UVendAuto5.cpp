@@ -656,25 +656,24 @@ void TFVendaAuto5::ExcluirLinha()
 {
     if (!m_linhas.Active() || m_linhas.IsEmpty()) return;
     if (!ui::Confirmar(msg5::DesejaExcluir)) return;
-    try {
-        sales::ExcluirLinhaBalcao5(Venda, m_linhas.FieldByName(QStringLiteral("Chave2")).AsInteger());
-        abrirLinhas();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            sales::ExcluirLinhaBalcao5(Venda, m_linhas.FieldByName(QStringLiteral("Chave2")).AsInteger());
+            abrirLinhas();
+        },
+        [this] { atualizarAposRecusa(); });
     mostrarTotal();
 }
 
 void TFVendaAuto5::SBCancelaVendaClick()
 {
-    try {
-        if (m_linhas.Active() && !m_linhas.IsEmpty() && ui::Confirmar(msg5::ExcluirVenda)) {
-            sales::CancelarVendaBalcao5(Venda);
-            abrirLinhas();
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    if (m_linhas.Active() && !m_linhas.IsEmpty() && ui::Confirmar(msg5::ExcluirVenda))
+        ui::ExecutarAcao(
+            [&] {
+                sales::CancelarVendaBalcao5(Venda);
+                abrirLinhas();
+            },
+            [this] { atualizarAposRecusa(); });
     Venda.TotalCupom = Currency();
     ETotal->clear();
 }
@@ -725,10 +724,7 @@ void TFVendaAuto5::Recebimento1Click()
     EDesconto1->setFocus();
 }
 
-void TFVendaAuto5::EDesconto1Enter()
-{
-    Venda.EntrarDescontoPercentual(Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble());
-}
+void TFVendaAuto5::EDesconto1Enter() { Venda.EntrarDescontoPercentual(sales::PercentualDigitado(EDesconto1->text())); }
 
 bool TFVendaAuto5::EDesconto1Exit()
 {
@@ -736,8 +732,8 @@ bool TFVendaAuto5::EDesconto1Exit()
     EDesconto1->setText(SomenteNumerosVirgulaPonto(EDesconto1->text()));
     const std::optional<Currency> p = valorCampo(EDesconto1);
     if (!p) return false;
-    const sales::ResultadoCampo r =
-        Venda.SairDescontoPercentual(p->toDouble(), Currency::parse(EDesconto2->text()).value_or(Currency()));
+    const sales::ResultadoCampo r = Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()),
+                                                                 Currency::parse(EDesconto2->text()).value_or(Currency()));
     if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
     if (r.texto) EDesconto1->setText(*r.texto);
     mostrarTotal();
@@ -752,8 +748,7 @@ bool TFVendaAuto5::EDesconto2Exit()
     EDesconto2->setText(SomenteNumerosVirgulaPonto(EDesconto2->text()));
     const std::optional<Currency> v = valorCampo(EDesconto2);
     if (!v) return false;
-    const sales::ResultadoCampo r =
-        Venda.SairDescontoValor(*v, Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble());
+    const sales::ResultadoCampo r = Venda.SairDescontoValor(*v, sales::PercentualDigitado(EDesconto1->text()));
     if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
     if (r.texto) EDesconto2->setText(*r.texto);
     mostrarTotal();
@@ -861,19 +856,30 @@ void TFVendaAuto5::encerrar()
         return;
     }
     CounterSale::Encerramento e;
-    e.percentual = Currency::parse(EDesconto1->text()).value_or(Currency()).toDouble();
+    e.percentual = sales::PercentualDigitado(EDesconto1->text());
     e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
     e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
     e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
     Venda.Pedido = EPedido->text().trimmed();
-    try {
-        sales::DadosCupom d = dadosCupom(e);
-        const CounterSale::ResultadoEncerramento r = Venda.Encerrar(e);
-        d.troco = r.troco;
-        concluirEncerramento(r, d);
-    } catch (const db::Error& erro) {
-        ui::ErroPadrao(erro.message());
-    }
+    ui::ExecutarAcao(
+        [&] {
+            sales::DadosCupom d = dadosCupom(e);
+            const CounterSale::ResultadoEncerramento r = Venda.Encerrar(e);
+            d.troco = r.troco;
+            concluirEncerramento(r, d);
+        },
+        [this] { atualizarAposRecusa(); });
+}
+
+void TFVendaAuto5::atualizarAposRecusa()
+{
+    // The sale as it now stands: its open lines and their total, without
+    // the discount, which the cashier gives again.
+    Venda.Sincronizar();
+    abrirLinhas();
+    for (QLineEdit* e : {EDesconto1, EDesconto2}) e->clear();
+    mostrarTotal();
+    mostrarPago();
 }
 
 void TFVendaAuto5::concluirEncerramento(const CounterSale::ResultadoEncerramento& r, const sales::DadosCupom& d)
@@ -911,24 +917,31 @@ void TFVendaAuto5::Pendencia1Click()
         ui::ShowMessage(msg::SemCliente);
         return;
     }
+    // The discount given stays in the lines: they add up to the amount
+    // left pending.
+    const double percentual = sales::PercentualDigitado(EDesconto1->text());
+    const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
     for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
     const bool imprimir = ui::Confirmar(msg::ImprimirComprovante);
     Venda.Pedido = EPedido->text().trimmed();
     CounterSale::Encerramento e;
     e.tipo = QStringLiteral("2");
-    try {
-        sales::DadosCupom d = dadosCupom(e);
-        QString mensagem;
-        const std::optional<CounterSale::ResultadoEncerramento> r = Venda.Pendencia(imprimir, &mensagem);
-        if (!r) {
-            if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
-            return;
-        }
-        concluirEncerramento(*r, d);
-    } catch (const db::Error& erro) {
-        ui::ErroPadrao(erro.message());
-        return;
-    }
+    bool feito = false;
+    ui::ExecutarAcao(
+        [&] {
+            sales::DadosCupom d = dadosCupom(e);
+            QString mensagem;
+            const std::optional<CounterSale::ResultadoEncerramento> r =
+                Venda.Pendencia(imprimir, &mensagem, percentual, desconto);
+            if (!r) {
+                if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
+                return;
+            }
+            concluirEncerramento(*r, d);
+            feito = true;
+        },
+        [this] { atualizarAposRecusa(); });
+    if (!feito) return;
     // The panel shows no client until the next search.
     ECPF->clear();
     ELocalizar->clear();

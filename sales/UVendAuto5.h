@@ -117,6 +117,8 @@ private:
     void camposPagamento(bool editaveis);
     void mostrarTotal();
     void mostrarPago();
+    // After another workstation changed the sale: its lines and total read again.
+    void atualizarAposRecusa();
     void abrirLinhas();
     void encerrar();
     void concluirEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::DadosCupom& d);

@@ -825,16 +825,18 @@ void TFVendas2::SBCancelamentoClick()
     if (editando() || !TVendas.Active() || TVendas.IsEmpty()) return;
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     const bool ativo = TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
-    try {
-        const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, CTe) : sales::EstornarVenda(m_banco, chave, CTe);
-        if (!feito) return;
+    const auto atualizar = [&] {
         TVendas.Refresh();
         if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
         TEstoque.Refresh();
         TCAReceber.Refresh();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    };
+    ui::ExecutarAcao(
+        [&] {
+            const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, CTe) : sales::EstornarVenda(m_banco, chave, CTe);
+            if (feito) atualizar();
+        },
+        atualizar);
     m_dsVendas->Atualizar();
     AfterScroll();
 }

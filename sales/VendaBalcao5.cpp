@@ -1,9 +1,12 @@
 #include "sales/VendaBalcao5.h"
 
 #include "core/Direitos.h"
+#include "core/InsercaoComChave.h"
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
+#include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -26,7 +29,7 @@ Currency moedaPainel(db::Backend b, const QVariant& v)
     return c.isValid() ? Currency::fromRaw(c.toLongLong()) : Currency();
 }
 // A line's value in whole cents: price x quantity x -1.
-Currency valorLinhaPainel(Currency preco, double quantidade) { return (preco * (-quantidade)).rounded(2); }
+Currency valorLinhaPainel(Currency preco, double quantidade) { return ValorDaLinha(preco, -quantidade); }
 
 }
 
@@ -49,10 +52,7 @@ std::optional<ProdutoBalcao5> ProdutoBalcaoPainel(db::Database& banco, const QSt
 
 Currency PrecoLista(Currency base, double percentualCliente)
 {
-    // base x percentage x 100 rounded, over 10000: the share to the ten-thousandth.
-    const int64_t parte = divRoundHalfEven(__int128(base.raw()) * Currency::fromDouble(percentualCliente).raw() * 100,
-                                           __int128(Currency::Scale) * Currency::Scale);
-    return base + Currency::fromRaw(parte * Currency::Scale / 10000);
+    return PrecoComPercentual(base, percentualCliente);
 }
 
 double ComissaoDaLinha(Currency preco, Currency precoLista, double comissao)
@@ -62,16 +62,16 @@ double ComissaoDaLinha(Currency preco, Currency precoLista, double comissao)
 
 double ComissaoDC(double comissao, bool marcado)
 {
-    const double v = marcado ? comissao / 2 : comissao * 2;
-    return std::nearbyint(v * 100) / 100;
+    const Exact c = Exact::fromDouble(comissao);
+    return (marcado ? c / 2 : c * 2).rounded(2, Rounding::HalfEven).toDouble();
 }
 
 std::optional<double> LerComissao(const QString& texto)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty()) return 0.0;
-    const std::optional<Currency> c = Currency::parse(t);
-    if (!c || *c < Currency()) return std::nullopt;
+    const std::optional<Exact> c = Exact::parse(t);
+    if (!c || c->sign() < 0) return std::nullopt;
     return c->toDouble();
 }
 
@@ -220,13 +220,9 @@ ResultadoLinha5 LancarLinhaBalcao5(CounterSale& venda, const EntradaLinha5& e)
             cols << QStringLiteral("Vendedor2") << QStringLiteral("ComissVendedor2");
             v << e.vendedor2->codigo << e.vendedor2->comissao;
         }
-        QString marcas = QStringLiteral("?");
-        for (int i = 1; i < v.size(); ++i) marcas += QStringLiteral(", ?");
-        db::sql::exec(banco, QStringLiteral("INSERT INTO Estoque (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), marcas), v);
-        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave2) FROM Estoque WHERE Chave1 = ?"),
-                                              {venda.ChaveVenda});
-        if (st->next()) r.id = st->value(0).toLongLong();
+        r.id = core::InserirComChave(banco, QStringLiteral("Estoque"), cols, v, QStringLiteral("Chave2"));
     });
+    venda.RegistrarLinha(r.id, r.preco, e.quantidade);
     venda.TotalCupom += valorLinhaPainel(r.preco, e.quantidade);
     venda.CupomAberto = true;
     r.gravada = true;
@@ -250,20 +246,20 @@ void ExcluirLinhaBalcao5(CounterSale& venda, qint64 id)
     db::Database& banco = venda.banco();
     const db::Backend b = banco.backend();
     Currency valor;
-    bool achou = false;
-    {
-        db::sql::Statement st = db::sql::exec(
-            banco, QStringLiteral("SELECT Preco, Quantidade FROM Estoque WHERE Chave2 = ? AND Chave1 = ? AND Faturado = ?"),
-            {id, venda.ChaveVenda, estoque::faturado::EmDigitacao});
-        if (st->next()) {
-            achou = true;
-            valor = valorLinhaPainel(moedaPainel(b, st->value(0)), st->value(1).toDouble());
-        } else {
-            db::sql::checkFetch(*st);
-        }
-    }
-    if (!achou) return;
-    db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ?"), {id});
+    db::inTransaction(banco, [&] {
+        // The line the grid shows, still open.
+        db::Expect(banco, QStringLiteral("Estoque"))
+            .equals(QStringLiteral("Chave2"), id)
+            .equals(QStringLiteral("Chave1"), venda.ChaveVenda)
+            .equals(QStringLiteral("Faturado"), estoque::faturado::EmDigitacao)
+            .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+            .lock();
+        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Preco, Quantidade FROM Estoque WHERE Chave2 = ?"), {id});
+        if (st->next()) valor = valorLinhaPainel(moedaPainel(b, st->value(0)), st->value(1).toDouble());
+        st->finish();
+        db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ?"), {id});
+    });
+    venda.EsquecerLinha(id);
     venda.TotalCupom -= valor;
     if (venda.TotalCupom.isZero()) venda.CupomAberto = false;
 }
@@ -271,8 +267,19 @@ void ExcluirLinhaBalcao5(CounterSale& venda, qint64 id)
 void CancelarVendaBalcao5(CounterSale& venda)
 {
     if (!venda.ChaveVenda.isEmpty())
-        db::sql::exec(venda.banco(), QStringLiteral("DELETE FROM Estoque WHERE Chave1 = ? AND Faturado = ? AND Tipo = ?"),
-                      {venda.ChaveVenda, estoque::faturado::EmDigitacao, estoque::tipo::Saida});
+        db::inTransaction(venda.banco(), [&] {
+            // The sale's open lines, as many as the sale keyed.
+            db::Expect(venda.banco(), QStringLiteral("Estoque"))
+                .equals(QStringLiteral("Chave1"), venda.ChaveVenda)
+                .equals(QStringLiteral("Faturado"), estoque::faturado::EmDigitacao)
+                .equals(QStringLiteral("Tipo"), estoque::tipo::Saida)
+                .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
+                .rows(venda.LinhasAbertas())
+                .lock();
+            db::sql::exec(venda.banco(), QStringLiteral("DELETE FROM Estoque WHERE Chave1 = ? AND Faturado = ? AND Tipo = ?"),
+                          {venda.ChaveVenda, estoque::faturado::EmDigitacao, estoque::tipo::Saida});
+        });
+    venda.EsquecerLinhas();
     venda.CupomAberto = false;
     venda.TotalCupom = Currency();
 }

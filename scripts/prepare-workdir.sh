@@ -13,7 +13,6 @@ if [ ! -f "$W/Brivanta.ini" ]; then
     "Caminho=$ABS/dados" \
     'ImpressoraDOS=Lpt1' \
     "CaminhoBackup=$ABS/dados/backup" \
-    'SenhaTabelas=7319282' \
     '[Quorel]' \
     'Embalagem=Sim' \
     '[Vendas]' \

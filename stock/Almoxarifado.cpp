@@ -1,13 +1,13 @@
 #include "stock/Almoxarifado.h"
 
 #include "core/Numeracao.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/Parcelas.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 namespace almoxarifado {
 
@@ -32,11 +32,9 @@ QDate lerDataAlmox(db::Database& banco, const QVariant& v)
 }
 QString textoAlmox(const QVariant& v) { return v.toString().trimmed(); }
 
-// A whole number of cents of a real amount, halves to the even neighbour.
-qint64 centavosAlmox(double v)
-{
-    return qint64(std::nearbyint(v * 100.0));   // the default rounding mode takes halves to even
-}
+// A whole number of cents of an amount, halves to the even neighbour (the
+// rule of the instalments).
+qint64 centavosAlmox(const Exact& v) { return v.scaled(2, Rounding::HalfEven); }
 
 }
 
@@ -220,18 +218,18 @@ QList<LinhaEntrada> LinhasEntrada(db::Database& banco, const QString& chave)
     return r;
 }
 
-double Mercadorias(const QList<LinhaEntrada>& linhas)
+Exact Mercadorias(const QList<LinhaEntrada>& linhas)
 {
-    double g = 0;
-    for (const LinhaEntrada& l : linhas) g += l.total() + l.total() * l.ipi / 100.0;
+    Exact g;
+    for (const LinhaEntrada& l : linhas) g += l.total() + l.total() * Exact::fromDouble(l.ipi) / 100;
     return g;
 }
 
-double TotalEntrada(const Entrada& e, const QList<LinhaEntrada>& linhas)
+Exact TotalEntrada(const Entrada& e, const QList<LinhaEntrada>& linhas)
 {
-    const double g = Mercadorias(linhas);
-    return g - g * e.descontoPer / 100.0 - e.descontoValor.toDouble() + e.frete.toDouble() + e.icmSubs.toDouble() +
-           e.despesasAcessorias.toDouble();
+    const Exact g = Mercadorias(linhas);
+    return g - g * Exact::fromDouble(e.descontoPer) / 100 - Exact(e.descontoValor) + Exact(e.frete) + Exact(e.icmSubs) +
+           Exact(e.despesasAcessorias);
 }
 
 std::optional<FalhaCabecalho> VerificarCabecalho(const QDate& data, const QString& despesa)
@@ -264,16 +262,26 @@ QList<PrevisaoCalculada> CalcularPrevisoes(const ParametrosDivisao& p)
     const int n = sales::QuantidadeDeParcelas(prazos);
     auto prazo = [&](int i) { return i <= prazos.size() ? prazos[i - 1] : 0.0; };
     auto vencimento = [&](int i) { return p.emissao.addDays(qint64(prazo(i))); };
-    Currency base = p.total;
+    Exact base = p.total;
     if (p.freteSeparado) {
         if (p.frete > Currency()) r.append({vencimento(n), p.frete, p.documentoFrete, true});
-        base = p.total - p.frete;
+        base -= Exact(p.frete);
     }
-    for (const sales::Parcela& pc : sales::DividirParcelas(base, prazos, n)) {
-        const QString doc = p.sufixo ? QStringLiteral("%1 %2/%3").arg(p.documento).arg(pc.numero).arg(pc.quantidade)
-                                     : QString();
-        r.append({vencimento(pc.numero), pc.valor, doc, false});
+    const auto parcela = [&](int i, Currency valor) {
+        if (valor.isZero()) return;
+        const QString doc = p.sufixo ? QStringLiteral("%1 %2/%3").arg(p.documento).arg(i).arg(n) : QString();
+        r.append({vencimento(i), valor, doc, false});
+    };
+    // The running sum takes every instalment, also one of 0.00 left out.
+    // The last one is what is left of the base in cents, so the
+    // instalments add up to it exactly.
+    Currency soma;
+    for (int i = 1; i < n; ++i) {
+        const Currency c = (base / n).toCurrency(2, Rounding::HalfEven);
+        parcela(i, c);
+        soma += c;
     }
+    parcela(n, base.toCurrency(2, Rounding::HalfEven) - soma);
     return r;
 }
 
@@ -323,14 +331,15 @@ ResultadoPrevisoes GerarPrevisoes(db::Database& banco, const QString& chave)
             r = ResultadoPrevisoes::Suprimidas;
             return;
         }
-        const double t = TotalEntrada(*e, LinhasEntrada(banco, chave));
-        double s = 0;
+        const Exact t = TotalEntrada(*e, LinhasEntrada(banco, chave));
+        Exact s;
         bool paga = false;
         {
             db::sql::Statement st = db::sql::exec(
                 banco, QStringLiteral("SELECT Valor, Pagamento FROM Orcamento WHERE Chave = ? AND Criador = 'A'"), {chave});
             while (st->next()) {
-                s += std::fabs(lerMoedaAlmox(banco, st->value(0)).toDouble());
+                const Currency v = lerMoedaAlmox(banco, st->value(0));
+                s += Exact(v < Currency() ? -v : v);
                 if (!st->value(1).isNull()) paga = true;
             }
         }
@@ -363,7 +372,7 @@ ResultadoPrevisoes GerarPrevisoes(db::Database& banco, const QString& chave)
             }
         }
         ParametrosDivisao p;
-        p.total = Currency::fromDouble(t);
+        p.total = t;
         p.frete = e->frete;
         p.emissao = e->data.isValid() ? e->data : QDate::currentDate();
         p.prazos = PrazosDaForma(banco, e->tpRecebimento);
@@ -380,7 +389,7 @@ ResultadoPrevisoes GerarPrevisoes(db::Database& banco, const QString& chave)
                                          "Historico, Observacoes, Despesa, Grupo, Responsavel, ER, Custo, Origem) "
                                          "VALUES (?, 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Não', '0')"),
                           {chave, dataAlmox(banco, c.emissao), dataAlmox(banco, pc.vencimento), documento,
-                           moedaAlmox(banco, pc.valor.rounded(2)), historico.left(100), e->observacoes.left(255),
+                           moedaAlmox(banco, pc.valor.rounded(2, Rounding::HalfUp)), historico.left(100), e->observacoes.left(255),
                            e->despesa, grupo.isEmpty() ? QVariant() : QVariant(grupo), c.responsavel, c.er});
         }
     });
@@ -389,14 +398,16 @@ ResultadoPrevisoes GerarPrevisoes(db::Database& banco, const QString& chave)
 
 // ------------------------------------------------------------ cost update
 
-std::optional<Currency> CustoDaLinha(const LinhaEntrada& l, const Entrada& e, double v)
+std::optional<Currency> CustoDaLinha(const LinhaEntrada& l, const Entrada& e, const Exact& v)
 {
-    if (l.quantidade == 0 || v == 0) return std::nullopt;
-    auto parte = [&](Currency a) { return (l.total() * a.toDouble() / v) / l.quantidade; };
-    const double preco = l.preco.toDouble();
-    const double custo = preco + preco * l.ipi / 100.0 - parte(e.descontoValor) + parte(e.despesasAcessorias) +
-                         parte(e.icmSubs) + parte(e.frete);
-    return Currency::fromDouble(custo);
+    if (l.quantidade == 0 || v.isZero()) return std::nullopt;
+    // The four shares have the same factor (line total / V / Quantidade):
+    // taken once over the sum of the head amounts, the same value exactly.
+    const Currency cabeca = -e.descontoValor + e.despesasAcessorias + e.icmSubs + e.frete;
+    const Exact preco(l.preco);
+    const Exact custo = preco + preco * Exact::fromDouble(l.ipi) / 100 +
+                        l.total() * Exact(cabeca) / v / Exact::fromDouble(l.quantidade);
+    return custo.toCurrency(4, Rounding::HalfUp);
 }
 
 int AtualizarCusto(db::Database& banco, const QString& chave)
@@ -413,15 +424,11 @@ int AtualizarCusto(db::Database& banco, const QString& chave)
                                       "GROUP BY Produto"));
             while (st->next()) emEstoque.insert(textoAlmox(st->value(0)));
         }
-        double v = 0;
-        {
-            db::sql::Statement st = db::sql::exec(
-                banco, QStringLiteral("SELECT SUM(Quantidade * Preco) FROM EstoqueAlmoxarifado WHERE Tipo = 'Entrada' "
-                                      "AND Chave1 = ?"),
-                {chave});
-            if (st->next()) v = st->value(0).toDouble();
-        }
-        for (const LinhaEntrada& l : LinhasEntrada(banco, chave)) {
+        // V: the entry's goods, Σ Quantidade × Preco of its lines, exactly.
+        const QList<LinhaEntrada> linhas = LinhasEntrada(banco, chave);
+        Exact v;
+        for (const LinhaEntrada& l : linhas) v += l.total();
+        for (const LinhaEntrada& l : linhas) {
             if (!emEstoque.contains(l.produto)) continue;
             const std::optional<Currency> custo = CustoDaLinha(l, *e, v);
             if (!custo) continue;
@@ -496,6 +503,11 @@ ResultadoCancelamento Cancelar(db::Database& banco, const QString& chave, const 
 {
     ResultadoCancelamento r = ResultadoCancelamento::Cancelada;
     db::inTransaction(banco, [&] {
+        // Still there and not cancelled, as the window shows it.
+        db::Expect(banco, QStringLiteral("EntradaAlmoxarifado"))
+            .equals(QStringLiteral("Chave"), chave)
+            .isNull(QStringLiteral("Cancelado"))
+            .lock();
         if (SemMovimentacao(banco, chave)) {
             db::sql::exec(banco, QStringLiteral("DELETE FROM EntradaAlmoxarifado WHERE Chave = ?"), {chave});
             r = ResultadoCancelamento::Excluida;
@@ -555,52 +567,58 @@ bool CFOPSemICMS(const QString& cfopCodigo)
 TotaisNota CalcularTotaisNota(const QList<LinhaEntrada>& linhas, const QString& cfopCodigo, Currency descontoValor,
                               Currency icmSubs)
 {
+    Exact mercadorias, ipi, base, icms, parteDesconto;
     TotaisNota t;
     for (const LinhaEntrada& l : linhas) {
-        t.mercadorias += l.total();
+        mercadorias += l.total();
         t.quantidade += l.quantidade;
-        t.ipi += l.total() * l.ipi / 100.0;
+        ipi += l.total() * Exact::fromDouble(l.ipi) / 100;
     }
-    const double desconto = descontoValor.toDouble();
-    double parteDesconto = 0;
+    const Exact desconto(descontoValor);
     if (!CFOPSemICMS(cfopCodigo)) {
         for (const LinhaEntrada& l : linhas) {
             if (l.icms <= 0) continue;
-            const double base = l.reducaoBase > 0 ? l.total() * l.reducaoBase / 100.0 : l.total();
-            t.base += base;
-            t.icms += l.icms * base / 100.0;
+            const Exact daLinha = l.reducaoBase > 0 ? l.total() * Exact::fromDouble(l.reducaoBase) / 100 : l.total();
+            base += daLinha;
+            icms += Exact::fromDouble(l.icms) * daLinha / 100;
         }
         // The discount falls on each counted line in proportion to its goods
         // and is taxed at that line's own rate.
-        if (t.mercadorias != 0)
+        if (!mercadorias.isZero())
             for (const LinhaEntrada& l : linhas)
-                if (l.icms > 0) parteDesconto += desconto * l.total() / t.mercadorias * l.icms / 100.0;
+                if (l.icms > 0) parteDesconto += desconto * l.total() / mercadorias * Exact::fromDouble(l.icms) / 100;
     }
-    t.baseImpressa = t.base - desconto;
-    t.icmsImpresso = t.icms - parteDesconto;
-    t.totalNota = t.mercadorias + icmSubs.toDouble() - desconto;
+    t.mercadorias = ValorMostrado(mercadorias);
+    t.ipi = ValorMostrado(ipi);
+    t.base = ValorMostrado(base);
+    t.icms = ValorMostrado(icms);
+    t.baseImpressa = ValorMostrado(base - desconto);
+    t.icmsImpresso = ValorMostrado(icms - parteDesconto);
+    t.totalNota = ValorMostrado(mercadorias + Exact(icmSubs) - desconto);
     return t;
 }
 
 TotaisComprovante CalcularTotaisComprovante(const QList<LinhaEntrada>& linhas, double descontoPer, Currency descontoValor)
 {
-    double g = 0, i = 0, p = 0;
+    Exact g, i, p;
     for (const LinhaEntrada& l : linhas) {
         g += l.total();
-        i += l.total() * l.icms / 100.0;
-        p += l.total() * l.ipi / 100.0;
+        i += l.total() * Exact::fromDouble(l.icms) / 100;
+        p += l.total() * Exact::fromDouble(l.ipi) / 100;
     }
-    const double dv = descontoValor.toDouble();
-    auto reduzir = [&](double x) {
-        x -= x * descontoPer / 100.0;
-        if (g != 0) x -= x * dv / g;
+    const Exact dv(descontoValor);
+    const Exact per = Exact::fromDouble(descontoPer);
+    // Reduced by the percentage, then by the fraction DescontoValor / G of itself.
+    const auto reduzir = [&](Exact x) {
+        x -= x * per / 100;
+        if (!g.isZero()) x -= x * dv / g;
         return x;
     };
     TotaisComprovante t;
-    t.descontos = g * descontoPer / 100.0 + dv;
-    t.ipi = p > 0 ? reduzir(p) : 0;
-    t.icms = i > 0 ? reduzir(i) : 0;
-    t.totalCompra = g - g * descontoPer / 100.0 - dv;
+    t.descontos = ValorMostrado(g * per / 100 + dv);
+    t.ipi = p > Exact() ? ValorMostrado(reduzir(p)) : Currency();
+    t.icms = i > Exact() ? ValorMostrado(reduzir(i)) : Currency();
+    t.totalCompra = ValorMostrado(g - g * per / 100 - dv);
     return t;
 }
 

@@ -6,6 +6,7 @@
 // head fields, the cancellation and the numbering of the entry invoice.
 // The entry window and the purchase-order confirmation call them alike.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
@@ -79,15 +80,20 @@ struct LinhaEntrada {
     double ipi = 0, icms = 0;
     QString cfop;
     double reducaoBase = 0;   // of the item
-    double total() const { return quantidade * preco.toDouble(); }
+    // Quantidade × Preco (IPI not included), exactly.
+    Exact total() const { return Exact::fromDouble(quantidade) * Exact(preco); }
 };
 // The lines of an entry ("Entrada" rows), in the order they were typed.
 QList<LinhaEntrada> LinhasEntrada(db::Database& banco, const QString& chave);
 
 // Goods G = Σ Quantidade × Preco × (1 + IPI / 100); total
 // T = G − G × DescontoPer / 100 − DescontoValor + Frete + ICMSubs + DespesasAcessorias.
-double Mercadorias(const QList<LinhaEntrada>& linhas);
-double TotalEntrada(const Entrada& e, const QList<LinhaEntrada>& linhas);
+// Both exact: the window shows T rounded once to cents (ValorMostrado), the
+// instalments split it by their own rule.
+Exact Mercadorias(const QList<LinhaEntrada>& linhas);
+Exact TotalEntrada(const Entrada& e, const QList<LinhaEntrada>& linhas);
+// An amount as a window or a printout shows it: to the cent, half away from zero.
+inline Currency ValorMostrado(const Exact& v) { return v.toCurrency(2, Rounding::HalfUp); }
 
 // The head checks of a post, in order: the message of the first that fails
 // and the field to focus ("Data", "Despesa"), or nothing.
@@ -110,7 +116,7 @@ struct PrevisaoCalculada {
     bool frete = false;   // the freight forecast of an entry
 };
 struct ParametrosDivisao {
-    Currency total;                 // T
+    Exact total;                    // T, exactly
     Currency frete;                 // the entry's freight
     bool freteSeparado = true;      // entries: freight is a forecast of its own, due with the last term
     QDate emissao;
@@ -120,7 +126,10 @@ struct ParametrosDivisao {
     QString documentoFrete;         // the carrier's document
 };
 // Freight first (when separate and above 0), then the instalments of T
-// (less the freight when separate); instalments of 0.00 are left out.
+// (less the freight when separate): each of the first n − 1 is the share of
+// T over n rounded once to cents, halves to the even cent, and the last one
+// what is left of T rounded the same way, so the instalments add up to T in
+// cents exactly; instalments of 0.00 are left out.
 QList<PrevisaoCalculada> CalcularPrevisoes(const ParametrosDivisao& p);
 
 enum class ResultadoPrevisoes {
@@ -152,8 +161,10 @@ bool TemPrevisaoPaga(db::Database& banco, const QString& chave);
 
 // The new unit cost of one line: Preco + Preco × IPI / 100 − share(DescontoValor)
 // + share(DespesasAcessorias) + share(ICMSubs) + share(Frete), share(A) =
-// (line total × A / V) / Quantidade. Nothing for a quantity or a V of 0.
-std::optional<Currency> CustoDaLinha(const LinhaEntrada& l, const Entrada& e, double v);
+// (line total × A / V) / Quantidade, V the entry's goods (Σ Quantidade ×
+// Preco): computed exactly and rounded once to the cost's four places (half
+// away from zero). Nothing for a quantity or a V of 0.
+std::optional<Currency> CustoDaLinha(const LinhaEntrada& l, const Entrada& e, const Exact& v);
 // Rewrites `Custo` of the entry's items that are in stock and registered,
 // in one transaction; returns the items changed.
 int AtualizarCusto(db::Database& banco, const QString& chave);
@@ -179,7 +190,8 @@ enum class ResultadoCancelamento { Excluida, Cancelada, RecusadaBaixa };
 // An entry without lines and forecasts is deleted; one with a paid forecast
 // is refused; else its lines get `Cancelado` "T", `Data` = `hoje` and the
 // reason, its forecasts are deleted and the head takes the date and the
-// user. One transaction.
+// user. One transaction; the entry must still be there and not cancelled
+// (else db::Stale, nothing written).
 bool SemMovimentacao(db::Database& banco, const QString& chave);
 ResultadoCancelamento Cancelar(db::Database& banco, const QString& chave, const QString& motivo,
                                const QString& usuario, const QDate& hoje);
@@ -198,20 +210,25 @@ struct NumeroNota {
 NumeroNota NumerarNotaEntrada(db::Database& banco, db::Database& empresa, const QString& chave);
 
 // The totals of the entry invoice; `cfopCodigo` is the printed code ("5.915").
+// Each amount is its formula computed exactly and rounded once to cents
+// (half away from zero).
 struct TotaisNota {
-    double mercadorias = 0, quantidade = 0, ipi = 0, base = 0, icms = 0;
-    double baseImpressa = 0;    // base − DescontoValor
-    double icmsImpresso = 0;    // ICMS less each counted line's share of the discount at its rate
-    double totalNota = 0;       // goods + ICMSubs − DescontoValor
+    Currency mercadorias;
+    double quantidade = 0;
+    Currency ipi, base, icms;
+    Currency baseImpressa;    // base − DescontoValor
+    Currency icmsImpresso;    // ICMS less each counted line's share of the discount at its rate
+    Currency totalNota;       // goods + ICMSubs − DescontoValor
 };
 // Whether the line's ICMS rate prints and counts (not under "5.915"/"3.202").
 bool CFOPSemICMS(const QString& cfopCodigo);
 TotaisNota CalcularTotaisNota(const QList<LinhaEntrada>& linhas, const QString& cfopCodigo, Currency descontoValor,
                               Currency icmSubs);
 
-// The closing band of the entry receipt.
+// The closing band of the entry receipt, each amount exact and rounded once
+// to cents (half away from zero).
 struct TotaisComprovante {
-    double descontos = 0, ipi = 0, icms = 0, totalCompra = 0;
+    Currency descontos, ipi, icms, totalCompra;
 };
 TotaisComprovante CalcularTotaisComprovante(const QList<LinhaEntrada>& linhas, double descontoPer,
                                             Currency descontoValor);

@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/RegrasCadastro.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -182,48 +183,40 @@ qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QStrin
     return chave2;
 }
 
-double TotalSaida(db::Database& banco, const QString& chave)
+Currency TotalSaida(db::Database& banco, const QString& chave)
 {
-    double t = 0;
+    Exact t;
     db::sql::Statement st = db::sql::exec(
         banco,
         QStringLiteral("SELECT E.Quantidade, P.Custo FROM EstoqueAlmoxarifado E "
                        "LEFT JOIN ProdutosAlmoxarifado P ON P.Produto = E.Produto "
                        "WHERE E.Chave1 = ? AND E.Tipo = 'Saída'"),
         {chave});
-    while (st->next()) t -= st->value(0).toDouble() * lerMoedaDocAlmox(banco, st->value(1)).toDouble();
-    return t;
+    while (st->next()) t -= Exact::fromDouble(st->value(0).toDouble()) * Exact(lerMoedaDocAlmox(banco, st->value(1)));
+    return ValorMostrado(t);
 }
 
-double TotalComprovanteSaida(db::Database& banco, const QString& chave)
+Currency TotalComprovanteSaida(db::Database& banco, const QString& chave)
 {
-    double t = 0;
+    Exact t;
     db::sql::Statement st = db::sql::exec(
         banco, QStringLiteral("SELECT Quantidade, Preco FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"), {chave});
-    while (st->next()) t += st->value(0).toDouble() * lerMoedaDocAlmox(banco, st->value(1)).toDouble();
-    return t;
+    while (st->next()) t += Exact::fromDouble(st->value(0).toDouble()) * Exact(lerMoedaDocAlmox(banco, st->value(1)));
+    return ValorMostrado(t);
 }
 
-ResultadoCancelamentoSaida CancelarSaida(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje)
+void CancelarSaida(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje)
 {
-    ResultadoCancelamentoSaida r = ResultadoCancelamentoSaida::Cancelada;
     db::inTransaction(banco, [&] {
-        const std::optional<Saida> s = LerSaida(banco, chave);
-        if (!s) {
-            r = ResultadoCancelamentoSaida::NaoEncontrada;
-            return;
-        }
-        if (s->cancelado.isValid()) {
-            r = ResultadoCancelamentoSaida::JaCancelada;
-            return;
-        }
+        db::Expect(banco, QStringLiteral("SaidaAlmoxarifado"))
+            .equals(QStringLiteral("Chave"), chave)
+            .isNull(QStringLiteral("Cancelado"))
+            .lock();
         db::sql::exec(banco, QStringLiteral("UPDATE EstoqueAlmoxarifado SET Cancelado = 'T' WHERE Tipo = 'Saída' AND Chave1 = ?"),
                       {chave});
         db::sql::exec(banco, QStringLiteral("UPDATE SaidaAlmoxarifado SET Cancelado = ?, Responsavel = ? WHERE Chave = ?"),
                       {dataDocAlmox(banco, hoje), usuario.left(50), chave});
-        r = ResultadoCancelamentoSaida::Cancelada;
     });
-    return r;
 }
 
 // ------------------------------------------------------------ purchase orders
@@ -310,23 +303,25 @@ qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QStri
     return chave2;
 }
 
-double TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas)
+Exact TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas)
 {
-    double g = 0;
-    for (const LinhaPedido& l : linhas) g += l.quantidade * l.preco.toDouble() * (1 + l.ipi / 100.0);
-    return g - g * p.descontoPer / 100.0 - p.descontoValor.toDouble() + p.frete.toDouble();
+    Exact g;
+    for (const LinhaPedido& l : linhas)
+        g += Exact::fromDouble(l.quantidade) * Exact(l.preco) * (Exact(1) + Exact::fromDouble(l.ipi) / 100);
+    return g - g * Exact::fromDouble(p.descontoPer) / 100 - Exact(p.descontoValor) + Exact(p.frete);
 }
 
-double TotalPedido(db::Database& banco, const QString& chave)
+Exact TotalPedido(db::Database& banco, const QString& chave)
 {
     const std::optional<Pedido> p = LerPedido(banco, chave);
-    return p ? TotalPedido(*p, LinhasPedido(banco, chave)) : 0.0;
+    return p ? TotalPedido(*p, LinhasPedido(banco, chave)) : Exact();
 }
 
-QList<PrevisaoCalculada> CalcularPrevisoesPedido(const Pedido& p, double total, const std::optional<QList<double>>& prazos)
+QList<PrevisaoCalculada> CalcularPrevisoesPedido(const Pedido& p, const Exact& total,
+                                                 const std::optional<QList<double>>& prazos)
 {
     ParametrosDivisao d;
-    d.total = Currency::fromDouble(total);
+    d.total = total;
     d.freteSeparado = false;
     d.sufixo = false;
     d.emissao = p.data;
@@ -340,11 +335,11 @@ void GerarPrevisoesPedido(db::Database& banco, const QString& chave)
         const std::optional<Pedido> p = LerPedido(banco, chave);
         db::sql::exec(banco, QStringLiteral("DELETE FROM PrevisaoOrcamento WHERE Chave = ?"), {chave});
         if (!p || p->cancelado.isValid()) return;
-        const double t = TotalPedido(*p, LinhasPedido(banco, chave));
-        if (Currency::fromDouble(t).cents() == 0) return;
+        const Exact t = TotalPedido(*p, LinhasPedido(banco, chave));
+        if (t.scaled(2, Rounding::HalfEven) == 0) return;
         for (const PrevisaoCalculada& pc : CalcularPrevisoesPedido(*p, t, PrazosDaForma(banco, p->tpRecebimento)))
             db::sql::exec(banco, QStringLiteral("INSERT INTO PrevisaoOrcamento (Chave, Vencimento, Valor, Despesa) VALUES (?, ?, ?, ?)"),
-                          {chave, dataDocAlmox(banco, pc.vencimento), moedaDocAlmox(banco, pc.valor.rounded(2)),
+                          {chave, dataDocAlmox(banco, pc.vencimento), moedaDocAlmox(banco, pc.valor),
                            p->despesa.isEmpty() ? QVariant() : QVariant(p->despesa)});
     });
 }
@@ -387,6 +382,11 @@ void UnificarPedidos(db::Database& banco, const QString& chave, const QString& u
 {
     db::inTransaction(banco, [&] {
         for (const QString& k : {chave, unida}) travarPedidoDoc(banco, k);
+        // Both orders still open, as the window and the dialog list them.
+        db::Expect(banco, QStringLiteral("PedidoAlmoxarifado"))
+            .in(QStringLiteral("Chave"), QList<QString>{chave, unida})
+            .isNull(QStringLiteral("Cancelado"))
+            .lock();
         const std::optional<Pedido> atual = LerPedido(banco, chave);
         const std::optional<Pedido> outro = LerPedido(banco, unida);
         if (!atual || !outro || chave == unida) throw db::Error(QStringLiteral("Pedido não encontrado."));
@@ -421,16 +421,38 @@ void UnificarPedidos(db::Database& banco, const QString& chave, const QString& u
     });
 }
 
-Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate& hoje, const std::function<void()>& aposLinhas)
+Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate& hoje, const std::function<void()>& aposLinhas,
+                          const std::optional<QList<LinhaPedido>>& mostradas)
 {
     Confirmacao c;
     db::inTransaction(banco, [&] {
         c = {};
-        // The order's row is held first: another workstation confirming or
-        // merging the same order waits, then reads what this one left.
+        // The order's row is held first: another workstation confirming,
+        // merging or cancelling the same order waits, then finds it changed.
         travarPedidoDoc(banco, chave);
+        db::Expect(banco, QStringLiteral("PedidoAlmoxarifado"))
+            .equals(QStringLiteral("Chave"), chave)
+            .isNull(QStringLiteral("Cancelado"))
+            .lock();
+        if (mostradas) {
+            // The lines as the window shows them: what is released and at
+            // what price goes into the entry and its payables.
+            db::Expect(banco, QStringLiteral("EstoquePedidoAlmoxarifado"))
+                .equals(QStringLiteral("Chave1"), chave)
+                .equals(QStringLiteral("Tipo"), QStringLiteral("Entrada"))
+                .rows(int(mostradas->size()))
+                .check();
+            for (const LinhaPedido& l : *mostradas)
+                db::Expect(banco, QStringLiteral("EstoquePedidoAlmoxarifado"))
+                    .equals(QStringLiteral("Chave2"), l.chave2)
+                    .equals(QStringLiteral("Chave1"), chave)
+                    .equals(QStringLiteral("Quantidade"), l.quantidade)
+                    .equals(QStringLiteral("Liberado"), l.liberado)
+                    .equals(QStringLiteral("Preco"), QVariant::fromValue(l.preco))
+                    .lock();
+        }
         const std::optional<Pedido> p = LerPedido(banco, chave);
-        if (!p || p->cancelado.isValid()) {
+        if (!p) {
             c.resultado = ResultadoConfirmacao::NaoEncontrado;
             return;
         }
@@ -490,6 +512,10 @@ Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate
 void CancelarPedido(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje)
 {
     db::inTransaction(banco, [&] {
+        db::Expect(banco, QStringLiteral("PedidoAlmoxarifado"))
+            .equals(QStringLiteral("Chave"), chave)
+            .isNull(QStringLiteral("Cancelado"))
+            .lock();
         db::sql::exec(banco, QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Cancelado = 'T' WHERE Chave1 = ?"), {chave});
         db::sql::exec(banco, QStringLiteral("UPDATE PedidoAlmoxarifado SET Cancelado = ?, Responsavel = ? WHERE Chave = ?"),
                       {dataDocAlmox(banco, hoje), usuario.left(50), chave});
@@ -585,15 +611,13 @@ ResultadoInventario ExecutarInventario(db::Database& banco, const QString& chave
 {
     ResultadoInventario r = ResultadoInventario::Executado;
     db::inTransaction(banco, [&] {
+        // Still there and not executed, as the window shows it ("Não").
+        db::Expect(banco, QStringLiteral("BalancoFisicoAlmoxarifado"))
+            .equals(QStringLiteral("Chave"), chave)
+            .notTrue(QStringLiteral("Executado"))
+            .lock();
         const std::optional<Inventario> inv = LerInventario(banco, chave);
-        if (!inv) {
-            r = ResultadoInventario::NaoEncontrado;
-            return;
-        }
-        if (inv->executado) {
-            r = ResultadoInventario::JaExecutado;
-            return;
-        }
+        if (!inv) throw db::Stale(QStringLiteral("BalancoFisicoAlmoxarifado: %1").arg(chave));
         r = ResultadoInventario::Executado;
         // 1-2. The stock per item at the date, kept as this run's rows.
         QHash<QString, double> estoque;
@@ -685,6 +709,7 @@ void ExcluirLinhaInventario(db::Database& banco, qint64 chave2)
 void ExcluirInventario(db::Database& banco, const QString& chave)
 {
     db::inTransaction(banco, [&] {
+        db::Expect(banco, QStringLiteral("BalancoFisicoAlmoxarifado")).equals(QStringLiteral("Chave"), chave).lock();
         QList<qint64> linhas;
         {
             db::sql::Statement st =

@@ -3,7 +3,10 @@
 // exits to the sectors, purchase orders (forecasts not yet confirmed,
 // merging, confirmation into an entry, cancellation) and counted
 // inventories (execution and deletion). The windows gather what the clerk
-// typed and call these; the tests call them directly.
+// typed and call these; the tests call them directly. An action on a
+// document the window showed checks, inside its transaction, that the
+// document is still as shown (not cancelled, not executed, the lines
+// shown); another workstation's change throws db::Stale, nothing written.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "stock/Almoxarifado.h"
@@ -60,15 +63,15 @@ LinhaSaida CompletarLinhaSaida(db::Database& banco, const Saida& saida, const QS
 qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QString& produto, double quantidade,
                          const QString& lote = {});
 // The window total: minus the sum of Quantidade × the item's current cost.
-double TotalSaida(db::Database& banco, const QString& chave);
 // The receipt total: the sum of Quantidade × the stored price (negative).
-double TotalComprovanteSaida(db::Database& banco, const QString& chave);
+// Both exact, rounded once to cents (half away from zero).
+Currency TotalSaida(db::Database& banco, const QString& chave);
+Currency TotalComprovanteSaida(db::Database& banco, const QString& chave);
 
-enum class ResultadoCancelamentoSaida { Cancelada, JaCancelada, NaoEncontrada };
-// Lines `Cancelado` "T", head the date and the user, in one transaction;
-// an exit already cancelled is left as it is.
-ResultadoCancelamentoSaida CancelarSaida(db::Database& banco, const QString& chave, const QString& usuario,
-                                         const QDate& hoje);
+// Lines `Cancelado` "T", head the date and the user, in one transaction.
+// The exit must still be there and not cancelled (the window shows a
+// cancelled exit as such and does not call this).
+void CancelarSaida(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje);
 
 // ------------------------------------------------------------ purchase orders
 
@@ -101,14 +104,16 @@ qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QStri
                           Currency preco, double icms = 0, double ipi = 0);
 
 // T = G − G × DescontoPer / 100 − DescontoValor + Frete,
-// G = Σ Quantidade × Preco × (1 + IPI / 100).
-double TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas);
-double TotalPedido(db::Database& banco, const QString& chave);
+// G = Σ Quantidade × Preco × (1 + IPI / 100), exactly (the window shows it
+// with ValorMostrado).
+Exact TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas);
+Exact TotalPedido(db::Database& banco, const QString& chave);
 
 // The split of an order's T: freight inside T, due dates from the order's
 // date, no document; an empty or unknown payment method gives one forecast
 // due at the date.
-QList<PrevisaoCalculada> CalcularPrevisoesPedido(const Pedido& p, double total, const std::optional<QList<double>>& prazos);
+QList<PrevisaoCalculada> CalcularPrevisoesPedido(const Pedido& p, const Exact& total,
+                                                 const std::optional<QList<double>>& prazos);
 // Deletes the order's unconfirmed forecasts and writes them again (none
 // for a cancelled order or a total of 0). One transaction.
 void GerarPrevisoesPedido(db::Database& banco, const QString& chave);
@@ -145,8 +150,11 @@ struct Confirmacao {
 // not released kept on the order (lines left empty removed, an emptied
 // order deleted) and the order's forecasts again. `aposLinhas` runs after
 // the entry lines are written (a test makes it fail).
+// `mostradas`: the lines as the window shows them (quantity, released,
+// price); when given, each must still be so and no other line there.
 Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate& hoje,
-                          const std::function<void()>& aposLinhas = {});
+                          const std::function<void()>& aposLinhas = {},
+                          const std::optional<QList<LinhaPedido>>& mostradas = std::nullopt);
 
 // Lines `Cancelado` "T", head the date and the user, in one transaction.
 void CancelarPedido(db::Database& banco, const QString& chave, const QString& usuario, const QDate& hoje);
@@ -185,11 +193,12 @@ qint64 InserirLinhaInventario(db::Database& banco, const QString& chave, const Q
 // Round((counted − stock) × 1000) / 1000, halves to the even neighbour.
 double DiferencaInventario(double contado, double estoque);
 
-enum class ResultadoInventario { Executado, JaExecutado, NaoEncontrado };
+enum class ResultadoInventario { Executado };
 // The execution in one transaction: the stock per item at the date (one
 // grouped query), this run's rows of `BalancoAuxiliar`, this inventory's
 // incomplete lines removed, one "Balanço" row per counted line (also of 0)
-// with the line's figures, then `Executado` "T" and `Responsavel`.
+// with the line's figures, then `Executado` "T" and `Responsavel`. The
+// inventory must still be there and not executed.
 ResultadoInventario ExecutarInventario(db::Database& banco, const QString& chave, const QString& usuario);
 
 // Deletes a counted line and the adjustments of its item in this inventory.

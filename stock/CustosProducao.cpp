@@ -25,9 +25,8 @@ QVariant moedaCustoDb(db::Database& b, Currency c)
 }
 
 // Labour and machine lines of a formula or an order (`tabela` and its key
-// column are fixed names of the caller).
-Currency custoLinhas(db::Database& banco, const QString& funcionarios, const QString& maquinas, const QString& chave,
-                     double fator)
+// column are fixed names of the caller): the sum of the lines' costs.
+Currency custoLinhas(db::Database& banco, const QString& funcionarios, const QString& maquinas, const QString& chave)
 {
     Currency total;
     {
@@ -37,7 +36,7 @@ Currency custoLinhas(db::Database& banco, const QString& funcionarios, const QSt
                            "ON Funcionarios.Funcionario = L.Funcionario WHERE L.Chave = ?")
                 .arg(funcionarios),
             {chave});
-        while (q->next()) total += CustoMaoDeObra(moedaCusto(banco, q->value(0)), q->value(1).toDouble() * fator);
+        while (q->next()) total += CustoMaoDeObra(moedaCusto(banco, q->value(0)), q->value(1).toDouble());
         db::sql::checkFetch(*q);
     }
     db::sql::Statement q = db::sql::exec(
@@ -55,7 +54,12 @@ Currency custoLinhas(db::Database& banco, const QString& funcionarios, const QSt
 
 Currency CustoMaquina(Currency valorHora, double tempo)
 {
-    return valorHora * (tempo * 24.0);
+    return valorHora.times(Exact::fromDouble(tempo) * 24, 4, Rounding::HalfUp);
+}
+
+Currency CustoUnitario(const Exact& total, const Exact& quantidade)
+{
+    return quantidade > Exact() ? (total / quantidade).toCurrency(4, Rounding::HalfUp) : Currency();
 }
 
 std::optional<Currency> CustoDoLote(db::Database& banco, const QString& producao, const QString& produto,
@@ -78,18 +82,28 @@ ResultadoCusto CalcularCustoProducao(db::Database& banco, db::Database& cadastro
                                      const std::function<bool()>& alterarCadastro)
 {
     RegrasProducao regras(banco, cadastros);
-    const Ordem ordem = regras.LerOrdem(producao);
     ResultadoCusto r;
-    if (!ordem.existe) return r;
-    for (const LinhaProducao& l : regras.Linhas(producao, Lado::MateriaPrima))
-        r.total += l.custo.value_or(Currency()) * (-l.quantidade);
-    r.total += custoLinhas(banco, QStringLiteral("ProducaoFuncionarios"), QStringLiteral("ProducaoMaquinas"), producao, 1.0);
-    const QList<LinhaProducao> acabados = regras.Linhas(producao, Lado::ProdutoAcabado);
-    for (const LinhaProducao& l : acabados) r.quantidade += l.quantidade;
-    r.unitario = r.quantidade > 0 ? Currency::fromDouble(r.total.toDouble() / r.quantidade) : Currency();
+    if (!regras.LerOrdem(producao).existe) return r;
     // The register is asked about only where it is written at all.
     const bool cadastro = perfil::Ativo(3) && alterarCadastro && alterarCadastro();
+    // The rows are read inside the transaction that writes the costs: what
+    // another workstation posted meanwhile is counted, nothing is lost.
     db::inTransaction(banco, [&] {
+        r = {};
+        const Ordem ordem = regras.LerOrdem(producao);
+        if (!ordem.existe) return;
+        // Raw cost: Custo × Quantidade × (−1) of every raw row, exactly, plus
+        // the labour and machine lines; rounded once, as the unit cost.
+        Exact total;
+        for (const LinhaProducao& l : regras.Linhas(producao, Lado::MateriaPrima))
+            total -= Exact(l.custo.value_or(Currency())) * Exact::fromDouble(l.quantidade);
+        total += Exact(custoLinhas(banco, QStringLiteral("ProducaoFuncionarios"), QStringLiteral("ProducaoMaquinas"), producao));
+        const QList<LinhaProducao> acabados = regras.Linhas(producao, Lado::ProdutoAcabado);
+        Exact feito;
+        for (const LinhaProducao& l : acabados) feito += Exact::fromDouble(l.quantidade);
+        r.quantidade = feito.toDouble();
+        r.total = total.toCurrency(4, Rounding::HalfUp);
+        r.unitario = CustoUnitario(total, feito);
         for (const LinhaProducao& l : acabados) {
             db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Custo = ?, CustoLote = ? WHERE Chave2 = ?"),
                           {moedaCustoDb(banco, r.unitario), r.unitario.toDouble(), l.chave2});
@@ -115,11 +129,11 @@ ResultadoCusto CalcularCustoProducao(db::Database& banco, db::Database& cadastro
 
 std::optional<Currency> CustoPadrao(db::Database& banco, db::Database& cadastros, const QString& transformacao)
 {
-    Currency total;
+    Exact total;
     {
         db::sql::Statement q = db::sql::exec(
             banco, QStringLiteral("SELECT MaoDeObra, Energia FROM Transformacao WHERE Transformacao = ?"), {transformacao});
-        if (q->next()) total = moedaCusto(banco, q->value(0)) + moedaCusto(banco, q->value(1));
+        if (q->next()) total = Exact(moedaCusto(banco, q->value(0)) + moedaCusto(banco, q->value(1)));
     }
     std::optional<double> primeira;
     QList<QPair<QString, double>> materias;
@@ -136,10 +150,11 @@ std::optional<Currency> CustoPadrao(db::Database& banco, db::Database& cadastros
     }
     if (!primeira || *primeira <= 0) return std::nullopt;
     RegrasProducao regras(banco, cadastros);
-    for (const auto& [produto, quantidade] : materias) total += regras.LerProduto(produto).custo * (-quantidade);
-    total += custoLinhas(banco, QStringLiteral("FormulaFuncionarios"), QStringLiteral("FormulaProducaoMaquinas"),
-                         transformacao, 1.0);
-    return Currency::fromDouble(total.toDouble() / *primeira);
+    for (const auto& [produto, quantidade] : materias)
+        total -= Exact(regras.LerProduto(produto).custo) * Exact::fromDouble(quantidade);
+    total += Exact(custoLinhas(banco, QStringLiteral("FormulaFuncionarios"), QStringLiteral("FormulaProducaoMaquinas"),
+                               transformacao));
+    return CustoUnitario(total, Exact::fromDouble(*primeira));
 }
 
 void InstalarCustos()

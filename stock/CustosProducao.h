@@ -3,6 +3,7 @@
 // labour and machines spread over the quantity made), the lot cost a raw
 // material takes when posted, and the standard cost of a formula.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
@@ -15,8 +16,12 @@ namespace producao {
 inline const QString MensagemCustoCalculado = QStringLiteral("Processo realizado com sucesso.");
 inline const QString PerguntaAlterarCusto = QStringLiteral("Alterar preços de custo no cadastro?");
 
-// Machine cost of a line: `Tempo` (a fraction of a day) x 24 x the hourly value.
+// Machine cost of a line: `Tempo` (a fraction of a day) x 24 x the hourly
+// value, exactly, rounded once to four places (half away from zero).
 Currency CustoMaquina(Currency valorHora, double tempo);
+// The unit cost of a run: the exact total over the quantity made, rounded
+// once to four places (half away from zero); 0 when nothing was made.
+Currency CustoUnitario(const Exact& total, const Exact& quantidade);
 
 // The cost of a lot of `produto` up to `ate`: the `CustoLote` of its
 // purchase entries and of the finished rows of other orders than
@@ -26,9 +31,9 @@ std::optional<Currency> CustoDoLote(db::Database& banco, const QString& producao
                                     const QString& lote, const QDate& ate);
 
 struct ResultadoCusto {
-    Currency total;          // raw material, labour and machines
+    Currency total;          // raw material, labour and machines (four places)
     double quantidade = 0;   // made
-    Currency unitario;       // total / quantity made; 0 when nothing was made
+    Currency unitario;       // total / quantity made (CustoUnitario); 0 when nothing was made
 };
 // The cost routine of an order, in one transaction: every finished row
 // gets the unit cost in `Custo` and `CustoLote` (and an audit row). With

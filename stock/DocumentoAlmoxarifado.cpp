@@ -25,7 +25,7 @@
 
 namespace almoxarifado {
 
-void MostrarTotalDocumento(QLabel* rotulo, const QDate& cancelado, double total, int pontos)
+void MostrarTotalDocumento(QLabel* rotulo, const QDate& cancelado, Currency total, int pontos)
 {
     if (!rotulo) return;
     QFont f = rotulo->font();
@@ -39,7 +39,7 @@ void MostrarTotalDocumento(QLabel* rotulo, const QDate& cancelado, double total,
     f.setPointSize(pontos);
     rotulo->setFont(f);
     rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rotulo->setText(formato::Format(QStringLiteral("%m"), {total}));
+    rotulo->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(total)}));
 }
 
 bool EscolherItemNaGrade(db::Database& banco, QWidget* janela, db::Dataset& linhas, ui::GradeEdicao* grade,

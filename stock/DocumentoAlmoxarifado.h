@@ -29,7 +29,7 @@ namespace almoxarifado {
 
 // The total label: "Cancelado em <date>" in 10 pt centred when `cancelado`
 // is valid, else `total` in the currency format in `pontos` pt, right-aligned.
-void MostrarTotalDocumento(QLabel* rotulo, const QDate& cancelado, double total, int pontos);
+void MostrarTotalDocumento(QLabel* rotulo, const QDate& cancelado, Currency total, int pontos);
 
 // F2 of the lines grid: acts only on the first column; the chosen code goes
 // into `Produto` of the current line (put into edit, or a new one) and the

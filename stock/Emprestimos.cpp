@@ -2,6 +2,7 @@
 
 #include "core/SaldoEstoque.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -81,13 +82,32 @@ bool EhEmprestimo(db::Database& banco, Direcao d, qlonglong chave2)
     return achou;
 }
 
-void GravarEmprestimo(db::Database& banco, Direcao d, const Emprestimo& e, qlonglong chave2)
+namespace {
+// The loan row `chave2` as the window read it: a live loan of the direction
+// and, with `lido`, the product, client and quantity read.
+void esperarEmprestimo(db::Database& banco, Direcao d, qlonglong chave2, const std::optional<EmprestimoLido>& lido)
+{
+    db::Expect e(banco, QStringLiteral("Estoque"));
+    e.equals(QStringLiteral("Chave2"), chave2)
+        .equals(QStringLiteral("Chave1"), kChaveEmprestimo)
+        .equals(QStringLiteral("Tipo"), estoque::tipo::Emprestimo)
+        .equals(QStringLiteral("Faturado"), faturadoEmprestimo(d))
+        .notTrue(QStringLiteral("Cancelado"));
+    if (lido)
+        e.equals(QStringLiteral("Produto"), lido->produto)
+            .equals(QStringLiteral("Cliente"), lido->cliente)
+            .equals(QStringLiteral("Quantidade"), lido->quantidade);
+    e.lock();
+}
+}
+
+void GravarEmprestimo(db::Database& banco, Direcao d, const Emprestimo& e, qlonglong chave2,
+                      const std::optional<EmprestimoLido>& lido)
 {
     const QString recusa = ValidarEmprestimo(e);
     if (!recusa.isEmpty()) throw db::Error(recusa);
     db::inTransaction(banco, [&] {
-        if (chave2 != 0 && !EhEmprestimo(banco, d, chave2))
-            throw db::Error(QStringLiteral("Este registro não é um empréstimo desta janela."));
+        if (chave2 != 0) esperarEmprestimo(banco, d, chave2, lido);
         bool achou = false;
         db::sql::Statement p = db::sql::exec(
             banco, QStringLiteral("SELECT Preco_Tabela FROM Cad_Produtos WHERE Produto = ?"), {e.produto});
@@ -134,9 +154,10 @@ void GravarEmprestimo(db::Database& banco, Direcao d, const Emprestimo& e, qlong
     });
 }
 
-void ExcluirEmprestimo(db::Database& banco, Direcao d, qlonglong chave2)
+void ExcluirEmprestimo(db::Database& banco, Direcao d, qlonglong chave2, const std::optional<EmprestimoLido>& lido)
 {
     db::inTransaction(banco, [&] {
+        esperarEmprestimo(banco, d, chave2, lido);
         db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ? AND ") + CondicaoEmprestimos(d),
                       {chave2});
     });
@@ -173,9 +194,9 @@ QList<LinhaComprovante> LinhasComprovante(db::Database& banco, Direcao d, const 
 
 Currency TotalCusto(const QList<LinhaComprovante>& linhas)
 {
-    Currency t;
-    for (const LinhaComprovante& l : linhas) t = t + Currency::fromDouble(l.quantidade * l.custo.toDouble());
-    return t;
+    Exact t;
+    for (const LinhaComprovante& l : linhas) t += Exact::fromDouble(l.quantidade) * Exact(l.custo);
+    return t.toCurrency(2, Rounding::HalfUp);
 }
 
 double TotalQuantidade(const QList<LinhaComprovante>& linhas)
@@ -323,9 +344,28 @@ QString RegrasLinha(db::Dataset& linha, db::Database& filial, db::Database& cada
     return {};
 }
 
-void Confirmar(db::Database& filial, Direcao d, const QString& chave)
+namespace {
+void esperarCabecalho(db::Database& filial, Direcao d, const QString& chave)
+{
+    db::Expect(filial, QStringLiteral("Transferencias"))
+        .equals(QStringLiteral("Chave"), chave)
+        .equals(QStringLiteral("Tipo"), faturadoTransferencia(d))
+        .lock();
+}
+}
+
+void Confirmar(db::Database& filial, Direcao d, const QString& chave, std::optional<int> pendentes)
 {
     db::inTransaction(filial, [&] {
+        // The head as the window shows it, with the pending rows it lists:
+        // another workstation may have confirmed, deleted or added to it.
+        esperarCabecalho(filial, d, chave);
+        if (pendentes)
+            db::Expect(filial, QStringLiteral("Estoque"))
+                .equals(QStringLiteral("Chave1"), chave)
+                .equals(QStringLiteral("Faturado"), faturadoTransferencia(d))
+                .rows(*pendentes)
+                .lock();
         db::sql::exec(filial, QStringLiteral("UPDATE Estoque SET Faturado = '9' WHERE Faturado = ? AND Chave1 = ?"),
                       {faturadoTransferencia(d), chave});
         db::sql::exec(filial, QStringLiteral("DELETE FROM Transferencias WHERE Chave = ? AND Tipo = ?"),
@@ -336,11 +376,19 @@ void Confirmar(db::Database& filial, Direcao d, const QString& chave)
 void ExcluirCabecalho(db::Database& filial, Direcao d, const QString& chave)
 {
     db::inTransaction(filial, [&] {
+        esperarCabecalho(filial, d, chave);
         db::sql::exec(filial, QStringLiteral("DELETE FROM Estoque WHERE Faturado = ? AND Chave1 = ? AND Tipo = ?"),
                       {faturadoTransferencia(d), chave, estoque::tipo::Transferencia});
         db::sql::exec(filial, QStringLiteral("DELETE FROM Transferencias WHERE Chave = ? AND Tipo = ?"),
                       {chave, faturadoTransferencia(d)});
     });
+}
+
+Currency TotalComprovante(const QList<LinhaComprovante>& linhas)
+{
+    Exact t;
+    for (const LinhaComprovante& l : linhas) t += l.total();
+    return t.toCurrency(2, Rounding::HalfUp);
 }
 
 QList<LinhaComprovante> LinhasComprovante(db::Database& filial, db::Database& cadastros, Direcao d,

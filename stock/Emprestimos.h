@@ -5,12 +5,14 @@
 // in the main database, transfers in the `Filial` connection. The windows
 // gather what the clerk typed; the rules here write it.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace emprestimo {
 
@@ -37,15 +39,25 @@ QString ValidarEmprestimo(const Emprestimo& e);
 // `Historico` "Empréstimo - " + the client's name, `Responsavel` = the login
 // name, `PCadastro` = the product's stock before the row. Throws db::Error
 // with the refusal's message.
-void GravarEmprestimo(db::Database& banco, Direcao d, const Emprestimo& e, qlonglong chave2 = 0);
+// A written row (`chave2` not 0) must still be a live loan of the direction
+// and, with `lido`, hold what the window read: another workstation's change
+// or deletion throws db::Stale and nothing is written.
+struct EmprestimoLido {
+    QString produto, cliente;
+    double quantidade = 0;   // as stored (an exit negative)
+};
+void GravarEmprestimo(db::Database& banco, Direcao d, const Emprestimo& e, qlonglong chave2 = 0,
+                      const std::optional<EmprestimoLido>& lido = std::nullopt);
 
 // Condition (fixed text) that picks the loan rows of a direction; a window
 // browses, edits and deletes only these.
 QString CondicaoEmprestimos(Direcao d);
 // True when `chave2` is a live loan row of the direction.
 bool EhEmprestimo(db::Database& banco, Direcao d, qlonglong chave2);
-// Deletes a loan row of the direction (nothing else).
-void ExcluirEmprestimo(db::Database& banco, Direcao d, qlonglong chave2);
+// Deletes a loan row of the direction (nothing else); as GravarEmprestimo,
+// db::Stale when it is no longer the loan the window read.
+void ExcluirEmprestimo(db::Database& banco, Direcao d, qlonglong chave2,
+                       const std::optional<EmprestimoLido>& lido = std::nullopt);
 
 struct LinhaComprovante {
     QString produto, descricao, documento, lote;
@@ -54,7 +66,8 @@ struct LinhaComprovante {
 };
 // The receipt's rows: live loan rows of the direction dated `dia` for the client.
 QList<LinhaComprovante> LinhasComprovante(db::Database& banco, Direcao d, const QString& cliente, const QDate& dia);
-// Total cost printed on the receipt: the sum of quantity x unit cost.
+// Total cost printed on the receipt: the sum of quantity x unit cost,
+// exactly, rounded once to cents (half away from zero).
 Currency TotalCusto(const QList<LinhaComprovante>& linhas);
 double TotalQuantidade(const QList<LinhaComprovante>& linhas);
 inline const QString SemRegistros = QStringLiteral("Não há registros para serem impressos!!");
@@ -94,17 +107,23 @@ QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, co
 QString RegrasLinha(db::Dataset& linha, db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
                     const QString& filialCodigo);
 
-// Pending rows of a head to "9" and the head removed, one transaction.
-void Confirmar(db::Database& filial, Direcao d, const QString& chave);
-// The head and its pending rows removed, one transaction.
+// Pending rows of a head to "9" and the head removed, one transaction. The
+// head must still be there and, with `pendentes`, hold that many pending
+// rows (those the window lists); else db::Stale, nothing written.
+void Confirmar(db::Database& filial, Direcao d, const QString& chave, std::optional<int> pendentes = std::nullopt);
+// The head and its pending rows removed, one transaction; the head must
+// still be there (db::Stale).
 void ExcluirCabecalho(db::Database& filial, Direcao d, const QString& chave);
 
 struct LinhaComprovante {
     QString produto, descricao, grupo;   // grupo: the product group's description
     double quantidade = 0;   // absolute value
     Currency preco;
-    Currency total() const { return Currency::fromDouble(quantidade * preco.toDouble()); }
+    // QTD × Preco, exactly; the receipt prints it rounded once to cents.
+    Exact total() const { return Exact::fromDouble(quantidade) * Exact(preco); }
 };
+// The receipt's sum of QTD × Preco, exactly, rounded once to cents (half away from zero).
+Currency TotalComprovante(const QList<LinhaComprovante>& linhas);
 // The receipt's rows: pending rows of the head for the branch, read from `Filial`.
 QList<LinhaComprovante> LinhasComprovante(db::Database& filial, db::Database& cadastros, Direcao d,
                                           const QString& chave, const QString& filialCodigo);

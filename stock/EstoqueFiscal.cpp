@@ -2,10 +2,12 @@
 
 #include "core/SaldoEstoque.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "fiscal/RelatoriosFiscais.h"
 #include "sales/Periodo.h"
 
+#include <functional>
 #include <utility>
 
 namespace estoquefiscal {
@@ -18,10 +20,12 @@ using ColunaEF = std::pair<QString, db::FieldType>;
 // sums of amounts as exact Currency, quantities and rates as numbers (0 for
 // NULL), texts trimmed of the padding of fixed-width columns.
 report::MemoryDataSource lerLinhasEF(db::Database& banco, const QString& sql, const QVariantList& valores,
-                                     const QList<ColunaEF>& colunas)
+                                     const QList<ColunaEF>& colunas, const QStringList& calculadas = {},
+                                     const std::function<void(QVariantList&)>& completar = {})
 {
     QStringList nomes;
     for (const ColunaEF& c : colunas) nomes << c.first;
+    nomes += calculadas;
     report::MemoryDataSource fonte(nomes);
     const db::sql::Statement q = db::sql::exec(banco, sql, valores);
     while (q->next()) {
@@ -29,11 +33,15 @@ report::MemoryDataSource lerLinhasEF(db::Database& banco, const QString& sql, co
         for (int i = 0; i < colunas.size(); ++i) {
             const QVariant v = q->value(i);
             switch (colunas[i].second) {
-            case db::FieldType::Money: linha << QVariant::fromValue(Currency::fromDouble(v.isNull() ? 0.0 : v.toDouble())); break;
+            case db::FieldType::Money:
+                linha << QVariant::fromValue(v.isNull() ? Currency()
+                                                        : Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, v).toLongLong()));
+                break;
             case db::FieldType::Float: linha << (v.isNull() ? 0.0 : v.toDouble()); break;
             default: linha << v.toString().trimmed(); break;
             }
         }
+        if (completar) completar(linha);
         fonte.addRow(linha);
     }
     db::sql::checkFetch(*q);
@@ -46,6 +54,16 @@ QVariant ateODia(db::Backend b, const QDate& data)
     return sales::periodo::Valores(b, data, data).at(1);
 }
 
+}
+
+Currency CustoTotal(Currency custo, double estoque)
+{
+    return (Exact(custo) * Exact::fromDouble(estoque)).toCurrency(2, Rounding::HalfUp);
+}
+
+Currency ValorICMSEntrada(Currency custo, double estoque, double icms)
+{
+    return (Exact(custo) * Exact::fromDouble(estoque) * Exact::fromDouble(icms) / 100).toCurrency(2, Rounding::HalfUp);
 }
 
 const QStringList& TiposEstoque()
@@ -72,7 +90,7 @@ QString SqlEstoqueData(db::Backend b, TipoEstoque tipo, bool porGrupo, bool porS
     QString sql = QStringLiteral(
         "SELECT S.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
         " Cad_Produtos.Grupo, Cad_Grupos.Descricao,"
-        " S.Estoque, ROUND(S.Estoque * Cad_Produtos.Custo, 2),"
+        " S.Estoque,"
         " COALESCE((SELECT E2.ICMS FROM Estoque E2 WHERE E2.Chave2 = S.Entrada), 0),"
         " COALESCE((SELECT MAX(Cad_IcmsSubst.Agregacao) FROM Estoque E4"
         " INNER JOIN Cad_Fornecedores ON Cad_Fornecedores.Fornecedor = E4.Cliente"
@@ -107,17 +125,20 @@ report::MemoryDataSource LerEstoqueData(db::Database& banco, const QDate& data, 
     QVariantList valores{entrada, ate};
     if (porGrupo) valores << grupo;
     if (porSupergrupo) valores << supergrupo;
-    return lerLinhasEF(banco, SqlEstoqueData(banco.backend(), tipo, porGrupo, porSupergrupo), valores,
-                       {{QStringLiteral("Produto"), db::FieldType::Text},
-                        {QStringLiteral("Descricao"), db::FieldType::Text},
-                        {QStringLiteral("Unidade"), db::FieldType::Text},
-                        {QStringLiteral("Custo"), db::FieldType::Money},
-                        {QStringLiteral("Grupo"), db::FieldType::Text},
-                        {QStringLiteral("GrupoDescricao"), db::FieldType::Text},
-                        {QStringLiteral("Estoque"), db::FieldType::Float},
-                        {QStringLiteral("CustoTotal"), db::FieldType::Money},
-                        {QStringLiteral("ICMSEntrada"), db::FieldType::Float},
-                        {QStringLiteral("Agregacao"), db::FieldType::Float}});
+    return lerLinhasEF(
+        banco, SqlEstoqueData(banco.backend(), tipo, porGrupo, porSupergrupo), valores,
+        {{QStringLiteral("Produto"), db::FieldType::Text},
+         {QStringLiteral("Descricao"), db::FieldType::Text},
+         {QStringLiteral("Unidade"), db::FieldType::Text},
+         {QStringLiteral("Custo"), db::FieldType::Money},
+         {QStringLiteral("Grupo"), db::FieldType::Text},
+         {QStringLiteral("GrupoDescricao"), db::FieldType::Text},
+         {QStringLiteral("Estoque"), db::FieldType::Float},
+         {QStringLiteral("ICMSEntrada"), db::FieldType::Float},
+         {QStringLiteral("Agregacao"), db::FieldType::Float}},
+        {QStringLiteral("CustoTotal")},
+        // The stock at cost, exactly, rounded once to cents.
+        [](QVariantList& l) { l << QVariant::fromValue(CustoTotal(l[3].value<Currency>(), l[6].toDouble())); });
 }
 
 report::MemoryDataSource LerComparativo(db::Database& banco, const QDate& data)
@@ -145,14 +166,13 @@ report::MemoryDataSource LerComparativo(db::Database& banco, const QDate& data)
 core::ComandoSQL SqlTotalEntradas(db::Backend b, const QDate& inicio, const QDate& fim, bool analitico,
                                   std::optional<int> aliquotaIS)
 {
+    // The rows themselves, in the order of the report's groups: the sums of
+    // amounts are made by the program, exactly, not by the database.
     const QString documento = analitico ? QStringLiteral("Estoque.Documento") : QStringLiteral("''");
     core::ComandoSQL c(QStringLiteral(
         "SELECT Estoque.Produto, Cad_Produtos.Descricao, %1, Cad_Produtos.CF, Cad_Produtos.Custo,"
-        " SUM(Estoque.Quantidade), SUM(Estoque.Quantidade * Estoque.PP),"
-        " SUM(Estoque.Quantidade * Estoque.Custo),"
-        " SUM(Estoque.Quantidade * Estoque.PP * COALESCE(Estoque.ICMS, 0) / 100),"
-        " SUM(COALESCE(Cad_Produtos.ReducaoBaseCompra, 0) * Estoque.Quantidade * Estoque.PP * COALESCE(Estoque.ICMS, 0) / 10000),"
-        " SUM(COALESCE(Cad_Produtos.ReducaoBaseCompra, 0) * Estoque.Quantidade * Estoque.PP / 100)"
+        " Estoque.Quantidade, Estoque.PP, Estoque.Custo, COALESCE(Estoque.ICMS, 0),"
+        " COALESCE(Cad_Produtos.ReducaoBaseCompra, 0)"
         " FROM Estoque INNER JOIN Compras ON Compras.Chave = Estoque.Chave1"
         " INNER JOIN Cad_Produtos ON Cad_Produtos.Produto = Estoque.Produto"
         " WHERE Estoque.Tipo = 'Entrada' AND Estoque.Cancelado = 'F' AND Compras.ER = 'T'")
@@ -161,9 +181,6 @@ core::ComandoSQL SqlTotalEntradas(db::Backend b, const QDate& inicio, const QDat
     // The rule's number is a bound value, never part of the text.
     c.condicao(QStringLiteral("AliquotaIS"), QStringLiteral("Cad_Produtos.AliquotaIS = ?"));
     if (aliquotaIS) c.usar(QStringLiteral("AliquotaIS"), {*aliquotaIS});
-    c.agrupar(analitico ? QStringLiteral("Estoque.Produto, Cad_Produtos.Descricao, Cad_Produtos.CF, Cad_Produtos.Custo, "
-                                         "Cad_Produtos.Minimo, Estoque.Documento")
-                        : QStringLiteral("Estoque.Produto, Cad_Produtos.Descricao, Cad_Produtos.CF, Cad_Produtos.Custo"));
     c.ordem(QStringLiteral("Minimo"), QStringLiteral("Cad_Produtos.Minimo DESC, Estoque.Produto, Estoque.Documento"));
     c.ordem(QStringLiteral("Produto"), QStringLiteral("Estoque.Produto DESC"));
     c.ordenar(analitico ? QStringLiteral("Minimo") : QStringLiteral("Produto"));
@@ -173,19 +190,50 @@ core::ComandoSQL SqlTotalEntradas(db::Backend b, const QDate& inicio, const QDat
 report::MemoryDataSource LerTotalEntradas(db::Database& banco, const QDate& inicio, const QDate& fim, bool analitico,
                                           std::optional<int> aliquotaIS)
 {
-    using fiscal::relatorios::Coluna;
-    return fiscal::relatorios::Ler(banco, SqlTotalEntradas(banco.backend(), inicio, fim, analitico, aliquotaIS),
-                                   {{QStringLiteral("Produto")},
-                                    {QStringLiteral("Descricao")},
-                                    {QStringLiteral("Documento")},
-                                    {QStringLiteral("CF")},
-                                    {QStringLiteral("Custo"), db::FieldType::Money},
-                                    {QStringLiteral("TotalDasVendas"), db::FieldType::Float},
-                                    {QStringLiteral("TotalVenda"), db::FieldType::Money},
-                                    {QStringLiteral("TotalCusto"), db::FieldType::Money},
-                                    {QStringLiteral("TotalICMS"), db::FieldType::Money},
-                                    {QStringLiteral("ReducaoBaseICMS"), db::FieldType::Money},
-                                    {QStringLiteral("ReducaoBase"), db::FieldType::Money}});
+    const db::Backend b = banco.backend();
+    report::MemoryDataSource fonte({QStringLiteral("Produto"), QStringLiteral("Descricao"), QStringLiteral("Documento"),
+                                    QStringLiteral("CF"), QStringLiteral("Custo"), QStringLiteral("TotalDasVendas"),
+                                    QStringLiteral("TotalVenda"), QStringLiteral("TotalCusto"), QStringLiteral("TotalICMS"),
+                                    QStringLiteral("ReducaoBaseICMS"), QStringLiteral("ReducaoBase")});
+    struct Grupo {
+        QString produto, descricao, documento, cf;
+        Currency custo;
+        Exact quantidade, venda, custoTotal, icms, reducaoICMS, reducao;
+    };
+    std::optional<Grupo> g;
+    const auto fechar = [&] {
+        if (!g) return;
+        fonte.addRow({g->produto, g->descricao, g->documento, g->cf, QVariant::fromValue(g->custo),
+                      g->quantidade.toDouble(), QVariant::fromValue(g->venda), QVariant::fromValue(g->custoTotal),
+                      QVariant::fromValue(g->icms), QVariant::fromValue(g->reducaoICMS), QVariant::fromValue(g->reducao)});
+    };
+    const auto moeda = [b](const QVariant& v) { return Exact(Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, v).toLongLong())); };
+    const core::ComandoSQL c = SqlTotalEntradas(b, inicio, fim, analitico, aliquotaIS);
+    const db::sql::Statement q = db::sql::exec(banco, c.texto(), c.valores());
+    while (q->next()) {
+        const QString produto = q->value(0).toString().trimmed(), documento = q->value(2).toString().trimmed();
+        if (!g || g->produto != produto || g->documento != documento) {
+            fechar();
+            g = Grupo{produto, q->value(1).toString().trimmed(), documento, q->value(3).toString().trimmed(),
+                      Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(4)).toLongLong()),
+                      {}, {}, {}, {}, {}, {}};
+        }
+        // Per row: Quantidade × PP, × Custo, × PP × ICMS / 100, and the
+        // base reduction's shares, each exact.
+        const Exact quantidade = Exact::fromDouble(q->value(5).toDouble());
+        const Exact venda = quantidade * moeda(q->value(6));
+        const Exact icms = Exact::fromDouble(q->value(8).toDouble());
+        const Exact reducao = Exact::fromDouble(q->value(9).toDouble());
+        g->quantidade += quantidade;
+        g->venda += venda;
+        g->custoTotal += quantidade * moeda(q->value(7));
+        g->icms += venda * icms / 100;
+        g->reducaoICMS += reducao * venda * icms / 10000;
+        g->reducao += reducao * venda / 100;
+    }
+    db::sql::checkFetch(*q);
+    fechar();
+    return fonte;
 }
 
 }

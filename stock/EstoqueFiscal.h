@@ -6,6 +6,7 @@
 // ("Total de entradas"). One bound statement each; the rows come back as
 // the memory sources the layouts print.
 #include "core/ComandoSQL.h"
+#include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/report/DataSource.h"
 
@@ -14,6 +15,12 @@
 #include <optional>
 
 namespace estoquefiscal {
+
+// The stock at cost of a product, Estoque × Custo, and the ICMS of its
+// entry rate, Estoque × Custo × ICMSEntrada / 100: exactly, rounded once to
+// cents (half away from zero).
+Currency CustoTotal(Currency custo, double estoque);
+Currency ValorICMSEntrada(Currency custo, double estoque, double icms);
 
 // "Tipo de relatório" of "Estoque por período", in the list's order.
 enum class TipoEstoque { Comparativo, AcimaDeZero, PorGrupo, PorSupergrupo, Total };
@@ -29,7 +36,7 @@ const QStringList& TiposEstoque();
 // that group / supergroup (empty: all). By group description, description.
 report::MemoryDataSource LerEstoqueData(db::Database& banco, const QDate& data, TipoEstoque tipo,
                                         const QString& grupo = {}, const QString& supergrupo = {});
-// Its statement; bound values: the entry type, the end of the day, then the
+// Its statement (without CustoTotal); bound values: the entry type, the end of the day, then the
 // group and the supergroup when filtered by them.
 QString SqlEstoqueData(db::Backend b, TipoEstoque tipo, bool porGrupo, bool porSupergrupo);
 
@@ -41,10 +48,11 @@ report::MemoryDataSource LerComparativo(db::Database& banco, const QDate& data);
 // "Total de entradas": the live "Entrada" rows of purchases for the fiscal
 // books (`Compras.ER` "T") issued in the period, per product (and per
 // document with `analitico`): Produto, Descricao, Documento, CF, Custo (the
-// product's), TotalDasVendas, TotalVenda, TotalCusto, TotalICMS,
-// ReducaoBaseICMS, ReducaoBase. `aliquotaIS`: only products of that
-// substitution rule. Analytic rows by the product's `Minimo` descending,
-// synthetic ones by product code descending.
+// product's), TotalDasVendas, and the exact sums (Exact values) TotalVenda,
+// TotalCusto, TotalICMS, ReducaoBaseICMS, ReducaoBase. `aliquotaIS`: only
+// products of that substitution rule. Analytic rows by the product's
+// `Minimo` descending, synthetic ones by product code descending. The
+// statement reads the rows in that order; the sums are made by the program.
 core::ComandoSQL SqlTotalEntradas(db::Backend b, const QDate& inicio, const QDate& fim, bool analitico,
                                   std::optional<int> aliquotaIS = std::nullopt);
 report::MemoryDataSource LerTotalEntradas(db::Database& banco, const QDate& inicio, const QDate& fim, bool analitico,

@@ -94,6 +94,14 @@ report::Text& valorImpProd(report::Band& b, double x, double y, double w, const 
 
 QString numeroImpProd(double v, const char* mascara) { return report::formatarValor(v, QString::fromUtf8(mascara)); }
 
+// An exact figure as a printout shows it: rounded once, half away from
+// zero, to the most places its mask prints (cents for money).
+QVariant figuraImpProd(const Exact& v, int casas = 2)
+{
+    if (casas <= 4) return QVariant::fromValue(v.toCurrency(casas, Rounding::HalfUp));
+    return v.rounded(casas, Rounding::HalfUp).toDouble();
+}
+
 struct ColImpProd {
     double x, w;
     const char* titulo;
@@ -125,9 +133,9 @@ namespace producao {
 
 // ------------------------------------------------------------ maps
 
-double MapaProducao::Linha::margem() const
+Exact MapaProducao::Linha::margem() const
 {
-    if (quantidade * custo.toDouble() * 100 == 0) return 0;
+    if (totalCusto().isZero()) return {};
     return (totalPreco() - totalCusto()) / totalCusto() * 100;
 }
 
@@ -358,9 +366,9 @@ Currency ImpressaoFormula::totalMaoDeObra() const
     return t;
 }
 
-double ImpressaoFormula::totalMateriaPrima() const
+Exact ImpressaoFormula::totalMateriaPrima() const
 {
-    double t = 0;
+    Exact t;
     for (const auto& l : materiasPrimas) t += l.totalCusto();
     return t;
 }
@@ -373,10 +381,11 @@ QString ImpressaoFormula::percentualMateriaPrima(const Linha& l) const
     return formato::FormatFloat(QStringLiteral("0.00"), qAbs(l.quantidade) / soma * 100);
 }
 
-std::optional<double> ImpressaoFormula::custoPrevisto(const Linha& l) const
+std::optional<Exact> ImpressaoFormula::custoPrevisto(const Linha& l) const
 {
     if (l.quantidade == 0) return std::nullopt;
-    return l.percentual * (totalMateriaPrima() + totalMaoDeObra().toDouble()) / 100.0 / l.quantidade;
+    return Exact::fromDouble(l.percentual) * (totalMateriaPrima() + Exact(totalMaoDeObra())) / 100 /
+           Exact::fromDouble(l.quantidade);
 }
 
 ImpressaoFormula LerFormula(db::Database& banco, db::Database& cadastros, const QString& transformacao)
@@ -634,15 +643,17 @@ TFRel_Transformacao::TFRel_Transformacao(const report::DadosEmpresa& empresa, co
                                           {139, 16, "Preço", "Preco", "#,##0.00"},
                                           {156, 20, "Total preço", "TotalPreco", "#,##0.00"},
                                           {w - 13, 13, "%", "Margem", "#,##0.00"}});
-    double totalPreco = 0;
+    Exact totalPreco;
     for (const auto& l : mapa.acabados) {
         totalPreco += l.totalPreco();
         Acabados.addRow({l.produto, l.descricao, l.unidadeCadastro, l.desconto, l.quantidade, l.volumes,
-                         QVariant::fromValue(l.custo), QVariant::fromValue(l.preco), l.totalPreco(), l.margem()});
+                         QVariant::fromValue(l.custo), QVariant::fromValue(l.preco), figuraImpProd(l.totalPreco()),
+                         figuraImpProd(l.margem())});
     }
     sa.footer.height = 6;
     sa.footer.line(0, 0.5, w);
-    valorImpProd(sa.footer, 156, 1, 20, numeroImpProd(totalPreco, "#,##0.00")).font = fontePadrao(8, true);
+    valorImpProd(sa.footer, 156, 1, 20, report::formatarValor(figuraImpProd(totalPreco), QStringLiteral("#,##0.00")))
+        .font = fontePadrao(8, true);
 
     report::SubDetail& sm = secaoImpProd(*this, MateriasPrimas, QStringLiteral("Matérias primas"),
                                          {{0, 20, "Produto", "Produto", nullptr},
@@ -654,15 +665,16 @@ TFRel_Transformacao::TFRel_Transformacao(const report::DadosEmpresa& empresa, co
                                           {132, 10, "Vol.", "Volumes", "#,##0.##"},
                                           {143, 16, "Custo", "Custo", "#,##0.00"},
                                           {w - 30, 30, "Total custo", "TotalCusto", "#,##0.00"}});
-    double totalCusto = 0;
+    Exact totalCusto;
     for (const auto& l : mapa.materiasPrimas) {
         totalCusto += l.totalCusto();
         MateriasPrimas.addRow({l.produto, l.descricao, l.unidadeCadastro, l.lote, l.desconto, l.quantidade, l.volumes,
-                               QVariant::fromValue(l.custo), -l.totalCusto()});
+                               QVariant::fromValue(l.custo), figuraImpProd(-l.totalCusto())});
     }
     sm.footer.height = 6;
     sm.footer.line(0, 0.5, w);
-    valorImpProd(sm.footer, w - 30, 1, 30, numeroImpProd(totalCusto, "#,##0.00")).font = fontePadrao(8, true);
+    valorImpProd(sm.footer, w - 30, 1, 30, report::formatarValor(figuraImpProd(totalCusto), QStringLiteral("#,##0.00")))
+        .font = fontePadrao(8, true);
 
     report::SubDetail& sf = secaoImpProd(*this, MaoDeObra, QStringLiteral("Mão de obra"),
                                          {{0, 20, "Código", "Funcionario", nullptr},
@@ -739,7 +751,7 @@ TFRel_Formulas::TFRel_Formulas(const report::DadosEmpresa& empresa, const produc
     for (const auto& m : f.maoDeObra) mao->addRow({m.funcionario, m.nome, m.minutos, QVariant::fromValue(m.custo)});
     sf.footer.height = 6;
     sf.footer.line(0, 0.5, w);
-    valorImpProd(sf.footer, w - 40, 1, 40, formato::Format(QStringLiteral("%n"), {f.totalMaoDeObra().toDouble()}))
+    valorImpProd(sf.footer, w - 40, 1, 40, formato::Format(QStringLiteral("%n"), {QVariant::fromValue(f.totalMaoDeObra())}))
         .font = fontePadrao(8, true);
 
     report::SubDetail& sm = secaoImpProd(*this, *mp, QStringLiteral("Matérias primas"),
@@ -763,10 +775,10 @@ TFRel_Formulas::TFRel_Formulas(const report::DadosEmpresa& empresa, const produc
     };
     for (const auto& l : f.materiasPrimas)
         mp->addRow({l.produto, l.descricao, l.unidadeCadastro, QVariant::fromValue(l.custo), l.unidade, l.quantidade,
-                    f.percentualMateriaPrima(l), l.totalCusto(), l.referencia});
+                    f.percentualMateriaPrima(l), figuraImpProd(l.totalCusto(), 5), l.referencia});
     sm.footer.height = 6;
     sm.footer.line(0, 0.5, w);
-    valorImpProd(sm.footer, w - 40, 1, 40, formato::Format(QStringLiteral("%n"), {f.totalMateriaPrima()}))
+    valorImpProd(sm.footer, w - 40, 1, 40, formato::Format(QStringLiteral("%n"), {figuraImpProd(f.totalMateriaPrima())}))
         .font = fontePadrao(8, true);
 
     secaoImpProd(*this, *pa, QStringLiteral("Produtos"),
@@ -780,7 +792,7 @@ TFRel_Formulas::TFRel_Formulas(const report::DadosEmpresa& empresa, const produc
     for (const auto& l : f.produtos) {
         const auto previsto = f.custoPrevisto(l);
         pa->addRow({l.produto, l.descricao, l.unidadeCadastro, l.unidade, l.quantidade, l.percentual,
-                    previsto ? QVariant(*previsto) : QVariant()});
+                    previsto ? figuraImpProd(*previsto, 6) : QVariant()});
     }
 }
 
@@ -815,7 +827,7 @@ TFRel_NecessidadeProducao2::TFRel_NecessidadeProducao2(const report::DadosEmpres
                   {w - 18, 18, "Valor", "Valor", "#,##0.##"}});
     for (const auto& m : dados.materiasPrimas)
         MateriasPrimas.addRow({m.produto, m.descricao, m.unidade, m.necessidade, m.estoque, m.saldo(),
-                               QVariant::fromValue(m.custo), m.valor()});
+                               QVariant::fromValue(m.custo), figuraImpProd(m.valor())});
 }
 
 // ------------------------------------------------------------ schedule printout

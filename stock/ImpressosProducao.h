@@ -7,6 +7,7 @@
 // the rest from the database, so no layout reads a widget.
 #include "core/ImpressaoTexto.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "platform/report/DataSource.h"
@@ -43,10 +44,12 @@ struct MapaProducao {
         QString produto, descricao, unidadeCadastro, localizacao, lote;
         double quantidade = 0, volumes = 0, desconto = 0;
         Currency custo, preco;
-        double totalPreco() const { return quantidade * preco.toDouble(); }
-        double totalCusto() const { return quantidade * custo.toDouble(); }
-        // Margin of a finished row in percent (0 without a cost).
-        double margem() const;
+        // Quantity × price and quantity × cost, exactly; the map prints them
+        // (and their sums) rounded once to cents.
+        Exact totalPreco() const { return Exact::fromDouble(quantidade) * Exact(preco); }
+        Exact totalCusto() const { return Exact::fromDouble(quantidade) * Exact(custo); }
+        // Margin of a finished row in percent, exactly (0 without a cost).
+        Exact margem() const;
     };
     QList<Linha> acabados;        // Quantidade > 0
     QList<Linha> materiasPrimas;  // Quantidade < 0
@@ -126,17 +129,18 @@ struct ImpressaoFormula {
         QString produto, descricao, unidadeCadastro, referencia;
         Currency custo;   // the register cost
         double unidade = 0, quantidade = 0, percentual = 0;
-        double totalCusto() const { return custo.toDouble() * quantidade * -1; }
+        // Register cost × quantity × −1, exactly.
+        Exact totalCusto() const { return -(Exact(custo) * Exact::fromDouble(quantidade)); }
     };
     QList<Linha> materiasPrimas, produtos;
     Currency totalMaoDeObra() const;
-    double totalMateriaPrima() const;
+    Exact totalMateriaPrima() const;
     // The raw line's share of the absolute raw quantities, "0.00"; "0" when
     // they add up to 0.
     QString percentualMateriaPrima(const Linha& l) const;
-    // Percentual × (raw total + labour total) / 100 / quantity; nullopt
-    // (blank) for a zero quantity.
-    std::optional<double> custoPrevisto(const Linha& l) const;
+    // Percentual × (raw total + labour total) / 100 / quantity, exactly;
+    // nullopt (blank) for a zero quantity.
+    std::optional<Exact> custoPrevisto(const Linha& l) const;
 };
 ImpressaoFormula LerFormula(db::Database& banco, db::Database& cadastros, const QString& transformacao);
 
@@ -153,7 +157,7 @@ struct ImpressaoNecessidade {
         double necessidade = 0, estoque = 0;
         Currency custo;
         double saldo() const { return necessidade - estoque > 0 ? necessidade - estoque : 0; }
-        double valor() const { return saldo() * custo.toDouble(); }
+        Exact valor() const { return Exact::fromDouble(saldo()) * Exact(custo); }
     };
     QList<MateriaPrima> materiasPrimas;   // by description
 };

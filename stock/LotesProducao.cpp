@@ -2,6 +2,7 @@
 
 #include "core/Configuracao.h"
 #include "core/SaldoEstoque.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "stock/RegrasProducao.h"
@@ -131,10 +132,11 @@ QString ProporLote(db::Database& banco, const QDate& data)
 
 // ------------------------------------------------------------ releases
 
-RegrasProducao::Resultado RegrasProducao::LiberarMateriaPrima(const QString& producao, bool lotesAutomaticos)
+RegrasProducao::Resultado RegrasProducao::LiberarMateriaPrima(const QString& producao, bool lotesAutomaticos,
+                                                              const std::optional<Ordem>& mostrada)
 {
     Resultado r;
-    const Ordem ordem = LerOrdem(producao);
+    const Ordem ordem = ordemDaAcao(producao, mostrada);
     if (!ordem.existe) return r;
     r.recusa = Recusa(ordem);
     if (!r.recusa.isEmpty()) return r;
@@ -147,6 +149,7 @@ RegrasProducao::Resultado RegrasProducao::LiberarMateriaPrima(const QString& pro
     const QList<LinhaFormulaLote> linhas = linhasFormulaLado(m_banco, formula, QStringLiteral("2"));
     db::inTransaction(m_banco, [&] {
         r.mensagens.clear();
+        ConferirOrdem(ordem);
         db::sql::exec(m_banco, QStringLiteral("UPDATE Producao SET Inicio = ? WHERE Producao = ?"),
                       {agoraDb(m_banco), producao});
         db::sql::exec(m_banco,
@@ -197,10 +200,10 @@ RegrasProducao::Resultado RegrasProducao::LiberarMateriaPrima(const QString& pro
     return r;
 }
 
-RegrasProducao::Resultado RegrasProducao::LiberarProdutoAcabado(const QString& producao)
+RegrasProducao::Resultado RegrasProducao::LiberarProdutoAcabado(const QString& producao, const std::optional<Ordem>& mostrada)
 {
     Resultado r;
-    const Ordem ordem = LerOrdem(producao);
+    const Ordem ordem = ordemDaAcao(producao, mostrada);
     if (!ordem.existe) return r;
     r.recusa = Recusa(ordem);
     if (!r.recusa.isEmpty()) return r;
@@ -211,6 +214,7 @@ RegrasProducao::Resultado RegrasProducao::LiberarProdutoAcabado(const QString& p
         const QList<LinhaFormulaLote> linhas = linhasFormulaLado(m_banco, formula, QStringLiteral("1"));
         db::inTransaction(m_banco, [&] {
             r.mensagens.clear();
+            ConferirOrdem(ordem);
             db::sql::exec(m_banco, QStringLiteral("UPDATE Producao SET Final = ? WHERE Producao = ?"),
                           {agoraDb(m_banco), producao});
             db::sql::exec(m_banco,
@@ -235,10 +239,11 @@ RegrasProducao::Resultado RegrasProducao::LiberarProdutoAcabado(const QString& p
     return r;
 }
 
-RegrasProducao::Resultado RegrasProducao::DividirEmLotes(const QString& producao, const LinhaProducao& linha)
+RegrasProducao::Resultado RegrasProducao::DividirEmLotes(const QString& producao, const LinhaProducao& linha,
+                                                         const std::optional<Ordem>& mostrada)
 {
     Resultado r;
-    const Ordem ordem = LerOrdem(producao);
+    const Ordem ordem = ordemDaAcao(producao, mostrada);
     if (!ordem.existe || linha.produto.isEmpty()) return r;
     r.recusa = Recusa(ordem);
     if (!r.recusa.isEmpty()) return r;
@@ -246,6 +251,13 @@ RegrasProducao::Resultado RegrasProducao::DividirEmLotes(const QString& producao
     if (lotes.isEmpty()) return r;
     db::inTransaction(m_banco, [&] {
         r.mensagens.clear();
+        ConferirOrdem(ordem);
+        // The row being divided still holds the quantity shown.
+        if (linha.chave2 != 0)
+            db::Expect(m_banco, QStringLiteral("Estoque"))
+                .equals(QStringLiteral("Chave2"), linha.chave2)
+                .equals(QStringLiteral("Quantidade"), linha.quantidade)
+                .lock();
         double necessidade = std::abs(linha.quantidade);
         bool primeira = true;
         auto gravar = [&](LinhaProducao l, double quantidade) {

@@ -7,6 +7,8 @@
 #include "core/SaldoEstoque.h"
 #include "core/Perfil.h"
 #include "core/USenha.h"
+#include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "stock/CustosProducao.h"
@@ -90,7 +92,9 @@ QString TextoTotalMateriaPrima(double total)
 
 Currency CustoMaoDeObra(Currency salario, double minutos)
 {
-    return Currency::fromDouble(salario.toDouble() / 190.0 / 60.0 * minutos);
+    // Salario / 190 / 60 × Minutos is Salario × Minutos / 11400, exactly;
+    // a line's cost keeps the currency's four places.
+    return (Exact(salario) * Exact::fromDouble(minutos) / 11400).toCurrency(4, Rounding::HalfUp);
 }
 
 int IndiceNivel(const QString& manipulacao)
@@ -183,6 +187,33 @@ bool RegrasProducao::DocumentoUsado(const QString& producao, const QString& docu
         m_banco, QStringLiteral("SELECT COUNT(*) FROM Producao WHERE Documento = ? AND Producao <> ?"),
         {documento, producao});
     return q->next() && q->value(0).toLongLong() > 0;
+}
+
+Ordem RegrasProducao::ordemDaAcao(const QString& producao, const std::optional<Ordem>& mostrada)
+{
+    Ordem o = LerOrdem(producao);
+    if (o.existe && mostrada && mostrada->producao == producao) {
+        // What the window showed decides the action: the order's state and
+        // quantities; ConferirOrdem then finds whether they still hold.
+        o.cancelamento = mostrada->cancelamento;
+        o.bloqueada = mostrada->bloqueada;
+        o.quantidade = mostrada->quantidade;
+        o.unidade = mostrada->unidade;
+    }
+    return o;
+}
+
+void RegrasProducao::ConferirOrdem(const Ordem& mostrada)
+{
+    db::Expect e(m_banco, QStringLiteral("Producao"));
+    e.equals(QStringLiteral("Producao"), mostrada.producao);
+    mostrada.cancelamento.isValid() ? e.notNull(QStringLiteral("Cancelamento")) : e.isNull(QStringLiteral("Cancelamento"));
+    mostrada.bloqueada ? e.equals(QStringLiteral("Impresso"), QStringLiteral("T")) : e.notTrue(QStringLiteral("Impresso"));
+    // The quantities the formula is multiplied by (an empty one reads as 0
+    // and multiplies nothing: not compared).
+    if (mostrada.quantidade != 0) e.equals(QStringLiteral("Quantidade"), mostrada.quantidade);
+    if (mostrada.unidade != 0) e.equals(QStringLiteral("Unidade"), mostrada.unidade);
+    e.lock();
 }
 
 QString RegrasProducao::Recusa(const Ordem& ordem)
@@ -374,10 +405,10 @@ QList<LinhaProducao> RegrasProducao::Linhas(const QString& producao, Lado lado)
     return r;
 }
 
-RegrasProducao::Resultado RegrasProducao::Produzir(const QString& producao)
+RegrasProducao::Resultado RegrasProducao::Produzir(const QString& producao, const std::optional<Ordem>& mostrada)
 {
     Resultado r;
-    const Ordem ordem = LerOrdem(producao);
+    const Ordem ordem = ordemDaAcao(producao, mostrada);
     if (!ordem.existe) return r;
     r.recusa = Recusa(ordem);
     if (!r.recusa.isEmpty()) return r;
@@ -406,6 +437,7 @@ RegrasProducao::Resultado RegrasProducao::Produzir(const QString& producao)
     }
     db::inTransaction(m_banco, [&] {
         r.mensagens.clear();
+        ConferirOrdem(ordem);
         gerarMaoDeObra(producao, formula, ordem.quantidade);
         for (Lado lado : {Lado::MateriaPrima, Lado::ProdutoAcabado}) {
             db::sql::exec(m_banco,
@@ -452,19 +484,23 @@ void RegrasProducao::gerarMaoDeObra(const QString& producao, const QString& form
                       {producao, funcionario, minutos * quantidade});
 }
 
-void RegrasProducao::Bloquear(const QString& producao)
+void RegrasProducao::Bloquear(const QString& producao, const std::optional<Ordem>& mostrada)
 {
+    const Ordem ordem = ordemDaAcao(producao, mostrada);
+    if (!ordem.existe) return;
     db::inTransaction(m_banco, [&] {
+        ConferirOrdem(ordem);
         db::sql::exec(m_banco, QStringLiteral("UPDATE Producao SET Impresso = 'T' WHERE Producao = ?"), {producao});
     });
 }
 
-QString RegrasProducao::Cancelar(const QString& producao)
+QString RegrasProducao::Cancelar(const QString& producao, const std::optional<Ordem>& mostrada)
 {
-    const Ordem ordem = LerOrdem(producao);
+    const Ordem ordem = ordemDaAcao(producao, mostrada);
     if (!ordem.existe) return {};
     if (ordem.cancelamento.isValid()) return MensagemCancelada;
     db::inTransaction(m_banco, [&] {
+        ConferirOrdem(ordem);
         db::sql::exec(m_banco, QStringLiteral("UPDATE Producao SET Cancelamento = ? WHERE Producao = ?"),
                       {dataDb(m_banco, QDate::currentDate()), producao});
         db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Cancelado = 'T' WHERE Chave1 = ? AND Tipo = ?"),

@@ -36,7 +36,9 @@ bool PercentualCorreto(const QList<double>& percentuais);
 // The top panel's total: the sum of -`Quantidade` of the raw-material lines.
 double TotalMateriaPrima(const QList<double>& quantidades);
 QString TextoTotalMateriaPrima(double total);   // "%8.3n"
-// Labour cost of a line: the monthly salary over 190 hours, per minute.
+// Labour cost of a line: the monthly salary over 190 hours, per minute,
+// times the minutes, computed exactly and rounded once to the currency's
+// four places (half away from zero).
 Currency CustoMaoDeObra(Currency salario, double minutos);
 // The level box: "1" -> 0 ... "3" -> 2; -1 for anything else.
 int IndiceNivel(const QString& manipulacao);
@@ -140,6 +142,14 @@ public:
     // The rows of one side of an order, in row order.
     QList<LinhaProducao> Linhas(const QString& producao, Lado lado);
 
+    // The actions on an order act on it as the window showed it
+    // (`mostrada`; without it, as the action read it at its start): inside
+    // the action's transaction, before anything is written, the order must
+    // still be there, cancelled or live and locked or open as shown, with
+    // the quantity and units shown. Another workstation's change throws
+    // db::Stale and nothing is written.
+    void ConferirOrdem(const Ordem& mostrada);
+
     // "Produzir": the formula's lines copied into the order (labour lines
     // generated before are replaced, typed ones stay; the stock rows of both
     // sides are rewritten), in one transaction. `recusa` says why nothing
@@ -148,13 +158,13 @@ public:
         QString recusa;
         QStringList mensagens;
     };
-    Resultado Produzir(const QString& producao);
+    Resultado Produzir(const QString& producao, const std::optional<Ordem>& mostrada = std::nullopt);
 
     // Locks the order ("Bloqueiar edição").
-    void Bloquear(const QString& producao);
+    void Bloquear(const QString& producao, const std::optional<Ordem>& mostrada = std::nullopt);
     // Cancels the order: `Cancelamento` today, its stock rows cancelled and
     // an audit row, in one transaction. Returns the refusal, empty when done.
-    QString Cancelar(const QString& producao);
+    QString Cancelar(const QString& producao, const std::optional<Ordem>& mostrada = std::nullopt);
     // Closing the window: the zero-quantity rows of this order go.
     void RemoverLinhasZeradas(const QString& producao);
 
@@ -173,17 +183,23 @@ public:
     // raw-material rows from the formula (drawn from the lots in stock when
     // `lotesAutomaticos`) and the generated labour lines, in one
     // transaction. No cost run.
-    Resultado LiberarMateriaPrima(const QString& producao, bool lotesAutomaticos);
+    Resultado LiberarMateriaPrima(const QString& producao, bool lotesAutomaticos,
+                                  const std::optional<Ordem>& mostrada = std::nullopt);
     // "Liberar produto acabado": stamps `Final`, replaces the finished rows
     // from the formula (each post registers its lot), in one transaction;
     // the caller then runs the cost routine.
-    Resultado LiberarProdutoAcabado(const QString& producao);
+    Resultado LiberarProdutoAcabado(const QString& producao, const std::optional<Ordem>& mostrada = std::nullopt);
     // "Dividir em lotes": the raw-material row `linha` spread over the
     // product's listed lots; what the lots cannot cover stays in one more
-    // row without lot. One transaction. Returns the stock checks' refusals.
-    Resultado DividirEmLotes(const QString& producao, const LinhaProducao& linha);
+    // row without lot. One transaction; the row must still have the
+    // quantity shown. Returns the stock checks' refusals.
+    Resultado DividirEmLotes(const QString& producao, const LinhaProducao& linha,
+                             const std::optional<Ordem>& mostrada = std::nullopt);
 
 private:
+    // The order the action acts on, read now, with the state and quantities
+    // shown when given.
+    Ordem ordemDaAcao(const QString& producao, const std::optional<Ordem>& mostrada);
     void gerarMaoDeObra(const QString& producao, const QString& formula, double quantidade);
     bool compradoComER(const QString& produto);
     db::Database& m_banco;

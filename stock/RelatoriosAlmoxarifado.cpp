@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 
 using report::fontePadrao;
@@ -106,6 +108,13 @@ QString numeroRelAlm(double v, const char* mascara)
     return report::formatarValor(v, QString::fromUtf8(mascara));
 }
 
+// An amount as the layouts print it: exact, rounded once to cents (half away from zero).
+Currency centavosRelAlm(const Exact& v) { return v.toCurrency(2, Rounding::HalfUp); }
+QString valorRelAlm(const Exact& v, const char* mascara)
+{
+    return report::formatarValor(QVariant::fromValue(centavosRelAlm(v)), QString::fromUtf8(mascara));
+}
+
 }
 
 namespace almoxarifado {
@@ -173,11 +182,11 @@ QList<EntradaSintetica> LerEntradasSintetico(db::Database& banco, const QDate& i
         {limiteRelAlm(banco, inicio), limiteRelAlm(banco, fim.addDays(1))});
     QList<EntradaSintetica> r;
     QString chaveAtual;
-    double descontoPer = 0, descontoValor = 0;
+    Exact descontoPer, descontoValor;
     auto fechar = [&] {
         if (chaveAtual.isEmpty()) return;
         EntradaSintetica& e = r.last();
-        e.descontos = descontoValor + e.subtotal * descontoPer / 100.0;
+        e.descontos = descontoValor + e.subtotal * descontoPer / 100;
     };
     while (st->next()) {
         const QString chave = textoRelAlm(st->value(0));
@@ -190,12 +199,12 @@ QList<EntradaSintetica> LerEntradasSintetico(db::Database& banco, const QDate& i
             e.documento = textoRelAlm(st->value(3));
             e.fornecedor = textoRelAlm(st->value(4));
             e.cfop = textoRelAlm(st->value(5));
-            descontoPer = st->value(6).toDouble();
-            descontoValor = moedaRelAlm(banco, st->value(7)).toDouble();
+            descontoPer = Exact::fromDouble(st->value(6).toDouble());
+            descontoValor = Exact(moedaRelAlm(banco, st->value(7)));
             r << e;
         }
-        r.last().subtotal += st->value(8).toDouble() * moedaRelAlm(banco, st->value(9)).toDouble()
-                             * (1 + st->value(10).toDouble() / 100.0);
+        r.last().subtotal += Exact::fromDouble(st->value(8).toDouble()) * Exact(moedaRelAlm(banco, st->value(9))) *
+                             (Exact(1) + Exact::fromDouble(st->value(10).toDouble()) / 100);
     }
     fechar();
     return r;
@@ -229,7 +238,7 @@ QList<EntradaAnalitica> LerEntradasAnalitico(db::Database& banco, const QDate& i
         l.icms = st->value(6).toDouble();
         l.ipi = st->value(7).toDouble();
         const double q = st->value(8).toDouble();
-        const double total = q * moedaRelAlm(banco, st->value(9)).toDouble();
+        const Exact total = Exact::fromDouble(q) * Exact(moedaRelAlm(banco, st->value(9)));
         auto [it, novo] = grupos.try_emplace(Chave{l.fornecedor, l.emissao, l.documento, l.historico, l.produto, l.icms, l.ipi}, l);
         it->second.quantidade += q;
         it->second.total += total;
@@ -313,16 +322,18 @@ TFRel_EstoqueAlmoxarifado::TFRel_EstoqueAlmoxarifado(const report::DadosEmpresa&
         cabecalhosRelAlm(columnHeader(), 0.5, cols, w);
     }
     detalheRelAlm(*this, cols);
+    Exact total;
     for (const auto& l : linhas) {
-        Total += l.totalCusto();
+        total += l.totalCusto();
         Linhas.addRow({l.produto, l.descricao, l.unidade, l.minimo, l.anterior, l.entrada, l.saida, l.atual,
-                       QVariant::fromValue(l.custo), l.totalCusto(), l.grupo});
+                       QVariant::fromValue(l.custo), QVariant::fromValue(centavosRelAlm(l.totalCusto())), l.grupo});
     }
+    Total = centavosRelAlm(total);
     report::Band& resumo = summary();
     resumo.height = 7;
     resumo.line(0, 0.5, w);
     resumo.label(0, 1.5, 30, 4.5, QStringLiteral("Totais")).font = fontePadrao(8, true);
-    totalRelAlm(resumo, w - 40, 1.5, 40, numeroRelAlm(Total, "#,##0.00 "));
+    totalRelAlm(resumo, w - 40, 1.5, 40, valorRelAlm(Exact(Total), "#,##0.00 "));
 }
 
 // ------------------------------------------------------------ entries layouts
@@ -350,20 +361,21 @@ TFRel_TotalEntradasAlmoxarifadoSintetico::TFRel_TotalEntradasAlmoxarifadoSinteti
     columnHeader().height = 6;
     cabecalhosRelAlm(columnHeader(), 0.5, cols, w);
     detalheRelAlm(*this, cols);
-    double subtotal = 0, descontos = 0, total = 0;
+    Exact subtotal, descontos, total;
     for (const auto& l : linhas) {
         subtotal += l.subtotal;
         descontos += l.descontos;
         total += l.total();
-        Linhas.addRow({dataTextoRelAlm(l.chegada), dataTextoRelAlm(l.emissao), l.documento, l.fornecedor, l.cfop, l.subtotal,
-                       l.descontos, l.total()});
+        Linhas.addRow({dataTextoRelAlm(l.chegada), dataTextoRelAlm(l.emissao), l.documento, l.fornecedor, l.cfop,
+                       QVariant::fromValue(centavosRelAlm(l.subtotal)), QVariant::fromValue(centavosRelAlm(l.descontos)),
+                       QVariant::fromValue(centavosRelAlm(l.total()))});
     }
     report::Band& resumo = summary();
     resumo.height = 7;
     resumo.line(0, 0.5, w);
-    totalRelAlm(resumo, 171, 1.5, 34, numeroRelAlm(subtotal, "R$ #,##0.00 "));
-    totalRelAlm(resumo, 206, 1.5, 34, numeroRelAlm(descontos, "R$ #,##0.00 "));
-    totalRelAlm(resumo, w - 36, 1.5, 36, numeroRelAlm(total, "R$ #,##0.00 "));
+    totalRelAlm(resumo, 171, 1.5, 34, valorRelAlm(subtotal, "R$ #,##0.00 "));
+    totalRelAlm(resumo, 206, 1.5, 34, valorRelAlm(descontos, "R$ #,##0.00 "));
+    totalRelAlm(resumo, w - 36, 1.5, 36, valorRelAlm(total, "R$ #,##0.00 "));
 }
 
 TFRel_TotalEntradasAlmoxarifadoAnalitico::TFRel_TotalEntradasAlmoxarifadoAnalitico(
@@ -395,43 +407,55 @@ TFRel_TotalEntradasAlmoxarifadoAnalitico::TFRel_TotalEntradasAlmoxarifadoAnaliti
     g.header.field(22, 1, 150, 4.5, QStringLiteral("Fornecedor")).font = fontePadrao(8, true);
     cabecalhosRelAlm(g.header, 6, cols, w);
     detalheRelAlm(*this, cols);
-    auto soma = [this, &g](const char* campo) {
-        const QString c = QString::fromLatin1(campo);
-        return &addSum([this, c] { return field(c); }, &g);
+    // The supplier's footer: its exact sums, each rounded once; the lines of
+    // one supplier come together, and the footer sees the last of them.
+    struct SomasFornecedor {
+        Exact icms, ipi, total;
     };
-    report::Sum* sIcms = soma("ValorICMS");
-    report::Sum* sIpi = soma("ValorIPI");
-    report::Sum* sQtd = soma("Quantidade");
-    report::Sum* sTotal = soma("Total");
+    auto porFornecedor = std::make_shared<QHash<QString, SomasFornecedor>>();
+    report::Sum* sQtd = &addSum([this] { return field(QStringLiteral("Quantidade")); }, &g);
     g.footer.height = 6;
     g.footer.line(125, 0.5, w - 125);
-    auto rodape = [&](report::Sum* s, double x, double largura, const char* mascara) {
-        report::Text& t = g.footer.expression(x, 1, largura, 4.5, [s] { return s->value(); }, QString::fromUtf8(mascara));
+    auto rodape = [&](std::function<QVariant()> valor, double x, double largura, const char* mascara) {
+        report::Text& t = g.footer.expression(x, 1, largura, 4.5, std::move(valor), QString::fromUtf8(mascara));
         t.alignment = Qt::AlignRight | Qt::AlignTop;
         t.font = fontePadrao(8, true);
     };
-    rodape(sIcms, 140, 24, "#,##0.00 ");
-    rodape(sIpi, 180, 24, "#,##0.00 ");
-    rodape(sQtd, 205, 22, "#,##0.# ");
-    rodape(sTotal, w - 26, 26, "#,##0.00 ");
-    double icms = 0, ipi = 0, qtd = 0, total = 0;
+    const auto doFornecedor = [this, porFornecedor](Exact SomasFornecedor::*campo) {
+        return [this, porFornecedor, campo] {
+            return QVariant::fromValue(
+                centavosRelAlm(porFornecedor->value(field(QStringLiteral("Fornecedor")).toString()).*campo));
+        };
+    };
+    rodape(doFornecedor(&SomasFornecedor::icms), 140, 24, "#,##0.00 ");
+    rodape(doFornecedor(&SomasFornecedor::ipi), 180, 24, "#,##0.00 ");
+    rodape([sQtd] { return sQtd->value(); }, 205, 22, "#,##0.# ");
+    rodape(doFornecedor(&SomasFornecedor::total), w - 26, 26, "#,##0.00 ");
+    Exact icms, ipi, total;
+    double qtd = 0;
     for (const auto& l : linhas) {
         icms += l.valorICMS();
         ipi += l.valorIPI();
         qtd += l.quantidade;
         total += l.total;
-        Linhas.addRow({l.fornecedor, dataTextoRelAlm(l.emissao), l.documento, l.descricao, l.icms, l.valorICMS(), l.ipi,
-                       l.valorIPI(), l.quantidade, l.preco(), l.total});
+        SomasFornecedor& f = (*porFornecedor)[l.fornecedor];
+        f.icms += l.valorICMS();
+        f.ipi += l.valorIPI();
+        f.total += l.total;
+        Linhas.addRow({l.fornecedor, dataTextoRelAlm(l.emissao), l.documento, l.descricao, l.icms,
+                       QVariant::fromValue(centavosRelAlm(l.valorICMS())), l.ipi,
+                       QVariant::fromValue(centavosRelAlm(l.valorIPI())), l.quantidade,
+                       QVariant::fromValue(centavosRelAlm(l.preco())), QVariant::fromValue(centavosRelAlm(l.total))});
     }
     report::Band& resumo = summary();
     resumo.height = 12;
     resumo.line(0, 0.5, w);
     const double lx = w / 4;
     const QList<QPair<QString, QString>> totais = {
-        {QStringLiteral("Total ICMS:"), numeroRelAlm(icms, "#,##0.00 ")},
-        {QStringLiteral("Total IPI:"), numeroRelAlm(ipi, "#,##0.00 ")},
+        {QStringLiteral("Total ICMS:"), valorRelAlm(icms, "#,##0.00 ")},
+        {QStringLiteral("Total IPI:"), valorRelAlm(ipi, "#,##0.00 ")},
         {QStringLiteral("Quantidade total:"), numeroRelAlm(qtd, "#,##0.# ")},
-        {QStringLiteral("Fatura total:"), numeroRelAlm(total, "#,##0.00 ")}};
+        {QStringLiteral("Fatura total:"), valorRelAlm(total, "#,##0.00 ")}};
     for (int i = 0; i < totais.size(); ++i) {
         resumo.label(lx * i, 2, 30, 4.5, totais[i].first).font = fontePadrao(8, true);
         totalRelAlm(resumo, lx * i + 30, 2, lx - 32, totais[i].second, false);

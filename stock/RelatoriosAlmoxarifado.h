@@ -6,6 +6,7 @@
 // running balance). The readers gather the rows; the layouts print them.
 #include "core/RelatorioParametros.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "platform/report/DataSource.h"
@@ -29,7 +30,8 @@ struct LinhaTotalEstoque {
     QString produto, descricao, unidade, grupo;
     double minimo = 0, anterior = 0, entrada = 0, saida = 0, atual = 0;
     Currency custo;
-    double totalCusto() const { return atual * custo.toDouble(); }
+    // "Atual" × "Custo", exactly (the layout prints it rounded once to cents).
+    Exact totalCusto() const { return Exact::fromDouble(atual) * Exact(custo); }
 };
 
 // Items with at least one live row up to `atual`. `grupos`: GruposNenhum
@@ -46,8 +48,9 @@ enum class FormaEntradas { Analitico, Individual, Sintetico };
 struct EntradaSintetica {
     QDate chegada, emissao;
     QString documento, fornecedor, cfop;
-    double subtotal = 0, descontos = 0;
-    double total() const { return subtotal - descontos; }
+    // Exact amounts; the layout prints each one rounded once to cents.
+    Exact subtotal, descontos;
+    Exact total() const { return subtotal - descontos; }
 };
 // Entries arrived in the period that have a CFOP, by arrival.
 QList<EntradaSintetica> LerEntradasSintetico(db::Database& banco, const QDate& inicio, const QDate& fim);
@@ -56,10 +59,12 @@ struct EntradaAnalitica {
     QString fornecedor;   // the supplier's name
     QDate emissao;
     QString documento, historico, produto, descricao;
-    double icms = 0, ipi = 0, quantidade = 0, total = 0;
-    double valorICMS() const { return total * icms / 100.0; }
-    double valorIPI() const { return total * ipi / 100.0; }
-    double preco() const { return quantidade != 0 ? total / quantidade : 0; }
+    double icms = 0, ipi = 0, quantidade = 0;
+    Exact total;   // Σ Quantidade × Preco, exactly
+    // The figures the layout prints, each rounded once to cents there.
+    Exact valorICMS() const { return total * Exact::fromDouble(icms) / 100; }
+    Exact valorIPI() const { return total * Exact::fromDouble(ipi) / 100; }
+    Exact preco() const { return quantidade != 0 ? total / Exact::fromDouble(quantidade) : Exact(); }
 };
 // Entry lines emitted in the period, summed per supplier, date, document,
 // history, item and rates; `fornecedor` (a code) keeps one supplier's.
@@ -91,7 +96,7 @@ public:
     TFRel_EstoqueAlmoxarifado(const report::DadosEmpresa& empresa, const QDate& anterior, const QDate& atual,
                               const QList<almoxarifado::LinhaTotalEstoque>& linhas, bool porGrupo);
     report::MemoryDataSource Linhas;
-    double Total = 0;
+    Currency Total;   // Σ "Total custo", exact, rounded once to cents
 };
 
 class TFRel_TotalEntradasAlmoxarifadoSintetico : public report::Report {

@@ -48,8 +48,8 @@ TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
     TLinhas.AddCalculatedField(QStringLiteral("Valor"), FT::Money);
     TLinhas.OnCalcFields = [](db::Dataset& d) {
         d.FieldByName(QStringLiteral("Valor"))
-            .SetAsCurrency(Currency::fromDouble(d.FieldByName(QStringLiteral("ConcQuantidade")).AsFloat() *
-                                                d.FieldByName(QStringLiteral("Custo")).AsCurrency().toDouble()));
+            .SetAsCurrency(almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("ConcQuantidade")).AsFloat()) *
+                                                       Exact(d.FieldByName(QStringLiteral("Custo")).AsCurrency())));
     };
 
     auto executado = [this](db::Dataset&) {
@@ -271,7 +271,8 @@ void TFBalancoInventario::atualizarTudo()
     const bool feito = Executado();
     PExecutado->setText(TInventario.IsEmpty() ? QString() : feito ? QStringLiteral("Sim") : QStringLiteral("Não"));
     BExecutar->setEnabled(!TInventario.IsEmpty() && !feito);
-    double alteracao = 0, custo = 0;
+    double alteracao = 0;
+    Exact custo;
     try {
         if (!TInventario.IsEmpty()) {
             db::sql::Statement st = db::sql::exec(
@@ -280,14 +281,15 @@ void TFBalancoInventario::atualizarTudo()
             while (st->next()) {
                 const double c = st->value(0).toDouble();
                 alteracao += c;
-                custo += c * Currency::fromRaw(db::sql::fromDb(m_banco.backend(), FT::Money, st->value(1)).toLongLong()).toDouble();
+                custo += Exact::fromDouble(c) *
+                         Exact(Currency::fromRaw(db::sql::fromDb(m_banco.backend(), FT::Money, st->value(1)).toLongLong()));
             }
         }
     } catch (const db::Error& e) {
         erroInventarioAlmox(e);
     }
     LAlteracao->setText(formato::FormatFloat(QStringLiteral("#,##0.000"), alteracao));
-    LCustoTotal->setText(formato::Format(QStringLiteral("%m"), {custo}));
+    LCustoTotal->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(almoxarifado::ValorMostrado(custo))}));
 }
 
 void TFBalancoInventario::Incluir()
@@ -326,7 +328,7 @@ void TFBalancoInventario::Excluir()
         return;
     if (EmEdicao(TLinhas)) TLinhas.Cancel();
     if (EmEdicao(TInventario)) TInventario.Cancel();
-    almoxarifado::ExcluirInventario(m_banco, Chave());
+    ui::ExecutarAcao([this] { almoxarifado::ExcluirInventario(m_banco, Chave()); });
     TInventario.Refresh();
 }
 
@@ -334,20 +336,23 @@ void TFBalancoInventario::BExecutarClick()
 {
     if (TInventario.IsEmpty() || !fecharLinha() || (EmEdicao(TInventario) && !Gravar())) return;
     const QString k = Chave();
-    almoxarifado::ResultadoInventario r = almoxarifado::ResultadoInventario::NaoEncontrado;
-    try {
-        ui::CursorEspera espera;
-        r = almoxarifado::ExecutarInventario(m_banco, k, UsuarioLogado());
-    } catch (const db::Error& e) {
-        erroInventarioAlmox(e);
-        return;
-    }
-    TInventario.Refresh();
-    TInventario.Locate(QStringLiteral("Chave"), k);
-    TLinhas.Refresh();
-    atualizarTudo();
-    if (r == almoxarifado::ResultadoInventario::JaExecutado) ui::ShowMessage(almoxarifado::MensagemInventarioExecutado);
-    else if (r == almoxarifado::ResultadoInventario::Executado) ui::ShowMessage(almoxarifado::MensagemSucesso);
+    // Executed or removed by another workstation (db::Stale): the message,
+    // then the inventory as it is now.
+    const auto atualizar = [&] {
+        TInventario.Refresh();
+        TInventario.Locate(QStringLiteral("Chave"), k);
+        TLinhas.Refresh();
+        atualizarTudo();
+    };
+    const bool ok = ui::ExecutarAcao(
+        [&] {
+            ui::CursorEspera espera;
+            almoxarifado::ExecutarInventario(m_banco, k, UsuarioLogado());
+        },
+        atualizar);
+    if (!ok) return;
+    atualizar();
+    ui::ShowMessage(almoxarifado::MensagemSucesso);
 }
 
 void TFBalancoInventario::BImprimirClick()

@@ -5,6 +5,7 @@
 #include "core/RelatorioParametros.h"
 #include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
@@ -172,7 +173,11 @@ bool TFEmprestimo::Gravar()
     e.quantidade = EQuantidade->value();
     e.unidade = EUnidade->value();
     try {
-        emprestimo::GravarEmprestimo(m_banco, m_direcao, e, m_chave2);
+        emprestimo::GravarEmprestimo(m_banco, m_direcao, e, m_chave2, m_chave2 ? m_lido : std::nullopt);
+    } catch (const db::Stale& erro) {
+        ui::ShowMessage(erro.message());
+        recarregar();
+        return false;
     } catch (const db::Error& erro) {
         ui::ShowMessage(erro.message());
         return false;
@@ -249,6 +254,7 @@ bool TFEmprestimo::Carregar(qlonglong chave2)
     ECliente->setText(texto(6));
     EObservacoes->setText(texto(7));
     m_chave2 = chave2;
+    m_lido = emprestimo::EmprestimoLido{texto(1), texto(6), q->value(3).toDouble()};
     SairProduto();
     SairCliente();
     return true;
@@ -263,7 +269,11 @@ void TFEmprestimo::Excluir()
     }
     if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
     try {
-        emprestimo::ExcluirEmprestimo(m_banco, m_direcao, m_chave2);
+        emprestimo::ExcluirEmprestimo(m_banco, m_direcao, m_chave2, m_lido);
+    } catch (const db::Stale& e) {
+        ui::ShowMessage(e.message());
+        recarregar();
+        return;
     } catch (const db::Error& e) {
         ui::ShowMessage(e.message());
         return;
@@ -271,9 +281,22 @@ void TFEmprestimo::Excluir()
     Novo();
 }
 
+void TFEmprestimo::recarregar()
+{
+    // Another workstation changed or removed the loan: it is shown as it is
+    // now, or the window starts a new one.
+    try {
+        if (m_chave2 != 0 && Carregar(m_chave2)) return;
+    } catch (const db::Error& e) {
+        ui::ShowMessage(e.message());
+    }
+    Novo();
+}
+
 void TFEmprestimo::Novo()
 {
     m_chave2 = 0;
+    m_lido.reset();
     DData->setDate(QDate::currentDate());
     for (QLineEdit* e : {EProduto, EDocumento, ELote, ECliente, EObservacoes}) e->clear();
     for (QLabel* l : {LDescricao, LCusto, LNomeCliente, LEstoque, LLocalizacao}) l->clear();

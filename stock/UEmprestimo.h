@@ -56,7 +56,9 @@ public:
 private:
     db::Database& m_banco;
     emprestimo::Direcao m_direcao;
+    void recarregar();
     qlonglong m_chave2 = 0;   // the loan shown; 0: a new one
+    std::optional<emprestimo::EmprestimoLido> m_lido;   // that loan as it was read
 };
 
 namespace emprestimo {

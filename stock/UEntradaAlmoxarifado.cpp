@@ -87,8 +87,8 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     TItens.AddCalculatedField(QStringLiteral("Total"), FT::Money);
     TItens.OnCalcFields = [](db::Dataset& d) {
         d.FieldByName(QStringLiteral("Total"))
-            .SetAsCurrency(Currency::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat() *
-                                                d.FieldByName(QStringLiteral("Preco")).AsCurrency().toDouble()));
+            .SetAsCurrency(almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat()) *
+                                                       Exact(d.FieldByName(QStringLiteral("Preco")).AsCurrency())));
     };
 
     TPrevisoes.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("A")}});
@@ -478,9 +478,9 @@ void TFEntradaAlmoxarifado::atualizarTudo()
     TotalizarEntrada();
 }
 
-double TFEntradaAlmoxarifado::TotalizarEntrada()
+Currency TFEntradaAlmoxarifado::TotalizarEntrada()
 {
-    if (!LTotal) return 0;
+    if (!LTotal) return {};
     const QDate cancelado = TEntrada.IsEmpty() ? QDate() : TEntrada.FieldByName(QStringLiteral("Cancelado")).AsDate();
     QFont f = LTotal->font();
     if (cancelado.isValid()) {
@@ -490,11 +490,11 @@ double TFEntradaAlmoxarifado::TotalizarEntrada()
         LTotal->setFont(f);
         LTotal->setAlignment(Qt::AlignCenter);
         LTotal->setText(QStringLiteral("Cancelado em ") + cancelado.toString(QStringLiteral("dd/MM/yyyy")));
-        return 0;
+        return {};
     }
     DBGItens->setEnabled(true);
     DBGPrevisoes->setEnabled(true);
-    double t = 0;
+    Currency t;
     try {
         if (!TEntrada.IsEmpty()) {
             almoxarifado::Entrada e;
@@ -503,7 +503,7 @@ double TFEntradaAlmoxarifado::TotalizarEntrada()
             e.frete = TEntrada.FieldByName(QStringLiteral("Frete")).AsCurrency();
             e.icmSubs = TEntrada.FieldByName(QStringLiteral("ICMSubs")).AsCurrency();
             e.despesasAcessorias = TEntrada.FieldByName(QStringLiteral("DespesasAcessorias")).AsCurrency();
-            t = almoxarifado::TotalEntrada(e, almoxarifado::LinhasEntrada(m_banco, chave()));
+            t = almoxarifado::ValorMostrado(almoxarifado::TotalEntrada(e, almoxarifado::LinhasEntrada(m_banco, chave())));
         }
     } catch (const db::Error& e) {
         erroEntradaAlmox(e);
@@ -511,7 +511,7 @@ double TFEntradaAlmoxarifado::TotalizarEntrada()
     f.setPointSize(18);
     LTotal->setFont(f);
     LTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LTotal->setText(formato::Format(QStringLiteral("%m"), {t}));
+    LTotal->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(t)}));
     return t;
 }
 
@@ -663,8 +663,14 @@ void TFEntradaAlmoxarifado::Cancelamento()
         } else {
             ui::ShowMessage(almoxarifado::MensagemSemMovimentacao);
         }
-        const auto r = almoxarifado::Cancelar(m_banco, k, motivo.trimmed(), UsuarioLogado(), QDate::currentDate());
-        if (r == almoxarifado::ResultadoCancelamento::RecusadaBaixa) ui::ShowMessage(almoxarifado::MensagemCancelamentoComBaixa);
+        almoxarifado::ResultadoCancelamento r = almoxarifado::ResultadoCancelamento::Cancelada;
+        // Another workstation's cancellation (db::Stale): the message, and
+        // the entry as it is now.
+        ui::ExecutarAcao([&] {
+            r = almoxarifado::Cancelar(m_banco, k, motivo.trimmed(), UsuarioLogado(), QDate::currentDate());
+            if (r == almoxarifado::ResultadoCancelamento::RecusadaBaixa)
+                ui::ShowMessage(almoxarifado::MensagemCancelamentoComBaixa);
+        });
         TEntrada.Refresh();
         if (r != almoxarifado::ResultadoCancelamento::Excluida) TEntrada.Locate(QStringLiteral("Chave"), k);
     } catch (const db::Error& e) {

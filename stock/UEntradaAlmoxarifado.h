@@ -46,7 +46,7 @@ public:
     QPushButton* BCancelar = nullptr;
 
     // The entry total (a real number) shown in LTotal, or "Cancelado em ".
-    double TotalizarEntrada();
+    Currency TotalizarEntrada();
     // Cancels the current entry ("Cancelar venda").
     void Cancelamento();
     // Forecast generation, then the cost update when a price changed.

@@ -1,6 +1,7 @@
 #include "stock/UEstoqueReservado.h"
 
 #include "platform/base/Currency.h"
+#include "stock/EstoqueFiscal.h"
 
 #include <functional>
 #include <tuple>
@@ -99,9 +100,9 @@ TFEstoqueReservado::TFEstoqueReservado(report::MemoryDataSource linhas, const re
 
 Currency TFEstoqueReservado::ValorICMS() const
 {
-    const double estoque = m_linhas.value(QStringLiteral("Estoque")).toDouble();
-    const double icms = m_linhas.value(QStringLiteral("ICMSEntrada")).toDouble();
-    return m_linhas.value(QStringLiteral("Custo")).value<Currency>() * (estoque * icms / 100.0);
+    return estoquefiscal::ValorICMSEntrada(m_linhas.value(QStringLiteral("Custo")).value<Currency>(),
+                                           m_linhas.value(QStringLiteral("Estoque")).toDouble(),
+                                           m_linhas.value(QStringLiteral("ICMSEntrada")).toDouble());
 }
 
 TFEstoqueComparativo::TFEstoqueComparativo(report::MemoryDataSource linhas, const report::DadosEmpresa& empresa,

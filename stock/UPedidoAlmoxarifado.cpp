@@ -63,8 +63,8 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
     TItens.AddCalculatedField(QStringLiteral("Total"), FT::Money);
     TItens.OnCalcFields = [](db::Dataset& d) {
         d.FieldByName(QStringLiteral("Total"))
-            .SetAsCurrency(Currency::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat() *
-                                                d.FieldByName(QStringLiteral("Preco")).AsCurrency().toDouble()));
+            .SetAsCurrency(almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat()) *
+                                                       Exact(d.FieldByName(QStringLiteral("Preco")).AsCurrency())));
     };
     TPrevisoes.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TPrevisoes.SetMaster(&TPedido, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
@@ -337,21 +337,21 @@ void TFPedidoAlmoxarifado::atualizarTudo()
     TotalizarEntrada();
 }
 
-double TFPedidoAlmoxarifado::TotalizarEntrada()
+Currency TFPedidoAlmoxarifado::TotalizarEntrada()
 {
-    if (!LTotal) return 0;
+    if (!LTotal) return {};
     const QDate cancelado = TPedido.IsEmpty() ? QDate() : TPedido.FieldByName(QStringLiteral("Cancelado")).AsDate();
     DBGItens->setEnabled(!cancelado.isValid());
     DBGPrevisoes->setEnabled(!cancelado.isValid());
     BCancelar->setEnabled(!cancelado.isValid());
-    double t = 0;
+    Currency t;
     try {
         if (!TPedido.IsEmpty() && !cancelado.isValid()) {
             almoxarifado::Pedido p;
             p.descontoPer = TPedido.FieldByName(QStringLiteral("DescontoPer")).AsFloat();
             p.descontoValor = TPedido.FieldByName(QStringLiteral("DescontoValor")).AsCurrency();
             p.frete = TPedido.FieldByName(QStringLiteral("Frete")).AsCurrency();
-            t = almoxarifado::TotalPedido(p, almoxarifado::LinhasPedido(m_banco, Chave()));
+            t = almoxarifado::ValorMostrado(almoxarifado::TotalPedido(p, almoxarifado::LinhasPedido(m_banco, Chave())));
         }
     } catch (const db::Error& e) {
         erroPedidoAlmox(e);
@@ -424,13 +424,45 @@ void TFPedidoAlmoxarifado::CancelarEdicao()
 
 bool TFPedidoAlmoxarifado::fecharLinha() { return almoxarifado::FecharLinhaDocumento(DBGItens, TItens); }
 
+void TFPedidoAlmoxarifado::recarregarPedido()
+{
+    const QString k = Chave();
+    try {
+        TPedido.Refresh();
+        if (!k.isEmpty()) TPedido.Locate(QStringLiteral("Chave"), k);
+        TPrevisoes.Refresh();
+    } catch (const db::Error& e) {
+        erroPedidoAlmox(e);
+    }
+    atualizarTudo();
+}
+
+QList<almoxarifado::LinhaPedido> TFPedidoAlmoxarifado::LinhasMostradas()
+{
+    QList<almoxarifado::LinhaPedido> r;
+    for (int i = 0; i < m_modeloItens->linhasGravadas(); ++i) {
+        if (!m_modeloItens->irPara(i)) continue;
+        almoxarifado::LinhaPedido l;
+        l.chave2 = TItens.FieldByName(QStringLiteral("Chave2")).AsInteger();
+        l.produto = TItens.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
+        l.quantidade = TItens.FieldByName(QStringLiteral("Quantidade")).AsFloat();
+        l.liberado = TItens.FieldByName(QStringLiteral("Liberado")).AsFloat();
+        l.preco = TItens.FieldByName(QStringLiteral("Preco")).AsCurrency();
+        r << l;
+    }
+    return r;
+}
+
 QString TFPedidoAlmoxarifado::PreparaCompra()
 {
     const QString k = Chave();
+    // What is released and at what price, as the grid shows it: another
+    // workstation's change since refuses the confirmation (db::Stale).
+    const QList<almoxarifado::LinhaPedido> mostradas = LinhasMostradas();
     almoxarifado::Confirmacao c;
     {
         ui::CursorEspera espera;
-        c = almoxarifado::PreparaCompra(m_banco, k, QDate::currentDate());
+        c = almoxarifado::PreparaCompra(m_banco, k, QDate::currentDate(), {}, mostradas);
     }
     if (c.resultado == almoxarifado::ResultadoConfirmacao::NadaLiberado) {
         ui::ShowMessage(almoxarifado::MensagemNadaLiberado);
@@ -448,12 +480,7 @@ void TFPedidoAlmoxarifado::BConfirmarClick()
     if (!fecharLinha() || (EmEdicao(TPedido) && !Gravar())) return;
     if (!ui::Confirmar(QStringLiteral("Confirmar pedido?"))) return;
     QString entrada;
-    try {
-        entrada = PreparaCompra();
-    } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
-        return;
-    }
+    if (!ui::ExecutarAcao([&] { entrada = PreparaCompra(); }, [this] { recarregarPedido(); })) return;
     if (entrada.isEmpty()) return;
     // The entry window shows the new entry (opened through the menu, so its item stays disabled).
     if (!FEntradaAlmoxarifado) {
@@ -477,14 +504,8 @@ void TFPedidoAlmoxarifado::Cancelamento()
     if (!ui::Confirmar(QStringLiteral("Deseja cancelar?"))) return;
     if (!fecharLinha() || (EmEdicao(TPedido) && !Gravar())) return;
     const QString k = Chave();
-    try {
-        almoxarifado::CancelarPedido(m_banco, k, UsuarioLogado(), QDate::currentDate());
-        TPedido.Refresh();
-        TPedido.Locate(QStringLiteral("Chave"), k);
-    } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
-    }
-    atualizarTudo();
+    ui::ExecutarAcao([&] { almoxarifado::CancelarPedido(m_banco, k, UsuarioLogado(), QDate::currentDate()); });
+    recarregarPedido();
 }
 
 void TFPedidoAlmoxarifado::BUnificarClick()
@@ -507,19 +528,15 @@ void TFPedidoAlmoxarifado::BUnificarClick()
 void TFPedidoAlmoxarifado::Unificar(const QString& outro)
 {
     const QString k = Chave();
-    try {
-        {
+    const bool ok = ui::ExecutarAcao(
+        [&] {
             ui::CursorEspera espera;
             almoxarifado::UnificarPedidos(m_banco, k, outro);
-        }
-        TPedido.Refresh();
-        TPedido.Locate(QStringLiteral("Chave"), k);
-        TPrevisoes.Refresh();
-        atualizarTudo();
-        ui::ShowMessage(almoxarifado::MensagemSucesso);
-    } catch (const db::Error& e) {
-        erroPedidoAlmox(e);
-    }
+        },
+        [this] { recarregarPedido(); });
+    if (!ok) return;
+    recarregarPedido();
+    ui::ShowMessage(almoxarifado::MensagemSucesso);
 }
 
 void TFPedidoAlmoxarifado::ProdutosClick()

@@ -9,6 +9,7 @@
 #include "platform/base/Currency.h"
 #include "platform/db/MemoryDataset.h"
 #include "platform/db/Table.h"
+#include "stock/AlmoxarifadoDocumentos.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -49,13 +50,15 @@ public:
     QPushButton* BCancelar = nullptr;
 
     // The order total shown in LTotal (or "Cancelado em ").
-    double TotalizarEntrada();
+    Currency TotalizarEntrada();
     // The forecasts of the current order again.
     void GerarPrevisoes();
     // "Confirmar pedido": the entry of the released quantities, then the entry window.
     void BConfirmarClick();
     // Asks nothing: confirms the current order and returns the entry key (empty: none).
     QString PreparaCompra();
+    // The order's lines as the grid shows them.
+    QList<almoxarifado::LinhaPedido> LinhasMostradas();
     void Cancelamento();
     void BUnificarClick();
     void Unificar(const QString& outro);
@@ -74,6 +77,8 @@ protected:
 private:
     void montar();
     void atualizarTudo();
+    // The order and its forecasts read again, on the same order.
+    void recarregarPedido();
     bool fecharLinha();
     db::Database& m_banco;
     std::unique_ptr<ui::FonteDados> m_fonte;

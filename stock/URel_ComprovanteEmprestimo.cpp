@@ -103,7 +103,7 @@ TFRel_ComprovanteEmprestimo::TFRel_ComprovanteEmprestimo(emprestimo::Direcao d, 
     resumo.label(110, 1.5, 30, 4.5, QStringLiteral("Totais:")).font = fontePadrao(8, true);
     direitaCompr(resumo.label(141, 1.5, 27, 4.5, quantidadeCompr(emprestimo::TotalQuantidade(linhas))));
     direitaCompr(resumo.label(w - 31, 1.5, 31, 4.5,
-                              formato::Format(QStringLiteral("%m"), {emprestimo::TotalCusto(linhas).toDouble()})));
+                              formato::Format(QStringLiteral("%m"), {QVariant::fromValue(emprestimo::TotalCusto(linhas))})));
     const double ya = 24;
     const double larg = 80;
     resumo.line(5, ya, larg);
@@ -152,11 +152,10 @@ TFRel_ComprovanteTransferencia::TFRel_ComprovanteTransferencia(emprestimo::Direc
     detail().field(110, 0, 35, 4.5, QStringLiteral("DescricaoGrupo"));
     direitaCompr(detail().field(146, 0, 20, 4.5, QStringLiteral("Preco"), QStringLiteral("#,##0.00")));
     direitaCompr(detail().field(w - 22, 0, 22, 4.5, QStringLiteral("Total"), QStringLiteral("#,##0.00")));
-    Currency soma;
-    for (const transferencia::LinhaComprovante& l : linhas) {
-        Linhas.addRow({l.quantidade, l.produto, l.descricao, l.grupo, QVariant::fromValue(l.preco), QVariant::fromValue(l.total())});
-        soma += l.total();
-    }
+    for (const transferencia::LinhaComprovante& l : linhas)
+        Linhas.addRow({l.quantidade, l.produto, l.descricao, l.grupo, QVariant::fromValue(l.preco),
+                       QVariant::fromValue(l.total().toCurrency(2, Rounding::HalfUp))});
+    const Currency soma = transferencia::TotalComprovante(linhas);
 
     report::Band& resumo = summary();
     resumo.line(0, 0.5, w);

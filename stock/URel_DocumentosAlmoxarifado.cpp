@@ -31,12 +31,14 @@ ComprovanteSaida LerComprovanteSaida(db::Database& banco, const QString& chave)
                        "LEFT JOIN ProdutosAlmoxarifado P ON P.Produto = E.Produto "
                        "WHERE E.Chave1 = ? AND E.Tipo = 'Saída' ORDER BY E.Chave2"),
         {chave});
+    Exact total;
     while (st->next()) {
         ComprovanteSaida::Linha l{textoRelDoc(st->value(0)), textoRelDoc(st->value(1)), st->value(2).toDouble(),
                                   moedaRelDoc(banco, st->value(3))};
-        c.total += l.quantidade * l.preco.toDouble();
+        total += Exact::fromDouble(l.quantidade) * Exact(l.preco);
         c.linhas << l;
     }
+    c.total = ValorMostrado(total);
     return c;
 }
 
@@ -127,7 +129,7 @@ void SugestaoCompraClick(db::Database& banco, QWidget* pai)
 
 namespace {
 
-QString moedaRelDocAlmox(double v) { return formato::Format(QStringLiteral("%m"), {v}); }
+QString moedaRelDocAlmox(Currency v) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(v)}); }
 QString dataRelDocAlmox(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
 struct ColunaRelDoc {
@@ -285,12 +287,15 @@ TFRel_PedidoAlmoxarifado::TFRel_PedidoAlmoxarifado(const report::DadosEmpresa& e
                           {119, 24, "Preço", "Preco", "R$ #,##0.00 "},
                           {144, 16, "IPI", "IPI", "#0.00 % "},
                           {w - 28, 28, "Valor total", "ValorTotal", "R$ #,##0.00 "}});
+    Exact soma;
     for (const auto& l : dados.linhas) {
-        Soma += l.valorTotal();
+        soma += l.valorTotal();
         Linhas.addRow({l.produto, l.descricao, l.quantidade, QVariant::fromValue(l.preco), l.ipi,
-                       QVariant::fromValue(Currency::fromDouble(l.valorTotal()).rounded(2))});
+                       QVariant::fromValue(almoxarifado::ValorMostrado(l.valorTotal()))});
     }
-    Total = Soma * (100 - p.descontoPer) / 100.0 - p.descontoValor.toDouble() + p.frete.toDouble();
+    const Exact per = Exact::fromDouble(p.descontoPer);
+    Soma = almoxarifado::ValorMostrado(soma);
+    Total = almoxarifado::ValorMostrado(soma * (Exact(100) - per) / 100 - Exact(p.descontoValor) + Exact(p.frete));
 
     report::Band& resumo = summary();
     double ys = 1;
@@ -301,11 +306,11 @@ TFRel_PedidoAlmoxarifado::TFRel_PedidoAlmoxarifado(const report::DadosEmpresa& e
         ys += 5;
     };
     total(QString(), moedaRelDocAlmox(Soma));
-    total(QStringLiteral("Desconto $:"), moedaRelDocAlmox(p.descontoValor.toDouble()));
+    total(QStringLiteral("Desconto $:"), moedaRelDocAlmox(p.descontoValor));
     total(QStringLiteral("Desconto %:"), QStringLiteral("%1 %   %2")
                                               .arg(formato::Format(QStringLiteral("%n"), {p.descontoPer}),
-                                                   moedaRelDocAlmox(Soma * p.descontoPer / 100.0)));
-    total(QStringLiteral("Frete:"), moedaRelDocAlmox(p.frete.toDouble()));
+                                                   moedaRelDocAlmox(almoxarifado::ValorMostrado(soma * per / 100))));
+    total(QStringLiteral("Frete:"), moedaRelDocAlmox(p.frete));
     total(QStringLiteral("Total:"), moedaRelDocAlmox(Total));
     ys += 2;
     resumo.label(0, ys, 25, 4.5, QStringLiteral("Responsavel:")).font = fontePadrao(8, true);
@@ -340,12 +345,14 @@ TFRel_BalancoAlmoxarifado::TFRel_BalancoAlmoxarifado(const report::DadosEmpresa&
                           {186, 28, "Alteração QTD", "ConcQuantidade", "#,##0.000 "},
                           {215, 28, "Custo", "Custo", "R$ #,##0.00 "},
                           {w - 32, 32, "Total", "Total", "R$ #,##0.00 "}});
+    Exact total;
     for (const auto& l : dados.linhas) {
-        const double t = l.quantidade * l.custo.toDouble();
-        Total += t;
+        const Exact t = Exact::fromDouble(l.quantidade) * Exact(l.custo);
+        total += t;
         Linhas.addRow({l.produto, l.descricao, l.estoque, l.quantidade, l.alteracao, QVariant::fromValue(l.custo),
-                       QVariant::fromValue(Currency::fromDouble(t).rounded(2))});
+                       QVariant::fromValue(almoxarifado::ValorMostrado(t))});
     }
+    Total = almoxarifado::ValorMostrado(total);
     report::Band& resumo = summary();
     resumo.line(0, 0.5, w);
     resumo.label(w - 60, 1, 60, 4.5, moedaRelDocAlmox(Total) + QLatin1Char(' ')).alignment = Qt::AlignRight | Qt::AlignTop;

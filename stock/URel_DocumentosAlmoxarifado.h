@@ -18,7 +18,7 @@ struct ComprovanteSaida {
         Currency preco;
     };
     QList<Linha> linhas;
-    double total = 0;   // Σ Quantidade × Preco (negative)
+    Currency total;   // Σ Quantidade × Preco (negative), exact, rounded once to cents
 };
 ComprovanteSaida LerComprovanteSaida(db::Database& banco, const QString& chave);
 
@@ -38,7 +38,11 @@ struct ImpressaoPedido {
         QString produto, descricao;
         double quantidade = 0, ipi = 0;
         Currency preco;
-        double valorTotal() const { return quantidade * preco.toDouble() * (1 + ipi / 100.0); }
+        // Quantidade × Preco + Quantidade × Preco × IPI / 100, exactly.
+        Exact valorTotal() const
+        {
+            return Exact::fromDouble(quantidade) * Exact(preco) * (Exact(1) + Exact::fromDouble(ipi) / 100);
+        }
     };
     QList<Linha> linhas;
 };
@@ -70,14 +74,16 @@ class TFRel_PedidoAlmoxarifado : public report::Report {
 public:
     TFRel_PedidoAlmoxarifado(const report::DadosEmpresa& empresa, const almoxarifado::ImpressaoPedido& dados);
     report::MemoryDataSource Linhas;
-    double Soma = 0, Total = 0;
+    // The sum of the lines' values and the order's total, each exact and
+    // rounded once to cents when printed.
+    Currency Soma, Total;
 };
 
 class TFRel_BalancoAlmoxarifado : public report::Report {
 public:
     TFRel_BalancoAlmoxarifado(const report::DadosEmpresa& empresa, const almoxarifado::ImpressaoInventario& dados);
     report::MemoryDataSource Linhas;
-    double Total = 0;
+    Currency Total;   // Σ counted quantity × Custo, exact, rounded once to cents
 };
 
 class TFRel_SugestaoCompraAlmoxarifado : public report::Report {

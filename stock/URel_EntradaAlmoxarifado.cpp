@@ -66,7 +66,7 @@ DadosImpressao LerDadosImpressao(db::Database& banco, const QString& chave)
 }
 
 namespace {
-QString moedaRelAlmox(double v) { return formato::Format(QStringLiteral("%m"), {v}); }
+QString moedaRelAlmox(Currency v) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(v)}); }
 QString dataRelAlmox(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 }
 
@@ -157,7 +157,7 @@ TFRel_CompEntradaAlmoxarifado::TFRel_CompEntradaAlmoxarifado(const report::Dados
             .alignment = Qt::AlignRight | Qt::AlignTop;
     for (const auto& l : dados.linhas)
         Linhas.addRow({l.linha.produto, l.descricao, l.linha.quantidade, l.linha.ipi, l.linha.icms,
-                       QVariant::fromValue(l.linha.preco), QVariant::fromValue(Currency::fromDouble(l.linha.total()).rounded(2))});
+                       QVariant::fromValue(l.linha.preco), QVariant::fromValue(almoxarifado::ValorMostrado(l.linha.total()))});
 
     QList<almoxarifado::LinhaEntrada> linhas;
     for (const auto& l : dados.linhas) linhas << l.linha;
@@ -165,15 +165,15 @@ TFRel_CompEntradaAlmoxarifado::TFRel_CompEntradaAlmoxarifado(const report::Dados
     report::Band& resumo = summary();
     double ys = 1;
     resumo.line(0, 0.5, w);
-    auto total = [&](const QString& rotulo, double v) {
+    auto total = [&](const QString& rotulo, Currency v) {
         resumo.label(w - 80, ys, 40, 4.5, rotulo).font = fontePadrao(8, true);
         report::Text& x = resumo.label(w - 40, ys, 40, 4.5, moedaRelAlmox(v));
         x.alignment = Qt::AlignRight | Qt::AlignTop;
         ys += 5;
     };
     total(QStringLiteral("Descontos:"), t.descontos);
-    if (t.ipi > 0) total(QStringLiteral("Total do IPI:"), t.ipi);
-    if (t.icms > 0) total(QStringLiteral("ICMS:"), t.icms);
+    if (t.ipi > Currency()) total(QStringLiteral("Total do IPI:"), t.ipi);
+    if (t.icms > Currency()) total(QStringLiteral("ICMS:"), t.icms);
     total(QStringLiteral("Total da compra:"), t.totalCompra);
     ys += 2;
     resumo.label(0, ys, 20, 4.5, QStringLiteral("Obs. 01")).font = fontePadrao(8, true);
@@ -261,7 +261,8 @@ TFRel_NF64A::TFRel_NF64A(const almoxarifado::DadosImpressao& dados)
     for (const auto& l : dados.linhas) {
         linhas << l.linha;
         Linhas.addRow({l.linha.produto, l.descricao, l.unidade, l.linha.quantidade, QVariant::fromValue(l.linha.preco),
-                       l.linha.total(), semICMS ? QVariant() : QVariant(l.linha.icms), l.linha.ipi});
+                       QVariant::fromValue(almoxarifado::ValorMostrado(l.linha.total())),
+                       semICMS ? QVariant() : QVariant(l.linha.icms), l.linha.ipi});
     }
     Totais = almoxarifado::CalcularTotaisNota(linhas, dados.codigoCFOP, e.descontoValor, e.icmSubs);
     const double w = contentWidth();
@@ -289,7 +290,7 @@ TFRel_NF64A::TFRel_NF64A(const almoxarifado::DadosImpressao& dados)
         const double x = (i % 3) * (w / 3), y = 52 + (i / 3) * 5;
         cab.label(x, y, 22, 4.5, p.documento);
         cab.label(x + 22, y, 19, 4.5, dataRelAlmox(p.vencimento));
-        cab.label(x + 41, y, 21, 4.5, moedaRelAlmox(p.valor.toDouble())).alignment = Qt::AlignRight | Qt::AlignTop;
+        cab.label(x + 41, y, 21, 4.5, moedaRelAlmox(p.valor)).alignment = Qt::AlignRight | Qt::AlignTop;
     }
     cab.height = 66;
 
@@ -322,13 +323,13 @@ TFRel_NF64A::TFRel_NF64A(const almoxarifado::DadosImpressao& dados)
         {0, 2, [t] { return moedaRelAlmox(t.baseImpressa); }},
         {40, 2, [t] { return moedaRelAlmox(t.icmsImpresso); }},
         {80, 2, [zero] { return zero; }},
-        {120, 2, [icmSubs] { return formato::Format(QStringLiteral("%n"), {icmSubs.toDouble()}); }},
-        {160, 2, [t] { return formato::Format(QStringLiteral("%n"), {t.mercadorias}); }},
+        {120, 2, [icmSubs] { return formato::Format(QStringLiteral("%n"), {QVariant::fromValue(icmSubs)}); }},
+        {160, 2, [t] { return formato::Format(QStringLiteral("%n"), {QVariant::fromValue(t.mercadorias)}); }},
         {0, 9, [zero] { return zero; }},
         {40, 9, [zero] { return zero; }},
         {80, 9, [zero] { return zero; }},
-        {120, 9, [t] { return formato::Format(QStringLiteral("%n"), {t.ipi}); }},
-        {160, 9, [t] { return formato::Format(QStringLiteral("%n"), {t.totalNota}); }},
+        {120, 9, [t] { return formato::Format(QStringLiteral("%n"), {QVariant::fromValue(t.ipi)}); }},
+        {160, 9, [t] { return formato::Format(QStringLiteral("%n"), {QVariant::fromValue(t.totalNota)}); }},
     };
     for (const Caixa& c : caixas) {
         auto valor = c.valor;

@@ -20,12 +20,16 @@ TFRel_TotalEntradas::TFRel_TotalEntradas(report::MemoryDataSource linhas, const 
     const double w = contentWidth();
     titleBand().afterPrint = [this](report::Band&) {
         TotalICMS = TotalFatura = TotalBC = Currency();
+        m_icms = m_fatura = m_bc = Exact();
         TotalQtd = 0;
     };
     const auto campo = [this](const char* n) { return m_linhas.value(QString::fromLatin1(n)); };
-    const auto dinheiro = [campo](const char* n) { return campo(n).value<Currency>(); };
-    const auto bc = [dinheiro] { return dinheiro("TotalVenda") - dinheiro("ReducaoBase"); };
-    const auto icms = [dinheiro] { return dinheiro("TotalICMS") - dinheiro("ReducaoBaseICMS"); };
+    // The sums come exact; each printed amount is rounded once to cents.
+    const auto exato = [campo](const char* n) { return campo(n).value<Exact>(); };
+    const auto centavos = [](const Exact& v) { return QVariant::fromValue(v.toCurrency(2, Rounding::HalfUp)); };
+    const auto fatura = [exato] { return exato("TotalVenda"); };
+    const auto bc = [exato] { return exato("TotalVenda") - exato("ReducaoBase"); };
+    const auto icms = [exato] { return exato("TotalICMS") - exato("ReducaoBaseICMS"); };
     const QString moeda = QStringLiteral("#,##0.00");
     struct ColunaTE {
         double x, w;
@@ -41,9 +45,9 @@ TFRel_TotalEntradas::TFRel_TotalEntradas(report::MemoryDataSource linhas, const 
     if (analitico) colunas << ColunaTE{58, 19, "Doc.", [campo] { return campo("Documento"); }, {}};
     colunas << ColunaTE{78, 17, "NCM", [campo] { return campo("CF"); }, {}}
             << ColunaTE{96, 17, "Qtd.", [campo] { return campo("TotalDasVendas"); }, QStringLiteral("#,##0.###")}
-            << ColunaTE{114, 20, "Fatura", [campo] { return campo("TotalVenda"); }, moeda}
-            << ColunaTE{135, 20, "BC", [bc] { return QVariant::fromValue(bc()); }, moeda}
-            << ColunaTE{156, 18, "ICMS", [icms] { return QVariant::fromValue(icms()); }, moeda}
+            << ColunaTE{114, 20, "Fatura", [fatura, centavos] { return centavos(fatura()); }, moeda}
+            << ColunaTE{135, 20, "BC", [bc, centavos] { return centavos(bc()); }, moeda}
+            << ColunaTE{156, 18, "ICMS", [icms, centavos] { return centavos(icms()); }, moeda}
             << ColunaTE{175, w - 175, "Custo", [campo] { return campo("Custo"); }, moeda};
     columnHeader().height = 5.5;
     detail().height = 4.2;
@@ -56,10 +60,13 @@ TFRel_TotalEntradas::TFRel_TotalEntradas(report::MemoryDataSource linhas, const 
         }
     }
     columnHeader().line(0, 5.2, w);
-    detail().afterPrint = [this, dinheiro, bc, icms, campo](report::Band&) {
-        TotalICMS += icms();
-        TotalFatura += dinheiro("TotalVenda");
-        TotalBC += bc();
+    detail().afterPrint = [this, fatura, bc, icms, campo](report::Band&) {
+        m_icms += icms();
+        m_fatura += fatura();
+        m_bc += bc();
+        TotalICMS = m_icms.toCurrency(2, Rounding::HalfUp);
+        TotalFatura = m_fatura.toCurrency(2, Rounding::HalfUp);
+        TotalBC = m_bc.toCurrency(2, Rounding::HalfUp);
         TotalQtd += campo("TotalDasVendas").toDouble();
     };
     summary().height = 8;

@@ -238,12 +238,12 @@ void TFSaidaAlmoxarifado::atualizarTudo()
     TotalizarSaida();
 }
 
-double TFSaidaAlmoxarifado::TotalizarSaida()
+Currency TFSaidaAlmoxarifado::TotalizarSaida()
 {
-    if (!LTotal) return 0;
+    if (!LTotal) return {};
     const QDate cancelado = TSaida.IsEmpty() ? QDate() : TSaida.FieldByName(QStringLiteral("Cancelado")).AsDate();
     DBGItens->setEnabled(!cancelado.isValid());
-    double t = 0;
+    Currency t;
     try {
         if (!TSaida.IsEmpty() && !cancelado.isValid()) t = almoxarifado::TotalSaida(m_banco, Chave());
     } catch (const db::Error& e) {
@@ -305,12 +305,17 @@ void TFSaidaAlmoxarifado::Cancelamento()
         ui::ShowMessage(QStringLiteral("Desculpe, você não tem permissão"));
         return;
     }
+    if (TSaida.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) {
+        ui::ShowMessage(almoxarifado::MensagemSaidaCancelada);
+        return;
+    }
     if (!ui::Confirmar(QStringLiteral("Deseja cancelar ?"))) return;
     if (!fecharLinha() || (EmEdicao(TSaida) && !Gravar())) return;
     const QString k = Chave();
+    // Another workstation's cancellation (db::Stale): the message, and the
+    // exit as it is now.
+    ui::ExecutarAcao([&] { almoxarifado::CancelarSaida(m_banco, k, UsuarioLogado(), QDate::currentDate()); });
     try {
-        const auto r = almoxarifado::CancelarSaida(m_banco, k, UsuarioLogado(), QDate::currentDate());
-        if (r == almoxarifado::ResultadoCancelamentoSaida::JaCancelada) ui::ShowMessage(almoxarifado::MensagemSaidaCancelada);
         TSaida.Refresh();
         TSaida.Locate(QStringLiteral("Chave"), k);
     } catch (const db::Error& e) {

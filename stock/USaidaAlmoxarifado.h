@@ -45,7 +45,7 @@ public:
     QPushButton* BCancelar = nullptr;
 
     // The exit total shown in LTotal (or "Cancelado em ").
-    double TotalizarSaida();
+    Currency TotalizarSaida();
     // Cancels the current exit ("Cancelar venda").
     void Cancelamento();
     void Incluir();

@@ -284,10 +284,14 @@ void TFTransferencia::ConfirmarClick()
     if (chave.isEmpty()) return;
     const bool entrada = m_direcao == transferencia::Direcao::Entrada;
     if (!ui::Confirmar(entrada ? QStringLiteral("Confirmar entrada") : QStringLiteral("Confirmar saída"))) return;
+    // The head and the pending rows the grid lists: another workstation's
+    // confirmation, deletion or new row since refuses it (db::Stale).
+    const int pendentes = Modelo ? Modelo->linhasGravadas() : 0;
     try {
-        transferencia::Confirmar(m_filial, m_direcao, chave);
+        transferencia::Confirmar(m_filial, m_direcao, chave, pendentes);
     } catch (const db::Error& e) {
         ui::ShowMessage(e.message());
+        CarregarCabecalhos();
         return;
     }
     CarregarCabecalhos();
@@ -303,6 +307,7 @@ void TFTransferencia::ExcluirClick()
         transferencia::ExcluirCabecalho(m_filial, m_direcao, chave);
     } catch (const db::Error& e) {
         ui::ShowMessage(e.message());
+        CarregarCabecalhos();
         return;
     }
     CarregarCabecalhos();

@@ -641,6 +641,7 @@ void TFTransformacao::aplicarEstado()
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
+    m_ordemMostrada = o;
     const bool cancelada = o.existe && o.cancelamento.isValid();
     LCancelado->setVisible(cancelada);
     if (cancelada) LCancelado->setText(QStringLiteral("Cancelado em ") + o.cancelamento.toString(QStringLiteral("dd/MM/yyyy")));
@@ -657,13 +658,29 @@ void TFTransformacao::aplicarEstado()
         if (QToolButton* t = DBNavigator1->BotaoDe(b)) t->setEnabled(!editando);
 }
 
+std::optional<producao::Ordem> TFTransformacao::mostrada(const QString& ordem) const
+{
+    if (!m_ordemMostrada.existe || m_ordemMostrada.producao != ordem) return std::nullopt;
+    // The state banner as last shown, the header's quantities as shown now.
+    producao::Ordem o = m_ordemMostrada;
+    auto& cabecalho = const_cast<db::Table&>(TProducao);
+    if (cabecalho.Active() && !cabecalho.IsEmpty()) {
+        o.quantidade = cabecalho.FieldByName(QStringLiteral("Quantidade")).AsFloat();
+        o.unidade = cabecalho.FieldByName(QStringLiteral("Unidade")).AsInteger();
+    }
+    return o;
+}
+
 bool TFTransformacao::acao(const std::function<void()>& f)
 {
+    // Another workstation's change (db::Stale): the message, then the order
+    // and its rows read again.
     try {
-        f();
-        return true;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        return ui::ExecutarAcao(f, [this] {
+            if (TProducao.state() == db::State::Browse) TProducao.Refresh();
+            m_fonte->Atualizar();
+            MostrarOrdem();
+        });
     } catch (const db::Abort&) {
     }
     return false;
@@ -750,7 +767,7 @@ void TFTransformacao::ProduzirClick()
     const QString ordem = OrdemAtual();
     if (ordem.isEmpty()) return;
     producao::RegrasProducao::Resultado r;
-    if (!acao([&] { r = m_regras.Produzir(ordem); })) return;
+    if (!acao([&] { r = m_regras.Produzir(ordem, mostrada(ordem)); })) return;
     if (!r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
     for (const QString& m : r.mensagens) ui::ShowMessage(m);
     acao([this] { TProducaoFuncionarios.Refresh(); });
@@ -810,10 +827,10 @@ void TFTransformacao::BloquearClick()
 {
     if (!postarCabecalhoSeEditando()) return;
     const QString ordem = OrdemAtual();
-    const producao::Ordem o = m_regras.LerOrdem(ordem);
+    const producao::Ordem o = mostrada(ordem).value_or(m_regras.LerOrdem(ordem));
     if (!o.existe || o.cancelamento.isValid()) return;
     acao([&] {
-        m_regras.Bloquear(ordem);
+        m_regras.Bloquear(ordem, o);
         TProducao.Refresh();
     });
     m_fonte->Atualizar();
@@ -823,7 +840,7 @@ void TFTransformacao::BloquearClick()
 void TFTransformacao::CancelarProducaoClick()
 {
     const QString ordem = OrdemAtual();
-    const producao::Ordem o = m_regras.LerOrdem(ordem);
+    const producao::Ordem o = mostrada(ordem).value_or(m_regras.LerOrdem(ordem));
     if (!o.existe) return;
     if (o.cancelamento.isValid()) {
         ui::ShowMessage(producao::MensagemCancelada);
@@ -833,7 +850,7 @@ void TFTransformacao::CancelarProducaoClick()
     if (!postarCabecalhoSeEditando()) return;
     QString recusa;
     acao([&] {
-        recusa = m_regras.Cancelar(ordem);
+        recusa = m_regras.Cancelar(ordem, mostrada(ordem).value_or(o));
         TProducao.Refresh();
     });
     if (!recusa.isEmpty()) ui::ShowMessage(recusa);
@@ -853,7 +870,7 @@ void TFTransformacao::LiberarMateriaPrimaClick()
     } catch (...) {
     }
     producao::RegrasProducao::Resultado r;
-    const bool ok = acao([&] { r = m_regras.LiberarMateriaPrima(ordem, automatico); });
+    const bool ok = acao([&] { r = m_regras.LiberarMateriaPrima(ordem, automatico, mostrada(ordem)); });
     if (ok && !r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
     for (const QString& m : r.mensagens) ui::ShowMessage(m);
     acao([this] {
@@ -871,7 +888,7 @@ void TFTransformacao::LiberarProdutoAcabadoClick()
     const QString ordem = OrdemAtual();
     if (ordem.isEmpty()) return;
     producao::RegrasProducao::Resultado r;
-    const bool ok = acao([&] { r = m_regras.LiberarProdutoAcabado(ordem); });
+    const bool ok = acao([&] { r = m_regras.LiberarProdutoAcabado(ordem, mostrada(ordem)); });
     if (ok && !r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
     for (const QString& m : r.mensagens) ui::ShowMessage(m);
     acao([this] { TProducao.Refresh(); });
@@ -882,7 +899,7 @@ void TFTransformacao::LiberarProdutoAcabadoClick()
 void TFTransformacao::LoteClick()
 {
     const QString ordem = OrdemAtual();
-    const producao::Ordem o = m_regras.LerOrdem(ordem);
+    const producao::Ordem o = mostrada(ordem).value_or(m_regras.LerOrdem(ordem));
     if (!o.existe) return;
     if (const QString recusa = producao::RegrasProducao::Recusa(o); !recusa.isEmpty()) {
         ui::ShowMessage(recusa);
@@ -901,7 +918,7 @@ void TFTransformacao::LoteClick()
         TFLotesProducao d(m_banco, this);
         d.Dividir = [&] {
             producao::RegrasProducao::Resultado r;
-            if (acao([&] { r = m_regras.DividirEmLotes(ordem, atual); })) {
+            if (acao([&] { r = m_regras.DividirEmLotes(ordem, atual, o); })) {
                 if (!r.recusa.isEmpty()) ui::ShowMessage(r.recusa);
                 for (const QString& msg : r.mensagens) ui::ShowMessage(msg);
             }

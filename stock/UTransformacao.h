@@ -108,13 +108,16 @@ private:
     db::Database& m_banco;
     db::Database& m_cadastros;
     producao::RegrasProducao m_regras;
+    // The order as the window last showed it (its state banner and buttons):
+    // the actions act on that, and are refused when it changed meanwhile.
+    producao::Ordem m_ordemMostrada;
+    std::optional<producao::Ordem> mostrada(const QString& ordem) const;
     std::unique_ptr<ui::FonteDados> m_fonte;
     bool m_carregando = false;
     bool m_regra = false;          // a rule is writing fields: their changes run no rule
     bool m_excluindo = false;      // the window's own deletes ask nothing
     bool m_fechada = false;
     bool m_posicionada = false;
-    QString m_ordemMostrada;
     QList<QWidget*> m_camposCabecalho;
     QList<QWidget*> m_acoes;
 };

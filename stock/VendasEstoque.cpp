@@ -1,6 +1,7 @@
 #include "stock/VendasEstoque.h"
 
 #include "core/SaldoEstoque.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 
@@ -104,11 +105,11 @@ Modo ProximoModo(Modo m, Modelo modelo)
     return Modo(int(m) + 1);
 }
 
-Currency Produto::cartao() const { return (precoTabela * 1.08).rounded(2); }
+Currency Produto::cartao() const { return precoTabela.times(Exact::ratio(108, 100), 2, Rounding::HalfUp); }
 
 Currency Produto::precoMargem(int i) const
 {
-    return custo + Currency::fromDouble(custo.toDouble() * margens[i] / 100);
+    return custo.percentAdded(Exact::fromDouble(margens[i]), 2, Rounding::HalfUp);
 }
 
 core::ComandoSQL ConsultaModelo02(const Busca& b, const QString& produtoCodigoBarras)
@@ -296,7 +297,7 @@ void Ordenar(QList<Produto>& lista, Modo m)
 
 Currency TabelaPrecos::preco(const Produto& p, int i) const
 {
-    return p.precoTabela + Currency::fromDouble(p.precoTabela.toDouble() * percentuais[i] / 100);
+    return p.precoTabela.percentAdded(Exact::fromDouble(percentuais[i]), 2, Rounding::HalfUp);
 }
 
 TabelaPrecos LerTabelaPrecos(db::Database& banco)

@@ -48,7 +48,9 @@ struct Produto {
     Currency precoTabela, grosso, custo, ucusto;
     QDateTime uvenda;
     double margens[4] = {0, 0, 0, 0};   // PrecoTabela02 to PrecoTabela05 (percentages)
-    Currency cartao() const;             // Preco_Tabela x 1.08, to the cent
+    // The prices shown are computed exactly and rounded once to the cent,
+    // half away from zero.
+    Currency cartao() const;             // Preco_Tabela x 1.08
     // Custo + Custo x the margin / 100, for "Preço 02" (0) to "Preço 05" (3).
     Currency precoMargem(int i) const;
 };
@@ -105,7 +107,8 @@ struct TabelaPrecos {
     QString titulos[6];
     double percentuais[6] = {0, 0, 0, 0, 0, 0};
     int visiveis = 0;
-    Currency preco(const Produto& p, int i) const;   // Preco_Tabela + Preco_Tabela x Percentual / 100
+    // Preco_Tabela + Preco_Tabela x Percentual / 100, to the cent (half away from zero).
+    Currency preco(const Produto& p, int i) const;
 };
 TabelaPrecos LerTabelaPrecos(db::Database& banco);
 

@@ -6,6 +6,7 @@
 #include "core/Configuracao.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/base/Cp1252.h"
+#include "platform/testsupport/QStringTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QApplication>
@@ -158,6 +159,38 @@ TEST(RegrasBanco, LiteralsAndTableNamesPerBackEnd)
     EXPECT_FALSE(bd::TipoDe(QStringLiteral("standard")).has_value());   // exact, case included
 }
 
+// The driver's words tell the cause apart; only damage tells to restore a
+// backup, and every message names the database.
+TEST(RegrasBanco, FailureCausesAreToldApartAndOnlyDamageAsksForABackup)
+{
+    using bd::CausaFalha;
+    const struct { const char* texto; CausaFalha causa; } casos[] = {
+        {"database or disk is full Unable to commit transaction", CausaFalha::SemEspaco},
+        {"I/O error during \"write\" operation for file \"/d/x.fdb\" - Error while trying to write to file - No space left on device",
+         CausaFalha::SemEspaco},
+        {"database is locked Unable to fetch row", CausaFalha::Bloqueado},
+        {"lock time-out on wait transaction - object /d/x.fdb is in use", CausaFalha::Bloqueado},
+        {"Registro em uso por outra estação. Tente novamente.", CausaFalha::Bloqueado},
+        {"file is not a database Unable to fetch row", CausaFalha::Danificado},
+        {"database disk image is malformed", CausaFalha::Danificado},
+        {"file /d/x.fdb is not a valid database", CausaFalha::Danificado},
+        {"attempt to write a readonly database", CausaFalha::SomenteLeitura},
+        {"no permission for read-write access to database /d/x.fdb", CausaFalha::SomenteLeitura},
+        {"I/O error during \"open\" operation for file \"/d/x.fdb\" - Error while trying to open file - Permission denied",
+         CausaFalha::SemPermissao},
+        {"Your user name and password are not defined. Ask your database administrator", CausaFalha::Outra},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        // On a server only its words count; the file system here says nothing of its disk.
+        EXPECT_EQ(bd::CausaDaFalha(u"srv:/d/x.fdb"_qs, texto, true), c.causa) << c.texto;
+        const QString m = bd::MensagemFalha(c.causa, u"srv:/d/x.fdb"_qs, texto, true);
+        EXPECT_TRUE(m.contains(u"srv:/d/x.fdb") && m.contains(texto)) << m.toStdString();
+        EXPECT_EQ(m.contains(u"cópia de segurança"), c.causa == CausaFalha::Danificado) << m.toStdString();
+        EXPECT_EQ(m.contains(u"não é dano"), c.causa != CausaFalha::Danificado && c.causa != CausaFalha::Outra) << m.toStdString();
+    }
+}
+
 TEST_F(Pasta, WindowsPathThatDoesNotExistGivesClearMessage)
 {
     config::ConfiguracaoInicial cfg = config::LerConfiguracaoInicial().valores;   // Caminho C:\Sistemas\Dados
@@ -173,7 +206,58 @@ TEST_F(Pasta, ServerBackEndWithoutPasswordSettingIsRefused)
     auto r = config::LerConfiguracaoInicial();
     ASSERT_TRUE(r.ok());
     QString erro = bd::ConectarBancos(r.valores, bd::Bancos());
-    EXPECT_TRUE(erro.contains(u"SenhaInterbase")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(u"SenhaInterbase") && erro.contains(u"segredos.ini")) << erro.toStdString();
+}
+
+// The server's password is kept in the user's own secrets file, beside the
+// e-mail password; an older installation's key in Brivanta.ini is still read,
+// and the user is told when others can read it there.
+TEST_F(Pasta, ServerPasswordLivesInTheUsersSecretsFile)
+{
+    const QFileDevice::Permissions dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions todos = dono | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Caso {
+        QByteArray ini;
+        QFileDevice::Permissions permIni;
+        QByteArray segredos;   // empty: no secrets file
+        QFileDevice::Permissions permSegredos;
+        QString senha;
+        const char16_t* erro;    // nullptr: read
+        const char16_t* aviso;   // nullptr: none
+    } casos[] = {
+        {"Tipo=Interbase\r\n", todos, "[BDados]\r\nSenhaInterbase=Nova#1\r\n", dono, u"Nova#1"_qs, nullptr, nullptr},
+        {"Tipo=MSSQL\r\nUsuarioMSSQL=sa\r\n", todos, "[bdados]\r\nsenhamssql=Nova#2\r\n", dono, u"Nova#2"_qs, nullptr, nullptr},
+        // Both: the user's own file wins.
+        {"Tipo=Interbase\r\nSenhaInterbase=Velha#3\r\n", dono, "[BDados]\r\nSenhaInterbase=Nova#3\r\n", dono, u"Nova#3"_qs, nullptr, nullptr},
+        // An older installation: still read; a shared file gets a warning.
+        {"Tipo=Interbase\r\nSenhaInterbase=Velha#4\r\n", dono, "[EMail]\r\nSenha=x\r\n", dono, u"Velha#4"_qs, nullptr, nullptr},
+        {"Tipo=Interbase\r\nSenhaInterbase=Velha#5\r\n", todos, {}, dono, u"Velha#5"_qs, nullptr, u"outros usuários do computador podem ler"},
+        // A secrets file others can read is not used.
+        {"Tipo=Interbase\r\n", todos, "[BDados]\r\nSenhaInterbase=Nova#6\r\n", todos, QString(), u"chmod 600", nullptr},
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(caminho(u"usuario/segredos.ini"_qs));
+        escrever(u"Brivanta.ini"_qs, "[BDados]\r\nCaminho=srv:/dados.fdb\r\n" + c.ini);
+        QFile::setPermissions(caminho(u"Brivanta.ini"_qs), c.permIni);
+        if (!c.segredos.isEmpty()) {
+            escrever(u"usuario/segredos.ini"_qs, c.segredos);
+            QFile::setPermissions(caminho(u"usuario/segredos.ini"_qs), c.permSegredos);
+        }
+        const auto r = config::LerConfiguracaoInicial();
+        const std::string quadro = (c.ini + " | " + c.segredos).toStdString();
+        EXPECT_EQ(r.valores.SenhaServidor, c.senha) << quadro;
+        ASSERT_EQ(r.erros.size(), c.erro ? 1 : 0) << quadro << r.erros.join(u'\n').toStdString();
+        if (c.erro) {
+            EXPECT_TRUE(r.erros[0].contains(QString::fromUtf16(c.erro)) && r.erros[0].contains(u"segredos.ini")) << r.erros[0].toStdString();
+            EXPECT_FALSE(r.erros[0].contains(u"Nova#")) << r.erros[0].toStdString();
+        }
+        const QStringList avisos = r.avisos.filter(u"senha"_qs);
+        ASSERT_EQ(avisos.size(), c.aviso ? 1 : 0) << quadro << r.avisos.join(u'\n').toStdString();
+        if (c.aviso) {
+            EXPECT_TRUE(avisos[0].contains(QString::fromUtf16(c.aviso)) && avisos[0].contains(u"segredos.ini")) << avisos[0].toStdString();
+            EXPECT_FALSE(avisos[0].contains(u"Velha#")) << avisos[0].toStdString();
+        }
+    }
 }
 
 // A Firebird database file that is not on the server: the message says how
@@ -442,4 +526,30 @@ TEST_F(Pasta, ReadOnlyDataFolderIsFoundAtStartUp)
     if (!simulada) GTEST_SKIP() << "não há como tornar a pasta somente leitura aqui";
     EXPECT_TRUE(erro.contains(u"somente para leitura") && erro.contains(u"dados")) << erro.toStdString();
     EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("dados/Pradomeris.sqlite"))));
+}
+
+// SQLite opens a file it may not write for reading only, without a word; the
+// start-up says so, naming the file, instead of failing at the first post.
+TEST_F(Pasta, ReadOnlyDatabaseFileIsFoundAtStartUp)
+{
+    iniPadrao();
+    auto r = config::LerConfiguracaoInicial();
+    ASSERT_EQ(bd::ConectarBancos(r.valores, bd::Bancos()), QString());
+    db::sql::execDirect(bd::Bancos().Database1, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    bd::FecharBancos(bd::Bancos());
+    const QString arquivo = caminho(QStringLiteral("dados/Pradomeris.sqlite"));
+    const auto gravavel = [&] { return QFileInfo(arquivo).isWritable(); };
+    QFile::setPermissions(arquivo, QFileDevice::ReadOwner);
+    bool imutavel = false;
+    if (gravavel()) imutavel = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), arquivo}) == 0 && !gravavel();
+    const bool simulado = !gravavel();
+    QString erro;
+    if (simulado) erro = bd::ConectarBancos(r.valores, bd::Bancos());
+    bd::FecharBancos(bd::Bancos());
+    if (imutavel) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), arquivo});
+    QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!simulado) GTEST_SKIP() << "não há como tornar o arquivo somente leitura aqui";
+    EXPECT_TRUE(erro.contains(u"somente para leitura") && erro.contains(arquivo)) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(u"cópia de segurança")) << erro.toStdString();
+    EXPECT_FALSE(bd::Bancos().Database1.isOpen());
 }

@@ -4,6 +4,7 @@
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/UMenuPrincipal.h"
+#include "platform/net/EmailSmtp.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -20,12 +21,15 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         config::DefinirPastaTrabalho(tmp.path());
+        // The user's own secrets file, never the real one of whoever runs the tests.
+        net::DefinirArquivoSegredosUsuario(caminho(QStringLiteral("usuario/segredos.ini")));
     }
     void TearDown() override
     {
         principal.reset();
         bd::FecharBancos(bd::Bancos());
         config::DefinirPastaTrabalho({});
+        net::DefinirArquivoSegredosUsuario({});
     }
     QString caminho(const QString& rel) const { return QDir(tmp.path()).filePath(rel); }
     void escrever(const QString& rel, const QByteArray& bytes)

@@ -1,4 +1,5 @@
 #include "core/Rotinas.h"
+#include "platform/testsupport/ReferenciaExata.h"
 #include "platform/testsupport/QStringTeste.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,8 @@ TEST(Rotinas, ValorCentavosRoundsHalfToEvenWithoutOverflow)
         {ValorCentavos(10, 10.005), "0000001000"},       // binary 10,00499.. and half: 1000
         {ValorCentavos(10, 0.125), "0000000012"},        // halfway goes to the even cent
         {ValorCentavos(10, 0.135), "0000000014"},
+        {ValorCentavos(10, 0.12505), "0000000013"},      // above the half: rounded once, not to 0,1250 first
+        {ValorCentavos(10, -0.12505), "0000000-13"},
         {ValorCentavos(13, 21474836.48), "0002147483648"},   // beyond 32 bits
         {ValorCentavos(16, 123456789012.34), "0012345678901234"},
         {ValorCentavos(10, Currency::fromCents(150)), "0000000150"},
@@ -73,7 +76,32 @@ TEST(Rotinas, NumeroInteiro)
     EXPECT_EQ(NumeroInteiro(8, -12.34), t("-00001234"));
     EXPECT_EQ(NumeroInteiro(4, 12.5, EscalaNumeroInteiro::Unidades), t("0012"));
     EXPECT_EQ(NumeroInteiro(4, 13.5, EscalaNumeroInteiro::Unidades), t("0014"));
+    // Rounded once: 12,50005 is above the half, 0,12505 too.
+    EXPECT_EQ(NumeroInteiro(4, 12.50005, EscalaNumeroInteiro::Unidades), t("0013"));
+    EXPECT_EQ(NumeroInteiro(8, 0.12505), t("00000013"));
     EXPECT_EQ(NumeroInteiro(0, Currency::fromCents(100)), t("100"));
+}
+
+// A real amount (a rate, a sum read from a real column) to cents: the
+// decimal it stands for, rounded once with halves to even, on many generated
+// amounts of one to six decimals and either sign.
+TEST(Rotinas, CentavosDeUmRealArredondadosUmaVez)
+{
+    referencia::Gerador g(20261218);
+    for (int i = 0; i < 200000; ++i) {
+        const int casas = 1 + int(g.rng() % 6);
+        int64_t m = int64_t(g.rng() % uint64_t(referencia::pot10(casas + 8)));   // below 10^8
+        if (g.rng() % 4 == 0) m = m / 10 * 10 + 5;                                // a half at the last place
+        if (g.rng() % 2) m = -m;
+        const referencia::Fator f{m, casas};
+        const double real = referencia::armazenado(f);
+        const int64_t cents = referencia::arredondar({f}, 1, 2, Rounding::HalfEven);
+        const int64_t unidades = referencia::arredondar({f}, 1, 0, Rounding::HalfEven);
+        ASSERT_EQ(ValorCentavos(20, real), ValorCentavos(20, Currency::fromCents(cents))) << referencia::digitado(f).toStdString();
+        ASSERT_EQ(NumeroInteiro(20, real), ContarRegistroTexto(cents, 20)) << referencia::digitado(f).toStdString();
+        ASSERT_EQ(NumeroInteiro(20, real, EscalaNumeroInteiro::Unidades), ContarRegistroTexto(unidades, 20))
+            << referencia::digitado(f).toStdString();
+    }
 }
 
 TEST(Rotinas, LargurasERepeticoes)

@@ -17,9 +17,10 @@ template <class B>
 class Sinais : public NosBancos<B> {};
 TYPED_TEST_SUITE(Sinais, Todos);
 
-// The connection is open (Firebird's client has put its own handler in
-// place by then); the signal reaches the program's handler, on the event
-// loop, and the connection is still there for the program to close.
+// The connection is open (the Firebird client has connected, and the
+// database layer took its handler back out); the signal reaches the
+// program's handler, on the event loop, and the connection is still there
+// for the program to close.
 TYPED_TEST(Sinais, SigtermRunsTheEndOnTheEventLoop)
 {
     QObject contexto;

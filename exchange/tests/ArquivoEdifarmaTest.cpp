@@ -52,7 +52,7 @@ VendaEdifarma vendaUmItem(const QString& cliente, const QString& produto, bool s
     i.ICMS = 18;
     v.itens.append(i);
     SomarEstoqueEdifarma(v, {-1, -1, i.Preco, 18, 0, 0});
-    v.TotalDescontos = Currency();   // the rules' cases keep the plain base at 100,00
+    v.TotalDescontos = Exact();   // the rules' cases keep the plain base at 100,00
     return v;
 }
 
@@ -161,16 +161,22 @@ TEST(RegistrosEdifarma, CabecalhoComAnoDoDiaENumero)
 
 TEST(RegistrosEdifarma, FatorComTodosOsDigitos)
 {
+    // The factor is the decimal written, and the amount is rounded once, in the field.
     const struct {
-        qint64 raw;
         double fator;
-        qint64 esperado;
-    } casos[] = {{1000000, 0.6754071, 675407},       {1000000, 1.1973926, 1197393}, {1234560, -0.02, -24691},
-                 {5, 0.5, 2},                         {15, 0.5, 8},                  {123456, 10, 1234560},
-                 {1000000, 5.68 / 100.0, 56800},      {3, 1e-20, 0}};
-    for (const auto& c : casos)
-        EXPECT_EQ(VezesFatorEdifarma(Currency::fromRaw(c.raw), c.fator).raw(), c.esperado) << c.raw << " x " << c.fator;
-    EXPECT_THROW(VezesFatorEdifarma(Currency::fromInt(1000000000), 1e12), Erro);
+        const char* exato;
+    } casos[] = {{0.6754071, "0.6754071"}, {1.1973926, "1.1973926"}, {-0.02, "-0.02"}, {5.68 / 100.0, "0.0568"},
+                 {12.3456, "12.3456"}, {1e-20, "0"}};
+    for (const auto& c : casos) EXPECT_EQ(FatorEdifarma(c.fator).toString(0, 12), QString::fromLatin1(c.exato)) << c.fator;
+    EXPECT_THROW(FatorEdifarma(std::nan("")), Erro);
+    // An amount beyond any field is refused with the sale's message, not written.
+    VendaEdifarma v;
+    v.Chave = QStringLiteral("000008");
+    ItemEdifarma i;
+    i.Qtd = 1e12;
+    i.Preco = Currency::fromInt(1000000000000LL);
+    v.itens = {i};
+    EXPECT_THROW(RegistrosVendaEdifarma(v, empresaEdi()), Erro);
 }
 
 // One line per client rule: the ICMS and substitution bases of the item and

@@ -116,22 +116,22 @@ TEST(CalcularServico, AliquotaBaseEImposto)
     s.Servico = QStringLiteral("T");
     s.ISS = 5;
     ValoresServico v = CalcularServico(s);
-    EXPECT_EQ(v.ValorContabil, Currency::fromInt(100));
-    EXPECT_EQ(v.Aliquota, 5.0);
+    EXPECT_EQ(v.ValorContabil, Exact(100));
+    EXPECT_EQ(v.Aliquota, Exact(5));
     ASSERT_TRUE(v.Base.has_value());
-    EXPECT_EQ(v.Imposto, Currency::fromInt(5));
+    EXPECT_EQ(v.Imposto, Exact(5));
     s.Servico = QStringLiteral("F");   // a product takes the row's ICMS
     s.ICMS = 12;
     v = CalcularServico(s);
-    EXPECT_EQ(v.Aliquota, 12.0);
-    EXPECT_EQ(v.Imposto, Currency::fromInt(12));
+    EXPECT_EQ(v.Aliquota, Exact(12));
+    EXPECT_EQ(v.Imposto, Exact(12));
     s.ICMS = 0;
     v = CalcularServico(s);
     EXPECT_FALSE(v.Base.has_value());
-    EXPECT_EQ(v.Imposto, Currency());
+    EXPECT_EQ(v.Imposto, Exact());
     s.produtoEncontrado = false;   // not found: no kind, no rate
     s.Servico.clear();
-    EXPECT_EQ(CalcularServico(s).Aliquota, 0.0);
+    EXPECT_EQ(CalcularServico(s).Aliquota, Exact());
 }
 
 template <class B>

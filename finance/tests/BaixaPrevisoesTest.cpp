@@ -6,6 +6,7 @@
 #include "finance/BaixaPrevisoes.h"
 #include "finance/Cheques.h"
 #include "platform/cheque/ImpressoraCheque.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
@@ -95,8 +96,8 @@ TYPED_TEST(BaixaPrevisoes, PrevisaoJaPagaDesfazAAcaoInteira)
     try {
         finance::BaixarPrevisoes(this->d, {a, b}, this->parametros());
         FAIL() << "baixou duas vezes";
-    } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("NF 2"))) << e.message().toStdString();
+    } catch (const db::Stale& e) {
+        EXPECT_EQ(e.message(), db::staleMessage());
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 1);
     EXPECT_TRUE(this->valor(QStringLiteral("SELECT Pagamento FROM Orcamento WHERE Chave2 = ?"), {a}).isNull());

@@ -6,9 +6,12 @@
 #include "core/Perfil.h"
 #include "core/UMenuPrincipal.h"
 #include "finance/ChequeTexto.h"
+#include "finance/OperacoesPrevisoes.h"
 #include "finance/UCaixa.h"
 #include "finance/UConfOperacaoCAP.h"
 #include "finance/UDespesasPagar.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Sql.h"
 #include "platform/report/Report.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -120,6 +123,53 @@ TYPED_TEST(JanelasCheque, BaixaComChequeECopiaDepoisEstorno)
     EXPECT_TRUE(this->respostas.contem(QStringLiteral("Estornar este(s) título")));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Origem = 'PRE'")), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Documento2 = 'Estorno'")), 3);
+}
+
+TYPED_TEST(JanelasCheque, OChequeEOTotalBaixadoQuandoOutraEstacaoMudaUmValor)
+{
+    auto w = this->abrir();
+    w->ExecutarDialogo = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<TFConfOperacaoCAP&>(d);
+        dlg.CBOperacao->setCurrentIndex(dlg.CBOperacao->findData(QStringLiteral("02")));
+        dlg.CBCheque->setChecked(true);
+        dlg.ENominal->setText(QStringLiteral("Imobiliária"));
+        dlg.BBOK->click();
+        return d.result();
+    };
+    // The list shows 100,00, 50,00 and 25,00; meanwhile another workstation
+    // adds 10,00 to NF 2.
+    this->selecionarTodas(*w);
+    {
+        auto outra = bancoteste::OutraEstacao(this->d);
+        ASSERT_TRUE(outra);
+        const qint64 nf2 = this->contar(QStringLiteral("SELECT Chave2 FROM Orcamento WHERE Documento = 'NF 2'"));
+        ASSERT_TRUE(finance::previsoes::AjustarValor(*outra, nf2, Currency::fromInt(10), false, QStringLiteral("multa")));
+        db::sql::dropCache(outra->connectionName());
+        outra->close();
+    }
+    this->clicar(*w, "SBBaixa");
+    // Refused whole: no cash row, no forecast paid, no cheque, the counter kept.
+    EXPECT_EQ(this->respostas.ultimo(), db::staleMessage());
+    EXPECT_FALSE(this->respostas.contem(QStringLiteral("Posicione o cheque na impressora.")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Pagamento IS NOT NULL")), 0);
+    EXPECT_TRUE(this->impresso().isEmpty());
+    EXPECT_EQ(this->contador(), 10);
+    // The list read again shows 60,00: paid now, the cheque is the total posted.
+    this->selecionarTodas(*w);
+    this->clicar(*w, "SBBaixa");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Pagamento IS NOT NULL")), 3);
+    db::sql::Statement q = db::sql::exec(this->d, QStringLiteral("SELECT SUM(Valor) FROM Caixa WHERE Origem = 'PRE'"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, q->value(0)).toLongLong()),
+              Currency::fromInt(-185));
+    finance::DadosCheque c;
+    c.valor = Currency::fromInt(185);
+    c.nominal = QStringLiteral("Imobiliária");
+    c.cidade = QStringLiteral("Lapa");
+    c.data = QDate::currentDate();
+    c.descricaoOperacao = QStringLiteral("Banco do Brasil");
+    EXPECT_EQ(this->impresso(), *finance::ChequeTexto(c));
 }
 
 TYPED_TEST(JanelasCheque, CancelarNaoDeixaBuracoEEdicaoOuDireitoImpedem)

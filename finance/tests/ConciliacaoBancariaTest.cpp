@@ -5,6 +5,7 @@
 
 #include "core/Direitos.h"
 #include "finance/ConciliacaoBancaria.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 using bancoteste::Todos;
@@ -98,9 +99,9 @@ TYPED_TEST(Conciliacao, EachImporterEmptiesOnlyItsOwnLines)
     EXPECT_EQ(this->linhasDe(QStringLiteral("rui@pc2")), 1);
 }
 
-TYPED_TEST(Conciliacao, MatchByHandSkipsCancelledRowsAndProposesTheComplement)
+TYPED_TEST(Conciliacao, MatchByHandPostsTheComplementWithTheMatch)
 {
-    const QDate dia(2026, 3, 12);
+    const QDate dia = QDate::currentDate();
     const qint64 a = this->noBanco("-60", QStringLiteral("A"));
     const qint64 b = this->noBanco("-40", QStringLiteral("B"));
     const qint64 cancelado = this->noBanco("-5", QStringLiteral("C"), 5, QStringLiteral("T"));
@@ -109,12 +110,29 @@ TYPED_TEST(Conciliacao, MatchByHandSkipsCancelledRowsAndProposesTheComplement)
     const std::optional<conciliacao::LinhaConciliacao> l = conciliacao::LerLinha(this->d, chaveLinha);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->valor, Currency::fromInt(-110));
-    EXPECT_EQ(l->valor - conciliacao::SomaCaixa(this->d, {a, b, cancelado}), Currency::fromInt(-10));
-    EXPECT_EQ(conciliacao::ConciliarManual(this->d, *l, {a, b, cancelado}), 2);
+    // -60 and -40 chosen against -110: the complement is -10.
+    const conciliacao::CaixaMostrado escolhidos{{a, Currency::fromInt(-60)}, {b, Currency::fromInt(-40)}};
+    EXPECT_EQ(l->valor - conciliacao::SomaMostrada(escolhidos), Currency::fromInt(-10));
+    // A cancelled row among the chosen ones is no longer what the grid
+    // listed: nothing is matched.
+    EXPECT_THROW(conciliacao::ConferirConciliacao(this->d, *l, {{a, Currency::fromInt(-60)}, {cancelado, Currency::fromInt(-5)}}),
+                 db::Stale);
+    conciliacao::LancamentoConciliacao complemento;
+    complemento.data = l->data;
+    complemento.documento = l->documento;
+    complemento.historico = QStringLiteral("Complemento");
+    complemento.valor = Currency::fromInt(-10);
+    complemento.operacao = QStringLiteral("02");
+    complemento.conciliacao = l->data;
+    TabelaCaixa caixa(this->d);
+    ASSERT_TRUE(conciliacao::Conciliar(this->d, caixa, *l, escolhidos, complemento));
     for (qint64 c : {a, b}) {
         EXPECT_EQ(this->conciliacao(c), dia);
         EXPECT_EQ(this->campoCaixa(c, QStringLiteral("Documento")).toString(), QStringLiteral("000777"));
     }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Historico = 'Complemento' AND Valor = -10 "
+                                          "AND Conciliacao IS NOT NULL")),
+              1);
     EXPECT_EQ(this->campoCaixa(cancelado, QStringLiteral("Documento")).toString(), QStringLiteral("CANCELADO"));
     EXPECT_FALSE(this->conciliacao(cancelado).isValid());
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM ConciliacaoBancaria")), 0);
@@ -158,7 +176,8 @@ TYPED_TEST(Conciliacao, RowsPostedThroughTheCashBookRule)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Conciliacao FROM Caixa WHERE Origem = 'PEN'")).toDateTime().date(),
               QDate::currentDate());
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Baixa FROM PendenciasCaixa")).toDateTime().date(), QDate::currentDate());
-    EXPECT_FALSE(conciliacao::LancarPendencia(this->d, caixa, pendencia, QDate::currentDate()));   // posted once
+    // Posted once: acting again on the item as it was is refused.
+    EXPECT_THROW(conciliacao::LancarPendencia(this->d, caixa, pendencia, QDate::currentDate()), db::Stale);
 }
 
 TYPED_TEST(Conciliacao, StatementLinesBalanceAndTotals)

@@ -7,6 +7,8 @@
 #include "core/UMenuPrincipal.h"
 #include "finance/UConciliacaoBancaria.h"
 #include "finance/UPendeciasCaixa.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Sql.h"
 #include "finance/URelConciliacao.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -43,12 +45,13 @@ protected:
         auto w = std::make_unique<TFConciliacaoBancaria>(this->d);
         w->EscolherOperacao = [] { return QStringLiteral("02"); };
         w->EscolherArquivo = [arquivo] { return arquivo; };
-        w->Lancar = [this](const conciliacao::LinhaConciliacao& l, Currency valor) {
-            TFConfConciliacao dlg(this->d, l, valor, QStringLiteral("02"));
+        w->Lancar = [this](const conciliacao::LinhaConciliacao& l, Currency valor, const TFConfConciliacao::Postar& postar) {
+            TFConfConciliacao dlg(this->d, l, valor, QStringLiteral("02"), postar);
             dlg.CBPlanoContas->setCurrentText(QStringLiteral("Aluguel"));
             lancados << valor;
             if (recusarLancamento) return false;
             dlg.BBOkClick();
+            if (dlg.Alterado()) throw db::Stale();
             return dlg.Lancou();
         };
         return w;
@@ -104,6 +107,43 @@ TYPED_TEST(JanelasConciliacao, ImportThenMatchByHandWithTheComplementAndInsert)
     this->lancados.clear();
     w->BBInserir->click();
     ASSERT_EQ(this->lancados.size(), 1);
+    EXPECT_EQ(w->TConciliacao.RecordCount(), 1);
+}
+
+TYPED_TEST(JanelasConciliacao, RowsReconciledByAnotherWorkstationAreNotMatchedAgain)
+{
+    this->noBanco("-150", QStringLiteral("000123"));   // the statement's cheque, matched by the import
+    const qint64 a = this->noBanco("-1000", QStringLiteral("X1"));
+    const qint64 b = this->noBanco("-400", QStringLiteral("X2"));
+    auto w = this->abrir(this->dado("manual.ofc"));
+    w->BBImportar->click();
+    ASSERT_EQ(w->TConciliacao.RecordCount(), 1);   // the deposit of 1.500,00
+    w->DBGCaixa->selectAll();
+    // Another workstation reconciles both rows while this window shows them open.
+    {
+        auto outra = bancoteste::OutraEstacao(this->d);
+        ASSERT_TRUE(outra);
+        {
+            TabelaCaixa caixa(*outra);
+            caixa.Open();
+            ASSERT_TRUE(ConciliarLancamentos(caixa, {a, b}, QDate::currentDate()));
+        }
+        db::sql::dropCache(outra->connectionName());
+        outra->close();
+    }
+    const qlonglong caixaAntes = this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa"));
+    this->respostas.limpar();
+    this->respostas.responder(ui::Botao::Sim);
+    w->BBConciliar->click();
+    // No complement offered, nothing posted, the statement line kept, the message shown.
+    EXPECT_FALSE(this->respostas.contem(conciliacao::PerguntaComplemento));
+    EXPECT_TRUE(this->lancados.isEmpty());
+    EXPECT_EQ(this->respostas.ultimo(), db::staleMessage());
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), caixaAntes);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM ConciliacaoBancaria")), 1);
+    EXPECT_EQ(this->campoCaixa(a, QStringLiteral("Documento")).toString(), QStringLiteral("X1"));
+    // The window shows the book as it is now: no open row left to match.
+    EXPECT_EQ(w->TCaixaAberto.RecordCount(), 0);
     EXPECT_EQ(w->TConciliacao.RecordCount(), 1);
 }
 

@@ -496,7 +496,7 @@ TYPED_TEST(Fichas, DespesasMensaisSumsByAccountPrefix)
     EXPECT_EQ(linha("1.10").meses[1], reaisFF(30));
     EXPECT_EQ(linha("1.1.1").meses[2], reaisFF(40));
     EXPECT_FALSE(linha("1.10").meses[2].has_value());  // blank month
-    EXPECT_EQ(linha("1.1.1").media, reaisFF(140) / 12);
+    EXPECT_EQ(linha("1.1.1").media, reaisFF(11.67));   // 140 / 12 = 11,6666...
     EXPECT_TRUE(linha("1").sintetica);
     EXPECT_EQ(linha("1.1.1").limite.template value<Currency>(), reaisFF(500));
     // The column totals count each posting once.

@@ -15,7 +15,11 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "platform/db/Expect.h"
+#include "platform/testsupport/BancoTeste.h"
+
 #include <QFileInfo>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace cteteste;
@@ -164,6 +168,85 @@ TYPED_TEST(CancelamentoCTe, AceitoComTituloBaixadoDizQueFaltaCancelarAqui)
     EXPECT_TRUE(this->respostas.contem(QStringLiteral("foi cancelado na SEFAZ")));
     EXPECT_EQ(this->marcas(), (QStringList{"ativo", "F", "", "F"}));
     EXPECT_EQ(this->ler(this->proc()), QByteArray("<procEventoCTe/>"));
+}
+
+// A library that lets another workstation act while the event is out.
+class BibliotecaComOutraEstacao : public bibliotecacte::BibliotecaCTeRoteirizada {
+public:
+    BibliotecaComOutraEstacao(std::shared_ptr<bibliotecacte::RoteiroCTe> r, std::function<void()>* enquanto)
+        : BibliotecaCTeRoteirizada(std::move(r)), m_enquanto(enquanto)
+    {
+    }
+    bibliotecacte::Evento CancelaCTEvento(const QString& a, int b, const QString& c, const QString& d, const QString& e,
+                                          const QString& f, const QString& g) override
+    {
+        if (*m_enquanto) std::exchange(*m_enquanto, {})();
+        return BibliotecaCTeRoteirizada::CancelaCTEvento(a, b, c, d, e, f, g);
+    }
+
+private:
+    std::function<void()>* m_enquanto;
+};
+
+// Two workstations cancel the same CT-e from windows that both showed it
+// authorised and active. The first cancels it; the second is refused:
+// before its event when the first had already committed (no number taken,
+// nothing sent), or at the write when the first committed while the second's
+// event was out. Either way the document, its rows and titles hold exactly
+// what the first wrote.
+TYPED_TEST(CancelamentoCTe, DuasEstacoesCancelamUmaVezSo)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    std::function<void()> enquanto;
+    bibliotecacte::RegistrarBibliotecaCTe(QStringLiteral("TesteOutra"), [this, &enquanto] {
+        return std::make_unique<BibliotecaComOutraEstacao>(this->roteiro, &enquanto);
+    });
+    const auto primeira = [this](const QString& motivo) {
+        IniFile ini(this->pasta.filePath(QStringLiteral("Primeira.ini")));
+        for (const char* k : {"CaminhoNfe", "TipoCTe"})
+            ini.WriteString(QStringLiteral("BDados"), QLatin1String(k), this->ini->ReadString(QStringLiteral("BDados"), QLatin1String(k), {}));
+        ini.WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste"));
+        this->roteiro->cancelamentos.push_front({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = QStringLiteral("<a/>")});
+        EXPECT_EQ(fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), motivo, ini}).Desfecho(),
+                  DesfechoCancelamentoCTe::Cancelado);
+    };
+    const auto eventos = [this] {
+        qsizetype n = 0;
+        for (const auto& ch : this->roteiro->chamadas) n += ch.metodo == u"CancelaCTEvento";
+        return n;
+    };
+    const struct {
+        const char* nome;
+        bool duranteOEvento;
+        int eventos;   // events sent after both windows read the document
+    } casos[] = {{"antes do evento", false, 0}, {"durante o evento", true, 2}};
+    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("TesteOutra")));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->exec(QStringLiteral("UPDATE Vendas SET Cancelado = NULL"));
+        this->exec(QStringLiteral("UPDATE Estoque SET Cancelado = 'F', Historico = NULL"));
+        this->exec(QStringLiteral("UPDATE CAReceber SET Cancelado = 'F'"));
+        this->respostas.limpar();
+        // Both windows show the document active; the first cancels it.
+        if (c.duranteOEvento) enquanto = [&] { primeira(QStringLiteral("Primeira estação")); };
+        else primeira(QStringLiteral("Primeira estação"));
+        const QString lote = this->lote();
+        const qsizetype antes = eventos();
+        this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = QStringLiteral("<b/>")});
+        EXPECT_EQ(fiscal::TFCTECancelamento({outra.get(), QStringLiteral("00001"), QStringLiteral("Segunda estação"), *this->ini})
+                      .Desfecho(),
+                  DesfechoCancelamentoCTe::AlteradoPorOutraEstacao);
+        // Exactly what the first wrote.
+        EXPECT_EQ(this->marcas(), (QStringList{"cancelado", "T", "Primeira estação", "T"}));
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 1);
+        EXPECT_EQ(eventos() - antes, c.eventos);
+        if (!c.duranteOEvento) EXPECT_EQ(this->lote(), lote);   // no number taken
+        this->roteiro->cancelamentos.clear();
+    }
+    bibliotecacte::RegistrarBibliotecaCTe(QStringLiteral("TesteOutra"), {});
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 // The local stand-in end to end: accepted, and its event return kept.

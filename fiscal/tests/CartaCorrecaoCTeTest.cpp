@@ -9,7 +9,9 @@
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/UCTECartaCorrecao.h"
 #include "fiscal/UCTEletronico.h"
+#include "platform/db/Expect.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
+#include "platform/testsupport/BancoTeste.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace cteteste;
 using fiscal::DesfechoCartaCorrecao;
@@ -128,6 +131,53 @@ TYPED_TEST(CartaCorrecaoCTe, StatusDecideAMensagemEASequencia)
             << log.right(120).toStdString();
     }
     EXPECT_TRUE(QFileInfo(this->fiscalDir() + QStringLiteral("/Proc")).isDir());
+}
+
+// A library that lets another workstation send its letter while this one's is out.
+class BibliotecaCartaComOutraEstacao : public bibliotecacte::BibliotecaCTeRoteirizada {
+public:
+    BibliotecaCartaComOutraEstacao(std::shared_ptr<bibliotecacte::RoteiroCTe> r, std::function<void()>* enquanto)
+        : BibliotecaCTeRoteirizada(std::move(r)), m_enquanto(enquanto)
+    {
+    }
+    bibliotecacte::EventoCorrecao EnviaCCe(const QString& a, int b, const QString& c, const QString& d, const QString& e,
+                                           const QString& f, int g, int h, const QString& i) override
+    {
+        if (*m_enquanto) std::exchange(*m_enquanto, {})();
+        return BibliotecaCTeRoteirizada::EnviaCCe(a, b, c, d, e, f, g, h, i);
+    }
+
+private:
+    std::function<void()>* m_enquanto;
+};
+
+// Two workstations send a letter for the same document at once: the one
+// whose letter is registered first moves the sequence; the other's result
+// is refused with the message, and the sequence is what the first wrote.
+TYPED_TEST(CartaCorrecaoCTe, DuasEstacoesNaoRepetemASequencia)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    std::function<void()> enquanto;
+    bibliotecacte::RegistrarBibliotecaCTe(QStringLiteral("TesteOutra"), [this, &enquanto] {
+        return std::make_unique<BibliotecaCartaComOutraEstacao>(this->roteiro, &enquanto);
+    });
+    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("TesteOutra")));
+    for (int i = 0; i < 2; ++i)
+        this->roteiro->cartas.push_back({{.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}, .certificado = {}},
+                                         {}, 0, {}});
+    enquanto = [&] {
+        fiscal::EntradaCartaCorrecao e = this->entrada();
+        e.banco = outra.get();
+        EXPECT_EQ(fiscal::CartaCorrecaoCTe(e).Emitir(QStringLiteral("natOp"), ValorTipico), DesfechoCartaCorrecao::Homologada);
+    };
+    this->respostas.limpar();
+    EXPECT_EQ(this->emitir(QStringLiteral("natOp"), ValorTipico), DesfechoCartaCorrecao::Interrompido);
+    EXPECT_EQ(this->sequencia(), 4);   // the other's letter, once
+    EXPECT_EQ(this->respostas.textos().last(), db::staleMessage());
+    bibliotecacte::RegistrarBibliotecaCTe(QStringLiteral("TesteOutra"), {});
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 TYPED_TEST(CartaCorrecaoCTe, ArquivoLocalIgualAoEsperadoEValidoNoEsquema)

@@ -46,6 +46,8 @@ TEST(DocumentosNFSe, RpsDeCadaForma)
          }},
         {"rps_geral_simples_taxa.xml", [](DadosNFSe& d) { d.simples = QStringLiteral("T"); }},
         {"rps_geral_sem_taxa.xml", [](DadosNFSe& d) { d.iss = 0; }},
+        // A rate with a fraction is declared as registered, not cut to 0.02.
+        {"rps_geral_taxa_fracionada.xml", [](DadosNFSe& d) { d.iss = 2.5; }},
         {"rps_mg.xml",
          [](DadosNFSe& d) {
              d.ufEmpresa = QStringLiteral("MG");
@@ -101,8 +103,10 @@ TEST(DocumentosNFSe, LotesDeCadaForma)
 // for LoteRps/@versao, which the general form does not write.
 TEST(DocumentosNFSe, LotesAssinadosValidamNoEsquema)
 {
-    for (const bool mg : {false, true}) {
+    for (const bool mg : {false, true})
+    for (const double iss : {5.0, 2.5, 3.1234}) {
         DadosNFSe d = nfseteste::Dados();
+        d.iss = iss;
         if (mg) {
             d.ufEmpresa = QStringLiteral("MG");
             d.cidadeEmpresa = QStringLiteral("Belo Horizonte");
@@ -120,7 +124,7 @@ TEST(DocumentosNFSe, LotesAssinadosValidamNoEsquema)
         x.replace("http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd", "http:/www.abrasf.org.br/nfse.xsd");
         x.replace("http://www.abrasf.org.br/nfse.xsd", "http:/www.abrasf.org.br/nfse.xsd");
         if (!mg) x.replace("<LoteRps Id=\"L1\">", "<LoteRps versao=\"1.00\" Id=\"L1\">");
-        EXPECT_EQ(cteteste::validar(x, QStringLiteral("nfse/nfse_v100.xsd")), QString()) << mg;
+        EXPECT_EQ(cteteste::validar(x, QStringLiteral("nfse/nfse_v100.xsd")), QString()) << mg << " " << iss;
     }
 }
 
@@ -150,6 +154,24 @@ TEST(DocumentosNFSe, LinhaDeSaoPaulo)
     EXPECT_TRUE(l.endsWith("xxx\r\n"));
 }
 
+// The rate field carries the registered rate with four implied decimals, so
+// 2,5 % is not written as 2 %.
+TEST(DocumentosNFSe, AliquotaDaLinhaDeSaoPaulo)
+{
+    const struct {
+        double iss;
+        const char* campo;
+    } casos[] = {{5, "00500"}, {2.5, "00250"}, {2.9, "00290"}, {0.75, "00075"}, {3.1234, "00312"}, {0, "00000"}};
+    for (const auto& c : casos) {
+        DadosNFSe d = nfseteste::Dados();
+        d.ufEmpresa = QStringLiteral("SP");
+        d.iss = c.iss;
+        const QByteArray l = fiscal::LinhaRpsSaoPaulo(d, HojeNFSe);
+        EXPECT_EQ(l.mid(152, 5), QByteArray(c.campo)) << c.iss;
+        EXPECT_EQ(l.size(), fiscal::TamanhoLinhaRpsSaoPaulo + 2) << c.iss;
+    }
+}
+
 TEST(DocumentosNFSe, NumeroQueNaoCabeERecusadoComONomeDoCampo)
 {
     DadosNFSe d = nfseteste::Dados();
@@ -165,13 +187,27 @@ TEST(DocumentosNFSe, NumeroQueNaoCabeERecusadoComONomeDoCampo)
 
 TEST(DocumentosNFSe, ValoresDoServico)
 {
-    DadosNFSe d = nfseteste::Dados();
-    d.valor = Currency::fromCents(29);
-    const fiscal::ValoresNFSe v = fiscal::ValoresServicoNFSe(d);
-    EXPECT_EQ(v.aliquota, Currency::fromCents(5));
-    EXPECT_EQ(v.valorIss, Currency::fromRaw(145));
-    d.valor = Currency();
-    EXPECT_TRUE(fiscal::ValoresServicoNFSe(d).aliquota.isZero());
+    const struct {
+        int64_t centavos;
+        double iss;
+        int64_t issCentavos;
+        const char* aliquota;
+    } casos[] = {
+        {29, 5, 1, "0.05"},              // 0,0145 to the cent
+        {100000, 2.5, 2500, "0.025"},    // the rate as registered, not 0.02
+        {10001, 2.5, 250, "0.025"},      // 2,500250; the rate is not worked back from it
+        {30, 5, 2, "0.05"},              // 0,015: a half cent goes up
+        {3333, 3.3333, 111, "0.0333"},   // four places of rate
+        {0, 5, 0, "0"},                  // no total, no rate
+    };
+    for (const auto& c : casos) {
+        DadosNFSe d = nfseteste::Dados();
+        d.valor = Currency::fromCents(c.centavos);
+        d.iss = c.iss;
+        const fiscal::ValoresNFSe v = fiscal::ValoresServicoNFSe(d);
+        EXPECT_EQ(v.valorIss, Currency::fromCents(c.issCentavos)) << c.centavos << " " << c.iss;
+        EXPECT_EQ(v.aliquota.toString(0, 6), QString::fromLatin1(c.aliquota)) << c.centavos << " " << c.iss;
+    }
 }
 
 template <class B>

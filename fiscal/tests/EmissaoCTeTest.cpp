@@ -10,6 +10,9 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "platform/db/Expect.h"
+#include "platform/testsupport/BancoTeste.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -56,9 +59,9 @@ protected:
         return this->valor(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM Vendas WHERE Chave = '00001'")).toString();
     }
 
-    DesfechoCTe emitir()
+    DesfechoCTe emitir(db::Database* banco = nullptr)
     {
-        fiscal::EntradaCTe e{{&this->d, QStringLiteral("00001"), QStringLiteral("2"), QStringLiteral("Vazio"),
+        fiscal::EntradaCTe e{{banco ? banco : &this->d, QStringLiteral("00001"), QStringLiteral("2"), QStringLiteral("Vazio"),
                               QStringLiteral("R$ 145,60")},
                              *ini, relogioEmissao,
                              [this](fiscal::TFRel_CTEletronico& rel, QString* erro) {
@@ -96,6 +99,47 @@ protected:
 };
 
 TYPED_TEST_SUITE(EmissaoCTe, bancoteste::Todos);
+
+// Two workstations issue the same document from windows that both showed it
+// not yet authorised (an issue, or F8 on a pending one). The second is told
+// and nothing of it is numbered, sent or written: the document keeps the
+// first one's protocol.
+TYPED_TEST(EmissaoCTe, DuasEstacoesEmitemUmaVezSo)
+{
+    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Local")));
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const auto estado = [this] {
+        QStringList r;
+        for (const char* c : {"Selo", "Impresso", "ReciboNfe", "DataHoraNfe", "ChaveCTe", "QRCodeCTe", "Cancelado"})
+            r << this->campo(QLatin1String(c));
+        return r;
+    };
+    const struct {
+        const char* nome;
+        const char* depois;   // what the first leaves: authorised, or cancelled after it
+    } casos[] = {{"emitido pela outra", nullptr}, {"cancelado pela outra", "UPDATE Vendas SET Cancelado = ?"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->exec(QStringLiteral("UPDATE Vendas SET Selo = NULL, Impresso = 'F', Cancelado = NULL"));
+        if (c.depois) {
+            this->exec(QString::fromLatin1(c.depois), {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, relogioEmissao())});
+        } else {
+            ASSERT_EQ(this->emitir(), DesfechoCTe::Autorizado) << this->respostas.textos().join(" | ").toStdString();
+        }
+        const QStringList depoisDaPrimeira = estado();
+        const QString lote = this->ini_(QStringLiteral("LoteNFE"));
+        const QStringList impressos = this->impressos;
+        this->respostas.limpar();
+        EXPECT_EQ(this->emitir(outra.get()), DesfechoCTe::AlteradoPorOutraEstacao);
+        EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+        EXPECT_EQ(estado(), depoisDaPrimeira);
+        EXPECT_EQ(this->ini_(QStringLiteral("LoteNFE")), lote);
+        EXPECT_EQ(this->impressos, impressos);
+    }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
 
 // The whole road on the local stand-in: row, files, printout, counters.
 TYPED_TEST(EmissaoCTe, AutorizadoPeloSubstitutoGuardaProtocoloArquivosEImprime)

@@ -194,6 +194,8 @@ TEST(FormulasRegistroEntrada, AliquotaIPI)
     EXPECT_NEAR(AliquotaIPI(120, 10, 10), 10, 1e-9);
     EXPECT_EQ(AliquotaIPI(10, 10, 0), 0);   // nothing left to divide by
     EXPECT_EQ(AliquotaIPI(0, 10, 0), 0);
+    EXPECT_EQ(AliquotaIPI(115, 15, 0), 15);        // not 15,000000000000002
+    EXPECT_EQ(AliquotaIPI(100.0025, 0.0025, 0), 0);   // 0,0025 %: 0,00 printed
 }
 
 namespace {

@@ -17,7 +17,11 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "platform/db/Expect.h"
+#include "platform/testsupport/BancoTeste.h"
+
 #include <QDir>
+#include <QToolButton>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -78,9 +82,9 @@ protected:
                            {"Bruto", bruto}, {"TotalVenda", 100.0}});
         return m;
     }
-    std::unique_ptr<fiscal::TFMDFEletronico> janela(qlonglong m)
+    std::unique_ptr<fiscal::TFMDFEletronico> janela(qlonglong m, db::Database* banco = nullptr)
     {
-        auto w = std::make_unique<fiscal::TFMDFEletronico>(this->d);
+        auto w = std::make_unique<fiscal::TFMDFEletronico>(banco ? *banco : this->d);
         w->TMDFeCabecalho.Locate(QStringLiteral("MDfe"), m);
         w->ArquivoConfiguracao = [this] { return *ini; };
         w->Relogio = [] { return MomentoTransmissao; };
@@ -174,6 +178,72 @@ TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
               (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, protocolo, "2026-12-14", "35", "3509502",
                            "2026-12-14T09:30:15-03:00"}));
     EXPECT_EQ(fiscal::CertificadoMDFeRetido(), QStringLiteral("CERTIFICADO A"));
+}
+
+// Two workstations with the same manifest on screen. The first issues,
+// cancels or closes it; the second then presses the same button on what it
+// read: refused with the message before anything is numbered or sent, its
+// window shows the stored state, and the header holds what the first wrote.
+// A result written while the other's event was out is refused the same way.
+TYPED_TEST(TransmissaoMDFe, DuasEstacoesNoMesmoManifesto)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const auto estado = [this](qlonglong m) {
+        QStringList r;
+        for (const char* c : {"Protocolo", "DataHoraEmissao", "Cancelado", "Encerrado"}) r << this->cabecalho(m, c);
+        return r;
+    };
+    struct Caso {
+        const char* nome;
+        bool autorizado;   // the manifest is authorised before both windows read it
+        std::function<QToolButton*(fiscal::TFMDFEletronico&)> botao;
+        const char* campoNaTela;
+    };
+    const Caso casos[] = {
+        {"emissão", false, [](fiscal::TFMDFEletronico& w) { return w.SBRegistrar; }, "Protocolo"},
+        {"cancelamento", true, [](fiscal::TFMDFEletronico& w) { return w.SBCancelar; }, "Cancelado"},
+        {"encerramento", true, [](fiscal::TFMDFEletronico& w) { return w.SBEncerrar; }, "Encerrado"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qlonglong m = this->manifesto({{"Documento", QStringLiteral("00020%1").arg(++n)}});
+        if (c.autorizado)
+            this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Protocolo = '135260000000001' WHERE MDfe = ?"), {m});
+        auto primeira = this->janela(m);
+        auto segunda = this->janela(m, outra.get());
+        c.botao(*primeira)->click();
+        const QStringList depoisDaPrimeira = estado(m);
+        EXPECT_NE(depoisDaPrimeira, QStringList({c.autorizado ? "135260000000001" : "", "", "", ""}));
+        this->respostas.limpar();
+        this->roteiro->chamadas.clear();
+        const QString lote = this->config(QStringLiteral("LoteMDFE"));
+
+        c.botao(*segunda)->click();
+        EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+        EXPECT_TRUE(this->roteiro->chamadas.isEmpty()) << this->roteiro->metodos().join(u' ').toStdString();
+        EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), lote);
+        EXPECT_EQ(estado(m), depoisDaPrimeira);
+        // The second window now shows what is stored.
+        EXPECT_EQ(segunda->TMDFeCabecalho.FieldByName(QLatin1String(c.campoNaTela)).AsString(), this->cabecalho(m, c.campoNaTela));
+    }
+
+    // The result of an event written after another workstation's own.
+    const qlonglong m = this->manifesto({{"Documento", QStringLiteral("000300")}});
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Protocolo = '135260000000002' WHERE MDfe = ?"), {m});
+    const QString protocolo = QStringLiteral("135260000000002");
+    for (const fiscal::EventoMDFe e : {fiscal::EventoMDFe::Cancelamento, fiscal::EventoMDFe::Encerramento}) {
+        EXPECT_NO_THROW(fiscal::MDFeParaEvento(*outra, m, e, protocolo).check());   // the second sends its event ...
+        fiscal::GravarEventoMDFe(this->d, m, e, protocolo);                       // ... the first's result is written
+        const QStringList antes = estado(m);
+        EXPECT_THROW(fiscal::GravarEventoMDFe(*outra, m, e, protocolo), db::Stale);
+        EXPECT_EQ(estado(m), antes);
+    }
+    EXPECT_THROW(fiscal::GravarAutorizacaoMDFe(*outra, m, QVariant(), QStringLiteral("x"), QStringLiteral("999")), db::Stale);
+    EXPECT_EQ(this->cabecalho(m, "Protocolo"), protocolo);
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 // Each step that fails stops there, leaves the header as it was and raises the batch counter.

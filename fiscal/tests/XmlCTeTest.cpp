@@ -178,6 +178,28 @@ TYPED_TEST(XmlCTe, TomadorEIndicadorDaInscricao)
     }
 }
 
+// The 17 % shares of a recipient without registration: the freight sum times
+// 17 / 100, rounded once to the cent with a half cent going up.
+TYPED_TEST(XmlCTe, PartilhaDe17PorCentoArredondadaUmaVez)
+{
+    Cenario c;
+    this->gravar(c);
+    this->exec(QStringLiteral("UPDATE Cad_Clientes SET Inscricao = '' WHERE Cliente = '00001'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET FretePorConta = 'Destinatário', SecCat = 0, Despacho = 0, Pedagio = 0"));
+    const struct {
+        double frete;
+        const char* parte;
+    } casos[] = {{0.5, "0.09"}, {2.5, "0.43"}, {0.3, "0.05"}, {120.0, "20.40"}, {1234.56, "209.88"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.frete);
+        this->exec(QStringLiteral("UPDATE Vendas SET FretePeso = ?"), {k.frete});
+        const QByteArray x = this->gerar(QStringLiteral("1")).bytes;
+        const QByteArray parte(k.parte);
+        EXPECT_TRUE(x.contains("<vFCPUFFim>" + parte + "</vFCPUFFim>")) << x.toStdString();
+        EXPECT_TRUE(x.contains("<vICMSUFFim>" + parte + "</vICMSUFFim>"));
+    }
+}
+
 // A complement whose key of origin is not a valid key stops with a message.
 TYPED_TEST(XmlCTe, ComplementoDeChaveInvalidaRecusado)
 {

@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <csignal>
+#include <optional>
+#include <pthread.h>
 #include <sqlite3.h>
 
 namespace db {
@@ -42,6 +45,37 @@ void installSqliteFunctions(QSqlDatabase& d)
     sqlite3_create_function_v2(s, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upper, unicodeCase, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unicodeCase, nullptr, nullptr, nullptr);
 }
+
+// The Firebird client puts handlers of its own on SIGINT and SIGTERM when a
+// process first connects; they only drop the connections, so a program told
+// to end would go on running without its database. While it connects the
+// two signals wait (held in this thread), and the handlers the program had
+// are put back before either can arrive.
+class KeepSignalHandlers {
+public:
+    KeepSignalHandlers()
+    {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGINT);
+        sigaddset(&s, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &s, &m_mask);
+        sigaction(SIGINT, nullptr, &m_int);
+        sigaction(SIGTERM, nullptr, &m_term);
+    }
+    ~KeepSignalHandlers()
+    {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
+        pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+    KeepSignalHandlers(const KeepSignalHandlers&) = delete;
+    KeepSignalHandlers& operator=(const KeepSignalHandlers&) = delete;
+
+private:
+    sigset_t m_mask;
+    struct sigaction m_int {}, m_term {};
+};
 
 QString chave(const ConnectionParams& p)
 {
@@ -112,7 +146,11 @@ bool Database::open(QString* error)
     if (m_params.backend == Backend::Firebird && !opts.contains(QLatin1String("LC_CTYPE"), Qt::CaseInsensitive))
         opts = opts.isEmpty() ? QStringLiteral("ISC_DPB_LC_CTYPE=UTF8") : opts + QStringLiteral(";ISC_DPB_LC_CTYPE=UTF8");
     d.setConnectOptions(opts);
-    if (!d.open()) {
+    std::optional<KeepSignalHandlers> keep;
+    if (m_params.backend == Backend::Firebird) keep.emplace();
+    const bool opened = d.open();
+    keep.reset();
+    if (!opened) {
         QString why = d.lastError().text();
         return fail(QStringLiteral("Não foi possível conectar ao banco de dados \"%1\" (%2): %3")
                         .arg(m_name, m_params.location, why));

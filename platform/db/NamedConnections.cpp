@@ -14,9 +14,18 @@ const QString kTipo = QStringLiteral("Tipo");
 
 // Text that would change the structure of an ODBC connection string.
 bool unsafeOdbc(const QString& v) { return v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.contains(u'='); }
+
+bool othersReach(const QString& file)
+{
+    return QFile::permissions(file)
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
 }
 
-NamedConnections::NamedConnections(Database& main, QString settingsFile) : m_main(main), m_file(std::move(settingsFile)) {}
+NamedConnections::NamedConnections(Database& main, QString settingsFile, QString secretsFile)
+    : m_main(main), m_file(std::move(settingsFile)), m_secrets(std::move(secretsFile))
+{
+}
 
 NamedConnections::~NamedConnections() { closeAll(); }
 
@@ -43,13 +52,22 @@ bool NamedConnections::params(const QString& name, ConnectionParams* out, QStrin
     const QString tipo = read("Tipo");
     ConnectionParams p;
     p.user = read("Usuario");
-    p.password = ini.ReadString(name, QStringLiteral("Senha"), QString());
-    if (!p.password.isEmpty()) {
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                                | QFileDevice::WriteOther;
-        if (QFile::permissions(m_file) & others)
+    if (!m_secrets.isEmpty() && QFileInfo::exists(m_secrets)) {
+        const IniFile secrets(m_secrets);
+        if (QString problem = secrets.Problema(); !problem.isEmpty()) return fail(problem);
+        p.password = secrets.ReadString(QStringLiteral("Conexoes"), name, QString());
+        if (!p.password.isEmpty() && othersReach(m_secrets))
+            return fail(QStringLiteral("a senha está no arquivo %1, que outros usuários podem ler ou alterar. "
+                                       "Deixe-o acessível só ao seu dono (chmod 600).")
+                            .arg(QDir::toNativeSeparators(m_secrets)));
+    }
+    if (p.password.isEmpty()) {
+        p.password = ini.ReadString(name, QStringLiteral("Senha"), QString());
+        if (!p.password.isEmpty() && othersReach(m_file))
             return fail(QStringLiteral("o arquivo guarda uma senha e outros usuários podem lê-lo ou alterá-lo. "
-                                       "Deixe-o acessível só ao seu dono (chmod 600)."));
+                                       "Guarde a senha na seção [Conexoes] do arquivo %1 (chave %2) e tire-a deste "
+                                       "arquivo, ou deixe este arquivo acessível só ao seu dono (chmod 600).")
+                                .arg(QDir::toNativeSeparators(m_secrets.isEmpty() ? QStringLiteral("segredos.ini") : m_secrets), name));
     }
     const QString servidor = read("Servidor"), banco = read("BancoDados");
     if (tipo.compare(u"SQLite", Qt::CaseInsensitive) == 0) {

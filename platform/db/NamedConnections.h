@@ -12,10 +12,13 @@
 //   BancoDados=/dados/sorquil.fdb   Firebird: the database path; ODBC: the database
 //   Arquivo=sorquil.sqlite   SQLite: the file (relative to the settings file's folder)
 //   Usuario=SYSDBA
-//   Senha=...
-// A password is read only from a file that no one but its owner can read or
-// write (mode 600); otherwise the name is refused with a message. The
-// password is never part of a message.
+// The password of a name is kept apart, in the user's own secrets file
+// (section [Conexoes], one key per name: "Sorquil=..."), which the settings
+// file may leave readable by everyone. An older installation's key Senha in
+// the name's own section is still read. Either way a password is taken only
+// from a file that no one but its owner can read or write (mode 600);
+// otherwise the name is refused with a message. The password is never part
+// of a message.
 //
 // Two names on the same back-end and location share one connection
 // (Database), so a name pointed at the main database's file is the main
@@ -31,13 +34,15 @@ namespace db {
 class NamedConnections {
 public:
     // `main`: the database of names without a section; `settingsFile`: the
-    // ini file above (it may not exist: then every name is the main database).
-    NamedConnections(Database& main, QString settingsFile);
+    // ini file above (it may not exist: then every name is the main
+    // database); `secretsFile`: the user's secrets file (it may not exist).
+    NamedConnections(Database& main, QString settingsFile, QString secretsFile = {});
     ~NamedConnections();
     NamedConnections(const NamedConnections&) = delete;
     NamedConnections& operator=(const NamedConnections&) = delete;
 
     const QString& settingsFile() const { return m_file; }
+    const QString& secretsFile() const { return m_secrets; }
     // True when the settings give `name` a connection of its own.
     bool configured(const QString& name) const;
     // The parameters the settings give `name`; false with a Portuguese
@@ -54,6 +59,7 @@ public:
 private:
     Database& m_main;
     QString m_file;
+    QString m_secrets;
     std::map<QString, std::unique_ptr<Database>> m_open;   // upper-cased name
 };
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <map>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 #include <cstdio>
@@ -365,53 +366,152 @@ void sqliteRebuild(Database& db, const TableDef& t)
 }
 }
 
-void ensure(Database& db) { ensure(db, Schema::all()); }
+namespace {
+// The columns of every table, read once: (table, column) upper-cased ->
+// whether it is an identity column (Firebird only; false elsewhere).
+QHash<QString, QHash<QString, bool>> existingColumns(Database& db, const QList<const TableDef*>& tables,
+                                                       const QSet<QString>& have)
+{
+    QHash<QString, QHash<QString, bool>> r;
+    if (db.backend() == Backend::Firebird) {
+        // One query for the whole catalogue instead of one per table: on a
+        // server each is a round trip, at every start-up.
+        sql::Statement q = sql::exec(db, QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), RDB$IDENTITY_TYPE FROM RDB$RELATION_FIELDS "
+            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        while (q->next())
+            r[q->value(0).toString().toUpper()].insert(q->value(1).toString().toUpper(), !q->value(2).isNull());
+        sql::checkFetch(*q);
+        return r;
+    }
+    for (const TableDef* t : tables) {
+        if (!have.contains(t->name().toUpper())) continue;
+        const QSqlRecord rec = db.connection().record(t->name());
+        auto& cols = r[t->name().toUpper()];
+        for (int i = 0; i < rec.count(); ++i) cols.insert(rec.fieldName(i).toUpper(), false);
+    }
+    return r;
+}
 
-void ensure(Database& db, const QList<const TableDef*>& tables)
+// The statements that bring the database up to its declarations, run in
+// order. On Firebird they all go in one transaction, committed once: the
+// server writes a commit of metadata to disk with several forced writes, so a
+// commit per statement (the driver's autocommit) made a first start take many
+// seconds; and they go to the server many at once, each run there by EXECUTE
+// STATEMENT in that transaction, one round trip per block instead of several
+// per statement. SQLite takes DDL in the caller's transaction as it is.
+class Steps {
+public:
+    Steps(Database& db, const EnsureProgress& progress) : m_db(db), m_progress(progress) {}
+    void add(const QString& text) { m_texts << text; }
+    void run()
+    {
+        if (m_texts.isEmpty()) return;
+        tick(0);
+        if (m_db.backend() == Backend::Firebird) {
+            Transaction tx(m_db);
+            int i = 0;
+            while (i < m_texts.size()) {
+                QByteArray block = "EXECUTE BLOCK AS BEGIN\n";
+                const int first = i;
+                while (i < m_texts.size()) {
+                    QString quoted = m_texts[i];
+                    quoted.replace(u'\'', QStringLiteral("''"));
+                    const QByteArray one = "EXECUTE STATEMENT '" + quoted.toUtf8() + "';\n";
+                    if (i > first && block.size() + one.size() + 4 > kFirebirdStatementBytes) break;
+                    block += one;
+                    ++i;
+                }
+                block += "END";
+                sql::execDirect(m_db, QString::fromUtf8(block));
+                tick(i);
+            }
+            tx.commit();
+        } else {
+            for (int i = 0; i < m_texts.size(); ++i) {
+                sql::execDirect(m_db, m_texts[i]);
+                tick(i + 1);
+            }
+        }
+        sql::dropCache(m_db.connectionName());   // cached statements may refer to old shapes
+    }
+
+private:
+    void tick(int done)
+    {
+        if (m_progress && !m_progress(done, int(m_texts.size())))
+            throw Error(QStringLiteral("A criação das tabelas do banco de dados foi interrompida; ela continua no "
+                                       "próximo início do sistema."));
+    }
+    // Firebird 3 takes a statement's text up to 64 KB.
+    static constexpr int kFirebirdStatementBytes = 60000;
+    Database& m_db;
+    const EnsureProgress& m_progress;
+    QStringList m_texts;
+};
+}
+
+void ensure(Database& db, const EnsureProgress& progress) { ensure(db, Schema::all(), progress); }
+
+void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress)
 {
     QSet<QString> have;
     for (const QString& t : db.connection().tables()) have.insert(t.toUpper());
     const Backend b = db.backend();
-    bool changed = false;
+    const QHash<QString, QHash<QString, bool>> columns = existingColumns(db, tables, have);
+    // A SQLite table whose key column is missing is built again; a Firebird
+    // key column added to a table with rows is finished after the commit.
+    QList<const TableDef*> rebuild;
+    QList<std::pair<const TableDef*, const ColumnDef*>> finish;
+    Steps steps(db, progress);
     for (const TableDef* t : tables) {
-        if (!have.contains(t->name().toUpper())) {
-            sql::execDirect(db, ddl::createTable(b, *t));
-            changed = true;
+        const QString name = t->name().toUpper();
+        if (!have.contains(name)) {
+            steps.add(ddl::createTable(b, *t));
             continue;
         }
-        const QSqlRecord rec = db.connection().record(t->name());
+        const QHash<QString, bool> cols = columns.value(name);
         QList<const ColumnDef*> missing;
         bool missingKey = false;
         for (const ColumnDef& c : t->columns()) {
-            bool found = false;
-            for (int i = 0; i < rec.count() && !found; ++i)
-                found = rec.fieldName(i).compare(c.name, Qt::CaseInsensitive) == 0;
-            if (!found) {
-                missing.append(&c);
-                missingKey = missingKey || c.autoIncrement;
-            }
+            if (cols.contains(c.name.toUpper())) continue;
+            missing.append(&c);
+            missingKey = missingKey || c.autoIncrement;
         }
         if (missingKey && b == Backend::SQLite) {
-            sqliteRebuild(db, *t);
-            changed = true;
+            rebuild.append(t);
             continue;
         }
         for (const ColumnDef* c : missing) {
             if (c->autoIncrement && b == Backend::Firebird)
-                sql::execDirect(db, QStringLiteral("ALTER TABLE %1 ADD %2 INTEGER").arg(t->name(), c->name));
+                steps.add(QStringLiteral("ALTER TABLE %1 ADD %2 INTEGER").arg(t->name(), c->name));
             else
-                sql::execDirect(db, ddl::addColumn(b, *t, *c));
-            changed = true;
+                steps.add(ddl::addColumn(b, *t, *c));
         }
         if (b == Backend::Firebird)
             for (const ColumnDef& c : t->columns())
-                if (c.autoIncrement) fbFinishAutoIncrement(db, *t, c);
+                if (c.autoIncrement && !cols.value(c.name.toUpper(), false)) finish.append({t, &c});
     }
-    if (changed) sql::dropCache(db.connectionName());   // cached statements may refer to old shapes
+    // Indexes of tables rebuilt here are made after the rebuild, which drops them.
     const QSet<QString> idx = existingIndexes(db);
+    QList<std::pair<const TableDef*, int>> laterIndexes;
     for (const TableDef* t : tables)
-        for (int i = 0; i < t->indexes().size(); ++i)
-            if (!idx.contains(ddl::indexName(*t, i).toUpper())) sql::execDirect(db, ddl::createIndex(b, *t, i));
+        for (int i = 0; i < t->indexes().size(); ++i) {
+            if (idx.contains(ddl::indexName(*t, i).toUpper())) continue;
+            if (rebuild.contains(t)) laterIndexes.append({t, i});
+            else steps.add(ddl::createIndex(b, *t, i));
+        }
+    steps.run();
+    for (const TableDef* t : rebuild) sqliteRebuild(db, *t);
+    for (const auto& [t, c] : finish) fbFinishAutoIncrement(db, *t, *c);
+    if (!rebuild.isEmpty() || !finish.isEmpty()) sql::dropCache(db.connectionName());
+    // Indexes of a rebuilt table, and any a rebuild dropped.
+    if (!rebuild.isEmpty()) {
+        const QSet<QString> now = existingIndexes(db);
+        for (const TableDef* t : rebuild)
+            for (int i = 0; i < t->indexes().size(); ++i)
+                if (!now.contains(ddl::indexName(*t, i).toUpper())) sql::execDirect(db, ddl::createIndex(b, *t, i));
+    }
 }
 
 }

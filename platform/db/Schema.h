@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace db {
 
@@ -116,9 +117,17 @@ QString createIndex(Backend b, const TableDef& t, int indexPosition);
 QString indexName(const TableDef& t, int indexPosition);
 }
 
+// How far the creation has come: called with 0 of `total` statements before
+// the first and again after each, only when there is something to create.
+// Returning false stops it: ensure throws db::Error, and what it had not
+// committed is left for the next ensure.
+using EnsureProgress = std::function<bool(int done, int total)>;
+
 // Creates missing tables, columns and indexes of every registered table (or
 // of the given ones). Throws db::Error with a Portuguese message on failure.
-void ensure(Database& db);
-void ensure(Database& db, const QList<const TableDef*>& tables);
+// On Firebird the tables, columns and indexes are created in one
+// transaction: all of them or none.
+void ensure(Database& db, const EnsureProgress& progress = {});
+void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress = {});
 
 }

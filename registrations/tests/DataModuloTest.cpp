@@ -76,8 +76,8 @@ TEST_F(ComDataModule, RegrasNosDatasets)
     db::Query tabela(d, QStringLiteral("SELECT * FROM TabelaPrecos"));
     tabela.Open();
     const auto p = PercentuaisTabelas(&tabela);
-    EXPECT_EQ(p[0], 5.0);
-    EXPECT_EQ(p[2], -10.0);
+    EXPECT_EQ(p[0], Exact(5));
+    EXPECT_EQ(p[2], Exact(-10));
     EXPECT_EQ(PrecoComPercentual(Currency::fromInt(100), p[2]), Currency::fromInt(90));
     dm->TClientes.Open();
     EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("SaldoCAR")).AsCurrency(), Currency::fromInt(750));

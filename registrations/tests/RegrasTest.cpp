@@ -49,9 +49,10 @@ TEST(Precos, IdealETabelas)
     EXPECT_EQ(PrecoIdeal(C("10"), 0), C("10"));
     EXPECT_EQ(PrecoComPercentual(C("100"), -10), C("90"));
     EXPECT_EQ(PrecoComPercentual(C("100"), 0), C("100"));
-    EXPECT_EQ(PrecoComPercentual(C("33,33"), 10), C("36,663"));
+    EXPECT_EQ(PrecoComPercentual(C("33,33"), 10), C("36,66"));   // 36,663 to the cent
+    EXPECT_EQ(PrecoComPercentual(C("33,35"), 10), C("36,69"));   // 36,685: a half cent goes up
     const auto zeros = PercentuaisTabelas(nullptr);
-    for (double p : zeros) EXPECT_EQ(p, 0.0);
+    for (const Exact& p : zeros) EXPECT_TRUE(p.isZero());
 }
 
 TEST(CGCEmpresa, SoComQuatorzeDigitos)

@@ -8,6 +8,8 @@
 #include "platform/word/DocumentoWord.h"
 #include "registrations/ListasPrecos.h"
 #include "registrations/UTabelaPrecos.h"
+#include "platform/db/Expect.h"
+#include "platform/testsupport/BancoTeste.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -141,6 +143,49 @@ TEST_F(JanelaTabelaPrecos, PricesTypedWithEnterLeaveOneHistoryRowEach)
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
 }
 
+// Two workstations with the price table open: the second types a price of a
+// product whose price the first has changed since the grid showed it. Its
+// row is refused with the message, the grid shows the stored price, and the
+// clerk's second try is written.
+TEST_F(JanelaTabelaPrecos, APriceChangedAtAnotherWorkstationIsShownNotOverwritten)
+{
+    auto outra = bancoteste::OutraEstacao(d);
+    ASSERT_TRUE(outra);
+    abrir();
+    const int a1 = linhaDe("A1");
+    EXPECT_EQ(celula("A1", 6), u"10,00");
+    {
+        QPointer<TFTabelaPrecos> primeira = new TFTabelaPrecos(outra.get(), outra.get());
+        primeira->show();
+        primeira->DBGrid1->setCurrentIndex(primeira->Modelo->index(a1, 6));
+        ASSERT_TRUE(primeira->DBGrid1->Digitar(a1, 6, QStringLiteral("15")));
+        janelateste::tecla(primeira->DBGrid1, Qt::Key_Return);
+        janelateste::tecla(primeira->DBGrid1, Qt::Key_Return);   // on to the next row: posted
+        EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(15));
+        respostas.padrao(ui::Botao::Sim);
+        primeira->close();
+        delete primeira.data();
+    }
+    EXPECT_EQ(celula("A1", 6), u"10,00");   // this grid still shows what it read
+
+    digitarEnter(a1, 6, QStringLiteral("12"));
+    janelateste::tecla(w->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(respostas.ultimo(), db::staleMessage());
+    EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(15));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM MudancaPrecos")), 1);   // the other workstation's 10 -> 15
+    EXPECT_EQ(w->QProdutos->state(), db::State::Browse);
+    EXPECT_EQ(celula("A1", 6), u"15,00");
+
+    // Seen the new price, the clerk types again: written, with its history row.
+    digitarEnter(a1, 6, QStringLiteral("12"));
+    janelateste::tecla(w->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(12));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM MudancaPrecos WHERE Produto = 'A1' AND Anterior = 15 AND Novo = 12")),
+              1);
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
 TEST_F(JanelaTabelaPrecos, WithoutThePriceRightTheGridTakesNothing)
 {
     semDireito << direitos::Coluna(Direito::AlterarPreco);
@@ -186,6 +231,14 @@ TEST_F(JanelaTabelaPrecos, OneSelectionGivesTheSameProductsToGridBulkChangeAndLi
     EXPECT_EQ(respostas.ultimo(), MensagemPercentualInvalido);
     w->AlterarPrecos(TFTabelaPrecos::Alteracao::MoedaEstrangeira);
     EXPECT_EQ(respostas.ultimo(), MensagemValorInvalido);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 0);
+    // A number beyond what a price holds: told, nothing changed, no audit row.
+    w->EValor->setText(QStringLiteral("99999999999999999999"));
+    for (const auto a : {TFTabelaPrecos::Alteracao::PrecoValor, TFTabelaPrecos::Alteracao::PrecoPercentual}) {
+        w->AlterarPrecos(a);
+        EXPECT_EQ(respostas.ultimo(), MensagemPrecoForaDoLimite);
+    }
+    EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(10));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 0);
 
     w->EValor->setText(QStringLiteral("10"));

@@ -3,7 +3,11 @@
 // and audit rows, one transaction per change, and the exclusion marks.
 #include "BancoCadastros.h"
 #include "registrations/ListasPrecos.h"
+#include "registrations/RegrasProdutos.h"
 #include "registrations/RegrasTabelaPrecos.h"
+
+#include "platform/db/Expect.h"
+#include "platform/testsupport/BancoTeste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,7 +80,7 @@ TYPED_TEST_SUITE(RegrasTabelaPrecosEm, bancoteste::Todos);
 TYPED_TEST(RegrasTabelaPrecosEm, PricePercentRoundsTheIncrementAndReachesOnlyTheListedProducts)
 {
     SelecaoTabela s;
-    EXPECT_EQ(AlterarPrecoPercentual(this->d, s, Currency::fromInt(10)), 3);
+    EXPECT_EQ(AlterarPrecoPercentual(this->d, s, 10), 3);
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(2199));   // 19.99 + 2.00
     EXPECT_EQ(this->dinheiro("Grosso", "A1"), Currency::fromCents(1100));
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A2"), Currency::fromCents(28));     // 0.025 rounds away from zero
@@ -89,7 +93,7 @@ TYPED_TEST(RegrasTabelaPrecosEm, PricePercentRoundsTheIncrementAndReachesOnlyThe
     // With the supplier filter on, only that supplier's listed products change.
     s.fornecedorAtivo = true;
     s.fornecedor = QStringLiteral("0050");
-    EXPECT_EQ(AlterarPrecoValor(this->d, s, *LerValorDigitado(QStringLiteral("2,5"))), 1);
+    EXPECT_EQ(AlterarPrecoValor(this->d, s, LerValorDigitado(QStringLiteral("2,5"))->toCurrency(4, Rounding::HalfUp)), 1);
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A2"), Currency::fromCents(278));
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(2199));
     EXPECT_EQ(this->auditoria("Cabeçalho", "Alterar preço"), 1);
@@ -99,7 +103,7 @@ TYPED_TEST(RegrasTabelaPrecosEm, CostPercentKeepsFourDecimals)
 {
     SelecaoTabela s;
     s.tipo = TipoProduto::Produtos;
-    EXPECT_EQ(AlterarCustoPercentual(this->d, s, Currency::fromInt(10)), 2);
+    EXPECT_EQ(AlterarCustoPercentual(this->d, s, 10), 2);
     EXPECT_EQ(this->dinheiro("Custo", "A1"), Currency::fromRaw(13580));   // 1.35795 -> 1.3580
     EXPECT_EQ(this->dinheiro("Custo", "B1"), Currency::fromInt(30));       // a service: not listed as a product
     EXPECT_EQ(this->auditoria("Cabeçalho", "Alterar custo"), 1);
@@ -132,11 +136,24 @@ TYPED_TEST(RegrasTabelaPrecosEm, AFailureMidwayLeavesEveryPriceAsItWas)
     SelecaoTabela s;
     for (int op = 0; op < 3; ++op) {
         vistos = 0;
-        if (op == 0) EXPECT_THROW(AlterarPrecoPercentual(this->d, s, Currency::fromInt(10)), db::Error);
-        if (op == 1) EXPECT_THROW(AlterarPrecoMoedaEstrangeira(this->d, s, Currency::fromInt(3)), db::Error);
-        if (op == 2) EXPECT_THROW(AlterarCustoPercentual(this->d, s, Currency::fromInt(10)), db::Error);
+        if (op == 0) EXPECT_THROW(AlterarPrecoPercentual(this->d, s, 10), db::Error);
+        if (op == 1) EXPECT_THROW(AlterarPrecoMoedaEstrangeira(this->d, s, 3), db::Error);
+        if (op == 2) EXPECT_THROW(AlterarCustoPercentual(this->d, s, 10), db::Error);
     }
     DefinirAntesDeAtualizarProduto({});
+    // A percentage or rate typed so large that a price would leave the range of money.
+    const Exact enorme(100000000000000000LL);
+    for (const auto& alterar : std::initializer_list<std::function<int()>>{
+             [&] { return AlterarPrecoPercentual(this->d, s, enorme); },
+             [&] { return AlterarCustoPercentual(this->d, s, enorme); },
+             [&] { return AlterarPrecoMoedaEstrangeira(this->d, s, enorme); }}) {
+        try {
+            alterar();
+            ADD_FAILURE() << "aceitou";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), MensagemPrecoForaDoLimite);
+        }
+    }
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(1999));
     EXPECT_EQ(this->dinheiro("Custo", "A1"), Currency::fromRaw(12345));
     EXPECT_EQ(this->historicos(), 0);
@@ -174,6 +191,117 @@ TYPED_TEST(RegrasTabelaPrecosEm, SupergroupAndSearchSlotSelectTheSameRowsEverywh
     EXPECT_EQ(AlterarPrecoValor(this->d, d, Currency()), 2);
     d.intervaloAtivo = true;
     EXPECT_EQ(AlterarPrecoValor(this->d, d, Currency()), 0);
+}
+
+// The foreign-currency price and the ideal price rounded once, as stored in
+// the price and in its history row.
+TYPED_TEST(RegrasTabelaPrecosEm, MeasuredPricesReachTheRowAndTheHistory)
+{
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET MoedaEstrangeira = 0.77 WHERE Produto = 'A1'"));
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET MoedaEstrangeira = 1.58 WHERE Produto = 'A2'"));
+    SelecaoTabela s;
+    s.grupoAtivo = true;
+    s.grupo = QStringLiteral("07");
+    EXPECT_EQ(AlterarPrecoMoedaEstrangeira(this->d, s, *LerValorDigitado(QStringLiteral("5,1234"))), 2);
+    EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(395));
+    EXPECT_EQ(this->dinheiro("Preco_Tabela", "A2"), Currency::fromCents(809));
+    const auto novo = [this](const char* produto) {
+        const QVariant v = this->valor(QStringLiteral("SELECT Novo FROM MudancaPrecos WHERE Produto = ? AND Tipo = 'Preço'"),
+                                       {QString::fromLatin1(produto)});
+        return Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, v).toLongLong());
+    };
+    EXPECT_EQ(novo("A1"), Currency::fromCents(395));
+    EXPECT_EQ(novo("A2"), Currency::fromCents(809));
+
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET Custo = 1000, Margem = 12.345 WHERE Produto = 'A1'"));
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET Custo = 1000, Margem = 3.3333 WHERE Produto = 'A2'"));
+    EXPECT_EQ(AtualizarPrecoPeloIdeal(this->d, s), 2);
+    EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(112345));
+    EXPECT_EQ(this->dinheiro("Preco_Tabela", "A2"), Currency::fromCents(103333));
+}
+
+// Two workstations on the price table. The second one's grid shows a row;
+// the first changes that product's prices or cost (in its grid or in bulk);
+// the second posts the row it had read: refused with the message, and the
+// database holds exactly what the first wrote.
+TYPED_TEST(RegrasTabelaPrecosEm, APriceChangedByAnotherWorkstationIsNotOverwritten)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(db::Database&)> primeira;
+        bool editaAntes;   // the second began its edit before the first acted
+    };
+    const auto postarNaGrade = [](db::Database& banco, const char* coluna, Currency v) {
+        ProdutosTabelaPrecos t(banco);
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Produto"), QStringLiteral("A1")));
+        t.Edit();
+        t.FieldByName(QLatin1String(coluna)).SetAsCurrency(v);
+        ASSERT_TRUE(t.Post());
+    };
+    SelecaoTabela todos;
+    const Caso casos[] = {
+        {"preço na grade", [&](db::Database& b) { postarNaGrade(b, "Preco_Tabela", Currency::fromInt(25)); }, false},
+        {"preço na grade, com a outra já editando", [&](db::Database& b) { postarNaGrade(b, "Preco_Tabela", Currency::fromInt(26)); }, true},
+        {"preço especial na grade", [&](db::Database& b) { postarNaGrade(b, "Grosso", Currency::fromInt(9)); }, false},
+        {"preço em percentual", [&](db::Database& b) { AlterarPrecoPercentual(b, todos, 10); }, false},
+        {"custo em percentual", [&](db::Database& b) { AlterarCustoPercentual(b, todos, 10); }, true},
+        {"moeda estrangeira", [&](db::Database& b) { AlterarPrecoMoedaEstrangeira(b, todos, 3); }, false},
+        {"preço pelo ideal", [&](db::Database& b) { AtualizarPrecoPeloIdeal(b, todos); }, false},
+    };
+    const auto estado = [this] {
+        QStringList r;
+        db::sql::Statement q = db::sql::exec(
+            this->d, QStringLiteral("SELECT Produto, Preco_Tabela, Grosso, Custo, Margem FROM Cad_Produtos ORDER BY Produto"));
+        while (q->next()) {
+            QStringList l{q->value(0).toString()};
+            for (int i = 1; i <= 3; ++i)
+                l << Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, q->value(i)).toLongLong())
+                         .toPlainString(4) + (q->value(i).isNull() ? QStringLiteral("?") : QString());
+            l << QString::number(q->value(4).toDouble());
+            r << l.join(u'|');
+        }
+        r << QString::number(this->contar(QStringLiteral("SELECT COUNT(*) FROM MudancaPrecos")))
+          << QString::number(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")));
+        return r;
+    };
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    // The second posts from the price table grid, or from the product
+    // register (its rule: the row and a code change in one transaction).
+    for (const bool cadastro : {false, true})
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(cadastro ? "cadastro: " : "grade: ") + c.nome);
+        // The second workstation's window shows A1 as stored now.
+        ProdutosTabelaPrecos segunda(*outra);
+        segunda.Open();
+        ASSERT_TRUE(segunda.Locate(QStringLiteral("Produto"), QStringLiteral("A1")));
+        if (c.editaAntes) segunda.Edit();
+        c.primeira(this->d);
+        const QStringList depoisDaPrimeira = estado();
+        if (!c.editaAntes) segunda.Edit();
+        segunda.FieldByName(QStringLiteral("Preco_Tabela")).SetAsCurrency(Currency::fromInt(99));
+        try {
+            if (cadastro) GravarProduto(segunda, QStringLiteral("A1"));
+            else segunda.Post();
+            ADD_FAILURE() << "a segunda estação gravou";
+        } catch (const db::Stale& e) {
+            EXPECT_EQ(e.message(), db::staleMessage());
+        }
+        EXPECT_EQ(estado(), depoisDaPrimeira);
+        segunda.Cancel();
+    }
+    // A row nobody else touched is still written.
+    ProdutosTabelaPrecos segunda(*outra);
+    segunda.Open();
+    ASSERT_TRUE(segunda.Locate(QStringLiteral("Produto"), QStringLiteral("B1")));
+    segunda.Edit();
+    segunda.FieldByName(QStringLiteral("Preco_Tabela")).SetAsCurrency(Currency::fromInt(77));
+    EXPECT_TRUE(segunda.Post());
+    EXPECT_EQ(this->dinheiro("Preco_Tabela", "B1"), Currency::fromInt(77));
+    segunda.Close();
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 TEST(RegrasTabelaPrecos, IdealPriceAndRounding)

@@ -9,6 +9,25 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QSqlRecord>
+#include <initializer_list>
+
+// Every row the queries read, one text a row (columns joined by "|"): what
+// a test compares before and after an action to see nothing else changed.
+inline QStringList RetratoDasLinhas(db::Database& d, std::initializer_list<const char*> consultas)
+{
+    QStringList r;
+    for (const char* c : consultas) {
+        db::sql::Statement st = db::sql::exec(d, QLatin1String(c));
+        while (st->next()) {
+            QStringList l;
+            for (int i = 0; i < st->record().count(); ++i) l << st->value(i).toString();
+            r << l.join(u'|');
+        }
+    }
+    return r;
+}
+
 inline const QList<coreteste::Declaracao> DonosDasTabelasDeVendas = {
     stock::DeclararTabelas, receivables::DeclararTabelas, finance::DeclararTabelas, sales::DeclararTabelas,
     registrations::DeclararTabelasICMS};

@@ -3,6 +3,7 @@
 // tables; the sale's own lines read for its receipt; the invoice numbering
 // (a typed number kept, profile 25, two workstations at once).
 #include "BancoVendas.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "sales/Comprovantes.h"
@@ -349,7 +350,10 @@ TYPED_TEST(ComprovantesBanco, ProdutosDaNotaBSaoAsLinhasMarcadasAgrupadas)
     linhaP("0002", "00007", "P", "T", 6, -50);   // cancelled
     linhaP("0002", "00009", "P", "F", 6, -70);   // another client
     linhaP("0002", "00007", "1", "F", 6, -90);   // billed: never marked
-    chaves << this->valor(QStringLiteral("SELECT MAX(Chave2) FROM Estoque")).toLongLong();
+    // A list holding a line billed meanwhile is refused whole.
+    const qint64 faturada = this->valor(QStringLiteral("SELECT MAX(Chave2) FROM Estoque")).toLongLong();
+    EXPECT_THROW(sales::MarcarLinhasNota(this->d, chaves + QList<qint64>{faturada}), db::Stale);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'P' AND Cliente = '00007'")), 1);
     sales::MarcarLinhasNota(this->d, chaves);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'P' AND Cliente = '00007'")), 4);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), 1);

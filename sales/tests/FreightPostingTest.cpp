@@ -84,23 +84,12 @@ protected:
     // Every row the rules write, to compare before and after a failure.
     QStringList retrato()
     {
-        QStringList r;
-        const char* consultas[] = {
-            "SELECT Chave2, Documento, Valor, Cancelado, Responsavel, Vencimento FROM CAReceber ORDER BY Chave2",
-            "SELECT Chave2, Tipo, Documento, Preco, Semana, Cancelado, Historico, Data FROM Estoque ORDER BY Chave2",
-            "SELECT Documento, ValorNF, Pedido, FretePeso, ICMSubstValor, Cancelado FROM Vendas ORDER BY Chave",
-            "SELECT CTE, NFScan FROM Cad_Empresa",
-            "SELECT COUNT(*) FROM LogSeguranca",
-        };
-        for (const char* c : consultas) {
-            db::sql::Statement st = db::sql::exec(this->d, QLatin1String(c));
-            while (st->next()) {
-                QStringList l;
-                for (int i = 0; i < st->record().count(); ++i) l << st->value(i).toString();
-                r << l.join(u'|');
-            }
-        }
-        return r;
+        return RetratoDasLinhas(
+            this->d,
+            {"SELECT Chave2, Documento, Valor, Cancelado, Responsavel, Vencimento FROM CAReceber ORDER BY Chave2",
+             "SELECT Chave2, Tipo, Documento, Preco, Semana, Cancelado, Historico, Data FROM Estoque ORDER BY Chave2",
+             "SELECT Documento, ValorNF, Pedido, FretePeso, ICMSubstValor, Cancelado FROM Vendas ORDER BY Chave",
+             "SELECT CTE, NFScan FROM Cad_Empresa", "SELECT COUNT(*) FROM LogSeguranca"});
     }
     sales::LinhaServico servico;
 };

@@ -146,6 +146,7 @@ TYPED_TEST(Pendencia, EnviarParaVendas)
     struct Caso {
         const char* cliente;
         const char* forma;
+        const char* preco;        // of each of the five lines of 2 units
         const char* total;
         const char* contador;
         const char* chave;
@@ -155,14 +156,16 @@ TYPED_TEST(Pendencia, EnviarParaVendas)
         const char* cfop;
     };
     const Caso casos[] = {
-        {"00007", "02", "50", "00041", "00042", {"00042P1/2", "00042P2/2"}, {"25", "25"}, {0, 30}, "51"},
-        {"00008", "03", "100", "", "00001", {"00001P1/3", "00001P2/3", "00001P3/3"}, {"33.33", "33.33", "33.34"},
+        {"00007", "02", "5", "50", "00041", "00042", {"00042P1/2", "00042P2/2"}, {"25", "25"}, {0, 30}, "51"},
+        {"00008", "03", "10", "100", "", "00001", {"00001P1/3", "00001P2/3", "00001P3/3"}, {"33.33", "33.33", "33.34"},
          {10, 20, 30}, "61"},
     };
     for (const Caso& c : casos) {
         this->exec(QStringLiteral("DELETE FROM CAReceber"));
         this->exec(QStringLiteral("DELETE FROM Vendas"));
         this->exec(QStringLiteral("UPDATE Numeracao SET Vendas = ?"), {QString::fromLatin1(c.contador)});
+        this->exec(QStringLiteral("UPDATE Estoque SET Preco = ?"),
+                   {db::sql::toDb(this->d.backend(), db::FieldType::Money, qlonglong(Rs(c.preco).raw()))});
         this->recebimento("50");
         sales::EnvioVendas e;
         e.cliente = this->cliente(c.cliente);
@@ -291,7 +294,7 @@ TEST(EstadoPendencia, Aritmetica)
     s.AoEditar(-2, Rs("5"));
     s.AoGravar(-3, Rs("5"));
     EXPECT_EQ(s.TotalPendencia, Rs("55"));
-    EXPECT_EQ(s.ValorLembrado, Currency());
+    EXPECT_TRUE(s.ValorLembrado.isZero());
     // A new line of 1 x 0.333: rounded to the cent.
     s.AoGravar(-1, Rs("0,333"));
     EXPECT_EQ(s.TotalPendencia, Rs("55.33"));
@@ -355,8 +358,10 @@ TEST(PendenciaFilho, Fecha)
                          {"Preco", 10.0}, {"Faturado", "2"}, {"Cliente", cliente}, {"Tipo", "Saída"}, {"Cancelado", "F"}});
             sales::ClientePendencia c;
             c.codigo = cliente;
+            bancoteste::Inserir(d, QStringLiteral("CARPendencias"),
+                                {{"Chave", "P0000"}, {"Cliente", cliente}, {"Documento", "1"}, {"Valor", 10.0}});
             QList<qint64> linhas = sales::LinhasListadas(d, {cliente, {}, {}});
-            const sales::ResultadoPendencia f = sales::EncerrarPendencia(d, c, {linhas[0]}, Currency(), kHoje);
+            const sales::ResultadoPendencia f = sales::EncerrarPendencia(d, c, {linhas[0]}, Currency::fromInt(10), kHoje);
             printf("FECHAMENTO %s\n", qPrintable(f.chave));
             sales::EnvioVendas e;
             e.cliente = c;

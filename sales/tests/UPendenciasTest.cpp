@@ -3,6 +3,7 @@
 // partial closing, the checkout and the deletion it allows, sending to
 // sales, numbering, and a run of "Faturamento" with its slip and reports.
 #include "BancoVendas.h"
+#include "platform/db/Expect.h"
 
 #include "core/Comandos.h"
 #include "core/Login.h"
@@ -172,6 +173,33 @@ TEST_F(JanelaPendencia, EnviarParaVendasENumerar)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = '00001' AND Origem = 'PE'")), 2);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '00001' AND Faturado = '1'")), 5);
     EXPECT_FALSE(w->isVisible());
+}
+
+// Two workstations show the same pending order; the first sends it to
+// sales. The second is refused, sees the order as it now stands, and the
+// goods are billed once.
+TEST_F(JanelaPendencia, SegundaJanelaNaoEnviaDeNovoParaVendas)
+{
+    abrir();
+    TFPendencias outra(d, QStringLiteral("00007"));
+    ASSERT_TRUE(janelateste::Abrir(outra));
+    EXPECT_EQ(outra.ETotal->text(), QStringLiteral("R$ 50,00"));
+
+    respostas.responder(ui::Botao::Nao);
+    w->SBVendasClick();
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::VendaCriada + QStringLiteral("00001"));
+
+    respostas.responder(ui::Botao::Nao);
+    outra.SBVendasClick();
+    EXPECT_EQ(respostas.ultimo(), db::staleMessage());
+    EXPECT_TRUE(outra.isVisible());
+    EXPECT_EQ(outra.ETotal->text(), QStringLiteral("R$ 0,00"));
+    fotoJanela(outra, "22b-pendencias-apos-recusa");
+    EXPECT_TRUE(outra.Estado.Linhas.isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber")).toDouble(), 50.0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '00001' AND Faturado = '1'")), 5);
 }
 
 TEST_F(JanelaPendencia, EditarLinhaAcertaOTotal)

@@ -4,6 +4,7 @@
 // second sale registering client and product and left pending; the type-7
 // window; changing and cancelling a stored sale.
 #include "BancoVendas.h"
+#include "platform/db/Expect.h"
 
 #include "core/ECF.h"
 #include "core/UMenuPrincipal.h"
@@ -310,6 +311,57 @@ TEST_F(JanelasBalcao5, AlterarEExcluirVendaGravada)
     EXPECT_TRUE(w.EChave->text().isEmpty());
     w.accept();
     EXPECT_FALSE(w.isVisible());
+}
+
+// Two workstations show the same stored sale in "Alterar / Cancelar PDV":
+// the first raises the money, then the second, still showing the old
+// money, is refused on its change and on its cancellation, and sees the
+// sale as it now stands; the first one's change stays as written.
+TEST_F(JanelasBalcao5, DuasJanelasDeAlteracaoNaMesmaVenda)
+{
+    sales::CounterSale v(d);
+    v.Vendedor = {QStringLiteral("00012"), QStringLiteral("JOAO BALCAO"), 5};
+    QString m;
+    ASSERT_TRUE(v.LancarLinha(QStringLiteral("0001"), 5, false, false, &m));   // 100,00
+    const QString k = v.ChaveVenda;
+    v.TotalPago = Rj("100");
+    sales::CounterSale::Encerramento e;
+    e.dinheiro = Rj("100");
+    v.Encerrar(e);
+
+    // Each window's fields as its clerk leaves them (two windows, one keyboard).
+    const auto sair = [](TFCancelarPDV& w, QLineEdit* campo, const QString& texto) {
+        campo->setText(texto);
+        if (campo == w.EChave) w.EChaveExit();
+        else w.GravarCaixa();
+    };
+    TFCancelarPDV primeira(d), segunda(d);
+    ASSERT_TRUE(janelateste::Abrir(primeira));
+    ASSERT_TRUE(janelateste::Abrir(segunda));
+    sair(primeira, primeira.EChave, k);
+    sair(segunda, segunda.EChave, k);
+    EXPECT_EQ(segunda.DBEDinheiro->text(), u"R$ 100,00");
+
+    sair(primeira, primeira.DBEDinheiro, QStringLiteral("60"));
+    sair(primeira, primeira.DBEdit2, QStringLiteral("40"));
+    EXPECT_EQ(moeda(QStringLiteral("SELECT Cheque FROM Faturamento WHERE Chave = ?"), {k}), Rj("40"));
+
+    respostas.limpar();
+    sair(segunda, segunda.DBEdit2, QStringLiteral("10"));
+    EXPECT_EQ(respostas.ultimo(), db::staleMessage());
+    EXPECT_EQ(segunda.DBEDinheiro->text(), u"R$ 60,00");
+    EXPECT_EQ(segunda.DBEdit2->text(), u"R$ 40,00");
+    EXPECT_EQ(moeda(QStringLiteral("SELECT Dinheiro FROM Faturamento WHERE Chave = ?"), {k}), Rj("60"));
+    EXPECT_EQ(moeda(QStringLiteral("SELECT Cheque FROM Faturamento WHERE Chave = ?"), {k}), Rj("40"));
+
+    // Cancelled by the first; the second's cancellation is refused and its key cleared.
+    primeira.BitBtn1Click();
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Processo realizado com sucesso"));
+    segunda.BitBtn1Click();
+    EXPECT_EQ(respostas.ultimo(), db::staleMessage());
+    EXPECT_TRUE(segunda.EChave->text().isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Faturamento WHERE Chave = ? AND Cancelado = 'T'"), {k}), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Cancelado = 'T'"), {k}), 1);
 }
 
 TEST_F(JanelasBalcao5, BotoesDoTipo5SemDireitoEFiscais)

@@ -12,14 +12,18 @@
 #include "sales/URecFaturado.h"
 #include "sales/UVendAuto.h"
 #include "sales/UVendAuto5.h"
+#include "sales/UCancelarPDV.h"
+#include "sales/UPendencias.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -321,6 +325,64 @@ TEST_F(JanelaBalcao, PendenciaECadastroDeCliente)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Documento = 'PDV'")), 2);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '2'")), 2);
     EXPECT_TRUE(j.ECliente->currentText().isEmpty());
+}
+
+// A 3.000,00 line with 1.000,00 off, paid 2.000,00: the line keeps what
+// was charged, and "Alterar / Cancelar PDV" closes on the untouched sale.
+// Then 100,00 less 10 % left on the client's account: the line holds the
+// 90,00 the account was debited, and the pending order shows 90,00.
+TEST_F(JanelaBalcao, DescontoFicaNasLinhasDaVendaEDaPendencia)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
+                        "VALUES ('M3', 'GERADOR', 3000, 3000, 1000, '01', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
+                        "VALUES ('C100', 'CAIXA', 100, 100, 50, '01', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente) VALUES ('00011', 'CLIENTE ONZE', 'F')"));
+    exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 50"));
+    TFVendaAuto& j = abrir();
+    digitar(j.EVendedor, QStringLiteral("00012"));
+    produto("M3");
+    const QString chave = j.Venda.ChaveVenda;
+    tecla(QApplication::focusWidget(), Qt::Key_F11);
+    digitar(j.EDesconto1, QString());
+    digitar(j.EDesconto2, QStringLiteral("1000"));
+    EXPECT_EQ(j.ETotal->text(), u"R$ 2.000,00");
+    digitar(j.EDinheiro, QStringLiteral("2000"));
+    digitar(j.ECheque, QString());
+    tecla(j.EFaturador, Qt::Key_Return);
+    EXPECT_FALSE(j.Venda.CupomAberto);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ?"), {chave}).toDouble(), 2000.0);
+
+    // The next sale, left pending with 10 % off.
+    digitar(j.EVendedor, QStringLiteral("00012"));
+    j.ECliente->setCurrentIndex(j.ECliente->findText(QStringLiteral("CLIENTE ONZE")));
+    j.EClienteChange();
+    produto("C100");
+    tecla(QApplication::focusWidget(), Qt::Key_F11);
+    exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 10"));
+    digitar(j.EDesconto1, QStringLiteral("10"));
+    EXPECT_EQ(j.ETotal->text(), u"R$ 90,00");
+    respostas.responder(ui::Botao::Nao);   // no receipt
+    tecla(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Processo realizado com sucesso."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM Caixa WHERE CCorrente = '00011'")).toDouble(), -90.0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Preco * Quantidade) * -1 FROM Estoque WHERE Faturado = '2'")).toDouble(), 90.0);
+
+    TFCancelarPDV alteracao(d);
+    ASSERT_TRUE(janelateste::Abrir(alteracao));
+    alteracao.EChave->setFocus();
+    janelateste::digitar(alteracao.EChave, chave);
+    tecla(alteracao.EChave, Qt::Key_Return);
+    EXPECT_EQ(alteracao.DBEdit10->text(), u"R$ 2.000,00");
+    EXPECT_EQ(alteracao.MTotal->text(), u"R$ 2.000,00");
+    respostas.limpar();
+    alteracao.accept();
+    EXPECT_FALSE(alteracao.isVisible());
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+
+    TFPendencias pendencia(d, QStringLiteral("00011"));
+    ASSERT_TRUE(janelateste::Abrir(pendencia));
+    EXPECT_EQ(pendencia.ETotal->text(), u"R$ 90,00");
 }
 
 TEST_F(JanelaBalcao, ConsultaDePrecosEF2)

@@ -95,8 +95,9 @@ TYPED_TEST(Variantes, DiferencasPorTipo)
             ASSERT_TRUE(v->LancarLinha(QStringLiteral("0001"), 1, true, true, &m));
             EXPECT_EQ(this->moeda(QStringLiteral("SELECT PCadastro FROM Estoque WHERE Chave1 = ? AND Quantidade > 0"), {k}),
                       R5(c.pcadastro));
+            // The returned line taken away behind the sale: the sale reads its lines again.
             this->exec(QStringLiteral("DELETE FROM Estoque WHERE Quantidade > 0"));
-            v->TotalCupom = v->TotalCupom + (c.tipo == 7 ? R5("15") : R5("16.5"));
+            v->Sincronizar();
         }
         // The money discount's limit (10 %) holds in type 1 only.
         v->EntrarDescontoValor(Currency());

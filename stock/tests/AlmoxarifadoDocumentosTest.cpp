@@ -4,6 +4,7 @@
 // exits and confirmed entries taken by several processes at once.
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/TabelasVendas.h"
@@ -103,22 +104,21 @@ TYPED_TEST(DocumentosAlmox, ExitLinesTotalsAndCancellation)
     EXPECT_EQ(st->value(6).toString(), u"F");
     EXPECT_EQ(st->value(7).toString().trimmed(), u"L1");
     st->finish();
-    EXPECT_DOUBLE_EQ(almoxarifado::TotalSaida(this->d, k), 7.5);
-    EXPECT_DOUBLE_EQ(almoxarifado::TotalComprovanteSaida(this->d, k), -7.5);
+    EXPECT_EQ(almoxarifado::TotalSaida(this->d, k), Currency::fromCents(750));
+    EXPECT_EQ(almoxarifado::TotalComprovanteSaida(this->d, k), Currency::fromCents(-750));
     EXPECT_DOUBLE_EQ(this->estoque("A0001"), 7);
 
     // A later cost moves the window total, not the stored price.
     this->exec(QStringLiteral("UPDATE ProdutosAlmoxarifado SET Custo = 4 WHERE Produto = 'A0001'"));
-    EXPECT_DOUBLE_EQ(almoxarifado::TotalSaida(this->d, k), 12);
-    EXPECT_DOUBLE_EQ(almoxarifado::TotalComprovanteSaida(this->d, k), -7.5);
+    EXPECT_EQ(almoxarifado::TotalSaida(this->d, k), Currency::fromInt(12));
+    EXPECT_EQ(almoxarifado::TotalComprovanteSaida(this->d, k), Currency::fromCents(-750));
 
-    // Cancelled: the rows stay and no longer count; a second time is refused.
-    EXPECT_EQ(almoxarifado::CancelarSaida(this->d, k, QStringLiteral("BETO"), this->dia(6)),
-              almoxarifado::ResultadoCancelamentoSaida::Cancelada);
+    // Cancelled: the rows stay and no longer count; a second time, acting
+    // on the exit as it was before, is refused.
+    almoxarifado::CancelarSaida(this->d, k, QStringLiteral("BETO"), this->dia(6));
     EXPECT_DOUBLE_EQ(this->estoque("A0001"), 10);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Cancelado = 'T'")), 1);
-    EXPECT_EQ(almoxarifado::CancelarSaida(this->d, k, QStringLiteral("CARLA"), this->dia(9)),
-              almoxarifado::ResultadoCancelamentoSaida::JaCancelada);
+    EXPECT_THROW(almoxarifado::CancelarSaida(this->d, k, QStringLiteral("CARLA"), this->dia(9)), db::Stale);
     const auto c = almoxarifado::LerSaida(this->d, k);
     EXPECT_EQ(c->cancelado, this->dia(6));
     EXPECT_EQ(c->responsavel, u"BETO");
@@ -343,7 +343,7 @@ TYPED_TEST(DocumentosAlmox, InventoryExecutionAndDeletion)
     const auto inv = almoxarifado::LerInventario(this->d, k);
     EXPECT_TRUE(inv->executado);
     EXPECT_EQ(inv->responsavel, u"ANA");
-    EXPECT_EQ(almoxarifado::ExecutarInventario(this->d, k, QStringLiteral("ANA")), almoxarifado::ResultadoInventario::JaExecutado);
+    EXPECT_THROW(almoxarifado::ExecutarInventario(this->d, k, QStringLiteral("ANA")), db::Stale);
     EXPECT_THROW(almoxarifado::InserirLinhaInventario(this->d, k, QStringLiteral("A0001"), 1), db::Error);
 
     // A second inventory of the same item and date; deleting the first
@@ -429,6 +429,8 @@ TEST(DocumentosAlmoxFilho, CriaSaidasEConfirma)
             if (k.isEmpty()) break;
             if (almoxarifado::PreparaCompra(d, k, QDate(2026, 3, 2)).resultado == almoxarifado::ResultadoConfirmacao::Confirmado)
                 ++confirmados;
+        } catch (const db::Stale&) {
+            // Another process confirmed that order first: the next one.
         } catch (const db::Error& e) {
             std::cout << "ERRO " << e.what() << std::endl;
             ADD_FAILURE() << e.what();

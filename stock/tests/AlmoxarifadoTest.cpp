@@ -249,7 +249,7 @@ TYPED_TEST(AlmoxarifadoBanco, CFOPHandEditsAndPaidForecasts)
 TEST(AlmoxarifadoDivisao, OrdersKeepFreightInsideAndNoDocument)
 {
     almoxarifado::ParametrosDivisao p;
-    p.total = Currency::fromInt(110);
+    p.total = Exact(110);
     p.frete = Currency::fromInt(10);
     p.freteSeparado = false;
     p.sufixo = false;
@@ -403,25 +403,26 @@ TEST(AlmoxarifadoNota, ICMSBoxSharesTheDiscountAtEachRate)
     b.preco = Currency::fromInt(50);
     b.icms = 12;
     const auto t = almoxarifado::CalcularTotaisNota({a, b}, QStringLiteral("1.102"), Currency::fromInt(30), Currency::fromInt(5));
-    EXPECT_DOUBLE_EQ(t.mercadorias, 300);
+    EXPECT_EQ(t.mercadorias, Currency::fromInt(300));
     EXPECT_DOUBLE_EQ(t.quantidade, 5);
-    EXPECT_DOUBLE_EQ(t.ipi, 10);
-    EXPECT_DOUBLE_EQ(t.base, 250);
-    EXPECT_DOUBLE_EQ(t.icms, 9 + 24);
-    EXPECT_DOUBLE_EQ(t.baseImpressa, 220);
+    EXPECT_EQ(t.ipi, Currency::fromInt(10));
+    EXPECT_EQ(t.base, Currency::fromInt(250));
+    EXPECT_EQ(t.icms, Currency::fromInt(9 + 24));
+    EXPECT_EQ(t.baseImpressa, Currency::fromInt(220));
     // 33 − (30 × 100/300 × 18 % + 30 × 200/300 × 12 %) = 33 − (1.8 + 2.4).
-    EXPECT_NEAR(t.icmsImpresso, 28.8, 1e-9);
-    EXPECT_DOUBLE_EQ(t.totalNota, 275);
+    EXPECT_EQ(t.icmsImpresso, Currency::fromCents(2880));
+    EXPECT_EQ(t.totalNota, Currency::fromInt(275));
     // Under 5.915 no line counts.
     const auto s = almoxarifado::CalcularTotaisNota({a, b}, QStringLiteral("5.915"), Currency::fromInt(30), {});
-    EXPECT_DOUBLE_EQ(s.base, 0);
-    EXPECT_DOUBLE_EQ(s.icmsImpresso, 0);
+    EXPECT_EQ(s.base, Currency());
+    EXPECT_EQ(s.icmsImpresso, Currency());
     EXPECT_TRUE(almoxarifado::CFOPSemICMS(QStringLiteral("3.202")));
 
     const auto c = almoxarifado::CalcularTotaisComprovante({a, b}, 10, Currency::fromInt(27));
-    EXPECT_DOUBLE_EQ(c.descontos, 57);
-    EXPECT_DOUBLE_EQ(c.totalCompra, 243);
-    EXPECT_NEAR(c.ipi, 10 * 0.9 * (1 - 27.0 / 300), 1e-9);
+    EXPECT_EQ(c.descontos, Currency::fromInt(57));
+    EXPECT_EQ(c.totalCompra, Currency::fromInt(243));
+    // 10 × 0,9 × (1 − 27 / 300) = 8,19.
+    EXPECT_EQ(c.ipi, Currency::fromCents(819));
 }
 
 TYPED_TEST(AlmoxarifadoBanco, NewEntryKeysInSeveralProcesses)

@@ -124,7 +124,7 @@ TYPED_TEST(Emprestimos, TheWindowTouchesOnlyItsOwnLoans)
     const qlonglong frete = this->valor(QStringLiteral("SELECT Chave2 FROM Estoque")).toLongLong();
     EXPECT_FALSE(emprestimo::EhEmprestimo(this->d, Direcao::Saida, frete));
     EXPECT_THROW(emprestimo::GravarEmprestimo(this->d, Direcao::Saida, this->linha("P1", "C1", 2), frete), db::Error);
-    emprestimo::ExcluirEmprestimo(this->d, Direcao::Saida, frete);
+    EXPECT_THROW(emprestimo::ExcluirEmprestimo(this->d, Direcao::Saida, frete), db::Stale);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Tipo FROM Estoque WHERE Chave2 = ?"), {frete}).toString().trimmed(),
               QStringLiteral("Saída2"));
 
@@ -285,7 +285,8 @@ TYPED_TEST(Transferencias, ConfirmationAndDeletion)
     const auto antes = transferencia::LinhasComprovante(this->d, this->d, Direcao::Saida, a, "02");
     ASSERT_EQ(antes.size(), 2);
     EXPECT_DOUBLE_EQ(antes[0].quantidade, 3);
-    EXPECT_EQ(antes[0].total(), Currency::fromInt(30));
+    EXPECT_EQ(antes[0].total(), Exact(30));
+    EXPECT_EQ(transferencia::TotalComprovante(antes), Currency::fromInt(32));
     EXPECT_EQ(antes[0].descricao, QStringLiteral("PARAFUSO"));
 
     transferencia::Confirmar(this->d, Direcao::Saida, a);

@@ -48,6 +48,7 @@ QStringList linhasEF(report::MemoryDataSource& f, const QStringList& campos)
         for (const QString& c : campos) {
             const QVariant v = f.value(c);
             if (v.metaType() == QMetaType::fromType<Currency>()) l << QString::number(v.value<Currency>().toDouble());
+            else if (v.metaType() == QMetaType::fromType<Exact>()) l << v.value<Exact>().toString(0, 10);
             else if (v.metaType() == QMetaType::fromType<double>()) l << QString::number(v.toDouble(), 'g', 10);
             else l << v.toString();
         }

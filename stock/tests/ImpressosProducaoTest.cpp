@@ -101,14 +101,14 @@ TYPED_TEST(ImpressosProducaoBanco, YieldMarginAndLabourOfTheResultMap)
     EXPECT_DOUBLE_EQ(m.totalSaida(), 50);
     EXPECT_DOUBLE_EQ(m.totalEntrada(), 95);
     // (95 × 4 − 95 × 1,5) / (95 × 1,5) × 100
-    EXPECT_NEAR(m.acabados[0].margem(), 166.6666667, 1e-6);
+    EXPECT_EQ(m.acabados[0].margem(), Exact::ratio(500, 3));   // 166,666...
     // 1900 / 190 / 60 × 30 = 5; 1140 / 190 / 60 × 45 = 4,5.
     EXPECT_EQ(m.totalMaoDeObra(), Currency::fromCents(950));
     // Without a cost the margin is 0.
     MapaProducao::Linha semCusto;
     semCusto.quantidade = 3;
     semCusto.preco = Currency::fromInt(2);
-    EXPECT_DOUBLE_EQ(semCusto.margem(), 0);
+    EXPECT_TRUE(semCusto.margem().isZero());
 
     TFRel_Transformacao r(core::DadosEmpresaRelatorio(this->d), m);
     const QStringList linhas = r.textLines();
@@ -248,7 +248,7 @@ TYPED_TEST(ImpressosProducaoBanco, TheFormulaPrintout)
     ASSERT_EQ(f.produtos.size(), 2);
     EXPECT_TRUE(f.materiasPrimas.isEmpty());
     EXPECT_EQ(f.totalMaoDeObra(), Currency::fromInt(10));
-    EXPECT_DOUBLE_EQ(f.custoPrevisto(f.produtos[0]).value(), 0.5);   // 100 × 10 / 100 / 20
+    EXPECT_EQ(f.custoPrevisto(f.produtos[0]).value(), Exact::ratio(1, 2));   // 100 × 10 / 100 / 20
     EXPECT_FALSE(f.custoPrevisto(f.produtos[1]).has_value());
     {
         TFRel_Formulas r(core::DadosEmpresaRelatorio(this->d), f);
@@ -267,9 +267,9 @@ TYPED_TEST(ImpressosProducaoBanco, TheFormulaPrintout)
                   {{"Chave", "00001"}, {"Produto", "MP2"}, {"ENSA", "2"}, {"Quantidade", -5.0}});
     f = producao::LerFormula(this->d, this->d, QStringLiteral("00001"));
     ASSERT_EQ(f.materiasPrimas.size(), 2);
-    EXPECT_DOUBLE_EQ(f.totalMateriaPrima(), 45);   // 15 × 2 + 5 × 3
+    EXPECT_EQ(f.totalMateriaPrima(), Exact(45));   // 15 × 2 + 5 × 3
     EXPECT_EQ(f.percentualMateriaPrima(f.materiasPrimas[0]), u"75,00");
-    EXPECT_DOUBLE_EQ(f.custoPrevisto(f.produtos[0]).value(), 2.75);   // 100 × 55 / 100 / 20
+    EXPECT_EQ(f.custoPrevisto(f.produtos[0]).value(), Exact::ratio(11, 4));   // 100 × 55 / 100 / 20
     TFRel_Formulas r(core::DadosEmpresaRelatorio(this->d), f);
     const QString pdf = estoqueteste::TextoPdf(r);
     for (const char* t : {"Matérias primas", "peneirar antes", "75,00", "45,00", "2,75"})
@@ -302,7 +302,7 @@ TYPED_TEST(ImpressosProducaoBanco, RequirementAndSchedulePrintouts)
     EXPECT_DOUBLE_EQ(n.materiasPrimas[1].necessidade, 8);
     EXPECT_DOUBLE_EQ(n.materiasPrimas[1].estoque, 3);
     EXPECT_DOUBLE_EQ(n.materiasPrimas[1].saldo(), 5);
-    EXPECT_DOUBLE_EQ(n.materiasPrimas[1].valor(), 10);
+    EXPECT_EQ(n.materiasPrimas[1].valor(), Exact(10));
     TFRel_NecessidadeProducao2 r(core::DadosEmpresaRelatorio(this->d), n);
     const QString pdf = estoqueteste::TextoPdf(r);
     for (const char* t : {"Necessidade de produção", "Matéria Prima", "Página: 1", "FARINHA", "10"})

@@ -6,6 +6,7 @@
 // PRADOMERIS_SHOTS set each window and printout is saved there.
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -117,7 +118,7 @@ TYPED_TEST(JanelasDocAlmox, TwoExitsInARowTotalAndCancellation)
 
     // The receipt of the first exit.
     const auto dados = almoxarifado::LerComprovanteSaida(this->d, QStringLiteral("00001"));
-    EXPECT_DOUBLE_EQ(dados.total, -10);
+    EXPECT_EQ(dados.total, Currency::fromInt(-10));
     TFRel_CompSaidaAlmoxarifado comprovante({}, dados);
     EXPECT_GE(comprovante.prepare(), 1);
     const QString texto = comprovante.textLines().join(u'\n');
@@ -133,6 +134,26 @@ TYPED_TEST(JanelasDocAlmox, TwoExitsInARowTotalAndCancellation)
     this->respostas.limpar();
     j.Cancelamento();
     EXPECT_EQ(this->respostas.ultimo(), almoxarifado::MensagemSaidaCancelada);
+
+    // The window shows the second exit open while another workstation
+    // cancels it: the clerk's cancellation is refused with the message, the
+    // other's stays, and the window shows the exit cancelled.
+    ASSERT_TRUE(j.TSaida.Locate(QStringLiteral("Chave"), QStringLiteral("00002")));
+    j.TotalizarSaida();
+    EXPECT_FALSE(j.LTotal->text().startsWith(u"Cancelado em "));
+    {
+        auto outra = bancoteste::OutraEstacao(this->d);
+        ASSERT_TRUE(outra);
+        almoxarifado::CancelarSaida(*outra, QStringLiteral("00002"), QStringLiteral("RUI"), QDate(2026, 3, 9));
+        db::sql::dropCache(outra->connectionName());
+        outra->close();
+    }
+    this->respostas.limpar();
+    j.Cancelamento();
+    EXPECT_EQ(this->respostas.ultimo(), db::staleMessage());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Responsavel FROM SaidaAlmoxarifado WHERE Chave = '00002'")).toString().trimmed(),
+              u"RUI");
+    EXPECT_TRUE(j.LTotal->text().startsWith(u"Cancelado em 09/03/2026")) << j.LTotal->text().toStdString();
 }
 
 TYPED_TEST(JanelasDocAlmox, OrdersMergedAndPartlyConfirmedIntoAnEntry)
@@ -204,7 +225,7 @@ TYPED_TEST(JanelasDocAlmox, OrdersMergedAndPartlyConfirmedIntoAnEntry)
     // The printout of what is left, and the purchase suggestion.
     TFRel_PedidoAlmoxarifado impresso({}, almoxarifado::LerImpressaoPedido(this->d, primeiro));
     EXPECT_GE(impresso.prepare(), 1);
-    EXPECT_DOUBLE_EQ(impresso.Total, 80);
+    EXPECT_EQ(impresso.Total, Currency::fromInt(80));
     EXPECT_TRUE(impresso.textLines().join(u'\n').contains(u"Papelaria Sul"));
     capturarRelDocAlmox(impresso, "TFRel_PedidoAlmoxarifado");
     TFRel_SugestaoCompraAlmoxarifado sugestao({}, almoxarifado::SugestaoCompra(this->d));
@@ -260,6 +281,6 @@ TYPED_TEST(JanelasDocAlmox, InventoryCountedExecutedAndClosed)
 
     TFRel_BalancoAlmoxarifado impresso({}, almoxarifado::LerImpressaoInventario(this->d, QStringLiteral("00001")));
     EXPECT_GE(impresso.prepare(), 1);
-    EXPECT_DOUBLE_EQ(impresso.Total, 32.5);
+    EXPECT_EQ(impresso.Total, Currency::fromCents(3250));
     capturarRelDocAlmox(impresso, "TFRel_BalancoAlmoxarifado");
 }

@@ -96,7 +96,7 @@ TYPED_TEST(RelatoriosAlmox, StockAtTwoDates)
     EXPECT_DOUBLE_EQ(nenhum[0].entrada, 0);
     EXPECT_DOUBLE_EQ(nenhum[0].saida, -3);
     EXPECT_DOUBLE_EQ(nenhum[0].atual, 11);
-    EXPECT_DOUBLE_EQ(nenhum[0].totalCusto(), 27.5);
+    EXPECT_EQ(nenhum[0].totalCusto(), *Exact::parse(QStringLiteral("27,5")));
     EXPECT_DOUBLE_EQ(nenhum[2].anterior, 2);
     EXPECT_DOUBLE_EQ(nenhum[2].saida, -2);
     EXPECT_DOUBLE_EQ(nenhum[2].atual, 0);
@@ -163,9 +163,9 @@ TYPED_TEST(RelatoriosAlmox, EntriesInThreeForms)
     EXPECT_EQ(sint[0].documento, u"NF00001");
     EXPECT_EQ(sint[0].cfop, u"1.556");
     EXPECT_EQ(sint[0].fornecedor, u"Papelaria Sul");
-    EXPECT_NEAR(sint[0].subtotal, 42, 1e-9);     // 10 × 2 × 1,10 + 5 × 4
-    EXPECT_NEAR(sint[0].descontos, 5.2, 1e-9);   // 1,00 + 10 %
-    EXPECT_NEAR(sint[0].total(), 36.8, 1e-9);
+    EXPECT_EQ(sint[0].subtotal, Exact(42));                      // 10 × 2 × 1,10 + 5 × 4
+    EXPECT_EQ(sint[0].descontos, *Exact::parse(QStringLiteral("5,2")));       // 1,00 + 10 %
+    EXPECT_EQ(sint[0].total(), *Exact::parse(QStringLiteral("36,8")));
     // Up to the 4th: nothing synthetic (00002 has no CFOP, 00003 is cancelled)...
     EXPECT_TRUE(almoxarifado::LerEntradasSintetico(this->d, this->dia(1), this->dia(4)).isEmpty());
     // ...while the analytic form, by emission, lists 00001 and 00002.
@@ -175,10 +175,10 @@ TYPED_TEST(RelatoriosAlmox, EntriesInThreeForms)
     EXPECT_EQ(anal[0].documento, u"NF00002");
     EXPECT_EQ(anal[1].fornecedor, u"Papelaria Sul");
     EXPECT_EQ(anal[1].descricao, u"Cola");
-    EXPECT_DOUBLE_EQ(anal[1].total, 20);
-    EXPECT_DOUBLE_EQ(anal[1].valorICMS(), 2.4);
-    EXPECT_DOUBLE_EQ(anal[1].valorIPI(), 2);
-    EXPECT_DOUBLE_EQ(anal[1].preco(), 2);
+    EXPECT_EQ(anal[1].total, Exact(20));
+    EXPECT_EQ(anal[1].valorICMS(), *Exact::parse(QStringLiteral("2,4")));
+    EXPECT_EQ(anal[1].valorIPI(), Exact(2));
+    EXPECT_EQ(anal[1].preco(), Exact(2));
     EXPECT_TRUE(almoxarifado::LerEntradasAnalitico(this->d, this->dia(5), this->dia(5)).isEmpty());
     // "Individual": one supplier.
     const auto ind = almoxarifado::LerEntradasAnalitico(this->d, this->dia(1), this->dia(4), QStringLiteral("00001"));

@@ -683,6 +683,68 @@ TYPED_TEST(DbTest, EnsureAddsMissingColumnsAndIndexes)
     t.Cancel();
 }
 
+// The tables, columns and indexes an ensure creates are all there or none
+// (on SQLite inside the caller's transaction, as the start-up runs it): a
+// statement that fails, or a stop asked for through the progress, leaves
+// none of them, and the next ensure creates them all.
+TYPED_TEST(DbTest, EnsureCreatesAllOrNothingAndCanBeStopped)
+{
+    const TableDef a = TableDef("Lote_A").text("X", 5).defaultValue("it's").index({"X"}, false, "IX_LOTE");
+    const TableDef b = TableDef("Lote_B").text("Y", 3).index({"Y"}, false, "IX_LOTE");   // a name already taken
+    const TableDef b2 = TableDef("Lote_B").text("Y", 3).index({"Y"}, false, "IX_LOTE_B");
+    const auto tabelas = [&] {
+        QStringList r;
+        for (const QString& t : this->d.connection().tables())
+            if (t.startsWith(QStringLiteral("LOTE_"), Qt::CaseInsensitive)) r << t.toUpper();
+        r.sort();
+        return r;
+    };
+    const auto rodar = [&](const QList<const TableDef*>& defs, const EnsureProgress& progresso) {
+        std::optional<Transaction> t;
+        if (this->d.backend() == Backend::SQLite) t.emplace(this->d);
+        ensure(this->d, defs, progresso);
+        if (t) t->commit();
+    };
+    EXPECT_THROW(rodar({&a, &b}, {}), Error);
+    EXPECT_EQ(tabelas(), QStringList());
+
+    QList<std::pair<int, int>> vistos;
+    try {
+        rodar({&a, &b2}, [&](int feitos, int total) {
+            vistos.append({feitos, total});
+            return feitos == 0;
+        });
+        ADD_FAILURE() << "não parou";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(u"interrompida")) << e.what();
+    }
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_EQ(vistos[0], std::make_pair(0, 4));
+    EXPECT_EQ(tabelas(), QStringList());
+
+    vistos.clear();
+    rodar({&a, &b2}, [&](int feitos, int total) {
+        vistos.append({feitos, total});
+        return true;
+    });
+    EXPECT_EQ(tabelas(), (QStringList{u"LOTE_A"_qs, u"LOTE_B"_qs}));
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_EQ(vistos.first(), std::make_pair(0, 4));
+    EXPECT_EQ(vistos.last(), std::make_pair(4, 4));
+    // The default with a quote went through as it is declared.
+    sql::execDirect(this->d, "INSERT INTO Lote_A DEFAULT VALUES");
+    Query q(this->d, "SELECT X FROM Lote_A");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("X").AsString(), "it's");
+    // Nothing left to create: the progress is not called.
+    vistos.clear();
+    rodar({&a, &b2}, [&](int feitos, int total) {
+        vistos.append({feitos, total});
+        return true;
+    });
+    EXPECT_TRUE(vistos.isEmpty());
+}
+
 namespace {
 // Keys and columns of the upgraded table, in key order.
 struct LinhaCaixaMov {

@@ -161,3 +161,47 @@ TEST(NamedConnections, FirebirdDatabaseByServerAndPath)
         EXPECT_FALSE(e.message().contains(QStringLiteral("Errada987"))) << e.what();
     }
 }
+
+// The password lives in the user's secrets file; the settings file, without
+// it, may stay readable by everyone. An older settings file's own Senha is
+// still read where only its owner reaches it.
+TEST(NamedConnections, PasswordComesFromTheOwnersSecretsFile)
+{
+    struct Case {
+        const char* settings;
+        QFileDevice::Permissions settingsPerms;
+        const char* secrets;   // nullptr: no secrets file
+        QFileDevice::Permissions secretsPerms;
+        const char* password;  // nullptr: refused
+        const char* message;
+    };
+    const char* const plain = "[X]\nTipo=SQLite\nArquivo=x.sqlite\nUsuario=u\n";
+    const char* const older = "[X]\nTipo=SQLite\nArquivo=x.sqlite\nUsuario=u\nSenha=Antiga456\n";
+    const Case cases[] = {
+        {plain, kShared, "[Conexoes]\nX=Segredo123\n", kOwnerOnly, "Segredo123", nullptr},
+        {plain, kShared, "[conexoes]\nx=Segredo123\n", kOwnerOnly, "Segredo123", nullptr},   // any case, as ini keys
+        {older, kOwnerOnly, "[Conexoes]\nX=Segredo123\n", kOwnerOnly, "Segredo123", nullptr},
+        {older, kOwnerOnly, "[EMail]\nSenha=outra\n", kOwnerOnly, "Antiga456", nullptr},
+        {older, kOwnerOnly, nullptr, kOwnerOnly, "Antiga456", nullptr},
+        {plain, kShared, nullptr, kOwnerOnly, "", nullptr},
+        {plain, kShared, "[Conexoes]\nX=Segredo123\n", kShared, nullptr, "outros usuários podem ler ou alterar"},
+        {older, kShared, "[Conexoes]\nY=Segredo123\n", kOwnerOnly, nullptr, "seção [Conexoes]"},
+    };
+    for (const Case& k : cases) {
+        MainDb m;
+        writeSettings(m.settings(), k.settings, k.settingsPerms);
+        const QString secrets = m.dir.filePath(QStringLiteral("segredos.ini"));
+        if (k.secrets) writeSettings(secrets, k.secrets, k.secretsPerms);
+        NamedConnections c(m.main, m.settings(), secrets);
+        ConnectionParams p;
+        QString error;
+        const bool ok = c.params(QStringLiteral("X"), &p, &error);
+        ASSERT_EQ(ok, k.password != nullptr) << k.settings << " | " << (k.secrets ? k.secrets : "-") << " | " << error.toStdString();
+        if (ok) {
+            EXPECT_EQ(p.password, QString::fromUtf8(k.password)) << k.settings;
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(k.message))) << error.toStdString();
+            EXPECT_FALSE(error.contains(u"Segredo123") || error.contains(u"Antiga456")) << error.toStdString();
+        }
+    }
+}
