@@ -68,10 +68,13 @@ void exigirFonteVista(db::Database& banco, qint64 grupo, const FonteVista& vista
         .lock();
 }
 
-// Is the group one of the given origins at all (nothing to undo otherwise)?
-bool grupoExiste(db::Database& banco, qint64 grupo)
+// Does the group have a row of origin `origem`? A unification is known by
+// its "UN" title, a split or a partial settlement by its settled "PA"
+// source: each undo acts only on the kind of group it belongs to.
+bool grupoExiste(db::Database& banco, qint64 grupo, const QString& origem)
 {
-    db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Unificado = ?"), {grupo});
+    db::sql::Statement q = db::sql::exec(
+        banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Unificado = ? AND Origem = ?"), {grupo, origem});
     return q->next() && q->value(0).toInt() > 0;
 }
 
@@ -192,7 +195,7 @@ ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo, const 
     db::inTransaction(banco, [&] {
         r = ResultadoDesfazer::Desfeito;
         if (vista) exigirFonteVista(banco, grupo, *vista);
-        if (!grupoExiste(banco, grupo)) {
+        if (!grupoExiste(banco, grupo, origem::ParcialOrigem)) {
             r = ResultadoDesfazer::SemGrupo;
             return;
         }
@@ -272,7 +275,7 @@ ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const st
     db::inTransaction(banco, [&] {
         r = ResultadoDesfazer::Desfeito;
         if (vista) exigirFonteVista(banco, grupo, *vista);
-        if (!grupoExiste(banco, grupo)) {
+        if (!grupoExiste(banco, grupo, origem::Unificado)) {
             r = ResultadoDesfazer::SemGrupo;
             return;
         }
@@ -280,12 +283,12 @@ ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const st
             r = ResultadoDesfazer::TitulosBaixados;
             return;
         }
-        // Every settled source, also a returned cheque that kept "CD".
+        // The settled sources: "UA", and a returned cheque that kept "CD".
         db::sql::Statement q = db::sql::exec(
             banco,
-            QStringLiteral("SELECT Chave2, Origem FROM CAReceber WHERE Unificado = ? AND Origem <> ? AND Recebimento IS NOT NULL "
-                           "ORDER BY Chave2"),
-            {grupo, origem::Unificado});
+            QStringLiteral("SELECT Chave2, Origem FROM CAReceber WHERE Unificado = ? AND Origem IN (?, ?) "
+                           "AND Recebimento IS NOT NULL ORDER BY Chave2"),
+            {grupo, origem::UnificadoOrigem, origem::ChequeDevolvidoNovo});
         QList<QPair<qint64, QString>> fontes;
         while (q->next()) fontes << qMakePair(q->value(0).toLongLong(), q->value(1).toString());
         for (const auto& [chave2, o] : fontes)

@@ -73,9 +73,11 @@ struct FonteVista {
     QString origem;
 };
 
-// Undoes the split of group `grupo`: refused while an instalment was settled
-// or sold; else the sources go back to open titles of origin "0" and the
-// instalments are deleted, in one transaction. Throws db::Error.
+// Undoes the split of group `grupo` (also what a partial settlement made):
+// refused while an instalment was settled or sold; else the sources go back
+// to open titles of origin "0" and the instalments are deleted, in one
+// transaction. A group without a "PA" source (a unification): SemGrupo,
+// nothing changed. Throws db::Error.
 ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista = {});
 
 // The titles of `titulos` (grid order) whose client differs from the first one's.
@@ -105,8 +107,10 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
                                     const OpcoesUnificacao& opcoes = {});
 
 // Undoes the unification of group `grupo`: refused while the "UN" title was
-// settled or sold; else every settled source of the group goes back to an
-// open title ("0", a "CD" source keeps "CD") and the "UN" title is deleted.
+// settled or sold; else every settled "UA" source of the group goes back to
+// an open title ("0"; a "CD" source kept "CD" and keeps it) and the "UN"
+// title is deleted. A group without a "UN" title (a split, a partial
+// settlement): SemGrupo, nothing changed.
 ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista = {});
 
 }

@@ -167,11 +167,13 @@ void TFCARBaixa::entrarOrigem()
     for (const QString& b : kBotoesForaDaOrigem) m_botoes.value(b)->setEnabled(false);
     m_botoes.value(QStringLiteral("SBUnificar"))->setToolTip(kDicaDesfazerUnificacao);
     m_botoes.value(QStringLiteral("SBParcelamento"))->setToolTip(kDicaDesfazerParcelamento);
-    // The undo buttons work in this view whatever the view left allowed;
-    // the commission right still holds under profile 50.
-    m_botoes.value(QStringLiteral("SBUnificar"))->setEnabled(true);
+    // The undo buttons work in this view whatever the view left allowed,
+    // each for its own kind of group only (a split or a partial settlement
+    // is not a unification); the commission right still holds under
+    // profile 50.
+    m_botoes.value(QStringLiteral("SBUnificar"))->setEnabled(unificado);
     m_botoes.value(QStringLiteral("SBParcelamento"))
-        ->setEnabled(!(perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos)));
+        ->setEnabled(!unificado && !(perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos)));
     setWindowTitle(kLegendaOrigem);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setWindowTitle(kLegendaOrigem);
     m_dbgCAR->clearSelection();
