@@ -189,6 +189,7 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
     QString erro;
     c.empresa = LerEmpresaCobranca(banco);
     c.SequenciaBB = lerSequenciaBBRemessa(banco);
+    const qint64 sequenciaLida = c.SequenciaBB;
     const QList<TituloReceber> titulos = selecionar(banco, c);
     exigirSelecaoVista(banco, janela, titulos, o.enviadosVistos, o.hoje);
 
@@ -268,7 +269,11 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
                                 ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
                                 : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
     for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
-    db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
+    // The title sequence goes back only when the layout numbered titles from
+    // it; a header that took the next file number from the counter itself
+    // has already advanced it, and the value read before would undo that.
+    if (c.SequenciaBB != sequenciaLida)
+        db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
     // The account's file counter is the receivables run's only.
     if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, c.conta.Operacao);
     etapa("confirmar");
