@@ -2,9 +2,7 @@
 
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/FormularioTexto.h"
-
-#include <cfenv>
-#include <cmath>
+#include "platform/base/Exact.h"
 
 using namespace formtexto;
 
@@ -29,10 +27,10 @@ QString dataCurtaAno2(const QDate& d) { return d.isValid() ? d.toString(QStringL
 
 Currency JurosDiariosPreImpresso(double taxaMensal, Currency valor)
 {
-    // nearbyint in the default rounding mode rounds halves to even, as the
-    // platform's Round does.
-    const auto r = static_cast<int64_t>(std::nearbyint(taxaMensal / 30.0 * 100.0));
-    return (valor * r) / 10000;
+    // The daily rate in hundredths of a percent, from the rate's exact
+    // decimal, a half to the even number; the amount rounded once to the cent.
+    const int64_t r = (Exact::fromDouble(taxaMensal) * 100 / 30).scaled(0, Rounding::HalfEven);
+    return valor.times(Exact::ratio(r, 10000), 2, Rounding::HalfUp);
 }
 
 void BoletoPreImpresso(ImpressaoTexto& s, const QString& referencia, Currency valor,

@@ -29,10 +29,18 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
     // A cancelled dialog still leaves the receivables list on its open
     // titles; the contract window keeps its view.
     if (receber) janela.MostrarEmAberto();
-    const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
-    if (!p) return;
     remessa::OpcoesRemessa o;
     o.hoje = hoje ? hoje() : QDate::currentDate();
+    // What the list shows as sent today, before the dialog: a title another
+    // workstation sends meanwhile is not sent twice.
+    try {
+        o.enviadosVistos = remessa::EnviadosHoje(m_banco, tipo, o.hoje);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return;
+    }
+    const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
+    if (!p) return;
     o.pasta = m_pasta ? m_pasta() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const remessa::ResultadoRemessa r = receber ? remessa::ExecutarRemessaReceber(m_banco, *p, janela.Visao(), o)

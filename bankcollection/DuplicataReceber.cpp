@@ -256,7 +256,7 @@ bool DuplicataReceber::duplicata(const PedidoDuplicataReceber& p, const TituloRe
         rot("QRLDuplicata01", m.Documento);
         rot("QRLVencimento01", formato::DataBR(m.Vencimento));
         rot("QRLExtenso01", ValorExtenso(m.Valor.toDouble()));
-        rot("QRLTaxa01", QStringLiteral("Apos o vencimento cobrar ") + formtexto::Moeda(((m.Valor * m.Taxa) / 3000).rounded(2)) +
+        rot("QRLTaxa01", QStringLiteral("Apos o vencimento cobrar ") + formtexto::Moeda(JurosAoDia(m.Valor, m.Taxa)) +
                              QStringLiteral(" ao dia."));
         if (!m_saida.Imprimir(d, &falha)) {
             r.erro = falha;

@@ -5,6 +5,7 @@
 #include "bankcollection/URel_Boleto.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
@@ -116,14 +117,25 @@ ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDa
     if (!v.atualizaVencido || !vencimento.isValid()) return r;
     const qint64 d = vencimento.daysTo(hoje);
     if (d <= 0 || (d <= 2 && hoje.dayOfWeek() == Qt::Monday)) return r;
-    // valor × d × taxa / 3000 + valor × multa / 100, summed before rounding
-    // to the cent, halves to even.
-    const Currency juros = (valor * (double(d) * taxaMensal)) / 3000;
-    const Currency multa = (valor * percentualMulta) / 100;
-    r.valor = (valor + juros + multa).rounded(2);
+    // valor + valor × d × taxa / 3000 + valor × multa / 100, exact, rounded
+    // once to the cent, halves to even.
+    // The factor first: its fractions are small, so the largest amount
+    // still multiplies exactly.
+    const Exact fator = Exact(1) + Exact::fromDouble(taxaMensal) * d / 3000 + Exact::fromDouble(percentualMulta) / 100;
+    r.valor = (Exact(valor) * fator).toCurrency(2, Rounding::HalfEven);
     r.vencimento = hoje;
     r.atualizado = true;
     return r;
+}
+
+Currency JurosAoDia(Currency valor, double taxaMensal)
+{
+    return (Exact(valor) * Exact::fromDouble(taxaMensal) / 3000).toCurrency(2, Rounding::HalfUp);
+}
+
+Currency MultaDoBoleto(Currency valor, double percentualMulta)
+{
+    return valor.percent(Exact::fromDouble(percentualMulta), 2, Rounding::HalfUp);
 }
 
 TituloImpresso ImpressoDoTitulo(const TituloReceber& t, const ValorVencimento& vv)
@@ -160,10 +172,10 @@ QStringList Instrucoes(const VarianteBoleto& v, Banco banco, const EmpresaCobran
 {
     QStringList l;
     if (v.instrucaoMulta && percentualMulta > 0)
-        l << QStringLiteral("Após o vencimento cobrar ") + formtexto::Moeda(((valor * percentualMulta) / 100).rounded(2)) +
+        l << QStringLiteral("Após o vencimento cobrar ") + formtexto::Moeda(MultaDoBoleto(valor, percentualMulta)) +
                  QStringLiteral(" de multa");
     if (taxa > 0) {
-        const Currency dia = v.jurosArredondados ? JurosDiariosPreImpresso(taxa, valor) : ((valor * taxa) / 3000).rounded(2);
+        const Currency dia = v.jurosArredondados ? JurosDiariosPreImpresso(taxa, valor) : JurosAoDia(valor, taxa);
         // The contract copy writes the amount as a number, without the currency sign.
         const QString texto = v.contrato ? formato::FormatFloat(QStringLiteral("#,##0.00"), dia.toDouble())
                                          : formtexto::Moeda(dia);

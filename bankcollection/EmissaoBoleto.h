@@ -78,10 +78,17 @@ struct ValorVencimento {
     bool atualizado = false;
 };
 // Overdue rule: d = hoje - vencimento; unchanged when d <= 0, or d <= 2 on a
-// Monday; else valor + valor × d × taxa / 3000 + valor × multa / 100, in
-// cents half to even, due today. Variants that never update keep both.
+// Monday; else valor + valor × d × taxa / 3000 + valor × multa / 100,
+// exact and rounded once to the cent, half to even, due today. Variants
+// that never update keep both.
 ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDate& vencimento, double taxaMensal,
                               double percentualMulta, const QDate& hoje);
+
+// What the instruction lines show, each rounded once to the cent (half away
+// from zero): the interest of a day late, valor × taxa / 3000 (a monthly
+// rate in percent), and the fine, valor × multa / 100.
+Currency JurosAoDia(Currency valor, double taxaMensal);
+Currency MultaDoBoleto(Currency valor, double percentualMulta);
 
 // What the slip prints of its title and payer.
 struct TituloImpresso {

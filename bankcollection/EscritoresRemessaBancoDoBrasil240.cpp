@@ -100,7 +100,7 @@ public:
             .Data(110, t.Emissao, kDataBB240)
             .Fixo(118, QStringLiteral("2"))
             .Data(119, t.Vencimento, kDataBB240)
-            .Valor(127, 15, Currency::fromDouble(t.Taxa))
+            .Centavos(127, 15, PercentualCentesimos(t.Taxa, true))
             .Zeros(142, 54)
             .Texto(196, 25, t.Documento);
         if (k.Cartorio.trimmed() == u"F")
@@ -146,7 +146,7 @@ public:
                 .Zeros(51, 15)
                 .Fixo(66, multa > 0 ? QStringLiteral("2") : QStringLiteral("1"))
                 .Data(67, t.Vencimento, kDataBB240);
-            if (multa > 0) r.Valor(75, 15, Currency::fromDouble(multa));
+            if (multa > 0) r.Centavos(75, 15, PercentualCentesimos(multa, true));
             else r.Zeros(75, 15);
             r.Brancos(90, 90)
                 .Fixo(180, QStringLiteral("001"))

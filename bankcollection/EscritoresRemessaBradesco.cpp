@@ -9,7 +9,6 @@
 #include "platform/db/Sql.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 namespace remessa {
 
@@ -89,7 +88,7 @@ public:
             r.Brancos(38, 25).Fixo(63, QStringLiteral("000"));
             const double multa = c.empresa.PercentualMulta;
             if (multa > 0) {
-                const qint64 centesimos = qint64(std::nearbyint(multa * 100.0));
+                const qint64 centesimos = PercentualCentesimos(multa, true);
                 if (centesimos > 9999)
                     throw RegistroFixo::Erro(QStringLiteral("Percentual de multa da empresa (%1) não cabe nas posições 67 a 70.").arg(multa));
                 r.Fixo(66, QStringLiteral("2")).Numero(67, 4, centesimos);

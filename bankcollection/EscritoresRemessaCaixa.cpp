@@ -169,7 +169,7 @@ public:
             .Data(110, t.Emissao, kDataCaixa)
             .Fixo(118, QStringLiteral("2"))
             .Data(119, t.Vencimento, kDataCaixa)
-            .Valor(127, 15, Currency::fromDouble(t.Taxa))
+            .Centavos(127, 15, PercentualCentesimos(t.Taxa, true))
             .Fixo(142, QStringLiteral("0"));
         if (sicob || contrato) p.Data(143, t.Vencimento, kDataCaixa);
         else p.Zeros(143, 8);
@@ -217,7 +217,7 @@ public:
                 .Zeros(51, 15)
                 .Fixo(66, QStringLiteral("2"))
                 .Data(67, t.Vencimento, kDataCaixa)
-                .Valor(75, 15, Currency::fromDouble(multa))
+                .Centavos(75, 15, PercentualCentesimos(multa, true))
                 .Brancos(90, 10)
                 .Texto(100, 40, QStringLiteral("MULTA DE ") + percentualTextoCaixa(multa) + QStringLiteral("% APOS O VENCIMENTO"))
                 .Brancos(140, 40)

@@ -7,7 +7,6 @@
 #include "core/Configuracao.h"
 #include "core/Rotinas.h"
 
-#include <cmath>
 
 namespace remessa {
 
@@ -20,14 +19,7 @@ const QString kDataFamilia = QStringLiteral("ddMMyy");
 QString limpoFamilia(const QString& texto) { return Maiusculas(SemAcento(texto)); }
 
 // A whole number of percent, halves to the even number (2,5 -> 2; 3,5 -> 4).
-qint64 percentualInteiroPar(double v)
-{
-    const qint64 d = qint64(std::llround(v * 10000.0));
-    qint64 q = d / 10000;
-    const qint64 r = d % 10000;
-    if (r > 5000 || (r == 5000 && q % 2 != 0)) ++q;
-    return q;
-}
+qint64 percentualInteiroPar(double v) { return PercentualInteiro(v, 0, Rounding::HalfEven); }
 
 // Banco Daycoval's 12-character code of the company, from the settings.
 const QString kChaveDaycoval = QStringLiteral("CodigoEmpresaDaycoval");

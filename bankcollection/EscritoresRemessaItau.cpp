@@ -5,7 +5,6 @@
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
 
-#include <cmath>
 
 namespace remessa {
 
@@ -103,7 +102,7 @@ public:
             RegistroRemessa m(400, QStringLiteral("multa do título %1").arg(t.Chave2));
             m.Fixo(1, QStringLiteral("22"))
                 .DataObrigatoria(3, t.Vencimento, QStringLiteral("ddMMyyyy"), QStringLiteral("Vencimento"))
-                .Numero(11, 13, percentualCentesimos(c.empresa.PercentualMulta))
+                .Numero(11, 13, PercentualCentesimos(c.empresa.PercentualMulta, true))
                 .Brancos(24, 371)
                 .Numero(395, 6, c.NumeroDetalhe + 2);
             linhas << m.Texto();
@@ -153,8 +152,6 @@ private:
         return Maiusculas(c.janela == JanelaCobranca::Contratos ? Acentuacao(texto, TabelaAcentos::Pares16) : SemAcento(texto));
     }
 
-    // 2,5 % -> 250, rounded once with halves to even.
-    static qint64 percentualCentesimos(double percentual) { return qint64(std::nearbyint(percentual * 100.0)); }
 };
 
 

@@ -4,7 +4,6 @@
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
 
-#include <cmath>
 
 namespace remessa {
 
@@ -24,17 +23,6 @@ QString dobradoSantReal(const ContextoRemessa& c, const QString& texto)
     return Maiusculas(c.janela == JanelaCobranca::Contratos ? Acentuacao(texto, TabelaAcentos::Pares16) : SemAcento(texto));
 }
 
-// The contract window drops the fraction of a cent of the daily interest
-// instead of rounding it; files already sent by it carry that value.
-qint64 jurosDiaTruncadoSantReal(Currency valor, double taxaMensal)
-{
-    const qint64 taxaMilionesimos = qint64(std::llround(taxaMensal * 1000000.0));
-    const __int128 numerador = __int128(valor.raw()) * taxaMilionesimos;
-    return qint64(numerador / (__int128(3000) * 100000000));
-}
-
-// A percentage or a fee × 100, rounded to the nearest unit, halves to even.
-qint64 centesimosSantReal(double v) { return qint64(std::nearbyint(v * 100.0)); }
 
 // Where the title's reference goes (38-62): the document, or the contract's
 // own key in the contract window.
@@ -104,7 +92,7 @@ public:
             .Fixo(71, QStringLiteral("000000"))
             .Brancos(77, 1);
         if (c.empresa.PercentualMulta > 0)
-            r.Fixo(78, QStringLiteral("4")).Numero(79, 4, centesimosSantReal(c.empresa.PercentualMulta));
+            r.Fixo(78, QStringLiteral("4")).Numero(79, 4, PercentualCentesimos(c.empresa.PercentualMulta, true));
         else
             r.Zeros(78, 5);
         r.Zeros(83, 15)
@@ -119,7 +107,7 @@ public:
             .Data(151, t.Emissao, kDdMMyySantReal)
             .Fixo(157, QStringLiteral("04"))
             .Fixo(159, cartorioF ? QStringLiteral("07") : QStringLiteral("06"))
-            .Centavos(161, 13, contrato ? jurosDiaTruncadoSantReal(t.Valor, t.Taxa) : JurosDiaCentavos(t.Valor, t.Taxa))
+            .Centavos(161, 13, JurosDiaCentavos(t.Valor, t.Taxa, contrato ? Rounding::Down : Rounding::HalfEven))
             .Fixo(174, QStringLiteral("000000"))
             .Zeros(180, 39)
             .Fixo(219, tipoPessoaSantReal(t))
@@ -217,7 +205,7 @@ public:
             // reported for its title before the file is written.
             r.Fixo(63, QStringLiteral("00")).NumeroDeTexto(65, 7, t.NossoNumero, QStringLiteral("Nosso número"), true);
             if (t.TaxaBoleto > 0)
-                r.Fixo(72, QStringLiteral("0001")).Centavos(76, 13, centesimosSantReal(t.TaxaBoleto));
+                r.Fixo(72, QStringLiteral("0001")).Centavos(76, 13, PercentualCentesimos(t.TaxaBoleto, true));
             else
                 r.Zeros(72, 17);
             r.Brancos(89, 7)

@@ -5,7 +5,6 @@
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
 
-#include <cmath>
 
 namespace remessa {
 
@@ -13,13 +12,6 @@ namespace {
 
 const QString kDataSicoob = QStringLiteral("ddMMyyyy");
 
-// Hundredths of a rate typed with two decimals, the fraction beyond them
-// dropped ("cents of" the rate).
-qint64 centesimosTruncadosSicoob(double v)
-{
-    const qint64 decimilesimos = qint64(std::llround(v * 10000.0));
-    return decimilesimos / 100;
-}
 
 QString limpoSicoob(const QString& texto) { return Maiusculas(SemAcento(texto)); }
 
@@ -100,7 +92,7 @@ public:
             .Data(110, t.Emissao, kDataSicoob)
             .Fixo(118, QStringLiteral("2"))
             .Data(119, t.Vencimento, kDataSicoob)
-            .Centavos(127, 15, centesimosTruncadosSicoob(t.Taxa))
+            .Centavos(127, 15, PercentualCentesimos(t.Taxa, false))
             .Zeros(142, 54)
             .Texto(196, 25, documento);
         if (k.Cartorio.trimmed() == u"F")
@@ -141,7 +133,7 @@ public:
                 .Zeros(18, 48)
                 .Fixo(66, QStringLiteral("2"))
                 .Data(67, t.Vencimento, kDataSicoob)
-                .Centavos(75, 15, centesimosTruncadosSicoob(c.empresa.PercentualMulta))
+                .Centavos(75, 15, PercentualCentesimos(c.empresa.PercentualMulta, false))
                 .Brancos(90, 110)
                 .Data(200, t.Vencimento, kDataSicoob)
                 .Fixo(208, QStringLiteral("00000000"))

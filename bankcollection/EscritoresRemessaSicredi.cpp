@@ -4,8 +4,8 @@
 // driver refuses any other Sicredi account instead of writing an empty file.
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
+#include "platform/base/Exact.h"
 
-#include <cmath>
 
 namespace remessa {
 
@@ -108,12 +108,12 @@ private:
     // The fine in hundredths of a percent; a third decimal has no room.
     static qint64 multaCentesimos(double multa)
     {
-        const qint64 decimilesimos = qint64(std::llround(multa * 10000.0));
-        if (decimilesimos % 100 != 0)
+        const Exact centesimos = Exact::fromDouble(multa) * 100;
+        if (centesimos.rounded(0, Rounding::Down) != centesimos)
             throw RegistroFixo::Erro(QStringLiteral("O percentual de multa da empresa (%1) tem mais de duas casas decimais; "
                                                     "o campo (posições 93 a 96) leva duas.")
                                          .arg(multa));
-        return decimilesimos / 100;
+        return qint64(centesimos.scaled(0, Rounding::Down));
     }
 };
 

@@ -5,9 +5,12 @@
 #include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/GravacaoSegura.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/EstadosTitulo.h"
+#include "receivables/TabelasReceber.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -235,6 +238,124 @@ namespace {
 // commit. Any error: a message, no file, no stamp, no counter.
 using SelecaoTitulosRemessa = std::function<QList<TituloReceber>(db::Database&, ContextoRemessa&)>;
 
+// The titles selected, as the window saw them: those not yet sent stay
+// unsent and those sent today stay so until the commit; a title stamped
+// today that the window did not see stamped was sent meanwhile by another
+// workstation and must not go twice.
+void exigirSelecaoVista(db::Database& banco, JanelaCobranca janela, const QList<TituloReceber>& titulos,
+                        const std::optional<QSet<qint64>>& enviadosVistos, const QDate& hoje)
+{
+    QList<qint64> naoEnviados, reenviados;
+    for (const TituloReceber& t : titulos) {
+        if (!t.Cobranca.isValid()) {
+            naoEnviados << t.Chave2;
+            continue;
+        }
+        if (enviadosVistos && !enviadosVistos->contains(t.Chave2))
+            throw db::Stale(QStringLiteral("título %1 enviado por outra estação").arg(t.Chave2));
+        reenviados << t.Chave2;
+    }
+    const QString tabela = janela == JanelaCobranca::Receber ? QStringLiteral("CAReceber") : QStringLiteral("Contratos");
+    if (!db::Schema::find(tabela)) receivables::DeclararTabelas();
+    if (!naoEnviados.isEmpty())
+        db::Expect(banco, tabela).in(QStringLiteral("Chave2"), naoEnviados).isNull(QStringLiteral("Cobranca")).lock();
+    if (!reenviados.isEmpty())
+        db::Expect(banco, tabela).in(QStringLiteral("Chave2"), reenviados).equals(QStringLiteral("Cobranca"), hoje).lock();
+}
+
+// The part of a run inside its transaction: select and hold the titles,
+// write the records to a synced temporary file, stamp the titles, take the
+// counters and note the pending file. The caller commits and then puts the
+// file in place, or discards it on an error.
+void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemessa& escritor, const OpcoesRemessa& o,
+                         const SelecaoTitulosRemessa& selecionar, JanelaCobranca janela, ResultadoRemessa& res,
+                         QString& caminho, std::optional<arquivo::GravacaoSegura>& gravacao,
+                         const std::function<void(const char*)>& etapa)
+{
+    res.carimbados.clear();
+    QString erro;
+    c.empresa = LerEmpresaCobranca(banco);
+    c.SequenciaBB = lerSequenciaBBRemessa(banco);
+    const qint64 sequenciaLida = c.SequenciaBB;
+    const QList<TituloReceber> titulos = selecionar(banco, c);
+    exigirSelecaoVista(banco, janela, titulos, o.enviadosVistos, o.hoje);
+
+    LinhasRemessa linhas;
+    QStringList problemas;
+    try {
+        escritor.Header(c, linhas);
+    } catch (const RegistroFixo::Erro& e) {
+        problemas << QStringLiteral("Conta %1: %2").arg(c.conta.Operacao, e.mensagem());
+    }
+    c.TotalValores = Currency();
+    c.ContadorRegistros = 0;
+    for (const TituloReceber& titulo : titulos) {
+        c.ContadorRegistros += 1;
+        c.NumeroDetalhe = c.ContadorRegistros;
+        try {
+            escritor.Detalhe(c, titulo, linhas);
+        } catch (const RegistroFixo::Erro& e) {
+            problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
+        }
+        c.ContadorRegistros += escritor.RegistrosExtras(c, titulo);
+        res.carimbados << titulo.Chave2;
+    }
+    c.TotalRegistros = c.ContadorRegistros + 2;
+    try {
+        escritor.Trailer(c, linhas);
+    } catch (const RegistroFixo::Erro& e) {
+        problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
+    }
+    if (!problemas.isEmpty())
+        throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
+    const QStringList invalidos = ValidarArquivo(linhas, escritor.Regra(c));
+    if (!invalidos.isEmpty())
+        throw FalhaRemessa{QStringLiteral("Remessa não gerada: o arquivo não passou na conferência.\n") + invalidos.join(u'\n')};
+
+    // Named again now: a file numbered by its header (Inter's contract
+    // files) has its number only after the records.
+    caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
+    if (caminho.isEmpty()) throw FalhaRemessa{erro};
+    // The file under a temporary name first, synced; the stamps, the
+    // counters and the pending row are committed; only then does the file
+    // take its name (the caller does that after the commit). A stop before
+    // the commit leaves a temporary file the next run deletes; a stop after
+    // it, one the next run puts in place (its row says so): never a short
+    // file under the name, never a number the bank gets twice or not at all.
+    etapa("arquivo");
+    QByteArray bytes;
+    for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
+    const QString temporario =
+        caminho + QStringLiteral(".%1").arg(QDateTime::currentMSecsSinceEpoch()) + kSufixoTemporario;
+    // A retried transaction writes its file again.
+    if (gravacao) gravacao->Descartar();
+    // Tax numbers and addresses: owner and group only.
+    gravacao.emplace(caminho, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (!gravacao->Abrir())
+        throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, gravacao->Erro())};
+    if (!gravacao->Escrever(bytes) || !gravacao->Concluir())
+        throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(temporario, gravacao->Erro())};
+    etapa("gravado");
+
+    etapa("carimbo");
+    // The stamp goes to exactly the titles of the file.
+    const QString carimbo = janela == JanelaCobranca::Receber
+                                ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
+                                : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
+    for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
+    // The title sequence goes back only when the layout numbered titles from
+    // it; a header that took the next file number from the counter itself
+    // has already advanced it, and the value read before would undo that.
+    if (c.SequenciaBB != sequenciaLida)
+        db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
+    // The account's file counter is the receivables run's only.
+    if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, c.conta.Operacao);
+    db::sql::exec(banco, QStringLiteral("INSERT INTO RemessasPendentes (Arquivo, Temporario, Data) VALUES (?, ?, ?)"),
+                  {QFileInfo(caminho).fileName(), QFileInfo(temporario).fileName(),
+                   db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(o.hoje, c.agora))});
+    etapa("confirmar");
+}
+
 ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p, JanelaCobranca janela,
                                  const OpcoesRemessa& o, const SelecaoTitulosRemessa& selecionar)
 {
@@ -266,82 +387,21 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         if (caminho.isEmpty()) throw FalhaRemessa{erro};
         avisos = concluirRemessasInterrompidas(banco, o.pasta);
 
-        db::Transaction t(banco);
-        c.empresa = LerEmpresaCobranca(banco);
-        c.SequenciaBB = lerSequenciaBBRemessa(banco);
-        const QList<TituloReceber> titulos = selecionar(banco, c);
-
-        LinhasRemessa linhas;
-        QStringList problemas;
-        try {
-            escritor->Header(c, linhas);
-        } catch (const RegistroFixo::Erro& e) {
-            problemas << QStringLiteral("Conta %1: %2").arg(conta->Operacao, e.mensagem());
-        }
-        c.TotalValores = Currency();
-        c.ContadorRegistros = 0;
-        for (const TituloReceber& titulo : titulos) {
-            c.ContadorRegistros += 1;
-            c.NumeroDetalhe = c.ContadorRegistros;
+        // Another workstation holding the same titles: this run waits for
+        // it and is run again on what it left.
+        db::inTransaction(banco, [&] {
             try {
-                escritor->Detalhe(c, titulo, linhas);
-            } catch (const RegistroFixo::Erro& e) {
-                problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
+                executarNaTransacao(banco, c, *escritor, o, selecionar, janela, res, caminho, gravacao, etapa);
+            } catch (...) {
+                if (gravacao) gravacao->Descartar();
+                gravacao.reset();
+                res.carimbados.clear();
+                throw;
             }
-            c.ContadorRegistros += escritor->RegistrosExtras(c, titulo);
-            res.carimbados << titulo.Chave2;
-        }
-        c.TotalRegistros = c.ContadorRegistros + 2;
-        try {
-            escritor->Trailer(c, linhas);
-        } catch (const RegistroFixo::Erro& e) {
-            problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
-        }
-        if (!problemas.isEmpty())
-            throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
-        const QStringList invalidos = ValidarArquivo(linhas, escritor->Regra(c));
-        if (!invalidos.isEmpty())
-            throw FalhaRemessa{QStringLiteral("Remessa não gerada: o arquivo não passou na conferência.\n") + invalidos.join(u'\n')};
-
-        // Named again now: a file numbered by its header (Inter's contract
-        // files) has its number only after the records.
-        caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
-        if (caminho.isEmpty()) throw FalhaRemessa{erro};
-        // The file under a temporary name first, synced; the stamps, the
-        // counters and the pending row are committed; only then does the
-        // file take its name. A stop before the commit leaves a temporary
-        // file the next run deletes; a stop after it, one the next run puts
-        // in place (its row says so): never a short file under the name,
-        // never a number the bank gets twice or not at all.
-        etapa("arquivo");
-        QByteArray bytes;
-        for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
-        const QString temporario =
-            caminho + QStringLiteral(".%1").arg(QDateTime::currentMSecsSinceEpoch()) + kSufixoTemporario;
-        // Tax numbers and addresses: owner and group only.
-        gravacao.emplace(caminho, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        if (!gravacao->Abrir())
-            throw FalhaRemessa{QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(temporario, gravacao->Erro())};
-        if (!gravacao->Escrever(bytes) || !gravacao->Concluir())
-            throw FalhaRemessa{QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(temporario, gravacao->Erro())};
-        etapa("gravado");
-
-        etapa("carimbo");
-        // The stamp goes to exactly the titles of the file.
-        const QString carimbo = janela == JanelaCobranca::Receber
-                                    ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
-                                    : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
-        for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
-        db::sql::exec(banco, QStringLiteral("UPDATE ECF SET SequencialBB = ?"), {QString::number(c.SequenciaBB)});
-        // The account's file counter is the receivables run's only.
-        if (janela == JanelaCobranca::Receber) core::ProximoSequencialCNAB(banco, conta->Operacao);
-        db::sql::exec(banco, QStringLiteral("INSERT INTO RemessasPendentes (Arquivo, Temporario, Data) VALUES (?, ?, ?)"),
-                      {QFileInfo(caminho).fileName(), QFileInfo(temporario).fileName(),
-                       db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(o.hoje, c.agora))});
-        etapa("confirmar");
-        t.commit();
+        });
         confirmada = true;
         etapa("confirmado");
+        const QString temporario = gravacao->Temporario();
 
         QString porque;
         if (QFileInfo::exists(caminho)) {
@@ -375,6 +435,10 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         res.mensagem = f.mensagem;
     } catch (const RegistroFixo::Erro& e) {
         res.mensagem = QStringLiteral("Remessa não gerada. Corrija os dados:\n") + e.mensagem();
+    } catch (const db::Stale& e) {
+        // Titles another workstation sent meanwhile: the message alone.
+        res.mensagem = e.message();
+        prefixoErro.clear();
     } catch (const db::Error& e) {
         res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());
     } catch (const std::exception& e) {

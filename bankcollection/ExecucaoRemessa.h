@@ -5,7 +5,9 @@
 // stamp and the counters as they were.
 #include "bankcollection/Remessa.h"
 
+#include <QSet>
 #include <functional>
+#include <optional>
 
 namespace remessa {
 
@@ -16,7 +18,17 @@ struct OpcoesRemessa {
     // Called at each step ("arquivo", "carimbo", "confirmar"); a test throws
     // from it to see that a failed run leaves nothing behind.
     std::function<void(const QString& etapa)> etapa;
+    // The titles already stamped today when the clerk started the run
+    // (EnviadosHoje): sending them again is a re-run of the day's file. A
+    // title selected with today's stamp that is not among them was sent
+    // meanwhile by another workstation: the run stops with db::staleMessage()
+    // and nothing is written. Unset: not compared.
+    std::optional<QSet<qint64>> enviadosVistos;
 };
+
+// The titles of the window's table (`CAReceber` or `Contratos`) stamped
+// with `hoje`.
+QSet<qint64> EnviadosHoje(db::Database& banco, receivables::JanelaCobranca janela, const QDate& hoje);
 
 struct ResultadoRemessa {
     bool ok = false;

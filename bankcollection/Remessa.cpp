@@ -3,10 +3,10 @@
 #include "core/Configuracao.h"
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
 #include <QDir>
-#include <cmath>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -24,21 +24,11 @@ QString Maiusculas(const QString& texto)
 
 QString SemAcento(const QString& texto) { return Acentuacao(texto, TabelaAcentos::Pares18CircunflexoA); }
 
-qint64 JurosDiaCentavos(Currency valor, double taxaMensal)
+qint64 JurosDiaCentavos(Currency valor, double taxaMensal, Rounding regra)
 {
-    // The rate is typed with a few decimals: read it as its exact decimal
-    // text (up to 6 places) so 2 is 2, never 1.9999999.
-    const qint64 taxaMilionesimos = qint64(std::llround(taxaMensal * 1000000.0));
-    // raw: ten-thousandths of a real. cents = raw × taxa ÷ 3000 ÷ 100,
-    // taxa = milionésimos ÷ 10^6  ->  raw × mil ÷ (3000 × 10^8).
-    const __int128 numerador = __int128(valor.raw()) * taxaMilionesimos;
-    const __int128 divisor = __int128(3000) * 100000000;
-    __int128 q = numerador / divisor;
-    __int128 resto = numerador % divisor;
-    if (resto < 0) resto = -resto;
-    const bool negativo = numerador < 0;
-    if (resto * 2 > divisor || (resto * 2 == divisor && (q % 2 != 0))) q += negativo ? -1 : 1;
-    return qint64(q);
+    // The rate is typed with a few decimals: taken as the decimal it was
+    // written as, so 2 is 2, never 1.9999999.
+    return qint64((Exact(valor) * Exact::fromDouble(taxaMensal) / 3000).scaled(2, regra));
 }
 
 qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
@@ -65,15 +55,16 @@ qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
     return core::ProximoNumero(banco, QStringLiteral("Numeracao"), campo).toLongLong();
 }
 
+qint64 PercentualInteiro(double percentual, int casas, Rounding regra)
+{
+    // Typed with a few decimals: taken as the decimal it was written as, so
+    // 0,29 is 0,29 and never 0,28999.
+    return qint64(Exact::fromDouble(percentual).scaled(casas, regra));
+}
+
 qint64 PercentualCentesimos(double percentual, bool arredondar)
 {
-    // Typed with a few decimals: read as its decimal text (6 places) so
-    // 0,29 is 0,29 and never 0,28999.
-    const qint64 milionesimos = qint64(std::llround(percentual * 1000000.0));
-    qint64 q = milionesimos / 10000;
-    const qint64 r = milionesimos % 10000;
-    if (arredondar && (r > 5000 || (r == 5000 && q % 2 != 0))) ++q;
-    return q;
+    return PercentualInteiro(percentual, 2, arredondar ? Rounding::HalfEven : Rounding::Down);
 }
 
 // --- Pictures ----------------------------------------------------------------

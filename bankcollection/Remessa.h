@@ -81,12 +81,16 @@ QString SemAcento(const QString& texto);
 // ([BDados], key `campo`) continues from that value the first time: the key
 // is read while the column is empty, never written.
 qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo);
+// A rate or a percentage stored as a real, as a whole number of 10^-casas
+// of its exact decimal (2,5 with two places -> 250), rounded once by `regra`.
+qint64 PercentualInteiro(double percentual, int casas, Rounding regra);
 // A percentage × 100 (2,5 -> 250) on its exact decimal: `arredondar`
 // rounds halves to even, otherwise the fraction is dropped.
 qint64 PercentualCentesimos(double percentual, bool arredondar);
 // Interest per day in cents: valor × taxa (monthly, in percent) ÷ 3000,
-// computed on the exact decimals and rounded once, halves to even.
-qint64 JurosDiaCentavos(Currency valor, double taxaMensal);
+// computed on the exact decimals and rounded once, halves to even unless
+// the file drops the fraction of a cent (Rounding::Down).
+qint64 JurosDiaCentavos(Currency valor, double taxaMensal, Rounding regra = Rounding::HalfEven);
 
 // A record with the bank pictures. Each refusal names the record, the
 // positions and what was wrong.

@@ -5,10 +5,13 @@
 #include "core/Numeracao.h"
 #include "core/USenha.h"
 #include "platform/base/Cp1252.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
 #include "receivables/Contratos.h"
+#include "receivables/TabelasReceber.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -645,8 +648,22 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
 
 namespace {
 
+// The title the reading matched, as it was read: still open, of the same
+// value. Settled or changed at another workstation while the file was
+// read: db::Stale, and nothing of the file is applied.
+void exigirTituloLido(db::Database& banco, const QString& tabela, const TituloRetorno& t)
+{
+    if (!db::Schema::find(tabela)) receivables::DeclararTabelas();
+    db::Expect(banco, tabela)
+        .equals(QStringLiteral("Chave2"), t.chave2)
+        .isNull(QStringLiteral("Recebimento"))
+        .equals(QStringLiteral("Valor"), QVariant::fromValue(t.valor))
+        .lock();
+}
+
 void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)
 {
+    exigirTituloLido(banco, QStringLiteral("CAReceber"), t);
     const db::Backend b = banco.backend();
     const Currency pago = a.o.valorPago;
     core::LancamentoCaixa base;
@@ -678,22 +695,16 @@ void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const Ti
     l.operacao = c.conta.Operacao;
     core::LancarCaixa(banco, l);
 
-    db::sql::Statement q = db::sql::exec(
-        banco,
-        QStringLiteral("UPDATE CAReceber SET Responsavel = ?, Valor = ?, Recebimento = ? "
-                       "WHERE Chave2 = ? AND Recebimento IS NULL"),
-        {kResponsavelRetorno, db::sql::toDb(b, db::FieldType::Money, qlonglong(pago.rounded(2).raw())),
-         db::sql::toDb(b, db::FieldType::Date, a.dataBaixa), t.chave2});
-    if (q->numRowsAffected() != 1)
-        throw db::Error(QStringLiteral("O título %1 foi baixado em outra estação durante a leitura do retorno. "
-                                       "Leia o arquivo novamente.")
-                            .arg(t.documento));
+    db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Responsavel = ?, Valor = ?, Recebimento = ? WHERE Chave2 = ?"),
+                  {kResponsavelRetorno, db::sql::toDb(b, db::FieldType::Money, qlonglong(pago.rounded(2).raw())),
+                   db::sql::toDb(b, db::FieldType::Date, a.dataBaixa), t.chave2});
     core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), t.documento, QStringLiteral("Baixando"), QString());
 }
 
 
 void baixarTituloContrato(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)
 {
+    exigirTituloLido(banco, QStringLiteral("Contratos"), t);
     const Currency pago = a.o.valorPago;
     core::LancamentoCaixa base;
     base.chave2 = t.chave;

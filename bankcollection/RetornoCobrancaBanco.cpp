@@ -6,6 +6,7 @@
 #include "core/Perfil.h"
 #include "core/UProgresso.h"
 #include "platform/base/GravacaoSegura.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
@@ -206,6 +207,12 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
         }
         janela.Recarregar();
         if (!lista.Publicar(&erro)) ui::ErroPadrao(erro);
+    } catch (const db::Stale& e) {
+        // A title the file settles changed at another workstation while
+        // the file was read: nothing applied, the list as it now stands.
+        ui::ErroPadrao(e.message());
+        janela.Recarregar();
+        return;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;

@@ -2,22 +2,24 @@
 
 #include "core/LancamentoCaixa.h"
 #include "core/Perfil.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/db/Transaction.h"
+#include "receivables/AtualizacaoTitulo.h"
 #include "receivables/CodigosTitulo.h"
+
+#include <QRegularExpression>
 
 namespace receivables {
 
 namespace {
 
 // An empty rate or fine counts as 0; anything else must be a number.
-std::optional<Currency> numeroJuros(const QString& texto, bool vazioZero)
+std::optional<Exact> numeroJuros(const QString& texto, bool vazioZero)
 {
-    if (texto.trimmed().isEmpty()) return vazioZero ? std::optional<Currency>(Currency()) : std::nullopt;
-    const std::optional<double> n = formato::StrToFloat(texto.trimmed());
-    if (!n) return std::nullopt;
-    return Currency::fromDouble(*n);
+    if (texto.trimmed().isEmpty()) return vazioZero ? std::optional<Exact>(Exact()) : std::nullopt;
+    return LerNumeroDigitado(texto);
 }
 
 // Cash-book origin of the rows of a title: counter-sale titles post as the
@@ -36,12 +38,24 @@ Titulo tituloExistente(db::Database& banco, qint64 chave2)
 
 }
 
+std::optional<Exact> LerNumeroDigitado(const QString& texto)
+{
+    QString t = texto.trimmed();
+    t.remove(formato::SeparadorMilhar);
+    // Only a sign, digits and one decimal comma: "3x" is no number.
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(?=,?[0-9])[0-9]*,?[0-9]*$"));
+    if (!numero.match(t).hasMatch()) return std::nullopt;
+    const std::optional<Exact> v = Exact::parse(t);
+    if (!v) return std::nullopt;
+    return v->rounded(4, Rounding::HalfEven);
+}
+
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 {
     ResultadoJuros r;
-    const std::optional<Currency> taxa = numeroJuros(e.taxa, true);
-    const std::optional<Currency> multa = numeroJuros(e.multa, true);
-    const std::optional<Currency> mora = numeroJuros(e.mora, false);
+    const std::optional<Exact> taxa = numeroJuros(e.taxa, true);
+    const std::optional<Exact> multa = numeroJuros(e.multa, true);
+    const std::optional<Exact> mora = numeroJuros(e.mora, false);
     if (!taxa || !multa || (modo != ModoJuros::Taxa && !mora)) {
         r.erro = MensagemValorIncorreto;
         return r;
@@ -52,23 +66,30 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
         return r;
     }
     r.dias = e.vencimento.daysTo(e.data);
-    r.multaPercentual = multa->toDouble();
-    r.multa = *multa * e.valorTitulo / 100;
+    r.multaPercentual = *multa;
+    // A monthly rate in percent over 30 days; the daily amount stays exact
+    // until the period's interest is taken.
+    Exact diario;
     switch (modo) {
-    case ModoJuros::Taxa: r.diario = *taxa * e.valorTitulo / 3000; break;
-    case ModoJuros::Mora: r.diario = *mora; break;
+    case ModoJuros::Taxa: diario = *taxa * Exact(e.valorTitulo) / 3000; break;
+    case ModoJuros::Mora: diario = *mora; break;
     case ModoJuros::TotalMora:
-        r.diario = *mora;
+        diario = *mora;
         r.dias = 1;
         break;
     }
-    r.total = r.juros() + r.multa;
+    r.diario = diario.toCurrency(4, Rounding::HalfEven);
+    r.periodo = (diario * r.dias).toCurrency(4, Rounding::HalfEven);
+    r.total = ValorJuros(e.valorTitulo, r.multaPercentual, r.periodo);
     return r;
 }
 
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje)
 {
     db::Transaction tr(banco);
+    db::Expect e = TitulosAbertos(banco, {chave2});
+    if (a.valorVisto) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*a.valorVisto));
+    e.lock();
     const Titulo t = tituloExistente(banco, chave2);
     const Currency v = a.valor.rounded(2);
     core::LancamentoCaixa l;
@@ -114,8 +135,13 @@ void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool sele
                      const std::function<void(int feitos, int total)>& aposTitulo)
 {
     db::Transaction tr(banco);
-    // Every title is checked before the first row is written.
-    if (const qint64 k = PrimeiroDevolvido(banco, chaves)) throw RecusaDevolucao{k};
+    // Every title, before the first row is written: still settled and not
+    // returned, as the list showed it.
+    db::Expect(banco, QStringLiteral("CAReceber"))
+        .in(QStringLiteral("Chave2"), chaves)
+        .notNull(QStringLiteral("Recebimento"))
+        .notEquals(QStringLiteral("Origem"), origem::ChequeDevolvido)
+        .lock();
     int feitos = 0;
     for (qint64 chave2 : chaves) {
         const Titulo t = tituloExistente(banco, chave2);

@@ -4,6 +4,7 @@
 // pair of cash rows, and the returned cheque that reopens the debt. Each
 // operation is one transaction: all its rows or none.
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "receivables/TitulosReceber.h"
 
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace receivables {
 
@@ -32,16 +34,24 @@ struct EntradaJuros {
 
 struct ResultadoJuros {
     QString erro;          // empty when the calculation ran
-    Currency diario;       // the interest of one day (the whole of it by total)
+    Currency diario;       // the interest of one day (the whole of it by total), as shown
     qint64 dias = 0;
-    Currency multa;        // the fine's amount
-    Currency total;        // interest of the period plus the fine, as shown
-    double multaPercentual = 0;
-    Currency juros() const { return diario * int64_t(dias); }
+    Exact multaPercentual;
+    // The interest of the period: the exact daily interest times the days,
+    // as the amount of four places the interest title takes.
+    Currency periodo;
+    // What the interest title will hold (ValorJuros): shown as it is charged.
+    Currency total;
+    Currency juros() const { return periodo; }
 };
 
 inline const QString MensagemDataAnterior = QStringLiteral("A data não pode ser anterior ao vencimento do título.");
 inline const QString MensagemValorIncorreto = QStringLiteral("Valor incorreto");
+
+// A number typed in the local format (points group thousands, the comma is
+// the decimal sign) read exactly as a currency value: four places, a half
+// to the even digit. Not a number: nothing.
+std::optional<Exact> LerNumeroDigitado(const QString& texto);
 
 // Reads the dialog's numbers (empty rate and fine read as 0) and computes.
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
@@ -54,10 +64,14 @@ struct AjusteTitulo {
     bool desconto = false;
     QString planoContas;        // account of the counterpart row
     QString centroCustos;       // its cost centre (`Despesas.Grupo`)
+    // The title's value as the list showed it; unset: not checked.
+    std::optional<Currency> valorVisto;
 };
 
 // The automatic row, the account row and the title's new `Valor`, in one
-// transaction; `hoje` is the posting date. Throws db::Error.
+// transaction; `hoje` is the posting date. The title must still be open,
+// not cancelled and of the value shown; otherwise (another workstation
+// changed it) db::Stale and nothing is written. Throws db::Error.
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje);
 
 // ---- returned cheque
@@ -75,12 +89,11 @@ qint64 PrimeiroDevolvido(db::Database& banco, const QList<qint64>& chaves);
 
 // Returns the cheques of `chaves` (the current title alone when
 // `selecao` is false): per title the debit row, the mark "CA" and the new
-// open "CD" title. All of them or none: a title already returned stops the
-// run before anything is written (RecusaDevolucao). `aposTitulo` (may be
-// empty) hears each title done. Throws db::Error.
-struct RecusaDevolucao {
-    qint64 chave2;
-};
+// open "CD" title. All of them or none: a title no longer settled, or
+// returned meanwhile at another workstation, stops the run before anything
+// is written (db::Stale). The window tells a title it already shows as
+// returned beforehand (PrimeiroDevolvido). `aposTitulo` (may be empty)
+// hears each title done. Throws db::Error.
 void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool selecao, const DevolucaoCheque& d,
                      const std::function<void(int feitos, int total)>& aposTitulo = {});
 

@@ -4,6 +4,8 @@
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
 #include "core/USenha.h"
+#include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -116,19 +118,21 @@ struct Divisao {
 
 // The two new titles of a partial settlement of `t`: a paid "PN" title of
 // what is paid now and an open "PN" remainder of `restante`. `proporcao`:
-// gross over net of the titles run so far; `primeiro`: `t` opened the run.
-Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency restante, double proporcao, bool primeiro,
-                                 const QDate& hoje)
+// `somaValor2` over `total`: gross over net of the titles run so far;
+// `primeiro`: `t` opened the run.
+Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency restante, Currency somaValor2, Currency total,
+                                 bool primeiro, const QDate& hoje)
 {
-    const Currency pago = t.dinheiro(QStringLiteral("Valor")) - restante;
-    auto bruto = [&](Currency c) { return Currency::fromDouble(c.toDouble() * proporcao); };
+    const Currency valor = t.dinheiro(QStringLiteral("Valor"));
+    const Currency pago = valor - restante;
+    const Valor2Divisao bruto = Valor2BaixaParcial(valor, pago, somaValor2, total);
     const qlonglong origemDivisao = t.chave2();
     Divisao d;
 
     CamposTitulo paga;
     for (const char* copiada : {"Chave", "Cliente", "Emissao", "Vencimento", "Documento", "Cheque"})
         paga.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
-    paga.definir(QStringLiteral("Valor"), pago).definir(QStringLiteral("Valor2"), bruto(pago));
+    paga.definir(QStringLiteral("Valor"), pago).definir(QStringLiteral("Valor2"), bruto.pago);
     for (const char* copiada : {"Responsavel", "Tipo"}) paga.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     paga.definir(QStringLiteral("Origem"), origem::Parcial)
         .definir(QStringLiteral("Unificado"), origemDivisao)
@@ -142,7 +146,7 @@ Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency 
     for (const char* copiada : {"Vencimento", "Documento", "Cheque"})
         resto.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     resto.definir(QStringLiteral("Valor"), restante)
-        .definir(QStringLiteral("Valor2"), bruto(restante))
+        .definir(QStringLiteral("Valor2"), bruto.restante)
         .definir(QStringLiteral("RecebimentoParcial"), pago);
     for (const char* copiada : {"Responsavel", "Tipo"}) resto.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     resto.definir(QStringLiteral("Origem"), origem::Parcial)
@@ -192,6 +196,22 @@ core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t)
     l.origem = origemCaixaDe(t);
     l.er = t.texto(QStringLiteral("PP"));
     return l;
+}
+
+Currency DescontoProposto(Currency total, double taxaRecebimento)
+{
+    if (!(taxaRecebimento < 0)) return {};
+    return total.percent(-Exact::fromDouble(taxaRecebimento), 2, Rounding::HalfEven);
+}
+
+Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaValor2, Currency total)
+{
+    if (total.isZero()) return {};
+    const Exact proporcao = Exact(somaValor2) / Exact(total);
+    Valor2Divisao d;
+    d.pago = (Exact(pago) * proporcao).toCurrency(2, Rounding::HalfUp);
+    d.restante = (Exact(valor) * proporcao).toCurrency(2, Rounding::HalfUp) - d.pago;
+    return d;
 }
 
 std::optional<Currency> LerValorDigitado(const QString& texto)
@@ -247,8 +267,7 @@ ResumoSelecao ResumirSelecao(db::Database& banco, const QList<qint64>& titulos, 
             banco, QStringLiteral("SELECT Taxa01 FROM Cad_Faturadores WHERE Descricao = ? ORDER BY Faturador"),
             {descricaoRecebimento});
         if (q->next() && !q->value(0).isNull()) {
-            const double taxa = q->value(0).toDouble();
-            if (taxa < 0) r.descontoProposto = (r.total * Currency::fromDouble(-taxa) / 100).rounded(2);
+            r.descontoProposto = DescontoProposto(r.total, q->value(0).toDouble());
         }
     }
     return r;
@@ -266,7 +285,24 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
     if (titulos.isEmpty()) return r;
     db::inTransaction(banco, [&] {
         r = {};
+        // What the window listed: open (or sold, in the sold view) and not
+        // cancelled, for as long as this settlement runs.
+        if (opcoes.comCaixa) {
+            TitulosAbertos(banco, titulos).lock();
+        } else {
+            db::Expect(banco, QStringLiteral("CAReceber"))
+                .in(QStringLiteral("Chave2"), titulos)
+                .isNull(QStringLiteral("Recebimento"))
+                .notNull(QStringLiteral("DataVendaCredito"))
+                .notTrue(QStringLiteral("Cancelado"))
+                .lock();
+        }
         QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasBaixa);
+        if (opcoes.totalMostrado) {
+            Currency total;
+            for (const Titulo& t : lidos) total += t.dinheiro(QStringLiteral("Valor"));
+            if (total != *opcoes.totalMostrado) throw db::Stale(QStringLiteral("total da seleção"));
+        }
         Titulo& atual = lidos.last();
         const int diasOperacao = core::DiasDaOperacao(banco, p.operacao);
         const int flutuacao = core::DiasFlutuacao(p.dataBaixa, diasOperacao);
@@ -304,8 +340,7 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
                                         : (absoluto(valor) - absoluto(valorBaixa) > kToleranciaBaixa && valor > Currency());
             if (parcial) {
                 const Currency restante = (total - valorBaixa).rounded(2);
-                const double proporcao = total.isZero() ? 0 : somaValor2.toDouble() / total.toDouble();
-                const Divisao d = NovosTitulosBaixaParcial(banco, titulo, restante, proporcao, valor == total, opcoes.hoje);
+                const Divisao d = NovosTitulosBaixaParcial(banco, titulo, restante, somaValor2, total, valor == total, opcoes.hoje);
                 BaixaTituloUnificadoParcial(banco, titulo, opcoes.hoje);
                 r.tituloPago = d.pago;
                 r.tituloRestante = d.restante;
@@ -373,6 +408,15 @@ void EstornarTitulos(db::Database& banco, const QList<qint64>& titulos, bool var
                      const QString& documentoAtual)
 {
     db::inTransaction(banco, [&] {
+        // Still settled as the window listed them, and none consumed by a
+        // split or a unification or returned meanwhile.
+        db::Expect(banco, QStringLiteral("CAReceber"))
+            .in(QStringLiteral("Chave2"), titulos)
+            .notNull(QStringLiteral("Recebimento"))
+            .notEquals(QStringLiteral("Origem"), origem::UnificadoOrigem)
+            .notEquals(QStringLiteral("Origem"), origem::ParcialOrigem)
+            .notEquals(QStringLiteral("Origem"), origem::ChequeDevolvido)
+            .lock();
         core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), documentoAtual, QStringLiteral("Estornando"), motivo);
         // Reopened titles are borne by the first financial operation.
         QString portador;

@@ -35,6 +35,23 @@ core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t);
 // are dropped as the amount fields always did. Nothing when no digit is left.
 std::optional<Currency> LerValorDigitado(const QString& texto);
 
+// The discount a receipt type with a negative fee (`Taxa01`) proposes:
+// |fee| percent of the total, rounded once to the cent, a half cent to the
+// even cent. A fee of zero or more proposes none.
+Currency DescontoProposto(Currency total, double taxaRecebimento);
+
+// The gross values (`Valor2`) of the two titles a partial settlement makes
+// of a title of `valor`: the part paid now (`pago`) and the open rest take
+// the gross-over-net proportion of the titles run so far (`somaValor2` over
+// `total`). The paid part is rounded once to the cent (half away from
+// zero); the rest takes what is left of the title's own gross share, so the
+// two add up to it (to the title's `Valor2` when it was settled alone).
+// A total of zero: no gross value.
+struct Valor2Divisao {
+    Currency pago, restante;
+};
+Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaValor2, Currency total);
+
 // What the window knows of the titles before the settlement dialog opens.
 struct ResumoSelecao {
     Currency total;             // sum of `Valor`
@@ -91,13 +108,20 @@ struct ResultadoBaixa {
 struct OpcoesBaixa {
     bool comCaixa = true;       // the open views post cash rows; the sold view does not
     QDate hoje = QDate::currentDate();
+    // The total the dialog showed (ResumirSelecao). Re-read inside the
+    // transaction: a different total is a selection another workstation
+    // changed meanwhile, and nothing is settled (db::Stale).
+    std::optional<Currency> totalMostrado;
     // Called after each title is settled, inside the transaction (progress;
     // a test throws here to see everything undone).
     std::function<void(int feitos)> aposTitulo;
 };
 
 // Settles `titulos` (grid order; the last is the title the dialog worked
-// on). Throws db::Error; nothing is written then.
+// on). Every title must still be open (in the sold view: sold and not
+// settled) and not cancelled; a title another workstation settled, sold or
+// cancelled meanwhile throws db::Stale. Throws db::Error; nothing is
+// written then.
 ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, const ParametrosBaixa& p,
                              const OpcoesBaixa& opcoes = {});
 
@@ -114,7 +138,9 @@ bool EstornoImpedido(db::Database& banco, const QList<qint64>& titulos);
 // them on the first financial operation and leaves the audit row with the
 // reason. `varios`: a selection of several titles, whose update also
 // records the user as `Responsavel`. `documentoAtual`: the current title's
-// document, for the audit row. One transaction. Throws db::Error.
+// document, for the audit row. One transaction. A title no longer settled
+// (reversed at another workstation), or consumed or returned meanwhile,
+// throws db::Stale. Throws db::Error.
 void EstornarTitulos(db::Database& banco, const QList<qint64>& titulos, bool varios, const QString& motivo,
                      const QString& documentoAtual);
 

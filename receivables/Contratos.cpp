@@ -3,6 +3,7 @@
 #include "core/Direitos.h"
 #include "core/LancamentoCaixa.h"
 #include "core/Numeracao.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -172,7 +173,6 @@ struct TituloContrato {
     QString chave, documento, cliente, nomeCliente, planoContas, descricaoServico;
     Currency valor;
     QDate emissao, vencimento;
-    bool baixado = false;
 };
 
 TituloContrato lerTituloContrato(db::Database& banco, qint64 chave2)
@@ -181,7 +181,7 @@ TituloContrato lerTituloContrato(db::Database& banco, qint64 chave2)
     db::sql::Statement st = db::sql::exec(
         banco,
         QStringLiteral("SELECT c.Chave, c.Documento, c.Cliente, cl.Nome, c.PlanoContas, p.Descricao, c.Valor, "
-                       "c.Emissao, c.Vencimento, c.Recebimento FROM Contratos c "
+                       "c.Emissao, c.Vencimento FROM Contratos c "
                        "LEFT JOIN Cad_Clientes cl ON cl.Cliente = c.Cliente "
                        "LEFT JOIN Cad_Produtos p ON p.Produto = c.Servico WHERE c.Chave2 = ?"),
         {chave2});
@@ -198,7 +198,6 @@ TituloContrato lerTituloContrato(db::Database& banco, qint64 chave2)
     t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, st->value(6)).toLongLong());
     t.emissao = db::sql::fromDb(b, db::FieldType::Date, st->value(7)).toDate();
     t.vencimento = db::sql::fromDb(b, db::FieldType::Date, st->value(8)).toDate();
-    t.baixado = !st->value(9).isNull() && st->value(9).isValid();
     return t;
 }
 
@@ -241,11 +240,18 @@ QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList
     exigirDireitoBaixaContratos();
     QList<LinhaComprovanteContrato> linhas;
     db::Transaction tr(banco);
+    // The titles as the window listed them: open, for as long as this runs.
+    db::Expect(banco, QStringLiteral("Contratos")).in(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Recebimento")).lock();
+    QList<TituloContrato> titulos;
+    Currency total;
     for (qint64 chave2 : chaves2) {
-        const TituloContrato t = lerTituloContrato(banco, chave2);
-        if (t.baixado)
-            throw db::Error(QStringLiteral("O título de contrato %1 já está baixado.")
-                                .arg(t.documento.isEmpty() ? t.chave : t.documento));
+        titulos << lerTituloContrato(banco, chave2);
+        total += titulos.last().valor;
+    }
+    if (p.totalMostrado && total != *p.totalMostrado) throw db::Stale(QStringLiteral("total dos contratos"));
+    for (int i = 0; i < chaves2.size(); ++i) {
+        const qint64 chave2 = chaves2[i];
+        const TituloContrato& t = titulos[i];
         core::LancamentoCaixa l;
         l.data = p.data.date();
         l.competencia = t.emissao;
@@ -287,6 +293,7 @@ void EstornarContrato(db::Database& banco, qint64 chave2)
     exigirDireitoBaixaContratos();
     const db::Backend b = banco.backend();
     db::Transaction tr(banco);
+    db::Expect(banco, QStringLiteral("Contratos")).equals(QStringLiteral("Chave2"), chave2).notNull(QStringLiteral("Recebimento")).lock();
     db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Produto = ? AND PCadastro = ?"),
                   {ProdutoContrato, db::sql::toDb(b, db::FieldType::Money, qlonglong(Currency::fromInt(chave2).raw()))});
     core::ExcluirLancamentosCaixa(banco, {OrigemCaixaContrato}, chave2, false);

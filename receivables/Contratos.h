@@ -98,6 +98,9 @@ struct ParametrosBaixaContrato {
     QString centroCustos;           // cost centre chosen (may be empty)
     bool imprimirComprovante = false;
     Currency valorConfirmado;       // the voucher's total
+    // The total the dialog showed; re-read inside the transaction, a
+    // different total stops the settlement (db::Stale). Unset: not compared.
+    std::optional<Currency> totalMostrado;
 };
 
 struct LinhaComprovanteContrato {
@@ -116,8 +119,9 @@ using ImprimirComprovanteContratos =
 // Settles the titles `chaves2` (identities, in the grid's order), each with
 // its own cash row of origin "CON", its stock row of product "CONTRATO" and
 // its voucher line, and stamps `Recebimento` and `Documento2`; all in one
-// transaction. Needs the right `Comissoes`; a title already settled or
-// missing is refused with a message. Returns the voucher's lines.
+// transaction. Needs the right `Comissoes`; a title settled or removed
+// meanwhile at another workstation is refused (db::Stale) and nothing is
+// written. Returns the voucher's lines.
 QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList<qint64>& chaves2,
                                                const ParametrosBaixaContrato& p);
 
@@ -130,7 +134,8 @@ void LancarEstoqueContrato(db::Database& banco, qint64 chave2, const QDate& data
 // Reverses the settlement of one title: deletes every cash row of origin
 // "CON" and every "CONTRATO" stock row that point to it (whoever wrote them)
 // and clears `Recebimento` (`Documento2` stays); one transaction. Needs
-// `Comissoes`.
+// `Comissoes`. A title no longer settled (reversed at another workstation)
+// is refused (db::Stale).
 void EstornarContrato(db::Database& banco, qint64 chave2);
 
 }

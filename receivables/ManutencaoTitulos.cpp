@@ -1,5 +1,6 @@
 #include "receivables/ManutencaoTitulos.h"
 
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -9,10 +10,14 @@ namespace receivables {
 
 namespace {
 
-// The same change on every title of `chaves`, all of them or none.
-void atualizarTodosManutencao(db::Database& banco, const QList<qint64>& chaves, const CamposTitulo& campos)
+// The same change on every title of `chaves`, all of them or none, on the
+// titles as the list showed them; `abertos`: they must still be open.
+void atualizarTodosManutencao(db::Database& banco, const QList<qint64>& chaves, const CamposTitulo& campos,
+                              const std::optional<ValoresVistos>& vistos, bool abertos = false)
 {
     db::inTransaction(banco, [&] {
+        if (abertos) TitulosAbertos(banco, chaves).lock();
+        if (vistos) ExigirValoresVistos(banco, *vistos);
         for (qint64 c : chaves) AtualizarTitulo(banco, c, campos);
     });
 }
@@ -23,23 +28,25 @@ QVariant textoDigitadoManutencao(const QString& s) { return s.isNull() ? QString
 }
 
 void AlterarPortador(db::Database& banco, const QList<qint64>& chaves, const QString& operacao,
-                     const QString& planoContas)
+                     const QString& planoContas, const std::optional<ValoresVistos>& vistos)
 {
     CamposTitulo c;
     c.nulo(QStringLiteral("NossoNumero"));
     if (!planoContas.isEmpty()) c.definir(QStringLiteral("PlanoContas"), planoContas);
     c.definir(QStringLiteral("Portador"), operacao);
-    atualizarTodosManutencao(banco, chaves, c);
+    // A settled title's bearer is the operation that received its money.
+    atualizarTodosManutencao(banco, chaves, c, vistos, true);
 }
 
-void AlterarTipoRecebimento(db::Database& banco, const QList<qint64>& chaves, const QString& tipo)
+void AlterarTipoRecebimento(db::Database& banco, const QList<qint64>& chaves, const QString& tipo,
+                            const std::optional<ValoresVistos>& vistos)
 {
-    atualizarTodosManutencao(banco, chaves, CamposTitulo().definir(QStringLiteral("Tipo"), tipo));
+    atualizarTodosManutencao(banco, chaves, CamposTitulo().definir(QStringLiteral("Tipo"), tipo), vistos);
 }
 
-void CancelarCobranca(db::Database& banco, const QList<qint64>& chaves)
+void CancelarCobranca(db::Database& banco, const QList<qint64>& chaves, const std::optional<ValoresVistos>& vistos)
 {
-    atualizarTodosManutencao(banco, chaves, CamposTitulo().nulo(QStringLiteral("Cobranca")));
+    atualizarTodosManutencao(banco, chaves, CamposTitulo().nulo(QStringLiteral("Cobranca")), vistos);
 }
 
 bool EhPendencia(db::Database& banco, qint64 chave2)
@@ -52,12 +59,16 @@ bool EhPendencia(db::Database& banco, qint64 chave2)
 void DesfazerPendencia(db::Database& banco, qint64 chave2)
 {
     db::inTransaction(banco, [&] {
+        // Still the pending title the list showed (its undo deletes it).
+        db::Expect(banco, QStringLiteral("CAReceber"))
+            .equals(QStringLiteral("Chave2"), chave2)
+            .equals(QStringLiteral("Origem"), origem::PendenciaEstoque)
+            .lock();
         QString chave;
         {
-            db::sql::Statement q =
-                db::sql::exec(banco, QStringLiteral("SELECT Origem, Chave FROM CAReceber WHERE Chave2 = ?"), {chave2});
-            if (!q->next() || q->value(0).toString() != origem::PendenciaEstoque) return;
-            chave = q->value(1).toString();
+            db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT Chave FROM CAReceber WHERE Chave2 = ?"), {chave2});
+            if (!q->next()) return;
+            chave = q->value(0).toString();
         }
         // The billed rows carry the document key as a number; a key that is
         // no number names no stock row.

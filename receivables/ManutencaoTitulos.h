@@ -7,22 +7,32 @@
 // transaction: all the titles or none.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "receivables/TitulosReceber.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace receivables {
 
-// The bearer of `chaves` becomes `operacao`; the bank's number goes (the
-// new bearer numbers the title anew) and, when `planoContas` is not empty,
-// the account changes too.
+// Each change below acts on the titles as the list showed them: `vistos`
+// (LerValoresVistos of the column it writes, when the clerk started it)
+// must still hold, or another workstation changed a title meanwhile and
+// db::Stale is thrown with nothing written. Without `vistos` nothing is
+// compared.
+
+// The bearer of the open titles `chaves` becomes `operacao`; the bank's
+// number goes (the new bearer numbers the title anew) and, when
+// `planoContas` is not empty, the account changes too. A title settled,
+// sold or cancelled meanwhile: db::Stale.
 void AlterarPortador(db::Database& banco, const QList<qint64>& chaves, const QString& operacao,
-                     const QString& planoContas);
+                     const QString& planoContas, const std::optional<ValoresVistos>& vistos = {});
 // The receipt type (`Cad_Faturadores.Faturador`) of `chaves`.
-void AlterarTipoRecebimento(db::Database& banco, const QList<qint64>& chaves, const QString& tipo);
+void AlterarTipoRecebimento(db::Database& banco, const QList<qint64>& chaves, const QString& tipo,
+                            const std::optional<ValoresVistos>& vistos = {});
 // Takes `chaves` out of bank collection (`Cobranca` empty).
-void CancelarCobranca(db::Database& banco, const QList<qint64>& chaves);
+void CancelarCobranca(db::Database& banco, const QList<qint64>& chaves, const std::optional<ValoresVistos>& vistos = {});
 
 inline const QString MensagemNaoPendencia = QStringLiteral("Este título não é uma pendência.");
 inline const QString PerguntaEstornarPendencia = QStringLiteral("Deseja estornar este título para pendências ?");
@@ -31,7 +41,8 @@ bool EhPendencia(db::Database& banco, qint64 chave2);
 // The closing of the title `chave2` undone: the billed "Saída" stock rows of
 // its document (`CCadastro` holding the document key as a number) become
 // pending again and every title of origin "E" of that document goes.
-// Throws db::Error; nothing is written when the title is no pending title.
+// A title that is no longer there as a pending title (undone at another
+// workstation) throws db::Stale; nothing is written then. Throws db::Error.
 void DesfazerPendencia(db::Database& banco, qint64 chave2);
 
 // Toggles the bordereau mark of the title `chave2` and returns it ("T" or

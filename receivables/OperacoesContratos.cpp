@@ -1,6 +1,7 @@
 #include "receivables/OperacoesContratos.h"
 
 #include "core/Direitos.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/Contratos.h"
@@ -37,20 +38,18 @@ void definirCampoContrato(db::Database& banco, qint64 chave2, const QString& cam
 struct ValorContratoLido {
     QString cliente;
     Currency valor;
-    bool baixado = false;
 };
 
 ValorContratoLido lerValorContrato(db::Database& banco, qint64 chave2)
 {
-    db::sql::Statement q = db::sql::exec(
-        banco, QStringLiteral("SELECT Cliente, Valor, Recebimento FROM Contratos WHERE Chave2 = ?"), {chave2});
+    db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT Cliente, Valor FROM Contratos WHERE Chave2 = ?"), {chave2});
     const bool tem = q->next();
     db::sql::checkFetch(*q);
     if (!tem) throw db::Error(QStringLiteral("O título de contrato %1 não existe mais.").arg(chave2));
     ValorContratoLido r;
     r.cliente = q->value(0).toString();
     r.valor = Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, q->value(1)).toLongLong());
-    r.baixado = !q->value(2).isNull();
     return r;
 }
 
@@ -132,11 +131,12 @@ qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QLis
     const db::Backend b = banco.backend();
     qint64 novo = 0;
     db::inTransaction(banco, [&] {
+        // The marked titles still open: one settled meanwhile at another
+        // workstation would be charged twice.
+        db::Expect(banco, QStringLiteral("Contratos")).in(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Recebimento")).lock();
         Currency total;
         for (qint64 c : chaves2) {
             const ValorContratoLido t = lerValorContrato(banco, c);
-            // A title settled meanwhile at another workstation would be charged twice.
-            if (t.baixado) throw db::Error(QStringLiteral("O título de contrato %1 já está baixado.").arg(c));
             total += t.valor;
             db::sql::exec(banco,
                           QStringLiteral("UPDATE Contratos SET Origem = 'UA', Recebimento = ?, Unificado = ? WHERE Chave2 = ?"),
@@ -169,11 +169,16 @@ qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QLis
     return novo;
 }
 
-Currency AjustarValorContrato(db::Database& banco, qint64 chave2, Currency valor, bool desconto)
+Currency AjustarValorContrato(db::Database& banco, qint64 chave2, Currency valor, bool desconto,
+                              const std::optional<Currency>& valorVisto)
 {
     if (desconto && !direitos::Tem(Direito::ExcluirContratos)) throw db::Error(MensagemDiminuirContrato);
     Currency novo;
     db::inTransaction(banco, [&] {
+        db::Expect e(banco, QStringLiteral("Contratos"));
+        e.equals(QStringLiteral("Chave2"), chave2).isNull(QStringLiteral("Recebimento"));
+        if (valorVisto) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*valorVisto));
+        e.lock();
         const ValorContratoLido t = lerValorContrato(banco, chave2);
         novo = desconto ? t.valor - valor : t.valor + valor;
         if (novo.rounded(2).isZero()) novo = Currency();

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace receivables {
 
@@ -44,17 +45,20 @@ int ContratosDeOutroCliente(db::Database& banco, const QList<qint64>& chaves2);
 // `hoje`, `Unificado` `chaveUnificacao`) and inserts one open title with
 // their total, due `vencimento`, issued `hoje`, with the key, account,
 // document, service, bearer, notes and client of the last one; one
-// transaction. Needs the right `Comissoes`; a title missing or already
-// settled stops it (nothing written). Returns the new title's `Chave2`.
-// Throws db::Error.
+// transaction. Needs the right `Comissoes`; a title removed or settled
+// meanwhile at another workstation stops it (db::Stale, nothing written).
+// Returns the new title's `Chave2`. Throws db::Error.
 qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QList<qint64>& chaves2,
                          const QDate& vencimento, const QDate& hoje = QDate::currentDate());
 
 // Raises (or with `desconto` lowers) the value of the title `chave2` by
 // `valor`; a result that rounds to zero cents is stored as 0. Lowering
 // needs `ExcluirContratos` (MensagemDiminuirContrato). No audit row and no
-// cash row. Returns the new value. Throws db::Error.
-Currency AjustarValorContrato(db::Database& banco, qint64 chave2, Currency valor, bool desconto);
+// cash row. The title must still be open and, when `valorVisto` is given,
+// of the value the window showed; otherwise db::Stale and nothing is
+// written. Returns the new value. Throws db::Error.
+Currency AjustarValorContrato(db::Database& banco, qint64 chave2, Currency valor, bool desconto,
+                              const std::optional<Currency>& valorVisto = {});
 
 // ---- follow-up notes
 

@@ -1,6 +1,8 @@
 #include "receivables/Parcelamento.h"
 
 #include "core/USenha.h"
+#include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/CodigosTitulo.h"
@@ -55,10 +57,24 @@ void excluirDoGrupo(db::Database& banco, qint64 grupo, const QString& origem)
     db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Unificado = ? AND Origem = ?"), {grupo, origem});
 }
 
-// Is the group one of the given origins at all (nothing to undo otherwise)?
-bool grupoExiste(db::Database& banco, qint64 grupo)
+// The source the origin view showed, still a settled source of the group.
+void exigirFonteVista(db::Database& banco, qint64 grupo, const FonteVista& vista)
 {
-    db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Unificado = ?"), {grupo});
+    db::Expect(banco, QStringLiteral("CAReceber"))
+        .equals(QStringLiteral("Chave2"), vista.chave2)
+        .equals(QStringLiteral("Unificado"), grupo)
+        .equals(QStringLiteral("Origem"), vista.origem)
+        .notNull(QStringLiteral("Recebimento"))
+        .lock();
+}
+
+// Does the group have a row of origin `origem`? A unification is known by
+// its "UN" title, a split or a partial settlement by its settled "PA"
+// source: each undo acts only on the kind of group it belongs to.
+bool grupoExiste(db::Database& banco, qint64 grupo, const QString& origem)
+{
+    db::sql::Statement q = db::sql::exec(
+        banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Unificado = ? AND Origem = ?"), {grupo, origem});
     return q->next() && q->value(0).toInt() > 0;
 }
 
@@ -80,6 +96,22 @@ bool ParcelamentoConfere(Currency valorTitulo, const QList<Parcela>& parcelas)
     for (const Parcela& p : parcelas) soma += p.valor.raw();
     const qint64 diferenca = soma - valorTitulo.raw();
     return diferenca <= kToleranciaParcelamento && diferenca >= -kToleranciaParcelamento;
+}
+
+QList<Currency> Valor2Parcelas(Currency valorTitulo, Currency valor2Titulo, const QList<Currency>& valores)
+{
+    if (valorTitulo.isZero()) return valores;
+    Currency soma;
+    QList<Exact> pesos;
+    for (Currency v : valores) {
+        soma += v;
+        pesos << Exact(v);
+    }
+    if (soma == valorTitulo) return splitByWeights(valor2Titulo, pesos);
+    const Exact proporcao = Exact(valor2Titulo) / Exact(valorTitulo);
+    QList<Currency> r;
+    for (Currency v : valores) r << (Exact(v) * proporcao).toCurrency(2, Rounding::HalfUp);
+    return r;
 }
 
 QString DigitosCGCCheque(const QString& texto)
@@ -106,15 +138,21 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
     if (parcelas.isEmpty()) return novos;
     db::inTransaction(banco, [&] {
         novos.clear();
+        // The source as the dialog showed it, for as long as the plan is written.
+        db::Expect fonte = TitulosAbertos(banco, {chave2});
+        if (opcoes.valorVisto) fonte.equals(QStringLiteral("Valor"), QVariant::fromValue(*opcoes.valorVisto));
+        fonte.lock();
         const std::optional<Titulo> lido = LerTitulo(banco, chave2);
         if (!lido) throw db::Error(QStringLiteral("O título a parcelar não foi encontrado."));
         const Titulo& t = *lido;
-        if (!t.valor(QStringLiteral("Recebimento")).isNull())
-            throw db::Error(QStringLiteral("O título já foi baixado por outra estação."));
         const Currency valorTitulo = t.dinheiro(QStringLiteral("Valor"));
         const Currency valor2Titulo = t.dinheiro(QStringLiteral("Valor2"));
         const QDate emissao = t.data(QStringLiteral("Emissao"));
-        for (const Parcela& p : parcelas) {
+        QList<Currency> valores;
+        for (const Parcela& p : parcelas) valores << p.valor;
+        const QList<Currency> brutos = Valor2Parcelas(valorTitulo, valor2Titulo, valores);
+        for (int i = 0; i < parcelas.size(); ++i) {
+            const Parcela& p = parcelas[i];
             CamposTitulo c;
             c.definir(QStringLiteral("Tipo"), p.tipo.isEmpty() ? t.valor(QStringLiteral("Tipo")) : QVariant(p.tipo))
                 .definir(QStringLiteral("Historico"), t.valor(QStringLiteral("Historico")));
@@ -130,10 +168,7 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
             c.definir(QStringLiteral("Responsavel"), usuarioParcelamento());
             for (const char* copiada : {"Cliente", "Emissao", "Chave", "ComissVendedor", "PP"})
                 c.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
-            const Currency valor2 = valorTitulo.isZero()
-                                        ? p.valor
-                                        : Currency::fromDouble(valor2Titulo.toDouble() / valorTitulo.toDouble() * p.valor.toDouble());
-            c.definir(QStringLiteral("Valor2"), valor2)
+            c.definir(QStringLiteral("Valor2"), brutos[i])
                 .definir(QStringLiteral("Unificado"), qlonglong(chave2))
                 .definir(QStringLiteral("Dias"), emissao.isValid() && p.vencimento.isValid() ? QVariant(int(emissao.daysTo(p.vencimento)))
                                                                                                 : QVariant())
@@ -153,11 +188,17 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
     return novos;
 }
 
-ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo)
+ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista)
 {
-    if (grupo <= 0 || !grupoExiste(banco, grupo)) return ResultadoDesfazer::SemGrupo;
+    if (grupo <= 0) return ResultadoDesfazer::SemGrupo;
     ResultadoDesfazer r = ResultadoDesfazer::Desfeito;
     db::inTransaction(banco, [&] {
+        r = ResultadoDesfazer::Desfeito;
+        if (vista) exigirFonteVista(banco, grupo, *vista);
+        if (!grupoExiste(banco, grupo, origem::ParcialOrigem)) {
+            r = ResultadoDesfazer::SemGrupo;
+            return;
+        }
         if (grupoTemBaixados(banco, grupo, origem::Parcial)) {
             r = ResultadoDesfazer::TitulosBaixados;
             return;
@@ -187,14 +228,13 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
     if (titulos.size() < 2) throw db::Error(QStringLiteral("Selecione pelo menos dois títulos para unificar."));
     db::inTransaction(banco, [&] {
         r = {};
+        // The sources as the list showed them: open, for as long as this runs.
+        TitulosAbertos(banco, titulos).lock();
         const QList<Titulo> lidos = LerTitulos(banco, titulos);
         const QString cliente = lidos.first().texto(QStringLiteral("Cliente"));
-        for (const Titulo& t : lidos) {
+        for (const Titulo& t : lidos)
             if (t.texto(QStringLiteral("Cliente")) != cliente)
                 throw db::Error(QStringLiteral("Somente é possível unificar títulos de um mesmo cliente"));
-            if (!t.valor(QStringLiteral("Recebimento")).isNull())
-                throw db::Error(QStringLiteral("O título %1 já foi baixado.").arg(t.texto(QStringLiteral("Documento"))));
-        }
         const Titulo& referencia = lidos.last();
         r.grupo = referencia.chave2();
         for (const Titulo& t : lidos) {
@@ -228,21 +268,27 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
     return r;
 }
 
-ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo)
+ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const std::optional<FonteVista>& vista)
 {
-    if (grupo <= 0 || !grupoExiste(banco, grupo)) return ResultadoDesfazer::SemGrupo;
+    if (grupo <= 0) return ResultadoDesfazer::SemGrupo;
     ResultadoDesfazer r = ResultadoDesfazer::Desfeito;
     db::inTransaction(banco, [&] {
+        r = ResultadoDesfazer::Desfeito;
+        if (vista) exigirFonteVista(banco, grupo, *vista);
+        if (!grupoExiste(banco, grupo, origem::Unificado)) {
+            r = ResultadoDesfazer::SemGrupo;
+            return;
+        }
         if (grupoTemBaixados(banco, grupo, origem::Unificado)) {
             r = ResultadoDesfazer::TitulosBaixados;
             return;
         }
-        // Every settled source, also a returned cheque that kept "CD".
+        // The settled sources: "UA", and a returned cheque that kept "CD".
         db::sql::Statement q = db::sql::exec(
             banco,
-            QStringLiteral("SELECT Chave2, Origem FROM CAReceber WHERE Unificado = ? AND Origem <> ? AND Recebimento IS NOT NULL "
-                           "ORDER BY Chave2"),
-            {grupo, origem::Unificado});
+            QStringLiteral("SELECT Chave2, Origem FROM CAReceber WHERE Unificado = ? AND Origem IN (?, ?) "
+                           "AND Recebimento IS NOT NULL ORDER BY Chave2"),
+            {grupo, origem::UnificadoOrigem, origem::ChequeDevolvidoNovo});
         QList<QPair<qint64, QString>> fontes;
         while (q->next()) fontes << qMakePair(q->value(0).toLongLong(), q->value(1).toString());
         for (const auto& [chave2, o] : fontes)

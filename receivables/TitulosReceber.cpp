@@ -1,6 +1,7 @@
 #include "receivables/TitulosReceber.h"
 
 #include "core/InsercaoComChave.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -8,6 +9,7 @@
 #include "receivables/TabelasReceber.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace receivables {
 
@@ -196,6 +198,44 @@ QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const
         r << *i;
     }
     return r;
+}
+
+db::Expect TitulosAbertos(db::Database& banco, const QList<qint64>& chaves)
+{
+    db::Expect e(banco, kTabelaTitulos);
+    e.in(QStringLiteral("Chave2"), chaves)
+        .isNull(QStringLiteral("Recebimento"))
+        .isNull(QStringLiteral("DataVendaCredito"))
+        .notTrue(QStringLiteral("Cancelado"));
+    return e;
+}
+
+ValoresVistos LerValoresVistos(db::Database& banco, const QList<qint64>& chaves, const QString& coluna)
+{
+    ValoresVistos v;
+    v.coluna = coluna;
+    for (const Titulo& t : LerTitulos(banco, chaves, {coluna})) {
+        v.chaves << t.chave2();
+        v.valores << t.valor(coluna);
+    }
+    return v;
+}
+
+void ExigirValoresVistos(db::Database& banco, const ValoresVistos& vistos)
+{
+    // One condition per value read: the titles of a selection mostly share
+    // a few values (a bearer, a receipt type, a date).
+    QList<QPair<QVariant, QList<qint64>>> grupos;
+    for (int i = 0; i < vistos.chaves.size(); ++i) {
+        const QVariant& v = vistos.valores.value(i);
+        auto g = std::find_if(grupos.begin(), grupos.end(), [&](const auto& x) {
+            return x.first.isValid() == v.isValid() && (!v.isValid() || x.first == v);
+        });
+        if (g == grupos.end()) grupos.append({v, {vistos.chaves[i]}});
+        else g->second << vistos.chaves[i];
+    }
+    for (const auto& [valor, chaves] : grupos)
+        db::Expect(banco, kTabelaTitulos).in(QStringLiteral("Chave2"), chaves).equals(vistos.coluna, valor).lock();
 }
 
 }

@@ -7,6 +7,7 @@
 // column's type.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/db/Expect.h"
 
 #include <QDate>
 #include <QHash>
@@ -78,5 +79,24 @@ std::optional<Titulo> LerTitulo(db::Database& banco, qint64 chave2);
 // the title columns named in `colunas` only (all when empty; `Chave2`
 // always). Throws db::Error when one of them no longer exists.
 QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const QStringList& colunas = {});
+
+// The state of titles an open list shows: not settled, not sold, not
+// cancelled. An action on them adds what else it read and locks them inside
+// its transaction (db::Stale when another workstation changed one).
+db::Expect TitulosAbertos(db::Database& banco, const QList<qint64>& chaves);
+
+// What the list showed of the titles an action changes, read when the clerk
+// started it: for each title, the value of the column the action writes
+// (a null as null).
+struct ValoresVistos {
+    QString coluna;
+    QList<qint64> chaves;
+    QVariantList valores;
+};
+ValoresVistos LerValoresVistos(db::Database& banco, const QList<qint64>& chaves, const QString& coluna);
+// Inside the action's transaction, before it writes: every title still
+// holds what was read, and stays locked until the commit. Otherwise
+// another workstation changed it: db::Stale, and nothing is written.
+void ExigirValoresVistos(db::Database& banco, const ValoresVistos& vistos);
 
 }

@@ -784,6 +784,8 @@ void TFCARBaixa::SBBaixaClick()
         if (m_visaoAberta) baixarTitulos(titulos);
         else estornarTitulos(titulos);
     } catch (const db::Error& e) {
+        // Also a title another workstation settled, reversed or changed
+        // meanwhile (db::Stale): the message, and the list as it now stands.
         ui::ErroPadrao(e.message());
         Reabrir(TituloAtual());
     }
@@ -809,6 +811,7 @@ void TFCARBaixa::baixarTitulos(const QList<qint64>& titulos)
     OpcoesBaixa opcoes;
     opcoes.comCaixa = m_consulta.Visao() == VisaoCAR::Aberto || m_consulta.Visao() == VisaoCAR::ChequePre;
     opcoes.hoje = Hoje;
+    opcoes.totalMostrado = resumo.total;
     ResultadoBaixa r;
     {
         ui::CursorEspera espera;

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
 #include "receivables/ListaCAR.h"
+#include "receivables/TitulosReceber.h"
 
 #include <QAction>
 #include <QDate>
@@ -21,6 +22,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGroupBox;
 class TFConfOperacao;
@@ -237,6 +239,7 @@ private:
     void entrarOrigem();
     void sairOrigem();
     void desfazerGrupo(bool unificacao);
+    bool lerVistos(const QList<qint64>& titulos, const QString& coluna, std::optional<receivables::ValoresVistos>& vistos);
     void unificarSelecao();
 };
 

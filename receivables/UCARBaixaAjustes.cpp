@@ -22,9 +22,12 @@ void TFCARBaixa::SBAtualizarClick()
 {
     const qint64 atual = TituloAtual();
     if (!atual) return;
+    // The title as the dialog shows it, and the interest already charged on it.
     std::optional<Titulo> t;
+    int jurosVistos = 0;
     try {
         t = LerTitulo(m_banco, atual);
+        if (t) jurosVistos = ContarTitulosJuros(m_banco, *t);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
@@ -42,13 +45,14 @@ void TFCARBaixa::SBAtualizarClick()
     p.vencimento = r->data;
     // Empty for "Não alterar": the client's own account.
     p.planoContas = r->planoContas;
-    try {
-        ui::CursorEspera espera;
-        AtualizacaoTitulo(m_banco, *t, p);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    p.jurosVistos = jurosVistos;
+    const bool feito = ui::ExecutarAcao(
+        [&] {
+            ui::CursorEspera espera;
+            AtualizacaoTitulo(m_banco, *t, p);
+        },
+        [&] { Reabrir(atual); });
+    if (!feito) return;
     Reabrir(atual);
     ui::ShowMessage(kProcessoRealizado);
 }
@@ -58,6 +62,8 @@ void TFCARBaixa::SBDescontoClick()
     const qint64 atual = TituloAtual();
     if (!atual) return;
     if (m_visaoAberta) {
+        // The value the list shows: the adjustment starts from it.
+        const Currency valorVisto = QCAR.FieldByName(QStringLiteral("Valor")).AsCurrency();
         const std::optional<AjusteInformado> a = TFCARDesconto::Pedir(m_banco, true, this);
         if (!a) return;
         AjusteTitulo ajuste;
@@ -66,12 +72,10 @@ void TFCARBaixa::SBDescontoClick()
         ajuste.desconto = a->complemento != u"Acréscimo";
         ajuste.planoContas = a->planoContas;
         ajuste.centroCustos = a->centroCustos;
-        try {
-            AcrescimoDesconto(m_banco, atual, ajuste, QDate::currentDate());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+        ajuste.valorVisto = valorVisto;
+        if (!ui::ExecutarAcao([&] { AcrescimoDesconto(m_banco, atual, ajuste, QDate::currentDate()); },
+                              [&] { Reabrir(atual); }))
             return;
-        }
         Reabrir(m_campoLocalizar == u"Valor" ? 0 : atual);
         return;
     }
@@ -94,16 +98,13 @@ void TFCARBaixa::SBDescontoClick()
     TFDevolucaoCheque d(m_banco, QDate::currentDate(), this);
     d.exec();
     if (!d.Confirmado()) return;
-    try {
-        ui::CursorEspera espera;
-        DevolverCheques(m_banco, titulos, selecao, *d.Confirmado());
-    } catch (const RecusaDevolucao&) {
-        ui::ShowMessage(MensagemJaDevolvido);
-        return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    const bool feito = ui::ExecutarAcao(
+        [&] {
+            ui::CursorEspera espera;
+            DevolverCheques(m_banco, titulos, selecao, *d.Confirmado());
+        },
+        [&] { Reabrir(atual); });
+    if (!feito) return;
     Reabrir(selecao && m_campoLocalizar == u"Valor" ? 0 : atual);
     ui::ShowMessage(QStringLiteral("Processo realizado com sucesso"));
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/ComissaoTitulo.h"
+#include "receivables/ManutencaoTitulos.h"
 #include "receivables/UAcompanhamentoCobranca.h"
 #include "receivables/UCARBaixa.h"
 #include "receivables/UEditarComissao.h"
@@ -21,6 +22,15 @@ void TFCARBaixa::SBVendaCreditoClick()
     if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
+    // The face value the net amount is typed against, as the titles stand now.
+    OpcoesVendaCredito opcoes;
+    try {
+        opcoes.faceVista = SomaTitulos(m_banco, titulos);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        Reabrir(TituloAtual());
+        return;
+    }
     std::optional<ParametrosVendaCredito> p;
     {
         TFVendaCredito d(m_banco, this);
@@ -32,8 +42,10 @@ void TFCARBaixa::SBVendaCreditoClick()
     ResultadoVendaCredito r = ResultadoVendaCredito::SemTitulos;
     try {
         ui::CursorEspera espera;
-        r = VenderCredito(m_banco, titulos, *p);
+        r = VenderCredito(m_banco, titulos, *p, opcoes);
     } catch (const db::Error& e) {
+        // Also a title sold, settled or changed at another workstation
+        // meanwhile (db::Stale): the message and the list as it now stands.
         ui::ErroPadrao(e.message());
         Reabrir(TituloAtual());
         return;

@@ -29,10 +29,26 @@ const QString kProcessoRealizadoManutencao = QStringLiteral("Processo realizado 
 
 }
 
+// The column a maintenance command writes, as the selected titles hold it
+// when the clerk starts it; false (with the error shown) when unreadable.
+bool TFCARBaixa::lerVistos(const QList<qint64>& titulos, const QString& coluna, std::optional<ValoresVistos>& vistos)
+{
+    try {
+        vistos = LerValoresVistos(m_banco, titulos, coluna);
+        return true;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        Reabrir(TituloAtual());
+        return false;
+    }
+}
+
 void TFCARBaixa::SBPortadorClick()
 {
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
+    std::optional<ValoresVistos> vistos;
+    if (!lerVistos(titulos, QStringLiteral("Portador"), vistos)) return;
     DialogoConfirmado = false;
     PlanoContasSelecionado.clear();
     {
@@ -42,11 +58,7 @@ void TFCARBaixa::SBPortadorClick()
     // No operation of that description, branch and account: nothing chosen.
     if (!DialogoConfirmado || OperacaoSelecionada.isEmpty()) return;
     const qint64 atual = TituloAtual();
-    try {
-        AlterarPortador(m_banco, titulos, OperacaoSelecionada, PlanoContasSelecionado);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao([&] { AlterarPortador(m_banco, titulos, OperacaoSelecionada, PlanoContasSelecionado, vistos); });
     Reabrir(atual);
 }
 
@@ -54,6 +66,8 @@ void TFCARBaixa::Alterartipoderecebimento1Click()
 {
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
+    std::optional<ValoresVistos> vistos;
+    if (!lerVistos(titulos, QStringLiteral("Tipo"), vistos)) return;
     DialogoConfirmado = false;
     {
         TFConfRecebimento d(m_banco, this);
@@ -61,11 +75,7 @@ void TFCARBaixa::Alterartipoderecebimento1Click()
     }
     if (!DialogoConfirmado || OperacaoSelecionada.isEmpty()) return;
     const qint64 atual = TituloAtual();
-    try {
-        AlterarTipoRecebimento(m_banco, titulos, OperacaoSelecionada);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao([&] { AlterarTipoRecebimento(m_banco, titulos, OperacaoSelecionada, vistos); });
     Reabrir(atual);
 }
 
@@ -73,15 +83,13 @@ void TFCARBaixa::SBCancelarClick()
 {
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
+    std::optional<ValoresVistos> vistos;
+    if (!lerVistos(titulos, QStringLiteral("Cobranca"), vistos)) return;
     if (!ui::Confirmar(QStringLiteral("O processo de cancelamento da consulta não pode ser desfeito,\n"
                                       "deseja cancelar ?")))
         return;
     const qint64 atual = TituloAtual();
-    try {
-        CancelarCobranca(m_banco, titulos);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    ui::ExecutarAcao([&] { CancelarCobranca(m_banco, titulos, vistos); });
     Reabrir(atual);
 }
 
@@ -96,12 +104,17 @@ void TFCARBaixa::Desfazerpendencia1Click()
         }
         if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
         if (!ui::Confirmar(PerguntaEstornarPendencia)) return;
-        ui::CursorEspera espera;
-        DesfazerPendencia(m_banco, atual);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
     }
+    if (!ui::ExecutarAcao(
+            [&] {
+                ui::CursorEspera espera;
+                DesfazerPendencia(m_banco, atual);
+            },
+            [&] { Reabrir(); }))
+        return;
     Reabrir();
     ui::ShowMessage(kProcessoRealizadoManutencao);
 }

@@ -59,7 +59,7 @@ void TFCARBaixa::SBParcelamentoClick()
         TFParcelamento dialogo(m_banco, atual, this, Hoje);
         if (ExecutarParcelamento) ExecutarParcelamento(dialogo);
         else dialogo.exec();
-        if (dialogo.Gravado()) Reabrir(atual);
+        if (dialogo.Gravado() || dialogo.Recusado()) Reabrir(atual);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         Reabrir(atual);
@@ -126,20 +126,22 @@ void TFCARBaixa::desfazerGrupo(bool unificacao)
     if (!QCAR.Active() || QCAR.IsEmpty()) return;
     const qint64 grupo = QCAR.FieldByName(QStringLiteral("Unificado")).AsInteger();
     if (grupo <= 0) return;
+    // The source the view shows: the undo acts on the group as listed.
+    const FonteVista vista{TituloAtual(), QCAR.FieldByName(QStringLiteral("Origem")).AsString()};
     if (!ui::Confirmar(unificacao ? QStringLiteral("Deseja desfazer a unificação?") : QStringLiteral("Deseja desfazer o parcelamento?")))
         return;
-    try {
-        const ResultadoDesfazer r = unificacao ? DesfazerUnificacao(m_banco, grupo) : DesfazerParcelamento(m_banco, grupo);
-        if (r == ResultadoDesfazer::TitulosBaixados) {
-            ui::ShowMessage(unificacao ? QStringLiteral("Existem títulos baixados, a unificação não pode ser desfeita.")
-                                       : QStringLiteral("Existem títulos baixados, o parcelamento não pode ser desfeito."));
-            return;
-        }
-        if (r == ResultadoDesfazer::SemGrupo) return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+    ResultadoDesfazer r = ResultadoDesfazer::SemGrupo;
+    // Undone at another workstation meanwhile: the message, then the view
+    // is left for the open titles as they now stand.
+    if (!ui::ExecutarAcao([&] { r = unificacao ? DesfazerUnificacao(m_banco, grupo, vista) : DesfazerParcelamento(m_banco, grupo, vista); },
+                          [&] { sairOrigem(); }))
+        return;
+    if (r == ResultadoDesfazer::TitulosBaixados) {
+        ui::ShowMessage(unificacao ? QStringLiteral("Existem títulos baixados, a unificação não pode ser desfeita.")
+                                   : QStringLiteral("Existem títulos baixados, o parcelamento não pode ser desfeito."));
         return;
     }
+    if (r == ResultadoDesfazer::SemGrupo) return;
     sairOrigem();
     ui::ShowMessage(QStringLiteral("Processo realizado com sucesso"));
 }
@@ -165,11 +167,13 @@ void TFCARBaixa::entrarOrigem()
     for (const QString& b : kBotoesForaDaOrigem) m_botoes.value(b)->setEnabled(false);
     m_botoes.value(QStringLiteral("SBUnificar"))->setToolTip(kDicaDesfazerUnificacao);
     m_botoes.value(QStringLiteral("SBParcelamento"))->setToolTip(kDicaDesfazerParcelamento);
-    // The undo buttons work in this view whatever the view left allowed;
-    // the commission right still holds under profile 50.
-    m_botoes.value(QStringLiteral("SBUnificar"))->setEnabled(true);
+    // The undo buttons work in this view whatever the view left allowed,
+    // each for its own kind of group only (a split or a partial settlement
+    // is not a unification); the commission right still holds under
+    // profile 50.
+    m_botoes.value(QStringLiteral("SBUnificar"))->setEnabled(unificado);
     m_botoes.value(QStringLiteral("SBParcelamento"))
-        ->setEnabled(!(perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos)));
+        ->setEnabled(!unificado && !(perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos)));
     setWindowTitle(kLegendaOrigem);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setWindowTitle(kLegendaOrigem);
     m_dbgCAR->clearSelection();

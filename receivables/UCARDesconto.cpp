@@ -1,8 +1,8 @@
 #include "receivables/UCARDesconto.h"
 
 #include "platform/db/Sql.h"
-#include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "receivables/AjustesTitulo.h"
 #include "receivables/DialogoEscolha.h"
 #include "receivables/Escolhas.h"
 
@@ -51,8 +51,8 @@ TFCARDesconto::TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* par
 
 void TFCARDesconto::BitBtn1Click()
 {
-    const std::optional<double> lido = formato::StrToFloat(EDesconto->text().trimmed());
-    const std::optional<Currency> valor = lido ? std::optional<Currency>(Currency::fromDouble(*lido)) : std::nullopt;
+    const std::optional<Exact> lido = receivables::LerNumeroDigitado(EDesconto->text());
+    const std::optional<Currency> valor = lido ? std::optional<Currency>(lido->toCurrency(4, Rounding::HalfEven)) : std::nullopt;
     if (!valor) {
         ui::ShowMessage(QStringLiteral("Valor incorreto"));
         EDesconto->setFocus();

@@ -21,7 +21,7 @@ public:
 
     struct Resultado {
         Currency juros;            // interest of the whole period (four decimals)
-        double multaPercentual = 0;
+        Exact multaPercentual;     // the fine in percent, as typed
         QDate data;                // due date of the interest title
         QString planoContas;       // empty: "Não alterar", the client's account
     };

@@ -892,9 +892,15 @@ void TFContratos::baixar()
         if (q->next())
             total += Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, q->value(0)).toLongLong());
     }
-    const std::optional<receivables::ParametrosBaixaContrato> p = MostrarDialogoBaixa(this, total);
+    std::optional<receivables::ParametrosBaixaContrato> p = MostrarDialogoBaixa(this, total);
     if (!p) return;
-    const QList<receivables::LinhaComprovanteContrato> linhas = receivables::BaixarContratos(m_banco, chaves, *p);
+    // The titles as the dialog showed them; settled or changed at another
+    // workstation meanwhile: the message, and the list as it now stands.
+    p->totalMostrado = total;
+    QList<receivables::LinhaComprovanteContrato> linhas;
+    if (!ui::ExecutarAcao([&] { linhas = receivables::BaixarContratos(m_banco, chaves, *p); },
+                          [&] { recarregarEm(chaveAtual()); }))
+        return;
     TContratos.Refresh();
     DBGContratos->clearSelection();
     atualizarTela();
@@ -905,7 +911,8 @@ void TFContratos::baixar()
 void TFContratos::estornar()
 {
     if (!ui::Confirmar(QStringLiteral("Estornar este título"))) return;
-    receivables::EstornarContrato(m_banco, TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger());
+    const qint64 chave2 = TContratos.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    if (!ui::ExecutarAcao([&] { receivables::EstornarContrato(m_banco, chave2); }, [&] { recarregarEm(chave2); })) return;
     TContratos.Refresh();
     atualizarTela();
     somagrid();

@@ -60,7 +60,10 @@ void TFContratos::SBUnificarClick()
     const int diferentes = receivables::ContratosDeOutroCliente(m_banco, marcados);
     for (int i = 0; i < diferentes; ++i) ui::ShowMessage(receivables::MensagemUnificarClientesDiferentes);
     if (diferentes > 0) return;
-    const qint64 novo = receivables::UnificarContratos(m_banco, chaveUnificacao, marcados, d.Data());
+    qint64 novo = 0;
+    if (!ui::ExecutarAcao([&] { novo = receivables::UnificarContratos(m_banco, chaveUnificacao, marcados, d.Data()); },
+                          [&] { recarregarEm(chaveUnificacao); }))
+        return;
     recarregarEm(novo);
     ui::ShowMessage(receivables::MensagemProcessoConcluido);
 }
@@ -71,6 +74,8 @@ void TFContratos::SBDescontoClick()
     if (editando() && !Gravar()) return;
     if (TContratos.IsEmpty()) return;
     const qint64 chave = chaveAtual();
+    // The value the grid shows: the adjustment starts from it.
+    const Currency valorVisto = TContratos.FieldByName(QStringLiteral("Valor")).AsCurrency();
     // The account chosen is not booked here: none is required.
     TFCARDesconto d(m_banco, false, this);
     ExecutarDialogo(d);
@@ -80,7 +85,7 @@ void TFContratos::SBDescontoClick()
         ui::ShowMessage(receivables::MensagemDiminuirContrato);
         return;
     }
-    receivables::AjustarValorContrato(m_banco, chave, a.valor, a.desconto);
+    ui::ExecutarAcao([&] { receivables::AjustarValorContrato(m_banco, chave, a.valor, a.desconto, valorVisto); });
     recarregarEm(chave);
 }
 

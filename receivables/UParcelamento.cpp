@@ -1,6 +1,7 @@
 #include "receivables/UParcelamento.h"
 
 #include "core/RelatorioParametros.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
@@ -58,6 +59,8 @@ TFParcelamento::TFParcelamento(db::Database& banco, qint64 chave2, QWidget* pare
     };
     if (const std::optional<receivables::Titulo> t = receivables::LerTitulo(banco, chave2)) {
         m_valorTitulo = t->dinheiro(QStringLiteral("Valor"));
+        // The plan is typed against this value: it must still be the title's.
+        Opcoes.valorVisto = m_valorTitulo;
         m_vencimentoTitulo = t->data(QStringLiteral("Vencimento"));
         m_emissaoTitulo = t->data(QStringLiteral("Emissao"));
         m_documentoTitulo = t->texto(QStringLiteral("Documento"));
@@ -415,6 +418,13 @@ bool TFParcelamento::podeFechar()
     }
     try {
         receivables::GravarParcelamento(m_banco, m_chave2, m_plano, Opcoes);
+    } catch (const db::Stale& e) {
+        // Settled, sold or changed at another workstation: this plan can
+        // never be written. The dialog closes and the list shows the title
+        // as it now stands.
+        ui::ErroPadrao(e.message());
+        m_recusado = true;
+        return true;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return false;

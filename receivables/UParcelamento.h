@@ -31,6 +31,8 @@ public:
     Currency Saldo() const;
     // The plan was written.
     bool Gravado() const { return m_gravado; }
+    // The title changed at another workstation: the plan was dropped.
+    bool Recusado() const { return m_recusado; }
 
     // Navigators and buttons.
     void Primeiro();
@@ -84,7 +86,7 @@ private:
     QList<receivables::Parcela> m_plano;
     int m_atual = -1;
     Estado m_estado = Estado::Navegando;
-    bool m_gravado = false, m_fechando = false;
+    bool m_gravado = false, m_fechando = false, m_recusado = false;
     QString m_sacadoConferido;
     QHash<QString, QToolButton*> m_botoes;
 };

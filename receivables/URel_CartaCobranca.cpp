@@ -1,5 +1,6 @@
 #include "receivables/URel_CartaCobranca.h"
 
+#include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 
@@ -14,8 +15,9 @@ ContaCartaCobranca CalcularLinhaCarta(Currency valor, const QDate& vencimento, c
     ContaCartaCobranca c;
     c.dias = vencimento.isValid() && hoje > vencimento ? int(vencimento.daysTo(hoje)) : 0;
     if (c.dias > 0) {
-        c.multa = Currency::fromDouble(valor.toDouble() * percentualMulta / 100.0);
-        c.juros = Currency::fromDouble(valor.toDouble() * taxaMensal / 3000.0 * c.dias);
+        // Each amount as the letter prints it, in cents: the line adds up.
+        c.multa = valor.percent(Exact::fromDouble(percentualMulta), 2, Rounding::HalfUp);
+        c.juros = (Exact(valor) * Exact::fromDouble(taxaMensal) * c.dias / 3000).toCurrency(2, Rounding::HalfUp);
     }
     c.aPagar = valor + c.juros + c.multa;
     return c;

@@ -4,6 +4,7 @@
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Transaction.h"
 #include "receivables/BaixaTitulos.h"
 #include "receivables/CodigosTitulo.h"
@@ -28,9 +29,12 @@ ResultadoVendaCredito VenderCredito(db::Database& banco, const QList<qint64>& ti
     if (titulos.isEmpty()) return ResultadoVendaCredito::SemTitulos;
     ResultadoVendaCredito r = ResultadoVendaCredito::Vendido;
     db::inTransaction(banco, [&] {
+        // The titles as the list showed them: open, for as long as the sale runs.
+        TitulosAbertos(banco, titulos).lock();
         const QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasVendaCredito);
         Currency face;
         for (const Titulo& t : lidos) face += t.dinheiro(QStringLiteral("Valor"));
+        if (opcoes.faceVista && face != *opcoes.faceVista) throw db::Stale(QStringLiteral("valor de face da venda"));
         if (p.liquido > face) {
             r = ResultadoVendaCredito::ValorIncorreto;
             return;

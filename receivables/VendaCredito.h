@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace receivables {
 
@@ -36,6 +37,9 @@ struct OpcoesVendaCredito {
     // Called after each title is sold, inside the transaction (a test throws
     // here to see everything undone).
     std::function<void(int feitos)> aposTitulo;
+    // The face value of the titles when the clerk started the sale: the net
+    // amount was typed against it; unset: not compared.
+    std::optional<Currency> faceVista;
 };
 
 enum class ResultadoVendaCredito { Vendido, ValorIncorreto, SemTitulos };
@@ -43,7 +47,9 @@ enum class ResultadoVendaCredito { Vendido, ValorIncorreto, SemTitulos };
 // Sells `titulos` (grid order). The net amount above the titles' face value
 // writes nothing and answers ValorIncorreto. The three rows of the whole
 // sale take their competence and their "PDV"/"CAR" origin from the first
-// title sold. Throws db::Error; nothing is written then.
+// title sold. A title settled, sold or cancelled meanwhile at another
+// workstation, or a face value other than the one seen, throws db::Stale.
+// Throws db::Error; nothing is written then.
 ResultadoVendaCredito VenderCredito(db::Database& banco, const QList<qint64>& titulos, const ParametrosVendaCredito& p,
                                     const OpcoesVendaCredito& opcoes = {});
 

@@ -3,6 +3,7 @@
 // titles and the account's counter read back. Layout slips are rendered
 // and their bar code read back from the picture.
 #define ZX_USE_UTF8
+#include "bankcollection/CodigoBarras.h"
 #include "bankcollection/DuplicataReceber.h"
 #include "bankcollection/EmissaoDuplicataBanco.h"
 #include "bankcollection/URel_Boleto.h"
@@ -269,6 +270,26 @@ TYPED_TEST(DuplicataReceberBanco, BoletoDeLeiauteGuardaNossoNumeroEReimpressaoOM
     EXPECT_EQ(this->nn("03"), 101);
     EXPECT_EQ(this->saida.codigos[2], r3.codigoBarras);
     EXPECT_TRUE(this->erros.isEmpty()) << this->erros.join(u'|').toStdString();
+}
+
+TYPED_TEST(DuplicataReceberBanco, BoletoVencidoArredondaUmaVezNoCodigoNaLinhaENoValor)
+{
+    // 114,69 five days late, 1 % a month and the company's 2 % fine:
+    // 114,69 + 0,19115 + 2,2938 = 117,17495, rounded once: 117,17.
+    this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", u"00044"_qs}, {"Nome", u"Cliente Um Por Cento"_qs},
+                                                   {"Tipo", u"J"_qs}, {"CGC", u"11.222.333/0001-81"_qs}, {"Taxa", 1.0}});
+    const qint64 t = this->titulo("114-1", 11469, QDate(2026, 12, 10), "00044");
+    const ResultadoDuplicataReceber r = this->emitir("02", this->pedido(t));
+    ASSERT_TRUE(r.impresso) << r.erro.toStdString();
+    EXPECT_EQ(r.codigoBarras.mid(9, 10), u"0000011717");
+    const QString linha = LinhaDigitavel(r.codigoBarras);
+    EXPECT_TRUE(linha.endsWith(u"0000011717")) << linha.toStdString();
+    ASSERT_EQ(this->saida.codigos.size(), 1);
+    EXPECT_EQ(this->saida.codigos[0], r.codigoBarras);
+    const QString folha = this->saida.folhas[0];
+    EXPECT_TRUE(folha.contains(u"117,17")) << folha.toStdString();
+    EXPECT_FALSE(folha.contains(u"117,18"));
+    EXPECT_TRUE(folha.contains(linha)) << linha.toStdString();
 }
 
 TYPED_TEST(DuplicataReceberBanco, RecusasNaoImprimemNemGuardam)

@@ -110,4 +110,30 @@ inline std::string Diferenca(const QByteArray& obtido, const QByteArray& esperad
     return {};
 }
 
+// The file number two consecutive runs wrote in their headers: of the
+// fields where the first records of the two files differ (each widened to
+// the zeros in front of it), the one that went up by exactly one, else the
+// last one. Empty when the headers are equal. A header that also carries
+// the time of the run differs there too.
+inline std::pair<QByteArray, QByteArray> NumerosDoArquivo(const QByteArray& primeiro, const QByteArray& segundo)
+{
+    const QByteArray a = primeiro.left(primeiro.indexOf('\n')), b = segundo.left(segundo.indexOf('\n'));
+    if (a.size() != b.size()) return {};
+    std::pair<QByteArray, QByteArray> r;
+    for (qsizetype i = 0; i < a.size();) {
+        if (a[i] == b[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype ini = i, fim = i;
+        while (fim < a.size() && a[fim] != b[fim]) ++fim;
+        i = fim;
+        while (ini > 0 && a[ini - 1] == '0' && b[ini - 1] == '0') --ini;
+        r = {a.mid(ini, fim - ini), b.mid(ini, fim - ini)};
+        bool ok1 = false, ok2 = false;
+        if (r.second.toLongLong(&ok2) == r.first.toLongLong(&ok1) + 1 && ok1 && ok2) return r;
+    }
+    return r;
+}
+
 }

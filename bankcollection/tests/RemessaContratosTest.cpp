@@ -402,3 +402,37 @@ TYPED_TEST(RemessaContratos, CobrancaAutomaticaNaJanelaDeContratos)
     }
     receivables::DefinirCobrancaAutomatica(nullptr);
 }
+
+// Two runs of the day give two consecutive file numbers, for every bank
+// whose header carries one: each header takes the next number and the run
+// keeps it. (CBR454 numbers its file from the titles' sequence and is seen
+// above.)
+TYPED_TEST(RemessaContratos, DuasRemessasSeguidasTemNumerosDeArquivoConsecutivos)
+{
+    struct Caso {
+        const char* descricao;
+        const char* layout;
+        const char* carteira = "017";   // the account's, as the bank's layout holds it
+    } casos[] = {
+        {"Banco do Brasil", "CBR641"},
+        {"Banco do Brasil", "CNAB240"},
+        {"Bradesco", ""},
+        {"Bradesco(Tele)", ""},
+        {"Caixa Econômica Federal", ""},
+        {"Inter", "CNAB400"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.descricao) + " " + c.layout);
+        this->exec(QStringLiteral("UPDATE Operacoes SET Descricao = ?, Carteira = ? WHERE Operacao = '02'"),
+                   {QString::fromUtf8(c.descricao), QString::fromLatin1(c.carteira)});
+        QList<QByteArray> arquivos;
+        for (int run = 0; run < 2; ++run) {
+            const ResultadoRemessa r = this->executar(this->parametros("02", c.layout));
+            EXPECT_TRUE(r.ok) << r.mensagem.toStdString();
+            arquivos << lerRemessaContratos(r.arquivo);
+        }
+        const auto [primeiro, segundo] = fixturacobranca::NumerosDoArquivo(arquivos[0], arquivos[1]);
+        EXPECT_FALSE(primeiro.isEmpty()) << arquivos[0].left(arquivos[0].indexOf('\n')).toStdString();
+        EXPECT_EQ(segundo.toLongLong(), primeiro.toLongLong() + 1) << primeiro.toStdString() << " " << segundo.toStdString();
+    }
+}

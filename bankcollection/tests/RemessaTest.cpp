@@ -365,6 +365,49 @@ TYPED_TEST(ExecucaoRemessa, Cbr454NumeraOsTitulosDaSequenciaDeArquivoEmArquivo)
     EXPECT_EQ(this->sequencialBB(), u"47");
 }
 
+// Two runs of the day give two consecutive file numbers, for every bank
+// whose header carries one: each header takes the next number and the run
+// keeps it. (CBR454 numbers its file from the titles' sequence and is seen
+// above.)
+TYPED_TEST(ExecucaoRemessa, DuasRemessasSeguidasTemNumerosDeArquivoConsecutivos)
+{
+    struct Caso {
+        const char* descricao;
+        const char* layout;
+        const char* carteira = "017";   // the account's, as the bank's layout holds it
+    } casos[] = {
+        {"Banco do Brasil", "CBR641"},
+        {"Banco do Brasil", "CNAB400"},
+        {"Banco do Brasil", "CNAB240"},
+        {"Bradesco", ""},
+        {"Bradesco(Tele)", ""},
+        {"Caixa Econômica Federal", ""},
+        {"Sicoob", ""},
+        {"Sicredi", ""},
+        {"Bicbanco", "", "1"},
+        {"Banco Safra S. A.", ""},
+        {"BBV Banco", ""},
+    };
+    // A document every layout holds.
+    this->exec(QStringLiteral("UPDATE CAReceber SET Documento = 'nf-123' WHERE Documento = 'nf-12345678ab'"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.descricao) + " " + c.layout);
+        this->exec(QStringLiteral("UPDATE Operacoes SET Descricao = ?, Carteira = ? WHERE Operacao = '02'"),
+                   {QString::fromUtf8(c.descricao), QString::fromLatin1(c.carteira)});
+        QList<QByteArray> arquivos;
+        for (int run = 0; run < 2; ++run) {
+            ParametrosRemessa p = this->parametros(c.layout);
+            p.Carteira = QString::fromLatin1(c.carteira);
+            const ResultadoRemessa r = this->executar(p);
+            EXPECT_TRUE(r.ok) << r.mensagem.toStdString();
+            arquivos << lerArquivoRemessa(r.arquivo);
+        }
+        const auto [primeiro, segundo] = fixturacobranca::NumerosDoArquivo(arquivos[0], arquivos[1]);
+        EXPECT_FALSE(primeiro.isEmpty()) << arquivos[0].left(arquivos[0].indexOf('\n')).toStdString();
+        EXPECT_EQ(segundo.toLongLong(), primeiro.toLongLong() + 1) << primeiro.toStdString() << " " << segundo.toStdString();
+    }
+}
+
 TYPED_TEST(ExecucaoRemessa, ValoresQueNaoCabemSaoListadosENadaEGravado)
 {
     auto nadaGravado = [this](const char* caso) {

@@ -12,6 +12,7 @@
 #include "platform/base/Cp1252.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "receivables/Contratos.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"

@@ -124,6 +124,10 @@ void Expect::run(bool lock)
 {
     if (lock && !Transaction::active(m_db))
         throw Error(QStringLiteral("Conferência de registros fora de uma transação (%1).").arg(m_table->name()));
+    // SQLite's write transaction (BEGIN IMMEDIATE) already keeps every other
+    // writer out until the commit: counting is the lock there, and setting
+    // the key to itself would rewrite each row and its indexes.
+    if (m_db.backend() == Backend::SQLite) lock = false;
     const int esperado = m_rows >= 0 ? m_rows : (m_inCount >= 0 ? m_inCount : 1);
     if (m_inCount == 0) {
         if (esperado != 0) throw Stale(QStringLiteral("%1: nenhum registro indicado").arg(m_table->name()));

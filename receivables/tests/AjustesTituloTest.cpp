@@ -2,6 +2,7 @@
 // returned cheques, on every back-end; the three dialogs as a clerk fills them.
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/AjustesTitulo.h"
@@ -241,7 +242,7 @@ TYPED_TEST(AjustesTitulo, ReturnedChequeSelectionIsAllOrNothing)
 
     // Already returned in the middle of the selection: refused before anything is written.
     EXPECT_EQ(PrimeiroDevolvido(this->d, {a, b, c}), b);
-    EXPECT_THROW(DevolverCheques(this->d, {a, b, c}, true, d), RecusaDevolucao);
+    EXPECT_THROW(DevolverCheques(this->d, {a, b, c}, true, d), db::Stale);
     // A failure after the first title: the first one is rolled back too.
     EXPECT_THROW(DevolverCheques(this->d, {a, c}, true, d,
                                  [](int feitos, int) {
@@ -287,7 +288,7 @@ TYPED_TEST(AjustesTitulo, InterestDialogRefusesAStaleOrMissingCalculation)
     j.BitBtn1->click();
     ASSERT_TRUE(j.Confirmado());
     EXPECT_EQ(j.Confirmado()->juros, Currency::fromInt(10));
-    EXPECT_EQ(j.Confirmado()->multaPercentual, 2.0);
+    EXPECT_EQ(j.Confirmado()->multaPercentual, Exact(2));
     EXPECT_EQ(j.Confirmado()->planoContas, u"1.05");
     EXPECT_EQ(j.Confirmado()->data, QDate(2026, 6, 11));
 

@@ -247,6 +247,8 @@ TYPED_TEST(BaixaTitulos, FloatMovesThePostingBackToFridayAndTheSoldViewPostsNoth
     ASSERT_EQ(this->caixa().size(), 1);
     EXPECT_EQ(this->caixa()[0].data, sexta);
 
+    // The sold view: a title whose credit was sold.
+    this->exec("UPDATE CAReceber SET DataVendaCredito = ? WHERE Chave2 = ?", {kHojeBaixa, b});
     this->baixar({b}, this->parametros(70), false);
     EXPECT_EQ(this->ler(b).data("Recebimento"), kHojeBaixa);
     EXPECT_EQ(this->caixa().size(), 1);

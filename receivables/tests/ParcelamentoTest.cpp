@@ -3,10 +3,12 @@
 // an instalment, the group numbers, the refusals, and failures undoing all.
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "receivables/BaixaTitulos.h"
 #include "receivables/CodigosTitulo.h"
 #include "receivables/Parcelamento.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/TitulosReceber.h"
+#include "receivables/testsupport/FotoTabelas.h"
 #include "sales/TabelasVendas.h"
 
 using namespace receivables;
@@ -244,4 +246,77 @@ TYPED_TEST(Parcelamento, ReturnedChequeOfTheDrawer)
     AtualizarTitulo(this->d, a, CamposTitulo().definir(QStringLiteral("CGCCheque"), QStringLiteral("12345678000190")));
     EXPECT_TRUE(SacadoComChequeDevolvido(this->d, QStringLiteral("12345678000190")));
     EXPECT_FALSE(SacadoComChequeDevolvido(this->d, QStringLiteral("99999999000199")));
+}
+
+// Each undo acts only on its own kind of group: a split and a partial
+// settlement are no unification, a unification is no split. The open debt
+// and the cash rows stay as they were when the undo does not belong to the
+// group; the right undo of an untouched split or unification gives the
+// sources back.
+TYPED_TEST(Parcelamento, EachUndoActsOnlyOnItsOwnKindOfGroup)
+{
+    this->exec("DELETE FROM Caixa");
+    this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}, {"Dias", 0}});
+    enum Grupo { Parcelado, BaixaParcial, Unificado };
+    struct Caso {
+        const char* nome;
+        Grupo grupo;
+        bool unificacao;              // which undo the clerk pressed
+        ResultadoDesfazer esperado;
+        const char* dividaDepois;     // open debt after the undo
+    } casos[] = {
+        {"parcelamento, desfazer unificação", Parcelado, true, ResultadoDesfazer::SemGrupo, "100,00"},
+        {"parcelamento, desfazer parcelamento", Parcelado, false, ResultadoDesfazer::Desfeito, "100,00"},
+        {"baixa parcial, desfazer unificação", BaixaParcial, true, ResultadoDesfazer::SemGrupo, "40,00"},
+        {"baixa parcial, desfazer parcelamento", BaixaParcial, false, ResultadoDesfazer::TitulosBaixados, "40,00"},
+        {"unificação, desfazer parcelamento", Unificado, false, ResultadoDesfazer::SemGrupo, "150,00"},
+        {"unificação, desfazer unificação", Unificado, true, ResultadoDesfazer::Desfeito, "150,00"},
+    };
+    auto soma = [&](const QString& sql) {
+        Currency s;
+        db::sql::Statement q = db::sql::exec(this->d, sql);
+        while (q->next()) s += Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, q->value(0)).toLongLong());
+        return s;
+    };
+    const QString divida = QStringLiteral("SELECT Valor FROM CAReceber WHERE Recebimento IS NULL");
+    const QString caixa = QStringLiteral("SELECT Valor FROM Caixa");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->exec("DELETE FROM CAReceber");
+        this->exec("DELETE FROM Caixa");
+        qint64 grupo = 0;
+        if (c.grupo == Parcelado) {
+            grupo = this->titulo("100,00", QStringLiteral("NF1"));
+            OpcoesParcelamento o;
+            o.hoje = kHojeParc;
+            GravarParcelamento(this->d, grupo, parcelas({"50,00", "50,00"}), o);
+        } else if (c.grupo == BaixaParcial) {
+            grupo = this->titulo("100,00", QStringLiteral("NF1"));
+            ParametrosBaixa p;
+            p.dataBaixa = kHojeParc;
+            p.operacao = QStringLiteral("01");
+            p.documento = QStringLiteral("DEP-1");
+            p.valor = rs("60,00");
+            OpcoesBaixa o;
+            o.hoje = kHojeParc;
+            const ResultadoBaixa r = BaixarTitulos(this->d, {grupo}, p, o);
+            ASSERT_NE(r.tituloRestante, 0);
+        } else {
+            const qint64 a = this->titulo("100,00", QStringLiteral("NF1"));
+            const qint64 b = this->titulo("50,00", QStringLiteral("NF2"));
+            OpcoesUnificacao o;
+            o.hoje = kHojeParc;
+            grupo = UnificarTitulos(this->d, {a, b}, kHojeParc, o).grupo;
+        }
+        const Currency caixaAntes = soma(caixa);
+        const QStringList antes = receivablesteste::FotoTabelas(this->d, {u"CAReceber"_qs, u"Caixa"_qs});
+        const ResultadoDesfazer r = c.unificacao ? DesfazerUnificacao(this->d, grupo) : DesfazerParcelamento(this->d, grupo);
+        EXPECT_EQ(r, c.esperado);
+        EXPECT_EQ(soma(divida), rs(c.dividaDepois));
+        EXPECT_EQ(soma(caixa), caixaAntes);
+        if (r != ResultadoDesfazer::Desfeito)
+            EXPECT_EQ(receivablesteste::FotoTabelas(this->d, {u"CAReceber"_qs, u"Caixa"_qs}), antes);
+        else
+            EXPECT_EQ(this->contar(QStringLiteral("Unificado IS NOT NULL OR Recebimento IS NOT NULL")), 0);
+    }
 }

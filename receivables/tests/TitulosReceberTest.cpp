@@ -127,14 +127,14 @@ TYPED_TEST(TitulosReceber, InterestTitle)
     struct Caso {
         const char* nome;
         Currency valorTitulo;
-        double percentual;
+        Exact percentual;
         Currency valor;
         Currency esperado;
     } casos[] = {
         {"meio centavo para baixo", Currency::fromCents(10000), 0, Currency::fromRaw(123450), Currency::fromCents(1234)},
         {"meio centavo para cima", Currency::fromCents(10000), 0, Currency::fromRaw(123550), Currency::fromCents(1236)},
         {"dois por cento", Currency::fromCents(5000), 2, Currency(), Currency::fromCents(100)},
-        {"multa e juros", Currency::fromCents(3333), 1.5, Currency::fromRaw(12345), Currency::fromCents(173)},
+        {"multa e juros", Currency::fromCents(3333), Exact::ratio(15, 10), Currency::fromRaw(12345), Currency::fromCents(173)},
     };
     for (const auto& c : casos) EXPECT_EQ(ValorJuros(c.valorTitulo, c.percentual, c.valor), c.esperado) << c.nome;
 

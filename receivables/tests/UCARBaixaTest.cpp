@@ -6,6 +6,7 @@
 #include "core/Configuracao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "platform/db/DatasetModel.h"
+#include "platform/db/Expect.h"
 #include "platform/format/Formato.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -45,8 +46,18 @@ protected:
     }
     void TearDown() override
     {
+        direitos::DefinirFonte({});
         config::DefinirPastaTrabalho({});
         coreteste::BancoAplicacao<B>::TearDown();
+    }
+
+    // The titles, the cash drawer and a clerk who may settle them.
+    void caixaQueBaixa()
+    {
+        preencher();
+        this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
+        this->Entrar("CAIXA1");
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     }
 
     void separarCheque(const QString& valor)
@@ -206,13 +217,7 @@ TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)
 // total and a voucher, then reverses the first settlement with a reason.
 TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReverses)
 {
-    this->preencher();
-    this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
-    this->Entrar("CAIXA1");
-    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
-    struct SemDireitos {
-        ~SemDireitos() { direitos::DefinirFonte({}); }
-    } restaurar;
+    this->caixaQueBaixa();
     TFCARBaixa w(this->d, nullptr, kHojeJanela);
     ASSERT_TRUE(janelateste::Abrir(w));
     auto chave = [&](const char* doc) {
@@ -298,6 +303,42 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
     w.Botao("SBAltera")->click();
     ASSERT_EQ(w.windowTitle(), u"CAR - títulos unificados / parcelados");
     EXPECT_FALSE(w.Botao("SBBaixa")->isEnabled());
+}
+
+TYPED_TEST(JanelaCAR, TwoWorkstationsSettleTheSameTitleTheSecondIsToldAndSeesItGone)
+{
+    this->caixaQueBaixa();
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const qint64 aberto = this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = 'ABERTO'").toLongLong();
+    {
+        // Both windows list the title open; the first settles it, then the
+        // second, whose grid still shows it, tries the same.
+        TFCARBaixa primeira(this->d, nullptr, kHojeJanela);
+        TFCARBaixa segunda(*outra, nullptr, kHojeJanela);
+        ASSERT_TRUE(janelateste::Abrir(primeira));
+        ASSERT_TRUE(janelateste::Abrir(segunda));
+        for (TFCARBaixa* w : {&primeira, &segunda}) {
+            w->Reabrir(aberto);
+            ASSERT_EQ(w->TituloAtual(), aberto);
+            w->ExecutarConfOperacao = [](TFConfOperacao& dlg) {
+                dlg.DTPData->setDate(kHojeJanela);
+                dlg.BBOKClick();
+                return dlg.Confirmado();
+            };
+        }
+        RespostasRoteirizadas respostas;
+        primeira.Botao("SBBaixa")->click();
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+        EXPECT_TRUE(this->coluna(segunda, 2).contains("ABERTO"));
+        segunda.Botao("SBBaixa")->click();
+        EXPECT_EQ(respostas.ultimo(), db::staleMessage());
+        // Refreshed: the title is gone from the second grid too.
+        EXPECT_FALSE(this->coluna(segunda, 2).contains("ABERTO"));
+        EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?", {aberto}), 1);
+    }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 TYPED_TEST(JanelaCAR, WithoutTheCommissionRightSBBaixaRefuses)
