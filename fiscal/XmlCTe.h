@@ -7,6 +7,9 @@
 // off, "&" as "E", "°" as a blank) and are escaped; fields the schema takes
 // as digits (CNPJ/CPF, CEP, fone, IE other than "ISENTO") are written as
 // their digits. Amounts have two decimals and a point whatever the locale.
+// The schema refuses empty elements, so an optional one (fantasy name,
+// phone, CEP, a party's registration) is left out when it has no value; a
+// registration "ISENTO" is written as such for every party.
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "platform/fiscal/BibliotecaCTe.h"

@@ -87,6 +87,27 @@ const CasoOuro CasosOuro[] = {
          c.vendas["FretePorConta"] = "Cosignatário";
          c.nfe.removeLast();
      }},
+    // Parties registered without fantasy name, phone or CEP (empty or never
+    // typed): the optional elements are left out, not written empty; the
+    // recipient and the consignee "ISENTO" and a sender without registration
+    // are written alike, whatever their role.
+    {"sem-opcionais.xml",
+     [](Cenario& c) {
+         c.vendas["FretePorConta"] = "Cosignatário";
+         c.empresa["Fantasia"] = "";
+         c.empresa["Fone"] = QVariant();
+         c.empresa["CEP"] = "";
+         c.remetente["Fantasia"] = QVariant();
+         c.remetente["Fone"] = "";
+         c.remetente["Inscricao"] = "";
+         c.destinatario["Fone"] = QVariant();
+         c.destinatario["CEP"] = "";
+         c.destinatario["Inscricao"] = "isento";
+         c.consignatario["Fantasia"] = "";
+         c.consignatario["Fone"] = "";
+         c.consignatario["CEP"] = QVariant();
+         c.consignatario["Inscricao"] = "ISENTO";
+     }},
 };
 
 QByteArray grupoRodo(const QByteArray& xml)
