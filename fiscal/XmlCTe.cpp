@@ -338,8 +338,80 @@ CorpoXmlCTe EscritaCTe::escrever()
 
 }
 
+namespace {
+
+// One party of the document as the CT-e names it: its values under the
+// document's names (`prefixo` + column + `sufixo`).
+struct ParteCTe {
+    const char* nome;        // in the message: "do remetente"
+    QString documento, razao, endereco, bairro, codigoCidade, cidade, uf;
+};
+
+void conferirParte(QStringList& faltam, const Registro& r, const ParteCTe& p)
+{
+    const auto vazio = [&](const QString& campo) { return r.Texto(campo).trimmed().isEmpty(); };
+    const QString de = QString::fromUtf8(p.nome);
+    if (SomenteNumeros(r.Texto(p.documento)).isEmpty()) faltam << QStringLiteral("CNPJ/CPF ") + de;
+    if (vazio(p.razao)) faltam << QStringLiteral("Nome ") + de;
+    if (vazio(p.endereco)) faltam << QStringLiteral("Endereço ") + de;
+    if (vazio(p.bairro)) faltam << QStringLiteral("Bairro ") + de;
+    if (vazio(p.codigoCidade) || vazio(p.cidade)) faltam << QStringLiteral("Cidade ") + de;
+    if (vazio(p.uf)) faltam << QStringLiteral("UF ") + de;
+}
+
+ParteCTe parteDoDocumento(const char* nome, const QString& sufixo, const QString& colunaUF)
+{
+    return {nome,
+            QStringLiteral("CGC") + sufixo,
+            QStringLiteral("Nome") + sufixo,
+            QStringLiteral("Endereco") + sufixo,
+            QStringLiteral("Bairro") + sufixo,
+            QStringLiteral("IBGECidade") + sufixo,
+            QStringLiteral("Cidade") + sufixo,
+            colunaUF};
+}
+
+}
+
+QStringList CamposFaltandoCTe(const DocumentoFiscal& doc)
+{
+    QStringList faltam;
+    const Registro& v = doc.vendas;
+    const Registro& e = doc.empresa;
+    if (SomenteNumeros(v.Texto(QStringLiteral("CFOP2"))).isEmpty()) faltam << QStringLiteral("CFOP do conhecimento");
+    if (v.Texto(QStringLiteral("Natureza")).trimmed().isEmpty()) faltam << QStringLiteral("Natureza da operação do CFOP");
+
+    conferirParte(faltam, e,
+                  {"da empresa", QStringLiteral("CGC"), QStringLiteral("RazaoSocial"), QStringLiteral("Endereco"),
+                   QStringLiteral("Bairro"), QStringLiteral("IBGECidade"), QStringLiteral("Cidade"), QStringLiteral("UF")});
+    // The issuer's registration has no "ISENTO" in the schema: digits only.
+    if (SomenteNumeros(e.Texto(QStringLiteral("Inscricao"))).isEmpty())
+        faltam << QStringLiteral("Inscrição estadual da empresa");
+    if (e.Texto(QStringLiteral("RNTCR")).trimmed().isEmpty()) faltam << QStringLiteral("RNTRC da empresa");
+
+    const bool exterior = v.Texto(QStringLiteral("UFRemetente")) == u"EX";
+    conferirParte(faltam, v, parteDoDocumento("do remetente", QStringLiteral("Remetente"), QStringLiteral("UFRemetente")));
+    if (exterior && (v.Texto(QStringLiteral("Coleta")).trimmed().isEmpty()
+                     || v.Texto(QStringLiteral("CidadeColeta")).trimmed().isEmpty()))
+        faltam << QStringLiteral("Cidade de coleta (remetente no exterior)");
+    conferirParte(faltam, v, parteDoDocumento("do destinatário", QString(), QStringLiteral("Estado")));
+    if (v.Texto(QStringLiteral("FretePorConta")) == u"Cosignatário")
+        conferirParte(faltam, v,
+                      parteDoDocumento("do consignatário", QStringLiteral("Cosignatario"), QStringLiteral("UFCosignatario")));
+    return faltam;
+}
+
+QString MensagemCamposFaltandoCTe(const QStringList& faltam)
+{
+    if (faltam.isEmpty()) return {};
+    return QStringLiteral("O CT-e não pode ser emitido: faltam dados obrigatórios. Complete-os e imprima de novo:\n\n- ")
+           + faltam.join(QStringLiteral("\n- "));
+}
+
 CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes)
 {
+    const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc));
+    if (!faltam.isEmpty()) throw ErroFiscal(faltam);
     return EscritaCTe(doc, opcoes).escrever();
 }
 

@@ -869,10 +869,11 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
+        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, ImpressoraDOS, LogoComprovanteDANFE, m_eTotal->text()};
+        if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return;
         const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, chave);
         for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
         atualizar();
-        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, ImpressoraDOS, LogoComprovanteDANFE, m_eTotal->text()};
         sales::ImprimirConhecimento(m_banco, chave, c);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
