@@ -160,8 +160,12 @@ void TFEmpresa::montar()
         case Tipo::Cidade:
             m_cidade = new QComboBox(this);
             m_cidade->setMinimumWidth(160);
-            connect(m_cidade, &QComboBox::activated, this,
-                    [this] { definir(QStringLiteral("IBGECidade"), m_cidade->currentData()); });
+            connect(m_cidade, &QComboBox::activated, this, [this] {
+                // The name goes with the code: documents print it and the
+                // fiscal files send it.
+                definir(QStringLiteral("IBGECidade"), m_cidade->currentData());
+                definir(QStringLiteral("Cidade"), m_cidade->currentText());
+            });
             w = m_cidade;
             break;
         case Tipo::Marca: {

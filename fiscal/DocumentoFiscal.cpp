@@ -176,6 +176,13 @@ DocumentoFiscal LerDocumentoFiscal(db::Database& banco, const QString& chave)
         lerLinhasFiscais(banco, QStringLiteral("Cad_Empresa"), QStringLiteral("1 = 1"), {}, QStringLiteral("Empresa"), true);
     if (empresa.isEmpty()) throw ErroFiscal(QStringLiteral("Cadastre a empresa antes de emitir documentos fiscais."));
     d.empresa = empresa.first();
+    // A company saved while its window kept only the city's code: the name
+    // comes from the municipality table, as the window shows it.
+    if (d.empresa.Texto(QStringLiteral("Cidade")).trimmed().isEmpty()) {
+        const auto municipio = lerLinhaFiscal(banco, QStringLiteral("MunicipiosIBGE"), QStringLiteral("IBGECidade"),
+                                              d.empresa.Texto(QStringLiteral("IBGECidade")).trimmed());
+        if (municipio) d.empresa.Definir(QStringLiteral("Cidade"), municipio->Texto(QStringLiteral("Cidade")));
+    }
 
     const QList<Registro> estoque =
         lerLinhasFiscais(banco, QStringLiteral("Estoque"), QStringLiteral("Chave1 = ? AND Tipo = ?"),

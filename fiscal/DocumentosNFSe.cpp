@@ -202,13 +202,13 @@ QByteArray LoteRpsXml(const DadosNFSe& d, qint64 numeroLote, const QString& rpsA
     QString t;
     switch (FormaDaEmpresa(d)) {
     case FormaNFSe::Contagem:
-        t = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><EnviarLoteRpsEnvio><LoteRps>");
+        t = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><EnviarLoteRpsEnvio><LoteRps versao=\"1.00\">");
         break;
     case FormaNFSe::MinasGerais:
         t = QStringLiteral("<EnviarLoteRpsEnvio xmlns=\"%1\"><LoteRps versao=\"1.00\" Id=\"lote\">").arg(NamespaceAbrasfMG);
         break;
     default:
-        t = QStringLiteral("<EnviarLoteRpsEnvio xmlns=\"%1\"><LoteRps Id=\"L1\">").arg(NamespaceAbrasfGeral);
+        t = QStringLiteral("<EnviarLoteRpsEnvio xmlns=\"%1\"><LoteRps versao=\"1.00\" Id=\"L1\">").arg(NamespaceAbrasfGeral);
         break;
     }
     t += QStringLiteral("<NumeroLote>") + NumeroLoteNFSe(numeroLote) + QStringLiteral("</NumeroLote>");

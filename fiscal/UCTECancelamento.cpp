@@ -138,6 +138,9 @@ void TFCTECancelamento::cancelar()
             return;
         }
         m_desfecho = DesfechoCancelamentoCTe::Cancelado;
+        const QString texto = ev.mensagem.trimmed();
+        ui::ShowMessage(MensagemCancelamentoAceito.arg(documento) +
+                        (texto.isEmpty() ? QString() : QStringLiteral("\n\n") + texto));
         EnviarEmailProc();
         return;
     }

@@ -12,6 +12,10 @@ namespace fiscal {
 
 // The reason sent to the authority (the typed one stays in the document).
 inline const QString MotivoEventoCancelamento = QStringLiteral("Cancelamento do CTe");
+// Told to the clerk once the authority accepted the event and the document
+// was cancelled here (%1: the document number); the authority's text follows.
+inline const QString MensagemCancelamentoAceito =
+    QStringLiteral("Cancelamento do CT-e %1 aceito pela SEFAZ; o conhecimento foi cancelado.");
 
 enum class DesfechoCancelamentoCTe {
     Interrompido,        // stopped before the event (folder, library, settings)

@@ -335,10 +335,22 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p, const std::function<bool(TFRel_C
     return false;
 }
 
+QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave)
+{
+    try {
+        const DocumentoFiscal doc = LerDocumentoFiscal(banco, chave);
+        if (doc.vendas.Texto(QStringLiteral("Impresso")) == u"T") return {};   // only reprinted
+        return MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc));
+    } catch (const ErroFiscal& e) {
+        return e.mensagem();
+    }
+}
+
 namespace {
 
 class EmissaoCTeFiscal : public sales::IEmissaoCTe {
 public:
+    QString CamposFaltando(const sales::PedidoCTe& p) override { return CamposFaltandoParaEmitir(*p.banco, p.chave); }
     void Emitir(const sales::PedidoCTe& p) override { TFCTEletronico(EntradaCTe{p, config::ArquivoIni(), {}, {}}); }
     void Reimprimir(const sales::PedidoCTe& p) override { ReimprimirDACTE(p); }
     void ConsultarResultado(const sales::PedidoCTe& p) override { Emitir(p); }

@@ -63,6 +63,12 @@ struct EntradaCTe {
 // protocol is never overwritten.
 db::Expect CTeAindaNaoAutorizado(db::Database& banco, const QString& chave);
 
+// What the print button checks before it numbers a document to be issued:
+// the message naming the CT-e's missing required fields (or why the
+// document cannot be read); empty when it can be issued or is already
+// authorised.
+QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave);
+
 class TFCTEletronico {
 public:
     // Runs the issue (FormCreate).

@@ -45,7 +45,8 @@ public:
     // The header field bound to `campo` (tests type into it).
     ui::DBEdit* Edit(const QString& campo) const;
 
-    // The 44-digit key of the current manifest; throws ErroFiscal.
+    // The 44-digit key of the current manifest: of its issue day once
+    // authorised, else of the clock's day; throws ErroFiscal.
     QString ChaveMDFe();
     // Posts the header when it is being typed, then opens the picker.
     void AdicionarVendasClick();

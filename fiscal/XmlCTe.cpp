@@ -22,6 +22,12 @@ QString percentualCTe(double p)
     return Exact::fromDouble(p).toCurrency(2, Rounding::HalfUp).toPlainString(2);
 }
 
+// A registration typed as "ISENTO", in any case.
+bool isento(const QString& inscricao)
+{
+    return inscricao.trimmed().compare(QStringLiteral("ISENTO"), Qt::CaseInsensitive) == 0;
+}
+
 // Writes the CT-e lines of one document.
 class EscritaCTe {
 public:
@@ -39,9 +45,15 @@ private:
     bool recebedorSemInscricao() const { return t(QStringLiteral("Inscricao")).trimmed().isEmpty(); }
 
     void el(const QString& nome, const QString& valor) { x.Elemento(nome, valor); }
+    // The schema refuses an empty element: an optional one is left out instead.
+    void opcional(const QString& nome, const QString& valor)
+    {
+        if (!valor.isEmpty()) el(nome, valor);
+    }
     void fixo(const QString& linha) { x.Literal(linha); }
     void documentoParte(const QString& digitos);
     void inscricaoEstadual(const QString& valor);
+    void inscricaoDaParte(const QString& valor);
     void nome(const QString& valor) { el(QStringLiteral("xNome"), homologacao() ? NomeHomologacao : ac(valor)); }
 
     void ide(const ChaveAcesso& chave);
@@ -68,8 +80,16 @@ void EscritaCTe::documentoParte(const QString& digitos)
 // "ISENTO" as it is; any other registration by its digits.
 void EscritaCTe::inscricaoEstadual(const QString& valor)
 {
-    const bool isento = valor.trimmed().compare(QStringLiteral("ISENTO"), Qt::CaseInsensitive) == 0;
-    el(QStringLiteral("IE"), isento ? QStringLiteral("ISENTO") : SomenteNumeros(valor));
+    el(QStringLiteral("IE"), isento(valor) ? QStringLiteral("ISENTO") : SomenteNumeros(valor));
+}
+
+// The registration of a sender, recipient or consignee, alike for all three:
+// "ISENTO" as it is, any other by its digits, and none at all (no element)
+// when the party has no registration.
+void EscritaCTe::inscricaoDaParte(const QString& valor)
+{
+    if (isento(valor)) el(QStringLiteral("IE"), QStringLiteral("ISENTO"));
+    else opcional(QStringLiteral("IE"), SomenteNumeros(valor));
 }
 
 void EscritaCTe::ide(const ChaveAcesso& chave)
@@ -114,7 +134,7 @@ void EscritaCTe::ide(const ChaveAcesso& chave)
     fixo(QStringLiteral("<xDetRetira>Detalhes</xDetRetira>"));
     const QString inscricao = t(QStringLiteral("Inscricao")).trimmed();
     if (inscricao.isEmpty()) fixo(QStringLiteral("<indIEToma>9</indIEToma>"));
-    else if (inscricao == u"ISENTO") fixo(QStringLiteral("<indIEToma>2</indIEToma>"));
+    else if (isento(inscricao)) fixo(QStringLiteral("<indIEToma>2</indIEToma>"));
     else fixo(QStringLiteral("<indIEToma>1</indIEToma>"));
     tomador();
     x.Fecha(QStringLiteral("ide"));
@@ -133,18 +153,17 @@ void EscritaCTe::tomador()
     x.Abre(QStringLiteral("toma4"));
     fixo(QStringLiteral("<toma>4</toma>"));
     documentoParte(dv(QStringLiteral("CGCCosignatario")));
-    if (!t(QStringLiteral("InscricaoCosignatario")).trimmed().isEmpty())
-        el(QStringLiteral("IE"), dv(QStringLiteral("InscricaoCosignatario")));
+    inscricaoDaParte(t(QStringLiteral("InscricaoCosignatario")));
     nome(t(QStringLiteral("NomeCosignatario")));
-    if (!homologacao()) el(QStringLiteral("xFant"), tv(QStringLiteral("FantasiaCosignatario")));
-    el(QStringLiteral("fone"), dv(QStringLiteral("FoneCosignatario")));
+    if (!homologacao()) opcional(QStringLiteral("xFant"), tv(QStringLiteral("FantasiaCosignatario")).trimmed());
+    opcional(QStringLiteral("fone"), dv(QStringLiteral("FoneCosignatario")));
     x.Abre(QStringLiteral("enderToma"));
     el(QStringLiteral("xLgr"), tv(QStringLiteral("EnderecoCosignatario")));
     fixo(QStringLiteral("<nro>0</nro>"));
     el(QStringLiteral("xBairro"), tv(QStringLiteral("BairroCosignatario")));
     el(QStringLiteral("cMun"), t(QStringLiteral("IBGECidadeCosignatario")));
     el(QStringLiteral("xMun"), tv(QStringLiteral("CidadeCosignatario")));
-    if (!exterior()) el(QStringLiteral("CEP"), dv(QStringLiteral("CEPCosignatario")));
+    if (!exterior()) opcional(QStringLiteral("CEP"), dv(QStringLiteral("CEPCosignatario")));
     el(QStringLiteral("UF"), t(QStringLiteral("UFCosignatario")));
     fixo(QStringLiteral("<cPais>1058</cPais>"));
     fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
@@ -158,16 +177,16 @@ void EscritaCTe::emitente()
     el(QStringLiteral("CNPJ"), SomenteNumeros(e.Texto(QStringLiteral("CGC"))));
     inscricaoEstadual(e.Texto(QStringLiteral("Inscricao")));
     el(QStringLiteral("xNome"), ac(e.Texto(QStringLiteral("RazaoSocial"))));
-    el(QStringLiteral("xFant"), ac(e.Texto(QStringLiteral("Fantasia"))));
+    opcional(QStringLiteral("xFant"), ac(e.Texto(QStringLiteral("Fantasia"))).trimmed());
     x.Abre(QStringLiteral("enderEmit"));
     el(QStringLiteral("xLgr"), ac(e.Texto(QStringLiteral("Endereco"))));
     fixo(QStringLiteral("<nro>0</nro>"));
     el(QStringLiteral("xBairro"), ac(e.Texto(QStringLiteral("Bairro"))));
     el(QStringLiteral("cMun"), e.Texto(QStringLiteral("IBGECidade")));
     el(QStringLiteral("xMun"), ac(e.Texto(QStringLiteral("Cidade"))));
-    el(QStringLiteral("CEP"), SomenteNumeros(e.Texto(QStringLiteral("CEP"))));
+    opcional(QStringLiteral("CEP"), SomenteNumeros(e.Texto(QStringLiteral("CEP"))));
     el(QStringLiteral("UF"), e.Texto(QStringLiteral("UF")));
-    el(QStringLiteral("fone"), SomenteNumeros(e.Texto(QStringLiteral("Fone"))));
+    opcional(QStringLiteral("fone"), SomenteNumeros(e.Texto(QStringLiteral("Fone"))));
     x.Fecha(QStringLiteral("enderEmit"));
     x.Fecha(QStringLiteral("emit"));
 }
@@ -176,17 +195,17 @@ void EscritaCTe::remetente()
 {
     x.Abre(QStringLiteral("rem"));
     documentoParte(dv(QStringLiteral("CGCRemetente")));
-    inscricaoEstadual(t(QStringLiteral("InscricaoRemetente")));
+    inscricaoDaParte(t(QStringLiteral("InscricaoRemetente")));
     nome(t(QStringLiteral("NomeRemetente")));
-    el(QStringLiteral("xFant"), tv(QStringLiteral("FantasiaRemetente")));
-    el(QStringLiteral("fone"), dv(QStringLiteral("FoneRemetente")));
+    opcional(QStringLiteral("xFant"), tv(QStringLiteral("FantasiaRemetente")).trimmed());
+    opcional(QStringLiteral("fone"), dv(QStringLiteral("FoneRemetente")));
     x.Abre(QStringLiteral("enderReme"));
     el(QStringLiteral("xLgr"), tv(QStringLiteral("EnderecoRemetente")));
     fixo(QStringLiteral("<nro>0</nro>"));
     el(QStringLiteral("xBairro"), tv(QStringLiteral("BairroRemetente")));
     el(QStringLiteral("cMun"), t(QStringLiteral("IBGECidadeRemetente")));
     el(QStringLiteral("xMun"), tv(QStringLiteral("CidadeRemetente")));
-    if (!exterior()) el(QStringLiteral("CEP"), dv(QStringLiteral("CEPRemetente")));
+    if (!exterior()) opcional(QStringLiteral("CEP"), dv(QStringLiteral("CEPRemetente")));
     el(QStringLiteral("UF"), t(QStringLiteral("UFRemetente")));
     fixo(QStringLiteral("<cPais>1058</cPais>"));
     fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
@@ -198,16 +217,16 @@ void EscritaCTe::destinatario()
 {
     x.Abre(QStringLiteral("dest"));
     documentoParte(dv(QStringLiteral("CGC")));
-    if (!recebedorSemInscricao()) el(QStringLiteral("IE"), dv(QStringLiteral("Inscricao")));
+    inscricaoDaParte(t(QStringLiteral("Inscricao")));
     nome(t(QStringLiteral("Nome")));
-    el(QStringLiteral("fone"), dv(QStringLiteral("Fone")));
+    opcional(QStringLiteral("fone"), dv(QStringLiteral("Fone")));
     x.Abre(QStringLiteral("enderDest"));
     el(QStringLiteral("xLgr"), tv(QStringLiteral("Endereco")));
     fixo(QStringLiteral("<nro>0</nro>"));
     el(QStringLiteral("xBairro"), tv(QStringLiteral("Bairro")));
     el(QStringLiteral("cMun"), t(QStringLiteral("IBGECidade")));
     el(QStringLiteral("xMun"), tv(QStringLiteral("Cidade")));
-    el(QStringLiteral("CEP"), dv(QStringLiteral("CEP")));
+    opcional(QStringLiteral("CEP"), dv(QStringLiteral("CEP")));
     el(QStringLiteral("UF"), tv(QStringLiteral("Estado")));
     fixo(QStringLiteral("<cPais>1058</cPais>"));
     fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
@@ -319,8 +338,80 @@ CorpoXmlCTe EscritaCTe::escrever()
 
 }
 
+namespace {
+
+// One party of the document as the CT-e names it: its values under the
+// document's names (`prefixo` + column + `sufixo`).
+struct ParteCTe {
+    const char* nome;        // in the message: "do remetente"
+    QString documento, razao, endereco, bairro, codigoCidade, cidade, uf;
+};
+
+void conferirParte(QStringList& faltam, const Registro& r, const ParteCTe& p)
+{
+    const auto vazio = [&](const QString& campo) { return r.Texto(campo).trimmed().isEmpty(); };
+    const QString de = QString::fromUtf8(p.nome);
+    if (SomenteNumeros(r.Texto(p.documento)).isEmpty()) faltam << QStringLiteral("CNPJ/CPF ") + de;
+    if (vazio(p.razao)) faltam << QStringLiteral("Nome ") + de;
+    if (vazio(p.endereco)) faltam << QStringLiteral("Endereço ") + de;
+    if (vazio(p.bairro)) faltam << QStringLiteral("Bairro ") + de;
+    if (vazio(p.codigoCidade) || vazio(p.cidade)) faltam << QStringLiteral("Cidade ") + de;
+    if (vazio(p.uf)) faltam << QStringLiteral("UF ") + de;
+}
+
+ParteCTe parteDoDocumento(const char* nome, const QString& sufixo, const QString& colunaUF)
+{
+    return {nome,
+            QStringLiteral("CGC") + sufixo,
+            QStringLiteral("Nome") + sufixo,
+            QStringLiteral("Endereco") + sufixo,
+            QStringLiteral("Bairro") + sufixo,
+            QStringLiteral("IBGECidade") + sufixo,
+            QStringLiteral("Cidade") + sufixo,
+            colunaUF};
+}
+
+}
+
+QStringList CamposFaltandoCTe(const DocumentoFiscal& doc)
+{
+    QStringList faltam;
+    const Registro& v = doc.vendas;
+    const Registro& e = doc.empresa;
+    if (SomenteNumeros(v.Texto(QStringLiteral("CFOP2"))).isEmpty()) faltam << QStringLiteral("CFOP do conhecimento");
+    if (v.Texto(QStringLiteral("Natureza")).trimmed().isEmpty()) faltam << QStringLiteral("Natureza da operação do CFOP");
+
+    conferirParte(faltam, e,
+                  {"da empresa", QStringLiteral("CGC"), QStringLiteral("RazaoSocial"), QStringLiteral("Endereco"),
+                   QStringLiteral("Bairro"), QStringLiteral("IBGECidade"), QStringLiteral("Cidade"), QStringLiteral("UF")});
+    // The issuer's registration has no "ISENTO" in the schema: digits only.
+    if (SomenteNumeros(e.Texto(QStringLiteral("Inscricao"))).isEmpty())
+        faltam << QStringLiteral("Inscrição estadual da empresa");
+    if (e.Texto(QStringLiteral("RNTCR")).trimmed().isEmpty()) faltam << QStringLiteral("RNTRC da empresa");
+
+    const bool exterior = v.Texto(QStringLiteral("UFRemetente")) == u"EX";
+    conferirParte(faltam, v, parteDoDocumento("do remetente", QStringLiteral("Remetente"), QStringLiteral("UFRemetente")));
+    if (exterior && (v.Texto(QStringLiteral("Coleta")).trimmed().isEmpty()
+                     || v.Texto(QStringLiteral("CidadeColeta")).trimmed().isEmpty()))
+        faltam << QStringLiteral("Cidade de coleta (remetente no exterior)");
+    conferirParte(faltam, v, parteDoDocumento("do destinatário", QString(), QStringLiteral("Estado")));
+    if (v.Texto(QStringLiteral("FretePorConta")) == u"Cosignatário")
+        conferirParte(faltam, v,
+                      parteDoDocumento("do consignatário", QStringLiteral("Cosignatario"), QStringLiteral("UFCosignatario")));
+    return faltam;
+}
+
+QString MensagemCamposFaltandoCTe(const QStringList& faltam)
+{
+    if (faltam.isEmpty()) return {};
+    return QStringLiteral("O CT-e não pode ser emitido: faltam dados obrigatórios. Complete-os e imprima de novo:\n\n- ")
+           + faltam.join(QStringLiteral("\n- "));
+}
+
 CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes)
 {
+    const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc));
+    if (!faltam.isEmpty()) throw ErroFiscal(faltam);
     return EscritaCTe(doc, opcoes).escrever();
 }
 

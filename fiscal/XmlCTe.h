@@ -7,6 +7,9 @@
 // off, "&" as "E", "°" as a blank) and are escaped; fields the schema takes
 // as digits (CNPJ/CPF, CEP, fone, IE other than "ISENTO") are written as
 // their digits. Amounts have two decimals and a point whatever the locale.
+// The schema refuses empty elements, so an optional one (fantasy name,
+// phone, CEP, a party's registration) is left out when it has no value; a
+// registration "ISENTO" is written as such for every party.
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "platform/fiscal/BibliotecaCTe.h"
@@ -14,6 +17,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db { class Database; }
@@ -35,8 +39,16 @@ struct CorpoXmlCTe {
     QString nomeArquivo() const { return chave.semDigito() + QStringLiteral("-cte.xml"); }
 };
 
-// Writes the document up to "</infCte>". Throws ErroFiscal when a value
-// does not fit the key or the complemented key is not a valid key.
+// The fields the schema requires that the document, its parties or the
+// company leave empty, each named for the clerk ("CFOP do conhecimento",
+// "Cidade da empresa" ...); empty when the CT-e can be written.
+QStringList CamposFaltandoCTe(const DocumentoFiscal& doc);
+// One message naming every missing field; empty when nothing is missing.
+QString MensagemCamposFaltandoCTe(const QStringList& faltam);
+
+// Writes the document up to "</infCte>". Throws ErroFiscal when a required
+// field is missing (MensagemCamposFaltandoCTe), a value does not fit the
+// key or the complemented key is not a valid key.
 CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes);
 
 // The body followed by the supplement block (one line, as it came) and "</CTe>".

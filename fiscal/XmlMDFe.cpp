@@ -76,17 +76,27 @@ QString valorMDFe(Currency c)
 
 }
 
-ChaveAcesso ChaveMDFe(const ManifestoMDFe& m)
+ChaveAcesso ChaveMDFe(const ManifestoMDFe& m, const QDate& emissao)
 {
     if (m.documentos.isEmpty()) throw ErroFiscal(MensagemMDFeSemDocumentos);
     DadosChave d;
     d.uf = m.empresa.Texto(QStringLiteral("UF"));
-    d.emissao = m.documentos.first().Data(QStringLiteral("Emissao"));
+    d.emissao = emissao;
     d.cgc = m.empresa.Texto(QStringLiteral("CGC"));
     d.modelo = ModeloMDFe;
     d.serie = inteiroMDFe(QStringLiteral("0") + m.empresa.Texto(QStringLiteral("SerieNF")));
     d.numero = NumeroDoDocumento(m.cabecalho.Texto(QStringLiteral("Documento")));
     return MontarChave(d);
+}
+
+std::optional<QDate> DataEmissaoMDFe(const ManifestoMDFe& m)
+{
+    const QString t = m.cabecalho.Texto(QStringLiteral("DataHoraEmissao")).trimmed().left(10);
+    for (const QString& formato : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+        const QDate d = QDate::fromString(t, formato);
+        if (d.isValid()) return d;
+    }
+    return std::nullopt;
 }
 
 QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa)
@@ -317,8 +327,10 @@ void EscritaMDFe::totais()
 CorpoXmlMDFe EscritaMDFe::escrever()
 {
     CorpoXmlMDFe r;
-    r.chave = ChaveMDFe(m);
-    const QString agora = DataHoraFiscal(op.relogio ? op.relogio() : QDateTime::currentDateTime());
+    // The key carries the year and month of `dhEmi`: one moment for both.
+    const QDateTime momento = op.relogio ? op.relogio() : QDateTime::currentDateTime();
+    r.chave = ChaveMDFe(m, momento.date());
+    const QString agora = DataHoraFiscal(momento);
     x.Abre(QStringLiteral("MDFe"), {{QStringLiteral("xmlns"), NamespaceMDFe}});
     x.Abre(QStringLiteral("infMDFe"),
            {{QStringLiteral("versao"), QStringLiteral("3.00")}, {QStringLiteral("Id"), QStringLiteral("MDFe") + r.chave.chave}});

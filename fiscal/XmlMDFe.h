@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class IniFile;
 namespace db { class Database; }
@@ -36,11 +37,17 @@ struct ManifestoMDFe {
 // Throws ErroFiscal when the manifest or the company row does not exist.
 ManifestoMDFe LerManifesto(db::Database& banco, qlonglong mdfe);
 
-// The manifest's key: the first document's issue date, model 58, the
-// series "0" + `SerieNF` (a series that is not a whole number stops with
-// the conversion message), N from `Documento`. Throws ErroFiscal, also
-// for a manifest without documents (MensagemMDFeSemDocumentos).
-ChaveAcesso ChaveMDFe(const ManifestoMDFe& m);
+// The manifest's key as issued on `emissao`: its year and month and the
+// numeric code come from the issue date (the authority refuses a key whose
+// month is not that of `dhEmi`), model 58, the series "0" + `SerieNF` (a
+// series that is not a whole number stops with the conversion message), N
+// from `Documento`. Throws ErroFiscal, also for a manifest without
+// documents (MensagemMDFeSemDocumentos).
+ChaveAcesso ChaveMDFe(const ManifestoMDFe& m, const QDate& emissao);
+// The issue date of an authorised manifest: the day of the emission time
+// its header keeps ("dd/MM/yyyy hh:mm:ss" or "yyyy-MM-ddThh:mm:ss"); none
+// before the manifest is authorised.
+std::optional<QDate> DataEmissaoMDFe(const ManifestoMDFe& m);
 // The key of a carried CT-e: the one stored with the row when picked, else
 // built from the row (model 57, the company's series, no contingency).
 QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa);

@@ -13,6 +13,8 @@ IEmissaoCTe* g_emissaoCTe = nullptr;
 void DefinirEmissaoCTe(IEmissaoCTe* e) { g_emissaoCTe = e; }
 IEmissaoCTe* EmissaoCTe() { return g_emissaoCTe; }
 
+QString IEmissaoCTe::CamposFaltando(const PedidoCTe&) { return {}; }
+
 bool IEmissaoCTe::ImprimirPapel(const PedidoCTe&, int, const QString&)
 {
     ui::ShowMessage(comandos::MensagemIndisponivel);

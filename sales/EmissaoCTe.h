@@ -28,6 +28,11 @@ public:
     virtual void Emitir(const PedidoCTe& p) = 0;               // print button with CT-e issue on
     virtual void Reimprimir(const PedidoCTe& p) = 0;           // an authorised document
     virtual void ConsultarResultado(const PedidoCTe& p) = 0;   // "Consultar resultado do CTE" (F8)
+    // Before the print button numbers a document that is to be issued: the
+    // message naming every field the CT-e requires and the document, its
+    // parties or the company leave empty; empty when it can be issued (or
+    // is already authorised). The default finds nothing missing.
+    virtual QString CamposFaltando(const PedidoCTe& p);
     // The paper conhecimento in the layout of the profile switch `perfil`
     // (PerfilDoConhecimentoPapel) on the port `porta`. False when nothing
     // was printed (the reason has been shown).

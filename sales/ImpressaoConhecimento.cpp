@@ -85,6 +85,17 @@ bool ParcelasSeraoRefeitas(db::Database& banco, const QString& chave)
     return depois != antes;
 }
 
+bool ConferirAntesDeNumerar(db::Database& banco, const QString& chave, const ConfiguracaoImpressao& c)
+{
+    if (c.cte != u"Sim") return true;
+    IEmissaoCTe* emissao = EmissaoCTe();
+    if (!emissao) return true;   // the hand-over says it is not available
+    const QString faltam = emissao->CamposFaltando(PedidoCTe{&banco, chave, c.tipoCTe, c.logoDANFE, c.totalTexto});
+    if (faltam.isEmpty()) return true;
+    ui::ErroPadrao(faltam);
+    return false;
+}
+
 DesfechoImpressao ImprimirConhecimento(db::Database& banco, const QString& chave, const ConfiguracaoImpressao& c)
 {
     IEmissaoCTe* emissao = EmissaoCTe();

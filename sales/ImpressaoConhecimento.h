@@ -42,6 +42,11 @@ struct ConfiguracaoImpressao {
     QString totalTexto;
 };
 
+// Before anything is numbered or marked: a document to be issued as CT-e
+// whose required fields are missing is refused with one message naming
+// them (shown here); false then. True when the print may go on.
+bool ConferirAntesDeNumerar(db::Database& banco, const QString& chave, const ConfiguracaoImpressao& c);
+
 enum class DesfechoImpressao {
     Nada,              // a message said why (regime, pending, not numbered, not available)
     Emitido,           // handed to the CT-e issue

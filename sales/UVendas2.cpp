@@ -869,13 +869,14 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
+        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, ImpressoraDOS, LogoComprovanteDANFE, m_eTotal->text()};
+        if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return;
         // The print builds the instalments again from the freight: the
         // clerk is told before his changes to them are replaced.
         if (sales::ParcelasSeraoRefeitas(m_banco, chave)) ui::ShowMessage(sales::MensagemParcelasRefeitas);
         const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, chave);
         for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
         atualizar();
-        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, ImpressoraDOS, LogoComprovanteDANFE, m_eTotal->text()};
         sales::ImprimirConhecimento(m_banco, chave, c);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());

@@ -165,6 +165,7 @@ TEST_F(Empresa, CityListFollowsTheState)
     EXPECT_TRUE(w.close());
     EXPECT_EQ(ler(QStringLiteral("UF")).toString(), u"PR");
     EXPECT_EQ(ler(QStringLiteral("IBGECidade")).toString(), u"4106902");
+    EXPECT_EQ(ler(QStringLiteral("Cidade")).toString(), u"Curitiba");   // the name with its code
 }
 
 TEST_F(Empresa, ProfileCaptionsAndContextMenu)

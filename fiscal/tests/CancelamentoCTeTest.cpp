@@ -99,14 +99,16 @@ TYPED_TEST(CancelamentoCTe, StatusDecideSeODocumentoECancelado)
         QString mensagem;
     };
     const QString rejeitada = QStringLiteral("Mensagem de Cancelamento rejeitada pelo WS...\n\nMotivo");
+    // Accepted: the clerk is told so, with the authority's text.
+    const QString aceito = QStringLiteral("Cancelamento do CT-e 001234 aceito pela SEFAZ; o conhecimento foi cancelado.\n\nMotivo");
     const QList<Caso> casos = {
         {999, DesfechoCancelamentoCTe::Rejeitado, rejeitada},
         {1000, DesfechoCancelamentoCTe::SemRespostaWS, QStringLiteral("Falha na chamada do WS...\n\nMotivo")},
         {217, DesfechoCancelamentoCTe::Rejeitado, rejeitada},
-        {101, DesfechoCancelamentoCTe::Cancelado, {}},
-        {135, DesfechoCancelamentoCTe::Cancelado, {}},
-        {151, DesfechoCancelamentoCTe::Cancelado, {}},
-        {155, DesfechoCancelamentoCTe::Cancelado, {}},
+        {101, DesfechoCancelamentoCTe::Cancelado, aceito},
+        {135, DesfechoCancelamentoCTe::Cancelado, aceito},
+        {151, DesfechoCancelamentoCTe::Cancelado, aceito},
+        {155, DesfechoCancelamentoCTe::Cancelado, aceito},
     };
     int tentativa = 0;
     for (const Caso& c : casos) {
@@ -151,7 +153,8 @@ TYPED_TEST(CancelamentoCTe, CertificadoNaoEscolhidoAvisaESegue)
     this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}});
     EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado);
     EXPECT_EQ(this->respostas.textos(),
-              QStringList{fiscal::MensagemFalhaCertificados + QStringLiteral("\n\nRepositório vazio")});
+              (QStringList{fiscal::MensagemFalhaCertificados + QStringLiteral("\n\nRepositório vazio"),
+                           fiscal::MensagemCancelamentoAceito.arg(QStringLiteral("001234"))}));
     EXPECT_EQ(this->ini->ReadString(QStringLiteral("BDados"), QStringLiteral("Certificado"), QStringLiteral("-")), u"-");
     // No event text came back: no empty file, and the log says so.
     EXPECT_FALSE(QFileInfo::exists(this->arquivo(this->proc())));

@@ -90,8 +90,8 @@ inline QByteArray comAssinatura(const QByteArray& xml, const QString& chave)
     return r.insert(fim, assinatura);
 }
 
-// xmllint against a schema kept with the tests; empty when valid, else its report.
-inline QString validar(const QByteArray& xml, const QString& esquema)
+// xmllint against the schema at `caminhoEsquema`; empty when valid, else its report.
+inline QString validarNoArquivo(const QByteArray& xml, const QString& caminhoEsquema)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("doc.xml"));
@@ -100,9 +100,15 @@ inline QString validar(const QByteArray& xml, const QString& esquema)
     f.close();
     QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                        QStringLiteral(TEST_DATA_DIR "/") + esquema, arquivo});
+                                        caminhoEsquema, arquivo});
     if (!p.waitForFinished(60000)) return QStringLiteral("xmllint não respondeu");
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+// xmllint against a schema kept with the tests; empty when valid, else its report.
+inline QString validar(const QByteArray& xml, const QString& esquema)
+{
+    return validarNoArquivo(xml, QStringLiteral(TEST_DATA_DIR "/") + esquema);
 }
 
 }

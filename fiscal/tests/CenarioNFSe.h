@@ -3,7 +3,9 @@
 // a company in Curitiba (general form) that is not an optante pelo Simples,
 // a legal-person client with a municipal registration whose billing address
 // carries accents, "&", "<" and a degree sign, and a 5 % service.
+#include "CenarioCTe.h"
 #include "fiscal/DocumentosNFSe.h"
+#include "platform/testsupport/DadosTeste.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/BancoTeste.h"
 
@@ -43,6 +45,29 @@ inline fiscal::DadosNFSe Dados()
     d.emailEmpresa = QStringLiteral("fiscal@aguia.com.br");
     d.fantasia = QStringLiteral("ÁGUIA");
     return d;
+}
+
+// A batch against the ABRASF 1.00 schema kept with the tests, that copy
+// declaring `ns` as its namespace (none when empty) instead of the
+// municipality's one-slash form; the batch itself is not touched.
+inline QString ValidarLote(const QByteArray& lote, const QString& ns)
+{
+    QTemporaryDir pasta;
+    QByteArray esquema = dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/nfse/nfse_v100.xsd"));
+    const QByteArray original = "http:/www.abrasf.org.br/nfse.xsd";
+    if (ns.isEmpty()) {
+        esquema.replace("targetNamespace=\"" + original + "\"", "").replace("xmlns=\"" + original + "\"", "");
+    } else {
+        esquema.replace(original, ns.toUtf8());
+    }
+    for (const auto& [nome, conteudo] :
+         {std::pair{QStringLiteral("nfse_v100.xsd"), esquema},
+          std::pair{QStringLiteral("xmldsig-core-schema20020212.xsd"),
+                    dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/nfse/xmldsig-core-schema20020212.xsd"))}}) {
+        QFile f(pasta.filePath(nome));
+        if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size()) return QStringLiteral("não gravou");
+    }
+    return cteteste::validarNoArquivo(lote, pasta.filePath(QStringLiteral("nfse_v100.xsd")));
 }
 
 // The same rows in a database; returns the title's Chave2.

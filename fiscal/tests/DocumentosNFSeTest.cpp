@@ -98,33 +98,51 @@ TEST(DocumentosNFSe, LotesDeCadaForma)
     EXPECT_FALSE(fiscal::LoteRpsXml(d, 42, rps).contains('\n'));
 }
 
-// The signed batches of the stand-in against the schema. The copy kept with
-// the tests is a municipality's: its namespace has one slash and it asks
-// for LoteRps/@versao, which the general form does not write.
+// The signed batch of every XML form, as the program writes it, against the
+// ABRASF schema. The copy kept with the tests is a municipality's and
+// declares its namespace with one slash; each form is checked against that
+// copy declaring the namespace the form writes (none for "Contagem"), so
+// the document itself is validated unchanged.
 TEST(DocumentosNFSe, LotesAssinadosValidamNoEsquema)
 {
-    for (const bool mg : {false, true})
+    const auto formaMG = [](DadosNFSe& d) {
+        d.ufEmpresa = QStringLiteral("MG");
+        d.cidadeEmpresa = QStringLiteral("Belo Horizonte");
+        d.ibgeEmpresa = QStringLiteral("3106200");
+    };
+    const auto formaContagem = [](DadosNFSe& d) {
+        d.ufEmpresa = QStringLiteral("MG");
+        d.cidadeEmpresa = QStringLiteral("Contagem");
+        d.ibgeEmpresa = QStringLiteral("3118601");
+        d.simples = QStringLiteral("T");
+    };
+    const struct {
+        const char* forma;
+        std::function<void(DadosNFSe&)> ajustar;
+        QString namespaceEscrito;
+        QString elementoAssinado, atributoAssinado;   // as the issue asks for the signatures
+    } formas[] = {
+        {"geral", [](DadosNFSe&) {}, QStringLiteral("http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd"), QStringLiteral("InfRps"), QStringLiteral("Id")},
+        {"MG", formaMG, QStringLiteral("http://www.abrasf.org.br/nfse.xsd"), QStringLiteral("InfRps"), QStringLiteral("Id")},
+        {"Contagem", formaContagem, QString(), QString(), QString()},
+    };
+    for (const auto& f : formas)
     for (const double iss : {5.0, 2.5, 3.1234}) {
+        SCOPED_TRACE(std::string(f.forma) + " " + std::to_string(iss));
         DadosNFSe d = nfseteste::Dados();
         d.iss = iss;
-        if (mg) {
-            d.ufEmpresa = QStringLiteral("MG");
-            d.cidadeEmpresa = QStringLiteral("Belo Horizonte");
-            d.ibgeEmpresa = QStringLiteral("3106200");
-        }
+        f.ajustar(d);
         bibliotecanfse::BibliotecaNFSeLocal lib;
-        const auto rps = lib.AssinaXML(QString::fromUtf8(fiscal::RpsXml(d, HojeNFSe)), QStringLiteral("InfRps"),
-                                       QStringLiteral("Id"), QStringLiteral("CERT"));
+        const auto rps = lib.AssinaXML(QString::fromUtf8(fiscal::RpsXml(d, HojeNFSe)), f.elementoAssinado,
+                                       f.atributoAssinado, QStringLiteral("CERT"));
         ASSERT_EQ(rps.status, bibliotecanfse::Assinado);
         const auto lote = lib.AssinaXML(QString::fromUtf8(fiscal::LoteRpsXml(d, 42, rps.xmlAssinado)),
-                                        QStringLiteral("LoteRps"), QStringLiteral("Id"), QStringLiteral("CERT"));
+                                        f.elementoAssinado.isEmpty() ? QString() : QStringLiteral("LoteRps"),
+                                        f.atributoAssinado, QStringLiteral("CERT"));
         ASSERT_EQ(lote.status, bibliotecanfse::Assinado);
-        EXPECT_TRUE(lote.xmlAssinado.contains(QStringLiteral("<Reference URI=\"#rps_000124\">")));
-        QByteArray x = lote.xmlAssinado.toUtf8();
-        x.replace("http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd", "http:/www.abrasf.org.br/nfse.xsd");
-        x.replace("http://www.abrasf.org.br/nfse.xsd", "http:/www.abrasf.org.br/nfse.xsd");
-        if (!mg) x.replace("<LoteRps Id=\"L1\">", "<LoteRps versao=\"1.00\" Id=\"L1\">");
-        EXPECT_EQ(cteteste::validar(x, QStringLiteral("nfse/nfse_v100.xsd")), QString()) << mg << " " << iss;
+        if (!f.elementoAssinado.isEmpty())
+            EXPECT_TRUE(lote.xmlAssinado.contains(QStringLiteral("<Reference URI=\"#rps_000124\">")));
+        EXPECT_EQ(nfseteste::ValidarLote(lote.xmlAssinado.toUtf8(), f.namespaceEscrito), QString());
     }
 }
 

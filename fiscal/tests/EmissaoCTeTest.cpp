@@ -294,6 +294,38 @@ TYPED_TEST(EmissaoCTe, SemSuplementoNadaEnviadoELinhaIntacta)
     EXPECT_EQ(this->ini_(QStringLiteral("LoteNFE")), QStringLiteral("2"));
 }
 
+// A document without CFOP for a company whose city was never chosen: the
+// print button refuses before numbering, naming each missing field, and the
+// issue itself (F8, or a window that skipped the check) sends nothing and
+// stores no key. Once the fields are filled the same document goes out.
+TYPED_TEST(EmissaoCTe, CamposObrigatoriosFaltandoNadaNumeradoNemEnviado)
+{
+    this->exec(QStringLiteral("UPDATE Vendas SET CFOP = NULL"));
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = NULL, Cidade = NULL"));
+    const QString esperado = QStringLiteral(
+        "O CT-e não pode ser emitido: faltam dados obrigatórios. Complete-os e imprima de novo:\n\n"
+        "- CFOP do conhecimento\n- Natureza da operação do CFOP\n- Cidade da empresa");
+    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001")), esperado);
+
+    EXPECT_EQ(this->emitir(), DesfechoCTe::Interrompido);
+    EXPECT_EQ(this->respostas.textos(), QStringList{esperado});
+    EXPECT_TRUE(this->roteiro->metodos().isEmpty());
+    EXPECT_EQ(this->campo(QStringLiteral("ChaveCTe")), QString());
+    EXPECT_EQ(this->campo(QStringLiteral("Selo")), QString());
+    EXPECT_EQ(this->campo(QStringLiteral("Documento")), QStringLiteral("001234"));
+
+    // An authorised document is only reprinted: nothing to check.
+    this->exec(QStringLiteral("UPDATE Vendas SET Impresso = 'T'"));
+    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001")), QString());
+    this->exec(QStringLiteral("UPDATE Vendas SET Impresso = 'F', CFOP = '01'"));
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3550308', Cidade = 'SÃO PAULO'"));
+    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001")), QString());
+    this->respostas.limpar();
+    this->enviar(103);
+    this->consultar(100);
+    EXPECT_EQ(this->emitir(), DesfechoCTe::Autorizado) << this->respostas.textos().join(" | ").toStdString();
+}
+
 // The certificate: chosen once and kept; a store failure is told and the
 // issue goes on with the name the library gave back.
 TYPED_TEST(EmissaoCTe, Certificado)

@@ -382,6 +382,8 @@ TYPED_TEST(MDFe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
              return m;
          }},
     };
+    // The documents are of June 2023 and the manifest is issued on 1 January
+    // 2024: the keys carry 2401, the month of `dhEmi`.
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.arquivo);
         const qlonglong m = caso.gravar();
@@ -411,7 +413,16 @@ TYPED_TEST(MDFe, ChaveDaJanelaERecusas)
         EXPECT_EQ(e.mensagem(), fiscal::MensagemMDFeSemDocumentos);
     }
     this->detalhe(m, {{"Documento", "001234"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00001"}});
-    EXPECT_EQ(w.ChaveMDFe(), QStringLiteral("35230612345678000195580010000001231150612303"));
+    // The key carries the issue's year and month, not the documents': before
+    // the issue, those of the clock (what an issue now writes in `dhEmi`);
+    // once authorised, those of the emission time kept in the header,
+    // whatever the clock says when it is cancelled, closed or reprinted.
+    w.Relogio = [] { return QDateTime(QDate(2024, 1, 1), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
+    EXPECT_EQ(w.ChaveMDFe(), QStringLiteral("35240112345678000195580010000001231010112352"));
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = '31/12/2023 23:59:58' WHERE MDfe = ?"), {m});
+    EXPECT_EQ(w.ChaveMDFe(), QStringLiteral("35231212345678000195580010000001231311212334"));
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = '2023-12-31T23:59:58' WHERE MDfe = ?"), {m});
+    EXPECT_EQ(w.ChaveMDFe(), QStringLiteral("35231212345678000195580010000001231311212334"));
     // A series that is not a number stops with the conversion message.
     this->exec(QStringLiteral("UPDATE Cad_Empresa SET SerieNF = 'A'"));
     try {

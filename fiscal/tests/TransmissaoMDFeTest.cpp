@@ -100,7 +100,10 @@ protected:
                                                            .arg(QLatin1String(campo)), {m});
         return st->next() ? st->value(0).toString() : QStringLiteral("?");
     }
-    QString chave(qlonglong m) { return fiscal::ChaveMDFe(fiscal::LerManifesto(this->d, m)).chave; }
+    QString chave(qlonglong m)
+    {
+        return fiscal::ChaveMDFe(fiscal::LerManifesto(this->d, m), MomentoTransmissao.date()).chave;
+    }
 
     QTemporaryDir pasta;
     std::unique_ptr<IniFile> ini;
@@ -178,6 +181,30 @@ TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
               (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, protocolo, "2026-12-14", "35", "3509502",
                            "2026-12-14T09:30:15-03:00"}));
     EXPECT_EQ(fiscal::CertificadoMDFeRetido(), QStringLiteral("CERTIFICADO A"));
+}
+
+// Documents of an earlier month issued today: the key carries the month of
+// `dhEmi`, and an event of a later month still names the key that was issued.
+TYPED_TEST(TransmissaoMDFe, ChaveDoMesDaEmissao)
+{
+    const qlonglong m = this->manifesto();
+    this->exec(QStringLiteral("UPDATE MDFeDetalhe SET Emissao = ? WHERE MDFe = ?"),
+               {QDateTime(QDate(2026, 11, 28), QTime(8, 0)), m});
+    auto w = this->janela(m);
+    w->SBRegistrar->click();
+    ASSERT_EQ(this->roteiro->metodos(), (QStringList{"infMDFeSupl", "EnviaMDFe", "BuscaMDFe"}));
+    const QString k = this->roteiro->chamadas[0].argumentos[1];
+    EXPECT_EQ(k.mid(2, 4), QStringLiteral("2612"));
+    EXPECT_EQ(k, this->chave(m));
+    const QByteArray doc = dadosteste::Ler(this->arquivo("MDFe", k + "-mdfe.xml"));
+    EXPECT_TRUE(doc.contains("<dhEmi>2026-12-14T09:30:15-03:00</dhEmi>")) << doc.constData();
+
+    this->roteiro->chamadas.clear();
+    w->Relogio = [] { return QDateTime(QDate(2027, 1, 5), QTime(8, 0), QTimeZone(-3 * 3600)); };
+    w->SBCancelar->click();
+    ASSERT_EQ(this->roteiro->metodos(), QStringList{"CancelaMDFeEvento"});
+    EXPECT_EQ(this->roteiro->chamadas[0].argumentos[4], k);
+    EXPECT_EQ(this->cabecalho(m, "Cancelado"), QStringLiteral("T"));
 }
 
 // Two workstations with the same manifest on screen. The first issues,

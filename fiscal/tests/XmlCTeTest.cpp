@@ -87,6 +87,27 @@ const CasoOuro CasosOuro[] = {
          c.vendas["FretePorConta"] = "Cosignatário";
          c.nfe.removeLast();
      }},
+    // Parties registered without fantasy name, phone or CEP (empty or never
+    // typed): the optional elements are left out, not written empty; the
+    // recipient and the consignee "ISENTO" and a sender without registration
+    // are written alike, whatever their role.
+    {"sem-opcionais.xml",
+     [](Cenario& c) {
+         c.vendas["FretePorConta"] = "Cosignatário";
+         c.empresa["Fantasia"] = "";
+         c.empresa["Fone"] = QVariant();
+         c.empresa["CEP"] = "";
+         c.remetente["Fantasia"] = QVariant();
+         c.remetente["Fone"] = "";
+         c.remetente["Inscricao"] = "";
+         c.destinatario["Fone"] = QVariant();
+         c.destinatario["CEP"] = "";
+         c.destinatario["Inscricao"] = "isento";
+         c.consignatario["Fantasia"] = "";
+         c.consignatario["Fone"] = "";
+         c.consignatario["CEP"] = QVariant();
+         c.consignatario["Inscricao"] = "ISENTO";
+     }},
 };
 
 QByteArray grupoRodo(const QByteArray& xml)
@@ -198,6 +219,74 @@ TYPED_TEST(XmlCTe, PartilhaDe17PorCentoArredondadaUmaVez)
         EXPECT_TRUE(x.contains("<vFCPUFFim>" + parte + "</vFCPUFFim>")) << x.toStdString();
         EXPECT_TRUE(x.contains("<vICMSUFFim>" + parte + "</vICMSUFFim>"));
     }
+}
+
+// What the schema requires and a register may leave empty, each named for
+// the clerk in one message; the writer refuses rather than send an empty
+// element. A company kept with only its city's code takes the name from
+// the municipalities.
+TYPED_TEST(XmlCTe, CamposObrigatoriosFaltando)
+{
+    struct Caso {
+        const char* nome;
+        QStringList sql;
+        QStringList faltam;
+    };
+    const QList<Caso> casos = {
+        {"completo", {}, {}},
+        {"sem CFOP", {"UPDATE Vendas SET CFOP = NULL"}, {"CFOP do conhecimento", "Natureza da operação do CFOP"}},
+        {"CFOP sem natureza", {"UPDATE CFOP SET Natureza = ''"}, {"Natureza da operação do CFOP"}},
+        {"empresa sem cidade", {"UPDATE Cad_Empresa SET IBGECidade = '', Cidade = ''"}, {"Cidade da empresa"}},
+        {"empresa sem nome de cidade, código desconhecido", {"UPDATE Cad_Empresa SET IBGECidade = '1234567', Cidade = NULL"},
+         {"Cidade da empresa"}},
+        {"empresa isenta, sem RNTRC e sem CNPJ",
+         {"UPDATE Cad_Empresa SET Inscricao = 'ISENTO', RNTCR = '', CGC = ''"},
+         {"CNPJ/CPF da empresa", "Inscrição estadual da empresa", "RNTRC da empresa"}},
+        {"destinatário sem endereço nem UF", {"UPDATE Cad_Clientes SET Endereco = NULL, Bairro = '', UF = '' WHERE Cliente = '00001'"},
+         {"Endereço do destinatário", "Bairro do destinatário", "UF do destinatário"}},
+        {"remetente sem CNPJ nem nome", {"UPDATE Cad_Clientes SET CGC = '', Nome = '' WHERE Cliente = '00002'"},
+         {"CNPJ/CPF do remetente", "Nome do remetente"}},
+        // The consignee counts only when it pays.
+        {"consignatário incompleto sem pagar", {"UPDATE Cad_Clientes SET Cidade = '' WHERE Cliente = '00003'"}, {}},
+        {"consignatário incompleto pagando",
+         {"UPDATE Cad_Clientes SET Cidade = '' WHERE Cliente = '00003'", "UPDATE Vendas SET FretePorConta = 'Cosignatário'"},
+         {"Cidade do consignatário"}},
+        {"remetente no exterior sem cidade de coleta", {"UPDATE Vendas SET Remetente = '00004', Coleta = NULL"},
+         {"Cidade de coleta (remetente no exterior)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"Vendas", "Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda"})
+            this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        this->gravar(Cenario());
+        for (const QString& sql : c.sql) this->exec(sql);
+        const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+        EXPECT_EQ(fiscal::CamposFaltandoCTe(doc), c.faltam);
+        if (c.faltam.isEmpty()) {
+            EXPECT_TRUE(this->gerar(QStringLiteral("1")).completo);
+            continue;
+        }
+        try {
+            this->gerar(QStringLiteral("1"));
+            ADD_FAILURE() << "escreveu sem os campos";
+        } catch (const fiscal::ErroFiscal& e) {
+            EXPECT_EQ(e.mensagem(), fiscal::MensagemCamposFaltandoCTe(c.faltam));
+            for (const QString& campo : c.faltam) EXPECT_TRUE(e.mensagem().contains(QStringLiteral("- ") + campo));
+        }
+    }
+
+    // Saved before the company window kept the name: the code's municipality
+    // names the city of the issuer and of the sending.
+    for (const char* t : {"Vendas", "Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda"})
+        this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    this->gravar(Cenario());
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3548500', Cidade = NULL"));
+    EXPECT_EQ(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001")).empresa.Texto(QStringLiteral("Cidade")), u"SANTOS");
+    const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"));
+    ASSERT_TRUE(x.completo);
+    EXPECT_TRUE(x.bytes.contains("<cMunEnv>3548500</cMunEnv>\r\n<xMunEnv>SANTOS</xMunEnv>")) << x.bytes.toStdString();
+    EXPECT_TRUE(x.bytes.contains("<cMun>3548500</cMun>\r\n<xMun>SANTOS</xMun>"));
+    EXPECT_EQ(validar(comAssinatura(x.bytes, x.corpo.chave.chave), QStringLiteral("cte_v3.00.xsd")), QString());
 }
 
 // A complement whose key of origin is not a valid key stops with a message.

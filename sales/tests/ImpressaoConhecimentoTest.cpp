@@ -20,6 +20,7 @@ namespace {
 class EmissaoGravada : public sales::IEmissaoCTe {
 public:
     void Emitir(const sales::PedidoCTe& p) override { chamadas << QStringLiteral("Emitir ") + p.chave; }
+    QString CamposFaltando(const sales::PedidoCTe&) override { return faltando; }
     void Reimprimir(const sales::PedidoCTe& p) override { chamadas << QStringLiteral("Reimprimir ") + p.chave; }
     void ConsultarResultado(const sales::PedidoCTe& p) override { chamadas << QStringLiteral("Consultar ") + p.chave; }
     bool ImprimirPapel(const sales::PedidoCTe& p, int perfil, const QString& porta) override
@@ -28,6 +29,7 @@ public:
         return true;
     }
     QStringList chamadas;
+    QString faltando;   // what the CT-e code would say is missing
 };
 
 template <class B>
@@ -65,9 +67,10 @@ protected:
     // The press as the window runs it on a stored document.
     sales::DesfechoImpressao imprimir(const QString& cteLigado, const QString& tipo = QStringLiteral("1"))
     {
+        const sales::ConfiguracaoImpressao c{cteLigado, tipo, QStringLiteral("/tmp/lpt1"), QStringLiteral("Vazio"), {}};
+        if (!sales::ConferirAntesDeNumerar(this->d, QStringLiteral("00001"), c)) return sales::DesfechoImpressao::Nada;
         sales::PrepararImpressao(this->d, QStringLiteral("00001"));
-        return sales::ImprimirConhecimento(this->d, QStringLiteral("00001"),
-                                           {cteLigado, tipo, QStringLiteral("/tmp/lpt1"), QStringLiteral("Vazio"), {}});
+        return sales::ImprimirConhecimento(this->d, QStringLiteral("00001"), c);
     }
     EmissaoGravada emissao;
     RespostasRoteirizadas respostas;
@@ -148,6 +151,29 @@ TYPED_TEST(ImpressaoConhecimento, PassosDoCTe)
         EXPECT_EQ(this->campo("Documento"), u"000042") << c.nome;
         EXPECT_EQ(this->campo("ER"), u"T") << c.nome;
     }
+}
+
+// A CT-e the schema would refuse (the CT-e code names the missing fields):
+// the print stops before the document is numbered or joins the fiscal
+// books; the paper form does not ask for them.
+TYPED_TEST(ImpressaoConhecimento, CTeComCamposFaltandoNaoNumera)
+{
+    this->emissao.faltando = QStringLiteral("Faltam dados obrigatórios:\n- CFOP do conhecimento");
+    EXPECT_EQ(this->imprimir(QStringLiteral("Sim")), sales::DesfechoImpressao::Nada);
+    EXPECT_EQ(this->respostas.textos(), QStringList{this->emissao.faltando});
+    EXPECT_TRUE(this->emissao.chamadas.isEmpty());
+    EXPECT_EQ(this->campo("Documento"), u"00001");
+    EXPECT_EQ(this->campo("ER"), u"F");
+    EXPECT_EQ(this->cte(), 41);
+
+    perfil::Marcar(355);
+    EXPECT_EQ(this->imprimir(QStringLiteral("Não")), sales::DesfechoImpressao::ImpressoPapel);
+    EXPECT_EQ(this->campo("Documento"), u"000042");
+
+    this->emissao.faltando.clear();
+    this->respostas.limpar();
+    this->imprimir(QStringLiteral("Sim"));
+    EXPECT_EQ(this->emissao.chamadas.last(), u"Emitir 00001");
 }
 
 TYPED_TEST(ImpressaoConhecimento, SemEmissaoLigadaDizQueNaoEstaDisponivel)
