@@ -264,6 +264,12 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
 {
     ResultadoBaixa r;
     if (titulos.isEmpty()) return r;
+    // The voucher is numbered before the settlement, in a short transaction
+    // of its own: a run that then settles nothing still spends its number,
+    // and the counter row is not held while the titles are settled.
+    QString comprovante;
+    if (p.imprimirComprovante && !db::Transaction::active(banco))
+        db::inTransaction(banco, [&] { comprovante = ProximoComprovanteBaixaCAR(banco); });
     db::inTransaction(banco, [&] {
         r = {};
         QList<Titulo> lidos = LerTitulos(banco, titulos, kColunasBaixa);
@@ -285,7 +291,8 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
 
         core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), atual.texto(QStringLiteral("Documento")),
                                     QStringLiteral("Baixando"), QStringLiteral(""));
-        if (p.imprimirComprovante) r.numeroComprovante = ProximoComprovanteBaixaCAR(banco);
+        if (p.imprimirComprovante)
+            r.numeroComprovante = comprovante.isEmpty() ? ProximoComprovanteBaixaCAR(banco) : comprovante;
 
         const QDate recebimento = p.dataBaixa.addDays(-flutuacao);
         const QDateTime agora = QDateTime::currentDateTime();

@@ -14,6 +14,7 @@
 #include "receivables/BaixaTitulos.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/DocumentoFrete.h"
+#include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
@@ -168,7 +169,8 @@ QString LancarDocumento(db::Database& banco, std::mt19937& sorte)
     const double valorNF = 1000 + double(sorte() % 100000) / 100;
     QString chave;
     db::inTransaction(banco, [&] {
-        chave = core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+        // The key as the document window takes it: the number last.
+        chave = sales::ChaveNovoDocumento(banco);
         inserirEstacao(banco, QStringLiteral("Vendas"),
                        {{QStringLiteral("Chave"), chave},
                         {QStringLiteral("Documento"), chave},
@@ -199,6 +201,7 @@ QString LancarDocumento(db::Database& banco, std::mt19937& sorte)
         const sales::ResultadoLancamento r = sales::GravarLancamento(banco, chave);
         if (r.parcelas != ParcelasPorDocumento)
             throw db::Error(QStringLiteral("O documento %1 ficou com %2 parcelas.").arg(chave).arg(r.parcelas));
+        chave = sales::NumerarNovoDocumento(banco, chave, true);
     });
     return chave;
 }

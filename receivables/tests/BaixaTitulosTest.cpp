@@ -407,13 +407,14 @@ TYPED_TEST(BaixaTitulos, AFailureAfterTheSecondTitleLeavesTheDatabaseAsItWas)
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Recebimento IS NOT NULL"), 0);
     EXPECT_EQ(this->ler(chaves.last()).dinheiro("Valor"), reais(50));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM LogSeguranca"), 0);
-    EXPECT_EQ(this->valor("SELECT ComprovanteBaixaCAR FROM Numeracao").toString(), u"00041");
+    // The voucher was numbered before the settlement: its number stays spent.
+    EXPECT_EQ(this->valor("SELECT ComprovanteBaixaCAR FROM Numeracao").toString(), u"00042");
 
-    // The same run without the failure: the voucher takes 00042 and lists the
+    // The same run without the failure: the voucher takes 00043 and lists the
     // titles settled with the amount of each.
     o.aposTitulo = {};
     const ResultadoBaixa r = BaixarTitulos(this->d, chaves, p, o);
-    EXPECT_EQ(r.numeroComprovante, u"00042");
+    EXPECT_EQ(r.numeroComprovante, u"00043");
     ASSERT_EQ(r.linhas.size(), 3);
     EXPECT_EQ(r.linhas[2].valor, reais(35));   // the paid part of the split of the lowered title
     EXPECT_EQ(r.linhas[0].cliente, u"ALFA LTDA");
