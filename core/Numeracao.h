@@ -39,7 +39,9 @@ QString ProximoNumero(db::Database& banco, const QString& tabela, const QString&
 // commit. On SQLite the transaction holds the whole file from its start, so
 // the number is simply taken first.
 //
-// True when the action's number is taken at the end on this back-end.
+// True when the back-end locks the counter row, not the whole database:
+// there a number is taken at the end of its action, or in a transaction of
+// its own where gaps are allowed.
 bool NumeroNoFim(const db::Database& banco);
 // A key unique among the transactions running now, never a number (it
 // starts with '#'), at most `largura` characters (at least 3): the key the

@@ -264,11 +264,12 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
 {
     ResultadoBaixa r;
     if (titulos.isEmpty()) return r;
-    // The voucher is numbered before the settlement, in a short transaction
-    // of its own: a run that then settles nothing still spends its number,
-    // and the counter row is not held while the titles are settled.
+    // On a server the voucher is numbered before the settlement, in a short
+    // transaction of its own, so the counter row is not held while the
+    // titles are settled; a run that then settles nothing spends its number
+    // (vouchers may skip numbers). SQLite holds the whole file anyway.
     QString comprovante;
-    if (p.imprimirComprovante && !db::Transaction::active(banco))
+    if (p.imprimirComprovante && core::NumeroNoFim(banco) && !db::Transaction::active(banco))
         db::inTransaction(banco, [&] { comprovante = ProximoComprovanteBaixaCAR(banco); });
     db::inTransaction(banco, [&] {
         r = {};

@@ -97,7 +97,8 @@ struct OpcoesBaixa {
 };
 
 // Settles `titulos` (grid order; the last is the title the dialog worked
-// on). Throws db::Error; nothing is written then.
+// on). Throws db::Error; nothing is written then, but for the voucher
+// number taken beforehand on a server (vouchers may skip numbers).
 ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, const ParametrosBaixa& p,
                              const OpcoesBaixa& opcoes = {});
 
