@@ -28,6 +28,8 @@ endif()
 # cold build. A file whose file-local names clash with a neighbour's is
 # listed in its folder's NO_UNITY and compiled alone.
 option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
+set(PRADOMERIS_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 
 # Precompiled headers: the Qt and standard headers most files include,
 # compiled once for all the libraries and once (with gtest) for all the test

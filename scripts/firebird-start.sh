@@ -39,10 +39,18 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 
+# Each test program copies its database from one prepared file, made by the
+# first test that needs it; made afresh on every start, so a server of
+# another version never gets a file of the old one. Databases of test runs
+# that were killed before dropping theirs go after a day.
+rm -f "$DATADIR/pradomeris-tests/modelo.fdb"
+find "$DATADIR/pradomeris-tests" -maxdepth 1 -name '*.fdb' -mmin +1440 -delete 2>/dev/null || true
+
 umask 077
 cat > "$ENVFILE" <<ENV
 PRADOMERIS_FB_HOST=localhost
 PRADOMERIS_FB_USER=SYSDBA
 PRADOMERIS_FB_PASSWORD=$PASS
 PRADOMERIS_FB_DIR=$DATADIR/pradomeris-tests
+PRADOMERIS_FB_MODELO=$DATADIR/pradomeris-tests/modelo.fdb
 ENV

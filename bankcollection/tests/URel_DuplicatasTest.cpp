@@ -266,7 +266,7 @@ TEST(RelFatura355Filho, TomaRecibos)
     db::Database d(QStringLiteral("EstacaoFilha"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     const EmpresaCobranca e = LerEmpresaCobranca(d);
     const int quantos = qEnvironmentVariableIntValue(kFilhoQuantos);
     for (int i = 0; i < quantos; ++i) {

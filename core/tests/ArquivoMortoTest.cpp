@@ -274,7 +274,8 @@ TYPED_TEST(ArquivoMorto, AnotherWorkstationCannotWriteTheTablesWhileItRuns)
     db::ConnectionParams p = this->d.params();
     p.user = p.user.isEmpty() ? QStringLiteral("outra") : p.user == p.user.toLower() ? p.user.toUpper() : p.user.toLower();
     outra.configure(p);
-    ASSERT_TRUE(outra.open());
+    QString erro;
+    ASSERT_TRUE(bancoteste::Conectar(outra, &erro)) << erro.toStdString();
     const int espera = db::busyWaitMs();
     db::setBusyWaitMs(1000);
     const auto escrever = [&outra] {

@@ -150,7 +150,7 @@ inline bool AbrirBancoFilho(db::Database& d, QString* erro)
     p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
     p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
     d.configure(p);
-    return d.open(erro);
+    return bancoteste::Conectar(d, erro);
 }
 
 }

@@ -39,7 +39,7 @@ protected:
         auto o = std::make_unique<db::Database>(QStringLiteral("outra-estacao-cheque"));
         o->configure(this->d.params());
         QString erro;
-        EXPECT_TRUE(o->open(&erro)) << erro.toStdString();
+        EXPECT_TRUE(bancoteste::Conectar(*o, &erro)) << erro.toStdString();
         return o;
     }
     QStringList linhasCaixa()

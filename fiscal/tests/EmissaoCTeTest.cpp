@@ -387,7 +387,7 @@ TYPED_TEST(EmissaoCTe, AutorizacaoGuardadaSemDireitoEComImpressoraFalhando)
 // again with F8: the batch stays for that query and the proc file is kept.
 TYPED_TEST(EmissaoCTe, AutorizacaoQueNaoGravaPedeNovaConsulta)
 {
-    if constexpr (std::is_same_v<TypeParam, bancoteste::SQLite>) {
+    if (TypeParam::tipo == db::Backend::SQLite) {
         this->exec(QStringLiteral("CREATE TRIGGER BloqueiaVendas BEFORE UPDATE OF Impresso ON Vendas "
                                   "BEGIN SELECT RAISE(ABORT, 'linha bloqueada'); END"));
     } else {
@@ -398,7 +398,7 @@ TYPED_TEST(EmissaoCTe, AutorizacaoQueNaoGravaPedeNovaConsulta)
     this->enviar(103);
     this->consultar(100);
     const DesfechoCTe d = this->emitir();
-    if constexpr (!std::is_same_v<TypeParam, bancoteste::SQLite>) {
+    if (TypeParam::tipo != db::Backend::SQLite) {
         db::sql::execDirect(this->d, QStringLiteral("DROP TRIGGER BloqueiaVendas"));
         db::sql::execDirect(this->d, QStringLiteral("DROP EXCEPTION BloqueioVendas"));
     }

@@ -489,7 +489,7 @@ TEST(NFSeFilho, IniciaTitulos)
     db::Database d(QStringLiteral("TesteFilhoNFSe"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     for (const QString& c : qEnvironmentVariable("PRADOMERIS_NFSE_FILHO_TITULOS").split(u',')) {
         try {
             fiscal::IniciarNFSeContrato(d, c.toLongLong(), QStringLiteral("Sim"), QStringLiteral("1"), [] {});

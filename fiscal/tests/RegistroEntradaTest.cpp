@@ -440,7 +440,7 @@ TEST(RegistroEntradaFilho, Executa)
     db::Database d(QStringLiteral("TesteFilhoRegistro"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     OpcoesRegistro o;
     o.inicio = QDate(2026, 3, 1);
     o.fim = QDate(2026, 3, 31);

@@ -411,7 +411,7 @@ TEST(RegistroSaidaFilho, Executa)
     db::Database d(QStringLiteral("TesteFilhoRegistroSaida"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     const bool fisica = qEnvironmentVariable("PRADOMERIS_REGISTRO_OPCAO") == u"fisica";
     const QStringList esperados = fisica ? QStringList{"1002", "1002"}
                                          : QStringList{"1001", "1002", "1002", "1003", "1004", "1007", "1008"};

@@ -3,59 +3,240 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 
-#include <QProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QThread>
 #include <QUuid>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ibase.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace bancoteste {
 
 namespace {
 QString env(const char* n) { return qEnvironmentVariable(n); }
 
-bool isql(const QString& script, QString* saida)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    if (!p.waitForStarted(10000)) return false;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    *saida = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+// Connecting is the one step retried: on a machine loaded with other work
+// the server may turn a connection away for a moment. Anything after it
+// fails at once.
+constexpr int kTentativasConexao = 4;
+void esperarAntesDaTentativa(int tentativa) { QThread::msleep(250UL << tentativa); }
 
-struct Firebird {
-    QString local;
-    bool ok = false;
-    ~Firebird()
+// The Firebird client library's entry points, taken from the library the
+// Qt driver loads: the test database is made and dropped in this process,
+// with no isql-fb started per test.
+struct ClienteFb {
+    decltype(&isc_attach_database) attach = nullptr;
+    decltype(&isc_create_database) create = nullptr;
+    decltype(&isc_detach_database) detach = nullptr;
+    decltype(&isc_drop_database) drop = nullptr;
+    decltype(&fb_interpret) interpret = nullptr;
+
+    static const ClienteFb& get()
     {
-        QString s;
-        if (ok)
-            isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n")
-                     .arg(local, env("PRADOMERIS_FB_USER"), env("PRADOMERIS_FB_PASSWORD")),
-                 &s);
+        static const ClienteFb c = [] {
+            ClienteFb f;
+            void* lib = dlopen("libfbclient.so.2", RTLD_NOW);
+            if (!lib) lib = dlopen("libfbclient.so", RTLD_NOW);
+            if (!lib) return f;
+            f.attach = reinterpret_cast<decltype(f.attach)>(dlsym(lib, "isc_attach_database"));
+            f.create = reinterpret_cast<decltype(f.create)>(dlsym(lib, "isc_create_database"));
+            f.detach = reinterpret_cast<decltype(f.detach)>(dlsym(lib, "isc_detach_database"));
+            f.drop = reinterpret_cast<decltype(f.drop)>(dlsym(lib, "isc_drop_database"));
+            f.interpret = reinterpret_cast<decltype(f.interpret)>(dlsym(lib, "fb_interpret"));
+            return f;
+        }();
+        return c;
+    }
+    bool ok() const { return attach && create && detach && drop && interpret; }
+
+    QString texto(const ISC_STATUS* status) const
+    {
+        QStringList partes;
+        char buf[512];
+        const ISC_STATUS* s = status;
+        while (interpret(buf, sizeof buf, &s) > 0) partes << QString::fromUtf8(buf);
+        return partes.join(QStringLiteral(": "));
     }
 };
+
+// The attachment's parameters: the credentials, UTF-8 as the connection's
+// character set; a database being made gets UTF-8 as its own, dialect 3, and
+// writes left to the system's cache: a test database need not survive a
+// power cut, and every commit waiting for the disk is what makes the
+// Firebird tests slow on a busy machine.
+std::string dpb(bool criar)
+{
+    std::string b(1, char(isc_dpb_version1));
+    const auto texto = [&](char tag, const QByteArray& v) {
+        b += tag;
+        b += char(v.size());
+        b += v.toStdString();
+    };
+    texto(isc_dpb_user_name, env("PRADOMERIS_FB_USER").toUtf8());
+    texto(isc_dpb_password, env("PRADOMERIS_FB_PASSWORD").toUtf8());
+    texto(isc_dpb_lc_ctype, "UTF8");
+    if (criar) {
+        texto(isc_dpb_set_db_charset, "UTF8");
+        b += {char(isc_dpb_sql_dialect), 4, 3, 0, 0, 0};
+        b += {char(isc_dpb_force_write), 4, 0, 0, 0, 0};
+    }
+    return b;
+}
+
+// Attaches to (or creates) the database at `local` (host:/path), retrying
+// the connection; 0 with *erro set when it cannot.
+isc_db_handle conectar(const QString& local, bool criar, QString* erro)
+{
+    const ClienteFb& fb = ClienteFb::get();
+    const QByteArray caminho = local.toUtf8();
+    const std::string p = dpb(criar);
+    for (int tentativa = 0;; ++tentativa) {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle h = 0;
+        if (criar)
+            fb.create(status, short(caminho.size()), caminho.constData(), &h, short(p.size()), p.data(), 0);
+        else
+            fb.attach(status, short(caminho.size()), caminho.constData(), &h, short(p.size()), p.data());
+        if (status[0] == 1 && status[1] == 0) return h;
+        *erro = fb.texto(status);
+        // A database half made is not made again: its file exists now.
+        if (criar || tentativa + 1 == kTentativasConexao) return 0;
+        esperarAntesDaTentativa(tentativa);
+    }
+}
+
+// The prepared file every test database is copied from, made once on this
+// machine by the first test program that needs it (the others wait for it
+// under a lock). Only where the server's folder is this machine's:
+// PRADOMERIS_FB_MODELO names it there.
+bool prepararModelo(const QString& modelo, QString* erro)
+{
+    if (QFileInfo::exists(modelo)) return true;
+    const QString pasta = QFileInfo(modelo).absolutePath();
+    const int trava = ::open(QFile::encodeName(pasta + QStringLiteral("/.modelo.trava")).constData(), O_CREAT | O_RDONLY, 0666);
+    if (trava < 0 || ::flock(trava, LOCK_EX) != 0) {
+        *erro = QStringLiteral("não foi possível travar %1/.modelo.trava").arg(pasta);
+        if (trava >= 0) ::close(trava);
+        return false;
+    }
+    bool ok = QFileInfo::exists(modelo);
+    if (!ok) {
+        const QString novo = QStringLiteral("%1/.modelo-%2.fdb").arg(pasta, QUuid::createUuid().toString(QUuid::Id128));
+        isc_db_handle h = conectar(env("PRADOMERIS_FB_HOST") + u':' + novo, true, erro);
+        if (h) {
+            ISC_STATUS_ARRAY status{};
+            // The server writes every page out before the detach returns.
+            ClienteFb::get().detach(status, &h);
+            ok = status[1] == 0 && ::rename(QFile::encodeName(novo).constData(), QFile::encodeName(modelo).constData()) == 0;
+            if (!ok) {
+                *erro = QStringLiteral("o modelo %1 não ficou pronto").arg(modelo);
+                QFile::remove(novo);
+            }
+        }
+    }
+    ::flock(trava, LOCK_UN);
+    ::close(trava);
+    return ok;
+}
+
+// The Firebird database of this test program: made when the first test
+// asks for it, by a copy of the prepared file where there is one (else
+// created on the server), and kept attached until the program ends so the
+// server never closes and reopens it between the test's own connections;
+// dropped when the tests are over.
+struct Firebird {
+    QString local;
+    QString arquivo;
+    isc_db_handle ancora = 0;
+    bool ok = false;
+
+    void criar()
+    {
+        const ClienteFb& fb = ClienteFb::get();
+        if (!fb.ok()) {
+            ADD_FAILURE() << "biblioteca cliente do Firebird (libfbclient.so.2) não encontrada";
+            return;
+        }
+        arquivo = QStringLiteral("%1/coretest-%2.fdb")
+                      .arg(env("PRADOMERIS_FB_DIR"), QUuid::createUuid().toString(QUuid::Id128).left(12));
+        local = env("PRADOMERIS_FB_HOST") + u':' + arquivo;
+        QString erro;
+        const QString modelo = env("PRADOMERIS_FB_MODELO");
+        bool copiado = false;
+        if (!modelo.isEmpty() && prepararModelo(modelo, &erro)) {
+            copiado = QFile::copy(modelo, arquivo);
+            // The server runs as its own user: it must write the copy.
+            copiado = copiado
+                && QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                      | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+            if (!copiado) QFile::remove(arquivo);
+        }
+        ancora = conectar(local, !copiado, &erro);
+        ok = ancora != 0;
+        if (!ok) ADD_FAILURE() << "o banco de teste " << local.toStdString() << " não foi criado: " << erro.toStdString();
+    }
+
+    void encerrar()
+    {
+        if (!ok) return;
+        ok = false;
+        // Connections a test left open would keep the drop from happening.
+        for (const QString& n : QSqlDatabase::connectionNames()) {
+            QSqlDatabase c = QSqlDatabase::database(n, false);
+            if (c.databaseName() == local) c.close();
+        }
+        const ClienteFb& fb = ClienteFb::get();
+        ISC_STATUS_ARRAY status{};
+        fb.drop(status, &ancora);
+        if (status[1] != 0) {
+            ISC_STATUS_ARRAY s{};
+            fb.detach(s, &ancora);
+            QFile::remove(arquivo);
+        }
+    }
+};
+
+bool firebirdConfigurado() { return !env("PRADOMERIS_FB_HOST").isEmpty() && !env("PRADOMERIS_FB_DIR").isEmpty(); }
+
+// Set once the database is made: a program whose tests never asked for it
+// (a child process of a test, a program without Firebird tests) makes none.
+Firebird* g_firebird = nullptr;
 
 Firebird& firebird()
 {
     static Firebird fb = [] {
         Firebird f;
-        if (env("PRADOMERIS_FB_HOST").isEmpty() || env("PRADOMERIS_FB_DIR").isEmpty()) return f;
-        const QString arquivo = QStringLiteral("%1/coretest-%2.fdb")
-                                    .arg(env("PRADOMERIS_FB_DIR"), QUuid::createUuid().toString(QUuid::Id128).left(12));
-        f.local = env("PRADOMERIS_FB_HOST") + u':' + arquivo;
-        QString saida;
-        f.ok = isql(QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
-                        .arg(f.local, env("PRADOMERIS_FB_USER"), env("PRADOMERIS_FB_PASSWORD")),
-                    &saida);
-        if (!f.ok) ADD_FAILURE() << "isql-fb não criou o banco de teste: " << saida.toStdString();
+        if (firebirdConfigurado()) f.criar();
         return f;
     }();
+    g_firebird = &fb;
     return fb;
 }
+
+class FimDosBancos : public ::testing::Environment {
+public:
+    void TearDown() override { EncerrarBancos(); }
+};
 }
+
+void PularSemBanco(db::Backend tipo)
+{
+    if (tipo == db::Backend::Firebird && !firebirdConfigurado())
+        GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
+}
+
+void EncerrarBancos()
+{
+    if (g_firebird) g_firebird->encerrar();
+}
+
+void RegistrarFimDosBancos() { ::testing::AddGlobalTestEnvironment(new FimDosBancos); }
 
 db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
 {
@@ -63,7 +244,7 @@ db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
     p.backend = tipo;
     if (tipo == db::Backend::SQLite) {
         p.location = pasta.filePath(QStringLiteral("dados.db"));
-    } else if (firebird().ok) {
+    } else if (firebirdConfigurado() && firebird().ok) {
         p.location = firebird().local;
         p.user = env("PRADOMERIS_FB_USER");
         p.password = env("PRADOMERIS_FB_PASSWORD");
@@ -71,12 +252,21 @@ db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
     return p;
 }
 
+bool Conectar(db::Database& d, QString* erro)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        if (d.open(erro)) return true;
+        if (d.backend() == db::Backend::SQLite || tentativa + 1 == kTentativasConexao) return false;
+        esperarAntesDaTentativa(tentativa);
+    }
+}
+
 bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro)
 {
     const db::ConnectionParams p = Parametros(tipo, pasta);
     if (p.location.isEmpty()) return false;
     d.configure(p);
-    if (!d.open(erro)) return false;
+    if (!Conectar(d, erro)) return false;
     if (tipo != db::Backend::SQLite) {
         db::sql::dropCache(d.connectionName());
         for (const QString& t : d.connection().tables()) db::sql::execDirect(d, QStringLiteral("DROP TABLE ") + t);
@@ -109,7 +299,7 @@ std::unique_ptr<db::Database> OutraEstacao(const db::Database& d, const QString&
     p.user = p.user.isEmpty() ? QStringLiteral("outra") : p.user == p.user.toLower() ? p.user.toUpper() : p.user.toLower();
     o->configure(p);
     QString erro;
-    if (!o->open(&erro)) {
+    if (!Conectar(*o, &erro)) {
         ADD_FAILURE() << "outra estação: " << erro.toStdString();
         return nullptr;
     }

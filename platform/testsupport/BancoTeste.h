@@ -1,12 +1,16 @@
 #pragma once
 // Databases for tests on every back-end: a fresh SQLite file per test, and
-// one Firebird database per test program (created with isql-fb on the
-// server named by PRADOMERIS_FB_*, dropped at exit; its tables are dropped
-// before each test). Firebird tests skip when those settings are absent.
+// one Firebird database per test program on the server named by
+// PRADOMERIS_FB_* (a copy of the prepared file PRADOMERIS_FB_MODELO where
+// the server's folder is this machine's, else created on the server; dropped
+// when the program's tests are over; its tables are dropped before each
+// test). Firebird tests skip, with the reason, when those settings are
+// absent.
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/QStringTeste.h"
+#include "platform/testsupport/TestesNosBancos.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -19,10 +23,31 @@ namespace bancoteste {
 db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta);
 // Opens `d` on `tipo` with every table dropped; false when unavailable.
 bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro);
+// Opens `d` as configured, trying the connection again a few times on a
+// server: a machine busy with other work may turn one away for a moment.
+bool Conectar(db::Database& d, QString* erro);
+
+// Marks the running test skipped, with the reason, when `tipo` is not
+// configured here. Called from a fixture's constructor, it keeps the
+// fixture's SetUp (and every derived fixture's) and the test from running.
+void PularSemBanco(db::Backend tipo);
+// Drops the test program's Firebird database (main() registers it to run
+// after the last test).
+void EncerrarBancos();
+void RegistrarFimDosBancos();
 
 struct SQLite { static constexpr db::Backend tipo = db::Backend::SQLite; };
 struct Firebird { static constexpr db::Backend tipo = db::Backend::Firebird; };
 using Todos = ::testing::Types<SQLite, Firebird>;
+// What a test typed over Todos is compiled over: the back-end it runs on is
+// a value, TypeParam::tipo (see TestesNosBancos.h).
+struct NoBanco { static inline db::Backend tipo = db::Backend::SQLite; };
+
+}
+
+PRADOMERIS_BANCOS_EM_TEMPO_DE_EXECUCAO(bancoteste::SQLite, bancoteste::Firebird, bancoteste::NoBanco, tipo)
+
+namespace bancoteste {
 
 // Another workstation on the database `d` is open on: a connection of its
 // own (not the one `d` shares with other names on its location), open, or
@@ -39,13 +64,14 @@ void Inserir(db::Database& d, const QString& tabela, const Valores& valores);
 template <class B>
 class BancoEm : public ::testing::Test {
 protected:
+    BancoEm() { PularSemBanco(B::tipo); }
+
     virtual void DeclararTabelas() {}
     virtual void CriarTabelas() { db::ensure(d); }
 
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        if (Parametros(B::tipo, pasta).location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
         QString erro;
         ASSERT_TRUE(Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
         DeclararTabelas();

@@ -3,6 +3,7 @@
 // A message box that no test expected must never wait for a click (a run
 // would hang until its time limit): by default every box is answered with
 // its first button and its text is printed, so the failure shows.
+#include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
@@ -30,5 +31,6 @@ int main(int argc, char** argv)
     RespostaPadrao padrao;
     ui::InstalarResponder(&padrao);
     ::testing::InitGoogleTest(&argc, argv);
+    bancoteste::RegistrarFimDosBancos();
     return RUN_ALL_TESTS();
 }

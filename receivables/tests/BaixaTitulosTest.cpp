@@ -509,7 +509,7 @@ TEST(ComprovanteFilho, TomaNumeros)
     db::Database d(QStringLiteral("TesteFilhoComprovantes"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     const int n = qEnvironmentVariableIntValue("PRADOMERIS_RECEBER_FILHO_COMPROVANTES");
     for (int i = 0; i < n; ++i) {
         try {

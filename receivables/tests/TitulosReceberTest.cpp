@@ -237,7 +237,7 @@ TEST(TitulosFilho, IncluiTitulos)
     db::Database d(QStringLiteral("TesteFilhoTitulos"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     const QString nome = qEnvironmentVariable("PRADOMERIS_RECEBER_FILHO_NOME");
     const int n = qEnvironmentVariableIntValue("PRADOMERIS_RECEBER_FILHO_TITULOS");
     for (int i = 0; i < n; ++i) {

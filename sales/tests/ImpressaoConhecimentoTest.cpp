@@ -206,7 +206,7 @@ TEST(ImpressaoConhecimentoFilho, Numera)
     db::Database d(QStringLiteral("TesteFilhoImpressao"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     try {
         const sales::ResultadoNumeracao r =
             sales::PrepararImpressao(d, qEnvironmentVariable("PRADOMERIS_VENDAS_FILHO_CHAVE"));

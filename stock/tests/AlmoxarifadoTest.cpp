@@ -465,7 +465,7 @@ TEST(AlmoxarifadoFilho, CriaEntradas)
     db::Database d(QStringLiteral("TesteFilhoAlmox"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     stock::DeclararTabelas();
     for (int i = 0; i < 10; ++i) {
         try {

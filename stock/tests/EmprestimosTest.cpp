@@ -224,7 +224,7 @@ TEST(TransferenciaFilho, CriaCabecalhos)
     db::Database d(QStringLiteral("TesteFilhoTransf"));
     d.configure(p);
     QString erro;
-    ASSERT_TRUE(d.open(&erro)) << erro.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     stock::DeclararTabelas();
     for (int i = 0; i < 10; ++i) {
         try {

@@ -1,10 +1,10 @@
 #pragma once
-// The back-ends every database test runs on: a fresh SQLite file per test,
-// and one Firebird database per test program (created with isql-fb on the
-// server named by PRADOMERIS_FB_*, dropped at exit); Firebird tests skip
-// when those settings are absent.
+// The back-ends every database test runs on: those of the other test
+// programs (platform/testsupport/BancoTeste.h); Firebird tests skip when
+// PRADOMERIS_FB_* are absent.
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
+#include "platform/testsupport/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +30,30 @@ void dropAllTables(db::Database& d);
 struct SQLiteKind { static constexpr db::Backend kind = db::Backend::SQLite; };
 struct FirebirdKind { static constexpr db::Backend kind = db::Backend::Firebird; };
 using Kinds = ::testing::Types<SQLiteKind, FirebirdKind>;
+// What a test typed over Kinds is compiled over: the back-end it runs on is
+// a value, TypeParam::kind (see platform/testsupport/TestesNosBancos.h).
+struct AnyKind { static inline db::Backend kind = db::Backend::SQLite; };
+
+}
+
+PRADOMERIS_BANCOS_EM_TEMPO_DE_EXECUCAO(dbtest::SQLiteKind, dbtest::FirebirdKind, dbtest::AnyKind, kind)
+
+namespace dbtest {
 
 // A test on one back-end: `d` open and empty but for `tables` (skipped
 // where the back-end is not available).
 template <class B>
 class OnBackend : public ::testing::Test {
 protected:
-    explicit OnBackend(std::initializer_list<const db::TableDef*> tables) : m_tables(tables) {}
+    explicit OnBackend(std::initializer_list<const db::TableDef*> tables) : m_tables(tables)
+    {
+        bancoteste::PularSemBanco(B::kind);
+    }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db::ConnectionParams p = params(B::kind, dir);
-        if (p.location.isEmpty()) GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-        d.configure(p);
         QString err;
-        ASSERT_TRUE(d.open(&err)) << err.toStdString();
-        dropAllTables(d);
+        ASSERT_TRUE(bancoteste::Abrir(d, B::kind, dir, &err)) << err.toStdString();
         db::ensure(d, m_tables);
     }
     QTemporaryDir dir;

@@ -879,7 +879,7 @@ TEST(DbWorker, IncrementCounter)
     Database d("Ravavozov");
     d.configure(p);
     QString err;
-    ASSERT_TRUE(d.open(&err)) << err.toStdString();
+    ASSERT_TRUE(bancoteste::Conectar(d, &err)) << err.toStdString();
     Table n(d, "Numeracao");
     n.Open();
     for (int i = 0; i < 200; ++i) {

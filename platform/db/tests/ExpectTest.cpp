@@ -61,7 +61,8 @@ protected:
         ConnectionParams p = this->d.params();
         p.user = p.user.isEmpty() ? QStringLiteral("outra") : p.user == p.user.toLower() ? p.user.toUpper() : p.user.toLower();
         o->configure(p);
-        EXPECT_TRUE(o->open());
+        QString erro;
+        EXPECT_TRUE(bancoteste::Conectar(*o, &erro)) << erro.toStdString();
         return o;
     }
 
