@@ -1,13 +1,16 @@
-// Load: N workstation processes (default 10) on one database post freight
-// documents with their instalments, settle the titles they posted, read
-// bank return files and take counters, for a fixed time, on one SQLite file
-// and on one Firebird server (when PRADOMERIS_FB_* name one). Prints the
-// actions per second, p50/p99 of each action, the errors a user would have
-// seen (must be 0: a wait ends in the busy message only when a lock is
-// really held that long), numbers handed out twice, and the invariants
-// checked afterwards (documents whole, instalments, cash rows, returns).
+// Load: N workstation processes on one database post freight documents with
+// their instalments, settle the titles they posted, read bank return files
+// and take counters, for a fixed time, on one SQLite file and on one
+// Firebird server (when PRADOMERIS_FB_* name one), for each number of
+// stations asked (1, 5, 10 and 20 by default). Prints the actions per
+// second, p50/p99 of each action, the errors a user would have seen (must be
+// 0: a wait ends in the busy message only when a lock is really held that
+// long), numbers handed out twice, the invariants checked afterwards
+// (documents whole, instalments, cash rows, returns, document keys without
+// gaps), and per back-end how much the p99 of each action grows from one
+// station to ten.
 //
-//   bench_carga [stations=10] [seconds=60]
+//   bench_carga [stations=1,5,10,20] [seconds=60]
 #include "platform/db/Sql.h"
 #include "tools/EstacaoTrabalho.h"
 
@@ -16,11 +19,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -105,9 +110,13 @@ qint64 percentil(std::vector<qint64>& v, int p)
     return v[std::min(v.size() - 1, v.size() * size_t(p) / 100)];
 }
 
-void rodadaCarga(const QString& tipo, const QString& local, int estacoesN, int segundos)
+// p99 in microseconds per action of one round.
+using P99s = std::map<QString, qint64>;
+
+P99s rodadaCarga(const QString& tipo, const QString& local, int estacoesN, int segundos)
 {
-    if (!prepararCarga(tipo, local)) return;
+    P99s r;
+    if (!prepararCarga(tipo, local)) return r;
     QTemporaryDir pasta;
     QElapsedTimer relogio;
     relogio.start();
@@ -159,6 +168,7 @@ void rodadaCarga(const QString& tipo, const QString& local, int estacoesN, int s
     for (auto& [acao, v] : tempos) {
         const size_t n = v.size();
         const qint64 p50 = percentil(v, 50), p99 = percentil(v, 99);
+        r[acao] = p99;
         std::printf("  %-11s %6zu  %6.1f/s  p50 %7.2f ms  p99 %8.2f ms\n", qPrintable(acao), n, n / s, p50 / 1000.0,
                     p99 / 1000.0);
     }
@@ -178,6 +188,32 @@ void rodadaCarga(const QString& tipo, const QString& local, int estacoesN, int s
         std::printf("  verificação: %s\n", qPrintable(erro));
     }
     std::fflush(stdout);
+    return r;
+}
+
+// Rounds for every number of stations, each on a database of its own, and
+// the growth of the p99 from one station to ten.
+void rodadasCarga(const QString& tipo, const std::function<bool(QString&)>& criar, const std::function<void()>& apagar,
+                  const QList<int>& estacoesN, int segundos)
+{
+    std::map<int, P99s> p99;
+    for (int n : estacoesN) {
+        QString local;
+        if (!criar(local)) {
+            std::printf("%s: banco não criado, rodada de %d estações pulada\n", qPrintable(tipo), n);
+            continue;
+        }
+        p99[n] = rodadaCarga(tipo, local, n, segundos);
+        apagar();
+    }
+    if (!p99.count(1) || !p99.count(10)) return;
+    std::printf("%-8s p99 com 10 estações / p99 com 1:", tipo == u"fb" ? "Firebird" : "SQLite");
+    for (const auto& [acao, dez] : p99[10]) {
+        const qint64 um = p99[1].count(acao) ? p99[1][acao] : 0;
+        if (um > 0) std::printf("  %s %.1fx", qPrintable(acao), double(dez) / double(um));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 }
@@ -188,19 +224,35 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() == 7 && a[1] == u"--estacao")
         return estacaoCarga(a[2], a[3], a[4], a[5].toInt(), a[6].toUInt());
-    const int estacoesN = a.size() > 1 ? a[1].toInt() : 10;
+    QList<int> estacoesN;
+    for (const QString& n : (a.size() > 1 ? a[1] : QStringLiteral("1,5,10,20")).split(u',', Qt::SkipEmptyParts))
+        if (n.toInt() > 0) estacoesN << n.toInt();
     const int segundos = a.size() > 2 ? a[2].toInt() : 60;
     estacoes::DeclararTabelas();
 
     QTemporaryDir pasta;
-    rodadaCarga(QStringLiteral("sqlite"), pasta.filePath(QStringLiteral("carga.sqlite")), estacoesN, segundos);
+    int rodada = 0;
+    QString arquivo;
+    rodadasCarga(
+        QStringLiteral("sqlite"),
+        [&](QString& local) {
+            arquivo = local = pasta.filePath(QStringLiteral("carga-%1.sqlite").arg(++rodada));
+            return true;
+        },
+        [&] { QFile::remove(arquivo); }, estacoesN, segundos);
 
-    db::ConnectionParams fb;
-    if (!benchfb::Criar(QStringLiteral("bench-carga"), fb)) {
-        std::printf("Firebird: PRADOMERIS_FB_* não definidos ou banco não criado, rodada pulada\n");
+    if (qEnvironmentVariable("PRADOMERIS_FB_HOST").isEmpty()) {
+        std::printf("Firebird: PRADOMERIS_FB_* não definidos, rodadas puladas\n");
         return 0;
     }
-    rodadaCarga(QStringLiteral("fb"), fb.location, estacoesN, segundos);
-    benchfb::Apagar(fb);
+    db::ConnectionParams fb;
+    rodadasCarga(
+        QStringLiteral("fb"),
+        [&](QString& local) {
+            if (!benchfb::Criar(QStringLiteral("bench-carga"), fb)) return false;
+            local = fb.location;
+            return true;
+        },
+        [&] { benchfb::Apagar(fb); }, estacoesN, segundos);
     return 0;
 }

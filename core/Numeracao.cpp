@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace core {
@@ -52,6 +53,31 @@ const Contador* procurar(const QString& tabela, const QString& coluna)
 }
 
 }
+
+bool NumeroNoFim(const db::Database& banco) { return banco.backend() != db::Backend::SQLite; }
+
+QString ChaveProvisoria(db::Database& banco, int largura)
+{
+    largura = qMax(3, largura);
+    // What makes the key unique among the running transactions: the
+    // server's number of this transaction, or this session on SQL Server
+    // (one transaction per session). SQLite runs one writer at a time.
+    quint64 unico = QRandomGenerator::system()->generate64();
+    const char* sql = banco.backend() == db::Backend::Firebird ? "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"
+                      : banco.backend() == db::Backend::ODBC   ? "SELECT @@SPID"
+                                                               : nullptr;
+    if (sql) {
+        db::sql::Statement st = db::sql::exec(banco, QLatin1String(sql));
+        const bool temLinha = st->next();
+        db::sql::checkFetch(*st);
+        if (temLinha) unico = st->value(0).toULongLong();
+    }
+    quint64 espaco = 1;
+    for (int i = 1; i < largura && espaco < (quint64(1) << 56); ++i) espaco *= 36;
+    return QLatin1Char('#') + QString::number(unico % espaco, 36).toUpper().rightJustified(largura - 1, QLatin1Char('0'));
+}
+
+bool EhChaveProvisoria(const QString& chave) { return chave.startsWith(u'#'); }
 
 QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna, const QString& condicao)
 {

@@ -30,6 +30,27 @@ namespace core {
 QString ProximoNumero(db::Database& banco, const QString& tabela, const QString& coluna,
                       bool manterComprimento = false);
 
+// Numbers that must have no gaps (document keys) are taken inside the
+// action's transaction, so a rolled-back action gives its number back. On a
+// server the counter row then stays locked until the commit, and every
+// workstation that numbers anything waits for it. An action that writes many
+// rows therefore writes them under a provisional key and takes the number as
+// its last step: the lock lasts only for the renaming and the
+// commit. On SQLite the transaction holds the whole file from its start, so
+// the number is simply taken first.
+//
+// True when the back-end locks the counter row, not the whole database:
+// there a number is taken at the end of its action, or in a transaction of
+// its own where gaps are allowed.
+bool NumeroNoFim(const db::Database& banco);
+// A key unique among the transactions running now, never a number (it
+// starts with '#'), at most `largura` characters (at least 3): the key the
+// action's rows carry until the number is taken. Runs inside the caller's
+// transaction.
+QString ChaveProvisoria(db::Database& banco, int largura = 6);
+// True for a key made by ChaveProvisoria.
+bool EhChaveProvisoria(const QString& chave);
+
 // The statement that reads a counter and locks its row, per back-end;
 // `condicao` (fixed text with "?" markers) picks the row when not empty.
 QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna,

@@ -283,6 +283,13 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
 {
     ResultadoBaixa r;
     if (titulos.isEmpty()) return r;
+    // On a server the voucher is numbered before the settlement, in a short
+    // transaction of its own, so the counter row is not held while the
+    // titles are settled; a run that then settles nothing spends its number
+    // (vouchers may skip numbers). SQLite holds the whole file anyway.
+    QString comprovante;
+    if (p.imprimirComprovante && core::NumeroNoFim(banco) && !db::Transaction::active(banco))
+        db::inTransaction(banco, [&] { comprovante = ProximoComprovanteBaixaCAR(banco); });
     db::inTransaction(banco, [&] {
         r = {};
         // What the window listed: open (or sold, in the sold view) and not
@@ -321,7 +328,8 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
 
         core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), atual.texto(QStringLiteral("Documento")),
                                     QStringLiteral("Baixando"), QStringLiteral(""));
-        if (p.imprimirComprovante) r.numeroComprovante = ProximoComprovanteBaixaCAR(banco);
+        if (p.imprimirComprovante)
+            r.numeroComprovante = comprovante.isEmpty() ? ProximoComprovanteBaixaCAR(banco) : comprovante;
 
         const QDate recebimento = p.dataBaixa.addDays(-flutuacao);
         const QDateTime agora = QDateTime::currentDateTime();

@@ -121,7 +121,8 @@ struct OpcoesBaixa {
 // on). Every title must still be open (in the sold view: sold and not
 // settled) and not cancelled; a title another workstation settled, sold or
 // cancelled meanwhile throws db::Stale. Throws db::Error; nothing is
-// written then.
+// written then, but for the voucher number taken beforehand on a server
+// (vouchers may skip numbers).
 ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, const ParametrosBaixa& p,
                              const OpcoesBaixa& opcoes = {});
 

@@ -3,13 +3,29 @@
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "sales/Parcelas.h"
 
 namespace sales {
 
 namespace {
 constexpr int TamanhoChaveNFe = 44;
+
+// The widest provisional key every column holding a document's key takes.
+int larguraChaveDocumento()
+{
+    static const char* const colunas[][2] = {
+        {"Vendas", "Chave"}, {"NFVenda", "Chave"}, {"Estoque", "Chave1"}, {"CAReceber", "Chave"}};
+    int menor = 6;
+    for (const auto& [tabela, coluna] : colunas) {
+        const db::TableDef* t = db::Schema::find(QLatin1String(tabela));
+        const db::ColumnDef* c = t ? t->column(QLatin1String(coluna)) : nullptr;
+        if (c && c->size > 0) menor = qMin(menor, c->size);
+    }
+    return menor;
+}
 
 bool existe(db::Database& banco, const QString& sql, const QVariantList& valores)
 {
@@ -26,6 +42,41 @@ bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const Q
                   {documento, chave.isNull() ? QStringLiteral("") : chave});
 }
 
+QString ChaveNovoDocumento(db::Database& banco)
+{
+    if (core::NumeroNoFim(banco)) return core::ChaveProvisoria(banco, larguraChaveDocumento());
+    return core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+}
+
+QString NumerarNovoDocumento(db::Database& banco, const QString& provisoria, bool documentoEhChave)
+{
+    if (!core::EhChaveProvisoria(provisoria)) return provisoria;
+    const QString chave = core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+    auto exec = [&](const char* sql, const QVariantList& v) { db::sql::exec(banco, QLatin1String(sql), v); };
+    if (documentoEhChave) {
+        exec("UPDATE Vendas SET Chave = ?, Documento = ? WHERE Chave = ?", {chave, chave, provisoria});
+        exec("UPDATE Estoque SET Chave1 = ?, Documento = ? WHERE Chave1 = ? AND Documento = ?",
+             {chave, chave, provisoria, provisoria});
+    } else {
+        exec("UPDATE Vendas SET Chave = ? WHERE Chave = ?", {chave, provisoria});
+    }
+    exec("UPDATE Estoque SET Chave1 = ? WHERE Chave1 = ?", {chave, provisoria});
+    exec("UPDATE NFVenda SET Chave = ? WHERE Chave = ?", {chave, provisoria});
+    // Instalments numbered after the document ("P1/3" after its number) follow it.
+    QList<QPair<qlonglong, QString>> titulos;
+    {
+        db::sql::Statement st =
+            db::sql::exec(banco, QStringLiteral("SELECT Chave2, Documento FROM CAReceber WHERE Chave = ?"), {provisoria});
+        while (st->next()) titulos.append({st->value(0).toLongLong(), st->value(1).toString()});
+        db::sql::checkFetch(*st);
+    }
+    for (const auto& [id, numero] : titulos) {
+        const QString novo = documentoEhChave && numero.startsWith(provisoria) ? RenomearTitulo(numero, chave) : numero;
+        exec("UPDATE CAReceber SET Chave = ?, Documento = ? WHERE Chave2 = ?", {chave, novo, id});
+    }
+    return chave;
+}
+
 bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<void(db::Dataset&)>& lancamento)
 {
     db::Field& chave = v.FieldByName(QStringLiteral("Chave"));
@@ -34,14 +85,28 @@ bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<vo
     const QString documentoDigitado = documento.AsString();
     try {
         db::inTransaction(banco, [&] {
+            bool documentoEhChave = false;
             if (novo) {
-                chave.SetAsString(core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Vendas")));
-                if (documentoDigitado.isEmpty() && !perfil::Ativo(47)) documento.SetAsString(chave.AsString());
+                chave.SetAsString(ChaveNovoDocumento(banco));
+                documentoEhChave = documentoDigitado.isEmpty() && !perfil::Ativo(47);
+                if (documentoEhChave) documento.SetAsString(chave.AsString());
             }
-            if (!documento.AsString().isEmpty()
-                && DocumentoJaUtilizado(banco, documento.AsString(), chave.AsString()))
-                throw db::Error(MensagemDocumentoUtilizado);
+            auto recusarRepetido = [&] {
+                if (!documento.AsString().isEmpty()
+                    && DocumentoJaUtilizado(banco, documento.AsString(), chave.AsString()))
+                    throw db::Error(MensagemDocumentoUtilizado);
+            };
+            if (!core::EhChaveProvisoria(chave.AsString())) recusarRepetido();
+            else if (!documentoEhChave) recusarRepetido();
             if (lancamento) lancamento(v);
+            if (core::EhChaveProvisoria(chave.AsString())) {
+                // Every other statement is done: the number now, the row last.
+                chave.SetAsString(NumerarNovoDocumento(banco, chave.AsString(), documentoEhChave));
+                if (documentoEhChave) {
+                    documento.SetAsString(chave.AsString());
+                    recusarRepetido();
+                }
+            }
             if (!v.Post()) throw db::Abort{};
         });
     } catch (...) {

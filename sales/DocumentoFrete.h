@@ -18,8 +18,23 @@ inline const QString MensagemFecharEditando = QStringLiteral("Impossível fechar
 // True when another document (key other than `chave`) already has the number.
 bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave);
 
+// The key a new document's rows are written with in its posting
+// transaction: on SQLite the next number of `Numeracao.Vendas` at once; on a
+// server a provisional key (core::ChaveProvisoria), so that the counter row
+// is locked only from NumerarNovoDocumento to the commit.
+QString ChaveNovoDocumento(db::Database& banco);
+
+// The last step of a new document's posting: for a provisional key, takes
+// the next number of `Numeracao.Vendas` and moves the rows written under the
+// provisional key to it (the document, its carried NF-e, stock rows and
+// instalments); with `documentoEhChave` the document number, the stock rows'
+// and the instalments' numbers that were the provisional key follow it.
+// Returns the key (a number already taken is returned as it is).
+QString NumerarNovoDocumento(db::Database& banco, const QString& chave, bool documentoEhChave);
+
 // Posts the document row being inserted or edited in one transaction: a new
-// row takes its key from the counter `Numeracao.Vendas`; an empty number
+// row takes its key from the counter `Numeracao.Vendas`, as the last step on
+// a server (ChaveNovoDocumento, NumerarNovoDocumento); an empty number
 // takes the key (unless the installation keeps numbers typed, profile 47);
 // a number another document has is refused with "Documento já utilizado"
 // (db::Error, nothing written); `lancamento` (the posting rules: stock row,

@@ -13,6 +13,8 @@
 #include "platform/db/Transaction.h"
 #include "receivables/BaixaTitulos.h"
 #include "receivables/TabelasReceber.h"
+#include "sales/DocumentoFrete.h"
+#include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
@@ -167,7 +169,8 @@ QString LancarDocumento(db::Database& banco, std::mt19937& sorte)
     const double valorNF = 1000 + double(sorte() % 100000) / 100;
     QString chave;
     db::inTransaction(banco, [&] {
-        chave = core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
+        // The key as the document window takes it: the number last.
+        chave = sales::ChaveNovoDocumento(banco);
         inserirEstacao(banco, QStringLiteral("Vendas"),
                        {{QStringLiteral("Chave"), chave},
                         {QStringLiteral("Documento"), chave},
@@ -182,7 +185,7 @@ QString LancarDocumento(db::Database& banco, std::mt19937& sorte)
                         {QStringLiteral("Outros"), 5}});
         inserirEstacao(banco, QStringLiteral("NFVenda"),
                        {{QStringLiteral("Chave"), chave},
-                        {QStringLiteral("NF"), QStringLiteral("3526") + zerosEstacao(chave.toLongLong(), 40)},
+                        {QStringLiteral("NF"), QStringLiteral("3526") + zerosEstacao(qint64(sorte()), 40)},
                         {QStringLiteral("Peso"), peso},
                         {QStringLiteral("Valor"), valorNF}});
         inserirEstacao(banco, QStringLiteral("Estoque"),
@@ -198,6 +201,7 @@ QString LancarDocumento(db::Database& banco, std::mt19937& sorte)
         const sales::ResultadoLancamento r = sales::GravarLancamento(banco, chave);
         if (r.parcelas != ParcelasPorDocumento)
             throw db::Error(QStringLiteral("O documento %1 ficou com %2 parcelas.").arg(chave).arg(r.parcelas));
+        chave = sales::NumerarNovoDocumento(banco, chave, true);
     });
     return chave;
 }
@@ -364,11 +368,14 @@ QStringList VerificarInvariantes(db::Database& banco, const QString& pastaRetorn
     for (auto i = parcelas.begin(); i != parcelas.end(); ++i)
         if (!chaves.contains(i.key())) v << QStringLiteral("parcelas sem documento: %1").arg(i.key());
 
-    // Counters ahead of every key issued; one voucher per settlement.
+    // Counters ahead of every key issued; a voucher number for every settlement.
     const qint64 contadorVendas =
         umValorEstacao(banco, QStringLiteral("SELECT Vendas FROM Numeracao WHERE Registro = 1")).toString().toLongLong();
     if (contadorVendas < maiorChave)
         v << QStringLiteral("contador de documentos (%1) atrás da maior chave (%2)").arg(contadorVendas).arg(maiorChave);
+    // Document keys have no gaps: a posting that failed gave its key back.
+    else if (contadorVendas != qint64(chaves.size()))
+        v << QStringLiteral("contador de documentos em %1 com %2 documentos: número pulado").arg(contadorVendas).arg(chaves.size());
     const qint64 comprovantes =
         umValorEstacao(banco, QStringLiteral("SELECT ComprovanteBaixaCAR FROM Numeracao WHERE Registro = 1"))
             .toString()
@@ -378,7 +385,8 @@ QStringList VerificarInvariantes(db::Database& banco, const QString& pastaRetorn
     const qint64 baixas = umValorEstacao(banco, QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Origem = 'CAR' "
                                                                "AND Operacao = 'Baixando' AND Documento NOT LIKE 'R%'"))
                               .toLongLong();
-    if (comprovantes != baixas)
+    // A voucher number may be spent by a settlement that then failed, never shared.
+    if (comprovantes < baixas)
         v << QStringLiteral("%1 comprovantes de baixa para %2 baixas").arg(comprovantes).arg(baixas);
 
     // Cash rows only for settled titles, one per settled title.

@@ -49,9 +49,9 @@ QString ProcessarRetorno(db::Database& banco, const QString& pasta, std::mt19937
 QString TomarNumero(db::Database& banco);
 
 // Every rule broken (empty when the database is sound): documents whole,
-// instalments consistent, no key used twice and counters ahead of every
+// instalments consistent, no key used twice or skipped and counters ahead of every
 // key issued, cash rows only for settled titles and one per settled title,
-// one voucher per settlement, every return file in `pastaRetornos` applied
+// a voucher number for every settlement, every return file in `pastaRetornos` applied
 // whole (each title it names settled and its processed row) or not at all.
 QStringList VerificarInvariantes(db::Database& banco, const QString& pastaRetornos);
 

@@ -2,6 +2,7 @@
 // partial settlements, over-payment, interest and discount, the float of
 // the operation, the sold view, the reversal, the voucher numbers, and a
 // failure in the middle of a run undoing all of it.
+#include "core/Numeracao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Transaction.h"
@@ -409,13 +410,16 @@ TYPED_TEST(BaixaTitulos, AFailureAfterTheSecondTitleLeavesTheDatabaseAsItWas)
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Recebimento IS NOT NULL"), 0);
     EXPECT_EQ(this->ler(chaves.last()).dinheiro("Valor"), reais(50));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM LogSeguranca"), 0);
-    EXPECT_EQ(this->valor("SELECT ComprovanteBaixaCAR FROM Numeracao").toString(), u"00041");
+    // On a server the voucher was numbered before the settlement, in a
+    // transaction of its own: its number stays spent.
+    const bool gasto = core::NumeroNoFim(this->d);
+    EXPECT_EQ(this->valor("SELECT ComprovanteBaixaCAR FROM Numeracao").toString(), gasto ? QStringLiteral("00042") : QStringLiteral("00041"));
 
-    // The same run without the failure: the voucher takes 00042 and lists the
-    // titles settled with the amount of each.
+    // The same run without the failure: the voucher takes the next number and
+    // lists the titles settled with the amount of each.
     o.aposTitulo = {};
     const ResultadoBaixa r = BaixarTitulos(this->d, chaves, p, o);
-    EXPECT_EQ(r.numeroComprovante, u"00042");
+    EXPECT_EQ(r.numeroComprovante, gasto ? QStringLiteral("00043") : QStringLiteral("00042"));
     ASSERT_EQ(r.linhas.size(), 3);
     EXPECT_EQ(r.linhas[2].valor, reais(35));   // the paid part of the split of the lowered title
     EXPECT_EQ(r.linhas[0].cliente, u"ALFA LTDA");

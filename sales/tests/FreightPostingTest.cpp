@@ -3,12 +3,14 @@
 // SQLite and Firebird.
 #include "BancoVendas.h"
 #include "core/Comandos.h"
+#include "core/Numeracao.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Table.h"
 #include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 
+#include <QSet>
 #include <QSqlRecord>
 
 #include <QTime>
@@ -79,6 +81,14 @@ protected:
         while (st->next())
             r << QStringLiteral("%1 %2 %3").arg(st->value(0).toString(), QString::number(st->value(1).toDouble(), 'f', 2),
                                                  st->value(2).toString());
+        return r;
+    }
+    QStringList titulosDe(const QString& chave)
+    {
+        QStringList r;
+        db::sql::Statement st = db::sql::exec(
+            this->d, QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave = ? ORDER BY Chave2"), {chave});
+        while (st->next()) r << st->value(0).toString();
         return r;
     }
     // Every row the rules write, to compare before and after a failure.
@@ -515,6 +525,95 @@ TYPED_TEST(LancamentoPelaJanela, FalhaNoLancamentoNaoGravaODocumento)
     EXPECT_EQ(this->retrato(), antes);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")), contador);
     EXPECT_EQ(vendas.state(), db::State::Insert);
+}
+
+
+// Two workstations post new documents through the window, one of them in
+// the middle of the other's posting, and postings fail halfway: the keys
+// run on without a gap or a repeat, a failed posting spends none, and no row
+// keeps the key it was written with before the number was taken.
+TYPED_TEST(LancamentoPelaJanela, DuasEstacoesNumeramSemRepetirNemPular)
+{
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    db::Database* estacoes[] = {&this->d, outra.get()};
+    // A posting that had to wait for the other's counter would end in the
+    // busy message instead of a long wait.
+    const int esperaAntes = db::busyWaitMs();
+    db::setBusyWaitMs(3000);
+    auto postar = [&](int estacao, const std::function<void()>& noMeio) {
+        db::Database& banco = *estacoes[estacao];
+        db::Table vendas(banco, QStringLiteral("Vendas"));
+        vendas.Open();
+        vendas.Insert();
+        vendas.FieldByName(QStringLiteral("Cliente")).SetAsString(QStringLiteral("00001"));
+        vendas.FieldByName(QStringLiteral("Emissao")).SetAsDateTime(QDateTime(QDate(2026, 12, 2), QTime(0, 0)));
+        vendas.FieldByName(QStringLiteral("Outros")).SetAsString(QStringLiteral("90"));
+        EXPECT_TRUE(sales::GravarDocumento(banco, vendas, [&](db::Dataset& v) {
+            sales::LancarNoDataset(banco, v, nullptr, QStringLiteral("01"));
+            if (noMeio) noMeio();
+        }));
+        return vendas.FieldByName(QStringLiteral("Chave")).AsString();
+    };
+    enum Passo { Sozinha, Falha, OutraNoMeio };
+    struct Caso {
+        const char* nome;
+        int estacao;
+        Passo passo;
+    };
+    const Caso casos[] = {{"A", 0, Sozinha},         {"B", 1, Sozinha},         {"A falha", 0, Falha},
+                          {"B no meio de A", 0, OutraNoMeio}, {"B falha", 1, Falha}, {"A no meio de B", 1, OutraNoMeio},
+                          {"A de novo", 0, Sozinha}};
+    const bool numeroNoFim = core::NumeroNoFim(this->d);
+    int ultimo = 1;   // document 00001 exists
+    QSet<QString> chaves;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QStringList antes = this->retrato();
+        const QVariant contador = this->valor(QStringLiteral("SELECT Vendas FROM Numeracao"));
+        QStringList tomadas;   // in the order the stations took them
+        switch (c.passo) {
+        case Sozinha: tomadas << postar(c.estacao, {}); break;
+        case Falha:
+            EXPECT_THROW(postar(c.estacao, [] { throw db::Error(QStringLiteral("falha simulada")); }), db::Error);
+            EXPECT_EQ(this->retrato(), antes);
+            EXPECT_EQ(this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")), contador);
+            break;
+        case OutraNoMeio:
+            if (numeroNoFim) {
+                // The other station posts whole while this one is halfway:
+                // it takes the next number, this one the number after it.
+                QString dentro;
+                const QString fora = postar(c.estacao, [&] { dentro = postar(1 - c.estacao, {}); });
+                tomadas << dentro << fora;
+            } else {
+                // SQLite: the other station waits for this one's file lock.
+                tomadas << postar(c.estacao, {}) << postar(1 - c.estacao, {});
+            }
+            break;
+        }
+        for (const QString& k : tomadas) {
+            EXPECT_EQ(k, QStringLiteral("%1").arg(++ultimo, 5, 10, QLatin1Char('0')));
+            EXPECT_FALSE(chaves.contains(k)) << k.toStdString();
+            chaves.insert(k);
+        }
+    }
+    db::setBusyWaitMs(esperaAntes);
+    EXPECT_EQ(ultimo, 8);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), u"00008");
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), 8);
+    // Every new document whole under its number: the number of the document,
+    // its stock row and its three instalments named after it.
+    for (const QString& k : chaves) {
+        SCOPED_TRACE(k.toStdString());
+        EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Vendas WHERE Chave = ?"), {k}).toString(), k);
+        EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Estoque WHERE Chave1 = ?"), {k}).toString(), k);
+        EXPECT_EQ(this->titulosDe(k), (QStringList{k + QStringLiteral("P1/3"), k + QStringLiteral("P2/3"), k + QStringLiteral("P3/3")}));
+    }
+    for (const char* sql : {"SELECT COUNT(*) FROM Vendas WHERE Chave LIKE '#%' OR Documento LIKE '#%'",
+                            "SELECT COUNT(*) FROM Estoque WHERE Chave1 LIKE '#%' OR Documento LIKE '#%'",
+                            "SELECT COUNT(*) FROM CAReceber WHERE Chave LIKE '#%' OR Documento LIKE '#%'",
+                            "SELECT COUNT(*) FROM NFVenda WHERE Chave LIKE '#%'"})
+        EXPECT_EQ(this->contar(QLatin1String(sql)), 0) << sql;
 }
 
 }
