@@ -88,7 +88,7 @@ TEST(DinheiroVendas, Frete)
     for (int i = 0; i < kPares; ++i) {
         const Currency unitario = Currency::fromRaw(int64_t(g.rng() % 100000000));   // up to 10.000,0000
         const Fator peso = g.taxa(unitario, 4);
-        ASSERT_EQ(sales::FretePesoCalculado(true, armazenado(peso), unitario),
+        ASSERT_EQ(sales::FretePesoCalculado(true, armazenado(peso), unitario, Currency()),
                   dinheiro({doValor(unitario), peso}, 1, 4, Rounding::HalfEven))
             << rotulo(unitario, peso);
 
