@@ -208,6 +208,55 @@ TEST_F(JanelasBalcao5, VendaTipo5PeloPainelEDepoisPendenteComCadastros)
     EXPECT_TRUE(impresso().endsWith("\x0c") || impresso().contains("\x0c"));
 }
 
+// "Cancelar venda" answered No: the sale goes on with its lines and its
+// total, and it closes only when what is paid covers that total.
+TEST_F(JanelasBalcao5, CancelarVendaRespondidoNaoMantemOTotal)
+{
+    TFVendaAuto5 w(d, 5);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    digitar(w.ECPF, QStringLiteral("123456789/09"));
+    w.EPedido->setFocus();
+    const QString k = w.EChave->text();
+    digitar(w.EPedido, QStringLiteral("12"));
+    digitar(w.EProduto, QStringLiteral("0001"));
+    escolher(w.CBVendedor, QStringLiteral("JOAO BALCAO"));
+    digitar(w.EQuantidade, QStringLiteral("1"));
+    ASSERT_EQ(w.ETotal->text(), u"R$ 22,00");
+
+    respostas.responder(ui::Botao::Nao);
+    w.SBCancelaVendaClick();
+    EXPECT_EQ(w.ETotal->text(), u"R$ 22,00");
+    EXPECT_EQ(w.Venda.TotalCupom, Rj("22"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '0'"), {k}), 1);
+
+    // Nothing paid: refused, nothing billed.
+    tecla(QApplication::focusWidget(), Qt::Key_F12);
+    for (QLineEdit* e : {w.EDesconto1, w.EDesconto2, w.EDinheiro, w.ECheque}) digitar(e, QString());
+    respostas.limpar();
+    tecla(w.EFaturador, Qt::Key_Return);
+    EXPECT_TRUE(respostas.contem(sales::msgbalcao::RecebimentoDiverge));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Faturamento")), 0);
+
+    // The money of the whole sale closes it.
+    digitar(w.EDinheiro, QStringLiteral("22"));
+    digitar(w.ECheque, QString());
+    tecla(w.EFaturador, Qt::Key_Return);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}), 1);
+    EXPECT_EQ(moeda(QStringLiteral("SELECT SUM(Dinheiro) FROM Faturamento WHERE Chave = ?"), {k}), Rj("22"));
+
+    // Yes on the next sale's line deletes it and empties the total.
+    digitar(w.EProduto, QStringLiteral("0001"));
+    escolher(w.CBVendedor, QStringLiteral("JOAO BALCAO"));
+    digitar(w.EQuantidade, QStringLiteral("1"));
+    ASSERT_EQ(w.ETotal->text(), u"R$ 22,00");
+    respostas.responder(ui::Botao::Sim);
+    w.SBCancelaVendaClick();
+    EXPECT_TRUE(w.ETotal->text().isEmpty());
+    EXPECT_EQ(w.Venda.TotalCupom, Currency());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '0'")), 0);
+}
+
 TEST_F(JanelasBalcao5, RecebimentoFaturado5ConfereOTotal)
 {
     sales::CounterSale v(d, sales::VarianteDoTipo(5));
