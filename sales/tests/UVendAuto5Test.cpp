@@ -313,6 +313,42 @@ TEST_F(JanelasBalcao5, JanelaTipo7)
     EXPECT_EQ(foco(), u"AEQuantidade");
 }
 
+// Type 7: the clerk passes through the seller field again in the middle of
+// a sale; the sale keeps its key and its closing bills every line shown.
+TEST_F(JanelasBalcao5, Tipo7VendedorNoMeioDaVendaFechaTodasAsLinhas)
+{
+    TFVendaAuto::MostrarRecFaturado4 = nullptr;
+    TFVendaAuto4 w(d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    digitar(w.EVendedor, QStringLiteral("00012"));
+    digitar(w.EComissao, QStringLiteral("7"));
+    digitar(w.EProduto, QStringLiteral("0001"));
+    const QString k = w.Venda.ChaveVenda;
+    const QString contador = valor(QStringLiteral("SELECT Chave FROM Numeracao")).toString();
+    digitar(w.EVendedor, QStringLiteral("00013"));
+    EXPECT_EQ(w.ENomeVendedor->text(), u"ANA BALCAO");
+    EXPECT_EQ(w.Venda.ChaveVenda, k);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Chave FROM Numeracao")).toString(), contador);
+    digitar(w.EComissao, QStringLiteral("7"));
+    digitar(w.EProduto, QStringLiteral("0001"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '0'"), {k}), 2);
+
+    tecla(QApplication::focusWidget(), Qt::Key_F12);
+    digitar(w.EDesconto1, QString());
+    digitar(w.EDesconto2, QString());
+    digitar(w.EDinheiro, QStringLiteral("40"));
+    digitar(w.ECheque, QString());
+    tecla(w.EFaturador, Qt::Key_Return);
+    EXPECT_FALSE(w.Venda.CupomAberto);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '0'")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}), 2);
+    EXPECT_EQ(moeda(QStringLiteral("SELECT SUM(Dinheiro) FROM Faturamento WHERE Chave = ?"), {k}), Rj("40"));
+
+    // The next sale takes a new key at its seller again.
+    digitar(w.EVendedor, QStringLiteral("00012"));
+    EXPECT_NE(w.Venda.ChaveVenda, k);
+}
+
 TEST_F(JanelasBalcao5, AlterarEExcluirVendaGravada)
 {
     conceder(Direito::Cancelar);
