@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -394,6 +395,51 @@ TEST_F(JanelasBalcao5, AlterarEExcluirVendaGravada)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Cancelado = 'T'"), {k}), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Faturamento WHERE Chave = ? AND Cancelado = 'T'"), {k}), 1);
     EXPECT_TRUE(w.EChave->text().isEmpty());
+    w.accept();
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A line is deleted with the line grid's navigator; the window then closes
+// only once the money no longer pays for the deleted line.
+TEST_F(JanelasBalcao5, AlterarPDVExcluiLinhaPeloNavegador)
+{
+    conceder(Direito::Cancelar);
+    sales::CounterSale v(d);
+    v.Vendedor = {QStringLiteral("00012"), QStringLiteral("JOAO BALCAO"), 5};
+    QString m;
+    ASSERT_TRUE(v.LancarLinha(QStringLiteral("0001"), 5, false, false, &m));   // 100,00
+    ASSERT_TRUE(v.LancarLinha(QStringLiteral("0001"), 1, false, false, &m));   // 20,00
+    const QString k = v.ChaveVenda;
+    v.EntrarPagamento(Currency());
+    v.SairPagamento(Rj("120"));
+    sales::CounterSale::Encerramento e;
+    e.dinheiro = Rj("120");
+    v.Encerrar(e);
+
+    TFCancelarPDV w(d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    digitar(w.EChave, k);
+    EXPECT_EQ(w.DBEdit10->text(), u"R$ 120,00");
+    ASSERT_NE(w.NavLinhas, nullptr);
+    QToolButton* excluir = w.NavLinhas->BotaoDe(ui::DBNavigator::Excluir);
+    ASSERT_TRUE(excluir && excluir->isEnabled());
+    w.NavLinhas->BotaoDe(ui::DBNavigator::Ultimo)->click();
+    EXPECT_EQ(w.DBEdit3->text(), u"-1");
+
+    respostas.responder(ui::Botao::Nao);   // "Excluir registro?" answered No: nothing deleted
+    excluir->click();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ?"), {k}), 2);
+    respostas.responder(ui::Botao::Sim);
+    excluir->click();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ?"), {k}), 1);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Chave1 = ?"), {k}).toDouble(), -5);
+    EXPECT_EQ(w.DBEdit10->text(), u"R$ 100,00");
+    EXPECT_EQ(w.DBEdit3->text(), u"-5");
+
+    w.accept();
+    EXPECT_EQ(respostas.ultimo(), sales::msgalteracaopdv::RecebimentoDiverge);
+    EXPECT_TRUE(w.isVisible());
+    digitar(w.DBEDinheiro, QStringLiteral("100"));
     w.accept();
     EXPECT_FALSE(w.isVisible());
 }
