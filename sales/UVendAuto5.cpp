@@ -17,7 +17,7 @@
 #include "platform/ui/Mensagens.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UCancelarPDV.h"
-#include "sales/URecFaturado.h"
+#include "sales/URecFaturado5.h"
 #include "sales/UVendAuto.h"
 
 #include <QAction>

@@ -12,8 +12,9 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
 #include "sales/UCancelarPDV.h"
-#include "sales/URecFaturado.h"
-#include "sales/UVendAuto.h"
+#include "sales/URecFaturado4.h"
+#include "sales/URecFaturado5.h"
+#include "sales/UVendAuto4.h"
 #include "sales/UVendAuto5.h"
 
 #include <QApplication>
