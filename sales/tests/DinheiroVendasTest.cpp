@@ -93,6 +93,7 @@ TEST(DinheiroVendas, Frete)
             << rotulo(unitario, peso);
 
         sales::EntradaFrete e;
+        e.porPeso = true;   // the stored weight subtotal and the "F. Valor" both count
         e.valorNF = Currency::fromCents(int64_t(g.rng() % 10000000000LL));
         const Fator ad = g.taxa(e.valorNF);
         const Fator icms = g.taxa(e.valorNF);
