@@ -43,7 +43,10 @@ EntradaFrete entrada(std::initializer_list<std::pair<const char*, const char*>> 
     EntradaFrete e;
     for (const auto& [campo, v] : campos) {
         const QString n = QString::fromLatin1(campo);
-        if (n == u"fretePeso") e.fretePeso = R(v);
+        if (n == u"fretePeso") {
+            e.fretePeso = R(v);   // a stored weight subtotal: freight by weight
+            e.porPeso = true;
+        }
         else if (n == u"freteValor") e.freteValor = R(v);
         else if (n == u"cCadastro") e.cCadastro = R(v);
         else if (n == u"secCat") e.secCat = R(v);
