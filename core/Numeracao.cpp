@@ -186,7 +186,8 @@ QString ProximoNumero(db::Database& banco, const QString& tabela, const QString&
     return resultado;
 }
 
-NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa contador, TabelaEmpresa tabela, int passo)
+NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa contador, TabelaEmpresa tabela, int passo,
+                                      int largura)
 {
     struct Def { ContadorEmpresa c; const char* coluna; int largura; bool ecf; };
     // Seals are written as nine zero-padded digits; the others as numbers.
@@ -206,7 +207,7 @@ NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa conta
     DeclararTabelas();
     Celula celula;
     celula.coluna = QLatin1String(d->coluna);
-    celula.largura = d->largura;
+    celula.largura = largura >= 0 ? largura : d->largura;
     NumeroContador r;
     db::inTransaction(banco, [&] {
         if (d->ecf) {

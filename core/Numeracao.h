@@ -73,9 +73,12 @@ struct NumeroContador {
 // with the same locking read and the same transaction rules as
 // ProximoNumero. Throws db::Error with a message for the user (and writes
 // nothing) when there is no company row, the counter holds text that is not
-// a number, or the new number would not fit its column.
+// a number, or the new number would not fit its column. `largura`: the
+// zero-padded width written (-1: the counter's own, nine for the seals;
+// some printouts write their seal with five).
 NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa contador,
-                                      TabelaEmpresa tabela = TabelaEmpresa::Cad_Empresa, int passo = 1);
+                                      TabelaEmpresa tabela = TabelaEmpresa::Cad_Empresa, int passo = 1,
+                                      int largura = -1);
 
 // The next cheque number of a bank account (`Operacoes.Cheque`), as above.
 qlonglong ProximoChequeConta(db::Database& banco, const QString& operacao);

@@ -63,7 +63,7 @@ DadosConhecimentoPapel LerConhecimentoPapel(db::Database& banco, const QString& 
     DadosConhecimentoPapel d{LerDocumentoFiscal(banco, chave), {}, usuario, &banco};
     const sales::Conhecimento c = sales::LerConhecimento(banco, chave);
     const sales::LinhaServico s = sales::LerLinhaServico(banco, chave);
-    d.fretePesoCalculado = sales::FretePesoCalculado(c.porPeso(), s.semana, s.pCadastro);
+    d.fretePesoCalculado = sales::FretePesoCalculado(c.porPeso(), s.semana, s.pCadastro, s.cCadastro);
     return d;
 }
 

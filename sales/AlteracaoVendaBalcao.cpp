@@ -304,6 +304,22 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
     return r;
 }
 
+AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::ExcluirLinha(qint64 id)
+{
+    Resultado r;
+    exigirEdicao(r);
+    if (!r.mensagens.isEmpty() || !m_linhasLidas.contains(id)) return r;
+    db::inTransaction(m_banco, [&] {
+        conferir();
+        db::sql::exec(m_banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ? AND ") + linhasDaVenda,
+                      {id, m_chave, estoque::tipo::Saida});
+    });
+    retratar();
+    r.gravado = true;
+    r.id = id;
+    return r;
+}
+
 void AlteracaoVendaBalcao::atualizarFaturamentoDoTipo(const QString& tipo, const QDate& emissao)
 {
     const db::Backend b = m_banco.backend();

@@ -91,6 +91,10 @@ public:
     // client of the whole sale when it changed.
     Resultado GravarLinha(Linha l);
 
+    // Deletes a line of the sale (the line grid's navigator); the closing
+    // check then weighs what was received against the lines left.
+    Resultado ExcluirLinha(qint64 id);
+
     struct Recebivel {
         qint64 id = 0;             // 0: a new receivable
         QDate vencimento;

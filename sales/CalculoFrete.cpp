@@ -16,9 +16,9 @@ Currency percentual(Currency valor, double taxa)
 }
 }
 
-Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro)
+Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro, Currency cCadastro)
 {
-    return porPeso ? pCadastro.times(Exact::fromDouble(semana), 4, Rounding::HalfEven) : Currency();
+    return porPeso ? pCadastro.times(Exact::fromDouble(semana), 4, Rounding::HalfEven) : cCadastro;
 }
 
 ResultadoFrete CalcularFrete(const EntradaFrete& e)
@@ -28,7 +28,9 @@ ResultadoFrete CalcularFrete(const EntradaFrete& e)
     if (perfil::Ativo(427))
         r.totalFrete = e.fretePeso + e.freteValor + componentes + Currency::fromDouble(e.adValorem);
     else
-        r.totalFrete = e.fretePeso + e.cCadastro + componentes + e.ademe;
+        // Value freight stores its "F. Valor" as the subtotal: the live
+        // amount is counted, the stored copy is not counted again.
+        r.totalFrete = (e.porPeso ? e.fretePeso : Currency()) + e.cCadastro + componentes + e.ademe;
     r.adValoremValor = percentual(e.valorNF, e.adValorem);
     r.base = r.adValoremValor + r.totalFrete;
     r.icmsValor = percentual(r.base, e.icms);
@@ -65,7 +67,7 @@ void DefinirMoeda(db::Dataset& ds, const QString& campo, Currency valor)
     else f.SetAsFloat(valor.toDouble());
 }
 
-EntradaFrete EntradaDe(db::Dataset& v, db::Dataset* estoque)
+EntradaFrete EntradaDe(db::Dataset& v, db::Dataset* estoque, const FValorGravado& fValorGravado)
 {
     EntradaFrete e;
     e.porPeso = v.FieldByName(QStringLiteral("UF")).AsString() == u"T";
@@ -81,14 +83,22 @@ EntradaFrete EntradaDe(db::Dataset& v, db::Dataset* estoque)
     e.valorNF = Moeda(v, QStringLiteral("ValorNF"));
     e.icms = v.FieldByName(QStringLiteral("ICMS")).AsFloat();
     e.inss = v.FieldByName(QStringLiteral("INSS")).AsString() == u"Sim";
-    if (estoque && estoque->Active() && !estoque->IsEmpty())
+    // A document made from a pending order has goods lines, no freight row.
+    if (const db::Field* f = v.FindField(QStringLiteral("Faturamento")); f && f->AsString().trimmed() == u"T") return e;
+    const QString chave = v.FieldByName(QStringLiteral("Chave")).AsString();
+    const bool digitada = estoque && estoque->Active() && estoque->state() != db::State::Browse;
+    if (digitada
+        || (estoque && estoque->Active() && !estoque->IsEmpty()
+            && estoque->FieldByName(QStringLiteral("Chave1")).AsString() == chave))
         e.cCadastro = Moeda(*estoque, QStringLiteral("CCadastro"));
+    else if (fValorGravado && !chave.isEmpty())
+        e.cCadastro = fValorGravado(chave);
     return e;
 }
 
-ResultadoFrete PreencherCalculados(db::Dataset& v, db::Dataset* estoque)
+ResultadoFrete PreencherCalculados(db::Dataset& v, db::Dataset* estoque, const FValorGravado& fValorGravado)
 {
-    const ResultadoFrete r = CalcularFrete(EntradaDe(v, estoque));
+    const ResultadoFrete r = CalcularFrete(EntradaDe(v, estoque, fValorGravado));
     const std::pair<const char*, Currency> campos[] = {
         {"TotalFrete", r.totalFrete}, {"AdValoremValor", r.adValoremValor}, {"Base", r.base},
         {"ICMSValor", r.icmsValor},   {"INSSValor", r.inssValor},
@@ -103,7 +113,7 @@ void PreencherSubtotal(db::Dataset& estoque, bool porPeso)
     if (!estoque.FindField(QStringLiteral("FretePesoCalculado"))) return;
     DefinirMoeda(estoque, QStringLiteral("FretePesoCalculado"),
                  FretePesoCalculado(porPeso, estoque.FieldByName(QStringLiteral("Semana")).AsFloat(),
-                                    Moeda(estoque, QStringLiteral("PCadastro"))));
+                                    Moeda(estoque, QStringLiteral("PCadastro")), Moeda(estoque, QStringLiteral("CCadastro"))));
 }
 
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The freight of a document: a weight subtotal and fixed components, plus an
 // ad valorem percentage of the carried goods' value, with the ICMS and the
 // INSS computed from the total. Pure functions of the document's values, so
@@ -32,10 +33,11 @@ struct ResultadoFrete {
     Currency inssValor;          // 3.3 % of `Base`, to the cent; 0 unless asked
 };
 
-// "F. SubTotal" of the stock row: weight × value per weight unit when the
-// freight is by weight. Value freight has no subtotal (0): its amount is
-// the "F. Valor" of the freight sum, so it is counted once.
-Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro);
+// "F. SubTotal" of the stock row, stored into `FretePeso` at posting (what
+// the reports and the manifest read as the document's freight): weight ×
+// value per weight unit when the freight is by weight, else the "F. Valor"
+// amount `cCadastro`.
+Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro, Currency cCadastro);
 
 // The document's calculated values. Profile 427 (air cargo) sums the
 // stored `FreteValor` and the ad valorem figure as an amount instead of the
@@ -52,12 +54,17 @@ QString TextoTotalFatura(const ResultadoFrete& r, Currency icmSubstValor, bool f
                          bool sempre = false);
 
 // Reading the window's datasets: the document's current row (`TVendas`) and
-// its stock row (`TEstoque`; null or empty when the document has none).
-EntradaFrete EntradaDe(db::Dataset& vendas, db::Dataset* estoque);
+// its stock row (`TEstoque`; null or empty when the document has none). The
+// stock row counts only while it is that document's (a detail follows its
+// master after the master has moved, and rows are calculated as they are
+// read); otherwise `fValorGravado` gives the document's stored "F. Valor"
+// amount by its key (none: 0).
+using FValorGravado = std::function<Currency(const QString& chave)>;
+EntradaFrete EntradaDe(db::Dataset& vendas, db::Dataset* estoque, const FValorGravado& fValorGravado = {});
 // Fills the calculated fields `TotalFrete`, `AdValoremValor`, `Base`,
 // `ICMSValor` and `INSSValor` that `vendas` declares (for OnCalcFields), and
 // returns the values.
-ResultadoFrete PreencherCalculados(db::Dataset& vendas, db::Dataset* estoque);
+ResultadoFrete PreencherCalculados(db::Dataset& vendas, db::Dataset* estoque, const FValorGravado& fValorGravado = {});
 // For the stock row's OnCalcFields: `FretePesoCalculado` from its `Semana`
 // and `PCadastro` and the document's `UF`.
 void PreencherSubtotal(db::Dataset& estoque, bool porPeso);

@@ -269,6 +269,9 @@ const QString& CounterSale::GarantirChave()
 
 const QString& CounterSale::NovaChave()
 {
+    // Once the sale has lines its key stays: a key taken in the middle of
+    // the sale would leave the lines keyed before it open after the closing.
+    if (m_chaveDaVenda && !m_linhas.isEmpty()) return ChaveVenda;
     ChaveVenda = m_variante.tomarChave(m_banco);
     m_chaveDaVenda = true;
     // Lines keyed under the former key are no longer this sale's.

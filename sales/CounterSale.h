@@ -204,7 +204,7 @@ public:
     // Takes the key once per sale (the first of: seller left, first line).
     const QString& GarantirChave();
     // Takes a new key whether or not the sale had one (type 7: each exit of
-    // the seller field).
+    // the seller field) until the sale's first line; then the key stays.
     const QString& NovaChave();
 
     double PercentualCliente() const;

@@ -301,33 +301,66 @@ QString IncluirFaturamentoNoCaixa(db::Database& banco, const ResultadoFaturament
 {
     if (!r || !r->ContaBalcao() || r->parametros.final != dataFinal)
         return msgfaturamento::ExecutarAntes.arg(dataFinal.toString(QStringLiteral("dd/MM/yyyy")));
-    // The money row is the counter money itself, supplies not subtracted.
-    const bool dinheiro = r->dinheiro > Currency();
-    const bool cheques = r->cheque > Currency();
-    if (!dinheiro && !cheques) return msgfaturamento::NadaAIncluir;
     const db::Backend b = banco.backend();
     const PeriodoFat dia = periodoFat(b, db::FieldType::DateTime, dataFinal, dataFinal);
+    // The rows of one user's posting carry the user's name: another user's
+    // posting of the same day leaves them, a posting of everybody replaces all.
+    const bool porUsuario = !todosUsuarios(r->parametros.usuario);
+    const QString usuario = porUsuario ? r->parametros.usuario.trimmed().left(30) : QString();
+    QString mensagem;
     db::inTransaction(banco, [&] {
-        // The amounts posted are the ones shown: takings changed since the
-        // run (a sale closed or cancelled) are shown again first.
+        mensagem.clear();
+        // The amounts posted come from what the run showed: takings changed
+        // since (a sale closed or cancelled) are shown again first.
         const TakingsBalcao agora = lerBalcao(banco, r->parametros);
         if (agora.dinheiro != r->dinheiro || agora.cheque != r->cheque) throw db::Stale();
-        db::sql::exec(banco, QStringLiteral("DELETE FROM Caixa WHERE Origem = 'FAT' AND Data >= ? AND Data < ?"), {dia.de, dia.ate});
+        // Only the final date's takings go into the cash book; the days
+        // before it were posted on their own day.
+        ParametrosFaturamento doDia = r->parametros;
+        doDia.inicial = dataFinal;
+        const TakingsBalcao final = doDia.inicial == r->parametros.inicial ? agora : lerBalcao(banco, doDia);
+        // The money row is the counter money itself, supplies not subtracted.
+        const bool dinheiro = final.dinheiro > Currency();
+        const bool cheques = final.cheque > Currency();
+        if (!dinheiro && !cheques) {
+            mensagem = msgfaturamento::NadaAIncluir;
+            return;
+        }
+        if (porUsuario) {
+            // Everybody's takings of the day are already in the book: one
+            // user's rows beside them would count that user twice.
+            db::sql::Statement st = db::sql::exec(
+                banco,
+                QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Origem = 'FAT' AND Data >= ? AND Data < ? "
+                               "AND (Documento IS NULL OR Documento = '')"),
+                {dia.de, dia.ate});
+            if (st->next() && st->value(0).toLongLong() > 0) {
+                mensagem = msgfaturamento::JaIncluidoTodos.arg(dataFinal.toString(QStringLiteral("dd/MM/yyyy")));
+                return;
+            }
+            db::sql::exec(banco, QStringLiteral("DELETE FROM Caixa WHERE Origem = 'FAT' AND Data >= ? AND Data < ? AND Documento = ?"),
+                          {dia.de, dia.ate, usuario});
+        } else {
+            db::sql::exec(banco, QStringLiteral("DELETE FROM Caixa WHERE Origem = 'FAT' AND Data >= ? AND Data < ?"),
+                          {dia.de, dia.ate});
+        }
         auto lancar = [&](const QString& historico, Currency valor) {
             core::LancamentoCaixa l;
             l.data = dataFinal;
             l.historico = historico;
             l.valor = valor;
+            l.documento = usuario;
             // The operation chosen in the dialog is not used: takings go to "01".
             l.operacao = QStringLiteral("01");
             l.origem = QStringLiteral("FAT");
             l.auditoria = login;
             core::LancarCaixa(banco, l);
         };
-        if (dinheiro) lancar(QStringLiteral("Faturamento em dinheiro"), r->dinheiro);
-        if (cheques) lancar(QStringLiteral("Faturamento em cheques"), r->cheque);
+        if (dinheiro) lancar(QStringLiteral("Faturamento em dinheiro"), final.dinheiro);
+        if (cheques) lancar(QStringLiteral("Faturamento em cheques"), final.cheque);
+        mensagem = msgfaturamento::Sucesso;
     });
-    return msgfaturamento::Sucesso;
+    return mensagem;
 }
 
 QList<SuprimentoSangria> LerSuprimentosSangrias(db::Database& banco, const QDate& inicial, const QDate& final)

@@ -27,6 +27,8 @@ inline const QString NadaAIncluir = QStringLiteral("Não há faturamento para in
 inline const QString ExecutarAntes =
     QStringLiteral("Execute o faturamento do tipo \"Completo\" ou \"PDV\" com a data final %1 antes de incluí-lo no caixa.");
 inline const QString Todos = QStringLiteral("Todos");
+inline const QString JaIncluidoTodos = QStringLiteral(
+    "O faturamento de todos os usuários de %1 já está no caixa. Para incluí-lo de novo, escolha \"Todos\".");
 }
 
 struct ParametrosFaturamento {
@@ -68,9 +70,12 @@ QStringList UsuariosFaturamento(db::Database& banco);
 void LayoutFaturamento40(ImpressaoTexto& t, const report::DadosEmpresa& empresa, const ResultadoFaturamento& r);
 
 // Posting into the cash book. `ultimaExecucao` null: the window has not run.
-// The final date's "FAT" rows are replaced in one transaction; nothing is
-// deleted when there is nothing to write or the run does not count counter
-// takings for that final date. Returns the message for the user.
+// The final date's counter money and cheques (of the run's user when one is
+// chosen) replace that date's "FAT" rows (of that user) in one transaction;
+// nothing is deleted when there is nothing to write or the run does not
+// count counter takings for that final date. One user's rows carry the
+// user's name in `Documento`; they are refused beside everybody's rows of
+// the same day. Returns the message for the user.
 QString IncluirFaturamentoNoCaixa(db::Database& banco, const ResultadoFaturamento* ultimaExecucao, const QDate& dataFinal,
                                   const QString& login);
 

@@ -65,7 +65,7 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
         QStringLiteral("SELECT Chave, Documento, TpRecebimento, Pedido, Cliente, Remetente, Cosignatario, Redespacho, "
                        "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, "
                        "Emissao, Cancelado, ComissVendedor, ICMS, AdValorem, FretePeso, FreteValor, SecCat, Despacho, "
-                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor FROM Vendas WHERE Chave = ?"),
+                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento FROM Vendas WHERE Chave = ?"),
         {chave});
     QSqlQuery& q = *st;
     if (!q.next()) {
@@ -87,6 +87,7 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
     Currency* valores[] = {&d.freteValor, &d.secCat, &d.despacho, &d.pedagio, &d.ademe,
                            &d.awb,        &d.outros, &d.valorNF,  &d.icmSubstValor};
     for (Currency* v : valores) *v = moeda(banco, q.value(i++));
+    d.faturamento = texto(q.value(i++)).trimmed();
     return d;
 }
 
@@ -109,6 +110,7 @@ Conhecimento ConhecimentoDe(db::Dataset& v)
     d.fretePeso = m("FretePeso"); d.freteValor = m("FreteValor"); d.secCat = m("SecCat"); d.despacho = m("Despacho");
     d.pedagio = m("Pedagio"); d.ademe = m("Ademe"); d.awb = m("Awb"); d.outros = m("Outros");
     d.valorNF = m("ValorNF"); d.icmSubstValor = m("ICMSubstValor");
+    if (db::Field* f = v.FindField(QStringLiteral("Faturamento"))) d.faturamento = f->AsString().trimmed();
     return d;
 }
 
@@ -153,7 +155,7 @@ EntradaFrete EntradaDe(const Conhecimento& d, const LinhaServico& s)
     e.porPeso = d.porPeso();
     e.fretePeso = d.fretePeso;
     e.freteValor = d.freteValor;
-    e.cCadastro = s.cCadastro;
+    if (!d.dePedidoPendente()) e.cCadastro = s.cCadastro;   // else a goods line, no freight row
     e.secCat = d.secCat; e.despacho = d.despacho; e.pedagio = d.pedagio;
     e.ademe = d.ademe; e.awb = d.awb; e.outros = d.outros;
     e.adValorem = d.adValorem;
@@ -235,9 +237,16 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         if (doc.tpRecebimento.trimmed().isEmpty()) doc.tpRecebimento = formaPadrao;
         if (!doc.emissao.isValid()) doc.emissao = QDate::currentDate();
 
+        // A document made from a pending order keeps its lines, its titles
+        // and its stored values: none of them is a freight figure.
+        if (doc.dePedidoPendente()) {
+            res.parcelas = -1;
+            return;
+        }
+
         // 6. Stored freight values, then the totals with them.
         // Stored as computed: only the INSS is a rounded figure.
-        doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro);
+        doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro, servico.cCadastro);
         doc.freteValor = Currency();
         ResultadoFrete calc = CalcularFrete(EntradaDe(doc, servico));
         doc.icmSubstValor = calc.icmsValor;
@@ -336,7 +345,8 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
     db::inTransaction(banco, [&] {
         r = {};
         const Conhecimento doc = LerConhecimento(banco, chave);
-        if (doc.ativo()) r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, chave)));
+        if (doc.ativo() && !doc.dePedidoPendente())
+            r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, chave)));
     });
     return r;
 }
@@ -344,7 +354,7 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
 ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc)
 {
     ResultadoCAR r;
-    if (!doc.ativo()) return r;
+    if (!doc.ativo() || doc.dePedidoPendente()) return r;
     db::inTransaction(banco, [&] {
         r = {};
         db::sql::Statement st = db::sql::exec(
@@ -363,6 +373,7 @@ ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave
     ResultadoCAR r;
     db::inTransaction(banco, [&] {
         r = {};
+        if (LerConhecimento(banco, chave).dePedidoPendente()) return;   // its titles are not rebuilt
         db::sql::Statement st = db::sql::exec(
             banco,
             QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"), {chave});

@@ -44,6 +44,7 @@ struct Conhecimento {
     QString chave, documento, tpRecebimento, pedido;
     QString cliente, remetente, cosignatario, redespacho, fretePorConta, vendedor;
     QString uf, inss, devolucao, er, impresso, contigenciaNFe, reciboNfe;
+    QString faturamento;                 // "T": made from a pending order
     QDate emissao;
     QDateTime cancelado;                 // null: active
     double comissVendedor = 0, icms = 0, adValorem = 0;
@@ -51,6 +52,11 @@ struct Conhecimento {
 
     bool ativo() const { return cancelado.isNull(); }
     bool porPeso() const { return uf == u"T"; }
+    // A sales document made from a pending order: its lines are the goods
+    // sold and its titles split the order's total. The freight rules (the
+    // one service row, instalments from the freight total) do not apply to
+    // it: posting, numbering, printing, cancelling and reversing keep both.
+    bool dePedidoPendente() const { return faturamento == u"T"; }
 };
 
 // The user-typed fields of the document's stock row.

@@ -49,7 +49,10 @@ NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil,
     const core::TabelaEmpresa tabela = segunda ? core::TabelaEmpresa::Cad_Empresa2 : core::TabelaEmpresa::Cad_Empresa;
     const QString nomeTabela = segunda ? QStringLiteral("Cad_Empresa2") : QStringLiteral("Cad_Empresa");
     const auto numerar = [&] {
-        r.selo = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela).texto;
+        // The invoice of profile 15 prints its seal with five digits, the others with nine.
+        r.selo = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela, 1,
+                                              perfil == 15 ? LarguraSeloCurto : -1)
+                     .texto;
         if (digitado.isEmpty()) {
             const core::NumeroContador nf = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela);
             r.documento = QStringLiteral("%1").arg(nf.numero, 5, 10, QChar(u'0'));

@@ -25,7 +25,7 @@ struct NumeracaoNota {
     bool ok = false;
     QString mensagem;     // for the user when not ok
     QString documento;    // the typed number, or the new `NF` zero-padded to 5
-    QString selo;         // the new `Selo`, zero-padded to 9
+    QString selo;         // the new `Selo`, zero-padded to 9 (profile 15: 5)
     EmissorNota emissor;
 };
 

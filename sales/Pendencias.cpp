@@ -541,7 +541,7 @@ ResultadoPendencia NumerarDocumento(db::Database& banco, db::Database* banco2, c
     const core::TabelaEmpresa tabela = segunda ? core::TabelaEmpresa::Cad_Empresa2 : core::TabelaEmpresa::Cad_Empresa;
     db::inTransaction(alvo, [&] {
         const core::NumeroContador nf = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela);
-        core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela);
+        core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela, 1, LarguraSeloCurto);
         r.chave = ZerosEsquerdaCurto(nf.numero, 5);
     });
     r.ok = true;

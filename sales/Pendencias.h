@@ -164,6 +164,10 @@ void DevolverMarcadas(db::Database& banco, const QList<qint64>& linhas);
 // unless they are all still pending.
 void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas);
 
+// The seal width of "Numerar documento" and of the invoice of profile 15
+// (the other invoices keep the counter's nine digits).
+inline constexpr int LarguraSeloCurto = 5;
+
 // "Numerar documento": advances `NF` and `Selo` of the company row (or of
 // `Cad_Empresa2` on `banco2` for a client of type "T") and returns `NF`
 // zero-padded to 5. `banco2` null for a type-"T" client: the second company

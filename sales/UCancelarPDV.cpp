@@ -172,6 +172,27 @@ void TFCancelarPDV::montar()
         connect(b, &QToolButton::clicked, this, f);
         return b;
     };
+    NavLinhas = new ui::DBNavigator(m_fonteLinhas,
+                                    {ui::DBNavigator::Primeiro, ui::DBNavigator::Anterior, ui::DBNavigator::Proximo,
+                                     ui::DBNavigator::Ultimo, ui::DBNavigator::Excluir},
+                                    meio);
+    NavLinhas->setObjectName(QStringLiteral("NavLinhas"));
+    // The delete goes through the sale's rules (right, re-check, totals).
+    NavLinhas->Acao = [this](ui::DBNavigator::Botao b) {
+        if (b == ui::DBNavigator::Excluir) {
+            ExcluirLinha();
+            return;
+        }
+        switch (b) {
+        case ui::DBNavigator::Primeiro: m_linhas.First(); break;
+        case ui::DBNavigator::Anterior: m_linhas.Prior(); break;
+        case ui::DBNavigator::Proximo: m_linhas.Next(); break;
+        case ui::DBNavigator::Ultimo: m_linhas.Last(); break;
+        default: break;
+        }
+        LinhaEscolhida();
+    };
+    bl->addWidget(NavLinhas);
     bl->addWidget(botao(BtIncluirLinha, "BtIncluirLinha", "Incluir", &TFCancelarPDV::IncluirLinha, meio));
     bl->addWidget(botao(BtGravarLinha, "BtGravarLinha", "Gravar", &TFCancelarPDV::GravarLinha, meio));
     bl->addStretch(1);
@@ -354,6 +375,20 @@ void TFCancelarPDV::IncluirLinha()
     const int v = DBCBVendedor->findData(Venda.contexto().vendedor);
     DBCBVendedor->setCurrentIndex(v < 0 ? 0 : v);
     DBEdit1->setText(formato::FloatToStr(Venda.contexto().comissao));
+}
+
+void TFCancelarPDV::ExcluirLinha()
+{
+    if (Venda.Chave().isEmpty() || !m_linhas.Active() || m_linhas.IsEmpty()) return;
+    if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
+    const qint64 id = m_linhas.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    ui::ExecutarAcao(
+        [&] {
+            const auto r = Venda.ExcluirLinha(id);
+            for (const QString& m : r.mensagens) ui::ShowMessage(m);
+            if (r.gravado) abrirVistas();
+        },
+        [this] { releVenda(); });
 }
 
 void TFCancelarPDV::GravarLinha()

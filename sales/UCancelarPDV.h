@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace ui {
 class DBGrid;
+class DBNavigator;
 class FonteDados;
 }
 
@@ -36,6 +37,7 @@ public:
     QLineEdit *DBEdit1 = nullptr, *DBEdit12 = nullptr, *DBCBDescricao = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr;
     QToolButton *BtIncluirLinha = nullptr, *BtGravarLinha = nullptr;
     ui::DBGrid* GradeLinhas = nullptr;
+    ui::DBNavigator* NavLinhas = nullptr;   // moving through the lines and deleting one
     // The receivable being changed
     QLineEdit* DBEdit6 = nullptr;
     QComboBox* DBCBRecebimento = nullptr;
@@ -52,6 +54,7 @@ public:
     void LinhaEscolhida();
     void IncluirLinha();
     void GravarLinha();
+    void ExcluirLinha();
     void RecebivelEscolhido();
     void IncluirRecebivel();
     void GravarRecebivel();

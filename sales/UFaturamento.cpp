@@ -277,6 +277,11 @@ void TFFaturamento::SpeedButton4Click()
     }
     {
         std::unique_ptr<QWidget> janela(comandos::CriarJanela(dialogo));
+        // The list starts on the book the takings go to.
+        if (auto* lista = janela ? janela->findChild<QComboBox*>(QStringLiteral("CBOperacao")) : nullptr) {
+            const int i = lista->findText(QStringLiteral("Caixa contábil"));
+            if (i >= 0) lista->setCurrentIndex(i);
+        }
         if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
     }
     if (!DialogoConfirmado) return;

@@ -18,7 +18,7 @@
 #include "platform/ui/Mensagens.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UCancelarPDV.h"
-#include "sales/URecFaturado.h"
+#include "sales/URecFaturado5.h"
 #include "sales/UVendAuto.h"
 
 #include <QFontMetrics>
@@ -671,13 +671,18 @@ void TFVendaAuto5::ExcluirLinha()
 
 void TFVendaAuto5::SBCancelaVendaClick()
 {
-    if (m_linhas.Active() && !m_linhas.IsEmpty() && ui::Confirmar(msg5::ExcluirVenda))
+    if (m_linhas.Active() && !m_linhas.IsEmpty()) {
+        // Answered No, the sale goes on with its lines and its total.
+        if (!ui::Confirmar(msg5::ExcluirVenda)) return;
         ui::ExecutarAcao(
             [&] {
                 sales::CancelarVendaBalcao5(Venda);
                 abrirLinhas();
+                ETotal->clear();
             },
             [this] { atualizarAposRecusa(); });
+        return;
+    }
     Venda.TotalCupom = Currency();
     ETotal->clear();
 }

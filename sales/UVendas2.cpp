@@ -190,7 +190,12 @@ void TFVendas2::montarDatasets()
 
 void TFVendas2::regrasCampos()
 {
-    TVendas.OnCalcFields = [this](db::Dataset& v) { sales::PreencherCalculados(v, &TEstoque); };
+    // A row is calculated as it is read, before the stock detail has followed
+    // it: only the document's own stock row gives its "F. Valor".
+    const auto gravado = [this](const QString& chave) { return fValorGravado(chave); };
+    TVendas.OnCalcFields = [this, gravado](db::Dataset& v) { sales::PreencherCalculados(v, &TEstoque, gravado); };
+    TVendas.AddListener([this] { m_fValorGravado.clear(); });
+    TEstoque.AddListener([this] { m_fValorGravado.clear(); });
     TEstoque.OnCalcFields = [this](db::Dataset& e) {
         sales::PreencherSubtotal(e, TVendas.Active() && TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T");
     };
@@ -565,6 +570,9 @@ void TFVendas2::montarTela()
         linhaFrete->addWidget(caixa, f.nome == std::string_view("Especie") ? 2 : 1);
     }
     g->addLayout(linhaFrete, 8, 0, 2, 12);
+    for (const auto& [nome, dica] : {std::pair{"PFPeso", "Peso total do frete"}, std::pair{"PVPeso", "Valor do peso unitário"}})
+        if (auto* caixa = cab->findChild<QWidget*>(QLatin1String(nome)))
+            for (QWidget* w : caixa->findChildren<QWidget*>()) w->setToolTip(QString::fromUtf8(dica));
 
     // Rows 10/11: rate, seller, driver, volumes, vehicles, flags.
     rotulo(QStringLiteral("LICMS"), QStringLiteral("ICMS"), 10, 0);
@@ -1368,7 +1376,8 @@ void TFVendas2::mostrarTotal(bool sempre)
         if (m_eTotalFrete) m_eTotalFrete->clear();
         return;
     }
-    const sales::ResultadoFrete r = sales::CalcularFrete(sales::EntradaDe(TVendas, &TEstoque));
+    const sales::ResultadoFrete r = sales::CalcularFrete(
+        sales::EntradaDe(TVendas, &TEstoque, [this](const QString& chave) { return fValorGravado(chave); }));
     if (m_eTotalFrete) m_eTotalFrete->setText(r.base.rounded(2).toPlainString(2).replace(u'.', u','));
     const db::Field& cancelado = TVendas.FieldByName(QStringLiteral("Cancelado"));
     QFont f = m_eTotal->font();
@@ -1389,6 +1398,13 @@ void TFVendas2::mostrarTotal(bool sempre)
 }
 
 void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
+
+Currency TFVendas2::fValorGravado(const QString& chave)
+{
+    auto it = m_fValorGravado.constFind(chave);
+    if (it == m_fValorGravado.cend()) it = m_fValorGravado.insert(chave, sales::LerLinhaServico(m_banco, chave).cCadastro);
+    return *it;
+}
 
 void TFVendas2::excluirParcela()
 {

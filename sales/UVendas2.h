@@ -9,6 +9,7 @@
 #include "sales/ExportacaoFrete.h"
 #include "platform/ui/ControlesDados.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -128,6 +129,10 @@ private:
     ModoBusca m_modo = ModoBusca::Emissao;
     bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
     QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
+    // Stored "F. Valor" of documents whose stock row the detail does not
+    // stand on, by key; emptied whenever the rows shown change.
+    QHash<QString, Currency> m_fValorGravado;
+    Currency fValorGravado(const QString& chave);
     QStringList m_avisos;        // messages of the posting rules, shown after the commit
     bool m_ajustada = false;
 

@@ -43,7 +43,10 @@ EntradaFrete entrada(std::initializer_list<std::pair<const char*, const char*>> 
     EntradaFrete e;
     for (const auto& [campo, v] : campos) {
         const QString n = QString::fromLatin1(campo);
-        if (n == u"fretePeso") e.fretePeso = R(v);
+        if (n == u"fretePeso") {
+            e.fretePeso = R(v);   // a stored weight subtotal: freight by weight
+            e.porPeso = true;
+        }
         else if (n == u"freteValor") e.freteValor = R(v);
         else if (n == u"cCadastro") e.cCadastro = R(v);
         else if (n == u"secCat") e.secCat = R(v);
@@ -83,14 +86,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "8", "50", "58", "0", "0"},
         CasoFrete{"negativo", 0, entrada({{"outros", "-10"}, {"icms", "12"}}), "-10", "0", "-10", "-1.20", "0"}));
 
-TEST(FretePeso, SubtotalSoParaFretePorPeso)
+// "F. SubTotal" is the weight freight, or for value freight the "F. Valor"
+// amount (stored into `FretePeso`, what the reports read); either way the
+// total counts the "F. Valor" once, before and after the posting.
+TEST(FretePeso, SubtotalDeCadaModoContadoUmaVez)
 {
-    EXPECT_EQ(sales::FretePesoCalculado(true, 12.5, R("2.40")), R("30"));
-    // Value freight has no subtotal: its amount is counted once, as "F. Valor".
-    EXPECT_EQ(sales::FretePesoCalculado(false, 12.5, R("2.40")), Currency());
-    EntradaFrete e = entrada({{"cCadastro", "250"}, {"adValorem", "1"}, {"valorNF", "1000"}});
-    e.fretePeso = sales::FretePesoCalculado(false, 0, R("250"));
-    EXPECT_EQ(sales::CalcularFrete(e).base, R("260"));
+    const struct {
+        const char* modo;
+        bool porPeso;
+        double peso;
+        const char* unitario;
+        const char* fValor;
+        const char* subtotal;
+        const char* base;   // ad valorem 1 % of 1,000.00 included
+    } casos[] = {
+        {"por peso", true, 12.5, "2.40", "0", "30", "40"},
+        {"por peso com F. Valor", true, 12.5, "2.40", "5", "30", "45"},
+        {"F. Valor", false, 12.5, "2.40", "250", "250", "260"},
+        {"F. Valor sem peso", false, 0, "0", "250", "250", "260"},
+        {"nenhum", false, 0, "0", "0", "0", "10"},
+    };
+    for (const auto& c : casos) {
+        const Currency subtotal = sales::FretePesoCalculado(c.porPeso, c.peso, R(c.unitario), R(c.fValor));
+        EXPECT_EQ(subtotal, R(c.subtotal)) << c.modo;
+        EntradaFrete e = entrada({{"cCadastro", c.fValor}, {"adValorem", "1"}, {"valorNF", "1000"}});
+        e.porPeso = c.porPeso;
+        const Currency antes = sales::CalcularFrete(e).base;   // nothing stored yet
+        e.fretePeso = subtotal;                                 // after the posting
+        EXPECT_EQ(sales::CalcularFrete(e).base, R(c.base)) << c.modo;
+        if (!c.porPeso) {
+            EXPECT_EQ(antes, R(c.base)) << c.modo;
+        }
+    }
 }
 
 TEST(TotalFatura, SoComFreteMarcadoEPerfil244SomaICMS)

@@ -88,11 +88,12 @@ TEST(DinheiroVendas, Frete)
     for (int i = 0; i < kPares; ++i) {
         const Currency unitario = Currency::fromRaw(int64_t(g.rng() % 100000000));   // up to 10.000,0000
         const Fator peso = g.taxa(unitario, 4);
-        ASSERT_EQ(sales::FretePesoCalculado(true, armazenado(peso), unitario),
+        ASSERT_EQ(sales::FretePesoCalculado(true, armazenado(peso), unitario, Currency()),
                   dinheiro({doValor(unitario), peso}, 1, 4, Rounding::HalfEven))
             << rotulo(unitario, peso);
 
         sales::EntradaFrete e;
+        e.porPeso = true;   // the stored weight subtotal and the "F. Valor" both count
         e.valorNF = Currency::fromCents(int64_t(g.rng() % 10000000000LL));
         const Fator ad = g.taxa(e.valorNF);
         const Fator icms = g.taxa(e.valorNF);

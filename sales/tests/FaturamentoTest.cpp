@@ -149,6 +149,51 @@ TYPED_TEST(Fechamento, IncluirNoCaixa)
     EXPECT_EQ(this->linhasFAT(), 2);
 }
 
+// A run over two days posts the final date's takings only (the day before
+// was posted on its own day); one user's posting keeps the other users'
+// rows of the day, everybody's replaces them, and one user's beside
+// everybody's is refused.
+TYPED_TEST(Fechamento, IncluirNoCaixaSoODiaFinalPorUsuario)
+{
+    auto fat = [this]() {
+        return RetratoDasLinhas(this->d, {"SELECT Historico, Valor, Documento FROM Caixa WHERE Origem = 'FAT' "
+                                          "ORDER BY Documento, Historico"});
+    };
+    auto incluir = [this](const char* usuario) {
+        const sales::ResultadoFaturamento r =
+            sales::ExecutarFaturamento(this->d, {kDiaFat.addDays(-1), kDiaFat, QString::fromLatin1(usuario), {}});
+        return sales::IncluirFaturamentoNoCaixa(this->d, &r, kDiaFat, QStringLiteral("MARIA"));
+    };
+    auto somaFAT = [this](const char* historico) {
+        return Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money,
+                                                 this->valor(QStringLiteral("SELECT SUM(Valor) FROM Caixa WHERE Origem = 'FAT' "
+                                                                            "AND Historico = ?"),
+                                                             {QString::fromLatin1(historico)}))
+                                     .toLongLong());
+    };
+    const struct {
+        const char* usuario;
+        const char* mensagem;   // null: success
+        int linhas;
+        const char* dinheiro;
+        const char* cheques;
+    } passos[] = {
+        {"ANA", nullptr, 2, "107", "50"},
+        {"ANAPAULA", nullptr, 3, "137", "50"},
+        {"ANA", nullptr, 3, "137", "50"},      // again: ANA's rows replaced, ANAPAULA's kept
+        {"Todos", nullptr, 2, "137", "50"},   // 500.00 of the 9th not posted again
+        {"ANA", "já está no caixa", 2, "137", "50"},
+    };
+    for (const auto& p : passos) {
+        const QString m = incluir(p.usuario);
+        const QString esperada = p.mensagem ? QString::fromUtf8(p.mensagem) : sales::msgfaturamento::Sucesso;
+        EXPECT_TRUE(m.contains(esperada)) << p.usuario << " " << m.toStdString();
+        EXPECT_EQ(this->linhasFAT(), p.linhas) << p.usuario << fat().join(u';').toStdString();
+        EXPECT_EQ(somaFAT("Faturamento em dinheiro"), Reais(p.dinheiro)) << p.usuario;
+        EXPECT_EQ(somaFAT("Faturamento em cheques"), Reais(p.cheques)) << p.usuario;
+    }
+}
+
 TYPED_TEST(Fechamento, Usuarios)
 {
     login::DeclararTabelas();

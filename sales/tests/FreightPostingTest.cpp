@@ -9,6 +9,7 @@
 #include "platform/db/Table.h"
 #include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
+#include "sales/URel_TotalVendasAnalitico.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -167,11 +168,41 @@ TYPED_TEST(Lancamento, FreteValorContaUmaVez)
     this->servico.cCadastro = R("250");
     const sales::ResultadoLancamento r = this->lancar(this->servico);
     EXPECT_EQ(r.base, R("250"));
-    EXPECT_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas")).toDouble(), 0.0);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas")).toDouble(), 250.0);   // its subtotal
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Semana FROM Estoque")).toDouble(), 1.0);   // not by weight: kept
     EXPECT_EQ(this->titulos(), (QStringList{"00001P1/3 83.33 F", "00001P2/3 83.33 F", "00001P3/3 83.34 F"}));
     // A second posting gives the same total.
     EXPECT_EQ(this->lancar(std::nullopt).base, R("250"));
+}
+
+// Each way of pricing stores its freight in the document, where "Total de
+// vendas" (and the manifest) read it: the same amount the total counts.
+TYPED_TEST(Lancamento, CadaModoGuardaOFreteQueORelatorioLe)
+{
+    const struct {
+        const char* modo;
+        const char* uf;
+        const char* fValor;
+        double fretePeso;
+        const char* base;        // with the ad valorem of 1 % on 2,000.00
+        const char* relatorio;   // stored freight and components (20.00)
+    } casos[] = {
+        {"F. Peso", "T", "0", 450, "490", "470"},
+        {"F. Valor", "SP", "500", 500, "540", "520"},
+        {"nenhum", "SP", "0", 0, "40", "20"},
+    };
+    for (const auto& c : casos) {
+        this->exec(QStringLiteral("UPDATE Vendas SET UF = ?, FretePeso = NULL"), {QLatin1String(c.uf)});
+        this->servico.cCadastro = R(c.fValor);
+        EXPECT_EQ(this->lancar(this->servico).base, R(c.base)) << c.modo;
+        EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas")).toDouble(), c.fretePeso) << c.modo;
+        // Posted again from what is stored: the same total.
+        EXPECT_EQ(sales::GravarLancamento(this->d, QStringLiteral("00001")).base, R(c.base)) << c.modo;
+        report::MemoryDataSource f = sales::totalvendas::Ler(this->d, QDate(2026, 12, 1), QDate(2026, 12, 31));
+        ASSERT_EQ(f.rowCount(), 1) << c.modo;
+        f.first();
+        EXPECT_EQ(f.value(QStringLiteral("TotalFrete")).value<Currency>(), R(c.relatorio)) << c.modo;
+    }
 }
 
 TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasMenosAsBaixadas)

@@ -2,15 +2,18 @@
 // CT-e hand-over or the paper form of the profile, with what the clerk is
 // told at each step, on SQLite and Firebird.
 #include "BancoVendas.h"
+#include "PedidoEnviado.h"
 #include "core/Comandos.h"
 #include "core/Perfil.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "sales/EmissaoCTe.h"
+#include "sales/FreightPosting.h"
 #include "sales/ImpressaoConhecimento.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTime>
+#include <functional>
 #include <iostream>
 #include <gtest/gtest.h>
 
@@ -183,6 +186,58 @@ TYPED_TEST(ImpressaoConhecimento, SemEmissaoLigadaDizQueNaoEstaDisponivel)
     this->imprimir(QStringLiteral("Não"));
     EXPECT_EQ(this->respostas.ultimo(), comandos::MensagemIndisponivel);
     EXPECT_EQ(this->campo("Documento"), u"000042");
+}
+
+// A sales document made from a pending order is an ordinary row of the
+// freight window: printed (numbered), posted again, its payment method or
+// "F. Valor" touched, cancelled and reversed, it keeps every line and
+// title as sent (what was sold, what is owed, when).
+TYPED_TEST(ImpressaoConhecimento, DocumentoDePedidoPendenteGuardaLinhasETitulos)
+{
+    perfil::Marcar(355);
+    const QString chave = EnviarPedidoDeTeste(this->d, QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    ASSERT_FALSE(chave.isEmpty());
+    const QStringList enviado = ValoresDoPedido(this->d, chave);
+    ASSERT_EQ(enviado.size(), 4);
+    EXPECT_TRUE(enviado[0].endsWith(u"P1 -100 x 2.00 Saída2 1")) << enviado[0].toStdString();
+    EXPECT_TRUE(enviado[1].endsWith(u"P2 -3 x 50.00 Saída2 1")) << enviado[1].toStdString();
+    EXPECT_TRUE(enviado[2].contains(u" 175.00 175.00 2026-12-01 PE 07")) << enviado[2].toStdString();
+    EXPECT_TRUE(enviado[3].contains(u" 175.00 175.00 2026-12-31 PE 07")) << enviado[3].toStdString();
+
+    sales::Conhecimento outraForma = sales::LerConhecimento(this->d, chave);
+    outraForma.tpRecebimento = QStringLiteral("01");
+    const struct {
+        const char* passo;
+        std::function<void()> acao;
+        const char* cancelado;
+    } passos[] = {
+        {"impresso e numerado",
+         [&] {
+             sales::PrepararImpressao(this->d, chave);
+             sales::ImprimirConhecimento(this->d, chave, {QStringLiteral("Não"), QStringLiteral("1"),
+                                                          QStringLiteral("/tmp/lpt1"), QStringLiteral("Vazio"), {}});
+         },
+         "F"},
+        {"lançado de novo", [&] { sales::GravarLancamento(this->d, chave); }, "F"},
+        {"parcelas refeitas", [&] { sales::RefazerParcelasDoConhecimento(this->d, chave); }, "F"},
+        {"forma trocada", [&] { sales::TrocarFormaRecebimento(this->d, outraForma); }, "F"},
+        {"F. Valor marcado", [&] { sales::ExcluirParcelasFreteValor(this->d, chave); }, "F"},
+        {"cancelado", [&] { sales::Cancelamento(this->d, chave, QStringLiteral("Pedido desfeito")); }, "T"},
+        {"estornado", [&] { sales::EstornarCancelamento(this->d, chave); }, "F"},
+    };
+    for (const auto& p : passos) {
+        p.acao();
+        EXPECT_EQ(ValoresDoPedido(this->d, chave), enviado) << p.passo;
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Cancelado = ?"),
+                               {chave, QLatin1String(p.cancelado)}),
+                  2)
+            << p.passo;
+    }
+    EXPECT_EQ(this->campo("Documento", chave), u"000042");
+    EXPECT_EQ(this->campo("ER", chave), u"T");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave = ? ORDER BY Chave2"), {chave}).toString(),
+              u"000042P1/2");
+    EXPECT_EQ(this->emissao.chamadas, QStringList{QStringLiteral("Papel %1 355 /tmp/lpt1").arg(chave)});
 }
 
 // Two workstations press print on two new documents at the same moment:

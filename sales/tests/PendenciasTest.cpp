@@ -4,6 +4,7 @@
 // workstations closing and sending at once.
 #include "BancoVendas.h"
 #include "platform/db/Transaction.h"
+#include "sales/NotaPendencia.h"
 #include "sales/Pendencias.h"
 
 #include <QCoreApplication>
@@ -272,7 +273,8 @@ TYPED_TEST(Pendencia, NumerarDocumento)
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.chave, QStringLiteral("00042"));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT NF FROM Cad_Empresa")), 42);
-    EXPECT_EQ(this->texto(QStringLiteral("SELECT Selo FROM Cad_Empresa")), QStringLiteral("000000008"));
+    // "Numerar documento" writes its seal with five digits.
+    EXPECT_EQ(this->texto(QStringLiteral("SELECT Selo FROM Cad_Empresa")), QStringLiteral("00008"));
     // Without the second company's database a type-"T" client numbers nothing.
     r = sales::NumerarDocumento(this->d, nullptr, QStringLiteral("T"));
     EXPECT_FALSE(r.ok);
@@ -283,7 +285,22 @@ TYPED_TEST(Pendencia, NumerarDocumento)
     r = sales::NumerarDocumento(this->d, &this->d, QStringLiteral("T"));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.chave, QStringLiteral("00008"));
-    EXPECT_EQ(this->texto(QStringLiteral("SELECT Selo FROM Cad_Empresa2")), QStringLiteral("000000004"));
+    EXPECT_EQ(this->texto(QStringLiteral("SELECT Selo FROM Cad_Empresa2")), QStringLiteral("00004"));
+}
+
+// The invoice's seal: nine digits, five in profile 15 (printed "AA-00008").
+TYPED_TEST(Pendencia, SeloDaNotaNaLarguraDoPerfil)
+{
+    const struct { int perfil; const char* documento; const char* selo; } casos[] = {
+        {7, "", "000000008"}, {15, "", "00009"}, {25, "00100", "000000010"}, {15, "00101", "00011"},
+    };
+    for (const auto& c : casos) {
+        const sales::NumeracaoNota n =
+            sales::NumerarNota(this->d, nullptr, c.perfil, QStringLiteral("F"), QString::fromLatin1(c.documento));
+        ASSERT_TRUE(n.ok) << c.perfil;
+        EXPECT_EQ(n.selo, QString::fromLatin1(c.selo)) << c.perfil;
+        EXPECT_EQ(this->texto(QStringLiteral("SELECT Selo FROM Cad_Empresa")), QString::fromLatin1(c.selo)) << c.perfil;
+    }
 }
 
 TEST(EstadoPendencia, Aritmetica)

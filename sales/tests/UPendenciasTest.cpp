@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -400,13 +401,28 @@ TEST_F(JanelaPendencia, Faturamento)
     TFFaturamento::PortaSlip = [] { return ImpressoraDOS; };
     EXPECT_TRUE(QFile(arquivo).size() > 0);
 
-    // The cash posting through the operation dialog.
-    comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"), [] {
-        DialogoConfirmado = true;
-        return static_cast<QWidget*>(nullptr);
-    });
+    // The cash posting through the operation dialog, its list shown on "Caixa contábil".
+    struct DialogoOperacao : QDialog {
+        QString* vista;
+        explicit DialogoOperacao(QString* v) : vista(v)
+        {
+            auto* lista = new QComboBox(this);
+            lista->setObjectName(QStringLiteral("CBOperacao"));
+            lista->addItems({QStringLiteral("Banco do Brasil"), QStringLiteral("Caixa contábil"), QStringLiteral("Cofre")});
+        }
+        int exec() override
+        {
+            *vista = findChild<QComboBox*>(QStringLiteral("CBOperacao"))->currentText();
+            DialogoConfirmado = true;
+            return QDialog::Accepted;
+        }
+    };
+    QString operacaoVista;
+    comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"),
+                              [&operacaoVista] { return static_cast<QWidget*>(new DialogoOperacao(&operacaoVista)); });
     f.SpeedButton4Click();
     comandos::Remover(QStringLiteral("TFConfOperacao2"));
+    EXPECT_EQ(operacaoVista, QStringLiteral("Caixa contábil"));
     EXPECT_EQ(respostas.ultimo(), sales::msgfaturamento::Sucesso);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Origem = 'FAT'")), 2);
 }

@@ -12,8 +12,9 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
 #include "sales/UCancelarPDV.h"
-#include "sales/URecFaturado.h"
-#include "sales/UVendAuto.h"
+#include "sales/URecFaturado4.h"
+#include "sales/URecFaturado5.h"
+#include "sales/UVendAuto4.h"
 #include "sales/UVendAuto5.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,6 +212,55 @@ TEST_F(JanelasBalcao5, VendaTipo5PeloPainelEDepoisPendenteComCadastros)
     EXPECT_TRUE(impresso().endsWith("\x0c") || impresso().contains("\x0c"));
 }
 
+// "Cancelar venda" answered No: the sale goes on with its lines and its
+// total, and it closes only when what is paid covers that total.
+TEST_F(JanelasBalcao5, CancelarVendaRespondidoNaoMantemOTotal)
+{
+    TFVendaAuto5 w(d, 5);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    digitar(w.ECPF, QStringLiteral("123456789/09"));
+    w.EPedido->setFocus();
+    const QString k = w.EChave->text();
+    digitar(w.EPedido, QStringLiteral("12"));
+    digitar(w.EProduto, QStringLiteral("0001"));
+    escolher(w.CBVendedor, QStringLiteral("JOAO BALCAO"));
+    digitar(w.EQuantidade, QStringLiteral("1"));
+    ASSERT_EQ(w.ETotal->text(), u"R$ 22,00");
+
+    respostas.responder(ui::Botao::Nao);
+    w.SBCancelaVendaClick();
+    EXPECT_EQ(w.ETotal->text(), u"R$ 22,00");
+    EXPECT_EQ(w.Venda.TotalCupom, Rj("22"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '0'"), {k}), 1);
+
+    // Nothing paid: refused, nothing billed.
+    tecla(QApplication::focusWidget(), Qt::Key_F12);
+    for (QLineEdit* e : {w.EDesconto1, w.EDesconto2, w.EDinheiro, w.ECheque}) digitar(e, QString());
+    respostas.limpar();
+    tecla(w.EFaturador, Qt::Key_Return);
+    EXPECT_TRUE(respostas.contem(sales::msgbalcao::RecebimentoDiverge));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Faturamento")), 0);
+
+    // The money of the whole sale closes it.
+    digitar(w.EDinheiro, QStringLiteral("22"));
+    digitar(w.ECheque, QString());
+    tecla(w.EFaturador, Qt::Key_Return);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}), 1);
+    EXPECT_EQ(moeda(QStringLiteral("SELECT SUM(Dinheiro) FROM Faturamento WHERE Chave = ?"), {k}), Rj("22"));
+
+    // Yes on the next sale's line deletes it and empties the total.
+    digitar(w.EProduto, QStringLiteral("0001"));
+    escolher(w.CBVendedor, QStringLiteral("JOAO BALCAO"));
+    digitar(w.EQuantidade, QStringLiteral("1"));
+    ASSERT_EQ(w.ETotal->text(), u"R$ 22,00");
+    respostas.responder(ui::Botao::Sim);
+    w.SBCancelaVendaClick();
+    EXPECT_TRUE(w.ETotal->text().isEmpty());
+    EXPECT_EQ(w.Venda.TotalCupom, Currency());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '0'")), 0);
+}
+
 TEST_F(JanelasBalcao5, RecebimentoFaturado5ConfereOTotal)
 {
     sales::CounterSale v(d, sales::VarianteDoTipo(5));
@@ -266,6 +317,42 @@ TEST_F(JanelasBalcao5, JanelaTipo7)
     EXPECT_EQ(foco(), u"AEQuantidade");
 }
 
+// Type 7: the clerk passes through the seller field again in the middle of
+// a sale; the sale keeps its key and its closing bills every line shown.
+TEST_F(JanelasBalcao5, Tipo7VendedorNoMeioDaVendaFechaTodasAsLinhas)
+{
+    TFVendaAuto::MostrarRecFaturado4 = nullptr;
+    TFVendaAuto4 w(d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    digitar(w.EVendedor, QStringLiteral("00012"));
+    digitar(w.EComissao, QStringLiteral("7"));
+    digitar(w.EProduto, QStringLiteral("0001"));
+    const QString k = w.Venda.ChaveVenda;
+    const QString contador = valor(QStringLiteral("SELECT Chave FROM Numeracao")).toString();
+    digitar(w.EVendedor, QStringLiteral("00013"));
+    EXPECT_EQ(w.ENomeVendedor->text(), u"ANA BALCAO");
+    EXPECT_EQ(w.Venda.ChaveVenda, k);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Chave FROM Numeracao")).toString(), contador);
+    digitar(w.EComissao, QStringLiteral("7"));
+    digitar(w.EProduto, QStringLiteral("0001"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '0'"), {k}), 2);
+
+    tecla(QApplication::focusWidget(), Qt::Key_F12);
+    digitar(w.EDesconto1, QString());
+    digitar(w.EDesconto2, QString());
+    digitar(w.EDinheiro, QStringLiteral("40"));
+    digitar(w.ECheque, QString());
+    tecla(w.EFaturador, Qt::Key_Return);
+    EXPECT_FALSE(w.Venda.CupomAberto);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '0'")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}), 2);
+    EXPECT_EQ(moeda(QStringLiteral("SELECT SUM(Dinheiro) FROM Faturamento WHERE Chave = ?"), {k}), Rj("40"));
+
+    // The next sale takes a new key at its seller again.
+    digitar(w.EVendedor, QStringLiteral("00012"));
+    EXPECT_NE(w.Venda.ChaveVenda, k);
+}
+
 TEST_F(JanelasBalcao5, AlterarEExcluirVendaGravada)
 {
     conceder(Direito::Cancelar);
@@ -311,6 +398,51 @@ TEST_F(JanelasBalcao5, AlterarEExcluirVendaGravada)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Cancelado = 'T'"), {k}), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Faturamento WHERE Chave = ? AND Cancelado = 'T'"), {k}), 1);
     EXPECT_TRUE(w.EChave->text().isEmpty());
+    w.accept();
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A line is deleted with the line grid's navigator; the window then closes
+// only once the money no longer pays for the deleted line.
+TEST_F(JanelasBalcao5, AlterarPDVExcluiLinhaPeloNavegador)
+{
+    conceder(Direito::Cancelar);
+    sales::CounterSale v(d);
+    v.Vendedor = {QStringLiteral("00012"), QStringLiteral("JOAO BALCAO"), 5};
+    QString m;
+    ASSERT_TRUE(v.LancarLinha(QStringLiteral("0001"), 5, false, false, &m));   // 100,00
+    ASSERT_TRUE(v.LancarLinha(QStringLiteral("0001"), 1, false, false, &m));   // 20,00
+    const QString k = v.ChaveVenda;
+    v.EntrarPagamento(Currency());
+    v.SairPagamento(Rj("120"));
+    sales::CounterSale::Encerramento e;
+    e.dinheiro = Rj("120");
+    v.Encerrar(e);
+
+    TFCancelarPDV w(d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    digitar(w.EChave, k);
+    EXPECT_EQ(w.DBEdit10->text(), u"R$ 120,00");
+    ASSERT_NE(w.NavLinhas, nullptr);
+    QToolButton* excluir = w.NavLinhas->BotaoDe(ui::DBNavigator::Excluir);
+    ASSERT_TRUE(excluir && excluir->isEnabled());
+    w.NavLinhas->BotaoDe(ui::DBNavigator::Ultimo)->click();
+    EXPECT_EQ(w.DBEdit3->text(), u"-1");
+
+    respostas.responder(ui::Botao::Nao);   // "Excluir registro?" answered No: nothing deleted
+    excluir->click();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ?"), {k}), 2);
+    respostas.responder(ui::Botao::Sim);
+    excluir->click();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ?"), {k}), 1);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Chave1 = ?"), {k}).toDouble(), -5);
+    EXPECT_EQ(w.DBEdit10->text(), u"R$ 100,00");
+    EXPECT_EQ(w.DBEdit3->text(), u"-5");
+
+    w.accept();
+    EXPECT_EQ(respostas.ultimo(), sales::msgalteracaopdv::RecebimentoDiverge);
+    EXPECT_TRUE(w.isVisible());
+    digitar(w.DBEDinheiro, QStringLiteral("100"));
     w.accept();
     EXPECT_FALSE(w.isVisible());
 }

@@ -1,5 +1,6 @@
 // The freight document window driven through its handlers, headless.
 #include "BancoVendas.h"
+#include "PedidoEnviado.h"
 
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
@@ -188,6 +189,51 @@ TEST_F(Janela, TotalFreteAndTheLabelFollowEveryChange)
     ASSERT_TRUE(w->BBGravarClick());
     EXPECT_EQ(total->text(), QStringLiteral("211,00"));
     EXPECT_TRUE(w->ETotal()->text().endsWith(QStringLiteral(" 211,00")));
+    // The weight boxes say what they hold.
+    EXPECT_EQ(w->Controle(QStringLiteral("DBEFPeso"))->toolTip(), QStringLiteral("Peso total do frete"));
+    EXPECT_EQ(w->Controle(QStringLiteral("DBEVPeso"))->toolTip(), QStringLiteral("Valor do peso unitário"));
+}
+
+// Two documents priced by "F. Valor": moving back and forth, and after the
+// window is opened again, "Total frete" and the label show the current
+// document's own total, never the one the clerk came from.
+TEST_F(Janela, EachDocumentShowsItsOwnTotalBackAndForthAndAfterARestart)
+{
+    auto w = abrir();
+    QStringList chaves;
+    for (const char* valor : {"500", "800"}) {
+        w->BBIncluirClick();
+        campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de serviço"));
+        campo(*w, "Devolucao").SetAsString(QStringLiteral("T"));
+        w->TEstoque.FieldByName(QStringLiteral("CCadastro")).SetAsString(QString::fromLatin1(valor));
+        ASSERT_TRUE(w->BBGravarClick());
+        chaves << campo(*w, "Chave").AsString();
+    }
+    auto confere = [&](TFVendas2& j, const char* esperado, const char* onde) {
+        auto* total = qobject_cast<QLineEdit*>(j.Controle(QStringLiteral("DBETotalFrete")));
+        ASSERT_TRUE(total);
+        EXPECT_EQ(total->text(), QString::fromLatin1(esperado)) << onde;
+        EXPECT_TRUE(j.ETotal()->text().endsWith(QStringLiteral(" ") + QString::fromLatin1(esperado)))
+            << onde << " " << j.ETotal()->text().toStdString();
+        EXPECT_EQ(j.TVendas.FieldByName(QStringLiteral("Base")).AsCurrency(),
+                  *Currency::parse(QString::fromLatin1(esperado)))
+            << onde;
+    };
+    const struct { const char* onde; std::function<void(TFVendas2&)> mover; const char* total; } passos[] = {
+        {"primeiro", [](TFVendas2& j) { j.TVendas.First(); }, "500,00"},
+        {"próximo", [](TFVendas2& j) { j.TVendas.Next(); }, "800,00"},
+        {"anterior", [](TFVendas2& j) { j.TVendas.Prior(); }, "500,00"},
+        {"último", [](TFVendas2& j) { j.TVendas.Last(); }, "800,00"},
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        for (const auto& p : passos) {
+            p.mover(*w);
+            confere(*w, p.total, p.onde);
+        }
+        w.reset();   // closed and opened again
+        w = abrir();
+        confere(*w, "800,00", "reaberta");
+    }
 }
 
 // The instalment grid takes what the clerk types, under the rules of the
@@ -814,6 +860,61 @@ TEST_F(Janela, PrintButtonNumbersEachDocumentOnceAndPrintsIt)
     EXPECT_EQ(papel.impressos, (QStringList{"00001 355", "00002 355", "00002 355"}));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Documento = '000042'")).toInt(), 1);
     if (const char* pasta = getenv("PRADOMERIS_SHOTS")) w->grab().save(QString::fromLocal8Bit(pasta) + "/37-conhecimento.png");
+    sales::DefinirEmissaoCTe(nullptr);
+}
+
+// The clerk prints a freight document and then a sales document made from
+// a pending order, cancels the second and reverses the cancellation, all
+// from the freight window: the order's lines and titles stay as sent, the
+// freight document's instalments follow its own total.
+TEST_F(Janela, DocumentoDePedidoPendenteImpressoCanceladoEEstornadoPelaJanela)
+{
+    PapelGravado papel;
+    sales::DefinirEmissaoCTe(&papel);
+    perfil::Marcar(355);
+    conceder(Direito::Cancelar);
+    exec(QStringLiteral("UPDATE Cad_Empresa SET CTE = 41"));
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A VISTA', 0)"));
+    const QString pedido = EnviarPedidoDeTeste(d, QDateTime::currentDateTime());
+    const QStringList enviado = ValoresDoPedido(d, pedido);
+    ASSERT_EQ(enviado.size(), 4);
+
+    auto w = abrir();
+    auto* imprimir = w->findChild<QToolButton*>(QStringLiteral("SpeedButton4"));
+    novoAPrazo(*w, "5");
+    w->EEmissaoExit();
+    imprimir->click();
+    const QString frete = campo(*w, "Chave").AsString();
+    EXPECT_EQ(campo(*w, "Documento").AsString(), QStringLiteral("000042"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE Chave = ?"), {frete}).toDouble(), 5.0);
+
+    ASSERT_TRUE(w->TVendas.Locate(QStringLiteral("Chave"), pedido));
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 2);
+    imprimir->click();
+    EXPECT_EQ(campo(*w, "Documento").AsString(), QStringLiteral("000043"));
+    EXPECT_EQ(ValoresDoPedido(d, pedido), enviado);
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 2);
+
+    // An installation issuing CT-e cancels a numbered, unauthorised document here.
+    const QString salvoCTe = CTe;
+    CTe = QStringLiteral("Sim");
+    respostas.responder(ui::Botao::Sim);                                      // "Deseja cancelar?"
+    respostas.responder(ui::Botao::OK, QStringLiteral("Pedido desfeito"));    // the reason
+    w->SBCancelamentoClick();
+    EXPECT_FALSE(campo(*w, "Cancelado").IsNull());
+    EXPECT_EQ(ValoresDoPedido(d, pedido), enviado);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Cancelado = 'T'"), {pedido}), 2);
+
+    respostas.responder(ui::Botao::Sim);                                      // "Deseja estornar este cancelamento?"
+    w->SBCancelamentoClick();
+    EXPECT_TRUE(campo(*w, "Cancelado").IsNull());
+    EXPECT_EQ(ValoresDoPedido(d, pedido), enviado);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Cancelado = 'F'"), {pedido}), 2);
+    EXPECT_EQ(w->TCAReceber.RecordCount(), 2);
+    // The freight document next to it was not touched.
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE Chave = ?"), {frete}).toDouble(), 5.0);
+    EXPECT_EQ(papel.impressos, (QStringList{frete + QStringLiteral(" 355"), pedido + QStringLiteral(" 355")}));
+    CTe = salvoCTe;
     sales::DefinirEmissaoCTe(nullptr);
 }
 
