@@ -456,6 +456,19 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
 
 }
 
+QSet<qint64> EnviadosHoje(db::Database& banco, JanelaCobranca janela, const QDate& hoje)
+{
+    QSet<qint64> r;
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        janela == JanelaCobranca::Receber ? QStringLiteral("SELECT Chave2 FROM CAReceber WHERE Cobranca = ?")
+                                          : QStringLiteral("SELECT Chave2 FROM Contratos WHERE Cobranca = ?"),
+        {db::sql::toDb(banco.backend(), db::FieldType::Date, hoje)});
+    while (st->next()) r.insert(st->value(0).toLongLong());
+    db::sql::checkFetch(*st);
+    return r;
+}
+
 ResultadoRemessa ExecutarRemessaReceber(db::Database& banco, const ParametrosRemessa& p,
                                         const receivables::VisaoCobranca& visao, const OpcoesRemessa& o)
 {
