@@ -163,8 +163,11 @@ void TFEmpresa::montar()
             connect(m_cidade, &QComboBox::activated, this, [this] {
                 // The name goes with the code: documents print it and the
                 // fiscal files send it.
-                definir(QStringLiteral("IBGECidade"), m_cidade->currentData());
-                definir(QStringLiteral("Cidade"), m_cidade->currentText());
+                // Both read first: storing the code redraws the list.
+                const QVariant codigo = m_cidade->currentData();
+                const QString nome = m_cidade->currentText();
+                definir(QStringLiteral("IBGECidade"), codigo);
+                definir(QStringLiteral("Cidade"), nome);
             });
             w = m_cidade;
             break;

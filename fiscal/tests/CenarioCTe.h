@@ -43,7 +43,7 @@ struct Cenario {
                      {"IBGECidade", "9999999"}, {"UF", "EX"}, {"CEP", "C1043"}};
     Valores vendas{{"Chave", "00001"}, {"Documento", "001234"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00001"},
                    {"Remetente", "00002"}, {"Cosignatario", "00003"}, {"FretePorConta", "Remetente"}, {"CFOP", "01"},
-                   {"ContigenciaNFe", "F"}, {"UF", "F"}, {"ICMS", 12.0}, {"FretePeso", 100.0}, {"FreteValor", 0.0},
+                   {"ContigenciaNFe", "F"}, {"UF", "T"}, {"ICMS", 12.0}, {"FretePeso", 100.0}, {"FreteValor", 0.0},
                    {"SecCat", 5.0}, {"Despacho", 5.0}, {"Pedagio", 10.0}, {"Ademe", 0.0}, {"Awb", 0.0}, {"Outros", 0.0},
                    {"AdValorem", 0.5}, {"ValorNF", 2000.0}, {"ER", "T"}};
     QString produto = QStringLiteral("FRETE");

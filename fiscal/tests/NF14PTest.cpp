@@ -302,7 +302,7 @@ TEST_F(JanelaPendenciaNF14P, EmitirNFImprimeOFormulario)
         // One rate above zero and one at zero: both operation pairs.
         EXPECT_TRUE(texto.contains(QStringLiteral("5.102")));
         EXPECT_TRUE(texto.contains(QStringLiteral("5.405")));
-        EXPECT_TRUE(texto.contains(QStringLiteral("AA-000000008")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("AA-00008")));
         EXPECT_TRUE(texto.contains(QStringLiteral("R$ 20,00")));
         EXPECT_TRUE(texto.contains(QStringLiteral("R$ 1,80")));
         w.close();

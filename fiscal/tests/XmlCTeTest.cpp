@@ -84,6 +84,9 @@ const CasoOuro CasosOuro[] = {
          c.vendas["Remetente"] = "00004";
          c.vendas["Coleta"] = "3548500";
          c.vendas["UF"] = "SP";
+         // Not by weight: the freight is the service line's value, stored
+         // as the document's subtotal too.
+         c.cCadastro = 100.0;
          c.vendas["FretePorConta"] = "Cosignatário";
          c.nfe.removeLast();
      }},

@@ -98,28 +98,6 @@ Currency Currency::rounded(int decimals) const
     return fromRaw(divRoundHalfEven(m_raw, unit) * unit);
 }
 
-Currency Currency::operator*(Currency o) const
-{
-    return fromRaw(divRoundHalfEven(__int128(m_raw) * o.m_raw, Scale));
-}
-
-Currency Currency::operator*(double factor) const
-{
-    return fromRaw(divRoundHalfEven(__int128(m_raw) * fromDouble(factor).m_raw, Scale));
-}
-
-Currency Currency::operator/(int64_t n) const
-{
-    if (n == 0) return Currency();
-    return fromRaw(divRoundHalfEven(m_raw, n));
-}
-
-Currency Currency::operator/(Currency o) const
-{
-    if (o.m_raw == 0) return Currency();
-    return fromRaw(divRoundHalfEven(__int128(m_raw) * Scale, o.m_raw));
-}
-
 QString Currency::toPlainString(int decimals) const
 {
     Currency r = rounded(decimals);

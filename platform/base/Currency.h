@@ -58,16 +58,6 @@ public:
     // Division by zero throws std::domain_error.
     Currency dividedBy(const Exact& divisor, int decimals, Rounding rule) const;
 
-    // The old operators round silently to 4 places, and a caller's own
-    // rounding then rounds a second time: they are going away.
-    [[deprecated("use times()/percent() with the places and rule of the formula")]]
-    Currency operator*(Currency o) const;
-    [[deprecated("use times()/percent() with the places and rule of the formula")]]
-    Currency operator*(double factor) const;
-    [[deprecated("use dividedBy() with the places and rule of the formula")]]
-    Currency operator/(int64_t n) const;
-    [[deprecated("use dividedBy() with the places and rule of the formula")]]
-    Currency operator/(Currency o) const;
     auto operator<=>(const Currency&) const = default;
 
     // "1234.5600" style plain text with point, for storage and debugging.

@@ -1,4 +1,5 @@
 #include "platform/base/Currency.h"
+#include "platform/base/Exact.h"
 #include "platform/base/Cp1252.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,10 @@ TEST(Currency, ArithmeticIsExact)
     Currency s;
     for (int i = 0; i < 10; ++i) s += a;
     EXPECT_EQ(s, Currency::fromInt(1));
-    EXPECT_EQ((Currency::fromInt(100) / 3).raw(), 333333);
-    EXPECT_EQ((Currency::fromInt(10) * *Currency::parse(QStringLiteral("0,075"))).toPlainString(2), QStringLiteral("0.75"));
-    EXPECT_EQ(Currency::fromInt(1) / Currency(), Currency());
+    EXPECT_EQ(Currency::fromInt(100).dividedBy(3, 4, Rounding::HalfEven).raw(), 333333);
+    EXPECT_EQ(Currency::fromInt(10).times(Exact(*Currency::parse(QStringLiteral("0,075"))), 2, Rounding::HalfUp).toPlainString(2),
+              QStringLiteral("0.75"));
+    EXPECT_THROW(Currency::fromInt(1).dividedBy(Exact(Currency()), 2, Rounding::HalfUp), std::domain_error);
     EXPECT_EQ(Currency::fromRaw(-15).toPlainString(4), QStringLiteral("-0.0015"));
 }
 
