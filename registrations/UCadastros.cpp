@@ -357,7 +357,11 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
     auto* locL = static_cast<QHBoxLayout*>(loc->layout());
     a.busca = new QLineEdit(loc);
     a.busca->setObjectName(QString::fromLatin1(kBuscas[i]));
-    a.busca->setFixedWidth(95);
+    // The search box gives up some of its width before the order button
+    // cuts its caption: on a narrow window the row still fits.
+    a.busca->setMinimumWidth(70);
+    a.busca->setMaximumWidth(95);
+    a.busca->setSizePolicy(QSizePolicy::Preferred, a.busca->sizePolicy().verticalPolicy());
     a.busca->installEventFilter(this);
     connect(a.busca, &QLineEdit::textEdited, this, [this, i](const QString& t) { BuscaChange(i, t); });
     if (*kOrdens[i]) {

@@ -156,6 +156,8 @@ void TFPendencias::montar()
     EDocumento = new QLineEdit(this);
     EDocumento->setObjectName(QStringLiteral("EDocumento"));
     EDocumento->setMaxLength(10);
+    // Shows its longest number whole, however narrow the window.
+    EDocumento->setMinimumWidth(EDocumento->fontMetrics().horizontalAdvance(QString(10, u'0')) + 14);
     EPedido = new QLineEdit(this);
     EPedido->setObjectName(QStringLiteral("EPedido"));
     ETotal = new QLabel(this);

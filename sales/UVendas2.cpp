@@ -337,10 +337,11 @@ void TFVendas2::montarTela()
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
-    raiz->setSpacing(4);
+    raiz->setSpacing(2);   // the freight row's two lines must fit the window's height at 768
 
     // ---- toolbar
     auto* barra = new QHBoxLayout;
+    barra->setSpacing(2);   // the window's fixed width holds every caption only with tight gaps
     auto botao = [&](const QString& nome, const QString& texto, const QString& dica, auto acao) {
         auto* b = new QToolButton(this);
         b->setObjectName(nome);
@@ -362,6 +363,7 @@ void TFVendas2::montarTela()
             b->setText(t);
             b->setToolTip(dica);
             b->setAutoRaise(true);
+            b->setFixedWidth(24);
             connect(b, &QToolButton::clicked, this, [this, f] {
                 try {
                     f();
@@ -377,18 +379,21 @@ void TFVendas2::montarTela()
         nav(QStringLiteral("▶|"), QStringLiteral("Último"), [this] { TVendas.Last(); });
     }
     barra->addWidget(m_navegacao);
-    barra->addSpacing(4);
     m_sbLocalizar = botao(QStringLiteral("SBLocalizar"), QStringLiteral("Localizar por: Emissão"),
                           QStringLiteral("Localizar"), [this] { SBLocalizarClick(); });
     m_sbLocalizar->setAutoRaise(false);
-    m_sbLocalizar->setMinimumWidth(130);
+    // As wide as its longest caption, so the bar does not move as it cycles.
+    m_sbLocalizar->setFixedWidth(
+        m_sbLocalizar->fontMetrics().horizontalAdvance(QStringLiteral("Localizar por: Documento")) + 10);
     m_eLocCliente = new QLineEdit(this);
     m_eLocCliente->setObjectName(QStringLiteral("ELocCliente"));
-    m_eLocCliente->setFixedWidth(110);
+    // Gives up width before a caption of the bar is cut.
+    m_eLocCliente->setMinimumWidth(m_eLocCliente->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+    m_eLocCliente->setMaximumWidth(110);
+    m_eLocCliente->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_eLocCliente, &QLineEdit::textEdited, this, &TFVendas2::ELocClienteChange);
     connect(m_eLocCliente, &QLineEdit::returnPressed, this, &TFVendas2::ELocClienteKeyEnter);
     barra->addWidget(m_eLocCliente);
-    barra->addSpacing(4);
     m_bIncluir = botao(QStringLiteral("DBNMovVendas"), QStringLiteral("+"), QStringLiteral("Incluir"),
                        [this] { BBIncluirClick(); });
     m_bAlterar = botao(QStringLiteral("DBNMovVendas2"), QStringLiteral("✎"), QStringLiteral("Alterar"),
@@ -397,7 +402,7 @@ void TFVendas2::montarTela()
                       [this] { BBGravarClick(); });
     m_bCancelar = botao(QStringLiteral("DBNavigator3Cancel"), QStringLiteral("✖"), QStringLiteral("Cancelar"),
                         [this] { BBCancelarClick(); });
-    barra->addSpacing(4);
+    for (QToolButton* b : {m_bIncluir, m_bAlterar, m_bGravar, m_bCancelar}) b->setFixedWidth(24);
     m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar"),
                              QStringLiteral("Cancelar venda"), [this] { SBCancelamentoClick(); });
     botao(QStringLiteral("SpeedButton4"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir conhecimento de transporte"),
@@ -417,14 +422,24 @@ void TFVendas2::montarTela()
     m_eTotal = new QLabel(this);
     m_eTotal->setObjectName(QStringLiteral("ETotal"));
     m_eTotal->setToolTip(QStringLiteral("Total da fatura"));
-    m_eTotal->setMinimumWidth(90);
+    {
+        // Room for the cancellation text (small) and a total up to 999.999,99 (large).
+        QFont pequena = m_eTotal->font(), grande = pequena;
+        pequena.setPointSize(9);
+        grande.setPointSize(14);
+        grande.setBold(true);
+        m_eTotal->setMinimumWidth(
+            std::max(QFontMetrics(pequena).horizontalAdvance(QStringLiteral("Cancelado em 00/00/0000")),
+                     QFontMetrics(grande).horizontalAdvance(QStringLiteral("R$ 999.999,99")))
+            + 2);
+    }
     barra->addWidget(m_eTotal);
     raiz->addLayout(barra);
 
     // ---- header
     auto* cab = new QGroupBox(this);
     auto* g = new QGridLayout(cab);
-    g->setContentsMargins(4, 4, 4, 4);
+    g->setContentsMargins(4, 2, 4, 2);
     g->setHorizontalSpacing(4);
     g->setVerticalSpacing(2);
     auto rotulo = [&](const QString& nome, const QString& texto, int lin, int col, int span = 1) {
@@ -543,9 +558,16 @@ void TFVendas2::montarTela()
                        {"Despacho", "Despacho", "Despacho", false}, {"Pedagio", "Pedagio", "Pedagio", false},
                        {"Ademe", "Ademe", "Ademe", false},         {"Awb", "Awb", "Awb", false},
                        {"Outros", "Outros", "Outros", false},      {"TotalFrete", "Total frete", "", false}};
-    auto* linhaFrete = new QHBoxLayout;
-    linhaFrete->setSpacing(4);
+    // Two lines of seven (rows 8 and 9): each value box holds 999.999,99 at
+    // the window's width.
+    QHBoxLayout* linhaFrete = nullptr;
+    int nFrete = 0;
     for (const F& f : frete) {
+        if (nFrete++ % 7 == 0) {
+            linhaFrete = new QHBoxLayout;
+            linhaFrete->setSpacing(4);
+            g->addLayout(linhaFrete, 8 + (nFrete - 1) / 7, 0, 1, 12);
+        }
         auto* caixa = new QWidget(cab);
         caixa->setObjectName(QStringLiteral("P") + QString::fromLatin1(f.nome));
         auto* v = new QVBoxLayout(caixa);
@@ -569,7 +591,6 @@ void TFVendas2::montarTela()
         v->addWidget(e);
         linhaFrete->addWidget(caixa, f.nome == std::string_view("Especie") ? 2 : 1);
     }
-    g->addLayout(linhaFrete, 8, 0, 2, 12);
     for (const auto& [nome, dica] : {std::pair{"PFPeso", "Peso total do frete"}, std::pair{"PVPeso", "Valor do peso unitário"}})
         if (auto* caixa = cab->findChild<QWidget*>(QLatin1String(nome)))
             for (QWidget* w : caixa->findChildren<QWidget*>()) w->setToolTip(QString::fromUtf8(dica));
@@ -631,6 +652,9 @@ void TFVendas2::montarTela()
     }
     for (QLineEdit* e : cab->findChildren<QLineEdit*>())
         if (!qobject_cast<QComboBox*>(e->parentWidget())) e->setMinimumWidth(36);
+    for (const F& f : frete)
+        if (auto* e = cab->findChild<QLineEdit*>(QStringLiteral("DBE") + QString::fromLatin1(f.nome)))
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999.999,99")) + 12);
     // Both lists edit who pays: each shows the longest value of either whole.
     const QStringList pagadores = sales::TiposDeFrete() + sales::Responsaveis();
     for (const char* nome : {"DBCBFretePorConta", "DBCBResponsavel"})
@@ -1383,6 +1407,7 @@ void TFVendas2::mostrarTotal(bool sempre)
     QFont f = m_eTotal->font();
     if (!cancelado.IsNull()) {
         f.setPointSize(9);
+        f.setBold(false);
         m_eTotal->setFont(f);
         m_eTotal->setAlignment(Qt::AlignCenter);
         m_eTotal->setText(QStringLiteral("Cancelado em ") + cancelado.AsDate().toString(QStringLiteral("dd/MM/yyyy")));

@@ -15,6 +15,7 @@
 #include "core/Perfil.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -94,20 +95,22 @@ TEST_F(TelasVendas, TheDocumentsListShowsTheIssueDateWithoutATime)
     for (int i = 0; i < 2; ++i) EXPECT_EQ(lista->model()->index(i, 0).data().toString(), QStringLiteral("14/12/2026"));
 }
 
-// Still failing: at the window's fixed width of 1013 px the toolbar has no
-// room for the longest search caption nor for "Cancelado em" beside
-// "Impresso"; the window's layout must give them room first.
-TEST_F(TelasVendas, DISABLED_EveryCaptionOfTheDocumentWindowShowsWhole)
+// At the window's fixed width of 1013 px: the longest search caption, the
+// invoice total or "Cancelado em" beside "Impresso", and freight values of
+// six whole digits.
+TEST_F(TelasVendas, EveryCaptionOfTheDocumentWindowShowsWhole)
 {
     TFVendas2& w = abrir();
-    // A freight of four whole digits: what the value boxes of the window's
-    // fixed width hold.
-    novo(w, "9999");
+    novo(w, "999999.99");
     // "F. Valor" ticked: the invoice total shows.
     exec(QStringLiteral("UPDATE Vendas SET Devolucao = 'T'"));
     w.TVendas.Refresh();
     w.AfterScroll();
     QApplication::processEvents();
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS"); !pasta.isEmpty()) {
+        QDir().mkpath(pasta);
+        area.grab().save(pasta + QStringLiteral("/conhecimento.png"));
+    }
     const QList<varredura::Achado> totais = varredura::TextosCortados(&w);
     EXPECT_TRUE(totais.isEmpty()) << varredura::Listar(totais).toStdString();
     // The total, "R$" and all, beside "Impresso", not over it.
@@ -125,6 +128,8 @@ TEST_F(TelasVendas, DISABLED_EveryCaptionOfTheDocumentWindowShowsWhole)
     w.AfterScroll();
     QApplication::processEvents();
     EXPECT_EQ(w.ETotal()->text(), QStringLiteral("Cancelado em 14/12/2026"));
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS"); !pasta.isEmpty())
+        area.grab().save(pasta + QStringLiteral("/conhecimento-cancelado.png"));
     const QList<varredura::Achado> cancelado = varredura::TextosCortados(&w);
     EXPECT_TRUE(cancelado.isEmpty()) << varredura::Listar(cancelado).toStdString();
 
