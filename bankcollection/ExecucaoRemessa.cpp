@@ -327,8 +327,6 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
     for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
     const QString temporario =
         caminho + QStringLiteral(".%1").arg(QDateTime::currentMSecsSinceEpoch()) + kSufixoTemporario;
-    // A retried transaction writes its file again.
-    if (gravacao) gravacao->Descartar();
     // Tax numbers and addresses: owner and group only.
     gravacao.emplace(caminho, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     if (!gravacao->Abrir())
