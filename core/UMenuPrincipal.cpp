@@ -1,5 +1,6 @@
 #include "core/UMenuPrincipal.h"
 
+#include "core/AjustesInstalacao.h"
 #include "core/Arte.h"
 #include "core/MenuPrincipal.h"
 #include "core/USobre.h"
@@ -106,6 +107,7 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
         return nullptr;
     }
 
+    config::DefinirInstalacao(config::AjustesInstalacao::De(cfg));
     TipoBancoDados = cfg.TipoBancoDados;
     ImpressoraDOS = cfg.ImpressoraDOS;
     Embalagem = cfg.Embalagem;
