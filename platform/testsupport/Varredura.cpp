@@ -289,8 +289,8 @@ void mascaras(QWidget* janela, const QString& nome, QList<Achado>& r)
         if (e->inputMask().isEmpty() || e->isReadOnly() || !e->isEnabled() || !e->isVisibleTo(janela)
             || e->echoMode() != QLineEdit::Normal || interno(e, janela))
             continue;
-        if (std::any_of(e->text().cbegin(), e->text().cend(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
         const QString texto = e->text();
+        if (std::any_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
         const QString digitar = preenchimento(e->inputMask());
         QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() / 2, e->height() / 2));
         for (QChar c : digitar) QTest::keyClick(e, c.toLatin1());

@@ -363,9 +363,11 @@ void DBEdit::Ler()
     db::Field* f = Campo();
     QString t = textoCampo(f);
     if (const QString formato = formatoData(); !formato.isEmpty()) t = f->IsNull() ? QString() : f->AsDate().toString(formato);
+    // A masked box builds a new string at every text(): iterate one copy.
+    const QString atual = text();
     const bool soLiterais = !inputMask().isEmpty()
-        && std::none_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
-    if (text() != t && !(t.isEmpty() && soLiterais)) {
+        && std::none_of(atual.cbegin(), atual.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (atual != t && !(t.isEmpty() && soLiterais)) {
         const int pos = cursorPosition();
         setText(t);
         setCursorPosition(std::min<int>(pos, int(t.size())));
