@@ -85,7 +85,7 @@ void RegistrarSubsistemas()
     fiscal::credito::DeclararTabelas();
     bankcollection::DeclararTabelas();
     core::RegistrarInicio();
-    finance::RegistrarInicio();
+    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return finance::PassoInicio(); });
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();

@@ -67,10 +67,7 @@ void EmissaoDuplicataBanco::EnviarEmailCobranca(TFCARBaixa& janela)
 
 std::optional<QString> EscolhaContaOperacao2::EscolherConta(QWidget* pai)
 {
-    DialogoConfirmado = false;
-    OperacaoSelecionada.clear();
-    TFConfOperacao2 d(m_banco, pai);
-    d.exec();
-    if (!DialogoConfirmado || OperacaoSelecionada.isEmpty()) return std::nullopt;
-    return OperacaoSelecionada;
+    const std::optional<TFConfOperacao2::Resposta> r = TFConfOperacao2::Perguntar(m_banco, pai);
+    if (!r || r->operacao.isEmpty()) return std::nullopt;
+    return r->operacao;
 }

@@ -18,9 +18,9 @@ namespace finance {
 inline const QString OrigemCaixaPrevisao = QStringLiteral("PRE");
 
 struct ParametrosBaixaPrevisoes {
-    QString operacao;        // `OperacaoSelecionada`
-    QString documento;       // `DocumentoInformado`
-    QDate data;              // `DataBaixa`
+    QString operacao;        // the account the payment dialog answered
+    QString documento;       // the dialog's document
+    QDate data;              // the dialog's payment date
     QString planoContas;     // chosen account; empty: "Não alterar"
     QString centroCustos;    // chosen cost centre; empty: "Não alterar"
     // Cheque counters proposed by the dialog, written with the payment.

@@ -4,9 +4,10 @@
 #include "core/Comandos.h"
 #include "core/RelatorioParametros.h"
 #include "core/LancamentoCaixa.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/Perfil.h"
 #include "finance/Cheques.h"
+#include "receivables/UConfOperacao2.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/cheque/ImpressoraCheque.h"
 #include "platform/format/Formato.h"
@@ -555,20 +556,21 @@ void TFLan_Caixa::ER1Click()
 void TFLan_Caixa::Lanarcontrapartida1Click()
 {
     if (!TCaixa.Active() || TCaixa.IsEmpty()) return;
-    DialogoConfirmado = false;
-    PlanoContasSelecionado.clear();
-    OperacaoSelecionada.clear();
     const QString dialogo = QStringLiteral("TFConfOperacao2");
     if (!comandos::Registrado(dialogo)) {
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
-    std::unique_ptr<QWidget> janela(comandos::CriarJanela(dialogo));
-    if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
-    janela.reset();
-    if (!DialogoConfirmado) return;
+    // The operation dialog registered under that name answers with its pick.
+    std::optional<TFConfOperacao2::Resposta> escolha;
+    {
+        std::unique_ptr<QWidget> janela(comandos::CriarJanela(dialogo));
+        auto* d = qobject_cast<TFConfOperacao2*>(janela.get());
+        if (d && d->exec() == QDialog::Accepted) escolha = d->Respondido();
+    }
+    if (!escolha) return;
     if (m_dsCaixa->Editando() && !Gravar()) return;
-    finance::InserirContraPartida(TCaixa, OperacaoSelecionada, PlanoContasSelecionado);
+    finance::InserirContraPartida(TCaixa, escolha->operacao, escolha->planoContas);
     m_dsCaixa->Atualizar();
     m_entrada.first()->setFocus();
 }
@@ -596,7 +598,7 @@ void TFLan_Caixa::SBChequeClick()
 {
     if (!TCaixa.Active() || TCaixa.IsEmpty() || m_dsCaixa->Editando()) return;
     IniFile ini = config::ArquivoIni();
-    const QString impressora = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraCheque"), ImpressoraDOS);
+    const QString impressora = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraCheque"), config::Instalacao().ImpressoraDOS);
     const QString portaCOM = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("COMImpressoraCheque"), QStringLiteral("COM1"));
     const std::optional<QString> resposta = ui::InputBox(QString(), QStringLiteral("Cheque nominal à:"));
     if (!resposta) return;
@@ -615,7 +617,7 @@ void TFLan_Caixa::SBChequeClick()
             nominal, cidade, data);
         return;
     }
-    const std::optional<finance::FormaCheque> forma = finance::FormaChequeCaixa(TipoCheque, perfil::Ativo(67));
+    const std::optional<finance::FormaCheque> forma = finance::FormaChequeCaixa(config::Instalacao().TipoCheque, perfil::Ativo(67));
     if (!forma) {
         ui::ShowMessage(finance::ChequePaginaSoPrevisoes);
         return;
@@ -628,7 +630,8 @@ void TFLan_Caixa::SBChequeClick()
     d.data = data;
     d.ajusteFino = perfil::Ativo(50);
     d.avancoInicial = perfil::Ativo(75);
-    d.descricaoOperacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
+    // The cheque draws on the account of the cash row it pays.
+    d.descricaoOperacao = finance::DescricaoOperacao(m_banco, TCaixa.FieldByName(QStringLiteral("Operacao")).AsString());
     finance::EnviarChequeTexto(impressora, &ini, d);
 }
 
@@ -649,7 +652,7 @@ void TFLan_Caixa::SBCopiaClick()
     c.linhas = selecionados.isEmpty() ? finance::LinhasCopiaCaixa(m_banco, {atual}, true, 20)
                                       : finance::LinhasCopiaCaixa(m_banco, selecionados, false, 30);
     TFRel_CopiaCheque r(c);
-    ImprimirSemPrevia(r, QString(), CopiasCheque);
+    ImprimirSemPrevia(r, QString(), config::Instalacao().CopiasCheque);
 }
 
 void TFLan_Caixa::abrirPeloRegistro(const QString& nome)
@@ -731,16 +734,14 @@ void RegistrarJanelas()
     });
 }
 
-void RegistrarInicio()
+QString PassoInicio()
 {
-    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) -> QString {
-        try {
-            CriarLinhasIniciais(bd::Bancos().Database1);
-        } catch (const db::Error& e) {
-            return e.message();
-        }
-        return {};
-    });
+    try {
+        CriarLinhasIniciais(bd::Bancos().Database1);
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return {};
 }
 
 }

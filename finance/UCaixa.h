@@ -93,7 +93,7 @@ extern TFLan_Caixa* FLan_Caixa;
 namespace finance {
 // Registers "TFLan_Caixa" (MDI child) in the command registry.
 void RegistrarJanelas();
-// Registers the start-up step that writes the rows the finance tables need
-// (after the core's step has created the tables).
-void RegistrarInicio();
+// The start-up step that writes the rows the finance tables need (run after
+// the core's step has created the tables): an error text, or empty.
+QString PassoInicio();
 }

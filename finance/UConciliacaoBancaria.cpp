@@ -2,7 +2,6 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
-#include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "finance/UCaixa.h"
 #include "finance/UPendeciasCaixa.h"
@@ -142,17 +141,13 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
     setObjectName(QStringLiteral("FConciliacaoBancaria"));
     setWindowTitle(QStringLiteral("FConciliacaoBancaria"));
     EscolherOperacao = [this]() -> QString {
-        DialogoConfirmado = false;
-        PlanoContasSelecionado.clear();
-        OperacaoSelecionada.clear();
         TFConfOperacao2 d(m_banco, this);
         // Only the bank account is asked here.
         d.CBPlanoContas->hide();
         if (auto* f = d.findChild<QFormLayout*>()) {
             if (QWidget* rotulo = f->labelForField(d.CBPlanoContas)) rotulo->hide();
         }
-        d.exec();
-        return DialogoConfirmado ? OperacaoSelecionada : QString();
+        return d.exec() == QDialog::Accepted ? d.Respondido().operacao : QString();
     };
     EscolherArquivo = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Importar arquivo"), QString(),

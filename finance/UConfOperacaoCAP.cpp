@@ -2,7 +2,6 @@
 
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
@@ -185,16 +184,17 @@ void TFConfOperacaoCAP::BBOKClick()
         ui::ShowMessage(QStringLiteral("Valor inválido"));
         return;
     }
-    DialogoConfirmado = true;
-    OperacaoSelecionada = CBOperacao->currentText().left(2);
-    DocumentoInformado = EDocumento->text();
-    DataBaixa = QDateTime(DTPData->date(), QTime(0, 0));
-    ImprimirComprovante = CBComprovante->isChecked();
-    NominalInformado = ImprimirCheque() || ImprimirComprovante ? ENominal->text() : QString();
-    HistoricoInformado = ImprimirComprovante ? MHistorico->toPlainText() : QString();
-    PlanoContasSelecionado = CBPlanoContas->currentData().toString();
-    CentroCustosSelecionado = CBCentroCustos->currentIndex() > 0 ? CBCentroCustos->currentData().toString() : QString();
-    ValorInformado = *valor;
+    Resposta r;
+    r.operacao = CBOperacao->currentText().left(2);
+    r.documento = EDocumento->text();
+    r.data = DTPData->date();
+    r.imprimirComprovante = CBComprovante->isChecked();
+    r.nominal = ImprimirCheque() || r.imprimirComprovante ? ENominal->text() : QString();
+    r.historico = r.imprimirComprovante ? MHistorico->toPlainText() : QString();
+    r.planoContas = CBPlanoContas->currentData().toString();
+    r.centroCustos = CBCentroCustos->currentIndex() > 0 ? CBCentroCustos->currentData().toString() : QString();
+    r.valor = Currency::parse(Sonumero(EValor->text())).value_or(Currency());
+    m_resposta = r;
     accept();
 }
 
@@ -263,11 +263,12 @@ void TFConfOperacaoCAP2::BBOKClick()
             return;
         }
     }
-    DialogoConfirmado = true;
-    OperacaoSelecionada = i >= 0 ? m_codigos.value(i) : QString();
-    DataBaixa = QDateTime(DTPData->date(), QTime(0, 0));
-    NominalInformado = ENominal->text();
-    HistoricoInformado = MHistorico->toPlainText();
-    DocumentoInformado = EDocumento->text();
+    Resposta r;
+    r.operacao = i >= 0 ? m_codigos.value(i) : QString();
+    r.data = DTPData->date();
+    r.nominal = ENominal->text();
+    r.historico = MHistorico->toPlainText();
+    r.documento = EDocumento->text();
+    m_resposta = r;
     accept();
 }

@@ -8,6 +8,7 @@
 #include "finance/Cheques.h"
 #include "platform/ui/JanelaParametros.h"
 
+#include <QDate>
 #include <optional>
 
 class QCheckBox;
@@ -23,6 +24,21 @@ class TFConfOperacaoCAP : public ui::JanelaParametros {
     Q_OBJECT
 public:
     explicit TFConfOperacaoCAP(db::Database& banco, QWidget* parent = nullptr);
+
+    // What "OK" hands back.
+    struct Resposta {
+        QString operacao;             // the first two characters of the chosen operation
+        QString documento;
+        QDate data;
+        bool imprimirComprovante = false;
+        QString nominal;              // empty unless a cheque or the voucher prints
+        QString historico;            // empty unless the voucher prints
+        QString planoContas;
+        QString centroCustos;         // empty: "Não alterar"
+        Currency valor;               // the digits and comma of the value box
+    };
+    // The answer of the last "OK"; nothing before one.
+    const std::optional<Resposta>& Respondido() const { return m_resposta; }
 
     QComboBox* CBOperacao = nullptr;
     QLineEdit* EDocumento = nullptr;
@@ -53,6 +69,7 @@ private:
     void atualizarVisiveis();
     db::Database& m_banco;
     std::optional<finance::PropostaCheque> m_conta, m_empresa;
+    std::optional<Resposta> m_resposta;
     QLabel *m_lNominal = nullptr, *m_lHistorico = nullptr;
 };
 
@@ -62,6 +79,15 @@ class TFConfOperacaoCAP2 : public ui::JanelaParametros {
 public:
     // `documento`: the current forecast's `Cheque`.
     TFConfOperacaoCAP2(db::Database& banco, const QString& documento, QWidget* parent = nullptr);
+
+    // What "OK" hands back.
+    struct Resposta {
+        QString operacao;   // the chosen operation's code
+        QDate data;
+        QString nominal, historico, documento;
+    };
+    // The answer of the last "OK"; nothing before one.
+    const std::optional<Resposta>& Respondido() const { return m_resposta; }
 
     QComboBox* CBOperacao = nullptr;
     QLineEdit* EDocumento = nullptr;
@@ -79,4 +105,5 @@ private:
     db::Database& m_banco;
     QStringList m_codigos;
     std::optional<finance::PropostaCheque> m_conta;
+    std::optional<Resposta> m_resposta;
 };

@@ -10,7 +10,7 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "finance/BaixaPrevisoes.h"
 #include "finance/TabelasFinanceiro.h"
 #include "finance/UConfOperacaoCAP.h"
@@ -727,20 +727,6 @@ void TFDespesasPagar::HistoricosPreDefinidos()
 
 // ---- payment, reversal and cheques
 
-namespace {
-void limparResultadosDialogo()
-{
-    DialogoConfirmado = false;
-    OperacaoSelecionada.clear();
-    DocumentoInformado.clear();
-    NominalInformado.clear();
-    HistoricoInformado.clear();
-    PlanoContasSelecionado.clear();
-    CentroCustosSelecionado.clear();
-    ImprimirComprovante = false;
-}
-}
-
 void TFDespesasPagar::SBBaixaClick()
 {
     if (editando()) {
@@ -757,30 +743,30 @@ void TFDespesasPagar::baixar()
 {
     const int indiceImpressora =
         config::ArquivoIni().ReadString(QStringLiteral("Vendas"), QStringLiteral("Impressora"), QStringLiteral("0")).toInt();
-    limparResultadosDialogo();
     // The forecasts and the values the list shows: the dialog's total is
     // their sum, and the payment goes through only while they still hold.
     const QList<qint64> chaves = Selecionados();
     const QHash<qint64, Currency> valores = ValoresSelecionados();
     const Currency total = finance::TotalPrevisoes(valores);
-    TotalSelecionado = total.toDouble();
     TFConfOperacaoCAP dlg(m_banco, this);
     dlg.DefinirValor(total);
     if (perfil::Ativo(67))
         dlg.DefinirPropostaEmpresa(finance::ProporCheque(m_banco, finance::ContadorCheque::Empresa));
     const QList<finance::LinhaCopiaCheque> linhas = finance::LinhasCopiaPrevisoes(m_banco, chaves);
     Currency pago;
+    TFConfOperacaoCAP::Resposta r;
     for (;;) {
-        if (ExecutarDialogo(dlg) != QDialog::Accepted || !DialogoConfirmado) return;
+        if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Respondido()) return;
+        r = *dlg.Respondido();
         finance::ParametrosBaixaPrevisoes p;
-        p.operacao = OperacaoSelecionada;
-        p.documento = DocumentoInformado;
-        p.data = DataBaixa.date();
-        p.planoContas = PlanoContasSelecionado;
-        p.centroCustos = CentroCustosSelecionado;
+        p.operacao = r.operacao;
+        p.documento = r.documento;
+        p.data = r.data;
+        p.planoContas = r.planoContas;
+        p.centroCustos = r.centroCustos;
         p.valores = valores;
-        if (const auto conta = dlg.PropostaConta(); conta && conta->operacao == OperacaoSelecionada) p.chequeConta = conta;
-        if (perfil::Ativo(67) && !DocumentoInformado.isEmpty()) p.chequeEmpresa = dlg.PropostaEmpresa();
+        if (const auto conta = dlg.PropostaConta(); conta && conta->operacao == r.operacao) p.chequeConta = conta;
+        if (perfil::Ativo(67) && !r.documento.isEmpty()) p.chequeEmpresa = dlg.PropostaEmpresa();
         try {
             pago = finance::BaixarPrevisoes(m_banco, chaves, p);
             break;
@@ -788,7 +774,6 @@ void TFDespesasPagar::baixar()
             // The dialog comes back with what was typed and the new number.
             dlg.NovaProposta(e.nova);
             ui::ShowMessage(e.message());
-            DialogoConfirmado = false;
         } catch (const db::Error& e) {
             // Also another workstation's change (db::Stale): nothing was
             // written, and the list shows the forecasts as they are now.
@@ -800,19 +785,20 @@ void TFDespesasPagar::baixar()
     // The payment is written: a printing failure leaves it, and the cash
     // book's "Imprimir cheque" prints the cheque again. The cheque and the
     // copy carry what was posted.
-    if (dlg.ImprimirCheque()) EmitirCheque(pago, QDate::currentDate());
-    if (ImprimirComprovante) {
+    if (dlg.ImprimirCheque()) EmitirCheque(pago, QDate::currentDate(), r.nominal, r.operacao);
+    if (r.imprimirComprovante) {
         finance::DadosCopiaCheque c;
         c.valor = pago;
-        c.nominal = NominalInformado;
-        c.data = formato::FormatDateTime(QStringLiteral("dddddd"), DataBaixa.date());
-        c.documento = DocumentoInformado;
-        c.operacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
-        c.historicoGeral = HistoricoInformado;
+        c.nominal = r.nominal;
+        c.data = formato::FormatDateTime(QStringLiteral("dddddd"), r.data);
+        c.documento = r.documento;
+        c.operacao = finance::DescricaoOperacao(m_banco, r.operacao);
+        c.historicoGeral = r.historico;
         c.linhas = linhas;
         ui::ShowMessage(QStringLiteral("Posicione o comprovante na impressora."));
-        TFRel_CopiaCheque r(c);
-        ImprimirSemPrevia(r, perfil::Ativo(64) ? finance::ImpressoraPorIndice(indiceImpressora) : QString(), CopiasCheque);
+        TFRel_CopiaCheque copia(c);
+        ImprimirSemPrevia(copia, perfil::Ativo(64) ? finance::ImpressoraPorIndice(indiceImpressora) : QString(),
+                          config::Instalacao().CopiasCheque);
     }
     Reabrir();
     DBGDespesas->setFocus();
@@ -833,40 +819,42 @@ void TFDespesasPagar::estornar()
     Reabrir();
 }
 
-void TFDespesasPagar::EmitirCheque(Currency valor, const QDate& data)
+void TFDespesasPagar::EmitirCheque(Currency valor, const QDate& data, const QString& nominal, const QString& operacao)
 {
     IniFile ini = config::ArquivoIni();
-    const QString porta = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ImpressoraCheque"), ImpressoraDOS);
+    const config::AjustesInstalacao& instalacao = config::Instalacao();
+    const QString porta = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ImpressoraCheque"), instalacao.ImpressoraDOS);
     ui::ShowMessage(QStringLiteral("Posicione o cheque na impressora."));
     const Currency v = finance::ValorCheque(valor);
-    if (TipoCheque == 3) {
-        TFRel_Cheque r(v, NominalInformado, data);
+    const int tipo = instalacao.TipoCheque;
+    if (tipo == 3) {
+        TFRel_Cheque r(v, nominal, data);
         ImprimirSemPrevia(r, QString(), 1);
         return;
     }
-    if (TipoCheque != 1 && TipoCheque != 2) return;
+    if (tipo != 1 && tipo != 2) return;
     finance::DadosCheque d;
-    d.forma = TipoCheque == 1 ? finance::FormaCheque::Previsoes1 : finance::FormaCheque::Previsoes2;
+    d.forma = tipo == 1 ? finance::FormaCheque::Previsoes1 : finance::FormaCheque::Previsoes2;
     d.valor = v;
-    d.nominal = NominalInformado;
+    d.nominal = nominal;
     d.cidade = finance::CidadeEmpresa(m_banco);
     d.data = data;
     d.ajusteFino = perfil::Ativo(50);
     d.avancoInicial = perfil::Ativo(75);
-    d.descricaoOperacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
+    d.descricaoOperacao = finance::DescricaoOperacao(m_banco, operacao);
     finance::EnviarChequeTexto(porta, &ini, d);
 }
 
-void TFDespesasPagar::imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data, int copias,
-                                    const QString& impressora)
+void TFDespesasPagar::imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data,
+                                    const ChequeRespondido& cheque, int copias, const QString& impressora)
 {
     finance::DadosCopiaCheque c;
     c.valor = total;
-    c.nominal = NominalInformado;
+    c.nominal = cheque.nominal;
     c.data = data;
-    c.documento = DocumentoInformado;
-    c.operacao = finance::DescricaoOperacao(m_banco, OperacaoSelecionada);
-    c.historicoGeral = HistoricoInformado;
+    c.documento = cheque.documento;
+    c.operacao = finance::DescricaoOperacao(m_banco, cheque.operacao);
+    c.historicoGeral = cheque.historico;
     c.linhas = finance::LinhasCopiaPrevisoes(m_banco, chaves);
     ui::ShowMessage(QStringLiteral("Posicione o comprovante na impressora."));
     TFRel_CopiaCheque r(c);
@@ -908,18 +896,20 @@ void TFDespesasPagar::SBChequeClick()
             }
             Reabrir(atual);
             const QDate venc = QDespesas.FieldByName(QStringLiteral("Vencimento")).AsDate();
-            EmitirCheque(total, venc < QDate::currentDate() ? QDate::currentDate() : venc);
+            // The pre-dated cheque is asked before any cheque dialog: no
+            // payee and no account were answered for it.
+            EmitirCheque(total, venc < QDate::currentDate() ? QDate::currentDate() : venc, QString(), QString());
             break;
         }
     }
-    limparResultadosDialogo();
     const QString chequeAtual = QDespesas.FieldByName(QStringLiteral("Cheque")).AsString();
     TFConfOperacaoCAP2 dlg(m_banco, chequeAtual, this);
-    if (ExecutarDialogo(dlg) != QDialog::Accepted || !DialogoConfirmado) return;
+    if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Respondido()) return;
+    const TFConfOperacaoCAP2::Resposta r = *dlg.Respondido();
     conferir();
-    EmitirCheque(total, DataBaixa.date());
+    EmitirCheque(total, r.data, r.nominal, r.operacao);
     if (ui::Confirmar(QStringLiteral("Imprimir cópia ?")))
-        imprimirCopia(chaves, total, formato::DataBR(DataBaixa.date()), 1, QString());
+        imprimirCopia(chaves, total, formato::DataBR(r.data), {r.nominal, r.documento, r.operacao, r.historico}, 1, QString());
 }
 
 bool TFDespesasPagar::eventFilter(QObject* o, QEvent* e)

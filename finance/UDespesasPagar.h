@@ -63,8 +63,9 @@ public:
     void SBMultiplicarClick();            // "Multipiclar parcela"
     void SBDescontoClick();               // "Efetuar desconto"
     // One cheque of `valor` dated `data` on the forecasts' port or page layout,
-    // for `NominalInformado` on the account `OperacaoSelecionada`.
-    void EmitirCheque(Currency valor, const QDate& data);
+    // for the payee `nominal` on the account `operacao` (as the payment or
+    // cheque dialog answered).
+    void EmitirCheque(Currency valor, const QDate& data, const QString& nominal, const QString& operacao);
     // `Chave2` of the selected rows (the current one when none is selected).
     QList<qint64> Selecionados() const;
     // The same rows with the value the list shows for each.
@@ -127,7 +128,13 @@ private:
     // Undoes, from the origin view, the operation that made its rows; back to the open view.
     void desfazerNaOrigem(bool (*desfazer)(db::Database&, qint64));
     void estornar();
-    void imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data, int copias, const QString& impressora);
+    // The copy of a cheque: payee, document, account and history as the
+    // cheque dialog answered.
+    struct ChequeRespondido {
+        QString nominal, documento, operacao, historico;
+    };
+    void imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data, const ChequeRespondido& cheque,
+                       int copias, const QString& impressora);
 
     db::Database& m_banco;
     bd::TipoBanco m_tipo;

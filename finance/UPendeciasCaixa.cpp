@@ -1,6 +1,5 @@
 #include "finance/UPendeciasCaixa.h"
 
-#include "core/UMenuPrincipal.h"
 #include "finance/ConciliacaoBancaria.h"
 #include "finance/RegrasCaixa.h"
 #include "platform/db/Sql.h"
@@ -38,16 +37,12 @@ TFConfData::TFConfData(QWidget* parent) : ui::JanelaParametros(parent)
     h->addWidget(BBOk);
     h->addWidget(BBCancelar);
     v->addLayout(h);
-    connect(BBOk, &QPushButton::clicked, this, [this] {
-        DialogoConfirmado = true;
-        accept();
-    });
+    connect(BBOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BBCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::optional<QDate> TFConfData::Pedir(QWidget* parent)
 {
-    DialogoConfirmado = false;
     TFConfData d(parent);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.DTPData->date();

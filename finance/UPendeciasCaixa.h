@@ -24,7 +24,7 @@ public:
     explicit TFConfData(QWidget* parent = nullptr);
     QDateEdit* DTPData;
     QPushButton *BBOk, *BBCancelar;
-    // Shows the dialog; the date when "OK" was pressed (DialogoConfirmado set too).
+    // Shows the dialog; the date when "OK" was pressed.
     static std::optional<QDate> Pedir(QWidget* parent);
 };
 

@@ -1,7 +1,5 @@
 #include "receivables/DialogoEscolha.h"
 
-#include "core/UMenuPrincipal.h"
-
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -50,7 +48,6 @@ DialogoEscolha::DialogoEscolha(QWidget* parent) : ui::JanelaParametros(parent)
     botoes->addWidget(m_cancelar);
     v->addLayout(botoes);
     connect(m_ok, &QPushButton::clicked, this, [this] {
-        DialogoConfirmado = true;
         confirmar();
         accept();
     });

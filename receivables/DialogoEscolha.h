@@ -1,7 +1,8 @@
 #pragma once
 // The frame of the receivables' choice dialogs: caption "Parâmetros", no
 // border icons, centred, labelled combo boxes, "OK" and "Cancelar"; Enter
-// moves to the next control. "OK" runs the dialog's pick and accepts.
+// moves to the next control. "OK" runs the dialog's pick and accepts: the
+// caller reads the answer from the dialog after exec() returned Accepted.
 #include "platform/ui/JanelaParametros.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/JanelaParametros.h"
@@ -24,6 +24,7 @@
 #include "receivables/URel_ComprovanteBaixaCAR.h"
 #include "receivables/UConfPlanosContas.h"
 #include "receivables/UConfTransportador.h"
+#include "receivables/UCARBaixaManutencao.h"
 #include "receivables/UContratos.h"
 
 #include <QApplication>
@@ -149,6 +150,23 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
         QString erro;
         if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
     };
+    receivables::ListaManutencaoCAR lista;
+    lista.janela = this;
+    lista.banco = &m_banco;
+    lista.titulos = &QCAR;
+    lista.selecao = [this] { return Selecao(); };
+    lista.tituloAtual = [this] { return TituloAtual(); };
+    lista.reabrir = [this](qint64 chave2) { Reabrir(chave2); };
+    lista.mostrarLinha = [this] { m_dsCAR->Atualizar(); };
+    lista.atualizarMarcados = [this] { AtualizarMarcados(); };
+    lista.somenteMarcados = [this](bool somente) {
+        m_consulta.SomenteMarcados(somente);
+        if (somente) abrirLista();
+    };
+    lista.localizando = [this] { return m_eLocalizar->hasFocus(); };
+    lista.viasRecibo = [this] { return ViasReciboCAR; };
+    lista.imprimirRecibo = [this](report::Report& r) { ImprimirRecibo(r); };
+    m_manutencao = std::make_unique<receivables::ComandosManutencaoCAR>(std::move(lista));
     ImprimirRecibo = [](report::Report& r) {
         QString erro;
         if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
@@ -480,7 +498,7 @@ void TFCARBaixa::FormCreate()
     // 2. Settings.
     IniFile ini = config::ArquivoIni();
     m_separarCheque = ini.ReadString(kSecaoBDados, QStringLiteral("SepararChequeCAR"), QStringLiteral("Não"));
-    ImpressoraBoleto = ini.ReadString(kSecaoBDados, QStringLiteral("ImpressoraBoleto"), ImpressoraDOS);
+    ImpressoraBoleto = ini.ReadString(kSecaoBDados, QStringLiteral("ImpressoraBoleto"), config::Instalacao().ImpressoraDOS);
     DescontoDuplicata = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("DescontoDuplicata"), QStringLiteral("Não"));
     LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
     ViasReciboCAR = ini.ReadIntegerChecked(QStringLiteral("Quorel"), QStringLiteral("ViasReciboCAR"), 2).value_or(2);
@@ -495,7 +513,7 @@ void TFCARBaixa::FormCreate()
     abrirLista();
     // 6. The embedded back-end has no pre-sale column. The bordereau item
     // stays out of the menu; its key works.
-    if (TipoBancoDados == u"Standard") {
+    if (config::Instalacao().TipoBancoDados == u"Standard") {
         m_dbgCAR->OcultarColuna(16, true);
         m_dbgCAR->setColumnWidth(10, m_dbgCAR->columnWidth(10) + 14);
     }
@@ -743,13 +761,10 @@ void TFCARBaixa::TMITransportadorClick()
         Reabrir();
         return;
     }
-    CodigoSelecionado.clear();
-    DialogoConfirmado = false;
-    TFConfTransportador d(m_banco, this);
-    d.exec();
-    if (!DialogoConfirmado || CodigoSelecionado.isEmpty()) return;
+    const std::optional<QString> transportador = TFConfTransportador::Perguntar(m_banco, this);
+    if (!transportador || transportador->isEmpty()) return;
     item->setText(QStringLiteral("Desfiltrar CAR por transportador\tF3"));
-    m_consulta.FiltrarTransportador(CodigoSelecionado);
+    m_consulta.FiltrarTransportador(*transportador);
     Reabrir();
 }
 
@@ -762,13 +777,10 @@ void TFCARBaixa::TMIFiltroPlanoContasClick()
         Reabrir();
         return;
     }
-    PlanoContasSelecionado.clear();
-    DialogoConfirmado = false;
-    TFConfPlanosContas d(m_banco, this);
-    d.exec();
-    if (!DialogoConfirmado || PlanoContasSelecionado.isEmpty()) return;
+    const std::optional<QString> plano = TFConfPlanosContas::Perguntar(m_banco, this);
+    if (!plano || plano->isEmpty()) return;
     item->setText(QStringLiteral("Desfiltrar CAR por plano de contas\tCtrl+F"));
-    m_consulta.FiltrarPlanoContas(PlanoContasSelecionado);
+    m_consulta.FiltrarPlanoContas(*plano);
     Reabrir();
 }
 
@@ -803,7 +815,6 @@ void TFCARBaixa::baixarTitulos(const QList<qint64>& titulos)
     entrada.clientesDiferentes = resumo.clientesDiferentes;
     entrada.documento = resumo.chequeAtual;
     entrada.descontoProposto = resumo.descontoProposto;
-    TotalSelecionado = resumo.total.toDouble();
     TFConfOperacao dialogo(m_banco, entrada, this);
     if (!ExecutarConfOperacao(dialogo)) return;
     const ParametrosBaixa p = dialogo.Parametros();
@@ -906,7 +917,8 @@ bool TFCARBaixa::eventFilter(QObject* o, QEvent* e)
 {
     // Space in the grid marks the title instead of selecting the row.
     if (o == m_dbgCAR && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space
-        && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier && TipoBancoDados == u"MSSQL") {
+        && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier
+        && config::Instalacao().TipoBancoDados == u"MSSQL") {
         MarcarTituloAtual();
         return true;
     }
@@ -1102,3 +1114,17 @@ void TFCARBaixa::SBEMailClick()
     if (receivables::EmissaoDuplicata* e = receivables::EmissaoDuplicataInstalada()) e->EnviarEmailCobranca(*this);
     else mensagemIndisponivelCAR();
 }
+
+// ---- title maintenance (the commands live in UCARBaixaManutencao)
+
+void TFCARBaixa::SBPortadorClick() { m_manutencao->SBPortadorClick(); }
+void TFCARBaixa::Alterartipoderecebimento1Click() { m_manutencao->Alterartipoderecebimento1Click(); }
+void TFCARBaixa::SBCancelarClick() { m_manutencao->SBCancelarClick(); }
+void TFCARBaixa::Desfazerpendencia1Click() { m_manutencao->Desfazerpendencia1Click(); }
+void TFCARBaixa::MarcarTituloAtual() { m_manutencao->MarcarTituloAtual(); }
+void TFCARBaixa::ImprimirBordero1Click() { m_manutencao->ImprimirBordero1Click(); }
+void TFCARBaixa::Somatorio1Click() { m_manutencao->Somatorio1Click(); }
+void TFCARBaixa::SpeedButton1Click() { m_manutencao->SpeedButton1Click(); }
+void TFCARBaixa::SBChequeClick() { m_manutencao->SBChequeClick(); }
+void TFCARBaixa::Chequeemgarantia1Click() { m_manutencao->Chequeemgarantia1Click(); }
+void TFCARBaixa::SBProrrogacaoClick() { m_manutencao->SBProrrogacaoClick(); }

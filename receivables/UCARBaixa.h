@@ -25,6 +25,7 @@
 #include <optional>
 
 class QGroupBox;
+namespace receivables { class ComandosManutencaoCAR; }
 class TFConfOperacao;
 class TFRel_ComprovanteBaixaCAR;
 class TFParcelamento;
@@ -58,7 +59,8 @@ public:
     bool VisaoAberta() const { return m_visaoAberta; }
     const QString& CampoLocalizar() const { return m_campoLocalizar; }
     const QString& SepararChequeCAR() const { return m_separarCheque; }
-    QString ImpressoraBoleto, DescontoDuplicata;
+    // [Vendas] LogoComprovante: the picture of the collection letter ("Vazio": none).
+    QString ImpressoraBoleto, DescontoDuplicata, LogoComprovante;
     int ViasReciboCAR = 2;
     Currency TotalMarcado() const { return m_totalMarcado; }
     Currency TotalGeral() const { return m_totalGeral; }
@@ -239,7 +241,8 @@ private:
     void entrarOrigem();
     void sairOrigem();
     void desfazerGrupo(bool unificacao);
-    bool lerVistos(const QList<qint64>& titulos, const QString& coluna, std::optional<receivables::ValoresVistos>& vistos);
+    // The title maintenance commands, acting on this list.
+    std::unique_ptr<receivables::ComandosManutencaoCAR> m_manutencao;
     void unificarSelecao();
 };
 

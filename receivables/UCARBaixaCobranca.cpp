@@ -2,7 +2,6 @@
 // commission commands of the receivables list.
 #include "core/Direitos.h"
 #include "core/RelatorioParametros.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Table.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"

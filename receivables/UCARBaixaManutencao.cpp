@@ -1,26 +1,25 @@
-// The title maintenance commands of the receivables list: bearer, receipt
-// type, bank collection, the pending-order undo, the bordereau mark and
-// print, the sum of the selection, receipts, cheque data, the guarantee
-// cheque and the prorogation.
+// The title maintenance commands of the receivables list (see the header).
+#include "receivables/UCARBaixaManutencao.h"
+
+#include "core/AjustesInstalacao.h"
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/Login.h"
 #include "core/RelatorioParametros.h"
-#include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "platform/format/Formato.h"
+#include "platform/report/Report.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/ImpressaoBordero.h"
 #include "receivables/ManutencaoTitulos.h"
-#include "receivables/UCARBaixa.h"
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfRecebimento.h"
 #include "receivables/UDeterminarCheque.h"
 #include "receivables/UProrrogacao.h"
 #include "receivables/UReciboCAR.h"
 
-using namespace receivables;
+namespace receivables {
 
 namespace {
 
@@ -31,74 +30,65 @@ const QString kProcessoRealizadoManutencao = QStringLiteral("Processo realizado 
 
 // The column a maintenance command writes, as the selected titles hold it
 // when the clerk starts it; false (with the error shown) when unreadable.
-bool TFCARBaixa::lerVistos(const QList<qint64>& titulos, const QString& coluna, std::optional<ValoresVistos>& vistos)
+bool ComandosManutencaoCAR::lerVistos(const QList<qint64>& titulos, const QString& coluna, std::optional<ValoresVistos>& vistos)
 {
     try {
-        vistos = LerValoresVistos(m_banco, titulos, coluna);
+        vistos = LerValoresVistos(banco(), titulos, coluna);
         return true;
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
-        Reabrir(TituloAtual());
+        m_lista.reabrir(m_lista.tituloAtual());
         return false;
     }
 }
 
-void TFCARBaixa::SBPortadorClick()
+void ComandosManutencaoCAR::SBPortadorClick()
 {
-    const QList<qint64> titulos = Selecao();
+    const QList<qint64> titulos = m_lista.selecao();
     if (titulos.isEmpty()) return;
     std::optional<ValoresVistos> vistos;
     if (!lerVistos(titulos, QStringLiteral("Portador"), vistos)) return;
-    DialogoConfirmado = false;
-    PlanoContasSelecionado.clear();
-    {
-        TFConfOperacao2 d(m_banco, this);
-        d.exec();
-    }
+    const std::optional<TFConfOperacao2::Resposta> escolha = TFConfOperacao2::Perguntar(banco(), m_lista.janela);
     // No operation of that description, branch and account: nothing chosen.
-    if (!DialogoConfirmado || OperacaoSelecionada.isEmpty()) return;
-    const qint64 atual = TituloAtual();
-    ui::ExecutarAcao([&] { AlterarPortador(m_banco, titulos, OperacaoSelecionada, PlanoContasSelecionado, vistos); });
-    Reabrir(atual);
+    if (!escolha || escolha->operacao.isEmpty()) return;
+    const qint64 atual = m_lista.tituloAtual();
+    ui::ExecutarAcao([&] { AlterarPortador(banco(), titulos, escolha->operacao, escolha->planoContas, vistos); });
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::Alterartipoderecebimento1Click()
+void ComandosManutencaoCAR::Alterartipoderecebimento1Click()
 {
-    const QList<qint64> titulos = Selecao();
+    const QList<qint64> titulos = m_lista.selecao();
     if (titulos.isEmpty()) return;
     std::optional<ValoresVistos> vistos;
     if (!lerVistos(titulos, QStringLiteral("Tipo"), vistos)) return;
-    DialogoConfirmado = false;
-    {
-        TFConfRecebimento d(m_banco, this);
-        d.exec();
-    }
-    if (!DialogoConfirmado || OperacaoSelecionada.isEmpty()) return;
-    const qint64 atual = TituloAtual();
-    ui::ExecutarAcao([&] { AlterarTipoRecebimento(m_banco, titulos, OperacaoSelecionada, vistos); });
-    Reabrir(atual);
+    const std::optional<QString> tipo = TFConfRecebimento::Perguntar(banco(), m_lista.janela);
+    if (!tipo || tipo->isEmpty()) return;
+    const qint64 atual = m_lista.tituloAtual();
+    ui::ExecutarAcao([&] { AlterarTipoRecebimento(banco(), titulos, *tipo, vistos); });
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::SBCancelarClick()
+void ComandosManutencaoCAR::SBCancelarClick()
 {
-    const QList<qint64> titulos = Selecao();
+    const QList<qint64> titulos = m_lista.selecao();
     if (titulos.isEmpty()) return;
     std::optional<ValoresVistos> vistos;
     if (!lerVistos(titulos, QStringLiteral("Cobranca"), vistos)) return;
     if (!ui::Confirmar(QStringLiteral("O processo de cancelamento da consulta não pode ser desfeito,\n"
                                       "deseja cancelar ?")))
         return;
-    const qint64 atual = TituloAtual();
-    ui::ExecutarAcao([&] { CancelarCobranca(m_banco, titulos, vistos); });
-    Reabrir(atual);
+    const qint64 atual = m_lista.tituloAtual();
+    ui::ExecutarAcao([&] { CancelarCobranca(banco(), titulos, vistos); });
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::Desfazerpendencia1Click()
+void ComandosManutencaoCAR::Desfazerpendencia1Click()
 {
-    const qint64 atual = TituloAtual();
+    const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
     try {
-        if (!EhPendencia(m_banco, atual)) {
+        if (!EhPendencia(banco(), atual)) {
             ui::ShowMessage(MensagemNaoPendencia);
             return;
         }
@@ -111,79 +101,76 @@ void TFCARBaixa::Desfazerpendencia1Click()
     if (!ui::ExecutarAcao(
             [&] {
                 ui::CursorEspera espera;
-                DesfazerPendencia(m_banco, atual);
+                DesfazerPendencia(banco(), atual);
             },
-            [&] { Reabrir(); }))
+            [&] { m_lista.reabrir(0); }))
         return;
-    Reabrir();
+    m_lista.reabrir(0);
     ui::ShowMessage(kProcessoRealizadoManutencao);
 }
 
-void TFCARBaixa::MarcarTituloAtual()
+void ComandosManutencaoCAR::MarcarTituloAtual()
 {
-    if (TipoBancoDados != kBackendBordero) return;
-    if (m_eLocalizar->hasFocus()) return;
-    const qint64 atual = TituloAtual();
+    if (config::Instalacao().TipoBancoDados != kBackendBordero) return;
+    if (m_lista.localizando()) return;
+    const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
     try {
-        AlternarMarca(m_banco, atual);
-        AtualizarMarcados();
+        AlternarMarca(banco(), atual);
+        m_lista.atualizarMarcados();
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
-    Reabrir(atual);
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::ImprimirBordero1Click()
+void ComandosManutencaoCAR::ImprimirBordero1Click()
 {
-    if (TipoBancoDados != kBackendBordero) return;
+    if (config::Instalacao().TipoBancoDados != kBackendBordero) return;
     const VisualizarBordero& visualizar = BorderoInstalado();
     if (!visualizar) {
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
-    DialogoConfirmado = false;
     QString operacao, planoContas;
     {
-        TFConfOperacao2 d(m_banco, this);
-        d.exec();
+        TFConfOperacao2 d(banco(), m_lista.janela);
+        if (d.exec() != QDialog::Accepted) return;
         operacao = d.CBOperacao->currentText();
         planoContas = d.CBPlanoContas->currentText();
     }
-    if (!DialogoConfirmado) return;
-    const qint64 atual = TituloAtual();
+    const qint64 atual = m_lista.tituloAtual();
     // Only the marked titles while it prints, of every account; the
     // chart-of-accounts filter comes back afterwards, also after an error.
     try {
-        m_consulta.SomenteMarcados(true);
-        abrirLista();
-        if (QCAR.IsEmpty()) {
+        m_lista.somenteMarcados(true);
+        if (grade().IsEmpty()) {
             ui::ShowMessage(QStringLiteral("Nenhum registro selecionado para ser impresso!"));
         } else {
             report::MemoryDataSource linhas(CamposBordero());
-            for (QCAR.First(); !QCAR.Eof(); QCAR.Next())
-                linhas.addRow({QCAR.FieldByName(QStringLiteral("Vencimento")).AsDate(),
-                               QCAR.FieldByName(QStringLiteral("Emissao")).AsDate(),
-                               QCAR.FieldByName(QStringLiteral("Documento")).AsString(),
-                               QCAR.FieldByName(QStringLiteral("NomeCliente")).AsString(),
-                               QCAR.FieldByName(QStringLiteral("CGC")).AsString(),
-                               QVariant::fromValue(QCAR.FieldByName(QStringLiteral("Valor")).AsCurrency())});
-            visualizar(m_banco, linhas, planoContas, operacao, this);
+            for (grade().First(); !grade().Eof(); grade().Next())
+                linhas.addRow({grade().FieldByName(QStringLiteral("Vencimento")).AsDate(),
+                               grade().FieldByName(QStringLiteral("Emissao")).AsDate(),
+                               grade().FieldByName(QStringLiteral("Documento")).AsString(),
+                               grade().FieldByName(QStringLiteral("NomeCliente")).AsString(),
+                               grade().FieldByName(QStringLiteral("CGC")).AsString(),
+                               QVariant::fromValue(grade().FieldByName(QStringLiteral("Valor")).AsCurrency())});
+            visualizar(banco(), linhas, planoContas, operacao, m_lista.janela);
         }
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
-    m_consulta.SomenteMarcados(false);
-    Reabrir(atual);
+    m_lista.somenteMarcados(false);
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::Somatorio1Click()
+void ComandosManutencaoCAR::Somatorio1Click()
 {
-    const QList<qint64> titulos = Selecao();
+    const QList<qint64> titulos = m_lista.selecao();
     if (titulos.isEmpty()) return;
     Currency soma;
     try {
-        soma = SomaTitulos(m_banco, titulos);
+        soma = SomaTitulos(banco(), titulos);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
@@ -191,97 +178,99 @@ void TFCARBaixa::Somatorio1Click()
     ui::ShowMessage(PrefixoSomatorio + formato::Format(QStringLiteral("%m"), {QVariant::fromValue(soma)}));
 }
 
-void TFCARBaixa::SpeedButton1Click()
+void ComandosManutencaoCAR::SpeedButton1Click()
 {
-    if (ViasReciboCAR != 1 && ViasReciboCAR != 2) return;
-    if (!TituloAtual()) return;
+    if (m_lista.viasRecibo() != 1 && m_lista.viasRecibo() != 2) return;
+    if (!m_lista.tituloAtual()) return;
     try {
         ResumoRecibo selecao;
-        if (ViasReciboCAR == 1) {
+        if (m_lista.viasRecibo() == 1) {
             // The receipt names the client and due date of the title the list
             // stands on: after a selection, the last selected one.
-            const QList<qint64> titulos = Selecao();
-            selecao = ResumirRecibo(m_banco, titulos);
-            if (QCAR.Locate(QStringLiteral("Chave2"), titulos.last())) m_dsCAR->Atualizar();
+            const QList<qint64> titulos = m_lista.selecao();
+            selecao = ResumirRecibo(banco(), titulos);
+            if (grade().Locate(QStringLiteral("Chave2"), titulos.last())) m_lista.mostrarLinha();
         }
         DadosRecibo d;
-        d.nome = QCAR.FieldByName(QStringLiteral("Nome")).AsString();
-        d.vencimento = QCAR.FieldByName(QStringLiteral("Vencimento")).AsDate();
+        d.nome = grade().FieldByName(QStringLiteral("Nome")).AsString();
+        d.vencimento = grade().FieldByName(QStringLiteral("Vencimento")).AsDate();
         d.hoje = QDate::currentDate();
         if (selecao.soma > Currency()) {
             d.valor = selecao.soma;
             d.documentos = selecao.documentos;
         } else {
-            d.valor = QCAR.FieldByName(QStringLiteral("Valor")).AsCurrency();
-            d.documentos = QCAR.FieldByName(QStringLiteral("Documento")).AsString();
+            d.valor = grade().FieldByName(QStringLiteral("Valor")).AsCurrency();
+            d.documentos = grade().FieldByName(QStringLiteral("Documento")).AsString();
         }
-        const report::DadosEmpresa empresa = core::DadosEmpresaRelatorio(m_banco);
-        if (ViasReciboCAR == 1) {
+        const report::DadosEmpresa empresa = core::DadosEmpresaRelatorio(banco());
+        if (m_lista.viasRecibo() == 1) {
             TFReciboCAR r(empresa, d);
-            ImprimirRecibo(r);
+            m_lista.imprimirRecibo(r);
         } else {
             TFReciboCAR2 r(empresa, d);
-            ImprimirRecibo(r);
+            m_lista.imprimirRecibo(r);
         }
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
 }
 
-void TFCARBaixa::SBChequeClick()
+void ComandosManutencaoCAR::SBChequeClick()
 {
-    const qint64 atual = TituloAtual();
+    const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
     DadosCheque inicial;
-    inicial.banco = QCAR.FieldByName(QStringLiteral("Banco")).AsString();
-    inicial.agencia = QCAR.FieldByName(QStringLiteral("Agencia")).AsString();
-    inicial.cheque = QCAR.FieldByName(QStringLiteral("Cheque")).AsString();
+    inicial.banco = grade().FieldByName(QStringLiteral("Banco")).AsString();
+    inicial.agencia = grade().FieldByName(QStringLiteral("Agencia")).AsString();
+    inicial.cheque = grade().FieldByName(QStringLiteral("Cheque")).AsString();
     std::optional<DadosCheque> cheque;
     {
-        TFDeterminarCheque d(inicial, this);
+        TFDeterminarCheque d(inicial, m_lista.janela);
         d.exec();
         cheque = d.Confirmado();
     }
     if (!cheque) return;
     try {
-        DefinirCheque(m_banco, atual, *cheque, login::NomeUsuario(UsuarioLogado()), QDate::currentDate());
+        DefinirCheque(banco(), atual, *cheque, login::NomeUsuario(UsuarioLogado()), QDate::currentDate());
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
     }
-    Reabrir(atual);
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::Chequeemgarantia1Click()
+void ComandosManutencaoCAR::Chequeemgarantia1Click()
 {
-    const qint64 atual = TituloAtual();
+    const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
     try {
-        MarcarChequeGarantia(m_banco, atual);
+        MarcarChequeGarantia(banco(), atual);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
     }
-    Reabrir(atual);
+    m_lista.reabrir(atual);
 }
 
-void TFCARBaixa::SBProrrogacaoClick()
+void ComandosManutencaoCAR::SBProrrogacaoClick()
 {
     if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
-    const qint64 atual = TituloAtual();
+    const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
     QDate nova;
     {
-        TFProrrogacao d(QCAR.FieldByName(QStringLiteral("Vencimento")).AsDate(), QDate::currentDate(), this);
+        TFProrrogacao d(grade().FieldByName(QStringLiteral("Vencimento")).AsDate(), QDate::currentDate(), m_lista.janela);
         d.exec();
         nova = d.DataInformada();
     }
     if (nova == DataNaoInformada) return;
     try {
-        ProrrogarTitulo(m_banco, atual, nova);
+        ProrrogarTitulo(banco(), atual, nova);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
         return;
     }
-    Reabrir(atual);
+    m_lista.reabrir(atual);
+}
+
 }

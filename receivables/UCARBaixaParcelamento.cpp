@@ -2,7 +2,7 @@
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/RelatorioParametros.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/CodigosTitulo.h"
@@ -99,7 +99,7 @@ void TFCARBaixa::unificarSelecao()
 
     OpcoesUnificacao opcoes;
     opcoes.hoje = Hoje;
-    opcoes.mssql = TipoBancoDados == u"MSSQL";
+    opcoes.mssql = config::Instalacao().TipoBancoDados == u"MSSQL";
     opcoes.perfil244 = perfil::Ativo(244);
     ResultadoUnificacao r;
     {

@@ -1,7 +1,5 @@
 #include "receivables/UCARUnificar.h"
 
-#include "core/UMenuPrincipal.h"
-#include "platform/format/Formato.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -39,8 +37,6 @@ TFCARUnificar::TFCARUnificar(QWidget* parent, const QDate& hoje) : QDialog(paren
 void TFCARUnificar::BitBtn1Click()
 {
     m_confirmada = m_data->date();
-    DataSelecionada = formato::FormatDateTime(QStringLiteral("dd/mm/yyyy"), m_confirmada);
-    DialogoConfirmado = true;
     accept();
 }
 
@@ -58,9 +54,6 @@ bool TFCARUnificar::eventFilter(QObject* o, QEvent* e)
 
 QDate EscolherVencimentoUnificado(QWidget* parent, const QDate& hoje)
 {
-    DataSelecionada = formato::FormatDateTime(QStringLiteral("dd/mm/yyyy"), hoje);
-    DialogoConfirmado = false;
     TFCARUnificar d(parent, hoje);
-    d.exec();
-    return DialogoConfirmado ? d.Data() : QDate();
+    return d.exec() == QDialog::Accepted ? d.Data() : QDate();
 }

@@ -1,8 +1,7 @@
 #pragma once
 // "Parâmetros": the due date of a unified title. The unification of the
-// receivables, the contracts and the forecasts open it; "Executar" writes
-// the date into DataSelecionada (short date text, as those callers read it),
-// sets DialogoConfirmado and closes.
+// receivables, the contracts and the forecasts open it; "Executar" keeps the
+// date as the answer and closes.
 #include <QDate>
 #include <QDialog>
 

@@ -2,7 +2,6 @@
 
 #include "core/Direitos.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/Escolhas.h"
@@ -97,10 +96,7 @@ TFConfOperacao::TFConfOperacao(db::Database& banco, const Entrada& entrada, QWid
     connect(BBOK, &QPushButton::clicked, this, [this] { BBOKClick(); });
     connect(BBCancelar, &QPushButton::clicked, this, [this] { BBCancelarClick(); });
     // "Cancelar" and Escape alike hand nothing back.
-    connect(this, &QDialog::rejected, this, [this] {
-        m_confirmado = false;
-        DialogoConfirmado = false;
-    });
+    connect(this, &QDialog::rejected, this, [this] { m_confirmado = false; });
 
     // Start values.
     preencherCombo(CBOperacao, escolhas::ItensOperacoes(banco), {});
@@ -128,14 +124,7 @@ TFConfOperacao::TFConfOperacao(db::Database& banco, const Entrada& entrada, QWid
     LPlanoContas->setVisible(comPlano);
     CBPlanoContas->setVisible(comPlano);
 
-    EscolherPlanoContas = [this]() -> std::optional<QString> {
-        PlanoContasSelecionado.clear();
-        DialogoConfirmado = false;
-        TFConfPlanosContas d(m_banco, this);
-        d.exec();
-        if (!DialogoConfirmado) return std::nullopt;
-        return PlanoContasSelecionado;
-    };
+    EscolherPlanoContas = [this] { return TFConfPlanosContas::Perguntar(m_banco, this); };
     setMinimumWidth(460);
 }
 
@@ -201,7 +190,6 @@ void TFConfOperacao::BBOKClick()
     // 6. and 7. The accounts of the interest and of the discount; a
     // cancelled choice leaves that part out and the settlement goes on.
     if (juros > Currency()) {
-        DataJuros = QDateTime(QDate::currentDate(), QTime(0, 0));
         if (const std::optional<QString> conta = EscolherPlanoContas()) {
             p.juros = juros;
             p.planoJuros = *conta;
@@ -223,16 +211,6 @@ void TFConfOperacao::BBOKClick()
         centro = escolhas::CentroCustosDe(m_banco, CBCentroCustos->currentText());
     if (CBRecebimento->currentIndex() >= 0 && CBRecebimento->currentText() != escolhas::NaoAlterar)
         p.tipoRecebimento = escolhas::RecebimentoDe(m_banco, CBRecebimento->currentText());
-
-    // The dialog results other windows read.
-    DialogoConfirmado = true;
-    OperacaoSelecionada = p.operacao;
-    DocumentoInformado = p.documento;
-    DataBaixa = QDateTime(p.dataBaixa, QTime(0, 0));
-    ValorInformado = p.desconto.toDouble();
-    ImprimirComprovante = p.imprimirComprovante;
-    PlanoContasSelecionado = p.planoContas;
-    CentroCustosSelecionado = centro;
 
     p.centroCustosEscolhido = centro;
     m_parametros = p;

@@ -1,7 +1,6 @@
 #include "receivables/UConfOperacao2.h"
 
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
 #include "receivables/Escolhas.h"
 
 using namespace receivables;
@@ -31,9 +30,14 @@ void TFConfOperacao2::confirmar()
 {
     m_operacao = escolhas::OperacaoEscolhida(m_banco, CBOperacao->currentText(), CBAgencia->currentText(),
                                              CBCC->currentText());
-    OperacaoSelecionada = m_operacao;
-    if (CBPlanoContas->currentIndex() >= 0 && CBPlanoContas->currentText() != escolhas::NaoAlterar) {
+    m_plano.clear();
+    if (CBPlanoContas->currentIndex() >= 0 && CBPlanoContas->currentText() != escolhas::NaoAlterar)
         m_plano = escolhas::ContaDe(m_banco, CBPlanoContas->currentText(), true);
-        PlanoContasSelecionado = m_plano;
-    }
+}
+
+std::optional<TFConfOperacao2::Resposta> TFConfOperacao2::Perguntar(db::Database& banco, QWidget* parent)
+{
+    TFConfOperacao2 d(banco, parent);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.Respondido();
 }

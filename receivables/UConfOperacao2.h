@@ -1,16 +1,27 @@
 #pragma once
 // Choice of a financial operation (bank account or cash drawer) by its
 // description, branch and account number, and optionally of a revenue
-// account. "OK" sets DialogoConfirmado and OperacaoSelecionada (empty when
-// no operation matches: callers take it as nothing chosen) and, unless
-// "Não alterar" is chosen, PlanoContasSelecionado.
+// account. "OK" hands back the operation (empty when no operation matches:
+// callers take it as nothing chosen) and, unless "Não alterar" is chosen,
+// the chart account.
 #include "platform/db/Database.h"
 #include "receivables/DialogoEscolha.h"
+
+#include <optional>
 
 class TFConfOperacao2 : public receivables::DialogoEscolha {
     Q_OBJECT
 public:
     explicit TFConfOperacao2(db::Database& banco, QWidget* parent = nullptr);
+
+    struct Resposta {
+        QString operacao;    // empty: no operation of that description, branch and account
+        QString planoContas; // empty: "Não alterar"
+    };
+    // Shows the dialog modally: the answer of "OK", nothing when cancelled.
+    static std::optional<Resposta> Perguntar(db::Database& banco, QWidget* parent = nullptr);
+    // The answer of a dialog that closed with "OK".
+    Resposta Respondido() const { return {m_operacao, m_plano}; }
 
     QComboBox *CBOperacao, *CBAgencia, *CBCC, *CBPlanoContas;
     // The pick, also after the dialog closed.

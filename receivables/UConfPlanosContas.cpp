@@ -1,7 +1,6 @@
 #include "receivables/UConfPlanosContas.h"
 
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "receivables/Escolhas.h"
 
 using namespace receivables;
@@ -16,5 +15,11 @@ TFConfPlanosContas::TFConfPlanosContas(db::Database& banco, QWidget* parent) : D
 void TFConfPlanosContas::confirmar()
 {
     m_codigo = escolhas::ContaDe(m_banco, CBPlanoContas->currentText(), false);
-    PlanoContasSelecionado = m_codigo;
+}
+
+std::optional<QString> TFConfPlanosContas::Perguntar(db::Database& banco, QWidget* parent)
+{
+    TFConfPlanosContas d(banco, parent);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.Codigo();
 }

@@ -1,7 +1,6 @@
 #include "receivables/UConfRecebimento.h"
 
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "receivables/Escolhas.h"
 
 using namespace receivables;
@@ -16,5 +15,11 @@ TFConfRecebimento::TFConfRecebimento(db::Database& banco, QWidget* parent) : Dia
 void TFConfRecebimento::confirmar()
 {
     m_codigo = escolhas::RecebimentoDe(m_banco, CBRecebimento->currentText());
-    OperacaoSelecionada = m_codigo;
+}
+
+std::optional<QString> TFConfRecebimento::Perguntar(db::Database& banco, QWidget* parent)
+{
+    TFConfRecebimento d(banco, parent);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.Codigo();
 }

@@ -1,7 +1,6 @@
 #include "receivables/UConfTransportador.h"
 
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "receivables/Escolhas.h"
 
 using namespace receivables;
@@ -16,5 +15,11 @@ TFConfTransportador::TFConfTransportador(db::Database& banco, QWidget* parent) :
 void TFConfTransportador::confirmar()
 {
     m_codigo = escolhas::TransportadorDe(m_banco, CBTransportador->currentText());
-    CodigoSelecionado = m_codigo;
+}
+
+std::optional<QString> TFConfTransportador::Perguntar(db::Database& banco, QWidget* parent)
+{
+    TFConfTransportador d(banco, parent);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.Codigo();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Choice of a carrier; "OK" puts its code in CodigoSelecionado and sets DialogoConfirmado. Of two entries with the
+// Choice of a carrier; "OK" hands back its code. Of two entries with the
 // same description the first in the register's order is returned.
 #include "platform/db/Database.h"
 #include "receivables/DialogoEscolha.h"
+
+#include <optional>
 
 class TFConfTransportador : public receivables::DialogoEscolha {
     Q_OBJECT
@@ -11,6 +13,9 @@ public:
 
     QComboBox* CBTransportador;
     QString Codigo() const { return m_codigo; }
+    // Shows the dialog modally: the code chosen with "OK" (possibly empty),
+    // nothing when cancelled.
+    static std::optional<QString> Perguntar(db::Database& banco, QWidget* parent = nullptr);
 
 protected:
     void confirmar() override;

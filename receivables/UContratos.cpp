@@ -1,4 +1,6 @@
 #include "receivables/UContratos.h"
+#include "receivables/UContratosOperacoes.h"
+#include "receivables/UVendedoresComplementares.h"
 
 #include "receivables/EmissaoDuplicata.h"
 
@@ -6,7 +8,6 @@
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -45,6 +46,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -214,6 +216,27 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
             imprimirComprovanteContratosPadrao(m_banco, data, total, linhas);
         };
     ExecutarDialogo = [](QDialog& d) { return d.exec(); };
+    receivables::ListaContratos lista;
+    lista.janela = this;
+    lista.banco = &m_banco;
+    lista.gravarEdicao = [this] { return !editando() || Gravar(); };
+    lista.titulosEmAberto = [] { return TitulosEmAberto; };
+    lista.vazia = [this] { return TContratos.IsEmpty(); };
+    lista.chaveAtual = [this] { return chaveAtual(); };
+    lista.marcados = [this] { return Marcados(); };
+    lista.linhasSelecionadas = [this] { return int(DBGContratos->selectionModel()->selectedRows().size()); };
+    lista.valorAtual = [this] { return TContratos.FieldByName(QStringLiteral("Valor")).AsCurrency(); };
+    lista.recarregarEm = [this](qint64 chave2) { recarregarEm(chave2); };
+    lista.executarDialogo = [this](QDialog& d) { return ExecutarDialogo(d); };
+    lista.imprimirRecibo = [this](TFReciboContratos& r) { ImprimirRecibo(r); };
+    lista.logoComprovante = [this] { return LogoComprovante; };
+    lista.barraProgresso = [this] { return BarraProgresso ? BarraProgresso() : nullptr; };
+    lista.processandoLote = [](bool processando) { ProcessandoLote = processando; };
+    m_comandos = std::make_unique<receivables::ComandosContratos>(std::move(lista));
+    BarraProgresso = [this]() -> QProgressBar* {
+        auto* principal = qobject_cast<QMainWindow*>(window());
+        return principal ? principal->findChild<QProgressBar*>(QStringLiteral("PBMenuPrincipal")) : nullptr;
+    };
     ImprimirRecibo = [](TFReciboContratos& r) {
         QString erro;
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ErroPadrao(erro);
@@ -1049,4 +1072,23 @@ void RegistrarJanelasContratos()
     });
 }
 
+}
+
+// ---- operations on the titles (they live in UContratosOperacoes)
+
+void TFContratos::SBMultiplicarClick() { m_comandos->SBMultiplicarClick(); }
+void TFContratos::SBUnificarClick() { m_comandos->SBUnificarClick(); }
+void TFContratos::SBDescontoClick() { m_comandos->SBDescontoClick(); }
+void TFContratos::SBReciboClick() { m_comandos->SBReciboClick(); }
+void TFContratos::SBEMailClick() { m_comandos->SBEMailClick(); }
+void TFContratos::TMIAgendamentoClick() { m_comandos->TMIAgendamentoClick(); }
+void TFContratos::Acomoanhamentodacobrana1Click() { m_comandos->Acomoanhamentodacobrana1Click(); }
+
+void TFContratos::Vendedorescomplementares1Click()
+{
+    if (TContratos.IsEmpty() && !editando()) return;
+    TFVendedoresComplementares d(m_ds.get(), &TVendedores, this);
+    ExecutarDialogo(d);
+    m_modelo->recarregar();
+    atualizarTela();
 }

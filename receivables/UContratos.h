@@ -17,10 +17,12 @@
 class QComboBox;
 class QDialog;
 class TFReciboContratos;
+namespace receivables { class ComandosContratos; }
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QToolButton;
 
 // Globals of the window, read by bank collection while it works on titles.
@@ -77,6 +79,11 @@ public:
     const receivables::FiltroContratos& Filtro() const { return m_filtro; }
     const QString& CampoLocalizar() const { return m_campoLocalizar; }
     QString ImpressoraVenda, ImpressoraBoleto, NfSe, TipoNFSe;
+    // [Vendas] LogoComprovante: the picture of the receipt ("Vazio": none).
+    QString LogoComprovante;
+    // The progress bar the collection e-mail run shows (by default the one
+    // of the main window the window lives in); null: none.
+    std::function<QProgressBar*()> BarraProgresso;
 
     // The settlement dialog: shown with the amount of the titles; nothing
     // when it was not confirmed. Tests answer it; by default the hook set
@@ -151,6 +158,8 @@ private:
     Currency m_total;
     bool m_posicionada = false;
     bool m_fechada = false;
+    // The operations on the titles, acting on this window.
+    std::unique_ptr<receivables::ComandosContratos> m_comandos;
 };
 
 // The open contracts window (null while closed).

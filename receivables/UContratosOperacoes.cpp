@@ -1,10 +1,9 @@
-// The contracts window's operations on its titles: repetition, unification,
-// addition and discount, receipt, follow-up notes, complementary sellers,
-// the collection e-mail and the scheduling flag.
+// The contracts window's operations on its titles (see the header).
+#include "receivables/UContratosOperacoes.h"
+
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
-#include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
@@ -14,111 +13,111 @@
 #include "receivables/UAcompanhamentoContrato.h"
 #include "receivables/UCARDesconto.h"
 #include "receivables/UCARUnificar.h"
-#include "receivables/UContratos.h"
 #include "receivables/UMultiplicar.h"
 #include "receivables/UReciboContratos.h"
-#include "receivables/UVendedoresComplementares.h"
 
 #include <QApplication>
 #include <QProgressBar>
 
-void TFContratos::SBMultiplicarClick()
+namespace receivables {
+
+void ComandosContratos::SBMultiplicarClick()
 {
-    if (editando() && !Gravar()) return;
-    if (!TitulosEmAberto || TContratos.IsEmpty()) return;
-    const qint64 primeiro = chaveAtual();
+    if (!m_lista.gravarEdicao()) return;
+    if (!m_lista.titulosEmAberto() || m_lista.vazia()) return;
+    const qint64 primeiro = m_lista.chaveAtual();
     TFMultiplicar d(
         [this, primeiro](int n, int periodo) {
             try {
-                receivables::RepetirContrato(m_banco, primeiro, n, periodo);
+                receivables::RepetirContrato(banco(), primeiro, n, periodo);
             } catch (const db::Error& e) {
                 ui::ErroPadrao(e.message());
             }
         },
-        this);
-    ExecutarDialogo(d);
+        m_lista.janela);
+    m_lista.executarDialogo(d);
     // Back on the first title of the series.
-    recarregarEm(primeiro);
+    m_lista.recarregarEm(primeiro);
 }
 
-void TFContratos::SBUnificarClick()
+void ComandosContratos::SBUnificarClick()
 {
-    if (!TitulosEmAberto) return;
-    if (editando() && !Gravar()) return;
-    if (TContratos.IsEmpty()) return;
+    if (!m_lista.titulosEmAberto()) return;
+    if (!m_lista.gravarEdicao()) return;
+    if (m_lista.vazia()) return;
     if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
-    const qint64 chaveUnificacao = chaveAtual();
+    const qint64 chaveUnificacao = m_lista.chaveAtual();
     // Only the rows marked count here, not the current one alone.
     QList<qint64> marcados;
-    if (DBGContratos->selectionModel()->selectedRows().size() >= 2) marcados = Marcados();
-    DialogoConfirmado = false;
-    DataSelecionada.clear();
-    TFCARUnificar d(this);
-    ExecutarDialogo(d);
-    if (!DialogoConfirmado || !d.Data().isValid()) return;
+    if (m_lista.linhasSelecionadas() >= 2) marcados = m_lista.marcados();
+    TFCARUnificar d(m_lista.janela);
+    m_lista.executarDialogo(d);
+    // The date is kept only by "Executar".
+    if (!d.Data().isValid()) return;
     if (marcados.size() < 2) return;
-    const int diferentes = receivables::ContratosDeOutroCliente(m_banco, marcados);
+    const int diferentes = receivables::ContratosDeOutroCliente(banco(), marcados);
     for (int i = 0; i < diferentes; ++i) ui::ShowMessage(receivables::MensagemUnificarClientesDiferentes);
     if (diferentes > 0) return;
     qint64 novo = 0;
-    if (!ui::ExecutarAcao([&] { novo = receivables::UnificarContratos(m_banco, chaveUnificacao, marcados, d.Data()); },
-                          [&] { recarregarEm(chaveUnificacao); }))
+    if (!ui::ExecutarAcao([&] { novo = receivables::UnificarContratos(banco(), chaveUnificacao, marcados, d.Data()); },
+                          [&] { m_lista.recarregarEm(chaveUnificacao); }))
         return;
-    recarregarEm(novo);
+    m_lista.recarregarEm(novo);
     ui::ShowMessage(receivables::MensagemProcessoConcluido);
 }
 
-void TFContratos::SBDescontoClick()
+void ComandosContratos::SBDescontoClick()
 {
-    if (!TitulosEmAberto) return;
-    if (editando() && !Gravar()) return;
-    if (TContratos.IsEmpty()) return;
-    const qint64 chave = chaveAtual();
+    if (!m_lista.titulosEmAberto()) return;
+    if (!m_lista.gravarEdicao()) return;
+    if (m_lista.vazia()) return;
+    const qint64 chave = m_lista.chaveAtual();
     // The value the grid shows: the adjustment starts from it.
-    const Currency valorVisto = TContratos.FieldByName(QStringLiteral("Valor")).AsCurrency();
+    const Currency valorVisto = m_lista.valorAtual();
     // The account chosen is not booked here: none is required.
-    TFCARDesconto d(m_banco, false, this);
-    ExecutarDialogo(d);
+    TFCARDesconto d(banco(), false, m_lista.janela);
+    m_lista.executarDialogo(d);
     if (!d.Confirmado()) return;
     const AjusteInformado& a = *d.Confirmado();
     if (a.desconto && !direitos::Tem(Direito::ExcluirContratos)) {
         ui::ShowMessage(receivables::MensagemDiminuirContrato);
         return;
     }
-    ui::ExecutarAcao([&] { receivables::AjustarValorContrato(m_banco, chave, a.valor, a.desconto, valorVisto); });
-    recarregarEm(chave);
+    ui::ExecutarAcao([&] { receivables::AjustarValorContrato(banco(), chave, a.valor, a.desconto, valorVisto); });
+    m_lista.recarregarEm(chave);
 }
 
-void TFContratos::SBReciboClick()
+void ComandosContratos::SBReciboClick()
 {
-    if (editando() && !Gravar()) return;
-    if (TContratos.IsEmpty()) return;
-    const receivables::DadosReciboContrato dados = receivables::LerReciboContrato(m_banco, chaveAtual());
-    TFReciboContratos recibo(dados, LogoComprovante);
-    ImprimirRecibo(recibo);
+    if (!m_lista.gravarEdicao()) return;
+    if (m_lista.vazia()) return;
+    const receivables::DadosReciboContrato dados = receivables::LerReciboContrato(banco(), m_lista.chaveAtual());
+    TFReciboContratos recibo(dados, m_lista.logoComprovante());
+    m_lista.imprimirRecibo(recibo);
 }
 
-void TFContratos::SBEMailClick()
+void ComandosContratos::SBEMailClick()
 {
     receivables::EmissaoBoletoContrato* boletos = receivables::EmissaoBoletoContratoInstalada();
     if (!boletos) {
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
-    if (editando() && !Gravar()) return;
-    if (TContratos.IsEmpty()) return;
-    const qint64 atual = chaveAtual();
-    const QList<qint64> chaves = Marcados();
-    QProgressBar* barra = FMenuPrincipal ? FMenuPrincipal->PBMenuPrincipal() : nullptr;
+    if (!m_lista.gravarEdicao()) return;
+    if (m_lista.vazia()) return;
+    const qint64 atual = m_lista.chaveAtual();
+    const QList<qint64> chaves = m_lista.marcados();
+    QProgressBar* barra = m_lista.barraProgresso ? m_lista.barraProgresso() : nullptr;
     struct Lote {
         QProgressBar* barra;
+        const std::function<void(bool)>& processando;
         ~Lote()
         {
-            ProcessandoLote = false;
+            processando(false);
             if (barra) barra->hide();
         }
-    } lote{barra};
-    ProcessandoLote = true;
+    } lote{barra, m_lista.processandoLote};
+    m_lista.processandoLote(true);
     if (barra) {
         barra->setRange(0, int(chaves.size()));
         barra->setValue(0);
@@ -133,40 +132,33 @@ void TFContratos::SBEMailClick()
     };
     {
         ui::CursorEspera espera;
-        receivables::EnviarCobrancaContratos(m_banco, *boletos, chaves, config::ArquivoIni(), UsuarioLogado(), acomp);
+        receivables::EnviarCobrancaContratos(banco(), *boletos, chaves, config::ArquivoIni(), UsuarioLogado(), acomp);
     }
-    recarregarEm(atual);
+    m_lista.recarregarEm(atual);
 }
 
-void TFContratos::TMIAgendamentoClick()
+void ComandosContratos::TMIAgendamentoClick()
 {
-    if (editando() && !Gravar()) return;
-    if (TContratos.IsEmpty()) return;
-    const qint64 chave = chaveAtual();
-    const bool liberado = receivables::AlternarAgendamentoContrato(m_banco, chave);
-    recarregarEm(chave);
+    if (!m_lista.gravarEdicao()) return;
+    if (m_lista.vazia()) return;
+    const qint64 chave = m_lista.chaveAtual();
+    const bool liberado = receivables::AlternarAgendamentoContrato(banco(), chave);
+    m_lista.recarregarEm(chave);
     if (!liberado) return;
     ui::CursorEspera espera;
-    receivables::EnviarAgendamentoContrato(m_banco, chave, config::ArquivoIni(),
+    receivables::EnviarAgendamentoContrato(banco(), chave, config::ArquivoIni(),
                                            [](const QString& m) { ui::ShowMessage(m); });
 }
 
-void TFContratos::Acomoanhamentodacobrana1Click()
+void ComandosContratos::Acomoanhamentodacobrana1Click()
 {
-    if (editando() && !Gravar()) return;
-    if (TContratos.IsEmpty()) return;
-    const qint64 chave = chaveAtual();
-    TFAcompanhamentoContrato d(m_banco, chave, this);
-    d.AoMudarAcompanhamento = [this, chave] { recarregarEm(chave); };
-    ExecutarDialogo(d);
-    recarregarEm(chave);
+    if (!m_lista.gravarEdicao()) return;
+    if (m_lista.vazia()) return;
+    const qint64 chave = m_lista.chaveAtual();
+    TFAcompanhamentoContrato d(banco(), chave, m_lista.janela);
+    d.AoMudarAcompanhamento = [this, chave] { m_lista.recarregarEm(chave); };
+    m_lista.executarDialogo(d);
+    m_lista.recarregarEm(chave);
 }
 
-void TFContratos::Vendedorescomplementares1Click()
-{
-    if (TContratos.IsEmpty() && !editando()) return;
-    TFVendedoresComplementares d(m_ds.get(), &TVendedores, this);
-    ExecutarDialogo(d);
-    m_modelo->recarregar();
-    atualizarTela();
 }

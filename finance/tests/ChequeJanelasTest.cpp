@@ -4,7 +4,7 @@
 
 #include "core/Direitos.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "finance/ChequeTexto.h"
 #include "finance/OperacoesPrevisoes.h"
 #include "finance/UCaixa.h"
@@ -37,10 +37,10 @@ protected:
         if (this->IsSkipped()) return;
         this->exec(QStringLiteral("UPDATE Operacoes SET Cheque = 10 WHERE Operacao = '02'"));
         this->exec(QStringLiteral("UPDATE Cad_Empresa SET Cidade = 'Lapa'"));
-        m_dos = ImpressoraDOS;
-        m_tipo = TipoCheque;
-        ImpressoraDOS = porta();
-        TipoCheque = 1;
+        m_instalacao.emplace();
+        (*m_instalacao)->ImpressoraDOS = porta();
+        (*m_instalacao)->TipoCheque = 1;
+        m_instalacao->Aplicar();
         for (const auto& [doc, valor] : QList<QPair<const char*, const char*>>{{"NF 1", "100"}, {"NF 2", "50"}, {"NF 3", "25"}})
             this->inserir(QStringLiteral("Orcamento"),
                           {{"Chave", "00001"}, {"Emissao", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
@@ -50,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        ImpressoraDOS = m_dos;
-        TipoCheque = m_tipo;
+        m_instalacao.reset();
         BancoCaixa<B>::TearDown();
     }
     QString porta() const { return m_pasta.filePath(QStringLiteral("cheque.prn")); }
@@ -76,8 +75,7 @@ protected:
     qlonglong contador() { return this->contar(QStringLiteral("SELECT Cheque FROM Operacoes WHERE Operacao = '02'")); }
 
     QTemporaryDir m_pasta;
-    QString m_dos;
-    int m_tipo = 1;
+    std::optional<config::InstalacaoTemporaria> m_instalacao;
     RespostasRoteirizadas respostas;
     QStringList impressos;
 };
@@ -242,7 +240,8 @@ TYPED_TEST(JanelasCheque, CaixaImprimeChequeECopia)
     EXPECT_TRUE(b.contains(" Auto Pecas\r\n")) << b.toStdString();
 
     // The page layout prints only from the forecasts.
-    TipoCheque = 3;
+    (*this->m_instalacao)->TipoCheque = 3;
+    this->m_instalacao->Aplicar();
     QFile::remove(this->porta());
     this->respostas.responder(ui::Botao::OK, QString());
     this->clicar(*w, "SBCheque");
@@ -267,15 +266,14 @@ TYPED_TEST(JanelasCheque, DialogoDaBaixaRecusaValorInvalidoEMostraOQueMarca)
     EXPECT_FALSE(dlg.MHistorico->isVisible());
     dlg.CBOperacao->setCurrentIndex(dlg.CBOperacao->findData(QStringLiteral("01")));
     EXPECT_EQ(dlg.EDocumento->text(), u"000011") << "an account without a counter keeps the typed document";
-    DialogoConfirmado = false;
     dlg.EValor->setText(QStringLiteral("R$ ,"));
     dlg.BBOK->click();
     EXPECT_TRUE(this->respostas.contem(QStringLiteral("Valor inválido")));
-    EXPECT_FALSE(DialogoConfirmado);
+    EXPECT_FALSE(dlg.Respondido());
     dlg.DefinirValor(Currency::fromInt(1234));
     dlg.BBOK->click();
-    EXPECT_TRUE(DialogoConfirmado);
-    EXPECT_EQ(OperacaoSelecionada, u"01");
-    EXPECT_DOUBLE_EQ(ValorInformado, 1234.0);
+    ASSERT_TRUE(dlg.Respondido());
+    EXPECT_EQ(dlg.Respondido()->operacao, u"01");
+    EXPECT_EQ(dlg.Respondido()->valor, Currency::fromInt(1234));
     EXPECT_EQ(this->contador(), 10) << "the dialog writes no number";
 }

@@ -4,7 +4,6 @@
 #include "BancoFinanceiro.h"
 
 #include "core/Direitos.h"
-#include "core/UMenuPrincipal.h"
 #include "finance/UConciliacaoBancaria.h"
 #include "finance/UPendeciasCaixa.h"
 #include "platform/db/Expect.h"

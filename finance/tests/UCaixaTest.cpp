@@ -3,12 +3,12 @@
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
-#include "core/UMenuPrincipal.h"
 #include "finance/UCaixa.h"
 #include "finance/UReciboCaixa.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/LocalizarPor.h"
+#include "receivables/UConfOperacao2.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -294,12 +294,25 @@ TYPED_TEST(JanelaCaixa, ErToggleCounterEntryAndReceipt)
     w->Lanarcontrapartida1Click();
     EXPECT_EQ(this->respostas.ultimo(), comandos::MensagemIndisponivel);
     EXPECT_EQ(w->TCaixa.state(), db::State::Browse);
+    // The clerk picks "Banco do Brasil" in the operation dialog and presses "OK".
+    struct EscolhaBanco : TFConfOperacao2 {
+        using TFConfOperacao2::TFConfOperacao2;
+        int exec() override
+        {
+            CBOperacao->setCurrentText(QStringLiteral("Banco do Brasil"));
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+                show();
+                grab().save(pasta + QStringLiteral("/TFConfOperacao2-contrapartida.png"));
+            }
+            BOK()->click();
+            return result();
+        }
+    };
+    db::Database& banco = this->d;
     coreteste::ComandosRegistrados dialogo(
-        [] {
-            comandos::RegistrarRotina(QStringLiteral("TFConfOperacao2"), [] {
-                DialogoConfirmado = true;
-                OperacaoSelecionada = QStringLiteral("02");
-            });
+        [&banco] {
+            comandos::RegistrarJanela(QStringLiteral("TFConfOperacao2"),
+                                      [&banco]() -> QWidget* { return new EscolhaBanco(banco); });
         },
         {QStringLiteral("TFConfOperacao2")});
     w->Lanarcontrapartida1Click();

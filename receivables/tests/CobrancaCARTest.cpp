@@ -2,7 +2,6 @@
 // title, on every back-end: the note flag through the routine and through
 // the window, the letter read back from its PDF, and the commission edited
 // and its payment undone from the receivables window.
-#include "core/UMenuPrincipal.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/report/tests/Apoio.h"

@@ -1,12 +1,15 @@
 // The choice dialogs as a clerk uses them: the lists they show, the branch
 // and account refill, and what "OK" and "Cancelar" hand back.
 #include "core/testsupport/BancoAplicacao.h"
-#include "core/UMenuPrincipal.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UConfOperacao2.h"
 #include "receivables/UConfPlanosContas.h"
 #include "receivables/UConfRecebimento.h"
 #include "receivables/UConfTransportador.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -23,13 +26,6 @@ template <class B>
 class Escolhas : public coreteste::BancoAplicacao<B> {
 protected:
     Escolhas() : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas}) {}
-
-    void SetUp() override
-    {
-        coreteste::BancoAplicacao<B>::SetUp();
-        DialogoConfirmado = false;
-        OperacaoSelecionada = PlanoContasSelecionado = QStringLiteral("ANTES");
-    }
 
     void operacoes()
     {
@@ -61,10 +57,10 @@ TYPED_TEST(Escolhas, OperationByDescriptionBranchAndAccount)
     d.CBAgencia->setCurrentText("1234");
     d.CBCC->setCurrentText("9999");
     d.BOK()->click();
-    EXPECT_TRUE(DialogoConfirmado);
-    EXPECT_EQ(OperacaoSelecionada, u"02");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.Respondido().operacao, u"02");
     // "Não alterar" leaves the caller's account.
-    EXPECT_EQ(PlanoContasSelecionado, u"ANTES");
+    EXPECT_TRUE(d.Respondido().planoContas.isEmpty());
 }
 
 TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
@@ -76,8 +72,8 @@ TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
         EXPECT_EQ(d.CBAgencia->count(), 0);
         d.CBPlanoContas->setCurrentText("Fretes");
         d.BOK()->click();
-        EXPECT_EQ(OperacaoSelecionada, u"01");
-        EXPECT_EQ(PlanoContasSelecionado, u"3.2");
+        EXPECT_EQ(d.Respondido().operacao, u"01");
+        EXPECT_EQ(d.Respondido().planoContas, u"3.2");
         EXPECT_EQ(d.Operacao(), u"01");
     }
     {
@@ -87,16 +83,13 @@ TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
         EXPECT_EQ(itensEscolha(d.CBAgencia), QStringList{"7777"});
         EXPECT_EQ(d.CBCC->count(), 0);
         d.BOK()->click();
-        EXPECT_TRUE(DialogoConfirmado);
-        EXPECT_TRUE(OperacaoSelecionada.isEmpty());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d.Respondido().operacao.isEmpty());
     }
     {
-        DialogoConfirmado = false;
-        OperacaoSelecionada = "ANTES";
         TFConfOperacao2 d(this->d);
         d.BCancelar()->click();
-        EXPECT_FALSE(DialogoConfirmado);
-        EXPECT_EQ(OperacaoSelecionada, u"ANTES");
+        EXPECT_EQ(d.result(), QDialog::Rejected);
     }
 }
 
@@ -108,7 +101,7 @@ TYPED_TEST(Escolhas, RevenueProfilesChooseTheSalesRevenueAccount)
     EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Receita de Vendas"}));
     EXPECT_EQ(d.CBPlanoContas->currentText(), u"Receita de Vendas");
     d.BOK()->click();
-    EXPECT_EQ(PlanoContasSelecionado, u"3.1");
+    EXPECT_EQ(d.Respondido().planoContas, u"3.1");
 }
 
 TYPED_TEST(Escolhas, SameDescriptionGivesTheFirstEntryOfTheRegister)
@@ -127,19 +120,62 @@ TYPED_TEST(Escolhas, SameDescriptionGivesTheFirstEntryOfTheRegister)
         EXPECT_EQ(itensEscolha(d.CBRecebimento), (QStringList{"BOLETO", "CHEQUE", "CHEQUE"}));
         d.CBRecebimento->setCurrentIndex(2);
         d.BOK()->click();
-        EXPECT_EQ(OperacaoSelecionada, u"03");
+        EXPECT_EQ(d.Codigo(), u"03");
     }
     {
         TFConfPlanosContas d(this->d);
         EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Fretes"}));
         d.BOK()->click();
-        EXPECT_EQ(PlanoContasSelecionado, u"5.1");
+        EXPECT_EQ(d.Codigo(), u"5.1");
     }
     {
         TFConfTransportador d(this->d);
         EXPECT_EQ(itensEscolha(d.CBTransportador), (QStringList{"RAPIDO SUL", "RAPIDO SUL"}));
         d.BOK()->click();
-        EXPECT_EQ(CodigoSelecionado, u"F0001");
-        EXPECT_TRUE(DialogoConfirmado);
+        EXPECT_EQ(d.Codigo(), u"F0001");
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+}
+
+// Opened the way the windows open them: each choice hands its pick back to
+// the caller on "OK", and nothing on "Cancelar", also right after an "OK".
+TYPED_TEST(Escolhas, AskingHandsBackThePickOnOkAndNothingOnCancel)
+{
+    this->operacoes();
+    this->inserir("Cad_Faturadores", {{"Faturador", "02"}, {"Descricao", "BOLETO"}});
+    this->inserir("Cad_Fornecedores", {{"Fornecedor", "F0001"}, {"RazaoSocial", "RAPIDO SUL"}, {"Transportador", "T"}});
+    using Pergunta = std::function<std::optional<QString>()>;
+    struct Caso {
+        const char* dialogo;
+        Pergunta perguntar;
+        QString esperado;
+    };
+    db::Database& banco = this->d;
+    const QList<Caso> casos = {
+        {"TFConfOperacao2",
+         [&]() -> std::optional<QString> {
+             const auto r = TFConfOperacao2::Perguntar(banco);
+             if (!r) return std::nullopt;
+             return r->operacao;
+         },
+         QStringLiteral("03")},
+        {"TFConfPlanosContas", [&] { return TFConfPlanosContas::Perguntar(banco); }, QStringLiteral("4.1")},
+        {"TFConfRecebimento", [&] { return TFConfRecebimento::Perguntar(banco); }, QStringLiteral("02")},
+        {"TFConfTransportador", [&] { return TFConfTransportador::Perguntar(banco); }, QStringLiteral("F0001")},
+    };
+    auto responder = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* d = qobject_cast<receivables::DialogoEscolha*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); ok && !pasta.isEmpty())
+                d->grab().save(pasta + QStringLiteral("/") + d->objectName() + QStringLiteral("-perguntar.png"));
+            (ok ? d->BOK() : d->BCancelar())->click();
+        });
+    };
+    for (const Caso& c : casos) {
+        responder(true);
+        EXPECT_EQ(c.perguntar(), std::optional<QString>(c.esperado)) << c.dialogo;
+        responder(false);
+        EXPECT_EQ(c.perguntar(), std::nullopt) << c.dialogo;
     }
 }

@@ -5,7 +5,7 @@
 // read back from their PDF, cheque data, the guarantee cheque and the
 // prorogation of a due date.
 #include "core/Comandos.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/DatasetModel.h"
@@ -44,9 +44,13 @@ void responderDialogoManutencao(std::function<void(D&)> acao)
 
 // Restores the back-end name the windows read.
 struct BackendManutencao {
-    explicit BackendManutencao(const QString& nome) : anterior(TipoBancoDados) { TipoBancoDados = nome; }
-    ~BackendManutencao() { TipoBancoDados = anterior; }
-    QString anterior;
+    explicit BackendManutencao(const QString& nome) { Trocar(nome); }
+    void Trocar(const QString& nome)
+    {
+        instalacao->TipoBancoDados = nome;
+        instalacao.Aplicar();
+    }
+    config::InstalacaoTemporaria instalacao;
 };
 
 }
@@ -270,7 +274,7 @@ TYPED_TEST(ManutencaoCAR, SpaceMarksTheTitleUnderTheCursorEvenAfterASplit)
     EXPECT_EQ(this->campo(segundo, "Marcar").toString(), u"F");
     EXPECT_EQ(w.MMarcados()->toPlainText(), u"R$ 0,00");
     // Other back-ends have no marks.
-    TipoBancoDados = QStringLiteral("Standard");
+    mssql.Trocar(QStringLiteral("Standard"));
     janelateste::tecla(w.DBGCAR(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_EQ(this->campo(segundo, "Marcar").toString(), u"F");
 }

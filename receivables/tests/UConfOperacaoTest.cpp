@@ -2,7 +2,6 @@
 // its messages, the partial and over-payment questions, and the chart
 // choices of interest and discount.
 #include "core/testsupport/BancoAplicacao.h"
-#include "core/UMenuPrincipal.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -204,17 +203,14 @@ TYPED_TEST(ConfOperacao, ValuesHandedBackWithTheAccountsOfInterestAndDiscount)
         EXPECT_EQ(p.planoJuros, c.planoJuros);
         EXPECT_EQ(p.planoDesconto, c.planoDesconto);
         EXPECT_TRUE(p.imprimirComprovante);
-        EXPECT_TRUE(DialogoConfirmado);
-        EXPECT_EQ(OperacaoSelecionada, u"01");
+        EXPECT_EQ(d->result(), QDialog::Accepted);
     }
     // Cancelling, by the button or by Escape, hands nothing back.
     auto d = this->dialogo(100);
     d->BBCancelar->click();
     EXPECT_FALSE(d->Confirmado());
-    EXPECT_FALSE(DialogoConfirmado);
-    DialogoConfirmado = true;
     auto e = this->dialogo(100);
     janelateste::tecla(e.get(), Qt::Key_Escape);
     EXPECT_EQ(e->result(), QDialog::Rejected);
-    EXPECT_FALSE(DialogoConfirmado);
+    EXPECT_FALSE(e->Confirmado());
 }

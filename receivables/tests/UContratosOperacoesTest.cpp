@@ -309,7 +309,7 @@ TYPED_TEST(OperacoesJanelaContratos, NotasVendedoresEReciboPelaJanela)
         if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && TypeParam::tipo == db::Backend::SQLite)
             r.renderPage(0, 60).save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/50-TFReciboContratos.png"));
     };
-    LogoComprovante = QStringLiteral("Vazio");
+    w.LogoComprovante = QStringLiteral("Vazio");
     w.SBReciboClick();
     EXPECT_EQ(data, QStringLiteral("05 de junho de 2023"));
     EXPECT_EQ(valor, QStringLiteral("R$ 75,50"));
@@ -323,10 +323,9 @@ TYPED_TEST(OperacoesJanelaContratos, NotasVendedoresEReciboPelaJanela)
     logo.fill(Qt::darkBlue);
     const QString arquivoLogo = QDir(this->pasta.path()).filePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(logo.save(arquivoLogo));
-    LogoComprovante = arquivoLogo;
+    w.LogoComprovante = arquivoLogo;
     w.SBReciboClick();
     EXPECT_TRUE(comLogo);
-    LogoComprovante = QStringLiteral("Vazio");
 }
 
 TYPED_TEST(OperacoesJanelaContratos, EmailDeCobrancaDosMarcados)

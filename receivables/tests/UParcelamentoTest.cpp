@@ -5,7 +5,6 @@
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/report/tests/Apoio.h"
@@ -349,14 +348,11 @@ TYPED_TEST(JanelaParcelamento, ClerkUnifiesTitlesPrintsTheListAndUndoes)
 
 TEST(DialogoUnificar, ExecutarWritesTheDateForTheCallers)
 {
-    DataSelecionada = QStringLiteral("x");
-    DialogoConfirmado = false;
     TFCARUnificar d(nullptr, QDate(2026, 6, 15));
     EXPECT_EQ(d.windowTitle(), u"Parâmetros");
     d.DTPData()->setDate(QDate(2026, 7, 1));
     d.BitBtn1()->click();
-    EXPECT_TRUE(DialogoConfirmado);
-    EXPECT_EQ(DataSelecionada, u"01/07/2026");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Data(), QDate(2026, 7, 1));
     salvarTela(d, "TFCARUnificar");
 }
