@@ -221,6 +221,38 @@ TYPED_TEST(JanelasCheque, BotaoDoChequeComPreDatadoDoPerfil67)
     EXPECT_EQ(this->impressos, QStringList{QStringLiteral("1x Cópia de cheque")});
 }
 
+// The cash-book cheque names the bank of the row it pays (a Bradesco form
+// feeds one line more), whatever account an earlier dialog of the program
+// was answered with.
+TYPED_TEST(JanelasCheque, ChequeDoCaixaUsaABancoDaLinha)
+{
+    perfil::Marcar(75);
+    this->inserir(QStringLiteral("Operacoes"), {{"Operacao", "03"}, {"Descricao", "Bradesco"}});
+    struct Caso {
+        const char* operacao;
+        const char* descricao;
+    };
+    for (const Caso& c : {Caso{"03", "Bradesco"}, Caso{"02", "Banco do Brasil"}}) {
+        SCOPED_TRACE(c.descricao);
+        QFile::remove(this->porta());
+        const qint64 chave = this->lancar(QString(), QStringLiteral("Peças"), "-80");
+        this->exec(QStringLiteral("UPDATE Caixa SET Operacao = ? WHERE Chave = ?"), {QString::fromLatin1(c.operacao), chave});
+        auto w = std::make_unique<TFLan_Caixa>(this->d);
+        ASSERT_TRUE(w->TCaixa.Locate(QStringLiteral("Chave"), chave));
+        this->respostas.responder(ui::Botao::OK, QStringLiteral("Oficina"));
+        this->clicar(*w, "SBCheque");
+        finance::DadosCheque d;
+        d.forma = *finance::FormaChequeCaixa(1, false);
+        d.valor = Currency::fromInt(80);
+        d.nominal = QStringLiteral("Oficina");
+        d.cidade = QStringLiteral("Lapa");
+        d.data = QDate::currentDate();
+        d.avancoInicial = true;
+        d.descricaoOperacao = QString::fromUtf8(c.descricao);
+        EXPECT_EQ(this->impresso(), *finance::ChequeTexto(d));
+    }
+}
+
 TYPED_TEST(JanelasCheque, CaixaImprimeChequeECopia)
 {
     const qint64 a = this->lancar(QStringLiteral(""), QStringLiteral("Peças"), "-1234.56");
