@@ -4,7 +4,7 @@
 #include "core/Comandos.h"
 #include "core/ImpressaoTexto.h"
 #include "core/RelatorioParametros.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/OrdemTab.h"
@@ -32,7 +32,7 @@
 std::function<void(report::Report&, QWidget*)> TFFaturamento::MostrarRelatorio = [](report::Report& r, QWidget* pai) {
     core::MostrarPrevia(r, pai);
 };
-std::function<QString()> TFFaturamento::PortaSlip = [] { return ImpressoraDOS; };
+std::function<QString()> TFFaturamento::PortaSlip = [] { return config::Instalacao().ImpressoraDOS; };
 
 namespace {
 
@@ -268,13 +268,12 @@ void TFFaturamento::SpeedButton3Click()
 
 void TFFaturamento::SpeedButton4Click()
 {
-    DialogoConfirmado = false;
-    OperacaoSelecionada.clear();
     const QString dialogo = QStringLiteral("TFConfOperacao2");
     if (!comandos::Registrado(dialogo)) {
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
+    bool confirmado = false;
     {
         std::unique_ptr<QWidget> janela(comandos::CriarJanela(dialogo));
         // The list starts on the book the takings go to.
@@ -282,9 +281,9 @@ void TFFaturamento::SpeedButton4Click()
             const int i = lista->findText(QStringLiteral("Caixa contábil"));
             if (i >= 0) lista->setCurrentIndex(i);
         }
-        if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
+        if (auto* d = qobject_cast<QDialog*>(janela.get())) confirmado = d->exec() == QDialog::Accepted;
     }
-    if (!DialogoConfirmado) return;
+    if (!confirmado) return;
     ui::ExecutarAcao(
         [&] {
             ui::ShowMessage(
