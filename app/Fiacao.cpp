@@ -1,5 +1,6 @@
 #include "app/Fiacao.h"
 
+#include "core/AjustesInstalacao.h"
 #include "core/Backup.h"
 #include "bankcollection/BoletoFrete.h"
 #include "bankcollection/CobrancaAutomaticaBanco.h"
@@ -61,6 +62,7 @@
 #include "sales/UPendencias.h"
 #include "sales/UVendas2.h"
 #include "stock/ConexoesFiliais.h"
+#include "stock/LotesProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UQuantidadeFracionada.h"
 #include "core/Sinais.h"
@@ -143,6 +145,8 @@ void RegistrarSubsistemas()
     exchange::RegistrarImportacaoColetor();
     exchange::InstalarArquivosFrete();
     stock::RegistrarJanelas();
+    // The accounting export offers the lot last picked in stock's dialogs.
+    TFPar_ExportarContabilidade::UltimoLote = producao::UltimoLoteEscolhido;
     // The "Fração" dialog of the freight document is built by stock.
     sales::DefinirFracaoDocumento(stock::AbrirFracaoDocumento);
     // The daily server backup is the last step of the main window's creation.
@@ -162,11 +166,13 @@ LigacoesModulo::LigacoesModulo(TDataModule1& modulo) : m(std::make_unique<Objeto
 {
     registrations::InstalarRegras(modulo);
     // "Cobrança automática" of the receivables and contract windows.
-    m->cobrancaAutomatica = std::make_unique<CobrancaAutomaticaBanco>(modulo.Ravavozov, [] { return CaminhoRemessa; });
+    m->cobrancaAutomatica =
+        std::make_unique<CobrancaAutomaticaBanco>(modulo.Ravavozov, [] { return config::Instalacao().CaminhoRemessa; });
     receivables::DefinirCobrancaAutomatica(m->cobrancaAutomatica.get());
     // "Retorno da cobrança automática" of the same windows.
     m->retornoCobranca = std::make_unique<RetornoCobrancaBanco>(
-        modulo.Ravavozov, [] { return CaminhoRemessa; }, [] { return CaminhoRetorno; });
+        modulo.Ravavozov, [] { return config::Instalacao().CaminhoRemessa; },
+        [] { return config::Instalacao().CaminhoRetorno; });
     receivables::DefinirRetornoCobranca(m->retornoCobranca.get());
     // Slips and duplicatas of the receivables list and of the freight window.
     m->escolhaConta = std::make_unique<EscolhaContaOperacao2>(modulo.Ravavozov);

@@ -11,7 +11,9 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "RazaoPiso.h"
+#include "GeradorDados.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,22 +34,15 @@ db::Database* firebird = nullptr;
 
 void inserirPrevisoes(db::Database& d, int n, QList<qint64>* chaves)
 {
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Orcamento (Chave, Emissao, Vencimento, Documento, Valor, Historico, Despesa, Grupo, "
-                             "Origem, Criador, Custo, ER) VALUES ('00001', ?, ?, ?, ?, 'Aluguel', '3.1', '0001', '0', 'P', 'Não', 'F')"));
     const QDateTime dia(QDate(2026, 3, 1), QTime(0, 0));
-    for (int i = 0; i < n; ++i) {
-        q.bindValue(0, db::sql::toDb(d.backend(), db::FieldType::DateTime, dia));
-        q.bindValue(1, db::sql::toDb(d.backend(), db::FieldType::DateTime, dia.addDays(i % 60)));
-        q.bindValue(2, QStringLiteral("NF%1").arg(i));
-        q.bindValue(3, db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(Currency::fromCents(10000 + i).raw()))));
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
-    t.commit();
+    gerador::Inserir(
+        d,
+        QStringLiteral("INSERT INTO Orcamento (Chave, Emissao, Vencimento, Documento, Valor, Historico, Despesa, Grupo, "
+                       "Origem, Criador, Custo, ER) VALUES ('00001', ?, ?, ?, ?, 'Aluguel', '3.1', '0001', '0', 'P', 'Não', 'F')"),
+        n, [&](int i) {
+            return QVariantList{gerador::DataHora(d, dia), gerador::DataHora(d, dia.addDays(i % 60)),
+                                QStringLiteral("NF%1").arg(i), gerador::Dinheiro(d, Currency::fromCents(10000 + i))};
+        });
     if (chaves) {
         chaves->clear();
         db::sql::Statement s = db::sql::exec(
@@ -90,7 +85,7 @@ void BM_Floor(benchmark::State& state, db::Database** b)
         up.prepare(QStringLiteral("UPDATE Orcamento SET Pagamento = ?, Documento2 = 'DOC' WHERE Chave2 = ? AND Pagamento IS NULL"));
         cont.prepare(QStringLiteral("UPDATE Operacoes SET Cheque = Cheque + 1 WHERE Operacao = '02'"));
         cont.exec();
-        const QVariant data = db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(QDate(2026, 3, 25), QTime(0, 0)));
+        const QVariant data = gerador::DataHora(d, QDateTime(QDate(2026, 3, 25), QTime(0, 0)));
         for (qint64 c : chaves) {
             le.bindValue(0, c);
             le.exec();
@@ -127,26 +122,6 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
     return true;
 }
 
-class RazoesBaixa : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [nome, t] : tempos) {
-            if (nome.rfind("BM_Baixa", 0) != 0) continue;
-            const std::string piso = "BM_Floor" + nome.substr(8);
-            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
-                std::printf("%-32s %8.1f x %s\n", nome.c_str(), t / it->second, piso.c_str());
-        }
-    }
-    std::map<std::string, double> tempos;
-};
-
 void registrar(const char* sufixo, db::Database** b)
 {
     benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), [b](benchmark::State& s) { BM_Floor(s, b); })
@@ -166,29 +141,11 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchBaixa"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("baixa.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-    db::Database df(QStringLiteral("BenchBaixaFB"));
-    db::ConnectionParams pf;
-    const bool criado =
-        qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-baixa"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
-    RazoesBaixa r;
+    benchbancos::Bancos bancos(QStringLiteral("BenchBaixa"), QStringLiteral("baixa.db"), QStringLiteral("bench-baixa"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
+    RazaoPiso r("BM_Baixa", "BM_Floor");
     benchmark::RunSpecifiedBenchmarks(&r);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

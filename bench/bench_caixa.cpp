@@ -15,7 +15,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -46,36 +47,30 @@ qint64 centavos(int i) { return (i * 104729LL % 500000) - 150000; }
 void gerar(db::Database& d)
 {
     auto* r = QRandomGenerator::global();
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, CCorrente, "
-                             "Despesa, Debito, Auditoria, Conciliacao, Origem, Cancelado, ER) "
-                             "VALUES (?, ?, ?, ?, ?, ?, 'AUTO', ?, ?, 'BENCH', ?, ?, 'F', 'F')"));
     static const QStringList historicos{QStringLiteral("Faturamento em dinheiro"), QStringLiteral("Tarifa bancária"),
                                         QStringLiteral("Aluguel"), QStringLiteral("NF 100 - Cliente"),
                                         QStringLiteral("Combustível")};
     static const QStringList origens{QStringLiteral("CAI"), QStringLiteral("CAR"), QStringLiteral("PRE"),
                                      QStringLiteral("FAT"), QString()};
-    for (int i = 0; i < Linhas; ++i) {
-        const QDateTime data(hoje.addDays(-int(r->bounded(Dias))), QTime(0, 0));
-        const Currency valor = Currency::fromCents(centavos(i));
-        const QVariantList v{db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
-                             db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
-                             documento(i),
-                             historicos[int(r->bounded(historicos.size()))],
-                             db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(valor.raw()))),
-                             operacao(int(r->bounded(Operacoes))),
-                             QStringLiteral("3.%1").arg(r->bounded(40)),
-                             valor < Currency() ? QStringLiteral("T") : QStringLiteral("F"),
-                             r->bounded(3) == 0 ? QVariant() : db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
-                             origens[int(r->bounded(origens.size()))]};
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
-    t.commit();
+    gerador::Inserir(
+        d,
+        QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, CCorrente, "
+                       "Despesa, Debito, Auditoria, Conciliacao, Origem, Cancelado, ER) "
+                       "VALUES (?, ?, ?, ?, ?, ?, 'AUTO', ?, ?, 'BENCH', ?, ?, 'F', 'F')"),
+        Linhas, [&](int i) {
+            const QDateTime data(hoje.addDays(-int(r->bounded(Dias))), QTime(0, 0));
+            const Currency valor = Currency::fromCents(centavos(i));
+            return QVariantList{gerador::DataHora(d, data),
+                                gerador::DataHora(d, data),
+                                documento(i),
+                                historicos[int(r->bounded(historicos.size()))],
+                                gerador::Dinheiro(d, valor),
+                                operacao(int(r->bounded(Operacoes))),
+                                QStringLiteral("3.%1").arg(r->bounded(40)),
+                                valor < Currency() ? QStringLiteral("T") : QStringLiteral("F"),
+                                r->bounded(3) == 0 ? QVariant() : gerador::DataHora(d, data),
+                                origens[int(r->bounded(origens.size()))]};
+        });
 }
 
 const QString colunas = QStringLiteral(
@@ -108,7 +103,7 @@ int telaDataset(db::Dataset& ds)
 
 QVariant dataBanco(db::Database& d, const QDate& dia)
 {
-    return db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0)));
+    return gerador::DataHora(d, QDateTime(dia, QTime(0, 0)));
 }
 
 void BM_FloorAbrir(benchmark::State& state, db::Database** b)
@@ -249,31 +244,13 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchCaixa"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("caixa.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-
-    db::Database df(QStringLiteral("BenchCaixaFB"));
-    db::ConnectionParams pf;
-    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-caixa"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
+    benchbancos::Bancos bancos(QStringLiteral("BenchCaixa"), QStringLiteral("caixa.db"), QStringLiteral("bench-caixa"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
     std::fprintf(stderr, "pronto\n");
 
     RazaoPiso razoes("BM_Caixa", "BM_Floor");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

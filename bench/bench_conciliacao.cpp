@@ -12,7 +12,9 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "RazaoPiso.h"
+#include "GeradorDados.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -124,47 +126,22 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
     std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('02', 'Banco')"));
     db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'Caixa')"));
-    const db::Backend be = d.backend();
-    for (int inicio = 0; inicio < LinhasCaixa; inicio += 100000) {
-        db::Transaction t(d);
-        QSqlQuery q(d.connection());
-        q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Documento, Historico, Valor, Operacao, Debito, Origem, Cancelado) "
-                                 "VALUES (?, ?, 'Pagamento', ?, ?, 'T', 'PRE', 'F')"));
-        for (int i = inicio; i < inicio + 100000; ++i) {
-            q.bindValue(0, db::sql::toDb(be, db::FieldType::DateTime, QDateTime(QDate(2025, 1, 1).addDays(i % 450), QTime(0, 0))));
-            q.bindValue(1, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.bindValue(2, db::sql::toDb(be, db::FieldType::Money, qlonglong(-Currency::fromCents(1000 + i % 50000).raw())));
-            // Most rows are the bank account's; one in five is the cash drawer's.
-            q.bindValue(3, i % 5 == 4 ? QStringLiteral("01") : QStringLiteral("02"));
-            if (!q.exec()) {
-                std::fprintf(stderr, "falha ao gerar dados\n");
-                std::exit(1);
-            }
-        }
-        t.commit();
-    }
+    for (int inicio = 0; inicio < LinhasCaixa; inicio += 100000)
+        gerador::Inserir(
+            d,
+            QStringLiteral("INSERT INTO Caixa (Data, Documento, Historico, Valor, Operacao, Debito, Origem, Cancelado) "
+                           "VALUES (?, ?, 'Pagamento', ?, ?, 'T', 'PRE', 'F')"),
+            100000,
+            [&](int i) {
+                // Most rows are the bank account's; one in five is the cash drawer's.
+                return QVariantList{gerador::Dia(d, QDate(2025, 1, 1).addDays(i % 450)),
+                                    QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                                    gerador::Dinheiro(d, Currency::fromCents(-(1000 + i % 50000))),
+                                    i % 5 == 4 ? QStringLiteral("01") : QStringLiteral("02")};
+            },
+            inicio);
     return true;
 }
-
-class RazoesConciliacao : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [nome, t] : tempos) {
-            if (nome.rfind("BM_Importar", 0) != 0) continue;
-            const std::string piso = "BM_Floor" + nome.substr(11);
-            if (auto it = tempos.find(piso); it != tempos.end() && it->second > 0)
-                std::printf("%-32s %8.1f x %s\n", nome.c_str(), t / it->second, piso.c_str());
-        }
-    }
-    std::map<std::string, double> tempos;
-};
 
 void registrar(const char* sufixo, db::Database** b)
 {
@@ -185,29 +162,11 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchConciliacao"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("conciliacao.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-    db::Database df(QStringLiteral("BenchConciliacaoFB"));
-    db::ConnectionParams pf;
-    const bool criado =
-        qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-conciliacao"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
-    RazoesConciliacao r;
+    benchbancos::Bancos bancos(QStringLiteral("BenchConciliacao"), QStringLiteral("conciliacao.db"), QStringLiteral("bench-conciliacao"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
+    RazaoPiso r("BM_Importar", "BM_Floor");
     benchmark::RunSpecifiedBenchmarks(&r);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

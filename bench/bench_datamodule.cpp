@@ -19,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "receivables/TabelasReceber.h"
 #include "stock/TabelasEstoque.h"
+#include "GeradorDados.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,24 +52,6 @@ QString instalar(const QTemporaryDir& tmp)
     return raiz;
 }
 
-// Rows written with one prepared statement inside one transaction.
-template <class F>
-void gerar(db::Database& d, const QString& sql, int n, F valores)
-{
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(sql);
-    for (int i = 0; i < n; ++i) {
-        const QVariantList v = valores(i);
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(sql));
-            std::exit(1);
-        }
-    }
-    t.commit();
-}
-
 // The tables (with the settings row of a fresh installation) and, when
 // asked, the generated data.
 void preparar(const QString& raiz, bool dados)
@@ -85,32 +68,32 @@ void preparar(const QString& raiz, bool dados)
     auto cli = [](int i) { return QString::number(i + 1).rightJustified(5, u'0'); };
     auto prod = [](int i) { return QString::number(i + 1).rightJustified(6, u'0'); };
     auto data = [&](int dias) { return hoje.addDays(-dias).toString(Qt::ISODate); };
-    gerar(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, UF, Tipo, Vendedor) VALUES (?, ?, 'F', 'SP', 'J', '00001')"),
-          Clientes, [&](int i) { return QVariantList{cli(i), QStringLiteral("Cliente %1").arg(i)}; });
-    gerar(d, QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico, Grupo, Codigo) VALUES (?, ?, 'F', '0001', '00001')"),
-          Produtos, [&](int i) { return QVariantList{prod(i), QStringLiteral("Produto %1").arg(i)}; });
-    gerar(d, QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Preco, Cliente, Cancelado, Faturado) "
-                            "VALUES (?, ?, 'Saída2', ?, ?, ?, ?, ?, '1')"),
-          MovimentosEstoque, [&](int i) {
-              return QVariantList{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
-                                  data(int(r->bounded(1500))) + QStringLiteral(" 00:00:00.000"),
-                                  prod(int(r->bounded(Produtos))), -double(r->bounded(1, 20)),
-                                  double(r->bounded(100, 10000)) / 100.0, cli(int(r->bounded(Clientes))),
-                                  r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")};
-          });
-    gerar(d, QStringLiteral("INSERT INTO CAReceber (Chave, Documento, Cliente, Emissao, Vencimento, Recebimento, Valor, Tipo, "
-                            "Cancelado, DataVendaCredito) VALUES (?, ?, ?, ?, ?, ?, ?, '01', 'F', ?)"),
-          Titulos, [&](int i) {
-              const int emissao = int(r->bounded(1500));
-              const int vencimento = emissao - 30;
-              const bool pago = vencimento > 0 && r->bounded(10) != 0;
-              const bool vendido = !pago && r->bounded(100) == 0;
-              return QVariantList{QString::number(i / 3 % 100000).rightJustified(5, u'0'), QString::number(i),
-                                  cli(int(r->bounded(Clientes))), data(emissao), data(vencimento),
-                                  pago ? QVariant(data(vencimento)) : QVariant(QMetaType(QMetaType::QString)),
-                                  double(r->bounded(1000, 500000)) / 100.0,
-                                  vendido ? QVariant(data(emissao - 1)) : QVariant(QMetaType(QMetaType::QString))};
-          });
+    gerador::Inserir(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, UF, Tipo, Vendedor) VALUES (?, ?, 'F', 'SP', 'J', '00001')"),
+                     Clientes, [&](int i) { return QVariantList{cli(i), QStringLiteral("Cliente %1").arg(i)}; });
+    gerador::Inserir(d, QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico, Grupo, Codigo) VALUES (?, ?, 'F', '0001', '00001')"),
+                     Produtos, [&](int i) { return QVariantList{prod(i), QStringLiteral("Produto %1").arg(i)}; });
+    gerador::Inserir(d, QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Preco, Cliente, Cancelado, Faturado) "
+                                       "VALUES (?, ?, 'Saída2', ?, ?, ?, ?, ?, '1')"),
+                     MovimentosEstoque, [&](int i) {
+                         return QVariantList{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
+                                             data(int(r->bounded(1500))) + QStringLiteral(" 00:00:00.000"),
+                                             prod(int(r->bounded(Produtos))), -double(r->bounded(1, 20)),
+                                             double(r->bounded(100, 10000)) / 100.0, cli(int(r->bounded(Clientes))),
+                                             r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")};
+                     });
+    gerador::Inserir(d, QStringLiteral("INSERT INTO CAReceber (Chave, Documento, Cliente, Emissao, Vencimento, Recebimento, Valor, Tipo, "
+                                       "Cancelado, DataVendaCredito) VALUES (?, ?, ?, ?, ?, ?, ?, '01', 'F', ?)"),
+                     Titulos, [&](int i) {
+                         const int emissao = int(r->bounded(1500));
+                         const int vencimento = emissao - 30;
+                         const bool pago = vencimento > 0 && r->bounded(10) != 0;
+                         const bool vendido = !pago && r->bounded(100) == 0;
+                         return QVariantList{QString::number(i / 3 % 100000).rightJustified(5, u'0'), QString::number(i),
+                                             cli(int(r->bounded(Clientes))), data(emissao), data(vencimento),
+                                             pago ? QVariant(data(vencimento)) : QVariant(QMetaType(QMetaType::QString)),
+                                             double(r->bounded(1000, 500000)) / 100.0,
+                                             vendido ? QVariant(data(emissao - 1)) : QVariant(QMetaType(QMetaType::QString))};
+                     });
     d.close();
 }
 

@@ -14,6 +14,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancoFirebirdBench.h"
+#include "GeradorDados.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -40,30 +41,23 @@ void gerar(db::Database& d)
 {
     auto* r = QRandomGenerator::global();
     const QDate hoje = QDate::currentDate();
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Unidade, Preco, Cancelado, "
-                             "Faturado, ER, Lote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)"));
-    for (int i = 0; i < Movimentos; ++i) {
-        const bool entrada = r->bounded(4) == 0;
-        const QVariantList v{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
-                             db::sql::toDb(d.backend(), db::FieldType::DateTime,
-                                           QDateTime(hoje.addDays(-int(r->bounded(1500))), QTime(0, 0))),
-                             entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
-                             produto(int(r->bounded(Produtos))),
-                             entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)),
-                             entrada ? 1.0 : -1.0,
-                             double(r->bounded(100, 10000)) / 100.0,
-                             r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F"),
-                             r->bounded(2) ? QStringLiteral("T") : QStringLiteral("F"),
-                             QStringLiteral("L%1").arg(r->bounded(20))};
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
-    t.commit();
+    gerador::Inserir(
+        d,
+        QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Unidade, Preco, Cancelado, "
+                       "Faturado, ER, Lote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)"),
+        Movimentos, [&](int i) {
+            const bool entrada = r->bounded(4) == 0;
+            return QVariantList{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
+                                gerador::DataHora(d, QDateTime(hoje.addDays(-int(r->bounded(1500))), QTime(0, 0))),
+                                entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
+                                produto(int(r->bounded(Produtos))),
+                                entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)),
+                                entrada ? 1.0 : -1.0,
+                                double(r->bounded(100, 10000)) / 100.0,
+                                r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F"),
+                                r->bounded(2) ? QStringLiteral("T") : QStringLiteral("F"),
+                                QStringLiteral("L%1").arg(r->bounded(20))};
+        });
 }
 
 // The products of the screen shown at this iteration.

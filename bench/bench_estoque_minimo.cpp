@@ -21,6 +21,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancoFirebirdBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -47,12 +48,6 @@ db::Database* sqlite = nullptr;
 db::Database* firebird = nullptr;
 db::NamedConnections* conexoes = nullptr;
 
-void falhar(const QSqlQuery& q)
-{
-    std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(q.lastError().text()));
-    std::exit(1);
-}
-
 // The products and the stock rows are made by the server, one statement
 // each on SQLite and one block on Firebird, in a single transaction: 3,000,000
 // rows take seconds rather than as many round trips. Every row draws its
@@ -72,7 +67,7 @@ void gerarLinhas(db::Database& d, int linhas)
             "SELECT 'P' || substr('00000' || I, -6), 'PRODUTO ' || I, (100 + abs(random()) % 4900) / 100.0, "
             "1 + abs(random()) % 29, 'G' || (I % 20), 'F', 'F', 1 FROM N"));
         p.addBindValue(Produtos);
-        if (!p.exec()) falhar(p);
+        if (!p.exec()) gerador::Falhar(p);
         QSqlQuery q(d.connection());
         q.prepare(QStringLiteral(
             "WITH RECURSIVE N(I, T, P, D, Q, C, E) AS ("
@@ -88,7 +83,7 @@ void gerarLinhas(db::Database& d, int linhas)
             "CASE WHEN C = 0 THEN 'T' ELSE 'F' END, CASE WHEN E = 0 THEN 'T' ELSE 'F' END, "
             "CASE WHEN T = 0 THEN 12.0 ELSE 0.0 END, 'F1' FROM N"));
         for (const QVariant& v : QVariantList{Produtos, Produtos, linhas, dataFim}) q.addBindValue(v);
-        if (!q.exec()) falhar(q);
+        if (!q.exec()) gerador::Falhar(q);
         return;
     }
     QSqlQuery q(d.connection());
@@ -113,7 +108,7 @@ void gerarLinhas(db::Database& d, int linhas)
     q.addBindValue(Produtos);
     q.addBindValue(linhas);
     q.addBindValue(QDateTime(kFim, QTime(10, 0)));
-    if (!q.exec()) falhar(q);
+    if (!q.exec()) gerador::Falhar(q);
 }
 
 // The stock indexes are set aside while the rows go in and built once at
@@ -172,7 +167,7 @@ void BM_Piso_Minimo(benchmark::State& state, db::Database** b)
         QSqlQuery q((*b)->connection());
         q.prepare(estoqueminimo::SqlRecalcular());
         for (const QVariant& v : valoresMinimo((*b)->backend())) q.addBindValue(v);
-        if (!q.exec()) falhar(q);
+        if (!q.exec()) gerador::Falhar(q);
     }
 }
 
@@ -190,7 +185,7 @@ void BM_Piso_EstoqueData(benchmark::State& state, db::Database** b)
         q.prepare(estoquefiscal::SqlEstoqueData((*b)->backend(), estoquefiscal::TipoEstoque::Total, false, false));
         q.addBindValue(QStringLiteral("Entrada"));
         q.addBindValue(ate);
-        if (!q.exec()) falhar(q);
+        if (!q.exec()) gerador::Falhar(q);
         double s = 0;
         while (q.next()) s += q.value(6).toDouble();
         benchmark::DoNotOptimize(s);
@@ -273,7 +268,7 @@ void BM_Piso_MultiEmpresa(benchmark::State& state)
                 q.prepare(finance::multiempresa::SqlTitulosFilial(false));
                 q.addBindValue(QStringLiteral("2025-01-01"));
                 q.addBindValue(kFim.toString(Qt::ISODate));
-                if (!q.exec()) falhar(q);
+                if (!q.exec()) gerador::Falhar(q);
                 // Every column read, as the report needs them.
                 while (q.next()) {
                     for (int i = 0; i < 15; ++i) benchmark::DoNotOptimize(q.value(i));

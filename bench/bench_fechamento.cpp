@@ -17,7 +17,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -52,34 +53,6 @@ const QDate dataAnterior = dataBalanco.addMonths(-1);
 
 QString codigo(int i, int largura) { return QString::number(i).rightJustified(largura, u'0'); }
 
-// Writes rows into one table through one prepared INSERT, converting each
-// value by its column's declared type.
-class Gerador {
-public:
-    Gerador(db::Database& d, const QString& tabela, const QStringList& colunas) : m_d(d), m_q(d.connection())
-    {
-        const db::TableDef* def = db::Schema::find(tabela);
-        for (const QString& c : colunas) m_tipos << def->column(c)->type;
-        QStringList marcas;
-        for (int i = 0; i < colunas.size(); ++i) marcas << QStringLiteral("?");
-        m_q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')));
-    }
-    void linha(const QVariantList& v)
-    {
-        for (int k = 0; k < v.size(); ++k)
-            m_q.bindValue(k, v[k].isNull() ? QVariant() : db::sql::toDb(m_d.backend(), m_tipos[k], db::sql::canonical(m_tipos[k], v[k])));
-        if (!m_q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(m_q.lastError().text()));
-            std::exit(1);
-        }
-    }
-
-private:
-    db::Database& m_d;
-    QSqlQuery m_q;
-    QList<db::FieldType> m_tipos;
-};
-
 QDateTime diaAleatorio(QRandomGenerator* r) { return QDateTime(hoje.addDays(-int(r->bounded(Dias))), QTime(0, 0)); }
 double reais(QRandomGenerator* r, int limite) { return double(r->bounded(limite * 100)) / 100.0; }
 
@@ -88,15 +61,15 @@ void gerar(db::Database& d)
     auto* r = QRandomGenerator::global();
     db::Transaction t(d);
     {
-        Gerador g(d, QStringLiteral("Operacoes"), {QStringLiteral("Operacao"), QStringLiteral("Descricao")});
+        gerador::LinhasTabela g(d, QStringLiteral("Operacoes"), {QStringLiteral("Operacao"), QStringLiteral("Descricao")});
         for (int i = 1; i <= 20; ++i) g.linha({codigo(i, 2), QStringLiteral("Conta %1").arg(i)});
     }
     {
-        Gerador g(d, QStringLiteral("Cad_Clientes"), {QStringLiteral("Cliente"), QStringLiteral("Nome")});
+        gerador::LinhasTabela g(d, QStringLiteral("Cad_Clientes"), {QStringLiteral("Cliente"), QStringLiteral("Nome")});
         for (int i = 1; i <= Clientes; ++i) g.linha({codigo(i, 5), QStringLiteral("Cliente %1").arg(i)});
     }
     {
-        Gerador g(d, QStringLiteral("Despesas"),
+        gerador::LinhasTabela g(d, QStringLiteral("Despesas"),
                   {QStringLiteral("Despesa"), QStringLiteral("Descricao"), QStringLiteral("TipoDespesa")});
         for (int i = 1; i <= 40; ++i)
             g.linha({QStringLiteral("3.%1").arg(i), QStringLiteral("Conta %1").arg(i),
@@ -104,7 +77,7 @@ void gerar(db::Database& d)
         g.linha({QStringLiteral("AU"), QStringLiteral("Transferência"), QVariant()});
     }
     {
-        Gerador g(d, QStringLiteral("Cad_Produtos"),
+        gerador::LinhasTabela g(d, QStringLiteral("Cad_Produtos"),
                   {QStringLiteral("Produto"), QStringLiteral("Descricao"), QStringLiteral("Custo"), QStringLiteral("Servico")});
         for (int i = 1; i <= Produtos; ++i)
             g.linha({codigo(i, 6), QStringLiteral("Produto %1").arg(i), reais(r, 500),
@@ -112,7 +85,7 @@ void gerar(db::Database& d)
     }
     std::fprintf(stderr, "  caixa...\n");
     {
-        Gerador g(d, QStringLiteral("Caixa"),
+        gerador::LinhasTabela g(d, QStringLiteral("Caixa"),
                   {QStringLiteral("Data"), QStringLiteral("Historico"), QStringLiteral("Valor"), QStringLiteral("Operacao"),
                    QStringLiteral("CCorrente"), QStringLiteral("Despesa"), QStringLiteral("Cancelado")});
         static const QStringList historicos{QStringLiteral("Faturamento"), QStringLiteral("Desconto(5%)"),
@@ -131,11 +104,11 @@ void gerar(db::Database& d)
     }
     std::fprintf(stderr, "  compras e estoque...\n");
     {
-        Gerador g(d, QStringLiteral("Compras"), {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("ICMSubs")});
+        gerador::LinhasTabela g(d, QStringLiteral("Compras"), {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("ICMSubs")});
         for (int i = 1; i <= LinhasCompras; ++i) g.linha({codigo(i, 6), diaAleatorio(r), reais(r, 50)});
     }
     {
-        Gerador g(d, QStringLiteral("Estoque"),
+        gerador::LinhasTabela g(d, QStringLiteral("Estoque"),
                   {QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
                    QStringLiteral("Preco"), QStringLiteral("Desconto"), QStringLiteral("IPI"), QStringLiteral("Semana"),
                    QStringLiteral("Faturado"), QStringLiteral("Cancelado"), QStringLiteral("Chave1")});
@@ -154,7 +127,7 @@ void gerar(db::Database& d)
     }
     std::fprintf(stderr, "  títulos e vendas...\n");
     {
-        Gerador g(d, QStringLiteral("CAReceber"),
+        gerador::LinhasTabela g(d, QStringLiteral("CAReceber"),
                   {QStringLiteral("Chave"), QStringLiteral("Cliente"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"),
                    QStringLiteral("Recebimento"), QStringLiteral("DataVendaCredito"), QStringLiteral("Valor"),
                    QStringLiteral("Origem"), QStringLiteral("Cancelado")});
@@ -170,7 +143,7 @@ void gerar(db::Database& d)
         }
     }
     {
-        Gerador g(d, QStringLiteral("CAPagar"),
+        gerador::LinhasTabela g(d, QStringLiteral("CAPagar"),
                   {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"), QStringLiteral("Pagamento"),
                    QStringLiteral("Valor"), QStringLiteral("Origem"), QStringLiteral("Cancelado")});
         for (int i = 0; i < LinhasPagar; ++i) {
@@ -181,7 +154,7 @@ void gerar(db::Database& d)
         }
     }
     {
-        Gerador g(d, QStringLiteral("Vendas"),
+        gerador::LinhasTabela g(d, QStringLiteral("Vendas"),
                   {QStringLiteral("Chave"), QStringLiteral("Documento"), QStringLiteral("Emissao"),
                    QStringLiteral("ICMSubstValor"), QStringLiteral("Cancelado")});
         for (int i = 1; i <= LinhasVendas; ++i) {
@@ -347,32 +320,13 @@ int main(int argc, char** argv)
     receivables::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchFechamento"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("fechamento.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-
-    db::Database df(QStringLiteral("BenchFechamentoFB"));
-    db::ConnectionParams pf;
-    const bool criado =
-        qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-fechamento"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
+    benchbancos::Bancos bancos(QStringLiteral("BenchFechamento"), QStringLiteral("fechamento.db"), QStringLiteral("bench-fechamento"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
     std::fprintf(stderr, "pronto\n");
 
     RazaoPiso razoes("BM_Fechamento", "BM_FloorFechamento");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

@@ -22,7 +22,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QDateTime>
@@ -64,14 +65,6 @@ QStringList codigosContas()
     return r;
 }
 
-void executarFichas(QSqlQuery& q)
-{
-    if (!q.exec()) {
-        std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(q.lastError().text()));
-        std::exit(1);
-    }
-}
-
 // The cash rows are made by the server in one statement (a row per step of
 // a counter), so a million rows take seconds rather than a million round
 // trips: dates over the last 400 days at whole hours, expenses of one
@@ -93,7 +86,7 @@ void gerarCaixa(db::Database& d)
             "CASE WHEN abs(random()) % 100 = 0 THEN 'T' ELSE 'F' END, 'T' FROM N"));
         q.addBindValue(LinhasCaixa);
         q.addBindValue(hojeFichas.toString(Qt::ISODate));
-        executarFichas(q);
+        gerador::Executar(q);
         return;
     }
     // Firebird: the same rows from a block run on the server.
@@ -111,7 +104,7 @@ void gerarCaixa(db::Database& d)
         "I = I + 1; END END"));
     q.addBindValue(LinhasCaixa);
     q.addBindValue(QDateTime(hojeFichas, QTime(0, 0)));
-    executarFichas(q);
+    gerador::Executar(q);
 }
 
 void gerar(db::Database& d)
@@ -128,7 +121,7 @@ void gerar(db::Database& d)
         c.bindValue(1, QStringLiteral("Conta %1").arg(conta));
         c.bindValue(2, lancavel ? QStringLiteral("T") : QStringLiteral("F"));
         c.bindValue(3, db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(Currency::fromInt(1000).raw()))));
-        executarFichas(c);
+        gerador::Executar(c);
     }
     gerarCaixa(d);
     // Open titles of every kind due over the next year.
@@ -140,7 +133,7 @@ void gerar(db::Database& d)
             x.bindValue(0, tipo == db::FieldType::Date ? db::sql::toDb(b, tipo, venc)
                                                        : db::sql::toDb(b, tipo, QDateTime(venc, QTime(0, 0))));
             x.bindValue(1, db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(Currency::fromCents(qint64(r->bounded(90000)) + 100).raw()))));
-            executarFichas(x);
+            gerador::Executar(x);
         }
     };
     titulo(QStringLiteral("INSERT INTO CAReceber (Vencimento, Valor, Cancelado, Portador) VALUES (?, ?, 'F', '04')"), db::FieldType::Date,
@@ -321,31 +314,13 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchFichas"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("fichas.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-
-    db::Database df(QStringLiteral("BenchFichasFB"));
-    db::ConnectionParams pf;
-    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-fichas"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
+    benchbancos::Bancos bancos(QStringLiteral("BenchFichas"), QStringLiteral("fichas.db"), QStringLiteral("bench-fichas"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
     std::fprintf(stderr, "pronto\n");
 
     RazoesFichas razoes;
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

@@ -15,7 +15,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QDateTime>
@@ -45,34 +46,28 @@ const QDate inicioAno = fimAno.addYears(-1).addDays(1);
 void gerar(db::Database& d)
 {
     auto* r = QRandomGenerator::global();
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, CCorrente, "
-                             "Despesa, Conciliacao, Cancelado) VALUES (?, ?, ?, ?, ?, ?, 'AUTO', ?, ?, ?)"));
     static const QStringList historicos{QStringLiteral("Depósito de cobrança"), QStringLiteral("Tarifa bancária"),
                                         QStringLiteral("Pagamento a fornecedor - duplicata 1234/1"),
                                         QStringLiteral("Transferência entre contas"), QStringLiteral("Combustível")};
-    for (int i = 0; i < LinhasConta + LinhasOutras; ++i) {
-        // The account's rows spread over the year; the others over two.
-        const bool daConta = i < LinhasConta;
-        const QDateTime data(fimAno.addDays(-int(r->bounded(daConta ? 365 : 730))), QTime(0, 0));
-        const qint64 centavos = qint64(r->bounded(400000)) - 180000;
-        const QVariantList v{db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
-                             db::sql::toDb(d.backend(), db::FieldType::DateTime, data),
-                             QStringLiteral("DOC%1").arg(i),
-                             historicos[int(r->bounded(historicos.size()))],
-                             db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(Currency::fromCents(centavos).raw()))),
-                             daConta ? Conta : QString::number(r->bounded(18) + 3).rightJustified(2, u'0'),
-                             centavos < 0 ? QVariant(QStringLiteral("3.%1").arg(r->bounded(40))) : QVariant(),
-                             r->bounded(2) ? db::sql::toDb(d.backend(), db::FieldType::DateTime, data.addDays(2)) : QVariant(),
-                             r->bounded(100) == 0 ? QStringLiteral("T") : QStringLiteral("F")};
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
-    t.commit();
+    gerador::Inserir(
+        d,
+        QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, CCorrente, "
+                       "Despesa, Conciliacao, Cancelado) VALUES (?, ?, ?, ?, ?, ?, 'AUTO', ?, ?, ?)"),
+        LinhasConta + LinhasOutras, [&](int i) {
+            // The account's rows spread over the year; the others over two.
+            const bool daConta = i < LinhasConta;
+            const QDateTime data(fimAno.addDays(-int(r->bounded(daConta ? 365 : 730))), QTime(0, 0));
+            const qint64 centavos = qint64(r->bounded(400000)) - 180000;
+            return QVariantList{gerador::DataHora(d, data),
+                                gerador::DataHora(d, data),
+                                QStringLiteral("DOC%1").arg(i),
+                                historicos[int(r->bounded(historicos.size()))],
+                                gerador::Dinheiro(d, Currency::fromCents(centavos)),
+                                daConta ? Conta : QString::number(r->bounded(18) + 3).rightJustified(2, u'0'),
+                                centavos < 0 ? QVariant(QStringLiteral("3.%1").arg(r->bounded(40))) : QVariant(),
+                                r->bounded(2) ? gerador::DataHora(d, data.addDays(2)) : QVariant(),
+                                r->bounded(100) == 0 ? QStringLiteral("T") : QStringLiteral("F")};
+        });
 }
 
 finance::fluxo::Parametros parametros()
@@ -111,7 +106,7 @@ void BM_FluxoPdf(benchmark::State& state, db::Database** b)
 
 QVariant diaBancoFluxo(db::Database& d, const QDate& dia)
 {
-    return db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0)));
+    return gerador::DataHora(d, QDateTime(dia, QTime(0, 0)));
 }
 
 // The same lines read with a plain statement and drawn straight on a PDF:
@@ -203,30 +198,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir pasta;
     pastaPdf = &pasta;
-    db::Database dl(QStringLiteral("BenchFluxo"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("fluxo.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-
-    db::Database df(QStringLiteral("BenchFluxoFB"));
-    db::ConnectionParams pf;
-    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-fluxo"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
+    benchbancos::Bancos bancos(QStringLiteral("BenchFluxo"), QStringLiteral("fluxo.db"), QStringLiteral("bench-fluxo"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
     std::fprintf(stderr, "pronto\n");
 
     RazaoPiso razoes("BM_FluxoPdf", "BM_FloorPdf");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

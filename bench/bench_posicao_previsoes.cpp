@@ -24,6 +24,7 @@
 
 #include "RazaoPiso.h"
 #include "platform/report/EscritorPdf.h"
+#include "GeradorDados.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -48,12 +49,6 @@ const QDate hojePP(2026, 7, 1);
 db::Database* bancoPP = nullptr;
 QTemporaryDir* pastaPP = nullptr;
 
-void falhaPP(QSqlQuery& q)
-{
-    std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(q.lastError().text()));
-    std::exit(1);
-}
-
 void gerarPP(db::Database& d)
 {
     db::Transaction t(d);
@@ -69,7 +64,7 @@ void gerarPP(db::Database& d)
     for (int i = 0; i < GruposPP; ++i) {
         g.bindValue(0, QString::number(i + 1).rightJustified(4, u'0'));
         g.bindValue(1, QStringLiteral("Centro de custos %1").arg(i + 1));
-        if (!g.exec()) falhaPP(g);
+        if (!g.exec()) gerador::Falhar(g);
     }
     QSqlQuery c(d.connection());
     c.prepare(QStringLiteral("INSERT INTO Despesas (Despesa, Descricao, Movimento, TipoDespesa, Grupo) VALUES (?, ?, 'T', 'T', ?)"));
@@ -77,7 +72,7 @@ void gerarPP(db::Database& d)
         c.bindValue(0, QStringLiteral("2.%1.%2").arg(i / 100 + 1).arg(i % 100 + 1, 2, 10, QChar(u'0')));
         c.bindValue(1, QStringLiteral("Despesa número %1").arg(i + 1));
         c.bindValue(2, QString::number(i % GruposPP + 1).rightJustified(4, u'0'));
-        if (!c.exec()) falhaPP(c);
+        if (!c.exec()) gerador::Falhar(c);
     }
     QSqlQuery o(d.connection());
     o.prepare(QStringLiteral("INSERT INTO Orcamento (Chave, Emissao, Vencimento, Documento, Valor, Historico, Observacoes, "
@@ -95,7 +90,7 @@ void gerarPP(db::Database& d)
         o.bindValue(7, QStringLiteral("2.%1.%2").arg(conta / 100 + 1).arg(conta % 100 + 1, 2, 10, QChar(u'0')));
         o.bindValue(8, QString::number(i % GruposPP + 1).rightJustified(4, u'0'));
         o.bindValue(9, i % 3 ? QStringLiteral("T") : QStringLiteral("F"));
-        if (!o.exec()) falhaPP(o);
+        if (!o.exec()) gerador::Falhar(o);
     }
 
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Sigla) VALUES ('01', 'Boleto', 'BOL')"));
@@ -110,7 +105,7 @@ void gerarPP(db::Database& d)
         cl.bindValue(4, QStringLiteral("Rua das Flores, 100"));
         cl.bindValue(5, QStringLiteral("São Paulo"));
         cl.bindValue(6, QStringLiteral("SP"));
-        if (!cl.exec()) falhaPP(cl);
+        if (!cl.exec()) gerador::Falhar(cl);
     }
     QSqlQuery v(d.connection());
     v.prepare(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Pedido) VALUES (?, ?, ?, ?)"));
@@ -127,7 +122,7 @@ void gerarPP(db::Database& d)
             v.bindValue(1, QString::number(i / 5 + 1));
             v.bindValue(2, cliente);
             v.bindValue(3, QString::number(i / 5 + 1));
-            if (!v.exec()) falhaPP(v);
+            if (!v.exec()) gerador::Falhar(v);
         }
         const QDate venc = inicioPP.addDays(i * 7 % DiasPP);
         const bool recebido = i % 2 == 1;
@@ -139,7 +134,7 @@ void gerarPP(db::Database& d)
         r.bindValue(5, recebido ? data(venc.addDays(3)) : QVariant());
         r.bindValue(6, dinheiro(1000 + i % 90000));
         r.bindValue(7, dinheiro(1000 + i % 90000));
-        if (!r.exec()) falhaPP(r);
+        if (!r.exec()) gerador::Falhar(r);
     }
     t.commit();
 }

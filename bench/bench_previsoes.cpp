@@ -13,7 +13,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "GeradorDados.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,32 +39,25 @@ qint64 centavosPrev(int i) { return (i * 104729LL % 500000) + 100; }
 
 void gerar(db::Database& d)
 {
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Orcamento (Chave, Emissao, Vencimento, Documento, Valor, Pagamento, Historico, "
-                             "Despesa, Grupo, Origem, Criador, Custo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 'P', 'Não')"));
     static const QStringList historicos{QStringLiteral("Conta de agua"), QStringLiteral("Aluguel do galpão"),
                                         QStringLiteral("Combustível"), QStringLiteral("Manutenção de frota"),
                                         QStringLiteral("Seguro")};
-    for (int i = 0; i < Linhas; ++i) {
-        const QDateTime venc(base.addDays(i % 1000), QTime(0, 0));
-        const QVariantList v{QStringLiteral("%1").arg(i % 99999 + 1, 5, 10, QLatin1Char('0')),
-                             db::sql::toDb(d.backend(), db::FieldType::DateTime, venc.addDays(-10)),
-                             db::sql::toDb(d.backend(), db::FieldType::DateTime, venc),
-                             QStringLiteral("NF%1").arg(i),
-                             db::sql::toDb(d.backend(), db::FieldType::Money,
-                                           QVariant(qlonglong(Currency::fromCents(centavosPrev(i)).raw()))),
-                             i % 3 == 0 ? db::sql::toDb(d.backend(), db::FieldType::DateTime, venc) : QVariant(),
-                             historicos[i % historicos.size()] + QStringLiteral(" %1").arg(i % 97),
-                             QStringLiteral("3.%1").arg(i % 40),
-                             QStringLiteral("%1").arg(i % 12, 4, 10, QLatin1Char('0'))};
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
-    t.commit();
+    gerador::Inserir(
+        d,
+        QStringLiteral("INSERT INTO Orcamento (Chave, Emissao, Vencimento, Documento, Valor, Pagamento, Historico, "
+                       "Despesa, Grupo, Origem, Criador, Custo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 'P', 'Não')"),
+        Linhas, [&](int i) {
+            const QDateTime venc(base.addDays(i % 1000), QTime(0, 0));
+            return QVariantList{QStringLiteral("%1").arg(i % 99999 + 1, 5, 10, QLatin1Char('0')),
+                                gerador::DataHora(d, venc.addDays(-10)),
+                                gerador::DataHora(d, venc),
+                                QStringLiteral("NF%1").arg(i),
+                                gerador::Dinheiro(d, Currency::fromCents(centavosPrev(i))),
+                                i % 3 == 0 ? gerador::DataHora(d, venc) : QVariant(),
+                                historicos[i % historicos.size()] + QStringLiteral(" %1").arg(i % 97),
+                                QStringLiteral("3.%1").arg(i % 40),
+                                QStringLiteral("%1").arg(i % 12, 4, 10, QLatin1Char('0'))};
+        });
 }
 
 // What the window does to its list before each measure.
@@ -182,32 +176,13 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchPrevisoes"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("previsoes.db"));
-        if (!preparar(dl, pl)) return 1;
-        sqlite = &dl;
-        registrar("/SQLite", &sqlite);
-    }
-
-    db::Database df(QStringLiteral("BenchPrevisoesFB"));
-    db::ConnectionParams pf;
-    const bool criado =
-        qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-previsoes"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("/Firebird", &firebird);
-    }
+    benchbancos::Bancos bancos(QStringLiteral("BenchPrevisoes"), QStringLiteral("previsoes.db"), QStringLiteral("bench-previsoes"),
+                               &sqlite, &firebird);
+    if (!bancos.Preparar(preparar, registrar)) return 1;
     std::fprintf(stderr, "pronto\n");
 
     RazoesPrevisoes razoes;
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancoFirebirdBench.h"
+#include "GeradorDados.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -50,20 +51,17 @@ void gerarBench(db::Database& d)
     QSqlQuery p(d.connection());
     p.prepare(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Preco_Tabela, Servico, Unidade) "
                              "VALUES (?, ?, 2, 5, 'F', 'UN')"));
-    for (int i = 0; i < Produtos; ++i) execBench(p, {produtoBench(i), QStringLiteral("Produto %1").arg(i)});
+    for (int i = 0; i < Produtos; ++i) gerador::Executar(p, {produtoBench(i), QStringLiteral("Produto %1").arg(i)});
     QSqlQuery q(d.connection());
     q.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Unidade, Cancelado) "
                              "VALUES (?, ?, ?, ?, ?, ?, 'F')"));
     for (int i = 0; i < Movimentos; ++i) {
         const bool entrada = r->bounded(4) == 0;
-        if (!execBench(q, {QString::number(i / 5 % 100000).rightJustified(5, u'0'),
-                           db::sql::toDb(d.backend(), db::FieldType::DateTime,
-                                         QDateTime(hoje.addDays(-int(r->bounded(1500))), QTime(0, 0))),
-                           entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"), produtoBench(int(r->bounded(Produtos))),
-                           entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)), entrada ? 1.0 : -1.0})) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
+        gerador::Executar(q, {QString::number(i / 5 % 100000).rightJustified(5, u'0'),
+                              gerador::Dia(d, hoje.addDays(-int(r->bounded(1500)))),
+                              entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
+                              produtoBench(int(r->bounded(Produtos))),
+                              entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)), entrada ? 1.0 : -1.0});
     }
     // The formula of P000000: 50 raw materials, one product.
     db::sql::exec(d, QStringLiteral("INSERT INTO Transformacao (Transformacao, Produto) VALUES ('00001', ?)"), {produtoBench(0)});

@@ -30,6 +30,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancoFirebirdBench.h"
+#include "GeradorDados.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -59,20 +60,6 @@ QString codigo(const char* prefixo, int i, int largura)
     return QString::fromLatin1(prefixo) + QString::number(i).rightJustified(largura, u'0');
 }
 
-void inserirVarios(db::Database& d, const QString& sql, int n, const std::function<QVariantList(int)>& linha)
-{
-    QSqlQuery q(d.connection());
-    q.prepare(sql);
-    for (int i = 0; i < n; ++i) {
-        const QVariantList v = linha(i);
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(q.lastError().text()));
-            std::exit(1);
-        }
-    }
-}
-
 void gerar(db::Database& d)
 {
     auto* r = QRandomGenerator::global();
@@ -83,15 +70,15 @@ void gerar(db::Database& d)
     const QStringList ufs = {"SP", "RJ", "MG", "PR", "SC", "RS", "MT", "GO", "BA", "PE"};
     db::Transaction t(d);
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, UF) VALUES ('BENCH', 'MT')"));
-    inserirVarios(d, QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, SuperGrupo) VALUES (?, ?, ?)"), 40,
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, SuperGrupo) VALUES (?, ?, ?)"), 40,
                   [](int i) { return QVariantList{codigo("", i, 4), codigo("GRUPO ", i, 2), codigo("", i % 4, 2)}; });
-    inserirVarios(d, QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Grupo) VALUES (?, ?, ?)"), Produtos,
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Grupo) VALUES (?, ?, ?)"), Produtos,
                   [](int i) { return QVariantList{codigo("P", i, 5), codigo("PRODUTO ", i, 5), codigo("", i % 40, 4)}; });
-    inserirVarios(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, UF, CCorrente) VALUES (?, ?, ?, 'F')"),
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, UF, CCorrente) VALUES (?, ?, ?, 'F')"),
                   Clientes, [&](int i) { return QVariantList{codigo("", i, 5), codigo("CLIENTE ", i, 5), ufs[i % ufs.size()]}; });
-    inserirVarios(d, QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome) VALUES (?, ?)"), Vendedores,
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome) VALUES (?, ?)"), Vendedores,
                   [](int i) { return QVariantList{codigo("", i, 2), codigo("VENDEDOR ", i, 2)}; });
-    inserirVarios(d, QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Emissao, Vendedor, Vendedor2, "
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Emissao, Vendedor, Vendedor2, "
                                     "TpRecebimento, Faturamento, FretePeso, FreteValor) VALUES (?, ?, ?, ?, ?, ?, '01', ?, ?, ?)"),
                   Documentos, [&](int i) {
                       return QVariantList{codigo("", i, 6), codigo("", i, 6), codigo("", int(r->bounded(Clientes)), 5),
@@ -102,14 +89,14 @@ void gerar(db::Database& d)
     const QString estoque = QStringLiteral(
         "INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Preco, Custo, Desconto, IPI, Cliente, Vendedor, "
         "Vendedor2, Faturado, Cancelado, Hora) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    inserirVarios(d, estoque, Documentos, [&](int i) {
+    gerador::InserirSemTransacao(d, estoque, Documentos, [&](int i) {
         return QVariantList{codigo("", i, 6), dia(i * 365 / Documentos), QStringLiteral("Saída2"),
                             codigo("P", int(r->bounded(Produtos)), 5), -1.0, 120.0, 80.0, 0.0, 0.0,
                             codigo("", int(r->bounded(Clientes)), 5), codigo("", i % Vendedores, 2),
                             codigo("", (i + 7) % Vendedores, 2), QStringLiteral("1"),
                             r->bounded(50) ? QStringLiteral("F") : QStringLiteral("T"), double(r->bounded(8, 19))};
     });
-    inserirVarios(d, estoque, OutrasLinhas, [&](int i) {
+    gerador::InserirSemTransacao(d, estoque, OutrasLinhas, [&](int i) {
         const int k = int(r->bounded(10));
         const QString tipo = k < 6 ? QStringLiteral("Saída") : k < 8 ? QStringLiteral("Entrada") : QStringLiteral("Produção");
         const bool semCliente = r->bounded(5) == 0;
@@ -122,13 +109,13 @@ void gerar(db::Database& d)
                             r->bounded(3) ? QStringLiteral("1") : QStringLiteral("2"),
                             r->bounded(50) ? QStringLiteral("F") : QStringLiteral("T"), double(r->bounded(8, 19))};
     });
-    inserirVarios(d, QStringLiteral("INSERT INTO CAReceber (Chave, Documento, Emissao, Valor, ComissVendedor) "
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO CAReceber (Chave, Documento, Emissao, Valor, ComissVendedor) "
                                     "VALUES (?, ?, ?, 60, 1)"),
                   2 * Documentos, [&](int i) {
                       return QVariantList{codigo("", i / 2, 6), codigo("", i, 7),
                                           db::sql::toDb(b, db::FieldType::Date, QDate(Ano, 1, 1).addDays((i / 2) * 365 / Documentos))};
                   });
-    inserirVarios(d, QStringLiteral("INSERT INTO Caixa (Data, Valor, Despesa) VALUES (?, ?, ?)"), LinhasCaixa, [&](int i) {
+    gerador::InserirSemTransacao(d, QStringLiteral("INSERT INTO Caixa (Data, Valor, Despesa) VALUES (?, ?, ?)"), LinhasCaixa, [&](int i) {
         return QVariantList{dia(i * 365 / LinhasCaixa), -double(r->bounded(100, 100000)) / 100,
                             r->bounded(4) ? codigo("3.", int(r->bounded(30)), 2) : QStringLiteral("AU")};
     });

@@ -13,7 +13,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QApplication>
@@ -40,25 +41,19 @@ QString operacaoSaldos(int i) { return QString::number(i % OperacoesSaldos + 1).
 
 void gerarSaldos(db::Database& d)
 {
-    db::Transaction t(d);
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, Conciliacao, "
-                             "Cancelado) VALUES (?, ?, ?, 'Lançamento', ?, ?, ?, ?)"));
-    for (int i = 0; i < LinhasSaldos; ++i) {
-        const QDateTime data(hojeSaldos.addDays(-(i * 7 % DiasSaldos)), QTime(0, 0));
-        const QVariant dia = db::sql::toDb(d.backend(), db::FieldType::DateTime, data);
-        const Currency valor = Currency::fromCents((i * 104729LL % 500000) - 150000);
-        const QVariantList v{dia, dia, QStringLiteral("DOC%1").arg(i),
-                             db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(valor.raw()))),
-                             operacaoSaldos(i * 31), i % 3 == 0 ? QVariant() : dia,
-                             i % 50 == 0 ? QStringLiteral("T") : QStringLiteral("F")};
-        for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
-    t.commit();
+    gerador::Inserir(
+        d,
+        QStringLiteral("INSERT INTO Caixa (Data, Competencia, Documento, Historico, Valor, Operacao, Conciliacao, "
+                       "Cancelado) VALUES (?, ?, ?, 'Lançamento', ?, ?, ?, ?)"),
+        LinhasSaldos, [&](int i) {
+            const QDateTime data(hojeSaldos.addDays(-(i * 7 % DiasSaldos)), QTime(0, 0));
+            const QVariant dia = gerador::DataHora(d, data);
+            const Currency valor = Currency::fromCents((i * 104729LL % 500000) - 150000);
+            return QVariantList{dia, dia, QStringLiteral("DOC%1").arg(i),
+                                gerador::Dinheiro(d, valor),
+                                operacaoSaldos(i * 31), i % 3 == 0 ? QVariant() : dia,
+                                i % 50 == 0 ? QStringLiteral("T") : QStringLiteral("F")};
+        });
 }
 
 bool prepararSaldos(db::Database& d, const db::ConnectionParams& p)
@@ -86,7 +81,7 @@ bool prepararSaldos(db::Database& d, const db::ConnectionParams& p)
 // The two grouped statements, written by hand: the floor.
 int saldosSimples(db::Database& d)
 {
-    const QVariant ate = db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(hojeSaldos.addDays(-200), QTime(0, 0)));
+    const QVariant ate = gerador::DataHora(d, QDateTime(hojeSaldos.addDays(-200), QTime(0, 0)));
     int n = 0;
     for (const char* sql : {"SELECT Operacao, SUM(Valor) FROM Caixa WHERE Conciliacao < ? AND Cancelado <> 'T' GROUP BY Operacao",
                             "SELECT Caixa.Operacao, Operacoes.Descricao, SUM(Caixa.Valor) FROM Caixa INNER JOIN Operacoes ON "
@@ -133,30 +128,13 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchSaldos"));
-    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
-        db::ConnectionParams pl;
-        pl.location = pasta.filePath(QStringLiteral("saldos.db"));
-        if (!prepararSaldos(dl, pl)) return 1;
-        sqliteSaldos = &dl;
-        registrarSaldos("/SQLite", &sqliteSaldos);
-    }
-    db::Database df(QStringLiteral("BenchSaldosFB"));
-    db::ConnectionParams pf;
-    const bool criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-saldos"), pf);
-    if (criado && prepararSaldos(df, pf)) {
-        firebirdSaldos = &df;
-        registrarSaldos("/Firebird", &firebirdSaldos);
-    }
+    benchbancos::Bancos bancos(QStringLiteral("BenchSaldos"), QStringLiteral("saldos.db"), QStringLiteral("bench-saldos"),
+                               &sqliteSaldos, &firebirdSaldos);
+    if (!bancos.Preparar(prepararSaldos, registrarSaldos)) return 1;
     std::fprintf(stderr, "pronto\n");
 
     RazaoPiso razoes("BM_Janela", "BM_Floor");
     benchmark::RunSpecifiedBenchmarks(&razoes);
     benchmark::Shutdown();
-    sqliteSaldos = firebirdSaldos = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
     return 0;
 }

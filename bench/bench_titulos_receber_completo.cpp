@@ -18,6 +18,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "RazaoPiso.h"
+#include "GeradorDados.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -42,7 +43,6 @@ QTemporaryDir* pastaCompleto = nullptr;
 void gerarCompleto(db::Database& d)
 {
     db::Transaction t(d);
-    const db::Backend b = d.backend();
     QSqlQuery c(d.connection());
     c.prepare(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Fone, Taxa, UF) VALUES (?, ?, ?, ?, ?)"));
     for (int i = 0; i < ClientesCompleto; ++i) {
@@ -54,25 +54,22 @@ void gerarCompleto(db::Database& d)
         c.exec();
     }
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Sigla) VALUES ('01', 'Boleto', 'BOL')"));
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO CAReceber (Chave, Cliente, Documento, Emissao, Vencimento, Recebimento, Valor, Tipo, "
-                             "Portador, PP, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, '01', '01', ?, 'F')"));
-    for (int i = 0; i < AbertosCompleto + RecebidosCompleto; ++i) {
-        const QDate venc = inicioCompleto.addDays(i * 7 % DiasCompleto);
-        const bool recebido = i >= AbertosCompleto;
-        q.bindValue(0, QString::number(i % 999999).rightJustified(6, u'0'));
-        q.bindValue(1, QString::number(i % ClientesCompleto + 1).rightJustified(5, u'0'));
-        q.bindValue(2, QStringLiteral("%1/1").arg(i));
-        q.bindValue(3, db::sql::toDb(b, db::FieldType::Date, venc.addDays(-30)));
-        q.bindValue(4, db::sql::toDb(b, db::FieldType::Date, venc));
-        q.bindValue(5, recebido ? db::sql::toDb(b, db::FieldType::Date, venc.addDays(2)) : QVariant());
-        q.bindValue(6, db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(Currency::fromCents(1000 + i % 90000).raw()))));
-        q.bindValue(7, i % 3 ? QStringLiteral("F") : QStringLiteral("T"));
-        if (!q.exec()) {
-            std::fprintf(stderr, "falha ao gerar dados\n");
-            std::exit(1);
-        }
-    }
+    gerador::InserirSemTransacao(
+        d,
+        QStringLiteral("INSERT INTO CAReceber (Chave, Cliente, Documento, Emissao, Vencimento, Recebimento, Valor, Tipo, "
+                       "Portador, PP, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, '01', '01', ?, 'F')"),
+        AbertosCompleto + RecebidosCompleto, [&](int i) {
+            const QDate venc = inicioCompleto.addDays(i * 7 % DiasCompleto);
+            const bool recebido = i >= AbertosCompleto;
+            return QVariantList{QString::number(i % 999999).rightJustified(6, u'0'),
+                                QString::number(i % ClientesCompleto + 1).rightJustified(5, u'0'),
+                                QStringLiteral("%1/1").arg(i),
+                                gerador::Data(d, venc.addDays(-30)),
+                                gerador::Data(d, venc),
+                                recebido ? gerador::Data(d, venc.addDays(2)) : QVariant(),
+                                gerador::Dinheiro(d, Currency::fromCents(1000 + i % 90000)),
+                                i % 3 ? QStringLiteral("F") : QStringLiteral("T")};
+        });
     t.commit();
 }
 

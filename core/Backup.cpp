@@ -3,7 +3,8 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
+#include "core/JanelaPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 
@@ -57,7 +58,7 @@ Configuracao LerConfiguracao(bool paraComando)
 {
     const IniFile ini = config::ArquivoIni();
     Configuracao c;
-    c.tipoBancoDados = TipoBancoDados;
+    c.tipoBancoDados = config::Instalacao().TipoBancoDados;
     c.nomeBanco = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), QStringLiteral("C:\\Sistemas\\Dados"));
     c.pasta = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CaminhoBackup"),
                              paraComando ? Invalido : QStringLiteral("Erro"));
@@ -228,7 +229,7 @@ void RegistrarInicio()
     if (registrado) return;
     registrado = true;
     comandos::RegistrarRotina(QStringLiteral("CopiaSeguranca"), [] { TMICopiaSegurancaClick(false); });
-    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) -> QString {
+    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) -> QString {
         ExecutorServidor executor;
         const Resultado r = BackupAutomatico(LerConfiguracao(false), executor, QDate::currentDate());
         for (const QString& m : r.mensagens) ui::ShowMessage(m);

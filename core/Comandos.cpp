@@ -6,7 +6,7 @@ namespace comandos {
 
 namespace {
 struct Entrada {
-    Fabrica criar;
+    FabricaComOpcao criar;
     Rotina rotina;
 };
 QHash<QString, Entrada>& registro()
@@ -16,7 +16,13 @@ QHash<QString, Entrada>& registro()
 }
 }
 
-void RegistrarJanela(const QString& nome, Fabrica criar) { registro()[nome] = {std::move(criar), {}}; }
+void RegistrarJanela(const QString& nome, Fabrica criar)
+{
+    FabricaComOpcao f;
+    if (criar) f = [criar = std::move(criar)](const QString&) { return criar(); };
+    registro()[nome] = {std::move(f), {}};
+}
+void RegistrarJanelaComOpcao(const QString& nome, FabricaComOpcao criar) { registro()[nome] = {std::move(criar), {}}; }
 void RegistrarRotina(const QString& nome, Rotina rotina) { registro()[nome] = {{}, std::move(rotina)}; }
 bool Registrado(const QString& nome) { return registro().contains(nome); }
 void Remover(const QString& nome) { registro().remove(nome); }
@@ -30,7 +36,9 @@ QStringList JanelasRegistradas()
     return r;
 }
 
-QWidget* CriarJanela(const QString& nome)
+QWidget* CriarJanela(const QString& nome) { return CriarJanela(nome, QString()); }
+
+QWidget* CriarJanela(const QString& nome, const QString& opcao)
 {
     auto it = registro().constFind(nome);
     if (it == registro().constEnd()) return nullptr;
@@ -38,7 +46,7 @@ QWidget* CriarJanela(const QString& nome)
         it->rotina();
         return nullptr;
     }
-    return it->criar ? it->criar() : nullptr;
+    return it->criar ? it->criar(opcao) : nullptr;
 }
 
 }

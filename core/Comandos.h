@@ -19,6 +19,13 @@ using Fabrica = std::function<QWidget*()>;
 using Rotina = std::function<void()>;
 
 void RegistrarJanela(const QString& nome, Fabrica criar);
+// A window the command tells how to open (the registrations window on its
+// products page, say): `opcao` is the command's option, empty for none.
+using FabricaComOpcao = std::function<QWidget*(const QString& opcao)>;
+void RegistrarJanelaComOpcao(const QString& nome, FabricaComOpcao criar);
+// The option of Cadastros > "Produtos": the registrations window opens on
+// its products page.
+inline const QString OpcaoProdutos = QStringLiteral("Produtos");
 void RegistrarRotina(const QString& nome, Rotina rotina);
 bool Registrado(const QString& nome);
 void Remover(const QString& nome);
@@ -28,6 +35,9 @@ QStringList JanelasRegistradas();
 // Creates the registered window; nullptr when none is registered or it
 // declined. Runs a registered routine and returns nullptr.
 QWidget* CriarJanela(const QString& nome);
+// The same with the command's option (a window registered without options
+// ignores it).
+QWidget* CriarJanela(const QString& nome, const QString& opcao);
 
 inline const QString MensagemIndisponivel = QStringLiteral("Esta função ainda não está disponível nesta versão do sistema.");
 

@@ -12,7 +12,7 @@
 #include "core/UEmpresa.h"
 #include "core/Manutencao.h"
 #include "core/UPermissoes.h"
-#include "core/UMenuPrincipal.h"
+#include "core/JanelaPrincipal.h"
 #include "platform/db/Sql.h"
 
 #include <QSqlQuery>
@@ -198,7 +198,7 @@ void RegistrarInicio()
     static bool registrado = false;
     if (registrado) return;
     registrado = true;
-    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
+    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
     RegistrarJanelaEmpresa();
     RegistrarJanelaPermissoes();
     agenda::RegistrarInicio();

@@ -146,6 +146,8 @@ std::vector<Comando> montarCatalogo()
         c("popup", "Logar com outro usuário", "Logarcomoutrousuario1", "", Tipo::Nada, std::nullopt, "",
           QKeySequence(Qt::CTRL | Qt::Key_L)),
     };
+    for (Comando& x : v)
+        if (x.nome == u"Produtos1") x.opcao = comandos::OpcaoProdutos;
     return v;
 }
 
@@ -217,7 +219,7 @@ QWidget* abrir(TFMenuPrincipal& w, const Comando& cmd, const Opener& opener)
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return nullptr;
     }
-    QWidget* janela = comandos::CriarJanela(cmd.abre);
+    QWidget* janela = comandos::CriarJanela(cmd.abre, cmd.opcao);
     if (!janela) return nullptr;
     if (cmd.tipo == Tipo::Dialogo) {
         // A dialog freed when it closes is gone once its run ends; the
@@ -286,8 +288,6 @@ QWidget* Executar(TFMenuPrincipal& w, const Comando& cmd)
     // login is checked again whenever the command runs.
     if (const std::optional<Direito> d = DireitoDeLogin(cmd); d && d != cmd.direito && !direitos::Verificar(*d))
         return nullptr;
-    if (cmd.nome == u"TBCadastro" || cmd.nome == u"Geral1") AbrirProdutos = false;
-    if (cmd.nome == u"Produtos1") AbrirProdutos = true;
     if (cmd.nome == u"Arquivar1"
         && ui::MessageDlg(QStringLiteral("A cópia de segurança é importante para a continuação deste processo"),
                           ui::TipoMensagem::Confirmacao, {ui::Botao::OK, ui::Botao::Cancelar}) != ui::Botao::OK)

@@ -34,6 +34,8 @@ struct Comando {
     // The opener stays disabled while the window is open: "" none, "*" the
     // entry itself, else the object name of the toolbar button.
     QString desabilita;
+    // What the command tells the window it opens (comandos::CriarJanela).
+    QString opcao;
 };
 
 // The whole catalogue, in menu order.

@@ -3,7 +3,7 @@
 #include "core/Agenda.h"
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
-#include "core/UMenuPrincipal.h"
+#include "core/JanelaPrincipal.h"
 #include "core/USenha.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GradeEdicao.h"
@@ -219,9 +219,16 @@ void AbrirAgenda(QWidget* parent)
 
 void DefinirMostrarAviso(std::function<void(qint64)> mostrar) { mostrarAviso() = std::move(mostrar); }
 
+namespace {
+bool avisoLiberado = true;
+}
+
+bool AvisoLiberado() { return avisoLiberado; }
+void LiberarAvisos() { avisoLiberado = true; }
+
 void TestarAgenda(const QDateTime& agora)
 {
-    if (!TAgenda || !AvisoLiberado) return;
+    if (!TAgenda || !avisoLiberado) return;
     try {
         // Rows written for this user at other workstations arrive once a minute.
         if (++ticksDesdeLeitura >= 60 && !agendaAberta && TAgenda->state() == db::State::Browse) {
@@ -230,22 +237,23 @@ void TestarAgenda(const QDateTime& agora)
         }
         const std::optional<qint64> chave = TAgenda->ProximoAviso(agora);
         if (!chave) return;
-        AvisoLiberado = false;
+        avisoLiberado = false;
         if (mostrarAviso()) mostrarAviso()(*chave);
         else {
-            TFAviso aviso(*TAgenda, *chave, FMenuPrincipal);
+            TFAviso aviso(*TAgenda, *chave, principal::Pai());
             aviso.exec();
         }
-        AvisoLiberado = true;
+        avisoLiberado = true;
         if (!agendaAberta && TAgenda->state() == db::State::Browse) TAgenda->First();
     } catch (const db::Error& e) {
-        AvisoLiberado = true;
+        avisoLiberado = true;
         ui::ErroPadrao(e.message());
     }
 }
 
-void Instalar(TFMenuPrincipal& principal)
+void Instalar(principal::JanelaPrincipal& principal)
 {
+    LiberarAvisos();
     static std::unique_ptr<TabelaAgenda> tabela;
     tabela = std::make_unique<TabelaAgenda>(bd::Bancos().Database1);
     TAgenda = tabela.get();
@@ -257,7 +265,7 @@ void Instalar(TFMenuPrincipal& principal)
     principal.DefinirTesteAgenda([] { TestarAgenda(); });
     comandos::RegistrarJanela(QStringLiteral("TFAgenda"), []() -> QWidget* {
         if (!TAgenda) return nullptr;
-        return new TFAgendaAvisos(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), FMenuPrincipal);
+        return new TFAgendaAvisos(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), principal::Pai());
     });
 }
 
@@ -266,7 +274,7 @@ void RegistrarInicio()
     static bool registrado = false;
     if (registrado) return;
     registrado = true;
-    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal& w) {
+    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal& w) {
         Instalar(w);
         return QString();
     });

@@ -9,7 +9,9 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TabelaAgenda;
-class TFMenuPrincipal;
+namespace principal {
+class JanelaPrincipal;
+}
 namespace db { class Database; }
 namespace ui { class GradeEdicao; class ModeloEdicao; class Navegador; }
 
@@ -76,8 +78,13 @@ void DefinirMostrarAviso(std::function<void(qint64 chave)> mostrar);
 
 // Creates the main window's agenda on the main database, filters it at each
 // login, hooks the clock's test and registers the agenda window "TFAgenda".
-void Instalar(TFMenuPrincipal& principal);
+void Instalar(principal::JanelaPrincipal& principal);
 // Registers the start-up step that runs Instalar.
 void RegistrarInicio();
+
+// True while no reminder is on screen: a clock tick during one raises no
+// second reminder. LiberarAvisos frees them again (Instalar does).
+bool AvisoLiberado();
+void LiberarAvisos();
 
 }

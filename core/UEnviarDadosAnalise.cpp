@@ -4,7 +4,7 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
-#include "core/UMenuPrincipal.h"
+#include "core/JanelaPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/net/EmailSmtp.h"
 #include "platform/ui/JanelaParametros.h"
@@ -110,9 +110,12 @@ Dependencias DependenciasPrograma()
         // program has ended, never through a shell.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                          [programa, argumentos] { QProcess::startDetached(programa, argumentos); });
-        if (FMenuPrincipal) {
-            QPointer<TFMenuPrincipal> w(FMenuPrincipal);
-            QTimer::singleShot(0, qApp, [w] { if (w) w->Sair1Click(); });
+        if (QWidget* pai = principal::Pai()) {
+            QPointer<QWidget> w(pai);
+            QTimer::singleShot(0, qApp, [w] {
+                if (!w) return;
+                if (principal::JanelaPrincipal* p = principal::Atual(); p && p->Janela() == w) p->Encerrar();
+            });
         } else {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
@@ -123,9 +126,9 @@ Dependencias DependenciasPrograma()
 void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("TFEnviarDadosAnalise"),
-                              []() -> QWidget* { return new TFEnviarDadosAnalise(DependenciasPrograma(), FMenuPrincipal); });
+                              []() -> QWidget* { return new TFEnviarDadosAnalise(DependenciasPrograma(), principal::Pai()); });
     comandos::RegistrarJanela(QStringLiteral("TFAtualizarVersaoInterno"),
-                              []() -> QWidget* { return new TFAtualizarVersaoInterno(DependenciasPrograma(), FMenuPrincipal); });
+                              []() -> QWidget* { return new TFAtualizarVersaoInterno(DependenciasPrograma(), principal::Pai()); });
 }
 
 }

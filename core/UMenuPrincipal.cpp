@@ -48,11 +48,6 @@ QString LogoComprovante, LogoComprovanteDANFE;
 TFMenuPrincipal* FMenuPrincipal = nullptr;
 
 namespace {
-std::vector<TFMenuPrincipal::PassoCriacao>& passos()
-{
-    static std::vector<TFMenuPrincipal::PassoCriacao> v;
-    return v;
-}
 TFMenuPrincipal::Login& loginAtual()
 {
     static TFMenuPrincipal::Login l;
@@ -83,7 +78,12 @@ void AreaMDI::paintEvent(QPaintEvent* e)
 
 // ---------------------------------------------------------- TFMenuPrincipal
 
-void TFMenuPrincipal::RegistrarPassoCriacao(PassoCriacao passo) { passos().push_back(std::move(passo)); }
+void TFMenuPrincipal::RegistrarPassoCriacao(PassoCriacao passo)
+{
+    // Only the main window runs the steps, always on itself.
+    principal::RegistrarPassoCriacao(
+        [passo = std::move(passo)](principal::JanelaPrincipal& j) { return passo(static_cast<TFMenuPrincipal&>(j)); });
+}
 void TFMenuPrincipal::DefinirLogin(Login login) { loginAtual() = std::move(login); }
 
 TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
@@ -119,8 +119,9 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
 
     auto* w = new TFMenuPrincipal(cfg);
     FMenuPrincipal = w;
+    principal::DefinirAtual(w);
     // 4-5. Settings row, company, profile switch, users table ... (added by their owners).
-    for (const PassoCriacao& passo : passos()) {
+    for (const principal::PassoCriacao& passo : principal::PassosCriacao()) {
         QString e = passo(*w);
         if (!e.isEmpty()) {
             if (erro) *erro = e;
@@ -128,9 +129,8 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
             return nullptr;
         }
     }
-    // 6.
-    PrimeiraAtivacao = false;
-    AvisoLiberado = true;
+    // 6. The login waits for the first activation.
+    w->m_primeiraAtivacao = false;
     // 8. Stock cut-off date.
     IniFile ini = config::ArquivoIni();
     QString erroIni;
@@ -160,6 +160,7 @@ TFMenuPrincipal::TFMenuPrincipal(const config::ConfiguracaoInicial& cfg) : m_con
 TFMenuPrincipal::~TFMenuPrincipal()
 {
     if (FMenuPrincipal == this) FMenuPrincipal = nullptr;
+    if (principal::Atual() == this) principal::DefinirAtual(nullptr);
 }
 
 void TFMenuPrincipal::montarMenus()
@@ -261,8 +262,8 @@ bool TFMenuPrincipal::event(QEvent* e)
 
 void TFMenuPrincipal::PrimeiraAtivacaoLogin()
 {
-    if (PrimeiraAtivacao) return;
-    PrimeiraAtivacao = true;
+    if (m_primeiraAtivacao) return;
+    m_primeiraAtivacao = true;
     if (loginAtual() && !loginAtual()(*this)) {
         // Giving up the login ends the program.
         m_sairSemPerguntar = true;
@@ -287,6 +288,16 @@ bool TFMenuPrincipal::LogarComOutroUsuario()
     m_timer->start();
     return true;
 }
+
+bool TFMenuPrincipal::ExecutarComando(const QString& entrada)
+{
+    const menu::Comando* c = menu::Procurar(entrada);
+    if (!c) return false;
+    menu::Executar(*this, *c);
+    return true;
+}
+
+void TFMenuPrincipal::AplicarDireitosLogin() { menu::AplicarDireitosLogin(*this); }
 
 void TFMenuPrincipal::Timer1Timer()
 {

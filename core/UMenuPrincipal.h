@@ -3,6 +3,7 @@
 // toolbar, status bar, tiled background, clock and closing question.
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
+#include "core/JanelaPrincipal.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -62,13 +63,11 @@ private:
     QPixmap m_logo;
 };
 
-class TFMenuPrincipal : public QMainWindow {
+class TFMenuPrincipal : public QMainWindow, public principal::JanelaPrincipal {
     Q_OBJECT
 public:
-    // Start-up steps that later parts of the program add to the creation
-    // step (settings row, company, users table, backup ...), run in order
-    // after the databases are connected. A step returns an error text to
-    // stop the start-up with that message, or an empty text.
+    // A start-up step that needs this window itself (principal::
+    // RegistrarPassoCriacao holds them all, in the order registered).
     using PassoCriacao = std::function<QString(TFMenuPrincipal&)>;
     static void RegistrarPassoCriacao(PassoCriacao passo);
 
@@ -93,7 +92,7 @@ public:
     QMenu* PopupMenu1() const { return m_popup; }
 
     // Status bar panels 0..3 and the progress bar hosted in panel 2.
-    void DefinirPainel(int indice, const QString& texto);
+    void DefinirPainel(int indice, const QString& texto) override;
     QString Painel(int indice) const;
     QProgressBar* PBMenuPrincipal() const { return m_progresso; }
     QTimer* Timer1() const { return m_timer; }
@@ -104,7 +103,14 @@ public:
     // What the clock timer does once a second.
     void Timer1Timer();
     // Agenda test called by the clock (hooked in by the agenda).
-    void DefinirTesteAgenda(std::function<void()> teste) { m_testeAgenda = std::move(teste); }
+    void DefinirTesteAgenda(std::function<void()> teste) override { m_testeAgenda = std::move(teste); }
+
+    // principal::JanelaPrincipal
+    QWidget* Janela() override { return this; }
+    QProgressBar* Progresso() override { return m_progresso; }
+    bool ExecutarComando(const QString& entrada) override;
+    void AplicarDireitosLogin() override;
+    void Encerrar() override { Sair1Click(); }
 
     // "Logar com outro usuário": closes the open child windows and shows the
     // login again. False when a window kept the previous session open.
@@ -138,6 +144,8 @@ private:
     QTimer* m_timer = nullptr;
     std::function<void()> m_testeAgenda;
     bool m_sairSemPerguntar = false;
+    // The login runs once, at the first activation.
+    bool m_primeiraAtivacao = false;
 };
 
 extern TFMenuPrincipal* FMenuPrincipal;

@@ -3,7 +3,7 @@
 #include "core/ArquivoMorto.h"
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
-#include "core/UMenuPrincipal.h"
+#include "core/JanelaPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 
@@ -74,8 +74,8 @@ namespace arquivomorto {
 void RegistrarJanela()
 {
     comandos::RegistrarJanela(QStringLiteral("TFPar_ArquivoMorto"), []() -> QWidget* {
-        return new TFPar_ArquivoMorto(bd::Bancos().Database1, FMenuPrincipal ? FMenuPrincipal->PBMenuPrincipal() : nullptr,
-                                      FMenuPrincipal);
+        principal::JanelaPrincipal* p = principal::Atual();
+        return new TFPar_ArquivoMorto(bd::Bancos().Database1, p ? p->Progresso() : nullptr, principal::Pai());
     });
 }
 

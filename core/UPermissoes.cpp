@@ -4,7 +4,6 @@
 #include "core/Comandos.h"
 #include "core/Login.h"
 #include "core/UConf_Senha.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/JanelaMDI.h"

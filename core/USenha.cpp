@@ -3,8 +3,8 @@
 #include "core/BancoDados.h"
 #include "core/Direitos.h"
 #include "core/Login.h"
-#include "core/MenuPrincipal.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
+#include "core/JanelaPrincipal.h"
 #include "core/UPrimeiroUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
@@ -102,12 +102,12 @@ QString RazaoSocialEmpresa()
 
 void DefinirFiltroAgenda(std::function<void(const QString& usuario)> filtro) { filtroAgenda() = std::move(filtro); }
 
-bool ExecutarLogin(TFMenuPrincipal& principal)
+bool ExecutarLogin(principal::JanelaPrincipal& principal)
 {
     db::Database& banco = bd::Bancos().Database1;
     try {
         if (login::NenhumUsuario(banco)) {
-            TFPrimeiroUsuario primeiro(&principal);
+            TFPrimeiroUsuario primeiro(principal.Janela());
             if (primeiro.exec() != QDialog::Accepted) return false;
             login::CriarAdministrador(banco, primeiro.ENome()->text().trimmed(), primeiro.ESenha()->text());
         }
@@ -126,12 +126,12 @@ bool ExecutarLogin(TFMenuPrincipal& principal)
         }
         return aceito ? QString() : login::MensagemInvalido;
     });
-    if (!FSenha->Executar(TipoBancoDados) || !aceito) return false;
+    if (!FSenha->Executar(config::Instalacao().TipoBancoDados) || !aceito) return false;
 
     // The checks read the rights of this user's own row, afresh each time.
     const qint64 chave = aceito->chave;
     direitos::DefinirFonte([chave](const QString& coluna) { return login::Campo(bd::Bancos().Database1, chave, coluna); });
-    menu::AplicarDireitosLogin(principal);
+    principal.AplicarDireitosLogin();
     principal.DefinirPainel(0, RazaoSocialEmpresa());
     principal.DefinirPainel(1, aceito->nome);
     if (filtroAgenda()) filtroAgenda()(FSenha->ENome()->text());

@@ -40,12 +40,14 @@ extern TFSenha* FSenha;
 // The login name of the run (the text of FSenha.ENome).
 QString UsuarioLogado();
 
-class TFMenuPrincipal;
+namespace principal {
+class JanelaPrincipal;
+}
 
 // The whole login of the main window: the first user on an empty users
 // table, the login window, then rights, menus and status bar for the user.
 // False when the user gave up (the program ends).
-bool ExecutarLogin(TFMenuPrincipal& principal);
+bool ExecutarLogin(principal::JanelaPrincipal& principal);
 
 // Runs once the agenda filter of the logged-in user must change (hooked in by the agenda).
 void DefinirFiltroAgenda(std::function<void(const QString& usuario)> filtro);

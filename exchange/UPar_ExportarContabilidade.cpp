@@ -3,7 +3,6 @@
 #include "core/BancoDados.h"
 #include "core/RegistroFixo.h"
 #include "core/Rotinas.h"
-#include "core/UMenuPrincipal.h"
 #include "exchange/ArquivoDiario.h"
 #include "exchange/ArquivoLote.h"
 #include "exchange/ArquivosPagasRecebe.h"
@@ -21,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+std::function<QString()> TFPar_ExportarContabilidade::UltimoLote;
 
 TFPar_ExportarContabilidade::TFPar_ExportarContabilidade(db::Database& banco, db::Database& cadastros, QWidget* parent)
     : ui::JanelaParametros(parent), m_banco(banco), m_cadastros(cadastros)
@@ -75,8 +76,8 @@ void TFPar_ExportarContabilidade::BitBtn1Click()
     QString lote;
     if (leiaute == Leiaute::Lote) {
         // The lot of the file name, offered from the last lot picked.
-        const std::optional<QString> digitado =
-            ui::InputBox(QStringLiteral("Lote"), QStringLiteral("Número do lote:"), SomenteNumeros(LoteSelecionado));
+        const std::optional<QString> digitado = ui::InputBox(QStringLiteral("Lote"), QStringLiteral("Número do lote:"),
+                                                             SomenteNumeros(UltimoLote ? UltimoLote() : QString()));
         if (!digitado) return;
         lote = *digitado;
     }

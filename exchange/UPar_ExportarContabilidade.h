@@ -27,6 +27,11 @@ public:
     // Where a run writes (tests point it at their folder and failures).
     std::function<exportacao::Destino()> destino;
 
+    // The lot or storage place last picked in stock's dialogs, whose digits
+    // the lot layout offers as its file's lot number; installed by the
+    // application (empty until then).
+    static std::function<QString()> UltimoLote;
+
 protected:
     void showEvent(QShowEvent* e) override;
 

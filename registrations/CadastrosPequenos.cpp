@@ -3,7 +3,6 @@
 #include "core/BancoDados.h"
 #include "core/RelatorioParametros.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
 #include "platform/report/CabecalhoEmpresa.h"
@@ -627,7 +626,7 @@ void TFVendedores::BitBtn1Click()
             {ComboBox1->currentText()});
         if (st->next()) {
             CodigoSelecionado = st->value(0).toString();
-            ValorInformado = st->value(1).toDouble();
+            m_escolhido = Vendedor{CodigoSelecionado, st->value(1).toDouble()};
         }
         db::sql::checkFetch(*st);
     } catch (const db::Error& e) {

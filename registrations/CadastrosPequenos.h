@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QRadioButton;
@@ -145,14 +146,24 @@ private:
 
 
 // Seller picker "Parâmetros": the names of the active sellers; "Executar"
-// leaves the seller's code in CodigoSelecionado and its DescontoMaximo in
-// ValorInformado.
+// leaves the seller's code in CodigoSelecionado and answers the seller's
+// code and DescontoMaximo.
 class TFVendedores : public QDialog {
     Q_OBJECT
 public:
+    struct Vendedor {
+        QString codigo;
+        double descontoMaximo = 0;
+    };
+
     explicit TFVendedores(QWidget* pai = nullptr);
     class QComboBox* ComboBox1 = nullptr;
     void BitBtn1Click();   // "Executar"
+    // The seller chosen with "Executar"; empty when none was.
+    const std::optional<Vendedor>& Escolhido() const { return m_escolhido; }
+
+private:
+    std::optional<Vendedor> m_escolhido;
 };
 
 namespace registrations {

@@ -6,7 +6,6 @@
 #include "core/Perfil.h"
 #include "core/RelatorioParametros.h"
 #include "core/SaldoEstoque.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/report/DatasetSource.h"
@@ -430,11 +429,11 @@ void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
     if (!ctx.banco) return;
     try {
         if (indice == 6) {
-            DialogoConfirmado = ui::Confirmar(QStringLiteral("Mostrar estoque zerado"));
+            const bool zerado = ui::Confirmar(QStringLiteral("Mostrar estoque zerado"));
             // The register listing of the products the grid selects.
             SelecaoProdutosGrupo sel;
             sel.daTabela = true;
-            sel.mostrarZerado = DialogoConfirmado;
+            sel.mostrarZerado = zerado;
             if (ctx.selecao.grupoAtivo && !ctx.selecao.modoSuperGrupo) sel.grupo = ctx.selecao.grupo;
             if (ctx.selecao.fornecedorAtivo) sel.fornecedor = ctx.selecao.fornecedor;
             Listagem r;
@@ -451,7 +450,6 @@ void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
         if (indice == 7 || indice == 8) {
             const ModeloWord m = indice == 7 ? ModeloWord::ModI : ModeloWord::ModII;
             const bool zerado = ui::Confirmar(QStringLiteral("Mostrar estoque zerado"));
-            DialogoConfirmado = zerado;
             const bool preco = m == ModeloWord::ModI ? ui::Confirmar(QStringLiteral("Mostrar preço")) : true;
             DocumentoLista doc;
             {
@@ -473,8 +471,6 @@ void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
         OpcoesLista o;
         if (lista == ListaPrecos::SimplesI || lista == ListaPrecos::SimplesII || lista == ListaPrecos::Completa) {
             o.mostrarZerado = ui::Confirmar(QStringLiteral("Mostrar estoque zerado"));
-            // "simples I" keeps the shared answer as it was.
-            if (lista != ListaPrecos::SimplesI) DialogoConfirmado = o.mostrarZerado;
         }
         if (lista == ListaPrecos::Completa) {
             o.precoEspecial = ui::Confirmar(QStringLiteral("Usar preço especial?"));

@@ -10,7 +10,7 @@
 #include "core/Perfil.h"
 #include "core/RegrasCadastro.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
@@ -292,7 +292,7 @@ bool campoDeDados(QObject* o)
 
 // ---------------------------------------------------------------------------
 
-TFCadastros::TFCadastros(QWidget* parent) : QWidget(parent)
+TFCadastros::TFCadastros(QWidget* parent, bool abrirProdutos) : QWidget(parent), m_abrirProdutos(abrirProdutos)
 {
     setObjectName(QStringLiteral("FCadastros"));
     setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; } QGroupBox { font-weight: normal; }"));
@@ -1410,13 +1410,13 @@ void TFCadastros::FormCreate()
                 e->setFocusPolicy(Qt::ClickFocus);
             }
     }
-    if (Embalagem == u"Não")
+    if (config::Instalacao().Embalagem == u"Não")
         if (auto* l = Controle<QLabel>(QStringLiteral("LDBEEmbalagem"))) l->setText(QStringLiteral("Localização"));
     if (auto* c = Controle<QWidget>(QStringLiteral("DBEClasse")))
         c->setToolTip(QStringLiteral("N -> não há recebimentos\nA -> atraso até 5dd\nB -> atraso entre 5 e 15dd\n"
                                      "C -> atraso entre 15 e 35dd\nD -> atraso > 35dd"));
     aplicarDireitos();
-    if (AbrirProdutos) PageControl1->setCurrentIndex(Produtos);
+    if (m_abrirProdutos) PageControl1->setCurrentIndex(Produtos);
     m_gradeProdutosClienteComFoco = false;
     abrir(DatasetCadastro(QStringLiteral("TGrupoVendedor")));
     if (auto* t = Controle<QWidget>(QStringLiteral("DBEdit61"))) {
@@ -1913,7 +1913,9 @@ namespace registrations {
 
 void RegistrarJanelas()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFCadastros"), [] { return new TFCadastros; });
+    comandos::RegistrarJanelaComOpcao(QStringLiteral("TFCadastros"), [](const QString& opcao) {
+        return new TFCadastros(nullptr, opcao == comandos::OpcaoProdutos);
+    });
     RegistrarListagensCadastros();
     RegistrarJanelasParametrosCadastros(DatasetCadastro);
     RegistrarTabelaPrecos();

@@ -40,7 +40,9 @@ db::Dataset* DatasetCadastro(const QString& nome);
 class TFCadastros : public QWidget {
     Q_OBJECT
 public:
-    explicit TFCadastros(QWidget* parent = nullptr);
+    // `abrirProdutos`: the window opens on the products page (the menu's
+    // Cadastros > "Produtos").
+    explicit TFCadastros(QWidget* parent = nullptr, bool abrirProdutos = false);
     ~TFCadastros() override;
 
     // One tab's furniture.
@@ -107,6 +109,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    const bool m_abrirProdutos;
     void montar();
     void montarClientes();
     void montarCCorrente();

@@ -1,7 +1,5 @@
 #include "registrations/UConfCurva.h"
 
-#include "core/UMenuPrincipal.h"
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,8 +33,7 @@ TFConfCurva::TFConfCurva(QWidget* parent) : ui::JanelaParametros(parent)
 
 void TFConfCurva::BOKClick()
 {
-    OperacaoSelecionada = CBCurva->currentText();
-    DialogoConfirmado = true;
+    m_curva = CBCurva->currentText();
     accept();
 }
 

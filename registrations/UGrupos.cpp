@@ -3,7 +3,6 @@
 #include "core/Perfil.h"
 #include "core/RelatorioParametros.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
@@ -149,9 +148,7 @@ void TFConfAtualizarTabela::BitBtn1Click()
         EPercentual->setFocus();
         return;   // the dialog stays open
     }
-    DialogoConfirmado = true;
-    HistoricoInformado = CBTabela->currentText();
-    ValorInformado = *v;
+    m_resposta = Ajuste{CBTabela->currentText(), *v};
     accept();
 }
 
@@ -417,14 +414,17 @@ void TFGrupos::SBSuperGrupoClick()
 void TFGrupos::AtualizarTabelaClick()
 {
     if (!Gravar()) return;
-    HistoricoInformado.clear();
-    ValorInformado = 0;
-    DialogoConfirmado = false;
+    TFConfAtualizarTabela::Ajuste ajuste;
+    bool confirmado = false;
     {
         TFConfAtualizarTabela d(this);
         d.exec();
+        if (d.Resposta()) {
+            ajuste = *d.Resposta();
+            confirmado = true;
+        }
     }
-    AtualizarTabela(DialogoConfirmado, HistoricoInformado, ValorInformado);
+    AtualizarTabela(confirmado, ajuste.lista, ajuste.percentual);
 }
 
 void TFGrupos::AtualizarTabela(bool confirmado, const QString& lista, double percentual)

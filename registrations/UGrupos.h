@@ -8,6 +8,7 @@
 #include "platform/ui/GradeEdicao.h"
 
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -37,8 +38,19 @@ public:
     QLineEdit* EPercentual = nullptr;
     void BitBtn1Click();   // "OK"
 
+    // What "OK" accepted: the price list and the adjustment percentage.
+    struct Ajuste {
+        QString lista;
+        double percentual = 0;
+    };
+    // Empty while the dialog has not been confirmed.
+    const std::optional<Ajuste>& Resposta() const { return m_resposta; }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    std::optional<Ajuste> m_resposta;
 };
 
 class TFGrupos : public QDialog {

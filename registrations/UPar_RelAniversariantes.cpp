@@ -3,7 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/ECF.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Mensagens.h"
@@ -94,7 +94,7 @@ aniversariantes::Destino TFPar_RelAniversariantes::DestinoPadrao()
     aniversariantes::Destino d;
     d.mdireta = ecf::Atual().MDireta;
     d.perfil69 = perfil::Ativo(69);
-    d.porta = ImpressoraDOS;
+    d.porta = config::Instalacao().ImpressoraDOS;
     d.ini = std::make_shared<const IniFile>(config::ArquivoIni());
     d.empresa = core::DadosEmpresaRelatorio(bd::Bancos().Database4);
     d.mostrar = [this](report::Report& r) { core::MostrarPrevia(r, this); };

@@ -4,7 +4,6 @@
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -674,17 +673,17 @@ void TFProdutos2::ProdutosSimilaresClick()
         setWindowTitle(kTituloProdutos);
         m_busca.similares = {};
         reabrir();
-        irParaUltimo(ProdutoConsultado);
+        irParaUltimo(m_produtoConsultado);
         SBGrupo->setEnabled(true);
         SBFornecedor->setEnabled(true);
         return;
     }
     if (!QProdutos.Active() || QProdutos.IsEmpty()) return;
     setWindowTitle(kTituloSimilares);
-    ProdutoConsultado = atual("Produto");
+    m_produtoConsultado = atual("Produto");
     produtos::Similares s;
     s.ativo = true;
-    s.produto = ProdutoConsultado;
+    s.produto = m_produtoConsultado;
     s.referencia = atual("Referencia");
     for (auto [caixa, slot] : {std::pair{ELocalizar, &m_busca.descricao}, std::pair{EReferencia, &m_busca.referencia},
                                std::pair{EAplicacao, &m_busca.aplicacao}})

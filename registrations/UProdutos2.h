@@ -110,6 +110,9 @@ private:
     Calculo m_calculo;
     db::Database& m_banco;
     produtos::BuscaProdutos m_busca;
+    // The product whose similar products are listed: the grid goes back to
+    // it when the list of similar products is left.
+    QString m_produtoConsultado;
     int m_perfil = 0;
 };
 

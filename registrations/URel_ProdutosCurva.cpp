@@ -3,7 +3,6 @@
 #include "registrations/UConfCurva.h"
 #include "registrations/URelatoriosEtiquetas.h"
 #include "core/BancoDados.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QGuiApplication>
@@ -112,14 +111,15 @@ namespace registrations {
 
 void AbrirProdutosPorCurva(QWidget* parent, OrdemProdutosCurva ordem)
 {
-    DialogoConfirmado = false;
+    std::optional<QString> curva;
     {
         TFConfCurva dialogo(parent);
         dialogo.exec();
+        curva = dialogo.Curva();
     }
-    if (!DialogoConfirmado) return;
+    if (!curva) return;
     try {
-        TFRel_ProdutosCurva r(bd::Bancos().Database1, core::DadosEmpresaRelatorio(bd::Bancos().Database4), OperacaoSelecionada,
+        TFRel_ProdutosCurva r(bd::Bancos().Database1, core::DadosEmpresaRelatorio(bd::Bancos().Database4), *curva,
                               ordem);
         {
             ui::CursorEspera espera;

@@ -23,6 +23,9 @@ public:
     virtual void Restaurar() = 0;
     // Chave2 of the instalment under the grid's cursor (0: none).
     virtual qint64 TituloAtual() { return 0; }
+    // [Vendas] LogoComprovante as the window read it when it opened
+    // ("Vazio": no picture; empty: the window read none).
+    virtual QString LogoComprovante() { return {}; }
 };
 
 class EmissaoDuplicataFrete {

@@ -2,7 +2,7 @@
 
 #include "core/ImpressaoTexto.h"
 #include "core/SaldoEstoque.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -40,7 +40,7 @@ QLineEdit* campoCancelar(QWidget* pai, const char* nome, bool leitura = false)
 std::function<bool(db::Database&, const sales::DadosCupom&)> TFCancelarPDV::Reimprimir =
     [](db::Database& banco, const sales::DadosCupom& d) {
         const sales::EmpresaComprovante empresa = sales::LerEmpresaComprovante(banco);
-        return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
+        return ImprimirTexto(config::Instalacao().ImpressoraDOS, TabelaAcentos::Pares16,
                              [&](ImpressaoTexto& t) { sales::LayoutReimpressao58(t, empresa, d); });
     };
 

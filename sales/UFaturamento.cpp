@@ -4,7 +4,7 @@
 #include "core/Comandos.h"
 #include "core/ImpressaoTexto.h"
 #include "core/RelatorioParametros.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/OrdemTab.h"
@@ -32,7 +32,7 @@
 std::function<void(report::Report&, QWidget*)> TFFaturamento::MostrarRelatorio = [](report::Report& r, QWidget* pai) {
     core::MostrarPrevia(r, pai);
 };
-std::function<QString()> TFFaturamento::PortaSlip = [] { return ImpressoraDOS; };
+std::function<QString()> TFFaturamento::PortaSlip = [] { return config::Instalacao().ImpressoraDOS; };
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/ImpressaoTexto.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "sales/NotaPendencia.h"
 #include "core/UDataModule1.h"
 #include "core/USenha.h"
@@ -39,7 +39,7 @@ std::function<std::optional<QString>(db::Database&)> TFPendencias::EscolherReceb
 };
 std::function<QDate()> TFPendencias::Hoje = [] { return QDate::currentDate(); };
 
-std::function<QString()> TFPendencias::PortaNF = [] { return ImpressoraDOS; };
+std::function<QString()> TFPendencias::PortaNF = [] { return config::Instalacao().ImpressoraDOS; };
 std::function<void(TFPendencias&, const sales::DadosNF14P&)> TFPendencias::ImprimirNF14P;
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "sales/Comprovantes.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/GradeEdicao.h"
@@ -23,7 +23,7 @@ std::function<void(db::Database&, const QList<qint64>&)> TFRecFaturado::Imprimir
         const QList<sales::ParcelaCarne> parcelas = sales::LerParcelasCarne(banco, ids, &cliente);
         const IniFile ini = config::ArquivoIni();
         // The port stays open while the clerk inserts each sheet.
-        sales::ImprimirCarne(ImpressoraDOS, &ini, cliente, parcelas,
+        sales::ImprimirCarne(config::Instalacao().ImpressoraDOS, &ini, cliente, parcelas,
                              [] { ui::ShowMessage(sales::msgcomprovante::InsiraCarne); });
     };
 

@@ -7,7 +7,7 @@
 #include "core/Rotinas.h"
 #include "core/ImpressaoTexto.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
@@ -100,10 +100,10 @@ std::function<bool(db::Database&, const CounterSale::ResultadoEncerramento&, con
                 p.qtdLinhas = st->value(1).toInt();
             }
             db::sql::checkFetch(*st);
-            return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
+            return ImprimirTexto(config::Instalacao().ImpressoraDOS, TabelaAcentos::Pares16,
                                  [&](ImpressaoTexto& t) { sales::LayoutCupomPendencia(t, empresa, p); });
         }
-        return ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
+        return ImprimirTexto(config::Instalacao().ImpressoraDOS, TabelaAcentos::Pares16,
                              [&](ImpressaoTexto& t) { sales::LayoutCupom54(t, empresa, d); });
     };
 

@@ -8,7 +8,7 @@
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -911,7 +911,7 @@ void TFVendaAuto5::concluirEncerramento(const CounterSale::ResultadoEncerramento
                                               "\"Alterar / excluir vendas\".");
         try {
             const sales::EmpresaComprovante empresa = sales::LerEmpresaComprovante(m_banco);
-            if (!ImprimirTexto(ImpressoraDOS, TabelaAcentos::Pares16,
+            if (!ImprimirTexto(config::Instalacao().ImpressoraDOS, TabelaAcentos::Pares16,
                                [&](ImpressaoTexto& t) { sales::LayoutCupom58(t, empresa, d); }))
                 ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
         } catch (const db::Error& e) {

@@ -9,7 +9,7 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
@@ -813,9 +813,12 @@ void TFVendas2::FormCreate()
     sales::DeclararTabelas();
     {
         const IniFile ini = config::ArquivoIni();
-        LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
-        LogoComprovanteDANFE = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovanteDANFE"), LogoComprovante);
-        ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"), ImpressoraDOS);
+        m_logoComprovante =
+            ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
+        m_logoComprovanteDANFE =
+            ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovanteDANFE"), m_logoComprovante);
+        ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"),
+                                          config::Instalacao().ImpressoraDOS);
         CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
         TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
     }
@@ -901,7 +904,8 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
-        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, ImpressoraDOS, LogoComprovanteDANFE, m_eTotal->text()};
+        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, config::Instalacao().ImpressoraDOS, m_logoComprovanteDANFE,
+                                            m_eTotal->text()};
         if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return;
         // The print builds the instalments again from the freight: the
         // clerk is told before his changes to them are replaced.
@@ -952,6 +956,7 @@ public:
         if (!m_j.TCAReceber.Active() || m_j.TCAReceber.IsEmpty()) return 0;
         return m_j.TCAReceber.FieldByName(QStringLiteral("Chave2")).AsInteger();
     }
+    QString LogoComprovante() override { return m_j.LogoComprovante(); }
 
 private:
     TFVendas2& m_j;
@@ -983,7 +988,7 @@ void TFVendas2::Imprimirfatura1Click()
 bool TFVendas2::pedidoCTe(sales::PedidoCTe& p)
 {
     if (!TVendas.Active() || TVendas.IsEmpty()) return false;
-    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), TipoCTe, LogoComprovanteDANFE,
+    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), TipoCTe, m_logoComprovanteDANFE,
          m_eTotal->text()};
     return !p.chave.isEmpty();
 }
@@ -1076,7 +1081,7 @@ void TFVendas2::ReciboFrete1Click()
 {
     sales::PedidoCTe p;
     if (!pedidoCTe(p)) return;
-    if (sales::IEmissaoCTe* e = sales::EmissaoCTe()) e->ReciboFrete(p, LogoComprovante);
+    if (sales::IEmissaoCTe* e = sales::EmissaoCTe()) e->ReciboFrete(p, m_logoComprovante);
     else indisponivel();
 }
 

@@ -87,6 +87,7 @@ public:
     ui::DBEdit* EDocumento() const { return m_eDocumento; }
     ui::DBEdit* EEmissao() const { return m_eEmissao; }
     ui::DBCheckBox* DBCBImpresso() const { return m_dbcbImpresso; }
+    const QString& LogoComprovante() const { return m_logoComprovante; }
     QMenu* PopupMenu() const { return m_popup; }
     QWidget* Controle(const QString& nome) const;
 
@@ -135,6 +136,10 @@ private:
     Currency fValorGravado(const QString& chave);
     QStringList m_avisos;        // messages of the posting rules, shown after the commit
     bool m_ajustada = false;
+    // [Vendas] LogoComprovante and LogoComprovanteDANFE read when the window
+    // opens ("Vazio": no picture); handed to the receipt, the DACTE and the
+    // slips the window prints.
+    QString m_logoComprovante, m_logoComprovanteDANFE;
 
     QToolButton* m_sbLocalizar = nullptr;
     QLineEdit* m_eLocCliente = nullptr;

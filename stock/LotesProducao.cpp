@@ -292,4 +292,22 @@ RegrasProducao::Resultado RegrasProducao::DividirEmLotes(const QString& producao
     return r;
 }
 
+namespace {
+QString& ultimoLote()
+{
+    static QString lote;
+    return lote;
+}
+}
+
+QString UltimoLoteEscolhido()
+{
+    return ultimoLote();
+}
+
+void LembrarLoteEscolhido(const QString& lote)
+{
+    ultimoLote() = lote;
+}
+
 }

@@ -41,4 +41,11 @@ QList<LoteEstoque> LotesEmEstoque(db::Database& banco, const QString& produto);
 // three-digit sequence among the orders' lots of that month ("001" first).
 QString ProporLote(db::Database& banco, const QDate& data);
 
+// The lot or storage place last picked in the lot and storage-place dialogs
+// since the program started (empty when none was, or when the production
+// window's last lot dialog was left without a pick). The accounting export
+// offers its digits as the number of its lot file.
+QString UltimoLoteEscolhido();
+void LembrarLoteEscolhido(const QString& lote);
+
 }

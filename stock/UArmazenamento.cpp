@@ -1,9 +1,9 @@
 #include "stock/UArmazenamento.h"
 
-#include "core/UMenuPrincipal.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/Mensagens.h"
 #include "stock/Armazenamento.h"
+#include "stock/LotesProducao.h"
 #include "stock/UQuantidadeFracionada.h"
 #include "stock/VendasEstoque.h"
 
@@ -12,7 +12,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-TFArmazenamento::TFArmazenamento(db::Database& banco, QWidget* pai) : QDialog(pai), m_banco(banco)
+TFArmazenamento::TFArmazenamento(db::Database& banco, const QString& produtoLotes, QWidget* pai)
+    : QDialog(pai), m_banco(banco), m_produto(produtoLotes.trimmed())
 {
     setObjectName(QStringLiteral("FArmazenamento"));
     setWindowTitle(QStringLiteral("Armazens"));
@@ -52,7 +53,7 @@ void TFArmazenamento::Abrir()
     QArmazenamento.EmptyDataSet();
     Armazens.clear();
     try {
-        Armazens = armazenamento::Armazens(m_banco, ProdutoLotes.trimmed());
+        Armazens = armazenamento::Armazens(m_banco, m_produto);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -76,9 +77,10 @@ QString TFArmazenamento::ArmazemAtual() const
 
 void TFArmazenamento::Escolher()
 {
-    // An empty list picks nothing: LoteSelecionado keeps its value.
+    // An empty list picks nothing.
     if (Armazens.isEmpty()) return;
-    LoteSelecionado = ArmazemAtual();
+    m_escolhido = ArmazemAtual();
+    producao::LembrarLoteEscolhido(*m_escolhido);
     accept();
 }
 
@@ -86,7 +88,7 @@ void TFArmazenamento::VendaFracionadaClick()
 {
     TFQuantidadeFracionada f(m_banco, this);
     f.Modo = TFQuantidadeFracionada::ModoArmazem;
-    f.Produto = ProdutoLotes.trimmed();
+    f.Produto = m_produto;
     f.Armazem = ArmazemAtual();
     if (f.exec() == QDialog::Accepted) Abrir();
 }

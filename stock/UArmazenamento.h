@@ -1,6 +1,7 @@
 #pragma once
-// "Armazens": the storage places holding stock of `ProdutoLotes`. Enter or a
-// double click picks the row's place into `LoteSelecionado` and closes;
+// "Armazens": the storage places holding stock of one product (`ProdutoLotes`,
+// given by the caller). Enter or a double click picks the row's place as the
+// dialog's answer and closes;
 // "Venda fracionada" (Ctrl+Alt+F) sets a quantity of the picked place apart
 // through the fraction dialog and lists the places again.
 #include "core/SaldoEstoque.h"
@@ -8,6 +9,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace ui {
 class DBGrid;
@@ -17,22 +19,26 @@ class FonteDados;
 class TFArmazenamento : public QDialog {
     Q_OBJECT
 public:
-    TFArmazenamento(db::Database& banco, QWidget* pai = nullptr);
+    TFArmazenamento(db::Database& banco, const QString& produtoLotes, QWidget* pai = nullptr);
     ~TFArmazenamento() override;
 
     db::MemoryDataset QArmazenamento;
     ui::DBGrid* DBGrid1 = nullptr;
     QList<estoque::SaldoArmazenamento> Armazens;
 
-    void Abrir();                 // (re)reads the places of ProdutoLotes
+    void Abrir();                 // (re)reads the places of the product
     void Escolher();              // Enter / double click
     void VendaFracionadaClick();  // popup "Venda fracionada"
     QString ArmazemAtual() const;
+    // The place picked with Enter or a double click; empty while none was.
+    const std::optional<QString>& Escolhido() const { return m_escolhido; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     db::Database& m_banco;
+    const QString m_produto;
+    std::optional<QString> m_escolhido;
     std::unique_ptr<ui::FonteDados> m_fonte;
 };

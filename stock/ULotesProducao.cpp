@@ -1,6 +1,5 @@
 #include "stock/ULotesProducao.h"
 
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/Mensagens.h"
@@ -11,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFLotesProducao::TFLotesProducao(db::Database& banco, QWidget* pai) : QDialog(pai)
+TFLotesProducao::TFLotesProducao(db::Database& banco, const QString& produtoLotes, QWidget* pai) : QDialog(pai)
 {
     setObjectName(QStringLiteral("FLotesProducao"));
     setWindowTitle(QStringLiteral("Lotes"));
@@ -21,7 +20,7 @@ TFLotesProducao::TFLotesProducao(db::Database& banco, QWidget* pai) : QDialog(pa
     TLotes.AddField(QStringLiteral("Armazenamento"), db::FieldType::Text, 20);
     TLotes.CreateDataSet();
     try {
-        Lotes = producao::LotesEmEstoque(banco, ProdutoLotes.trimmed());
+        Lotes = producao::LotesEmEstoque(banco, produtoLotes.trimmed());
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
     }
@@ -58,7 +57,8 @@ TFLotesProducao::TFLotesProducao(db::Database& banco, QWidget* pai) : QDialog(pa
     resize(460, 260);
     connect(BDividir, &QPushButton::clicked, this, [this] {
         if (Dividir) Dividir();
-        LoteSelecionado.clear();
+        m_lote.reset();
+        producao::LembrarLoteEscolhido({});
         accept();
     });
 }
@@ -70,7 +70,8 @@ void TFLotesProducao::Escolher()
     const QModelIndex i = DBGrid1->currentIndex();
     const int linha = i.isValid() ? i.row() : 0;
     if (linha < 0 || linha >= Lotes.size()) return;
-    LoteSelecionado = Lotes.at(linha).lote;
+    m_lote = Lotes.at(linha).lote;
+    producao::LembrarLoteEscolhido(*m_lote);
     accept();
 }
 

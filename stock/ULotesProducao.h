@@ -1,14 +1,15 @@
 #pragma once
-// "Lotes": the lots in stock of one product (`ProdutoLotes`), per storage
-// place, oldest first movement first. Enter on a row chooses its lot
-// (`LoteSelecionado`); "Dividir em lotes" asks the caller to spread the
-// current row over the listed lots.
+// "Lotes": the lots in stock of one product (`ProdutoLotes`, given by the
+// caller), per storage place, oldest first movement first. Enter on a row
+// chooses its lot (the dialog's answer); "Dividir em lotes" asks the caller
+// to spread the current row over the listed lots.
 #include "platform/db/MemoryDataset.h"
 #include "stock/LotesProducao.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 
@@ -20,7 +21,7 @@ class FonteDados;
 class TFLotesProducao : public QDialog {
     Q_OBJECT
 public:
-    TFLotesProducao(db::Database& banco, QWidget* pai = nullptr);
+    TFLotesProducao(db::Database& banco, const QString& produtoLotes, QWidget* pai = nullptr);
     ~TFLotesProducao() override;
 
     db::MemoryDataset TLotes;
@@ -30,12 +31,15 @@ public:
     // Set by the window that opened the dialog; the dialog closes after it.
     std::function<void()> Dividir;
 
-    // Enter on a row: its lot becomes `LoteSelecionado`, the dialog closes.
+    // Enter on a row: its lot becomes the answer, the dialog closes.
     void Escolher();
+    // The lot chosen with Enter; empty when none was (closed, or divided).
+    const std::optional<QString>& LoteEscolhido() const { return m_lote; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     std::unique_ptr<ui::FonteDados> m_fonte;
+    std::optional<QString> m_lote;
 };

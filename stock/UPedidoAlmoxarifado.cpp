@@ -1,8 +1,7 @@
 #include "stock/UPedidoAlmoxarifado.h"
 
-#include "core/MenuPrincipal.h"
+#include "core/JanelaPrincipal.h"
 #include "core/RelatorioParametros.h"
-#include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
@@ -313,9 +312,8 @@ void TFPedidoAlmoxarifado::BConfirmarClick()
     if (entrada.isEmpty()) return;
     // The entry window shows the new entry (opened through the menu, so its item stays disabled).
     if (!FEntradaAlmoxarifado) {
-        auto* principal = qobject_cast<TFMenuPrincipal*>(window());
-        const menu::Comando* cmd = menu::Procurar(QStringLiteral("EntradaAlmoxarifado1"));
-        if (principal && cmd) menu::Executar(*principal, *cmd);
+        if (auto* janela = dynamic_cast<principal::JanelaPrincipal*>(window()))
+            janela->ExecutarComando(QStringLiteral("EntradaAlmoxarifado1"));
     }
     try {
         if (!FEntradaAlmoxarifado) {

@@ -4,9 +4,8 @@
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
-#include "core/MenuPrincipal.h"
+#include "core/JanelaPrincipal.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
@@ -368,9 +367,8 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
         return;
     }
     // The orders are shown in "Produção", opened when it is not.
-    if (!FTransformacao && FMenuPrincipal) {
-        if (const menu::Comando* c = menu::Procurar(QStringLiteral("TMIProducao"))) menu::Executar(*FMenuPrincipal, *c);
-    }
+    if (!FTransformacao)
+        if (principal::JanelaPrincipal* p = principal::Atual()) p->ExecutarComando(QStringLiteral("TMIProducao"));
     if (FTransformacao) {
         try {
             FTransformacao->TProducao.Refresh();

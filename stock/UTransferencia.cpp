@@ -3,7 +3,6 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/GradeEdicao.h"
@@ -43,7 +42,7 @@ TFFiliais::TFFiliais(db::Database& banco, QWidget* pai) : QDialog(pai)
 void TFFiliais::Executar()
 {
     const int i = CBFilial->currentIndex();
-    if (i >= 0 && i < m_codigos.size()) FilialSelecionada = m_codigos[i];
+    if (i >= 0 && i < m_codigos.size()) m_escolhida = m_codigos[i];
     accept();
 }
 
@@ -347,17 +346,18 @@ void transfAbrir(Direcao d)
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
-    FilialSelecionada.clear();
     db::Database& principal = DataModule1->Ravavozov;
+    QString codigoFilial;
     {
         TFFiliais escolha(principal);
         escolha.exec();
+        codigoFilial = escolha.FilialEscolhida();
     }
-    if (FilialSelecionada.isEmpty()) return;
+    if (codigoFilial.isEmpty()) return;
     try {
         db::Database& filial = bd::BancoNomeado(bd::ConexaoFilial);
         if (&filial != &principal && filial.connectionName() != principal.connectionName()) PrepararBanco(filial);
-        TFTransferencia w(filial, principal, d, FilialSelecionada);
+        TFTransferencia w(filial, principal, d, codigoFilial);
         w.exec();
     } catch (const db::Error& e) {
         ui::ShowMessage(e.message());

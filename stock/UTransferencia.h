@@ -19,11 +19,14 @@ class TFFiliais : public QDialog {
 public:
     explicit TFFiliais(db::Database& banco, QWidget* pai = nullptr);
     QComboBox* CBFilial = nullptr;
-    // Stores the chosen branch's code in FilialSelecionada and closes.
+    // Keeps the chosen branch's code as the answer and closes.
     void Executar();
+    // The chosen branch's code; empty while none was chosen.
+    const QString& FilialEscolhida() const { return m_escolhida; }
 
 private:
     QStringList m_codigos;
+    QString m_escolhida;
 };
 
 namespace report { class Report; }

@@ -12,7 +12,7 @@
 #include "core/RelatorioParametros.h"
 #include "core/RegrasCadastro.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
@@ -803,7 +803,7 @@ void TFTransformacao::MapaResultadoClick()
     const QString ordem = OrdemAtual();
     if (ordem.isEmpty()) return;
     if (perfil::Ativo(6)) {
-        acao([&] { producao::ImprimirRequisicao(m_banco, m_cadastros, ordem, ImpressoraDOS); });
+        acao([&] { producao::ImprimirRequisicao(m_banco, m_cadastros, ordem, config::Instalacao().ImpressoraDOS); });
         return;
     }
     acao([&] { producao::ImprimirMapaResultado(m_banco, m_cadastros, ordem, mostrarLayout); });
@@ -911,11 +911,12 @@ void TFTransformacao::LoteClick()
     if (linha >= m->linhasGravadas() || !m->irPara(linha)) return;
     const LinhaProducao atual = linhaDe(TMateriaPrima);
     if (atual.produto.isEmpty() || atual.chave2 <= 0) return;
-    LoteSelecionado.clear();
-    ProdutoLotes = atual.produto;
     bool dividiu = false;
+    QString lote;
+    // A dialog left without a pick leaves no lot for the accounting export.
+    producao::LembrarLoteEscolhido({});
     {
-        TFLotesProducao d(m_banco, this);
+        TFLotesProducao d(m_banco, atual.produto, this);
         d.Dividir = [&] {
             producao::RegrasProducao::Resultado r;
             if (acao([&] { r = m_regras.DividirEmLotes(ordem, atual, o); })) {
@@ -925,8 +926,8 @@ void TFTransformacao::LoteClick()
             dividiu = true;
         };
         d.exec();
+        lote = d.LoteEscolhido().value_or(QString()).trimmed();
     }
-    const QString lote = LoteSelecionado.trimmed();
     if (!dividiu && !lote.isEmpty() && m->irPara(linha)) {
         acao([&] {
             TMateriaPrima.Edit();

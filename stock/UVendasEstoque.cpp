@@ -1,6 +1,6 @@
 #include "stock/UVendasEstoque.h"
 
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "stock/UEstoqueFiliais.h"
@@ -58,7 +58,7 @@ TFVendasEstoque::TFVendasEstoque(db::Database& banco, QWidget* pai) : QWidget(pa
     };
     for (int i = 0; i < Tabela.visiveis; ++i) colunas.append({Coluna::PrecoTabela, Tabela.titulos[i], 62, i});
     colunas.append({Coluna::Estoque, QStringLiteral("Estoque"), 62});
-    if (Embalagem == u"Não") colunas.append({Coluna::Localizacao, QStringLiteral("Localização"), 90});
+    if (config::Instalacao().Embalagem == u"Não") colunas.append({Coluna::Localizacao, QStringLiteral("Localização"), 90});
     else colunas.append({Coluna::Embalagem, QStringLiteral("Embalagem"), 90});
     Modelo->DefinirColunas(colunas);
 
@@ -167,8 +167,7 @@ void TFVendasEstoque::PrecoFiliaisClick()
 {
     const int l = LinhaAtual();
     if (l < 0) return;
-    ProdutoConsultado = Modelo->Produtos().at(l).produto;
     TFEstoqueFiliais f(m_banco, ConexoesFiliais(), this);
-    f.Produto = ProdutoConsultado;
+    f.Produto = Modelo->Produtos().at(l).produto;
     f.exec();
 }

@@ -4,7 +4,6 @@
 #include "core/BancoDados.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
@@ -392,8 +391,7 @@ void TFVendasEstoque2::ArmazensClick()
 {
     const Produto* p = ProdutoAtual();
     if (!p) return;
-    ProdutoLotes = p->produto;
-    TFArmazenamento f(m_banco, this);
+    TFArmazenamento f(m_banco, p->produto, this);
     f.exec();
 }
 

@@ -6,7 +6,6 @@
 #include "core/Agenda.h"
 #include "core/Login.h"
 #include "core/UAgendaAvisos.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -169,7 +168,7 @@ protected:
     {
         TAgenda = nullptr;
         agenda::DefinirMostrarAviso({});
-        AvisoLiberado = true;
+        agenda::LiberarAvisos();
         tabela.reset();
         NosBancos<SQLite>::TearDown();
     }
@@ -227,7 +226,7 @@ TEST_F(AgendaJanela, AReminderIsRaisedOnceAtATimeAndConcludingDeletesTheRow)
     const QDateTime agora(QDate(2024, 3, 25), QTime(9, 1));
     QList<qint64> mostrados;
     agenda::DefinirMostrarAviso([&](qint64 chave) {
-        EXPECT_FALSE(AvisoLiberado);
+        EXPECT_FALSE(agenda::AvisoLiberado());
         // A tick while the reminder is shown raises no second one.
         agenda::TestarAgenda(agora);
         mostrados << chave;
@@ -238,7 +237,7 @@ TEST_F(AgendaJanela, AReminderIsRaisedOnceAtATimeAndConcludingDeletesTheRow)
     });
     agenda::TestarAgenda(agora);
     EXPECT_EQ(mostrados.size(), 1);
-    EXPECT_TRUE(AvisoLiberado);
+    EXPECT_TRUE(agenda::AvisoLiberado());
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 0);
     agenda::TestarAgenda(agora);
     EXPECT_EQ(mostrados.size(), 1);

@@ -3,7 +3,9 @@
 #include "core/tests/Instalacao.h"
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/AjustesInstalacao.h"
 #include "core/Configuracao.h"
+#include "core/JanelaPrincipal.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/base/Cp1252.h"
 #include "platform/testsupport/QStringTeste.h"
@@ -337,8 +339,8 @@ TEST_F(JanelaPrincipal, FrameAsTheUsersKnowIt)
     EXPECT_TRUE(w->PBMenuPrincipal()->isHidden());
     ASSERT_TRUE(w->AcaoSair());
     EXPECT_EQ(w->AcaoSair()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
-    EXPECT_EQ(CaminhoRemessa, u"/rem");
-    EXPECT_EQ(CaminhoRetorno, u"/ret");
+    EXPECT_EQ(config::Instalacao().CaminhoRemessa, u"/rem");
+    EXPECT_EQ(config::Instalacao().CaminhoRetorno, u"/ret");
 }
 
 TEST_F(JanelaPrincipal, LoginRunsOnceAndStartsTheClock)
@@ -352,6 +354,45 @@ TEST_F(JanelaPrincipal, LoginRunsOnceAndStartsTheClock)
     EXPECT_EQ(w->Timer1()->interval(), 1000);
     w->Timer1Timer();
     EXPECT_TRUE(QDateTime::fromString(w->Painel(3), QStringLiteral("dd/MM/yyyy hh:mm:ss")).isValid()) << w->Painel(3).toStdString();
+}
+
+// Steps registered by the parts that know only the core interface and by
+// those that want the window itself form one list, run in the order
+// registered on the window being created, which is then the current main
+// window until it is destroyed. Steps stay registered for the whole
+// process: these act only inside this test.
+TEST_F(Pasta, StartUpStepsOfBothKindsRunInOrderOnTheNewWindow)
+{
+    static QStringList* vistos = nullptr;
+    static bool registrado = false;
+    if (!registrado) {
+        registrado = true;
+        principal::RegistrarPassoCriacao([](principal::JanelaPrincipal& j) {
+            if (vistos) *vistos << (principal::Atual() == &j ? QStringLiteral("núcleo") : QStringLiteral("outra"));
+            return QString();
+        });
+        TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal& w) {
+            if (vistos) *vistos << (principal::Atual() == &w ? QStringLiteral("janela") : QStringLiteral("outra"));
+            return QString();
+        });
+        principal::RegistrarPassoCriacao([](principal::JanelaPrincipal& j) {
+            if (vistos) *vistos << (j.Janela() == principal::Pai() ? QStringLiteral("pai") : QStringLiteral("outro"));
+            return QString();
+        });
+    }
+    QStringList lista;
+    vistos = &lista;
+    iniPadrao();
+    criarPrincipal();
+    vistos = nullptr;
+    EXPECT_EQ(lista, (QStringList{QStringLiteral("núcleo"), QStringLiteral("janela"), QStringLiteral("pai")}));
+    ASSERT_TRUE(principal);
+    EXPECT_EQ(principal::Atual(), static_cast<principal::JanelaPrincipal*>(principal.get()));
+    EXPECT_EQ(principal::Pai(), principal.get());
+    EXPECT_EQ(principal::Atual()->Progresso(), principal->PBMenuPrincipal());
+    principal.reset();
+    EXPECT_EQ(principal::Atual(), nullptr);
+    EXPECT_EQ(principal::Pai(), nullptr);
 }
 
 TEST_F(JanelaPrincipal, ClosingAsksAndNoKeepsRunning)

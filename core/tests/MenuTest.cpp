@@ -49,7 +49,13 @@ protected:
     void registrarFilho(const QString& nome)
     {
         registrados << nome;
-        comandos::RegistrarJanela(nome, [this, nome] { ++abertos[nome]; auto* j = new QWidget; j->setObjectName(nome); return j; });
+        comandos::RegistrarJanelaComOpcao(nome, [this, nome](const QString& opcao) {
+            ++abertos[nome];
+            opcoes[nome] = opcao;
+            auto* j = new QWidget;
+            j->setObjectName(nome);
+            return j;
+        });
     }
     QWidget* executar(const QString& entrada) { return menu::Executar(*w, *menu::Procurar(entrada)); }
 
@@ -57,6 +63,7 @@ protected:
     QSet<QString> concedidos;
     QStringList registrados;
     QHash<QString, int> abertos;
+    QHash<QString, QString> opcoes;   // what the last command told each window
 };
 
 }
@@ -170,18 +177,18 @@ TEST_F(Menu, SingleInstanceChildDisablesItsOpenerUntilItCloses)
     registrarFilho(QStringLiteral("TFCadastros"));
     QWidget* j = executar(QStringLiteral("TBCadastro"));
     ASSERT_TRUE(j);
-    EXPECT_FALSE(AbrirProdutos);
+    EXPECT_EQ(opcoes[QStringLiteral("TFCadastros")], QString());
     QToolButton* b = w->Botao(QStringLiteral("TBCadastro"));
     EXPECT_FALSE(b->isEnabled());
     // "Produtos" does nothing while the registrations window is open.
     EXPECT_EQ(executar(QStringLiteral("Produtos1")), nullptr);
     EXPECT_EQ(abertos[QStringLiteral("TFCadastros")], 1);
-    EXPECT_FALSE(AbrirProdutos);
+    EXPECT_EQ(opcoes[QStringLiteral("TFCadastros")], QString());
     w->mdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b->isEnabled());
     ASSERT_TRUE(executar(QStringLiteral("Produtos1")));
-    EXPECT_TRUE(AbrirProdutos);
+    EXPECT_EQ(opcoes[QStringLiteral("TFCadastros")], comandos::OpcaoProdutos);
 }
 
 namespace {

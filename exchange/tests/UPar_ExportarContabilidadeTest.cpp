@@ -4,7 +4,6 @@
 // folder that cannot be written.
 #include "exchange/tests/BancoExportacao.h"
 
-#include "core/UMenuPrincipal.h"
 #include "exchange/UPar_ExportarContabilidade.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -185,7 +184,7 @@ TYPED_TEST(JanelaExportacao, TabelaDBaseMostraAContagemEFicaAberta)
 TYPED_TEST(JanelaExportacao, LotePerguntaONumeroComOUltimoLote)
 {
     perfil::Marcar(67);
-    LoteSelecionado = QStringLiteral("L-0042");
+    TFPar_ExportarContabilidade::UltimoLote = [] { return QStringLiteral("L-0042"); };
     this->respostas.responder(ui::Botao::Cancelar);
     this->janela->BitBtn1Click();
     ASSERT_EQ(this->respostas.perguntas().size(), 1);
@@ -198,5 +197,5 @@ TYPED_TEST(JanelaExportacao, LotePerguntaONumeroComOUltimoLote)
     this->janela->BitBtn1Click();
     EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("Processo realizado com sucesso."));
     EXPECT_EQ(QDir(this->saida.path()).entryList(QDir::Files), QStringList{QStringLiteral("LOTD7712345678000195.txt")});
-    LoteSelecionado.clear();
+    TFPar_ExportarContabilidade::UltimoLote = {};
 }

@@ -1,7 +1,6 @@
 // The small registers, the seller picker and the transfer of a seller's
 // clients, used as a clerk uses them.
 #include "BancoCadastros.h"
-#include "core/UMenuPrincipal.h"
 #include "registrations/CadastrosPequenos.h"
 
 #include <QRadioButton>
@@ -67,20 +66,22 @@ TYPED_TEST(TransferenciaVendedores, OSeletorOfereceSoOsAtivos)
 {
     this->modulo();
     CodigoSelecionado = QStringLiteral("antes");
-    ValorInformado = 0;
     {
         TFVendedores w;
         ASSERT_EQ(w.ComboBox1->count(), 2);   // the inactive seller is not offered
         EXPECT_EQ(w.ComboBox1->itemText(0), u"Ana");
         EXPECT_EQ(w.ComboBox1->currentText(), u"Ana");
         w.close();   // closed by the title bar: the caller's value stays
+        EXPECT_FALSE(w.Escolhido().has_value());
     }
     EXPECT_EQ(CodigoSelecionado, u"antes");
     TFVendedores w;
     w.ComboBox1->setCurrentIndex(1);
     w.BitBtn1Click();
     EXPECT_EQ(CodigoSelecionado, u"00002");
-    EXPECT_DOUBLE_EQ(ValorInformado, 7.5);
+    ASSERT_TRUE(w.Escolhido().has_value());
+    EXPECT_EQ(w.Escolhido()->codigo, u"00002");
+    EXPECT_DOUBLE_EQ(w.Escolhido()->descontoMaximo, 7.5);
 }
 
 class CadastrosPequenos : public BancoCadastros {};

@@ -72,7 +72,6 @@ TEST_F(Consultas, PaymentMethodTermsAndRatesOfAllTwelveInstalments)
 
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
 #include "registrations/Regras.h"
 #include "registrations/UCadastros.h"
 #include "registrations/UPlacas.h"
@@ -93,7 +92,6 @@ TEST_F(Consultas, RegistrationsWindowButtonsReachTheseWindows)
     TDataModule1& m = modulo();
     registrations::InstalarRegras(m);
     ConsultasRegistradas registro;
-    AbrirProdutos = false;
     {
         TFCadastros w;
         w.resize(1013, 700);

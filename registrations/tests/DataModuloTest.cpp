@@ -7,7 +7,6 @@
 #include "core/Comandos.h"
 #include "core/UEmpresa.h"
 #include "core/UDataModule1.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/db/Query.h"
 #include "registrations/Regras.h"
@@ -88,7 +87,6 @@ TEST_F(ComDataModule, RegrasNosDatasets)
 TEST_F(ComDataModule, JanelaSobreOModulo)
 {
     RespostasRoteirizadas r;
-    AbrirProdutos = false;
     {
         TFCadastros w;
         w.resize(1013, 700);
@@ -132,9 +130,7 @@ TEST_F(ComDataModule, CodigoDoProdutoLevaOEstoquePelaJanela)
                         "Unidade = 'UN' WHERE Produto = '0001'"));
     for (int i = 0; i < 3; ++i)
         exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Cancelado) VALUES ('0001', 1, 'F')"));
-    AbrirProdutos = true;
-    TFCadastros w;
-    AbrirProdutos = false;
+    TFCadastros w(nullptr, true);
     auto& a = w.aba(TFCadastros::Produtos);
     ASSERT_TRUE(dm->TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
     a.movimento->Clicar(DBNavigator::Alterar);

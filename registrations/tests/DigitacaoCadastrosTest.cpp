@@ -48,7 +48,6 @@ protected:
         DataModule1 = dm.get();
         InstalarRegras(*dm);
         dm->DataModule1Create();
-        AbrirProdutos = false;
         w = std::make_unique<TFCadastros>();
         w->resize(1350, 680);
         ASSERT_TRUE(janelateste::Abrir(*w));

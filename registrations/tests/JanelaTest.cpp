@@ -5,7 +5,6 @@
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "registrations/RegrasClientes.h"
@@ -111,7 +110,6 @@ protected:
 TEST_F(Janela, AbasEFotos)
 {
     RespostasRoteirizadas r;
-    AbrirProdutos = false;
     TFCadastros w;
     w.resize(1013, 700);
     w.show();
@@ -145,11 +143,9 @@ TEST_F(Janela, AbasEFotos)
 
 TEST_F(Janela, AbrePelosProdutos)
 {
-    AbrirProdutos = true;
-    TFCadastros w;
+    TFCadastros w(nullptr, true);
     EXPECT_EQ(w.PageControl1->currentIndex(), int(TFCadastros::Produtos));
     EXPECT_EQ(w.Controle<QLineEdit>(QStringLiteral("DBEIdeal"))->text(), QStringLiteral("12,50"));
-    AbrirProdutos = false;
 }
 
 TEST_F(Janela, DireitoPorAba)
@@ -291,8 +287,13 @@ TEST_F(Janela, RegistradaNoMenu)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cadastros"));
     EXPECT_EQ(FCadastros, w.get());
+    EXPECT_NE(FCadastros->PageControl1->currentIndex(), int(TFCadastros::Produtos));
     w.reset();
     EXPECT_EQ(FCadastros, nullptr);
+    // Cadastros > "Produtos" tells the window to open on its products page.
+    w.reset(comandos::CriarJanela(QStringLiteral("TFCadastros"), comandos::OpcaoProdutos));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(FCadastros->PageControl1->currentIndex(), int(TFCadastros::Produtos));
 }
 
 }
@@ -306,7 +307,6 @@ TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
     abrir("TProdutoCliente", "ProdutoCliente");
     ds("TProdutoCliente").SetMaster(&ds("TClientes"), {{QStringLiteral("Cliente"), QStringLiteral("Cliente")}});
     RespostasRoteirizadas r;
-    AbrirProdutos = false;
     TFCadastros w;
     w.resize(1013, 700);
     w.show();
@@ -335,9 +335,7 @@ TEST_F(Janela, ReferenciaDoMeioEDigitoEan)
                         "VALUES ('0002', 'CAIXA', 'F', '0001', 'CX1 / 000000003159 / CX9')"));
     exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico, Grupo, Referencia) "
                         "VALUES ('0003', 'FITA', 'F', '0001', '000000005159')"));
-    AbrirProdutos = true;
-    TFCadastros w;
-    AbrirProdutos = false;
+    TFCadastros w(nullptr, true);
     db::Dataset& p = ds("TProdutos");
     w.PesquisaReferencia(QStringLiteral("000000003159"));   // the middle of three references
     EXPECT_EQ(p.FieldByName(QStringLiteral("Produto")).AsString(), u"0002");
@@ -365,7 +363,6 @@ TEST_F(Janela, BotoesDeRelatoriosERecadastramento)
 {
     modulo();
     coreteste::ComandosRegistrados registro(RegistrarJanelas, {});
-    AbrirProdutos = false;
     TFCadastros w;
     QStringList semComando;
     int botoes = 0;
@@ -425,7 +422,6 @@ TEST_F(Janela, ProdutosDoFornecedorPeloEnter)
     ds("TProdutoFornecedor").SetMaster(&ds("TFornecedores"), {{QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor")}});
     ds("TFornecedores").Open();
     ds("TProdutoFornecedor").Open();
-    AbrirProdutos = false;
     TFCadastros w;
     w.resize(1013, 700);
     ASSERT_TRUE(janelateste::Abrir(w));

@@ -3,7 +3,6 @@
 // variant grids and similar products, a few products, groups, suppliers,
 // stock and order lines, on any back-end.
 #include "BancoCadastros.h"
-#include "core/UMenuPrincipal.h"
 #include "registrations/TabelasProdutos.h"
 #include "registrations/UProdutos2.h"
 
@@ -66,7 +65,6 @@ protected:
         TFProdutos2::MostrarGrade = [](db::Database&, const QString&) {};
         TFProdutos2::MostrarAplicacao = [](const QString&) {};
         ReferenciaSelecionada.clear();
-        ProdutoConsultado.clear();
         coreteste::BancoAplicacao<B>::TearDown();
     }
 

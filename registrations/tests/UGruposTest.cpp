@@ -1,7 +1,6 @@
 // Product groups: the group price update on every back-end and the window
 // as a clerk uses it.
 #include "BancoCadastros.h"
-#include "core/UMenuPrincipal.h"
 #include "registrations/UGrupos.h"
 
 #include <QAction>
@@ -116,17 +115,17 @@ TEST_F(JanelaGrupos, DialogoDeParametros)
         double valor;
     } casos[] = {{"12,5", true, 12.5}, {"", true, 0}, {"-5", false, 0}, {"x", false, 0}};
     for (const Caso& c : casos) {
-        DialogoConfirmado = false;
-        ValorInformado = 0;
         TFConfAtualizarTabela d;
         EXPECT_EQ(d.CBTabela->count(), 21);
         EXPECT_EQ(d.CBTabela->currentText(), u"Padrão");
         d.CBTabela->setCurrentIndex(5);
         d.EPercentual->setText(QString::fromLatin1(c.texto));
         d.BitBtn1Click();
-        EXPECT_EQ(DialogoConfirmado, c.aceito) << c.texto;
-        EXPECT_DOUBLE_EQ(ValorInformado, c.valor) << c.texto;
-        if (c.aceito) EXPECT_EQ(HistoricoInformado, u"Tabela 05");
+        EXPECT_EQ(d.Resposta().has_value(), c.aceito) << c.texto;
+        if (c.aceito) {
+            EXPECT_DOUBLE_EQ(d.Resposta()->percentual, c.valor) << c.texto;
+            EXPECT_EQ(d.Resposta()->lista, u"Tabela 05");
+        }
     }
 }
 

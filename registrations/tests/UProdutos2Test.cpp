@@ -3,7 +3,6 @@
 // the filters, similar products, the formula's raw materials and the clone.
 #include "ProdutosTeste.h"
 #include "core/ChaveFormula.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Query.h"
 #include "registrations/ConsultaProdutos.h"

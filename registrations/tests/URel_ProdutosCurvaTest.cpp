@@ -2,7 +2,6 @@
 
 #include "registrations/UConfCurva.h"
 #include "registrations/URel_ProdutosCurva.h"
-#include "core/UMenuPrincipal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +95,6 @@ TYPED_TEST(ProdutosCurva, LetraForaDaListaEhTodas)
 
 TEST(ConfCurva, EnterPassaAoProximoEClicaOBotao)
 {
-    DialogoConfirmado = false;
     TFConfCurva d;
     d.show();
     QApplication::setActiveWindow(&d);
@@ -106,14 +104,11 @@ TEST(ConfCurva, EnterPassaAoProximoEClicaOBotao)
     QApplication::sendEvent(d.CBCurva, &enter);
     EXPECT_EQ(QApplication::focusWidget(), d.BOK);
     QApplication::sendEvent(d.BOK, &enter);
-    EXPECT_TRUE(DialogoConfirmado);
-    EXPECT_EQ(OperacaoSelecionada, QStringLiteral("Todas"));
+    EXPECT_EQ(d.Curva(), QStringLiteral("Todas"));
 }
 
 TEST(ConfCurva, OkGuardaALetraCancelarNao)
 {
-    DialogoConfirmado = false;
-    OperacaoSelecionada.clear();
     {
         TFConfCurva d;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Parâmetros"));
@@ -124,17 +119,15 @@ TEST(ConfCurva, OkGuardaALetraCancelarNao)
         d.CBCurva->setCurrentText(QStringLiteral("B"));
         d.BCancelar->click();
         EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_FALSE(d.Curva().has_value());
     }
-    EXPECT_FALSE(DialogoConfirmado);
-    EXPECT_TRUE(OperacaoSelecionada.isEmpty());
     {
         TFConfCurva d;
         d.CBCurva->setCurrentText(QStringLiteral("C"));
         d.BOK->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.Curva(), QStringLiteral("C"));
     }
-    EXPECT_TRUE(DialogoConfirmado);
-    EXPECT_EQ(OperacaoSelecionada, QStringLiteral("C"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "core/Comandos.h"
 #include "core/Login.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -273,7 +273,7 @@ TEST_F(JanelaPendencia, EmitirNFNumeraEImprime)
     w->SBNFClick();
     EXPECT_EQ(contar(QStringLiteral("SELECT NF FROM Cad_Empresa")), 43);
     EXPECT_FALSE(respostas.ultimo().isEmpty());
-    TFPendencias::PortaNF = [] { return ImpressoraDOS; };
+    TFPendencias::PortaNF = [] { return config::Instalacao().ImpressoraDOS; };
     perfil::DefinirNumeroArmazenado(0);
 }
 
@@ -332,7 +332,7 @@ TEST_F(JanelaPendencia, NotaBMarcaAsLinhasImprimeEFechaOuDevolve)
     EXPECT_TRUE(nota.contains("Referente ao frete de       6 m3 de")) << nota.toStdString();
     w->close();
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '2'")), 3);
-    TFPendencias::PortaNF = [] { return ImpressoraDOS; };
+    TFPendencias::PortaNF = [] { return config::Instalacao().ImpressoraDOS; };
     perfil::DefinirNumeroArmazenado(0);
 }
 
@@ -398,7 +398,7 @@ TEST_F(JanelaPendencia, Faturamento)
     const QString arquivo = pasta.filePath(QStringLiteral("slip.txt"));
     TFFaturamento::PortaSlip = [&] { return arquivo; };
     f.SpeedButton3Click();
-    TFFaturamento::PortaSlip = [] { return ImpressoraDOS; };
+    TFFaturamento::PortaSlip = [] { return config::Instalacao().ImpressoraDOS; };
     EXPECT_TRUE(QFile(arquivo).size() > 0);
 
     // The cash posting through the operation dialog, its list shown on "Caixa contábil".
@@ -413,7 +413,6 @@ TEST_F(JanelaPendencia, Faturamento)
         int exec() override
         {
             *vista = findChild<QComboBox*>(QStringLiteral("CBOperacao"))->currentText();
-            DialogoConfirmado = true;
             return QDialog::Accepted;
         }
     };

@@ -7,7 +7,7 @@
 #include "platform/db/Expect.h"
 
 #include "core/ECF.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -61,17 +61,18 @@ protected:
             taxaVista = taxa;
             valorVisto = v;
         };
-        impressoraAntes = ImpressoraDOS;
-        ImpressoraDOS = pasta.filePath(QStringLiteral("impressora.txt"));
+        instalacao = std::make_unique<config::InstalacaoTemporaria>();
+        (*instalacao)->ImpressoraDOS = pasta.filePath(QStringLiteral("impressora.txt"));
+        instalacao->Aplicar();
     }
     void TearDown() override
     {
-        ImpressoraDOS = impressoraAntes;
+        instalacao.reset();
         BancoVendas::TearDown();
     }
     QByteArray impresso() const
     {
-        QFile f(ImpressoraDOS);
+        QFile f(config::Instalacao().ImpressoraDOS);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void digitar(QWidget* e, const QString& texto, bool enter = true)
@@ -99,7 +100,7 @@ protected:
 
     RespostasRoteirizadas respostas;
     QTemporaryDir pasta;
-    QString impressoraAntes;
+    std::unique_ptr<config::InstalacaoTemporaria> instalacao;
     QList<qint64> parcelas;
     double taxaVista = -1;
     Currency valorVisto;

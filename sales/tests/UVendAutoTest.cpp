@@ -5,7 +5,7 @@
 #include "BancoVendas.h"
 
 #include "core/ECF.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -59,18 +59,19 @@ protected:
         };
         TFVendaAuto::LocalizarProduto = [this] { return produtoEscolhido; };
         // Receipts and booklets go to a file of the test.
-        impressoraAntes = ImpressoraDOS;
-        ImpressoraDOS = pastaImpressora.filePath(QStringLiteral("impressora.txt"));
+        instalacao = std::make_unique<config::InstalacaoTemporaria>();
+        (*instalacao)->ImpressoraDOS = pastaImpressora.filePath(QStringLiteral("impressora.txt"));
+        instalacao->Aplicar();
     }
     void TearDown() override
     {
         w.reset();
-        ImpressoraDOS = impressoraAntes;
+        instalacao.reset();
         BancoVendas::TearDown();
     }
     QByteArray impresso() const
     {
-        QFile f(ImpressoraDOS);
+        QFile f(config::Instalacao().ImpressoraDOS);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     TFVendaAuto& abrir()
@@ -97,7 +98,7 @@ protected:
     std::unique_ptr<TFVendaAuto> w;
     RespostasRoteirizadas respostas;
     QTemporaryDir pastaImpressora;
-    QString impressoraAntes;
+    std::unique_ptr<config::InstalacaoTemporaria> instalacao;
     QList<qint64> instalmentos;
     double taxaVista = -1;
     QString produtoEscolhido;

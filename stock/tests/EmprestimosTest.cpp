@@ -437,7 +437,6 @@ TYPED_TEST(JanelaEmprestimo, TwoExitsInARowThenTheReceiptQuestion)
 #include <QComboBox>
 #include <QListWidget>
 
-#include "core/UMenuPrincipal.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/ui/GradeEdicao.h"
 
@@ -463,15 +462,16 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedInTheGridConfirmedAndAnotherDelete
     this->exec(QStringLiteral("UPDATE Cad_Produtos SET Grupo = 'G1' WHERE Produto = 'P1'"));
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "01"}, {"Descricao", "MATRIZ"}});
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "02"}, {"Descricao", "LOJA CENTRO"}});
+    QString filial;
     {
-        FilialSelecionada.clear();
         TFFiliais f(this->d);
         EXPECT_EQ(f.CBFilial->count(), 2);
         f.CBFilial->setCurrentIndex(1);
         f.Executar();
-        EXPECT_EQ(FilialSelecionada, QStringLiteral("02"));
+        filial = f.FilialEscolhida();
+        EXPECT_EQ(filial, QStringLiteral("02"));
     }
-    TFTransferencia w(this->d, this->d, Direcao::Saida, FilialSelecionada);
+    TFTransferencia w(this->d, this->d, Direcao::Saida, filial);
     ASSERT_TRUE(janelateste::Abrir(w));
     EXPECT_EQ(w.LCabecalhos->count(), 0);
     w.NovoCabecalho();
@@ -569,5 +569,4 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedInTheGridConfirmedAndAnotherDelete
     EXPECT_FALSE(e.isVisible());
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM Estoque WHERE Faturado = 'E'")).toDouble(), 3);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = 'E'")), 1);
-    FilialSelecionada.clear();
 }

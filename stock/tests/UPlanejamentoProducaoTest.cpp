@@ -8,6 +8,7 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
+#include "stock/LotesProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/ULotesProducao.h"
 #include "stock/UProgramacaoProducao.h"
@@ -139,6 +140,20 @@ TYPED_TEST(JanelaPlanejamento, ReleasesOverLotsAChosenLotAndTheProposedLot)
     EXPECT_TRUE(viuDialogo);
     EXPECT_EQ(this->lotesMP(*w), (QStringList{"B=-2", "C=-1"}));
     EXPECT_EQ(this->respostas.textos(), QStringList());
+    // The accounting export offers the lot picked last.
+    EXPECT_EQ(producao::UltimoLoteEscolhido(), QStringLiteral("C"));
+    // Left without a pick: the row keeps its lot and no lot is left over.
+    viuDialogo = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TFLotesProducao*>(QApplication::activeModalWidget());
+        if (!d) return;
+        viuDialogo = true;
+        d->reject();
+    });
+    w->LoteClick();
+    EXPECT_TRUE(viuDialogo);
+    EXPECT_EQ(this->lotesMP(*w), (QStringList{"B=-2", "C=-1"}));
+    EXPECT_TRUE(producao::UltimoLoteEscolhido().isEmpty());
 
     // A new order's lot is proposed on leaving "Lote".
     w->Incluir();

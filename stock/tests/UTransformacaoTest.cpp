@@ -12,7 +12,7 @@
 #include "stock/UFormula01.h"
 #include "stock/UTransformacao.h"
 #include "stock/ImpressosProducao.h"
-#include "core/UMenuPrincipal.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/report/Report.h"
 
 #include <QComboBox>
@@ -367,13 +367,15 @@ TYPED_TEST(JanelaProducao, TheMapsOfTheCurrentOrder)
     w->ProduzirClick();
     perfil::Marcar(6);
     QTemporaryDir pasta;
-    const QString antes = ImpressoraDOS;
-    ImpressoraDOS = pasta.filePath(QStringLiteral("impressora.txt"));
-    this->respostas.responder(ui::Botao::OK, QStringLiteral("EXPEDICAO"));
-    const int mapas = vistos.size();
-    w->MapaResultadoClick();
-    ImpressoraDOS = antes;
-    EXPECT_EQ(vistos.size(), mapas);   // no map: the labels went to the printer
+    {
+        config::InstalacaoTemporaria instalacao;
+        instalacao->ImpressoraDOS = pasta.filePath(QStringLiteral("impressora.txt"));
+        instalacao.Aplicar();
+        this->respostas.responder(ui::Botao::OK, QStringLiteral("EXPEDICAO"));
+        const int mapas = vistos.size();
+        w->MapaResultadoClick();
+        EXPECT_EQ(vistos.size(), mapas);   // no map: the labels went to the printer
+    }
     QFile f(pasta.filePath(QStringLiteral("impressora.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray texto = f.readAll();

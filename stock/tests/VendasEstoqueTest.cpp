@@ -3,7 +3,6 @@
 // storage places with their fraction rows and the branch stock read through
 // configured connections, on every back-end.
 #include "core/testsupport/BancoAplicacao.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/ui/ControlesDados.h"
@@ -14,6 +13,7 @@
 #include "stock/Armazenamento.h"
 #include "stock/ConexoesFiliais.h"
 #include "stock/ListasProduto.h"
+#include "stock/LotesProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UArmazenamento.h"
 #include "stock/UEstoqueFiliais.h"
@@ -350,21 +350,22 @@ TYPED_TEST(VendasEstoque, StoragePlacesAndFractions)
 
     // The windows: a bad quantity refused, Enter picks a place.
     RespostasRoteirizadas r;
-    ProdutoLotes = QStringLiteral("P1");
-    LoteSelecionado = QStringLiteral("ANTES");
+    producao::LembrarLoteEscolhido(QStringLiteral("ANTES"));
     {
-        ProdutoLotes = QStringLiteral("P2");
-        TFArmazenamento vazio(this->d);
+        TFArmazenamento vazio(this->d, QStringLiteral("P2"));
         vazio.Escolher();
-        EXPECT_EQ(LoteSelecionado, QStringLiteral("ANTES"));
-        ProdutoLotes = QStringLiteral("P1");
+        EXPECT_FALSE(vazio.Escolhido().has_value());
+        // Picking nothing leaves the last pick for the accounting export.
+        EXPECT_EQ(producao::UltimoLoteEscolhido(), QStringLiteral("ANTES"));
     }
-    TFArmazenamento a(this->d);
+    TFArmazenamento a(this->d, QStringLiteral("P1"));
     ASSERT_TRUE(janelateste::Abrir(a));
     a.DBGrid1->setFocus();
     a.DBGrid1->setCurrentIndex(a.DBGrid1->model()->index(1, 0));
     janelateste::tecla(a.DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(LoteSelecionado, QStringLiteral("CAIXA 1"));
+    EXPECT_EQ(a.Escolhido(), QStringLiteral("CAIXA 1"));
+    EXPECT_EQ(producao::UltimoLoteEscolhido(), QStringLiteral("CAIXA 1"));
+    producao::LembrarLoteEscolhido({});
 
     TFQuantidadeFracionada f(this->d);
     f.Produto = QStringLiteral("P1");
@@ -381,8 +382,6 @@ TYPED_TEST(VendasEstoque, StoragePlacesAndFractions)
     f.BOKClick();
     EXPECT_EQ(r.ultimo(), armazenamento::MensagemSucesso);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Armazenamento = 'SACO' AND Quantidade = 0.5")), 1);
-    ProdutoLotes.clear();
-    LoteSelecionado.clear();
 }
 
 TYPED_TEST(VendasEstoque, TheFreightDocumentFractionGoesThroughTheSalesInterface)
