@@ -28,22 +28,8 @@ extern int TipoCheque;
 extern int CopiasCheque;
 extern QString CaminhoRemessa;
 extern QString CaminhoRetorno;
-extern bool PrimeiraAtivacao;
-extern bool AvisoLiberado;
-extern bool AbrirProdutos;
-// Dialog results: a dialog sets them and the window that opened it reads them.
-extern bool DialogoConfirmado;
-extern QString OperacaoSelecionada, PlanoContasSelecionado, CentroCustosSelecionado;
-extern QString DocumentoInformado, HistoricoInformado, NominalInformado;
-extern double ValorInformado, TotalSelecionado;
-extern QString DataSelecionada;
-extern QDateTime DataBaixa, DataJuros;
 extern QString NossoNumero;
 extern QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
-extern bool ImprimirComprovante;
-extern QString LoteSelecionado, ProdutoConsultado, FilialSelecionada;
-// The product whose lots or storage places the next lot or storage dialog lists.
-extern QString ProdutoLotes;
 extern QString LogoComprovante, LogoComprovanteDANFE;
 
 // MDI client area with the background picture tiled from the top left

@@ -1,5 +1,5 @@
 #pragma once
-// "Armazens": the storage places holding stock of one product (`ProdutoLotes`,
+// "Armazens": the storage places holding stock of one product (the product
 // given by the caller). Enter or a double click picks the row's place as the
 // dialog's answer and closes;
 // "Venda fracionada" (Ctrl+Alt+F) sets a quantity of the picked place apart

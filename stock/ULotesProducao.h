@@ -1,5 +1,5 @@
 #pragma once
-// "Lotes": the lots in stock of one product (`ProdutoLotes`, given by the
+// "Lotes": the lots in stock of one product (the product given by the
 // caller), per storage place, oldest first movement first. Enter on a row
 // chooses its lot (the dialog's answer); "Dividir em lotes" asks the caller
 // to spread the current row over the listed lots.
