@@ -265,26 +265,19 @@ public:
             .Zeros(47, 69)
             .Brancos(116, 125);
         linhas << l.Texto();
+        // One batch; the bank checks 24-29 against the lines of the file
+        // (this trailer included); 30-35 counts statement accounts, none here.
         RegistroRemessa a(240, QStringLiteral("trailer de arquivo"));
         a.Fixo(1, QStringLiteral("34199999"))
             .Brancos(9, 9)
-            .Fixo(18, QStringLiteral("000001000000"))
-            .Numero(30, 6, c.TotalRegistros)
+            .Fixo(18, QStringLiteral("000001"))
+            .Numero(24, 6, linhas.size() + 1)
+            .Zeros(30, 6)
             .Brancos(36, 205);
         linhas << a.Texto();
     }
 
-    RegraArquivo Regra(const ContextoRemessa&) const override
-    {
-        // The records carry no file-wide number (segments count within the
-        // batch), so only widths, order and kinds are checked.
-        RegraArquivo r;
-        r.comprimento = 240;
-        r.headers = {QStringLiteral("34100000"), QStringLiteral("34100011")};
-        r.detalhes = {QStringLiteral("34100013"), QStringLiteral("34100015")};
-        r.trailer = QStringLiteral("34199999");
-        return r;
-    }
+    RegraArquivo Regra(const ContextoRemessa&) const override { return Regra240(QStringLiteral("341")); }
 
 private:
     // Agency, " 0000000", account, blank, digit: 19 columns from `posicao`.

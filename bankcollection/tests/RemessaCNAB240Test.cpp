@@ -364,6 +364,48 @@ TYPED_TEST(Remessa240, CopiasDosContratos)
     EXPECT_EQ(obtido, esperado) << fixturacobranca::Diferenca(obtido, esperado);
 }
 
+// Every 240-column file carries one batch at 18-23 of its trailer and counts
+// its own lines at 24-29, the trailer included (the banks check that count
+// against the file); the writer's own check refuses a trailer counting the
+// batch only, as the Itaú file trailer once did.
+TEST(Remessa240Conferencia, TrailerDeArquivoContaAsLinhasEmTodoEscritor)
+{
+    const struct {
+        const char* banco;
+        const char* layout;
+        const char* layoutConta;
+        JanelaCobranca janela;
+        const char* arquivo;
+    } casos[] = {
+        {"BANCO DO BRASIL", "CNAB240", "", JanelaCobranca::Receber, "bb_cnab240.rem"},
+        {"BANCO DO BRASIL", "CNAB240", "", JanelaCobranca::Contratos, "bb_cnab240_contratos.rem"},
+        {"CAIXA ECONOMICA FEDERAL", "SIGCB", "", JanelaCobranca::Receber, "caixa_sigcb_cnab240.rem"},
+        {"CAIXA ECONOMICA FEDERAL", "SICOB", "", JanelaCobranca::Receber, "caixa_sicob_cnab240.rem"},
+        {"CAIXA ECONôMICA FEDERAL", "SIGCB", "", JanelaCobranca::Contratos, "caixa_sigcb_cnab240_contratos.rem"},
+        {"BANCO ITAú S.A.", "CNAB400", "CNAB240", JanelaCobranca::Receber, "itau_cnab240.rem"},
+        {"SICOOB", "", "", JanelaCobranca::Receber, "sicoob_cnab240.rem"},
+    };
+    for (const auto& k : casos) {
+        ContextoRemessa c;
+        c.janela = k.janela;
+        c.parametros.Layout = QString::fromLatin1(k.layout);
+        c.conta.LayoutCobranca = QString::fromLatin1(k.layoutConta);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromUtf8(k.banco), c.parametros.Layout, k.janela);
+        ASSERT_TRUE(e) << k.arquivo;
+        const RegraArquivo regra = e->Regra(c);
+        QStringList l = QString::fromLatin1(dado240(k.arquivo)).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(l.takeLast(), QString()) << k.arquivo;
+        const QString trailer = l.last();
+        EXPECT_EQ(trailer.mid(3, 5), u"99999") << k.arquivo;
+        EXPECT_EQ(trailer.mid(17, 6), u"000001") << k.arquivo;
+        EXPECT_EQ(trailer.mid(23, 6).toInt(), l.size()) << k.arquivo;
+        EXPECT_EQ(ValidarArquivo(l, regra), QStringList()) << k.arquivo;
+        QStringList lote = l;
+        lote.last().replace(23, 6, QString::number(l.size() - 2).rightJustified(6, u'0'));
+        EXPECT_EQ(ValidarArquivo(lote, regra).size(), 1) << k.arquivo;
+    }
+}
+
 // Files of other systems for the same banks pass the check our files pass.
 TEST(Remessa240Conferencia, ArquivosDeOutrosSistemasPassam)
 {

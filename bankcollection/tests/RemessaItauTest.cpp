@@ -175,6 +175,41 @@ TEST(RemessaItau, CartorioFVaiComoNaoProtestar)
     EXPECT_EQ(l[1].mid(156, 4), "1005");
 }
 
+// The 240-column file trailer: one batch at 18-23, every line of the file
+// (this trailer included) at 24-29, no statement accounts at 30-35. A file
+// whose trailer does not count its lines is refused by the writer's check.
+TEST(RemessaItau, Cnab240TrailerDeArquivoContaAsLinhasDoArquivo)
+{
+    const struct {
+        int titulos;
+        const char* posicoes18a35;
+    } casos[] = {
+        // header, batch header, P and Q per title, batch trailer, file trailer
+        {1, "000001000006000000"},
+        {2, "000001000008000000"},
+        {3, "000001000010000000"},
+    };
+    for (const auto& k : casos) {
+        ContextoRemessa c = contextoItau(JanelaCobranca::Receber);
+        c.conta.LayoutCobranca = QStringLiteral("CNAB240");
+        const QByteArray arquivo = gerarItau(c, titulosItau().mid(0, k.titulos));
+        QList<QByteArray> l = arquivo.split('\n');
+        ASSERT_EQ(l.takeLast(), QByteArray()) << k.titulos;
+        ASSERT_EQ(l.size(), 2 * k.titulos + 4) << k.titulos << arquivo.constData();
+        const QByteArray trailer = l.last().chopped(1);
+        EXPECT_EQ(trailer.left(8), "34199999") << k.titulos;
+        EXPECT_EQ(trailer.mid(17, 18), k.posicoes18a35) << k.titulos;
+        EXPECT_EQ(trailer.mid(35), QByteArray(205, ' ')) << k.titulos;
+
+        // The same file with the trailer counting the batch only.
+        QByteArray errado = arquivo;
+        errado.replace(arquivo.size() - 2 - 240 + 17, 18, "000001000000" + QByteArray::number(2 * k.titulos + 2).rightJustified(6, '0'));
+        const RegraArquivo regra = EscritorPara(kItau, c.parametros.Layout, c.janela)->Regra(c);
+        EXPECT_EQ(ValidarArquivo(arquivo, regra), QStringList()) << k.titulos;
+        EXPECT_FALSE(ValidarArquivo(errado, regra).isEmpty()) << k.titulos;
+    }
+}
+
 TEST(RemessaItau, ValoresQueNaoCabemSaoRecusados)
 {
     const struct {
