@@ -13,6 +13,8 @@
 #   MEASURE_TESTS=0 the build only
 #   MEASURE_BUILD_STEP=0  the tests only, in the folder a measure built before
 #   TOP             lines of each list, default 20
+#   FIREBIRD_ENV    settings of a Firebird server already running, instead
+#                   of scripts/firebird-start.sh
 #
 # Lists and totals are printed and kept in $MEASURE_BUILD/medida/:
 #   compilacoes.tsv  seconds  target  object (a unity batch or a file)
@@ -113,7 +115,13 @@ fi
 
 [ "${MEASURE_TESTS:-1}" = 1 ] || exit 0
 
-BUILD="$MEASURE_BUILD" scripts/firebird-start.sh
+# FIREBIRD_ENV names the settings of a server already running (for example
+# another build's firebird-test.env) instead of starting one here.
+if [ -n "${FIREBIRD_ENV:-}" ]; then
+  cp "$FIREBIRD_ENV" "$MEASURE_BUILD/firebird-test.env"
+else
+  BUILD="$MEASURE_BUILD" scripts/firebird-start.sh
+fi
 fb=$(pgrep -x firebird | head -n 1 || true)
 fb0=$(cpu_de "${fb:-0}")
 echo "== testes: carga da máquina: $(uptime)"
