@@ -1,6 +1,7 @@
 # Run by CTest (see SuitesDeTeste.cmake): lists the suites of a test program
 # and writes the CTest file with one entry per suite. A typed suite's entry
-# is named after the suite and its type, e.g. "DbTest/1<bancoteste::Firebird>".
+# is named after the suite and its type, e.g. "DbTest/1<bancoteste::Firebird>";
+# its label is the program's name (ctest -L sales_tests).
 function(pradomeris_listar_suites programa emulador pasta lista codigo_pulados)
   execute_process(
     COMMAND ${emulador} "${programa}" --gtest_list_tests
@@ -14,6 +15,7 @@ function(pradomeris_listar_suites programa emulador pasta lista codigo_pulados)
   endif()
   string(REPLACE ";" "\\;" saida "${saida}")
   string(REPLACE "\n" ";" linhas "${saida}")
+  get_filename_component(rotulo "${programa}" NAME)
   set(texto "")
   foreach(linha IN LISTS linhas)
     # Suites start at the first column, their tests are indented.
@@ -29,7 +31,7 @@ function(pradomeris_listar_suites programa emulador pasta lista codigo_pulados)
       string(APPEND texto
         "add_test([==[${nome}]==] ${emulador} [==[${programa}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${nome}]==] PROPERTIES WORKING_DIRECTORY [==[${pasta}]==]\n"
-        "  SKIP_RETURN_CODE ${codigo_pulados}\n"
+        "  SKIP_RETURN_CODE ${codigo_pulados} LABELS [==[${rotulo}]==]\n"
         "  ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;PRADOMERIS_CODIGO_PULADOS=${codigo_pulados}]==])\n")
     endif()
   endforeach()

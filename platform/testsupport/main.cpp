@@ -42,6 +42,9 @@ int main(int argc, char** argv)
     RespostaPadrao padrao;
     ui::InstalarResponder(&padrao);
     ::testing::InitGoogleTest(&argc, argv);
+    // A report asked for through the environment is this process's: a
+    // test's child process writes none over it.
+    qunsetenv("GTEST_OUTPUT");
     bancoteste::RegistrarFimDosBancos();
     const int rc = RUN_ALL_TESTS();
     const ::testing::UnitTest& u = *::testing::UnitTest::GetInstance();
