@@ -1,6 +1,7 @@
 # Run by CTest (see SuitesDeTeste.cmake): lists the suites of a test program
-# and writes the CTest file with one entry per suite. A typed suite's entry
-# is named after the suite and its type, e.g. "DbTest/1<bancoteste::Firebird>";
+# and writes the CTest file with one entry per suite, named after the program
+# and the suite (two programs may have a suite of the same name), and for a
+# typed suite its type, e.g. "platform_db_tests:DbTest/1<dbtest::FirebirdKind>";
 # its label is the program's name (ctest -L sales_tests).
 function(pradomeris_listar_suites programa emulador pasta lista codigo_pulados)
   execute_process(
@@ -21,9 +22,9 @@ function(pradomeris_listar_suites programa emulador pasta lista codigo_pulados)
     # Suites start at the first column, their tests are indented.
     if(linha MATCHES "^([^ .#][^ .]*)\\.(  # TypeParam = (.*))?$")
       set(suite "${CMAKE_MATCH_1}")
-      set(nome "${suite}")
+      set(nome "${rotulo}:${suite}")
       if(CMAKE_MATCH_3)
-        set(nome "${suite}<${CMAKE_MATCH_3}>")
+        set(nome "${nome}<${CMAKE_MATCH_3}>")
       endif()
       if(suite MATCHES "^DISABLED_")
         continue()
