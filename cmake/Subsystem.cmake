@@ -2,7 +2,7 @@
 #                    [NO_UNITY <files...>])
 # One library per folder: every .cpp of the folder (tests/ excluded) goes in,
 # so adding a unit needs no edit here. A tests/ folder becomes <target>_tests,
-# run by CTest with the offscreen Qt platform. A test reads its data files
+# run by CTest one suite at a time with the offscreen Qt platform. A test reads its data files
 # from its own tests/data folder through TEST_DATA_DIR: nothing outside the
 # repository.
 function(pradomeris_library target)
@@ -30,10 +30,7 @@ function(pradomeris_library target)
       file(CONFIGURE OUTPUT ${data_h}
         CONTENT "#define TEST_DATA_DIR \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"\n")
       target_compile_options(${target}_tests PRIVATE -include ${data_h})
-      gtest_discover_tests(${target}_tests
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        DISCOVERY_TIMEOUT 60
-        DISCOVERY_MODE PRE_TEST)
+      pradomeris_suites_de_teste(${target}_tests)
     endif()
   endif()
 endfunction()

@@ -40,11 +40,14 @@ for _ in $(seq 1 50); do
 done
 
 # Each test program copies its database from one prepared file, made by the
-# first test that needs it; made afresh on every start, so a server of
-# another version never gets a file of the old one. Databases of test runs
-# that were killed before dropping theirs go after a day.
-rm -f "$DATADIR/pradomeris-tests/modelo.fdb"
-find "$DATADIR/pradomeris-tests" -maxdepth 1 -name '*.fdb' -mmin +1440 -delete 2>/dev/null || true
+# first test that needs it. Its name carries the server's build, so a server
+# of another version never gets a file of the old one; it is never deleted
+# here, since test runs of other clones may be copying it right now.
+# Databases of test runs that were killed before dropping theirs go after a
+# day, and so do prepared files of other server versions.
+VERSAO=$(cksum 2>/dev/null </usr/sbin/firebird | cut -d' ' -f1 || true)
+MODELO="$DATADIR/pradomeris-tests/modelo-${VERSAO:-0}.fdb"
+find "$DATADIR/pradomeris-tests" -maxdepth 1 -name '*.fdb' ! -name "${MODELO##*/}" -mmin +1440 -delete 2>/dev/null || true
 
 umask 077
 cat > "$ENVFILE" <<ENV
@@ -52,5 +55,5 @@ PRADOMERIS_FB_HOST=localhost
 PRADOMERIS_FB_USER=SYSDBA
 PRADOMERIS_FB_PASSWORD=$PASS
 PRADOMERIS_FB_DIR=$DATADIR/pradomeris-tests
-PRADOMERIS_FB_MODELO=$DATADIR/pradomeris-tests/modelo.fdb
+PRADOMERIS_FB_MODELO=$MODELO
 ENV

@@ -13,14 +13,17 @@
 #   MEASURE_TESTS=0 the build only
 #   MEASURE_BUILD_STEP=0  the tests only, in the folder a measure built before
 #   TOP             lines of each list, default 20
+#   FIREBIRD_ENV    settings of a Firebird server already running, instead
+#                   of scripts/firebird-start.sh
 #
 # Lists and totals are printed and kept in $MEASURE_BUILD/medida/:
 #   compilacoes.tsv  seconds  target  object (a unity batch or a file)
 #   alvos.tsv        seconds  target  (all its compiles)
 #   ligacoes.tsv     seconds  program (link)
-#   testes.tsv       seconds  back-end  test      (CTest's wall time)
-#   testes-cpu.tsv   seconds  program test         (processor time)
-#   programas-cpu.tsv seconds program              (all its tests)
+#   testes.tsv       seconds  back-end  suite     (CTest's wall time)
+#   testes-gtest.tsv seconds  back-end  suite.test (wall time in its suite)
+#   testes-cpu.tsv   seconds  program suite        (processor time)
+#   programas-cpu.tsv seconds program              (all its suites)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$PWD
@@ -113,13 +116,23 @@ fi
 
 [ "${MEASURE_TESTS:-1}" = 1 ] || exit 0
 
-BUILD="$MEASURE_BUILD" scripts/firebird-start.sh
+# FIREBIRD_ENV names the settings of a server already running (for example
+# another build's firebird-test.env) instead of starting one here.
+if [ -n "${FIREBIRD_ENV:-}" ]; then
+  cp "$FIREBIRD_ENV" "$MEASURE_BUILD/firebird-test.env"
+else
+  BUILD="$MEASURE_BUILD" scripts/firebird-start.sh
+fi
 fb=$(pgrep -x firebird | head -n 1 || true)
 fb0=$(cpu_de "${fb:-0}")
 echo "== testes: carga da máquina: $(uptime)"
 t2=$(agora)
 falhou=0
-BUILD="$MEASURE_BUILD" JOBS="$JOBS" scripts/run-tests.sh --output-junit "$M/ctest.xml" >"$M/testes.log" 2>&1 || falhou=1
+# CTest times each suite; each program's own report times each test.
+rm -rf "$M/gtest"
+mkdir -p "$M/gtest"
+GTEST_OUTPUT="xml:$M/gtest/" BUILD="$MEASURE_BUILD" JOBS="$JOBS" \
+  scripts/run-tests.sh --output-junit "$M/ctest.xml" >"$M/testes.log" 2>&1 || falhou=1
 t3=$(agora)
 cpu_filhos u2 s2
 fb1=$(cpu_de "${fb:-0}")
@@ -133,8 +146,19 @@ awk '/<testcase / {
     if (n ~ /<[^>]*Firebird[^>]*>$/) b = "Firebird"; else if (n ~ /<[^>]*SQLite[^>]*>$/) b = "SQLite"
     printf "%.2f\t%s\t%s\n", t, b, n }' "$M/ctest.xml" | sort -t$'\t' -k1,1nr >"$M/testes.tsv"
 
-# Processor seconds of each test (its child processes included), and of
-# each test program's tests together.
+# Wall time of each test inside its suite's process, from the programs' own
+# reports: seconds, back-end, suite.test.
+cat "$M"/gtest/*.xml 2>/dev/null | awk '/<testcase / && / time="/ {
+    n = $0; sub(/.* name="/, "", n); sub(/".*/, "", n)
+    c = $0; sub(/.* classname="/, "", c); sub(/".*/, "", c)
+    t = $0; sub(/.* time="/, "", t); sub(/".*/, "", t)
+    p = ""; if ($0 ~ / type_param="/) { p = $0; sub(/.* type_param="/, "", p); sub(/".*/, "", p) }
+    b = "outro"
+    if (p ~ /Firebird/) b = "Firebird"; else if (p ~ /SQLite/) b = "SQLite"
+    printf "%.2f\t%s\t%s.%s\n", t, b, c, n }' | sort -t$'\t' -k1,1nr >"$M/testes-gtest.tsv"
+
+# Processor seconds of each suite (its child processes included), and of
+# each test program's suites together.
 awk -F'\t' '$1 == "test" && $2 != "" { printf "%.1f\t%s\n", $3 + $4, $2 }' "$LOG" | sort -t$'\t' -k1,1nr >"$M/testes-cpu.tsv"
 awk -F'\t' '{ split($2, p, " "); s[p[1]] += $1 } END { for (a in s) printf "%.1f\t%s\n", s[a], a }' "$M/testes-cpu.tsv" |
   sort -t$'\t' -k1,1nr >"$M/programas-cpu.tsv"
@@ -142,14 +166,17 @@ awk -F'\t' '{ split($2, p, " "); s[p[1]] += $1 } END { for (a in s) printf "%.1f
 echo "== testes, $((2 * JOBS)) em paralelo: $(dif "$t2" "$t3") s de relógio; $(grep -m1 'tests passed' "$M/testes.log" || true)"
 echo "   processador dos testes: $(awk -v a="$u2" -v b="$s2" -v c="$u1" -v d="$s1" 'BEGIN { printf "%.1f", a + b - c - d }') s;" \
   "do servidor Firebird no mesmo intervalo: $(dif "$fb0" "$fb1") s (compartilhado com o que mais o use)"
-awk -F'\t' '{ n[$2]++; s[$2] += $1 } END { for (b in n) printf "   %s: %d testes, soma dos tempos %.1f s\n", b, n[b], s[b] }' "$M/testes.tsv"
+awk -F'\t' '{ n[$2]++; s[$2] += $1 } END { for (b in n) printf "   %s: %d suítes, soma dos tempos %.1f s\n", b, n[b], s[b] }' "$M/testes.tsv"
+awk -F'\t' '{ n[$2]++; s[$2] += $1 } END { for (b in n) printf "   %s: %d testes, soma dos tempos %.1f s\n", b, n[b], s[b] }' "$M/testes-gtest.tsv"
 echo "   processador dos testes, um a um: $(soma "$M/testes-cpu.tsv") s"
 echo "== os $TOP programas de teste que mais usam o processador (s, todos os seus testes)"
 head -n "$TOP" "$M/programas-cpu.tsv"
-echo "== os $TOP testes que mais usam o processador (s, programa e teste)"
+echo "== as $TOP suítes que mais usam o processador (s, programa e suíte)"
 head -n "$TOP" "$M/testes-cpu.tsv"
 for b in SQLite Firebird outro; do
-  echo "== os $TOP testes mais lentos ($b; s de relógio)"
+  echo "== as $TOP suítes mais lentas ($b; s de relógio, pelo CTest)"
   awk -F'\t' -v b="$b" '$2 == b { printf "%s\t%s\n", $1, $3 }' "$M/testes.tsv" | head -n "$TOP"
+  echo "== os $TOP testes mais lentos ($b; s de relógio, dentro da suíte)"
+  awk -F'\t' -v b="$b" '$2 == b { printf "%s\t%s\n", $1, $3 }' "$M/testes-gtest.tsv" | head -n "$TOP"
 done
 exit $falhou

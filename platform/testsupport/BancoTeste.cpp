@@ -145,16 +145,36 @@ bool prepararModelo(const QString& modelo, QString* erro)
     return ok;
 }
 
-// The Firebird database of this test program: made when the first test
-// asks for it, by a copy of the prepared file where there is one (else
-// created on the server), and kept attached until the program ends so the
-// server never closes and reopens it between the test's own connections;
-// dropped when the tests are over.
+// The test running now, counted as each test starts: a database handed to
+// one test is not handed to the next.
+int g_teste = 0;
+
+// The Firebird database of the running test: made when the test first asks
+// for it, by a copy of the prepared file where there is one (else created on
+// the server), and kept attached until the test is over so the server never
+// closes and reopens it between the test's own connections. The next test of
+// the same process gets a new one, as a test in a process of its own would:
+// copying the prepared file costs a fraction of dropping and creating the
+// previous test's tables, and no object a test left behind (a trigger, a
+// generator, a row in a table the next test also declares) reaches another.
+// The last one is dropped when the tests are over.
 struct Firebird {
     QString local;
     QString arquivo;
     isc_db_handle ancora = 0;
     bool ok = false;
+    int teste = -1;
+
+    // The database for the running test: a new one when an earlier test of
+    // this process had this one.
+    void paraOTeste()
+    {
+        if (ok && teste != -1 && teste != g_teste) {
+            encerrar();
+            criar();
+        }
+        teste = g_teste;
+    }
 
     void criar()
     {
@@ -223,6 +243,11 @@ class FimDosBancos : public ::testing::Environment {
 public:
     void TearDown() override { EncerrarBancos(); }
 };
+
+class InicioDoTeste : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { ++g_teste; }
+};
 }
 
 void PularSemBanco(db::Backend tipo)
@@ -236,7 +261,11 @@ void EncerrarBancos()
     if (g_firebird) g_firebird->encerrar();
 }
 
-void RegistrarFimDosBancos() { ::testing::AddGlobalTestEnvironment(new FimDosBancos); }
+void RegistrarFimDosBancos()
+{
+    ::testing::AddGlobalTestEnvironment(new FimDosBancos);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new InicioDoTeste);
+}
 
 db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
 {
@@ -245,6 +274,8 @@ db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
     if (tipo == db::Backend::SQLite) {
         p.location = pasta.filePath(QStringLiteral("dados.db"));
     } else if (firebirdConfigurado() && firebird().ok) {
+        firebird().paraOTeste();
+        if (!firebird().ok) return p;
         p.location = firebird().local;
         p.user = env("PRADOMERIS_FB_USER");
         p.password = env("PRADOMERIS_FB_PASSWORD");

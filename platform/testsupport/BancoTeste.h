@@ -1,11 +1,11 @@
 #pragma once
 // Databases for tests on every back-end: a fresh SQLite file per test, and
-// one Firebird database per test program on the server named by
+// a fresh Firebird database per test on the server named by
 // PRADOMERIS_FB_* (a copy of the prepared file PRADOMERIS_FB_MODELO where
 // the server's folder is this machine's, else created on the server; dropped
-// when the program's tests are over; its tables are dropped before each
-// test). Firebird tests skip, with the reason, when those settings are
-// absent.
+// when the next test starts or the program ends; a test that opens it again
+// finds its tables dropped). Firebird tests skip, with the reason, when those
+// settings are absent.
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"

@@ -4,6 +4,10 @@
 // A message box that no test expected must never wait for a click (a run
 // would hang until its time limit): by default every box is answered with
 // its first button and its text is printed, so the failure shows.
+// CTest runs a program one suite at a time and names, in
+// PRADOMERIS_CODIGO_PULADOS, the code that reports a run whose tests were all
+// skipped (a Firebird suite with no server configured): without it such a
+// run would count as passed.
 #include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/Aplicacao.h"
 #include "platform/ui/Mensagens.h"
@@ -29,11 +33,22 @@ public:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Read once and dropped: a test's own child process (the same program)
+    // ends as its tests do.
+    const int codigoPulados = qEnvironmentVariableIntValue("PRADOMERIS_CODIGO_PULADOS");
+    qunsetenv("PRADOMERIS_CODIGO_PULADOS");
     QApplication app(argc, argv);
     ui::PrepararInterface();
     RespostaPadrao padrao;
     ui::InstalarResponder(&padrao);
     ::testing::InitGoogleTest(&argc, argv);
+    // A report asked for through the environment is this process's: a
+    // test's child process writes none over it.
+    qunsetenv("GTEST_OUTPUT");
     bancoteste::RegistrarFimDosBancos();
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    const ::testing::UnitTest& u = *::testing::UnitTest::GetInstance();
+    if (rc == 0 && codigoPulados != 0 && u.successful_test_count() == 0 && u.skipped_test_count() > 0)
+        return codigoPulados;
+    return rc;
 }
