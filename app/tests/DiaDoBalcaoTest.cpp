@@ -1,0 +1,246 @@
+// A clerk's day at the counter, on the whole program and on both back-ends:
+// the windows opened from the menu as the clerk opens them, driven by keys,
+// Tab and Enter, buttons and the boxes they show, and checked the way the
+// clerk checks the day's work. A screenshot of every window visited goes
+// into the folder named by PRADOMERIS_TELAS (run under Xvfb with
+// `xvfb-run -s "-screen 0 1366x768x24"` or offscreen).
+#include "AplicacaoTeste.h"
+
+#include "core/Municipios.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+using aplicacaoteste::Aplicacao;
+
+template <class B>
+class DiaDoBalcao : public Aplicacao<B> {
+protected:
+    QByteArray iniExtra() override
+    {
+        const QByteArray fiscal = this->tmp.filePath(QStringLiteral("fiscal")).toUtf8();
+        QDir().mkpath(QString::fromUtf8(fiscal));
+        // The CT-e and MDF-e go through the local stand-in of the tax
+        // authority's service.
+        return "CTe=Sim\r\nTipoCTe=1\r\nCaminhoNfe=" + fiscal + "\r\nBibliotecaCTe=Local\r\n";
+    }
+    void SetUp() override
+    {
+        Aplicacao<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        respostas = std::make_unique<RespostasRoteirizadas>();
+        respostas->padrao(ui::Botao::Sim);
+        relogio.start();
+    }
+    void TearDown() override
+    {
+        respostas.reset();
+        Aplicacao<B>::TearDown();
+    }
+    db::Database& banco() { return DataModule1->Ravavozov; }
+    QVariant valor(const QString& sql, const QVariantList& p = {})
+    {
+        db::sql::Statement st = db::sql::exec(banco(), sql, p);
+        return st->next() ? st->value(0) : QVariant();
+    }
+
+    // Clicks a menu entry or toolbar button (by its object name); the MDI
+    // window it opened or brought forward.
+    QWidget* abrirMenu(const QString& entrada)
+    {
+        if (QAction* a = menu::Acao(*this->principal, entrada)) {
+            EXPECT_TRUE(a->isEnabled()) << entrada.toStdString();
+            a->trigger();
+        } else if (auto* b = this->principal->template findChild<QToolButton*>(entrada)) {
+            EXPECT_TRUE(b->isEnabled()) << entrada.toStdString();
+            b->click();
+        } else {
+            ADD_FAILURE() << "sem entrada de menu " << entrada.toStdString();
+            return nullptr;
+        }
+        QApplication::processEvents();
+        QMdiSubWindow* s = this->principal->mdiArea()->activeSubWindow();
+        return s ? s->widget() : nullptr;
+    }
+    template <class T = QWidget>
+    T* controle(QWidget* janela, const char* nome)
+    {
+        T* c = janela ? janela->findChild<T*>(QString::fromLatin1(nome)) : nullptr;
+        EXPECT_TRUE(c) << "sem controle " << nome;
+        return c;
+    }
+    // The clerk clicks into a box, types and leaves it with Tab.
+    void digitar(QWidget* caixa, const QString& texto, Qt::Key sair = Qt::Key_Tab)
+    {
+        if (!caixa) return;
+        caixa->setFocus(Qt::MouseFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(caixa)) e->selectAll();
+        QTest::keyClicks(caixa, texto);
+        QTest::keyClick(caixa, sair);
+        QApplication::processEvents();
+    }
+    void clicar(QAbstractButton* b)
+    {
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    // The main window with its MDI children, as the clerk sees it.
+    void foto(const QString& nome)
+    {
+        QApplication::processEvents();
+        this->fotografar(this->principal.get(), nome);
+    }
+    // While `acao` runs, each modal window that opens is photographed and
+    // handed to `responder` (which fills it and presses its buttons).
+    void comDialogos(const std::function<void()>& acao, const std::function<void(QWidget*)>& responder)
+    {
+        QSet<QWidget*> vistos;
+        QTimer vigia;
+        vigia.setInterval(30);
+        bool ocupado = false;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (ocupado || !modal || vistos.contains(modal) || !modal->isVisible()) return;
+            ocupado = true;
+            vistos.insert(modal);
+            (void)QTest::qWaitForWindowExposed(modal, 1000);
+            QApplication::processEvents();
+            this->fotografar(modal, QString::fromLatin1(modal->metaObject()->className()));
+            responder(modal);
+            ocupado = false;
+        });
+        vigia.start();
+        acao();
+        vigia.stop();
+    }
+    void fecharJanelas()
+    {
+        for (QMdiSubWindow* s : this->principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            s->close();
+            QApplication::processEvents();
+            if (p) delete p.data();
+        }
+        QApplication::processEvents();
+    }
+    std::string textos() const { return respostas->textos().join(QStringLiteral(" | ")).toStdString(); }
+
+    // -- The day's steps --------------------------------------------------
+
+    // The company's registers, its city picked from the state's list.
+    void empresa()
+    {
+        if (!valor(QStringLiteral("SELECT COUNT(*) FROM MunicipiosIBGE")).toInt()) core::PreencherMunicipios(banco());
+        QWidget* w = abrirMenu(QStringLiteral("Empresa1"));
+        ASSERT_TRUE(w);
+        const QList<std::pair<const char*, QString>> campos = {
+            {"ERazaoSocial", QStringLiteral("TRANSPORTES BALCÃO LTDA")},
+            {"EFantasia", QStringLiteral("BALCÃO")},
+            {"EEndereco", QStringLiteral("RUA DA ESTAÇÃO, 10")},
+            {"EBairro", QStringLiteral("CENTRO")},
+        };
+        for (const auto& [nome, texto] : campos) digitar(controle(w, nome), texto);
+        auto* uf = controle<QComboBox>(w, "EUF");
+        ASSERT_TRUE(uf);
+        digitar(uf, QStringLiteral("SP"));
+        auto* cidade = controle<QComboBox>(w, "EIBGECidade");
+        ASSERT_TRUE(cidade);
+        ASSERT_GT(cidade->count(), 600) << "municípios de SP";
+        digitar(cidade, QStringLiteral("CAMPINAS"));
+        const QList<std::pair<const char*, QString>> resto = {
+            {"ECEP", QStringLiteral("13010-000")},
+            {"ECGC", QStringLiteral("12.345.678/0001-95")},
+            {"EInscricao", QStringLiteral("244.555.666.777")},
+            {"EFone", QStringLiteral("(19)3232-1010")},
+            {"ECTE", QStringLiteral("41")},
+            {"ERNTCR", QStringLiteral("12345678")},
+        };
+        for (const auto& [nome, texto] : resto) digitar(controle(w, nome), texto);
+        foto(QStringLiteral("TFEmpresa"));
+        fecharJanelas();
+        EXPECT_EQ(valor(QStringLiteral("SELECT Cidade FROM Cad_Empresa")).toString(), QStringLiteral("Campinas")) << textos();
+        EXPECT_EQ(valor(QStringLiteral("SELECT IBGECidade FROM Cad_Empresa")).toString(), QStringLiteral("3509502"));
+    }
+
+    // A new client (a person, no fantasy name) on the registrations window:
+    // posted first without a phone, which is refused with the rule's
+    // message and keeps what was typed; then with it. The recipient of the
+    // day's freight documents. A client registered before the phone was
+    // required (no phone, no fantasy name) sends the goods.
+    void cliente()
+    {
+        bancoteste::Inserir(banco(), QStringLiteral("Cad_Clientes"),
+                            {{"Cliente", "00001"}, {"Nome", "INDÚSTRIA ANTIGA LTDA"}, {"Tipo", "J"},
+                             {"CGC", "98.765.432/0001-10"}, {"Inscricao", "111.222.333.444"},
+                             {"Endereco", "AV. PAULISTA, 1000"}, {"Bairro", "BELA VISTA"}, {"Cidade", "São Paulo"},
+                             {"IBGECidade", "3550308"}, {"UF", "SP"}, {"CEP", "01310-100"}, {"CCorrente", "F"},
+                             {"Bloqueio", "F"}});
+        QWidget* w = abrirMenu(QStringLiteral("TBCadastro"));
+        ASSERT_TRUE(w);
+        auto* movimento = controle<ui::DBNavigator>(w, "DBNMovCliente2");
+        auto* gravacao = controle<ui::DBNavigator>(w, "DBNavigator15");
+        ASSERT_TRUE(movimento && gravacao);
+        clicar(movimento->BotaoDe(ui::DBNavigator::Incluir));
+        digitar(controle(w, "DBEdit61"), QStringLiteral("F"));
+        digitar(controle(w, "DBECGC"), QStringLiteral("123.456.789-09"));
+        digitar(controle(w, "DBENome"), QStringLiteral("MARIA DOS SANTOS"));
+        digitar(controle(w, "DBEUF"), QStringLiteral("SP"));
+        digitar(controle(w, "DBEEndereco"), QStringLiteral("RUA DAS PALMEIRAS, 20"));
+        digitar(controle(w, "DBEBairro"), QStringLiteral("JARDIM"));
+        digitar(controle(w, "DBLCCidadeIBGE"), QStringLiteral("Campinas"));
+        digitar(controle(w, "DBECEP"), QStringLiteral("13020-000"));
+        digitar(controle(w, "DBEEMail"), QStringLiteral("maria@exemplo.com.br"));
+        foto(QStringLiteral("TFCadastros-cliente"));
+        respostas->limpar();
+        clicar(gravacao->BotaoDe(ui::DBNavigator::Gravar));
+        EXPECT_TRUE(respostas->contem(QStringLiteral("O telefone do cliente precisa ser informado."))) << textos();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes")).toInt(), 1);
+        digitar(controle(w, "DBEFone"), QStringLiteral("(19) 99999-0000"));
+        respostas->limpar();
+        clicar(gravacao->BotaoDe(ui::DBNavigator::Gravar));
+        EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
+        foto(QStringLiteral("TFCadastros-cliente-gravado"));
+        fecharJanelas();
+        db::sql::Statement st = db::sql::exec(
+            banco(), QStringLiteral("SELECT Cliente, Nome, Fantasia, Cidade, IBGECidade, Inscricao FROM Cad_Clientes WHERE CGC = ?"),
+            {QStringLiteral("123.456.789-09")});
+        ASSERT_TRUE(st->next()) << "cliente não gravado; " << textos();
+        clienteNovo = st->value(0).toString();
+        EXPECT_EQ(st->value(1).toString(), QStringLiteral("MARIA DOS SANTOS"));
+        EXPECT_TRUE(st->value(2).toString().isEmpty());
+        EXPECT_EQ(st->value(3).toString(), QStringLiteral("Campinas"));
+        EXPECT_EQ(st->value(4).toString(), QStringLiteral("3509502"));
+        EXPECT_EQ(st->value(5).toString(), QStringLiteral("ISENTO"));
+    }
+
+    std::unique_ptr<RespostasRoteirizadas> respostas;
+    QElapsedTimer relogio;
+    QString clienteNovo;
+};
+
+using Bancos = ::testing::Types<bancoteste::SQLite, bancoteste::Firebird>;
+TYPED_TEST_SUITE(DiaDoBalcao, Bancos);
+
+TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
+{
+    ASSERT_NO_FATAL_FAILURE(this->empresa());
+    ASSERT_NO_FATAL_FAILURE(this->cliente());
+    std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
+}
+
+}
