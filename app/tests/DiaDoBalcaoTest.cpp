@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +26,27 @@
 namespace {
 
 using aplicacaoteste::Aplicacao;
+
+// The clerk's answers: every box with its default (or the next answer
+// queued), and the printer asked for when none is configured: a PDF file in
+// `pastaPdf`, one per print, named by the order of the prints.
+class Balconista : public RespostasRoteirizadas {
+public:
+    explicit Balconista(QString pasta) : pastaPdf(std::move(pasta)) { QDir().mkpath(pastaPdf); }
+    using RespostasRoteirizadas::responder;
+    ui::Resposta responder(const ui::Pergunta& p) override
+    {
+        if (p.tipo != ui::Pergunta::Tipo::Plataforma || p.titulo != u"Imprimir")
+            return RespostasRoteirizadas::responder(p);
+        ui::Resposta r;
+        r.texto = QDir(pastaPdf).filePath(QStringLiteral("%1.pdf").arg(++impressos, 2, 10, QChar(u'0')));
+        pdfs << r.texto;
+        return r;
+    }
+    QString pastaPdf;
+    QStringList pdfs;
+    int impressos = 0;
+};
 
 template <class B>
 class DiaDoBalcao : public Aplicacao<B> {
@@ -41,7 +63,7 @@ protected:
     {
         Aplicacao<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        respostas = std::make_unique<RespostasRoteirizadas>();
+        respostas = std::make_unique<Balconista>(this->tmp.filePath(QStringLiteral("impressos")));
         respostas->padrao(ui::Botao::Sim);
         relogio.start();
     }
@@ -86,6 +108,9 @@ protected:
     void digitar(QWidget* caixa, const QString& texto, Qt::Key sair = Qt::Key_Tab)
     {
         if (!caixa) return;
+        // A list seeks what is typed within the keyboard interval: the
+        // clerk's previous list search is over.
+        if (qobject_cast<QComboBox*>(caixa)) QTest::qWait(QApplication::keyboardInputInterval() + 20);
         caixa->setFocus(Qt::MouseFocusReason);
         if (auto* e = qobject_cast<QLineEdit*>(caixa)) e->selectAll();
         QTest::keyClicks(caixa, texto);
@@ -175,6 +200,8 @@ protected:
         fecharJanelas();
         EXPECT_EQ(valor(QStringLiteral("SELECT Cidade FROM Cad_Empresa")).toString(), QStringLiteral("Campinas")) << textos();
         EXPECT_EQ(valor(QStringLiteral("SELECT IBGECidade FROM Cad_Empresa")).toString(), QStringLiteral("3509502"));
+        // "Simples" left unticked: the regime is stated, not left unset.
+        EXPECT_EQ(valor(QStringLiteral("SELECT Simples FROM Cad_Empresa")).toString(), QStringLiteral("F"));
     }
 
     // A new client (a person, no fantasy name) on the registrations window:
@@ -228,9 +255,121 @@ protected:
         EXPECT_EQ(st->value(5).toString(), QStringLiteral("ISENTO"));
     }
 
-    std::unique_ptr<RespostasRoteirizadas> respostas;
+    // Two freight documents in a row on the freight document window, each
+    // typed, saved and printed: the print numbers it and issues its CT-e
+    // through the local stand-in of the authority's service.
+    void conhecimentos()
+    {
+        bancoteste::Inserir(banco(), QStringLiteral("CFOP"),
+                            {{"Chave", "01"}, {"CFOP", "5.353"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
+        bancoteste::Inserir(banco(), QStringLiteral("Cad_Faturadores"),
+                            {{"Faturador", "01"}, {"Descricao", "A PRAZO"}, {"Prazo01", 30}, {"Prazo02", 60}});
+        QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
+        ASSERT_TRUE(w);
+        for (const QString& valorFrete : {QStringLiteral("300,00"), QStringLiteral("150,50")}) {
+            SCOPED_TRACE(valorFrete.toStdString());
+            clicar(controle<QAbstractButton>(w, "DBNMovVendas"));
+            auto* porConta = controle<QComboBox>(w, "DBCBFretePorConta");
+            ASSERT_TRUE(porConta);
+            digitar(porConta, QStringLiteral("Remetente"));
+            digitar(controle(w, "DBECodCliente"), clienteNovo);
+            digitar(controle(w, "DBECodRemetente"), QStringLiteral("00001"));
+            digitar(controle(w, "DBETpRecebimento"), QStringLiteral("01"));
+            digitar(controle(w, "DBLCBNatureza"), QStringLiteral("PRESTAÇÃO"));
+            digitar(controle(w, "DBEOutros"), valorFrete);
+            foto(QStringLiteral("TFVendas2-digitado"));
+            respostas->limpar();
+            clicar(controle<QAbstractButton>(w, "DBNavigator3Post"));
+            EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
+            respostas->limpar();
+            clicar(controle<QAbstractButton>(w, "SpeedButton4"));
+            foto(QStringLiteral("TFVendas2-impresso"));
+            std::printf("[conhecimento] %s\n", textos().c_str());
+        }
+        fecharJanelas();
+        db::sql::Statement st = db::sql::exec(
+            banco(), QStringLiteral("SELECT Documento, ChaveCTe, Selo, CFOP FROM Vendas ORDER BY Chave"));
+        QStringList documentos;
+        while (st->next()) {
+            documentos << st->value(0).toString();
+            chavesCTe << st->value(1).toString();
+            EXPECT_EQ(st->value(1).toString().size(), 44) << st->value(0).toString().toStdString();
+            EXPECT_FALSE(st->value(2).toString().isEmpty());
+        }
+        ASSERT_EQ(documentos.size(), 2);
+        // Numbered one after the other from the company's counter.
+        EXPECT_EQ(documentos.value(0).toInt(), 42);
+        EXPECT_EQ(documentos.value(1).toInt(), 43);
+        // The XML of each CT-e written in the fiscal folder.
+        QStringList xmls;
+        for (QDirIterator it(this->tmp.filePath(QStringLiteral("fiscal")), {QStringLiteral("*.xml")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            xmls << it.next();
+        // The XML of each CT-e in the fiscal folder (named by the key
+        // without its check digit): the company's city by name, and the
+        // sender's missing phone and fantasy name left out, not empty.
+        for (const QString& chave : chavesCTe) {
+            const QStringList deste = xmls.filter(chave.left(43) + QStringLiteral("-cte.xml"));
+            ASSERT_EQ(deste.size(), 1) << chave.toStdString() << " em " << xmls.join(u' ').toStdString();
+            QFile f(deste.first());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString xml = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(xml.contains(QStringLiteral("<xMunEnv>Campinas</xMunEnv>"))) << xml.toStdString();
+            const QRegularExpression vazio(QStringLiteral("<(\\w+)>\\s*</\\1>|<\\w+/>"));
+            EXPECT_FALSE(vazio.match(xml).hasMatch()) << vazio.match(xml).captured(0).toStdString();
+        }
+        // The DACTE of each, printed to the PDF the clerk chose.
+        EXPECT_EQ(respostas->pdfs.size(), 2);
+        for (const QString& pdf : respostas->pdfs) EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        for (const QString& pdf : respostas->pdfs) {
+            const QString texto = verPdf(pdf, QStringLiteral("DACTE"));
+            EXPECT_TRUE(texto.contains(QStringLiteral("Campinas"))) << texto.toStdString();
+        }
+    }
+
+    // The second CT-e cancelled from the freight document window: the clerk
+    // confirms, types the reason, and is told the authority accepted it.
+    void cancelamento()
+    {
+        QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
+        ASSERT_TRUE(w);
+        // The window opens on the last document, the one to cancel.
+        respostas->limpar();
+        respostas->responder(ui::Botao::Sim);
+        respostas->responder(ui::Botao::OK, QStringLiteral("FRETE EMITIDO EM DUPLICIDADE"));
+        clicar(controle<QAbstractButton>(w, "SBCancelamento"));
+        foto(QStringLiteral("TFVendas2-cancelado"));
+        fecharJanelas();
+        EXPECT_TRUE(respostas->contem(QStringLiteral("aceito pela SEFAZ"))) << textos();
+        db::sql::Statement st = db::sql::exec(banco(), QStringLiteral("SELECT Cancelado, Documento FROM Vendas ORDER BY Chave"));
+        ASSERT_TRUE(st->next());
+        EXPECT_TRUE(st->value(0).isNull()) << "o primeiro fica";
+        ASSERT_TRUE(st->next());
+        EXPECT_FALSE(st->value(0).isNull()) << "o segundo cancelado; " << textos();
+    }
+
+    // Page 1 of a PDF the program printed, as a picture beside the
+    // screenshots; its text (pdftotext, layout kept).
+    QString verPdf(const QString& pdf, const QString& nome)
+    {
+        if (!this->pastaTelas.isEmpty()) {
+            const QString base = QDir(this->pastaTelas).filePath(
+                QStringLiteral("%1-%2-%3").arg(++this->fotos, 3, 10, QChar(u'0')).arg(B::tipo == db::Backend::SQLite ? "sqlite" : "firebird", nome));
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                           QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base});
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    std::unique_ptr<Balconista> respostas;
     QElapsedTimer relogio;
     QString clienteNovo;
+    QStringList chavesCTe;
 };
 
 using Bancos = ::testing::Types<bancoteste::SQLite, bancoteste::Firebird>;
@@ -240,6 +379,8 @@ TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
 {
     ASSERT_NO_FATAL_FAILURE(this->empresa());
     ASSERT_NO_FATAL_FAILURE(this->cliente());
+    ASSERT_NO_FATAL_FAILURE(this->conhecimentos());
+    ASSERT_NO_FATAL_FAILURE(this->cancelamento());
     std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
 }
 
