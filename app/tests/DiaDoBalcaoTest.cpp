@@ -7,6 +7,9 @@
 #include "AplicacaoTeste.h"
 
 #include "core/Municipios.h"
+#include "fiscal/UMDFEletronico.h"
+#include "fiscal/UMDFeVendas.h"
+#include "platform/testsupport/Janelas.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -349,6 +352,47 @@ protected:
         EXPECT_FALSE(st->value(0).isNull()) << "o segundo cancelado; " << textos();
     }
 
+    // A cargo manifest for the day's valid document: "MDF eletrônico" from
+    // the menu, the header typed, the document picked with Enter in the
+    // picker, then "Registrar MDFe" issues it through the local stand-in.
+    void manifesto()
+    {
+        respostas->limpar();
+        const int impressosAntes = int(respostas->pdfs.size());
+        comDialogos([&] { abrirMenu(QStringLiteral("MDFeletronico1")); },
+                    [&](QWidget* modal) {
+                        auto* w = qobject_cast<fiscal::TFMDFEletronico*>(modal);
+                        if (!w) return;
+                        clicar(w->DBNavigator2->BotaoDe(ui::DBNavigator::Incluir));
+                        for (const auto& [campo, texto] : {std::pair{"PlacaPrincipal", "ABC1D23"}, std::pair{"TaraPrincipal", "12500"},
+                                                           std::pair{"Condutor", "JOÃO DA SILVA"}, std::pair{"CPF", "12345678909"}})
+                            digitar(w->Edit(QLatin1String(campo)), QString::fromUtf8(texto), Qt::Key_Return);
+                        digitar(w->DBCBUF, QStringLiteral("SP"));
+                        digitar(w->DBLCBCidade, QStringLiteral("Campinas"));
+                        this->fotografar(w, QStringLiteral("TFMDFEletronico-digitado"));
+                        clicar(w->DBNavigator5->BotaoDe(ui::DBNavigator::Gravar));
+                        w->AbrirSeletor = [&](fiscal::TFMDFeVendas& p) {
+                            janelateste::Abrir(p);
+                            this->fotografar(&p, QStringLiteral("TFMDFeVendas"));
+                            EXPECT_EQ(p.DBGrid1->model()->rowCount(), 1) << "só o conhecimento válido";
+                            p.DBGrid1->setFocus();
+                            QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+                        };
+                        w->AdicionarVendas1->trigger();
+                        QApplication::processEvents();
+                        clicar(w->SBRegistrar);
+                        this->fotografar(w, QStringLiteral("TFMDFEletronico-registrado"));
+                        w->reject();
+                    });
+        db::sql::Statement st = db::sql::exec(banco(), QStringLiteral("SELECT Documento, Protocolo FROM MDFeCabecalho"));
+        ASSERT_TRUE(st->next()) << textos();
+        EXPECT_FALSE(st->value(1).toString().isEmpty()) << "sem protocolo; " << textos();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MDFeDetalhe")).toInt(), 1);
+        ASSERT_EQ(respostas->pdfs.size(), impressosAntes + 1) << textos();
+        const QString damdfe = verPdf(respostas->pdfs.last(), QStringLiteral("DAMDFE"));
+        EXPECT_TRUE(damdfe.contains(QStringLiteral("ABC1D23"))) << damdfe.toStdString();
+    }
+
     // Page 1 of a PDF the program printed, as a picture beside the
     // screenshots; its text (pdftotext, layout kept).
     QString verPdf(const QString& pdf, const QString& nome)
@@ -381,6 +425,7 @@ TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
     ASSERT_NO_FATAL_FAILURE(this->cliente());
     ASSERT_NO_FATAL_FAILURE(this->conhecimentos());
     ASSERT_NO_FATAL_FAILURE(this->cancelamento());
+    ASSERT_NO_FATAL_FAILURE(this->manifesto());
     std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
 }
 
