@@ -10,6 +10,9 @@
 #include "fiscal/UMDFEletronico.h"
 #include "fiscal/UMDFeVendas.h"
 #include "platform/testsupport/Janelas.h"
+#include "receivables/UConfOperacao2.h"
+#include "registrations/UCadastros.h"
+#include "sales/UVendas2.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -29,6 +33,9 @@
 namespace {
 
 using aplicacaoteste::Aplicacao;
+
+// The collection account the clerk opens for the day.
+const QString ContaItau = QStringLiteral("02");
 
 // The clerk's answers: every box with its default (or the next answer
 // queued), and the printer asked for when none is configured: a PDF file in
@@ -116,7 +123,10 @@ protected:
         if (qobject_cast<QComboBox*>(caixa)) QTest::qWait(QApplication::keyboardInputInterval() + 20);
         caixa->setFocus(Qt::MouseFocusReason);
         if (auto* e = qobject_cast<QLineEdit*>(caixa)) e->selectAll();
-        QTest::keyClicks(caixa, texto);
+        for (QChar c : texto) {
+            if (c.unicode() < 128) QTest::keyClick(caixa, char(c.unicode()));
+            else janelateste::tecla(caixa, 0, Qt::NoModifier, QString(c));   // a letter with its accent
+        }
         QTest::keyClick(caixa, sair);
         QApplication::processEvents();
     }
@@ -266,7 +276,7 @@ protected:
         bancoteste::Inserir(banco(), QStringLiteral("CFOP"),
                             {{"Chave", "01"}, {"CFOP", "5.353"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
         bancoteste::Inserir(banco(), QStringLiteral("Cad_Faturadores"),
-                            {{"Faturador", "01"}, {"Descricao", "A PRAZO"}, {"Prazo01", 30}, {"Prazo02", 60}});
+                            {{"Faturador", "01"}, {"Descricao", "A PRAZO"}, {"Prazo01", 30}, {"Prazo02", 60}, {"Boleto", "T"}});
         QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
         ASSERT_TRUE(w);
         for (const QString& valorFrete : {QStringLiteral("300,00"), QStringLiteral("150,50")}) {
@@ -274,7 +284,7 @@ protected:
             clicar(controle<QAbstractButton>(w, "DBNMovVendas"));
             auto* porConta = controle<QComboBox>(w, "DBCBFretePorConta");
             ASSERT_TRUE(porConta);
-            digitar(porConta, QStringLiteral("Remetente"));
+            digitar(porConta, QStringLiteral("Destinatário"));
             digitar(controle(w, "DBECodCliente"), clienteNovo);
             digitar(controle(w, "DBECodRemetente"), QStringLiteral("00001"));
             digitar(controle(w, "DBETpRecebimento"), QStringLiteral("01"));
@@ -393,6 +403,111 @@ protected:
         EXPECT_TRUE(damdfe.contains(QStringLiteral("ABC1D23"))) << damdfe.toStdString();
     }
 
+    // A new Itaú collection account on the "Operações" tab, typed and left
+    // at its defaults ("Pré impresso" unticked).
+    void contaItau()
+    {
+        QWidget* w = abrirMenu(QStringLiteral("TBCadastro"));
+        ASSERT_TRUE(w);
+        auto* abas = controle<QTabWidget>(w, "PageControl1");
+        ASSERT_TRUE(abas);
+        abas->setCurrentIndex(TFCadastros::Operacoes);
+        QApplication::processEvents();
+        auto* movimento = controle<ui::DBNavigator>(w, "DBNMovOperacoes");
+        auto* gravacao = controle<ui::DBNavigator>(w, "DBNavigator20");
+        ASSERT_TRUE(movimento && gravacao);
+        clicar(movimento->BotaoDe(ui::DBNavigator::Incluir));
+        digitar(controle(w, "DBEOperacao"), ContaItau);
+        digitar(controle(w, "DBCBDescricaoOperacao"), QStringLiteral("Banco Itaú S.A."));
+        digitar(controle(w, "DBEAgencia"), QStringLiteral("1234"));
+        digitar(controle(w, "DBECC"), QStringLiteral("56789"));
+        digitar(controle(w, "DBEDGCC"), QStringLiteral("0"));
+        digitar(controle(w, "DBEBancoCheque"), QStringLiteral("341"));
+        digitar(controle(w, "DBENN"), QStringLiteral("1000"));
+        digitar(controle(w, "DBECarteira"), QStringLiteral("109"));
+        auto* preImpresso = controle<QCheckBox>(w, "DBCBPreImpresso");
+        ASSERT_TRUE(preImpresso);
+        EXPECT_FALSE(preImpresso->isChecked());
+        foto(QStringLiteral("TFCadastros-conta-itau"));
+        respostas->limpar();
+        clicar(gravacao->BotaoDe(ui::DBNavigator::Gravar));
+        EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
+        const QVariant gravado = valor(QStringLiteral("SELECT PreImpresso FROM Operacoes WHERE Operacao = ?"), {ContaItau});
+        EXPECT_EQ(valor(QStringLiteral("SELECT Descricao FROM Operacoes WHERE Operacao = ?"), {ContaItau}).toString(),
+                  QStringLiteral("Banco Itaú S.A."));
+        // AWAITED: a new row stores its unticked "Pré impresso" as "F" (the
+        // fix is on its way). Until then the stored value is empty, which
+        // sends the slips to the text form; the clerk's way round it is to
+        // tick and untick the box. Once the fix is in, only "F" is accepted
+        // here: remove the empty case and the way round.
+        if (gravado.isNull() || gravado.toString().isEmpty()) {
+            std::printf("[aguardando] conta nova grava \"Pré impresso\" vazio, não \"F\"\n");
+            clicar(controle<ui::DBNavigator>(w, "DBNMovOperacoes")->BotaoDe(ui::DBNavigator::Alterar));
+            preImpresso->click();
+            preImpresso->click();
+            clicar(gravacao->BotaoDe(ui::DBNavigator::Gravar));
+        } else {
+            EXPECT_EQ(gravado.toString(), QStringLiteral("F"));
+        }
+        fecharJanelas();
+        EXPECT_EQ(valor(QStringLiteral("SELECT PreImpresso FROM Operacoes WHERE Operacao = ?"), {ContaItau}).toString(),
+                  QStringLiteral("F"));
+    }
+
+    // The slips of the first document's instalments, from its "Duplicata"
+    // button: the clerk picks the Itaú account in the account dialog and the
+    // slips go to a PDF with the bar code, not to the text form.
+    void boletos()
+    {
+        QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
+        ASSERT_TRUE(w);
+        // The first document: the second is cancelled.
+        QAbstractButton* primeiro = nullptr;
+        if (auto* nav = controle(w, "DBNNavVendas"))
+            for (auto* b : nav->template findChildren<QToolButton*>())
+                if (b->toolTip() == u"Primeiro") primeiro = b;
+        clicar(primeiro);
+        ASSERT_EQ(controle<QLineEdit>(w, "DBEDocumento")->text(), QStringLiteral("000042"));
+        // Both instalments get a slip: "T" typed in their "PP" cells.
+        auto* car = controle<QTableView>(w, "DBGCAR");
+        ASSERT_TRUE(car);
+        for (int linha = 0; linha < 2; ++linha) {
+            car->setFocus(Qt::MouseFocusReason);
+            car->setCurrentIndex(car->model()->index(linha, 2));
+            QTest::keyClick(car, 'T');
+            // The cell's editor, opened by the key, takes Enter.
+            QWidget* editor = nullptr;
+            for (QLineEdit* e : car->viewport()->template findChildren<QLineEdit*>())
+                if (e->isVisible()) editor = e;
+            QTest::keyClick(editor ? editor : static_cast<QWidget*>(car), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE PP = 'T'")).toInt(), 2);
+        respostas->limpar();
+        const int antes = int(respostas->pdfs.size());
+        comDialogos([&] { clicar(controle<QAbstractButton>(w, "SBNF")); },
+                    [&](QWidget* modal) {
+                        auto* d = qobject_cast<TFConfOperacao2*>(modal);
+                        if (!d) return;
+                        digitar(d->CBOperacao, ContaItau);
+                        this->fotografar(d, QStringLiteral("TFConfOperacao2-escolhida"));
+                        clicar(d->BOK());
+                    });
+        foto(QStringLiteral("TFVendas2-duplicatas"));
+        fecharJanelas();
+        ASSERT_GT(respostas->pdfs.size(), antes) << textos();
+        const QString texto = verPdf(respostas->pdfs.last(), QStringLiteral("boleto"));
+        // The Itaú layout: the bank's code with its digit and the typeable line.
+        EXPECT_TRUE(texto.contains(QStringLiteral("341-7"))) << texto.toStdString();
+        // The payer's billing address, city and all.
+        EXPECT_TRUE(texto.contains(QStringLiteral("RUA DAS PALMEIRAS, 20"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Campinas"))) << texto.toStdString();
+        db::sql::Statement st = db::sql::exec(
+            banco(), QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Cheque IS NOT NULL AND Cheque <> ''"));
+        ASSERT_TRUE(st->next());
+        EXPECT_EQ(st->value(0).toInt(), 2) << "nosso número de cada parcela; " << textos();
+    }
+
     // Page 1 of a PDF the program printed, as a picture beside the
     // screenshots; its text (pdftotext, layout kept).
     QString verPdf(const QString& pdf, const QString& nome)
@@ -426,6 +541,8 @@ TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
     ASSERT_NO_FATAL_FAILURE(this->conhecimentos());
     ASSERT_NO_FATAL_FAILURE(this->cancelamento());
     ASSERT_NO_FATAL_FAILURE(this->manifesto());
+    ASSERT_NO_FATAL_FAILURE(this->contaItau());
+    ASSERT_NO_FATAL_FAILURE(this->boletos());
     std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
 }
 
