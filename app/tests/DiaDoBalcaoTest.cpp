@@ -10,6 +10,8 @@
 #include "fiscal/UMDFEletronico.h"
 #include "fiscal/UMDFeVendas.h"
 #include "platform/testsupport/Janelas.h"
+#include "bankcollection/UConfOperacao3.h"
+#include "receivables/UConfOperacao.h"
 #include "receivables/UConfOperacao2.h"
 #include "registrations/UCadastros.h"
 #include "sales/UVendas2.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
@@ -275,6 +278,8 @@ protected:
     {
         bancoteste::Inserir(banco(), QStringLiteral("CFOP"),
                             {{"Chave", "01"}, {"CFOP", "5.353"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
+        // The installation's cash account.
+        bancoteste::Inserir(banco(), QStringLiteral("Operacoes"), {{"Operacao", "01"}, {"Descricao", "Caixa"}});
         bancoteste::Inserir(banco(), QStringLiteral("Cad_Faturadores"),
                             {{"Faturador", "01"}, {"Descricao", "A PRAZO"}, {"Prazo01", 30}, {"Prazo02", 60}, {"Boleto", "T"}});
         QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
@@ -508,6 +513,126 @@ protected:
         EXPECT_EQ(st->value(0).toInt(), 2) << "nosso número de cada parcela; " << textos();
     }
 
+    // "Cobrança automática" of the receivables window: the clerk picks the
+    // Itaú account in the run's dialog; the new file in the remittance
+    // folder, read back.
+    QStringList remessa()
+    {
+        const QDir pasta(this->tmp.path());
+        const QStringList antes = pasta.entryList({QStringLiteral("*")}, QDir::Files);
+        QWidget* w = abrirMenu(QStringLiteral("TBCARBaixa"));
+        EXPECT_TRUE(w);
+        if (!w) return {};
+        respostas->limpar();
+        comDialogos([&] { clicar(controle<QAbstractButton>(w, "SBCobrancaAut")); },
+                    [&](QWidget* modal) {
+                        auto* d = qobject_cast<TFConfOperacao3*>(modal);
+                        if (!d) return;
+                        d->CBOperacao->setFocus(Qt::MouseFocusReason);
+                        d->CBOperacao->setCurrentIndex(d->CBOperacao->findData(ContaItau));
+                        this->fotografar(d, QStringLiteral("TFConfOperacao3-escolhida"));
+                        clicar(d->BBOK);
+                    });
+        foto(QStringLiteral("TFCARBaixa-remessa"));
+        fecharJanelas();
+        QStringList novos;
+        for (const QString& f : pasta.entryList({QStringLiteral("*")}, QDir::Files))
+            if (!antes.contains(f) && !f.endsWith(u".ini") && !f.endsWith(u".pdf")) novos << pasta.filePath(f);
+        EXPECT_EQ(novos.size(), 1) << novos.join(u' ').toStdString() << "; " << textos();
+        if (novos.isEmpty()) return {};
+        QFile f(novos.first());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        std::printf("[remessa] %s: %s\n", qPrintable(novos.first()), textos().c_str());
+        return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    // The bank's return file (Itaú, 400 columns) paying the first slip:
+    // the record as the bank writes it, fields at their columns.
+    QString arquivoRetorno(const QString& nossoNumero, const QString& documento, Currency valor)
+    {
+        const auto linha = [](std::initializer_list<std::pair<int, QString>> campos) {
+            QString l(400, u' ');
+            for (const auto& [coluna, texto] : campos) l.replace(coluna - 1, texto.size(), texto);
+            return l;
+        };
+        const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMMyy"));
+        const QString centavos = QStringLiteral("%1").arg(valor.cents(), 13, 10, QChar(u'0'));
+        const QStringList linhas = {
+            linha({{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("123400567890")},
+                   {77, QStringLiteral("341BANCO ITAU SA")}, {395, QStringLiteral("000001")}}),
+            linha({{1, QStringLiteral("1")}, {38, documento}, {63, nossoNumero}, {109, QStringLiteral("06")}, {111, hoje},
+                   {147, hoje}, {153, centavos}, {254, centavos}, {296, hoje}, {395, QStringLiteral("000002")}}),
+            linha({{1, QStringLiteral("9201341")}, {395, QStringLiteral("000003")}}),
+        };
+        const QString arquivo = this->tmp.filePath(QStringLiteral("retorno/RET%1.RET").arg(hoje));
+        QDir().mkpath(QFileInfo(arquivo).path());
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        return arquivo;
+    }
+
+    // "Retorno da cobrança automática" of the receivables window: the
+    // account picked in its dialog, the file typed in the file dialog.
+    void retorno(const QString& arquivo)
+    {
+        QWidget* w = abrirMenu(QStringLiteral("TBCARBaixa"));
+        ASSERT_TRUE(w);
+        respostas->limpar();
+        comDialogos([&] { clicar(controle<QAbstractButton>(w, "SpeedButton2")); },
+                    [&](QWidget* modal) {
+                        if (auto* d = qobject_cast<TFConfOperacao2*>(modal)) {
+                            digitar(d->CBOperacao, ContaItau);
+                            clicar(d->BOK());
+                        } else if (auto* f = qobject_cast<QFileDialog*>(modal)) {
+                            auto* nome = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            ASSERT_TRUE(nome);
+                            nome->setText(arquivo);
+                            QTest::keyClick(nome, Qt::Key_Return);
+                        }
+                    });
+        foto(QStringLiteral("TFCARBaixa-retorno"));
+        fecharJanelas();
+        std::printf("[retorno] %s\n", textos().c_str());
+    }
+
+    Currency emAberto()
+    {
+        return Currency::fromDouble(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE Recebimento IS NULL AND "
+                                                         "(Cancelado IS NULL OR Cancelado <> 'T')"))
+                                        .toDouble());
+    }
+
+    // "Baixar" on the receivables window: the first open title (the list's
+    // current row), its settlement dialog filled as the clerk does (the cash
+    // account, the amount as proposed, no voucher) and confirmed.
+    void baixa()
+    {
+        const Currency antes = emAberto();
+        const int caixaAntes = valor(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt();
+        QWidget* w = abrirMenu(QStringLiteral("TBCARBaixa"));
+        ASSERT_TRUE(w);
+        respostas->limpar();
+        Currency proposto;
+        comDialogos([&] { clicar(controle<QAbstractButton>(w, "SBBaixa")); },
+                    [&](QWidget* modal) {
+                        auto* d = qobject_cast<TFConfOperacao*>(modal);
+                        if (!d) return;
+                        digitar(d->CBOperacao, QStringLiteral("01"));
+                        if (d->CBComprovante->isChecked()) d->CBComprovante->click();
+                        proposto = Currency::fromDouble(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                                            .toDouble(QString(d->EValor->text()).remove(QStringLiteral("R$")).trimmed()));
+                        this->fotografar(d, QStringLiteral("TFConfOperacao-preenchido"));
+                        clicar(d->BBOK);
+                    });
+        foto(QStringLiteral("TFCARBaixa-baixado"));
+        fecharJanelas();
+        EXPECT_EQ(proposto, Currency::fromCents(15000)) << textos();
+        // One title settled, its cash row written, the rest still open.
+        EXPECT_EQ(emAberto(), antes - Currency::fromCents(15000)) << textos();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt(), caixaAntes + 1) << textos();
+    }
+
     // Page 1 of a PDF the program printed, as a picture beside the
     // screenshots; its text (pdftotext, layout kept).
     QString verPdf(const QString& pdf, const QString& nome)
@@ -543,6 +668,10 @@ TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
     ASSERT_NO_FATAL_FAILURE(this->manifesto());
     ASSERT_NO_FATAL_FAILURE(this->contaItau());
     ASSERT_NO_FATAL_FAILURE(this->boletos());
+    const QStringList remessa = this->remessa();
+    ASSERT_FALSE(remessa.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(this->retorno(this->arquivoRetorno(QStringLiteral("00001000"), QStringLiteral("000042P1/2"), Currency::fromCents(15000))));
+    ASSERT_NO_FATAL_FAILURE(this->baixa());
     std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
 }
 
