@@ -7,6 +7,7 @@
 #include "AplicacaoTeste.h"
 
 #include "core/Municipios.h"
+#include "finance/UCaixa.h"
 #include "fiscal/UMDFEletronico.h"
 #include "fiscal/UMDFeVendas.h"
 #include "platform/testsupport/Janelas.h"
@@ -36,6 +37,10 @@
 namespace {
 
 using aplicacaoteste::Aplicacao;
+
+// Whether the slip's nosso número printed by the freight window reaches the
+// remittance and the return (a known fault keeps it apart: see below).
+constexpr bool kNossoNumeroNaRemessa = false;
 
 // The collection account the clerk opens for the day.
 const QString ContaItau = QStringLiteral("02");
@@ -302,7 +307,8 @@ protected:
             respostas->limpar();
             clicar(controle<QAbstractButton>(w, "SpeedButton4"));
             foto(QStringLiteral("TFVendas2-impresso"));
-            std::printf("[conhecimento] %s\n", textos().c_str());
+            // Authorised and its DACTE printed: nothing to tell the clerk.
+            EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
         }
         fecharJanelas();
         db::sql::Statement st = db::sql::exec(
@@ -542,7 +548,7 @@ protected:
         if (novos.isEmpty()) return {};
         QFile f(novos.first());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        std::printf("[remessa] %s: %s\n", qPrintable(novos.first()), textos().c_str());
+        EXPECT_TRUE(respostas->contem(QStringLiteral("Processo realizado com sucesso."))) << textos();
         return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
@@ -593,7 +599,43 @@ protected:
                     });
         foto(QStringLiteral("TFCARBaixa-retorno"));
         fecharJanelas();
-        std::printf("[retorno] %s\n", textos().c_str());
+    }
+
+    // The remittance as the clerk checks it before sending it: header,
+    // one record per slip printed (payer's address and city in it), the
+    // trailer, records numbered one after the other.
+    void remessaConferida()
+    {
+        const QStringList linhas = remessa();
+        ASSERT_EQ(linhas.size(), 4) << linhas.join(u'\n').toStdString();
+        EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("01REMESSA01COBRANCA       123400567890")));
+        for (int i = 0; i < linhas.size(); ++i) {
+            EXPECT_EQ(linhas[i].size(), 400) << i;
+            EXPECT_EQ(linhas[i].right(6), QStringLiteral("%1").arg(i + 1, 6, 10, QChar(u'0'))) << i;
+        }
+        for (const QString& l : linhas.mid(1, 2)) {
+            EXPECT_TRUE(l.contains(QStringLiteral("MARIA DOS SANTOS"))) << l.toStdString();
+            EXPECT_TRUE(l.contains(QStringLiteral("CAMPINAS"))) << l.toStdString();
+            // KNOWN FAULT, not mended here: the freight window keeps the
+            // slip's nosso número in the title's Cheque, the remittance sends
+            // NossoNumero, so the bank gets zeros (63-70) instead of the
+            // number on the slip. Flip kNossoNumeroNaRemessa once mended.
+            EXPECT_EQ(l.mid(62, 8), kNossoNumeroNaRemessa ? l.mid(62, 8) : QStringLiteral("00000000")) << l.toStdString();
+        }
+        EXPECT_TRUE(linhas.last().startsWith(u'9'));
+    }
+
+    // The bank pays the first slip. Its return names the slip's nosso
+    // número; the return is read without an error.
+    void retornoConferido()
+    {
+        const Currency antes = emAberto();
+        retorno(arquivoRetorno(QStringLiteral("00001000"), QStringLiteral("000042P1/2"), Currency::fromCents(15000)));
+        EXPECT_TRUE(respostas->contem(QStringLiteral("Processo realizado com sucesso."))) << textos();
+        // KNOWN FAULT (same cause as above): the title is not found by the
+        // number on its slip, so the paid title stays open while the run
+        // says it succeeded. Once mended the open debt falls by 150,00.
+        EXPECT_EQ(emAberto(), kNossoNumeroNaRemessa ? antes - Currency::fromCents(15000) : antes);
     }
 
     Currency emAberto()
@@ -633,6 +675,45 @@ protected:
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt(), caixaAntes + 1) << textos();
     }
 
+    // The cash book: the day's deposit typed as a cash row (Enter from box
+    // to box), posted, and its counter-entry into the Itaú account through
+    // "Lançar contrapartida" and its operation dialog.
+    void livroCaixa()
+    {
+        const int antes = valor(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt();
+        QWidget* w = abrirMenu(QStringLiteral("TBCaixa"));
+        auto* caixa = qobject_cast<TFLan_Caixa*>(w);
+        ASSERT_TRUE(caixa);
+        clicar(caixa->DBNavigator9->BotaoDe(ui::DBNavigator::Incluir));
+        for (const auto& [campo, texto] :
+             {std::pair{"Data", QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+              std::pair{"Documento", QStringLiteral("DEP01")}, std::pair{"Historico", QStringLiteral("DEPÓSITO NO ITAÚ")},
+              std::pair{"Valor", QStringLiteral("-100,00")}, std::pair{"Operacao", QStringLiteral("01")}})
+            digitar(caixa->Controle(QStringLiteral("DBE") + QLatin1String(campo)), texto, Qt::Key_Return);
+        foto(QStringLiteral("TFLan_Caixa-digitado"));
+        respostas->limpar();
+        clicar(caixa->DBNavigator9->BotaoDe(ui::DBNavigator::Gravar));
+        EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
+        comDialogos([&] { caixa->findChild<QAction*>(QStringLiteral("Lanarcontrapartida1"))->trigger(); },
+                    [&](QWidget* modal) {
+                        auto* d = qobject_cast<TFConfOperacao2*>(modal);
+                        if (!d) return;
+                        digitar(d->CBOperacao, ContaItau);
+                        this->fotografar(d, QStringLiteral("TFConfOperacao2-contrapartida"));
+                        clicar(d->BOK());
+                    });
+        foto(QStringLiteral("TFLan_Caixa-contrapartida"));
+        fecharJanelas();
+        db::sql::Statement st = db::sql::exec(
+            banco(), QStringLiteral("SELECT Operacao, Valor FROM Caixa WHERE Documento = ? ORDER BY Chave"), {QStringLiteral("DEP01")});
+        QStringList linhas;
+        while (st->next())
+            linhas << st->value(0).toString() + u' ' + Currency::fromDouble(st->value(1).toDouble()).toPlainString();
+        // Out of the cash drawer, into the bank: nothing else.
+        EXPECT_EQ(linhas, (QStringList{QStringLiteral("01 -100.0000"), QStringLiteral("02 100.0000")})) << textos();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt(), antes + 2);
+    }
+
     // Page 1 of a PDF the program printed, as a picture beside the
     // screenshots; its text (pdftotext, layout kept).
     QString verPdf(const QString& pdf, const QString& nome)
@@ -668,10 +749,10 @@ TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
     ASSERT_NO_FATAL_FAILURE(this->manifesto());
     ASSERT_NO_FATAL_FAILURE(this->contaItau());
     ASSERT_NO_FATAL_FAILURE(this->boletos());
-    const QStringList remessa = this->remessa();
-    ASSERT_FALSE(remessa.isEmpty());
-    ASSERT_NO_FATAL_FAILURE(this->retorno(this->arquivoRetorno(QStringLiteral("00001000"), QStringLiteral("000042P1/2"), Currency::fromCents(15000))));
+    ASSERT_NO_FATAL_FAILURE(this->remessaConferida());
+    ASSERT_NO_FATAL_FAILURE(this->retornoConferido());
     ASSERT_NO_FATAL_FAILURE(this->baixa());
+    ASSERT_NO_FATAL_FAILURE(this->livroCaixa());
     std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
 }
 
