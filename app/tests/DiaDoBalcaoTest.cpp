@@ -18,6 +18,7 @@
 #include "sales/UVendas2.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/testsupport/Varredura.h"
 #include "platform/ui/ControlesDados.h"
 
 #include <QAbstractButton>
@@ -403,6 +404,9 @@ protected:
                         QApplication::processEvents();
                         clicar(w->SBRegistrar);
                         this->fotografar(w, QStringLiteral("TFMDFEletronico-registrado"));
+                        // The date and time, protocol and number show whole.
+                        const QList<varredura::Achado> cortes = varredura::TextosCortados(w);
+                        EXPECT_TRUE(cortes.isEmpty()) << varredura::Listar(cortes).toStdString();
                         w->reject();
                     });
         db::sql::Statement st = db::sql::exec(banco(), QStringLiteral("SELECT Documento, Protocolo FROM MDFeCabecalho"));
