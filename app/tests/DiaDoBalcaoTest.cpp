@@ -139,6 +139,11 @@ protected:
         QTest::keyClick(caixa, sair);
         QApplication::processEvents();
     }
+    // Each box of the window, by its name, typed in turn.
+    void preencher(QWidget* janela, std::initializer_list<std::pair<const char*, const char*>> caixas)
+    {
+        for (const auto& [nome, texto] : caixas) digitar(controle(janela, nome), QString::fromUtf8(texto));
+    }
     void clicar(QAbstractButton* b)
     {
         ASSERT_TRUE(b);
@@ -175,6 +180,21 @@ protected:
         acao();
         vigia.stop();
     }
+    // Runs `acao`; the account dialog it opens gets the Itaú account typed
+    // into its list and OK; any other dialog goes to `outros`.
+    void naContaItau(const std::function<void()>& acao, const QString& para,
+                     const std::function<void(QWidget*)>& outros = {})
+    {
+        comDialogos(acao, [&](QWidget* modal) {
+            if (auto* d = qobject_cast<TFConfOperacao2*>(modal)) {
+                digitar(d->CBOperacao, ContaItau);
+                this->fotografar(d, QStringLiteral("TFConfOperacao2-") + para);
+                clicar(d->BOK());
+            } else if (outros) {
+                outros(modal);
+            }
+        });
+    }
     void fecharJanelas()
     {
         for (QMdiSubWindow* s : this->principal->mdiArea()->subWindowList()) {
@@ -187,6 +207,7 @@ protected:
     }
     std::string textos() const { return respostas->textos().join(QStringLiteral(" | ")).toStdString(); }
 
+public:
     // -- The day's steps --------------------------------------------------
 
     // The company's registers, its city picked from the state's list.
@@ -245,15 +266,9 @@ protected:
         auto* gravacao = controle<ui::DBNavigator>(w, "DBNavigator15");
         ASSERT_TRUE(movimento && gravacao);
         clicar(movimento->BotaoDe(ui::DBNavigator::Incluir));
-        digitar(controle(w, "DBEdit61"), QStringLiteral("F"));
-        digitar(controle(w, "DBECGC"), QStringLiteral("123.456.789-09"));
-        digitar(controle(w, "DBENome"), QStringLiteral("MARIA DOS SANTOS"));
-        digitar(controle(w, "DBEUF"), QStringLiteral("SP"));
-        digitar(controle(w, "DBEEndereco"), QStringLiteral("RUA DAS PALMEIRAS, 20"));
-        digitar(controle(w, "DBEBairro"), QStringLiteral("JARDIM"));
-        digitar(controle(w, "DBLCCidadeIBGE"), QStringLiteral("Campinas"));
-        digitar(controle(w, "DBECEP"), QStringLiteral("13020-000"));
-        digitar(controle(w, "DBEEMail"), QStringLiteral("maria@exemplo.com.br"));
+        preencher(w, {{"DBEdit61", "F"}, {"DBECGC", "123.456.789-09"}, {"DBENome", "MARIA DOS SANTOS"}, {"DBEUF", "SP"},
+                      {"DBEEndereco", "RUA DAS PALMEIRAS, 20"}, {"DBEBairro", "JARDIM"}, {"DBLCCidadeIBGE", "Campinas"},
+                      {"DBECEP", "13020-000"}, {"DBEEMail", "maria@exemplo.com.br"}});
         foto(QStringLiteral("TFCadastros-cliente"));
         respostas->limpar();
         clicar(gravacao->BotaoDe(ui::DBNavigator::Gravar));
@@ -432,14 +447,9 @@ protected:
         auto* gravacao = controle<ui::DBNavigator>(w, "DBNavigator20");
         ASSERT_TRUE(movimento && gravacao);
         clicar(movimento->BotaoDe(ui::DBNavigator::Incluir));
-        digitar(controle(w, "DBEOperacao"), ContaItau);
-        digitar(controle(w, "DBCBDescricaoOperacao"), QStringLiteral("Banco Itaú S.A."));
-        digitar(controle(w, "DBEAgencia"), QStringLiteral("1234"));
-        digitar(controle(w, "DBECC"), QStringLiteral("56789"));
-        digitar(controle(w, "DBEDGCC"), QStringLiteral("0"));
-        digitar(controle(w, "DBEBancoCheque"), QStringLiteral("341"));
-        digitar(controle(w, "DBENN"), QStringLiteral("1000"));
-        digitar(controle(w, "DBECarteira"), QStringLiteral("109"));
+        preencher(w, {{"DBEOperacao", "02"}, {"DBCBDescricaoOperacao", "Banco Itaú S.A."}, {"DBEAgencia", "1234"},
+                      {"DBECC", "56789"}, {"DBEDGCC", "0"}, {"DBEBancoCheque", "341"}, {"DBENN", "1000"},
+                      {"DBECarteira", "109"}});
         auto* preImpresso = controle<QCheckBox>(w, "DBCBPreImpresso");
         ASSERT_TRUE(preImpresso);
         EXPECT_FALSE(preImpresso->isChecked());
@@ -500,14 +510,7 @@ protected:
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE PP = 'T'")).toInt(), 2);
         respostas->limpar();
         const int antes = int(respostas->pdfs.size());
-        comDialogos([&] { clicar(controle<QAbstractButton>(w, "SBNF")); },
-                    [&](QWidget* modal) {
-                        auto* d = qobject_cast<TFConfOperacao2*>(modal);
-                        if (!d) return;
-                        digitar(d->CBOperacao, ContaItau);
-                        this->fotografar(d, QStringLiteral("TFConfOperacao2-escolhida"));
-                        clicar(d->BOK());
-                    });
+        naContaItau([&] { clicar(controle<QAbstractButton>(w, "SBNF")); }, QStringLiteral("boletos"));
         foto(QStringLiteral("TFVendas2-duplicatas"));
         fecharJanelas();
         ASSERT_GT(respostas->pdfs.size(), antes) << textos();
@@ -589,17 +592,13 @@ protected:
         QWidget* w = abrirMenu(QStringLiteral("TBCARBaixa"));
         ASSERT_TRUE(w);
         respostas->limpar();
-        comDialogos([&] { clicar(controle<QAbstractButton>(w, "SpeedButton2")); },
+        naContaItau([&] { clicar(controle<QAbstractButton>(w, "SpeedButton2")); }, QStringLiteral("retorno"),
                     [&](QWidget* modal) {
-                        if (auto* d = qobject_cast<TFConfOperacao2*>(modal)) {
-                            digitar(d->CBOperacao, ContaItau);
-                            clicar(d->BOK());
-                        } else if (auto* f = qobject_cast<QFileDialog*>(modal)) {
-                            auto* nome = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                            ASSERT_TRUE(nome);
-                            nome->setText(arquivo);
-                            QTest::keyClick(nome, Qt::Key_Return);
-                        }
+                        auto* f = qobject_cast<QFileDialog*>(modal);
+                        auto* nome = f ? f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+                        ASSERT_TRUE(nome);
+                        nome->setText(arquivo);
+                        QTest::keyClick(nome, Qt::Key_Return);
                     });
         foto(QStringLiteral("TFCARBaixa-retorno"));
         fecharJanelas();
@@ -698,14 +697,8 @@ protected:
         respostas->limpar();
         clicar(caixa->DBNavigator9->BotaoDe(ui::DBNavigator::Gravar));
         EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
-        comDialogos([&] { caixa->findChild<QAction*>(QStringLiteral("Lanarcontrapartida1"))->trigger(); },
-                    [&](QWidget* modal) {
-                        auto* d = qobject_cast<TFConfOperacao2*>(modal);
-                        if (!d) return;
-                        digitar(d->CBOperacao, ContaItau);
-                        this->fotografar(d, QStringLiteral("TFConfOperacao2-contrapartida"));
-                        clicar(d->BOK());
-                    });
+        naContaItau([&] { caixa->findChild<QAction*>(QStringLiteral("Lanarcontrapartida1"))->trigger(); },
+                    QStringLiteral("contrapartida"));
         foto(QStringLiteral("TFLan_Caixa-contrapartida"));
         fecharJanelas();
         db::sql::Statement st = db::sql::exec(
@@ -746,18 +739,23 @@ TYPED_TEST_SUITE(DiaDoBalcao, Bancos);
 
 TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
 {
-    ASSERT_NO_FATAL_FAILURE(this->empresa());
-    ASSERT_NO_FATAL_FAILURE(this->cliente());
-    ASSERT_NO_FATAL_FAILURE(this->conhecimentos());
-    ASSERT_NO_FATAL_FAILURE(this->cancelamento());
-    ASSERT_NO_FATAL_FAILURE(this->manifesto());
-    ASSERT_NO_FATAL_FAILURE(this->contaItau());
-    ASSERT_NO_FATAL_FAILURE(this->boletos());
-    ASSERT_NO_FATAL_FAILURE(this->remessaConferida());
-    ASSERT_NO_FATAL_FAILURE(this->retornoConferido());
-    ASSERT_NO_FATAL_FAILURE(this->baixa());
-    ASSERT_NO_FATAL_FAILURE(this->livroCaixa());
-    std::printf("[dia do balcão] %lld ms\n", qlonglong(this->relogio.elapsed()));
+    using D = DiaDoBalcao<TypeParam>;
+    const std::pair<const char*, void (D::*)()> passos[] = {
+        {"empresa", &D::empresa},           {"cliente", &D::cliente},     {"conhecimentos", &D::conhecimentos},
+        {"cancelamento", &D::cancelamento}, {"manifesto", &D::manifesto}, {"conta Itaú", &D::contaItau},
+        {"boletos", &D::boletos},           {"remessa", &D::remessaConferida}, {"retorno", &D::retornoConferido},
+        {"baixa", &D::baixa},               {"livro caixa", &D::livroCaixa},
+    };
+    QString tempos;
+    qint64 anterior = 0;
+    for (const auto& [nome, passo] : passos) {
+        SCOPED_TRACE(nome);
+        ASSERT_NO_FATAL_FAILURE((this->*passo)());
+        const qint64 agora = this->relogio.elapsed();
+        tempos += QStringLiteral(" %1 %2;").arg(QString::fromUtf8(nome)).arg(agora - anterior);
+        anterior = agora;
+    }
+    std::printf("[dia do balcão] %lld ms:%s\n", qlonglong(this->relogio.elapsed()), qPrintable(tempos));
 }
 
 }
