@@ -283,8 +283,15 @@ void TFEmpresa::carregarCidades()
 void TFEmpresa::editar()
 {
     if (m_empresa.state() == db::State::Edit || m_empresa.state() == db::State::Insert) return;
-    if (m_empresa.IsEmpty()) m_empresa.Insert();
-    else m_empresa.Edit();
+    if (m_empresa.IsEmpty()) {
+        m_empresa.Insert();
+        // The unticked box on a new row is "F", as the clerk sees it: an
+        // empty regime stops the CT-e as not configured.
+        if (QCheckBox* simples = qobject_cast<QCheckBox*>(m_controles.value(QStringLiteral("Simples"))))
+            m_empresa.FieldByName(QStringLiteral("Simples")).SetValue(simples->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    } else {
+        m_empresa.Edit();
+    }
 }
 
 void TFEmpresa::definir(const QString& campo, const QVariant& valor)

@@ -163,7 +163,10 @@ void TFMDFEletronico::montarTela()
         m_edits << e;
         return e;
     };
-    celula(0, 0, QStringLiteral("Emissão"), edit("DataHoraEmissao", true));
+    ui::DBEdit* emissao = edit("DataHoraEmissao", true);
+    // The date and time whole, not cut at its first digit.
+    emissao->setMinimumWidth(emissao->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
+    celula(0, 0, QStringLiteral("Emissão"), emissao);
     celula(0, 1, QStringLiteral("Documento"), edit("Documento", true));
     celula(0, 2, QStringLiteral("Protocolo"), edit("Protocolo", true));
     auto* marcas = new QWidget(this);

@@ -227,7 +227,7 @@ QList<ui::DBGrid::Coluna> TFCARBaixa::colunas() const
             {"PlanoContas", "Plano de contas", 80},
             {"Banco", "Banco", 50},
             {"Agencia", "Agencia", 50},
-            {"Cheque", "Cheque", 70},
+            {"Cheque", "Cheque", 90},   // a nosso número with its digit, "00001000-1", whole
             {"NossoNumero", "Nosso número", 110},
             {"CodigoCliente", "Cod.", 52},
             {"NomeCliente", "Nome do cliente", 200},

@@ -370,6 +370,8 @@ void TFVendas2::montarTela()
                 } catch (const db::Error& e) {
                     ui::ErroPadrao(e.message());
                 }
+                // The boxes and the list show the document the buttons act on.
+                m_dsVendas->Atualizar();
             });
             l->addWidget(b);
         };

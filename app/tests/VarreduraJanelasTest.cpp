@@ -6,6 +6,7 @@
 // goes into the folder named by PRADOMERIS_TELAS, when set, for people to
 // look at.
 #include "platform/testsupport/Varredura.h"
+#include "AplicacaoTeste.h"
 #include "app/Fiacao.h"
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
@@ -45,33 +46,7 @@
 
 namespace {
 
-// The screen of a clerk's workstation: the offscreen platform gets one of
-// 1366x768 before the application object is made (the same screen under a
-// real display is the display's own).
-struct TelaDoBalcao {
-    std::string arquivo;
-    TelaDoBalcao()
-    {
-        const char* atual = std::getenv("QT_QPA_PLATFORM");
-        if (atual && *atual && std::string(atual) != "offscreen") return;
-        arquivo = (QDir::tempPath() + QStringLiteral("/pradomeris-tela-%1.json").arg(QCoreApplication::applicationPid()))
-                      .toStdString();
-        if (std::FILE* f = std::fopen(arquivo.c_str(), "w")) {
-            std::fputs("{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, \"screens\": "
-                       "[{\"name\": \"Tela\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
-                       "\"logicalDpiX\": 96, \"logicalDpiY\": 96, \"dpr\": 1}]}",
-                       f);
-            std::fclose(f);
-            ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + arquivo).c_str(), 1);
-        }
-    }
-    ~TelaDoBalcao()
-    {
-        if (!arquivo.empty()) std::remove(arquivo.c_str());
-    }
-} telaDoBalcao;
-
-const QSize kTela(1366, 768);
+using aplicacaoteste::kTela;
 
 // Answers every box as a careful clerk would: "Não", else "Cancelar", else
 // the only button; gives no input and picks no file.
@@ -95,90 +70,9 @@ private:
     ui::Responder* m_anterior = nullptr;
 };
 
-QString nomeDeArquivo(QString s)
-{
-    s.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
-    return s;
-}
-
 template <class B>
-class Varredura : public ::testing::Test {
+class Varredura : public aplicacaoteste::Aplicacao<B> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        QString aviso;
-        ASSERT_TRUE(ui::PrepararInterface(&aviso)) << aviso.toStdString();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
-        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kTela) << "tela do balcão não configurada";
-        const QString dados = tmp.filePath(QStringLiteral("dados"));
-        QDir().mkpath(dados);
-        QByteArray ini = "[BDados]\r\n";
-        if (B::tipo == db::Backend::SQLite) {
-            ini += "Tipo=Standard\r\nCaminho=" + dados.toUtf8() + "\r\n";
-        } else {
-            // A fresh server database, as the project's test databases are made.
-            db::Database d(QStringLiteral("VarreduraFirebird"));
-            QString erro;
-            if (bancoteste::Parametros(B::tipo, tmp).location.isEmpty())
-                GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-            ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, tmp, &erro)) << erro.toStdString();
-            const QString local = d.params().location;
-            d.close();
-            ini += "Tipo=Interbase\r\nCaminho=" + local.toUtf8() + "\r\nUsuarioInterbase="
-                + qgetenv("PRADOMERIS_FB_USER") + "\r\nSenhaInterbase=" + qgetenv("PRADOMERIS_FB_PASSWORD") + "\r\n";
-        }
-        escrever(QStringLiteral("Brivanta.ini"), ini);
-        escrever(QStringLiteral("dados/Caminho.cfg"), "a\r\nb\r\n" + tmp.path().toUtf8() + "\r\n" + tmp.path().toUtf8() + "\r\n");
-        config::DefinirPastaTrabalho(tmp.path());
-        perfil::Iniciar(0);
-        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
-        app::RegistrarSubsistemas();
-        TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal&) { return true; });
-        QString erro;
-        principal.reset(TFMenuPrincipal::Criar(&erro));
-        ASSERT_TRUE(principal) << erro.toStdString();
-        core::MontarMenuConfiguracoes(*principal);
-        menu::AplicarPerfil(*principal);
-        senha = std::make_unique<TFSenha>(principal.get());
-        senha->ENome()->setText(QStringLiteral("SUPERVISOR"));
-        FSenha = senha.get();
-        ASSERT_TRUE(CriarDataModule1());
-        ligacoes = std::make_unique<app::LigacoesModulo>(*DataModule1);
-        principal->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        principal->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(principal.get()));
-        pastaTelas = qEnvironmentVariable("PRADOMERIS_TELAS");
-        if (!pastaTelas.isEmpty()) QDir().mkpath(pastaTelas);
-    }
-    void TearDown() override
-    {
-        if (principal) principal->mdiArea()->closeAllSubWindows();
-        ligacoes.reset();
-        DestruirDataModule1();
-        FSenha = nullptr;
-        senha.reset();
-        principal.reset();
-        TFMenuPrincipal::DefinirLogin({});
-        direitos::DefinirFonte({});
-        bd::FecharBancos(bd::Bancos());
-        config::DefinirPastaTrabalho({});
-    }
-    void escrever(const QString& rel, const QByteArray& bytes)
-    {
-        QFile f(tmp.filePath(rel));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-    void fotografar(QWidget* w, const QString& nome)
-    {
-        if (pastaTelas.isEmpty()) return;
-        w->grab().save(QDir(pastaTelas).filePath(
-            QStringLiteral("%1-%2-%3.png").arg(++fotos, 3, 10, QChar(u'0')).arg(B::tipo == db::Backend::SQLite ? "sqlite" : "firebird", nomeDeArquivo(nome))));
-    }
-
     // Looks a window over; an MDI child in its subwindow, a dialog alone.
     void examinar(QWidget* janela, const QString& nome)
     {
@@ -191,7 +85,7 @@ protected:
         const bool mdi = qobject_cast<QMdiSubWindow*>(janela->parentWidget()) != nullptr;
         const QSize area = mdi ? principal->mdiArea()->viewport()->size() : kTela;
         achados << varredura::Verificar(janela, nome, area);
-        fotografar(mdi ? static_cast<QWidget*>(principal.get()) : janela, nome);
+        this->fotografar(mdi ? static_cast<QWidget*>(principal.get()) : janela, nome);
     }
 
     // Dialogs opened modally while `acao` runs are looked over and closed.
@@ -300,12 +194,9 @@ protected:
         std::printf("[varredura] sem janela: %s\n", semJanela.join(u' ').toUtf8().constData());
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<TFMenuPrincipal> principal;
-    std::unique_ptr<TFSenha> senha;
-    std::unique_ptr<app::LigacoesModulo> ligacoes;
-    QString pastaTelas;
-    int fotos = 0;
+    using aplicacaoteste::Aplicacao<B>::principal;
+    using aplicacaoteste::Aplicacao<B>::senha;
+    using aplicacaoteste::Aplicacao<B>::tmp;
     QSet<QString> abertas;
     QStringList semJanela;
     QList<varredura::Achado> achados;
