@@ -263,10 +263,10 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         }
     };
     // Firebird: a statement prepared outside our transaction runs in a
-    // snapshot transaction of its own that lives as long as the statement,
-    // and Qt keeps a statement tied to the server transaction it first ran
-    // in; so statements are cached only inside a transaction (the cache is
-    // dropped when it ends) and otherwise freed after use.
+    // snapshot transaction of its own that lives as long as the statement;
+    // so statements are cached only inside a transaction and otherwise freed
+    // after use. Those cached inside one run in the next one too
+    // (FirebirdLockWait.cpp); SQL Server's cache is dropped when it ends.
     if (db.backend() != Backend::SQLite && !Transaction::active(db)) {
         auto q = std::make_unique<QSqlQuery>(db.connection());
         q->setForwardOnly(true);

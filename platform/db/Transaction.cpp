@@ -39,7 +39,10 @@ void begin(Database& db, const Reservation* reservation = nullptr)
         sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
         sql::execDirect(db, reservation ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        sql::dropCache(db.connectionName());
+        // Firebird's cached statements run in whichever transaction is the
+        // connection's current one (FirebirdLockWait.cpp); SQL Server's are
+        // prepared again in each.
+        if (db.backend() != Backend::Firebird) sql::dropCache(db.connectionName());
         QSqlDatabase c = db.connection();
         bool ok;
         if (db.backend() == Backend::Firebird) {
@@ -62,7 +65,7 @@ void end(Database& db, bool commit)
         sql::execDirect(db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
         return;
     }
-    sql::dropCache(db.connectionName());   // cached statements belong to this transaction
+    if (db.backend() != Backend::Firebird) sql::dropCache(db.connectionName());   // cached statements belong to this transaction
     QSqlDatabase c = db.connection();
     const bool ok = commit ? c.commit() : c.rollback();
     if (!ok) {
