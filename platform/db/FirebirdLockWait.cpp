@@ -121,6 +121,19 @@ ISC_STATUS semBiblioteca(ISC_STATUS* status)
     status[2] = isc_arg_end;
     return status[1];
 }
+
+using Encerramento = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
+
+// A commit or rollback through the library's `f`; the transaction is
+// forgotten once it ended (`mesmoComFalha`: also when the call failed).
+ISC_STATUS encerrar(Encerramento f, ISC_STATUS* status, isc_tr_handle* transaction, bool mesmoComFalha)
+{
+    if (!f) return semBiblioteca(status);
+    const isc_tr_handle t = transaction ? *transaction : 0;
+    const ISC_STATUS r = f(status, transaction);
+    if (r == 0 || mesmoComFalha) encerrada(t);
+    return r;
+}
 }
 
 LockWait::LockWait(int seconds) : m_previous(t_seconds) { t_seconds = seconds < 1 ? 1 : seconds; }
@@ -193,24 +206,16 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* status
 extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
 {
     using namespace db::firebird;
-    static auto f = realFn<ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*)>("isc_commit_transaction");
-    if (!f) return semBiblioteca(status);
-    const isc_tr_handle t = transaction ? *transaction : 0;
-    const ISC_STATUS r = f(status, transaction);
-    if (r == 0) encerrada(t);
-    return r;
+    static auto f = realFn<Encerramento>("isc_commit_transaction");
+    return encerrar(f, status, transaction, false);
 }
 
 extern "C" ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
 {
     using namespace db::firebird;
-    static auto f = realFn<ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*)>("isc_rollback_transaction");
-    if (!f) return semBiblioteca(status);
-    const isc_tr_handle t = transaction ? *transaction : 0;
-    const ISC_STATUS r = f(status, transaction);
+    static auto f = realFn<Encerramento>("isc_rollback_transaction");
     // A rollback that failed leaves no transaction the client can still use.
-    encerrada(t);
-    return r;
+    return encerrar(f, status, transaction, true);
 }
 
 extern "C" ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* database,
