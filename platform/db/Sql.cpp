@@ -1,4 +1,5 @@
 #include "platform/db/Sql.h"
+#include "platform/db/SqlCache.h"
 
 #include "platform/base/Currency.h"
 #include "platform/db/Transaction.h"
@@ -373,6 +374,12 @@ void execDirect(Database& db, const QString& text)
     if (!db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
     QSqlQuery q(db.connection());
     if (!q.exec(text)) fail(q.lastError(), text);
+}
+
+int cachedCount(const QString& connectionName)
+{
+    auto it = cache().constFind(connectionName);
+    return it == cache().constEnd() ? 0 : int(it->size());
 }
 
 void dropCache(const QString& connectionName)
