@@ -8,7 +8,9 @@
 // long), numbers handed out twice, the invariants checked afterwards
 // (documents whole, instalments, cash rows, returns, document keys without
 // gaps), and per back-end how much the p99 of each action grows from one
-// station to ten.
+// station to ten. Each round also prints the machine's load average at its
+// start and end: figures from a machine shared with other jobs are compared
+// only with figures taken under the same load.
 //
 //   bench_carga [stations=1,5,10,20] [seconds=60]
 #include "platform/db/Sql.h"
@@ -103,6 +105,14 @@ bool prepararCarga(const QString& tipo, const QString& local)
     return true;
 }
 
+// The 1, 5 and 15 minute load averages, as uptime shows them.
+QString cargaMaquina()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readLine()).section(u' ', 0, 2);
+}
+
 qint64 percentil(std::vector<qint64>& v, int p)
 {
     if (v.empty()) return 0;
@@ -117,6 +127,7 @@ P99s rodadaCarga(const QString& tipo, const QString& local, int estacoesN, int s
 {
     P99s r;
     if (!prepararCarga(tipo, local)) return r;
+    const QString cargaAntes = cargaMaquina();
     QTemporaryDir pasta;
     QElapsedTimer relogio;
     relogio.start();
@@ -163,8 +174,9 @@ P99s rodadaCarga(const QString& tipo, const QString& local, int estacoesN, int s
     const double s = relogio.nsecsElapsed() / 1e9;
     qint64 acoes = 0;
     for (auto& [_, v] : tempos) acoes += qint64(v.size());
-    std::printf("%-8s %d estações, %d s: %.1f ações/s\n", tipo == u"fb" ? "Firebird" : "SQLite", estacoesN, segundos,
-                acoes / s);
+    std::printf("%-8s %d estações, %d s: %.1f ações/s (carga da máquina %s no início, %s no fim)\n",
+                tipo == u"fb" ? "Firebird" : "SQLite", estacoesN, segundos, acoes / s, qPrintable(cargaAntes),
+                qPrintable(cargaMaquina()));
     for (auto& [acao, v] : tempos) {
         const size_t n = v.size();
         const qint64 p50 = percentil(v, 50), p99 = percentil(v, 99);

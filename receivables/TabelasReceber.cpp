@@ -46,6 +46,9 @@ void DeclararTabelas()
         .index({"DataVendaCredito"})
         // The remittance run selects an account's titles not yet sent.
         .index({"Portador", "Cobranca"})
+        // The open titles of an account: the bank return matches its records
+        // against them, the settlement lists them.
+        .index({"Portador", "Recebimento"})
         // The accounting closing sums the titles open at a date (issued
         // before it, received or sold after it) from the index alone.
         .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"}));

@@ -15,6 +15,9 @@
 // the client library's transaction-start entry point itself (the program
 // exports it, the driver plugin binds to it) and forwards every call to the
 // library, changing the parameters only of a start made inside a LockWait.
+// It also supplies the entry points that end a transaction and run a
+// statement, so that a statement prepared in an earlier transaction of the
+// connection runs in the one open now (see FirebirdLockWait.cpp).
 #include <QStringList>
 
 namespace db::firebird {

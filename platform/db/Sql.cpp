@@ -1,4 +1,5 @@
 #include "platform/db/Sql.h"
+#include "platform/db/SqlCache.h"
 
 #include "platform/base/Currency.h"
 #include "platform/db/Transaction.h"
@@ -263,10 +264,10 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         }
     };
     // Firebird: a statement prepared outside our transaction runs in a
-    // snapshot transaction of its own that lives as long as the statement,
-    // and Qt keeps a statement tied to the server transaction it first ran
-    // in; so statements are cached only inside a transaction (the cache is
-    // dropped when it ends) and otherwise freed after use.
+    // snapshot transaction of its own that lives as long as the statement;
+    // so statements are cached only inside a transaction and otherwise freed
+    // after use. Those cached inside one run in the next one too
+    // (FirebirdLockWait.cpp); SQL Server's cache is dropped when it ends.
     if (db.backend() != Backend::SQLite && !Transaction::active(db)) {
         auto q = std::make_unique<QSqlQuery>(db.connection());
         q->setForwardOnly(true);
@@ -373,6 +374,12 @@ void execDirect(Database& db, const QString& text)
     if (!db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
     QSqlQuery q(db.connection());
     if (!q.exec(text)) fail(q.lastError(), text);
+}
+
+int cachedCount(const QString& connectionName)
+{
+    auto it = cache().constFind(connectionName);
+    return it == cache().constEnd() ? 0 : int(it->size());
 }
 
 void dropCache(const QString& connectionName)

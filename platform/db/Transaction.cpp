@@ -2,6 +2,7 @@
 
 #include "platform/db/FirebirdLockWait.h"
 #include "platform/db/Sql.h"
+#include "platform/db/SqlCache.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -20,6 +21,8 @@ struct Tx {
 QHash<QString, Tx>& open() { static QHash<QString, Tx> h; return h; }
 
 int g_busyWaitMs = 15000;
+// Statements a Firebird connection keeps prepared between transactions.
+constexpr int kMaxCachedFirebird = 400;
 // The end of the wait of the action inTransaction is running, if any.
 thread_local QDeadlineTimer* t_deadline = nullptr;
 
@@ -39,7 +42,10 @@ void begin(Database& db, const Reservation* reservation = nullptr)
         sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
         sql::execDirect(db, reservation ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        sql::dropCache(db.connectionName());
+        // Firebird's cached statements run in whichever transaction is the
+        // connection's current one (FirebirdLockWait.cpp); SQL Server's are
+        // prepared again in each.
+        if (db.backend() != Backend::Firebird) sql::dropCache(db.connectionName());
         QSqlDatabase c = db.connection();
         bool ok;
         if (db.backend() == Backend::Firebird) {
@@ -62,7 +68,12 @@ void end(Database& db, bool commit)
         sql::execDirect(db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
         return;
     }
-    sql::dropCache(db.connectionName());   // cached statements belong to this transaction
+    // SQL Server's cached statements belong to this transaction. Firebird's
+    // are kept for the next one, but each holds memory on the server: a
+    // connection that has gathered many (lists of varying length give a text
+    // each) prepares its statements afresh.
+    if (db.backend() != Backend::Firebird || sql::cachedCount(db.connectionName()) > kMaxCachedFirebird)
+        sql::dropCache(db.connectionName());
     QSqlDatabase c = db.connection();
     const bool ok = commit ? c.commit() : c.rollback();
     if (!ok) {
