@@ -653,7 +653,10 @@ DadosBoleto GerarBoleto(const QSqlDatabase& db, const ContaCobranca& conta, cons
         atual.NN = *nn;
         DadosBoleto r = MontarBoleto(atual, titulo, valor, vencimento);
         if (!r.Erro.isEmpty()) return r;
-        if (AvancarContadorNN(db, conta.Operacao, *nn, &erro)) return r;
+        if (AvancarContadorNN(db, conta.Operacao, *nn, &erro)) {
+            r.ContadorTomado = *nn;
+            return r;
+        }
         if (!erro.isEmpty()) {
             r = DadosBoleto();
             r.Erro = erro;

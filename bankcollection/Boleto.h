@@ -22,6 +22,7 @@ struct DadosBoleto {
     QString Erro;
     Banco banco = Banco::Nenhum;
     bool NumeroNovo = false;        // a new nosso número was taken from NN
+    qint64 ContadorTomado = -1;     // the NN this slip advanced the counter from; -1: counter untouched
     QString NossoNumero;            // the text stored in the title
     QString NossoNumeroImpresso;    // the text of the slip's nosso-número box
     QString CodigoBarras;           // 44 digits

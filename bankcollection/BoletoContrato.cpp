@@ -1,12 +1,12 @@
 #include "bankcollection/BoletoContrato.h"
 
 #include "bankcollection/BoletoPreImpresso.h"
+#include "bankcollection/EscolhaContaCobranca.h"
 #include "bankcollection/URel_Boleto.h"
 #include "bankcollection/URel_DuplicataContratos.h"
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Mensagens.h"
@@ -71,7 +71,7 @@ EmissaoBoletoContratoBanco::EmissaoBoletoContratoBanco(SaidaCobranca& saida, db:
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
     pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
-    logoComprovante = [] { return LogoComprovante; };
+    logoComprovante = [] { return LerTextosCobranca(config::ArquivoIni()).LogoComprovante; };
     perfilAtivo = [](int n) { return perfil::Ativo(n); };
 }
 
@@ -160,9 +160,9 @@ void EmissaoBoletoContratoBanco::leiaute(db::Database& banco, const TituloRecebe
     const VarianteBoleto& v = VarianteContrato();
     // No fine on the contract slip: interest only.
     const ValorVencimento vv = ValorDoBoleto(v, t.Valor, t.Vencimento, t.Taxa, 0, hoje);
-    // Every layout slip uses up a number of the account, a reprint too; the
-    // title takes its new number and the account as bearer in the same
-    // short transaction.
+    // Every layout slip uses up a number of the account, a reprint too (one
+    // that does not go out gives it back); the title takes its new number
+    // and the account as bearer in the same short transaction.
     const DadosBoleto d = ComContadorConta(banco, conta.Operacao, [&](qint64 nn) {
         ContaCobranca atual = conta;
         atual.NN = nn;
@@ -182,7 +182,10 @@ void EmissaoBoletoContratoBanco::leiaute(db::Database& banco, const TituloRecebe
     PreencherBoleto(rel, v, d, conta, empresa, ImpressoDoTitulo(t, vv), hoje);
     QString falha;
     const bool ok = pdf ? m_saida.ExportarPdf(rel, *pdf, &falha) : m_saida.Imprimir(rel, &falha);
-    if (!ok) return falhar(falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha);
+    if (!ok) {
+        DevolverNumero(banco, conta.Operacao, d, true);
+        return falhar(falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha);
+    }
     r.impresso = true;
 }
 

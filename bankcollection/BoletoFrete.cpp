@@ -3,6 +3,7 @@
 #include "bankcollection/BoletoPreImpresso.h"
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/DuplicatasFreteTexto.h"
+#include "bankcollection/EscolhaContaCobranca.h"
 #include "bankcollection/URel_DuplicataFatura355.h"
 #include "bankcollection/URel_DuplicataFrete.h"
 #include "bankcollection/FormularioTexto.h"
@@ -11,7 +12,6 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/ini/IniFile.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -82,7 +82,7 @@ EmissaoBoletoFrete::EmissaoBoletoFrete(db::Database& banco, SaidaCobranca& saida
                               ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraDOS"), QString()));
     };
     pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
-    logoComprovante = [] { return LogoComprovante; };
+    logoComprovante = [] { return LerTextosCobranca(config::ArquivoIni()).LogoComprovante; };
     perfilAtivo = [](int n) { return perfil::Ativo(n); };
 }
 
@@ -176,6 +176,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 const bool ok = perfil::Ativo(244) ? m_saida.Visualizar(rel, janela.Pai(), &falha)
                                                    : m_saida.Imprimir(rel, &falha);
                 if (!ok) {
+                    DevolverNumero(m_banco, conta.Operacao, d, true);
                     r.erro = falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha;
                     erro(r.erro);
                     return r;

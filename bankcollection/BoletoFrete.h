@@ -38,7 +38,8 @@ public:
     // [BDados] ImpressoraBoleto of the window; read from the ini when not set.
     std::function<QString()> impressoraBoleto;
     std::function<QString()> pastaLogos;
-    // [Vendas] LogoComprovante of the main window ("Vazio": no picture).
+    // The run's company logo, by default [Vendas] LogoComprovante of the
+    // installation read when the run starts ("Vazio": no picture).
     std::function<QString()> logoComprovante;
     // Profile switches (perfil::Ativo unless set).
     std::function<bool(int)> perfilAtivo;

@@ -156,3 +156,17 @@ bool AvancarContadorNN(const QSqlDatabase& db, const QString& operacao, qint64 l
     }
     return q.numRowsAffected() == 1;
 }
+
+bool DevolverContadorNN(const QSqlDatabase& db, const QString& operacao, qint64 tomado, QString* erro)
+{
+    QSqlQuery q(db);
+    q.prepare(u"UPDATE Operacoes SET NN = ? WHERE Operacao = ? AND COALESCE(NN, 0) = ?"_qs);
+    q.addBindValue(double(tomado));
+    q.addBindValue(operacao);
+    q.addBindValue(double(tomado + 1));
+    if (!q.exec()) {
+        if (erro) *erro = u"Erro ao devolver o nosso número da conta %1: %2"_qs.arg(operacao, q.lastError().text());
+        return false;
+    }
+    return q.numRowsAffected() == 1;
+}

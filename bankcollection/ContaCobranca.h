@@ -74,3 +74,10 @@ std::optional<ContaCobranca> LerContaCobranca(const QSqlDatabase& db, const QStr
 // again and retry) or on a database error (message in *erro).
 bool AvancarContadorNN(const QSqlDatabase& db, const QString& operacao, qint64 lido,
                        QString* erro = nullptr);
+// Gives back a number taken by AvancarContadorNN: the counter goes from
+// `tomado` + 1 back to `tomado`, only if it still holds `tomado` + 1, so a
+// number another workstation took after ours is never handed out twice.
+// False when the counter moved on meanwhile or on a database error (message
+// in *erro).
+bool DevolverContadorNN(const QSqlDatabase& db, const QString& operacao, qint64 tomado,
+                        QString* erro = nullptr);

@@ -2,6 +2,7 @@
 
 #include "bankcollection/BoletoPreImpresso.h"
 #include "bankcollection/DuplicatasTexto.h"
+#include "bankcollection/EscolhaContaCobranca.h"
 #include "bankcollection/FormularioTexto.h"
 #include "bankcollection/URel_Boleto.h"
 #include "bankcollection/URel_DuplicataCAR.h"
@@ -153,7 +154,7 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     const VarianteBoleto& v = VarianteReceber();
     const ValorVencimento vv = ValorDoBoleto(v, t.Valor, t.Vencimento, t.Taxa, m_empresa.PercentualMulta, hoje);
     // The number is taken in a short transaction of its own: nothing stays
-    // locked while the slip prints; a failed print leaves a gap.
+    // locked while the slip prints; a failed print gives it back.
     const DadosBoleto d = NumeroEmTransacaoCurta(m_banco, [&] {
         return GerarBoleto(m_banco.connection(), conta, t.ParaBoleto(), vv.valor, vv.vencimento);
     });
@@ -167,6 +168,7 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     QString falha;
     const bool ok = p.pdfEmail ? m_saida.ExportarPdf(rel, *p.pdfEmail, &falha) : m_saida.Imprimir(rel, &falha);
     if (!ok) {
+        DevolverNumero(m_banco, conta.Operacao, d, false);
         r.erro = falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha;
         if (!p.pdfEmail) erro(r.erro);
         return false;

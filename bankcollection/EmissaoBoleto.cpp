@@ -97,7 +97,10 @@ DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
             DadosBoleto d = passo(nn);
             if (!d.Erro.isEmpty()) return d;
             QString falha;
-            if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) return d;
+            if (AvancarContadorNN(banco.connection(), operacao, nn, &falha)) {
+                d.ContadorTomado = nn;
+                return d;
+            }
             if (!falha.isEmpty()) {
                 d.Erro = falha;
                 return d;
@@ -108,6 +111,19 @@ DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
                      .arg(operacao);
         return d;
     });
+}
+
+bool DevolverNumero(db::Database& banco, const QString& operacao, const DadosBoleto& d, bool guardadoNoTitulo)
+{
+    if (d.ContadorTomado < 0 || (guardadoNoTitulo && d.NumeroNovo)) return false;
+    bool devolvido = false;
+    try {
+        db::inTransaction(banco, [&] { devolvido = DevolverContadorNN(banco.connection(), operacao, d.ContadorTomado); });
+    } catch (const db::Error&) {
+        // The print has already failed and said so; the number stays a gap.
+        devolvido = false;
+    }
+    return devolvido;
 }
 
 ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDate& vencimento, double taxaMensal,

@@ -71,6 +71,14 @@ DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<Dado
 DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
                              const std::function<DadosBoleto(qint64 nn)>& passo);
 
+// A slip that went nowhere (the printer, the preview or the PDF refused it)
+// gives back the counter value it took, in a short transaction of its own,
+// when nothing keeps its number: a number already stored in the title stays
+// with it (the title's next slip prints it again) and the counter with it.
+// Nothing is given back when another workstation has taken a number since.
+// True when the counter went back.
+bool DevolverNumero(db::Database& banco, const QString& operacao, const DadosBoleto& d, bool guardadoNoTitulo);
+
 // Slip amount and due date.
 struct ValorVencimento {
     Currency valor;

@@ -3,7 +3,6 @@
 #include "bankcollection/EmailBoleto.h"
 #include "core/Configuracao.h"
 #include "core/UProgresso.h"
-#include "core/UMenuPrincipal.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ini/IniFile.h"
 #include "receivables/UCARBaixa.h"

@@ -3,6 +3,7 @@
 // duplicatas: the receivables list's "Emitir duplicata" and the account
 // picker of the slip printers (the receivables' "Parâmetros" dialog).
 #include "bankcollection/DuplicataReceber.h"
+#include "bankcollection/EscolhaContaCobranca.h"
 #include "receivables/EmissaoDuplicata.h"
 
 namespace db { class Database; }

@@ -26,8 +26,6 @@ Currency moedaCobranca(const QSqlQuery& q, const char* campo)
     return Currency::fromDouble(q.value(QString::fromLatin1(campo)).toDouble());
 }
 
-EscolhaContaCobranca* g_escolhaConta = nullptr;
-
 // The paying client's columns (alias k) that the title readers select: its
 // billing address lives in reused columns.
 const QString kColunasClienteCobranca = QStringLiteral(
@@ -187,15 +185,6 @@ void EditarTituloContrato(db::Database& banco, qint64 chave2,
     tabela.Close();
 }
 
-void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha) { g_escolhaConta = escolha; }
-EscolhaContaCobranca* EscolhaConta() { return g_escolhaConta; }
-
-std::optional<QString> EscolherContaInstalada(QWidget* pai)
-{
-    if (!g_escolhaConta) return std::nullopt;
-    return g_escolhaConta->EscolherConta(pai);
-}
-
 QString AceiteFaturaPadrao()
 {
     return QStringLiteral("Recebemos a exatidão desta duplicata de venda mercantil na importância acima, que pagarei "
@@ -210,5 +199,6 @@ TextosCobranca LerTextosCobranca(const IniFile& ini)
     t.AceiteFatura362 = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura362), QString());
     t.LocalEmissao = ini.ReadString(secao, QString::fromLatin1(ChaveLocalEmissao), QString());
     t.PastaLogosBancos = ini.ReadString(secao, QString::fromLatin1(ChavePastaLogosBancos), QString());
+    t.LogoComprovante = ini.ReadString(secao, QString::fromLatin1(ChaveLogoComprovante), QStringLiteral("Vazio"));
     return t;
 }

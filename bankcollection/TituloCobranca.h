@@ -98,21 +98,6 @@ std::optional<TituloReceber> LerTituloContrato(db::Database& banco, qint64 chave
 void EditarTituloContrato(db::Database& banco, qint64 chave2,
                           const std::function<void(receivables::TabelaContratos&)>& f);
 
-// The account dialog of the receivables window: the Operacao of the
-// account the user chose, or nullopt when the dialog was cancelled. The
-// receivables subsystem implements it and the application installs it.
-class EscolhaContaCobranca {
-public:
-    virtual ~EscolhaContaCobranca() = default;
-    virtual std::optional<QString> EscolherConta(QWidget* pai) = 0;
-};
-void DefinirEscolhaContaCobranca(EscolhaContaCobranca* escolha);
-// The installed dialog; nullptr until the application installs one.
-EscolhaContaCobranca* EscolhaConta();
-// The account chosen in the installed dialog; nullopt when cancelled or when
-// no dialog is installed.
-std::optional<QString> EscolherContaInstalada(QWidget* pai);
-
 // Texts of the installation that the printed forms carry, from the ini
 // file [Vendas]; each has its default.
 struct TextosCobranca {
@@ -120,11 +105,13 @@ struct TextosCobranca {
     QString AceiteFatura362;   // the same under the second carrier's profile
     QString LocalEmissao;      // place of issue of the condensed text duplicata
     QString PastaLogosBancos;  // folder of the bank logos the slip layout prints
+    QString LogoComprovante;   // the company logo of the receipts and duplicatas ("Vazio": none)
 };
 inline constexpr const char* SecaoTextosCobranca = "Vendas";
 inline constexpr const char* ChaveAceiteFatura = "AceiteDuplicataFatura";
 inline constexpr const char* ChaveAceiteFatura362 = "AceiteDuplicataFatura362";
 inline constexpr const char* ChaveLocalEmissao = "LocalEmissaoDuplicata";
 inline constexpr const char* ChavePastaLogosBancos = "PastaLogosBancos";
+inline constexpr const char* ChaveLogoComprovante = "LogoComprovante";
 QString AceiteFaturaPadrao();
 TextosCobranca LerTextosCobranca(const IniFile& ini);

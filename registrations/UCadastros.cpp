@@ -1175,6 +1175,9 @@ void TFCadastros::montarDespesas()
                    marca(QStringLiteral("Movimento"), QStringLiteral("Movimento")),
                    marca(QStringLiteral("TipoDespesa"), QStringLiteral("Despesa"))}},
                  a.pagina));
+    // An account left without the mark is a cost account, which the cost
+    // reports find by an empty TipoDespesa ("F" is a revenue account).
+    Controle<DBCheckBox>(QStringLiteral("DBCBTipoDespesa"))->VazioNaInclusao();
 }
 
 void TFCadastros::montarFaturadores()

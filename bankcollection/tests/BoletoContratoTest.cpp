@@ -226,8 +226,12 @@ namespace {
 
 class SaidaContrato : public SaidaCobranca {
 public:
-    bool Imprimir(report::Report& r, QString*) override
+    bool Imprimir(report::Report& r, QString* erro) override
     {
+        if (falharLeiaute && dynamic_cast<TFRel_Boleto*>(&r)) {
+            if (erro) *erro = QStringLiteral("Impressora desligada.");
+            return false;
+        }
         r.prepare();
         folhas << r.textLines().join(u'\n');
         if (dynamic_cast<TFRel_Boleto*>(&r)) codigos << fixturacobranca::CodigoITFLido(r);
@@ -250,6 +254,7 @@ public:
     QList<bool> comLogo;
     QList<QByteArray> textos;
     bool falharTexto = false;
+    bool falharLeiaute = false;
 };
 
 }
@@ -391,6 +396,28 @@ TYPED_TEST(BoletoContratoBanco, LeiauteGuardaNumeroEAvancaContadorEmCadaImpressa
     EXPECT_EQ(r3.codigoBarras.mid(22, 8), nossoNumero.left(8));
     EXPECT_EQ(this->nn("03"), 101);
     EXPECT_EQ(this->dialogos, 3);
+}
+
+// A layout slip that does not go out: a new number stays with the title
+// (its next slip prints it again), the counter step of a reprint goes back.
+TYPED_TEST(BoletoContratoBanco, LeiauteQueFalhaDevolveOContadorDaReimpressao)
+{
+    this->saida.falharLeiaute = true;
+    const ResultadoBoletoContrato f = this->emitir("02", this->a);
+    EXPECT_FALSE(f.impresso);
+    EXPECT_EQ(f.erro, u"Impressora desligada.");
+    const QString nossoNumero = this->campo(this->a, "NossoNumero");
+    EXPECT_TRUE(nossoNumero.startsWith(u"00000000100-")) << nossoNumero.toStdString();
+    EXPECT_EQ(this->nn("02"), 101);
+    const ResultadoBoletoContrato f2 = this->emitir("02", this->a);
+    EXPECT_FALSE(f2.impresso);
+    EXPECT_EQ(this->nn("02"), 101);
+    this->saida.falharLeiaute = false;
+    const ResultadoBoletoContrato r = this->emitir("02", this->a);
+    ASSERT_TRUE(r.impresso) << r.erro.toStdString();
+    EXPECT_EQ(r.nossoNumero, nossoNumero);
+    EXPECT_EQ(this->nn("02"), 102);
+    EXPECT_EQ(this->erros, (QStringList{u"Impressora desligada."_qs, u"Impressora desligada."_qs}));
 }
 
 TYPED_TEST(BoletoContratoBanco, RecusasNaoGravamNada)

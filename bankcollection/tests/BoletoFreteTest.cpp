@@ -26,8 +26,12 @@ namespace {
 
 class SaidaFrete : public SaidaCobranca {
 public:
-    bool Imprimir(report::Report& r, QString*) override
+    bool Imprimir(report::Report& r, QString* erro) override
     {
+        if (falhar) {
+            if (erro) *erro = QStringLiteral("Impressora desligada.");
+            return false;
+        }
         r.prepare();
         folhas << r.textLines().join(u'\n');
         codigos << fixturacobranca::CodigoITFLido(r);
@@ -45,6 +49,7 @@ public:
         return true;
     }
     int visualizados = 0;
+    bool falhar = false;
     QStringList folhas, codigos, portas;
     QList<QByteArray> textos;
 };
@@ -187,6 +192,28 @@ TYPED_TEST(BoletoFreteBanco, LeiauteUmBoletoPorParcelaTEContadorEmTodaImpressao)
     perfil::Marcar(244);
     ASSERT_EQ(this->emitir("02").impressos, 2);
     EXPECT_EQ(this->saida.visualizados, 2);
+}
+
+// A slip that does not go out stops the run: its new number stays with
+// the title (kept in Cheque, printed again next time); the counter step of a
+// slip printed again goes back.
+TYPED_TEST(BoletoFreteBanco, LeiauteQueFalhaDevolveOContadorDaReimpressao)
+{
+    this->saida.falhar = true;
+    const ResultadoBoletoFrete f = this->emitir("02");
+    EXPECT_EQ(f.impressos, 0);
+    EXPECT_EQ(f.erro, u"Impressora desligada.");
+    EXPECT_EQ(this->campo(this->a, "Cheque").left(12), u"00000000100-");
+    EXPECT_TRUE(this->campo(this->b, "Cheque").isEmpty());
+    EXPECT_EQ(this->nn("02"), 101);
+    EXPECT_EQ(this->emitir("02").impressos, 0);
+    EXPECT_EQ(this->nn("02"), 101);
+    this->saida.falhar = false;
+    const ResultadoBoletoFrete r = this->emitir("02");
+    ASSERT_EQ(r.impressos, 2) << r.erro.toStdString();
+    EXPECT_EQ(r.nossosNumeros[0].left(12), u"00000000100-");
+    EXPECT_EQ(r.nossosNumeros[1].left(12), u"00000000102-");
+    EXPECT_EQ(this->nn("02"), 103);
 }
 
 TYPED_TEST(BoletoFreteBanco, HsbcImprimeTodasAsParcelasDoDocumento)

@@ -18,12 +18,15 @@
 #include "receivables/EmissaoDuplicata.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
+#include "receivables/UConfOperacao2.h"
 #include "sales/TabelasVendas.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -40,6 +43,7 @@ class SaidaGravada : public SaidaCobranca {
 public:
     bool Imprimir(report::Report& r, QString* erro) override
     {
+        if (antes) antes();
         if (falhar) {
             if (erro) *erro = QStringLiteral("Impressora desligada.");
             return false;
@@ -67,6 +71,7 @@ public:
         return true;
     }
     bool falhar = false;
+    std::function<void()> antes;   // what happens elsewhere while the slip goes out
     int visualizados = 0;
     QStringList folhas, codigos, pdfs, portas;
     QList<QByteArray> textos;
@@ -307,17 +312,118 @@ TYPED_TEST(DuplicataReceberBanco, RecusasNaoImprimemNemGuardam)
     EXPECT_FALSE(r.impresso);
     EXPECT_TRUE(r.erro.startsWith(u"Banco não suportado para boleto: Banco Imaginário. Bancos aceitos: "_qs)) << r.erro.toStdString();
     EXPECT_EQ(this->nn("05"), 100);
-    // A printer that fails: the number is a gap, the title unchanged.
+    // A printer that fails: the number goes back, the title unchanged.
     this->saida.falhar = true;
     const ResultadoDuplicataReceber f = this->emitir("02", this->pedido(t));
     EXPECT_FALSE(f.impresso);
     EXPECT_EQ(f.erro, u"Impressora desligada.");
-    EXPECT_EQ(this->nn("02"), 101);
+    EXPECT_EQ(this->nn("02"), 100);
     EXPECT_TRUE(this->campo(t, "NossoNumero").isEmpty());
     EXPECT_TRUE(this->campo(t, "Portador").isEmpty());
     this->saida.falhar = false;
     EXPECT_TRUE(this->saida.folhas.isEmpty());
     EXPECT_TRUE(this->saida.textos.isEmpty());
+}
+
+// A slip that does not go out gives its number back, unless another
+// workstation has taken the next one meanwhile; the next slip that does go
+// out prints the number given back.
+TYPED_TEST(DuplicataReceberBanco, ImpressaoQueFalhaDevolveONossoNumero)
+{
+    const qint64 t = this->titulo("101-5", 20000, QDate(2026, 12, 20));
+    const struct {
+        const char* caso;
+        bool outraEstacaoToma;
+        qint64 nnDepois;
+    } casos[] = {
+        {"sozinha", false, 100},
+        {"outra estação tomou o seguinte", true, 102},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        this->exec(QStringLiteral("UPDATE Operacoes SET NN = 100 WHERE Operacao = '02'"));
+        std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+        this->saida.falhar = true;
+        this->saida.antes = [&] {
+            if (c.outraEstacaoToma)
+                db::sql::exec(*outra, QStringLiteral("UPDATE Operacoes SET NN = NN + 1 WHERE Operacao = '02'"));
+        };
+        const ResultadoDuplicataReceber f = this->emitir("02", this->pedido(t));
+        this->saida.antes = nullptr;
+        this->saida.falhar = false;
+        EXPECT_FALSE(f.impresso);
+        EXPECT_EQ(this->nn("02"), c.nnDepois);
+        EXPECT_TRUE(this->campo(t, "NossoNumero").isEmpty());
+        outra.reset();
+    }
+    // The number given back is the next one printed.
+    this->exec(QStringLiteral("UPDATE Operacoes SET NN = 100 WHERE Operacao = '02'"));
+    this->saida.falhar = true;
+    this->emitir("02", this->pedido(t));
+    this->saida.falhar = false;
+    const ResultadoDuplicataReceber r = this->emitir("02", this->pedido(t));
+    ASSERT_TRUE(r.impresso) << r.erro.toStdString();
+    EXPECT_TRUE(r.nossoNumero.startsWith(u"00000000100")) << r.nossoNumero.toStdString();
+    EXPECT_EQ(this->nn("02"), 101);
+}
+
+// The account picker the application installs answers with the dialog's
+// own pick: "OK" on an account gives its code, "Cancelar" nothing.
+TYPED_TEST(DuplicataReceberBanco, EscolhaDaContaPeloDialogo)
+{
+    const struct {
+        const char* caso;
+        const char* descricao;      // nullptr: "Cancelar"
+        std::optional<QString> esperado;
+    } casos[] = {
+        {"OK na conta", "Banco do Brasil", u"03"_qs},
+        {"Cancelar", nullptr, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTimer::singleShot(0, [&c] {
+            auto* d = qobject_cast<TFConfOperacao2*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            if (!c.descricao) return d->BCancelar()->click();
+            d->CBOperacao->setCurrentText(QString::fromUtf8(c.descricao));
+            d->BOK()->click();
+        });
+        EXPECT_EQ(EscolhaContaOperacao2(this->d).EscolherConta(nullptr), c.esperado);
+    }
+}
+
+// The give-back itself, as every slip printer uses it.
+TYPED_TEST(DuplicataReceberBanco, DevolverNumeroSoQuandoNadaOGuarda)
+{
+    const struct {
+        const char* caso;
+        qint64 tomado;              // -1: the slip did not touch the counter
+        bool numeroNovo;
+        bool guardadoNoTitulo;
+        bool outraEstacaoToma;
+        bool devolvido;
+        qint64 nnDepois;            // the counter holds 101 before
+    } casos[] = {
+        {"contador intocado", -1, false, false, false, false, 101},
+        {"número novo não guardado", 100, true, false, false, true, 100},
+        {"número mantido pelo título", 100, false, true, false, true, 100},
+        {"número novo guardado no título", 100, true, true, false, false, 101},
+        {"outra estação tomou o seguinte", 100, true, false, true, false, 102},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        this->exec(QStringLiteral("UPDATE Operacoes SET NN = 101 WHERE Operacao = '02'"));
+        if (c.outraEstacaoToma) {
+            std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+            db::sql::exec(*outra, QStringLiteral("UPDATE Operacoes SET NN = NN + 1 WHERE Operacao = '02'"));
+        }
+        DadosBoleto d;
+        d.ContadorTomado = c.tomado;
+        d.NumeroNovo = c.numeroNovo;
+        EXPECT_EQ(DevolverNumero(this->d, u"02"_qs, d, c.guardadoNoTitulo), c.devolvido);
+        EXPECT_EQ(this->nn("02"), c.nnDepois);
+        EXPECT_EQ(this->nn("03"), 100);   // other accounts untouched
+    }
 }
 
 TYPED_TEST(DuplicataReceberBanco, EmailSoComBoletoDeLeiaute)

@@ -552,6 +552,14 @@ bool Dataset::SameRow(const Row& a, const Row& b) const
     return a.ord == b.ord && a.ord >= 0;
 }
 
+void Dataset::SetNewRowDefault(const QString& name, const QVariant& value)
+{
+    if (value.isValid()) m_newRowDefaults.insert(name.toUpper(), value);
+    else m_newRowDefaults.remove(name.toUpper());
+}
+
+QVariant Dataset::NewRowDefault(const QString& name) const { return m_newRowDefaults.value(name.toUpper()); }
+
 // ---- editing
 
 void Dataset::Insert()
@@ -566,7 +574,12 @@ void Dataset::Insert()
     m_edit.v.resize(int(m_fields.size()));
     for (int i = 0; i < m_storedCount; ++i) {
         const Field& f = *m_fields[size_t(i)];
-        if (f.m_default.isValid()) m_edit.v[i] = sql::canonical(f.m_type, f.m_default);
+        if (f.m_default.isValid()) {
+            m_edit.v[i] = sql::canonical(f.m_type, f.m_default);
+        } else if (!m_newRowDefaults.isEmpty()) {
+            const auto d = m_newRowDefaults.constFind(f.m_name.toUpper());
+            if (d != m_newRowDefaults.constEnd()) m_edit.v[i] = sql::canonical(f.m_type, *d);
+        }
     }
     // Details of a master take the link values.
     for (auto& [field, value] : masterValues()) {

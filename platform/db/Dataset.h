@@ -170,6 +170,16 @@ public:
     // ("A;B" lists). Read without moving the lookup dataset.
     Field& AddLookupField(const QString& name, FieldType type, const QString& keyFields,
                           Dataset& lookup, const QString& lookupKeys, const QString& resultField);
+    // The value a new row starts with in field `name` when its column
+    // declares no default of its own (a check box's unchecked value): set
+    // before OnNewRecord, so the dataset's rules still decide, and not
+    // typing, so a new row left untouched is dropped as before. Kept across
+    // Close/Open; an invalid value removes it. Usable before Open.
+    void SetNewRowDefault(const QString& name, const QVariant& value);
+    QVariant NewRowDefault(const QString& name) const;
+    // Expires when the dataset is destroyed: something that may outlive it
+    // (a control of a window closed after its data module) checks it first.
+    std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
 
     // ---- search
     // fields "A;B", values one value or a QVariantList; finds the first row in
@@ -308,6 +318,8 @@ private:
     std::vector<std::pair<int, std::function<void()>>> m_listeners;
     int m_nextListener = 1;
     std::vector<QHash<QString, QVariant>> m_lookupCache;
+    QHash<QString, QVariant> m_newRowDefaults;   // upper-cased name -> value
+    std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
 };
 
 }

@@ -384,7 +384,23 @@ DBCheckBox::DBCheckBox(FonteDados* fonte, const QString& campo, const QString& l
     connect(this, &QCheckBox::clicked, this, [this](bool marcado) {
         if (!gravar(QString(marcado ? "T" : "F"))) Ler();
     });
+    valorInicial(QStringLiteral("F"));
     Ler();
+}
+
+// The window may close after its data module is gone.
+DBCheckBox::~DBCheckBox()
+{
+    if (!m_vidaDados.expired()) valorInicial(QVariant());
+}
+
+void DBCheckBox::VazioNaInclusao() { valorInicial(QVariant()); }
+
+void DBCheckBox::valorInicial(const QVariant& v)
+{
+    if (!Fonte() || !Fonte()->DataSet() || NomeCampo().isEmpty()) return;
+    Fonte()->DataSet()->SetNewRowDefault(NomeCampo(), v);
+    m_vidaDados = Fonte()->DataSet()->Lifetime();
 }
 
 void DBCheckBox::Ler()

@@ -117,11 +117,23 @@ private:
     QList<bool> m_mascaraSemLiterais;   // the fixed positions, when they are not stored
 };
 
+// Ticked stores "T", unticked "F". A new row of its dataset starts with "F"
+// in the field (unless the column or the dataset's rules give it another
+// value), so a box the clerk leaves unticked stores "F", not nothing, and a
+// row only opened is not marked changed by it.
 class DBCheckBox : public QCheckBox, public ControleDados {
     Q_OBJECT
 public:
     DBCheckBox(FonteDados* fonte, const QString& campo, const QString& legenda, QWidget* parent = nullptr);
+    ~DBCheckBox() override;
     void Ler() override;
+    // For a field where "nothing stored" means something of its own: a new
+    // row leaves it empty while the box stays unticked.
+    void VazioNaInclusao();
+
+private:
+    void valorInicial(const QVariant& v);
+    std::weak_ptr<const void> m_vidaDados;   // the dataset the value was given to
 };
 
 // A list of fixed values (or, with Lista, the values of a lookup).
