@@ -22,17 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-QString TipoBancoDados;
-QString ImpressoraDOS;
-QString Embalagem;
-int TipoCheque = 1;
-int CopiasCheque = 1;
-QString CaminhoRemessa;
-QString CaminhoRetorno;
-QString NossoNumero;
-QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
-QString LogoComprovante, LogoComprovanteDANFE;
-
 TFMenuPrincipal* FMenuPrincipal = nullptr;
 
 namespace {
@@ -95,15 +84,9 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
         return nullptr;
     }
 
+    // 3. The installation's settings, the bank files' folders among them,
+    // for whoever prints, connects or files from now on.
     config::DefinirInstalacao(config::AjustesInstalacao::De(cfg));
-    TipoBancoDados = cfg.TipoBancoDados;
-    ImpressoraDOS = cfg.ImpressoraDOS;
-    Embalagem = cfg.Embalagem;
-    TipoCheque = cfg.TipoCheque;
-    CopiasCheque = cfg.CopiasCheque;
-    // 3. Folders of the bank files.
-    CaminhoRemessa = cfg.CaminhoRemessa;
-    CaminhoRetorno = cfg.CaminhoRetorno;
 
     auto* w = new TFMenuPrincipal(cfg);
     FMenuPrincipal = w;

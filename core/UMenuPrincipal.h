@@ -19,19 +19,6 @@ class QToolButton;
 class QMenu;
 class QAction;
 
-// Variables of the main window's unit, shared by the whole program.
-// Set at start-up from the configuration files:
-extern QString TipoBancoDados;
-extern QString ImpressoraDOS;
-extern QString Embalagem;
-extern int TipoCheque;
-extern int CopiasCheque;
-extern QString CaminhoRemessa;
-extern QString CaminhoRetorno;
-extern QString NossoNumero;
-extern QString ConvenioCobranca, CarteiraCobranca, VariacaoCobranca, LayoutRemessa;
-extern QString LogoComprovante, LogoComprovanteDANFE;
-
 // MDI client area with the background picture tiled from the top left
 // corner over a light grey fill.
 class AreaMDI : public QMdiArea {

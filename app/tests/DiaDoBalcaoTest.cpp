@@ -460,20 +460,9 @@ public:
         const QVariant gravado = valor(QStringLiteral("SELECT PreImpresso FROM Operacoes WHERE Operacao = ?"), {ContaItau});
         EXPECT_EQ(valor(QStringLiteral("SELECT Descricao FROM Operacoes WHERE Operacao = ?"), {ContaItau}).toString(),
                   QStringLiteral("Banco Itaú S.A."));
-        // AWAITED: a new row stores its unticked "Pré impresso" as "F" (the
-        // fix is on its way). Until then the stored value is empty, which
-        // sends the slips to the text form; the clerk's way round it is to
-        // tick and untick the box. Once the fix is in, only "F" is accepted
-        // here: remove the empty case and the way round.
-        if (gravado.isNull() || gravado.toString().isEmpty()) {
-            std::printf("[aguardando] conta nova grava \"Pré impresso\" vazio, não \"F\"\n");
-            clicar(controle<ui::DBNavigator>(w, "DBNMovOperacoes")->BotaoDe(ui::DBNavigator::Alterar));
-            preImpresso->click();
-            preImpresso->click();
-            clicar(gravacao->BotaoDe(ui::DBNavigator::Gravar));
-        } else {
-            EXPECT_EQ(gravado.toString(), QStringLiteral("F"));
-        }
+        // Left unticked on a new row, the box stores "F": the slips then go
+        // to the bar-coded layout, not to the text form.
+        EXPECT_EQ(gravado.toString(), QStringLiteral("F"));
         fecharJanelas();
         EXPECT_EQ(valor(QStringLiteral("SELECT PreImpresso FROM Operacoes WHERE Operacao = ?"), {ContaItau}).toString(),
                   QStringLiteral("F"));
