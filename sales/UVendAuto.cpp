@@ -5,8 +5,8 @@
 #include "core/Direitos.h"
 #include "core/ECF.h"
 #include "core/Rotinas.h"
-#include "core/ImpressaoTexto.h"
 #include "core/UDataModule1.h"
+#include "core/ImpressaoTexto.h"
 #include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/db/DatasetModel.h"
@@ -37,7 +37,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,12 +115,11 @@ std::function<void(db::Database&, const QList<qint64>&, double)> TFVendaAuto::Mo
 TFVendaAuto::TFVendaAuto(db::Database& banco, QWidget* pai) : TFVendaAuto(banco, 1, pai) {}
 
 TFVendaAuto::TFVendaAuto(db::Database& banco, int tipo, QWidget* pai)
-    : QWidget(pai), Venda(banco, tipo == 7 ? sales::VarianteDoTipo(7) : sales::VarianteBalcao{}), m_tipo(tipo), m_banco(banco), m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")),
-      m_clientesGrade(banco, QStringLiteral("Cad_Clientes"))
+    : JanelaBalcao(banco, tipo == 7 ? sales::VarianteDoTipo(7) : sales::VarianteBalcao{}, pai), m_tipo(tipo),
+      m_clientesPorNome(banco, QStringLiteral("Cad_Clientes")), m_clientesGrade(banco, QStringLiteral("Cad_Clientes"))
 {
     setObjectName(QStringLiteral("FVendaAuto"));
     setWindowTitle(QStringLiteral("PDV"));
-    Venda.Responsavel = UsuarioLogado();
     montar();
     camposPagamento(false);
     AEQuantidade->setText(QStringLiteral("1"));
@@ -142,19 +140,11 @@ void TFVendaAuto::montar()
 {
     auto* barra = new QMenuBar(this);
     QMenu* menu = barra->addMenu(QStringLiteral("&Opções"));
-    auto acao = [&](QAction*& a, const char* nome, const char* texto, int tecla, void (TFVendaAuto::*f)()) {
-        a = new QAction(QString::fromUtf8(texto), this);
-        a->setObjectName(QLatin1String(nome));
-        a->setShortcut(QKeySequence(tecla));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, f);
-        if (a != Recebimento1) menu->addAction(a);
-        addAction(a);
-    };
-    acao(Produtos1, "Produtos1", "Produtos", Qt::Key_F2, &TFVendaAuto::Produtos1Click);
-    acao(Pendencia1, "Pendencia1", "Pendência", Qt::Key_F10, &TFVendaAuto::Pendencia1Click);
-    acao(Recebimento1, "Recebimento1", "Recebimento", Qt::Key_F11, &TFVendaAuto::Recebimento1Click);
-    acao(Impressao1, "Impressao1", "Impressão", Qt::Key_F12, &TFVendaAuto::Impressao1Click);
+    Produtos1 = criarAcao(menu, "Produtos1", "Produtos", QKeySequence(Qt::Key_F2), [this] { Produtos1Click(); });
+    Pendencia1 = criarAcao(menu, "Pendencia1", "Pendência", QKeySequence(Qt::Key_F10), [this] { Pendencia1Click(); });
+    Recebimento1 =
+        criarAcao(menu, "Recebimento1", "Recebimento", QKeySequence(Qt::Key_F11), [this] { Recebimento1Click(); }, false);
+    Impressao1 = criarAcao(menu, "Impressao1", "Impressão", QKeySequence(Qt::Key_F12), [this] { Impressao1Click(); });
     // "Recebimento" is not in the menu, but its shortcut works: a hidden
     // action would take its shortcut away.
 
@@ -177,10 +167,7 @@ void TFVendaAuto::montar()
     lc->addWidget(ECliente, 0, 0);
     lc->addWidget(BitBtn1, 0, 1);
 
-    m_clientesPorNome.SetIndexFieldNames(QStringLiteral("Nome"));
-    m_clientesPorNome.SetFilter({{QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("0000")},
-                                 {QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("AUTO")},
-                                 {QStringLiteral("CCorrente"), db::Op::Eq, QStringLiteral("F")}});
+    filtrarClientes(m_clientesPorNome);
     m_clientesPorNome.Open();
     m_modeloNomes = new db::DatasetModel(m_clientesPorNome, this);
     ECliente->setModel(m_modeloNomes);
@@ -195,16 +182,8 @@ void TFVendaAuto::montar()
         // takes only the register's code rule (the register window asks for
         // more than the counter grid shows).
         db::Table& t = m_clientesGrade;
-        t.SetIndexFieldNames(QStringLiteral("Nome"));
-        t.SetFilter(m_clientesPorNome.filter());
-        t.BeforePost = [](db::Dataset& d) {
-            if (d.state() != db::State::Insert) return;
-            if (d.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty())
-                throw db::Error(QStringLiteral("O nome do cliente precisa ser informado."));
-            if (DataModule1 && DataModule1->TClientes.RegraCodigo)
-                d.FieldByName(QStringLiteral("Cliente")).SetAsString(DataModule1->TClientes.RegraCodigo());
-            d.FieldByName(QStringLiteral("CCorrente")).SetAsString(QStringLiteral("F"));
-        };
+        filtrarClientes(t);
+        t.BeforePost = prepararClienteNovo;
         t.Open();
         m_modeloClientes = new ui::ModeloEdicao(
             t,
@@ -371,21 +350,6 @@ void TFVendaAuto::camposPagamento(bool editaveis)
 void TFVendaAuto::mostrarTotal() { ETotal->setText(formato::Format(QStringLiteral("%10m"), {QVariant::fromValue(Venda.TotalCupom)}).trimmed()); }
 void TFVendaAuto::mostrarPago() { EPagamento->setText(moedaVendaAuto(Venda.TotalPago)); }
 
-std::optional<Currency> TFVendaAuto::valorCampo(QLineEdit* e)
-{
-    const QString t = e->text().trimmed();
-    if (t.isEmpty()) return Currency();
-    if (const std::optional<Currency> c = Currency::parse(t)) return c;
-    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(t));
-    return std::nullopt;
-}
-
-void TFVendaAuto::filtrarCampo(QLineEdit* e, bool vazioZero)
-{
-    if (vazioZero && e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
-    e->setText(SomenteNumerosVirgulaPonto(e->text()));
-}
-
 // ---- client
 
 void TFVendaAuto::FormActivate()
@@ -548,22 +512,6 @@ void TFVendaAuto::Produtos1Click()
 
 // ---- payments
 
-void TFVendaAuto::Recebimento1Click()
-{
-    camposPagamento(true);
-    Venda.IniciarPagamento(false);
-    EDesconto1->setFocus();
-}
-
-void TFVendaAuto::Impressao1Click()
-{
-    camposPagamento(true);
-    Venda.IniciarPagamento(true);
-    EDesconto1->setFocus();
-}
-
-void TFVendaAuto::EDesconto1Enter() { Venda.EntrarDescontoPercentual(sales::PercentualDigitado(EDesconto1->text())); }
-
 bool TFVendaAuto::EDesconto1Exit()
 {
     filtrarCampo(EDesconto1, true);
@@ -584,8 +532,6 @@ bool TFVendaAuto::EDesconto1Exit()
     return true;
 }
 
-void TFVendaAuto::EDesconto2Enter() { Venda.EntrarDescontoValor(Currency::parse(EDesconto2->text()).value_or(Currency())); }
-
 bool TFVendaAuto::EDesconto2Exit()
 {
     filtrarCampo(EDesconto2, true);
@@ -605,59 +551,12 @@ bool TFVendaAuto::EDesconto2Exit()
     return true;
 }
 
-void TFVendaAuto::EDinheiroEnter() { Venda.EntrarPagamento(Currency::parse(EDinheiro->text()).value_or(Currency())); }
-void TFVendaAuto::EChequeEnter() { Venda.EntrarPagamento(Currency::parse(ECheque->text()).value_or(Currency())); }
-
-bool TFVendaAuto::EDinheiroExit()
-{
-    filtrarCampo(EDinheiro, true);
-    const std::optional<Currency> v = valorCampo(EDinheiro);
-    if (!v) return false;
-    Venda.SairPagamento(*v);
-    mostrarPago();
-    return true;
-}
-
-bool TFVendaAuto::EChequeExit()
-{
-    filtrarCampo(ECheque, true);
-    const std::optional<Currency> v = valorCampo(ECheque);
-    if (!v) return false;
-    Venda.SairPagamento(*v);
-    mostrarPago();
-    return true;
-}
-
 void TFVendaAuto::EComissaoExit()
 {
     filtrarCampo(EComissao, true);
     if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text());
 }
 
-void TFVendaAuto::EFaturadorEnter()
-{
-    const QString codigo = EFaturador->text().trimmed();
-    if (codigo.isEmpty()) {
-        encerrar();
-        return;
-    }
-    EFaturadorValor->setFocus();
-    try {
-        const std::optional<sales::FaturadorBalcao> f = sales::ProcurarFaturador(m_banco, codigo);
-        if (!f) {
-            ui::ShowMessage(msg::FaturadorNaoCadastrado);
-            EFaturador->setFocus();
-            return;
-        }
-        m_faturador = *f;
-        ENomeFaturador->setText(f->descricao);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        EFaturador->setFocus();
-    }
-}
-
-void TFVendaAuto::EFaturadorValorExit() { filtrarCampo(EFaturadorValor, false); }
 
 void TFVendaAuto::EVencimentoExit()
 {
@@ -677,37 +576,10 @@ void TFVendaAuto::EVencimentoExit()
 
 bool TFVendaAuto::EParcelasExit()
 {
-    bool ok = false;
-    const QString t = EParcelas->text().trimmed();
-    const int n = t.toInt(&ok);
-    if (!ok) {
-        ui::ErroPadrao(QStringLiteral("\"%1\" não é um número inteiro válido").arg(t));
-        return false;
-    }
-    if (n <= 0) {
-        ui::ShowMessage(msg::MenosDeUmaParcela);
-        return false;
-    }
-    const std::optional<Currency> v = valorCampo(EFaturadorValor);
-    if (!v) return false;
     CounterSale::Recebimento r;
-    if (!EFaturador->text().trimmed().isEmpty()) r.faturador = m_faturador;
-    else r.faturador.taxa = m_faturador.taxa;
-    r.valor = *v;
-    r.primeiroVencimento = QDate::fromString(EVencimento->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    r.parcelas = n;
-    QString mensagem;
     QList<qint64> ids;
-    try {
-        ids = Venda.LancarRecebimento(r, &mensagem);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+    if (!lancarRecebimento(QDate::fromString(EVencimento->text().trimmed(), QStringLiteral("dd/MM/yyyy")), false, r, ids))
         return false;
-    }
-    if (!mensagem.isEmpty()) {
-        ui::ShowMessage(mensagem);
-        return false;
-    }
     const auto& dialogo = m_tipo == 7 ? MostrarRecFaturado4 : MostrarRecFaturado;
     if (!ids.isEmpty() && dialogo) dialogo(m_banco, ids, r.faturador.taxa);
     mostrarPago();
@@ -718,24 +590,17 @@ bool TFVendaAuto::EParcelasExit()
 
 void TFVendaAuto::encerrar()
 {
-    if (!Venda.PodeEncerrar()) {
-        ui::ShowMessage(msg::RecebimentoDiverge);
-        return;
-    }
-    CounterSale::Encerramento e;
-    e.percentual = sales::PercentualDigitado(EDesconto1->text());
-    e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
-    e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
-    e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
+    const std::optional<CounterSale::Encerramento> e = encerramentoDigitado();
+    if (!e) return;
     CounterSale::ResultadoEncerramento r;
     if (!ui::ExecutarAcao(
             [&] {
                 lerItensCupom();
-                r = Venda.Encerrar(e);
+                r = Venda.Encerrar(*e);
             },
             [this] { atualizarAposRecusa(); }))
         return;
-    mostrarEncerramento(r, e);
+    mostrarEncerramento(r, *e);
 }
 
 void TFVendaAuto::atualizarAposRecusa()
@@ -758,36 +623,16 @@ void TFVendaAuto::atualizarAposRecusa()
 void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r, const CounterSale::Encerramento& enc)
 {
     // What the receipt shows is taken before the window clears its fields.
-    sales::DadosCupom d;
+    sales::DadosCupom d = dadosCupom(enc, Venda.Vendedor.nome);
     d.chave = r.chave;
     d.itens = m_itensCupom;
     m_itensCupom.clear();
-    d.vendedor = Venda.Vendedor.nome;
-    d.cliente = Venda.Cliente.codigo.isEmpty() ? QString() : Venda.Cliente.nome;
-    d.percentual = enc.percentual;
-    d.desconto = enc.desconto;
-    d.dinheiro = enc.dinheiro;
-    d.cheques = enc.cheque;
-    d.cartoes = Venda.TotalCartoes;
     d.troco = r.troco;
     d.tipo = r.tipo;
-    d.agora = QDateTime::currentDateTime();
     reiniciar();
     ETroco->setText(moedaVendaAuto(r.troco));
     // The type-7 window has no receipt (its fiscal coupon reaches no device).
-    if (r.imprimir && ImprimirCupom && m_tipo != 7) {
-        // The sale is already closed and consistent: a printer failure only
-        // leaves its receipt to be printed again.
-        const QString depois = QStringLiteral("A venda foi encerrada; o comprovante pode ser reimpresso em "
-                                              "\"Alterar / excluir vendas\".");
-        try {
-            if (!ImprimirCupom(m_banco, r, d)) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
-        } catch (const db::Error& e) {
-            ui::ShowMessage(e.message() + u'\n' + depois);
-        } catch (const std::exception&) {
-            ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
-        }
-    }
+    if (r.imprimir && ImprimirCupom && m_tipo != 7) imprimirComprovante([&] { return ImprimirCupom(m_banco, r, d); });
 }
 
 void TFVendaAuto::lerItensCupom()
@@ -820,9 +665,7 @@ void TFVendaAuto::Pendencia1Click()
     }
     // The discount given stays in the lines: they add up to what the
     // client's account is debited.
-    const double percentual = sales::PercentualDigitado(EDesconto1->text());
-    const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
-    for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
+    const std::pair<double, Currency> desconto = descontoDaPendencia();
     const bool imprimir =
         ui::MessageDlg(msg::ImprimirComprovante, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
         == ui::Botao::Sim;
@@ -831,7 +674,7 @@ void TFVendaAuto::Pendencia1Click()
     if (!ui::ExecutarAcao(
             [&] {
                 lerItensCupom();
-                r = Venda.Pendencia(imprimir, &mensagem, percentual, desconto);
+                r = Venda.Pendencia(imprimir, &mensagem, desconto.first, desconto.second);
             },
             [this] { atualizarAposRecusa(); }))
         return;
@@ -846,32 +689,11 @@ void TFVendaAuto::Pendencia1Click()
     ui::ShowMessage(msg::Sucesso);
 }
 
-void TFVendaAuto::SBBaixaClick()
-{
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(direitos::MensagemSemPermissao);
-        return;
-    }
-    if (!comandos::Registrado(QStringLiteral("TFCancelarPDV"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFCancelarPDV"));
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-}
-
 // ---- window
 
-void TFVendaAuto::closeEvent(QCloseEvent* e)
+void TFVendaAuto::fechamentoRecusado()
 {
-    if (Venda.CupomAberto) {
-        ui::ShowMessage(msg::CupomEmAndamento);
-        e->ignore();
-        if (EFaturador->focusPolicy() != Qt::NoFocus) EFaturador->setFocus();
-        return;
-    }
-    e->accept();
+    if (EFaturador->focusPolicy() != Qt::NoFocus) EFaturador->setFocus();
 }
 
 bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
@@ -882,13 +704,6 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
         return false;
     }
     if (!campo) return QWidget::eventFilter(o, ev);
-    auto voltar = [this, campo] {
-        m_saindo = true;
-        QTimer::singleShot(0, campo, [this, campo] {
-            campo->setFocus();
-            m_saindo = false;
-        });
-    };
     const bool decimal = campo == EDesconto1 || campo == EDesconto2 || campo == EDinheiro || campo == ECheque
                          || campo == EComissao || campo == EFaturadorValor;
     switch (ev->type()) {
@@ -904,10 +719,7 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
             } else focusNextChild();
             return true;
         }
-        if (decimal && (k->text() == QStringLiteral(".") || k->text() == QStringLiteral(","))) {
-            campo->insert(QStringLiteral(","));
-            return true;
-        }
+        if (decimal && virgulaDecimal(campo, k)) return true;
         if ((campo == EProduto || campo == ELocProduto) && !k->text().isEmpty() && k->text() != k->text().toUpper()) {
             campo->insert(k->text().toUpper());
             return true;
@@ -919,29 +731,18 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
         if (m_saindo || campo->isReadOnly()
             || static_cast<QFocusEvent*>(ev)->reason() == Qt::ActiveWindowFocusReason)
             break;
-        if (campo == EDesconto1) EDesconto1Enter();
-        else if (campo == EDesconto2) EDesconto2Enter();
-        else if (campo == EDinheiro) EDinheiroEnter();
-        else if (campo == ECheque) EChequeEnter();
+        entrarNoPagamento(campo);
         break;
     case QEvent::FocusOut: {
-        if (m_saindo) break;
-        // A message box or another window taking the focus does not leave the field.
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(ev)->reason();
-        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason) break;
+        if (!deixouCampo(ev)) break;
         bool ok = true;
         if (campo == EVendedor) EVendedorExit();
         else if (campo == ELocProduto) ELocProdutoExit();
         else if (campo->isReadOnly()) break;
-        else if (campo == EDesconto1) ok = EDesconto1Exit();
-        else if (campo == EDesconto2) ok = EDesconto2Exit();
-        else if (campo == EDinheiro) ok = EDinheiroExit();
-        else if (campo == ECheque) ok = EChequeExit();
         else if (campo == EComissao) EComissaoExit();
-        else if (campo == EFaturadorValor) EFaturadorValorExit();
         else if (campo == EVencimento) EVencimentoExit();
-        else if (campo == EParcelas) ok = EParcelasExit();
-        if (!ok) voltar();
+        else if (const std::optional<bool> r = sairDoPagamento(campo)) ok = *r;
+        if (!ok) voltarAoCampo(campo);
         break;
     }
     default: break;

@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "sales/Comprovantes.h"
 #include "sales/CounterSale.h"
+#include "sales/JanelaBalcao.h"
 
 #include <QWidget>
 #include <functional>
@@ -29,13 +30,11 @@ class GradeEdicao;
 class ModeloEdicao;
 }
 
-class TFVendaAuto : public QWidget {
+class TFVendaAuto : public sales::JanelaBalcao {
     Q_OBJECT
 public:
     explicit TFVendaAuto(db::Database& banco, QWidget* pai = nullptr);
     ~TFVendaAuto() override;
-
-    sales::CounterSale Venda;
 
     // Client
     QComboBox* ECliente = nullptr;
@@ -43,7 +42,6 @@ public:
     ui::GradeEdicao* DBGClientes = nullptr;
     // Seller
     QLineEdit *EVendedor = nullptr, *ENomeVendedor = nullptr, *EComissao = nullptr;
-    QToolButton* SBBaixa = nullptr;
     // Price consultation
     QLineEdit *ELocProduto = nullptr, *ELocPreco = nullptr, *ELocDescricao = nullptr, *MEstoque = nullptr;
     // Line entry
@@ -51,13 +49,8 @@ public:
     QCheckBox *CBDesconto = nullptr, *CBCancelamento = nullptr;
     QListWidget *MReferencia = nullptr, *MVenda = nullptr, *MQuantidade = nullptr, *MValor = nullptr;
     QLineEdit* ETotal = nullptr;
-    // Payments
-    QLineEdit *EDesconto1 = nullptr, *EDesconto2 = nullptr, *EDinheiro = nullptr, *ECheque = nullptr;
-    QLineEdit *EFaturador = nullptr, *ENomeFaturador = nullptr, *EFaturadorValor = nullptr, *EVencimento = nullptr,
-              *EParcelas = nullptr;
-    QLineEdit *EPagamento = nullptr, *ETroco = nullptr;
-    // Menu items (F2, F10, F11 hidden, F12)
-    QAction *Produtos1 = nullptr, *Pendencia1 = nullptr, *Recebimento1 = nullptr, *Impressao1 = nullptr;
+    // Payments (the others are the counter windows' own)
+    QLineEdit *EVencimento = nullptr, *EPagamento = nullptr, *ETroco = nullptr;
 
     // Windows this one opens modally; tests replace them.
     // The product lookup: the code chosen (empty: none).
@@ -81,23 +74,12 @@ public:
     void ELocProdutoEnter();
     void ELocProdutoExit();
     void Produtos1Click();
-    void Recebimento1Click();
-    void Impressao1Click();
     void Pendencia1Click();
-    void EDesconto1Enter();
-    bool EDesconto1Exit();
-    void EDesconto2Enter();
-    bool EDesconto2Exit();
-    void EDinheiroEnter();
-    bool EDinheiroExit();
-    void EChequeEnter();
-    bool EChequeExit();
+    bool EDesconto1Exit() override;
+    bool EDesconto2Exit() override;
     void EComissaoExit();
-    void EFaturadorEnter();
-    void EFaturadorValorExit();
     void EVencimentoExit();
-    bool EParcelasExit();
-    void SBBaixaClick();
+    bool EParcelasExit() override;
     // Clears the client choice (every activation does).
     void FormActivate();
 
@@ -106,34 +88,28 @@ protected:
     TFVendaAuto(db::Database& banco, int tipo, QWidget* pai);
     const int m_tipo = 1;
 
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void montar();
     void escolherCliente(const QString& nome);
-    void camposPagamento(bool editaveis);
+    void camposPagamento(bool editaveis) override;
     void reiniciar();
     void mostrarTotal();
-    void mostrarPago();
-    void encerrar();
+    void mostrarPago() override;
+    void encerrar() override;
+    void fechamentoRecusado() override;
     // After another workstation changed the sale: its lines and total read again.
     void atualizarAposRecusa();
     void lerItensCupom();
     QList<sales::ItemComprovante> m_itensCupom;
     void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::CounterSale::Encerramento& e);
-    // The value of a money or number field, or an error dialog and nullopt.
-    std::optional<Currency> valorCampo(QLineEdit* e);
-    void filtrarCampo(QLineEdit* e, bool vazioZero);
 
-    db::Database& m_banco;
     db::Table m_clientesPorNome;       // the client list of ECliente, by name
     db::DatasetModel* m_modeloNomes = nullptr;
     db::Table m_clientesGrade;         // the client grid's rows, by name
     ui::ModeloEdicao* m_modeloClientes = nullptr;
-    sales::FaturadorBalcao m_faturador;   // the payment method last found
-    bool m_saindo = false;                // a handler is putting the focus back
     bool m_posicionada = false;
 };
 

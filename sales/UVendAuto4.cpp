@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QToolButton>
 
 TFVendaAuto4::TFVendaAuto4(db::Database& banco, QWidget* pai) : TFVendaAuto(banco, 7, pai)

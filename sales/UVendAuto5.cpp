@@ -6,8 +6,8 @@
 #include "core/ECF.h"
 #include "core/ImpressaoTexto.h"
 #include "core/Rotinas.h"
-#include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
+#include "core/SaldoEstoque.h"
 #include "core/AjustesInstalacao.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
@@ -28,7 +28,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,7 +67,7 @@ std::function<void(db::Database&, const QList<qint64>&, double, Currency)> TFVen
     };
 
 TFVendaAuto5::TFVendaAuto5(db::Database& banco, int tipo, QWidget* pai)
-    : QWidget(pai), Venda(banco, sales::VarianteDoTipo(tipo)), m_banco(banco), m_tipo(tipo),
+    : JanelaBalcao(banco, sales::VarianteDoTipo(tipo), pai), m_tipo(tipo),
       m_clientes(banco, QStringLiteral("Cad_Clientes")),
       m_linhas(banco, QStringLiteral("SELECT Chave2, Produto, Descricao, Quantidade, Preco, Preco * Quantidade * -1 AS Total "
                                      "FROM Estoque WHERE Chave1 = :Chave AND Faturado = '0' AND Tipo = :Tipo "
@@ -77,7 +75,6 @@ TFVendaAuto5::TFVendaAuto5(db::Database& banco, int tipo, QWidget* pai)
 {
     setObjectName(QStringLiteral("FVendaAuto5"));
     setWindowTitle(QStringLiteral("PDV"));
-    Venda.Responsavel = UsuarioLogado();
     m_podeAlterarPreco = direitos::Tem(Direito::AlterarPreco);
     m_linhas.SetFieldType(QStringLiteral("Preco"), db::FieldType::Money);
     m_linhas.SetFieldType(QStringLiteral("Total"), db::FieldType::Money);
@@ -110,19 +107,11 @@ void TFVendaAuto5::montar()
 {
     auto* barra = new QMenuBar(this);
     QMenu* menu = barra->addMenu(QStringLiteral("&Opções"));
-    auto acao = [&](QAction*& a, const char* nome, const char* texto, QKeySequence tecla, void (TFVendaAuto5::*f)()) {
-        a = new QAction(QString::fromUtf8(texto), this);
-        a->setObjectName(QLatin1String(nome));
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, f);
-        if (a != Recebimento1) menu->addAction(a);
-        addAction(a);
-    };
-    acao(Impressao1, "Impressao1", "Impressão", QKeySequence(Qt::Key_F12), &TFVendaAuto5::Impressao1Click);
-    acao(Pendencia1, "Pendencia1", "Pendência", QKeySequence(Qt::Key_F10), &TFVendaAuto5::Pendencia1Click);
-    acao(Produtos1, "Produtos1", "Produtos", QKeySequence(Qt::Key_F2), &TFVendaAuto5::Produtos1Click);
-    acao(Recebimento1, "Recebimento1", "Recebimento", QKeySequence(Qt::Key_F11), &TFVendaAuto5::Recebimento1Click);
+    Impressao1 = criarAcao(menu, "Impressao1", "Impressão", QKeySequence(Qt::Key_F12), [this] { Impressao1Click(); });
+    Pendencia1 = criarAcao(menu, "Pendencia1", "Pendência", QKeySequence(Qt::Key_F10), [this] { Pendencia1Click(); });
+    Produtos1 = criarAcao(menu, "Produtos1", "Produtos", QKeySequence(Qt::Key_F2), [this] { Produtos1Click(); });
+    Recebimento1 =
+        criarAcao(menu, "Recebimento1", "Recebimento", QKeySequence(Qt::Key_F11), [this] { Recebimento1Click(); }, false);
     Fechar1 = new QAction(QStringLiteral("Fechar"), this);
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
     Fechar1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -137,18 +126,10 @@ void TFVendaAuto5::montar()
     raiz->setMenuBar(barra);
 
     // ---- client panel
-    m_clientes.SetIndexFieldNames(QStringLiteral("Nome"));
-    m_clientes.SetFilter({{QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("0000")},
-                          {QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("AUTO")},
-                          {QStringLiteral("CCorrente"), db::Op::Eq, QStringLiteral("F")}});
+    filtrarClientes(m_clientes);
     m_clientes.BeforePost = [this](db::Dataset& d) {
         if (!ECPF->text().trimmed().isEmpty()) d.FieldByName(QStringLiteral("CGC")).SetAsString(ECPF->text().trimmed());
-        if (d.state() != db::State::Insert) return;
-        if (d.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty())
-            throw db::Error(QStringLiteral("O nome do cliente precisa ser informado."));
-        if (DataModule1 && DataModule1->TClientes.RegraCodigo)
-            d.FieldByName(QStringLiteral("Cliente")).SetAsString(DataModule1->TClientes.RegraCodigo());
-        d.FieldByName(QStringLiteral("CCorrente")).SetAsString(QStringLiteral("F"));
+        prepararClienteNovo(d);
     };
     m_clientes.Open();
     m_fonteClientes = new ui::FonteDados(&m_clientes, true);
@@ -710,35 +691,9 @@ void TFVendaAuto5::camposPagamento(bool editaveis)
 void TFVendaAuto5::mostrarTotal() { ETotal->setText(moedaPainel5(Venda.TotalCupom)); }
 void TFVendaAuto5::mostrarPago() { EPagamento->setText(moedaPainel5(Venda.TotalPago)); }
 
-std::optional<Currency> TFVendaAuto5::valorCampo(QLineEdit* e)
-{
-    const QString t = e->text().trimmed();
-    if (t.isEmpty()) return Currency();
-    if (const std::optional<Currency> c = Currency::parse(t)) return c;
-    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(t));
-    return std::nullopt;
-}
-
-void TFVendaAuto5::Impressao1Click()
-{
-    camposPagamento(true);
-    Venda.IniciarPagamento(true);
-    EDesconto1->setFocus();
-}
-
-void TFVendaAuto5::Recebimento1Click()
-{
-    camposPagamento(true);
-    Venda.IniciarPagamento(false);
-    EDesconto1->setFocus();
-}
-
-void TFVendaAuto5::EDesconto1Enter() { Venda.EntrarDescontoPercentual(sales::PercentualDigitado(EDesconto1->text())); }
-
 bool TFVendaAuto5::EDesconto1Exit()
 {
-    if (EDesconto1->text().trimmed().isEmpty()) EDesconto1->setText(QStringLiteral("0"));
-    EDesconto1->setText(SomenteNumerosVirgulaPonto(EDesconto1->text()));
+    filtrarCampo(EDesconto1, true);
     const std::optional<Currency> p = valorCampo(EDesconto1);
     if (!p) return false;
     const sales::ResultadoCampo r = Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()),
@@ -749,12 +704,9 @@ bool TFVendaAuto5::EDesconto1Exit()
     return true;
 }
 
-void TFVendaAuto5::EDesconto2Enter() { Venda.EntrarDescontoValor(Currency::parse(EDesconto2->text()).value_or(Currency())); }
-
 bool TFVendaAuto5::EDesconto2Exit()
 {
-    if (EDesconto2->text().trimmed().isEmpty()) EDesconto2->setText(QStringLiteral("0"));
-    EDesconto2->setText(SomenteNumerosVirgulaPonto(EDesconto2->text()));
+    filtrarCampo(EDesconto2, true);
     const std::optional<Currency> v = valorCampo(EDesconto2);
     if (!v) return false;
     const sales::ResultadoCampo r = Venda.SairDescontoValor(*v, sales::PercentualDigitado(EDesconto1->text()));
@@ -764,75 +716,13 @@ bool TFVendaAuto5::EDesconto2Exit()
     return true;
 }
 
-bool TFVendaAuto5::EDinheiroExit(QLineEdit* campo)
-{
-    if (campo->text().trimmed().isEmpty()) campo->setText(QStringLiteral("0"));
-    campo->setText(SomenteNumerosVirgulaPonto(campo->text()));
-    const std::optional<Currency> v = valorCampo(campo);
-    if (!v) return false;
-    Venda.SairPagamento(*v);
-    mostrarPago();
-    return true;
-}
-
-void TFVendaAuto5::EFaturadorEnter()
-{
-    const QString codigo = EFaturador->text().trimmed();
-    if (codigo.isEmpty()) {
-        encerrar();
-        return;
-    }
-    EFaturadorValor->setFocus();
-    try {
-        const std::optional<sales::FaturadorBalcao> f = sales::ProcurarFaturador(m_banco, codigo);
-        if (!f) {
-            ui::ShowMessage(msg::FaturadorNaoCadastrado);
-            EFaturador->setFocus();
-            return;
-        }
-        m_faturador = *f;
-        ENomeFaturador->setText(f->descricao);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        EFaturador->setFocus();
-    }
-}
 
 bool TFVendaAuto5::EParcelasExit()
 {
-    bool ok = false;
-    const QString t = EParcelas->text().trimmed();
-    const int n = t.toInt(&ok);
-    if (!ok) {
-        ui::ErroPadrao(QStringLiteral("\"%1\" não é um número inteiro válido").arg(t));
-        return false;
-    }
-    if (n <= 0) {
-        ui::ShowMessage(msg::MenosDeUmaParcela);
-        return false;
-    }
-    EFaturadorValor->setText(SomenteNumerosVirgulaPonto(EFaturadorValor->text()));
-    const std::optional<Currency> v = valorCampo(EFaturadorValor);
-    if (!v) return false;
-    CounterSale::Recebimento r;
-    if (!EFaturador->text().trimmed().isEmpty()) r.faturador = m_faturador;
-    else r.faturador.taxa = m_faturador.taxa;
-    r.valor = *v;
-    r.primeiroVencimento = EVencimento->date();
-    r.parcelas = n;
     Venda.Pedido = EPedido->text().trimmed();
-    QString mensagem;
+    CounterSale::Recebimento r;
     QList<qint64> ids;
-    try {
-        ids = Venda.LancarRecebimento(r, &mensagem);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
-    if (!mensagem.isEmpty()) {
-        ui::ShowMessage(mensagem);
-        return false;
-    }
+    if (!lancarRecebimento(EVencimento->date(), true, r, ids)) return false;
     if (!ids.isEmpty() && MostrarRecFaturado) MostrarRecFaturado(m_banco, ids, r.faturador.taxa, r.valor);
     EVencimento->setDate(QDate::currentDate().addDays(30));
     mostrarPago();
@@ -841,39 +731,23 @@ bool TFVendaAuto5::EParcelasExit()
     return true;
 }
 
-sales::DadosCupom TFVendaAuto5::dadosCupom(const CounterSale::Encerramento& e)
+sales::DadosCupom TFVendaAuto5::cupomDaVenda(const CounterSale::Encerramento& e)
 {
-    sales::DadosCupom d;
+    sales::DadosCupom d = dadosCupom(e, CBVendedor->currentText());
     d.chave = Venda.ChaveVenda;
     d.itens = sales::LerVendaComprovante(m_banco, Venda.ChaveVenda).itens;
-    d.vendedor = CBVendedor->currentText();
-    d.cliente = Venda.Cliente.codigo.isEmpty() ? QString() : Venda.Cliente.nome;
-    d.percentual = e.percentual;
-    d.desconto = e.desconto;
-    d.dinheiro = e.dinheiro;
-    d.cheques = e.cheque;
-    d.cartoes = Venda.TotalCartoes;
-    d.tipo = e.tipo;
-    d.agora = QDateTime::currentDateTime();
     return d;
 }
 
 void TFVendaAuto5::encerrar()
 {
-    if (!Venda.PodeEncerrar()) {
-        ui::ShowMessage(msg::RecebimentoDiverge);
-        return;
-    }
-    CounterSale::Encerramento e;
-    e.percentual = sales::PercentualDigitado(EDesconto1->text());
-    e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
-    e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
-    e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
+    const std::optional<CounterSale::Encerramento> e = encerramentoDigitado();
+    if (!e) return;
     Venda.Pedido = EPedido->text().trimmed();
     ui::ExecutarAcao(
         [&] {
-            sales::DadosCupom d = dadosCupom(e);
-            const CounterSale::ResultadoEncerramento r = Venda.Encerrar(e);
+            sales::DadosCupom d = cupomDaVenda(*e);
+            const CounterSale::ResultadoEncerramento r = Venda.Encerrar(*e);
             d.troco = r.troco;
             concluirEncerramento(r, d);
         },
@@ -906,18 +780,12 @@ void TFVendaAuto5::concluirEncerramento(const CounterSale::ResultadoEncerramento
     GBCliente->setEnabled(true);
     if (r.tipo != u"2") ETroco->setText(moedaPainel5(r.troco));
     ELocalizar->setFocus();
-    if (r.imprimir && m_tipo == 5) {
-        const QString depois = QStringLiteral("A venda foi encerrada; o comprovante pode ser reimpresso em "
-                                              "\"Alterar / excluir vendas\".");
-        try {
+    if (r.imprimir && m_tipo == 5)
+        imprimirComprovante([&] {
             const sales::EmpresaComprovante empresa = sales::LerEmpresaComprovante(m_banco);
-            if (!ImprimirTexto(config::Instalacao().ImpressoraDOS, TabelaAcentos::Pares16,
-                               [&](ImpressaoTexto& t) { sales::LayoutCupom58(t, empresa, d); }))
-                ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
-        } catch (const db::Error& e) {
-            ui::ShowMessage(e.message() + u'\n' + depois);
-        }
-    }
+            return ImprimirTexto(config::Instalacao().ImpressoraDOS, TabelaAcentos::Pares16,
+                                 [&](ImpressaoTexto& t) { sales::LayoutCupom58(t, empresa, d); });
+        });
 }
 
 void TFVendaAuto5::Pendencia1Click()
@@ -928,9 +796,7 @@ void TFVendaAuto5::Pendencia1Click()
     }
     // The discount given stays in the lines: they add up to the amount
     // left pending.
-    const double percentual = sales::PercentualDigitado(EDesconto1->text());
-    const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
-    for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
+    const std::pair<double, Currency> desconto = descontoDaPendencia();
     const bool imprimir = ui::Confirmar(msg::ImprimirComprovante);
     Venda.Pedido = EPedido->text().trimmed();
     CounterSale::Encerramento e;
@@ -938,10 +804,10 @@ void TFVendaAuto5::Pendencia1Click()
     bool feito = false;
     ui::ExecutarAcao(
         [&] {
-            sales::DadosCupom d = dadosCupom(e);
+            sales::DadosCupom d = cupomDaVenda(e);
             QString mensagem;
             const std::optional<CounterSale::ResultadoEncerramento> r =
-                Venda.Pendencia(imprimir, &mensagem, percentual, desconto);
+                Venda.Pendencia(imprimir, &mensagem, desconto.first, desconto.second);
             if (!r) {
                 if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
                 return;
@@ -964,43 +830,11 @@ void TFVendaAuto5::SBLeituraXClick() {}   // no fiscal printer is driven here
 void TFVendaAuto5::SBReducaoZClick() { ui::Confirmar(msg5::ReducaoZ); }
 void TFVendaAuto5::SBCancelaCupomClick() { ui::Confirmar(msg5::CancelarCupomFiscal); }
 
-void TFVendaAuto5::SBBaixaClick()
-{
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(direitos::MensagemSemPermissao);
-        return;
-    }
-    if (!comandos::Registrado(QStringLiteral("TFCancelarPDV"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFCancelarPDV"));
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-}
-
-void TFVendaAuto5::closeEvent(QCloseEvent* e)
-{
-    if (Venda.CupomAberto) {
-        ui::ShowMessage(msg::CupomEmAndamento);
-        e->ignore();
-        return;
-    }
-    e->accept();
-}
-
 bool TFVendaAuto5::eventFilter(QObject* o, QEvent* ev)
 {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return QWidget::eventFilter(o, ev);
     auto* campo = qobject_cast<QLineEdit*>(o);
-    auto voltar = [this, w] {
-        m_saindo = true;
-        QTimer::singleShot(0, w, [this, w] {
-            w->setFocus();
-            m_saindo = false;
-        });
-    };
     const bool decimal = campo && (campo == EQuantidade || campo == MPreco || campo == EDesconto1 || campo == EDesconto2
                                    || campo == EDinheiro || campo == ECheque || campo == EFaturadorValor
                                    || campo == EComissao || campo == EComissao2);
@@ -1016,10 +850,7 @@ bool TFVendaAuto5::eventFilter(QObject* o, QEvent* ev)
             else focusNextChild();
             return true;
         }
-        if (decimal && (k->text() == QStringLiteral(".") || k->text() == QStringLiteral(","))) {
-            campo->insert(QStringLiteral(","));
-            return true;
-        }
+        if (decimal && virgulaDecimal(campo, k)) return true;
         if (o == EProduto && !k->text().isEmpty() && k->text() != k->text().toUpper()) {
             EProduto->insert(k->text().toUpper());
             return true;
@@ -1028,14 +859,10 @@ bool TFVendaAuto5::eventFilter(QObject* o, QEvent* ev)
     }
     case QEvent::FocusIn:
         if (m_saindo || static_cast<QFocusEvent*>(ev)->reason() == Qt::ActiveWindowFocusReason) break;
-        if (o == EDesconto1) EDesconto1Enter();
-        else if (o == EDesconto2) EDesconto2Enter();
-        else if (o == EDinheiro || o == ECheque) Venda.EntrarPagamento(Currency::parse(campo->text()).value_or(Currency()));
+        entrarNoPagamento(o);
         break;
     case QEvent::FocusOut: {
-        if (m_saindo) break;
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(ev)->reason();
-        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason) break;
+        if (!deixouCampo(ev)) break;
         bool ok = true;
         if (o == ECPF) ok = ECPFExit();
         else if (o == ELocalizar) m_fonteClientes->Atualizar();
@@ -1045,12 +872,8 @@ bool TFVendaAuto5::eventFilter(QObject* o, QEvent* ev)
         else if (o == EComissao2 || (o == EComissao && !EComissao->isReadOnly())) ok = EComissaoExit(campo);
         else if (o == MPreco) MPrecoExit();
         else if (campo && campo->isReadOnly()) break;
-        else if (o == EDesconto1) ok = EDesconto1Exit();
-        else if (o == EDesconto2) ok = EDesconto2Exit();
-        else if (o == EDinheiro || o == ECheque) ok = EDinheiroExit(campo);
-        else if (o == EFaturadorValor) EFaturadorValor->setText(SomenteNumerosVirgulaPonto(EFaturadorValor->text()));
-        else if (o == EParcelas) ok = EParcelasExit();
-        if (!ok) voltar();
+        else if (const std::optional<bool> r = sairDoPagamento(o)) ok = *r;
+        if (!ok) voltarAoCampo(w);
         break;
     }
     default: break;

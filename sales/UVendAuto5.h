@@ -9,6 +9,7 @@
 #include "platform/db/Table.h"
 #include "sales/Comprovantes.h"
 #include "sales/CounterSale.h"
+#include "sales/JanelaBalcao.h"
 #include "sales/VendaBalcao5.h"
 
 #include <QHash>
@@ -31,14 +32,12 @@ class DBNavigator;
 class FonteDados;
 }
 
-class TFVendaAuto5 : public QWidget {
+class TFVendaAuto5 : public sales::JanelaBalcao {
     Q_OBJECT
 public:
     // `tipo`: `ECF.Tipo` ("5" prints the receipt; "4" and "6" print nothing).
     TFVendaAuto5(db::Database& banco, int tipo, QWidget* pai = nullptr);
     ~TFVendaAuto5() override;
-
-    sales::CounterSale Venda;
 
     // Client panel
     QGroupBox* GBCliente = nullptr;
@@ -56,14 +55,10 @@ public:
     ui::DBGrid* DBGEstoque = nullptr;
     ui::DBNavigator* DBNavigator1 = nullptr;
     QLabel *ETotal = nullptr, *EPagamento = nullptr, *ETroco = nullptr;
-    // Payments
-    QLineEdit *EDesconto1 = nullptr, *EDesconto2 = nullptr, *EDinheiro = nullptr, *ECheque = nullptr;
-    QLineEdit *EFaturador = nullptr, *EFaturadorValor = nullptr, *ENomeFaturador = nullptr, *EParcelas = nullptr;
+    // Payments (the others are the counter windows' own)
     QDateEdit* EVencimento = nullptr;
-    QToolButton *SBCancelaVenda = nullptr, *SBCancelaCupom = nullptr, *SBReducaoZ = nullptr, *SBLeituraX = nullptr,
-                *SBBaixa = nullptr;
-    QAction *Fechar1 = nullptr, *Impressao1 = nullptr, *Pendencia1 = nullptr, *Produtos1 = nullptr,
-            *Recebimento1 = nullptr;
+    QToolButton *SBCancelaVenda = nullptr, *SBCancelaCupom = nullptr, *SBReducaoZ = nullptr, *SBLeituraX = nullptr;
+    QAction* Fechar1 = nullptr;
 
     // Windows this one opens modally; tests replace them.
     static std::function<QString()> LocalizarProduto;
@@ -86,27 +81,19 @@ public:
     void EQuantidadeEnter();
     void ExcluirLinha();
     void SBCancelaVendaClick();
-    void Impressao1Click();
-    void Recebimento1Click();
     void Pendencia1Click();
     void Produtos1Click();
-    void EDesconto1Enter();
-    bool EDesconto1Exit();
-    void EDesconto2Enter();
-    bool EDesconto2Exit();
-    bool EDinheiroExit(QLineEdit* campo);
-    void EFaturadorEnter();
-    bool EParcelasExit();
+    bool EDesconto1Exit() override;
+    bool EDesconto2Exit() override;
+    bool EParcelasExit() override;
     void SBLeituraXClick();
     void SBReducaoZClick();
     void SBCancelaCupomClick();
-    void SBBaixaClick();
 
     // The stock shown: as it stood when the window opened.
     const QHash<QString, double>& EstoqueAbertura() const { return m_estoque; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -114,20 +101,19 @@ private:
     void montar();
     void prepararLinha();
     void limparValores();
-    void camposPagamento(bool editaveis);
+    void camposPagamento(bool editaveis) override;
     void mostrarTotal();
-    void mostrarPago();
+    void mostrarPago() override;
     // After another workstation changed the sale: its lines and total read again.
     void atualizarAposRecusa();
     void abrirLinhas();
-    void encerrar();
+    void encerrar() override;
     void concluirEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::DadosCupom& d);
-    sales::DadosCupom dadosCupom(const sales::CounterSale::Encerramento& e);
+    // The receipt of the sale being closed, its items as they stand.
+    sales::DadosCupom cupomDaVenda(const sales::CounterSale::Encerramento& e);
     std::optional<sales::VendedorBalcao> vendedorPorNome(const QString& nome) const;
     double comissaoDoCliente();
-    std::optional<Currency> valorCampo(QLineEdit* e);
 
-    db::Database& m_banco;
     const int m_tipo;
     db::Table m_clientes;
     db::Query m_linhas;
@@ -142,7 +128,5 @@ private:
     bool m_cadastrandoProduto = false;
     bool m_podeAlterarPreco = false;
     bool m_noPainel = false;
-    bool m_saindo = false;
     bool m_posicionada = false;
-    sales::FaturadorBalcao m_faturador;
 };

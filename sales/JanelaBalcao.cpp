@@ -1,0 +1,296 @@
+#include "sales/JanelaBalcao.h"
+
+#include "core/Comandos.h"
+#include "core/Direitos.h"
+#include "core/Rotinas.h"
+#include "core/UDataModule1.h"
+#include "core/USenha.h"
+#include "platform/ui/Mensagens.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+namespace sales {
+
+namespace msg = msgbalcao;
+
+JanelaBalcao::JanelaBalcao(db::Database& banco, VarianteBalcao variante, QWidget* pai)
+    : QWidget(pai), Venda(banco, std::move(variante)), m_banco(banco)
+{
+    Venda.Responsavel = UsuarioLogado();
+}
+
+JanelaBalcao::~JanelaBalcao() = default;
+
+// ---- payments
+
+void JanelaBalcao::Impressao1Click()
+{
+    camposPagamento(true);
+    Venda.IniciarPagamento(true);
+    EDesconto1->setFocus();
+}
+
+void JanelaBalcao::Recebimento1Click()
+{
+    camposPagamento(true);
+    Venda.IniciarPagamento(false);
+    EDesconto1->setFocus();
+}
+
+void JanelaBalcao::EDesconto1Enter() { Venda.EntrarDescontoPercentual(PercentualDigitado(EDesconto1->text())); }
+
+void JanelaBalcao::EDesconto2Enter()
+{
+    Venda.EntrarDescontoValor(Currency::parse(EDesconto2->text()).value_or(Currency()));
+}
+
+std::optional<Currency> JanelaBalcao::valorCampo(QLineEdit* e)
+{
+    const QString t = e->text().trimmed();
+    if (t.isEmpty()) return Currency();
+    if (const std::optional<Currency> c = Currency::parse(t)) return c;
+    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(t));
+    return std::nullopt;
+}
+
+void JanelaBalcao::filtrarCampo(QLineEdit* e, bool vazioZero)
+{
+    if (vazioZero && e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
+    e->setText(SomenteNumerosVirgulaPonto(e->text()));
+}
+
+bool JanelaBalcao::sairPagamento(QLineEdit* campo)
+{
+    filtrarCampo(campo, true);
+    const std::optional<Currency> v = valorCampo(campo);
+    if (!v) return false;
+    Venda.SairPagamento(*v);
+    mostrarPago();
+    return true;
+}
+
+void JanelaBalcao::EFaturadorEnter()
+{
+    const QString codigo = EFaturador->text().trimmed();
+    if (codigo.isEmpty()) {
+        encerrar();
+        return;
+    }
+    EFaturadorValor->setFocus();
+    try {
+        const std::optional<FaturadorBalcao> f = ProcurarFaturador(m_banco, codigo);
+        if (!f) {
+            ui::ShowMessage(msg::FaturadorNaoCadastrado);
+            EFaturador->setFocus();
+            return;
+        }
+        m_faturador = *f;
+        ENomeFaturador->setText(f->descricao);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        EFaturador->setFocus();
+    }
+}
+
+bool JanelaBalcao::lancarRecebimento(const QDate& vencimento, bool filtrarValor, CounterSale::Recebimento& r,
+                                     QList<qint64>& ids)
+{
+    bool ok = false;
+    const QString t = EParcelas->text().trimmed();
+    const int n = t.toInt(&ok);
+    if (!ok) {
+        ui::ErroPadrao(QStringLiteral("\"%1\" não é um número inteiro válido").arg(t));
+        return false;
+    }
+    if (n <= 0) {
+        ui::ShowMessage(msg::MenosDeUmaParcela);
+        return false;
+    }
+    if (filtrarValor) filtrarCampo(EFaturadorValor, false);
+    const std::optional<Currency> v = valorCampo(EFaturadorValor);
+    if (!v) return false;
+    r = {};
+    if (!EFaturador->text().trimmed().isEmpty()) r.faturador = m_faturador;
+    else r.faturador.taxa = m_faturador.taxa;
+    r.valor = *v;
+    r.primeiroVencimento = vencimento;
+    r.parcelas = n;
+    QString mensagem;
+    try {
+        ids = Venda.LancarRecebimento(r, &mensagem);
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    if (!mensagem.isEmpty()) {
+        ui::ShowMessage(mensagem);
+        return false;
+    }
+    return true;
+}
+
+// ---- closing
+
+std::optional<CounterSale::Encerramento> JanelaBalcao::encerramentoDigitado()
+{
+    if (!Venda.PodeEncerrar()) {
+        ui::ShowMessage(msg::RecebimentoDiverge);
+        return std::nullopt;
+    }
+    CounterSale::Encerramento e;
+    e.percentual = PercentualDigitado(EDesconto1->text());
+    e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
+    e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
+    e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
+    return e;
+}
+
+std::pair<double, Currency> JanelaBalcao::descontoDaPendencia()
+{
+    const double percentual = PercentualDigitado(EDesconto1->text());
+    const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
+    for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
+    return {percentual, desconto};
+}
+
+DadosCupom JanelaBalcao::dadosCupom(const CounterSale::Encerramento& e, const QString& vendedor)
+{
+    DadosCupom d;
+    d.vendedor = vendedor;
+    d.cliente = Venda.Cliente.codigo.isEmpty() ? QString() : Venda.Cliente.nome;
+    d.percentual = e.percentual;
+    d.desconto = e.desconto;
+    d.dinheiro = e.dinheiro;
+    d.cheques = e.cheque;
+    d.cartoes = Venda.TotalCartoes;
+    d.tipo = e.tipo;
+    d.agora = QDateTime::currentDateTime();
+    return d;
+}
+
+void JanelaBalcao::imprimirComprovante(const std::function<bool()>& imprimir)
+{
+    // The sale is already closed and consistent: a printer failure only
+    // leaves its receipt to be printed again.
+    const QString depois = QStringLiteral("A venda foi encerrada; o comprovante pode ser reimpresso em "
+                                          "\"Alterar / excluir vendas\".");
+    try {
+        if (!imprimir()) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
+    } catch (const db::Error& e) {
+        ui::ShowMessage(e.message() + u'\n' + depois);
+    } catch (const std::exception&) {
+        ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
+    }
+}
+
+// ---- buttons and window
+
+void JanelaBalcao::SBBaixaClick()
+{
+    if (!direitos::Tem(Direito::Cancelar)) {
+        ui::ShowMessage(direitos::MensagemSemPermissao);
+        return;
+    }
+    if (!comandos::Registrado(QStringLiteral("TFCancelarPDV"))) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    QWidget* w = comandos::CriarJanela(QStringLiteral("TFCancelarPDV"));
+    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+    delete w;
+}
+
+void JanelaBalcao::closeEvent(QCloseEvent* e)
+{
+    if (Venda.CupomAberto) {
+        ui::ShowMessage(msg::CupomEmAndamento);
+        e->ignore();
+        fechamentoRecusado();
+        return;
+    }
+    e->accept();
+}
+
+void JanelaBalcao::entrarNoPagamento(QObject* o)
+{
+    if (o == EDesconto1) EDesconto1Enter();
+    else if (o == EDesconto2) EDesconto2Enter();
+    else if (o == EDinheiro || o == ECheque)
+        Venda.EntrarPagamento(Currency::parse(static_cast<QLineEdit*>(o)->text()).value_or(Currency()));
+}
+
+bool JanelaBalcao::deixouCampo(const QEvent* ev) const
+{
+    if (m_saindo) return false;
+    const Qt::FocusReason razao = static_cast<const QFocusEvent*>(ev)->reason();
+    return razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason;
+}
+
+std::optional<bool> JanelaBalcao::sairDoPagamento(QObject* o)
+{
+    if (o == EDesconto1) return EDesconto1Exit();
+    if (o == EDesconto2) return EDesconto2Exit();
+    if (o == EDinheiro || o == ECheque) return sairPagamento(static_cast<QLineEdit*>(o));
+    if (o == EFaturadorValor) {
+        filtrarCampo(EFaturadorValor, false);
+        return true;
+    }
+    if (o == EParcelas) return EParcelasExit();
+    return std::nullopt;
+}
+
+void JanelaBalcao::voltarAoCampo(QWidget* campo)
+{
+    m_saindo = true;
+    QTimer::singleShot(0, campo, [this, campo] {
+        campo->setFocus();
+        m_saindo = false;
+    });
+}
+
+bool JanelaBalcao::virgulaDecimal(QLineEdit* campo, const QKeyEvent* k)
+{
+    if (k->text() != QStringLiteral(".") && k->text() != QStringLiteral(",")) return false;
+    campo->insert(QStringLiteral(","));
+    return true;
+}
+
+QAction* JanelaBalcao::criarAcao(QMenu* menu, const char* nome, const char* texto, const QKeySequence& tecla,
+                                 const std::function<void()>& f, bool noMenu)
+{
+    auto* a = new QAction(QString::fromUtf8(texto), this);
+    a->setObjectName(QLatin1String(nome));
+    a->setShortcut(tecla);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, f);
+    if (noMenu) menu->addAction(a);
+    addAction(a);
+    return a;
+}
+
+void JanelaBalcao::filtrarClientes(db::Table& t)
+{
+    t.SetIndexFieldNames(QStringLiteral("Nome"));
+    t.SetFilter({{QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("0000")},
+                 {QStringLiteral("Cliente"), db::Op::Ne, QStringLiteral("AUTO")},
+                 {QStringLiteral("CCorrente"), db::Op::Eq, QStringLiteral("F")}});
+}
+
+void JanelaBalcao::prepararClienteNovo(db::Dataset& d)
+{
+    if (d.state() != db::State::Insert) return;
+    if (d.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty())
+        throw db::Error(QStringLiteral("O nome do cliente precisa ser informado."));
+    if (DataModule1 && DataModule1->TClientes.RegraCodigo)
+        d.FieldByName(QStringLiteral("Cliente")).SetAsString(DataModule1->TClientes.RegraCodigo());
+    d.FieldByName(QStringLiteral("CCorrente")).SetAsString(QStringLiteral("F"));
+}
+
+}
