@@ -6,12 +6,19 @@
 // measures are registered under the suffix "/SQLite" or "/Firebird"; the
 // program's pointers to them are cleared, the connections closed and the
 // Firebird database dropped when the object ends (after the run).
+#include "core/Tabelas.h"
 #include "platform/db/Database.h"
 
 #include "BancoFirebirdBench.h"
+#include "RazaoPiso.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace benchbancos {
 
@@ -66,5 +73,110 @@ private:
     db::ConnectionParams m_paramsFirebird;
     bool m_criado = false;
 };
+
+// Opens `d` on `p` with every declared table created, before its data are
+// generated; false when it cannot be opened.
+inline bool Abrir(db::Database& d, const db::ConnectionParams& p)
+{
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    return true;
+}
+
+// How often a measure runs: a fixed count of iterations, or as many as fill
+// a minimum time in seconds; and the unit its times are printed in.
+struct Repeticao {
+    int iteracoes = 0;
+    double segundos = 0;
+    benchmark::TimeUnit unidade = benchmark::kMillisecond;
+};
+inline Repeticao Iteracoes(int n, benchmark::TimeUnit u = benchmark::kMillisecond) { return {n, 0, u}; }
+inline Repeticao TempoMinimo(double s, benchmark::TimeUnit u = benchmark::kMillisecond) { return {0, s, u}; }
+
+using Medida = void (*)(benchmark::State&, db::Database**);
+
+// Registers each measure as its name + `sufixo`, over the database `*banco`,
+// in the order given (a floor before what it bounds).
+inline void RegistrarMedidas(const char* sufixo, db::Database** banco,
+                             std::initializer_list<std::pair<const char*, Medida>> medidas, Repeticao r)
+{
+    for (const auto& [nome, medida] : medidas) {
+        auto* b = benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), medida, banco)->Unit(r.unidade);
+        if (r.iteracoes > 0) b->Iterations(r.iteracoes);
+        else b->MinTime(r.segundos);
+    }
+}
+
+// What a program names for its databases (see Bancos) and how it fills and
+// measures them.
+struct Programa {
+    QString conexao, arquivo, prefixoFirebird;
+    db::Database** sqlite;
+    db::Database** firebird;
+    benchbancos::Preparar preparar;
+    Registrar registrar;
+};
+
+// A program's run after its tables are declared: the options read, the
+// databases prepared and their measures run, reported by `relator` (the
+// reporter the options name when null).
+inline int Rodar(int& argc, char** argv, const Programa& p, benchmark::BenchmarkReporter* relator)
+{
+    benchmark::Initialize(&argc, argv);
+    Bancos bancos(p.conexao, p.arquivo, p.prefixoFirebird, p.sqlite, p.firebird);
+    if (!bancos.Preparar(p.preparar, p.registrar)) return 1;
+    std::fprintf(stderr, "pronto\n");
+    benchmark::RunSpecifiedBenchmarks(relator);
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The same, printing after the run each measure named `prefixo`... as a
+// ratio to its floor `prefixoPiso`...
+inline int Rodar(int& argc, char** argv, const Programa& p, const char* prefixo, const char* prefixoPiso)
+{
+    RazaoPiso razoes(prefixo, prefixoPiso);
+    return Rodar(argc, argv, p, &razoes);
+}
+
+// A program measuring SQLite alone: its database `conexao` on the file
+// `arquivo` in a temporary folder, filled by `gerar`; `registrar` registers
+// the measures once `*banco` (and `*pasta`, when given) point at them.
+struct ProgramaSQLite {
+    QString conexao, arquivo;
+    db::Database** banco;
+    QTemporaryDir** pasta;
+    std::function<void(db::Database&)> gerar;
+    std::function<void()> registrar;
+};
+
+inline int RodarSQLite(int& argc, char** argv, const ProgramaSQLite& p, benchmark::BenchmarkReporter* relator)
+{
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir pasta;
+    db::Database d(p.conexao);
+    db::ConnectionParams c;
+    c.location = pasta.filePath(p.arquivo);
+    if (p.pasta) *p.pasta = &pasta;
+    if (!Abrir(d, c)) return 1;
+    p.gerar(d);
+    *p.banco = &d;
+    p.registrar();
+    std::fprintf(stderr, "pronto\n");
+    benchmark::RunSpecifiedBenchmarks(relator);
+    benchmark::Shutdown();
+    *p.banco = nullptr;
+    if (p.pasta) *p.pasta = nullptr;
+    d.close();
+    return 0;
+}
+
+inline int RodarSQLite(int& argc, char** argv, const ProgramaSQLite& p, const char* prefixo, const char* prefixoPiso)
+{
+    RazaoPiso razoes(prefixo, prefixoPiso);
+    return RodarSQLite(argc, argv, p, &razoes);
+}
 
 }

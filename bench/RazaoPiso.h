@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class RazaoPiso : public benchmark::ConsoleReporter {
 public:
@@ -33,4 +34,34 @@ public:
 private:
     std::string m_prefixo, m_prefixoPiso;
     std::map<std::string, double> m_tempos;
+};
+
+// A console reporter that prints, after the run, for each case C the time of
+// the measure "BM_C_Regra" against its floor "BM_C_Floor", under `titulo`.
+class RazoesCasos : public benchmark::ConsoleReporter {
+public:
+    RazoesCasos(std::string titulo, std::vector<std::string> casos) : m_titulo(std::move(titulo)), m_casos(std::move(casos))
+    {
+    }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.iterations > 0) m_porIteracao[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%s\n", m_titulo.c_str());
+        for (const std::string& caso : m_casos) {
+            const auto f = m_porIteracao.find("BM_" + caso + "_Floor"), g = m_porIteracao.find("BM_" + caso + "_Regra");
+            if (f != m_porIteracao.end() && g != m_porIteracao.end())
+                std::printf("  %-13s %8.2f ms / %8.2f ms = %.3f\n", caso.c_str(), g->second, f->second, g->second / f->second);
+        }
+    }
+
+private:
+    std::string m_titulo;
+    std::vector<std::string> m_casos;
+    std::map<std::string, double> m_porIteracao;
 };

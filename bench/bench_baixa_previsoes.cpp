@@ -111,10 +111,7 @@ void BM_Floor(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Cheque) VALUES ('02', 'Banco', 10)"));
     inserirPrevisoes(d, Existentes, nullptr);
     // The existing forecasts are paid: each run pays only its own.
@@ -124,12 +121,7 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 
 void registrar(const char* sufixo, db::Database** b)
 {
-    benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), [b](benchmark::State& s) { BM_Floor(s, b); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RegisterBenchmark((std::string("BM_Baixa") + sufixo).c_str(), [b](benchmark::State& s) { BM_Baixa(s, b); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Baixa", BM_Baixa}}, benchbancos::Iteracoes(10));
 }
 
 }
@@ -139,13 +131,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     finance::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchBaixa"), QStringLiteral("baixa.db"), QStringLiteral("bench-baixa"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    RazaoPiso r("BM_Baixa", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&r);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchBaixa"), QStringLiteral("baixa.db"), QStringLiteral("bench-baixa"),
+                               &sqlite, &firebird, preparar, registrar},
+                              "BM_Baixa", "BM_Floor");
 }

@@ -198,14 +198,11 @@ void BM_CaixaValor(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
+    if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
     for (int i = 0; i < Operacoes; ++i)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
                       {operacao(i), QStringLiteral("Conta %1").arg(i)});
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     // Firebird writes a million rows far sooner with the indexes switched
     // off and rebuilt once at the end.
     const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
@@ -222,17 +219,16 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 
 void registrar(const char* sufixo, db::Database** b)
 {
-    const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
-        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, b)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    };
-    reg("BM_FloorAbrir", BM_FloorAbrir);
-    reg("BM_CaixaAbrir", BM_CaixaAbrir);
-    reg("BM_FloorFiltro", BM_FloorFiltro);
-    reg("BM_CaixaFiltro", BM_CaixaFiltro);
-    reg("BM_FloorDocumento", BM_FloorDocumento);
-    reg("BM_CaixaDocumento", BM_CaixaDocumento);
-    reg("BM_FloorValor", BM_FloorValor);
-    reg("BM_CaixaValor", BM_CaixaValor);
+    benchbancos::RegistrarMedidas(sufixo, b,
+                                  {{"BM_FloorAbrir", BM_FloorAbrir},
+                                   {"BM_CaixaAbrir", BM_CaixaAbrir},
+                                   {"BM_FloorFiltro", BM_FloorFiltro},
+                                   {"BM_CaixaFiltro", BM_CaixaFiltro},
+                                   {"BM_FloorDocumento", BM_FloorDocumento},
+                                   {"BM_CaixaDocumento", BM_CaixaDocumento},
+                                   {"BM_FloorValor", BM_FloorValor},
+                                   {"BM_CaixaValor", BM_CaixaValor}},
+                                  benchbancos::TempoMinimo(1.0));
 }
 
 }
@@ -242,15 +238,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     finance::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchCaixa"), QStringLiteral("caixa.db"), QStringLiteral("bench-caixa"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso razoes("BM_Caixa", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchCaixa"), QStringLiteral("caixa.db"), QStringLiteral("bench-caixa"), &sqlite,
+                               &firebird, preparar, registrar},
+                              "BM_Caixa", "BM_Floor");
 }

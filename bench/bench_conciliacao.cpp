@@ -120,10 +120,7 @@ void BM_Floor(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('02', 'Banco')"));
     db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'Caixa')"));
     for (int inicio = 0; inicio < LinhasCaixa; inicio += 100000)
@@ -145,12 +142,8 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 
 void registrar(const char* sufixo, db::Database** b)
 {
-    benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), [b](benchmark::State& s) { BM_Floor(s, b); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark((std::string("BM_Importar") + sufixo).c_str(), [b](benchmark::State& s) { BM_Importar(s, b); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Importar", BM_Importar}},
+                                  benchbancos::Iteracoes(5));
 }
 
 }
@@ -160,13 +153,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     finance::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchConciliacao"), QStringLiteral("conciliacao.db"), QStringLiteral("bench-conciliacao"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    RazaoPiso r("BM_Importar", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&r);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchConciliacao"), QStringLiteral("conciliacao.db"),
+                               QStringLiteral("bench-conciliacao"), &sqlite, &firebird, preparar, registrar},
+                              "BM_Importar", "BM_Floor");
 }

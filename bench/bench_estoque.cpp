@@ -13,7 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 #include "GeradorDados.h"
 
 #include <QCoreApplication>
@@ -110,12 +110,16 @@ void BM_UmaPorLinha(benchmark::State& state, db::Database** b)
     }
 }
 
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchbancos::RegistrarMedidas(sufixo, b,
+                                  {{"BM_Floor", BM_Floor}, {"BM_Servico", BM_Servico}, {"BM_UmaPorLinha", BM_UmaPorLinha}},
+                                  benchbancos::TempoMinimo(2.0, benchmark::kMicrosecond));
+}
+
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerar(d);
     return true;
 }
@@ -127,34 +131,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchEstoque"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("estoque.db"));
-    if (!preparar(dl, pl)) return 1;
-    sqlite = &dl;
-    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("BM_Servico/SQLite", BM_Servico, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("BM_UmaPorLinha/SQLite", BM_UmaPorLinha, &sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-    db::Database df(QStringLiteral("BenchEstoqueFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-estoque"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-        benchmark::RegisterBenchmark("BM_Servico/Firebird", BM_Servico, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-        benchmark::RegisterBenchmark("BM_UmaPorLinha/Firebird", BM_UmaPorLinha, &firebird)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-    }
-    std::fprintf(stderr, "pronto\n");
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchEstoque"), QStringLiteral("estoque.db"), QStringLiteral("bench-estoque"), &sqlite,
+                               &firebird, preparar, registrar},
+                              nullptr);
 }

@@ -13,7 +13,7 @@
 #include "stock/RelatoriosAlmoxarifado.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 
 #include <QApplication>
@@ -122,12 +122,15 @@ void BM_Relatorio(benchmark::State& state, db::Database** b)
     }
 }
 
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Relatorio", BM_Relatorio}},
+                                  benchbancos::Iteracoes(3));
+}
+
 bool prepararBanco(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerar(d);
     return true;
 }
@@ -140,33 +143,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);   // the layout measures its texts with fonts
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchEstoqueAlmox"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("estoque.db"));
-    if (!prepararBanco(dl, pl)) return 1;
-    sqlite = &dl;
-    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("BM_Relatorio/SQLite", BM_Relatorio, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-    db::Database df(QStringLiteral("BenchEstoqueAlmoxFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-estoque-almox"), pf);
-    if (criado && prepararBanco(df, pf)) {
-        firebird = &df;
-        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
-        benchmark::RegisterBenchmark("BM_Relatorio/Firebird", BM_Relatorio, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
-    }
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso relatorio("BM_Relatorio", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&relatorio);
-    benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchEstoqueAlmox"), QStringLiteral("estoque.db"), QStringLiteral("bench-estoque-almox"), &sqlite,
+                               &firebird, prepararBanco, registrar},
+                              "BM_Relatorio", "BM_Floor");
 }

@@ -265,11 +265,8 @@ void BM_Fechamento(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
+    if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     // Firebird writes millions of rows far sooner with the indexes switched
     // off and rebuilt once at the end.
     const bool fb = d.backend() == db::Backend::Firebird;
@@ -300,12 +297,8 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 
 void registrar(const char* sufixo, db::Database** b)
 {
-    benchmark::RegisterBenchmark((std::string("BM_FloorFechamento") + sufixo).c_str(), BM_FloorFechamento, b)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(3.0);
-    benchmark::RegisterBenchmark((std::string("BM_Fechamento") + sufixo).c_str(), BM_Fechamento, b)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(3.0);
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_FloorFechamento", BM_FloorFechamento}, {"BM_Fechamento", BM_Fechamento}},
+                                  benchbancos::TempoMinimo(3.0));
 }
 
 }
@@ -318,15 +311,8 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     sales::DeclararTabelas();
     receivables::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchFechamento"), QStringLiteral("fechamento.db"), QStringLiteral("bench-fechamento"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso razoes("BM_Fechamento", "BM_FloorFechamento");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchFechamento"), QStringLiteral("fechamento.db"), QStringLiteral("bench-fechamento"), &sqlite,
+                               &firebird, preparar, registrar},
+                              "BM_Fechamento", "BM_FloorFechamento");
 }

@@ -247,14 +247,11 @@ void BM_FloorEspelho(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
+    if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
     for (int i = 1; i <= 9; ++i)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
                       {QString::number(i).rightJustified(2, u'0'), QStringLiteral("Conta %1").arg(i)});
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     // A large page cache while the indexes of a million rows are built;
     // the measures then run with the connection's usual one.
     if (d.backend() == db::Backend::SQLite) QSqlQuery(d.connection()).exec(QStringLiteral("PRAGMA cache_size = -524288"));
@@ -268,13 +265,12 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 
 void registrar(const char* sufixo, db::Database** b)
 {
-    const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
-        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, b)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    };
-    reg("BM_FloorDre", BM_FloorDre);
-    reg("BM_DreMensais", BM_DreMensais);
-    reg("BM_FloorEspelho", BM_FloorEspelho);
-    reg("BM_FichaEspelho", BM_FichaEspelho);
+    benchbancos::RegistrarMedidas(sufixo, b,
+                                  {{"BM_FloorDre", BM_FloorDre},
+                                   {"BM_DreMensais", BM_DreMensais},
+                                   {"BM_FloorEspelho", BM_FloorEspelho},
+                                   {"BM_FichaEspelho", BM_FichaEspelho}},
+                                  benchbancos::TempoMinimo(2.0));
 }
 
 // Prints both ratios: "DRE mensais" to its floor and the ficha espelho to its own.
@@ -312,15 +308,9 @@ int main(int argc, char** argv)
     receivables::DeclararTabelas();
     stock::DeclararTabelas();
     sales::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchFichas"), QStringLiteral("fichas.db"), QStringLiteral("bench-fichas"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    std::fprintf(stderr, "pronto\n");
-
     RazoesFichas razoes;
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchFichas"), QStringLiteral("fichas.db"), QStringLiteral("bench-fichas"), &sqlite,
+                               &firebird, preparar, registrar},
+                              &razoes);
 }

@@ -162,27 +162,23 @@ void BM_FloorPdf(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
+    if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
     for (int i = 1; i <= 20; ++i)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Agencia, CC) VALUES (?, ?, ?, ?)"),
                       {QString::number(i).rightJustified(2, u'0'), QStringLiteral("Conta %1").arg(i),
                        QStringLiteral("1234-5"), QStringLiteral("98765-%1").arg(i)});
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     gerar(d);
     return true;
 }
 
 void registrar(const char* sufixo, db::Database** b)
 {
-    const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
-        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, b)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    };
-    reg("BM_FluxoPrimeiraPagina", BM_FluxoPrimeiraPagina);
-    reg("BM_FloorPdf", BM_FloorPdf);
-    reg("BM_FluxoPdf", BM_FluxoPdf);
+    benchbancos::RegistrarMedidas(sufixo, b,
+                                  {{"BM_FluxoPrimeiraPagina", BM_FluxoPrimeiraPagina},
+                                   {"BM_FloorPdf", BM_FloorPdf},
+                                   {"BM_FluxoPdf", BM_FluxoPdf}},
+                                  benchbancos::TempoMinimo(2.0));
 }
 
 }
@@ -194,17 +190,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     core::DeclararTabelas();
     finance::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
     QTemporaryDir pasta;
     pastaPdf = &pasta;
-    benchbancos::Bancos bancos(QStringLiteral("BenchFluxo"), QStringLiteral("fluxo.db"), QStringLiteral("bench-fluxo"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso razoes("BM_FluxoPdf", "BM_FloorPdf");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchFluxo"), QStringLiteral("fluxo.db"), QStringLiteral("bench-fluxo"), &sqlite,
+                               &firebird, preparar, registrar},
+                              "BM_FluxoPdf", "BM_FloorPdf");
 }

@@ -13,7 +13,7 @@
 #include "stock/AlmoxarifadoDocumentos.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -147,12 +147,15 @@ void BM_Executar(benchmark::State& state, db::Database** b)
     }
 }
 
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Executar", BM_Executar}},
+                                  benchbancos::Iteracoes(3));
+}
+
 bool prepararBanco(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerar(d);
     return true;
 }
@@ -164,33 +167,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchInventario"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("inventario.db"));
-    if (!prepararBanco(dl, pl)) return 1;
-    sqlite = &dl;
-    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("BM_Executar/SQLite", BM_Executar, &sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-    db::Database df(QStringLiteral("BenchInventarioFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-inventario"), pf);
-    if (criado && prepararBanco(df, pf)) {
-        firebird = &df;
-        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
-        benchmark::RegisterBenchmark("BM_Executar/Firebird", BM_Executar, &firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
-    }
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso relatorio("BM_Executar", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&relatorio);
-    benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchInventario"), QStringLiteral("inventario.db"), QStringLiteral("bench-inventario"), &sqlite,
+                               &firebird, prepararBanco, registrar},
+                              "BM_Executar", "BM_Floor");
 }

@@ -14,7 +14,7 @@
 #include "receivables/TabelasReceber.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -192,23 +192,19 @@ void BM_Limpar(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerarCadastros(d);
     gerarEstoque(d, 100000);
     return true;
 }
 
-void registrar(const char* nome, db::Database** b)
+void registrar(const char* sufixo, db::Database** b)
 {
-    const std::string n(nome);
-    benchmark::RegisterBenchmark(("BM_RateioFloor/" + n).c_str(), BM_RateioFloor, b)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-    benchmark::RegisterBenchmark(("BM_Rateio/" + n).c_str(), BM_Rateio, b)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_RateioFloor", BM_RateioFloor}, {"BM_Rateio", BM_Rateio}},
+                                  benchbancos::TempoMinimo(3.0));
     // Refilling a million rows is not timed; two rounds each are enough.
-    benchmark::RegisterBenchmark(("BM_LimparFloor/" + n).c_str(), BM_LimparFloor, b)->Unit(benchmark::kMillisecond)->Iterations(2);
-    benchmark::RegisterBenchmark(("BM_Limpar/" + n).c_str(), BM_Limpar, b)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_LimparFloor", BM_LimparFloor}, {"BM_Limpar", BM_Limpar}},
+                                  benchbancos::Iteracoes(2));
 }
 
 }
@@ -220,30 +216,8 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     finance::DeclararTabelas();
     receivables::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchManutencao"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("manutencao.db"));
-    if (!preparar(dl, pl)) return 1;
-    sqlite = &dl;
-    registrar("SQLite", &sqlite);
-
-    db::Database df(QStringLiteral("BenchManutencaoFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-manutencao"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("Firebird", &firebird);
-    }
-    std::fprintf(stderr, "pronto\n");
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchManutencao"), QStringLiteral("manutencao.db"), QStringLiteral("bench-manutencao"), &sqlite,
+                               &firebird, preparar, registrar},
+                              nullptr);
 }

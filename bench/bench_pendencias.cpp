@@ -16,6 +16,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "RazaoPiso.h"
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -304,17 +306,6 @@ BENCHMARK(BM_Checkout200_Regra)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Vendas200_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Vendas200_Regra)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RazoesPendencias : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> porIteracao;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0) porIteracao[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -323,14 +314,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("Preparing %d documents and %d stock rows...\n", kDocumentos, kLinhasEstoque);
     preparar();
-    RazoesPendencias r;
+    RazoesCasos r("Rule / plain statements:",
+                  {"Faturamento", "Encerrar200", "Checkout200", "Vendas200"});
     benchmark::RunSpecifiedBenchmarks(&r);
-    std::printf("\nRule / plain statements:\n");
-    for (const char* caso : {"Faturamento", "Encerrar200", "Checkout200", "Vendas200"}) {
-        const std::string f = std::string("BM_") + caso + "_Floor", g = std::string("BM_") + caso + "_Regra";
-        if (!r.porIteracao.count(f) || !r.porIteracao.count(g)) continue;
-        std::printf("  %-12s %8.1f ms  floor %8.1f ms  ratio %.2f\n", caso, r.porIteracao[g], r.porIteracao[f],
-                    r.porIteracao[g] / r.porIteracao[f]);
-    }
     return 0;
 }

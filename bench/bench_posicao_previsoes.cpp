@@ -22,6 +22,7 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 #include "platform/report/EscritorPdf.h"
 #include "GeradorDados.h"
@@ -301,29 +302,16 @@ int main(int argc, char** argv)
     receivables::DeclararTabelas();
     sales::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    pastaPP = &pasta;
-    db::Database dl(QStringLiteral("BenchPosicaoPrevisoes"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("posicao.db"));
-    dl.configure(pl);
-    if (!dl.open()) return 1;
-    core::CriarTabelas(dl);
-    std::fprintf(stderr, "gerando dados...\n");
-    gerarPP(dl);
-    bancoPP = &dl;
-    benchmark::RegisterBenchmark("BM_FloorPrevisoes/SQLite", BM_FloorPrevisoes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_JanelaPrevisoes/SQLite", BM_JanelaPrevisoes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_FloorPosicaoCompleta/SQLite", BM_FloorPosicaoCompleta)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_JanelaPosicaoCompleta/SQLite", BM_JanelaPosicaoCompleta)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso razoes("BM_Janela", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    bancoPP = nullptr;
-    dl.close();
-    return 0;
+    return benchbancos::RodarSQLite(argc, argv,
+                                    {QStringLiteral("BenchPosicaoPrevisoes"), QStringLiteral("posicao.db"), &bancoPP, &pastaPP,
+                                     gerarPP,
+                                     [] {
+                                         for (const auto& [nome, medida] :
+                                              {std::pair{"BM_FloorPrevisoes/SQLite", &BM_FloorPrevisoes},
+                                               std::pair{"BM_JanelaPrevisoes/SQLite", &BM_JanelaPrevisoes},
+                                               std::pair{"BM_FloorPosicaoCompleta/SQLite", &BM_FloorPosicaoCompleta},
+                                               std::pair{"BM_JanelaPosicaoCompleta/SQLite", &BM_JanelaPosicaoCompleta}})
+                                             benchmark::RegisterBenchmark(nome, medida)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+                                     }},
+                                    "BM_Janela", "BM_Floor");
 }

@@ -122,10 +122,7 @@ void BM_Floor(benchmark::State& state, db::Database** b, Passo passo)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerar(d);
     return true;
 }
@@ -174,15 +171,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     finance::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchPrevisoes"), QStringLiteral("previsoes.db"), QStringLiteral("bench-previsoes"),
-                               &sqlite, &firebird);
-    if (!bancos.Preparar(preparar, registrar)) return 1;
-    std::fprintf(stderr, "pronto\n");
-
     RazoesPrevisoes razoes;
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchPrevisoes"), QStringLiteral("previsoes.db"), QStringLiteral("bench-previsoes"), &sqlite,
+                               &firebird, preparar, registrar},
+                              &razoes);
 }

@@ -14,7 +14,7 @@
 #include "stock/RegrasProducao.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 #include "GeradorDados.h"
 
 #include <QApplication>
@@ -114,12 +114,14 @@ void BM_Produzir(benchmark::State& state, db::Database** b)
     }
 }
 
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Produzir", BM_Produzir}}, benchbancos::TempoMinimo(2.0));
+}
+
 bool prepararBench(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerarBench(d);
     return true;
 }
@@ -131,35 +133,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
     TFSenha senha;   // the login name the audit rows take
     senha.ENome()->setText(QStringLiteral("BENCH"));
     FSenha = &senha;
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchProducao"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("producao.db"));
-    if (!prepararBench(dl, pl)) return 1;
-    sqlite = &dl;
-    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("BM_Produzir/SQLite", BM_Produzir, &sqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-    db::Database df(QStringLiteral("BenchProducaoFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-producao"), pf);
-    if (criado && prepararBench(df, pf)) {
-        firebird = &df;
-        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-        benchmark::RegisterBenchmark("BM_Produzir/Firebird", BM_Produzir, &firebird)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    }
-    std::fprintf(stderr, "pronto\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int r = benchbancos::Rodar(argc, argv,
+                                     {QStringLiteral("BenchProducao"), QStringLiteral("producao.db"), QStringLiteral("bench-producao"), &sqlite,
+                                      &firebird, prepararBench, registrar},
+                                     nullptr);
     FSenha = nullptr;
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return r;
 }

@@ -13,7 +13,7 @@
 #include "stock/NecessidadeProducao.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -139,12 +139,14 @@ void BM_Programacao(benchmark::State& state, db::Database** b)
     }
 }
 
+void registrar(const char* sufixo, db::Database** b)
+{
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Programacao", BM_Programacao}}, benchbancos::TempoMinimo(2.0));
+}
+
 bool prepararProg(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerarProg(d);
     return true;
 }
@@ -156,35 +158,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
     TFSenha senha;
     senha.ENome()->setText(QStringLiteral("BENCH"));
     FSenha = &senha;
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchProgramacao"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("programacao.db"));
-    if (!prepararProg(dl, pl)) return 1;
-    sqlite = &dl;
-    benchmark::RegisterBenchmark("BM_Floor/SQLite", BM_Floor, &sqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("BM_Programacao/SQLite", BM_Programacao, &sqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-    db::Database df(QStringLiteral("BenchProgramacaoFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-programacao"), pf);
-    if (criado && prepararProg(df, pf)) {
-        firebird = &df;
-        benchmark::RegisterBenchmark("BM_Floor/Firebird", BM_Floor, &firebird)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-        benchmark::RegisterBenchmark("BM_Programacao/Firebird", BM_Programacao, &firebird)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    }
-    std::fprintf(stderr, "pronto\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int r = benchbancos::Rodar(argc, argv,
+                                     {QStringLiteral("BenchProgramacao"), QStringLiteral("programacao.db"), QStringLiteral("bench-programacao"), &sqlite,
+                                      &firebird, prepararProg, registrar},
+                                     nullptr);
     FSenha = nullptr;
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return r;
 }

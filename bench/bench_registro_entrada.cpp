@@ -16,6 +16,9 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+#include "PisoRelatorio.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -163,11 +166,6 @@ void BM_Floor(benchmark::State& state, bool ano)
             }
             t.commit();
         }
-        QPdfWriter pdf(pastaBench->filePath(QStringLiteral("piso.pdf")));
-        pdf.setPageSize(QPageSize(QPageSize::Letter));
-        pdf.setPageOrientation(QPageLayout::Landscape);
-        QPainter pintor(&pdf);
-        const int porPagina = 45;
         // Each line as its 17 cells, each in its column.
         static const QStringList celulas{QStringLiteral("01/06/2025"), QStringLiteral("NF"), QStringLiteral("1"),
                                          QString(), QStringLiteral("FORNECEDOR 1"), QStringLiteral("11.111.111/0001-11"),
@@ -175,14 +173,8 @@ void BM_Floor(benchmark::State& state, bool ano)
                                          QStringLiteral("1.102"), QStringLiteral("1.000,00"), QStringLiteral("1.000,00"),
                                          QStringLiteral("18,00"), QStringLiteral("180,00"), QStringLiteral("0"),
                                          QStringLiteral("0,00"), QStringLiteral("0,00")};
-        pintor.setFont(fiscal::FonteRegistro());
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && i % porPagina == 0) pdf.newPage();
-            for (int c = 0; c < celulas.size(); ++c)
-                pintor.drawText(100 + c * 700, 200 + (i % porPagina) * 200,
-                                c == 3 ? QString::number(100000 + i) : celulas[c]);
-        }
-        pintor.end();
+        pisorel::Pintar(pastaBench->filePath(QStringLiteral("piso.pdf")), n, celulas, 3,
+                        {QPageSize::Letter, true, fiscal::FonteRegistro(), 45, 700, 200, 200});
         db::sql::exec(*banco, QStringLiteral("DELETE FROM LivroFiscal WHERE Execucao = 'piso'"));
     }
 }
@@ -197,29 +189,17 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     sales::DeclararTabelas();
     fiscal::DeclararTabelasLivro();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    pastaBench = &pasta;
-    db::Database d(QStringLiteral("BenchRegistroEntrada"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("registro.db"));
-    d.configure(p);
-    if (!d.open()) return 1;
-    core::CriarTabelas(d);
-    gerar(d);
-    banco = &d;
-    std::fprintf(stderr, "pronto\n");
-    for (bool ano : {false, true}) {
-        const char* sufixo = ano ? "/Ano" : "/Mes";
-        benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), BM_Floor, ano)
-            ->Unit(benchmark::kMillisecond)->Iterations(ano ? 1 : 3);
-        benchmark::RegisterBenchmark((std::string("BM_Registro") + sufixo).c_str(), BM_Registro, ano)
-            ->Unit(benchmark::kMillisecond)->Iterations(ano ? 1 : 3);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    banco = nullptr;
-    d.close();
-    return 0;
+    return benchbancos::RodarSQLite(argc, argv,
+                                    {QStringLiteral("BenchRegistroEntrada"), QStringLiteral("registro.db"), &banco, &pastaBench,
+                                     gerar,
+                                     [] {
+                                         for (bool ano : {false, true}) {
+                                             const char* sufixo = ano ? "/Ano" : "/Mes";
+                                             benchmark::RegisterBenchmark((std::string("BM_Floor") + sufixo).c_str(), BM_Floor, ano)
+                                                 ->Unit(benchmark::kMillisecond)->Iterations(ano ? 1 : 3);
+                                             benchmark::RegisterBenchmark((std::string("BM_Registro") + sufixo).c_str(), BM_Registro, ano)
+                                                 ->Unit(benchmark::kMillisecond)->Iterations(ano ? 1 : 3);
+                                         }
+                                     }},
+                                    nullptr);
 }

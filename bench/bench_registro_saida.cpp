@@ -19,6 +19,9 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+#include "PisoRelatorio.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -96,35 +99,14 @@ QVariantList periodoSaida(const QDate& de, const QDate& ate)
 int lerTudo(const QStringList& fontes, const QVariantList& p)
 {
     int n = 0;
-    for (const QString& s : fontes) {
-        QSqlQuery q(bancoSaida->connection());
-        q.setForwardOnly(true);
-        q.prepare(s);
-        for (int i = 0; i < p.size(); ++i) q.bindValue(i, p[i]);
-        q.exec();
-        const int colunas = q.record().count();
-        while (q.next()) {
-            for (int c = 0; c < colunas; ++c) benchmark::DoNotOptimize(q.value(c));
-            ++n;
-        }
-    }
+    for (const QString& s : fontes) n += pisorel::LerTudo(*bancoSaida, s, p);
     return n;
 }
 
 void pdfPiso(int linhas, int colunas, QPageSize::PageSizeId papel)
 {
-    QPdfWriter pdf(pastaSaida->filePath(QStringLiteral("piso.pdf")));
-    pdf.setPageSize(QPageSize(papel));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    QPainter pintor(&pdf);
-    pintor.setFont(fiscal::FonteRegistro());
-    const int porPagina = 40;
-    for (int i = 0; i < linhas; ++i) {
-        if (i > 0 && i % porPagina == 0) pdf.newPage();
-        for (int c = 0; c < colunas; ++c)
-            pintor.drawText(100 + c * 700, 200 + (i % porPagina) * 200,
-                            c == 3 ? QString::number(100000 + i) : QStringLiteral("1.234,56"));
-    }
+    pisorel::Pintar(pastaSaida->filePath(QStringLiteral("piso.pdf")), linhas, colunas, 3,
+                    {papel, true, fiscal::FonteRegistro(), 40, 700, 200, 200});
 }
 
 void BM_Analitico(benchmark::State& state)
@@ -214,28 +196,18 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     sales::DeclararTabelas();
     fiscal::DeclararTabelasLivro();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    pastaSaida = &pasta;
-    db::Database d(QStringLiteral("BenchRegistroSaida"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("saida.db"));
-    d.configure(p);
-    if (!d.open()) return 1;
-    core::CriarTabelas(d);
-    gerarSaidas(d);
-    bancoSaida = &d;
-    std::fprintf(stderr, "pronto\n");
-    benchmark::RegisterBenchmark("BM_PisoAnalitico/Ano", BM_PisoAnalitico)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Analitico/Ano", BM_Analitico)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_PisoSintetico/Ano", BM_PisoSintetico)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Sintetico/Ano", BM_Sintetico)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_PisoSEF/Mes", BM_PisoSEF)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("BM_SEF/Mes", BM_SEF)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bancoSaida = nullptr;
-    d.close();
-    return 0;
+    return benchbancos::RodarSQLite(argc, argv,
+                                    {QStringLiteral("BenchRegistroSaida"), QStringLiteral("saida.db"), &bancoSaida, &pastaSaida,
+                                     gerarSaidas,
+                                     [] {
+                                         for (const auto& [nome, medida, iteracoes] :
+                                              {std::tuple{"BM_PisoAnalitico/Ano", &BM_PisoAnalitico, 1},
+                                               std::tuple{"BM_Analitico/Ano", &BM_Analitico, 1},
+                                               std::tuple{"BM_PisoSintetico/Ano", &BM_PisoSintetico, 1},
+                                               std::tuple{"BM_Sintetico/Ano", &BM_Sintetico, 1},
+                                               std::tuple{"BM_PisoSEF/Mes", &BM_PisoSEF, 3},
+                                               std::tuple{"BM_SEF/Mes", &BM_SEF, 3}})
+                                             benchmark::RegisterBenchmark(nome, medida)->Unit(benchmark::kMillisecond)->Iterations(iteracoes);
+                                     }},
+                                    nullptr);
 }

@@ -4,6 +4,8 @@
 // layout to PDF; each floor (BM_Piso*) runs the same statements through a
 // plain QSqlQuery reading every row and paints as many lines with
 // QPdfWriter. Target: each report under 5 s.
+#include "PisoRelatorio.h"
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 #include "core/Tabelas.h"
 #include "fiscal/URel_CFOPVendas.h"
@@ -87,36 +89,13 @@ void gerarFiscal(db::Database& d)
     std::fprintf(stderr, "%d linhas de estoque\n", linhas);
 }
 
-int lerTudoFiscal(const core::ComandoSQL& c)
-{
-    QSqlQuery q(bancoFiscal->connection());
-    q.setForwardOnly(true);
-    q.prepare(c.texto());
-    const QVariantList v = c.valores();
-    for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
-    q.exec();
-    int n = 0;
-    const int colunas = q.record().count();
-    while (q.next()) {
-        for (int c2 = 0; c2 < colunas; ++c2) benchmark::DoNotOptimize(q.value(c2));
-        ++n;
-    }
-    return n;
-}
+int lerTudoFiscal(const core::ComandoSQL& c) { return pisorel::LerTudo(*bancoFiscal, c); }
 
 void pdfPisoFiscal(int linhas, int colunas)
 {
-    QPdfWriter pdf(pastaFiscal->filePath(QStringLiteral("piso.pdf")));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    QPainter pintor(&pdf);
-    pintor.setFont(report::fontePadrao(8));
-    const int porPagina = 55;
-    for (int i = 0; i < linhas; ++i) {
-        if (i > 0 && i % porPagina == 0) pdf.newPage();
-        for (int c = 0; c < colunas; ++c)
-            pintor.drawText(100 + c * 1100, 300 + (i % porPagina) * 170,
-                            c == 1 ? QString::number(100000 + i) : QStringLiteral("1.234,56"));
-    }
+    pisorel::Folha folha;
+    folha.fonte = report::fontePadrao(8);
+    pisorel::Pintar(pastaFiscal->filePath(QStringLiteral("piso.pdf")), linhas, colunas, 1, folha);
 }
 
 void BM_Fiscal_CFOPSintetico(benchmark::State& state)
@@ -200,35 +179,23 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     sales::DeclararTabelas();
     registrations::DeclararTabelasICMS();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    pastaFiscal = &pasta;
-    db::Database d(QStringLiteral("BenchRelatoriosFiscais"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("fiscal.db"));
-    d.configure(p);
-    if (!d.open()) return 1;
-    core::CriarTabelas(d);
-    gerarFiscal(d);
-    bancoFiscal = &d;
-    for (const char* nome : {"CFOPSintetico", "CFOPAnalitico", "TotalSaidas"}) {
-        const std::string n(nome);
-        benchmark::RegisterBenchmark(("BM_Piso_" + n + "/Ano").c_str(),
-                                     n == "CFOPSintetico"   ? BM_Piso_CFOPSintetico
-                                     : n == "CFOPAnalitico" ? BM_Piso_CFOPAnalitico
-                                                            : BM_Piso_TotalSaidas)
-            ->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark(("BM_Fiscal_" + n + "/Ano").c_str(),
-                                     n == "CFOPSintetico"   ? BM_Fiscal_CFOPSintetico
-                                     : n == "CFOPAnalitico" ? BM_Fiscal_CFOPAnalitico
-                                                            : BM_Fiscal_TotalSaidas)
-            ->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
-    RazaoPiso razoes("BM_Fiscal_", "BM_Piso_");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    bancoFiscal = nullptr;
-    d.close();
-    return 0;
+    return benchbancos::RodarSQLite(argc, argv,
+                                    {QStringLiteral("BenchRelatoriosFiscais"), QStringLiteral("fiscal.db"), &bancoFiscal,
+                                     &pastaFiscal, gerarFiscal,
+                                     [] {
+                                         for (const char* nome : {"CFOPSintetico", "CFOPAnalitico", "TotalSaidas"}) {
+                                             const std::string n(nome);
+                                             benchmark::RegisterBenchmark(("BM_Piso_" + n + "/Ano").c_str(),
+                                                                          n == "CFOPSintetico"   ? BM_Piso_CFOPSintetico
+                                                                          : n == "CFOPAnalitico" ? BM_Piso_CFOPAnalitico
+                                                                                                 : BM_Piso_TotalSaidas)
+                                                 ->Unit(benchmark::kMillisecond)->Iterations(1);
+                                             benchmark::RegisterBenchmark(("BM_Fiscal_" + n + "/Ano").c_str(),
+                                                                          n == "CFOPSintetico"   ? BM_Fiscal_CFOPSintetico
+                                                                          : n == "CFOPAnalitico" ? BM_Fiscal_CFOPAnalitico
+                                                                                                 : BM_Fiscal_TotalSaidas)
+                                                 ->Unit(benchmark::kMillisecond)->Iterations(1);
+                                         }
+                                     }},
+                                    "BM_Fiscal_", "BM_Piso_");
 }

@@ -29,7 +29,7 @@
 #include "sales/URel_FaturamentoResumidoUF.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 #include "GeradorDados.h"
 
 #include <QApplication>
@@ -300,20 +300,17 @@ void BM_Comissao(benchmark::State& state, db::Database** banco)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
+    if (!benchbancos::Abrir(d, p)) return false;
     db::ensure(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     gerar(d);
     return true;
 }
 
-void registrar(const char* banco, db::Database** d)
+void registrar(const char* sufixo, db::Database** d)
 {
     // A few runs of each: the slow ones take seconds.
     const auto r = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
-        benchmark::RegisterBenchmark((QByteArray(nome) + '/' + banco).constData(), f, d)
+        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, d)
             ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
     };
     r("BM_MensalPiso", BM_MensalPiso);
@@ -341,30 +338,8 @@ int main(int argc, char** argv)
     receivables::DeclararTabelas();
     finance::DeclararTabelas();
     sales::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchRelatoriosVendas"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("vendas.db"));
-    if (!preparar(dl, pl)) return 1;
-    sqlite = &dl;
-    registrar("SQLite", &sqlite);
-
-    db::Database df(QStringLiteral("BenchRelatoriosVendasFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-relatoriosvendas"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("Firebird", &firebird);
-    }
-    std::fprintf(stderr, "pronto\n");
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    dl.close();
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchRelatoriosVendas"), QStringLiteral("vendas.db"), QStringLiteral("bench-relatoriosvendas"), &sqlite,
+                               &firebird, preparar, registrar},
+                              nullptr);
 }

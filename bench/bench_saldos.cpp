@@ -58,14 +58,11 @@ void gerarSaldos(db::Database& d)
 
 bool prepararSaldos(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
+    if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
     for (int i = 0; i < OperacoesSaldos; ++i)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
                       {operacaoSaldos(i), QStringLiteral("Conta %1").arg(i)});
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
     const bool fb = d.backend() == db::Backend::Firebird;
     const auto indices = [&](const char* estado) {
@@ -111,11 +108,8 @@ void BM_JanelaSaldos(benchmark::State& state, db::Database** b)
 
 void registrarSaldos(const char* sufixo, db::Database** b)
 {
-    const auto reg = [&](const char* nome, void (*f)(benchmark::State&, db::Database**)) {
-        benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), f, b)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    };
-    reg("BM_FloorSaldos", BM_FloorSaldos);
-    reg("BM_JanelaSaldos", BM_JanelaSaldos);
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_FloorSaldos", BM_FloorSaldos}, {"BM_JanelaSaldos", BM_JanelaSaldos}},
+                                  benchbancos::TempoMinimo(1.0));
 }
 
 }
@@ -126,15 +120,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     core::DeclararTabelas();
     finance::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    benchbancos::Bancos bancos(QStringLiteral("BenchSaldos"), QStringLiteral("saldos.db"), QStringLiteral("bench-saldos"),
-                               &sqliteSaldos, &firebirdSaldos);
-    if (!bancos.Preparar(prepararSaldos, registrarSaldos)) return 1;
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso razoes("BM_Janela", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchSaldos"), QStringLiteral("saldos.db"), QStringLiteral("bench-saldos"), &sqliteSaldos,
+                               &firebirdSaldos, prepararSaldos, registrarSaldos},
+                              "BM_Janela", "BM_Floor");
 }

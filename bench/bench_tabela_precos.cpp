@@ -13,7 +13,7 @@
 #include "registrations/RegrasTabelaPrecos.h"
 #include "stock/TabelasEstoque.h"
 
-#include "BancoFirebirdBench.h"
+#include "BancosBench.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -158,24 +158,22 @@ void BM_ListaPreview(benchmark::State& state, db::Database** b)
 
 bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
+    if (!benchbancos::Abrir(d, p)) return false;
     gerar(d);
     return true;
 }
 
-void registrar(const char* banco, db::Database** b)
+void registrar(const char* sufixo, db::Database** b)
 {
-    const auto nome = [banco](const char* bm) { return QStringLiteral("%1/%2").arg(QLatin1String(bm), QLatin1String(banco)).toStdString(); };
-    benchmark::RegisterBenchmark(nome("BM_FloorUpdate").c_str(), BM_FloorUpdate, b)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(nome("BM_PrecoPercentual").c_str(), BM_PrecoPercentual, b)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(nome("BM_FloorPorLinha").c_str(), BM_FloorPorLinha, b)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(nome("BM_MoedaEstrangeira").c_str(), BM_MoedaEstrangeira, b)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(nome("BM_FloorSelect").c_str(), BM_FloorSelect, b)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(nome("BM_Lista").c_str(), BM_Lista, b)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(nome("BM_ListaPreview").c_str(), BM_ListaPreview, b)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchbancos::RegistrarMedidas(sufixo, b,
+                                  {{"BM_FloorUpdate", BM_FloorUpdate},
+                                   {"BM_PrecoPercentual", BM_PrecoPercentual},
+                                   {"BM_FloorPorLinha", BM_FloorPorLinha},
+                                   {"BM_MoedaEstrangeira", BM_MoedaEstrangeira},
+                                   {"BM_FloorSelect", BM_FloorSelect},
+                                   {"BM_Lista", BM_Lista}},
+                                  benchbancos::Iteracoes(3));
+    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_ListaPreview", BM_ListaPreview}}, benchbancos::Iteracoes(1));
 }
 
 }
@@ -187,27 +185,8 @@ int main(int argc, char** argv)
     core::DeclararTabelas();
     stock::DeclararTabelas();
     registrations::DeclararTabelaMudancaPrecos();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    db::Database dl(QStringLiteral("BenchTabelaPrecos"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("tabela.db"));
-    if (!preparar(dl, pl)) return 1;
-    sqlite = &dl;
-    registrar("SQLite", &sqlite);
-
-    db::Database df(QStringLiteral("BenchTabelaPrecosFB"));
-    db::ConnectionParams pf;
-    const bool criado = benchfb::Criar(QStringLiteral("bench-tabela-precos"), pf);
-    if (criado && preparar(df, pf)) {
-        firebird = &df;
-        registrar("Firebird", &firebird);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sqlite = firebird = nullptr;
-    df.close();
-    if (criado) benchfb::Apagar(pf);
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchTabelaPrecos"), QStringLiteral("tabela.db"), QStringLiteral("bench-tabela-precos"), &sqlite,
+                               &firebird, preparar, registrar},
+                              nullptr);
 }

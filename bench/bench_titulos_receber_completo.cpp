@@ -17,6 +17,7 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 #include "GeradorDados.h"
 
@@ -153,27 +154,14 @@ int main(int argc, char** argv)
     receivables::DeclararTabelas();
     sales::DeclararTabelas();
     stock::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    pastaCompleto = &pasta;
-    db::Database dl(QStringLiteral("BenchCompleto"));
-    db::ConnectionParams pl;
-    pl.location = pasta.filePath(QStringLiteral("completo.db"));
-    dl.configure(pl);
-    if (!dl.open()) return 1;
-    core::CriarTabelas(dl);
-    std::fprintf(stderr, "gerando dados...\n");
-    gerarCompleto(dl);
-    bancoCompleto = &dl;
-    benchmark::RegisterBenchmark("BM_FloorCompleto/SQLite", BM_FloorCompleto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_JanelaCompleto/SQLite", BM_JanelaCompleto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    std::fprintf(stderr, "pronto\n");
-
-    RazaoPiso razoes("BM_Janela", "BM_Floor");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    bancoCompleto = nullptr;
-    dl.close();
-    return 0;
+    return benchbancos::RodarSQLite(argc, argv,
+                                    {QStringLiteral("BenchCompleto"), QStringLiteral("completo.db"), &bancoCompleto,
+                                     &pastaCompleto, gerarCompleto,
+                                     [] {
+                                         benchmark::RegisterBenchmark("BM_FloorCompleto/SQLite", BM_FloorCompleto)
+                                             ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+                                         benchmark::RegisterBenchmark("BM_JanelaCompleto/SQLite", BM_JanelaCompleto)
+                                             ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+                                     }},
+                                    "BM_Janela", "BM_Floor");
 }

@@ -15,69 +15,20 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "DadosBalcao.h"
+#include "RazaoPiso.h"
+
 #include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include "RazaoPiso.h"
 #include <cstdio>
 #include <map>
 
 namespace {
 
-constexpr int kLinhasEstoque = 1000000;
-constexpr int kProdutos = 5000;
-constexpr int kLinhasVenda = 50;
 QTemporaryDir* g_dir = nullptr;
 db::Database* g_db = nullptr;
-
-QString produto(int i) { return QStringLiteral("%1").arg(i % kProdutos + 1, 5, 10, QChar('0')); }
-
-void preparar()
-{
-    g_dir = new QTemporaryDir;
-    g_db = new db::Database(QStringLiteral("Ravavozov"));
-    db::ConnectionParams p;
-    p.location = g_dir->filePath(QStringLiteral("bench.db"));
-    g_db->configure(p);
-    QString erro;
-    if (!g_db->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::DeclararTabelas();
-    stock::DeclararTabelas();
-    receivables::DeclararTabelas();
-    finance::DeclararTabelas();
-    sales::DeclararTabelas();
-    core::CriarTabelas(*g_db);
-    QSqlQuery q(g_db->connection());
-    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    QSqlQuery pr(g_db->connection()), e(g_db->connection());
-    pr.prepare(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
-                              "VALUES (?, ?, 12.5, 10, 6, '01', 'F')"));
-    for (int i = 0; i < kProdutos; ++i) {
-        pr.addBindValue(produto(i));
-        pr.addBindValue(QStringLiteral("PRODUTO %1").arg(i));
-        if (!pr.exec()) qFatal("insert Cad_Produtos");
-    }
-    e.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Produto, Quantidade, Preco, PCadastro, Tipo, Faturado, Data, "
-                             "Cancelado) VALUES (?, ?, ?, 12.5, 12.5, ?, '1', ?, 'F')"));
-    for (int i = 0; i < kLinhasEstoque; ++i) {
-        e.addBindValue(QStringLiteral("%1").arg(i / 20, 5, 10, QChar('0')));
-        e.addBindValue(produto(i));
-        e.addBindValue(i % 7 == 0 ? 10.0 : -1.0);
-        e.addBindValue(i % 7 == 0 ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
-        e.addBindValue(QStringLiteral("2026-%1-01 00:00:00.000").arg(i % 12 + 1, 2, 10, QChar('0')));
-        if (!e.exec()) qFatal("insert Estoque");
-    }
-    q.exec(QStringLiteral("INSERT INTO Cad_Grupos (Grupo, Descricao, Promocao) VALUES ('01', 'GERAL', 'Não')"));
-    q.exec(QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome, Comissao) VALUES ('00001', 'BALCAO', 2)"));
-    q.exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 10"));
-    // New sales take keys after those of the stored rows, as they do in use.
-    q.exec(QStringLiteral("UPDATE Numeracao SET Chave = '50000'"));
-    q.exec(QStringLiteral("COMMIT"));
-    q.exec(QStringLiteral("ANALYZE"));
-    std::printf("%d stock rows, %d products\n", kLinhasEstoque, kProdutos);
-}
-
 
 void BM_Abrir5_Regra(benchmark::State& s)
 {
@@ -104,7 +55,7 @@ void BM_Linha5_Regra(benchmark::State& s)
     v.Responsavel = QStringLiteral("BENCH");
     int i = 0;
     for (auto _ : s) {
-        const auto p = sales::ProdutoBalcaoPainel(*g_db, produto(++i * 37));
+        const auto p = sales::ProdutoBalcaoPainel(*g_db, balcao::Produto(++i * 37));
         if (!p) s.SkipWithError("no product");
         sales::EntradaLinha5 e;
         e.produto = *p;
@@ -126,7 +77,7 @@ void BM_Linha5_Floor(benchmark::State& s)
     for (auto _ : s) {
         QSqlQuery p(g_db->connection());
         p.prepare(QStringLiteral("SELECT Produto, Descricao, Grupo, Preco_Tabela, Grosso, Custo, ICMS FROM Cad_Produtos WHERE Produto = ?"));
-        p.addBindValue(produto(++i * 37));
+        p.addBindValue(balcao::Produto(++i * 37));
         if (!p.exec() || !p.next()) s.SkipWithError("floor found no product");
         QSqlQuery e(g_db->connection());
         e.prepare(QStringLiteral("INSERT INTO Estoque (Chave1, Documento, Produto, Quantidade, Preco, Custo, Cliente, "
@@ -152,8 +103,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::printf("Preparing %d stock rows...\n", kLinhasEstoque);
-    preparar();
+    std::printf("Preparing %d stock rows...\n", balcao::kLinhasEstoque);
+    balcao::Preparar(g_dir, g_db);
     {
         QSqlQuery q(g_db->connection());
         q.exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, Limite) VALUES ('00001', 'CLIENTE', 'F', 1000000)"));

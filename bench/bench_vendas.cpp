@@ -10,6 +10,8 @@
 #include "sales/DocumentoFrete.h"
 #include "sales/TabelasVendas.h"
 
+#include "RazaoPiso.h"
+
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -144,17 +146,6 @@ BENCHMARK(BM_ChaveInteira_Regra)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Ausente_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Ausente_Regra)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class Razoes : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> porIteracao;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0) porIteracao[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -163,15 +154,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("Preparing %d documents...\n", kDocumentos);
     preparar();
-    Razoes r;
+    RazoesCasos r("Search by carried NF-e key, rule / plain statement over the documents (target: under 1 s):",
+                  {"NumeroNF", "ChaveInteira", "Ausente"});
     benchmark::RunSpecifiedBenchmarks(&r);
-    std::printf("\nSearch by carried NF-e key, rule / plain statement over the documents (target: under 1 s):\n");
-    for (const char* caso : {"NumeroNF", "ChaveInteira", "Ausente"}) {
-        const std::string f = std::string("BM_") + caso + "_Floor", g = std::string("BM_") + caso + "_Regra";
-        if (r.porIteracao.count(f) && r.porIteracao.count(g))
-            std::printf("  %-13s %8.1f ms / %8.1f ms = %.3f\n", caso, r.porIteracao[g], r.porIteracao[f],
-                        r.porIteracao[g] / r.porIteracao[f]);
-    }
     delete g_db;
     delete g_dir;
     return 0;

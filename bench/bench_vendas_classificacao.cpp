@@ -5,6 +5,8 @@
 // statement and prepares its layout to PDF; each floor (BM_Piso*) runs the
 // same statement through a plain QSqlQuery reading every row and paints as
 // many lines with QPdfWriter. Target: each report under 3 s.
+#include "PisoRelatorio.h"
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 #include "core/Tabelas.h"
 #include "fiscal/URel_VendaClassificacao.h"
@@ -97,36 +99,14 @@ void gerarClassificacao(db::Database& d)
     t.commit();
 }
 
-int lerTudoClassificacao(const core::ComandoSQL& c)
-{
-    QSqlQuery q(bancoClassificacao->connection());
-    q.setForwardOnly(true);
-    q.prepare(c.texto());
-    const QVariantList v = c.valores();
-    for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
-    q.exec();
-    int n = 0;
-    const int colunas = q.record().count();
-    while (q.next()) {
-        for (int c2 = 0; c2 < colunas; ++c2) benchmark::DoNotOptimize(q.value(c2));
-        ++n;
-    }
-    return n;
-}
+int lerTudoClassificacao(const core::ComandoSQL& c) { return pisorel::LerTudo(*bancoClassificacao, c); }
 
 void pdfPisoClassificacao(int linhas, int colunas)
 {
-    QPdfWriter pdf(pastaClassificacao->filePath(QStringLiteral("piso.pdf")));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    QPainter pintor(&pdf);
-    pintor.setFont(report::fontePadrao(8));
-    const int porPagina = 55;
-    for (int i = 0; i < linhas; ++i) {
-        if (i > 0 && i % porPagina == 0) pdf.newPage();
-        for (int c = 0; c < colunas; ++c)
-            pintor.drawText(100 + c * 1500, 300 + (i % porPagina) * 170,
-                            c == 1 ? QString::number(100000 + i) : QStringLiteral("1.234,56"));
-    }
+    pisorel::Folha folha;
+    folha.fonte = report::fontePadrao(8);
+    folha.passoColuna = 1500;
+    pisorel::Pintar(pastaClassificacao->filePath(QStringLiteral("piso.pdf")), linhas, colunas, 1, folha);
 }
 
 void BM_Fiscal_VendasCliente(benchmark::State& state)
@@ -183,30 +163,16 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     receivables::DeclararTabelas();
     sales::DeclararTabelas();
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir pasta;
-    pastaClassificacao = &pasta;
-    db::Database d(QStringLiteral("BenchVendasClassificacao"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("classificacao.db"));
-    d.configure(p);
-    if (!d.open()) return 1;
-    core::CriarTabelas(d);
-    gerarClassificacao(d);
-    bancoClassificacao = &d;
-    benchmark::RegisterBenchmark("BM_Piso_VendasCliente/Ano", BM_Piso_VendasCliente)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Fiscal_VendasCliente/Ano", BM_Fiscal_VendasCliente)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Piso_ClassificacaoAnalitico/Ano", BM_Piso_ClassificacaoAnalitico)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Fiscal_ClassificacaoAnalitico/Ano", BM_Fiscal_ClassificacaoAnalitico)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    RazaoPiso razoes("BM_Fiscal_", "BM_Piso_");
-    benchmark::RunSpecifiedBenchmarks(&razoes);
-    benchmark::Shutdown();
-    bancoClassificacao = nullptr;
-    d.close();
-    return 0;
+    return benchbancos::RodarSQLite(argc, argv,
+                                    {QStringLiteral("BenchVendasClassificacao"), QStringLiteral("classificacao.db"),
+                                     &bancoClassificacao, &pastaClassificacao, gerarClassificacao,
+                                     [] {
+                                         for (const auto& [nome, medida] :
+                                              {std::pair{"BM_Piso_VendasCliente/Ano", &BM_Piso_VendasCliente},
+                                               std::pair{"BM_Fiscal_VendasCliente/Ano", &BM_Fiscal_VendasCliente},
+                                               std::pair{"BM_Piso_ClassificacaoAnalitico/Ano", &BM_Piso_ClassificacaoAnalitico},
+                                               std::pair{"BM_Fiscal_ClassificacaoAnalitico/Ano", &BM_Fiscal_ClassificacaoAnalitico}})
+                                             benchmark::RegisterBenchmark(nome, medida)->Unit(benchmark::kMillisecond)->Iterations(1);
+                                     }},
+                                    "BM_Fiscal_", "BM_Piso_");
 }
