@@ -97,4 +97,30 @@ inline QVariant Dinheiro(const db::Database& d, Currency v)
     return db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(v.raw())));
 }
 
+// Runs `gerar` with the indexes of `tabelas` switched off on Firebird, which
+// writes a million rows far sooner that way, and rebuilt once at the end.
+template <class F>
+void SemIndices(db::Database& d, const QStringList& tabelas, F&& gerar)
+{
+    const bool fb = d.backend() == db::Backend::Firebird;
+    const auto indices = [&](const char* estado) {
+        for (const QString& nome : tabelas) {
+            const db::TableDef* def = db::Schema::find(nome);
+            for (int i = 0; fb && i < def->indexes().size(); ++i)
+                db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*def, i), QLatin1String(estado)));
+        }
+    };
+    indices("INACTIVE");
+    gerar();
+    indices("ACTIVE");
+}
+
+// The accounts "01" .. n, the i-th (from 0) described "Conta i".
+inline void Contas(db::Database& d, int n)
+{
+    for (int i = 0; i < n; ++i)
+        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
+                      {QString::number(i + 1).rightJustified(2, u'0'), QStringLiteral("Conta %1").arg(i)});
+}
+
 }

@@ -200,20 +200,8 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
-    for (int i = 0; i < Operacoes; ++i)
-        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
-                      {operacao(i), QStringLiteral("Conta %1").arg(i)});
-    // Firebird writes a million rows far sooner with the indexes switched
-    // off and rebuilt once at the end.
-    const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
-    const bool fb = d.backend() == db::Backend::Firebird;
-    const auto indices = [&](const char* estado) {
-        for (int i = 0; fb && i < caixa->indexes().size(); ++i)
-            db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*caixa, i), QLatin1String(estado)));
-    };
-    indices("INACTIVE");
-    gerar(d);
-    indices("ACTIVE");
+    gerador::Contas(d, Operacoes);
+    gerador::SemIndices(d, {QStringLiteral("Caixa")}, [&] { gerar(d); });
     return true;
 }
 

@@ -267,22 +267,10 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
-    // Firebird writes millions of rows far sooner with the indexes switched
-    // off and rebuilt once at the end.
-    const bool fb = d.backend() == db::Backend::Firebird;
     const QStringList tabelas{QStringLiteral("Caixa"), QStringLiteral("Estoque"), QStringLiteral("CAReceber"),
                               QStringLiteral("CAPagar")};
-    const auto indices = [&](const char* estado) {
-        for (const QString& nome : tabelas) {
-            const db::TableDef* def = db::Schema::find(nome);
-            for (int i = 0; fb && i < def->indexes().size(); ++i)
-                db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*def, i), QLatin1String(estado)));
-        }
-    };
-    indices("INACTIVE");
-    gerar(d);
-    indices("ACTIVE");
-    if (fb) {
+    gerador::SemIndices(d, tabelas, [&] { gerar(d); });
+    if (d.backend() == db::Backend::Firebird) {
         // Fresh statistics, so the optimizer picks the date indexes.
         for (const QString& nome : tabelas) {
             const db::TableDef* def = db::Schema::find(nome);

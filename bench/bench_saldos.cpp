@@ -60,18 +60,8 @@ bool prepararSaldos(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
-    for (int i = 0; i < OperacoesSaldos; ++i)
-        db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
-                      {operacaoSaldos(i), QStringLiteral("Conta %1").arg(i)});
-    const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
-    const bool fb = d.backend() == db::Backend::Firebird;
-    const auto indices = [&](const char* estado) {
-        for (int i = 0; fb && i < caixa->indexes().size(); ++i)
-            db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*caixa, i), QLatin1String(estado)));
-    };
-    indices("INACTIVE");
-    gerarSaldos(d);
-    indices("ACTIVE");
+    gerador::Contas(d, OperacoesSaldos);
+    gerador::SemIndices(d, {QStringLiteral("Caixa")}, [&] { gerarSaldos(d); });
     return true;
 }
 
