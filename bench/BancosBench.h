@@ -16,9 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace benchbancos {
 
@@ -99,14 +99,33 @@ using Medida = void (*)(benchmark::State&, db::Database**);
 
 // Registers each measure as its name + `sufixo`, over the database `*banco`,
 // in the order given (a floor before what it bounds).
-inline void RegistrarMedidas(const char* sufixo, db::Database** banco,
-                             std::initializer_list<std::pair<const char*, Medida>> medidas, Repeticao r)
+using Medidas = std::vector<std::pair<const char*, Medida>>;
+
+inline void RegistrarMedidas(const char* sufixo, db::Database** banco, const Medidas& medidas, Repeticao r)
 {
     for (const auto& [nome, medida] : medidas) {
         auto* b = benchmark::RegisterBenchmark((std::string(nome) + sufixo).c_str(), medida, banco)->Unit(r.unidade);
         if (r.iteracoes > 0) b->Iterations(r.iteracoes);
         else b->MinTime(r.segundos);
     }
+}
+
+// A Registrar of `medidas` alone.
+inline Registrar Registrando(Medidas medidas, Repeticao r)
+{
+    return [medidas = std::move(medidas), r](const char* sufixo, db::Database** banco) {
+        RegistrarMedidas(sufixo, banco, medidas, r);
+    };
+}
+
+// A Preparar that opens the database and fills it with `gerar`.
+inline benchbancos::Preparar Gerando(void (*gerar)(db::Database&))
+{
+    return [gerar](db::Database& d, const db::ConnectionParams& p) {
+        if (!Abrir(d, p)) return false;
+        gerar(d);
+        return true;
+    };
 }
 
 // What a program names for its databases (see Bancos) and how it fills and

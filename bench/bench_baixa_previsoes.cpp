@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     core::DeclararTabelas();
     finance::DeclararTabelas();
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchBaixa"), QStringLiteral("baixa.db"), QStringLiteral("bench-baixa"),
-                               &sqlite, &firebird, preparar, registrar},
+                              {QStringLiteral("BenchBaixa"), QStringLiteral("baixa.db"), QStringLiteral("bench-baixa"), &sqlite,
+                               &firebird, preparar, registrar},
                               "BM_Baixa", "BM_Floor");
 }

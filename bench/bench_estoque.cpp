@@ -110,20 +110,6 @@ void BM_UmaPorLinha(benchmark::State& state, db::Database** b)
     }
 }
 
-void registrar(const char* sufixo, db::Database** b)
-{
-    benchbancos::RegistrarMedidas(sufixo, b,
-                                  {{"BM_Floor", BM_Floor}, {"BM_Servico", BM_Servico}, {"BM_UmaPorLinha", BM_UmaPorLinha}},
-                                  benchbancos::TempoMinimo(2.0, benchmark::kMicrosecond));
-}
-
-bool preparar(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerar(d);
-    return true;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -131,8 +117,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchEstoque"), QStringLiteral("estoque.db"), QStringLiteral("bench-estoque"), &sqlite,
-                               &firebird, preparar, registrar},
-                              nullptr);
+    return benchbancos::Rodar(
+        argc, argv,
+        {QStringLiteral("BenchEstoque"), QStringLiteral("estoque.db"), QStringLiteral("bench-estoque"), &sqlite, &firebird,
+         benchbancos::Gerando(gerar),
+         benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Servico", BM_Servico}, {"BM_UmaPorLinha", BM_UmaPorLinha}},
+                                  benchbancos::TempoMinimo(2.0, benchmark::kMicrosecond))},
+        nullptr);
 }

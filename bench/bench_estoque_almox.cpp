@@ -122,19 +122,6 @@ void BM_Relatorio(benchmark::State& state, db::Database** b)
     }
 }
 
-void registrar(const char* sufixo, db::Database** b)
-{
-    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Relatorio", BM_Relatorio}},
-                                  benchbancos::Iteracoes(3));
-}
-
-bool prepararBanco(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerar(d);
-    return true;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -143,8 +130,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);   // the layout measures its texts with fonts
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchEstoqueAlmox"), QStringLiteral("estoque.db"), QStringLiteral("bench-estoque-almox"), &sqlite,
-                               &firebird, prepararBanco, registrar},
-                              "BM_Relatorio", "BM_Floor");
+    return benchbancos::Rodar(
+        argc, argv,
+        {QStringLiteral("BenchEstoqueAlmox"), QStringLiteral("estoque.db"), QStringLiteral("bench-estoque-almox"), &sqlite,
+         &firebird, benchbancos::Gerando(gerar),
+         benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Relatorio", BM_Relatorio}}, benchbancos::Iteracoes(3))},
+        "BM_Relatorio", "BM_Floor");
 }

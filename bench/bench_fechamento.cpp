@@ -300,7 +300,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     receivables::DeclararTabelas();
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchFechamento"), QStringLiteral("fechamento.db"), QStringLiteral("bench-fechamento"), &sqlite,
-                               &firebird, preparar, registrar},
+                              {QStringLiteral("BenchFechamento"), QStringLiteral("fechamento.db"),
+                               QStringLiteral("bench-fechamento"), &sqlite, &firebird, preparar, registrar},
                               "BM_Fechamento", "BM_FloorFechamento");
 }

@@ -310,7 +310,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     RazoesFichas razoes;
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchFichas"), QStringLiteral("fichas.db"), QStringLiteral("bench-fichas"), &sqlite,
-                               &firebird, preparar, registrar},
+                              {QStringLiteral("BenchFichas"), QStringLiteral("fichas.db"), QStringLiteral("bench-fichas"),
+                               &sqlite, &firebird, preparar, registrar},
                               &razoes);
 }

@@ -147,19 +147,6 @@ void BM_Executar(benchmark::State& state, db::Database** b)
     }
 }
 
-void registrar(const char* sufixo, db::Database** b)
-{
-    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Executar", BM_Executar}},
-                                  benchbancos::Iteracoes(3));
-}
-
-bool prepararBanco(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerar(d);
-    return true;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -167,8 +154,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
-    return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchInventario"), QStringLiteral("inventario.db"), QStringLiteral("bench-inventario"), &sqlite,
-                               &firebird, prepararBanco, registrar},
-                              "BM_Executar", "BM_Floor");
+    return benchbancos::Rodar(
+        argc, argv,
+        {QStringLiteral("BenchInventario"), QStringLiteral("inventario.db"), QStringLiteral("bench-inventario"), &sqlite,
+         &firebird, benchbancos::Gerando(gerar),
+         benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Executar", BM_Executar}}, benchbancos::Iteracoes(3))},
+        "BM_Executar", "BM_Floor");
 }

@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     receivables::DeclararTabelas();
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchManutencao"), QStringLiteral("manutencao.db"), QStringLiteral("bench-manutencao"), &sqlite,
-                               &firebird, preparar, registrar},
+                              {QStringLiteral("BenchManutencao"), QStringLiteral("manutencao.db"),
+                               QStringLiteral("bench-manutencao"), &sqlite, &firebird, preparar, registrar},
                               nullptr);
 }

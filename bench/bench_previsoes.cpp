@@ -120,13 +120,6 @@ void BM_Floor(benchmark::State& state, db::Database** b, Passo passo)
     }
 }
 
-bool preparar(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerar(d);
-    return true;
-}
-
 class RazoesPrevisoes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -173,7 +166,7 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     RazoesPrevisoes razoes;
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchPrevisoes"), QStringLiteral("previsoes.db"), QStringLiteral("bench-previsoes"), &sqlite,
-                               &firebird, preparar, registrar},
+                              {QStringLiteral("BenchPrevisoes"), QStringLiteral("previsoes.db"),
+                               QStringLiteral("bench-previsoes"), &sqlite, &firebird, benchbancos::Gerando(gerar), registrar},
                               &razoes);
 }

@@ -114,18 +114,6 @@ void BM_Produzir(benchmark::State& state, db::Database** b)
     }
 }
 
-void registrar(const char* sufixo, db::Database** b)
-{
-    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Produzir", BM_Produzir}}, benchbancos::TempoMinimo(2.0));
-}
-
-bool prepararBench(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerarBench(d);
-    return true;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -136,10 +124,12 @@ int main(int argc, char** argv)
     TFSenha senha;   // the login name the audit rows take
     senha.ENome()->setText(QStringLiteral("BENCH"));
     FSenha = &senha;
-    const int r = benchbancos::Rodar(argc, argv,
-                                     {QStringLiteral("BenchProducao"), QStringLiteral("producao.db"), QStringLiteral("bench-producao"), &sqlite,
-                                      &firebird, prepararBench, registrar},
-                                     nullptr);
+    const int r = benchbancos::Rodar(
+        argc, argv,
+        {QStringLiteral("BenchProducao"), QStringLiteral("producao.db"), QStringLiteral("bench-producao"), &sqlite, &firebird,
+         benchbancos::Gerando(gerarBench),
+         benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Produzir", BM_Produzir}}, benchbancos::TempoMinimo(2.0))},
+        nullptr);
     FSenha = nullptr;
     return r;
 }

@@ -139,18 +139,6 @@ void BM_Programacao(benchmark::State& state, db::Database** b)
     }
 }
 
-void registrar(const char* sufixo, db::Database** b)
-{
-    benchbancos::RegistrarMedidas(sufixo, b, {{"BM_Floor", BM_Floor}, {"BM_Programacao", BM_Programacao}}, benchbancos::TempoMinimo(2.0));
-}
-
-bool prepararProg(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerarProg(d);
-    return true;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -161,10 +149,12 @@ int main(int argc, char** argv)
     TFSenha senha;
     senha.ENome()->setText(QStringLiteral("BENCH"));
     FSenha = &senha;
-    const int r = benchbancos::Rodar(argc, argv,
-                                     {QStringLiteral("BenchProgramacao"), QStringLiteral("programacao.db"), QStringLiteral("bench-programacao"), &sqlite,
-                                      &firebird, prepararProg, registrar},
-                                     nullptr);
+    const int r = benchbancos::Rodar(
+        argc, argv,
+        {QStringLiteral("BenchProgramacao"), QStringLiteral("programacao.db"), QStringLiteral("bench-programacao"), &sqlite,
+         &firebird, benchbancos::Gerando(gerarProg),
+         benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Programacao", BM_Programacao}}, benchbancos::TempoMinimo(2.0))},
+        nullptr);
     FSenha = nullptr;
     return r;
 }

@@ -339,7 +339,7 @@ int main(int argc, char** argv)
     finance::DeclararTabelas();
     sales::DeclararTabelas();
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchRelatoriosVendas"), QStringLiteral("vendas.db"), QStringLiteral("bench-relatoriosvendas"), &sqlite,
-                               &firebird, preparar, registrar},
+                              {QStringLiteral("BenchRelatoriosVendas"), QStringLiteral("vendas.db"),
+                               QStringLiteral("bench-relatoriosvendas"), &sqlite, &firebird, preparar, registrar},
                               nullptr);
 }

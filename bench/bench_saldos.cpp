@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     core::DeclararTabelas();
     finance::DeclararTabelas();
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchSaldos"), QStringLiteral("saldos.db"), QStringLiteral("bench-saldos"), &sqliteSaldos,
-                               &firebirdSaldos, prepararSaldos, registrarSaldos},
+                              {QStringLiteral("BenchSaldos"), QStringLiteral("saldos.db"), QStringLiteral("bench-saldos"),
+                               &sqliteSaldos, &firebirdSaldos, prepararSaldos, registrarSaldos},
                               "BM_Janela", "BM_Floor");
 }

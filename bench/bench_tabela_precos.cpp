@@ -156,13 +156,6 @@ void BM_ListaPreview(benchmark::State& state, db::Database** b)
     }
 }
 
-bool preparar(db::Database& d, const db::ConnectionParams& p)
-{
-    if (!benchbancos::Abrir(d, p)) return false;
-    gerar(d);
-    return true;
-}
-
 void registrar(const char* sufixo, db::Database** b)
 {
     benchbancos::RegistrarMedidas(sufixo, b,
@@ -186,7 +179,7 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     registrations::DeclararTabelaMudancaPrecos();
     return benchbancos::Rodar(argc, argv,
-                              {QStringLiteral("BenchTabelaPrecos"), QStringLiteral("tabela.db"), QStringLiteral("bench-tabela-precos"), &sqlite,
-                               &firebird, preparar, registrar},
+                              {QStringLiteral("BenchTabelaPrecos"), QStringLiteral("tabela.db"),
+                               QStringLiteral("bench-tabela-precos"), &sqlite, &firebird, benchbancos::Gerando(gerar), registrar},
                               nullptr);
 }
