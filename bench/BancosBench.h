@@ -85,6 +85,18 @@ inline bool Abrir(db::Database& d, const db::ConnectionParams& p)
     return true;
 }
 
+// Opens `d` on the SQLite file `arquivo` with every declared table created;
+// the program stops when it cannot be opened.
+inline void AbrirOuParar(db::Database& d, const QString& arquivo)
+{
+    db::ConnectionParams p;
+    p.location = arquivo;
+    d.configure(p);
+    QString erro;
+    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
+    core::CriarTabelas(d);
+}
+
 // How often a measure runs: a fixed count of iterations, or as many as fill
 // a minimum time in seconds; and the unit its times are printed in.
 struct Repeticao {

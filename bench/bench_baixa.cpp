@@ -16,6 +16,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlError>
@@ -140,12 +142,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     QTemporaryDir pasta;
     g_banco = new db::Database(QStringLiteral("BenchBaixa"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("bench.db"));
-    g_banco->configure(p);
-    QString erro;
-    if (!g_banco->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(*g_banco);
+    benchbancos::AbrirOuParar(*g_banco, pasta.filePath(QStringLiteral("bench.db")));
     receivablesteste::TamanhoGeracao tamanho;
     tamanho.titulos = 100000;
     tamanho.clientes = 10000;

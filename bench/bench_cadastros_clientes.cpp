@@ -13,6 +13,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/EscritorPdf.h"
 
+#include "BancosBench.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,12 +131,7 @@ int main(int argc, char** argv)
     report::ajustarMemoria();   // the floors run under the heap settings the reports use
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchCadastros"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
     gerarClientes(d);
     report::DadosEmpresa empresa{QStringLiteral("Transportes Andorinha Ltda"), QStringLiteral("Rua das Flores, 10"),
                                  QStringLiteral("Centro"), QStringLiteral("Cuiabá"), QStringLiteral("MT"),

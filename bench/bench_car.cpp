@@ -15,6 +15,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -114,12 +116,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     QTemporaryDir pasta;
     g_banco = new db::Database(QStringLiteral("BenchCAR"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("bench.db"));
-    g_banco->configure(p);
-    QString erro;
-    if (!g_banco->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(*g_banco);
+    benchbancos::AbrirOuParar(*g_banco, pasta.filePath(QStringLiteral("bench.db")));
     const receivablesteste::ResumoGeracao r =
         receivablesteste::GerarTitulos(*g_banco, receivablesteste::TamanhoGeracao{}, kHojeCAR);
     std::printf("SQLite: %d titles (%d open)\n", r.titulos, r.abertos);

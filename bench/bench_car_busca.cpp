@@ -13,6 +13,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -151,12 +153,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     QTemporaryDir pasta;
     g_bancoBusca = new db::Database(QStringLiteral("BenchBuscaCAR"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("bench.db"));
-    g_bancoBusca->configure(p);
-    QString erro;
-    if (!g_bancoBusca->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(*g_bancoBusca);
+    benchbancos::AbrirOuParar(*g_bancoBusca, pasta.filePath(QStringLiteral("bench.db")));
     const receivablesteste::ResumoGeracao r =
         receivablesteste::GerarTitulos(*g_bancoBusca, receivablesteste::TamanhoGeracao{}, kHojeBusca);
     const QString aberto = QStringLiteral(" FROM CAReceber WHERE Cancelado = 'F' AND Recebimento IS NULL "

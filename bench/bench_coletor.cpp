@@ -13,6 +13,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -96,12 +98,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchColetor"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
     gerarCadastrosColetor(d);
     const QByteArray bytes = arquivoColetorBench();
 

@@ -11,6 +11,8 @@
 #include "receivables/UContratos.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -94,12 +96,7 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     QTemporaryDir pasta;
     g_bancoContratos = new db::Database(QStringLiteral("BenchContratos"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("bench.db"));
-    g_bancoContratos->configure(p);
-    QString erro;
-    if (!g_bancoContratos->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(*g_bancoContratos);
+    benchbancos::AbrirOuParar(*g_bancoContratos, pasta.filePath(QStringLiteral("bench.db")));
     gerarContratos(*g_bancoContratos, 10000, 2000);
     std::printf("SQLite: 10000 open and 2000 settled contract titles\n");
     std::fflush(stdout);

@@ -13,6 +13,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,12 +129,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     config::DefinirPastaTrabalho(dir.path());
     db::Database d(QStringLiteral("BenchEdifarma"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
     gerarEdifarma(d);
 
     exportacao::Destino destino;

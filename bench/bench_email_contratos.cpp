@@ -17,6 +17,8 @@
 #include "receivables/TabelasReceber.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -280,12 +282,7 @@ int main(int argc, char** argv)
         ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Senha"), QStringLiteral("bench"));
     }
     g_bancoEmail = new db::Database(QStringLiteral("BenchEmailContratos"));
-    db::ConnectionParams p;
-    p.location = pasta.filePath(QStringLiteral("bench.db"));
-    g_bancoEmail->configure(p);
-    QString erro;
-    if (!g_bancoEmail->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(*g_bancoEmail);
+    benchbancos::AbrirOuParar(*g_bancoEmail, pasta.filePath(QStringLiteral("bench.db")));
     {
         const db::Backend b = g_bancoEmail->backend();
         db::Transaction t(*g_bancoEmail);

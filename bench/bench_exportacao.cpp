@@ -19,6 +19,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -132,12 +134,7 @@ int main(int argc, char** argv)
     sales::DeclararTabelas();
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchExportacao"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
     gerarCaixa(d);
 
     const QDate fim = kInicioAno.addDays(364);

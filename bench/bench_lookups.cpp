@@ -9,6 +9,8 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
 
+#include "BancosBench.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -31,12 +33,7 @@ void gerar()
 {
     g_dir = new QTemporaryDir;
     g_db = new db::Database("Ravavozov");
-    db::ConnectionParams p;
-    p.location = g_dir->filePath("lookups.db");
-    g_db->configure(p);
-    QString erro;
-    if (!g_db->open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(*g_db);
+    benchbancos::AbrirOuParar(*g_db, g_dir->filePath("lookups.db"));
     static const char* const nomes[] = {"Silva", "Souza", "Oliveira", "Santos", "Pereira", "Lima", "Costa", "Almeida",
                                         "Ferreira", "Rodrigues", "Gomes", "Martins", "Araújo", "Barbosa", "Ribeiro"};
     static const char* const tipos[] = {"Transportes", "Comércio", "Logística", "Indústria", "Serviços"};

@@ -9,6 +9,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,12 +26,7 @@ int main(int argc, char** argv)
     fiscal::DeclararTabelasMDFe();
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchMDFe"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
 
     constexpr int kDocumentos = 500;
     db::inTransaction(d, [&] {

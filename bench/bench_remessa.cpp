@@ -17,6 +17,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,12 +42,7 @@ int main(int argc, char** argv)
     bankcollection::DeclararTabelas();
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchRemessa"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
     receivablesteste::GerarTitulos(d, receivablesteste::TamanhoGeracao{}, kHojeRemessa);
 
     // 3,000 open titles go to one Banco do Brasil account.

@@ -17,6 +17,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -44,12 +46,7 @@ int main(int argc, char** argv)
     bankcollection::DeclararTabelas();
     QTemporaryDir dir;
     db::Database d(QStringLiteral("BenchRetorno"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::CriarTabelas(d);
+    benchbancos::AbrirOuParar(d, dir.filePath(QStringLiteral("bench.db")));
     receivablesteste::TamanhoGeracao tamanho;
     tamanho.abertos = 20000;
     receivablesteste::GerarTitulos(d, tamanho, kHojeRetorno);
