@@ -65,3 +65,16 @@ private:
     std::vector<std::string> m_casos;
     std::map<std::string, double> m_porIteracao;
 };
+
+// A console reporter that keeps each measure's time by its full name, for a
+// program to print its own comparison after the run.
+class TemposMedidos : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> porIteracao;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.iterations > 0) porIteracao[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};

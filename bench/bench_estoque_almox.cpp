@@ -14,6 +14,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QApplication>
@@ -38,15 +39,6 @@ db::Database* firebird = nullptr;
 
 QString itemBench(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
 
-void executarBench(QSqlQuery& q, const QVariantList& v)
-{
-    for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-    if (!q.exec()) {
-        std::fprintf(stderr, "falha: %s\n", qPrintable(q.lastError().text()));
-        std::exit(1);
-    }
-}
-
 QVariant limite(db::Database& d, const QDate& dia)
 {
     return db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0)));
@@ -60,14 +52,14 @@ void gerar(db::Database& d)
     p.prepare(QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico, Unidade, Minimo) "
                              "VALUES (?, ?, ?, 'F', 'UN', 5)"));
     for (int i = 0; i < Itens; ++i)
-        executarBench(p, {itemBench(i), QStringLiteral("Item %1").arg(i),
+        gerador::Executar(p, {itemBench(i), QStringLiteral("Item %1").arg(i),
                           db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
     QSqlQuery q(d.connection());
     q.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado) "
                              "VALUES (?, ?, ?, 0, ?, ?, ?)"));
     for (int i = 0; i < Movimentos; ++i) {
         const bool entrada = r->bounded(3) == 0;
-        executarBench(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), itemBench(int(r->bounded(Itens))),
+        gerador::Executar(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), itemBench(int(r->bounded(Itens))),
                           entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
                           entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
                           limite(d, Atual.addDays(90 - int(r->bounded(720)))),
@@ -85,7 +77,7 @@ void BM_Floor(benchmark::State& state, db::Database** b)
             QSqlQuery s(d.connection());
             s.prepare(QStringLiteral("SELECT Produto, SUM(Quantidade), COUNT(*) FROM EstoqueAlmoxarifado "
                                      "WHERE Cancelado = 'F' AND Data < ? GROUP BY Produto"));
-            executarBench(s, {limite(d, Anterior.addDays(1))});
+            gerador::Executar(s, {limite(d, Anterior.addDays(1))});
             while (s.next()) antes.insert(s.value(0).toString(), s.value(1).toDouble());
         }
         {
@@ -93,7 +85,7 @@ void BM_Floor(benchmark::State& state, db::Database** b)
             s.prepare(QStringLiteral("SELECT Produto, SUM(CASE WHEN Quantidade > 0 THEN Quantidade ELSE 0 END), "
                                      "SUM(CASE WHEN Quantidade < 0 THEN Quantidade ELSE 0 END), COUNT(*) "
                                      "FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' AND Data < ? AND Data >= ? GROUP BY Produto"));
-            executarBench(s, {limite(d, Atual.addDays(1)), limite(d, Anterior.addDays(1))});
+            gerador::Executar(s, {limite(d, Atual.addDays(1)), limite(d, Anterior.addDays(1))});
             while (s.next()) {
                 entradas.insert(s.value(0).toString(), s.value(1).toDouble());
                 saidas.insert(s.value(0).toString(), s.value(2).toDouble());
@@ -103,7 +95,7 @@ void BM_Floor(benchmark::State& state, db::Database** b)
         QSqlQuery s(d.connection());
         s.prepare(QStringLiteral("SELECT Produto, Descricao, Unidade, Minimo, Custo FROM ProdutosAlmoxarifado "
                                  "WHERE Servico = 'F' ORDER BY Descricao, Produto"));
-        executarBench(s, {});
+        gerador::Executar(s, {});
         while (s.next()) {
             const QString p = s.value(0).toString();
             total += antes.value(p) + entradas.value(p) + saidas.value(p);

@@ -14,6 +14,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancosBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -38,15 +39,6 @@ db::Database* firebird = nullptr;
 
 QString item(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
 
-void executarBench(QSqlQuery& q, const QVariantList& v)
-{
-    for (int k = 0; k < v.size(); ++k) q.bindValue(k, v[k]);
-    if (!q.exec()) {
-        std::fprintf(stderr, "falha: %s\n", qPrintable(q.lastError().text()));
-        std::exit(1);
-    }
-}
-
 void gerar(db::Database& d)
 {
     auto* r = QRandomGenerator::global();
@@ -54,14 +46,14 @@ void gerar(db::Database& d)
     QSqlQuery p(d.connection());
     p.prepare(QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico) VALUES (?, ?, ?, 'F')"));
     for (int i = 0; i < Itens; ++i)
-        executarBench(p, {item(i), QStringLiteral("Item %1").arg(i),
+        gerador::Executar(p, {item(i), QStringLiteral("Item %1").arg(i),
                           db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
     QSqlQuery q(d.connection());
     q.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado) "
                              "VALUES (?, ?, ?, 0, ?, ?, ?)"));
     for (int i = 0; i < Movimentos; ++i) {
         const bool entrada = r->bounded(3) == 0;
-        executarBench(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), item(int(r->bounded(Itens))),
+        gerador::Executar(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), item(int(r->bounded(Itens))),
                           entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
                           entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
                           db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario.addDays(180 - int(r->bounded(720)))),
@@ -83,7 +75,7 @@ QString prepararInventario(db::Database& d)
     db::Transaction t(d);
     QSqlQuery q(d.connection());
     q.prepare(QStringLiteral("INSERT INTO BalancoProdutosAlmoxarifado (Chave, Produto, Quantidade, Custo) VALUES (?, ?, ?, 0)"));
-    for (int i = 0; i < Contados; ++i) executarBench(q, {k, item(i), double(i % 37)});
+    for (int i = 0; i < Contados; ++i) gerador::Executar(q, {k, item(i), double(i % 37)});
     t.commit();
     return k;
 }
@@ -101,17 +93,17 @@ void BM_Floor(benchmark::State& state, db::Database** b)
             QSqlQuery s(d.connection());
             s.prepare(QStringLiteral("SELECT Produto, SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' "
                                      "AND Data <= ? GROUP BY Produto ORDER BY Produto"));
-            executarBench(s, {db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario)});
+            gerador::Executar(s, {db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario)});
             while (s.next()) estoque.insert(s.value(0).toString(), s.value(1).toDouble());
         }
         QSqlQuery aux(d.connection());
         aux.prepare(QStringLiteral("INSERT INTO BalancoAuxiliar (Execucao, Produto, Lote, Quantidade, Volumes) VALUES (?, ?, '', ?, 0)"));
-        for (auto it = estoque.cbegin(); it != estoque.cend(); ++it) executarBench(aux, {k, it.key(), it.value()});
+        for (auto it = estoque.cbegin(); it != estoque.cend(); ++it) gerador::Executar(aux, {k, it.key(), it.value()});
         QList<std::tuple<qlonglong, QString, double>> linhas;
         {
             QSqlQuery s(d.connection());
             s.prepare(QStringLiteral("SELECT Chave2, Produto, Quantidade FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"));
-            executarBench(s, {k});
+            gerador::Executar(s, {k});
             while (s.next()) linhas.append({s.value(0).toLongLong(), s.value(1).toString(), s.value(2).toDouble()});
         }
         QSqlQuery up(d.connection());
@@ -125,12 +117,12 @@ void BM_Floor(benchmark::State& state, db::Database** b)
         for (const auto& [chave2, produto, contado] : linhas) {
             const double est = estoque.value(produto);
             const double conc = contado - est;
-            executarBench(up, {est, conc, custo, chave2});
-            executarBench(ins, {k, produto, conc, custo, data});
+            gerador::Executar(up, {est, conc, custo, chave2});
+            gerador::Executar(ins, {k, produto, conc, custo, data});
         }
         QSqlQuery cab(d.connection());
         cab.prepare(QStringLiteral("UPDATE BalancoFisicoAlmoxarifado SET Executado = 'T', Responsavel = 'BENCH' WHERE Chave = ?"));
-        executarBench(cab, {k});
+        gerador::Executar(cab, {k});
         t.commit();
     }
 }

@@ -11,6 +11,8 @@
 
 #include "BancosBench.h"
 
+#include "RazaoPiso.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -129,17 +131,6 @@ void BM_Lookup(benchmark::State& st)
 BENCHMARK(BM_Floor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> porIteracao;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0) porIteracao[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -148,7 +139,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     gerar();
-    RatioReporter rep;
+    TemposMedidos rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     static const char* const nomes[] = {"abrir (nome)", "nome contém", "telefone contém", "código", "CNPJ"};
     std::printf("\nConsulta de clientes, %d clientes (ms por consulta; razão consulta/piso):\n", kClientes);

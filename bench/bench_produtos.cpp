@@ -12,6 +12,8 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
 
+#include "RazaoPiso.h"
+
 #include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -154,17 +156,6 @@ void BM_Lookup(benchmark::State& st)
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> porIteracao;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0) porIteracao[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -173,7 +164,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     gerar();
-    RatioReporter rep;
+    TemposMedidos rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     const double piso = rep.porIteracao["BM_Floor"], consulta = rep.porIteracao["BM_Lookup"];
     std::printf("\nLocalizar produtos, %d produtos, %d linhas de estoque, %d linhas de pedidos:\n", kProdutos, kEstoque,
