@@ -226,7 +226,10 @@ QList<qint64> listarPlano(const QString& cliente)
     return r;
 }
 
-void BM_Encerrar200_Floor(benchmark::State& s)
+// A floor run: a client's pending lines made anew (not timed), listed, and
+// the ending's plain statements run on them in one transaction.
+template <class F>
+void piso(benchmark::State& s, F&& encerrar)
 {
     for (auto _ : s) {
         s.PauseTiming();
@@ -236,25 +239,25 @@ void BM_Encerrar200_Floor(benchmark::State& s)
         QSqlQuery t(g_db->connection());
         t.exec(QStringLiteral("BEGIN IMMEDIATE"));
         QSqlQuery x(g_db->connection());
+        encerrar(x, cliente, linhas);
+        t.exec(QStringLiteral("COMMIT"));
+    }
+}
+
+void BM_Encerrar200_Floor(benchmark::State& s)
+{
+    piso(s, [](QSqlQuery& x, const QString& cliente, const QList<qint64>& linhas) {
         x.exec(QStringLiteral("UPDATE Numeracao SET Chave3 = '60000'"));
         x.exec(QStringLiteral("INSERT INTO CAReceber (Chave, Cliente, Valor, Emissao, Origem, Tipo) VALUES ('60000', '%1', 2000, "
                               "'2025-06-10', 'E', '02')").arg(cliente));
         x.exec(QStringLiteral("DELETE FROM CARPendencias WHERE Chave = 'P0000' AND Cliente = '%1'").arg(cliente));
         for (qint64 k : linhas) x.exec(QStringLiteral("UPDATE Estoque SET Faturado = '1', CCadastro = 60000 WHERE Chave2 = %1").arg(k));
-        t.exec(QStringLiteral("COMMIT"));
-    }
+    });
 }
 
 void BM_Checkout200_Floor(benchmark::State& s)
 {
-    for (auto _ : s) {
-        s.PauseTiming();
-        const QString cliente = linhasPendentes();
-        s.ResumeTiming();
-        const QList<qint64> linhas = listarPlano(cliente);
-        QSqlQuery t(g_db->connection());
-        t.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        QSqlQuery x(g_db->connection());
+    piso(s, [](QSqlQuery& x, const QString& cliente, const QList<qint64>& linhas) {
         x.exec(QStringLiteral("UPDATE Numeracao SET Chave = '60000'"));
         for (qint64 k : linhas) {
             x.exec(QStringLiteral("INSERT INTO PDV (Chave1, Produto, Quantidade, Preco, PCadastro, Custo, Cliente, Responsavel, Vendedor, "
@@ -264,20 +267,12 @@ void BM_Checkout200_Floor(benchmark::State& s)
                        .arg(k));
             x.exec(QStringLiteral("DELETE FROM Estoque WHERE Chave2 = %1").arg(k));
         }
-        t.exec(QStringLiteral("COMMIT"));
-    }
+    });
 }
 
 void BM_Vendas200_Floor(benchmark::State& s)
 {
-    for (auto _ : s) {
-        s.PauseTiming();
-        const QString cliente = linhasPendentes();
-        s.ResumeTiming();
-        const QList<qint64> linhas = listarPlano(cliente);
-        QSqlQuery t(g_db->connection());
-        t.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        QSqlQuery x(g_db->connection());
+    piso(s, [](QSqlQuery& x, const QString& cliente, const QList<qint64>& linhas) {
         x.exec(QStringLiteral("UPDATE Numeracao SET Vendas = '300000'"));
         x.exec(QStringLiteral("INSERT INTO Vendas (Chave, Cliente, Documento, Emissao) VALUES ('X%1', '%2', '1', '2025-06-10T00:00:00.000')")
                    .arg(g_cliente)
@@ -293,8 +288,7 @@ void BM_Vendas200_Floor(benchmark::State& s)
             x.exec(QStringLiteral("UPDATE Estoque SET Desconto = 0, Faturado = '1', Chave1 = 'X', Tipo = 'ProduçãoV' WHERE "
                                   "Faturado IN ('2', 'P', '5') AND Tipo = 'ProduçãoE' AND PCadastro = %1").arg(k));
         }
-        t.exec(QStringLiteral("COMMIT"));
-    }
+    });
 }
 
 BENCHMARK(BM_Faturamento_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
