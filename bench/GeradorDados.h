@@ -11,6 +11,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -121,6 +122,34 @@ inline void Contas(db::Database& d, int n)
     for (int i = 0; i < n; ++i)
         db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
                       {QString::number(i + 1).rightJustified(2, u'0'), QStringLiteral("Conta %1").arg(i)});
+}
+
+// The stock room's item i: "A00000" on.
+inline QString ItemAlmoxarifado(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+// The stock room in one transaction: `itens` items through `sqlItem` (code,
+// description, a random cost) and `movimentos` movements over them at
+// random, five a document, one in three an entry, one in fifty cancelled,
+// each dated by `data(r)`.
+template <class F>
+void Almoxarifado(db::Database& d, int itens, int movimentos, const QString& sqlItem, F&& data)
+{
+    auto* r = QRandomGenerator::global();
+    db::Transaction t(d);
+    QSqlQuery p = Preparar(d, sqlItem);
+    for (int i = 0; i < itens; ++i)
+        Executar(p, {ItemAlmoxarifado(i), QStringLiteral("Item %1").arg(i),
+                     db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
+    QSqlQuery q = Preparar(d, QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, "
+                                             "Cancelado) VALUES (?, ?, ?, 0, ?, ?, ?)"));
+    for (int i = 0; i < movimentos; ++i) {
+        const bool entrada = r->bounded(3) == 0;
+        Executar(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), ItemAlmoxarifado(int(r->bounded(itens))),
+                     entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
+                     entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"), data(r),
+                     r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
+    }
+    t.commit();
 }
 
 }

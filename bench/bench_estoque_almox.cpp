@@ -37,8 +37,6 @@ const QDate Anterior(2026, 5, 31);
 db::Database* sqlite = nullptr;
 db::Database* firebird = nullptr;
 
-QString itemBench(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
-
 QVariant limite(db::Database& d, const QDate& dia)
 {
     return db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0)));
@@ -46,26 +44,10 @@ QVariant limite(db::Database& d, const QDate& dia)
 
 void gerar(db::Database& d)
 {
-    auto* r = QRandomGenerator::global();
-    db::Transaction t(d);
-    QSqlQuery p(d.connection());
-    p.prepare(QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico, Unidade, Minimo) "
-                             "VALUES (?, ?, ?, 'F', 'UN', 5)"));
-    for (int i = 0; i < Itens; ++i)
-        gerador::Executar(p, {itemBench(i), QStringLiteral("Item %1").arg(i),
-                          db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado) "
-                             "VALUES (?, ?, ?, 0, ?, ?, ?)"));
-    for (int i = 0; i < Movimentos; ++i) {
-        const bool entrada = r->bounded(3) == 0;
-        gerador::Executar(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), itemBench(int(r->bounded(Itens))),
-                          entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
-                          entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
-                          limite(d, Atual.addDays(90 - int(r->bounded(720)))),
-                          r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
-    }
-    t.commit();
+    gerador::Almoxarifado(d, Itens, Movimentos,
+                          QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico, Unidade, Minimo) "
+                                         "VALUES (?, ?, ?, 'F', 'UN', 5)"),
+                          [&](QRandomGenerator* r) { return limite(d, Atual.addDays(90 - int(r->bounded(720)))); });
 }
 
 void BM_Floor(benchmark::State& state, db::Database** b)

@@ -37,29 +37,14 @@ const QDate DataInventario(2026, 6, 30);
 db::Database* sqlite = nullptr;
 db::Database* firebird = nullptr;
 
-QString item(int i) { return QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')); }
-
 void gerar(db::Database& d)
 {
-    auto* r = QRandomGenerator::global();
-    db::Transaction t(d);
-    QSqlQuery p(d.connection());
-    p.prepare(QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico) VALUES (?, ?, ?, 'F')"));
-    for (int i = 0; i < Itens; ++i)
-        gerador::Executar(p, {item(i), QStringLiteral("Item %1").arg(i),
-                          db::sql::toDb(d.backend(), db::FieldType::Money, qlonglong(r->bounded(100, 100000)))});
-    QSqlQuery q(d.connection());
-    q.prepare(QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, Cancelado) "
-                             "VALUES (?, ?, ?, 0, ?, ?, ?)"));
-    for (int i = 0; i < Movimentos; ++i) {
-        const bool entrada = r->bounded(3) == 0;
-        gerador::Executar(q, {QString::number(i / 5 % 99999 + 1).rightJustified(5, u'0'), item(int(r->bounded(Itens))),
-                          entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)) / 4.0,
-                          entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
-                          db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario.addDays(180 - int(r->bounded(720)))),
-                          r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
-    }
-    t.commit();
+    gerador::Almoxarifado(
+        d, Itens, Movimentos,
+        QStringLiteral("INSERT INTO ProdutosAlmoxarifado (Produto, Descricao, Custo, Servico) VALUES (?, ?, ?, 'F')"),
+        [&](QRandomGenerator* r) {
+            return db::sql::toDb(d.backend(), db::FieldType::Date, DataInventario.addDays(180 - int(r->bounded(720))));
+        });
 }
 
 // A fresh inventory with its counted lines; the previous run's rows go.
@@ -75,7 +60,7 @@ QString prepararInventario(db::Database& d)
     db::Transaction t(d);
     QSqlQuery q(d.connection());
     q.prepare(QStringLiteral("INSERT INTO BalancoProdutosAlmoxarifado (Chave, Produto, Quantidade, Custo) VALUES (?, ?, ?, 0)"));
-    for (int i = 0; i < Contados; ++i) gerador::Executar(q, {k, item(i), double(i % 37)});
+    for (int i = 0; i < Contados; ++i) gerador::Executar(q, {k, gerador::ItemAlmoxarifado(i), double(i % 37)});
     t.commit();
     return k;
 }
