@@ -66,6 +66,36 @@ private:
     std::map<std::string, double> m_porIteracao;
 };
 
+// A case of a program comparing rules with their floors: its name, the two
+// measures and how many iterations each runs (the rule its own count when
+// `iteracoesRegra` is set).
+struct Caso {
+    std::string nome;
+    void (*piso)(benchmark::State&);
+    void (*regra)(benchmark::State&);
+    int iteracoes;
+    int iteracoesRegra = 0;
+};
+
+// Registers each case's floor and rule as "BM_<nome>_Floor" and
+// "BM_<nome>_Regra", in milliseconds, runs them and prints the ratios under
+// `titulo`.
+inline void RodarCasos(const std::string& titulo, const std::vector<Caso>& casos)
+{
+    std::vector<std::string> nomes;
+    for (const Caso& c : casos) {
+        benchmark::RegisterBenchmark(("BM_" + c.nome + "_Floor").c_str(), c.piso)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(c.iteracoes);
+        benchmark::RegisterBenchmark(("BM_" + c.nome + "_Regra").c_str(), c.regra)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(c.iteracoesRegra > 0 ? c.iteracoesRegra : c.iteracoes);
+        nomes.push_back(c.nome);
+    }
+    RazoesCasos r(titulo, nomes);
+    benchmark::RunSpecifiedBenchmarks(&r);
+}
+
 // A console reporter that keeps each measure's time by its full name, for a
 // program to print its own comparison after the run.
 class TemposMedidos : public benchmark::ConsoleReporter {

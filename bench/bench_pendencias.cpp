@@ -291,15 +291,6 @@ void BM_Vendas200_Floor(benchmark::State& s)
     });
 }
 
-BENCHMARK(BM_Faturamento_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Faturamento_Regra)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Encerrar200_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Encerrar200_Regra)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Checkout200_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Checkout200_Regra)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Vendas200_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Vendas200_Regra)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 }
 
 int main(int argc, char** argv)
@@ -308,8 +299,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("Preparing %d documents and %d stock rows...\n", kDocumentos, kLinhasEstoque);
     preparar();
-    RazoesCasos r("Rule / plain statements:",
-                  {"Faturamento", "Encerrar200", "Checkout200", "Vendas200"});
-    benchmark::RunSpecifiedBenchmarks(&r);
+    RodarCasos("Rule / plain statements:",
+               {{"Faturamento", BM_Faturamento_Floor, BM_Faturamento_Regra, 5},
+                {"Encerrar200", BM_Encerrar200_Floor, BM_Encerrar200_Regra, 5},
+                {"Checkout200", BM_Checkout200_Floor, BM_Checkout200_Regra, 5},
+                {"Vendas200", BM_Vendas200_Floor, BM_Vendas200_Regra, 5}});
     return 0;
 }

@@ -123,11 +123,6 @@ void BM_Venda50_Floor(benchmark::State& s)
     }
 }
 
-BENCHMARK(BM_Linha_Floor)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_Linha_Regra)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_Venda50_Floor)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Venda50_Regra)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 }
 
 int main(int argc, char** argv)
@@ -136,9 +131,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("Preparing %d stock rows...\n", balcao::kLinhasEstoque);
     balcao::Preparar(g_dir, g_db);
-    RazoesCasos r("Counter sale, rule / plain statements (target: under 100 ms a key, within 2x):",
-                  {"Linha", "Venda50"});
-    benchmark::RunSpecifiedBenchmarks(&r);
+    RodarCasos("Counter sale, rule / plain statements (target: under 100 ms a key, within 2x):",
+               {{"Linha", BM_Linha_Floor, BM_Linha_Regra, 200},
+                {"Venda50", BM_Venda50_Floor, BM_Venda50_Regra, 10}});
     delete g_db;
     delete g_dir;
     return 0;

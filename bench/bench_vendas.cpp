@@ -139,13 +139,6 @@ void BM_Ausente_Regra(benchmark::State& s)
         if (sales::ProximoPorNF(*g_db, QString(), kAusente)) s.SkipWithError("rule found something");
 }
 
-BENCHMARK(BM_NumeroNF_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NumeroNF_Regra)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ChaveInteira_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ChaveInteira_Regra)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Ausente_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Ausente_Regra)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 }
 
 int main(int argc, char** argv)
@@ -154,9 +147,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("Preparing %d documents...\n", kDocumentos);
     preparar();
-    RazoesCasos r("Search by carried NF-e key, rule / plain statement over the documents (target: under 1 s):",
-                  {"NumeroNF", "ChaveInteira", "Ausente"});
-    benchmark::RunSpecifiedBenchmarks(&r);
+    RodarCasos("Search by carried NF-e key, rule / plain statement over the documents (target: under 1 s):",
+               {{"NumeroNF", BM_NumeroNF_Floor, BM_NumeroNF_Regra, 3},
+                {"ChaveInteira", BM_ChaveInteira_Floor, BM_ChaveInteira_Regra, 3, 20},
+                {"Ausente", BM_Ausente_Floor, BM_Ausente_Regra, 3}});
     delete g_db;
     delete g_dir;
     return 0;
