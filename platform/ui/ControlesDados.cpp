@@ -19,12 +19,15 @@ namespace ui {
 FonteDados::FonteDados(db::Dataset* ds, bool autoEdit, QObject* parent)
     : QObject(parent), AutoEdit(autoEdit), m_ds(ds)
 {
-    if (m_ds) m_listener = m_ds->AddListener([this] { Atualizar(); });
+    if (m_ds) {
+        m_vida = m_ds->Lifetime();
+        m_listener = m_ds->AddListener([this] { Atualizar(); });
+    }
 }
 
 FonteDados::~FonteDados()
 {
-    if (m_ds) m_ds->RemoveListener(m_listener);
+    if (db::Dataset* ds = DataSet()) ds->RemoveListener(m_listener);
 }
 
 void FonteDados::Registrar(ControleDados* c) { m_controles.push_back(c); }
@@ -33,7 +36,8 @@ void FonteDados::Remover(ControleDados* c) { std::erase(m_controles, c); }
 
 bool FonteDados::Editando() const
 {
-    return m_ds && (m_ds->state() == db::State::Insert || m_ds->state() == db::State::Edit);
+    const db::Dataset* ds = DataSet();
+    return ds && (ds->state() == db::State::Insert || ds->state() == db::State::Edit);
 }
 
 void FonteDados::Atualizar()

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,9 @@ class FonteDados : public QObject {
 public:
     FonteDados(db::Dataset* ds, bool autoEdit, QObject* parent = nullptr);
     ~FonteDados() override;
-    db::Dataset* DataSet() const { return m_ds; }
+    // Null once the dataset is gone: a window's controls may outlive the
+    // data module that owned it.
+    db::Dataset* DataSet() const { return m_vida.expired() ? nullptr : m_ds; }
     bool AutoEdit;   // typing in a bound control starts an edit
     void Registrar(ControleDados* c);
     void Remover(ControleDados* c);
@@ -44,6 +47,7 @@ signals:
 
 private:
     db::Dataset* m_ds;
+    std::weak_ptr<const void> m_vida;
     std::vector<ControleDados*> m_controles;
     int m_listener = 0;
     bool m_atualizando = false;

@@ -177,3 +177,24 @@ TEST_F(EditMascarado, LiteraisQueNaoSeGuardam)
 }
 
 }
+
+// A window closed after the data module that owned its dataset: its source
+// and boxes are destroyed after the dataset, and must not reach it.
+TEST(FonteSemDados, SourceAndBoxOutliveTheirDataset)
+{
+    auto ds = std::make_unique<db::MemoryDataset>();
+    ds->AddField(QStringLiteral("Valor"), db::FieldType::Money);
+    ds->CreateDataSet();
+    ds->Insert();
+    auto fonte = std::make_unique<ui::FonteDados>(ds.get(), true);
+    auto caixa = std::make_unique<ui::DBEdit>(fonte.get(), QStringLiteral("Valor"));
+    EXPECT_TRUE(fonte->Editando());
+    ds.reset();
+    EXPECT_EQ(fonte->DataSet(), nullptr);
+    EXPECT_FALSE(fonte->Editando());
+    EXPECT_EQ(caixa->Campo(), nullptr);
+    fonte->Atualizar();   // the box reads nothing
+    janelateste::digitar(caixa.get(), QStringLiteral("5"));
+    caixa.reset();
+    fonte.reset();
+}
