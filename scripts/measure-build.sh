@@ -175,8 +175,8 @@ echo "== as $TOP suítes que mais usam o processador (s, programa e suíte)"
 head -n "$TOP" "$M/testes-cpu.tsv"
 for b in SQLite Firebird outro; do
   echo "== as $TOP suítes mais lentas ($b; s de relógio, pelo CTest)"
-  awk -F'\t' -v b="$b" '$2 == b { printf "%s\t%s\n", $1, $3 }' "$M/testes.tsv" | head -n "$TOP"
+  awk -F'\t' -v b="$b" -v n="$TOP" '$2 == b && c++ < n { printf "%s\t%s\n", $1, $3 }' "$M/testes.tsv"
   echo "== os $TOP testes mais lentos ($b; s de relógio, dentro da suíte)"
-  awk -F'\t' -v b="$b" '$2 == b { printf "%s\t%s\n", $1, $3 }' "$M/testes-gtest.tsv" | head -n "$TOP"
+  awk -F'\t' -v b="$b" -v n="$TOP" '$2 == b && c++ < n { printf "%s\t%s\n", $1, $3 }' "$M/testes-gtest.tsv"
 done
 exit $falhou
