@@ -10,6 +10,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -26,17 +28,12 @@ inline void Preparar(QTemporaryDir*& pasta, db::Database*& banco)
 {
     pasta = new QTemporaryDir;
     banco = new db::Database(QStringLiteral("Ravavozov"));
-    db::ConnectionParams p;
-    p.location = pasta->filePath(QStringLiteral("bench.db"));
-    banco->configure(p);
-    QString erro;
-    if (!banco->open(&erro)) qFatal("%s", qPrintable(erro));
     core::DeclararTabelas();
     stock::DeclararTabelas();
     receivables::DeclararTabelas();
     finance::DeclararTabelas();
     sales::DeclararTabelas();
-    core::CriarTabelas(*banco);
+    benchbancos::AbrirOuParar(*banco, pasta->filePath(QStringLiteral("bench.db")));
     QSqlQuery q(banco->connection());
     q.exec(QStringLiteral("BEGIN IMMEDIATE"));
     QSqlQuery pr(banco->connection()), e(banco->connection());

@@ -16,6 +16,7 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -49,17 +50,12 @@ void preparar()
 {
     g_dir = new QTemporaryDir;
     g_db = new db::Database(QStringLiteral("Ravavozov"));
-    db::ConnectionParams p;
-    p.location = g_dir->filePath(QStringLiteral("bench.db"));
-    g_db->configure(p);
-    QString erro;
-    if (!g_db->open(&erro)) qFatal("%s", qPrintable(erro));
     core::DeclararTabelas();
     stock::DeclararTabelas();
     receivables::DeclararTabelas();
     finance::DeclararTabelas();
     sales::DeclararTabelas();
-    core::CriarTabelas(*g_db);
+    benchbancos::AbrirOuParar(*g_db, g_dir->filePath(QStringLiteral("bench.db")));
     QSqlQuery q(g_db->connection());
     q.exec(QStringLiteral("BEGIN IMMEDIATE"));
     for (int i = 0; i < 20; ++i)

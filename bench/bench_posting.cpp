@@ -14,6 +14,8 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "BancosBench.h"
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,16 +43,11 @@ void preparar()
 {
     g_dir = new QTemporaryDir;
     g_db = new db::Database(QStringLiteral("Ravavozov"));
-    db::ConnectionParams p;
-    p.location = g_dir->filePath(QStringLiteral("bench.db"));
-    g_db->configure(p);
-    QString erro;
-    if (!g_db->open(&erro)) qFatal("%s", qPrintable(erro));
     receivables::DeclararTabelas();
     finance::DeclararTabelas();
     stock::DeclararTabelas();
     sales::DeclararTabelas();
-    core::CriarTabelas(*g_db);
+    benchbancos::AbrirOuParar(*g_db, g_dir->filePath(QStringLiteral("bench.db")));
 
     QSqlQuery q(g_db->connection());
     q.exec(QStringLiteral("BEGIN IMMEDIATE"));

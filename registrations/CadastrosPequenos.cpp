@@ -626,7 +626,7 @@ void TFVendedores::BitBtn1Click()
             {ComboBox1->currentText()});
         if (st->next()) {
             CodigoSelecionado = st->value(0).toString();
-            m_escolhido = Vendedor{CodigoSelecionado, st->value(1).toDouble()};
+            m_escolhido = Vendedor{CodigoSelecionado, Exact::fromDouble(st->value(1).toDouble())};
         }
         db::sql::checkFetch(*st);
     } catch (const db::Error& e) {

@@ -4,6 +4,7 @@
 // "Localizar" box, where Enter goes past the last column, a Sim/Não column,
 // a double click that picks the row). The data module's dataset events give
 // the codes, stamps and the deletion question; the windows only edit.
+#include "platform/base/Exact.h"
 #include "platform/ui/GradeEdicao.h"
 
 #include <QDialog>
@@ -153,7 +154,7 @@ class TFVendedores : public QDialog {
 public:
     struct Vendedor {
         QString codigo;
-        double descontoMaximo = 0;
+        Exact descontoMaximo;   // a percentage, as stored
     };
 
     explicit TFVendedores(QWidget* pai = nullptr);

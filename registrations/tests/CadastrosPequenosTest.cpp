@@ -81,7 +81,7 @@ TYPED_TEST(TransferenciaVendedores, OSeletorOfereceSoOsAtivos)
     EXPECT_EQ(CodigoSelecionado, u"00002");
     ASSERT_TRUE(w.Escolhido().has_value());
     EXPECT_EQ(w.Escolhido()->codigo, u"00002");
-    EXPECT_DOUBLE_EQ(w.Escolhido()->descontoMaximo, 7.5);
+    EXPECT_EQ(w.Escolhido()->descontoMaximo, Exact::ratio(75, 10));
 }
 
 class CadastrosPequenos : public BancoCadastros {};
