@@ -11,9 +11,10 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/install-deps.sh
 
+# The program alone and what it links: the tests are built by `make test`.
 build: deps
 	@BUILD=$(BUILD) scripts/configure.sh
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target pradomeris
 
 run: build
 	@scripts/prepare-workdir.sh $(WORKDIR)
