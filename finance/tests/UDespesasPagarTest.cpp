@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
 
 using bancoteste::Todos;
@@ -244,8 +245,13 @@ TYPED_TEST(JanelaPrevisoes, TheTotalIsWhatRemainsToPayInEveryView)
     EXPECT_EQ(this->documentos(*w).size(), 2) << "the paid and the split forecasts";
     EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1050")));
     EXPECT_EQ(w->ETotal->text(), QStringLiteral("1.050,00"));
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
-        w->grab().save(QDir(pasta).filePath(QStringLiteral("66-previsoes-pagas.png")));
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        // On a real display, the screen with the window manager's frame.
+        w->move(20, 40);
+        QTest::qWait(400);
+        (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+            .save(QDir(pasta).filePath(QStringLiteral("66-previsoes-pagas.png")));
+    }
 
     // A due-date filter of March: the instalments of March, whatever the view shows.
     w->DTPInicio->setDate(QDate(2026, 3, 1));

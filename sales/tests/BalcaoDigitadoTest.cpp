@@ -16,7 +16,9 @@
 #include "sales/UVendAuto4.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -67,13 +69,27 @@ protected:
 
     QWidget* foco() const { return QApplication::focusWidget(); }
     QString nomeFoco() const { return foco() ? foco()->objectName() : QString(); }
-    // Keys typed into whatever has the focus, and Enter.
+    // Where a key goes: the suggestions open under a name take the keys
+    // while they are shown, as on a screen.
+    QWidget* teclado() const
+    {
+        return QApplication::activePopupWidget() ? QApplication::activePopupWidget() : foco();
+    }
+    // Keys typed into whatever has the focus, and Enter; the event loop runs
+    // between the keys, as it does while a person types.
     void digitar(const QString& texto, bool enter = true)
     {
-        janelateste::digitar(foco(), texto);
-        if (enter) tecla(foco(), Qt::Key_Return);
+        for (QChar c : texto) {
+            tecla(teclado(), 0, Qt::NoModifier, QString(c));
+            QApplication::processEvents();
+        }
+        if (enter) this->enter();
     }
-    void enter() { tecla(foco(), Qt::Key_Return); }
+    void enter()
+    {
+        tecla(teclado(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
     QString impresso() const
     {
         QFile f(config::Instalacao().ImpressoraDOS);
@@ -94,6 +110,8 @@ protected:
         const QString destino = qEnvironmentVariable("PRADOMERIS_SHOTS");
         if (destino.isEmpty()) return;
         QDir().mkpath(destino);
+        // Below the screen's top edge, so that the frame shows.
+        if (janela.geometry().top() < 40) janela.move(janela.x() + 20, 40);
         QTest::qWait(400);
         QPixmap p = QGuiApplication::platformName() == u"xcb" ? janela.screen()->grabWindow(0) : janela.grab();
         p.save(QDir(destino).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
@@ -171,6 +189,7 @@ TYPED_TEST(BalcaoDigitado, ClienteDigitadoVencimentoDigitadoEComprovanteComOClie
     j.ECliente->setFocus();
     this->digitar(QStringLiteral("Comercial Alfa"));
     EXPECT_EQ(this->nomeFoco(), u"EVendedor") << "Enter in the client name moves on to the seller";
+    EXPECT_FALSE(j.ECliente->completer()->popup()->isVisible()) << "the suggestions close with the name";
     EXPECT_EQ(j.ECliente->currentText(), u"Comercial Alfa Ltda");
     EXPECT_EQ(j.Venda.Cliente.codigo, u"00020");
     ASSERT_NO_FATAL_FAILURE(this->linhaEPagamento("2", true));
@@ -247,21 +266,21 @@ TYPED_TEST(BalcaoDigitado, NomeSemClienteEDitoAntesDeEncerrar)
     j.EVendedor->setFocus();
     ASSERT_NO_FATAL_FAILURE(this->linhaEPagamento("1", false));
     j.ECliente->setFocus();
-    janelateste::digitar(this->foco(), QStringLiteral("Ninguem"));
+    this->digitar(QStringLiteral("Ninguem"), false);
     this->respostas.limpar();
-    tecla(this->foco(), Qt::Key_Tab);
+    tecla(this->teclado(), Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_EQ(this->respostas.textos(), QStringList{"Cliente não cadastrado"});
     EXPECT_EQ(this->nomeFoco(), u"ECliente") << "the name is not left for another field";
     this->respostas.limpar();
-    tecla(this->foco(), Qt::Key_F10);
+    tecla(this->teclado(), Qt::Key_F10);
     EXPECT_EQ(this->respostas.textos(), QStringList{"Cliente não cadastrado"});
     EXPECT_TRUE(j.Venda.CupomAberto);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 0);
     j.ECliente->lineEdit()->selectAll();
-    janelateste::digitar(this->foco(), QStringLiteral("Comercial Alfam"));
+    this->digitar(QStringLiteral("Comercial Alfam"), false);
     this->respostas.responder(ui::Botao::Nao);   // no receipt
-    tecla(this->foco(), Qt::Key_F10);
+    tecla(this->teclado(), Qt::Key_F10);
     EXPECT_FALSE(j.Venda.CupomAberto);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT CCorrente FROM Caixa WHERE Valor < 0")).toString(), u"00021");
 }
