@@ -210,7 +210,7 @@ TYPED_TEST(JanelaPrevisoes, ClosingSavesThePendingRowOrStaysOpenWhenRefused)
               QStringLiteral("T"));
 }
 
-// The day: 1.000,00 split in three, 333,33 paid. In every view the
+// 1.000,00 split in three and 333,33 paid. In every view the
 // "Total" box shows what remains to pay under the date and account filters,
 // not what the list shows (the paid view lists the paid and the split rows).
 TYPED_TEST(JanelaPrevisoes, TheTotalIsWhatRemainsToPayInEveryView)
