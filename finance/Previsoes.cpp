@@ -181,9 +181,21 @@ void ConsultaPrevisoes::Aplicar(db::Query& q) const
     q.SetKeysetOrder(m_ordem + QStringLiteral(";Chave2"));
 }
 
+core::ComandoSQL ConsultaPrevisoes::comandoTotal() const
+{
+    core::ComandoSQL total = m_comando;
+    total.remover(kVisaoPago);
+    total.remover(kUnificado);
+    total.remover(kOrigem);
+    for (const QString& c : kCamposLocalizar) total.remover(kBuscaPrefixo + c);
+    total.usar(kVisaoAberto);
+    return total;
+}
+
 Currency ConsultaPrevisoes::Total(db::Database& banco) const
 {
-    db::sql::Statement st = db::sql::exec(banco, m_comando.textoTotal(), m_comando.valores());
+    const core::ComandoSQL total = comandoTotal();
+    db::sql::Statement st = db::sql::exec(banco, total.textoTotal(), total.valores());
     if (!st->next()) return {};
     return Currency::fromRaw(db::sql::fromDb(m_b, db::FieldType::Money, st->value(0)).toLongLong());
 }

@@ -64,7 +64,11 @@ public:
     bool Ordenar(const QString& campo);
 
     QString Texto() const { return m_comando.texto(); }
-    QString TextoTotal() const { return m_comando.textoTotal(); }
+    // The "Total" box: the open forecasts under the date and the account or
+    // cost-centre filters in force, whatever view or search the list shows
+    // (the paid view still totals what remains to pay).
+    QString TextoTotal() const { return comandoTotal().textoTotal(); }
+    QVariantList ValoresTotal() const { return comandoTotal().valores(); }
     QVariantList Valores() const { return m_comando.valores(); }
     // Into the grid's query (types of the money and date columns given).
     void Aplicar(db::Query& q) const;
@@ -73,6 +77,8 @@ public:
     Currency Total(db::Database& banco) const;
 
 private:
+    core::ComandoSQL comandoTotal() const;
+
     db::Backend m_b;
     core::ComandoSQL m_comando;
     VisaoPrevisoes m_visao = VisaoPrevisoes::Aberto;

@@ -6,6 +6,7 @@
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Keyset.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -89,6 +90,26 @@ std::optional<FaturadorBalcao> ProcurarFaturador(db::Database& banco, const QStr
                                               QStringLiteral("Cad_Faturadores"), QStringLiteral("Faturador"), texto);
     if (r.isEmpty()) return std::nullopt;
     return FaturadorBalcao{r[0].toString(), r[1].toString(), r[2].toDouble()};
+}
+
+std::optional<ClienteBalcao> ProcurarClienteBalcao(db::Database& banco, const QString& nome)
+{
+    if (nome.trimmed().isEmpty()) return std::nullopt;
+    const db::Backend b = banco.backend();
+    for (const bool semCaixa : {false, true}) {
+        QVariantList valores;
+        const QString comeca = db::keyset::condition(
+            b, db::Condition{QStringLiteral("Nome"), db::Op::StartsWith, nome, semCaixa}, db::FieldType::Text, valores);
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("%1Cliente, Nome, Classificacao FROM Cad_Clientes WHERE Cliente <> '0000' "
+                           "AND Cliente <> 'AUTO' AND CCorrente = 'F' AND %2 ORDER BY Nome, Cliente%3")
+                .arg(db::sql::limitHead(b, 1), comeca, db::sql::limitTail(b, 1)),
+            valores);
+        if (st->next()) return ClienteBalcao{st->value(0).toString(), st->value(1).toString(), st->value(2).toString()};
+        db::sql::checkFetch(*st);
+    }
+    return std::nullopt;
 }
 
 std::optional<ProdutoBalcao> ProcurarProdutoBalcao(db::Database& banco, const QString& codigo)

@@ -38,6 +38,7 @@ inline const QString SemCliente = QStringLiteral("É necessário determinar o cl
 inline const QString Sucesso = QStringLiteral("Processo realizado com sucesso.");
 inline const QString ImprimirComprovante = QStringLiteral("Imprimir comprovante ?");
 inline const QString ClienteDesconhecido = QStringLiteral("PDV - Cliente desconhecido");
+inline const QString ClienteNaoCadastrado = QStringLiteral("Cliente não cadastrado");
 }
 
 // Where the counter windows differ. The defaults are the plain counter window's.
@@ -124,6 +125,10 @@ struct ResultadoCampo {
 // part of the code; the first code in order wins).
 std::optional<VendedorBalcao> ProcurarVendedor(db::Database& banco, const QString& texto);
 std::optional<FaturadorBalcao> ProcurarFaturador(db::Database& banco, const QString& texto);
+// The counter's client (registered clients outside the current accounts,
+// without the reserved codes) whose name is the first, in name order, to
+// begin with the text typed: as typed first, then case ignored.
+std::optional<ClienteBalcao> ProcurarClienteBalcao(db::Database& banco, const QString& nome);
 // A product by its whole code, case ignored.
 std::optional<ProdutoBalcao> ProcurarProdutoBalcao(db::Database& banco, const QString& codigo);
 // The price consultation: a product by its exact code.

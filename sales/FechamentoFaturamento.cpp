@@ -322,10 +322,8 @@ QString IncluirFaturamentoNoCaixa(db::Database& banco, const ResultadoFaturament
         // The money row is the counter money itself, supplies not subtracted.
         const bool dinheiro = final.dinheiro > Currency();
         const bool cheques = final.cheque > Currency();
-        if (!dinheiro && !cheques) {
-            mensagem = msgfaturamento::NadaAIncluir;
-            return;
-        }
+        // The day's rows go first: takings cancelled since the last posting
+        // leave nothing of it in the book.
         if (porUsuario) {
             // Everybody's takings of the day are already in the book: one
             // user's rows beside them would count that user twice.
@@ -343,6 +341,10 @@ QString IncluirFaturamentoNoCaixa(db::Database& banco, const ResultadoFaturament
         } else {
             db::sql::exec(banco, QStringLiteral("DELETE FROM Caixa WHERE Origem = 'FAT' AND Data >= ? AND Data < ?"),
                           {dia.de, dia.ate});
+        }
+        if (!dinheiro && !cheques) {
+            mensagem = msgfaturamento::NadaAIncluir;
+            return;
         }
         auto lancar = [&](const QString& historico, Currency valor) {
             core::LancamentoCaixa l;

@@ -72,8 +72,8 @@ void LayoutFaturamento40(ImpressaoTexto& t, const report::DadosEmpresa& empresa,
 // Posting into the cash book. `ultimaExecucao` null: the window has not run.
 // The final date's counter money and cheques (of the run's user when one is
 // chosen) replace that date's "FAT" rows (of that user) in one transaction;
-// nothing is deleted when there is nothing to write or the run does not
-// count counter takings for that final date. One user's rows carry the
+// with nothing to write those rows are still deleted; nothing is deleted
+// when the run does not count counter takings for that final date. One user's rows carry the
 // user's name in `Documento`; they are refused beside everybody's rows of
 // the same day. Returns the message for the user.
 QString IncluirFaturamentoNoCaixa(db::Database& banco, const ResultadoFaturamento* ultimaExecucao, const QDate& dataFinal,

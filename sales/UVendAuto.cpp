@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -286,7 +287,7 @@ void TFVendaAuto::montar()
     auto* gPag = new QGroupBox(QStringLiteral("Pagamento"), this);
     auto* lp = new QGridLayout(gPag);
     int linha = 0;
-    auto par = [&](const char* rotulo, QLineEdit* e) {
+    auto par = [&](const char* rotulo, QWidget* e) {
         lp->addWidget(new QLabel(QString::fromUtf8(rotulo), gPag), linha, 0);
         lp->addWidget(e, linha++, 1);
     };
@@ -298,7 +299,10 @@ void TFVendaAuto::montar()
     EFaturador->setMaxLength(2);
     ENomeFaturador = campoVendaAuto(gPag, "ENomeFaturador");
     EFaturadorValor = campoVendaAuto(gPag, "EFaturadorValor");
-    EVencimento = campoVendaAuto(gPag, "EVencimento");
+    EVencimento = new QDateEdit(QDate::currentDate(), gPag);
+    EVencimento->setObjectName(QStringLiteral("EVencimento"));
+    EVencimento->setCalendarPopup(true);
+    EVencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EParcelas = campoVendaAuto(gPag, "EParcelas");
     EPagamento = campoVendaAuto(gPag, "EPagamento", true);
     ETroco = campoVendaAuto(gPag, "ETroco", true);
@@ -317,11 +321,14 @@ void TFVendaAuto::montar()
     meio->addWidget(gPag, 2);
     raiz->addLayout(meio, 1);
 
-    for (QLineEdit* e : {EVendedor, EComissao, ELocProduto, AEQuantidade, EProduto, EDesconto1, EDesconto2, EDinheiro,
-                         ECheque, EFaturador, ENomeFaturador, EFaturadorValor, EVencimento, EParcelas})
+    for (QWidget* e : std::initializer_list<QWidget*>{EVendedor, EComissao, ELocProduto, AEQuantidade, EProduto,
+                                                      EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador,
+                                                      ENomeFaturador, EFaturadorValor, EVencimento, EParcelas, ECliente})
         e->installEventFilter(this);
-    ECliente->installEventFilter(this);
-    if (ECliente->lineEdit()) ECliente->lineEdit()->installEventFilter(this);
+    // Enter reaches the name box's text through the list (and through its
+    // suggestions while they are open), never through a filter: the text
+    // box says when it was pressed.
+    connect(ECliente->lineEdit(), &QLineEdit::returnPressed, this, &TFVendaAuto::EClienteEnter);
     // The sale's own order: client, seller, the items, the payment.
     ui::DefinirOrdemTab(this, {ECliente, EVendedor, AEQuantidade, EProduto, EDesconto1, EDesconto2, EDinheiro, ECheque,
                                EFaturador, EFaturadorValor, EVencimento, EParcelas});
@@ -341,10 +348,12 @@ void TFVendaAuto::showEvent(QShowEvent* e)
 void TFVendaAuto::camposPagamento(bool editaveis)
 {
     for (QLineEdit* e : {EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador, ENomeFaturador, EFaturadorValor,
-                         EVencimento, EParcelas}) {
+                         EParcelas}) {
         e->setReadOnly(!editaveis || e == ENomeFaturador);
         e->setFocusPolicy(editaveis && e != ENomeFaturador ? Qt::StrongFocus : Qt::NoFocus);
     }
+    EVencimento->setReadOnly(!editaveis);
+    EVencimento->setFocusPolicy(editaveis ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TFVendaAuto::mostrarTotal() { ETotal->setText(formato::Format(QStringLiteral("%10m"), {QVariant::fromValue(Venda.TotalCupom)}).trimmed()); }
@@ -359,23 +368,50 @@ void TFVendaAuto::FormActivate()
     Venda.Cliente = {};
 }
 
-void TFVendaAuto::escolherCliente(const QString& nome)
+bool TFVendaAuto::escolherCliente(const QString& nome)
 {
     Venda.Cliente = {};
-    if (nome.trimmed().isEmpty()) return;
-    db::sql::Statement st = db::sql::exec(
-        m_banco,
-        QStringLiteral("SELECT Cliente, Nome, Classificacao FROM Cad_Clientes WHERE Nome = ? AND Cliente <> '0000' "
-                       "AND Cliente <> 'AUTO' AND CCorrente = 'F' ORDER BY Cliente"),
-        {nome});
-    if (st->next()) {
-        Venda.Cliente = {st->value(0).toString(), st->value(1).toString(), st->value(2).toString()};
-        if (m_clientesGrade.Active() && m_clientesGrade.state() == db::State::Browse)
-            m_clientesGrade.Locate(QStringLiteral("Cliente"), Venda.Cliente.codigo);
+    const std::optional<sales::ClienteBalcao> c = sales::ProcurarClienteBalcao(m_banco, nome.trimmed());
+    if (!c) return false;
+    Venda.Cliente = *c;
+    if (ECliente->currentText() != c->nome) ECliente->setEditText(c->nome);
+    if (m_clientesGrade.Active() && m_clientesGrade.state() == db::State::Browse)
+        m_clientesGrade.Locate(QStringLiteral("Cliente"), c->codigo);
+    return true;
+}
+
+void TFVendaAuto::EClienteChange()
+{
+    try {
+        escolherCliente(ECliente->currentText());
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
     }
 }
 
-void TFVendaAuto::EClienteChange() { escolherCliente(ECliente->currentText()); }
+bool TFVendaAuto::EClienteExit()
+{
+    const QString texto = ECliente->currentText().trimmed();
+    if (texto.isEmpty()) {
+        Venda.Cliente = {};
+        return true;
+    }
+    if (!Venda.Cliente.codigo.isEmpty() && ECliente->currentText() == Venda.Cliente.nome) return true;
+    try {
+        if (escolherCliente(texto)) return true;
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    // A name kept on screen would not be the sale's client.
+    ui::ShowMessage(msg::ClienteNaoCadastrado);
+    return false;
+}
+
+void TFVendaAuto::EClienteEnter()
+{
+    if (EClienteExit()) focusNextChild();
+}
 
 void TFVendaAuto::BitBtn1Click()
 {
@@ -558,49 +594,37 @@ void TFVendaAuto::EComissaoExit()
 }
 
 
-void TFVendaAuto::EVencimentoExit()
-{
-    const QString t = EVencimento->text().trimmed();
-    if (t.isEmpty()) {
-        EVencimento->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        return;
-    }
-    QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yy")).addYears(100);
-    if (!d.isValid()) {
-        ui::ErroPadrao(QStringLiteral("\"%1\" não é uma data válida").arg(t));
-        return;
-    }
-    EVencimento->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-}
-
 bool TFVendaAuto::EParcelasExit()
 {
     CounterSale::Recebimento r;
     QList<qint64> ids;
-    if (!lancarRecebimento(QDate::fromString(EVencimento->text().trimmed(), QStringLiteral("dd/MM/yyyy")), false, r, ids))
-        return false;
+    if (!lancarRecebimento(EVencimento->date(), false, r, ids)) return false;
     const auto& dialogo = m_tipo == 7 ? MostrarRecFaturado4 : MostrarRecFaturado;
     if (!ids.isEmpty() && dialogo) dialogo(m_banco, ids, r.faturador.taxa);
     mostrarPago();
-    for (QLineEdit* e : {EFaturador, ENomeFaturador, EFaturadorValor, EVencimento, EParcelas}) e->clear();
+    for (QLineEdit* e : {EFaturador, ENomeFaturador, EFaturadorValor, EParcelas}) e->clear();
+    EVencimento->setDate(QDate::currentDate());
     EFaturador->setFocus();
     return true;
 }
 
 void TFVendaAuto::encerrar()
 {
+    if (!EClienteExit()) {
+        ECliente->setFocus();
+        return;
+    }
     const std::optional<CounterSale::Encerramento> e = encerramentoDigitado();
     if (!e) return;
     CounterSale::ResultadoEncerramento r;
     if (!ui::ExecutarAcao(
             [&] {
-                lerItensCupom();
+                prepararCupom(*e);
                 r = Venda.Encerrar(*e);
             },
             [this] { atualizarAposRecusa(); }))
         return;
-    mostrarEncerramento(r, *e);
+    mostrarEncerramento(r);
 }
 
 void TFVendaAuto::atualizarAposRecusa()
@@ -620,13 +644,11 @@ void TFVendaAuto::atualizarAposRecusa()
     mostrarPago();
 }
 
-void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r, const CounterSale::Encerramento& enc)
+void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& r)
 {
-    // What the receipt shows is taken before the window clears its fields.
-    sales::DadosCupom d = dadosCupom(enc, Venda.Vendedor.nome);
+    sales::DadosCupom d = std::move(m_cupom);
+    m_cupom = {};
     d.chave = r.chave;
-    d.itens = m_itensCupom;
-    m_itensCupom.clear();
     d.troco = r.troco;
     d.tipo = r.tipo;
     reiniciar();
@@ -635,18 +657,20 @@ void TFVendaAuto::mostrarEncerramento(const CounterSale::ResultadoEncerramento& 
     if (r.imprimir && ImprimirCupom && m_tipo != 7) imprimirComprovante([&] { return ImprimirCupom(m_banco, r, d); });
 }
 
-void TFVendaAuto::lerItensCupom()
+void TFVendaAuto::prepararCupom(const CounterSale::Encerramento& e)
 {
+    m_cupom = dadosCupom(e, Venda.Vendedor.nome);
     // The closing rewrites the lines' prices with the discount: the receipt
     // shows them as sold and takes the discount off its subtotal itself.
-    m_itensCupom = sales::LerVendaComprovante(m_banco, Venda.ChaveVenda).itens;
+    m_cupom.itens = sales::LerVendaComprovante(m_banco, Venda.ChaveVenda).itens;
 }
 
 void TFVendaAuto::reiniciar()
 {
     for (QLineEdit* e : {EDesconto1, EDesconto2, EDinheiro, ECheque, EFaturador, ENomeFaturador, EFaturadorValor,
-                         EVencimento, EParcelas, EProduto, EPagamento})
+                         EParcelas, EProduto, EPagamento})
         e->clear();
+    EVencimento->setDate(QDate::currentDate());
     for (QListWidget* w : {MReferencia, MVenda, MQuantidade, MValor}) w->clear();
     ECliente->setCurrentIndex(-1);
     ECliente->setEditText(QString());
@@ -659,6 +683,10 @@ void TFVendaAuto::reiniciar()
 void TFVendaAuto::Pendencia1Click()
 {
     if (m_tipo == 7) return;
+    if (!EClienteExit()) {
+        ECliente->setFocus();
+        return;
+    }
     if (Venda.Cliente.codigo.isEmpty()) {
         ui::ShowMessage(msg::SemCliente);
         return;
@@ -671,9 +699,11 @@ void TFVendaAuto::Pendencia1Click()
         == ui::Botao::Sim;
     QString mensagem;
     std::optional<CounterSale::ResultadoEncerramento> r;
+    CounterSale::Encerramento pendente;
+    pendente.tipo = QStringLiteral("2");
     if (!ui::ExecutarAcao(
             [&] {
-                lerItensCupom();
+                prepararCupom(pendente);
                 r = Venda.Pendencia(imprimir, &mensagem, desconto.first, desconto.second);
             },
             [this] { atualizarAposRecusa(); }))
@@ -683,9 +713,7 @@ void TFVendaAuto::Pendencia1Click()
         return;
     }
     EPagamento->setText(moedaVendaAuto(r->troco + Venda.TotalPago));
-    CounterSale::Encerramento pendente;
-    pendente.tipo = QStringLiteral("2");
-    mostrarEncerramento(*r, pendente);
+    mostrarEncerramento(*r);
     ui::ShowMessage(msg::Sucesso);
 }
 
@@ -703,6 +731,21 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
         if (!DBGClientes->isAncestorOf(QApplication::focusWidget())) DBGClientesExit();
         return false;
     }
+    if (o == ECliente && ev->type() == QEvent::FocusOut && deixouCampo(ev)) {
+        // Going to register a new client is no leaving of the name.
+        QWidget* destino = QApplication::focusWidget();
+        if (destino != BitBtn1 && !DBGClientes->isAncestorOf(destino) && !EClienteExit()) voltarAoCampo(ECliente);
+        return false;
+    }
+    if (o == EVencimento && ev->type() == QEvent::KeyPress) {
+        // The date box has taken the date typed (or kept the focus with its
+        // message) before Enter reaches the window.
+        const int tecla = static_cast<QKeyEvent*>(ev)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
     if (!campo) return QWidget::eventFilter(o, ev);
     const bool decimal = campo == EDesconto1 || campo == EDesconto2 || campo == EDinheiro || campo == ECheque
                          || campo == EComissao || campo == EFaturadorValor;
@@ -713,10 +756,7 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
             if (campo == EProduto) EProdutoEnter();
             else if (campo == ELocProduto) ELocProdutoEnter();
             else if (campo == EFaturador) EFaturadorEnter();
-            else if (campo == ECliente->lineEdit()) {
-                EClienteChange();
-                focusNextChild();
-            } else focusNextChild();
+            else focusNextChild();
             return true;
         }
         if (decimal && virgulaDecimal(campo, k)) return true;
@@ -740,7 +780,6 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
         else if (campo == ELocProduto) ELocProdutoExit();
         else if (campo->isReadOnly()) break;
         else if (campo == EComissao) EComissaoExit();
-        else if (campo == EVencimento) EVencimentoExit();
         else if (const std::optional<bool> r = sairDoPagamento(campo)) ok = *r;
         if (!ok) voltarAoCampo(campo);
         break;

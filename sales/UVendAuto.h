@@ -16,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
@@ -50,7 +51,8 @@ public:
     QListWidget *MReferencia = nullptr, *MVenda = nullptr, *MQuantidade = nullptr, *MValor = nullptr;
     QLineEdit* ETotal = nullptr;
     // Payments (the others are the counter windows' own)
-    QLineEdit *EVencimento = nullptr, *EPagamento = nullptr, *ETroco = nullptr;
+    QDateEdit* EVencimento = nullptr;   // first due date: typed as every date box, today to begin with
+    QLineEdit *EPagamento = nullptr, *ETroco = nullptr;
 
     // Windows this one opens modally; tests replace them.
     // The product lookup: the code chosen (empty: none).
@@ -67,6 +69,11 @@ public:
 
     // ---- handlers
     void EClienteChange();
+    // Leaving the client name: the first client whose name begins with the
+    // text becomes the sale's client and its whole name is shown; false
+    // (after "Cliente não cadastrado") when none does.
+    bool EClienteExit();
+    void EClienteEnter();
     void BitBtn1Click();
     void DBGClientesExit();
     void EVendedorExit();
@@ -78,7 +85,6 @@ public:
     bool EDesconto1Exit() override;
     bool EDesconto2Exit() override;
     void EComissaoExit();
-    void EVencimentoExit();
     bool EParcelasExit() override;
     // Clears the client choice (every activation does).
     void FormActivate();
@@ -93,7 +99,7 @@ protected:
 
 private:
     void montar();
-    void escolherCliente(const QString& nome);
+    bool escolherCliente(const QString& nome);
     void camposPagamento(bool editaveis) override;
     void reiniciar();
     void mostrarTotal();
@@ -102,9 +108,11 @@ private:
     void fechamentoRecusado() override;
     // After another workstation changed the sale: its lines and total read again.
     void atualizarAposRecusa();
-    void lerItensCupom();
-    QList<sales::ItemComprovante> m_itensCupom;
-    void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r, const sales::CounterSale::Encerramento& e);
+    // What the receipt shows is read before the closing clears the sale: its
+    // lines as sold, the seller and client shown, the payments.
+    void prepararCupom(const sales::CounterSale::Encerramento& e);
+    sales::DadosCupom m_cupom;
+    void mostrarEncerramento(const sales::CounterSale::ResultadoEncerramento& r);
 
     db::Table m_clientesPorNome;       // the client list of ECliente, by name
     db::DatasetModel* m_modeloNomes = nullptr;

@@ -27,6 +27,8 @@ struct CasoLista {
     const char* busca;
     const char* texto;    // expected statement
     QVariantList valores;
+    const char* total;    // expected total: the open rows under the date and account filters only
+    QVariantList valoresTotal;
 };
 
 const QDateTime kDia1(QDate(2026, 3, 1), QTime(0, 0));
@@ -34,22 +36,33 @@ const QDateTime kDia31Mais1(QDate(2026, 4, 1), QTime(0, 0));
 
 const QList<CasoLista> kCasosLista = {
     {"aberto, nada mais", VisaoPrevisoes::Aberto, -1, "", "", "", "",
-     "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) ORDER BY Vencimento, Chave2", {}},
+     "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) ORDER BY Vencimento, Chave2", {},
+     "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL)", {}},
     {"pago por pagamento e conta", VisaoPrevisoes::Pago, int(CampoDataPrevisao::Pagamento), "3.1", "", "", "",
      "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NOT NULL) AND (Pagamento >= ? AND Pagamento < ?) "
      "AND (Despesa = ?) ORDER BY Vencimento, Chave2",
+     {kDia1, kDia31Mais1, QStringLiteral("3.1")},
+     "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) "
+     "AND (Pagamento >= ? AND Pagamento < ?) AND (Despesa = ?)",
      {kDia1, kDia31Mais1, QStringLiteral("3.1")}},
     {"aberto por emissão, centro de custos e histórico", VisaoPrevisoes::Aberto, int(CampoDataPrevisao::Emissao), "",
      "0001", "Historico", "10%_a",
      "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) AND (Emissao >= ? AND Emissao < ?) "
      "AND (Grupo = ?) AND (Historico LIKE ? ESCAPE '\\') ORDER BY Historico, Chave2",
-     {kDia1, kDia31Mais1, QStringLiteral("0001"), QStringLiteral("%10\\%\\_a%")}},
+     {kDia1, kDia31Mais1, QStringLiteral("0001"), QStringLiteral("%10\\%\\_a%")},
+     "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) "
+     "AND (Emissao >= ? AND Emissao < ?) AND (Grupo = ?)",
+     {kDia1, kDia31Mais1, QStringLiteral("0001")}},
     {"vencimento e documento", VisaoPrevisoes::Aberto, int(CampoDataPrevisao::Vencimento), "", "", "Documento", "NF 1",
      "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) AND (Vencimento >= ? AND Vencimento < ?) "
      "AND (Documento LIKE ? ESCAPE '\\') ORDER BY Documento, Chave2",
-     {kDia1, kDia31Mais1, QStringLiteral("%NF 1%")}},
+     {kDia1, kDia31Mais1, QStringLiteral("%NF 1%")},
+     "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) "
+     "AND (Vencimento >= ? AND Vencimento < ?)",
+     {kDia1, kDia31Mais1}},
     {"busca vazia não filtra", VisaoPrevisoes::Pago, -1, "", "", "Cheque", "",
-     "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NOT NULL) ORDER BY Cheque, Chave2", {}},
+     "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NOT NULL) ORDER BY Cheque, Chave2", {},
+     "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL)", {}},
 };
 
 }
@@ -68,16 +81,17 @@ TEST(ListaPrevisoes, ViewsFiltersAndSearchGiveTheStatementAndItsBoundValues)
             ASSERT_TRUE(q.Buscar(QString::fromUtf8(c.campo), QString::fromUtf8(c.busca)));
         }
         EXPECT_EQ(q.Texto(), QString::fromUtf8(c.texto));
-        QVariantList esperado;
-        for (const QVariant& v : c.valores)
-            esperado << (v.typeId() == QMetaType::QDateTime
-                             ? db::sql::toDb(db::Backend::SQLite, db::FieldType::DateTime, v)
-                             : v);
-        EXPECT_EQ(q.Valores(), esperado);
-        // The total sums the rows the grid lists.
-        EXPECT_EQ(q.TextoTotal(), QString::fromUtf8(c.texto)
-                                      .replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT SUM(Valor) TotalGeral"))
-                                      .section(QStringLiteral(" ORDER BY"), 0, 0));
+        const auto noBanco = [](const QVariantList& valores) {
+            QVariantList r;
+            for (const QVariant& v : valores)
+                r << (v.typeId() == QMetaType::QDateTime ? db::sql::toDb(db::Backend::SQLite, db::FieldType::DateTime, v)
+                                                         : v);
+            return r;
+        };
+        EXPECT_EQ(q.Valores(), noBanco(c.valores));
+        // The total: what remains to pay under the filters, in every view.
+        EXPECT_EQ(q.TextoTotal(), QString::fromUtf8(c.total));
+        EXPECT_EQ(q.ValoresTotal(), noBanco(c.valoresTotal));
     }
 }
 
@@ -166,9 +180,11 @@ TYPED_TEST(Previsoes, TheListShowsWhatItsClausesSelectOnEveryBackEnd)
     q.FiltrarData(CampoDataPrevisao::Vencimento, QDate(2026, 3, 1), QDate(2026, 3, 31));
     EXPECT_EQ(this->listados(q), (QStringList{"Conta de agua", "Aluguel 10%"})) << "the last day at any hour";
 
+    EXPECT_EQ(q.Total(this->d), *Currency::parse(QStringLiteral("1384,56")));
+
     q.Buscar(QStringLiteral("Historico"), QStringLiteral("10%"));
     EXPECT_EQ(this->listados(q), QStringList{"Aluguel 10%"}) << "a typed % is literal";
-    EXPECT_EQ(q.Total(this->d), *Currency::parse(QStringLiteral("1234,56")));
+    EXPECT_EQ(q.Total(this->d), *Currency::parse(QStringLiteral("1384,56"))) << "the search does not narrow the total";
 
     q.RemoverData();
     q.Buscar(QStringLiteral("Historico"), QStringLiteral("agua"));
@@ -182,6 +198,7 @@ TYPED_TEST(Previsoes, TheListShowsWhatItsClausesSelectOnEveryBackEnd)
     q.RemoverBusca();
     q.DefinirVisao(VisaoPrevisoes::Pago);
     EXPECT_EQ(this->listados(q), QStringList{"Agua paga"});
+    EXPECT_EQ(q.Total(this->d), *Currency::parse(QStringLiteral("1484,46"))) << "the paid view totals what is open";
     q.FiltrarConta(QStringLiteral("3.1"));
     EXPECT_TRUE(this->listados(q).isEmpty());
     q.FiltrarCentroCusto(QStringLiteral("0001"));

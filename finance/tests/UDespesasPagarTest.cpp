@@ -2,6 +2,8 @@
 #include "BancoFinanceiro.h"
 
 #include "core/Direitos.h"
+#include "finance/BaixaPrevisoes.h"
+#include "finance/OperacoesPrevisoes.h"
 #include "finance/UDespesasPagar.h"
 #include "platform/report/Report.h"
 #include "platform/testsupport/Janelas.h"
@@ -14,6 +16,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
 
 using bancoteste::Todos;
@@ -205,4 +208,63 @@ TYPED_TEST(JanelaPrevisoes, ClosingSavesThePendingRowOrStaysOpenWhenRefused)
               QStringLiteral("3.1"));
     EXPECT_EQ(this->valor(QStringLiteral("SELECT ER FROM Orcamento WHERE Documento = 'NF 9'")).toString(),
               QStringLiteral("T"));
+}
+
+// 1.000,00 split in three and 333,33 paid. In every view the
+// "Total" box shows what remains to pay under the date and account filters,
+// not what the list shows (the paid view lists the paid and the split rows).
+TYPED_TEST(JanelaPrevisoes, TheTotalIsWhatRemainsToPayInEveryView)
+{
+    auto w0 = this->abrir();
+    this->novaPrevisao(*w0, QStringLiteral("10/03/2026"), QStringLiteral("NF 1"), QStringLiteral("Compressor"),
+                       QStringLiteral("1000"));
+    this->novaPrevisao(*w0, QStringLiteral("12/03/2026"), QStringLiteral("NF 2"), QStringLiteral("Frete"),
+                       QStringLiteral("333,33"));
+    this->novaPrevisao(*w0, QStringLiteral("20/04/2026"), QStringLiteral("NF 3"), QStringLiteral("Aluguel"),
+                       QStringLiteral("50"));
+    w0.reset();
+    const auto chave2 = [this](const char* documento) {
+        return this->valor(QStringLiteral("SELECT Chave2 FROM Orcamento WHERE Documento = ?"), {QString::fromLatin1(documento)})
+            .toLongLong();
+    };
+    QList<finance::previsoes::Parcela> parcelas;
+    for (int i = 0; i < 3; ++i)
+        parcelas << finance::previsoes::Parcela{QDate(2026, 3, 10).addMonths(i), QStringLiteral("NF 1-%1").arg(i + 1),
+                                     *Currency::parse(i < 2 ? QStringLiteral("333,33") : QStringLiteral("333,34"))};
+    ASSERT_TRUE(finance::previsoes::GravarParcelamento(this->d, chave2("NF 1"), parcelas));
+    finance::ParametrosBaixaPrevisoes baixa;
+    baixa.operacao = QStringLiteral("01");
+    baixa.data = QDate(2026, 3, 12);
+    finance::BaixarPrevisoes(this->d, {chave2("NF 2")}, baixa);
+
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1050")));
+    this->clicar(*w, "SBAltera");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Previsões - títulos pagos"));
+    EXPECT_EQ(this->documentos(*w).size(), 2) << "the paid and the split forecasts";
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1050")));
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("1.050,00"));
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        // On a real display, the screen with the window manager's frame.
+        w->move(20, 40);
+        QTest::qWait(400);
+        (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+            .save(QDir(pasta).filePath(QStringLiteral("66-previsoes-pagas.png")));
+    }
+
+    // A due-date filter of March: the instalments of March, whatever the view shows.
+    w->DTPInicio->setDate(QDate(2026, 3, 1));
+    w->DTPFinal->setDate(QDate(2026, 3, 31));
+    this->clicar(*w, "SBFiltroData");
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("333,33")));
+    // A search narrows the list, not the total.
+    this->clicar(*w, "SBFiltroData");
+    this->clicar(*w, "SBAltera");
+    this->clicar(*w, "SBLocalizar");
+    this->clicar(*w, "SBLocalizar");
+    w->ELocalizar->setText(QStringLiteral("Aluguel"));
+    w->ELocalizarEnter();
+    EXPECT_EQ(this->documentos(*w), QStringList{"NF 3"});
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1050")));
 }

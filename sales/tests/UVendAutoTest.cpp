@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -220,8 +221,10 @@ TEST_F(JanelaBalcao, RecebimentoFaturadoEFechamentoRecusadoComCupomAberto)
     EXPECT_EQ(j.ENomeFaturador->text(), u"CARTAO CREDITO");
     EXPECT_EQ(foco(), u"EFaturadorValor");
     digitar(j.EFaturadorValor, QStringLiteral("100"));
-    digitar(j.EVencimento, QString());
-    EXPECT_EQ(j.EVencimento->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(foco(), u"EVencimento");
+    EXPECT_EQ(j.EVencimento->date(), QDate::currentDate()) << "today unless another date is typed";
+    tecla(j.EVencimento, Qt::Key_Return);
+    EXPECT_EQ(foco(), u"EParcelas");
     digitar(j.EParcelas, QStringLiteral("0"));
     EXPECT_EQ(respostas.ultimo(), QStringLiteral("Impossível calcular para menos de 1 parcela"));
     QApplication::processEvents();
