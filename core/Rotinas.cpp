@@ -402,6 +402,19 @@ QString Modulo11(const QString& digitos)
     return r <= 1 ? u"0"_qs : QString::number(11 - r);
 }
 
+bool ChaveAcessoConfere(const QString& chave)
+{
+    return chave.size() == 44 && SomenteNumeros(chave) == chave && Modulo11(chave.left(43)) == chave.right(1);
+}
+
+QString RecusaChaveNFeDigitada(const QString& texto)
+{
+    const QString digitos = SomenteNumeros(texto);
+    if (digitos.size() != 44 || ChaveAcessoConfere(digitos)) return {};
+    return QStringLiteral("A chave da NF-e %1 não confere com o seu dígito verificador; confira a chave digitada.")
+        .arg(texto.trimmed());
+}
+
 QString CodigoUF(const QString& uf)
 {
     static const std::pair<const char16_t*, const char16_t*> codigos[] = {

@@ -132,6 +132,13 @@ QString BuscaXML(const QString& tagInicio, const QString& xml, const QString& ta
 QString Modulo10(const QString& digitos);
 // Weights 2..9 repeating from the right; "0" when r is 0 or 1, else 11 - r.
 QString Modulo11(const QString& digitos);
+// A fiscal access key (NF-e, CT-e, MDF-e): 44 digits whose last is the
+// Modulo11 of the other 43.
+bool ChaveAcessoConfere(const QString& chave);
+// What the clerk reads when a typed NF-e key does not match its check
+// digit; empty when it matches or when the text does not hold 44 digits (a
+// paper invoice's number is no key).
+QString RecusaChaveNFeDigitada(const QString& texto);
 
 // IBGE code of a state abbreviation in capitals ("MT" -> "51"); else empty.
 QString CodigoUF(const QString& uf);

@@ -76,8 +76,7 @@ ChaveAcesso MontarChave(const DadosChave& d)
 
 std::optional<ChaveAcesso> DecomporChave(const QString& chave)
 {
-    if (chave.size() != 44 || SomenteNumeros(chave) != chave || Modulo11(chave.left(43)) != chave.right(1))
-        return std::nullopt;
+    if (!ChaveAcessoConfere(chave)) return std::nullopt;
     ChaveAcesso c;
     c.chave = chave;
     c.cUF = chave.left(2);

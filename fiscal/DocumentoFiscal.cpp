@@ -148,7 +148,7 @@ void partes(db::Database& banco, Registro& v)
 
     const auto coleta = lerLinhaFiscal(banco, QStringLiteral("MunicipiosIBGE"), QStringLiteral("IBGECidade"),
                                        v.Valor(QStringLiteral("Coleta")));
-    copiarCampos(v, coleta, {{"CidadeColeta", "Cidade"}});
+    copiarCampos(v, coleta, {{"CidadeColeta", "Cidade"}, {"UFColeta", "UF"}});
     const auto carga = lerLinhaFiscal(banco, QStringLiteral("Cad_Produtos"), QStringLiteral("Produto"),
                                       v.Valor(QStringLiteral("NaturezaCarga")));
     copiarCampos(v, carga, {{"DescricaoNaturezaCarga", "Descricao"}});
@@ -199,6 +199,8 @@ DocumentoFiscal LerDocumentoFiscal(db::Database& banco, const QString& chave)
     d.vendas.Definir(QStringLiteral("Natureza"), d.cfop.Texto(QStringLiteral("Natureza")));
 
     partes(banco, d.vendas);
+    d.icmsFim = lerLinhaFiscal(banco, QStringLiteral("Cad_ICMS"), QStringLiteral("UF"),
+                               d.vendas.Texto(QStringLiteral("Estado")).trimmed().toUpper());
 
     // The freight values as the window calculates them.
     const sales::ResultadoFrete frete =

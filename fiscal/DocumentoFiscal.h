@@ -7,7 +7,8 @@
 // The values carry the names the freight document window shows them under:
 // `vendas` holds every column of `Vendas` plus the register values of its
 // parties, vehicles, driver and seller (`NomeRemetente`, `CGCCosignatario`,
-// `Estado`, `PlacaCavaloCadastro`, `NomeVendedor2` ...), the fiscal
+// `Estado`, `PlacaCavaloCadastro`, `NomeVendedor2`, the collection city's
+// `CidadeColeta` and `UFColeta` ...), the fiscal
 // operation's `CFOP2` and `Natureza`, and the calculated `TotalFrete`,
 // `AdValoremValor`, `Base` and `ICMSValor`.
 #include "platform/base/Currency.h"
@@ -44,6 +45,7 @@ struct DocumentoFiscal {
     QList<Registro> nfe;               // carried NF-e rows, in their order
     Registro cfop;                     // the fiscal operation (empty values when none)
     Registro empresa;                  // the company row
+    std::optional<Registro> icmsFim;   // the ICMS register's row of the recipient's state
 };
 
 // The rows of a declared table that a fixed condition ("Chave = ?") selects,

@@ -17,7 +17,7 @@ void DeclararTabelasMDFe()
         .text("Encerrado", 1).text("Cancelado", 1)
         .text("PlacaPrincipal", 7).real("TaraPrincipal").text("Condutor", 50).text("CPF", 11)
         .text("PlacaReboque", 7).real("TaraReboque").real("CapacidadeKG").real("CapacidadeM3")
-        .text("IBGECidade", 7).text("UF", 2).text("Seguradora", 50).text("CNPJ", 14)
+        .text("IBGECidade", 7).text("UF", 2).text("Seguradora", 50).text("CNPJ", 14).text("ChaveMDFe", 44)
         .text("Apolice", 20).text("Averbacao", 20)
         .text("PedagioFornecedor", 20).text("PedagioPagamento", 20).text("PedagioComprovante", 20)
         .money("PedagioValor")
@@ -115,6 +115,23 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
             recusa = MensagemDocumentoJaIncluido;
             return;
         }
+        // One manifest unloads in one state: the state of the documents it
+        // already carries.
+        const auto estadoDe = [&](const QString& cliente) {
+            db::sql::Statement st =
+                db::sql::exec(banco, QStringLiteral("SELECT UF FROM Cad_Clientes WHERE Cliente = ?"), {cliente});
+            return st->next() ? st->value(0).toString().trimmed().toUpper() : QString();
+        };
+        db::sql::Statement primeiro = db::sql::exec(
+            banco, QStringLiteral("SELECT Cliente FROM MDFeDetalhe WHERE MDFe = ? ORDER BY Chave"), {mdfe});
+        if (primeiro->next()) {
+            const QString doManifesto = estadoDe(primeiro->value(0).toString());
+            const QString doDocumento = estadoDe(venda.cliente);
+            if (doDocumento != doManifesto) {
+                recusa = MensagemOutroEstadoDescarga.arg(venda.documento, doDocumento, doManifesto);
+                return;
+            }
+        }
         const db::Backend b = banco.backend();
         db::sql::exec(banco,
                       QStringLiteral("INSERT INTO MDFeDetalhe (MDFe, Documento, Emissao, Cliente, Bruto, TotalVenda, "
@@ -177,6 +194,14 @@ db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVarian
     db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
     e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocoloMostrado);
     return e;
+}
+
+void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave)
+{
+    db::inTransaction(banco, [&] {
+        MDFeSemAutorizacao(banco, mdfe, protocoloMostrado).lock();
+        db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = ? WHERE MDfe = ?"), {chave, mdfe});
+    });
 }
 
 void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,

@@ -22,6 +22,10 @@ inline const QString MensagemMDFeCancelado = QStringLiteral("MDFe cancelado");
 inline const QString MensagemMDFeAutorizado = QStringLiteral("MDFe já autorizado.");
 inline const QString MensagemMDFeNaoAutorizado = QStringLiteral("MDFe não autorizado.");
 inline const QString MensagemDocumentoJaIncluido = QStringLiteral("Documento já incluído neste MDFe.");
+// %1 the document, %2 its consignee's state, %3 the manifest's.
+inline const QString MensagemOutroEstadoDescarga = QStringLiteral(
+    "O conhecimento %1 descarrega em %2 e este MDFe em %3: um MDFe leva somente documentos de um estado de "
+    "descarregamento. Inclua-o em outro MDFe.");
 inline const QString MensagemExcluirMDFe = QStringLiteral("Deseja excluir?");
 inline const QString MensagemExcluirAutorizado =
     QStringLiteral("Este MDFe já foi autorizado e não pode ser excluído.");
@@ -53,8 +57,9 @@ struct VendaMDFe {
 std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia);
 
 // Adds a document to manifest `mdfe` (one transaction). Returns the refusal
-// for the clerk (closed, cancelled, authorised, already on this manifest)
-// or an empty text when the row was written.
+// for the clerk (closed, cancelled, authorised, already on this manifest,
+// its consignee in another state than the manifest's documents) or an
+// empty text when the row was written.
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda);
 
 // The question to ask before deleting (MensagemExcluirMDFe), or the refusal
@@ -76,6 +81,11 @@ db::Expect MDFeParaEvento(db::Database& banco, qlonglong mdfe, EventoMDFe evento
 void GravarEventoMDFe(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo);
 // The manifest still without the protocol the window showed (null or empty).
 db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado);
+// Keeps the key of the document just written (`ChaveMDFe`), before it is
+// sent: the events and the reprint name the manifest by the key it was
+// issued under, whatever day the authority received it. One transaction,
+// while the manifest still has the protocol shown.
+void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave);
 // Stores the authorisation of the issue (`DataHoraEmissao`, `Protocolo`) in
 // one transaction, while the manifest still has the protocol shown.
 void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,

@@ -2,6 +2,7 @@
 // reprint of an authorised manifest), the cancellation and the closing.
 #include "core/Configuracao.h"
 #include "fiscal/ErroFiscal.h"
+#include "fiscal/EventosMDFe.h"
 #include "fiscal/MDFe.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/UCTEletronico.h"
@@ -10,10 +11,10 @@
 #include "fiscal/XmlCTe.h"
 #include "fiscal/XmlMDFe.h"
 #include "platform/fiscal/BibliotecaMDFe.h"
-#include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QScopeGuard>
 #include <optional>
 
 namespace fiscal {
@@ -21,9 +22,6 @@ namespace fiscal {
 namespace {
 
 const QString SecaoMDFe = QStringLiteral("BDados");
-const QString AutorizadorMDFe = QStringLiteral("RS");
-const QString VersaoMDFe = QStringLiteral("3.00");
-constexpr int AmbienteMDFe = 1;   // the same as tpAmb in the document
 const QString CertificadoInvalido = QStringLiteral("Inválido");
 
 // The QR-code query address of the authorising portal and the library in
@@ -45,18 +43,6 @@ std::unique_ptr<bibliotecamdfe::IMdfeLibrary> bibliotecaMDFeConfigurada(const In
     if (!b) ui::ErroPadrao(bibliotecamdfe::MensagemBibliotecaMDFeIndisponivel(nome));
     return b;
 }
-
-// Holds the redraw of a grid for the life of the object.
-class RedesenhoSuspenso {
-public:
-    explicit RedesenhoSuspenso(QWidget* w) : m_w(w) { m_w->setUpdatesEnabled(false); }
-    ~RedesenhoSuspenso() { m_w->setUpdatesEnabled(true); }
-    RedesenhoSuspenso(const RedesenhoSuspenso&) = delete;
-    RedesenhoSuspenso& operator=(const RedesenhoSuspenso&) = delete;
-
-private:
-    QWidget* m_w;
-};
 
 }
 
@@ -153,7 +139,7 @@ void TFMDFEletronico::reimprimirMDFe()
     // The QR code is asked again; the reprint has no other source for it.
     const bibliotecamdfe::SuplementoMDFe s =
         biblioteca->infMDFeSupl(cfg.ReadString(SecaoMDFe, ChaveEnderecoQRCodeMDFe, EnderecoQRCodeMDFePadrao),
-                                dados.chave, AmbienteMDFe, certificadoRetido());
+                                dados.chave, AmbienteConfigurado(cfg), certificadoRetido());
     dados.qrCode = s.qrCode;
     TFRel_MDFEletronico rel(dados);
     imprimirDAMDFE(rel, *pasta, dados.chave);
@@ -176,7 +162,20 @@ void TFMDFEletronico::emitirMDFe()
     auto biblioteca = bibliotecaMDFeConfigurada(cfg);
     if (!biblioteca) return;
 
-    std::optional<RedesenhoSuspenso> grade(std::in_place, DBGDocumentos);
+    // What the authority would refuse is told before anything is counted,
+    // written or sent.
+    const ManifestoMDFe manifesto = LerManifesto(m_banco, mdfe);
+    if (manifesto.documentos.isEmpty()) throw ErroFiscal(MensagemMDFeSemDocumentos);
+    const QString recusa = MensagemCamposFaltandoMDFe(CamposFaltandoMDFe(manifesto));
+    if (!recusa.isEmpty()) {
+        ui::ErroPadrao(recusa);
+        return;
+    }
+    const int ambiente = AmbienteConfigurado(cfg);
+
+    // The documents grid is not redrawn while the document is written.
+    DBGDocumentos->setUpdatesEnabled(false);
+    const auto liberarGrade = qScopeGuard([this] { DBGDocumentos->setUpdatesEnabled(true); });
     TMDFeDetalhe.First();
 
     const std::optional<int> lote = cfg.ReadIntegerChecked(SecaoMDFe, QStringLiteral("LoteMDFE"), 1);
@@ -206,25 +205,28 @@ void TFMDFEletronico::emitirMDFe()
     for (const char* sub : {"MDFe", "LoteMDFe", "Rec", "ProcMDFe", "PdfMDFe"}) Subpasta(pasta, QLatin1String(sub));
 
     std::optional<ui::CursorEspera> espera(std::in_place);
-    const ManifestoMDFe manifesto = LerManifesto(m_banco, mdfe);
     OpcoesXmlMDFe opcoes;
     opcoes.relogio = Relogio;
     opcoes.produto = ProdutoMDFeConfigurado(cfg);
+    opcoes.ambiente = ambiente;
     const CorpoXmlMDFe corpo = EscreverXmlMDFe(manifesto, opcoes);
     const QString chave = corpo.chave.chave;
 
     const bibliotecamdfe::SuplementoMDFe s =
         biblioteca->infMDFeSupl(cfg.ReadString(SecaoMDFe, ChaveEnderecoQRCodeMDFe, EnderecoQRCodeMDFePadrao), chave,
-                                AmbienteMDFe, certificadoRetido());
+                                ambiente, certificadoRetido());
     if (s.status != bibliotecamdfe::SuplementoGerado) {
         espera.reset();
         ui::ShowMessage(MensagemErroQRCode);
         return;
     }
     TMDFeDetalhe.First();
-    grade.reset();
+    DBGDocumentos->setUpdatesEnabled(true);
     const QString arquivo = ArquivoEm(pasta, QStringLiteral("MDFe"), corpo.nomeArquivo());
     GravarArquivoFiscal(arquivo, CompletarXmlMDFe(corpo.bytes, s.bloco));
+    // The key is kept before the send: received after midnight or at the
+    // turn of a month, the manifest still goes by the key it was written with.
+    GuardarChaveMDFe(m_banco, mdfe, protocoloMostrado, chave);
     const QString documento = QString::fromUtf8(LerArquivoFiscal(arquivo));
 
     const QString log = ArquivoEm(pasta, QStringLiteral("Rec"), QStringLiteral("Log_rec.xml"));
@@ -241,7 +243,7 @@ void TFMDFEletronico::emitirMDFe()
         return;
     }
 
-    const bibliotecamdfe::ConsultaMDFe q = biblioteca->BuscaMDFe(AutorizadorMDFe, AmbienteMDFe, certificadoRetido(),
+    const bibliotecamdfe::ConsultaMDFe q = biblioteca->BuscaMDFe(AutorizadorMDFe, ambiente, certificadoRetido(),
                                                                  VersaoMDFe, e.recibo, e.resultado);
     AcrescentarLogFiscal(log, {QStringLiteral("BuscaMDFe i = %1").arg(q.status), QStringLiteral("cMsg = ") + q.mensagem,
                                QStringLiteral("retWS = ") + q.retornoWS,
@@ -278,80 +280,35 @@ void TFMDFEletronico::emitirMDFe()
     imprimirDAMDFE(rel, pasta, chave);
 }
 
-void TFMDFEletronico::SBCancelarClick()
-{
-    executar([&] {
-        if (!gravarDigitacao()) return;
-        if (TMDFeCabecalho.FieldByName(QStringLiteral("Cancelado")).AsString() == u"T") {
-            ui::ShowMessage(QStringLiteral("MDFe cancelado anteriormente"));
-            return;
-        }
-        const QString protocolo = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed();
-        if (protocolo.isEmpty()) {
-            ui::ShowMessage(MensagemMDFeNaoAutorizado);
-            return;
-        }
-        IniFile cfg = ini();
-        auto biblioteca = bibliotecaMDFeConfigurada(cfg);
-        if (!biblioteca) return;
-        const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
-        const QString protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
-        // Nothing is sent for a manifest another workstation has cancelled meanwhile.
-        MDFeParaEvento(m_banco, mdfe, EventoMDFe::Cancelamento, protocoloMostrado).check();
-        certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
-        const QString chave = ChaveMDFe();
-        std::optional<ui::CursorEspera> espera(std::in_place);
-        const bibliotecamdfe::EventoMDFe ev =
-            biblioteca->CancelaMDFeEvento(AutorizadorMDFe, AmbienteMDFe, certificadoRetido(), VersaoMDFe, chave,
-                                          protocolo, QStringLiteral("Cancelamento da MDFe"), DataHoraFiscal(agora()));
-        espera.reset();
-        if (ev.status == bibliotecamdfe::EventoRegistrado) {
-            GravarEventoMDFe(m_banco, mdfe, EventoMDFe::Cancelamento, protocoloMostrado);
-            atualizarCabecalho();
-        } else {
-            ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao cancelar o MDFe").arg(ev.status));
-        }
-    });
-}
+void TFMDFEletronico::SBCancelarClick() { enviarEvento(EventoMDFe::Cancelamento); }
+void TFMDFEletronico::SBEncerrarClick() { enviarEvento(EventoMDFe::Encerramento); }
 
-void TFMDFEletronico::SBEncerrarClick()
+void TFMDFEletronico::enviarEvento(EventoMDFe evento)
 {
     executar([&] {
         if (!gravarDigitacao()) return;
-        if (TMDFeCabecalho.FieldByName(QStringLiteral("Encerrado")).AsString() == u"T") {
-            ui::ShowMessage(QStringLiteral("MDFe já encerrado anteriormente"));
-            return;
-        }
-        const QString protocolo = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString().trimmed();
-        if (protocolo.isEmpty()) {
-            ui::ShowMessage(MensagemMDFeNaoAutorizado);
+        ManifestoNaTela tela;
+        tela.mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
+        tela.protocolo = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
+        tela.cancelado = TMDFeCabecalho.FieldByName(QStringLiteral("Cancelado")).AsString();
+        tela.encerrado = TMDFeCabecalho.FieldByName(QStringLiteral("Encerrado")).AsString();
+        const QString recusa = RecusaEventoMDFe(evento, tela);
+        if (!recusa.isEmpty()) {
+            ui::ShowMessage(recusa);
             return;
         }
         IniFile cfg = ini();
         auto biblioteca = bibliotecaMDFeConfigurada(cfg);
         if (!biblioteca) return;
-        const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
-        const QString protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
-        // Nothing is sent for a manifest another workstation has closed meanwhile.
-        MDFeParaEvento(m_banco, mdfe, EventoMDFe::Encerramento, protocoloMostrado).check();
         certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
-        const QString chave = ChaveMDFe();
-        // The unloading municipality the document declared, wherever the
-        // documents grid stands.
-        const ManifestoMDFe m = LerManifesto(m_banco, mdfe);
-        const QString municipio = m.documentos.isEmpty() ? QString() : m.documentos.first().Texto(QStringLiteral("IBGECidade"));
-        const QDateTime t = agora();
-        std::optional<ui::CursorEspera> espera(std::in_place);
-        const bibliotecamdfe::EventoMDFe ev = biblioteca->EncerraMDFeEvento(
-            AutorizadorMDFe, AmbienteMDFe, certificadoRetido(), VersaoMDFe, chave, protocolo,
-            t.date().toString(QStringLiteral("yyyy-MM-dd")), municipio.left(2), municipio, DataHoraFiscal(t));
-        espera.reset();
-        if (ev.status == bibliotecamdfe::EventoRegistrado) {
-            GravarEventoMDFe(m_banco, mdfe, EventoMDFe::Encerramento, protocoloMostrado);
-            atualizarCabecalho();
-        } else {
-            ui::ShowMessage(QStringLiteral("%1: ocorreu um erro ao encerrar o MDFe").arg(ev.status));
+        ResultadoEventoMDFe r;
+        {
+            ui::CursorEspera espera;
+            r = EnviarEventoMDFe(m_banco, *biblioteca,
+                                 {evento, tela, certificadoRetido(), AmbienteConfigurado(cfg), agora()});
         }
+        if (r.registrado) atualizarCabecalho();
+        else ui::ShowMessage(r.mensagem);
     });
 }
 

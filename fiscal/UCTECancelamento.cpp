@@ -103,7 +103,10 @@ void TFCTECancelamento::cancelar()
     bibliotecacte::Evento ev;
     {
         ui::CursorEspera espera;
-        ev = biblioteca->CancelaCTEvento(QStringLiteral("SP"), tipoCTe.toInt(), certificado, QStringLiteral("3.00"),
+        // The event goes to the authority of the company's state, as the
+        // issue's query does.
+        ev = biblioteca->CancelaCTEvento(doc.empresa.Texto(QStringLiteral("UF")).trimmed().toUpper(), tipoCTe.toInt(),
+                                         certificado, QStringLiteral("3.00"),
                                          chave.chave, doc.vendas.Texto(QStringLiteral("Selo")).trimmed(),
                                          MotivoEventoCancelamento);
     }

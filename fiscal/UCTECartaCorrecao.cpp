@@ -51,6 +51,19 @@ const QStringList& CamposIdeCTe()
     return campos;
 }
 
+QString RecusaCampoCCe(const QString& campo)
+{
+    static const QStringList chave = {"cUF", "cCT", "mod", "serie", "nCT", "tpEmis", "cDV"};
+    static const QStringList tomador = {"toma3", "toma", "toma4", "CNPJ", "CPF"};
+    QString motivo;
+    if (campo == u"dhEmi") motivo = QStringLiteral("a data de emissão não pode ser corrigida");
+    else if (chave.contains(campo)) motivo = QStringLiteral("o campo faz parte da chave de acesso do CT-e");
+    else if (tomador.contains(campo)) motivo = QStringLiteral("a correção mudaria o tomador do serviço");
+    if (motivo.isEmpty()) return {};
+    return QStringLiteral("A carta de correção não pode alterar %1: %2. Para isso, cancele o CT-e e emita outro.")
+        .arg(campo, motivo);
+}
+
 QByteArray ArquivoCartaCorrecao(const DadosArquivoCCe& d)
 {
     EscritorXml x;
@@ -98,11 +111,16 @@ DesfechoCartaCorrecao CartaCorrecaoCTe::Emitir(const QString& campo, const QStri
 DesfechoCartaCorrecao CartaCorrecaoCTe::emitir(const QString& campoDigitado, const QString& valor)
 {
     using D = DesfechoCartaCorrecao;
-    // The authority refuses a letter naming no element of the group, or an
-    // empty or overlong value: nothing is spent on it.
+    // The authority refuses a letter naming no element of the group, one it
+    // may not correct, or an empty or overlong value: nothing is spent on it.
     const QString campo = campoDigitado.trimmed();
     if (!CamposIdeCTe().contains(campo)) {
         ui::ErroPadrao(MensagemCampoInvalido);
+        return D::Interrompido;
+    }
+    const QString recusa = RecusaCampoCCe(campo);
+    if (!recusa.isEmpty()) {
+        ui::ErroPadrao(recusa);
         return D::Interrompido;
     }
     if (valor.trimmed().isEmpty() || valor.size() > MaximoValorCCe) {

@@ -38,8 +38,13 @@ enum class DesfechoCartaCorrecao {
     Rejeitada,
 };
 
-// The elements of the CT-e identification group a letter may correct.
+// The elements of the CT-e identification group a letter may name.
 const QStringList& CamposIdeCTe();
+// Why a letter may not correct `campo` although the group has it (the
+// conditions of use the letter itself quotes: not the date of issue, not
+// what identifies the taker, and not a field of the access key, which would
+// make it another document); empty when it may.
+QString RecusaCampoCCe(const QString& campo);
 
 // The local record of the event, one line each, CR LF.
 struct DadosArquivoCCe {

@@ -335,12 +335,12 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p, const std::function<bool(TFRel_C
     return false;
 }
 
-QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave)
+QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave, const QDate& hoje)
 {
     try {
         const DocumentoFiscal doc = LerDocumentoFiscal(banco, chave);
         if (doc.vendas.Texto(QStringLiteral("Impresso")) == u"T") return {};   // only reprinted
-        return MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc));
+        return MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
     } catch (const ErroFiscal& e) {
         return e.mensagem();
     }

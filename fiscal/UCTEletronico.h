@@ -63,11 +63,11 @@ struct EntradaCTe {
 // protocol is never overwritten.
 db::Expect CTeAindaNaoAutorizado(db::Database& banco, const QString& chave);
 
-// What the print button checks before it numbers a document to be issued:
-// the message naming the CT-e's missing required fields (or why the
-// document cannot be read); empty when it can be issued or is already
-// authorised.
-QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave);
+// What the print button checks before it numbers a document to be issued
+// on `hoje`: the message naming what the CT-e lacks or breaks
+// (CamposFaltandoCTe), or why the document cannot be read; empty when it
+// can be issued or is already authorised.
+QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave, const QDate& hoje = QDate::currentDate());
 
 class TFCTEletronico {
 public:

@@ -282,10 +282,8 @@ QString TFMDFEletronico::ChaveMDFe()
     if (!TMDFeCabecalho.Active() || TMDFeCabecalho.IsEmpty() || TMDFeCabecalho.state() == db::State::Insert)
         throw ErroFiscal(QStringLiteral("Grave o MDFe antes de montar a chave de acesso."));
     TMDFeDetalhe.First();
-    // An authorised manifest keeps the key of its issue day; before that,
-    // the key an issue now would build.
     const ManifestoMDFe m = LerManifesto(m_banco, TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger());
-    return fiscal::ChaveMDFe(m, DataEmissaoMDFe(m).value_or(agora().date())).chave;
+    return ChaveDoManifesto(m, agora().date()).chave;
 }
 
 void TFMDFEletronico::AdicionarVendasClick()

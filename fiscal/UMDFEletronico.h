@@ -5,6 +5,7 @@
 // once; the header is typed into only after the edit button; documents
 // come from the picker (popup "Adicionar vendas", Ctrl+A).
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/MDFe.h"
 #include "platform/ini/IniFile.h"
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
@@ -45,8 +46,8 @@ public:
     // The header field bound to `campo` (tests type into it).
     ui::DBEdit* Edit(const QString& campo) const;
 
-    // The 44-digit key of the current manifest: of its issue day once
-    // authorised, else of the clock's day; throws ErroFiscal.
+    // The 44-digit key of the current manifest: the key it was written
+    // under (ChaveDoManifesto), else of the clock's day; throws ErroFiscal.
     QString ChaveMDFe();
     // Posts the header when it is being typed, then opens the picker.
     void AdicionarVendasClick();
@@ -72,6 +73,7 @@ private:
     void montarTela();
     void excluir();
     void emitirMDFe();
+    void enviarEvento(EventoMDFe evento);
     void reimprimirMDFe();
     bool gravarDigitacao();
     void atualizarCabecalho();

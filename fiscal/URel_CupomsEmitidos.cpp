@@ -1,6 +1,9 @@
 #include "fiscal/URel_CupomsEmitidos.h"
 
 #include "platform/base/Exact.h"
+// Amounts travel in QVariants here: the Currency metatype is declared
+// before the first use, whichever file a unity batch puts first.
+#include "platform/format/Formato.h"
 
 namespace fiscal::cupons {
 

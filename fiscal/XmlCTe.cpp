@@ -4,6 +4,7 @@
 #include "platform/base/Exact.h"
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
+#include "fiscal/TextoFiscal.h"
 #include "platform/db/Sql.h"
 #include "platform/fiscal/EscritorXml.h"
 
@@ -11,50 +12,156 @@ namespace fiscal {
 
 namespace {
 
+constexpr TabelaAcentos AcentosCTe = TabelaAcentos::Pares26;
+
+// The lengths the layout gives the texts written here.
+constexpr int MaxTexto60 = 60, MaxLogradouro = 255;
+
 QString valorCTe(Currency c)
 {
-    return c.rounded(2).toPlainString(2);
+    return c.rounded(2, Rounding::HalfEven).toPlainString(2);
 }
 
-// A rate as the decimal it was stored as, rounded once to two places.
-QString percentualCTe(double p)
+// A rate as the document writes it: the stored decimal rounded once to two places.
+Currency taxaCTe(double p)
 {
-    return Exact::fromDouble(p).toCurrency(2, Rounding::HalfUp).toPlainString(2);
+    return Exact::fromDouble(p).toCurrency(2, Rounding::HalfEven);
 }
 
-// A registration typed as "ISENTO", in any case.
-bool isento(const QString& inscricao)
+QString uf(const Registro& r, const QString& coluna)
 {
-    return inscricao.trimmed().compare(QStringLiteral("ISENTO"), Qt::CaseInsensitive) == 0;
+    return r.Texto(coluna).trimmed().toUpper();
+}
+
+// A party of the document by the suffix of its columns (the recipient's
+// have none) and how the clerk's messages name it.
+struct ParteCTe {
+    const char* de;
+    const char* sufixo;
+    QString coluna(const char* base) const
+    {
+        if (!*sufixo && QLatin1String(base) == QLatin1String("UF")) return QStringLiteral("Estado");
+        return QLatin1String(base) + QLatin1String(sufixo);
+    }
+};
+const ParteCTe Remetente{"do remetente", "Remetente"};
+const ParteCTe Destinatario{"do destinatário", ""};
+const ParteCTe Consignatario{"do consignatário", "Cosignatario"};
+const ParteCTe Redespachante{"do redespachante", "Redespacho"};
+
+// What the document is, decided once: the check before numbering and the
+// writer read the same answers, so a document is never written otherwise
+// than it was checked.
+struct DecisoesCTe {
+    bool complemento = false;          // tpCTe 1 with infCteComp; else tpCTe 0 with infCTeNorm
+    bool exterior = false;             // the sender is abroad: the service starts at the collection city
+    QString cMunIni, xMunIni, ufIni, ufFim;
+    const ParteCTe* tomador = &Destinatario;
+    QString toma;                      // "0" or "3" in toma3; "4" in toma4
+    InscricaoEstadual inscricaoTomador;
+    // The share of the destination state (ICMSUFFim): only an interstate
+    // provision whose taker is not an ICMS contributor.
+    bool partilha = false;
+};
+
+DecisoesCTe decidir(const DocumentoFiscal& doc)
+{
+    const Registro& v = doc.vendas;
+    DecisoesCTe d;
+    // The key of the complemented document makes the complement; a product
+    // alone never does (the check asks for the key).
+    d.complemento = !v.Texto(QStringLiteral("NFeReferenciada")).trimmed().isEmpty();
+    d.exterior = uf(v, QStringLiteral("UFRemetente")) == u"EX";
+    if (!d.exterior) {
+        d.cMunIni = v.Texto(QStringLiteral("IBGECidadeRemetente")).trimmed();
+        d.xMunIni = v.Texto(QStringLiteral("CidadeRemetente"));
+        d.ufIni = uf(v, QStringLiteral("UFRemetente"));
+    } else {
+        // The document's `UF` column is the weight-freight flag, not a state.
+        d.cMunIni = v.Texto(QStringLiteral("Coleta")).trimmed();
+        d.xMunIni = v.Texto(QStringLiteral("CidadeColeta"));
+        d.ufIni = uf(v, QStringLiteral("UFColeta"));
+    }
+    d.ufFim = uf(v, QStringLiteral("Estado"));
+    // The same taker the instalments are billed to.
+    const QString paga = v.Texto(QStringLiteral("FretePorConta"));
+    if (paga == u"Remetente") {
+        d.tomador = &Remetente;
+        d.toma = QStringLiteral("0");
+    } else if (paga == u"Cosignatário") {
+        d.tomador = &Consignatario;
+        d.toma = QStringLiteral("4");
+    } else if (paga == u"Redespacho") {
+        d.tomador = &Redespachante;
+        d.toma = QStringLiteral("4");
+    } else {
+        d.tomador = &Destinatario;
+        d.toma = QStringLiteral("3");
+    }
+    d.inscricaoTomador = LerInscricao(v.Texto(d.tomador->coluna("Inscricao")));
+    const bool interestadual = !d.ufIni.isEmpty() && !d.ufFim.isEmpty() && d.ufIni != d.ufFim && d.ufIni != u"EX"
+                               && d.ufFim != u"EX";
+    d.partilha = interestadual && d.inscricaoTomador.tipo == InscricaoEstadual::Nenhuma;
+    return d;
+}
+
+// The destination state's internal rate in the ICMS register (the rate
+// column the freight document takes its own rate from); none when the
+// state has no row or no rate.
+std::optional<Currency> aliquotaInternaFim(const DocumentoFiscal& doc)
+{
+    if (!doc.icmsFim) return std::nullopt;
+    const Currency a = taxaCTe(doc.icmsFim->Real(QStringLiteral("AliquotaInterna1")));
+    if (a <= Currency()) return std::nullopt;
+    return a;
+}
+
+// The amounts of the destination state's share, each rounded once.
+struct PartilhaICMS {
+    Currency base, pFCP, pFim, pInter, vFCP, vFim;
+};
+
+PartilhaICMS partilhaDe(const DocumentoFiscal& doc)
+{
+    PartilhaICMS p;
+    p.base = doc.vendas.Moeda(QStringLiteral("Base")).rounded(2, Rounding::HalfEven);
+    p.pInter = taxaCTe(doc.vendas.Real(QStringLiteral("ICMS")));
+    p.pFim = aliquotaInternaFim(doc).value_or(Currency());
+    // The ICMS register keeps no rate of the destination's poverty fund, so
+    // none is charged.
+    p.pFCP = Currency();
+    p.vFCP = p.base.percent(Exact(p.pFCP), 2, Rounding::HalfEven);
+    // The difference is due only where the destination's rate is higher.
+    p.vFim = p.pFim > p.pInter ? p.base.percent(Exact(p.pFim - p.pInter), 2, Rounding::HalfEven) : Currency();
+    return p;
 }
 
 // Writes the CT-e lines of one document.
 class EscritaCTe {
 public:
-    EscritaCTe(const DocumentoFiscal& d, const OpcoesXmlCTe& o) : doc(d), v(d.vendas), e(d.empresa), op(o) {}
+    EscritaCTe(const DocumentoFiscal& d, const OpcoesXmlCTe& o)
+        : doc(d), v(d.vendas), e(d.empresa), op(o), dec(decidir(d))
+    {
+    }
 
     CorpoXmlCTe escrever();
 
 private:
     QString t(const QString& campo) const { return v.Texto(campo); }
-    QString ac(const QString& texto) const { return Acentuacao(texto, TabelaAcentos::Pares26); }
-    QString tv(const QString& campo) const { return ac(t(campo)); }         // accent-stripped text
-    QString dv(const QString& campo) const { return SomenteNumeros(t(campo)); }
+    static QString texto(const QString& valor, int maximo = MaxTexto60) { return TextoAjustado(valor, maximo, AcentosCTe); }
     bool homologacao() const { return op.tipoCTe == u"2"; }
-    bool exterior() const { return t(QStringLiteral("UFRemetente")) == u"EX"; }
-    bool recebedorSemInscricao() const { return t(QStringLiteral("Inscricao")).trimmed().isEmpty(); }
 
     void el(const QString& nome, const QString& valor) { x.Elemento(nome, valor); }
-    // The schema refuses an empty element: an optional one is left out instead.
-    void opcional(const QString& nome, const QString& valor)
+    // An optional element whose value cannot match its pattern is left out.
+    void opcional(const QString& nome, const QString& valor, int minimo = 1)
     {
-        if (!valor.isEmpty()) el(nome, valor);
+        if (valor.size() >= minimo) el(nome, valor);
     }
     void fixo(const QString& linha) { x.Literal(linha); }
     void documentoParte(const QString& digitos);
-    void inscricaoEstadual(const QString& valor);
-    void inscricaoDaParte(const QString& valor);
-    void nome(const QString& valor) { el(QStringLiteral("xNome"), homologacao() ? NomeHomologacao : ac(valor)); }
+    void inscricao(const QString& valor);
+    void nome(const QString& valor) { el(QStringLiteral("xNome"), homologacao() ? NomeHomologacao : texto(valor)); }
+    void endereco(const ParteCTe& p, const char* grupo, bool comCEP);
 
     void ide(const ChaveAcesso& chave);
     void tomador();
@@ -68,6 +175,7 @@ private:
     const Registro& v;
     const Registro& e;
     const OpcoesXmlCTe& op;
+    const DecisoesCTe dec;
     EscritorXml x;
 };
 
@@ -77,19 +185,30 @@ void EscritaCTe::documentoParte(const QString& digitos)
     el(digitos.size() > 13 ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), digitos);
 }
 
-// "ISENTO" as it is; any other registration by its digits.
-void EscritaCTe::inscricaoEstadual(const QString& valor)
+// A party's registration: "ISENTO" as it is, a number by its digits, and
+// no element at all when the party has none.
+void EscritaCTe::inscricao(const QString& valor)
 {
-    el(QStringLiteral("IE"), isento(valor) ? QStringLiteral("ISENTO") : SomenteNumeros(valor));
+    const InscricaoEstadual ie = LerInscricao(valor);
+    if (ie.tipo == InscricaoEstadual::Isento) el(QStringLiteral("IE"), QStringLiteral("ISENTO"));
+    else if (ie.tipo == InscricaoEstadual::Numero) el(QStringLiteral("IE"), ie.digitos);
 }
 
-// The registration of a sender, recipient or consignee, alike for all three:
-// "ISENTO" as it is, any other by its digits, and none at all (no element)
-// when the party has no registration.
-void EscritaCTe::inscricaoDaParte(const QString& valor)
+// A party's address group; the country is always Brazil, as the layout
+// has it.
+void EscritaCTe::endereco(const ParteCTe& p, const char* grupo, bool comCEP)
 {
-    if (isento(valor)) el(QStringLiteral("IE"), QStringLiteral("ISENTO"));
-    else opcional(QStringLiteral("IE"), SomenteNumeros(valor));
+    x.Abre(QLatin1String(grupo));
+    el(QStringLiteral("xLgr"), texto(t(p.coluna("Endereco")), MaxLogradouro));
+    fixo(QStringLiteral("<nro>0</nro>"));
+    el(QStringLiteral("xBairro"), texto(t(p.coluna("Bairro"))));
+    el(QStringLiteral("cMun"), t(p.coluna("IBGECidade")).trimmed());
+    el(QStringLiteral("xMun"), texto(t(p.coluna("Cidade"))));
+    if (comCEP) opcional(QStringLiteral("CEP"), DigitosEntre(t(p.coluna("CEP")), 8, 8));
+    el(QStringLiteral("UF"), uf(v, p.coluna("UF")));
+    fixo(QStringLiteral("<cPais>1058</cPais>"));
+    fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
+    x.Fecha(QLatin1String(grupo));
 }
 
 void EscritaCTe::ide(const ChaveAcesso& chave)
@@ -98,8 +217,8 @@ void EscritaCTe::ide(const ChaveAcesso& chave)
     x.Abre(QStringLiteral("ide"));
     el(QStringLiteral("cUF"), chave.cUF);
     el(QStringLiteral("cCT"), chave.codigoNumerico);
-    el(QStringLiteral("CFOP"), dv(QStringLiteral("CFOP2")));
-    el(QStringLiteral("natOp"), tv(QStringLiteral("Natureza")));
+    el(QStringLiteral("CFOP"), SomenteNumeros(t(QStringLiteral("CFOP2"))));
+    el(QStringLiteral("natOp"), texto(t(QStringLiteral("Natureza"))));
     fixo(QStringLiteral("<mod>57</mod>"));
     el(QStringLiteral("serie"), QString::number(chave.serie));
     el(QStringLiteral("nCT"), QString::number(chave.numero));
@@ -108,66 +227,46 @@ void EscritaCTe::ide(const ChaveAcesso& chave)
     fixo(QStringLiteral("<tpEmis>1</tpEmis>"));
     el(QStringLiteral("cDV"), chave.digito);
     el(QStringLiteral("tpAmb"), op.tipoCTe);
-    const bool complementoDeValores = doc.estoque && doc.estoque->Texto(QStringLiteral("Produto")) == u"0000";
-    fixo(complementoDeValores ? QStringLiteral("<tpCTe>1</tpCTe>") : QStringLiteral("<tpCTe>0</tpCTe>"));
+    fixo(dec.complemento ? QStringLiteral("<tpCTe>1</tpCTe>") : QStringLiteral("<tpCTe>0</tpCTe>"));
     fixo(QStringLiteral("<procEmi>0</procEmi>"));
     fixo(QStringLiteral("<verProc>CTe_Util.dll</verProc>"));
-    el(QStringLiteral("cMunEnv"), e.Texto(QStringLiteral("IBGECidade")));
-    el(QStringLiteral("xMunEnv"), ac(e.Texto(QStringLiteral("Cidade"))));
-    el(QStringLiteral("UFEnv"), e.Texto(QStringLiteral("UF")));
+    el(QStringLiteral("cMunEnv"), e.Texto(QStringLiteral("IBGECidade")).trimmed());
+    el(QStringLiteral("xMunEnv"), texto(e.Texto(QStringLiteral("Cidade"))));
+    el(QStringLiteral("UFEnv"), uf(e, QStringLiteral("UF")));
     fixo(QStringLiteral("<modal>01</modal>"));
     fixo(QStringLiteral("<tpServ>0</tpServ>"));
-    if (!exterior()) {
-        el(QStringLiteral("cMunIni"), t(QStringLiteral("IBGECidadeRemetente")));
-        el(QStringLiteral("xMunIni"), tv(QStringLiteral("CidadeRemetente")));
-        el(QStringLiteral("UFIni"), t(QStringLiteral("UFRemetente")));
-    } else {
-        // A sender abroad: the service starts at the collection city.
-        el(QStringLiteral("cMunIni"), t(QStringLiteral("Coleta")));
-        el(QStringLiteral("xMunIni"), tv(QStringLiteral("CidadeColeta")));
-        el(QStringLiteral("UFIni"), t(QStringLiteral("UF")));
-    }
-    el(QStringLiteral("cMunFim"), t(QStringLiteral("IBGECidade")));
-    el(QStringLiteral("xMunFim"), tv(QStringLiteral("Cidade")));
-    el(QStringLiteral("UFFim"), t(QStringLiteral("Estado")));
+    el(QStringLiteral("cMunIni"), dec.cMunIni);
+    el(QStringLiteral("xMunIni"), texto(dec.xMunIni));
+    el(QStringLiteral("UFIni"), dec.ufIni);
+    el(QStringLiteral("cMunFim"), t(QStringLiteral("IBGECidade")).trimmed());
+    el(QStringLiteral("xMunFim"), texto(t(QStringLiteral("Cidade"))));
+    el(QStringLiteral("UFFim"), dec.ufFim);
     fixo(QStringLiteral("<retira>0</retira>"));
     fixo(QStringLiteral("<xDetRetira>Detalhes</xDetRetira>"));
-    const QString inscricao = t(QStringLiteral("Inscricao")).trimmed();
-    if (inscricao.isEmpty()) fixo(QStringLiteral("<indIEToma>9</indIEToma>"));
-    else if (isento(inscricao)) fixo(QStringLiteral("<indIEToma>2</indIEToma>"));
-    else fixo(QStringLiteral("<indIEToma>1</indIEToma>"));
+    el(QStringLiteral("indIEToma"), dec.inscricaoTomador.indicador());
     tomador();
     x.Fecha(QStringLiteral("ide"));
 }
 
+// The sender and the recipient are named in their own groups (toma3); the
+// consignee and the redispatcher carry their data in toma4.
 void EscritaCTe::tomador()
 {
-    const QString paga = t(QStringLiteral("FretePorConta"));
-    if (paga != u"Cosignatário") {
-        const QString toma = paga == u"Remetente" ? QStringLiteral("0") : paga == u"Destinatário" ? QStringLiteral("3") : QStringLiteral("2");
+    if (dec.toma != u"4") {
         x.Abre(QStringLiteral("toma3"));
-        el(QStringLiteral("toma"), toma);
+        el(QStringLiteral("toma"), dec.toma);
         x.Fecha(QStringLiteral("toma3"));
         return;
     }
+    const ParteCTe& p = *dec.tomador;
     x.Abre(QStringLiteral("toma4"));
     fixo(QStringLiteral("<toma>4</toma>"));
-    documentoParte(dv(QStringLiteral("CGCCosignatario")));
-    inscricaoDaParte(t(QStringLiteral("InscricaoCosignatario")));
-    nome(t(QStringLiteral("NomeCosignatario")));
-    if (!homologacao()) opcional(QStringLiteral("xFant"), tv(QStringLiteral("FantasiaCosignatario")).trimmed());
-    opcional(QStringLiteral("fone"), dv(QStringLiteral("FoneCosignatario")));
-    x.Abre(QStringLiteral("enderToma"));
-    el(QStringLiteral("xLgr"), tv(QStringLiteral("EnderecoCosignatario")));
-    fixo(QStringLiteral("<nro>0</nro>"));
-    el(QStringLiteral("xBairro"), tv(QStringLiteral("BairroCosignatario")));
-    el(QStringLiteral("cMun"), t(QStringLiteral("IBGECidadeCosignatario")));
-    el(QStringLiteral("xMun"), tv(QStringLiteral("CidadeCosignatario")));
-    if (!exterior()) opcional(QStringLiteral("CEP"), dv(QStringLiteral("CEPCosignatario")));
-    el(QStringLiteral("UF"), t(QStringLiteral("UFCosignatario")));
-    fixo(QStringLiteral("<cPais>1058</cPais>"));
-    fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
-    x.Fecha(QStringLiteral("enderToma"));
+    documentoParte(SomenteNumeros(t(p.coluna("CGC"))));
+    inscricao(t(p.coluna("Inscricao")));
+    nome(t(p.coluna("Nome")));
+    if (!homologacao()) opcional(QStringLiteral("xFant"), texto(t(p.coluna("Fantasia"))), 2);
+    opcional(QStringLiteral("fone"), DigitosEntre(t(p.coluna("Fone")), 6, 14));
+    endereco(p, "enderToma", !dec.exterior);
     x.Fecha(QStringLiteral("toma4"));
 }
 
@@ -175,18 +274,18 @@ void EscritaCTe::emitente()
 {
     x.Abre(QStringLiteral("emit"));
     el(QStringLiteral("CNPJ"), SomenteNumeros(e.Texto(QStringLiteral("CGC"))));
-    inscricaoEstadual(e.Texto(QStringLiteral("Inscricao")));
-    el(QStringLiteral("xNome"), ac(e.Texto(QStringLiteral("RazaoSocial"))));
-    opcional(QStringLiteral("xFant"), ac(e.Texto(QStringLiteral("Fantasia"))).trimmed());
+    el(QStringLiteral("IE"), SomenteNumeros(e.Texto(QStringLiteral("Inscricao"))));
+    el(QStringLiteral("xNome"), texto(e.Texto(QStringLiteral("RazaoSocial"))));
+    opcional(QStringLiteral("xFant"), texto(e.Texto(QStringLiteral("Fantasia"))), 2);
     x.Abre(QStringLiteral("enderEmit"));
-    el(QStringLiteral("xLgr"), ac(e.Texto(QStringLiteral("Endereco"))));
+    el(QStringLiteral("xLgr"), texto(e.Texto(QStringLiteral("Endereco"))));
     fixo(QStringLiteral("<nro>0</nro>"));
-    el(QStringLiteral("xBairro"), ac(e.Texto(QStringLiteral("Bairro"))));
-    el(QStringLiteral("cMun"), e.Texto(QStringLiteral("IBGECidade")));
-    el(QStringLiteral("xMun"), ac(e.Texto(QStringLiteral("Cidade"))));
-    opcional(QStringLiteral("CEP"), SomenteNumeros(e.Texto(QStringLiteral("CEP"))));
-    el(QStringLiteral("UF"), e.Texto(QStringLiteral("UF")));
-    opcional(QStringLiteral("fone"), SomenteNumeros(e.Texto(QStringLiteral("Fone"))));
+    el(QStringLiteral("xBairro"), texto(e.Texto(QStringLiteral("Bairro"))));
+    el(QStringLiteral("cMun"), e.Texto(QStringLiteral("IBGECidade")).trimmed());
+    el(QStringLiteral("xMun"), texto(e.Texto(QStringLiteral("Cidade"))));
+    opcional(QStringLiteral("CEP"), DigitosEntre(e.Texto(QStringLiteral("CEP")), 8, 8));
+    el(QStringLiteral("UF"), uf(e, QStringLiteral("UF")));
+    opcional(QStringLiteral("fone"), DigitosEntre(e.Texto(QStringLiteral("Fone")), 6, 14));
     x.Fecha(QStringLiteral("enderEmit"));
     x.Fecha(QStringLiteral("emit"));
 }
@@ -194,43 +293,23 @@ void EscritaCTe::emitente()
 void EscritaCTe::remetente()
 {
     x.Abre(QStringLiteral("rem"));
-    documentoParte(dv(QStringLiteral("CGCRemetente")));
-    inscricaoDaParte(t(QStringLiteral("InscricaoRemetente")));
+    documentoParte(SomenteNumeros(t(QStringLiteral("CGCRemetente"))));
+    inscricao(t(QStringLiteral("InscricaoRemetente")));
     nome(t(QStringLiteral("NomeRemetente")));
-    opcional(QStringLiteral("xFant"), tv(QStringLiteral("FantasiaRemetente")).trimmed());
-    opcional(QStringLiteral("fone"), dv(QStringLiteral("FoneRemetente")));
-    x.Abre(QStringLiteral("enderReme"));
-    el(QStringLiteral("xLgr"), tv(QStringLiteral("EnderecoRemetente")));
-    fixo(QStringLiteral("<nro>0</nro>"));
-    el(QStringLiteral("xBairro"), tv(QStringLiteral("BairroRemetente")));
-    el(QStringLiteral("cMun"), t(QStringLiteral("IBGECidadeRemetente")));
-    el(QStringLiteral("xMun"), tv(QStringLiteral("CidadeRemetente")));
-    if (!exterior()) opcional(QStringLiteral("CEP"), dv(QStringLiteral("CEPRemetente")));
-    el(QStringLiteral("UF"), t(QStringLiteral("UFRemetente")));
-    fixo(QStringLiteral("<cPais>1058</cPais>"));
-    fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
-    x.Fecha(QStringLiteral("enderReme"));
+    opcional(QStringLiteral("xFant"), texto(t(QStringLiteral("FantasiaRemetente"))), 2);
+    opcional(QStringLiteral("fone"), DigitosEntre(t(QStringLiteral("FoneRemetente")), 6, 14));
+    endereco(Remetente, "enderReme", !dec.exterior);
     x.Fecha(QStringLiteral("rem"));
 }
 
 void EscritaCTe::destinatario()
 {
     x.Abre(QStringLiteral("dest"));
-    documentoParte(dv(QStringLiteral("CGC")));
-    inscricaoDaParte(t(QStringLiteral("Inscricao")));
+    documentoParte(SomenteNumeros(t(QStringLiteral("CGC"))));
+    inscricao(t(QStringLiteral("Inscricao")));
     nome(t(QStringLiteral("Nome")));
-    opcional(QStringLiteral("fone"), dv(QStringLiteral("Fone")));
-    x.Abre(QStringLiteral("enderDest"));
-    el(QStringLiteral("xLgr"), tv(QStringLiteral("Endereco")));
-    fixo(QStringLiteral("<nro>0</nro>"));
-    el(QStringLiteral("xBairro"), tv(QStringLiteral("Bairro")));
-    el(QStringLiteral("cMun"), t(QStringLiteral("IBGECidade")));
-    el(QStringLiteral("xMun"), tv(QStringLiteral("Cidade")));
-    opcional(QStringLiteral("CEP"), dv(QStringLiteral("CEP")));
-    el(QStringLiteral("UF"), tv(QStringLiteral("Estado")));
-    fixo(QStringLiteral("<cPais>1058</cPais>"));
-    fixo(QStringLiteral("<xPais>BRASIL</xPais>"));
-    x.Fecha(QStringLiteral("enderDest"));
+    opcional(QStringLiteral("fone"), DigitosEntre(t(QStringLiteral("Fone")), 6, 14));
+    endereco(Destinatario, "enderDest", true);
     x.Fecha(QStringLiteral("dest"));
 }
 
@@ -247,7 +326,7 @@ void EscritaCTe::impostos()
         x.Abre(QStringLiteral("ICMS00"));
         fixo(QStringLiteral("<CST>00</CST>"));
         el(QStringLiteral("vBC"), valorCTe(base));
-        el(QStringLiteral("pICMS"), percentualCTe(v.Real(QStringLiteral("ICMS"))));
+        el(QStringLiteral("pICMS"), valorCTe(taxaCTe(v.Real(QStringLiteral("ICMS")))));
         el(QStringLiteral("vICMS"), valorCTe(v.Moeda(QStringLiteral("ICMSValor"))));
         x.Fecha(QStringLiteral("ICMS00"));
     } else {
@@ -257,18 +336,15 @@ void EscritaCTe::impostos()
         x.Fecha(QStringLiteral("ICMSSN"));
     }
     x.Fecha(QStringLiteral("ICMS"));
-    if (recebedorSemInscricao()) {
-        Currency s;
-        for (const char* c : {"FretePeso", "FreteValor", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb", "Outros"})
-            s += v.Moeda(QLatin1String(c));
-        const Currency parte = s.percent(17, 2, Rounding::HalfUp);
+    if (dec.partilha) {
+        const PartilhaICMS p = partilhaDe(doc);
         x.Abre(QStringLiteral("ICMSUFFim"));
-        el(QStringLiteral("vBCUFFim"), valorCTe(s));
-        fixo(QStringLiteral("<pFCPUFFim>17.00</pFCPUFFim>"));
-        fixo(QStringLiteral("<pICMSUFFim>17.00</pICMSUFFim>"));
-        fixo(QStringLiteral("<pICMSInter>17.00</pICMSInter>"));
-        el(QStringLiteral("vFCPUFFim"), valorCTe(parte));
-        el(QStringLiteral("vICMSUFFim"), valorCTe(parte));
+        el(QStringLiteral("vBCUFFim"), valorCTe(p.base));
+        el(QStringLiteral("pFCPUFFim"), valorCTe(p.pFCP));
+        el(QStringLiteral("pICMSUFFim"), valorCTe(p.pFim));
+        el(QStringLiteral("pICMSInter"), valorCTe(p.pInter));
+        el(QStringLiteral("vFCPUFFim"), valorCTe(p.vFCP));
+        el(QStringLiteral("vICMSUFFim"), valorCTe(p.vFim));
         fixo(QStringLiteral("<vICMSUFIni>0.00</vICMSUFIni>"));
         x.Fecha(QStringLiteral("ICMSUFFim"));
     }
@@ -277,14 +353,9 @@ void EscritaCTe::impostos()
 
 void EscritaCTe::normalOuComplemento()
 {
-    const QString complementado = t(QStringLiteral("NFeReferenciada")).trimmed();
-    if (!complementado.isEmpty()) {
-        if (!ChaveValida(complementado))
-            throw ErroFiscal(QStringLiteral("A chave do CT-e complementado (%1) não é uma chave de acesso válida de 44 "
-                                            "dígitos; corrija o campo NF-e referenciada.")
-                                 .arg(complementado));
+    if (dec.complemento) {
         x.Abre(QStringLiteral("infCteComp"));
-        el(QStringLiteral("chCTe"), complementado);
+        el(QStringLiteral("chCTe"), t(QStringLiteral("NFeReferenciada")).trimmed());
         x.Fecha(QStringLiteral("infCteComp"));
         return;
     }
@@ -298,20 +369,18 @@ void EscritaCTe::normalOuComplemento()
     fixo(QStringLiteral("<qCarga>1</qCarga>"));
     x.Fecha(QStringLiteral("infQ"));
     x.Fecha(QStringLiteral("infCarga"));
-    // The schema wants at least one document inside `infDoc`: without
-    // carried NF-e the group is left out, not written empty.
-    if (!doc.nfe.isEmpty()) {
-        x.Abre(QStringLiteral("infDoc"));
-        for (const Registro& nf : doc.nfe) {
-            x.Abre(QStringLiteral("infNFe"));
-            el(QStringLiteral("chave"), nf.Texto(QStringLiteral("NF")));
-            x.Fecha(QStringLiteral("infNFe"));
-        }
-        x.Fecha(QStringLiteral("infDoc"));
+    // The check leaves no normal document without a carried NF-e.
+    x.Abre(QStringLiteral("infDoc"));
+    for (const Registro& nf : doc.nfe) {
+        x.Abre(QStringLiteral("infNFe"));
+        el(QStringLiteral("chave"), SomenteNumeros(nf.Texto(QStringLiteral("NF"))));
+        x.Fecha(QStringLiteral("infNFe"));
     }
+    x.Fecha(QStringLiteral("infDoc"));
     x.Abre(QStringLiteral("infModal"), {{QStringLiteral("versaoModal"), QStringLiteral("3.00")}});
     x.Abre(QStringLiteral("rodo"));
-    el(QStringLiteral("RNTRC"), e.Texto(QStringLiteral("RNTCR")));
+    const InscricaoEstadual rntrc = LerInscricao(e.Texto(QStringLiteral("RNTCR")));
+    el(QStringLiteral("RNTRC"), rntrc.tipo == InscricaoEstadual::Isento ? QStringLiteral("ISENTO") : rntrc.digitos);
     x.Fecha(QStringLiteral("rodo"));
     x.Fecha(QStringLiteral("infModal"));
     x.Fecha(QStringLiteral("infCTeNorm"));
@@ -336,81 +405,123 @@ CorpoXmlCTe EscritaCTe::escrever()
     return r;
 }
 
-}
-
-namespace {
-
-// One party of the document as the CT-e names it: its values under the
-// document's names (`prefixo` + column + `sufixo`).
-struct ParteCTe {
-    const char* nome;        // in the message: "do remetente"
-    QString documento, razao, endereco, bairro, codigoCidade, cidade, uf;
-};
-
-void conferirParte(QStringList& faltam, const Registro& r, const ParteCTe& p)
+// What a party needs in the CT-e that its register leaves empty or that
+// cannot be fitted to its element. The company is the issuer: a CNPJ, a
+// Brazilian state and its registration checked apart.
+void conferirParte(QStringList& f, const Registro& r, const ParteCTe& p, bool emitente = false)
 {
-    const auto vazio = [&](const QString& campo) { return r.Texto(campo).trimmed().isEmpty(); };
-    const QString de = QString::fromUtf8(p.nome);
-    if (SomenteNumeros(r.Texto(p.documento)).isEmpty()) faltam << QStringLiteral("CNPJ/CPF ") + de;
-    if (vazio(p.razao)) faltam << QStringLiteral("Nome ") + de;
-    if (vazio(p.endereco)) faltam << QStringLiteral("Endereço ") + de;
-    if (vazio(p.bairro)) faltam << QStringLiteral("Bairro ") + de;
-    if (vazio(p.codigoCidade) || vazio(p.cidade)) faltam << QStringLiteral("Cidade ") + de;
-    if (vazio(p.uf)) faltam << QStringLiteral("UF ") + de;
+    const QString de = QString::fromUtf8(p.de);
+    const int documento = SomenteNumeros(r.Texto(p.coluna("CGC"))).size();
+    if (emitente ? documento != 14 : documento != 11 && documento != 14)
+        f << (emitente ? QStringLiteral("CNPJ ") : QStringLiteral("CNPJ/CPF ")) + de;
+    if (!emitente && LerInscricao(r.Texto(p.coluna("Inscricao"))).digitos.size() > 14)
+        f << QStringLiteral("Inscrição estadual ") + de;
+    if (TextoAjustado(r.Texto(p.coluna("Nome")), MaxTexto60, AcentosCTe).size() < 2) f << QStringLiteral("Nome ") + de;
+    if (TextoAjustado(r.Texto(p.coluna("Endereco")), emitente ? MaxTexto60 : MaxLogradouro, AcentosCTe).size() < 2)
+        f << QStringLiteral("Endereço ") + de;
+    if (TextoAjustado(r.Texto(p.coluna("Bairro")), MaxTexto60, AcentosCTe).size() < 2) f << QStringLiteral("Bairro ") + de;
+    const QString codigo = r.Texto(p.coluna("IBGECidade")).trimmed();
+    if (DigitosEntre(codigo, 7, 7) != codigo || TextoAjustado(r.Texto(p.coluna("Cidade")), MaxTexto60, AcentosCTe).size() < 2)
+        f << QStringLiteral("Cidade ") + de;
+    const QString estado = uf(r, p.coluna("UF"));
+    if (CodigoUF(estado).isEmpty() && (emitente || estado != u"EX")) f << QStringLiteral("UF ") + de;
 }
 
-ParteCTe parteDoDocumento(const char* nome, const QString& sufixo, const QString& colunaUF)
+// The first digit of the CFOP of a provision from `ini` to `fim`.
+QChar digitoCFOP(const QString& ini, const QString& fim)
 {
-    return {nome,
-            QStringLiteral("CGC") + sufixo,
-            QStringLiteral("Nome") + sufixo,
-            QStringLiteral("Endereco") + sufixo,
-            QStringLiteral("Bairro") + sufixo,
-            QStringLiteral("IBGECidade") + sufixo,
-            QStringLiteral("Cidade") + sufixo,
-            colunaUF};
+    if (fim == u"EX") return u'7';
+    return ini == fim ? u'5' : u'6';
 }
 
 }
 
-QStringList CamposFaltandoCTe(const DocumentoFiscal& doc)
+QStringList CamposFaltandoCTe(const DocumentoFiscal& doc, const QDate& hoje)
 {
-    QStringList faltam;
+    QStringList f;
     const Registro& v = doc.vendas;
     const Registro& e = doc.empresa;
-    if (SomenteNumeros(v.Texto(QStringLiteral("CFOP2"))).isEmpty()) faltam << QStringLiteral("CFOP do conhecimento");
-    if (v.Texto(QStringLiteral("Natureza")).trimmed().isEmpty()) faltam << QStringLiteral("Natureza da operação do CFOP");
+    const DecisoesCTe d = decidir(doc);
 
-    conferirParte(faltam, e,
-                  {"da empresa", QStringLiteral("CGC"), QStringLiteral("RazaoSocial"), QStringLiteral("Endereco"),
-                   QStringLiteral("Bairro"), QStringLiteral("IBGECidade"), QStringLiteral("Cidade"), QStringLiteral("UF")});
-    // The issuer's registration has no "ISENTO" in the schema: digits only.
-    if (SomenteNumeros(e.Texto(QStringLiteral("Inscricao"))).isEmpty())
-        faltam << QStringLiteral("Inscrição estadual da empresa");
-    if (e.Texto(QStringLiteral("RNTCR")).trimmed().isEmpty()) faltam << QStringLiteral("RNTRC da empresa");
+    const QString cfop = SomenteNumeros(v.Texto(QStringLiteral("CFOP2")));
+    if (cfop.isEmpty()) {
+        f << QStringLiteral("CFOP do conhecimento");
+    } else if (!d.ufIni.isEmpty() && !d.ufFim.isEmpty()
+               && (cfop.size() != 4 || cfop.front() != digitoCFOP(d.ufIni, d.ufFim))) {
+        f << QStringLiteral("CFOP do conhecimento (%1): uma prestação de %2 para %3 pede um CFOP iniciado por %4")
+                 .arg(v.Texto(QStringLiteral("CFOP2")).trimmed(), d.ufIni, d.ufFim, QString(digitoCFOP(d.ufIni, d.ufFim)));
+    }
+    if (TextoAjustado(v.Texto(QStringLiteral("Natureza")), MaxTexto60, AcentosCTe).isEmpty())
+        f << QStringLiteral("Natureza da operação do CFOP");
 
-    const bool exterior = v.Texto(QStringLiteral("UFRemetente")) == u"EX";
-    conferirParte(faltam, v, parteDoDocumento("do remetente", QStringLiteral("Remetente"), QStringLiteral("UFRemetente")));
-    if (exterior && (v.Texto(QStringLiteral("Coleta")).trimmed().isEmpty()
-                     || v.Texto(QStringLiteral("CidadeColeta")).trimmed().isEmpty()))
-        faltam << QStringLiteral("Cidade de coleta (remetente no exterior)");
-    conferirParte(faltam, v, parteDoDocumento("do destinatário", QString(), QStringLiteral("Estado")));
-    if (v.Texto(QStringLiteral("FretePorConta")) == u"Cosignatário")
-        conferirParte(faltam, v,
-                      parteDoDocumento("do consignatário", QStringLiteral("Cosignatario"), QStringLiteral("UFCosignatario")));
-    return faltam;
+    // The authority takes the document's date (at the clock's time) only up
+    // to seven days back and never ahead; a batch already sent is only
+    // queried again, whatever the date.
+    const QDate emissao = v.Data(QStringLiteral("Emissao"));
+    if (!emissao.isValid()) {
+        f << QStringLiteral("Data de emissão do conhecimento");
+    } else if (v.Texto(QStringLiteral("ReciboNfe")).trimmed().isEmpty()) {
+        const QString data = emissao.toString(QStringLiteral("dd/MM/yyyy"));
+        if (emissao > hoje)
+            f << QStringLiteral("Data de emissão (%1): posterior a hoje").arg(data);
+        else if (emissao.daysTo(hoje) >= 7)
+            f << QStringLiteral("Data de emissão (%1): a SEFAZ recusa o CT-e emitido 7 dias ou mais depois da data do "
+                                "conhecimento")
+                     .arg(data);
+    }
+
+    // The company's columns carry no suffix; its name and state are its own.
+    Registro empresa = e;
+    empresa.Definir(QStringLiteral("Nome"), e.Texto(QStringLiteral("RazaoSocial")));
+    empresa.Definir(QStringLiteral("Estado"), e.Texto(QStringLiteral("UF")));
+    conferirParte(f, empresa, ParteCTe{"da empresa", ""}, true);
+    // The issuer's registration has no "ISENTO" in the layout: digits only.
+    const int digitosIE = SomenteNumeros(e.Texto(QStringLiteral("Inscricao"))).size();
+    if (digitosIE < 2 || digitosIE > 14) f << QStringLiteral("Inscrição estadual da empresa");
+    const InscricaoEstadual rntrc = LerInscricao(e.Texto(QStringLiteral("RNTCR")));
+    if (rntrc.tipo != InscricaoEstadual::Isento && rntrc.digitos.size() != 8) f << QStringLiteral("RNTRC da empresa");
+
+    conferirParte(f, v, Remetente);
+    if (d.exterior
+        && (DigitosEntre(d.cMunIni, 7, 7) != d.cMunIni || TextoAjustado(d.xMunIni, MaxTexto60, AcentosCTe).size() < 2
+            || CodigoUF(d.ufIni).isEmpty()))
+        f << QStringLiteral("Cidade de coleta (remetente no exterior)");
+    conferirParte(f, v, Destinatario);
+    if (d.toma == u"4") conferirParte(f, v, *d.tomador);
+
+    if (d.complemento) {
+        const QString complementado = v.Texto(QStringLiteral("NFeReferenciada")).trimmed();
+        if (!ChaveValida(complementado))
+            f << QStringLiteral("Chave do CT-e complementado (%1): não é uma chave de acesso válida").arg(complementado);
+    } else {
+        if (doc.estoque && doc.estoque->Texto(QStringLiteral("Produto")) == u"0000")
+            f << QStringLiteral("Chave do CT-e complementado: o conhecimento é um complemento de valores; informe-a em "
+                                "\"CTE referenciado\"");
+        if (doc.nfe.isEmpty()) f << QStringLiteral("Informe as notas fiscais transportadas");
+        for (const Registro& nf : doc.nfe) {
+            const QString chave = nf.Texto(QStringLiteral("NF")).trimmed();
+            if (!ChaveAcessoConfere(SomenteNumeros(chave)))
+                f << QStringLiteral("Chave da NF-e %1: não confere com o seu dígito verificador").arg(chave);
+        }
+    }
+
+    if (d.partilha && !aliquotaInternaFim(doc))
+        f << QStringLiteral("Alíquota interna de %1 no cadastro de ICMS (partilha do ICMS com o estado de destino)")
+                 .arg(d.ufFim);
+    return f;
 }
 
 QString MensagemCamposFaltandoCTe(const QStringList& faltam)
 {
     if (faltam.isEmpty()) return {};
-    return QStringLiteral("O CT-e não pode ser emitido: faltam dados obrigatórios. Complete-os e imprima de novo:\n\n- ")
+    return QStringLiteral("O CT-e não pode ser emitido: complete ou corrija os dados abaixo e imprima de novo:\n\n- ")
            + faltam.join(QStringLiteral("\n- "));
 }
 
 CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes)
 {
-    const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc));
+    const QDate hoje = (opcoes.relogio ? opcoes.relogio() : QDateTime::currentDateTime()).date();
+    const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
     if (!faltam.isEmpty()) throw ErroFiscal(faltam);
     return EscritaCTe(doc, opcoes).escrever();
 }
@@ -429,7 +540,9 @@ XmlCTe GerarXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes, bibli
     XmlCTe r;
     r.corpo = EscreverXmlCTe(doc, opcoes);
     r.bytes = r.corpo.bytes;
-    const bibliotecacte::Suplemento s = biblioteca.infCTeSupl(enderecoQRCode, r.corpo.chave.chave, 1, certificado);
+    // The QR code names the document's environment, as its tpAmb does.
+    const bibliotecacte::Suplemento s =
+        biblioteca.infCTeSupl(enderecoQRCode, r.corpo.chave.chave, opcoes.tipoCTe.trimmed() == u"1" ? 1 : 2, certificado);
     r.status = s.status;
     r.mensagem = s.mensagem;
     if (s.status != bibliotecacte::SuplementoGerado) return r;

@@ -3,13 +3,23 @@
 // freight document, written by hand one element per line (EscritorXml),
 // then completed with the QR-code supplement the CT-e library returns.
 //
-// Texts pass through the CT-e accent table (TabelaAcentos::Pares26: accents
-// off, "&" as "E", "°" as a blank) and are escaped; fields the schema takes
-// as digits (CNPJ/CPF, CEP, fone, IE other than "ISENTO") are written as
-// their digits. Amounts have two decimals and a point whatever the locale.
-// The schema refuses empty elements, so an optional one (fantasy name,
-// phone, CEP, a party's registration) is left out when it has no value; a
-// registration "ISENTO" is written as such for every party.
+// Every text is fitted to its element (TextoAjustado: the CT-e accent table,
+// no blanks at the ends, cut to the element's length); digits are written
+// where the layout takes digits. An optional element whose value cannot
+// match its pattern (a fantasy name of one letter, a phone of five digits,
+// a foreign postal code) is left out; a required one that cannot is named
+// by CamposFaltandoCTe, which the print button asks before the document is
+// numbered, and the writer refuses it again. Amounts have two decimals and
+// a point whatever the locale.
+//
+// Beyond the schema, the document keeps the authority's rules: the taker
+// is the party who pays (the redispatcher and the consignee in toma4) and
+// its registration gives indIEToma; the key of a complemented document
+// makes a complement (tpCTe 1) and nothing else does; a normal document
+// carries its NF-e, each with a valid key; the CFOP's first digit follows
+// the trip; the destination state's share of the ICMS (ICMSUFFim) goes only
+// with an interstate provision to a taker that is not a contributor; the
+// date is at most six days back and never ahead.
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "platform/fiscal/BibliotecaCTe.h"
@@ -39,16 +49,19 @@ struct CorpoXmlCTe {
     QString nomeArquivo() const { return chave.semDigito() + QStringLiteral("-cte.xml"); }
 };
 
-// The fields the schema requires that the document, its parties or the
-// company leave empty, each named for the clerk ("CFOP do conhecimento",
-// "Cidade da empresa" ...); empty when the CT-e can be written.
-QStringList CamposFaltandoCTe(const DocumentoFiscal& doc);
+// What keeps the document from being written as the authority takes it,
+// each named for the clerk: fields the schema requires that the document,
+// its parties or the company leave empty or that cannot be fitted ("CFOP do
+// conhecimento", "Cidade da empresa" ...) and the rules it breaks ("Informe
+// as notas fiscais transportadas" ...), with `hoje` the day it is issued.
+// Empty when the CT-e can be written.
+QStringList CamposFaltandoCTe(const DocumentoFiscal& doc, const QDate& hoje);
 // One message naming every missing field; empty when nothing is missing.
 QString MensagemCamposFaltandoCTe(const QStringList& faltam);
 
-// Writes the document up to "</infCte>". Throws ErroFiscal when a required
-// field is missing (MensagemCamposFaltandoCTe), a value does not fit the
-// key or the complemented key is not a valid key.
+// Writes the document up to "</infCte>". Throws ErroFiscal when the check
+// refuses it (MensagemCamposFaltandoCTe, on the day of `opcoes.relogio`) or
+// a value does not fit the key.
 CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes);
 
 // The body followed by the supplement block (one line, as it came) and "</CTe>".
@@ -64,7 +77,8 @@ struct XmlCTe {
 };
 
 // The body, then the library's supplement (infCTeSupl with the query
-// address, the key, 1 and the certificate); complete when it answers 6200.
+// address, the key, the document's environment and the certificate);
+// complete when it answers 6200.
 XmlCTe GerarXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoes, bibliotecacte::ICteLibrary& biblioteca,
                    const QString& enderecoQRCode, const QString& certificado);
 

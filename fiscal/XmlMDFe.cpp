@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Rotinas.h"
 #include "fiscal/ErroFiscal.h"
+#include "fiscal/TextoFiscal.h"
 #include "platform/db/Sql.h"
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
@@ -99,6 +100,42 @@ std::optional<QDate> DataEmissaoMDFe(const ManifestoMDFe& m)
     return std::nullopt;
 }
 
+ChaveAcesso ChaveDoManifesto(const ManifestoMDFe& m, const QDate& hoje)
+{
+    const QString guardada = m.cabecalho.Texto(QStringLiteral("ChaveMDFe")).trimmed();
+    if (guardada.isEmpty()) return ChaveMDFe(m, DataEmissaoMDFe(m).value_or(hoje));
+    if (const auto c = DecomporChave(guardada)) return *c;
+    throw ErroFiscal(QStringLiteral("A chave do MDFe gravada no manifesto (%1) não é uma chave de acesso válida.")
+                         .arg(guardada));
+}
+
+int AmbienteConfigurado(const IniFile& ini)
+{
+    return ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2")).trimmed() == u"1" ? 1 : 2;
+}
+
+QStringList CamposFaltandoMDFe(const ManifestoMDFe& m)
+{
+    QStringList f;
+    QStringList estados;
+    for (const Registro& d : m.documentos) {
+        const QString uf = d.Texto(QStringLiteral("UF")).trimmed().toUpper();
+        if (!estados.contains(uf)) estados << uf;
+    }
+    if (estados.size() > 1)
+        f << QStringLiteral("Conhecimentos com descarregamento em mais de um estado (%1): um MDFe leva somente documentos "
+                            "de um estado; exclua este MDFe e faça um para cada estado")
+                 .arg(estados.join(QStringLiteral(", ")));
+    return f;
+}
+
+QString MensagemCamposFaltandoMDFe(const QStringList& faltam)
+{
+    if (faltam.isEmpty()) return {};
+    return QStringLiteral("O MDFe não pode ser emitido: corrija os dados abaixo e registre de novo:\n\n- ")
+           + faltam.join(QStringLiteral("\n- "));
+}
+
 QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa)
 {
     const QString guardada = documento.Texto(QStringLiteral("ChaveCTe")).trimmed();
@@ -136,7 +173,8 @@ public:
     CorpoXmlMDFe escrever();
 
 private:
-    QString ac(const QString& t) const { return Acentuacao(t, TabelaAcentos::Pares28); }
+    // Accents off, and fitted to the element: no blanks at the ends, at most `maximo` characters.
+    QString ac(const QString& t, int maximo = 60) const { return TextoAjustado(t, maximo, TabelaAcentos::Pares28); }
     QString ct(const char* campo) const { return c.Texto(QLatin1String(campo)); }
     QString et(const char* campo) const { return e.Texto(QLatin1String(campo)); }
     void el(const QString& nome, const QString& valor) { x.Elemento(nome, valor); }
@@ -163,7 +201,7 @@ void EscritaMDFe::ide(const ChaveAcesso& chave, const QString& agora)
 {
     abre("ide");
     el(QStringLiteral("cUF"), chave.cUF);
-    fixo(QStringLiteral("<tpAmb>1</tpAmb>"));
+    el(QStringLiteral("tpAmb"), QString::number(op.ambiente));
     fixo(QStringLiteral("<tpEmit>1</tpEmit>"));
     fixo(QStringLiteral("<mod>58</mod>"));
     el(QStringLiteral("serie"), QString::number(chave.serie));
@@ -278,7 +316,7 @@ void EscritaMDFe::seguro()
     const QString seguradora = ct("Seguradora");
     // The layout takes 30 characters: a longer company name would have the
     // whole manifest refused.
-    el(QStringLiteral("xSeg"), ac(seguradora.trimmed().isEmpty() ? et("RazaoSocial") : seguradora).trimmed().left(30));
+    el(QStringLiteral("xSeg"), ac(seguradora.trimmed().isEmpty() ? et("RazaoSocial") : seguradora, 30));
     const QString cnpj = SomenteNumeros(ct("CNPJ"));
     el(QStringLiteral("CNPJ"), cnpj.isEmpty() ? SomenteNumeros(et("CGC")) : cnpj);
     fecha("infSeg");
@@ -292,7 +330,7 @@ void EscritaMDFe::produto()
 {
     abre("prodPred");
     fixo(QStringLiteral("<tpCarga>04</tpCarga>"));
-    el(QStringLiteral("xProd"), ac(op.produto.xProd));
+    el(QStringLiteral("xProd"), ac(op.produto.xProd, 120));
     el(QStringLiteral("cEAN"), op.produto.cEAN);
     el(QStringLiteral("NCM"), op.produto.NCM);
     if (m.documentos.size() == 1) {
@@ -330,6 +368,8 @@ CorpoXmlMDFe EscritaMDFe::escrever()
     // The key carries the year and month of `dhEmi`: one moment for both.
     const QDateTime momento = op.relogio ? op.relogio() : QDateTime::currentDateTime();
     r.chave = ChaveMDFe(m, momento.date());
+    const QString faltam = MensagemCamposFaltandoMDFe(CamposFaltandoMDFe(m));
+    if (!faltam.isEmpty()) throw ErroFiscal(faltam);
     const QString agora = DataHoraFiscal(momento);
     x.Abre(QStringLiteral("MDFe"), {{QStringLiteral("xmlns"), NamespaceMDFe}});
     x.Abre(QStringLiteral("infMDFe"),

@@ -48,6 +48,11 @@ ChaveAcesso ChaveMDFe(const ManifestoMDFe& m, const QDate& emissao);
 // its header keeps ("dd/MM/yyyy hh:mm:ss" or "yyyy-MM-ddThh:mm:ss"); none
 // before the manifest is authorised.
 std::optional<QDate> DataEmissaoMDFe(const ManifestoMDFe& m);
+// The key the manifest goes by in its events and reprints: the key stored
+// when its document was written; for a manifest written before keys were
+// stored, the key of its issue day (DataEmissaoMDFe), or of `hoje` before
+// it is authorised.
+ChaveAcesso ChaveDoManifesto(const ManifestoMDFe& m, const QDate& hoje);
 // The key of a carried CT-e: the one stored with the row when picked, else
 // built from the row (model 57, the company's series, no contingency).
 QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa);
@@ -66,7 +71,18 @@ ProdutoMDFe ProdutoMDFeConfigurado(const IniFile& ini);
 struct OpcoesXmlMDFe {
     std::function<QDateTime()> relogio;   // `dhEmi` and `dhIniViagem`; empty: the machine's clock
     ProdutoMDFe produto;
+    int ambiente = 2;                     // tpAmb: 1 production, 2 homologation
 };
+
+// The environment of the installation's electronic documents ([BDados]
+// TipoCTe): 1 production, else 2 homologation, as the CT-e goes.
+int AmbienteConfigurado(const IniFile& ini);
+
+// What keeps a manifest with documents from being written as the authority
+// takes it, each named for the clerk (documents unloading in more than one
+// state); empty when it can be written.
+QStringList CamposFaltandoMDFe(const ManifestoMDFe& m);
+QString MensagemCamposFaltandoMDFe(const QStringList& faltam);
 
 struct CorpoXmlMDFe {
     ChaveAcesso chave;
@@ -74,8 +90,8 @@ struct CorpoXmlMDFe {
     QString nomeArquivo() const { return chave.chave + QStringLiteral("-mdfe.xml"); }
 };
 
-// Throws ErroFiscal (no documents, a value that does not fit the key, a
-// stored CT-e key that is not a key).
+// Throws ErroFiscal (no documents, the check's refusal, a value that does
+// not fit the key, a stored CT-e key that is not a key).
 CorpoXmlMDFe EscreverXmlMDFe(const ManifestoMDFe& m, const OpcoesXmlMDFe& opcoes);
 // The body, the supplement (one line as it came; none when empty) and "</MDFe>".
 QByteArray CompletarXmlMDFe(const QByteArray& corpo, const QString& suplemento);

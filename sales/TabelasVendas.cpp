@@ -1,5 +1,7 @@
 #include "sales/TabelasVendas.h"
 
+#include "registrations/TabelasICMS.h"
+
 namespace sales {
 
 namespace {
@@ -128,6 +130,8 @@ void declarar()
 
 void DeclararTabelas()
 {
+    // The freight document takes its rates from the ICMS register.
+    registrations::DeclararTabelasICMS();
     static const bool feito = (declarar(), true);
     (void)feito;
 }

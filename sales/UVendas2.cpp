@@ -12,6 +12,7 @@
 #include "core/AjustesInstalacao.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
+#include "core/Rotinas.h"
 #include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -181,6 +182,14 @@ void TFVendas2::montarDatasets()
 
     TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+    // A typed NF-e key that does not match its check digit is refused here,
+    // not when the CT-e is issued.
+    TNFVenda.BeforePost = [](db::Dataset& nf) {
+        const QString recusa = RecusaChaveNFeDigitada(nf.FieldByName(QStringLiteral("NF")).AsString());
+        if (recusa.isEmpty()) return;
+        ui::ShowMessage(recusa);
+        throw db::Abort{};
+    };
     TEstoque.AddCalculatedField(QStringLiteral("FretePesoCalculado"), FT::Money);
     TEstoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
     TEstoque.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});

@@ -20,6 +20,7 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/testsupport/Varredura.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -319,6 +320,16 @@ public:
             foto(QStringLiteral("TFVendas2-digitado"));
             respostas->limpar();
             clicar(controle<QAbstractButton>(w, "DBNavigator3Post"));
+            EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
+            // The NF-e the freight carries, typed in its grid: a CT-e goes
+            // out only with the documents it transports.
+            auto* notas = controle<ui::GradeEdicao>(w, "DBGNotas");
+            ASSERT_TRUE(notas);
+            notas->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            EXPECT_TRUE(notas->Digitar(0, 0, QStringLiteral("35230611111111000111550010000000011000000019")));
+            controle(w, "DBEOutros")->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
             EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
             respostas->limpar();
             clicar(controle<QAbstractButton>(w, "SpeedButton4"));

@@ -212,6 +212,30 @@ TEST(Rotinas, DigitosVerificadores)
     }
 }
 
+// A typed NF-e key: refused only when it has the 44 digits of a key and its
+// check digit does not match; a paper invoice's number passes.
+TEST(Rotinas, ChaveNFeDigitada)
+{
+    const struct {
+        const char* texto;
+        bool confere;      // ChaveAcessoConfere of the text itself
+        bool recusada;
+    } casos[] = {
+        {"52060433009911002506550120000007800267301615", true, false},
+        {"52060433009911002506550120000007800267301614", false, true},
+        {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1614", false, true},
+        {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1615", false, false},
+        {"12345", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(ChaveAcessoConfere(t(c.texto)), c.confere) << c.texto;
+        const QString recusa = RecusaChaveNFeDigitada(t(c.texto));
+        EXPECT_EQ(!recusa.isEmpty(), c.recusada) << c.texto;
+        if (c.recusada) EXPECT_TRUE(recusa.contains(t(c.texto))) << recusa.toStdString();
+    }
+}
+
 TEST(Rotinas, CodigoUF)
 {
     EXPECT_EQ(CodigoUF(t("MT")), t("51"));

@@ -145,6 +145,13 @@ TYPED_TEST(CancelamentoCTe, StatusDecideSeODocumentoECancelado)
     EXPECT_EQ(ultima.metodo, u"CancelaCTEvento");
     EXPECT_EQ(ultima.argumentos, (QStringList{"SP", "1", "CERTIFICADO LOCAL", "3.00", this->chaveCTe, ProtocoloCanc,
                                               "Cancelamento do CTe"}));
+
+    // A company of another state: its own authority, as the query.
+    this->exec(QStringLiteral("UPDATE Cad_Empresa SET UF = 'pr'"));
+    this->exec(QStringLiteral("UPDATE Vendas SET Cancelado = NULL, ChaveCTe = ?"), {this->chaveCTe});
+    this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}});
+    EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado);
+    EXPECT_EQ(this->roteiro->chamadas.last().argumentos.mid(0, 2), (QStringList{"PR", "1"}));
 }
 
 TYPED_TEST(CancelamentoCTe, CertificadoNaoEscolhidoAvisaESegue)

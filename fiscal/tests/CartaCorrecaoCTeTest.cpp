@@ -3,6 +3,7 @@
 // byte for byte and against the event schema, the state restriction and
 // the checks of the typed texts, on SQLite and Firebird.
 #include "CenarioCTe.h"
+#include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/ChaveAcesso.h"
@@ -64,6 +65,12 @@ protected:
         GravarCenario(this->d, c);
     }
 
+    // Every letter written keeps what the letter may correct.
+    void TearDown() override
+    {
+        EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir()), QStringList());
+        coreteste::BancoAplicacao<B>::TearDown();
+    }
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
     QByteArray ler(const QString& relativo) const
     {
@@ -233,7 +240,7 @@ TYPED_TEST(CartaCorrecaoCTe, CampoEValorConferidosAntesDeTudo)
     struct Caso {
         QString campo, valor, mensagem;
     };
-    const QList<Caso> casos = {
+    QList<Caso> casos = {
         {QStringLiteral("nada"), ValorTipico, fiscal::MensagemCampoInvalido},
         {QString(), ValorTipico, fiscal::MensagemCampoInvalido},
         {QStringLiteral("natop"), ValorTipico, fiscal::MensagemCampoInvalido},   // element names keep their case
@@ -242,6 +249,25 @@ TYPED_TEST(CartaCorrecaoCTe, CampoEValorConferidosAntesDeTudo)
         {QStringLiteral("natOp"), QStringLiteral("   "), fiscal::MensagemValorVazio},
         {QStringLiteral("natOp"), QString(501, QLatin1Char('x')), fiscal::MensagemValorVazio},
     };
+    // What the letter's own conditions of use forbid, with the reason: the
+    // date of issue, a field of the access key, the taker's identity.
+    const auto vedado = [](const char* campo, const char* motivo) {
+        return QStringLiteral("A carta de correção não pode alterar %1: %2. Para isso, cancele o CT-e e emita outro.")
+            .arg(QLatin1String(campo), QString::fromUtf8(motivo));
+    };
+    const QList<Caso> vedados = {
+        {QStringLiteral("dhEmi"), QStringLiteral("2023-06-14T10:00:00-03:00"), vedado("dhEmi", "a data de emissão não pode ser corrigida")},
+        {QStringLiteral("nCT"), QStringLiteral("1235"), vedado("nCT", "o campo faz parte da chave de acesso do CT-e")},
+        {QStringLiteral("cCT"), QStringLiteral("12345678"), vedado("cCT", "o campo faz parte da chave de acesso do CT-e")},
+        {QStringLiteral(" serie "), QStringLiteral("2"), vedado("serie", "o campo faz parte da chave de acesso do CT-e")},
+        {QStringLiteral("toma"), QStringLiteral("3"), vedado("toma", "a correção mudaria o tomador do serviço")},
+        {QStringLiteral("CNPJ"), QStringLiteral("11222333000181"), vedado("CNPJ", "a correção mudaria o tomador do serviço")},
+    };
+    for (const Caso& c : vedados) {
+        EXPECT_EQ(fiscal::RecusaCampoCCe(c.campo.trimmed()), c.mensagem);
+        EXPECT_TRUE(fiscal::CamposIdeCTe().contains(c.campo.trimmed()));
+    }
+    casos << vedados;
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.campo + QLatin1Char('|') + c.valor.left(10)).toStdString());
         this->respostas.limpar();

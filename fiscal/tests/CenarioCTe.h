@@ -23,24 +23,28 @@ struct Cenario {
     Valores empresa{{"RazaoSocial", "TRANSPORTES ÁGUIA & FILHOS LTDA"}, {"Fantasia", "ÁGUIA"},
                     {"Endereco", "RUA DA CONCEIÇÃO, 100"}, {"Bairro", "CENTRO"}, {"UF", "SP"},
                     {"IBGECidade", "3550308"}, {"Cidade", "SÃO PAULO"}, {"CEP", "01234-567"},
-                    {"CGC", "12.345.678/0001-95"}, {"Inscricao", "123.456.789.110"}, {"RNTCR", "12345678"},
+                    {"CGC", "12.345.678/0001-95"}, {"Inscricao", "123.456.785.119"}, {"RNTCR", "12345678"},
                     {"Fone", "(11)3333-4444"}, {"Simples", "F"}, {"SerieNF", "1"}};
     Valores remetente{{"Cliente", "00002"}, {"Nome", "INDÚSTRIA <ALFA> & CIA"}, {"Fantasia", "ALFA"},
-                      {"CGC", "98.765.432/0001-10"}, {"Inscricao", "111.222.333.444"}, {"Fone", "(11) 4444-5555"},
+                      {"CGC", "98.765.432/0001-98"}, {"Inscricao", "111.222.330.446"}, {"Fone", "(11) 4444-5555"},
                       {"Endereco", "AV. PAULISTA, 1000"}, {"Bairro", "BELA VISTA"}, {"Cidade", "SÃO PAULO"},
                       {"IBGECidade", "3550308"}, {"UF", "SP"}, {"CEP", "01310-100"}};
     Valores destinatario{{"Cliente", "00001"}, {"Nome", "COMÉRCIO ÇAPUCAÍ LTDA"}, {"CGC", "11.222.333/0001-81"},
-                         {"Inscricao", "244.555.666.777"}, {"Fone", "(19) 3232-1010"}, {"Endereco", "RUA DAS FLORES, 50"},
+                         {"Inscricao", "244.555.668.770"}, {"Fone", "(19) 3232-1010"}, {"Endereco", "RUA DAS FLORES, 50"},
                          {"Bairro", "JARDIM"}, {"Cidade", "CAMPINAS"}, {"IBGECidade", "3509502"}, {"UF", "SP"},
                          {"CEP", "13010-000"}};
     Valores consignatario{{"Cliente", "00003"}, {"Nome", "DISTRIBUIDORA ÔMEGA S/A"}, {"Fantasia", "ÔMEGA"},
-                          {"CGC", "33.444.555/0001-00"}, {"Inscricao", "555.666.777.888"}, {"Fone", "(21) 2222-3333"},
+                          {"CGC", "33.444.555/0001-81"}, {"Inscricao", "12.345.67-4"}, {"Fone", "(21) 2222-3333"},
                           {"Endereco", "RUA DO OUVIDOR, 10"}, {"Bairro", "CENTRO"}, {"Cidade", "RIO DE JANEIRO"},
                           {"IBGECidade", "3304557"}, {"UF", "RJ"}, {"CEP", "20040-030"}};
     Valores exterior{{"Cliente", "00004"}, {"Nome", "EXPORTADORA PAMPA SA"}, {"Fantasia", "PAMPA"},
                      {"CGC", "07.526.557/0001-00"}, {"Inscricao", "ISENTO"}, {"Fone", "54 11 4444-5555"},
                      {"Endereco", "AV. CORRIENTES, 500"}, {"Bairro", "CENTRO"}, {"Cidade", "BUENOS AIRES"},
                      {"IBGECidade", "9999999"}, {"UF", "EX"}, {"CEP", "C1043"}};
+    Valores redespacho{{"Cliente", "00005"}, {"Nome", "TRANSPORTADORA REDESPACHO LTDA"}, {"Fantasia", "REDESPACHO"},
+                       {"CGC", "44.555.666/0001-81"}, {"Inscricao", "12345678-50"}, {"Fone", "(41) 3030-4040"},
+                       {"Endereco", "RUA XV DE NOVEMBRO, 700"}, {"Bairro", "CENTRO"}, {"Cidade", "CURITIBA"},
+                       {"IBGECidade", "4106902"}, {"UF", "PR"}, {"CEP", "80020-310"}};
     Valores vendas{{"Chave", "00001"}, {"Documento", "001234"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00001"},
                    {"Remetente", "00002"}, {"Cosignatario", "00003"}, {"FretePorConta", "Remetente"}, {"CFOP", "01"},
                    {"ContigenciaNFe", "F"}, {"UF", "T"}, {"ICMS", 12.0}, {"FretePeso", 100.0}, {"FreteValor", 0.0},
@@ -55,10 +59,19 @@ struct Cenario {
 inline void GravarCenario(db::Database& d, const Cenario& c)
 {
     bancoteste::Inserir(d, QStringLiteral("Cad_Empresa"), c.empresa);
-    for (const Valores& cli : {c.remetente, c.destinatario, c.consignatario, c.exterior})
+    for (const Valores& cli : {c.remetente, c.destinatario, c.consignatario, c.exterior, c.redespacho})
         bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"), cli);
     bancoteste::Inserir(d, QStringLiteral("CFOP"),
                         {{"Chave", "01"}, {"CFOP", "5.353"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
+    bancoteste::Inserir(d, QStringLiteral("CFOP"),
+                        {{"Chave", "02"}, {"CFOP", "6.353"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
+    bancoteste::Inserir(d, QStringLiteral("CFOP"),
+                        {{"Chave", "03"}, {"CFOP", "7.358"}, {"Natureza", "PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"}});
+    // The states' internal rates of the ICMS register.
+    for (const auto& [uf, interna] : {std::pair{"SP", 18.0}, std::pair{"RJ", 20.0}, std::pair{"RS", 17.0}})
+        bancoteste::Inserir(d, QStringLiteral("Cad_ICMS"), {{"UF", uf}, {"Aliquota1", 12.0}, {"AliquotaInterna1", interna}});
+    bancoteste::Inserir(d, QStringLiteral("MunicipiosIBGE"),
+                        {{"Cidade", "PORTO ALEGRE"}, {"IBGECidade", "4314902"}, {"UF", "RS"}, {"CodUF", "43"}});
     bancoteste::Inserir(d, QStringLiteral("MunicipiosIBGE"),
                         {{"Cidade", "SANTOS"}, {"IBGECidade", "3548500"}, {"UF", "SP"}, {"CodUF", "35"}});
     bancoteste::Inserir(d, QStringLiteral("Vendas"), c.vendas);

@@ -16,7 +16,7 @@ inline void GravarEmpresaEClientes(db::Database& d)
                         {{"RazaoSocial", "TRANSPORTES ÁGUIA & FILHOS LTDA"}, {"Fantasia", "ÁGUIA"},
                          {"Endereco", "RUA DA CONCEIÇÃO"}, {"Numero", 100}, {"Bairro", "CENTRO"}, {"UF", "SP"},
                          {"IBGECidade", "3550308"}, {"Cidade", "SÃO PAULO"}, {"CEP", "01234-567"},
-                         {"CGC", "12.345.678/0001-95"}, {"Inscricao", "123.456.789.110"}, {"RNTCR", "12345678"},
+                         {"CGC", "12.345.678/0001-95"}, {"Inscricao", "123.456.785.119"}, {"RNTCR", "12345678"},
                          {"Fone", "(11)3333-4444"}, {"Email", "fiscal@aguia.com.br"}, {"SerieNF", "1"}});
     bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
                         {{"Cliente", "00001"}, {"Nome", "COMÉRCIO ÇAPUCAÍ LTDA"}, {"Cidade", "CAMPINAS"},
@@ -24,6 +24,13 @@ inline void GravarEmpresaEClientes(db::Database& d)
     bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
                         {{"Cliente", "00002"}, {"Nome", "DISTRIBUIDORA ÔMEGA S/A"}, {"Cidade", "RIO DE JANEIRO"},
                          {"IBGECidade", "3304557"}, {"UF", "RJ"}, {"CEP", "20040-030"}});
+    // A second consignee in each of those states.
+    bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
+                        {{"Cliente", "00003"}, {"Nome", "ATACADO FLUMINENSE LTDA"}, {"Cidade", "NITEROI"},
+                         {"IBGECidade", "3303302"}, {"UF", "RJ"}, {"CEP", "24020-000"}});
+    bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
+                        {{"Cliente", "00004"}, {"Nome", "ARMAZÉNS DO PORTO LTDA"}, {"Cidade", "SANTOS"},
+                         {"IBGECidade", "3548500"}, {"UF", "SP"}, {"CEP", "11010-000"}});
     bancoteste::Inserir(d, QStringLiteral("MunicipiosIBGE"),
                         {{"Cidade", "SANTOS"}, {"IBGECidade", "3548500"}, {"UF", "SP"}, {"CodUF", "35"}});
     bancoteste::Inserir(d, QStringLiteral("MunicipiosIBGE"),

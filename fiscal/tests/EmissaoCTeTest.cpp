@@ -2,6 +2,7 @@
 // library (and once by the local stand-in): what the document row keeps,
 // which files are written, what the clerk is told, on SQLite and Firebird.
 #include "CenarioCTe.h"
+#include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/UCTEletronico.h"
@@ -27,7 +28,8 @@ const QString ChaveEmitida = QStringLiteral("35230612345678000195570010000012341
 const QString K43 = ChaveEmitida.left(43);
 const QString Recibo = QStringLiteral("351000000001234");
 
-QDateTime relogioEmissao() { return QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30), QTimeZone(-3 * 3600)); }
+// The day of the document: a clerk issues it the day it is typed.
+QDateTime relogioEmissao() { return QDateTime(QDate(2023, 6, 15), QTime(10, 20, 30), QTimeZone(-3 * 3600)); }
 
 template <class B>
 class EmissaoCTe : public coreteste::BancoAplicacao<B> {
@@ -43,6 +45,13 @@ protected:
         roteiro->local.relogio = relogioEmissao;
         const Cenario c;
         GravarCenario(this->d, c);
+    }
+
+    // Every CT-e an issue wrote keeps the authority's rules.
+    void TearDown() override
+    {
+        EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir(), {relogioEmissao().addSecs(60), {}}), QStringList());
+        coreteste::BancoAplicacao<B>::TearDown();
     }
 
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
@@ -156,7 +165,7 @@ TYPED_TEST(EmissaoCTe, AutorizadoPeloSubstitutoGuardaProtocoloArquivosEImprime)
     EXPECT_EQ(this->campo(QStringLiteral("Selo")), bibliotecacte::BibliotecaCTeLocal::ProtocoloDe(ChaveEmitida));
     EXPECT_EQ(this->campo(QStringLiteral("Impresso")), QStringLiteral("T"));
     EXPECT_EQ(this->campo(QStringLiteral("ReciboNfe")), recibo);
-    EXPECT_EQ(this->campo(QStringLiteral("DataHoraNfe")), QStringLiteral("14/12/2026 10:20"));
+    EXPECT_EQ(this->campo(QStringLiteral("DataHoraNfe")), QStringLiteral("15/06/2023 10:20"));
     EXPECT_EQ(this->campo(QStringLiteral("ChaveCTe")), ChaveEmitida);
     EXPECT_TRUE(this->campo(QStringLiteral("QRCodeCTe")).contains(ChaveEmitida));
 
@@ -303,9 +312,9 @@ TYPED_TEST(EmissaoCTe, CamposObrigatoriosFaltandoNadaNumeradoNemEnviado)
     this->exec(QStringLiteral("UPDATE Vendas SET CFOP = NULL"));
     this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = NULL, Cidade = NULL"));
     const QString esperado = QStringLiteral(
-        "O CT-e não pode ser emitido: faltam dados obrigatórios. Complete-os e imprima de novo:\n\n"
+        "O CT-e não pode ser emitido: complete ou corrija os dados abaixo e imprima de novo:\n\n"
         "- CFOP do conhecimento\n- Natureza da operação do CFOP\n- Cidade da empresa");
-    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001")), esperado);
+    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001"), relogioEmissao().date()), esperado);
 
     EXPECT_EQ(this->emitir(), DesfechoCTe::Interrompido);
     EXPECT_EQ(this->respostas.textos(), QStringList{esperado});
@@ -316,10 +325,10 @@ TYPED_TEST(EmissaoCTe, CamposObrigatoriosFaltandoNadaNumeradoNemEnviado)
 
     // An authorised document is only reprinted: nothing to check.
     this->exec(QStringLiteral("UPDATE Vendas SET Impresso = 'T'"));
-    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001")), QString());
+    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001"), relogioEmissao().date()), QString());
     this->exec(QStringLiteral("UPDATE Vendas SET Impresso = 'F', CFOP = '01'"));
     this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3550308', Cidade = 'SÃO PAULO'"));
-    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001")), QString());
+    EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001"), relogioEmissao().date()), QString());
     this->respostas.limpar();
     this->enviar(103);
     this->consultar(100);
@@ -398,16 +407,17 @@ TYPED_TEST(EmissaoCTe, PastaFiscal)
 TYPED_TEST(EmissaoCTe, AutorizacaoGuardadaSemDireitoEComImpressoraFalhando)
 {
     this->semDireito << direitos::Coluna(Direito::Cancelar);
-    this->exec(QStringLiteral("UPDATE Vendas SET Emissao = ?"), {QDateTime(QDate(2020, 1, 2), QTime(0, 0))});
+    this->exec(QStringLiteral("UPDATE Vendas SET Emissao = ?"), {QDateTime(QDate(2023, 6, 12), QTime(0, 0))});
     this->falhaImpressora = QStringLiteral("Impressora desligada");
     this->enviar(103);
     this->consultar(100);
     EXPECT_EQ(this->emitir(), DesfechoCTe::Autorizado);
     EXPECT_EQ(this->campo(QStringLiteral("Selo")), QStringLiteral("135230000000123"));
     EXPECT_EQ(this->campo(QStringLiteral("Impresso")), QStringLiteral("T"));
-    // The issue date of 2020 is in the key, and so in the file's name.
+    // The document's date is in the key, and so in the file's name.
     const QString k43 = this->campo(QStringLiteral("ChaveCTe")).left(43);
-    EXPECT_TRUE(k43.startsWith(QStringLiteral("352001")));
+    EXPECT_TRUE(k43.startsWith(QStringLiteral("352306")));
+    EXPECT_NE(k43, K43);
     EXPECT_TRUE(this->existe(QStringLiteral("Proc/procNFe") + k43 + QStringLiteral(".xml")));
     EXPECT_FALSE(this->existe(QStringLiteral("Lotes/") + Recibo + QStringLiteral(".xml")));
     ASSERT_EQ(this->respostas.textos().size(), 1);

@@ -3,6 +3,7 @@
 // documents written by hand and validated against the published schemas,
 // on SQLite and Firebird.
 #include "CenarioMDFe.h"
+#include "RegrasSefaz.h"
 #include "core/Numeracao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/ErroFiscal.h"
@@ -54,13 +55,16 @@ protected:
     {
         fiscal::OpcoesXmlMDFe o;
         o.relogio = [] { return QDateTime(QDate(2024, 1, 1), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
+        o.ambiente = 1;
         return o;
     }
     QByteArray documento(qlonglong mdfe, fiscal::CorpoXmlMDFe* corpo = nullptr)
     {
         const fiscal::CorpoXmlMDFe c = fiscal::EscreverXmlMDFe(fiscal::LerManifesto(this->d, mdfe), opcoes());
         if (corpo) *corpo = c;
-        return fiscal::CompletarXmlMDFe(c.bytes, {});
+        const QByteArray xml = fiscal::CompletarXmlMDFe(c.bytes, {});
+        EXPECT_EQ(regrassefaz::VerificarMDFe(xml), QStringList());
+        return xml;
     }
     void detalhe(qlonglong mdfe, Valores v)
     {
@@ -189,7 +193,7 @@ TEST(MDFeFilho, Numera)
 TYPED_TEST(MDFe, SeletorListaSoDocumentosImpressosFiscaisNaoCancelados)
 {
     const QDateTime dia15 = dia(2023, 6, 15);
-    GravarVenda(this->d, QStringLiteral("00002"), QStringLiteral("001235"), dia15.addSecs(14 * 3600), QStringLiteral("00002"),
+    GravarVenda(this->d, QStringLiteral("00002"), QStringLiteral("001235"), dia15.addSecs(14 * 3600), QStringLiteral("00004"),
                 {{"FreteValor", QVariant()}, {"ChaveCTe", "35230612345678000195579990000007771150677775"}});
     GravarVenda(this->d, QStringLiteral("00001"), QStringLiteral("001234"), dia15, QStringLiteral("00001"));
     GravarVenda(this->d, QStringLiteral("00003"), QStringLiteral("001236"), dia15, QStringLiteral("00001"),
@@ -240,6 +244,18 @@ TYPED_TEST(MDFe, SeletorListaSoDocumentosImpressosFiscaisNaoCancelados)
         EXPECT_EQ(this->contar(QStringLiteral("MDFeDetalhe"), outro), 0) << campo;
     }
     EXPECT_EQ(this->contar(QStringLiteral("MDFeDetalhe"), m), 2);
+
+    // A document unloading in another state than the manifest's documents.
+    fiscal::VendaMDFe rio = v[0];
+    rio.documento = QStringLiteral("001240");
+    rio.cliente = QStringLiteral("00002");
+    EXPECT_EQ(fiscal::AdicionarVendaMDFe(this->d, m, rio), fiscal::MensagemOutroEstadoDescarga.arg("001240", "RJ", "SP"));
+    EXPECT_EQ(this->contar(QStringLiteral("MDFeDetalhe"), m), 2);
+    // An empty manifest takes it, and then only documents of its state.
+    const qlonglong outro = GravarCabecalho(this->d, {{"Documento", "000002"}});
+    EXPECT_EQ(fiscal::AdicionarVendaMDFe(this->d, outro, rio), QString());
+    EXPECT_EQ(fiscal::AdicionarVendaMDFe(this->d, outro, v[0]), fiscal::MensagemOutroEstadoDescarga.arg("001234", "SP", "RJ"));
+    EXPECT_EQ(this->contar(QStringLiteral("MDFeDetalhe"), outro), 1);
 }
 
 // ---- route states and the popup of the window
@@ -332,7 +348,7 @@ TYPED_TEST(MDFe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
 {
     const QLocale antes;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const Valores seguro{{"Seguradora", "SEGURADORA BOA VIAGEM S/A"}, {"CNPJ", "22333444000155"},
+    const Valores seguro{{"Seguradora", "SEGURADORA BOA VIAGEM S/A"}, {"CNPJ", "22333444000181"},
                          {"Apolice", "APL778899"}, {"Averbacao", "AV0001"}};
     const QString contingencia = QStringLiteral("35230612345678000195579990000007771150677775");
     struct Caso {
@@ -362,7 +378,7 @@ TYPED_TEST(MDFe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
              const qlonglong m = GravarCabecalho(this->d, c);
              this->detalhe(m, {{"Documento", "000777"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00002"},
                                {"Bruto", 150.5}, {"TotalVenda", 100.25}, {"ChaveCTe", contingencia}});
-             this->detalhe(m, {{"Documento", "001235"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00001"},
+             this->detalhe(m, {{"Documento", "001235"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00003"},
                                {"Bruto", 49.25}, {"TotalVenda", 200.10}});
              this->percurso(m, QStringLiteral("SP"));
              this->percurso(m, QStringLiteral("PR"));
@@ -423,6 +439,15 @@ TYPED_TEST(MDFe, ChaveDaJanelaERecusas)
     EXPECT_EQ(w.ChaveMDFe(), QStringLiteral("35231212345678000195580010000001231311212334"));
     this->exec(QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = '2023-12-31T23:59:58' WHERE MDfe = ?"), {m});
     EXPECT_EQ(w.ChaveMDFe(), QStringLiteral("35231212345678000195580010000001231311212334"));
+    // Documents unloading in two states are refused with the states named.
+    this->detalhe(m, {{"Documento", "001235"}, {"Emissao", dia(2023, 6, 15)}, {"Cliente", "00002"}});
+    try {
+        this->documento(m);
+        ADD_FAILURE() << "escreveu com dois estados de descarga";
+    } catch (const fiscal::ErroFiscal& e) {
+        EXPECT_EQ(e.mensagem(), fiscal::MensagemCamposFaltandoMDFe(fiscal::CamposFaltandoMDFe(fiscal::LerManifesto(this->d, m))));
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("(SP, RJ)"))) << e.mensagem().toStdString();
+    }
     // A series that is not a number stops with the conversion message.
     this->exec(QStringLiteral("UPDATE Cad_Empresa SET SerieNF = 'A'"));
     try {
@@ -470,7 +495,7 @@ TYPED_TEST(MDFe, Telas)
     GravarVenda(this->d, QStringLiteral("00001"), QStringLiteral("001234"), QDateTime(QDate::currentDate(), QTime(8, 0)),
                 QStringLiteral("00001"));
     GravarVenda(this->d, QStringLiteral("00002"), QStringLiteral("001235"), QDateTime(QDate::currentDate(), QTime(9, 0)),
-                QStringLiteral("00002"));
+                QStringLiteral("00004"));
     fiscal::TFMDFEletronico w(this->d);
     ASSERT_TRUE(janelateste::Abrir(w));
     w.DBNavigator2->Clicar(ui::DBNavigator::Incluir);

@@ -3,6 +3,8 @@
 // failures at each step, certificate choice, batch counter, events, the
 // files and the log; and the DAMDFE read back from its PDF.
 #include "CenarioMDFe.h"
+#include "RegrasSefaz.h"
+#include "fiscal/EventosMDFe.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/MDFe.h"
 #include "fiscal/UMDFEletronico.h"
@@ -53,6 +55,7 @@ protected:
         definir(QStringLiteral("BibliotecaMDFe"), QStringLiteral("Teste"));
         definir(QStringLiteral("Certificado"), QStringLiteral("CERTIFICADO A"));
         definir(QStringLiteral("LoteMDFE"), QStringLiteral("7"));
+        definir(QStringLiteral("TipoCTe"), QStringLiteral("1"));
         fiscal::DefinirCertificadoMDFeRetido({});
         roteiro->local.relogio = [] { return MomentoTransmissao; };
     }
@@ -60,12 +63,18 @@ protected:
     {
         ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), chave, valor));
     }
+    // Every manifest the buttons wrote keeps the authority's rules.
+    void TearDown() override
+    {
+        EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir(), {recebimento, {}}), QStringList());
+        coreteste::BancoAplicacao<B>::TearDown();
+    }
     QString config(const QString& chave) const { return ini->ReadString(QStringLiteral("BDados"), chave, QStringLiteral("-")); }
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
     QString arquivo(const QString& sub, const QString& nome) const { return fiscalDir() + u'/' + sub + u'/' + nome; }
 
     // A manifest of three documents (1500, 2250,5 and 0 kg); the first and
-    // third go to Campinas, the second to Rio de Janeiro.
+    // third go to Campinas, the second to Santos.
     qlonglong manifesto(bancoteste::Valores cabecalho = {})
     {
         bancoteste::Valores c{{"Documento", "000123"}, {"PlacaPrincipal", "ABC1D23"}, {"TaraPrincipal", 12500.0},
@@ -73,7 +82,7 @@ protected:
                               {"IBGECidade", "3548500"}};
         c.insert(cabecalho);
         const qlonglong m = GravarCabecalho(this->d, c);
-        const std::pair<const char*, double> linhas[] = {{"00001", 1500.0}, {"00002", 2250.5}, {"00001", 0.0}};
+        const std::pair<const char*, double> linhas[] = {{"00001", 1500.0}, {"00004", 2250.5}, {"00001", 0.0}};
         int i = 0;
         for (const auto& [cliente, bruto] : linhas)
             this->inserir(QStringLiteral("MDFeDetalhe"),
@@ -106,6 +115,7 @@ protected:
     }
 
     QTemporaryDir pasta;
+    QDateTime recebimento = MomentoTransmissao.addSecs(5);   // when the authority receives what is sent
     std::unique_ptr<IniFile> ini;
     std::shared_ptr<RoteiroMDFe> roteiro = std::make_shared<RoteiroMDFe>();
     bibliotecamdfe::RegistroRoteiroMDFe registro{roteiro, QStringLiteral("Teste")};
@@ -204,6 +214,157 @@ TYPED_TEST(TransmissaoMDFe, ChaveDoMesDaEmissao)
     w->SBCancelar->click();
     ASSERT_EQ(this->roteiro->metodos(), QStringList{"CancelaMDFeEvento"});
     EXPECT_EQ(this->roteiro->chamadas[0].argumentos[4], k);
+    EXPECT_EQ(this->cabecalho(m, "Cancelado"), QStringLiteral("T"));
+}
+
+// Written at 23:59:58 on the last day of the year and received three
+// seconds into the next: the manifest keeps the key it was written under
+// (its year and month those of `dhEmi`), and the closing, the cancellation
+// and the reprint of the next morning all name that key, not one rebuilt
+// from the reception time. A manifest written before keys were kept is still
+// named by its emission time.
+TYPED_TEST(TransmissaoMDFe, EventosPelaChaveEmitidaAntesDaMeiaNoite)
+{
+    const QDateTime escrito(QDate(2026, 12, 31), QTime(23, 59, 58), QTimeZone(-3 * 3600));
+    const QDateTime recebido(QDate(2027, 1, 1), QTime(0, 0, 3), QTimeZone(-3 * 3600));
+    const qlonglong m = this->manifesto();
+    this->exec(QStringLiteral("UPDATE MDFeDetalhe SET Emissao = ? WHERE MDFe = ?"), {QDateTime(QDate(2026, 12, 31), QTime(8, 0)), m});
+    auto w = this->janela(m);
+    w->Relogio = [escrito] { return escrito; };
+    this->roteiro->local.relogio = [recebido] { return recebido; };
+    this->recebimento = recebido;
+    w->SBRegistrar->click();
+    ASSERT_EQ(this->roteiro->metodos(), (QStringList{"infMDFeSupl", "EnviaMDFe", "BuscaMDFe"}));
+    const QString k = this->roteiro->chamadas[0].argumentos[1];
+    EXPECT_EQ(k.mid(2, 4), QStringLiteral("2612"));
+    EXPECT_EQ(this->cabecalho(m, "DataHoraEmissao"), QStringLiteral("01/01/2027 00:00:03"));
+    EXPECT_EQ(this->cabecalho(m, "ChaveMDFe"), k);
+
+    this->roteiro->chamadas.clear();
+    w->Relogio = [] { return QDateTime(QDate(2027, 1, 1), QTime(8, 0), QTimeZone(-3 * 3600)); };
+    EXPECT_EQ(w->ChaveMDFe(), k);
+    w->SBEncerrar->click();
+    w->SBCancelar->click();
+    w->SBRegistrar->click();
+    ASSERT_EQ(this->roteiro->metodos(), (QStringList{"EncerraMDFeEvento", "CancelaMDFeEvento", "infMDFeSupl"}));
+    for (const auto& c : this->roteiro->chamadas) EXPECT_EQ(c.argumentos[c.metodo == u"infMDFeSupl" ? 1 : 4], k) << c.metodo.toStdString();
+    EXPECT_EQ(this->cabecalho(m, "Encerrado"), QStringLiteral("T"));
+    EXPECT_EQ(this->cabecalho(m, "Cancelado"), QStringLiteral("T"));
+    EXPECT_TRUE(QFile::exists(this->arquivo("PdfMDFe", k + ".PDF")));
+
+    const qlonglong antigo = this->manifesto(
+        {{"Documento", "000124"}, {"Protocolo", "935230000000124"}, {"DataHoraEmissao", "14/12/2026 09:30:15"}});
+    EXPECT_EQ(fiscal::ChaveDoManifesto(fiscal::LerManifesto(this->d, antigo), QDate(2027, 1, 1)).chave,
+              fiscal::ChaveMDFe(fiscal::LerManifesto(this->d, antigo), QDate(2026, 12, 14)).chave);
+}
+
+// The document, the QR code, the query and the events take the
+// installation's environment, as the CT-e does: homologation unless set to
+// production.
+TYPED_TEST(TransmissaoMDFe, AmbienteDaInstalacao)
+{
+    const struct {
+        const char* tipoCTe;   // nullptr: not in the ini file
+        const char* ambiente;
+    } casos[] = {{"1", "1"}, {"2", "2"}, {nullptr, "2"}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ambiente);
+        if (c.tipoCTe) this->definir(QStringLiteral("TipoCTe"), QLatin1String(c.tipoCTe));
+        else {
+            QFile f(this->ini->path());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray sem;
+            for (const QByteArray& linha : f.readAll().split('\n'))
+                if (!linha.trimmed().startsWith("TipoCTe")) sem += linha + '\n';
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(sem);
+            f.close();
+            ASSERT_EQ(this->config(QStringLiteral("TipoCTe")), QStringLiteral("-"));
+        }
+        const qlonglong m = this->manifesto({{"Documento", QStringLiteral("00040%1").arg(++n)}});
+        auto w = this->janela(m);
+        this->roteiro->chamadas.clear();
+        w->SBRegistrar->click();
+        w->SBEncerrar->click();
+        ASSERT_EQ(this->roteiro->metodos(), (QStringList{"infMDFeSupl", "EnviaMDFe", "BuscaMDFe", "EncerraMDFeEvento"}));
+        const QString k = this->roteiro->chamadas[0].argumentos[1];
+        EXPECT_EQ(this->roteiro->chamadas[0].argumentos[2], QLatin1String(c.ambiente));
+        EXPECT_EQ(this->roteiro->chamadas[2].argumentos[1], QLatin1String(c.ambiente));
+        EXPECT_EQ(this->roteiro->chamadas[3].argumentos[1], QLatin1String(c.ambiente));
+        const QByteArray doc = dadosteste::Ler(this->arquivo("MDFe", k + "-mdfe.xml"));
+        EXPECT_TRUE(doc.contains(QByteArray("<tpAmb>") + c.ambiente + "</tpAmb>")) << doc.constData();
+    }
+}
+
+// Documents unloading in two states: the issue says so before it counts,
+// writes or sends anything.
+TYPED_TEST(TransmissaoMDFe, DoisEstadosDeDescargaRecusadosAntesDeTudo)
+{
+    const qlonglong m = this->manifesto();
+    this->exec(QStringLiteral("UPDATE MDFeDetalhe SET Cliente = '00002' WHERE MDFe = ? AND Documento = '001232'"), {m});
+    auto w = this->janela(m);
+    w->SBRegistrar->click();
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+    EXPECT_EQ(this->respostas.textos(),
+              QStringList{fiscal::MensagemCamposFaltandoMDFe(fiscal::CamposFaltandoMDFe(fiscal::LerManifesto(this->d, m)))});
+    EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("(SP, RJ)"))) << this->respostas.ultimo().toStdString();
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("7"));
+    EXPECT_EQ(this->cabecalho(m, "ChaveMDFe"), QString());
+    EXPECT_FALSE(QDir(this->fiscalDir() + "/MDFe").exists());
+}
+
+// The event rules without the window: what is refused before anything is
+// read, the call with the key and protocol, the message of a refused event
+// and the mark of an accepted one, and another workstation's mark first.
+TYPED_TEST(TransmissaoMDFe, EventosSemAJanela)
+{
+    using fiscal::EventoMDFe;
+    const struct {
+        EventoMDFe evento;
+        fiscal::ManifestoNaTela tela;
+        QString recusa;
+    } recusas[] = {
+        {EventoMDFe::Cancelamento, {1, "935230000000123", "T", ""}, fiscal::MensagemMDFeCanceladoAntes},
+        {EventoMDFe::Encerramento, {1, "935230000000123", "", "T"}, fiscal::MensagemMDFeEncerradoAntes},
+        {EventoMDFe::Cancelamento, {1, " ", "", ""}, fiscal::MensagemMDFeNaoAutorizado},
+        {EventoMDFe::Encerramento, {1, "", "", ""}, fiscal::MensagemMDFeNaoAutorizado},
+        // A closed manifest may still be cancelled, and a cancelled one closed.
+        {EventoMDFe::Cancelamento, {1, "935230000000123", "", "T"}, QString()},
+        {EventoMDFe::Encerramento, {1, "935230000000123", "T", ""}, QString()},
+    };
+    for (const auto& r : recusas) EXPECT_EQ(fiscal::RecusaEventoMDFe(r.evento, r.tela), r.recusa);
+
+    const qlonglong m = this->manifesto({{"Protocolo", "935230000000123"}, {"DataHoraEmissao", "14/12/2026 09:30:15"}});
+    const QString k = this->chave(m);
+    auto biblioteca = bibliotecamdfe::CriarBibliotecaMDFe(QStringLiteral("Teste"));
+    const QDateTime agora(QDate(2026, 12, 15), QTime(7, 0), QTimeZone(-3 * 3600));
+    fiscal::PedidoEventoMDFe p{EventoMDFe::Encerramento, {m, "935230000000123", "", ""}, "CERTIFICADO A", 1, agora};
+    this->roteiro->encerramentos.push_back({.status = 631});
+    fiscal::ResultadoEventoMDFe r = fiscal::EnviarEventoMDFe(this->d, *biblioteca, p);
+    EXPECT_FALSE(r.registrado);
+    EXPECT_EQ(r.mensagem, QStringLiteral("631: ocorreu um erro ao encerrar o MDFe"));
+    EXPECT_EQ(this->cabecalho(m, "Encerrado"), QString());
+    r = fiscal::EnviarEventoMDFe(this->d, *biblioteca, p);
+    EXPECT_TRUE(r.registrado);
+    EXPECT_EQ(this->cabecalho(m, "Encerrado"), QStringLiteral("T"));
+    EXPECT_EQ(this->roteiro->chamadas.last().argumentos,
+              (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, "935230000000123", "2026-12-15", "35", "3509502",
+                           "2026-12-15T07:00:00-03:00"}));
+    // Closed by now: the same request again is refused before anything is sent.
+    this->roteiro->chamadas.clear();
+    EXPECT_THROW(fiscal::EnviarEventoMDFe(this->d, *biblioteca, p), db::Stale);
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+
+    p.evento = EventoMDFe::Cancelamento;
+    this->roteiro->cancelamentos.push_back({.status = 215});
+    r = fiscal::EnviarEventoMDFe(this->d, *biblioteca, p);
+    EXPECT_EQ(r.mensagem, QStringLiteral("215: ocorreu um erro ao cancelar o MDFe"));
+    EXPECT_TRUE(fiscal::EnviarEventoMDFe(this->d, *biblioteca, p).registrado);
+    EXPECT_EQ(this->roteiro->chamadas.last().argumentos,
+              (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, "935230000000123", "Cancelamento da MDFe",
+                           "2026-12-15T07:00:00-03:00"}));
     EXPECT_EQ(this->cabecalho(m, "Cancelado"), QStringLiteral("T"));
 }
 
@@ -402,7 +563,7 @@ TYPED_TEST(TransmissaoMDFe, EventosRecusasEStatus)
     w->TMDFeCabecalho.Refresh();
     w->TMDFeDetalhe.First();
     w->TMDFeDetalhe.Next();
-    ASSERT_EQ(w->TMDFeDetalhe.FieldByName(QStringLiteral("IBGECidade")).AsString(), QStringLiteral("3304557"));
+    ASSERT_EQ(w->TMDFeDetalhe.FieldByName(QStringLiteral("IBGECidade")).AsString(), QStringLiteral("3548500"));
     this->respostas.limpar();
     this->roteiro->chamadas.clear();
     this->roteiro->encerramentos.push_back({.status = 631});

@@ -2,6 +2,7 @@
 // issue reads them, compared byte for byte with documents written by hand
 // and validated against the published schema, on SQLite and Firebird.
 #include "CenarioCTe.h"
+#include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/ErroFiscal.h"
@@ -27,6 +28,25 @@ namespace {
 const QString EnderecoQR = QStringLiteral("https://cte.exemplo.gov.br/CTeConsulta/qrCode");
 const QString ChaveNormal = QStringLiteral("35230612345678000195570010000012341150623410");
 
+// The recipient moved to Porto Alegre: a provision from São Paulo to Rio
+// Grande do Sul, with the interstate CFOP.
+void paraPortoAlegre(Cenario& c)
+{
+    c.destinatario["Cidade"] = "PORTO ALEGRE";
+    c.destinatario["IBGECidade"] = "4314902";
+    c.destinatario["UF"] = "RS";
+    c.destinatario["CEP"] = "90010-000";
+    c.destinatario["Inscricao"] = "096/0012346";
+    c.vendas["CFOP"] = "02";
+}
+
+// A person without registration: not an ICMS contributor.
+void pessoaSemInscricao(Valores& parte)
+{
+    parte["CGC"] = "123.456.789-09";
+    parte["Inscricao"] = "";
+}
+
 struct CasoOuro {
     const char* arquivo;
     std::function<void(Cenario&)> ajustar;
@@ -35,7 +55,8 @@ struct CasoOuro {
 const CasoOuro CasosOuro[] = {
     // Two carried NF-e; names with "&", "<", accents and a character outside the accent table.
     {"normal-duas-nfe.xml", [](Cenario& c) { c.destinatario["Bairro"] = "JARDIM 1º DE MAIO"; }},
-    // A complement of values; the recipient pays; natural persons as sender and
+    // A complement of values: its key of the complemented document makes
+    // it one (tpCTe 1); the recipient pays; natural persons as sender and
     // recipient, both "ISENTO"; a company in the simplified regime.
     {"complemento.xml",
      [](Cenario& c) {
@@ -52,8 +73,8 @@ const CasoOuro CasosOuro[] = {
          c.destinatario["CGC"] = "123.456.789-09";
          c.destinatario["Inscricao"] = "ISENTO";
      }},
-    // Homologation, the consignee pays; a recipient without registration;
-    // no carried NF-e; the stock row of a value complement ("0000").
+    // Homologation, the consignee pays: its registration gives indIEToma,
+    // whatever the recipient (without registration) has.
     {"homologacao-toma4.xml",
      [](Cenario& c) {
          c.tipoCTe = QStringLiteral("2");
@@ -71,9 +92,8 @@ const CasoOuro CasosOuro[] = {
          c.vendas["AdValorem"] = 0.0;
          c.vendas["ValorNF"] = 500.0;
          c.destinatario["Inscricao"] = "";
-         c.produto = QStringLiteral("0000");
          c.cCadastro = 50;
-         c.nfe.clear();
+         c.nfe.removeLast();
      }},
     // A sender abroad: the service starts at the collection city, no CEP for
     // the sender nor the consignee's address; in production `toma4` keeps `xFant`.
@@ -111,6 +131,20 @@ const CasoOuro CasosOuro[] = {
          c.consignatario["CEP"] = QVariant();
          c.consignatario["Inscricao"] = "ISENTO";
      }},
+    // São Paulo to Rio Grande do Sul, paid by a recipient without
+    // registration: the destination state's share of the ICMS.
+    {"interestadual-partilha.xml",
+     [](Cenario& c) {
+         paraPortoAlegre(c);
+         pessoaSemInscricao(c.destinatario);
+         c.vendas["FretePorConta"] = "Destinatário";
+     }},
+    // The redispatcher pays: its register data in toma4.
+    {"redespacho-toma4.xml",
+     [](Cenario& c) {
+         c.vendas["Redespacho"] = "00005";
+         c.vendas["FretePorConta"] = "Redespacho";
+     }},
 };
 
 QByteArray grupoRodo(const QByteArray& xml)
@@ -119,30 +153,49 @@ QByteArray grupoRodo(const QByteArray& xml)
     return "<rodo xmlns=\"http://www.portalfiscal.inf.br/cte\">" + xml.mid(i + 6, f - i - 6) + "</rodo>\r\n";
 }
 
+// The document's day at 10:20:30, three hours west of Greenwich: what the
+// clock says when the clerk issues it.
+QDateTime noDia(const QDate& d) { return QDateTime(d, QTime(10, 20, 30), QTimeZone(-3 * 3600)); }
+
 template <class B>
 class XmlCTe : public coreteste::BancoAplicacao<B> {
 protected:
     XmlCTe() : coreteste::BancoAplicacao<B>({stock::DeclararTabelas, sales::DeclararTabelas}) {}
 
     void gravar(const Cenario& c) { GravarCenario(this->d, c); }
+    void limpar()
+    {
+        for (const char* t : {"Vendas", "Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda", "Cad_ICMS"})
+            this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    }
 
-    fiscal::OpcoesXmlCTe opcoes(const QString& tipo)
+    fiscal::OpcoesXmlCTe opcoes(const QString& tipo, const QDate& dia)
     {
         fiscal::OpcoesXmlCTe o;
         o.tipoCTe = tipo;
-        o.relogio = [] {
-            return QDateTime(QDate(2024, 1, 1), QTime(10, 20, 30), QTimeZone(-3 * 3600));
-        };
+        o.relogio = [dia] { return noDia(dia); };
         return o;
     }
 
+    // The document issued on its own day; every one written passes the
+    // authority's rules.
     fiscal::XmlCTe gerar(const QString& tipo, bibliotecacte::ICteLibrary* biblioteca = nullptr)
     {
-        bibliotecacte::ConfiguracaoLocal cfg;
-        cfg.ambiente = tipo.toInt();
-        bibliotecacte::BibliotecaCTeLocal local(cfg);
-        return fiscal::GerarXmlCTe(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001")), opcoes(tipo),
-                                   biblioteca ? *biblioteca : local, EnderecoQR, QStringLiteral("Inválido"));
+        bibliotecacte::BibliotecaCTeLocal local;
+        const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+        const QDate dia = doc.vendas.Data(QStringLiteral("Emissao"));
+        const fiscal::XmlCTe x =
+            fiscal::GerarXmlCTe(doc, opcoes(tipo, dia), biblioteca ? *biblioteca : local, EnderecoQR, QStringLiteral("Inválido"));
+        if (x.completo) {
+            EXPECT_EQ(regrassefaz::VerificarCTe(x.bytes, {noDia(dia).addSecs(5), {}}), QStringList());
+            EXPECT_EQ(validar(comAssinatura(x.bytes, x.corpo.chave.chave), QStringLiteral("cte_v3.00.xsd")), QString());
+        }
+        return x;
+    }
+    QStringList faltam()
+    {
+        const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+        return fiscal::CamposFaltandoCTe(doc, doc.vendas.Data(QStringLiteral("Emissao")));
     }
 };
 
@@ -155,9 +208,7 @@ TYPED_TEST(XmlCTe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     for (const CasoOuro& caso : CasosOuro) {
         SCOPED_TRACE(caso.arquivo);
-        this->exec(QStringLiteral("DELETE FROM Vendas"));
-        for (const char* t : {"Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda"})
-            this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        this->limpar();
         Cenario c;
         caso.ajustar(c);
         this->gravar(c);
@@ -168,67 +219,128 @@ TYPED_TEST(XmlCTe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
         EXPECT_EQ(QString::fromUtf8(x.bytes), QString::fromUtf8(esperado));
         EXPECT_EQ(x.bytes, esperado);
         EXPECT_EQ(x.corpo.nomeArquivo(), x.corpo.chave.chave.left(43) + QStringLiteral("-cte.xml"));
-        EXPECT_EQ(validar(comAssinatura(x.bytes, x.corpo.chave.chave), QStringLiteral("cte_v3.00.xsd")), QString());
         if (x.bytes.contains("<rodo>"))
             EXPECT_EQ(validar(grupoRodo(x.bytes), QStringLiteral("cteModalRodoviario_v3.00.xsd")), QString());
     }
     QLocale::setDefault(antes);
 }
 
-// Who pays, and the recipient's registration, decide the payer group and its indicator.
-TYPED_TEST(XmlCTe, TomadorEIndicadorDaInscricao)
+// The taker is the party who pays, named by its own group; its registration
+// gives indIEToma; the destination state's share goes only with an
+// interstate provision whose taker is not a contributor.
+TYPED_TEST(XmlCTe, TomadorIndicadorEPartilha)
 {
-    Cenario c;
-    this->gravar(c);
     struct Caso {
-        const char* paga;
-        const char* inscricao;
-        const char* linhas;
+        const char* nome;
+        std::function<void(Cenario&)> ajustar;
+        QByteArray linhas;   // indIEToma and the taker's group
+        bool partilha;
     };
-    const Caso casos[] = {
-        {"Remetente", "244.555.666.777", "<indIEToma>1</indIEToma>\r\n<toma3>\r\n<toma>0</toma>\r\n</toma3>\r\n"},
-        {"Destinatário", "ISENTO", "<indIEToma>2</indIEToma>\r\n<toma3>\r\n<toma>3</toma>\r\n</toma3>\r\n"},
-        {"Redespacho", "", "<indIEToma>9</indIEToma>\r\n<toma3>\r\n<toma>2</toma>\r\n</toma3>\r\n"},
-        {"", "1", "<indIEToma>1</indIEToma>\r\n<toma3>\r\n<toma>2</toma>\r\n</toma3>\r\n"},
+    const char* toma0 = "<toma3>\r\n<toma>0</toma>\r\n</toma3>\r\n";
+    const char* toma3 = "<toma3>\r\n<toma>3</toma>\r\n</toma3>\r\n";
+    const auto com = [](const char* ind, const char* grupo) { return QByteArray("<indIEToma>") + ind + "</indIEToma>\r\n" + grupo; };
+    const QList<Caso> casos = {
+        // The sender, a contributor, pays a recipient without registration: no share, indicator 1.
+        {"remetente paga, destinatário pessoa",
+         [](Cenario& c) { pessoaSemInscricao(c.destinatario); }, com("1", toma0), false},
+        {"remetente paga, interestadual, destinatário pessoa",
+         [](Cenario& c) { paraPortoAlegre(c); pessoaSemInscricao(c.destinatario); }, com("1", toma0), false},
+        {"remetente isento paga", [](Cenario& c) { c.remetente["Inscricao"] = "ISENTO"; }, com("2", toma0), false},
+        {"destinatário contribuinte paga, interestadual",
+         [](Cenario& c) { paraPortoAlegre(c); c.destinatario["Inscricao"] = "096/0012346"; c.vendas["FretePorConta"] = "Destinatário"; },
+         com("1", toma3), false},
+        {"destinatário isento paga, interestadual",
+         [](Cenario& c) { paraPortoAlegre(c); c.destinatario["Inscricao"] = "ISENTO"; c.vendas["FretePorConta"] = "Destinatário"; },
+         com("2", toma3), false},
+        {"destinatário pessoa paga, no estado",
+         [](Cenario& c) { pessoaSemInscricao(c.destinatario); c.vendas["FretePorConta"] = "Destinatário"; }, com("9", toma3), false},
+        {"destinatário pessoa paga, interestadual",
+         [](Cenario& c) { paraPortoAlegre(c); pessoaSemInscricao(c.destinatario); c.vendas["FretePorConta"] = "Destinatário"; },
+         com("9", toma3), true},
+        // A registration without digits is none: not a contributor.
+        {"destinatário \"ISENTA\" paga, interestadual",
+         [](Cenario& c) { paraPortoAlegre(c); c.destinatario["Inscricao"] = "ISENTA"; c.vendas["FretePorConta"] = "Destinatário"; },
+         com("9", toma3), true},
+        // A payer the list does not name bills the recipient, as the instalments do.
+        {"pagador vazio", [](Cenario& c) { c.vendas["FretePorConta"] = ""; }, com("1", toma3), false},
+        {"consignatário pessoa paga, interestadual",
+         [](Cenario& c) { paraPortoAlegre(c); pessoaSemInscricao(c.consignatario); c.vendas["FretePorConta"] = "Cosignatário"; },
+         com("9", "<toma4>\r\n<toma>4</toma>\r\n<CPF>12345678909</CPF>\r\n<xNome>DISTRIBUIDORA OMEGA S/A</xNome>\r\n"), true},
+        {"redespachante paga",
+         [](Cenario& c) { c.vendas["Redespacho"] = "00005"; c.vendas["FretePorConta"] = "Redespacho"; },
+         com("1", "<toma4>\r\n<toma>4</toma>\r\n<CNPJ>44555666000181</CNPJ>\r\n<IE>1234567850</IE>\r\n"), false},
     };
     for (const Caso& k : casos) {
-        SCOPED_TRACE(k.paga);
-        this->exec(QStringLiteral("UPDATE Vendas SET FretePorConta = ?"), {QString::fromUtf8(k.paga)});
-        this->exec(QStringLiteral("UPDATE Cad_Clientes SET Inscricao = ? WHERE Cliente = '00001'"),
-                   {QString::fromUtf8(k.inscricao)});
+        SCOPED_TRACE(k.nome);
+        this->limpar();
+        Cenario c;
+        k.ajustar(c);
+        this->gravar(c);
         const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"));
+        ASSERT_TRUE(x.completo);
         EXPECT_TRUE(x.bytes.contains(k.linhas)) << x.bytes.toStdString();
-        EXPECT_EQ(x.bytes.contains("<ICMSUFFim>"), QByteArray(k.inscricao).isEmpty());
+        EXPECT_EQ(x.bytes.contains("<ICMSUFFim>"), k.partilha);
     }
 }
 
-// The 17 % shares of a recipient without registration: the freight sum times
-// 17 / 100, rounded once to the cent with a half cent going up.
-TYPED_TEST(XmlCTe, PartilhaDe17PorCentoArredondadaUmaVez)
+// EC 87/2015: the destination state's share is the provision's value times
+// the difference between the destination's internal rate (the ICMS
+// register's) and the document's interstate rate, rounded once to the cent,
+// a half cent to the even cent; no poverty-fund rate is registered, so none
+// is charged. A destination rate not above the interstate one leaves
+// nothing to share; a destination without a rate is refused before numbering.
+TYPED_TEST(XmlCTe, PartilhaInterestadualArredondadaUmaVez)
 {
-    Cenario c;
-    this->gravar(c);
-    this->exec(QStringLiteral("UPDATE Cad_Clientes SET Inscricao = '' WHERE Cliente = '00001'"));
-    this->exec(QStringLiteral("UPDATE Vendas SET FretePorConta = 'Destinatário', SecCat = 0, Despacho = 0, Pedagio = 0"));
-    const struct {
-        double frete;
-        const char* parte;
-    } casos[] = {{0.5, "0.09"}, {2.5, "0.43"}, {0.3, "0.05"}, {120.0, "20.40"}, {1234.56, "209.88"}};
-    for (const auto& k : casos) {
-        SCOPED_TRACE(k.frete);
-        this->exec(QStringLiteral("UPDATE Vendas SET FretePeso = ?"), {k.frete});
-        const QByteArray x = this->gerar(QStringLiteral("1")).bytes;
-        const QByteArray parte(k.parte);
-        EXPECT_TRUE(x.contains("<vFCPUFFim>" + parte + "</vFCPUFFim>")) << x.toStdString();
-        EXPECT_TRUE(x.contains("<vICMSUFFim>" + parte + "</vICMSUFFim>"));
+    const auto partilha = [](const QByteArray& x) {
+        const qsizetype i = x.indexOf("<ICMSUFFim>"), f = x.indexOf("</ICMSUFFim>");
+        return i < 0 ? QByteArray() : x.mid(i, f - i + 12);
+    };
+    const auto grupo = [](const char* base, const char* interna, const char* inter, const char* valor) {
+        return QByteArray("<ICMSUFFim>\r\n<vBCUFFim>") + base + "</vBCUFFim>\r\n<pFCPUFFim>0.00</pFCPUFFim>\r\n<pICMSUFFim>"
+               + interna + "</pICMSUFFim>\r\n<pICMSInter>" + inter + "</pICMSInter>\r\n<vFCPUFFim>0.00</vFCPUFFim>\r\n<vICMSUFFim>"
+               + valor + "</vICMSUFFim>\r\n<vICMSUFIni>0.00</vICMSUFIni>\r\n</ICMSUFFim>";
+    };
+    struct Caso {
+        double fretePeso;
+        double interna;     // Rio Grande do Sul's in the register
+        double icms;        // the document's interstate rate
+        QByteArray esperado;
+    };
+    const Caso casos[] = {
+        // 130.00 × (17 − 12) % = 6.50.
+        {100.0, 17.0, 12.0, grupo("130.00", "17.00", "12.00", "6.50")},
+        // 130.10 × 5 % = 6.505 and 130.30 × 5 % = 6.515: the half cent to the even cent.
+        {100.1, 17.0, 12.0, grupo("130.10", "17.00", "12.00", "6.50")},
+        {100.3, 17.0, 12.0, grupo("130.30", "17.00", "12.00", "6.52")},
+        // 130.00 × (17.5 − 7) % = 13.65.
+        {100.0, 17.5, 7.0, grupo("130.00", "17.50", "7.00", "13.65")},
+        {100.0, 12.0, 12.0, grupo("130.00", "12.00", "12.00", "0.00")},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.esperado.toStdString());
+        this->limpar();
+        Cenario c;
+        paraPortoAlegre(c);
+        pessoaSemInscricao(c.destinatario);
+        c.vendas["FretePorConta"] = "Destinatário";
+        c.vendas["FretePeso"] = k.fretePeso;
+        c.vendas["ICMS"] = k.icms;
+        this->gravar(c);
+        this->exec(QStringLiteral("UPDATE Cad_ICMS SET AliquotaInterna1 = ? WHERE UF = 'RS'"), {k.interna});
+        const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"));
+        ASSERT_TRUE(x.completo);
+        EXPECT_EQ(partilha(x.bytes), k.esperado) << x.bytes.toStdString();
     }
+
+    this->exec(QStringLiteral("DELETE FROM Cad_ICMS WHERE UF = 'RS'"));
+    EXPECT_EQ(this->faltam(),
+              QStringList{"Alíquota interna de RS no cadastro de ICMS (partilha do ICMS com o estado de destino)"});
 }
 
-// What the schema requires and a register may leave empty, each named for
-// the clerk in one message; the writer refuses rather than send an empty
-// element. A company kept with only its city's code takes the name from
-// the municipalities.
-TYPED_TEST(XmlCTe, CamposObrigatoriosFaltando)
+// What the authority would refuse, and what a register leaves empty or too
+// long for its element, is named for the clerk in one message before the
+// document is numbered; the writer refuses it again.
+TYPED_TEST(XmlCTe, CamposObrigatoriosERegrasAntesDeNumerar)
 {
     struct Caso {
         const char* nome;
@@ -239,12 +351,19 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosFaltando)
         {"completo", {}, {}},
         {"sem CFOP", {"UPDATE Vendas SET CFOP = NULL"}, {"CFOP do conhecimento", "Natureza da operação do CFOP"}},
         {"CFOP sem natureza", {"UPDATE CFOP SET Natureza = ''"}, {"Natureza da operação do CFOP"}},
+        {"CFOP interestadual numa prestação no estado", {"UPDATE Vendas SET CFOP = '02'"},
+         {"CFOP do conhecimento (6.353): uma prestação de SP para SP pede um CFOP iniciado por 5"}},
+        {"CFOP do estado numa prestação para o RJ", {"UPDATE Cad_Clientes SET UF = 'RJ', IBGECidade = '3304557' WHERE Cliente = '00001'"},
+         {"CFOP do conhecimento (5.353): uma prestação de SP para RJ pede um CFOP iniciado por 6"}},
+        {"CFOP interestadual para o exterior",
+         {"UPDATE Cad_Clientes SET UF = 'EX', IBGECidade = '9999999' WHERE Cliente = '00001'", "UPDATE Vendas SET CFOP = '02'"},
+         {"CFOP do conhecimento (6.353): uma prestação de SP para EX pede um CFOP iniciado por 7"}},
         {"empresa sem cidade", {"UPDATE Cad_Empresa SET IBGECidade = '', Cidade = ''"}, {"Cidade da empresa"}},
         {"empresa sem nome de cidade, código desconhecido", {"UPDATE Cad_Empresa SET IBGECidade = '1234567', Cidade = NULL"},
          {"Cidade da empresa"}},
         {"empresa isenta, sem RNTRC e sem CNPJ",
          {"UPDATE Cad_Empresa SET Inscricao = 'ISENTO', RNTCR = '', CGC = ''"},
-         {"CNPJ/CPF da empresa", "Inscrição estadual da empresa", "RNTRC da empresa"}},
+         {"CNPJ da empresa", "Inscrição estadual da empresa", "RNTRC da empresa"}},
         {"destinatário sem endereço nem UF", {"UPDATE Cad_Clientes SET Endereco = NULL, Bairro = '', UF = '' WHERE Cliente = '00001'"},
          {"Endereço do destinatário", "Bairro do destinatário", "UF do destinatário"}},
         {"remetente sem CNPJ nem nome", {"UPDATE Cad_Clientes SET CGC = '', Nome = '' WHERE Cliente = '00002'"},
@@ -254,17 +373,33 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosFaltando)
         {"consignatário incompleto pagando",
          {"UPDATE Cad_Clientes SET Cidade = '' WHERE Cliente = '00003'", "UPDATE Vendas SET FretePorConta = 'Cosignatário'"},
          {"Cidade do consignatário"}},
+        {"redespacho pago sem redespachante", {"UPDATE Vendas SET FretePorConta = 'Redespacho'"},
+         {"CNPJ/CPF do redespachante", "Nome do redespachante", "Endereço do redespachante", "Bairro do redespachante",
+          "Cidade do redespachante", "UF do redespachante"}},
         {"remetente no exterior sem cidade de coleta", {"UPDATE Vendas SET Remetente = '00004', Coleta = NULL"},
          {"Cidade de coleta (remetente no exterior)"}},
+        {"sem notas fiscais", {"DELETE FROM NFVenda"}, {"Informe as notas fiscais transportadas"}},
+        {"chave de NF-e com dígito errado",
+         {"UPDATE NFVenda SET NF = '35230611111111000111550010000000011000000018' WHERE NF LIKE '%19'"},
+         {"Chave da NF-e 35230611111111000111550010000000011000000018: não confere com o seu dígito verificador"}},
+        {"complemento de valores sem a chave complementada", {"UPDATE Estoque SET Produto = '0000' WHERE Tipo = 'Saída2'"},
+         {"Chave do CT-e complementado: o conhecimento é um complemento de valores; informe-a em \"CTE referenciado\""}},
+        {"chave complementada inválida",
+         {"UPDATE Vendas SET NFeReferenciada = '35230612345678000195570010000012341150623419'"},
+         {"Chave do CT-e complementado (35230612345678000195570010000012341150623419): não é uma chave de acesso válida"}},
+        // Register texts that cannot be fitted to a required element.
+        {"nome de uma letra e registro de 15 dígitos",
+         {"UPDATE Cad_Clientes SET Nome = ' J ', Inscricao = '123456789012345' WHERE Cliente = '00001'"},
+         {"Inscrição estadual do destinatário", "Nome do destinatário"}},
+        {"CNPJ de 13 dígitos", {"UPDATE Cad_Clientes SET CGC = '1234567800019' WHERE Cliente = '00002'"},
+         {"CNPJ/CPF do remetente"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"Vendas", "Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda"})
-            this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        this->limpar();
         this->gravar(Cenario());
         for (const QString& sql : c.sql) this->exec(sql);
-        const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
-        EXPECT_EQ(fiscal::CamposFaltandoCTe(doc), c.faltam);
+        EXPECT_EQ(this->faltam(), c.faltam);
         if (c.faltam.isEmpty()) {
             EXPECT_TRUE(this->gerar(QStringLiteral("1")).completo);
             continue;
@@ -280,8 +415,7 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosFaltando)
 
     // Saved before the company window kept the name: the code's municipality
     // names the city of the issuer and of the sending.
-    for (const char* t : {"Vendas", "Cad_Empresa", "Cad_Clientes", "CFOP", "MunicipiosIBGE", "Estoque", "NFVenda"})
-        this->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    this->limpar();
     this->gravar(Cenario());
     this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3548500', Cidade = NULL"));
     EXPECT_EQ(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001")).empresa.Texto(QStringLiteral("Cidade")), u"SANTOS");
@@ -289,20 +423,104 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosFaltando)
     ASSERT_TRUE(x.completo);
     EXPECT_TRUE(x.bytes.contains("<cMunEnv>3548500</cMunEnv>\r\n<xMunEnv>SANTOS</xMunEnv>")) << x.bytes.toStdString();
     EXPECT_TRUE(x.bytes.contains("<cMun>3548500</cMun>\r\n<xMun>SANTOS</xMun>"));
-    EXPECT_EQ(validar(comAssinatura(x.bytes, x.corpo.chave.chave), QStringLiteral("cte_v3.00.xsd")), QString());
 }
 
-// A complement whose key of origin is not a valid key stops with a message.
-TYPED_TEST(XmlCTe, ComplementoDeChaveInvalidaRecusado)
+// The document's date against the day it is issued: today and up to six
+// days back go out; seven days back or a day ahead are refused; a batch
+// already sent is queried again whatever the date.
+TYPED_TEST(XmlCTe, DataDeEmissaoDentroDoPrazo)
 {
-    Cenario c;
-    c.vendas["NFeReferenciada"] = "35230612345678000195570010000012341150623419";
-    this->gravar(c);
-    try {
-        this->gerar(QStringLiteral("1"));
-        ADD_FAILURE() << "aceitou";
-    } catch (const fiscal::ErroFiscal& e) {
-        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("complementado"))) << e.mensagem().toStdString();
+    this->gravar(Cenario());
+    const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+    const QDate emissao(2023, 6, 15);
+    const struct {
+        QDate hoje;
+        QStringList faltam;
+    } casos[] = {
+        {emissao, {}},
+        {emissao.addDays(6), {}},
+        {emissao.addDays(7),
+         {"Data de emissão (15/06/2023): a SEFAZ recusa o CT-e emitido 7 dias ou mais depois da data do conhecimento"}},
+        {emissao.addDays(-1), {"Data de emissão (15/06/2023): posterior a hoje"}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.hoje.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(fiscal::CamposFaltandoCTe(doc, k.hoje), k.faltam);
+    }
+    this->exec(QStringLiteral("UPDATE Vendas SET ReciboNfe = '351000000001234'"));
+    EXPECT_EQ(fiscal::CamposFaltandoCTe(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001")), emissao.addDays(30)),
+              QStringList());
+}
+
+// Register texts that do not fit the CT-e's elements: each either fitted
+// (trimmed, cut, or an optional element left out) so the document is valid
+// as written, or named in the refusal before numbering.
+TYPED_TEST(XmlCTe, TextosDoCadastroAjustadosAosElementos)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(Cenario&)> ajustar;
+        QList<QByteArray> contem;
+        QList<QByteArray> naoContem;
+    };
+    const QString sessenta = QStringLiteral("TRANSPORTADORA E DISTRIBUIDORA DE CARGAS PESADAS DO INTERIOR");
+    const QList<Caso> casos = {
+        {"telefones curtos e dois números num campo",
+         [](Cenario& c) {
+             c.remetente["Fone"] = "4444-5";
+             c.destinatario["Fone"] = "19 3232-1010 / 19 3232-2020";
+             c.empresa["Fone"] = "3333";
+         },
+         {"<UF>SP</UF>\r\n</enderEmit>", "<xFant>ALFA</xFant>\r\n<enderReme>"},
+         {"<fone>"}},
+        {"fantasia de uma letra", [](Cenario& c) { c.remetente["Fantasia"] = "A"; }, {"<xNome>INDUSTRIA &lt;ALFA&gt; E CIA</xNome>\r\n<fone>"}, {}},
+        {"razão social da empresa de mais de 60 caracteres",
+         [&](Cenario& c) { c.empresa["RazaoSocial"] = sessenta + QStringLiteral(" LTDA EPP"); },
+         {"<emit>\r\n<CNPJ>12345678000195</CNPJ>\r\n<IE>123456785119</IE>\r\n<xNome>" + sessenta.toLatin1() + "</xNome>"}, {}},
+        {"brancos no começo e no fim",
+         [](Cenario& c) {
+             c.destinatario["Nome"] = "  COMÉRCIO ÇAPUCAÍ LTDA ";
+             c.destinatario["Endereco"] = " RUA DAS FLORES, 50\t";
+             c.remetente["Bairro"] = "BELA VISTA  ";
+         },
+         {"<xNome>COMERCIO CAPUCAI LTDA</xNome>", "<xLgr>RUA DAS FLORES, 50</xLgr>", "<xBairro>BELA VISTA</xBairro>"}, {}},
+        {"CEP estrangeiro do destinatário",
+         [](Cenario& c) {
+             c.destinatario["CEP"] = "C1043";
+             c.destinatario["UF"] = "EX";
+             c.destinatario["IBGECidade"] = "9999999";
+             c.destinatario["Cidade"] = "BUENOS AIRES";
+             c.vendas["CFOP"] = "03";
+         },
+         {"<UF>EX</UF>\r\n<cPais>"}, {"<CEP>1043</CEP>"}},
+        // The document's `UF` is the weight-freight flag: the start of
+        // service takes the collection city's state.
+        {"remetente no exterior com frete peso",
+         [](Cenario& c) {
+             c.vendas["Remetente"] = "00004";
+             c.vendas["Coleta"] = "3548500";
+             c.vendas["UF"] = "T";
+         },
+         {"<cMunIni>3548500</cMunIni>\r\n<xMunIni>SANTOS</xMunIni>\r\n<UFIni>SP</UFIni>"}, {"<UFIni>T</UFIni>"}},
+        // "ISENTA" has no digits: no registration, and so no contributor.
+        {"destinatário \"ISENTA\"",
+         [](Cenario& c) {
+             c.destinatario["Inscricao"] = "ISENTA";
+             c.vendas["FretePorConta"] = "Destinatário";
+         },
+         {"<indIEToma>9</indIEToma>", "<CNPJ>11222333000181</CNPJ>\r\n<xNome>"}, {"ISENTA"}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        this->limpar();
+        Cenario c;
+        k.ajustar(c);
+        this->gravar(c);
+        ASSERT_EQ(this->faltam(), QStringList());
+        const fiscal::XmlCTe x = this->gerar(QStringLiteral("1"));
+        ASSERT_TRUE(x.completo);
+        for (const QByteArray& t : k.contem) EXPECT_TRUE(x.bytes.contains(t)) << t.toStdString() << "\n" << x.bytes.toStdString();
+        for (const QByteArray& t : k.naoContem) EXPECT_FALSE(x.bytes.contains(t)) << t.toStdString();
     }
 }
 
@@ -359,7 +577,7 @@ TYPED_TEST(XmlCTe, LeituraDoDocumentoComPartesVeiculosEMotorista)
 
     const fiscal::DocumentoFiscal d = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
     const std::pair<const char*, const char*> esperados[] = {
-        {"NomeRemetente", "INDÚSTRIA <ALFA> & CIA"}, {"Estado", "SP"}, {"CGCCosignatario", "33.444.555/0001-00"},
+        {"NomeRemetente", "INDÚSTRIA <ALFA> & CIA"}, {"Estado", "SP"}, {"CGCCosignatario", "33.444.555/0001-81"},
         {"IBGECidadeCosignatario", "3304557"}, {"UFRedespacho", "EX"}, {"NomeRedespacho", "EXPORTADORA PAMPA SA"},
         {"NomeVendedor", "VENDEDOR UM"}, {"NomeVendedor2", "MOTORISTA"}, {"CGCVendedor2", "222"},
         {"UFVendedor2", "MG"}, {"RNTCR", "87654321"}, {"PlacaCavaloCadastro", "ABC1D23"}, {"MarcaCavalo", "SCANIA"},

@@ -84,8 +84,9 @@ public:
 
     // The certificate chosen from the store (`nome`: the name known so far).
     virtual Certificado PegaNomeCertificado(const QString& nome) = 0;
-    // The QR-code supplement of the document `chave` (44 digits). `um`: 1.
-    virtual Suplemento infCTeSupl(const QString& enderecoQRCode, const QString& chave, int um,
+    // The QR-code supplement of the document `chave` (44 digits) in the
+    // environment its tpAmb names (1 production, 2 homologation).
+    virtual Suplemento infCTeSupl(const QString& enderecoQRCode, const QString& chave, int ambiente,
                                   const QString& certificado) = 0;
     // Sends the document text to the authorizer ("SP"), layout `versao` ("3.00").
     virtual Envio EnviaCTe(const QString& autorizador, const QString& documento, const QString& certificado,

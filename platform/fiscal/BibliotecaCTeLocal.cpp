@@ -96,14 +96,14 @@ Certificado BibliotecaCTeLocal::PegaNomeCertificado(const QString& nome)
     return r;
 }
 
-Suplemento BibliotecaCTeLocal::infCTeSupl(const QString& endereco, const QString& chave, int,
+Suplemento BibliotecaCTeLocal::infCTeSupl(const QString& endereco, const QString& chave, int ambiente,
                                           const QString& certificado)
 {
     Suplemento r;
     r.certificado = certificado;
     r.status = VerificarSuplemento(endereco, chave, r.mensagem);
     if (r.status != 0) return r;
-    r.qrCode = qrCode(endereco, chave, m_cfg.ambiente);
+    r.qrCode = qrCode(endereco, chave, ambiente);
     r.bloco = QStringLiteral("<infCTeSupl><qrCodCTe>") + EscritorXml::Escapar(r.qrCode) +
               QStringLiteral("</qrCodCTe></infCTeSupl>");
     r.status = SuplementoGerado;

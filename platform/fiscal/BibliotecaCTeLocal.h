@@ -22,7 +22,6 @@ namespace bibliotecacte {
 
 struct ConfiguracaoLocal {
     QString certificado = QStringLiteral("CERTIFICADO LOCAL");
-    int ambiente = 2;                     // of the QR-code text: 1 production, 2 homologation
     std::function<QDateTime()> relogio;   // empty: the machine's clock
 };
 

@@ -3,6 +3,7 @@
 #include "PedidoEnviado.h"
 
 #include "core/Comandos.h"
+#include "core/Rotinas.h"
 #include "core/UDataModule1.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -511,6 +512,28 @@ TEST_F(Janela, CancellingANewDocumentRemovesOnlyThatRowWithoutMovement)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave = ?"), {segunda}).toInt(), 1);
 }
 
+// A key typed into the NF-e grid whose check digit does not match is refused
+// there, with the message; the right key and a paper invoice's number go in.
+TEST_F(Janela, NFeGridRefusesAKeyWithAWrongCheckDigit)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
+    auto w = abrir();
+    w->BBIncluirClick();
+    w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
+    ASSERT_TRUE(w->DBGNotasEnter());
+    const QString chave = campo(*w, "Chave").AsString();
+    const QString errada = QStringLiteral("35230112345678000199550010000012341000012346");
+    EXPECT_FALSE(w->DBGNotas()->Digitar(0, 0, errada));
+    EXPECT_EQ(respostas.ultimo(), RecusaChaveNFeDigitada(errada));
+    EXPECT_TRUE(respostas.ultimo().contains(errada));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 0);
+    respostas.limpar();
+    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345")));
+    EXPECT_TRUE(w->DBGNotas()->Digitar(1, 0, QStringLiteral("001234")));
+    EXPECT_EQ(respostas.textos(), QStringList());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 2);
+}
+
 TEST_F(Janela, SearchesByEachMode)
 {
     for (int i = 1; i <= 3; ++i)
@@ -663,7 +686,7 @@ TEST_F(Janela, TwoDocumentsInARowShowEveryValueWhole)
     auto w = abrir();
     w->resize(1013, 640);
     w->show();
-    const char* chaves[] = {"35230112345678000199550010000012341000012345", "35230198765432000155550010000056781000056789"};
+    const char* chaves[] = {"35230112345678000199550010000012341000012345", "35230198765432000155550010000056781000056781"};
     for (int i = 0; i < 2; ++i) {
         w->BBIncluirClick();
         campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de Serviços"));

@@ -50,11 +50,14 @@ TEST(EscritorXml, UmaLinhaPorElementoComCRLFEValoresEscapados)
 TEST(BibliotecaCTeLocal, SuplementoTrazOQRCodeDaChaveEDoAmbiente)
 {
     BibliotecaCTeLocal b = local();
-    const Suplemento s = b.infCTeSupl(Endereco, ChaveExemplo, 1, QStringLiteral("Inválido"));
+    const Suplemento s = b.infCTeSupl(Endereco, ChaveExemplo, 2, QStringLiteral("Inválido"));
     EXPECT_EQ(s.status, SuplementoGerado);
     EXPECT_EQ(s.qrCode, Endereco + QStringLiteral("?chCTe=") + ChaveExemplo + QStringLiteral("&tpAmb=2"));
     EXPECT_EQ(s.bloco, QStringLiteral("<infCTeSupl><qrCodCTe>") + Endereco + QStringLiteral("?chCTe=") + ChaveExemplo +
                            QStringLiteral("&amp;tpAmb=2</qrCodCTe></infCTeSupl>"));
+    // The environment is the call's: the document's own.
+    EXPECT_EQ(b.infCTeSupl(Endereco, ChaveExemplo, 1, QStringLiteral("Inválido")).qrCode,
+              Endereco + QStringLiteral("?chCTe=") + ChaveExemplo + QStringLiteral("&tpAmb=1"));
 }
 
 TEST(BibliotecaCTeLocal, EmissaoEnviaEConsulta)
