@@ -10,6 +10,18 @@
 
 namespace ui {
 
+namespace {
+QString& nomePrograma()
+{
+    static QString nome;
+    return nome;
+}
+}
+
+void DefinirNomeDoPrograma(const QString& nome) { nomePrograma() = nome; }
+
+QString NomeDoPrograma() { return nomePrograma().isEmpty() ? QApplication::applicationName() : nomePrograma(); }
+
 QString PastaTraducoesQt() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
 bool PrepararInterface(QString* aviso)

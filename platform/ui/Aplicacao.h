@@ -14,6 +14,12 @@ namespace ui {
 // dialogs).
 bool PrepararInterface(QString* aviso = nullptr);
 
+// The program's name, the title of a message box that has none of its own.
+// Window captions carry no name of the program: each window's title bar
+// shows its own caption, whole and alone.
+void DefinirNomeDoPrograma(const QString& nome);
+QString NomeDoPrograma();
+
 // Where Qt's translations are looked for (the system's Qt folder).
 QString PastaTraducoesQt();
 

@@ -9,8 +9,8 @@ class QString;
 namespace ui {
 
 // The width a window needs for its whole caption in the title bar: the
-// caption as the platform shows it (followed by the program's name) in the
-// title bar's bold font, with the icon and the frame buttons.
+// caption as the platform shows it in the title bar's bold font, with the
+// icon and the frame buttons.
 int LarguraDoTitulo(const QWidget* janela);
 // The caption as the title bar shows it.
 QString TituloNaBarra(const QWidget* janela);
