@@ -2,6 +2,7 @@
 
 #include "platform/ui/Digitacao.h"
 #include "platform/ui/OrdemTab.h"
+#include "platform/ui/TitulosColunas.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -30,6 +31,7 @@ bool PrepararInterface(QString* aviso)
     QLocale::setDefault(brasil);
     InstalarDigitacao();
     OrdenarTabAoMostrar();
+    TitulosInteirosAoMostrar();
     static QTranslator* qt = nullptr;
     if (qt) return true;
     auto* t = new QTranslator(qApp);
