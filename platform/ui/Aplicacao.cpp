@@ -1,5 +1,6 @@
 #include "platform/ui/Aplicacao.h"
 
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Digitacao.h"
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/TitulosColunas.h"
@@ -31,6 +32,7 @@ bool PrepararInterface(QString* aviso)
     QLocale::setDefault(brasil);
     InstalarDigitacao();
     OrdenarTabAoMostrar();
+    ListasEmPortuguesEmTodoDialogoDeArquivo();
     TitulosInteirosAoMostrar();
     static QTranslator* qt = nullptr;
     if (qt) return true;

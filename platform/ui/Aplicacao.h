@@ -3,8 +3,9 @@
 // before its first window: Qt's own dialogs and texts (file and print
 // dialogs, the edit boxes' context menu, the calendar) in Portuguese from
 // Qt's translations installed with the system, numbers and dates in the
-// Brazilian form, the clerk's typing of Digitacao.h, the Tab order of
-// OrdemTab.h and the whole column titles of TitulosColunas.h.
+// Brazilian form (also in the file dialogs' lists, DialogoArquivo.h), the
+// clerk's typing of Digitacao.h, the Tab order of OrdemTab.h and the whole
+// column titles of TitulosColunas.h.
 #include <QString>
 
 namespace ui {

@@ -1,11 +1,24 @@
 // What every window gets from the platform, as a clerk meets it: grid column
-// titles read whole whatever width a window gives them.
+// titles read whole whatever width a window gives them, and Qt's file dialog
+// with its list in Portuguese and a save dialog that gives the file its
+// extension.
+#include "platform/testsupport/Janelas.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/TitulosColunas.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +63,92 @@ TEST(TitulosColunas, ANarrowColumnIsWidenedToItsTitleAndKeptSo)
     grade.setColumnWidth(0, 20);
     QApplication::processEvents();
     EXPECT_GE(h->sectionSize(0), h->sectionSizeHint(0));
+}
+
+// A file of a known date in a folder of its own.
+class DialogoArquivo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        QFile f(pasta.filePath(QStringLiteral("extrato.ofx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), QFileDevice::FileModificationTime));
+        f.close();
+    }
+    // Runs `dentro` on the file dialog once it shows, then closes it.
+    static void quandoAbrir(const std::function<void(QFileDialog&)>& dentro)
+    {
+        auto* vigia = new QTimer;
+        vigia->setInterval(20);
+        QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, dentro] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            vigia->stop();
+            dentro(*d);
+            if (d->isVisible()) d->reject();
+            vigia->deleteLater();
+        });
+        vigia->start();
+    }
+    QTemporaryDir pasta;
+};
+
+TEST_F(DialogoArquivo, TheFileListShowsDatesAndKindsInPortuguese)
+{
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("retornos")));
+    // Every file dialog, also one Qt opens itself (a static call).
+    QStringList vistos;
+    bool delegado = false;
+    quandoAbrir([&](QFileDialog& d) {
+        QTreeView* lista = d.findChild<QTreeView*>();
+        ASSERT_TRUE(lista);
+        delegado = lista->itemDelegateForColumn(2) != nullptr && lista->itemDelegateForColumn(3) != nullptr;
+        auto* modelo = lista->model();
+        for (int espera = 0; espera < 100 && modelo->rowCount(lista->rootIndex()) < 2; ++espera) QTest::qWait(20);
+        const QModelIndex raiz = lista->rootIndex();
+        for (int r = 0; r < modelo->rowCount(raiz); ++r)
+            vistos << modelo->index(r, 0, raiz).data().toString() + u'|'
+                    + ui::TextoNaListaDeArquivos(modelo->index(r, 2, raiz)) + u'|'
+                    + (modelo->index(r, 0, raiz).data().toString() == u"extrato.ofx"
+                           ? ui::TextoNaListaDeArquivos(modelo->index(r, 3, raiz))
+                           : QString());
+    });
+    QFileDialog::getOpenFileName(nullptr, QStringLiteral("Abrir"), pasta.path(), {}, nullptr,
+                                 QFileDialog::DontUseNativeDialog);
+    EXPECT_TRUE(delegado);
+    vistos.sort();
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("extrato.ofx|Arquivo OFX|15/12/2026 10:30"),
+                                   QStringLiteral("retornos|Pasta|")}));
+}
+
+TEST_F(DialogoArquivo, SaveProposesTheFileAndGivesATypedNameItsExtension)
+{
+    struct Caso {
+        const char* digitado;
+        const char* gravado;
+    } casos[] = {{"resumo", "resumo.pdf"}, {"resumo.pdf", "resumo.pdf"}, {"DACTE 123.PDF", "DACTE 123.PDF"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QString proposta, pastaVista;
+        quandoAbrir([&](QFileDialog& d) {
+            pastaVista = d.directory().absolutePath();
+            QLineEdit* nome = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(nome);
+            proposta = nome->text();
+            nome->setText(QString::fromUtf8(c.digitado));
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        const QString escolhido = ui::EscolherArquivoParaGravar(nullptr, QStringLiteral("Salvar como PDF"),
+                                                                pasta.filePath(QStringLiteral("DACTE 000123.pdf")),
+                                                                QStringLiteral("Arquivos PDF (*.pdf)"), QStringLiteral("pdf"));
+        EXPECT_EQ(pastaVista, QDir(pasta.path()).absolutePath());
+        EXPECT_EQ(proposta, u"DACTE 000123.pdf");
+        EXPECT_EQ(escolhido, QDir(pasta.path()).absoluteFilePath(QString::fromUtf8(c.gravado)));
+    }
 }
 
 }
