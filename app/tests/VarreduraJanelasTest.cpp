@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyleFactory>
@@ -322,8 +321,7 @@ protected:
         });
         comVigia(QStringLiteral("QPrintDialog"), [&] {
             QPrinter impressora(QPrinter::HighResolution);
-            QPrintDialog d(&impressora, principal.get());
-            d.exec();
+            relatorio.escolherImpressora(impressora, principal.get());
         });
         std::printf("[varredura] %lld janelas abertas em %lld ms; %lld achados\n", qlonglong(abertas.size()),
                     qlonglong(relogio.elapsed()), qlonglong(achados.size()));
