@@ -255,8 +255,18 @@ protected:
         vigia.stop();
     }
 
-    void fecharFilhas()
+    void fecharFilhas(const QString& nome = {})
     {
+        // A window closed by itself (its work done) takes its frame with it.
+        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            if (QWidget* w = s->widget(); w && w->close()) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (p && p->isVisible() && !p->widget())
+                    achados.append({nome, QStringLiteral("janela"), QStringLiteral("fechada, deixa a moldura vazia")});
+            }
+        }
         for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
             const QPointer<QMdiSubWindow> p(s);
             s->close();
@@ -285,7 +295,7 @@ protected:
                 if (QWidget* w = menu::Executar(*principal, c)) examinar(w, c.abre);
             });
             if (int(abertas.size()) == antes) semJanela << c.abre;
-            fecharFilhas();
+            fecharFilhas(c.abre);
         }
         // The windows the subsystems open from their own buttons.
         for (const QString& nome : comandos::JanelasRegistradas()) {
@@ -300,11 +310,10 @@ protected:
                     delete viva.data();
                     return;
                 }
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                principal->mdiArea()->addSubWindow(w)->show();
+                ui::AbrirNaAreaMDI(principal->mdiArea(), w);
                 examinar(w, nome);
             });
-            fecharFilhas();
+            fecharFilhas(nome);
         }
         // Qt's own dialogs the clerk meets: a report's preview, its PDF file
         // choice and the print dialog.

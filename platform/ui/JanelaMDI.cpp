@@ -47,6 +47,18 @@ int LarguraDoTitulo(const QWidget* janela)
     return texto + quadrados * barra + 16;
 }
 
+QMdiSubWindow* AbrirNaAreaMDI(QMdiArea* area, QWidget* janela)
+{
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = area->addSubWindow(janela);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(janela, &QObject::destroyed, sub, [sub] {
+        if (sub->isVisible()) sub->close();
+    });
+    sub->show();
+    return sub;
+}
+
 void PosicionarNaAreaMDI(QWidget* janela, int largura, int margemInferior, int alturaMinima)
 {
     QWidget* quadro = janela ? janela->parentWidget() : nullptr;

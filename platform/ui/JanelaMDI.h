@@ -3,6 +3,8 @@
 // of the main window's client area, as wide as asked and as high as the
 // area less a bottom margin, but never wider than the area (the window fits
 // the clerk's screen) nor lower than a minimum height.
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 class QString;
 
@@ -14,6 +16,11 @@ namespace ui {
 int LarguraDoTitulo(const QWidget* janela);
 // The caption as the title bar shows it.
 QString TituloNaBarra(const QWidget* janela);
+
+// Shows `janela` as a child window of `area`; the window and its frame are
+// freed when it closes, also when the window closes itself (its work done):
+// no empty frame is left behind.
+QMdiSubWindow* AbrirNaAreaMDI(QMdiArea* area, QWidget* janela);
 
 // `janela` is the child's own widget (its frame is its parent). Outside an
 // MDI area nothing changes.

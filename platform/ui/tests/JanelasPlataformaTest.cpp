@@ -1,9 +1,10 @@
 // What every window gets from the platform, as a clerk meets it: grid column
-// titles read whole whatever width a window gives them, and Qt's file dialog
-// with its list in Portuguese and a save dialog that gives the file its
-// extension.
+// titles read whole whatever width a window gives them, Qt's file dialog
+// with its list in Portuguese and a save dialog that gives the file its extension,
+// and an MDI child that closes itself taking its frame with it.
 #include "platform/testsupport/Janelas.h"
 #include "platform/ui/DialogoArquivo.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/TitulosColunas.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -149,6 +153,29 @@ TEST_F(DialogoArquivo, SaveProposesTheFileAndGivesATypedNameItsExtension)
         EXPECT_EQ(proposta, u"DACTE 000123.pdf");
         EXPECT_EQ(escolhido, QDir(pasta.path()).absoluteFilePath(QString::fromUtf8(c.gravado)));
     }
+}
+
+TEST(AreaMDI, AWindowThatClosesItselfTakesItsFrameWithIt)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* janela = new QWidget;
+    const QPointer<QMdiSubWindow> moldura = ui::AbrirNaAreaMDI(&area, janela);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    janela->close();   // its work done, as "Enviar para vendas" closes the pending order
+    for (int i = 0; i < 10 && moldura; ++i) QTest::qWait(10);
+    EXPECT_TRUE(moldura.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+
+    // Closed by its frame, as the clerk closes it: both go as well.
+    auto* outra = new QWidget;
+    const QPointer<QWidget> viva(outra);
+    const QPointer<QMdiSubWindow> segunda = ui::AbrirNaAreaMDI(&area, outra);
+    segunda->close();
+    for (int i = 0; i < 10 && (viva || segunda); ++i) QTest::qWait(10);
+    EXPECT_TRUE(viva.isNull());
+    EXPECT_TRUE(segunda.isNull());
 }
 
 }
