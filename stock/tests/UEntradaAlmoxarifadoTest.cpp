@@ -167,6 +167,43 @@ TYPED_TEST(JanelasAlmoxarifado, TwoEntriesInARowWithForecastsCostAndCancellation
     }
 }
 
+// "+", the head typed without its account, "O plano de contas é
+// obrigatório.", then Cancel: the clerk gave the new entry up and it is not
+// kept. A saved entry without lines, edited and cancelled, stays.
+TYPED_TEST(JanelasAlmoxarifado, ANewEntryGivenUpAfterARefusedSaveIsNotKept)
+{
+    TFEntradaAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    const auto cabecalhos = [this] { return this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")); };
+
+    j.Incluir();
+    EXPECT_EQ(cabecalhos(), 1);
+    j.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+    j.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("321"));
+    this->respostas.limpar();
+    EXPECT_FALSE(j.Gravar());
+    EXPECT_EQ(this->respostas.ultimo(), u"O plano de contas é obrigatório.");
+    j.CancelarEdicao();
+    EXPECT_EQ(cabecalhos(), 0);
+    EXPECT_TRUE(j.TEntrada.IsEmpty());
+
+    // Saved with its account, it is the clerk's entry: a later edit given up keeps it.
+    j.Incluir();
+    this->cabecalho(j, "322", 0, 0);
+    j.TEntrada.Edit();
+    j.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("323"));
+    j.CancelarEdicao();
+    EXPECT_EQ(cabecalhos(), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM EntradaAlmoxarifado")).toString(), u"322");
+
+    // Another new entry given up leaves the saved one alone.
+    j.Incluir();
+    EXPECT_EQ(cabecalhos(), 2);
+    j.CancelarEdicao();
+    EXPECT_EQ(cabecalhos(), 1);
+    EXPECT_EQ(j.TEntrada.FieldByName(QStringLiteral("Documento")).AsString(), u"322");
+}
+
 TYPED_TEST(JanelasAlmoxarifado, InvoiceFooterContinuesOnEveryPageButTheLast)
 {
     this->inserir(QStringLiteral("EntradaAlmoxarifado"),
