@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     // back-ends take their credentials from the settings when connecting.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pradomeris"));
-    QApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
+    // No display name: the platform would add it to every window's caption.
+    ui::DefinirNomeDoPrograma(QStringLiteral("PRADOMERIS"));
     // Qt's own dialogs in Portuguese, numbers and dates in the Brazilian
     // form, and the typing of every field.
     if (QString aviso; !ui::PrepararInterface(&aviso)) std::fprintf(stderr, "%s\n", aviso.toLocal8Bit().constData());

@@ -1,5 +1,7 @@
 #include "core/MenuPrincipal.h"
 
+#include "platform/ui/JanelaMDI.h"
+
 #include "core/Comandos.h"
 #include "core/Perfil.h"
 #include "core/UMenuPrincipal.h"
@@ -229,10 +231,7 @@ QWidget* abrir(TFMenuPrincipal& w, const Comando& cmd, const Opener& opener)
         delete viva.data();
         return nullptr;
     }
-    janela->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = w.mdiArea()->addSubWindow(janela);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    ui::AbrirNaAreaMDI(w.mdiArea(), janela);
     if (opener.existe()) {
         // A single-instance child: its opener stays disabled until it closes.
         opener.habilitar(false);

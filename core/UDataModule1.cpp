@@ -332,6 +332,7 @@ TDataModule1::TDataModule1(db::Database& r, db::Database& c, bd::TipoBanco tipo)
     regrasCodigos();
     regrasClientes();
     regrasFornecedores();
+    regrasCidades();
     regrasProdutos();
     regrasOutros();
     regrasExclusao();
@@ -790,6 +791,57 @@ void TDataModule1::regrasFornecedores()
             if (auto m = regras::MascaraPorTipo(f.AsString())) MascaraCPFVendedores = *m;
         };
     });
+}
+
+// ---- the city of a state
+
+namespace {
+// The state of a municipality by its code; empty when the code is none of
+// the list's.
+QString ufDoMunicipio(db::Database& banco, const QString& codigo)
+{
+    if (codigo.trimmed().isEmpty()) return {};
+    db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT UF FROM MunicipiosIBGE WHERE IBGECidade = ?"), {codigo.trimmed()});
+    return q->next() ? q->value(0).toString().trimmed() : QString();
+}
+}
+
+void TDataModule1::regrasCidades()
+{
+    // The company, the clients and the suppliers name their city by its
+    // municipality code, chosen from the cities of their state: the fiscal
+    // documents send both, and the authority refuses a code of another
+    // state. A new state takes the old city away; a row whose city lies in
+    // another state is not saved.
+    struct Registro {
+        TabelaDM* tabela;
+        const char* codigo;
+        bool emLote;   // bulk edits (AlteracaoInterna) skip the register's checks
+    };
+    for (const Registro r : {Registro{&TEmpresa, "IBGECidade", false}, Registro{&TClientes, "IBGECidade", true},
+                             Registro{&TFornecedores, "IBGECIdade", false}}) {
+        const char* codigo = r.codigo;
+        encadear(r.tabela->AfterOpen, [this, codigo](db::Dataset& d) {
+            db::Field& uf = d.FieldByName(QStringLiteral("UF"));
+            uf.OnChange = [this, codigo, antes = uf.OnChange](db::Field& f) {
+                if (antes) antes(f);
+                db::Dataset& ds = f.DataSet();
+                const QString cidade = texto(ds, codigo);
+                if (cidade.trimmed().isEmpty() || ufDoMunicipio(Ravavozov, cidade) == f.AsString().trimmed()) return;
+                gravar(ds, codigo, QVariant());
+                gravar(ds, "Cidade", QVariant());
+            };
+        });
+        encadear(r.tabela->BeforePost, [this, codigo, emLote = r.emLote](db::Dataset& d) {
+            if (emLote && AlteracaoInterna) return;
+            const QString uf = texto(d, "UF").trimmed();
+            const QString daCidade = ufDoMunicipio(Ravavozov, texto(d, codigo));
+            if (!daCidade.isEmpty() && daCidade != uf)
+                recusar(QStringLiteral("A cidade escolhida é de %1, não da UF %2: escolha a cidade de novo.")
+                            .arg(daCidade, uf.isEmpty() ? QStringLiteral("em branco") : uf));
+        });
+    }
 }
 
 // ---- products and services

@@ -157,6 +157,7 @@ private:
     void regrasCodigos();
     void regrasClientes();
     void regrasFornecedores();
+    void regrasCidades();
     void regrasProdutos();
     void regrasOutros();
     void regrasExclusao();

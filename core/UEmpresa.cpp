@@ -278,6 +278,11 @@ void TFEmpresa::carregarCidades()
     }
     // A code of another state shows no name, as a lookup would.
     m_cidade->setCurrentIndex(m_cidade->findData(codigo));
+    // The list holds the state's cities: none to choose before the state is;
+    // open to choice again, it takes its place in the Tab order.
+    const bool antes = m_cidade->isEnabled();
+    m_cidade->setEnabled(!uf.isEmpty());
+    if (m_cidade->isEnabled() != antes && isVisible()) ui::OrdenarTabPelaLeitura(this);
 }
 
 void TFEmpresa::editar()

@@ -325,12 +325,26 @@ void TFLan_Caixa::montarTela()
     responsavel->setObjectName(QStringLiteral("DBEdit1"));
     rotulado(QStringLiteral("Conciliação"), conciliado, 0, 90);
     rotulado(QStringLiteral("Responsável"), responsavel, 1);
+    // Who wrote the row: a login name, or the bank return's "Cobrança
+    // automática", shown whole and from its start.
+    responsavel->setMinimumWidth(responsavel->fontMetrics().horizontalAdvance(QStringLiteral("Cobrança automática")) + 16);
+    connect(m_dsCaixa.get(), &ui::FonteDados::atualizado, responsavel, [responsavel] { responsavel->setCursorPosition(0); });
     painel->addLayout(linha);
     for (ui::DBEdit* e : {descricaoOperacao, nomeCCorrente, descricaoDespesa, conciliado, responsavel}) {
         e->SomenteLeitura = true;
         e->setFocusPolicy(Qt::NoFocus);
         e->Ler();
     }
+    // A name follows its code as the code is typed (the account brings its
+    // cost centre too), so the clerk sees what the code names before saving.
+    const auto nomeSegue = [this](ui::DBEdit* codigo, const QList<ui::ControleDados*>& nomes) {
+        connect(codigo, &QLineEdit::textEdited, this, [nomes] {
+            for (ui::ControleDados* n : nomes) n->Ler();
+        });
+    };
+    nomeSegue(operacao, {descricaoOperacao});
+    nomeSegue(ccorrente, {nomeCCorrente});
+    nomeSegue(despesa, {descricaoDespesa, grupo});
     geral->addWidget(quadro);
 
     m_entrada = {data, competencia, documento, historico, valor, operacao, er, ccorrente, despesa, grupo, cd};

@@ -287,11 +287,18 @@ void TFConciliacaoBancaria::BBImportarClick()
         r = conciliacao::Importar(m_banco, operacao, leitura.linhas, m_importador);
     }
     m_operacao = operacao;
-    LResultado->setText(QStringLiteral("%1 lançamento(s) conciliado(s), %2 não encontrado(s) no caixa.")
-                            .arg(r.conciliadas)
-                            .arg(r.pendentes));
+    m_conciliadas = r.conciliadas;
     abrirGrades();
+    mostrarResultado();
     DBGConciliacao->setFocus();
+}
+
+void TFConciliacaoBancaria::mostrarResultado()
+{
+    const int pendentes = TConciliacao.Active() ? TConciliacao.RecordCount() : 0;
+    LResultado->setText(QStringLiteral("%1 lançamento(s) conciliado(s), %2 não encontrado(s) no caixa.")
+                            .arg(m_conciliadas)
+                            .arg(pendentes));
 }
 
 std::optional<conciliacao::LinhaConciliacao> TFConciliacaoBancaria::linhaAtual()
@@ -346,7 +353,9 @@ void TFConciliacaoBancaria::BBConciliarClick()
         TabelaCaixa caixa(m_banco);
         conciliacao::Conciliar(m_banco, caixa, *linha, escolhidos);
     }
+    ++m_conciliadas;
     abrirGrades();
+    mostrarResultado();
 }
 
 void TFConciliacaoBancaria::BBInserirClick()
@@ -358,7 +367,9 @@ void TFConciliacaoBancaria::BBInserirClick()
         return conciliacao::InserirLinha(m_banco, caixa, *linha, l);
     };
     if (!Lancar(*linha, linha->valor, postar)) return;
+    ++m_conciliadas;
     abrirGrades();
+    mostrarResultado();
 }
 
 namespace finance {

@@ -83,10 +83,14 @@ public:
 
 private:
     void abrirGrades();
+    // What the statement's lines came to: matched at the import or by hand
+    // (or posted as new cash rows), and still without a cash row.
+    void mostrarResultado();
     std::optional<finance::conciliacao::LinhaConciliacao> linhaAtual();
 
     db::Database& m_banco;
     QString m_operacao, m_importador;
+    int m_conciliadas = 0;
     std::unique_ptr<ui::FonteDados> m_dsConciliacao, m_dsCaixa;
 };
 

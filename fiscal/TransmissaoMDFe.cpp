@@ -85,6 +85,8 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
         ui::ErroPadrao(QStringLiteral("Não foi possível gravar o DAMDFE em \"%1\".\n\n%2").arg(pdf, erro));
         return false;
     }
+    // Printed to PDF, it is the same document under the same name.
+    rel.QREL_NF.arquivoPdf = pdf;
     const bool impresso = Imprimir ? Imprimir(rel, &erro) : rel.QREL_NF.printDirect({}, 1, &erro);
     if (!impresso) {
         ui::ErroPadrao(QStringLiteral("O DAMDFE não foi impresso.\n\n%1\n\nO arquivo \"%2\" foi gravado.").arg(erro, pdf));

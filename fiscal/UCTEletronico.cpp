@@ -53,6 +53,17 @@ bool imprimirNaImpressoraPadrao(TFRel_CTEletronico& rel, QString* erro) { return
 
 }
 
+void ProporPdfDACTE(TFRel_CTEletronico& rel, const IniFile& ini)
+{
+    const std::optional<QString> pasta = PastaFiscal(ini);
+    if (!pasta || rel.Chave().chave.isEmpty()) return;
+    try {
+        rel.QR_CTe.arquivoPdf = ArquivoEm(*pasta, QStringLiteral("Pdf"), rel.Chave().semDigito() + QStringLiteral(".pdf"));
+    } catch (const ErroFiscal&) {
+        // A folder that cannot be made: the clerk chooses another in the dialog.
+    }
+}
+
 OpcoesDACTE OpcoesDoPedido(db::Database& banco, const DocumentoFiscal& doc, const sales::PedidoCTe& p)
 {
     OpcoesDACTE o;
@@ -284,6 +295,7 @@ bool TFCTEletronico::imprimirDACTE(const DocumentoFiscal& doc, const QString& qr
     o.qrCode = qrCode;
     TFRel_CTEletronico rel(doc, o);
     rel.Preparar();
+    ProporPdfDACTE(rel, m_e.ini);
     QString erro;
     if (m_e.imprimir(rel, &erro)) return true;
     ui::ErroPadrao(QStringLiteral("O CT-e foi autorizado e gravado, mas o DACTE não foi impresso.\n\n%1\n\n"
@@ -324,6 +336,7 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p, const std::function<bool(TFRel_C
         o.qrCode = doc.vendas.Texto(QStringLiteral("QRCodeCTe"));
         TFRel_CTEletronico rel(doc, o);
         rel.Preparar();
+        ProporPdfDACTE(rel, config::ArquivoIni());
         QString erro;
         if ((imprimir ? imprimir : imprimirNaImpressoraPadrao)(rel, &erro)) return true;
         ui::ErroPadrao(QStringLiteral("O DACTE não foi impresso.\n\n") + erro);

@@ -109,6 +109,11 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p,
 // The options of a DACTE of the document (logo, total, product unit).
 OpcoesDACTE OpcoesDoPedido(db::Database& banco, const DocumentoFiscal& doc, const sales::PedidoCTe& p);
 
+// A PDF of the DACTE goes to "Pdf" under the fiscal folder, named by the
+// document's key as the document's e-mail attaches it (each document its
+// own file); without a fiscal folder the platform's proposal stands.
+void ProporPdfDACTE(TFRel_CTEletronico& rel, const IniFile& ini);
+
 // Wires the issue to the freight document window's commands.
 void RegistrarEmissaoCTe();
 

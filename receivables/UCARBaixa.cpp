@@ -364,6 +364,8 @@ void TFCARBaixa::montarTela()
     m_dbeAuditoria = new QLineEdit(auditoria);
     m_dbeAuditoria->setObjectName(QStringLiteral("DBEAuditoria"));
     m_dbeAuditoria->setReadOnly(true);
+    // A login name, or the bank return's "Cobrança automática": whole.
+    m_dbeAuditoria->setMinimumWidth(m_dbeAuditoria->fontMetrics().horizontalAdvance(QStringLiteral("Cobrança automática")) + 16);
     auto* er = new ui::DBCheckBox(m_dsCAR.get(), QStringLiteral("PP"), QStringLiteral("ER"), auditoria);
     er->setObjectName(QStringLiteral("DBCER"));
     er->setEnabled(false);
@@ -548,6 +550,7 @@ void TFCARBaixa::mostrarAuditoria()
 {
     db::Field* f = QCAR.Active() && !QCAR.IsEmpty() ? QCAR.FindField(m_campoAuditoria) : nullptr;
     m_dbeAuditoria->setText(f ? f->AsString() : QString());
+    m_dbeAuditoria->setCursorPosition(0);   // a longer text shows from its start
 }
 
 void TFCARBaixa::SBAlteraClick()

@@ -68,6 +68,14 @@ void JanelaCadastroPequeno::montar()
                                       AcaoNavegador::Gravar, AcaoNavegador::Cancelar},
                                      this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    // A new row starts where its register is typed (after a code that comes
+    // by itself), as entering the grid does.
+    if (const int foco = Modelo->coluna(Cfg.colunaInclusao.isEmpty() ? Cfg.colunaFoco : Cfg.colunaInclusao); foco >= 0) {
+        DBNavigator1->AposIncluir = [this, foco] {
+            DBGrid1->setFocus();
+            DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), foco));
+        };
+    }
     const int volta = std::max(0, Modelo->coluna(Cfg.colunaVolta));
     if (Cfg.fim == ConfiguracaoCadastroPequeno::Fica) {
         DBGrid1->FimDaLinha = [](int) { return false; };
@@ -311,6 +319,7 @@ ConfiguracaoCadastroPequeno cfgSuperGruposProdutos()
 {
     ConfiguracaoCadastroPequeno c = cfgCodigoDescricao("FSuperGruposProdutos", "Supergrupos de produtos", "Grupo");
     c.localizar = true;
+    c.colunaInclusao = QStringLiteral("Descricao");
     return c;
 }
 }
@@ -388,6 +397,7 @@ ConfiguracaoCadastroPequeno cfgGrupoClientes()
 {
     ConfiguracaoCadastroPequeno c = cfgCodigoDescricao("FGrupoClientes", "Grupo de clientes", "Grupo");
     c.localizar = true;
+    c.colunaInclusao = QStringLiteral("Descricao");
     c.fim = ConfiguracaoCadastroPequeno::ProximaLinha;
     c.colunaVolta = QStringLiteral("Descricao");
     return c;

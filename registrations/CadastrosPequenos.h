@@ -25,6 +25,7 @@ struct ConfiguracaoCadastroPequeno {
     QString campoCodigo;                  // "Localizar" by "Código" uses it; empty: no box
     bool localizar = false;
     QString colunaFoco;                   // where the grid goes when it gets the focus
+    QString colunaInclusao;               // where "+" leaves the cursor (empty: colunaFoco)
     enum Fim { Fica, ProximaLinha, NovaLinha } fim = Fica;   // Enter past the last column
     QString colunaVolta;                  // first column on the next row (ProximaLinha, NovaLinha)
     QString colunaSimNao;                 // S writes "Sim", N "Não"

@@ -14,6 +14,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
+#include "platform/ui/OrdemTab.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/ListagensCadastros.h"
@@ -535,9 +536,37 @@ void TFCadastros::montar()
     montarDespesas();
     montarFaturadores();
     montarMenu();
+    cidadeDaUF(Clientes, QStringLiteral("DBEUF"), QStringLiteral("DBLCCidadeIBGE"));
+    cidadeDaUF(Fornecedores, QStringLiteral("DBCBForUF"), QStringLiteral("DBLCForCidade"));
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFCadastros::PageControl1Change);
     for (QWidget* w : findChildren<QWidget*>())
         if (campoDeDados(w)) w->installEventFilter(this);
+}
+
+void TFCadastros::cidadeDaUF(int i, const QString& nomeUF, const QString& nomeCidade)
+{
+    auto* uf = Controle<QComboBox>(nomeUF);
+    auto* cidade = Controle<ui::DBLookupComboBox>(nomeCidade);
+    if (!uf || !cidade) return;
+    // The list holds the cities of the row's state: until a state is
+    // chosen there is none to pick, and nothing typed there would be taken.
+    const auto seguir = [this, i, cidade] {
+        db::Dataset* ds = aba(i).fonte->DataSet();
+        const bool temUF = ds && ds->Active() && ds->CurrentRow()
+            && !ds->FieldByName(QStringLiteral("UF")).AsString().trimmed().isEmpty();
+        cidade->Ler();   // a new state takes the old city away (register rule)
+        cidade->setEnabled(temUF && cidade->isEnabled());
+        // Open to choice again, the list takes its place in the Tab order
+        // (reading the controls enables them first: the last state set is kept).
+        const bool aberta = cidade->isEnabled();
+        if (cidade->property("cidadeAberta").toBool() != aberta) {
+            cidade->setProperty("cidadeAberta", aberta);
+            if (aberta && isVisible()) ui::OrdenarTabPelaLeitura(this);
+        }
+    };
+    connect(aba(i).fonte, &FonteDados::atualizado, cidade, seguir);
+    connect(uf, &QComboBox::activated, cidade, seguir);
+    seguir();
 }
 
 // Lays a tab out: fields over the grid.
@@ -849,10 +878,11 @@ void TFCadastros::montarFornecedores()
          {Campo{QStringLiteral("Endereco"), QStringLiteral("Endereço"), 250, Campo::Texto,
                 QStringLiteral("DBEForEndereco")},
           Campo{QStringLiteral("Bairro"), QStringLiteral("Bairro"), 130, Campo::Texto, QStringLiteral("DBEForBairro")},
+          // The state first: the city list holds the state's cities.
+          lista(QStringLiteral("UF"), QStringLiteral("UF"), 50, kUFs, QStringLiteral("DBCBForUF")),
           pesquisa(QStringLiteral("CidadeIBGE"), QStringLiteral("Cidade"), 160, QStringLiteral("IBGECIdade"),
                    QStringLiteral("TMunicipiosIBGEFornecedores"), QStringLiteral("IBGECidade"),
                    QStringLiteral("Cidade"), QStringLiteral("DBLCForCidade")),
-          lista(QStringLiteral("UF"), QStringLiteral("UF"), 50, kUFs, QStringLiteral("DBCBForUF")),
           Campo{QStringLiteral("CEP"), QStringLiteral("CEP"), 80, Campo::Texto, QStringLiteral("DBEForCEP")}},
          {Campo{QStringLiteral("Inscricao"), QStringLiteral("Inscrição"), 120, Campo::Texto,
                 QStringLiteral("DBEForInscricao")},
@@ -1630,14 +1660,25 @@ void TFCadastros::BuscaChange(int i, const QString& texto)
 
 // ---- clients and internal current accounts
 
-void TFCadastros::aplicarMascaraCGC()
+void TFCadastros::aplicarMascaraCGC(int i)
 {
-    db::Dataset* ds = aba(Clientes).fonte->DataSet();
-    auto* cgc = Controle<DBEdit>(QStringLiteral("DBECGC"));
-    if (!ds || !cgc || !aba(Clientes).fonte->Editando() || SemMascaraCNPJ) return;
-    const QString tipo = ds->FieldByName(QStringLiteral("Tipo")).AsString();
-    const QString mascara = tipo == u"F" ? kMascaraCPF : tipo == u"J" ? kMascaraCNPJ : QString();
-    if (!mascara.isEmpty() && cgc->inputMask() != mascara) {
+    db::Dataset* ds = aba(i).fonte->DataSet();
+    auto* cgc = Controle<DBEdit>(i == Clientes ? QStringLiteral("DBECGC") : QStringLiteral("DBEForCGC"));
+    if (!ds || !cgc || !aba(i).fonte->Editando()) return;
+    QString mascara;
+    if (i == Clientes) {
+        if (SemMascaraCNPJ) return;
+        const QString tipo = ds->FieldByName(QStringLiteral("Tipo")).AsString();
+        mascara = tipo == u"F" ? kMascaraCPF : tipo == u"J" ? kMascaraCNPJ : QString();
+        if (mascara.isEmpty()) return;
+    } else {
+        // Suppliers follow the register's mask: by person type, none while
+        // the installation types their numbers free.
+        if (!DataModule1) return;
+        const QString regra = DataModule1->MascaraCGCFornecedores;
+        mascara = regra == regras::MascaraCPF ? kMascaraCPF : regra == regras::MascaraCNPJ ? kMascaraCNPJ : QString();
+    }
+    if (cgc->inputMask() != mascara) {
         cgc->setInputMask(mascara);
         cgc->Ler();
     }
@@ -1645,7 +1686,7 @@ void TFCadastros::aplicarMascaraCGC()
 
 void TFCadastros::DBECGCEnter()
 {
-    aplicarMascaraCGC();
+    aplicarMascaraCGC(Clientes);
     if (db::Dataset* ds = aba(Clientes).fonte->DataSet(); ds && ds->Active())
         m_cgcAnterior = ds->FieldByName(QStringLiteral("CGC")).AsString();
 }
@@ -1667,6 +1708,7 @@ void TFCadastros::DBECGCExit()
 
 void TFCadastros::DBEForCGCEnter()
 {
+    aplicarMascaraCGC(Fornecedores);
     if (db::Dataset* ds = aba(Fornecedores).fonte->DataSet(); ds && ds->Active())
         m_cgcAnterior = ds->FieldByName(QStringLiteral("CGC")).AsString();
 }

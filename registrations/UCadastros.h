@@ -131,7 +131,11 @@ private:
                          const QString& texto = {});
     void aplicarDireitos();
     void aplicarPerfil();
-    void aplicarMascaraCGC();
+    // The tax-number mask of the tab's `CGC` box (clients or suppliers) as
+    // the register's rule gives it for the row being typed.
+    void aplicarMascaraCGC(int i);
+    // The city list of tab `i` is open to choice only once the row has a state.
+    void cidadeDaUF(int i, const QString& nomeUF, const QString& nomeCidade);
     void FormClose();
     QString produtoAnterior() const;
 

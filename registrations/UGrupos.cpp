@@ -245,6 +245,11 @@ TFGrupos::TFGrupos(QWidget* pai)
                                      this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->AoGravar = [this] { return Gravar(); };
+    // A new group's code comes by itself: its description is typed first.
+    DBNavigator1->AposIncluir = [this] {
+        DBGrid1->setFocus();
+        DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 1));
+    };
 
     auto* caixa = new QGroupBox(QStringLiteral("Localizar"), this);
     auto* h = new QHBoxLayout(caixa);

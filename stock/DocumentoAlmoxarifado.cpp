@@ -1,5 +1,7 @@
 #include "stock/DocumentoAlmoxarifado.h"
 
+#include "platform/ui/JanelaMDI.h"
+
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/UDataModule1.h"
@@ -191,12 +193,10 @@ void MostrarComoFilho(QWidget* janela, QWidget* origem)
 {
     QMdiArea* area = nullptr;
     for (QWidget* w = origem; w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-    janela->setAttribute(Qt::WA_DeleteOnClose);
     if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(janela);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
+        ui::AbrirNaAreaMDI(area, janela);
     } else {
+        janela->setAttribute(Qt::WA_DeleteOnClose);
         janela->show();
     }
 }

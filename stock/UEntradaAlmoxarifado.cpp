@@ -339,6 +339,7 @@ bool TFEntradaAlmoxarifado::Gravar()
         return false;
     }
     m_lembrado = false;
+    if (k == m_novaNaoGravada) m_novaNaoGravada.clear();
     if (documentoUsado) ui::ShowMessage(almoxarifado::MensagemDocumentoUtilizado);
     if (r == almoxarifado::ResultadoPrevisoes::Baixada) ui::ShowMessage(almoxarifado::MensagemPrevisaoBaixada);
     if (r == almoxarifado::ResultadoPrevisoes::Negativo) ui::ShowMessage(almoxarifado::MensagemTotalNegativo);
@@ -349,12 +350,16 @@ bool TFEntradaAlmoxarifado::Gravar()
 
 void TFEntradaAlmoxarifado::aposCancelarEdicao()
 {
-    // An empty head left behind by an insert goes.
+    // An empty head left behind by an insert goes: one with no date and no
+    // supplier, or the new entry the clerk gives up before saving it (a
+    // refused save included) while it has no line and no forecast.
+    const QString nova = m_novaNaoGravada;
+    m_novaNaoGravada.clear();
     try {
         const QString k = Chave();
-        if (!k.isEmpty() && TEntrada.FieldByName(QStringLiteral("Data")).IsNull() &&
-            TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed().isEmpty() &&
-            almoxarifado::SemMovimentacao(m_banco, k)) {
+        const bool vazia = TEntrada.FieldByName(QStringLiteral("Data")).IsNull()
+            && TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed().isEmpty();
+        if (!k.isEmpty() && (k == nova || vazia) && almoxarifado::SemMovimentacao(m_banco, k)) {
             db::sql::exec(m_banco, QStringLiteral("DELETE FROM EntradaAlmoxarifado WHERE Chave = ?"), {k});
             TEntrada.Refresh();
         }

@@ -43,7 +43,11 @@ protected:
     QString novoDocumento() override;
     void totalizar() override { TotalizarEntrada(); }
     bool podeSair() override;
-    void aposIncluir() override { m_precoAlterado = false; }
+    void aposIncluir() override
+    {
+        m_precoAlterado = false;
+        m_novaNaoGravada = Chave();
+    }
     void aposCancelarEdicao() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -54,6 +58,9 @@ private:
     ui::ModeloEdicao* m_modeloPrevisoes = nullptr;
     QList<QWidget*> m_campos;
     bool m_precoAlterado = false;
+    // The key of the entry "+" made (stored with today's dates) while the
+    // clerk has not saved it yet: cancelling it abandons it.
+    QString m_novaNaoGravada;
     // What the head held when its edit began.
     QString m_documentoAnterior, m_fornecedorAnterior, m_erAnterior;
     QDate m_dataAnterior;

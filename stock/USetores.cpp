@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,6 +71,18 @@ TFSetores::TFSetores(db::Database& banco, QWidget* pai)
     v->addWidget(DBGrid1, 1);
     resize(420, 400);
     ui::PosicionarNaAreaMDI(this, 420, 40, 300);
+}
+
+void TFSetores::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_posicionada) return;
+    m_posicionada = true;
+    // Placed once it is a child of the main window (its frame exists only
+    // then): wide enough for code and name, so the names show from their
+    // first letter.
+    ui::PosicionarNaAreaMDI(this, 420, 40, 300);
+    DBGrid1->horizontalScrollBar()->setValue(0);
 }
 
 TFSetores::~TFSetores()

@@ -31,9 +31,11 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* e) override;
+    void showEvent(class QShowEvent* e) override;
 
 private:
     db::Database& m_banco;
+    bool m_posicionada = false;
 };
 
 namespace almoxarifado {

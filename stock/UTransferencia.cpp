@@ -42,7 +42,14 @@ TFFiliais::TFFiliais(db::Database& banco, QWidget* pai) : QDialog(pai)
 void TFFiliais::Executar()
 {
     const int i = CBFilial->currentIndex();
-    if (i >= 0 && i < m_codigos.size()) m_escolhida = m_codigos[i];
+    if (i < 0 || i >= m_codigos.size()) {
+        // Nothing to transfer to: the clerk is told why no window opens.
+        ui::ShowMessage(m_codigos.isEmpty() ? QStringLiteral("Nenhuma filial cadastrada: cadastre as filiais antes "
+                                                             "das transferências.")
+                                            : QStringLiteral("Escolha a filial."));
+        return;
+    }
+    m_escolhida = m_codigos[i];
     accept();
 }
 

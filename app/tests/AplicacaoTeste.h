@@ -84,7 +84,7 @@ protected:
         QString aviso;
         ASSERT_TRUE(ui::PrepararInterface(&aviso)) << aviso.toStdString();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
+        ui::DefinirNomeDoPrograma(QStringLiteral("PRADOMERIS"));
         ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kTela) << "tela do balcão não configurada";
         const QString dados = tmp.filePath(QStringLiteral("dados"));
         QDir().mkpath(dados);
@@ -149,13 +149,21 @@ protected:
 
     // Saves a picture of `w` as "<n>-<back-end>-<name>.png" in the folder
     // of PRADOMERIS_TELAS (nothing when it is not set).
+    // On a real display (xcb, with its window manager) the picture is the
+    // whole screen, title bars and frames as the clerk sees them.
     void fotografar(QWidget* w, const QString& nome)
     {
         if (pastaTelas.isEmpty()) return;
-        w->grab().save(QDir(pastaTelas).filePath(QStringLiteral("%1-%2-%3.png")
-                                                     .arg(++fotos, 3, 10, QChar(u'0'))
-                                                     .arg(B::tipo == db::Backend::SQLite ? "sqlite" : "firebird",
-                                                          nomeDeArquivo(nome))));
+        const QString arquivo = QDir(pastaTelas).filePath(QStringLiteral("%1-%2-%3.png")
+                                                              .arg(++fotos, 3, 10, QChar(u'0'))
+                                                              .arg(B::tipo == db::Backend::SQLite ? "sqlite" : "firebird",
+                                                                   nomeDeArquivo(nome)));
+        if (QGuiApplication::platformName() == u"xcb") {
+            QTest::qWait(250);   // the window manager draws the frame
+            QGuiApplication::primaryScreen()->grabWindow(0).save(arquivo);
+        } else {
+            w->grab().save(arquivo);
+        }
     }
 
     QTemporaryDir tmp;

@@ -22,6 +22,7 @@
 #include "platform/report/Report.h"
 #include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/Aplicacao.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyleFactory>
@@ -70,6 +70,136 @@ private:
     ui::Responder* m_anterior = nullptr;
 };
 
+// The caption each window's title bar shows, exactly as its register of the
+// system gives it: no program name added, the two blanks of the main
+// window's caption kept. A command that opens a chooser first is listed
+// with the chooser's caption.
+const std::pair<const char*, const char*> kLegendas[] = {
+    {"DespesasMensais", "DRE mensais"},
+    {"FechamentoPendencia", "Localizar cliente"},
+    {"PDV", "PDV"},
+    {"SugestaoCompra", "Sugestão de compra (almoxarifado)"},
+    {"TFAgenda", "Agenda de compromissos"},
+    {"TFAreasCliente", "Áreas do cliente"},
+    {"TFAtualizarVersaoInterno", "Atualizando versão"},
+    {"TFBalanco", "Fechamento contábil"},
+    {"TFBalancoInventario", "Inventário de almoxarifado"},
+    {"TFCARBaixa", "CAR - títulos em aberto"},
+    {"TFCFOP", "CFOP"},
+    {"TFCadastroICMS", "Cadastro de ICMS"},
+    {"TFCadastroIS", "Cadastro de ICMS Substituto"},
+    {"TFCadastros", "Cadastros"},
+    {"TFCancelarPDV", "Alterar / Cancelar PDV"},
+    {"TFClientes", "Localizar cliente"},
+    {"TFConciliacaoBancaria", "FConciliacaoBancaria"},
+    {"TFConfOperacao2", "Parâmetros"},
+    {"TFContatosClientes", "Contatos - clientes"},
+    {"TFContatosFornecedores", "Contatos - fornecedores"},
+    {"TFContratos", "Contratos - títulos em aberto"},
+    {"TFDespesasPagar", "Previsões - títulos em aberto"},
+    {"TFDias", "Parâmetros"},
+    {"TFEmpresa", "Cadastro da empresa usuária"},
+    {"TFEmprestimoEntrada", "Empréstimo - entrada"},
+    {"TFEmprestimoSaida", "Empréstimo - saída"},
+    {"TFEntradaAlmoxarifado", "Entrada em almoxarifado"},
+    {"TFEnviarDadosAnalise", "Enviando dados"},
+    {"TFFaturamento", "Faturamento"},
+    {"TFFornecedores2", "Localizar fornecedores"},
+    {"TFFotoProduto", "Foto"},
+    {"TFGrupoClientes", "Grupo de clientes"},
+    {"TFGrupoFornecedor", "Grupo de Fornecedores"},
+    {"TFGrupos", "Grupos de produtos"},
+    {"TFGrupos2", "Localizar grupos"},
+    {"TFGruposDespesas", "Centro de custos"},
+    {"TFLan_Caixa", "Caixa"},
+    {"TFMDFEletronico", "MDF Eletrônico"},
+    {"TFMenuPrincipal", "PRADOMERIS - Sistema Integrado  para Transportadoras v 2023.06.06"},
+    {"TFNecessidadeProducao", "Necessidade de producao"},
+    {"TFOrvalisCadOrigemDestino", "Cadastro de Origem e destinos"},
+    {"TFOrvalisTaxas", "Taxas"},
+    {"TFParEstoqueReservado", "Parâmetros"},
+    {"TFParPosicaoCliente", "Parâmetros"},
+    {"TFParPosicaoFornecedor", "Parâmetros"},
+    {"TFPar_AlterarComissao", "Parâmetros"},
+    {"TFPar_Atendimento", "Parâmetros"},
+    {"TFPar_CAP", "Parâmetros"},
+    {"TFPar_CAPER", "Parâmetros"},
+    {"TFPar_CAR", "Parâmetros"},
+    {"TFPar_CARDP", "Parâmetros"},
+    {"TFPar_CFOPCompras", "Parâmetros"},
+    {"TFPar_CFOPVendas", "Parâmetros"},
+    {"TFPar_CadClientes", "Parâmetros"},
+    {"TFPar_CadastrototalProdutos", "Parâmetros"},
+    {"TFPar_ClientesCidadeBairro", "Parâmetros"},
+    {"TFPar_ClientesCompletoVendedor", "Parâmetros"},
+    {"TFPar_ClientesDataCadastro", "Parâmetros"},
+    {"TFPar_ClientesGrupo", "Parâmetros"},
+    {"TFPar_ClientesVendedor", "Parâmetros"},
+    {"TFPar_ConciliacaoBancaria", "Parâmetros"},
+    {"TFPar_CreditoPresumido", "Parâmetros"},
+    {"TFPar_CupomsEmitidos", "Parâmetros"},
+    {"TFPar_DespesasER", "Parâmetros"},
+    {"TFPar_DespesasPagar", "Parâmetros"},
+    {"TFPar_Edifarma", "Parâmetros"},
+    {"TFPar_EspelhoSemana", "Parâmetros"},
+    {"TFPar_EstoqueAlmoxarifado", "Parâmetros"},
+    {"TFPar_ExportarContabilidade", "Parâmetros"},
+    {"TFPar_FaturamentoDiscriminadoUF", "Parâmetros"},
+    {"TFPar_FaturamentoMensal", "Parâmetros"},
+    {"TFPar_FichaEspelho", "Parâmetros"},
+    {"TFPar_FiscalTitRecCliente", "Parâmetros"},
+    {"TFPar_FiscalVendaCliente", "Parâmetros"},
+    {"TFPar_ImportPreco408", "Parâmetros"},
+    {"TFPar_JurosPendentes", "Parâmetros"},
+    {"TFPar_PagamentoAberto", "Parâmetros"},
+    {"TFPar_PlanoContas", "Parâmetros"},
+    {"TFPar_PosicaoFinanceira", "Parâmetros"},
+    {"TFPar_PrevisoesER", "Parâmetros"},
+    {"TFPar_RastEstoqueAlmoxarifado", "Parâmetros"},
+    {"TFPar_RegistroEntrada", "Parâmetros"},
+    {"TFPar_RegistroSaida", "Parâmetros"},
+    {"TFPar_Rel_CCorrente", "Parâmetros"},
+    {"TFPar_Rel_Caixa", "Parâmetros"},
+    {"TFPar_SEF", "Parâmetros"},
+    {"TFPar_SaidasAnalitico", "Parâmetros"},
+    {"TFPar_TitulosAVencerVencidos", "Parâmetros"},
+    {"TFPar_TitulosPagosER", "Parâmetros"},
+    {"TFPar_TitulosRecebidosFiscal", "Parâmetros"},
+    {"TFPar_Tot_Despesas", "Parâmetros"},
+    {"TFPar_TotalEntradas", "Parâmetros"},
+    {"TFPar_TotalEntradasAlmoxarifado", "Parâmetros"},
+    {"TFPar_TotalSaidas", "Parâmetros"},
+    {"TFPar_TotalVendas", "Parâmetros"},
+    {"TFPar_VendaClassificacao", "Parâmetros"},
+    {"TFPedidoAlmoxarifado", "Pedidos para almoxarifado"},
+    {"TFPendeciasCaixa", "Pendências de conciliação"},
+    {"TFPermissoes", "Permissões do sistema"},
+    {"TFPlacas", "Placas"},
+    {"TFPlanoContas", "Plano de contas"},
+    {"TFProdutos2", "Localizar produtos"},
+    {"TFProdutosAlmoxar", "Localizar produtos"},
+    {"TFProdutosAlmoxarifado", "Produtos para almoxarifado"},
+    {"TFProgramacaoProducao", "Programação de produção"},
+    {"TFRel_CaixaNaoConciliado", "Caixa não conciliado"},
+    {"TFSaidaAlmoxarifado", "Saída em almoxarifado"},
+    {"TFSaldos", "Saldos das posições financeiras"},
+    {"TFSenha", "Validação - Standard"},
+    {"TFServicos", "Localizar Serviços"},
+    {"TFSetores", "Cadastro de Setores"},
+    {"TFSuperGruposDespesas", "Supergrupos de despesas"},
+    {"TFSuperGruposProdutos", "Supergrupos de produtos"},
+    {"TFTabelaPrecos", "Tabela de preços"},
+    {"TFTransformacao", "Produção"},
+    {"TFVendaAuto", "PDV"},
+    {"TFVendaAuto4", "PDV"},
+    {"TFVendaAuto5", "PDV"},
+    {"TFVendas2", "Conhecimento"},
+    {"TransferenciaEntrada", "Parâmetros"},
+    {"TransferenciaSaida", "Parâmetros"},
+    {"UnificarPedidosCompra", "Localizar fornecedores"},
+    {"VendasEstoque", "Consulta de vendas / estoque"},
+};
+
 template <class B>
 class Varredura : public aplicacaoteste::Aplicacao<B> {
 protected:
@@ -80,11 +210,17 @@ protected:
         abertas.insert(nome);
         QWidget* topo = janela->window();
         topo->activateWindow();
+        (void)QTest::qWaitForWindowExposed(topo, 1000);
         (void)QTest::qWaitForWindowActive(topo, 1000);
+        // Under a window manager the frame comes a moment after the window.
+        for (int i = 0; i < 50 && (topo->frameGeometry().width() <= 1 || topo->frameGeometry().width() < topo->width()); ++i)
+            QTest::qWait(20);
         QApplication::processEvents();
         const bool mdi = qobject_cast<QMdiSubWindow*>(janela->parentWidget()) != nullptr;
         const QSize area = mdi ? principal->mdiArea()->viewport()->size() : kTela;
         achados << varredura::Verificar(janela, nome, area);
+        // The caption as the title bar shows it (an MDI child's in its frame).
+        if (!titulos.contains(nome)) titulos.insert(nome, ui::TituloNaBarra(mdi ? janela->parentWidget() : topo));
         this->fotografar(mdi ? static_cast<QWidget*>(principal.get()) : janela, nome);
     }
 
@@ -119,8 +255,18 @@ protected:
         vigia.stop();
     }
 
-    void fecharFilhas()
+    void fecharFilhas(const QString& nome = {})
     {
+        // A window closed by itself (its work done) takes its frame with it.
+        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            if (QWidget* w = s->widget(); w && w->close()) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (p && p->isVisible() && !p->widget())
+                    achados.append({nome, QStringLiteral("janela"), QStringLiteral("fechada, deixa a moldura vazia")});
+            }
+        }
         for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
             const QPointer<QMdiSubWindow> p(s);
             s->close();
@@ -149,7 +295,7 @@ protected:
                 if (QWidget* w = menu::Executar(*principal, c)) examinar(w, c.abre);
             });
             if (int(abertas.size()) == antes) semJanela << c.abre;
-            fecharFilhas();
+            fecharFilhas(c.abre);
         }
         // The windows the subsystems open from their own buttons.
         for (const QString& nome : comandos::JanelasRegistradas()) {
@@ -164,11 +310,10 @@ protected:
                     delete viva.data();
                     return;
                 }
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                principal->mdiArea()->addSubWindow(w)->show();
+                ui::AbrirNaAreaMDI(principal->mdiArea(), w);
                 examinar(w, nome);
             });
-            fecharFilhas();
+            fecharFilhas(nome);
         }
         // Qt's own dialogs the clerk meets: a report's preview, its PDF file
         // choice and the print dialog.
@@ -185,8 +330,7 @@ protected:
         });
         comVigia(QStringLiteral("QPrintDialog"), [&] {
             QPrinter impressora(QPrinter::HighResolution);
-            QPrintDialog d(&impressora, principal.get());
-            d.exec();
+            relatorio.escolherImpressora(impressora, principal.get());
         });
         std::printf("[varredura] %lld janelas abertas em %lld ms; %lld achados\n", qlonglong(abertas.size()),
                     qlonglong(relogio.elapsed()), qlonglong(achados.size()));
@@ -198,6 +342,7 @@ protected:
     using aplicacaoteste::Aplicacao<B>::senha;
     using aplicacaoteste::Aplicacao<B>::tmp;
     QSet<QString> abertas;
+    QHash<QString, QString> titulos;   // each window's caption in its title bar
     QStringList semJanela;
     QList<varredura::Achado> achados;
 };
@@ -213,6 +358,12 @@ TYPED_TEST(Varredura, EveryWindowFitsTheScreenReadsInPortugueseAndTakesWhatIsTyp
     EXPECT_TRUE(linhas.isEmpty()) << linhas.size() << " achados:\n" << linhas.join(u'\n').toStdString();
     // The catalogue's windows did open (a sweep of nothing proves nothing).
     EXPECT_GE(this->abertas.size(), 100) << QStringList(this->abertas.values()).join(u' ').toStdString();
+    // Each caption, whole and exact, in its title bar.
+    for (const auto& [janela, legenda] : kLegendas) {
+        SCOPED_TRACE(janela);
+        ASSERT_TRUE(this->titulos.contains(QString::fromUtf8(janela)));
+        EXPECT_EQ(this->titulos.value(QString::fromUtf8(janela)), QString::fromUtf8(legenda));
+    }
 }
 
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace bancoteste;
 using namespace coreteste;
@@ -344,6 +345,72 @@ TYPED_TEST(DataModule, ClientCityComesFromTheMunicipality)
     this->preencher(clientes, v);
     ASSERT_TRUE(clientes.Post());
     EXPECT_EQ(clientes.FieldByName("Cidade").AsString(), u"São Paulo");
+}
+
+// The company, the clients and the suppliers: a new state takes the old
+// city away, a city of another state is not saved, a city of the state is.
+TYPED_TEST(DataModule, ACityBelongsToItsState)
+{
+    for (auto [codigo, cidade, uf] : {std::tuple{"3509502", "Campinas", "SP"}, std::tuple{"4106902", "Curitiba", "PR"},
+                                      std::tuple{"3304557", "Rio de Janeiro", "RJ"}})
+        this->inserir("MunicipiosIBGE", {{"IBGECidade", codigo}, {"Cidade", cidade}, {"UF", uf}});
+    struct Caso {
+        const char* dataset;
+        const char* tabela;
+        const char* codigo;   // the field of the municipality code
+        Valores linha;
+    };
+    Valores cli = this->clienteCompleto();
+    cli["Cliente"] = "00001";
+    cli["CCorrente"] = "F";
+    Valores forn = this->fornecedorCompleto();
+    forn["Fornecedor"] = "00001";
+    forn["Transportador"] = "F";
+    const Caso casos[] = {
+        {"TEmpresa", "Cad_Empresa", "IBGECidade", {{"RazaoSocial", "Transportes Boa Viagem"}}},
+        {"TClientes", "Cad_Clientes", "IBGECidade", cli},
+        {"TFornecedores", "Cad_Fornecedores", "IBGECIdade", forn},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dataset);
+        Valores linha = c.linha;
+        linha["UF"] = "SP";
+        linha[QLatin1String(c.codigo)] = "3509502";
+        linha["Cidade"] = "Campinas";
+        this->inserir(QLatin1String(c.tabela), linha);
+        this->criar();
+        db::Dataset& d = this->ds(c.dataset);
+        ASSERT_FALSE(d.IsEmpty());
+        const QString codigo = QLatin1String(c.codigo);
+
+        // The state changes: Campinas goes with SP.
+        d.Edit();
+        d.FieldByName("UF").SetAsString(QStringLiteral("PR"));
+        EXPECT_TRUE(d.FieldByName(codigo).IsNull());
+        EXPECT_TRUE(d.FieldByName("Cidade").IsNull());
+        ASSERT_TRUE(d.Post()) << this->respostas.ultimo().toStdString();
+        EXPECT_TRUE(this->valor(QStringLiteral("SELECT %1 FROM %2").arg(codigo, QLatin1String(c.tabela))).isNull());
+
+        // A code of another state, as an older row or another writer holds it.
+        this->respostas.limpar();
+        d.Edit();
+        d.FieldByName(codigo).SetAsString(QStringLiteral("3304557"));
+        EXPECT_FALSE(d.Post());
+        EXPECT_EQ(this->respostas.ultimo(),
+                  u"A cidade escolhida é de RJ, não da UF PR: escolha a cidade de novo.");
+        EXPECT_EQ(d.state(), db::State::Edit);
+        d.Cancel();
+
+        // A city of the state is kept; the same state again keeps it.
+        d.Edit();
+        d.FieldByName(codigo).SetAsString(QStringLiteral("4106902"));
+        d.FieldByName("UF").SetAsString(QStringLiteral("PR"));
+        EXPECT_EQ(d.FieldByName(codigo).AsString(), u"4106902");
+        ASSERT_TRUE(d.Post()) << this->respostas.ultimo().toStdString();
+        EXPECT_EQ(this->valor(QStringLiteral("SELECT %1 FROM %2").arg(codigo, QLatin1String(c.tabela))).toString().trimmed(),
+                  u"4106902");
+        this->dm.reset();
+    }
 }
 
 // ---------------------------------------------------------------- refusals

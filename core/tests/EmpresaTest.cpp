@@ -4,6 +4,9 @@
 
 #include "core/Perfil.h"
 #include "core/UEmpresa.h"
+#include "finance/TabelasFinanceiro.h"
+#include "receivables/TabelasReceber.h"
+#include "stock/TabelasEstoque.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
@@ -16,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
+#include <tuple>
 
 using namespace bancoteste;
 using namespace coreteste;
@@ -258,4 +262,87 @@ TYPED_TEST(EmpresaNosBancos, RowKeptOnClose)
     EXPECT_EQ(st->value(0).toString(), u"Transportes");
     EXPECT_EQ(st->value(1).toString(), u"Boa Viagem");
     EXPECT_EQ(st->value(2).toInt(), 1234);
+}
+
+// The company window as the menu opens it, on the data module's company
+// dataset: a new state takes the old city away and its list holds the new
+// state's cities; a stored city of another state is refused with a message
+// and the window stays open with the edit; before a state is chosen there is
+// no city list to type into.
+template <class B>
+class EmpresaNoModulo : public BancoAplicacao<B> {
+protected:
+    // The module opens the registers' datasets, stock sums among them.
+    EmpresaNoModulo()
+        : BancoAplicacao<B>({receivables::DeclararTabelas, finance::DeclararTabelas, stock::DeclararTabelas})
+    {
+    }
+};
+TYPED_TEST_SUITE(EmpresaNoModulo, Todos);
+
+TYPED_TEST(EmpresaNoModulo, AStateChangeTakesTheCityAwayAndACityOfAnotherStateIsRefused)
+{
+    for (auto [cidade, codigo, uf] : {std::tuple{"Campinas", "3509502", "SP"}, std::tuple{"Curitiba", "4106902", "PR"},
+                                      std::tuple{"Londrina", "4113700", "PR"}})
+        db::sql::exec(this->d, QStringLiteral("INSERT INTO MunicipiosIBGE (Cidade, IBGECidade, UF) VALUES (?, ?, ?)"),
+                      {QString::fromUtf8(cidade), QString::fromLatin1(codigo), QString::fromLatin1(uf)});
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, UF, IBGECidade, Cidade) "
+                                          "VALUES ('Transportes Boa Viagem', 'SP', '3509502', 'Campinas')"));
+    RespostasRoteirizadas respostas;
+    db::Table& empresa = this->modulo().TEmpresa;
+    auto ler = [this](const char* campo) {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT %1 FROM Cad_Empresa").arg(QLatin1String(campo)));
+        return st->next() ? st->value(0) : QVariant();
+    };
+    {
+        TFEmpresa w(empresa);
+        auto* uf = qobject_cast<QComboBox*>(w.Controle(QStringLiteral("UF")));
+        auto* cidade = qobject_cast<QComboBox*>(w.Controle(QStringLiteral("IBGECidade")));
+        EXPECT_EQ(cidade->currentText(), u"Campinas");
+        uf->setCurrentText(QStringLiteral("PR"));
+        emit uf->activated(uf->currentIndex());
+        EXPECT_EQ(cidade->count(), 2);
+        EXPECT_EQ(cidade->currentIndex(), -1);
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(ler("UF").toString(), u"PR");
+    EXPECT_TRUE(ler("IBGECidade").isNull());
+    EXPECT_TRUE(ler("Cidade").isNull());
+
+    // An older row: the state says PR, the city is Campinas (SP).
+    db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3509502', Cidade = 'Campinas'"));
+    {
+        TFEmpresa w(empresa);
+        auto* fantasia = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Fantasia")));
+        fantasia->selectAll();
+        fantasia->insert(QStringLiteral("Boa Viagem"));
+        respostas.limpar();
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(respostas.ultimo(), u"A cidade escolhida é de SP, não da UF PR: escolha a cidade de novo.");
+        EXPECT_EQ(empresa.state(), db::State::Edit);
+        // The clerk picks the state's city: now it is saved.
+        auto* cidade = qobject_cast<QComboBox*>(w.Controle(QStringLiteral("IBGECidade")));
+        cidade->setCurrentIndex(cidade->findText(QStringLiteral("Londrina")));
+        emit cidade->activated(cidade->currentIndex());
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(ler("IBGECidade").toString().trimmed(), u"4113700");
+    EXPECT_EQ(ler("Cidade").toString(), u"Londrina");
+    EXPECT_EQ(ler("Fantasia").toString(), u"Boa Viagem");
+
+    // No state: there is no city to choose, and nothing typed there is lost;
+    // the state chosen opens its cities.
+    db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Empresa SET UF = NULL, IBGECidade = NULL, Cidade = NULL"));
+    {
+        TFEmpresa w(empresa);
+        auto* uf = qobject_cast<QComboBox*>(w.Controle(QStringLiteral("UF")));
+        auto* cidade = qobject_cast<QComboBox*>(w.Controle(QStringLiteral("IBGECidade")));
+        EXPECT_EQ(cidade->count(), 0);
+        EXPECT_FALSE(cidade->isEnabled());
+        uf->setCurrentText(QStringLiteral("PR"));
+        emit uf->activated(uf->currentIndex());
+        EXPECT_TRUE(cidade->isEnabled());
+        EXPECT_EQ(cidade->count(), 2);
+        EXPECT_TRUE(w.close());
+    }
 }

@@ -1,7 +1,8 @@
 // The login window as the first activation shows it: its caption, with the
-// back-end's name and the program's, shows whole in the title bar.
+// back-end's name and nothing else, shows whole in the title bar.
 #include "core/USenha.h"
 #include "platform/testsupport/Varredura.h"
+#include "platform/ui/JanelaMDI.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,15 +12,13 @@ namespace {
 
 TEST(TelaLogin, TheCaptionShowsWholeOnEveryBackEnd)
 {
-    const QString antes = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("PRADOMERIS"));
     for (const char* tipo : {"Standard", "Interbase", "MSSQL"}) {
         SCOPED_TRACE(tipo);
         TFSenha s;
         QList<varredura::Achado> achados;
         QString titulo;
         QTimer::singleShot(0, &s, [&] {
-            titulo = s.windowTitle();
+            titulo = ui::TituloNaBarra(&s);
             achados = varredura::ForaDaJanela(&s, QSize(1366, 768));
             s.reject();
         });
@@ -27,7 +26,6 @@ TEST(TelaLogin, TheCaptionShowsWholeOnEveryBackEnd)
         EXPECT_EQ(titulo, QStringLiteral("Validação - ") + QString::fromLatin1(tipo));
         EXPECT_TRUE(achados.isEmpty()) << varredura::Listar(achados).toStdString();
     }
-    QGuiApplication::setApplicationDisplayName(antes);
 }
 
 }

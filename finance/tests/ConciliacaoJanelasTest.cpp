@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -74,6 +75,7 @@ TYPED_TEST(JanelasConciliacao, ImportThenMatchByHandWithTheComplementAndInsert)
     EXPECT_EQ(this->campoCaixa(cheque, QStringLiteral("Conciliacao")).toDateTime().date(), QDate(2026, 4, 5));
     ASSERT_EQ(w->TConciliacao.RecordCount(), 1);
     EXPECT_EQ(w->TCaixaAberto.RecordCount(), 2);
+    EXPECT_EQ(w->LResultado->text(), u"1 lançamento(s) conciliado(s), 1 não encontrado(s) no caixa.");
 
     // The deposit matched by hand with the two open rows: -1400 against 1500 asks for +2900.
     w->DBGCaixa->selectAll();
@@ -91,6 +93,7 @@ TYPED_TEST(JanelasConciliacao, ImportThenMatchByHandWithTheComplementAndInsert)
     EXPECT_EQ(this->lancados.last(), Currency::fromInt(2900));
     EXPECT_TRUE(this->campoCaixa(a, QStringLiteral("Conciliacao")).isNull());
     EXPECT_EQ(w->TConciliacao.RecordCount(), 1);
+    EXPECT_EQ(w->LResultado->text(), u"1 lançamento(s) conciliado(s), 1 não encontrado(s) no caixa.");
 
     this->recusarLancamento = false;
     this->respostas.responder(ui::Botao::Sim);
@@ -99,14 +102,18 @@ TYPED_TEST(JanelasConciliacao, ImportThenMatchByHandWithTheComplementAndInsert)
     for (qint64 c : {a, b}) EXPECT_EQ(this->campoCaixa(c, QStringLiteral("Conciliacao")).toDateTime().date(), QDate(2026, 4, 10));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Valor = 2900 AND Origem = 'CAI' AND Despesa = '3.1'")), 1);
     EXPECT_EQ(w->TConciliacao.RecordCount(), 0);
+    // The status follows the match by hand.
+    EXPECT_EQ(w->LResultado->text(), u"2 lançamento(s) conciliado(s), 0 não encontrado(s) no caixa.");
 
     // A second import of the same statement: the deposit comes back and is inserted whole.
     w->BBImportar->click();
     ASSERT_EQ(w->TConciliacao.RecordCount(), 2);   // the cheque row was reconciled already
+    EXPECT_EQ(w->LResultado->text(), u"0 lançamento(s) conciliado(s), 2 não encontrado(s) no caixa.");
     this->lancados.clear();
     w->BBInserir->click();
     ASSERT_EQ(this->lancados.size(), 1);
     EXPECT_EQ(w->TConciliacao.RecordCount(), 1);
+    EXPECT_EQ(w->LResultado->text(), u"1 lançamento(s) conciliado(s), 1 não encontrado(s) no caixa.");
 }
 
 TYPED_TEST(JanelasConciliacao, RowsReconciledByAnotherWorkstationAreNotMatchedAgain)

@@ -7,6 +7,7 @@
 #include "finance/UReciboCaixa.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/testsupport/Varredura.h"
 #include "platform/ui/LocalizarPor.h"
 #include "receivables/UConfOperacao2.h"
 
@@ -122,6 +123,56 @@ TYPED_TEST(JanelaCaixa, TwoRowsInARowThenAnEditWithItsLockedBoxes)
     EXPECT_EQ(this->campo(*w, "Data").AsDate(), QDate::currentDate());
     w->DBNavigator9->Clicar(ui::DBNavigator::Cancelar);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 2);
+}
+
+// The names of the operation, the current account and the account show as
+// their codes are typed, before the row is saved (the account's cost centre
+// too); a code of nothing shows no name.
+TYPED_TEST(JanelaCaixa, NamesFollowTheCodesAsTheyAreTyped)
+{
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    w->DBNavigator9->Clicar(ui::DBNavigator::Incluir);
+    struct Caso {
+        const char* campo;
+        const char* codigo;
+        const char* caixaNome;
+        const char* nome;
+    } casos[] = {
+        {"Operacao", "02", "DescricaoOperacao", "Banco do Brasil"},
+        {"Operacao", "9", "DescricaoOperacao", ""},
+        {"Operacao", "01", "DescricaoOperacao", "Caixa geral"},
+        {"Despesa", "3.1", "DesDespesa", "Aluguel"},
+        {"CCorrente", "00001", "DesCCorrente", "Conta do sócio"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        QLineEdit* e = this->caixaTexto(*w, c.campo);
+        e->setFocus();
+        e->selectAll();
+        janelateste::tecla(e, Qt::Key_Delete);
+        janelateste::digitar(e, QString::fromLatin1(c.codigo));   // no Enter, nothing saved
+        EXPECT_EQ(this->caixaTexto(*w, c.caixaNome)->text(), QString::fromUtf8(c.nome));
+    }
+    EXPECT_EQ(qobject_cast<QComboBox*>(w->Controle(QStringLiteral("DBLCBGrupo")))->currentText(), u"Administração");
+    EXPECT_EQ(w->TCaixa.state(), db::State::Insert);
+    w->DBNavigator9->Clicar(ui::DBNavigator::Cancelar);
+}
+
+// Who wrote the row shows whole in "Responsável", the bank return's name
+// included, and from its start.
+TYPED_TEST(JanelaCaixa, TheWriterShowsWhole)
+{
+    const qint64 c = this->lancar(QStringLiteral("CAR"), QStringLiteral("Título 000123"), "1250,50");
+    this->exec(QStringLiteral("UPDATE Caixa SET Auditoria = 'Cobrança automática' WHERE Chave = ?"), {c});
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    auto* responsavel = qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("DBEdit1")));
+    ASSERT_TRUE(responsavel);
+    EXPECT_EQ(responsavel->text(), u"Cobrança automática");
+    EXPECT_EQ(responsavel->cursorPosition(), 0);
+    const QList<varredura::Achado> cortados = varredura::TextosCortados(responsavel->parentWidget());
+    EXPECT_TRUE(cortados.isEmpty()) << varredura::Listar(cortados).toStdString();
 }
 
 TYPED_TEST(JanelaCaixa, BackDatedRowIsRefusedButItsReconciliationIsNot)

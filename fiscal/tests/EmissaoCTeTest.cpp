@@ -80,6 +80,7 @@ protected:
                                  }
                                  const QString pdf = pasta.filePath(QStringLiteral("dacte%1.pdf").arg(impressos.size()));
                                  impressos << pdf;
+                                 propostos << rel.QR_CTe.arquivoPdf;
                                  return rel.QR_CTe.exportPdf(pdf, erro);
                              }};
         return fiscal::TFCTEletronico(e).Desfecho();
@@ -104,6 +105,7 @@ protected:
     bibliotecacte::RegistroRoteiro registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
     QStringList impressos;
+    QStringList propostos;   // where the print dialog's PDF route would write each DACTE
     QString falhaImpressora;
 };
 
@@ -180,6 +182,8 @@ TYPED_TEST(EmissaoCTe, AutorizadoPeloSubstitutoGuardaProtocoloArquivosEImprime)
     EXPECT_EQ(validar(comAssinatura(proc, ChaveEmitida), QStringLiteral("procCTe_v3.00.xsd")), QString());
     // The DACTE went to the printer; the e-mail step sent nothing, so the PDF folder stays empty.
     EXPECT_EQ(this->impressos.size(), 1);
+    // Printed to PDF, the DACTE is proposed in the PDF folder under its own key.
+    EXPECT_EQ(this->propostos, QStringList{this->arquivo(QStringLiteral("PDF/")) + K43 + QStringLiteral(".pdf")});
     EXPECT_EQ(QDir(this->arquivo(QStringLiteral("PDF"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     EXPECT_FALSE(this->existe(QStringLiteral("Pdf")));
     for (const char* sub : {"Xml", "Lotes", "Rec", "Proc"}) EXPECT_TRUE(this->existe(QLatin1String(sub))) << sub;

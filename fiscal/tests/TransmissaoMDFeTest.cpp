@@ -99,6 +99,7 @@ protected:
         w->Relogio = [] { return MomentoTransmissao; };
         w->Imprimir = [this](fiscal::TFRel_MDFEletronico& rel, QString*) {
             paginasImpressas += rel.QREL_NF.pageCount();
+            propostos << rel.QREL_NF.arquivoPdf;
             return true;
         };
         return w;
@@ -121,6 +122,7 @@ protected:
     bibliotecamdfe::RegistroRoteiroMDFe registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
     int paginasImpressas = 0;
+    QStringList propostos;   // where the print dialog's PDF route would write each DAMDFE
 };
 
 TYPED_TEST_SUITE(TransmissaoMDFe, bancoteste::Todos);
@@ -159,6 +161,7 @@ TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
     EXPECT_EQ(validarMDFe(proc, QStringLiteral("procMDFe_v3.00.xsd")), QString());
     const QString pdf = this->arquivo("PdfMDFe", k + ".PDF");
     ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(this->propostos, QStringList{pdf});   // printed to PDF: the manifest's own file
     QFile::remove(pdf);
 
     // Reprint: neither send nor query, the PDF written again and one more page.

@@ -7,14 +7,18 @@
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -1040,18 +1044,38 @@ void Report::print(QPrinter& impressora)
     paintAll(*this, impressora);
 }
 
+QString Report::arquivoPdfProposto() const
+{
+    if (!arquivoPdf.isEmpty()) return arquivoPdf;
+    // A title may hold characters no file name takes.
+    QString nome = title.trimmed();
+    nome.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]+")), QStringLiteral("-"));
+    if (nome.isEmpty()) nome = QStringLiteral("Relatório");
+    return QDir::current().filePath(nome + QStringLiteral(".pdf"));
+}
+
+bool Report::escolherImpressora(QPrinter& impressora, QWidget* pai)
+{
+    QPrintDialog dialogo(&impressora, pai);
+    dialogo.setWindowTitle(QStringLiteral("Imprimir"));
+    // The PDF route proposes the document's own file; the printers stay as
+    // the platform lists them (the default one chosen).
+    const QString proposto = arquivoPdfProposto();
+    impressora.setDocName(QFileInfo(proposto).completeBaseName());
+    if (auto* arquivo = dialogo.findChild<QLineEdit*>(QStringLiteral("filename"))) arquivo->setText(proposto);
+    return dialogo.exec() == QDialog::Accepted;
+}
+
 namespace {
 
 // Where to print when no default printer is set: the platform's print
 // dialog (a test's responder answers with a PDF file).
-bool escolherImpressora(QPrinter& impressora)
+bool impressoraDoDialogo(Report& r, QPrinter& impressora)
 {
     const std::optional<QString> escolha = ui::DialogoPlataforma(
         QStringLiteral("Imprimir"), QStringLiteral("Nenhuma impressora padrão configurada."),
-        [&impressora]() -> std::optional<QString> {
-            QPrintDialog dialogo(&impressora, QApplication::activeWindow());
-            dialogo.setWindowTitle(QStringLiteral("Imprimir"));
-            if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
+        [&r, &impressora]() -> std::optional<QString> {
+            if (!r.escolherImpressora(impressora, QApplication::activeWindow())) return std::nullopt;
             return impressora.outputFileName();
         });
     if (!escolha) return false;
@@ -1071,7 +1095,7 @@ bool Report::printDirect(const QString& nome, int copias, QString* erro)
         QPrinter impressora(QPrinter::HighResolution);
         impressora.setCopyCount(std::max(1, copias));
         impressora.setDocName(title);
-        if (!escolherImpressora(impressora)) {
+        if (!impressoraDoDialogo(*this, impressora)) {
             if (erro) *erro = MensagemImpressaoCancelada;
             return false;
         }

@@ -264,6 +264,12 @@ public:
     Report& operator=(const Report&) = delete;
 
     QString title;   // caption of the preview and title of the PDF
+    // Where a PDF of this printout is proposed ("Salvar PDF" and the print
+    // dialog's PDF route): a document's own folder and a name with its
+    // number, so one document's PDF never takes the place of another's.
+    // Empty: the title, in the working folder.
+    QString arquivoPdf;
+    QString arquivoPdfProposto() const;
 
     void setPage(const QPageSize& tamanho, QPageLayout::Orientation o = QPageLayout::Portrait,
                  const QMarginsF& margensMm = QMarginsF(10, 10, 10, 10));
@@ -309,6 +315,9 @@ public:
     std::vector<const Element*> elements(int indice) const;
     QImage renderPage(int indice, double dpi) const;
     void print(QPrinter& impressora);
+    // The platform's print dialog on `impressora`, its PDF route proposing
+    // arquivoPdfProposto(); true when the clerk printed.
+    bool escolherImpressora(QPrinter& impressora, QWidget* pai);
     // Prints on the printer named (empty: the default one) without a dialog;
     // with no default printer set (a workstation without printers) the
     // platform's print dialog, whose printers include print-to-PDF, lets the

@@ -1,14 +1,15 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/report/Report.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,14 +93,14 @@ void TPreview::mostrar()
 void TPreview::imprimir()
 {
     QPrinter impressora(QPrinter::HighResolution);
-    QPrintDialog dlg(&impressora, this);
-    if (dlg.exec() == QDialog::Accepted) m_report.print(impressora);
+    if (m_report.escolherImpressora(impressora, this)) m_report.print(impressora);
 }
 
 void TPreview::salvarPdf()
 {
-    const QString caminho = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"), {},
-                                                         QStringLiteral("Arquivos PDF (*.pdf)"));
+    const QString caminho = ui::EscolherArquivoParaGravar(this, QStringLiteral("Salvar como PDF"),
+                                                          m_report.arquivoPdfProposto(),
+                                                          QStringLiteral("Arquivos PDF (*.pdf)"), QStringLiteral("pdf"));
     if (caminho.isEmpty()) return;
     QString erro;
     if (!m_report.exportPdf(caminho, &erro)) ui::ErroPadrao(erro);
@@ -107,8 +108,10 @@ void TPreview::salvarPdf()
 
 void TPreview::exportarTexto()
 {
-    const QString caminho = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar texto"), {},
-                                                         QStringLiteral("Arquivos texto (*.txt *.csv)"));
+    const QFileInfo pdf(m_report.arquivoPdfProposto());
+    const QString caminho = ui::EscolherArquivoParaGravar(
+        this, QStringLiteral("Exportar texto"), pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(".txt")),
+        QStringLiteral("Arquivos texto (*.txt *.csv)"), QStringLiteral("txt"));
     if (caminho.isEmpty()) return;
     QString erro;
     if (!m_report.exportText(caminho, &erro)) ui::ErroPadrao(erro);

@@ -29,9 +29,11 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 
@@ -142,6 +144,19 @@ void textosCortados(QWidget* janela, const QString& nome, QList<Achado>& r)
                 else if (precisa > rt.width() + 1)
                     r.append({nome, Nome(w) + QStringLiteral(" aba \"%1\"").arg(t->tabText(i)),
                               QStringLiteral("texto cortado (precisa de %1 px, tem %2)").arg(precisa).arg(rt.width())});
+            }
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            QHeaderView* h = nullptr;
+            if (auto* t = qobject_cast<QTableView*>(v)) h = t->horizontalHeader();
+            else if (auto* t = qobject_cast<QTreeView*>(v)) h = t->header();
+            if (!h || !h->isVisibleTo(janela) || !v->model()) continue;
+            for (int i = 0; i < h->count(); ++i) {
+                const QString titulo = v->model()->headerData(i, Qt::Horizontal).toString().trimmed();
+                if (h->isSectionHidden(i) || titulo.isEmpty()) continue;
+                const int precisa = h->sectionSizeHint(i);
+                if (h->sectionSize(i) < precisa - 1)
+                    r.append({nome, Nome(w) + QStringLiteral(" coluna \"%1\"").arg(titulo),
+                              QStringLiteral("título cortado (precisa de %1 px, tem %2)").arg(precisa).arg(h->sectionSize(i))});
             }
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (const int h = e->minimumSizeHint().height(); e->height() < h - 1) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the window sweep (and a window's own test) looks for in an open window, as a clerk at a
 // 1366x768 screen would meet it:
-// - a caption, label, button, tab or box whose text is wider than the
-//   widget shows it (the text is cut or elided);
+// - a caption, label, button, tab, box or grid column title whose text is
+//   wider than the widget shows it (the text is cut or elided);
 // - a widget outside the window (or outside the widget that holds it), a
 //   window larger than the screen or the MDI area;
 // - a field whose Tab successor is not the next field in reading order

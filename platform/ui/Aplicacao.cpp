@@ -1,7 +1,9 @@
 #include "platform/ui/Aplicacao.h"
 
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Digitacao.h"
 #include "platform/ui/OrdemTab.h"
+#include "platform/ui/TitulosColunas.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,6 +11,18 @@
 #include <QTranslator>
 
 namespace ui {
+
+namespace {
+QString& nomePrograma()
+{
+    static QString nome;
+    return nome;
+}
+}
+
+void DefinirNomeDoPrograma(const QString& nome) { nomePrograma() = nome; }
+
+QString NomeDoPrograma() { return nomePrograma().isEmpty() ? QApplication::applicationName() : nomePrograma(); }
 
 QString PastaTraducoesQt() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
@@ -18,6 +32,8 @@ bool PrepararInterface(QString* aviso)
     QLocale::setDefault(brasil);
     InstalarDigitacao();
     OrdenarTabAoMostrar();
+    ListasEmPortuguesEmTodoDialogoDeArquivo();
+    TitulosInteirosAoMostrar();
     static QTranslator* qt = nullptr;
     if (qt) return true;
     auto* t = new QTranslator(qApp);

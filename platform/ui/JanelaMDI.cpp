@@ -15,12 +15,14 @@ QString TituloNaBarra(const QWidget* janela)
 {
     QString t = janela->windowTitle();
     t.replace(QStringLiteral("[*]"), QString());
-    // A top-level window's title bar adds the program's name, as the
-    // platform formats it.
-    const QString programa = QGuiApplication::applicationDisplayName();
-    if (janela->isWindow() && !programa.isEmpty() && !t.contains(programa))
-        t += (t.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + programa;
-    return t;
+    if (!janela->isWindow()) return t;
+    // The platform adds a display name given to the application to every
+    // top-level caption (the program gives none), and shows the
+    // application's name for a window without a caption.
+    const QString nome = QGuiApplication::applicationName();
+    const QString exibido = QGuiApplication::applicationDisplayName();
+    if (exibido != nome && !t.endsWith(exibido)) return t.isEmpty() ? exibido : t + QStringLiteral(" \u2014 ") + exibido;
+    return t.isEmpty() ? nome : t;
 }
 
 int LarguraDoTitulo(const QWidget* janela)
@@ -43,6 +45,18 @@ int LarguraDoTitulo(const QWidget* janela)
     }
     const int barra = janela->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, janela);
     return texto + quadrados * barra + 16;
+}
+
+QMdiSubWindow* AbrirNaAreaMDI(QMdiArea* area, QWidget* janela)
+{
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = area->addSubWindow(janela);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(janela, &QObject::destroyed, sub, [sub] {
+        if (sub->isVisible()) sub->close();
+    });
+    sub->show();
+    return sub;
 }
 
 void PosicionarNaAreaMDI(QWidget* janela, int largura, int margemInferior, int alturaMinima)

@@ -1,5 +1,7 @@
 #include "platform/ui/Mensagens.h"
 
+#include "platform/ui/Aplicacao.h"
+
 #include "platform/db/Expect.h"
 
 #include <QApplication>
@@ -34,7 +36,7 @@ Botao mostrar(const Pergunta& p)
 {
     if (g_responder) return g_responder->responder(p).botao;
     QMessageBox box(janelaAtiva());
-    box.setWindowTitle(p.titulo.isEmpty() ? QApplication::applicationDisplayName() : p.titulo);
+    box.setWindowTitle(p.titulo.isEmpty() ? NomeDoPrograma() : p.titulo);
     box.setText(p.texto);
     switch (p.icone) {
     case TipoMensagem::Informacao: box.setIcon(QMessageBox::Information); break;

@@ -10,6 +10,7 @@
 #include "platform/format/Formato.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/testsupport/Varredura.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "sales/TabelasVendas.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -180,6 +182,23 @@ TYPED_TEST(JanelaCAR, RowsTakeTheirColoursClientColumnsAndTheMarkedTotal)
     EXPECT_EQ(this->coluna(w, 10)[docs.indexOf("ABERTO")], u"ALFA LTDA");
     EXPECT_EQ(w.TotalMarcado().raw(), 14345000);
     EXPECT_EQ(w.MMarcados()->toPlainText(), formato::FormatFloat("R$ #,##0.00", Currency::fromCents(143450)));
+}
+
+// Who wrote the title shows whole in "Auditoria", the bank return's name
+// included, and from its start.
+TYPED_TEST(JanelaCAR, TheAuditBoxShowsTheWritersNameWhole)
+{
+    this->inserir("Cad_Clientes", {{"Cliente", "C1"}, {"Nome", "ALFA LTDA"}});
+    this->titulo("RETORNO", {{"Valor", 100}, {"Responsavel", "Cobrança automática"}});
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    w.resize(1269, 700);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    auto* auditoria = w.findChild<QLineEdit*>(QStringLiteral("DBEAuditoria"));
+    ASSERT_TRUE(auditoria);
+    EXPECT_EQ(auditoria->text(), u"Cobrança automática");
+    EXPECT_EQ(auditoria->cursorPosition(), 0);
+    const QList<varredura::Achado> cortados = varredura::TextosCortados(auditoria->parentWidget());
+    EXPECT_TRUE(cortados.isEmpty()) << varredura::Listar(cortados).toStdString();
 }
 
 TYPED_TEST(JanelaCAR, SelectionInGridOrderAndCommandsNotYetAvailable)

@@ -94,7 +94,7 @@ TEST_F(CadastrosPequenos, PlanoDeContasTomaSimENaoPelasTeclas)
         w.show();
         w.DBGrid1->setFocus();
         w.DBNavigator1->Executar(AcaoNavegador::Incluir);
-        w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 1));
+        EXPECT_EQ(w.DBGrid1->currentIndex(), w.Modelo->index(0, 1));   // the description, after the code
         digitarNaGrade(w.DBGrid1, QStringLiteral("Viagens"));
         janelateste::tecla(w.DBGrid1, Qt::Key_Return);
         EXPECT_EQ(w.DBGrid1->currentIndex().column(), 2);
@@ -122,11 +122,11 @@ TEST_F(CadastrosPequenos, DoisGruposDeClientesSeguidosELocalizar)
         TFGrupoClientes w;
         w.show();
         w.DBNavigator1->Executar(AcaoNavegador::Incluir);
-        w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 1));
+        EXPECT_EQ(w.DBGrid1->currentIndex(), w.Modelo->index(0, 1));
         digitarNaGrade(w.DBGrid1, QStringLiteral("Atacado"));
         janelateste::tecla(w.DBGrid1, Qt::Key_Return);
         w.DBNavigator1->Executar(AcaoNavegador::Incluir);
-        w.DBGrid1->setCurrentIndex(w.Modelo->index(1, 1));
+        EXPECT_EQ(w.DBGrid1->currentIndex(), w.Modelo->index(1, 1));
         digitarNaGrade(w.DBGrid1, QStringLiteral("Varejo"));
         janelateste::tecla(w.DBGrid1, Qt::Key_Return);
         w.close();

@@ -13,8 +13,11 @@
 #include "registrations/RegrasProdutos.h"
 #include "platform/ui/ControlesDados.h"
 #include "registrations/UCadastros.h"
+#include "platform/ui/OrdemTab.h"
+#include "platform/testsupport/Janelas.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -264,5 +267,88 @@ TEST_F(ComDataModule, PostoDaOperacaoBancaria)
     a.gravacao->Clicar(DBNavigator::Gravar);
     EXPECT_EQ(dm->TOperacoes.state(), db::State::Browse) << r.textos().join(u'|').toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT Posto FROM Operacoes WHERE Operacao = '01'")).toString(), QStringLiteral("12"));
+}
+
+// A new supplier as a clerk types it: Tab goes from the state to its city,
+// there is no city to choose before the state, the city list holds the
+// state's cities and another state takes the city away, and the tax-number box takes the register's mask as
+// the clerk enters it (by person type; none while profile 8 types them free).
+TEST_F(ComDataModule, FornecedorDigitadoUFAntesDaCidadeEMascaraDoCNPJ)
+{
+    exec(QStringLiteral("INSERT INTO MunicipiosIBGE (Cidade, IBGECidade, UF, CodUF) VALUES "
+                        "('Campinas', '3509502', 'SP', '35'), ('Santos', '3548500', 'SP', '35'), ('Curitiba', '4106902', 'PR', '41')"));
+    RespostasRoteirizadas r;
+    TFCadastros w;
+    w.resize(1013, 700);
+    w.show();
+    w.PageControl1->setCurrentIndex(TFCadastros::Fornecedores);
+    QApplication::processEvents();
+    auto& a = w.aba(TFCadastros::Fornecedores);
+    a.movimento->Clicar(DBNavigator::Incluir);
+    ASSERT_EQ(dm->TFornecedores.state(), db::State::Insert);
+
+    auto* bairro = w.Controle<QWidget>(QStringLiteral("DBEForBairro"));
+    auto* uf = w.Controle<QComboBox>(QStringLiteral("DBCBForUF"));
+    auto* cidade = w.Controle<QComboBox>(QStringLiteral("DBLCForCidade"));
+    ASSERT_TRUE(bairro && uf && cidade);
+    EXPECT_EQ(ui::ProximoNoTab(bairro, &w), uf);
+
+    // Before the state there is no city to choose (nothing typed there is lost).
+    EXPECT_FALSE(cidade->isEnabled());
+
+    // The state, then its city: Tab leads from one to the other.
+    uf->setCurrentIndex(uf->findText(QStringLiteral("SP")));
+    emit uf->activated(uf->currentIndex());
+    EXPECT_EQ(dm->TFornecedores.FieldByName(QStringLiteral("UF")).AsString(), u"SP");
+    EXPECT_TRUE(cidade->isEnabled());
+    EXPECT_EQ(ui::ProximoNoTab(uf, &w), cidade);
+    cidade->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(cidade->count(), 2);
+    janelateste::tecla(cidade, Qt::Key_S, Qt::NoModifier, QStringLiteral("S"));
+    EXPECT_EQ(dm->TFornecedores.FieldByName(QStringLiteral("IBGECIdade")).AsString(), u"3548500");
+
+    // Another state takes the city away.
+    uf->setCurrentIndex(uf->findText(QStringLiteral("PR")));
+    emit uf->activated(uf->currentIndex());
+    EXPECT_TRUE(dm->TFornecedores.FieldByName(QStringLiteral("IBGECIdade")).IsNull());
+    EXPECT_EQ(cidade->currentIndex(), -1);
+
+    // The tax number's mask as the clerk enters the box, by person type.
+    auto* cgc = w.Controle<QLineEdit>(QStringLiteral("DBEForCGC"));
+    auto* tipo = w.Controle<QLineEdit>(QStringLiteral("DBEForTipo"));
+    ASSERT_TRUE(cgc && tipo);
+    struct Caso {
+        const char* tipo;
+        const char* mascara;
+    } casos[] = {{"J", "00.000.000/0000-00;_"}, {"F", "000.000.000-00;_"}, {"J", "00.000.000/0000-00;_"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        tipo->setFocus();
+        tipo->selectAll();
+        janelateste::digitar(tipo, QString::fromLatin1(c.tipo));
+        cgc->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(cgc->inputMask(), QString::fromLatin1(c.mascara));
+    }
+    a.gravacao->Clicar(DBNavigator::Cancelar);
+}
+
+TEST_F(ComDataModule, FornecedorSemMascaraNoPerfilQueDigitaOsNumerosLivres)
+{
+    perfil::Iniciar(8);
+    dm->DataModule1Create();
+    RespostasRoteirizadas r;
+    TFCadastros w;
+    w.show();
+    w.PageControl1->setCurrentIndex(TFCadastros::Fornecedores);
+    w.aba(TFCadastros::Fornecedores).movimento->Clicar(DBNavigator::Incluir);
+    auto* cgc = w.Controle<QLineEdit>(QStringLiteral("DBEForCGC"));
+    ASSERT_TRUE(cgc);
+    cgc->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(cgc->inputMask().isEmpty());
+    w.aba(TFCadastros::Fornecedores).gravacao->Clicar(DBNavigator::Cancelar);
+    perfil::Iniciar(0);
 }
 }

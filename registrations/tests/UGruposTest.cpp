@@ -146,9 +146,13 @@ TEST_F(JanelaGrupos, PromocaoPorTeclasEIndiceDeVoltaAoFechar)
         EXPECT_EQ(m.TGrupos.state(), db::State::Browse);
         EXPECT_EQ(w.DBGrid1->currentIndex().column(), 1);
 
-        // A second group typed after the first one.
+        // A second group typed after the first one: "+" leaves the cursor on
+        // its description (the code comes by itself), the grid keeping the focus.
+        w.DBGrid1->setCurrentIndex(w.Modelo->index(0, 0));
+        w.DBGrid1->setFocus();
         w.DBNavigator1->Executar(AcaoNavegador::Incluir);
-        w.DBGrid1->setCurrentIndex(w.Modelo->index(w.Modelo->linhaAtual(), 1));
+        EXPECT_EQ(w.DBGrid1->currentIndex().row(), w.Modelo->linhaAtual());
+        EXPECT_EQ(w.DBGrid1->currentIndex().column(), 1);
         digitarNaGradeGrupos(w.DBGrid1, QStringLiteral("Alumínio"));
         w.DBNavigator1->Executar(AcaoNavegador::Gravar);
         w.RBDescricao->click();

@@ -460,6 +460,17 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedInTheGridConfirmedAndAnotherDelete
     RespostasRoteirizadas r;
     this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "G1"}, {"Descricao", "FIXADORES"}});
     this->exec(QStringLiteral("UPDATE Cad_Produtos SET Grupo = 'G1' WHERE Produto = 'P1'"));
+    {
+        // No branch registered: "Executar" says why no transfer window opens.
+        TFFiliais f(this->d);
+        EXPECT_EQ(f.CBFilial->count(), 0);
+        f.show();
+        f.Executar();
+        EXPECT_EQ(r.ultimo(), u"Nenhuma filial cadastrada: cadastre as filiais antes das transferências.");
+        EXPECT_TRUE(f.FilialEscolhida().isEmpty());
+        EXPECT_TRUE(f.isVisible());
+        f.reject();
+    }
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "01"}, {"Descricao", "MATRIZ"}});
     this->inserir(QStringLiteral("Filiais"), {{"Filial", "02"}, {"Descricao", "LOJA CENTRO"}});
     QString filial;

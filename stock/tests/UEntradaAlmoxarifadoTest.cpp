@@ -16,8 +16,13 @@
 #include "stock/UProdutosAlmoxarifado.h"
 #include "stock/URel_EntradaAlmoxarifado.h"
 #include "stock/USetores.h"
+#include "stock/DocumentoAlmoxarifado.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using bancoteste::Todos;
@@ -167,6 +172,43 @@ TYPED_TEST(JanelasAlmoxarifado, TwoEntriesInARowWithForecastsCostAndCancellation
     }
 }
 
+// "+", the head typed without its account, "O plano de contas é
+// obrigatório.", then Cancel: the clerk gave the new entry up and it is not
+// kept. A saved entry without lines, edited and cancelled, stays.
+TYPED_TEST(JanelasAlmoxarifado, ANewEntryGivenUpAfterARefusedSaveIsNotKept)
+{
+    TFEntradaAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    const auto cabecalhos = [this] { return this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")); };
+
+    j.Incluir();
+    EXPECT_EQ(cabecalhos(), 1);
+    j.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+    j.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("321"));
+    this->respostas.limpar();
+    EXPECT_FALSE(j.Gravar());
+    EXPECT_EQ(this->respostas.ultimo(), u"O plano de contas é obrigatório.");
+    j.CancelarEdicao();
+    EXPECT_EQ(cabecalhos(), 0);
+    EXPECT_TRUE(j.TEntrada.IsEmpty());
+
+    // Saved with its account, it is the clerk's entry: a later edit given up keeps it.
+    j.Incluir();
+    this->cabecalho(j, "322", 0, 0);
+    j.TEntrada.Edit();
+    j.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("323"));
+    j.CancelarEdicao();
+    EXPECT_EQ(cabecalhos(), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM EntradaAlmoxarifado")).toString(), u"322");
+
+    // Another new entry given up leaves the saved one alone.
+    j.Incluir();
+    EXPECT_EQ(cabecalhos(), 2);
+    j.CancelarEdicao();
+    EXPECT_EQ(cabecalhos(), 1);
+    EXPECT_EQ(j.TEntrada.FieldByName(QStringLiteral("Documento")).AsString(), u"322");
+}
+
 TYPED_TEST(JanelasAlmoxarifado, InvoiceFooterContinuesOnEveryPageButTheLast)
 {
     this->inserir(QStringLiteral("EntradaAlmoxarifado"),
@@ -240,4 +282,29 @@ TYPED_TEST(JanelasAlmoxarifado, ItemRegisterAndSectors)
     EXPECT_EQ(this->respostas.ultimoTitulo(), u"Quorel - Exclusão de Registro");
     EXPECT_EQ(this->respostas.ultimo(), u"Deseja realmente excluir este Setor ?");
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Setores")), 1);
+}
+
+// The sector register as the exit window opens it, a child of the main
+// window: wide enough for code and name, the names read from their first
+// letter ("OFICINA", not "FICINA").
+TYPED_TEST(JanelasAlmoxarifado, TheSectorsOpenWithTheirNamesWhole)
+{
+    for (auto [codigo, nome] : {std::pair{"001", "OFICINA"}, std::pair{"002", "ADMINISTRAÇÃO"}, std::pair{"003", "EXPEDIÇÃO"}})
+        this->inserir(QStringLiteral("Cad_Setores"), {{"CodSetor", codigo}, {"Descricao", QString::fromUtf8(nome)}});
+    QMdiArea area;
+    area.resize(1366, 660);
+    area.show();
+    auto* origem = new QWidget;
+    area.addSubWindow(origem)->show();
+    auto* s = new TFSetores(this->d);
+    almoxarifado::MostrarComoFilho(s, origem);
+    QApplication::processEvents();
+    s->DBGrid1->setFocus();
+    s->DBGrid1->setCurrentIndex(s->Modelo->index(0, 1));
+    QApplication::processEvents();
+    EXPECT_GE(s->width(), 400);
+    EXPECT_EQ(s->DBGrid1->horizontalScrollBar()->value(), 0);
+    const QRect nome = s->DBGrid1->visualRect(s->Modelo->index(0, 1));
+    EXPECT_TRUE(s->DBGrid1->viewport()->rect().contains(nome)) << nome.x() << "," << nome.width();
+    s->parentWidget()->close();
 }
