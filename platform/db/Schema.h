@@ -40,7 +40,7 @@ enum class FieldType {
     Money,      // exact Currency; NUMERIC(18,4), REAL on SQLite rounded to 4 places on read
     Float,      // double
     Date,       // QDate; ISO "yyyy-MM-dd" text on SQLite
-    DateTime,   // QDateTime; ISO "yyyy-MM-dd HH:mm:ss.zzz" text on SQLite
+    DateTime,   // QDateTime; ISO "yyyy-MM-dd HH:mm:ss.zzz" text on SQLite, "yyyy-MM-dd" at midnight
     Boolean,    // one-character text "T"/"F"
     Memo,       // long text
     Blob,       // bytes
