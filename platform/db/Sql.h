@@ -47,7 +47,10 @@ QVariant toDb(Backend b, FieldType t, const QVariant& v);
 // A value bound to a statement whose column types are not known here: on
 // SQLite a QDate or a QDateTime becomes the text toDb gives its type (the
 // same text whichever column it meets), anything else stays as it is.
-// exec, execOwned and Query bind every value through it.
+// exec, execOwned and Query bind every value through it. One case differs
+// from the servers: a date column compared with a date-time that has a time
+// of day (a server cuts the time off, the parameter taking the column's
+// type); bind the day as a QDate there.
 QVariant boundValue(Backend b, const QVariant& v);
 // The stored SQLite text of a date or date-time column's value `text`
 // (what the value reads as, written in the one form); a text that reads as
