@@ -756,6 +756,9 @@ TYPED_TEST(DiaDoBalcao, DoCadastroDaEmpresaAoLivroCaixa)
         anterior = agora;
     }
     std::printf("[dia do balcão] %lld ms:%s\n", qlonglong(this->relogio.elapsed()), qPrintable(tempos));
+    // Whatever wrote them (windows, rules, the return file), every date and
+    // date-time column of the program holds one text per day.
+    EXPECT_EQ(bancoteste::DatasForaDaForma(this->banco()), QStringList());
 }
 
 }

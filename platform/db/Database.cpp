@@ -35,6 +35,18 @@ void unicodeCase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
 }
 
+// The stored text of a date (no user data) or date-time column's value, in
+// the one form of Sql.h: the start-up brings old rows to it (Schema.cpp).
+void storedDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc != 1) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray r = sql::storedForm(sqlite3_user_data(ctx) ? FieldType::DateTime : FieldType::Date, s).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
 void installSqliteFunctions(QSqlDatabase& d)
 {
     const QVariant h = d.driver()->handle();
@@ -44,6 +56,10 @@ void installSqliteFunctions(QSqlDatabase& d)
     static int upper = 1;
     sqlite3_create_function_v2(s, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upper, unicodeCase, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unicodeCase, nullptr, nullptr, nullptr);
+    static int dateTime = 1;
+    sqlite3_create_function_v2(s, "forma_data", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, storedDate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s, "forma_data_hora", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &dateTime, storedDate, nullptr,
+                               nullptr, nullptr);
 }
 
 // The Firebird client puts handlers of its own on SIGINT and SIGTERM when a

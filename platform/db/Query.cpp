@@ -72,14 +72,7 @@ QString Query::boundText(QVariantList& vals) const
             throw Error(QStringLiteral("O parâmetro \"%1\" da consulta não foi informado.").arg(name));
         text.replace(pos, name.size() + 1, QStringLiteral("?"));
     }
-    for (const auto& p : params) {
-        QVariant v = values.value(p.second.toUpper());
-        if (m_db.backend() == Backend::SQLite) {
-            if (v.typeId() == QMetaType::QDate) v = sql::toDb(Backend::SQLite, FieldType::Date, v);
-            else if (v.typeId() == QMetaType::QDateTime) v = sql::toDb(Backend::SQLite, FieldType::DateTime, v);
-        }
-        vals << v;
-    }
+    for (const auto& p : params) vals << sql::boundValue(m_db.backend(), values.value(p.second.toUpper()));
     return text;
 }
 

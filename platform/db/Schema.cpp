@@ -403,7 +403,10 @@ QHash<QString, QHash<QString, bool>> existingColumns(Database& db, const QList<c
 class Steps {
 public:
     Steps(Database& db, const EnsureProgress& progress) : m_db(db), m_progress(progress) {}
-    void add(const QString& text) { m_texts << text; }
+    void add(const QString& text) { m_texts << text; m_values.append(QVariantList()); }
+    // A statement with bound values (SQLite only: Firebird runs its steps
+    // as text inside one block).
+    void add(const QString& text, const QVariantList& values) { m_texts << text; m_values.append(values); }
     void run()
     {
         if (m_texts.isEmpty()) return;
@@ -429,7 +432,8 @@ public:
             tx.commit();
         } else {
             for (int i = 0; i < m_texts.size(); ++i) {
-                sql::execDirect(m_db, m_texts[i]);
+                if (m_values[i].isEmpty()) sql::execDirect(m_db, m_texts[i]);
+                else sql::exec(m_db, m_texts[i], m_values[i]);
                 tick(i + 1);
             }
         }
@@ -448,7 +452,83 @@ private:
     Database& m_db;
     const EnsureProgress& m_progress;
     QStringList m_texts;
+    QList<QVariantList> m_values;
 };
+
+// SQLite keeps dates as text, and a column written by older versions of the
+// program can hold one day in several texts ("2024-03-05", "2024-03-05
+// 00:00:00.000", "2024-03-05T00:00:00.000"), which compare as different
+// values. Each declared date or date-time column is brought once to the one
+// form of Sql.h: its rows are rewritten by the SQL functions forma_data and
+// forma_data_hora (Database.cpp), which give each text the form of the
+// value the program reads from it, so no value changes its meaning; a text
+// that reads as no date stays as it is. The column is then listed in
+// DatasNormalizadas, and later starts read only that small table. A column
+// or table created here is listed at once: every path writes the one form.
+const QString kNormalizadas = QStringLiteral("DatasNormalizadas");
+
+void normalizeDates(Database& db, const QList<const TableDef*>& tables, const QSet<QString>& have,
+                    const QHash<QString, QHash<QString, bool>>& columns, const QSet<QString>& indexes,
+                    const QList<const TableDef*>& rebuild, Steps& steps)
+{
+    QSet<QString> done;   // "TABLE.COLUMN"
+    const bool listed = have.contains(kNormalizadas.toUpper());
+    if (listed) {
+        sql::Statement q = sql::exec(db, QStringLiteral("SELECT Tabela, Coluna FROM %1").arg(kNormalizadas));
+        while (q->next()) done.insert(q->value(0).toString().toUpper() + u'.' + q->value(1).toString().toUpper());
+        sql::checkFetch(*q);
+    }
+    bool created = listed;
+    for (const TableDef* t : tables) {
+        const QString table = t->name().toUpper();
+        const QHash<QString, bool> cols = columns.value(table);
+        QStringList sets, differ, marks, rewritten;
+        QVariantList names;
+        for (const ColumnDef& c : t->columns()) {
+            if (c.type != FieldType::Date && c.type != FieldType::DateTime) continue;
+            if (done.contains(table + u'.' + c.name.toUpper())) continue;
+            if (have.contains(table) && cols.contains(c.name.toUpper())) {
+                const QString form = QStringLiteral("%1(%2)").arg(
+                    c.type == FieldType::Date ? QStringLiteral("forma_data") : QStringLiteral("forma_data_hora"), c.name);
+                sets << QStringLiteral("%1 = %2").arg(c.name, form);
+                differ << QStringLiteral("%1 <> %2").arg(c.name, form);
+                rewritten << c.name;
+            }
+            marks << QStringLiteral("(?, ?)");
+            names << t->name() << c.name;
+        }
+        if (marks.isEmpty()) continue;
+        if (!created) {
+            steps.add(QStringLiteral("CREATE TABLE %1 (Tabela VARCHAR(31) NOT NULL, Coluna VARCHAR(31) NOT NULL, "
+                                     "PRIMARY KEY (Tabela, Coluna))").arg(kNormalizadas));
+            created = true;
+        }
+        if (!sets.isEmpty()) {
+            // One pass over the table for all its columns; only rows with a
+            // text out of form are written. The declared indexes on those
+            // columns are built again afterwards, in one sort each, instead
+            // of being changed row by row (a table of a million rows is
+            // rewritten several times faster); a rebuilt table gets its
+            // indexes after the rebuild.
+            QList<int> again;
+            if (!rebuild.contains(t))
+                for (int i = 0; i < t->indexes().size(); ++i) {
+                    if (!indexes.contains(ddl::indexName(*t, i).toUpper())) continue;
+                    for (const QString& c : t->indexes()[i].columns)
+                        if (rewritten.contains(c, Qt::CaseInsensitive)) {
+                            again << i;
+                            break;
+                        }
+                }
+            for (int i : again) steps.add(QStringLiteral("DROP INDEX %1").arg(ddl::indexName(*t, i)));
+            steps.add(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(t->name(), sets.join(QStringLiteral(", ")), differ.join(QStringLiteral(" OR "))));
+            for (int i : again) steps.add(ddl::createIndex(Backend::SQLite, *t, i));
+        }
+        steps.add(QStringLiteral("INSERT OR IGNORE INTO %1 (Tabela, Coluna) VALUES %2").arg(kNormalizadas, marks.join(QStringLiteral(", "))),
+                  names);
+    }
+}
 }
 
 void ensure(Database& db, const EnsureProgress& progress) { ensure(db, Schema::all(), progress); }
@@ -492,8 +572,9 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
             for (const ColumnDef& c : t->columns())
                 if (c.autoIncrement && !cols.value(c.name.toUpper(), false)) finish.append({t, &c});
     }
-    // Indexes of tables rebuilt here are made after the rebuild, which drops them.
     const QSet<QString> idx = existingIndexes(db);
+    if (b == Backend::SQLite) normalizeDates(db, tables, have, columns, idx, rebuild, steps);
+    // Indexes of tables rebuilt here are made after the rebuild, which drops them.
     QList<std::pair<const TableDef*, int>> laterIndexes;
     for (const TableDef* t : tables)
         for (int i = 0; i < t->indexes().size(); ++i) {

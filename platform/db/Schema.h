@@ -40,7 +40,7 @@ enum class FieldType {
     Money,      // exact Currency; NUMERIC(18,4), REAL on SQLite rounded to 4 places on read
     Float,      // double
     Date,       // QDate; ISO "yyyy-MM-dd" text on SQLite
-    DateTime,   // QDateTime; ISO "yyyy-MM-dd HH:mm:ss.zzz" text on SQLite
+    DateTime,   // QDateTime; ISO "yyyy-MM-dd HH:mm:ss.zzz" text on SQLite, "yyyy-MM-dd" at midnight
     Boolean,    // one-character text "T"/"F"
     Memo,       // long text
     Blob,       // bytes
@@ -124,7 +124,11 @@ QString indexName(const TableDef& t, int indexPosition);
 using EnsureProgress = std::function<bool(int done, int total)>;
 
 // Creates missing tables, columns and indexes of every registered table (or
-// of the given ones). Throws db::Error with a Portuguese message on failure.
+// of the given ones). On SQLite it also brings the texts of each declared
+// date and date-time column to the one form of Sql.h, once per column (a
+// column done, or created here, is listed in the table DatasNormalizadas);
+// each row keeps the value it reads as. Throws db::Error with a Portuguese
+// message on failure.
 // On Firebird the tables, columns and indexes are created in one
 // transaction: all of them or none.
 void ensure(Database& db, const EnsureProgress& progress = {});

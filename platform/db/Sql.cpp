@@ -41,13 +41,19 @@ bool digits(const QString& s, int at, int n, int& out)
     return true;
 }
 
-// ISO text of a date (and time), written by hand for the same reason.
+// The stored text of a date, or of a date-time when `t` is given, written
+// by hand for the same reason. A date-time at midnight is written as its
+// day alone: a date and the midnight of that day are then one text, and
+// texts sort as the moments do ("2024-03-05" < "2024-03-05 00:00:00.001"),
+// so a date-time column compared with a day gives what a server gives when
+// it compares a timestamp with a date (that day at midnight).
 QString isoText(const QDate& d, const QTime* t = nullptr)
 {
     if (!d.isValid()) return {};
     char b[32];
     int n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    if (t) n += std::snprintf(b + n, sizeof b - size_t(n), " %02d:%02d:%02d.%03d", t->hour(), t->minute(), t->second(), t->msec());
+    if (t && t->isValid() && t->msecsSinceStartOfDay() != 0)
+        n += std::snprintf(b + n, sizeof b - size_t(n), " %02d:%02d:%02d.%03d", t->hour(), t->minute(), t->second(), t->msec());
     return QString::fromLatin1(b, n);
 }
 
@@ -149,6 +155,24 @@ QVariant toDb(Backend b, FieldType t, const QVariant& v)
     case FieldType::Blob: return v.toByteArray();
     default: return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
     }
+}
+
+QVariant boundValue(Backend b, const QVariant& v)
+{
+    if (b != Backend::SQLite) return v;
+    switch (v.typeId()) {
+    case QMetaType::QDate: return toDb(b, FieldType::Date, v);
+    case QMetaType::QDateTime: return toDb(b, FieldType::DateTime, v);
+    default: return v;
+    }
+}
+
+QString storedForm(FieldType t, const QString& text)
+{
+    if (t != FieldType::Date && t != FieldType::DateTime) return text;
+    const QVariant v = fromDb(Backend::SQLite, t, text);
+    const bool valid = t == FieldType::Date ? v.toDate().isValid() : v.toDateTime().isValid();
+    return valid ? toDb(Backend::SQLite, t, v).toString() : text;
 }
 
 QVariant canonical(FieldType t, const QVariant& v)
@@ -256,7 +280,7 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
     auto run = [&](QSqlQuery& q, bool prepared) {
         if (!prepared && !q.prepare(text)) fail(q.lastError(), text);
-        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, boundValue(db.backend(), values[i]));
         if (!q.exec()) {
             QSqlError e = q.lastError();
             q.finish();
@@ -305,7 +329,7 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
     auto q = std::make_unique<QSqlQuery>(db.connection());
     q->setForwardOnly(true);
     if (!q->prepare(text)) fail(q->lastError(), text);
-    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
+    for (int i = 0; i < values.size(); ++i) q->bindValue(i, boundValue(db.backend(), values[i]));
     if (!q->exec()) {
         const QSqlError e = q->lastError();
         q->finish();

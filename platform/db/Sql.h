@@ -35,8 +35,27 @@ namespace sql {
 // QString, Integer qlonglong, Money qlonglong ten-thousandths (Currency::raw),
 // Float double, Date QDate, DateTime QDateTime, Blob QByteArray; null is an
 // invalid QVariant.
+//
+// On SQLite a date is the text "yyyy-MM-dd" and a date-time the text
+// "yyyy-MM-dd HH:mm:ss.zzz", written as its day alone at midnight: the
+// midnight of a day and the date of that day are one text, and texts sort
+// as the moments do. So "Data <= ?" with a day keeps that day's midnight
+// rows and drops its later ones, on a date or a date-time column alike,
+// as the servers do when they compare a timestamp with a date.
 // C++ form -> value to bind.
 QVariant toDb(Backend b, FieldType t, const QVariant& v);
+// A value bound to a statement whose column types are not known here: on
+// SQLite a QDate or a QDateTime becomes the text toDb gives its type (the
+// same text whichever column it meets), anything else stays as it is.
+// exec, execOwned and Query bind every value through it. One case differs
+// from the servers: a date column compared with a date-time that has a time
+// of day (a server cuts the time off, the parameter taking the column's
+// type); bind the day as a QDate there.
+QVariant boundValue(Backend b, const QVariant& v);
+// The stored SQLite text of a date or date-time column's value `text`
+// (what the value reads as, written in the one form); a text that reads as
+// no date comes back unchanged.
+QString storedForm(FieldType t, const QString& text);
 // Value given by C++ code -> C++ form (Money: qlonglong is already raw,
 // int/double/text are units).
 QVariant canonical(FieldType t, const QVariant& v);

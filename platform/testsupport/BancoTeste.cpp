@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QThread>
 #include <QUuid>
@@ -319,6 +320,31 @@ void Inserir(db::Database& d, const QString& tabela, const Valores& valores)
         vals << db::sql::toDb(d.backend(), c->type, db::sql::canonical(c->type, i.value()));
     }
     db::sql::exec(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')), vals);
+}
+
+QStringList DatasForaDaForma(db::Database& d)
+{
+    QStringList r;
+    if (d.backend() != db::Backend::SQLite) return r;
+    QSet<QString> tabelas;
+    for (const QString& t : d.connection().tables()) tabelas.insert(t.toUpper());
+    for (const db::TableDef* t : db::Schema::all()) {
+        if (!tabelas.contains(t->name().toUpper())) continue;
+        for (const db::ColumnDef& c : t->columns()) {
+            if (c.type != db::FieldType::Date && c.type != db::FieldType::DateTime) continue;
+            // Names from the declarations; every value is read back and compared here.
+            db::sql::Statement q = db::sql::exec(
+                d, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(c.name, t->name()));
+            while (q->next()) {
+                const QVariant v = q->value(0);
+                const QString texto = v.toString();
+                if (v.typeId() != QMetaType::QString || db::sql::storedForm(c.type, texto) != texto)
+                    r << t->name() + u'.' + c.name + QStringLiteral(": ") + texto;
+            }
+            db::sql::checkFetch(*q);
+        }
+    }
+    return r;
 }
 
 std::unique_ptr<db::Database> OutraEstacao(const db::Database& d, const QString& nome)

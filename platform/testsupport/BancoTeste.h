@@ -54,6 +54,12 @@ namespace bancoteste {
 // nullptr with a test failure. Close it before `d`.
 std::unique_ptr<db::Database> OutraEstacao(const db::Database& d, const QString& nome = QStringLiteral("OutraEstacao"));
 
+// The values of the declared date and date-time columns of `d` that are
+// not in the one text of their type (db::sql::storedForm), as
+// "Tabela.Coluna: texto", for every table of the schema `d` holds. Always
+// empty on a server, whose columns are typed.
+QStringList DatasForaDaForma(db::Database& d);
+
 // Column values of a row to insert, by column name.
 using Valores = QVariantMap;
 // Inserts a row of a declared table, each value bound in the column's type.

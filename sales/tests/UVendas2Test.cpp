@@ -539,7 +539,7 @@ TEST_F(Janela, SearchesByEachMode)
     for (int i = 1; i <= 3; ++i)
         exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Pedido, Emissao) VALUES (?, ?, ?, ?, ?)"),
              {QStringLiteral("0000%1").arg(i), QStringLiteral("D%1").arg(i), QStringLiteral("0000%1").arg(4 - i),
-              QStringLiteral("P%1").arg(i), QStringLiteral("2026-01-0%1 00:00:00.000").arg(i)});
+              QStringLiteral("P%1").arg(i), QDate(2026, 1, i)});
     exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF) VALUES ('00001', 'AB123'), ('00003', 'XX123'), ('00002', 'Z')"));
     auto w = abrir();
     auto chave = [&] { return campo(*w, "Chave").AsString(); };

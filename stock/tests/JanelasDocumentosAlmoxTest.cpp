@@ -4,6 +4,8 @@
 // release confirmed into an entry shown in the entry window; an inventory
 // counted through the grid, executed and then closed to edits. With
 // PRADOMERIS_SHOTS set each window and printout is saved there.
+#include "LinhaGradeTeste.h"
+
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Expect.h"
@@ -71,13 +73,7 @@ protected:
     // Types the cells of the current (or a new) line and presses Enter on `ultima`.
     void linha(ui::GradeEdicao* g, db::Dataset& ds, const QList<QPair<const char*, QString>>& celulas, const char* ultima)
     {
-        ui::ModeloEdicao* m = g->Modelo();
-        if (ds.state() != db::State::Insert && ds.state() != db::State::Edit) ds.Insert();
-        m->recarregar();
-        const int l = m->linhaAtual();
-        for (const auto& [campo, texto] : celulas) ASSERT_TRUE(g->Digitar(l, m->coluna(QLatin1String(campo)), texto));
-        g->setCurrentIndex(m->index(l, m->coluna(QLatin1String(ultima))));
-        g->Enter();
+        estoqueteste::DigitarLinha(g, ds, celulas, ultima);
     }
     RespostasRoteirizadas respostas;
 };
