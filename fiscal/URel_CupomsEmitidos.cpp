@@ -1,5 +1,6 @@
 #include "fiscal/URel_CupomsEmitidos.h"
 
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 
 namespace fiscal::cupons {
@@ -99,7 +100,7 @@ double Margem(Currency venda, Currency custo)
 {
     if (custo <= Currency()) return 0;
     // Exact, to the two places printed; a double only to be shown.
-    return (Exact(venda - custo) * 100 / Exact(custo)).rounded(2, Rounding::HalfUp).toDouble();
+    return (Exact(venda - custo) * 100 / Exact(custo)).rounded(arredondamento::MargemImpressa).toDouble();
 }
 
 }

@@ -1,6 +1,7 @@
 #include "fiscal/XmlCTe.h"
 
 #include "core/Rotinas.h"
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
@@ -19,7 +20,7 @@ QString valorCTe(Currency c)
 // A rate as the decimal it was stored as, rounded once to two places.
 QString percentualCTe(double p)
 {
-    return Exact::fromDouble(p).toCurrency(2, Rounding::HalfUp).toPlainString(2);
+    return Exact::fromDouble(p).toCurrency(arredondamento::AliquotaCTe).toPlainString(2);
 }
 
 // A registration typed as "ISENTO", in any case.
@@ -261,7 +262,7 @@ void EscritaCTe::impostos()
         Currency s;
         for (const char* c : {"FretePeso", "FreteValor", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb", "Outros"})
             s += v.Moeda(QLatin1String(c));
-        const Currency parte = s.percent(17, 2, Rounding::HalfUp);
+        const Currency parte = s.percent(17, arredondamento::PartilhaICMS);
         x.Abre(QStringLiteral("ICMSUFFim"));
         el(QStringLiteral("vBCUFFim"), valorCTe(s));
         fixo(QStringLiteral("<pFCPUFFim>17.00</pFCPUFFim>"));

@@ -203,7 +203,7 @@ TYPED_TEST(XmlCTe, TomadorEIndicadorDaInscricao)
 }
 
 // The 17 % shares of a recipient without registration: the freight sum times
-// 17 / 100, rounded once to the cent with a half cent going up.
+// 17 / 100, rounded once to the cent, a half cent to the even cent.
 TYPED_TEST(XmlCTe, PartilhaDe17PorCentoArredondadaUmaVez)
 {
     Cenario c;
@@ -213,7 +213,7 @@ TYPED_TEST(XmlCTe, PartilhaDe17PorCentoArredondadaUmaVez)
     const struct {
         double frete;
         const char* parte;
-    } casos[] = {{0.5, "0.09"}, {2.5, "0.43"}, {0.3, "0.05"}, {120.0, "20.40"}, {1234.56, "209.88"}};
+    } casos[] = {{0.5, "0.08"}, {2.5, "0.42"}, {0.3, "0.05"}, {120.0, "20.40"}, {1234.56, "209.88"}, {1.5, "0.26"}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.frete);
         this->exec(QStringLiteral("UPDATE Vendas SET FretePeso = ?"), {k.frete});
