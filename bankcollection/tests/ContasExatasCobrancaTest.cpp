@@ -116,7 +116,7 @@ const QList<FamiliaNomeada> familiasCobranca = {
 
 }
 
-TEST(ContasExatasCobranca, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(ContasExatasCobranca, CadaFamiliaArredondaPelaRegra)
 {
     uint64_t semente = 9801;
     for (const FamiliaNomeada& f : familiasCobranca) EXPECT_TRUE(ConfereFamilia(f.gerar, kCasosCobranca, semente++)) << f.nome;

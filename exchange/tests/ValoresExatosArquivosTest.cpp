@@ -17,7 +17,7 @@ namespace arred = exchange::arredondamento;
 
 // The families of the files against the reference, a third of the cases
 // on a half of the cent.
-TEST(ValoresExatosArquivos, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(ValoresExatosArquivos, CadaFamiliaArredondaPelaRegra)
 {
     const auto registrosEdi = [](Currency preco, Fator qtd, Fator desconto) {
         static const EmpresaEdifarma empresa{QStringLiteral("12.345.678/0001-95"), QStringLiteral("SP"), QString(),

@@ -1,6 +1,6 @@
 // The money formulas of the financial reports and the cheque, each run on
 // many generated amounts and rates (a third of them on a half of the place
-// kept) against an exact reference that rounds once by the piece's rule:
+// kept) against an exact reference that rounds once by the system's rule:
 // interest of late titles, shares of a group's total, the monthly average,
 // stock at cost and the cheque's amount.
 #include "finance/Arredondamentos.h"
@@ -87,7 +87,7 @@ const QList<FamiliaNomeada> familiasFinanceiro = {
 
 }
 
-TEST(DinheiroFinanceiro, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(DinheiroFinanceiro, CadaFamiliaArredondaPelaRegra)
 {
     uint64_t semente = 97001;
     for (const FamiliaNomeada& f : familiasFinanceiro) EXPECT_TRUE(ConfereFamilia(f.gerar, kCasosFin, semente++)) << f.nome;

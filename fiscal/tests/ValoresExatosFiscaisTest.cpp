@@ -3,7 +3,7 @@
 // landing exactly on a half of the place kept: the ISS of an NFS-e and its
 // rate, an amount's percentage as the reports print it, a unit price, the
 // paper forms' tariff and the IPI rate of the register of entries. Each is
-// worked out exactly and rounded once by the piece's rule; the cases
+// worked out exactly and rounded once by the system's rule; the cases
 // measured in use close the file.
 #include "fiscal/Arredondamentos.h"
 #include "fiscal/ConhecimentoPapel.h"
@@ -122,7 +122,7 @@ const QList<FamiliaNomeada> familiasFiscais = {
 
 }
 
-TEST(ValoresExatosFiscais, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(ValoresExatosFiscais, CadaFamiliaArredondaPelaRegra)
 {
     uint64_t semente = 20261216;
     for (const FamiliaNomeada& f : familiasFiscais) EXPECT_TRUE(ConfereFamilia(f.gerar, 120000, semente++)) << f.nome;

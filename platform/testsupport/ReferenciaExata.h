@@ -71,7 +71,7 @@ struct Gerador {
 };
 
 // One generated case of a formula family: the exact factors the reference
-// multiplies, its divisor, the rounding the piece gives, and what the
+// multiplies, its divisor, the rounding the rule gives, and what the
 // program's routine gave, in units of the last place kept.
 struct Caso {
     QList<Fator> fatores;

@@ -56,7 +56,7 @@ Currency positivo(Gerador& g)
 
 // Every family against the reference, a third of the cases on a half of
 // the place kept.
-TEST(ContasExatasReceber, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(ContasExatasReceber, CadaFamiliaArredondaPelaRegra)
 {
     const QDate vencimento(2026, 6, 1);
     const QList<FamiliaNomeada> familias = {

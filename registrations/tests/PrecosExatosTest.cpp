@@ -24,7 +24,7 @@ Currency cabeEmReal(Currency c) { return Currency::fromRaw(c.raw() % 10000000000
 
 }
 
-TEST(PrecosExatos, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(PrecosExatos, CadaFamiliaArredondaPelaRegra)
 {
     const auto mais = [](Fator r) { return Fator{r.mantissa + 100 * pot10(r.places), r.places}; };
     const QList<FamiliaNomeada> familias = {

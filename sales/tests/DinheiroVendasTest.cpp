@@ -3,7 +3,7 @@
 // reversals, zero, the largest amount a money column holds, rates of 1 to 6
 // decimals, and in at least a third of the cases an amount chosen so the
 // exact result falls on a half of the last place kept) and compared with an
-// exact reference that rounds by the piece's rule; then the splits of a
+// exact reference that rounds by the system's rule; then the splits of a
 // total into instalments and over the lines of a sale.
 #include "platform/testsupport/ReferenciaExata.h"
 #include "sales/Arredondamentos.h"
@@ -190,8 +190,8 @@ QList<FamiliaNomeada> familiasVendas()
 }
 
 // Every family against the reference; at least a third of the cases on a
-// half of the last place, where the piece's rule alone decides.
-TEST(DinheiroVendas, CadaFamiliaArredondaPelaRegraDaPeca)
+// half of the last place, where the rounding rule alone decides.
+TEST(DinheiroVendas, CadaFamiliaArredondaPelaRegra)
 {
     uint64_t semente = 11;
     for (const FamiliaNomeada& f : familiasVendas()) EXPECT_TRUE(ConfereFamilia(f.gerar, kCasos, semente++)) << f.nome;

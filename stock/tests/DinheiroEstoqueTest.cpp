@@ -1,10 +1,10 @@
 // The money formulas of stock, warehouse and production, each run on many
 // generated amounts, rates and quantities (a third of them on a half of the
-// place kept) against an exact reference that rounds once by the piece's
-// rule (the stock at cost as the database's ROUND does): labour, machine and unit costs; prices with a margin or a
-// table percentage; quantity times price or cost; the ICMS of an entry
-// rate; an entry line's new cost; the instalments of an entry or an order,
-// which add up to the total.
+// place kept) against an exact reference that rounds once by the system's
+// rule (the stock at cost as the database's ROUND does): labour, machine
+// and unit costs; prices with a margin or a table percentage; quantity
+// times price or cost; the ICMS of an entry rate; an entry line's new cost;
+// the instalments of an entry or an order, which add up to the total.
 #include "platform/testsupport/ReferenciaExata.h"
 #include "stock/Almoxarifado.h"
 #include "stock/Arredondamentos.h"
@@ -35,7 +35,7 @@ Currency valorAte(Gerador& g, int64_t limite)
 
 // Every family against the reference, a third of the cases on a half of
 // the place kept.
-TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegraDaPeca)
+TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
 {
     const auto mais = [](Fator r) { return Fator{r.mantissa + 100 * pot10(r.places), r.places}; };
     const QList<FamiliaNomeada> familias = {
