@@ -1,5 +1,6 @@
 #include "bankcollection/BoletoPreImpresso.h"
 
+#include "bankcollection/Arredondamentos.h"
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/FormularioTexto.h"
 #include "platform/base/Exact.h"
@@ -28,9 +29,9 @@ QString dataCurtaAno2(const QDate& d) { return d.isValid() ? d.toString(QStringL
 Currency JurosDiariosPreImpresso(double taxaMensal, Currency valor)
 {
     // The daily rate in hundredths of a percent, from the rate's exact
-    // decimal, a half to the even number; the amount rounded once to the cent.
-    const int64_t r = (Exact::fromDouble(taxaMensal) * 100 / 30).scaled(0, Rounding::HalfEven);
-    return valor.times(Exact::ratio(r, 10000), 2, Rounding::HalfUp);
+    // decimal; the amount rounded once, as the line prints it.
+    const int64_t r = (Exact::fromDouble(taxaMensal) * 100 / 30).scaled(bankcollection::arredondamento::TaxaDiariaCentesimos);
+    return valor.times(Exact::ratio(r, 10000), bankcollection::arredondamento::JurosPreImpresso);
 }
 
 void BoletoPreImpresso(ImpressaoTexto& s, const QString& referencia, Currency valor,

@@ -26,7 +26,7 @@ void BoletoPreImpresso(ImpressaoTexto& saida, const QString& referencia, Currenc
 
 // The daily interest of a slip: R = Taxa / 30 × 100 rounded half to even
 // (the daily rate in hundredths of a percent), then R × amount / 10000
-// rounded once to the cent (half away from zero).
+// rounded once to the cent (halves to even).
 Currency JurosDiariosPreImpresso(double taxaMensal, Currency valor);
 
 // The text slip of the freight document and contract windows, one title on

@@ -1,5 +1,6 @@
 #include "bankcollection/EmissaoBoleto.h"
 
+#include "bankcollection/Arredondamentos.h"
 #include "bankcollection/BoletoPreImpresso.h"
 #include "bankcollection/FormularioTexto.h"
 #include "bankcollection/URel_Boleto.h"
@@ -138,7 +139,7 @@ ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDa
     // The factor first: its fractions are small, so the largest amount
     // still multiplies exactly.
     const Exact fator = Exact(1) + Exact::fromDouble(taxaMensal) * d / 3000 + Exact::fromDouble(percentualMulta) / 100;
-    r.valor = (Exact(valor) * fator).toCurrency(2, Rounding::HalfEven);
+    r.valor = (Exact(valor) * fator).toCurrency(bankcollection::arredondamento::ValorDoBoletoVencido);
     r.vencimento = hoje;
     r.atualizado = true;
     return r;
@@ -146,12 +147,12 @@ ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDa
 
 Currency JurosAoDia(Currency valor, double taxaMensal)
 {
-    return (Exact(valor) * Exact::fromDouble(taxaMensal) / 3000).toCurrency(2, Rounding::HalfUp);
+    return (Exact(valor) * Exact::fromDouble(taxaMensal) / 3000).toCurrency(bankcollection::arredondamento::JurosAoDiaImpresso);
 }
 
 Currency MultaDoBoleto(Currency valor, double percentualMulta)
 {
-    return valor.percent(Exact::fromDouble(percentualMulta), 2, Rounding::HalfUp);
+    return valor.percent(Exact::fromDouble(percentualMulta), bankcollection::arredondamento::MultaImpressa);
 }
 
 TituloImpresso ImpressoDoTitulo(const TituloReceber& t, const ValorVencimento& vv)

@@ -92,8 +92,8 @@ struct ValorVencimento {
 ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDate& vencimento, double taxaMensal,
                               double percentualMulta, const QDate& hoje);
 
-// What the instruction lines show, each rounded once to the cent (half away
-// from zero): the interest of a day late, valor × taxa / 3000 (a monthly
+// What the instruction lines show, each rounded once to the cent (halves to
+// even): the interest of a day late, valor × taxa / 3000 (a monthly
 // rate in percent), and the fine, valor × multa / 100.
 Currency JurosAoDia(Currency valor, double taxaMensal);
 Currency MultaDoBoleto(Currency valor, double percentualMulta);

@@ -3,6 +3,7 @@
 // (Fibra: a detail and a message record) and a trailer; where a field
 // differs, the bank's entry in the table below decides. The contract window
 // writes the Banco do Nordeste records only, with four fields of its own.
+#include "bankcollection/Arredondamentos.h"
 #include "bankcollection/Remessa.h"
 #include "core/Configuracao.h"
 #include "core/Rotinas.h"
@@ -19,7 +20,10 @@ const QString kDataFamilia = QStringLiteral("ddMMyy");
 QString limpoFamilia(const QString& texto) { return Maiusculas(SemAcento(texto)); }
 
 // A whole number of percent, halves to the even number (2,5 -> 2; 3,5 -> 4).
-qint64 percentualInteiroPar(double v) { return PercentualInteiro(v, 0, Rounding::HalfEven); }
+qint64 percentualInteiroPar(double v)
+{
+    return PercentualInteiro(v, bankcollection::arredondamento::PercentualInteiroRemessa);
+}
 
 // Banco Daycoval's 12-character code of the company, from the settings.
 const QString kChaveDaycoval = QStringLiteral("CodigoEmpresaDaycoval");

@@ -1,6 +1,7 @@
 // The 400-column remittance writers of Santander and Banco Real, in the
 // receivables and the contract windows. Both are chosen by the account's
 // bank name alone, whatever layout the dialog shows.
+#include "bankcollection/Arredondamentos.h"
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
 
@@ -107,7 +108,9 @@ public:
             .Data(151, t.Emissao, kDdMMyySantReal)
             .Fixo(157, QStringLiteral("04"))
             .Fixo(159, cartorioF ? QStringLiteral("07") : QStringLiteral("06"))
-            .Centavos(161, 13, JurosDiaCentavos(t.Valor, t.Taxa, contrato ? Rounding::Down : Rounding::HalfEven))
+            .Centavos(161, 13, JurosDiaCentavos(t.Valor, t.Taxa,
+                                                 contrato ? bankcollection::arredondamento::JurosDiaRemessaTruncado
+                                                          : bankcollection::arredondamento::JurosDiaRemessa))
             .Fixo(174, QStringLiteral("000000"))
             .Zeros(180, 39)
             .Fixo(219, tipoPessoaSantReal(t))

@@ -2,6 +2,7 @@
 // arrangement in 400 columns, a header, one detail per title and a trailer.
 // Only a description that reads exactly "SICREDI" has these records; the
 // driver refuses any other Sicredi account instead of writing an empty file.
+#include "bankcollection/Arredondamentos.h"
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
 #include "platform/base/Exact.h"
@@ -109,11 +110,11 @@ private:
     static qint64 multaCentesimos(double multa)
     {
         const Exact centesimos = Exact::fromDouble(multa) * 100;
-        if (centesimos.rounded(0, Rounding::Down) != centesimos)
+        if (centesimos.rounded(bankcollection::arredondamento::MultaSicredi) != centesimos)
             throw RegistroFixo::Erro(QStringLiteral("O percentual de multa da empresa (%1) tem mais de duas casas decimais; "
                                                     "o campo (posições 93 a 96) leva duas.")
                                          .arg(multa));
-        return qint64(centesimos.scaled(0, Rounding::Down));
+        return qint64(centesimos.scaled(bankcollection::arredondamento::MultaSicredi));
     }
 };
 

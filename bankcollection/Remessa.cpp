@@ -1,5 +1,6 @@
 #include "bankcollection/Remessa.h"
 
+#include "bankcollection/Arredondamentos.h"
 #include "core/Configuracao.h"
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
@@ -24,11 +25,11 @@ QString Maiusculas(const QString& texto)
 
 QString SemAcento(const QString& texto) { return Acentuacao(texto, TabelaAcentos::Pares18CircunflexoA); }
 
-qint64 JurosDiaCentavos(Currency valor, double taxaMensal, Rounding regra)
+qint64 JurosDiaCentavos(Currency valor, double taxaMensal, Arredondamento regra)
 {
     // The rate is typed with a few decimals: taken as the decimal it was
     // written as, so 2 is 2, never 1.9999999.
-    return qint64((Exact(valor) * Exact::fromDouble(taxaMensal) / 3000).scaled(2, regra));
+    return qint64((Exact(valor) * Exact::fromDouble(taxaMensal) / 3000).scaled(regra));
 }
 
 qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
@@ -55,16 +56,17 @@ qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
     return core::ProximoNumero(banco, QStringLiteral("Numeracao"), campo).toLongLong();
 }
 
-qint64 PercentualInteiro(double percentual, int casas, Rounding regra)
+qint64 PercentualInteiro(double percentual, Arredondamento regra)
 {
     // Typed with a few decimals: taken as the decimal it was written as, so
     // 0,29 is 0,29 and never 0,28999.
-    return qint64(Exact::fromDouble(percentual).scaled(casas, regra));
+    return qint64(Exact::fromDouble(percentual).scaled(regra));
 }
 
 qint64 PercentualCentesimos(double percentual, bool arredondar)
 {
-    return PercentualInteiro(percentual, 2, arredondar ? Rounding::HalfEven : Rounding::Down);
+    return PercentualInteiro(percentual, arredondar ? bankcollection::arredondamento::PercentualCentesimosRemessa
+                                                    : bankcollection::arredondamento::PercentualCentesimosTruncado);
 }
 
 // --- Pictures ----------------------------------------------------------------

@@ -20,6 +20,7 @@
 //
 // A value that does not fit its field is refused (RegistroFixo::Erro), never
 // guessed; the driver lists every refusal and writes nothing.
+#include "bankcollection/Arredondamentos.h"
 #include "bankcollection/ContaCobranca.h"
 #include "bankcollection/TituloCobranca.h"
 #include "core/RegistroFixo.h"
@@ -81,16 +82,18 @@ QString SemAcento(const QString& texto);
 // ([BDados], key `campo`) continues from that value the first time: the key
 // is read while the column is empty, never written.
 qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo);
-// A rate or a percentage stored as a real, as a whole number of 10^-casas
-// of its exact decimal (2,5 with two places -> 250), rounded once by `regra`.
-qint64 PercentualInteiro(double percentual, int casas, Rounding regra);
+// A rate or a percentage stored as a real, as a whole number of units of
+// its last place kept, from its exact decimal (2,5 with two places -> 250),
+// rounded once by `regra`.
+qint64 PercentualInteiro(double percentual, Arredondamento regra);
 // A percentage × 100 (2,5 -> 250) on its exact decimal: `arredondar`
 // rounds halves to even, otherwise the fraction is dropped.
 qint64 PercentualCentesimos(double percentual, bool arredondar);
 // Interest per day in cents: valor × taxa (monthly, in percent) ÷ 3000,
 // computed on the exact decimals and rounded once, halves to even unless
-// the file drops the fraction of a cent (Rounding::Down).
-qint64 JurosDiaCentavos(Currency valor, double taxaMensal, Rounding regra = Rounding::HalfEven);
+// the file drops the fraction of a cent (JurosDiaRemessaTruncado).
+qint64 JurosDiaCentavos(Currency valor, double taxaMensal,
+                        Arredondamento regra = bankcollection::arredondamento::JurosDiaRemessa);
 
 // A record with the bank pictures. Each refusal names the record, the
 // positions and what was wrong.

@@ -60,7 +60,7 @@ void BM_ProdutoExato(benchmark::State& st)
     size_t i = 0;
     for (auto _ : st) {
         const Par& x = p[i++ & 4095];
-        benchmark::DoNotOptimize(x.valor.times(Exact::fromDouble(x.taxa), 2, Rounding::HalfEven));
+        benchmark::DoNotOptimize(x.valor.times(Exact::fromDouble(x.taxa), AoPar(2)));
     }
 }
 BENCHMARK(BM_ProdutoExato);
@@ -71,7 +71,7 @@ void BM_PercentualExato(benchmark::State& st)
     size_t i = 0;
     for (auto _ : st) {
         const Par& x = p[i++ & 4095];
-        benchmark::DoNotOptimize(x.valor.percent(Exact::fromDouble(x.taxa), 2, Rounding::HalfUp));
+        benchmark::DoNotOptimize(x.valor.percent(Exact::fromDouble(x.taxa), AoPar(2)));
     }
 }
 BENCHMARK(BM_PercentualExato);

@@ -1,5 +1,6 @@
 #include "core/Rotinas.h"
 
+#include "core/Arredondamentos.h"
 #include "platform/format/Formato.h"
 
 #include <array>
@@ -81,7 +82,7 @@ QString ValorCentavos(int largura, Currency valor, PreenchimentoCentavos preench
 
 QString ValorCentavos(int largura, const Exact& valor, PreenchimentoCentavos preenchimento)
 {
-    const int64_t centavos = valor.scaled(2, Rounding::HalfEven);
+    const int64_t centavos = valor.scaled(core::arredondamento::Centavos);
     switch (preenchimento) {
     case PreenchimentoCentavos::PreencheZeros:
         return PreencheZeros(largura, QString::number(centavos));
@@ -115,7 +116,8 @@ QString NumeroInteiro(int largura, Currency valor, EscalaNumeroInteiro escala)
 
 QString NumeroInteiro(int largura, const Exact& valor, EscalaNumeroInteiro escala)
 {
-    const int64_t n = valor.scaled(escala == EscalaNumeroInteiro::Centavos ? 2 : 0, Rounding::HalfEven);
+    const int64_t n = valor.scaled(escala == EscalaNumeroInteiro::Centavos ? core::arredondamento::Centavos
+                                                                                  : core::arredondamento::Inteiro);
     return ContarRegistroTexto(n, largura);
 }
 

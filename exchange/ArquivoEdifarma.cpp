@@ -3,6 +3,7 @@
 #include "core/Configuracao.h"
 #include "core/RegistroFixo.h"
 #include "core/Rotinas.h"
+#include "exchange/Arredondamentos.h"
 #include "platform/db/Sql.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ public:
     {
         int64_t centavos = 0;
         try {
-            centavos = v.scaled(2, Rounding::HalfEven);
+            centavos = v.scaled(exchange::arredondamento::CentavosEdifarma);
         } catch (const std::overflow_error&) {
             throw foraDoLimiteEdifarma();
         }

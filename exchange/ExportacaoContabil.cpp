@@ -1,6 +1,7 @@
 #include "exchange/ExportacaoContabil.h"
 
 #include "core/Configuracao.h"
+#include "exchange/Arredondamentos.h"
 #include "platform/base/Cp1252.h"
 #include "platform/db/Sql.h"
 
@@ -85,7 +86,7 @@ QString ValorContabil(const Exact& valor, QChar separador)
 {
     // Rounded to cents before the parts are split, so 12.999 gives 13.00
     // and a value between -1 and 0 keeps its sign.
-    const int64_t centavos = valor.scaled(2, Rounding::HalfEven);
+    const int64_t centavos = valor.scaled(exchange::arredondamento::ValorContabil);
     const uint64_t absoluto = centavos < 0 ? uint64_t(0) - uint64_t(centavos) : uint64_t(centavos);
     QString t;
     if (centavos < 0) t += QLatin1Char('-');

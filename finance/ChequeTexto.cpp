@@ -1,6 +1,7 @@
 #include "finance/ChequeTexto.h"
 
 #include "core/Rotinas.h"
+#include "finance/Arredondamentos.h"
 #include "platform/base/Cp1252.h"
 #include "platform/format/Formato.h"
 #include "platform/textprint/PortaImpressora.h"
@@ -74,7 +75,7 @@ int LimiteExtenso(FormaCheque forma)
     }
 }
 
-Currency ValorCheque(Currency valor) { return valor.rounded(2, Rounding::HalfUp); }
+Currency ValorCheque(Currency valor) { return valor.rounded(arredondamento::ValorDoCheque); }
 
 QString ExtensoValor(Currency valor)
 {

@@ -36,7 +36,7 @@ int LimiteExtenso(FormaCheque forma);
 
 // The amount in words as the cheque prints it: upper case, no accents.
 QString ExtensoCheque(Currency valor, FormaCheque forma);
-// A cheque's amount: rounded to cents, half away from zero.
+// A cheque's amount: rounded to cents, halves to even.
 Currency ValorCheque(Currency valor);
 // The amount in upper-case words with their accents (the cheque copy),
 // read from its exact text.

@@ -1,6 +1,7 @@
 #include "finance/FechamentoContabil.h"
 
 #include "core/SaldoEstoque.h"
+#include "finance/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
@@ -26,7 +27,7 @@ std::optional<Currency> somaFechamento(db::Database& banco, const QString& sql, 
 Currency ou0(const std::optional<Currency>& v) { return v.value_or(Currency()); }
 
 // Σ cost × quantity over the products, exactly, rounded once to the
-// currency's four places (half away from zero); none without rows.
+// currency's four places; none without rows.
 std::optional<Currency> estoqueAoCusto(db::Database& banco, const QString& sql, const QVariantList& valores)
 {
     const db::sql::Statement q = db::sql::exec(banco, sql, valores);
@@ -40,7 +41,7 @@ std::optional<Currency> estoqueAoCusto(db::Database& banco, const QString& sql, 
     }
     db::sql::checkFetch(*q);
     if (!algum) return std::nullopt;
-    return soma.toCurrency(4, Rounding::HalfUp);
+    return soma.toCurrency(arredondamento::EstoqueAoCusto);
 }
 
 // Cuts to whole cents toward zero.

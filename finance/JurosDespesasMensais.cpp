@@ -1,5 +1,6 @@
 #include "finance/JurosDespesasMensais.h"
 
+#include "finance/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "registrations/PrevisaoSinteticas.h"
@@ -55,7 +56,7 @@ namespace finance::despesasmensais {
 
 Currency MediaMensal(Currency soma)
 {
-    return soma.dividedBy(12, 2, Rounding::HalfUp);
+    return soma.dividedBy(12, arredondamento::MediaMensal);
 }
 
 QString NomeMes(int mes)

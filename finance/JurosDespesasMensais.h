@@ -37,7 +37,7 @@ struct Mes {
 std::array<Mes, 12> Meses(const QDate& hoje);
 
 // The monthly average "Média": the twelve sums over 12, rounded once to
-// cents, half away from zero (a month without postings counts as zero).
+// cents, halves to even (a month without postings counts as zero).
 Currency MediaMensal(Currency soma);
 
 struct Linha {

@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "finance/Arredondamentos.h"
 #include "finance/BaixaPrevisoes.h"
 #include "finance/Previsoes.h"
 #include "platform/db/Expect.h"
@@ -269,7 +270,7 @@ bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desco
     const std::optional<Previsao> p = LerPrevisao(banco, chave2);
     if (!p) return false;
     Currency novo = desconto ? p->valor - valor : p->valor + valor;
-    novo = novo.rounded(2, Rounding::HalfUp);
+    novo = novo.rounded(arredondamento::PrevisaoAjustada);
     if (novo < Currency()) return false;
     db::sql::exec(banco, QStringLiteral("UPDATE Orcamento SET Valor = ? WHERE Chave2 = ?"),
                   {dinheiroPrevisao(banco.backend(), novo), chave2});

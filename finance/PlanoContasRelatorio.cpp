@@ -2,6 +2,7 @@
 
 #include "core/Perfil.h"
 #include "core/SaldoEstoque.h"
+#include "finance/Arredondamentos.h"
 #include "platform/db/Sql.h"
 #include "registrations/PrevisaoSinteticas.h"
 
@@ -56,7 +57,7 @@ Currency SomaConta(const QHash<QString, Exact>& porCodigo, const QString& conta)
     Exact r;
     for (auto it = porCodigo.cbegin(); it != porCodigo.cend(); ++it)
         if (Cobre(conta, it.key())) r += it.value();
-    return r.toCurrency(2, Rounding::HalfUp);
+    return r.toCurrency(arredondamento::EstoqueDaConta);
 }
 
 Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, const QDate& fim)

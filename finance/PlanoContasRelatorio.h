@@ -44,7 +44,7 @@ struct Somas {
 Somas LerSomas(db::Database& banco, const QString& tipo, const QDate& inicio, const QDate& fim);
 // The sum of `porCodigo` over the codes account `conta` covers.
 Currency SomaConta(const QHash<QString, Currency>& porCodigo, const QString& conta);
-// The exact sum over the codes `conta` covers, rounded once to cents (half away from zero).
+// The exact sum over the codes `conta` covers, rounded once to cents (halves to even).
 Currency SomaConta(const QHash<QString, Exact>& porCodigo, const QString& conta);
 // A product's stock at cost, Quantidade × Custo, exactly.
 Exact ValorEmEstoque(Currency custo, double quantidade);

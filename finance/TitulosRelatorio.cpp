@@ -1,5 +1,6 @@
 #include "finance/TitulosRelatorio.h"
 
+#include "finance/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -20,7 +21,8 @@ Currency Juros(int atraso, double taxa, Currency valor, bool centavos)
     // The whole product exactly, rounded once: to cents where the list
     // prints value plus interest per title, else to the four places the
     // sums of the lists keep.
-    return (Exact(valor) * atraso * Exact::fromDouble(taxa) / 3000).toCurrency(centavos ? 2 : 4, Rounding::HalfUp);
+    return (Exact(valor) * atraso * Exact::fromDouble(taxa) / 3000).toCurrency(centavos ? arredondamento::JurosImpresso
+                                                                                           : arredondamento::JurosSomado);
 }
 
 Currency ValorComJuros(int atraso, double taxa, Currency valor, bool centavos)

@@ -25,7 +25,7 @@ namespace finance::titulos {
 int Atraso(const QDate& vencimento, const QDate& hoje);
 // Interest of a late title: `atraso` × `taxa` / 3000 × `valor` (the client's
 // monthly rate in percent spread over 30 days) for `atraso` > 0, else 0;
-// computed exactly and rounded once, half away from zero, to four decimals,
+// computed exactly and rounded once, halves to even, to four decimals,
 // or to cents with `centavos`.
 Currency Juros(int atraso, double taxa, Currency valor, bool centavos = false);
 // `valor` plus its interest.

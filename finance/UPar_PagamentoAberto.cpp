@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Perfil.h"
+#include "finance/Arredondamentos.h"
 #include "finance/PagamentosTotais.h"
 #include "finance/PrevisoesRelatorio.h"
 #include "finance/TabelasFinanceiro.h"
@@ -246,7 +247,7 @@ TFRel_TotalPagamentosCentroCustosAnalitico::TFRel_TotalPagamentosCentroCustosAna
     };
     for (auto [c, f2, m] : {std::tuple{cols[3], std::function<Currency()>(valor), QStringLiteral("R$ #,##0.00")},
                             std::tuple{cols[4], std::function<Currency()>([parcela] {
-                                           return (-parcela()).toCurrency(2, Rounding::HalfUp);
+                                           return (-parcela()).toCurrency(arredondamento::ParticipacaoImpressa);
                                        }),
                                        QStringLiteral(" #,##0.00 %")}}) {
         report::Text& t = detail().expression(c.x, 0, c.largura, kLinhaPag, [f2] { return QVariant::fromValue(f2()); }, m);
@@ -265,7 +266,8 @@ TFRel_TotalPagamentosCentroCustosAnalitico::TFRel_TotalPagamentosCentroCustosAna
     conta.footer.label(100, 0.8, 30, kLinhaPag, QStringLiteral("Total da despesa:")).font = fontePadrao(8, true);
     for (auto [c, soma, m] :
          {std::tuple{cols[3], std::function<Currency()>([this] { return somaValor; }), QStringLiteral("-R$ #,##0.00")},
-          std::tuple{cols[4], std::function<Currency()>([this] { return somaPercentual.toCurrency(2, Rounding::HalfUp); }),
+          std::tuple{cols[4],
+                     std::function<Currency()>([this] { return somaPercentual.toCurrency(arredondamento::ParticipacaoImpressa); }),
                      QStringLiteral("-#,##0.00 %")}}) {
         report::Text& t = conta.footer.expression(c.x, 0.8, c.largura, kLinhaPag,
                                                   [soma] { return QVariant::fromValue(soma()); }, m);

@@ -1,6 +1,7 @@
 #include "finance/UTotDespesas.h"
 
 #include "core/Perfil.h"
+#include "finance/Arredondamentos.h"
 #include "finance/TitulosRelatorio.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "platform/ui/Mensagens.h"
@@ -46,7 +47,7 @@ Currency negDesp(const report::Report& r) { return Currency() - r.field(QStringL
 QVariant percentualDesp(const report::Report& r)
 {
     const Exact p = finance::titulos::Participacao(negDesp(r), r.field(QStringLiteral("TotalGrupo")).value<Currency>());
-    return QVariant::fromValue(p.toCurrency(2, Rounding::HalfUp));
+    return QVariant::fromValue(p.toCurrency(finance::arredondamento::ParticipacaoImpressa));
 }
 
 // "Geral:", "Receitas:", "Despesas:", "Rentabilidade:" of the analytic cost-centre layouts.

@@ -2,6 +2,7 @@
 
 #include "core/RegistroFixo.h"
 #include "core/Rotinas.h"
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
@@ -61,7 +62,7 @@ public:
     // An amount in cents (× 100, halves to even), zero-filled to n.
     RegistroSEF& Valor(int n, const QString& campo, const Exact& v)
     {
-        const int64_t c = v.scaled(2, Rounding::HalfEven);
+        const int64_t c = v.scaled(arredondamento::ValorSEF);
         if (c < 0 || double(c) >= std::pow(10.0, n)) recusar(campo);
         m_r.Centavos(m_r.Posicao(), n, qint64(c));
         return *this;

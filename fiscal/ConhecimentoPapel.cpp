@@ -2,6 +2,7 @@
 
 #include "core/ImpressaoTexto.h"
 #include "core/Rotinas.h"
+#include "fiscal/Arredondamentos.h"
 #include "platform/format/Formato.h"
 #include "platform/textprint/PortaImpressora.h"
 #include "platform/ui/Mensagens.h"
@@ -82,7 +83,7 @@ std::optional<Exact> TarifaPapel(const Registro& vendas)
     return Exact::fromDouble(vendas.Real(QStringLiteral("Base"))) * 100 / (Exact(100) - icms);
 }
 
-double ValorImpressoPapel(const Exact& v) { return v.rounded(2, Rounding::HalfUp).toDouble(); }
+double ValorImpressoPapel(const Exact& v) { return v.rounded(arredondamento::TarifaImpressa).toDouble(); }
 
 void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
 {

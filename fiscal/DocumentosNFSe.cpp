@@ -1,6 +1,7 @@
 #include "fiscal/DocumentosNFSe.h"
 
 #include "core/Rotinas.h"
+#include "fiscal/Arredondamentos.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "platform/base/Cp1252.h"
@@ -105,10 +106,10 @@ ValoresNFSe ValoresServicoNFSe(const DadosNFSe& d)
     ValoresNFSe v;
     v.total = d.valor;
     const Exact iss = Exact::fromDouble(d.iss);
-    v.valorIss = d.valor.percent(iss, 2, Rounding::HalfUp);
+    v.valorIss = d.valor.percent(iss, arredondamento::ISSDoServico);
     // The rate as registered, not worked back from the ISS in cents (2,5 %
     // stays 0.025), to the four places the layouts carry.
-    v.aliquota = v.total.isZero() ? Exact() : (iss / 100).rounded(CasasAliquotaNFSe, Rounding::HalfUp);
+    v.aliquota = v.total.isZero() ? Exact() : (iss / 100).rounded(arredondamento::AliquotaNFSe);
     v.discriminacao = AcentuacaoNFSe(d.descricaoServico);
     return v;
 }
@@ -252,7 +253,7 @@ QByteArray LinhaRpsSaoPaulo(const DadosNFSe& d, QDate hoje)
     numero(v.total.cents(), 15, QStringLiteral("valor dos serviços"));
     texto(QString(15, u'0').repeated(6), 90);
     texto(d.cnae, 5);
-    numero(qint64(v.aliquota.scaled(CasasAliquotaNFSe, Rounding::HalfUp)), 5, QStringLiteral("alíquota"));
+    numero(qint64(v.aliquota.scaled(arredondamento::AliquotaNFSe)), 5, QStringLiteral("alíquota"));
     texto(QStringLiteral("2"), 1);
     texto(d.tipoCliente == u"F" ? QStringLiteral("1") : QStringLiteral("2"), 1);
     texto(SomenteNumeros(d.cgc), 14);

@@ -11,6 +11,7 @@
 //
 // The XML is UTF-8, one tag per line ended by CR LF, values escaped; the
 // batch is one text without line breaks around the signed RPS.
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Currency.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Database.h"
@@ -46,12 +47,12 @@ enum class FormaNFSe { Geral, MinasGerais, Contagem, SaoPaulo };
 FormaNFSe FormaDaEmpresa(const DadosNFSe& d);
 
 // The values of the service: total = the title's value; ISS = total × the
-// service's rate ÷ 100 to the cent (halves away from zero); rate = the
+// service's rate ÷ 100 to the cent (halves to even); rate = the
 // service's rate ÷ 100 to four places (0 without a total), written in the
 // XML with two to four decimals (0.05, 0.025) and in the São Paulo line as
 // its five digits with four implied decimals (00500, 00250); the
 // description without accents.
-inline constexpr int CasasAliquotaNFSe = 4;
+inline constexpr int CasasAliquotaNFSe = arredondamento::AliquotaNFSe.casas;
 struct ValoresNFSe {
     Currency total, valorIss;
     Exact aliquota;

@@ -2,6 +2,7 @@
 
 #include "core/Comandos.h"
 #include "core/BancoDados.h"
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/report/CabecalhoEmpresa.h"
@@ -158,12 +159,12 @@ QVariant PrecoUnitario(const QVariant& total, const QVariant& quantidade)
     if (q.isZero()) return {};
     const Exact t = total.metaType() == QMetaType::fromType<Currency>() ? Exact(total.value<Currency>())
                                                                           : Exact::fromDouble(total.toDouble());
-    return QVariant::fromValue((t / q).toCurrency(2, Rounding::HalfUp));
+    return QVariant::fromValue((t / q).toCurrency(arredondamento::PrecoUnitarioRelatorio));
 }
 
 Currency PercentualDe(Currency valor, double percentual)
 {
-    return valor.percent(Exact::fromDouble(percentual), 2, Rounding::HalfUp);
+    return valor.percent(Exact::fromDouble(percentual), arredondamento::PercentualDoRelatorio);
 }
 
 void RegistrarRelatorio(const QString& nome, std::function<QWidget*(db::Database&)> criar)

@@ -94,7 +94,7 @@ report::Text& Negrito(report::Text& t);
 // from zero.
 QVariant PrecoUnitario(const QVariant& total, const QVariant& quantidade);
 // An amount times a percentage (a tax rate stored as a real) as the layouts
-// print it: exact, rounded once to the cent, halves away from zero.
+// print it: exact, rounded once to the cent, halves to even.
 Currency PercentualDe(Currency valor, double percentual);
 
 // Registers a fiscal report's window under its menu name.

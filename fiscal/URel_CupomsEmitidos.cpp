@@ -1,5 +1,6 @@
 #include "fiscal/URel_CupomsEmitidos.h"
 
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 // Amounts travel in QVariants here: the Currency metatype is declared
 // before the first use, whichever file a unity batch puts first.
@@ -102,7 +103,7 @@ double Margem(Currency venda, Currency custo)
 {
     if (custo <= Currency()) return 0;
     // Exact, to the two places printed; a double only to be shown.
-    return (Exact(venda - custo) * 100 / Exact(custo)).rounded(2, Rounding::HalfUp).toDouble();
+    return (Exact(venda - custo) * 100 / Exact(custo)).rounded(arredondamento::MargemImpressa).toDouble();
 }
 
 }

@@ -1,5 +1,6 @@
 #include "fiscal/URel_NF14P.h"
 
+#include "fiscal/Arredondamentos.h"
 #include "fiscal/URel_RegistroEntrada.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -157,8 +158,10 @@ TFRel_NF14P::TFRel_NF14P(const fiscal::nf14p::NotaNF14P& nota)
             },
             arial7, Qt::AlignRight);
     caixaNF(d, 147.3, 0, 18.8, campo("Preco"), arial7, Qt::AlignRight).mask = QStringLiteral("#,##0.00 ");
-    caixaNF(d, 174.8, 0, 20.5, [valorLinha] { return moedaNF(valorLinha().toCurrency(2, Rounding::HalfUp)); }, arial7,
-            Qt::AlignRight);
+    caixaNF(
+        d, 174.8, 0, 20.5,
+        [valorLinha] { return moedaNF(valorLinha().toCurrency(fiscal::arredondamento::ValorImpressoNF)); }, arial7,
+        Qt::AlignRight);
     caixaNF(d, 195.4, 0, 5.3, campo("ICMS"), arial7, Qt::AlignRight);
     // The running totals grow once the line has its place, so a page's
     // footer sums exactly the lines above it.
@@ -166,8 +169,8 @@ TFRel_NF14P::TFRel_NF14P(const fiscal::nf14p::NotaNF14P& nota)
         const Exact v = valorLinha();
         m_base += v;
         m_icms += v * Exact::fromDouble(field(QStringLiteral("ICMS")).toDouble()) / 100;
-        BaseICMS = m_base.toCurrency(2, Rounding::HalfUp);
-        ValorICMS = m_icms.toCurrency(2, Rounding::HalfUp);
+        BaseICMS = m_base.toCurrency(fiscal::arredondamento::ValorImpressoNF);
+        ValorICMS = m_icms.toCurrency(fiscal::arredondamento::ValorImpressoNF);
     };
 
     report::Band& r = pageFooter();

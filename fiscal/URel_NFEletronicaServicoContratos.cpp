@@ -1,5 +1,6 @@
 #include "fiscal/URel_NFEletronicaServicoContratos.h"
 
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
@@ -96,7 +97,7 @@ void TFRel_NFEletronicaServicoContratos::abrirQServicos(qint64 chave2)
             Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(1)).toLongLong());
         const Exact aliquota = Exact::fromDouble(st->value(2).toDouble());
         QServicos.addRow({st->value(0), QVariant::fromValue(fatura),
-                          QVariant::fromValue(fatura.percent(aliquota, 2, Rounding::HalfUp)), aliquota.toDouble()});
+                          QVariant::fromValue(fatura.percent(aliquota, arredondamento::ISSDoServico)), aliquota.toDouble()});
     }
 }
 
@@ -214,7 +215,8 @@ void TFRel_NFEletronicaServicoContratos::rodape()
     // The rate as registered: 2,5 % prints 2,5, not 3 (nor the ISS in cents
     // worked back over the base).
     valores << &nfseValor(b, 2 * w + 1, 17.5, w - 2, [this] {
-        return formato::FormatFloat(QStringLiteral("#,##0.####"), m_aliquota.rounded(4, Rounding::HalfUp).toDouble());
+        return formato::FormatFloat(QStringLiteral("#,##0.####"),
+                                    m_aliquota.rounded(arredondamento::AliquotaImpressaNFSe).toDouble());
     }, 9);
     valores << &nfseValor(b, 3 * w + 1, 17.5, w - 2, [this] {
         return formato::FormatFloat(QStringLiteral("#,##0.00"), m_iss.toDouble());

@@ -1,5 +1,6 @@
 #include "fiscal/URel_RegistroEntrada.h"
 
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
@@ -20,10 +21,11 @@ double AliquotaIPI(double valor, double ipi, double icmsSubst)
     if (valor <= 0) return 0;
     // The stored amounts as the decimals they are; the rate exact, rounded
     // once to the two places printed (the double only carries it there).
-    const Exact base = (Exact::fromDouble(valor) - Exact::fromDouble(ipi) - Exact::fromDouble(icmsSubst)).rounded(4, Rounding::HalfEven);
+    const Exact base = (Exact::fromDouble(valor) - Exact::fromDouble(ipi) - Exact::fromDouble(icmsSubst))
+                           .rounded(arredondamento::BaseIPIEntrada);
     // Stored amounts carry four decimals: a base below that is no base.
     if (base.isZero()) return 0;
-    return (Exact::fromDouble(ipi) * 100 / base).rounded(2, Rounding::HalfUp).toDouble();
+    return (Exact::fromDouble(ipi) * 100 / base).rounded(arredondamento::AliquotaIPIImpressa).toDouble();
 }
 
 MolduraRegistro::MolduraRegistro(const report::DadosEmpresa& empresa, const QString& titulo,

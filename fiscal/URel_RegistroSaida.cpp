@@ -1,5 +1,6 @@
 #include "fiscal/URel_RegistroSaida.h"
 
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 
@@ -191,7 +192,9 @@ TFRel_RegistroSaida193::TFRel_RegistroSaida193(db::Database& banco, const report
             const double comissao = numSintetico(q.value(8));
             // The commission on the document's total, exact and rounded once to the cent.
             const double totalComissao =
-                (Exact::fromDouble(totalNF) * Exact::fromDouble(comissao) / 100).rounded(2, Rounding::HalfUp).toDouble();
+                (Exact::fromDouble(totalNF) * Exact::fromDouble(comissao) / 100)
+                    .rounded(arredondamento::ComissaoDoDocumento)
+                    .toDouble();
             const double liquido = numSintetico(q.value(5));
             if (!cancelado) {
                 saldoRS += totalNF;

@@ -1,6 +1,7 @@
 #include "fiscal/XmlCTe.h"
 
 #include "core/Rotinas.h"
+#include "fiscal/Arredondamentos.h"
 #include "platform/base/Exact.h"
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
@@ -25,7 +26,7 @@ QString valorCTe(Currency c)
 // A rate as the document writes it: the stored decimal rounded once to two places.
 Currency taxaCTe(double p)
 {
-    return Exact::fromDouble(p).toCurrency(2, Rounding::HalfEven);
+    return Exact::fromDouble(p).toCurrency(arredondamento::AliquotaCTe);
 }
 
 QString uf(const Registro& r, const QString& coluna)
@@ -130,9 +131,9 @@ PartilhaICMS partilhaDe(const DocumentoFiscal& doc)
     // The ICMS register keeps no rate of the destination's poverty fund, so
     // none is charged.
     p.pFCP = Currency();
-    p.vFCP = p.base.percent(Exact(p.pFCP), 2, Rounding::HalfEven);
+    p.vFCP = p.base.percent(Exact(p.pFCP), arredondamento::PartilhaICMS);
     // The difference is due only where the destination's rate is higher.
-    p.vFim = p.pFim > p.pInter ? p.base.percent(Exact(p.pFim - p.pInter), 2, Rounding::HalfEven) : Currency();
+    p.vFim = p.pFim > p.pInter ? p.base.percent(Exact(p.pFim - p.pInter), arredondamento::PartilhaICMS) : Currency();
     return p;
 }
 

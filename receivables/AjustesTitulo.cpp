@@ -6,6 +6,7 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/db/Transaction.h"
+#include "receivables/Arredondamentos.h"
 #include "receivables/AtualizacaoTitulo.h"
 #include "receivables/CodigosTitulo.h"
 
@@ -47,7 +48,7 @@ std::optional<Exact> LerNumeroDigitado(const QString& texto)
     if (!numero.match(t).hasMatch()) return std::nullopt;
     const std::optional<Exact> v = Exact::parse(t);
     if (!v) return std::nullopt;
-    return v->rounded(4, Rounding::HalfEven);
+    return v->rounded(arredondamento::NumeroDigitado);
 }
 
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
@@ -78,8 +79,8 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
         r.dias = 1;
         break;
     }
-    r.diario = diario.toCurrency(4, Rounding::HalfEven);
-    r.periodo = (diario * r.dias).toCurrency(4, Rounding::HalfEven);
+    r.diario = diario.toCurrency(arredondamento::JurosDoDialogo);
+    r.periodo = (diario * r.dias).toCurrency(arredondamento::JurosDoDialogo);
     r.total = ValorJuros(e.valorTitulo, r.multaPercentual, r.periodo);
     return r;
 }

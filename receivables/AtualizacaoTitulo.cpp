@@ -3,13 +3,14 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "receivables/Arredondamentos.h"
 #include "receivables/CodigosTitulo.h"
 
 namespace receivables {
 
 Currency ValorJuros(Currency valorTitulo, const Exact& percentual, Currency valor)
 {
-    return (Exact(valorTitulo) * percentual / 100 + Exact(valor)).toCurrency(2, Rounding::HalfEven);
+    return (Exact(valorTitulo) * percentual / 100 + Exact(valor)).toCurrency(arredondamento::TituloDeJuros);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "receivables/Arredondamentos.h"
 #include "receivables/CodigosTitulo.h"
 #include "receivables/TitulosReceber.h"
 
@@ -201,17 +202,18 @@ core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t)
 Currency DescontoProposto(Currency total, double taxaRecebimento)
 {
     if (!(taxaRecebimento < 0)) return {};
-    return total.percent(-Exact::fromDouble(taxaRecebimento), 2, Rounding::HalfEven);
+    return total.percent(-Exact::fromDouble(taxaRecebimento), arredondamento::DescontoProposto);
 }
 
 Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaValor2, Currency total)
 {
     if (total.isZero()) return {};
-    const Exact proporcao = Exact(somaValor2) / Exact(total);
-    Valor2Divisao d;
-    d.pago = (Exact(pago) * proporcao).toCurrency(2, Rounding::HalfUp);
-    d.restante = (Exact(valor) * proporcao).toCurrency(2, Rounding::HalfUp) - d.pago;
-    return d;
+    // The title's gross value, its share of the selection's, to the cent;
+    // then shared between the part paid and the part left open by largest
+    // remainder: both within a cent of their exact shares, adding up to it.
+    const Currency bruto = (Exact(valor) * Exact(somaValor2) / Exact(total)).toCurrency(arredondamento::Valor2DaParte);
+    const QList<Currency> partes = splitByWeights(bruto, {Exact(pago), Exact(valor - pago)});
+    return {partes[0], partes[1]};
 }
 
 std::optional<Currency> LerValorDigitado(const QString& texto)

@@ -43,9 +43,9 @@ Currency DescontoProposto(Currency total, double taxaRecebimento);
 // The gross values (`Valor2`) of the two titles a partial settlement makes
 // of a title of `valor`: the part paid now (`pago`) and the open rest take
 // the gross-over-net proportion of the titles run so far (`somaValor2` over
-// `total`). The paid part is rounded once to the cent (half away from
-// zero); the rest takes what is left of the title's own gross share, so the
-// two add up to it (to the title's `Valor2` when it was settled alone).
+// `total`): the title's gross share to the cent, split between the two by
+// largest remainder, so they add up to it (to the title's `Valor2` when it
+// was settled alone) and each stays within a cent of its exact share.
 // A total of zero: no gross value.
 struct Valor2Divisao {
     Currency pago, restante;

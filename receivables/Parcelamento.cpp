@@ -5,6 +5,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "receivables/Arredondamentos.h"
 #include "receivables/CodigosTitulo.h"
 #include "receivables/TitulosReceber.h"
 
@@ -110,7 +111,7 @@ QList<Currency> Valor2Parcelas(Currency valorTitulo, Currency valor2Titulo, cons
     if (soma == valorTitulo) return splitByWeights(valor2Titulo, pesos);
     const Exact proporcao = Exact(valor2Titulo) / Exact(valorTitulo);
     QList<Currency> r;
-    for (Currency v : valores) r << (Exact(v) * proporcao).toCurrency(2, Rounding::HalfUp);
+    for (Currency v : valores) r << (Exact(v) * proporcao).toCurrency(arredondamento::Valor2DaParte);
     return r;
 }
 

@@ -34,10 +34,11 @@ bool OferecerOutraParcela(Currency saldo);
 bool ParcelamentoConfere(Currency valorTitulo, const QList<Parcela>& parcelas);
 // The gross values (`Valor2`) of the instalments `valores` of a title of
 // `valorTitulo` and `valor2Titulo`: the title's gross over its net times
-// each instalment, rounded once to the cent (half away from zero). When the
-// instalments add up to the title's value exactly, the last one takes what
-// the others leave of `valor2Titulo`, so they add up to it. A title of value
-// zero: each instalment's own value.
+// each instalment, rounded once to the cent (halves to even). When the
+// instalments add up to the title's value exactly, `valor2Titulo` is shared
+// over them by largest remainder instead, so they add up to it and each
+// stays within a cent of its exact share. A title of value zero: each
+// instalment's own value.
 QList<Currency> Valor2Parcelas(Currency valorTitulo, Currency valor2Titulo, const QList<Currency>& valores);
 // Digits of a CPF / CGC as stored (at most 14, separators dropped).
 QString DigitosCGCCheque(const QString& texto);

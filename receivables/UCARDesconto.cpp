@@ -3,6 +3,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/AjustesTitulo.h"
+#include "receivables/Arredondamentos.h"
 #include "receivables/DialogoEscolha.h"
 #include "receivables/Escolhas.h"
 
@@ -52,7 +53,8 @@ TFCARDesconto::TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* par
 void TFCARDesconto::BitBtn1Click()
 {
     const std::optional<Exact> lido = receivables::LerNumeroDigitado(EDesconto->text());
-    const std::optional<Currency> valor = lido ? std::optional<Currency>(lido->toCurrency(4, Rounding::HalfEven)) : std::nullopt;
+    const std::optional<Currency> valor =
+        lido ? std::optional<Currency>(lido->toCurrency(receivables::arredondamento::NumeroDigitado)) : std::nullopt;
     if (!valor) {
         ui::ShowMessage(QStringLiteral("Valor incorreto"));
         EDesconto->setFocus();

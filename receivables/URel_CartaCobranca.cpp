@@ -3,6 +3,7 @@
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "receivables/Arredondamentos.h"
 
 using report::fontePadrao;
 using report::px;
@@ -16,8 +17,8 @@ ContaCartaCobranca CalcularLinhaCarta(Currency valor, const QDate& vencimento, c
     c.dias = vencimento.isValid() && hoje > vencimento ? int(vencimento.daysTo(hoje)) : 0;
     if (c.dias > 0) {
         // Each amount as the letter prints it, in cents: the line adds up.
-        c.multa = valor.percent(Exact::fromDouble(percentualMulta), 2, Rounding::HalfUp);
-        c.juros = (Exact(valor) * Exact::fromDouble(taxaMensal) * c.dias / 3000).toCurrency(2, Rounding::HalfUp);
+        c.multa = valor.percent(Exact::fromDouble(percentualMulta), arredondamento::MultaDaCarta);
+        c.juros = (Exact(valor) * Exact::fromDouble(taxaMensal) * c.dias / 3000).toCurrency(arredondamento::JurosDaCarta);
     }
     c.aPagar = valor + c.juros + c.multa;
     return c;

@@ -1,4 +1,5 @@
 #include "registrations/ListasPrecos.h"
+#include "registrations/Arredondamentos.h"
 #include "registrations/ListagensCadastros.h"
 #include "registrations/RegrasProdutos.h"
 
@@ -266,8 +267,9 @@ std::unique_ptr<report::Report> CriarLista(ListaPrecos lista, db::MemoryDataset&
              {QStringLiteral("$ Unitário"), 20,
               [](const report::Report& rr) {
                   const Exact vol = Exact::fromDouble(campoLista(rr, "QtdVolumes").toDouble());
-                  return QVariant::fromValue(vol > Exact() ? moedaLista(rr, "Preco_Tabela").dividedBy(vol, 2, Rounding::HalfUp)
-                                                           : Currency());
+                  return QVariant::fromValue(vol > Exact()
+                                                 ? moedaLista(rr, "Preco_Tabela").dividedBy(vol, arredondamento::UnitarioImpresso)
+                                                 : Currency());
               },
               din, true}};
         r->montar(QStringLiteral("Tabela de preços simples I"), empresa, {}, true, c);

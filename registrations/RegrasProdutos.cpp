@@ -1,5 +1,6 @@
 #include "registrations/RegrasProdutos.h"
 
+#include "registrations/Arredondamentos.h"
 #include "registrations/ConsultaProdutos.h"
 
 #include "core/Rotinas.h"
@@ -12,11 +13,11 @@
 
 namespace registrations {
 
-Currency PrecoIdeal(Currency custo, const Exact& margem) { return custo.percentAdded(margem, 2, Rounding::HalfUp); }
+Currency PrecoIdeal(Currency custo, const Exact& margem) { return custo.percentAdded(margem, arredondamento::PrecoIdeal); }
 
 Currency PrecoComPercentual(Currency precoTabela, const Exact& percentual)
 {
-    return precoTabela.percentAdded(percentual, 2, Rounding::HalfUp);
+    return precoTabela.percentAdded(percentual, arredondamento::PrecoDaTabela);
 }
 
 std::array<Exact, 6> PercentuaisTabelas(db::Dataset* tabelaPrecos)

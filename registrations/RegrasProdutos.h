@@ -16,10 +16,10 @@
 namespace registrations {
 
 // Ideal price: cost plus the margin (percent) on it, worked out exactly and
-// rounded once to the cent, halves away from zero.
+// rounded once to the cent, halves to even.
 Currency PrecoIdeal(Currency custo, const Exact& margem);
 // A price table's price: the list price plus `percentual` percent of it,
-// rounded once to the cent, halves away from zero.
+// rounded once to the cent, halves to even.
 Currency PrecoComPercentual(Currency precoTabela, const Exact& percentual);
 // Percentages of the six price tables from the current row of `tabelaPrecos`
 // (`Percentual1` ... `Percentual6`), as the decimals they were typed as;

@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "registrations/Arredondamentos.h"
 #include "registrations/RegrasProdutos.h"
 #include "platform/db/Keyset.h"
 #include "platform/db/Schema.h"
@@ -194,21 +195,26 @@ std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Cu
     // cost / (1 - apportioned/100 - margin/100) = cost x 100 / (100 - apportioned - margin)
     const Exact divisor = Exact(100) - Exact(custoRateiado) - margem;
     if (divisor <= Exact()) return std::nullopt;
-    return (Exact(custo) * 100 / divisor).toCurrency(2, Rounding::HalfUp);
+    return (Exact(custo) * 100 / divisor).toCurrency(arredondamento::PrecoIdeal);
 }
 
-Currency PrecoNoLimite(const Exact& v, int decimais, Rounding regra)
+Currency PrecoNoLimite(const Exact& v, Arredondamento regra)
 {
     static const Exact maior = Exact::ratio(std::numeric_limits<int64_t>::max(), Currency::Scale);
-    const Exact r = v.rounded(decimais, regra);
+    const Exact r = v.rounded(regra);
     if (r > maior || r < -maior) throw std::overflow_error("preço além do limite dos valores");
-    return r.toCurrency(4, regra);
+    return r.toCurrency(4, regra.regra);
 }
 
-Currency SomarPercentual(Currency base, const Exact& percentual, int decimais)
+Currency SomarPercentual(Currency base, const Exact& percentual, Arredondamento incremento)
 {
-    return PrecoNoLimite(Exact(base) + (Exact(base) * percentual / 100).rounded(decimais, Rounding::HalfUp), 4,
-                         Rounding::HalfUp);
+    // The base keeps its four places; only the increment is rounded.
+    return PrecoNoLimite(Exact(base) + (Exact(base) * percentual / 100).rounded(incremento), AoPar(4));
+}
+
+Currency CustoComPercentual(Currency custo, const Exact& percentual)
+{
+    return PrecoNoLimite(Exact(custo) + Exact(custo) * percentual / 100, arredondamento::CustoComPercentual);
 }
 
 std::optional<Exact> LerValorDigitado(const QString& texto)
@@ -266,8 +272,12 @@ int alterarPrecoPercentual(db::Database& banco, const SelecaoTabela& s, const Ex
         for (const auto& l : linhas) {
             avisarAtualizacaoTabela(l.produto);
             // An empty price stays empty, as the database's arithmetic on null leaves it.
-            const QVariant grosso = nuloTabela(l.v1) ? QVariant() : paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v1), percentual, 2));
-            const QVariant preco = nuloTabela(l.v2) ? QVariant() : paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v2), percentual, 2));
+            const auto somar = [&](const QVariant& v) {
+                return nuloTabela(v) ? QVariant()
+                                     : paraBancoTabela(banco, SomarPercentual(moedaTabela(v), percentual, arredondamento::AumentoDePreco));
+            };
+            const QVariant grosso = somar(l.v1);
+            const QVariant preco = somar(l.v2);
             novos.push_back({l.produto, grosso, preco});
         }
         GravarValoresEmLotes(banco, {QStringLiteral("Grosso"), QStringLiteral("Preco_Tabela")}, novos);
@@ -288,7 +298,7 @@ int alterarCustoPercentual(db::Database& banco, const SelecaoTabela& s, const Ex
         for (const auto& l : linhas) {
             avisarAtualizacaoTabela(l.produto);
             if (nuloTabela(l.v1)) continue;
-            novos.push_back({l.produto, paraBancoTabela(banco, SomarPercentual(moedaTabela(l.v1), percentual, 4)), {}});
+            novos.push_back({l.produto, paraBancoTabela(banco, CustoComPercentual(moedaTabela(l.v1), percentual)), {}});
         }
         GravarValoresEmLotes(banco, {QStringLiteral("Custo")}, novos);
         n = int(novos.size());
@@ -323,7 +333,7 @@ int AlterarPrecoValor(db::Database& banco, const SelecaoTabela& s, Currency valo
                 avisarAtualizacaoTabela(l.produto);
                 const auto somar = [&](const QVariant& v) {
                     return nuloTabela(v) ? QVariant()
-                                         : paraBancoTabela(banco, PrecoNoLimite(Exact(moedaTabela(v)) + Exact(valor), 4, Rounding::HalfUp));
+                                         : paraBancoTabela(banco, PrecoNoLimite(Exact(moedaTabela(v)) + Exact(valor), arredondamento::ValorSomado));
                 };
                 const QVariant grosso = somar(l.v1);
                 const QVariant preco = somar(l.v2);
@@ -374,7 +384,7 @@ int atualizarPrecosTabela(db::Database& banco, const SelecaoTabela& s, const std
 
 Currency PrecoMoedaEstrangeira(double moedaEstrangeira, const Exact& taxa)
 {
-    return PrecoNoLimite(Exact::fromDouble(moedaEstrangeira) * taxa, 2, Rounding::HalfEven);
+    return PrecoNoLimite(Exact::fromDouble(moedaEstrangeira) * taxa, arredondamento::PrecoMoedaEstrangeira);
 }
 
 int AlterarPrecoMoedaEstrangeira(db::Database& banco, const SelecaoTabela& s, const Exact& taxa)

@@ -11,6 +11,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/NamedConnections.h"
 #include "core/TabelaConferida.h"
+#include "registrations/Arredondamentos.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,11 +76,14 @@ QStringList GruposDoSuperGrupo(db::Database& banco, const QString& superGrupo);
 // ---- prices of a row
 // Ideal price: with profile 76 cost / (1 - apportioned cost % - margin %),
 // empty when that divisor is not above 0; else the simple margin.
-// Both rounded once to the cent, halves away from zero.
+// Both rounded once to the cent, halves to even.
 std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Currency custoRateiado, bool perfil76);
-// `base` plus `percentual` percent of it, the increment rounded to
-// `decimais` places with halves away from zero.
-Currency SomarPercentual(Currency base, const Exact& percentual, int decimais);
+// `base` plus `percentual` percent of it, the increment rounded by
+// `incremento` (the database's ROUND of the price increments).
+Currency SomarPercentual(Currency base, const Exact& percentual, Arredondamento incremento);
+// A cost plus `percentual` percent of it, the new cost rounded once to an
+// amount's four places (halves to even).
+Currency CustoComPercentual(Currency custo, const Exact& percentual);
 // The list price of a product priced in a foreign currency at the exchange
 // rate `taxa`: the exact product rounded to the cent, a half cent to the
 // even cent.
@@ -95,7 +99,7 @@ inline const QString MensagemPrecoForaDoLimite =
     QStringLiteral("O valor informado leva algum preço além do limite dos valores. Nenhum preço foi alterado.");
 // `v` rounded once to `decimais` places by `regra`, as money; a value beyond
 // what money holds throws std::overflow_error.
-Currency PrecoNoLimite(const Exact& v, int decimais, Rounding regra);
+Currency PrecoNoLimite(const Exact& v, Arredondamento regra);
 // Runs a change of many prices; a price that would leave the range of money
 // becomes db::Error with MensagemPrecoForaDoLimite (the change's own
 // transaction has rolled back).

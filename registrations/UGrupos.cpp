@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/Arredondamentos.h"
 #include "registrations/CadastrosPequenos.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/RegrasTabelaPrecos.h"
@@ -53,7 +54,7 @@ int AtualizarTabelaGrupo(db::Database& banco, const QString& grupo, const QStrin
     const QString coluna = indice == 0 ? QStringLiteral("Preco_Tabela")
                                        : QStringLiteral("PrecoTabela%1").arg(indice, 2, 10, QChar(u'0'));
     // The percentage as the decimal it was typed as; each new price rounded
-    // once to the cent, halves away from zero, as the database's ROUND does.
+    // once to the cent as the database's ROUND does (a half away from zero).
     const Exact taxa = Exact::fromDouble(percentual);
     return SemEstouroDePreco([&] {
         int n = 0;
@@ -67,7 +68,7 @@ int AtualizarTabelaGrupo(db::Database& banco, const QString& grupo, const QStrin
                     const Currency custo = custoBanco.isNull()
                         ? Currency()
                         : Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, custoBanco).toLongLong());
-                    const Currency novo = PrecoNoLimite(Exact(custo) * (taxa + 100) / 100, 2, Rounding::HalfUp);
+                    const Currency novo = PrecoNoLimite(Exact(custo) * (taxa + 100) / 100, arredondamento::PrecoDoGrupo);
                     novos.push_back({st->value(0).toString(),
                                      custoBanco.isNull() ? QVariant()
                                                          : db::sql::toDb(banco.backend(), db::FieldType::Money,

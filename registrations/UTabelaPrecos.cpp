@@ -10,6 +10,7 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/Arredondamentos.h"
 #include "registrations/ListasPrecos.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/UFornecedores2.h"
@@ -738,7 +739,7 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
             case Alteracao::PrecoValor:
                 registrations::SemEstouroDePreco([&] {
                     return registrations::AlterarPrecoValor(*m_principal, m_selecao,
-                                                            registrations::PrecoNoLimite(*valor, 4, Rounding::HalfUp));
+                                                            registrations::PrecoNoLimite(*valor, registrations::arredondamento::ValorSomado));
                 });
                 break;
             case Alteracao::MoedaEstrangeira:

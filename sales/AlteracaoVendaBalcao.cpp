@@ -5,6 +5,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "sales/Arredondamentos.h"
 #include "sales/CounterSale.h"
 #include "sales/Parcelas.h"
 
@@ -185,7 +186,7 @@ Exact AlteracaoVendaBalcao::valorVendaExato()
     return soma;
 }
 
-Currency AlteracaoVendaBalcao::ValorVenda() { return valorVendaExato().toCurrency(4, Rounding::HalfEven); }
+Currency AlteracaoVendaBalcao::ValorVenda() { return valorVendaExato().toCurrency(arredondamento::ValorDaVenda); }
 
 Currency AlteracaoVendaBalcao::AReceber()
 {
@@ -484,7 +485,8 @@ QString AlteracaoVendaBalcao::PodeFechar()
                       {m_contexto.cliente, m_chave});
     // Both to the cent once (halves to even), the lines' value from its exact sum.
     const Currency recebido = m_caixa.dinheiro + m_caixa.cheque + AReceber() + m_caixa.ccorrente;
-    if (recebido.rounded(2, Rounding::HalfEven) != valorVendaExato().toCurrency(2, Rounding::HalfEven))
+    if (recebido.rounded(arredondamento::ConferenciaDoRecebido)
+        != valorVendaExato().toCurrency(arredondamento::ConferenciaDoRecebido))
         return msgalteracaopdv::RecebimentoDiverge;
     return {};
 }

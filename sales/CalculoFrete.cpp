@@ -4,6 +4,7 @@
 #include "platform/base/Exact.h"
 #include "platform/db/Dataset.h"
 #include "platform/format/Formato.h"
+#include "sales/Arredondamentos.h"
 
 namespace sales {
 
@@ -12,13 +13,13 @@ namespace {
 // only the INSS is a figure rounded to the cent.
 Currency percentual(Currency valor, double taxa)
 {
-    return valor.percent(Exact::fromDouble(taxa), 4, Rounding::HalfEven);
+    return valor.percent(Exact::fromDouble(taxa), arredondamento::PercentualDoFrete);
 }
 }
 
 Currency FretePesoCalculado(bool porPeso, double semana, Currency pCadastro, Currency cCadastro)
 {
-    return porPeso ? pCadastro.times(Exact::fromDouble(semana), 4, Rounding::HalfEven) : cCadastro;
+    return porPeso ? pCadastro.times(Exact::fromDouble(semana), arredondamento::FretePorPeso) : cCadastro;
 }
 
 ResultadoFrete CalcularFrete(const EntradaFrete& e)
@@ -36,7 +37,7 @@ ResultadoFrete CalcularFrete(const EntradaFrete& e)
     r.icmsValor = percentual(r.base, e.icms);
     if (e.inss) {
         // Base × 3.3 rounded to a whole number (halves to even), in cents.
-        r.inssValor = r.base.percent(Exact::ratio(33, 10), 2, Rounding::HalfEven);
+        r.inssValor = r.base.percent(Exact::ratio(33, 10), arredondamento::INSS);
     }
     return r;
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "sales/Arredondamentos.h"
 #include "sales/CounterSale.h"
 
 namespace sales {
@@ -65,8 +66,8 @@ void totaisCupomCp(ImpressaoTexto& t, const DadosCupom& d, Currency subtotal, in
         t.Linha(QStringLiteral("Desconto") + alinharCp(largura, fmtCp("%n", d.percentual)) + QStringLiteral(" %"));
         // subtotal - P × subtotal / 10000 (P the percentage in hundredths),
         // as "%m" prints it.
-        total = subtotal.percentAdded(-Exact::fromDouble(d.percentual).rounded(2, Rounding::HalfEven), 2,
-                                      Rounding::HalfEven);
+        total = subtotal.percentAdded(-Exact::fromDouble(d.percentual).rounded(arredondamento::PercentualDoCupom),
+                                      arredondamento::TotalDoCupom);
     } else if (d.desconto > Currency()) {
         t.Linha(QStringLiteral("Desconto") + alinharCp(largura, moedaCp(d.desconto)));
         total = subtotal - d.desconto;

@@ -10,6 +10,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "sales/Arredondamentos.h"
 #include "sales/Parcelas.h"
 
 #include <QDateTime>
@@ -177,70 +178,58 @@ QString TomarChaveVenda(db::Database& banco)
     return chave;
 }
 
-double FracaoDesconto(Currency total, double percentual, Currency desconto)
+double FracaoDesconto(Currency total, const Exact& percentual, Currency desconto)
 {
     if (total.isZero()) return 0;
     // The percentage and the money discount as typed, to the hundredth.
-    const Exact p = Exact::fromDouble(percentual).rounded(2, Rounding::HalfEven);
-    const Exact d = Exact(desconto).rounded(2, Rounding::HalfEven);
+    const Exact p = percentual.rounded(arredondamento::DescontoDigitado);
+    const Exact d = Exact(desconto).rounded(arredondamento::DescontoDigitado);
     if (p == Exact(100)) return 1;
     const Exact bruto = (d + Exact(total)) * 100 / (Exact(100) - p);
     if (bruto.isZero()) return 0;
     return ((bruto - Exact(total)) / bruto).toDouble();
 }
 
-double PercentualDigitado(const QString& texto)
-{
-    const std::optional<Exact> v = Exact::parse(texto);
-    return v ? v->toDouble() : 0.0;
-}
+Exact PercentualDigitado(const QString& texto) { return Exact::parse(texto).value_or(Exact()); }
 
 Currency ValorDaLinha(Currency preco, double quantidade)
 {
-    return preco.times(Exact::fromDouble(quantidade), 2, Rounding::HalfEven);
+    return preco.times(Exact::fromDouble(quantidade), arredondamento::ValorDaLinha);
 }
 
 Currency TaxaDoRecebimento(Currency valor, double taxa)
 {
-    return valor.percent(Exact::fromDouble(taxa), 2, Rounding::HalfUp);
+    return valor.percent(Exact::fromDouble(taxa), arredondamento::TaxaDoRecebimento);
 }
 
 Currency PrecoComPercentual(Currency base, double percentual)
 {
-    return base.percentAdded(Exact::fromDouble(percentual), 4, Rounding::HalfEven);
+    return base.percentAdded(Exact::fromDouble(percentual), arredondamento::PrecoComPercentual);
 }
 
 QList<Currency> RepartirNasLinhas(Currency total, const QList<PrecoLinha>& linhas)
 {
-    QList<Exact> pesos, quantidades;
-    pesos.reserve(linhas.size());
-    quantidades.reserve(linhas.size());
+    // The quantity sold of each line (its stored quantity is negative) and
+    // the lines' value.
+    QList<Exact> vendidas;
+    vendidas.reserve(linhas.size());
+    Exact valor;
     for (const PrecoLinha& l : linhas) {
-        const Exact q = -Exact::fromDouble(l.quantidade);
-        quantidades << q;
-        pesos << Exact(l.preco) * q;
+        vendidas << -Exact::fromDouble(l.quantidade);
+        valor += Exact(l.preco) * vendidas.last();
     }
-    const QList<Currency> partes = splitByWeights(total, pesos);
-    const auto absoluto = [](const Exact& e) { return e.sign() < 0 ? -e : e; };
-    int ultima = -1;
-    for (int i = 0; i < linhas.size(); ++i)
-        if (!pesos[i].isZero() && (ultima < 0 || absoluto(quantidades[i]) <= absoluto(quantidades[ultima]))) ultima = i;
-
     QList<Currency> precos;
     precos.reserve(linhas.size());
-    for (const PrecoLinha& l : linhas) precos << l.preco;
-    if (ultima < 0) return precos;
-    // The running target and what the prices so far make of it.
-    Exact alvo, feito;
-    const auto repartir = [&](int i) {
-        alvo += Exact(partes[i]);
-        precos[i] = ((alvo - feito) / quantidades[i]).toCurrency(4, Rounding::HalfUp);
-        feito += Exact(precos[i]) * quantidades[i];
-    };
-    for (int i = 0; i < linhas.size(); ++i)
-        if (i != ultima && !pesos[i].isZero()) repartir(i);
-    repartir(ultima);
-    return precos;
+    if (valor.isZero()) {
+        for (const PrecoLinha& l : linhas) precos << l.preco;
+        return precos;
+    }
+    // Preco − Preco × f = Preco × total / valor, each at the price's places.
+    const Exact fator = Exact(total) / valor;
+    QList<Exact> exatos;
+    exatos.reserve(linhas.size());
+    for (const PrecoLinha& l : linhas) exatos << Exact(l.preco) * fator;
+    return roundByLargestRemainder(exatos, vendidas, Exact(total), arredondamento::PrecoDoEncerramento.casas);
 }
 
 VarianteBalcao VarianteDoTipo(int tipo)
@@ -360,7 +349,7 @@ std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, doubl
     return l;
 }
 
-Currency CounterSale::TotalComPercentual(double p)
+Currency CounterSale::TotalComPercentual(const Exact& p)
 {
     const db::Backend b = m_banco.backend();
     db::sql::Statement st = db::sql::exec(
@@ -372,35 +361,35 @@ Currency CounterSale::TotalComPercentual(double p)
         {ChaveVenda, estoque::faturado::EmDigitacao, estoque::tipo::Saida});
     // Σ (price - price × p / 100) × quantity × -1, the promotion groups at
     // full price: exact, then the total to the cent once.
-    const Exact fator = Exact(1) - Exact::fromDouble(p) / 100;
+    const Exact fator = Exact(1) - p / 100;
     Exact total;
     while (st->next()) {
         const Exact valor = Exact(moedaLida(b, st->value(0))) * -Exact::fromDouble(st->value(1).toDouble());
         total += st->value(2).toString() == u"Sim" ? valor : valor * fator;
     }
     db::sql::checkFetch(*st);
-    return total.toCurrency(2, Rounding::HalfUp);
+    return total.toCurrency(arredondamento::TotalComPercentual);
 }
 
 Exact CounterSale::brutoAntesDoPercentual() const
 {
     // T / (100 - p) × 100, p the percentage in force.
-    const Exact p = Exact::fromDouble(m_percentualAnterior);
+    const Exact& p = m_percentualAnterior;
     return p >= Exact(100) ? Exact(TotalCupom) : Exact(TotalCupom) * 100 / (Exact(100) - p);
 }
 
-void CounterSale::EntrarDescontoPercentual(double p)
+void CounterSale::EntrarDescontoPercentual(const Exact& p)
 {
     m_percentualAnterior = p;
     // The money value of the percentage in force.
-    ValorAnterior = (brutoAntesDoPercentual() - Exact(TotalCupom)).toCurrency(4, Rounding::HalfUp);
+    ValorAnterior = (brutoAntesDoPercentual() - Exact(TotalCupom)).toCurrency(arredondamento::ValorAnterior);
 }
 
-ResultadoCampo CounterSale::SairDescontoPercentual(double p, Currency outroDesconto)
+ResultadoCampo CounterSale::SairDescontoPercentual(Exact p, Currency outroDesconto)
 {
     ResultadoCampo r;
     if (m_variante.percentualSobreTotal) {
-        if (!outroDesconto.isZero() && p != 0) {
+        if (!outroDesconto.isZero() && !p.isZero()) {
             r.mensagem = msgbalcao::UmTipoDeDesconto;
             r.texto = QStringLiteral("0");
             p = 0;
@@ -408,26 +397,25 @@ ResultadoCampo CounterSale::SairDescontoPercentual(double p, Currency outroDesco
         // The gross total back, then the percentage off it: in whole cents
         // (each step rounded, halves to even) or as the exact formula,
         // rounded once.
-        const Exact pct = Exact::fromDouble(p);
         const Exact bruto = brutoAntesDoPercentual();
         if (m_variante.emCentavos) {
-            const Currency centavos = TotalCupom + (bruto - Exact(TotalCupom)).toCurrency(2, Rounding::HalfEven);
-            TotalCupom = centavos - centavos.percent(pct, 2, Rounding::HalfEven);
+            const Currency centavos = TotalCupom + (bruto - Exact(TotalCupom)).toCurrency(arredondamento::TotalEmCentavos);
+            TotalCupom = centavos - centavos.percent(p, arredondamento::TotalEmCentavos);
         } else {
-            TotalCupom = (bruto - bruto * pct / 100).toCurrency(4, Rounding::HalfUp);
+            TotalCupom = (bruto - bruto * p / 100).toCurrency(arredondamento::TotalMenosPercentual);
         }
         m_percentualAnterior = p;
         return r;
     }
     const double maximo = DescontoMaximoECF(m_banco);
-    if (p > maximo) {
+    if (p > Exact::fromDouble(maximo)) {
         // The field takes back the percentage it held, not its money value.
         r.mensagem = msgbalcao::DescontoMaximo + textoNumeroBalcao(maximo);
-        r.texto = textoNumeroBalcao(m_percentualAnterior);
+        r.texto = textoNumeroBalcao(m_percentualAnterior.toDouble());
         r.voltar = true;
         return r;
     }
-    if (!outroDesconto.isZero() && p != 0) {
+    if (!outroDesconto.isZero() && !p.isZero()) {
         r.mensagem = msgbalcao::UmTipoDeDesconto;
         r.texto = QStringLiteral("0");
         p = 0;
@@ -438,11 +426,11 @@ ResultadoCampo CounterSale::SairDescontoPercentual(double p, Currency outroDesco
 
 void CounterSale::EntrarDescontoValor(Currency v) { ValorAnterior = v; }
 
-ResultadoCampo CounterSale::SairDescontoValor(Currency v, double outroPercentual)
+ResultadoCampo CounterSale::SairDescontoValor(Currency v, const Exact& outroPercentual)
 {
     ResultadoCampo r;
     if (m_variante.semLimiteDesconto) {
-        if (outroPercentual != 0 && !v.isZero()) {
+        if (!outroPercentual.isZero() && !v.isZero()) {
             r.mensagem = msgbalcao::UmTipoDeDesconto;
             r.texto = QStringLiteral("0");
             v = Currency();
@@ -454,14 +442,14 @@ ResultadoCampo CounterSale::SairDescontoValor(Currency v, double outroPercentual
     }
     const double maximo = DescontoMaximoECF(m_banco);
     // DescontoMaximo × TotalCupom rounded (halves to even), over 100.
-    const Currency limite = TotalCupom.percent(Exact::fromDouble(maximo), 2, Rounding::HalfEven);
+    const Currency limite = TotalCupom.percent(Exact::fromDouble(maximo), arredondamento::LimiteDoDesconto);
     if (v > limite) {
         r.mensagem = msgbalcao::DescontoMaximo + textoNumeroBalcao(limite.toDouble());
         r.texto = textoNumeroBalcao(ValorAnterior.toDouble());
         r.voltar = true;
         return r;
     }
-    if (outroPercentual != 0 && !v.isZero()) {
+    if (!outroPercentual.isZero() && !v.isZero()) {
         r.mensagem = msgbalcao::UmTipoDeDesconto;
         r.texto = QStringLiteral("0");
         v = Currency();
@@ -574,7 +562,7 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
         // other lines; otherwise every line takes its share.
         const bool marcarER = m_variante.erNoModoImpressao && ModoImpressao;
         const bool porPercentual = !m_variante.descontoPorFracao
-                                   && !Exact::fromDouble(e.percentual).rounded(2, Rounding::HalfEven).isZero();
+                                   && !e.percentual.rounded(arredondamento::DescontoDigitado).isZero();
         const bool comDesconto = porPercentual || !e.desconto.isZero() || r.fracao != 0;
         if (!comDesconto) {
             db::sql::exec(m_banco,
@@ -596,7 +584,7 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
                 }
             }
             const QList<Currency> novos =
-                RepartirNasLinhas((Exact(TotalCupom) - fixo).toCurrency(4, Rounding::HalfUp), precos);
+                RepartirNasLinhas((Exact(TotalCupom) - fixo).toCurrency(arredondamento::Cobrado), precos);
             const QString sql = QStringLiteral("UPDATE Estoque SET Faturado = ?, Preco = ?") +
                                 (marcarER ? QStringLiteral(", ER = 'T'") : QString()) + QStringLiteral(" WHERE Chave2 = ?");
             QHash<int, Currency> preco;
@@ -620,7 +608,7 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
     TotalPago = Currency();
     TotalCupom = Currency();
     ValorAnterior = Currency();
-    m_percentualAnterior = 0;
+    m_percentualAnterior = Exact();
     m_chaveDaVenda = false;
     m_linhas.clear();
     Cliente = {};
@@ -672,7 +660,7 @@ QList<LinhaBalcao> CounterSale::Sincronizar()
     m_linhas.clear();
     TotalCupom = Currency();
     ValorAnterior = Currency();
-    m_percentualAnterior = 0;
+    m_percentualAnterior = Exact();
     if (!ChaveVenda.isEmpty())
         for (const LinhaLida& l : lerLinhasAbertas()) {
             m_linhas.append(l.linha);
@@ -691,7 +679,7 @@ QList<LinhaBalcao> CounterSale::Sincronizar()
 }
 
 std::optional<CounterSale::ResultadoEncerramento> CounterSale::Pendencia(bool imprimir, QString* mensagem,
-                                                                         double percentual, Currency desconto)
+                                                                         const Exact& percentual, Currency desconto)
 {
     if (Cliente.codigo.isEmpty()) {
         if (mensagem) *mensagem = msgbalcao::SemCliente;

@@ -150,12 +150,13 @@ QString TomarChaveVenda(db::Database& banco);
 // The discount fraction of the closing: with the percentage p and the money
 // discount d typed, the gross G = (d + total) / (100 - p) × 100 and the
 // fraction (G - total) / G; 0 for a total of 0. For showing: the closing
-// shares what was charged over the lines itself (RepartirNasLinhas).
-double FracaoDesconto(Currency total, double percentual, Currency desconto);
+// takes the fraction against the lines as stored (RepartirNasLinhas).
+double FracaoDesconto(Currency total, const Exact& percentual, Currency desconto);
 
 // A percentage or rate as the cashier typed it ("12,345", "2.5"): the
-// decimal typed; 0 when empty or not a number.
-double PercentualDigitado(const QString& texto);
+// decimal typed, digit for digit (never through a double); 0 when empty or
+// not a number.
+Exact PercentualDigitado(const QString& texto);
 
 // A line's amount: quantity × unit price × 100 rounded to a whole number
 // (halves to even), over 100; the sign of the quantity given.
@@ -173,14 +174,16 @@ struct PrecoLinha {
     Currency preco;
     double quantidade = 0;
 };
-// The unit prices that make the lines' values add up to `total`: each line
-// takes a share of `total` in proportion to its value (to the cent, the
-// rounding left on the last share) and its price is that share over its
-// quantity to the ten-thousandth. What a price's rounding leaves is carried
-// to the next line, and the line with the smallest quantity comes last, so
-// the lines add up to `total` exactly whenever that quantity is whole and
-// one (within half a ten-thousandth of it otherwise). A line worth nothing
-// keeps its price.
+// The unit prices after a discount: every line takes the same fraction off
+// its price, Preco − Preco × f, at the price's four places (halves to even),
+// f the fraction that takes the lines' value, Σ Preco × −Quantidade, to
+// `total`. What those roundings leave of `total` (a few ten-thousandths) is
+// spread by largest remainder, one ten-thousandth per line at most, so no
+// price strays more than that from Preco × (1 − f) nor changes its sign.
+// The lines then add up to `total` exactly when every quantity sold is one
+// unit, and as near as their quantities allow otherwise (short of the
+// largest quantity's ten-thousandth). Lines worth nothing in all: the
+// prices unchanged.
 QList<Currency> RepartirNasLinhas(Currency total, const QList<PrecoLinha>& linhas);
 
 class CounterSale {
@@ -225,15 +228,15 @@ public:
 
     // Discounts and payments: Entrar* when the field takes the focus (its
     // value), Sair* when it is left (its value, and the other discount's).
-    void EntrarDescontoPercentual(double p);
-    ResultadoCampo SairDescontoPercentual(double p, Currency outroDesconto);
+    void EntrarDescontoPercentual(const Exact& p);
+    ResultadoCampo SairDescontoPercentual(Exact p, Currency outroDesconto);
     void EntrarDescontoValor(Currency v);
-    ResultadoCampo SairDescontoValor(Currency v, double outroPercentual);
+    ResultadoCampo SairDescontoValor(Currency v, const Exact& outroPercentual);
     void EntrarPagamento(Currency v) { ValorAnterior = v; }
     void SairPagamento(Currency v);
     // Total of the open lines with percentage p off every line outside the
     // promotion groups.
-    Currency TotalComPercentual(double p);
+    Currency TotalComPercentual(const Exact& p);
 
     // Payment entry starts (F11 without receipt, F12 with).
     void IniciarPagamento(bool imprimir);
@@ -255,7 +258,7 @@ public:
     struct Encerramento {
         QString tipo = QStringLiteral("1");   // "1" closed, "2" pending
         Currency pendente;                     // left on the current account
-        double percentual = 0;                 // EDesconto1
+        Exact percentual;                      // EDesconto1
         Currency desconto;                     // EDesconto2
         Currency dinheiro;                     // EDinheiro
         Currency cheque;                       // ECheque
@@ -277,7 +280,7 @@ public:
     // `desconto` are the discount typed before the window zeroed its fields:
     // the lines take it, so they add up to the amount left on the client's
     // account and the pending order later bills that same amount.
-    std::optional<ResultadoEncerramento> Pendencia(bool imprimir, QString* mensagem, double percentual = 0,
+    std::optional<ResultadoEncerramento> Pendencia(bool imprimir, QString* mensagem, const Exact& percentual = {},
                                                    Currency desconto = {});
 
     // Test hook: runs inside the closing's transaction after its writes.
@@ -317,7 +320,7 @@ private:
 
     db::Database& m_banco;
     VarianteBalcao m_variante;
-    double m_percentualAnterior = 0;
+    Exact m_percentualAnterior;
     bool m_chaveDaVenda = false;   // ChaveVenda belongs to the sale being entered
     QList<LinhaAberta> m_linhas;   // open lines of ChaveVenda written by this sale
 };

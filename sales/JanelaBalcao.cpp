@@ -152,9 +152,9 @@ std::optional<CounterSale::Encerramento> JanelaBalcao::encerramentoDigitado()
     return e;
 }
 
-std::pair<double, Currency> JanelaBalcao::descontoDaPendencia()
+std::pair<Exact, Currency> JanelaBalcao::descontoDaPendencia()
 {
-    const double percentual = PercentualDigitado(EDesconto1->text());
+    const Exact percentual = PercentualDigitado(EDesconto1->text());
     const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
     for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
     return {percentual, desconto};
@@ -165,7 +165,7 @@ DadosCupom JanelaBalcao::dadosCupom(const CounterSale::Encerramento& e, const QS
     DadosCupom d;
     d.vendedor = vendedor;
     d.cliente = Venda.Cliente.codigo.isEmpty() ? QString() : Venda.Cliente.nome;
-    d.percentual = e.percentual;
+    d.percentual = e.percentual.toDouble();
     d.desconto = e.desconto;
     d.dinheiro = e.dinheiro;
     d.cheques = e.cheque;

@@ -78,7 +78,7 @@ protected:
     std::optional<CounterSale::Encerramento> encerramentoDigitado();
     // A pending sale keeps the discount typed in its lines: it is read, then
     // the discount and money fields go to zero.
-    std::pair<double, Currency> descontoDaPendencia();
+    std::pair<Exact, Currency> descontoDaPendencia();
     // The receipt fields every counter window fills alike (the key, the
     // items and the change are the window's).
     DadosCupom dadosCupom(const CounterSale::Encerramento& e, const QString& vendedor);

@@ -6,6 +6,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "sales/Arredondamentos.h"
 #include "sales/Pendencias.h"
 
 namespace sales {
@@ -16,7 +17,7 @@ QString direitaNf(int largura, const QString& texto) { return formato::Format(QS
 QString esquerdaNf(int largura, const QString& texto) { return formato::Format(QStringLiteral("%-%1s").arg(largura), {texto}); }
 QString moedaNf(Currency c) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(c)}); }
 // An exact sum or product as "%m" prints it: to the cent, halves to even.
-QString moedaNf(const Exact& v) { return moedaNf(v.toCurrency(2, Rounding::HalfEven)); }
+QString moedaNf(const Exact& v) { return moedaNf(v.toCurrency(arredondamento::ValorDaNota)); }
 
 void crNf(ImpressaoTexto& t, int n = 1)
 {
@@ -344,7 +345,7 @@ void LayoutNotaB(ImpressaoTexto& t, const DadosNotaB& d)
                     esquerdaNf(4, p.unidade.left(4)) + direitaNf(10, quantidade) +
                     direitaNf(19, formato::Format(QStringLiteral("%10.3m"), {QVariant::fromValue(p.precoTabela)})) +
                     direitaNf(21, formato::Format(QStringLiteral("%10.3m"),
-                                                  {QVariant::fromValue(valor.toCurrency(3, Rounding::HalfEven))})) +
+                                                  {QVariant::fromValue(valor.toCurrency(arredondamento::ValorDaNotaTresCasas))})) +
                     direitaNf(3, formato::FloatToStr(aliquota)));
             if (servicoNaNota) {
                 t.Linha(esquerdaNf(14, QStringLiteral("002")) +

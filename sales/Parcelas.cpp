@@ -6,6 +6,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "sales/Arredondamentos.h"
 
 #include <QRegularExpression>
 
@@ -57,7 +58,7 @@ QList<Parcela> DividirEmParcelas(Currency total, int n, int intervalo)
 Currency ValorLiquidoParcela(Currency bruto, double taxa)
 {
     // (gross - fee% of gross) x 100 rounded, halves to even, over 100.
-    return bruto.percentAdded(-Exact::fromDouble(taxa), 2, Rounding::HalfEven);
+    return bruto.percentAdded(-Exact::fromDouble(taxa), arredondamento::LiquidoDoRecebimento);
 }
 
 QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelasBalcao& p)
@@ -100,7 +101,7 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
 Currency LiquidoTotalRecebimento(Currency valor, double taxa)
 {
     // (100 - fee) x value rounded to the cent, halves to even.
-    return valor.percentAdded(-Exact::fromDouble(taxa), 2, Rounding::HalfEven);
+    return valor.percentAdded(-Exact::fromDouble(taxa), arredondamento::LiquidoDoRecebimento);
 }
 
 Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)
@@ -108,7 +109,7 @@ Currency ValorParcelavel(Currency base, Currency icmSubstValor, double icms)
     if (perfil::Ativo(244)) return base + icmSubstValor;
     if (perfil::Ativo(385) && icms < 100) {
         // base / (1 - icms/100) = base × 100 / (100 - icms), to the ten-thousandth.
-        return (Exact(base) * 100 / (Exact(100) - Exact::fromDouble(icms))).toCurrency(4, Rounding::HalfEven);
+        return (Exact(base) * 100 / (Exact(100) - Exact::fromDouble(icms))).toCurrency(arredondamento::BaseBrutaICMS);
     }
     return base;
 }

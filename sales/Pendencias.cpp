@@ -6,6 +6,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "sales/Arredondamentos.h"
 #include "sales/Parcelas.h"
 
 #include <cmath>
@@ -89,14 +90,14 @@ void EstadoPendencia::AoEditar(double quantidade, Currency preco) { ValorLembrad
 void EstadoPendencia::AoGravar(double quantidade, Currency preco)
 {
     TotalPendencia =
-        (Exact(TotalPendencia) + ValorLembrado - valorLinha(quantidade, preco)).toCurrency(2, Rounding::HalfEven);
+        (Exact(TotalPendencia) + ValorLembrado - valorLinha(quantidade, preco)).toCurrency(arredondamento::TotalPendencia);
     ValorLembrado = Exact();
 }
 
 bool EstadoPendencia::AoExcluir(double quantidade, Currency preco)
 {
     if (!ExclusaoPermitida) return false;
-    TotalPendencia = (Exact(TotalPendencia) + valorLinha(quantidade, preco)).toCurrency(2, Rounding::HalfEven);
+    TotalPendencia = (Exact(TotalPendencia) + valorLinha(quantidade, preco)).toCurrency(arredondamento::TotalPendencia);
     ExclusaoPermitida = false;
     return true;
 }
@@ -105,7 +106,7 @@ Currency EstadoPendencia::Somar(const QList<std::pair<double, Currency>>& linhas
 {
     Exact s;
     for (const auto& [q, p] : linhas) s -= valorLinha(q, p);
-    return s.toCurrency(2, Rounding::HalfEven);
+    return s.toCurrency(arredondamento::TotalPendencia);
 }
 
 // ---- listing
@@ -136,7 +137,7 @@ struct SomaLinhas {
         soma -= Exact(Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, preco).toLongLong()))
                 * Exact::fromDouble(quantidade.toDouble());
     }
-    Currency total() const { return soma.toCurrency(2, Rounding::HalfEven); }
+    Currency total() const { return soma.toCurrency(arredondamento::TotalPendencia); }
 };
 
 }

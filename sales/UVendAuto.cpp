@@ -457,7 +457,7 @@ void TFVendaAuto::EVendedorExit()
         }
         Venda.Vendedor = *v;
         ENomeVendedor->setText(v->nome);
-        if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text());
+        if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text()).toDouble();
         else EComissao->setText(formato::FloatToStr(v->comissao));
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -573,7 +573,7 @@ bool TFVendaAuto::EDesconto2Exit()
     filtrarCampo(EDesconto2, true);
     const std::optional<Currency> v = valorCampo(EDesconto2);
     if (!v) return false;
-    const double p = sales::PercentualDigitado(EDesconto1->text());
+    const Exact p = sales::PercentualDigitado(EDesconto1->text());
     try {
         const sales::ResultadoCampo r = Venda.SairDescontoValor(*v, p);
         if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
@@ -590,7 +590,7 @@ bool TFVendaAuto::EDesconto2Exit()
 void TFVendaAuto::EComissaoExit()
 {
     filtrarCampo(EComissao, true);
-    if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text());
+    if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text()).toDouble();
 }
 
 
@@ -693,7 +693,7 @@ void TFVendaAuto::Pendencia1Click()
     }
     // The discount given stays in the lines: they add up to what the
     // client's account is debited.
-    const std::pair<double, Currency> desconto = descontoDaPendencia();
+    const std::pair<Exact, Currency> desconto = descontoDaPendencia();
     const bool imprimir =
         ui::MessageDlg(msg::ImprimirComprovante, ui::TipoMensagem::Confirmacao, {ui::Botao::Sim, ui::Botao::Nao})
         == ui::Botao::Sim;

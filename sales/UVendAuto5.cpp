@@ -796,7 +796,7 @@ void TFVendaAuto5::Pendencia1Click()
     }
     // The discount given stays in the lines: they add up to the amount
     // left pending.
-    const std::pair<double, Currency> desconto = descontoDaPendencia();
+    const std::pair<Exact, Currency> desconto = descontoDaPendencia();
     const bool imprimir = ui::Confirmar(msg::ImprimirComprovante);
     Venda.Pedido = EPedido->text().trimmed();
     CounterSale::Encerramento e;

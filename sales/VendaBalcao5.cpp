@@ -10,6 +10,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "sales/Arredondamentos.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -63,7 +64,7 @@ double ComissaoDaLinha(Currency preco, Currency precoLista, double comissao)
 double ComissaoDC(double comissao, bool marcado)
 {
     const Exact c = Exact::fromDouble(comissao);
-    return (marcado ? c / 2 : c * 2).rounded(2, Rounding::HalfEven).toDouble();
+    return (marcado ? c / 2 : c * 2).rounded(arredondamento::ComissaoDC).toDouble();
 }
 
 std::optional<double> LerComissao(const QString& texto)

@@ -6,6 +6,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/Parcelas.h"
+#include "stock/Arredondamentos.h"
 
 #include <QRegularExpression>
 
@@ -34,7 +35,7 @@ QString textoAlmox(const QVariant& v) { return v.toString().trimmed(); }
 
 // A whole number of cents of an amount, halves to the even neighbour (the
 // rule of the instalments).
-qint64 centavosAlmox(const Exact& v) { return v.scaled(2, Rounding::HalfEven); }
+qint64 centavosAlmox(const Exact& v) { return v.scaled(stock::arredondamento::ParcelaDoAlmoxarifado); }
 
 }
 
@@ -277,11 +278,11 @@ QList<PrevisaoCalculada> CalcularPrevisoes(const ParametrosDivisao& p)
     // instalments add up to it exactly.
     Currency soma;
     for (int i = 1; i < n; ++i) {
-        const Currency c = (base / n).toCurrency(2, Rounding::HalfEven);
+        const Currency c = (base / n).toCurrency(stock::arredondamento::ParcelaDoAlmoxarifado);
         parcela(i, c);
         soma += c;
     }
-    parcela(n, base.toCurrency(2, Rounding::HalfEven) - soma);
+    parcela(n, base.toCurrency(stock::arredondamento::ParcelaDoAlmoxarifado) - soma);
     return r;
 }
 
@@ -389,7 +390,7 @@ ResultadoPrevisoes GerarPrevisoes(db::Database& banco, const QString& chave)
                                          "Historico, Observacoes, Despesa, Grupo, Responsavel, ER, Custo, Origem) "
                                          "VALUES (?, 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Não', '0')"),
                           {chave, dataAlmox(banco, c.emissao), dataAlmox(banco, pc.vencimento), documento,
-                           moedaAlmox(banco, pc.valor.rounded(2, Rounding::HalfUp)), historico.left(100), e->observacoes.left(255),
+                           moedaAlmox(banco, pc.valor.rounded(stock::arredondamento::ParcelaDoAlmoxarifado)), historico.left(100), e->observacoes.left(255),
                            e->despesa, grupo.isEmpty() ? QVariant() : QVariant(grupo), c.responsavel, c.er});
         }
     });
@@ -407,7 +408,7 @@ std::optional<Currency> CustoDaLinha(const LinhaEntrada& l, const Entrada& e, co
     const Exact preco(l.preco);
     const Exact custo = preco + preco * Exact::fromDouble(l.ipi) / 100 +
                         l.total() * Exact(cabeca) / v / Exact::fromDouble(l.quantidade);
-    return custo.toCurrency(4, Rounding::HalfUp);
+    return custo.toCurrency(stock::arredondamento::CustoDaEntrada);
 }
 
 int AtualizarCusto(db::Database& banco, const QString& chave)

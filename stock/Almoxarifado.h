@@ -8,6 +8,7 @@
 #include "platform/base/Currency.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Database.h"
+#include "stock/Arredondamentos.h"
 
 #include <QDate>
 #include <QList>
@@ -92,8 +93,8 @@ QList<LinhaEntrada> LinhasEntrada(db::Database& banco, const QString& chave);
 // instalments split it by their own rule.
 Exact Mercadorias(const QList<LinhaEntrada>& linhas);
 Exact TotalEntrada(const Entrada& e, const QList<LinhaEntrada>& linhas);
-// An amount as a window or a printout shows it: to the cent, half away from zero.
-inline Currency ValorMostrado(const Exact& v) { return v.toCurrency(2, Rounding::HalfUp); }
+// An amount as a window or a printout shows it: to the cent.
+inline Currency ValorMostrado(const Exact& v) { return v.toCurrency(stock::arredondamento::ValorImpresso); }
 
 // The head checks of a post, in order: the message of the first that fails
 // and the field to focus ("Data", "Despesa"), or nothing.
@@ -162,8 +163,8 @@ bool TemPrevisaoPaga(db::Database& banco, const QString& chave);
 // The new unit cost of one line: Preco + Preco × IPI / 100 − share(DescontoValor)
 // + share(DespesasAcessorias) + share(ICMSubs) + share(Frete), share(A) =
 // (line total × A / V) / Quantidade, V the entry's goods (Σ Quantidade ×
-// Preco): computed exactly and rounded once to the cost's four places (half
-// away from zero). Nothing for a quantity or a V of 0.
+// Preco): computed exactly and rounded once to the cost's four places (halves
+// to even). Nothing for a quantity or a V of 0.
 std::optional<Currency> CustoDaLinha(const LinhaEntrada& l, const Entrada& e, const Exact& v);
 // Rewrites `Custo` of the entry's items that are in stock and registered,
 // in one transaction; returns the items changed.
@@ -211,7 +212,7 @@ NumeroNota NumerarNotaEntrada(db::Database& banco, db::Database& empresa, const 
 
 // The totals of the entry invoice; `cfopCodigo` is the printed code ("5.915").
 // Each amount is its formula computed exactly and rounded once to cents
-// (half away from zero).
+// (halves to even).
 struct TotaisNota {
     Currency mercadorias;
     double quantidade = 0;
@@ -226,7 +227,7 @@ TotaisNota CalcularTotaisNota(const QList<LinhaEntrada>& linhas, const QString& 
                               Currency icmSubs);
 
 // The closing band of the entry receipt, each amount exact and rounded once
-// to cents (half away from zero).
+// to cents (halves to even).
 struct TotaisComprovante {
     Currency descontos, ipi, icms, totalCompra;
 };

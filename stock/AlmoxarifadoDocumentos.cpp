@@ -5,6 +5,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "stock/Arredondamentos.h"
 
 #include <QHash>
 #include <QSet>
@@ -336,7 +337,7 @@ void GerarPrevisoesPedido(db::Database& banco, const QString& chave)
         db::sql::exec(banco, QStringLiteral("DELETE FROM PrevisaoOrcamento WHERE Chave = ?"), {chave});
         if (!p || p->cancelado.isValid()) return;
         const Exact t = TotalPedido(*p, LinhasPedido(banco, chave));
-        if (t.scaled(2, Rounding::HalfEven) == 0) return;
+        if (t.scaled(stock::arredondamento::ParcelaDoAlmoxarifado) == 0) return;
         for (const PrevisaoCalculada& pc : CalcularPrevisoesPedido(*p, t, PrazosDaForma(banco, p->tpRecebimento)))
             db::sql::exec(banco, QStringLiteral("INSERT INTO PrevisaoOrcamento (Chave, Vencimento, Valor, Despesa) VALUES (?, ?, ?, ?)"),
                           {chave, dataDocAlmox(banco, pc.vencimento), moedaDocAlmox(banco, pc.valor),

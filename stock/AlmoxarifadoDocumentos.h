@@ -64,7 +64,7 @@ qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QStrin
                          const QString& lote = {});
 // The window total: minus the sum of Quantidade × the item's current cost.
 // The receipt total: the sum of Quantidade × the stored price (negative).
-// Both exact, rounded once to cents (half away from zero).
+// Both exact, rounded once to cents (halves to even).
 Currency TotalSaida(db::Database& banco, const QString& chave);
 Currency TotalComprovanteSaida(db::Database& banco, const QString& chave);
 

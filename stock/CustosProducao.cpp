@@ -7,6 +7,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/Arredondamentos.h"
 #include "stock/RegrasProducao.h"
 
 namespace producao {
@@ -54,12 +55,12 @@ Currency custoLinhas(db::Database& banco, const QString& funcionarios, const QSt
 
 Currency CustoMaquina(Currency valorHora, double tempo)
 {
-    return valorHora.times(Exact::fromDouble(tempo) * 24, 4, Rounding::HalfUp);
+    return valorHora.times(Exact::fromDouble(tempo) * 24, stock::arredondamento::CustoDeProducao);
 }
 
 Currency CustoUnitario(const Exact& total, const Exact& quantidade)
 {
-    return quantidade > Exact() ? (total / quantidade).toCurrency(4, Rounding::HalfUp) : Currency();
+    return quantidade > Exact() ? (total / quantidade).toCurrency(stock::arredondamento::CustoDeProducao) : Currency();
 }
 
 std::optional<Currency> CustoDoLote(db::Database& banco, const QString& producao, const QString& produto,
@@ -102,7 +103,7 @@ ResultadoCusto CalcularCustoProducao(db::Database& banco, db::Database& cadastro
         Exact feito;
         for (const LinhaProducao& l : acabados) feito += Exact::fromDouble(l.quantidade);
         r.quantidade = feito.toDouble();
-        r.total = total.toCurrency(4, Rounding::HalfUp);
+        r.total = total.toCurrency(stock::arredondamento::CustoDeProducao);
         r.unitario = CustoUnitario(total, feito);
         for (const LinhaProducao& l : acabados) {
             db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Custo = ?, CustoLote = ? WHERE Chave2 = ?"),

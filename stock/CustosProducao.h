@@ -17,10 +17,10 @@ inline const QString MensagemCustoCalculado = QStringLiteral("Processo realizado
 inline const QString PerguntaAlterarCusto = QStringLiteral("Alterar preços de custo no cadastro?");
 
 // Machine cost of a line: `Tempo` (a fraction of a day) x 24 x the hourly
-// value, exactly, rounded once to four places (half away from zero).
+// value, exactly, rounded once to four places (halves to even).
 Currency CustoMaquina(Currency valorHora, double tempo);
 // The unit cost of a run: the exact total over the quantity made, rounded
-// once to four places (half away from zero); 0 when nothing was made.
+// once to four places (halves to even); 0 when nothing was made.
 Currency CustoUnitario(const Exact& total, const Exact& quantidade);
 
 // The cost of a lot of `produto` up to `ate`: the `CustoLote` of its

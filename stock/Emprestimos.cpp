@@ -6,6 +6,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "stock/Arredondamentos.h"
 #include "stock/ValoresBanco.h"
 
 #include <QDateTime>
@@ -166,7 +167,7 @@ Currency TotalCusto(const QList<LinhaComprovante>& linhas)
 {
     Exact t;
     for (const LinhaComprovante& l : linhas) t += Exact::fromDouble(l.quantidade) * Exact(l.custo);
-    return t.toCurrency(2, Rounding::HalfUp);
+    return t.toCurrency(stock::arredondamento::ValorImpresso);
 }
 
 double TotalQuantidade(const QList<LinhaComprovante>& linhas)

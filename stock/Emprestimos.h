@@ -65,7 +65,7 @@ struct LinhaComprovante {
 // The receipt's rows: live loan rows of the direction dated `dia` for the client.
 QList<LinhaComprovante> LinhasComprovante(db::Database& banco, Direcao d, const QString& cliente, const QDate& dia);
 // Total cost printed on the receipt: the sum of quantity x unit cost,
-// exactly, rounded once to cents (half away from zero).
+// exactly, rounded once to cents (halves to even).
 Currency TotalCusto(const QList<LinhaComprovante>& linhas);
 double TotalQuantidade(const QList<LinhaComprovante>& linhas);
 inline const QString SemRegistros = QStringLiteral("Não há registros para serem impressos!!");

@@ -6,6 +6,7 @@
 #include "platform/db/Sql.h"
 #include "fiscal/RelatoriosFiscais.h"
 #include "sales/Periodo.h"
+#include "stock/Arredondamentos.h"
 
 #include <functional>
 #include <utility>
@@ -58,12 +59,12 @@ QVariant ateODia(db::Backend b, const QDate& data)
 
 Currency CustoTotal(Currency custo, double estoque)
 {
-    return (Exact(custo) * Exact::fromDouble(estoque)).toCurrency(2, Rounding::HalfUp);
+    return (Exact(custo) * Exact::fromDouble(estoque)).toCurrency(stock::arredondamento::CustoTotalDoEstoque);
 }
 
 Currency ValorICMSEntrada(Currency custo, double estoque, double icms)
 {
-    return (Exact(custo) * Exact::fromDouble(estoque) * Exact::fromDouble(icms) / 100).toCurrency(2, Rounding::HalfUp);
+    return (Exact(custo) * Exact::fromDouble(estoque) * Exact::fromDouble(icms) / 100).toCurrency(stock::arredondamento::ICMSDoEstoque);
 }
 
 const QStringList& TiposEstoque()

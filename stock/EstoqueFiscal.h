@@ -18,7 +18,8 @@ namespace estoquefiscal {
 
 // The stock at cost of a product, Estoque × Custo, and the ICMS of its
 // entry rate, Estoque × Custo × ICMSEntrada / 100: exactly, rounded once to
-// cents (half away from zero).
+// cents; the stock at cost as the query's ROUND does it (a half away from
+// zero), the ICMS as its mask prints it.
 Currency CustoTotal(Currency custo, double estoque);
 Currency ValorICMSEntrada(Currency custo, double estoque, double icms);
 

@@ -7,6 +7,7 @@
 #include "platform/format/Formato.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/Arredondamentos.h"
 #include "stock/RegrasProducao.h"
 
 #include <QDateEdit>
@@ -94,12 +95,13 @@ report::Text& valorImpProd(report::Band& b, double x, double y, double w, const 
 
 QString numeroImpProd(double v, const char* mascara) { return report::formatarValor(v, QString::fromUtf8(mascara)); }
 
-// An exact figure as a printout shows it: rounded once, half away from
-// zero, to the most places its mask prints (cents for money).
+// An exact figure as a printout shows it: rounded once to the most places
+// its mask prints (cents for money).
 QVariant figuraImpProd(const Exact& v, int casas = 2)
 {
-    if (casas <= 4) return QVariant::fromValue(v.toCurrency(casas, Rounding::HalfUp));
-    return v.rounded(casas, Rounding::HalfUp).toDouble();
+    const Arredondamento a = stock::arredondamento::ImpressoProducao(casas);
+    if (casas <= 4) return QVariant::fromValue(v.toCurrency(a));
+    return v.rounded(a).toDouble();
 }
 
 struct ColImpProd {

@@ -11,6 +11,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "stock/Arredondamentos.h"
 #include "stock/CustosProducao.h"
 #include "stock/LotesProducao.h"
 
@@ -73,7 +74,7 @@ bool PercentualCorreto(const QList<double>& percentuais)
 {
     if (percentuais.isEmpty()) return true;
     qint64 total = 0;
-    for (double p : percentuais) total = std::llround(double(total) + p * 10000.0);
+    for (double p : percentuais) total += (Exact::fromDouble(p) * 10000).scaled(stock::arredondamento::PercentualDaFormula);
     return total == 1000000;
 }
 
@@ -94,7 +95,7 @@ Currency CustoMaoDeObra(Currency salario, double minutos)
 {
     // Salario / 190 / 60 × Minutos is Salario × Minutos / 11400, exactly;
     // a line's cost keeps the currency's four places.
-    return (Exact(salario) * Exact::fromDouble(minutos) / 11400).toCurrency(4, Rounding::HalfUp);
+    return (Exact(salario) * Exact::fromDouble(minutos) / 11400).toCurrency(stock::arredondamento::CustoDeProducao);
 }
 
 bool SemAcessoFormulas(const QString& nivelUsuario)

@@ -38,7 +38,7 @@ double TotalMateriaPrima(const QList<double>& quantidades);
 QString TextoTotalMateriaPrima(double total);   // "%8.3n"
 // Labour cost of a line: the monthly salary over 190 hours, per minute,
 // times the minutes, computed exactly and rounded once to the currency's
-// four places (half away from zero).
+// four places (halves to even).
 Currency CustoMaoDeObra(Currency salario, double minutos);
 // The level box: "1" -> 0 ... "3" -> 2; -1 for anything else.
 int IndiceNivel(const QString& manipulacao);

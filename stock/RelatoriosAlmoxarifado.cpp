@@ -5,6 +5,7 @@
 #include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
+#include "stock/Arredondamentos.h"
 #include "stock/UProdutosAlmoxarifado.h"
 
 #include <QAction>
@@ -108,8 +109,8 @@ QString numeroRelAlm(double v, const char* mascara)
     return report::formatarValor(v, QString::fromUtf8(mascara));
 }
 
-// An amount as the layouts print it: exact, rounded once to cents (half away from zero).
-Currency centavosRelAlm(const Exact& v) { return v.toCurrency(2, Rounding::HalfUp); }
+// An amount as the layouts print it: exact, rounded once to cents.
+Currency centavosRelAlm(const Exact& v) { return v.toCurrency(stock::arredondamento::ValorImpresso); }
 QString valorRelAlm(const Exact& v, const char* mascara)
 {
     return report::formatarValor(QVariant::fromValue(centavosRelAlm(v)), QString::fromUtf8(mascara));

@@ -6,6 +6,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "stock/Arredondamentos.h"
 #include "stock/ValoresBanco.h"
 
 #include <QDateTime>
@@ -201,7 +202,7 @@ Currency TotalComprovante(const QList<LinhaComprovante>& linhas)
 {
     Exact t;
     for (const LinhaComprovante& l : linhas) t += l.total();
-    return t.toCurrency(2, Rounding::HalfUp);
+    return t.toCurrency(stock::arredondamento::ValorImpresso);
 }
 
 QList<LinhaComprovante> LinhasComprovante(db::Database& filial, db::Database& cadastros, Direcao d,

@@ -61,7 +61,7 @@ struct LinhaComprovante {
     // QTD × Preco, exactly; the receipt prints it rounded once to cents.
     Exact total() const { return Exact::fromDouble(quantidade) * Exact(preco); }
 };
-// The receipt's sum of QTD × Preco, exactly, rounded once to cents (half away from zero).
+// The receipt's sum of QTD × Preco, exactly, rounded once to cents (halves to even).
 Currency TotalComprovante(const QList<LinhaComprovante>& linhas);
 // The receipt's rows: pending rows of the head for the branch, read from `Filial`.
 QList<LinhaComprovante> LinhasComprovante(db::Database& filial, db::Database& cadastros, Direcao d,

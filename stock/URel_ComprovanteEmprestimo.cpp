@@ -3,6 +3,7 @@
 #include "core/RelatorioParametros.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "stock/Arredondamentos.h"
 
 using report::fontePadrao;
 
@@ -154,7 +155,7 @@ TFRel_ComprovanteTransferencia::TFRel_ComprovanteTransferencia(emprestimo::Direc
     direitaCompr(detail().field(w - 22, 0, 22, 4.5, QStringLiteral("Total"), QStringLiteral("#,##0.00")));
     for (const transferencia::LinhaComprovante& l : linhas)
         Linhas.addRow({l.quantidade, l.produto, l.descricao, l.grupo, QVariant::fromValue(l.preco),
-                       QVariant::fromValue(l.total().toCurrency(2, Rounding::HalfUp))});
+                       QVariant::fromValue(l.total().toCurrency(stock::arredondamento::ValorImpresso))});
     const Currency soma = transferencia::TotalComprovante(linhas);
 
     report::Band& resumo = summary();

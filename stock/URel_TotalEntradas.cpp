@@ -1,6 +1,7 @@
 #include "stock/URel_TotalEntradas.h"
 
 #include "fiscal/RelatoriosFiscais.h"
+#include "stock/Arredondamentos.h"
 
 using fiscal::relatorios::Direita;
 using fiscal::relatorios::Negrito;
@@ -26,7 +27,7 @@ TFRel_TotalEntradas::TFRel_TotalEntradas(report::MemoryDataSource linhas, const 
     const auto campo = [this](const char* n) { return m_linhas.value(QString::fromLatin1(n)); };
     // The sums come exact; each printed amount is rounded once to cents.
     const auto exato = [campo](const char* n) { return campo(n).value<Exact>(); };
-    const auto centavos = [](const Exact& v) { return QVariant::fromValue(v.toCurrency(2, Rounding::HalfUp)); };
+    const auto centavos = [](const Exact& v) { return QVariant::fromValue(v.toCurrency(stock::arredondamento::ValorImpresso)); };
     const auto fatura = [exato] { return exato("TotalVenda"); };
     const auto bc = [exato] { return exato("TotalVenda") - exato("ReducaoBase"); };
     const auto icms = [exato] { return exato("TotalICMS") - exato("ReducaoBaseICMS"); };
@@ -64,9 +65,9 @@ TFRel_TotalEntradas::TFRel_TotalEntradas(report::MemoryDataSource linhas, const 
         m_icms += icms();
         m_fatura += fatura();
         m_bc += bc();
-        TotalICMS = m_icms.toCurrency(2, Rounding::HalfUp);
-        TotalFatura = m_fatura.toCurrency(2, Rounding::HalfUp);
-        TotalBC = m_bc.toCurrency(2, Rounding::HalfUp);
+        TotalICMS = m_icms.toCurrency(stock::arredondamento::ValorImpresso);
+        TotalFatura = m_fatura.toCurrency(stock::arredondamento::ValorImpresso);
+        TotalBC = m_bc.toCurrency(stock::arredondamento::ValorImpresso);
         TotalQtd += campo("TotalDasVendas").toDouble();
     };
     summary().height = 8;

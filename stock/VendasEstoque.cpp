@@ -4,6 +4,7 @@
 #include "platform/base/Exact.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "stock/Arredondamentos.h"
 
 #include <algorithm>
 
@@ -105,11 +106,11 @@ Modo ProximoModo(Modo m, Modelo modelo)
     return Modo(int(m) + 1);
 }
 
-Currency Produto::cartao() const { return precoTabela.times(Exact::ratio(108, 100), 2, Rounding::HalfUp); }
+Currency Produto::cartao() const { return precoTabela.times(Exact::ratio(108, 100), stock::arredondamento::PrecoConsultado); }
 
 Currency Produto::precoMargem(int i) const
 {
-    return custo.percentAdded(Exact::fromDouble(margens[i]), 2, Rounding::HalfUp);
+    return custo.percentAdded(Exact::fromDouble(margens[i]), stock::arredondamento::PrecoConsultado);
 }
 
 core::ComandoSQL ConsultaModelo02(const Busca& b, const QString& produtoCodigoBarras)
@@ -297,7 +298,7 @@ void Ordenar(QList<Produto>& lista, Modo m)
 
 Currency TabelaPrecos::preco(const Produto& p, int i) const
 {
-    return p.precoTabela.percentAdded(Exact::fromDouble(percentuais[i]), 2, Rounding::HalfUp);
+    return p.precoTabela.percentAdded(Exact::fromDouble(percentuais[i]), stock::arredondamento::PrecoConsultado);
 }
 
 TabelaPrecos LerTabelaPrecos(db::Database& banco)

@@ -49,7 +49,7 @@ struct Produto {
     QDateTime uvenda;
     double margens[4] = {0, 0, 0, 0};   // PrecoTabela02 to PrecoTabela05 (percentages)
     // The prices shown are computed exactly and rounded once to the cent,
-    // half away from zero.
+    // halves to even.
     Currency cartao() const;             // Preco_Tabela x 1.08
     // Custo + Custo x the margin / 100, for "Preço 02" (0) to "Preço 05" (3).
     Currency precoMargem(int i) const;
@@ -107,7 +107,7 @@ struct TabelaPrecos {
     QString titulos[6];
     double percentuais[6] = {0, 0, 0, 0, 0, 0};
     int visiveis = 0;
-    // Preco_Tabela + Preco_Tabela x Percentual / 100, to the cent (half away from zero).
+    // Preco_Tabela + Preco_Tabela x Percentual / 100, to the cent (halves to even).
     Currency preco(const Produto& p, int i) const;
 };
 TabelaPrecos LerTabelaPrecos(db::Database& banco);

@@ -1,3 +1,4 @@
+#include "core/Arredondamentos.h"
 #include "core/Rotinas.h"
 #include "platform/testsupport/ReferenciaExata.h"
 #include "platform/testsupport/QStringTeste.h"
@@ -82,26 +83,42 @@ TEST(Rotinas, NumeroInteiro)
     EXPECT_EQ(NumeroInteiro(0, Currency::fromCents(100)), t("100"));
 }
 
-// A real amount (a rate, a sum read from a real column) to cents: the
-// decimal it stands for, rounded once with halves to even, on many generated
-// amounts of one to six decimals and either sign.
+// A real amount (a rate, a sum read from a real column) to cents and to
+// whole units: the decimal it stands for, rounded once with halves to even,
+// on many generated amounts of one to six decimals and either sign, a third
+// of them on a half of the place kept.
 TEST(Rotinas, CentavosDeUmRealArredondadosUmaVez)
 {
-    referencia::Gerador g(20261218);
-    for (int i = 0; i < 200000; ++i) {
-        const int casas = 1 + int(g.rng() % 6);
-        int64_t m = int64_t(g.rng() % uint64_t(referencia::pot10(casas + 8)));   // below 10^8
-        if (g.rng() % 4 == 0) m = m / 10 * 10 + 5;                                // a half at the last place
+    using namespace referencia;
+    // A decimal of one to six places below 10^8, or one whose last place
+    // is a 5 right after the place kept.
+    const auto real = [](Gerador& g, bool metade, int casasMantidas) {
+        const int casas = metade ? casasMantidas + 1 : 1 + int(g.rng() % 6);
+        int64_t m = int64_t(g.rng() % uint64_t(pot10(casas + 8)));
+        if (metade) m = m / 10 * 10 + 5;
         if (g.rng() % 2) m = -m;
-        const referencia::Fator f{m, casas};
-        const double real = referencia::armazenado(f);
-        const int64_t cents = referencia::arredondar({f}, 1, 2, Rounding::HalfEven);
-        const int64_t unidades = referencia::arredondar({f}, 1, 0, Rounding::HalfEven);
-        ASSERT_EQ(ValorCentavos(20, real), ValorCentavos(20, Currency::fromCents(cents))) << referencia::digitado(f).toStdString();
-        ASSERT_EQ(NumeroInteiro(20, real), ContarRegistroTexto(cents, 20)) << referencia::digitado(f).toStdString();
-        ASSERT_EQ(NumeroInteiro(20, real, EscalaNumeroInteiro::Unidades), ContarRegistroTexto(unidades, 20))
-            << referencia::digitado(f).toStdString();
-    }
+        return Fator{m, casas};
+    };
+    const QList<FamiliaNomeada> familias = {
+        {"ValorCentavos e NumeroInteiro: centavos",
+         [real](Gerador& g, bool m) {
+             const Fator f = real(g, m, 2);
+             const double v = armazenado(f);
+             const int64_t c = arredondar({f}, 1, core::arredondamento::Centavos);
+             // Both routines write the same cents, or the case cannot match.
+             const bool iguais = ValorCentavos(20, v) == ValorCentavos(20, Currency::fromCents(c))
+                                 && NumeroInteiro(20, v) == ContarRegistroTexto(c, 20);
+             return iguais ? Caso{{f}, 1, core::arredondamento::Centavos, c, digitado(f)} : Divergente(digitado(f));
+         }},
+        {"NumeroInteiro2: unidades",
+         [real](Gerador& g, bool m) {
+             const Fator f = real(g, m, 0);
+             const QString texto = NumeroInteiro(20, armazenado(f), EscalaNumeroInteiro::Unidades);
+             return Caso{{f}, 1, core::arredondamento::Inteiro, int64_t(texto.toLongLong()), digitado(f)};
+         }},
+    };
+    uint64_t semente = 20261218;
+    for (const FamiliaNomeada& f : familias) EXPECT_TRUE(ConfereFamilia(f.gerar, 120000, semente++)) << f.nome;
 }
 
 TEST(Rotinas, LargurasERepeticoes)

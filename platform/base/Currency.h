@@ -11,9 +11,29 @@ class Exact;
 // How a value is rounded to the places a caller names.
 enum class Rounding {
     HalfEven,   // a half to the even digit ("a half cent to the even cent")
-    HalfUp,     // a half away from zero, as money is written on paper
+    HalfUp,     // a half away from zero, as the databases' ROUND does
     Down,       // toward zero (truncation)
 };
+
+// One formula's rounding: the places its result keeps and the rule for the
+// digits dropped. Each subsystem names the rounding of each of its formulas
+// once, in the table beside its rules (<subsystem>/Arredondamentos.h), and
+// the formulas round by those names.
+struct Arredondamento {
+    int casas;
+    Rounding regra;
+};
+// The rule of every formula that names no other: the nearest value at
+// `casas` places, a half to the even neighbour.
+constexpr Arredondamento AoPar(int casas) { return {casas, Rounding::HalfEven}; }
+// A value that is only shown: rounded as the mask that prints it rounds
+// (the number formats round a half to the even digit), to its places.
+constexpr Arredondamento Impresso(int casas) { return AoPar(casas); }
+// A value the original leaves to the database's ROUND(x, casas): a half
+// away from zero, as SQLite, Firebird and SQL Server all round.
+constexpr Arredondamento ComoRoundDoBanco(int casas) { return {casas, Rounding::HalfUp}; }
+// Digits dropped (cut toward zero), where a rule says truncated.
+constexpr Arredondamento Truncado(int casas) { return {casas, Rounding::Down}; }
 
 class Currency {
 public:
@@ -37,6 +57,7 @@ public:
     Currency rounded(int decimals = 2) const;
     // Rounds to `decimals` places (0..4) by `rule`.
     Currency rounded(int decimals, Rounding rule) const;
+    Currency rounded(Arredondamento a) const { return rounded(a.casas, a.regra); }
     // Whole cents after rounding half to even.
     int64_t cents() const { return rounded(2).m_raw / 100; }
 
@@ -57,6 +78,11 @@ public:
     Currency percentAdded(const Exact& pct, int decimals, Rounding rule) const;
     // Division by zero throws std::domain_error.
     Currency dividedBy(const Exact& divisor, int decimals, Rounding rule) const;
+    // The same, rounded by a formula's named rounding.
+    Currency times(const Exact& factor, Arredondamento a) const { return times(factor, a.casas, a.regra); }
+    Currency percent(const Exact& pct, Arredondamento a) const { return percent(pct, a.casas, a.regra); }
+    Currency percentAdded(const Exact& pct, Arredondamento a) const { return percentAdded(pct, a.casas, a.regra); }
+    Currency dividedBy(const Exact& divisor, Arredondamento a) const { return dividedBy(divisor, a.casas, a.regra); }
 
     auto operator<=>(const Currency&) const = default;
 

@@ -1,13 +1,15 @@
 #include "platform/base/Exact.h"
 
 #include <QList>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <stdexcept>
 
 namespace {
 
 using i128 = __int128;
+using u128 = unsigned __int128;
 
 i128 absolute(i128 v) { return v < 0 ? -v : v; }
 
@@ -21,6 +23,27 @@ i128 gcd(i128 a, i128 b)
         b = t;
     }
     return a;
+}
+
+int bitLength(u128 v)
+{
+    const uint64_t alto = uint64_t(v >> 64);
+    if (alto != 0) return 128 - __builtin_clzll(alto);
+    const uint64_t baixo = uint64_t(v);
+    return baixo != 0 ? 64 - __builtin_clzll(baixo) : 0;
+}
+
+// a × b as a 256-bit number (high, low halves).
+struct U256 {
+    u128 alto, baixo;
+};
+U256 mul256(u128 a, u128 b)
+{
+    const u128 m = ~uint64_t(0);
+    const u128 a0 = a & m, a1 = a >> 64, b0 = b & m, b1 = b >> 64;
+    const u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const u128 meio = (p00 >> 64) + (p01 & m) + (p10 & m);
+    return {p11 + (p01 >> 64) + (p10 >> 64) + (meio >> 64), (meio << 64) | (p00 & m)};
 }
 
 [[noreturn]] void overflow() { throw std::overflow_error("valor fora do limite do cálculo exato"); }
@@ -116,23 +139,11 @@ Exact Exact::ratio(int64_t num, int64_t den) { return make(num, den); }
 Exact Exact::fromDouble(double v)
 {
     if (!std::isfinite(v) || v == 0) return Exact();
-    // Nearly every rate has a few decimals: the smallest power of ten that
-    // reads back as the same double is the decimal it was written as (and
-    // the same one 15 significant digits give).
-    const double a = std::fabs(v);
-    if (a < 1e9) {
-        for (int k = 0; k <= 9; ++k) {
-            const double s = v * double(kPot10[k]);
-            if (std::fabs(s) >= 1e15) break;
-            const double m = std::nearbyint(s);
-            if (m / double(kPot10[k]) == v) return make(i128(int64_t(m)), kPot10[k]);
-        }
-    }
-    // Binary noise of a computation (0.1 + 0.2): 15 significant digits are
-    // what the value meant.
+    // The shortest decimal that reads back as the same double: what a rate
+    // typed "8,569" and stored as a real was written as, digit for digit.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15e", v);
-    // d.dddddddddddddddde±x: 15 digits of mantissa, a decimal exponent.
+    const std::to_chars_result fim = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    // [-]d[.ddd]e±x
     const char* p = buf;
     bool neg = false;
     if (*p == '-') {
@@ -141,25 +152,18 @@ Exact Exact::fromDouble(double v)
     }
     i128 mant = 0;
     int digits = 0;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9' && digits < 15) {
+    for (; p < fim.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') {
             mant = mant * 10 + (*p - '0');
             ++digits;
         }
-    }
     int exp10 = 0;
-    if (*p == 'e') exp10 = std::atoi(p + 1);
-    // value = mant × 10^(exp10 - 14)
+    if (p < fim.ptr && *p == 'e') std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), fim.ptr, exp10);
+    // value = mant × 10^(exp10 - (digits - 1))
     int e = exp10 - (digits - 1);
     i128 den = 1;
-    while (e > 0) {
-        mant = mul(mant, 10);
-        --e;
-    }
-    while (e < 0) {
-        den = mul(den, 10);
-        ++e;
-    }
+    for (; e > 0; --e) mant = mul(mant, 10);
+    for (; e < 0; ++e) den = mul(den, 10);
     return make(neg ? -mant : mant, den);
 }
 
@@ -241,9 +245,14 @@ bool Exact::operator==(const Exact& o) const { return (*this <=> o) == std::stro
 
 std::strong_ordering Exact::operator<=>(const Exact& o) const
 {
-    const i128 l = mul(m_num, o.m_den);
-    const i128 r = mul(o.m_num, m_den);
-    return l < r ? std::strong_ordering::less : (l > r ? std::strong_ordering::greater : std::strong_ordering::equal);
+    // Signs first, then num × o.den against o.num × den in 256 bits: two
+    // values compare whatever the size of their terms.
+    if (sign() != o.sign()) return sign() < o.sign() ? std::strong_ordering::less : std::strong_ordering::greater;
+    if (sign() == 0) return std::strong_ordering::equal;
+    const U256 l = mul256(u128(absolute(m_num)), u128(o.m_den));
+    const U256 r = mul256(u128(absolute(o.m_num)), u128(m_den));
+    const std::strong_ordering mag = l.alto != r.alto ? l.alto <=> r.alto : l.baixo <=> r.baixo;
+    return sign() > 0 ? mag : 0 <=> mag;
 }
 
 int64_t Exact::scaled(int decimals, Rounding rule) const
@@ -296,10 +305,43 @@ QString Exact::toString(int minDecimals, int maxDecimals) const
 
 double Exact::toDouble() const
 {
-    // Whole part and remainder apart, so large numerators keep their digits.
-    const i128 q = m_num / m_den;
-    const i128 r = m_num % m_den;
-    return double(q) + double(r) / double(m_den);
+    // The double nearest to num / den: 64 significant bits of the quotient
+    // and whether anything is left below them, then rounded once to the 53
+    // bits of a double, halves to even.
+    if (m_num == 0) return 0.0;
+    const bool neg = m_num < 0;
+    const u128 n = neg ? u128(0) - u128(m_num) : u128(m_num);
+    const u128 d = u128(m_den);
+    u128 q = n / d;
+    u128 r = n % d;
+    int exp2 = 0;
+    bool sticky = false;
+    const int bits = bitLength(q);
+    if (bits > 64) {
+        const int shift = bits - 64;
+        sticky = r != 0 || (q & ((u128(1) << shift) - 1)) != 0;
+        q >>= shift;
+        exp2 = shift;
+    } else {
+        // r < d <= 2^127: doubling it stays inside 128 bits.
+        while (bitLength(q) < 64) {
+            r <<= 1;
+            q <<= 1;
+            if (r >= d) {
+                r -= d;
+                q |= 1;
+            }
+            --exp2;
+        }
+        sticky = r != 0;
+    }
+    uint64_t m = uint64_t(q);
+    const uint64_t abaixo = m & 0x7FF;
+    m >>= 11;
+    exp2 += 11;
+    if (abaixo > 0x400 || (abaixo == 0x400 && (sticky || (m & 1) != 0))) ++m;
+    const double r2 = std::ldexp(double(m), exp2);   // m <= 2^53: exact
+    return neg ? -r2 : r2;
 }
 
 // --- Currency's exact products -------------------------------------------
@@ -352,25 +394,69 @@ QList<Currency> splitEvenly(Currency total, int parts, bool remainderFirst)
     return r;
 }
 
+QList<Currency> roundByLargestRemainder(const QList<Exact>& exatos, const QList<Exact>& passos, const Exact& alvo,
+                                       int decimals)
+{
+    if (decimals < 0) decimals = 0;
+    if (decimals > 4) decimals = 4;
+    const int n = int(exatos.size());
+    const Exact unidade = Exact::ratio(1, kPot10[decimals]);
+    // Each value to its place, halves to even; e is what that rounding
+    // left, in units of the last place (between -1/2 and 1/2).
+    QList<int64_t> r(n);
+    QList<Exact> e(n);
+    Exact falta = alvo;
+    for (int i = 0; i < n; ++i) {
+        const Exact x = exatos[i] * kPot10[decimals];
+        r[i] = x.scaled(0, Rounding::HalfEven);
+        e[i] = x - Exact(r[i]);
+        falta -= Exact(r[i]) * unidade * passos[i];
+    }
+    // What is still left goes, one unit each, to the values whose rounding
+    // left the most in its direction: each moves to its other neighbour, so
+    // it stays within one unit of its exact value and of its sign.
+    QList<int> candidatos;
+    for (int i = 0; i < n; ++i)
+        if (e[i].sign() * passos[i].sign() == falta.sign() && falta.sign() != 0) candidatos << i;
+    const auto absoluto = [](const Exact& v) { return v.sign() < 0 ? -v : v; };
+    std::stable_sort(candidatos.begin(), candidatos.end(), [&](int a, int b) {
+        const std::strong_ordering c = absoluto(e[a]) <=> absoluto(e[b]);
+        return c != 0 ? c > 0 : a > b;   // equal remainders: the later value first
+    });
+    for (int i : candidatos) {
+        if (falta.isZero()) break;
+        const Exact passo = unidade * passos[i] * e[i].sign();
+        if (absoluto(passo) > absoluto(falta)) continue;
+        r[i] += e[i].sign();
+        falta -= passo;
+    }
+    QList<Currency> c;
+    c.reserve(n);
+    for (int64_t v : r) c << Currency::fromRaw(v * kPot10[4 - decimals]);
+    return c;
+}
+
 QList<Currency> splitByWeights(Currency total, const QList<Exact>& weights)
 {
     QList<Currency> r;
     if (weights.isEmpty()) return r;
     Exact soma;
-    int ultimo = -1;
-    for (int i = 0; i < weights.size(); ++i) {
-        soma += weights[i];
-        if (!weights[i].isZero()) ultimo = i;
+    for (const Exact& w : weights) soma += w;
+    if (soma.isZero()) {
+        r.fill(Currency(), weights.size());
+        r.last() = total;
+        return r;
     }
-    r.reserve(weights.size());
-    Currency usado;
-    for (int i = 0; i < weights.size(); ++i) {
-        Currency parte;
-        if (!soma.isZero() && !weights[i].isZero())
-            parte = (Exact(total) * weights[i] / soma).toCurrency(2, Rounding::HalfUp);
-        r.append(parte);
-        usado += parte;
+    // Shares of whole cents of a total in whole cents; a total with a
+    // fraction of a cent is shared to the ten-thousandth, so the shares
+    // still add up to it.
+    const int casas = total.raw() % 100 == 0 ? 2 : 4;
+    QList<Exact> exatos, passos;
+    exatos.reserve(weights.size());
+    passos.reserve(weights.size());
+    for (const Exact& w : weights) {
+        exatos << Exact(total) * w / soma;
+        passos << Exact(1);
     }
-    r[ultimo >= 0 ? ultimo : weights.size() - 1] += total - usado;
-    return r;
+    return roundByLargestRemainder(exatos, passos, Exact(total), casas);
 }

@@ -7,8 +7,8 @@
 // names:
 //
 //   const Currency juros = (Exact(valor) * dias * Exact::fromDouble(taxa) / 3000)
-//                              .toCurrency(2, Rounding::HalfUp);
-//   const Currency preco = custo.percentAdded(Exact::fromDouble(margem), 2, Rounding::HalfUp);
+//                              .toCurrency(arredondamento::JurosDoTitulo);
+//   const Currency preco = custo.percentAdded(Exact::fromDouble(margem), arredondamento::PrecoIdeal);
 #include "platform/base/Currency.h"
 
 #include <QList>
@@ -28,9 +28,9 @@ public:
     explicit Exact(Currency c);
     // num / den; den must not be zero.
     static Exact ratio(int64_t num, int64_t den);
-    // The decimal a double stands for: the shortest text of at most 15
-    // significant digits that reads back as the same double (a rate typed
-    // "12,345" and stored as a real is exactly 12.345). Not finite: zero.
+    // The decimal a double stands for: the shortest decimal that reads back
+    // as the same double (a rate typed "8,569" and stored as a real is
+    // exactly 8.569; 0.1 + 0.2 is 0.30000000000000004). Not finite: zero.
     static Exact fromDouble(double v);
     // What a clerk typed: "2,5", "12,345", "1.234,56", "-0,75", "5 %".
     // A comma is the decimal sign and points before it group thousands; a
@@ -57,16 +57,22 @@ public:
 
     // The value rounded once to `decimals` places (0..4) by `rule`.
     Currency toCurrency(int decimals, Rounding rule) const;
+    Currency toCurrency(Arredondamento a) const { return toCurrency(a.casas, a.regra); }
     // The value times 10^decimals rounded once by `rule` (decimals 0..18):
     // a whole count such as cents, or a rate's digits for a file.
     int64_t scaled(int decimals, Rounding rule) const;
+    int64_t scaled(Arredondamento a) const { return scaled(a.casas, a.regra); }
     // The value rounded to `decimals` places (0..18), as an exact number.
     Exact rounded(int decimals, Rounding rule) const;
+    Exact rounded(Arredondamento a) const { return rounded(a.casas, a.regra); }
     // "2.5", "-0.0375": the exact decimal with a point, when it has at most
     // `maxDecimals` places; otherwise rounded half to even to them. Trailing
     // zeros are dropped, down to `minDecimals`.
     QString toString(int minDecimals = 0, int maxDecimals = 10) const;
-    // For display and charts only, never for money.
+    // The double nearest to the value (a half between two doubles to the
+    // even one): fromDouble gives the value back whenever it has at most 15
+    // significant digits. For display, charts and real columns, never for
+    // money.
     double toDouble() const;
 
     __int128 numerator() const { return m_num; }
@@ -85,8 +91,23 @@ __int128 divRound(__int128 num, __int128 den, Rounding rule);
 // the parts differ by one cent at most, and the cents left over go to the
 // last parts (or to the first ones when `remainderFirst`). parts < 1: empty.
 QList<Currency> splitEvenly(Currency total, int parts, bool remainderFirst = false);
-// A total shared in proportion to `weights` (amounts of lines, say), each
-// share rounded once to cents half away from zero; the difference left by
-// the rounding goes to the last share with a non-zero weight, so the shares
-// add up to the total exactly. All weights zero: everything on the last.
+
+// Largest remainder. Each exact value is rounded to `decimals` places
+// (0..4), halves to even; what Σ value × step then still lacks of `alvo`
+// is made up one unit of the last place at a time by the values whose
+// rounding left the most in that direction (on equal remainders the later
+// value first), each moving at most once to its other neighbour and only
+// while its step still fits in what is left. So every value stays within
+// one unit of its exact value and never takes the other sign, and the sum
+// comes to `alvo` exactly whenever every step is one (a share of a total);
+// with larger steps (a price times its quantity) it comes as near as a step
+// allows.
+QList<Currency> roundByLargestRemainder(const QList<Exact>& exatos, const QList<Exact>& passos, const Exact& alvo,
+                                       int decimals);
+
+// A total shared in proportion to `weights` (amounts of lines, say) by
+// largest remainder: whole cents when the total is (ten-thousandths
+// otherwise), each share within one unit of its exact share and of its
+// sign, the shares adding up to the total exactly. All weights zero:
+// everything on the last.
 QList<Currency> splitByWeights(Currency total, const QList<Exact>& weights);

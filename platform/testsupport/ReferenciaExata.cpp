@@ -24,7 +24,7 @@ std::string mulDigits(const std::string& a, const std::string& b)
 }
 
 // round(n / d) by `rule`, n a digit string, d > 0.
-int64_t divRoundDigits(const std::string& n, uint64_t d, Rounding rule, bool negative)
+int64_t divRoundDigits(const std::string& n, uint64_t d, Rounding rule, bool negative, bool* metade = nullptr)
 {
     unsigned __int128 rem = 0;
     std::string q;
@@ -36,6 +36,7 @@ int64_t divRoundDigits(const std::string& n, uint64_t d, Rounding rule, bool neg
     int64_t quotient = 0;
     for (char c : q) quotient = quotient * 10 + (c - '0');
     bool up = false;
+    if (metade) *metade = rem != 0 && rem * 2 == d;
     if (rem != 0) {
         const unsigned __int128 twice = rem * 2;
         if (rule == Rounding::HalfUp) up = twice >= d;
@@ -43,6 +44,50 @@ int64_t divRoundDigits(const std::string& n, uint64_t d, Rounding rule, bool neg
     }
     if (up) ++quotient;
     return negative ? -quotient : quotient;
+}
+
+using u128 = unsigned __int128;
+
+u128 mdc(u128 a, u128 b)
+{
+    while (b != 0) {
+        const u128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// a × b mod m without overflow (m < 2^127).
+u128 mulMod(u128 a, u128 b, u128 m)
+{
+    a %= m;
+    u128 r = 0;
+    while (b != 0) {
+        if (b & 1) r = (r + a) % m;
+        a = (a * 2) % m;
+        b >>= 1;
+    }
+    return r;
+}
+
+// The inverse of a modulo m (a and m coprime, m > 1).
+u128 inverso(u128 a, u128 m)
+{
+    // Extended Euclid on signed values kept below m.
+    __int128 t = 0, novoT = 1;
+    __int128 r = __int128(m), novoR = __int128(a % m);
+    while (novoR != 0) {
+        const __int128 q = r / novoR;
+        const __int128 tt = t - q * novoT;
+        t = novoT;
+        novoT = tt;
+        const __int128 rr = r - q * novoR;
+        r = novoR;
+        novoR = rr;
+    }
+    if (t < 0) t += __int128(m);
+    return u128(t);
 }
 
 }
@@ -54,18 +99,21 @@ int64_t pot10(int k)
     return p;
 }
 
-int64_t arredondar(const QList<Fator>& fatores, uint64_t divisor, int decimals, Rounding rule)
+namespace {
+
+// The digits of the product and of the divisor behind round(f1 × ... / divisor).
+std::pair<std::string, std::string> fracao(const QList<Fator>& fatores, uint64_t divisor, int decimals, bool& neg)
 {
     std::string p = "1";
     int places = 0;
-    bool neg = false;
+    neg = false;
     for (const Fator& f : fatores) {
         neg ^= f.mantissa < 0;
         const uint64_t m = f.mantissa < 0 ? uint64_t(0) - uint64_t(f.mantissa) : uint64_t(f.mantissa);
         p = mulDigits(p, digitsOf(m));
         places += f.places;
     }
-    if (p == "0") return 0;
+    if (p == "0") return {p, "1"};
     // value × 10^decimals = p × 10^decimals / (divisor × 10^places)
     for (int i = 0; i < decimals; ++i) p += '0';
     std::string den = digitsOf(divisor);
@@ -76,7 +124,88 @@ int64_t arredondar(const QList<Fator>& fatores, uint64_t divisor, int decimals, 
         den.pop_back();
         p.pop_back();
     }
+    return {p, den};
+}
+
+}
+
+int64_t arredondar(const QList<Fator>& fatores, uint64_t divisor, int decimals, Rounding rule)
+{
+    bool neg = false;
+    const auto [p, den] = fracao(fatores, divisor, decimals, neg);
+    if (p == "0") return 0;
     return divRoundDigits(p, std::stoull(den), rule, neg);
+}
+
+bool naMetade(const QList<Fator>& fatores, uint64_t divisor, int decimals)
+{
+    bool neg = false;
+    const auto [p, den] = fracao(fatores, divisor, decimals, neg);
+    if (p == "0") return false;
+    bool metade = false;
+    divRoundDigits(p, std::stoull(den), Rounding::Down, neg, &metade);
+    return metade;
+}
+
+int64_t unidades(Currency c, int casas)
+{
+    const int64_t escala = pot10(4 - casas);
+    return c.raw() % escala == 0 ? c.raw() / escala : INT64_MIN;
+}
+
+std::optional<Currency> Gerador::metade(const QList<Fator>& outros, uint64_t divisor, int decimals, Currency perto,
+                                        int64_t limite)
+{
+    // amount × C / (divisor × 10^(4 + P - decimals)) = k + 1/2, C the product
+    // of the other mantissas and P their places: amount × C ≡ D/2 (mod D).
+    u128 c = 1;
+    int places = 4;
+    for (const Fator& f : outros) {
+        c *= u128(f.mantissa < 0 ? -f.mantissa : f.mantissa);
+        places += f.places;
+    }
+    if (c == 0) return std::nullopt;
+    u128 d = divisor;
+    for (int i = decimals; i < places; ++i) d *= 10;
+    for (int i = places; i < decimals; ++i) c *= 10;
+    if (d % 2 != 0) return std::nullopt;
+    const u128 g = mdc(c, d);
+    if ((d / 2) % g != 0) return std::nullopt;
+    const u128 modulo = d / g;
+    const u128 h = (d / 2) / g;
+    const u128 a0 = modulo == 1 ? 0 : mulMod(h, inverso((c / g) % modulo, modulo), modulo);
+    // a0 + k × modulo, the k that brings it nearest |perto|.
+    const u128 alvo = u128(perto.raw() < 0 ? -perto.raw() : perto.raw());
+    u128 a = alvo > a0 ? a0 + (alvo - a0) / modulo * modulo : a0;
+    if (a == 0) a = modulo;
+    if (a > u128(limite)) a = a0 != 0 ? a0 : modulo;
+    if (a > u128(limite)) return std::nullopt;
+    return Currency::fromRaw(perto.raw() < 0 ? -int64_t(a) : int64_t(a));
+}
+
+Currency livre(Gerador& g, bool metade, Currency a, const QList<Fator>& outros, uint64_t divisor, Arredondamento r)
+{
+    return metade ? g.metade(outros, divisor, r.casas, a).value_or(a) : a;
+}
+
+QString rotulo(Currency a, Fator r) { return QStringLiteral("valor %1 taxa %2").arg(a.toPlainString(4), digitado(r)); }
+
+::testing::AssertionResult ConfereFamilia(const Familia& familia, int casos, uint64_t semente)
+{
+    Gerador g(semente);
+    int metades = 0;
+    for (int i = 0; i < casos; ++i) {
+        const Caso c = familia(g, i % 2 == 0);
+        const int64_t esperado = arredondar(c.fatores, c.divisor, c.regra);
+        if (c.obtido != esperado)
+            return ::testing::AssertionFailure()
+                   << "caso " << i << " (" << c.rotulo.toStdString() << "): obtido " << c.obtido << ", esperado "
+                   << esperado << " (unidades da casa " << c.regra.casas << ")";
+        if (naMetade(c.fatores, c.divisor, c.regra.casas)) ++metades;
+    }
+    if (metades * 3 < casos)
+        return ::testing::AssertionFailure() << "só " << metades << " de " << casos << " casos caíram na metade";
+    return ::testing::AssertionSuccess() << casos << " casos, " << metades << " na metade";
 }
 
 Currency Gerador::valor()

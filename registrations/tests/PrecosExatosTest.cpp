@@ -1,9 +1,12 @@
 // The price formulas of the registers against an exact reference on many
-// generated (amount, rate) pairs: markups and price tables, the bulk
-// percentage increments, the foreign-currency price and the ideal price
-// over a divisor. Each is worked out exactly and rounded once, by the rule
-// its place asks for; the cases measured in use close the file.
+// generated (amount, rate) pairs, a third of them on a half of the place
+// kept: markups and price tables, the bulk percentage increments, the
+// foreign-currency price and the ideal price over a divisor. Each is worked
+// out exactly and rounded once, by the rule its place asks for (halves to
+// even; the price increments as the database's ROUND, halves away from
+// zero); the cases measured in use close the file.
 #include "platform/testsupport/ReferenciaExata.h"
+#include "registrations/Arredondamentos.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/RegrasTabelaPrecos.h"
 
@@ -12,6 +15,8 @@
 using namespace referencia;
 using namespace registrations;
 
+namespace arred = registrations::arredondamento;
+
 namespace {
 
 // A price a real column holds, read back as its decimal: below a billion.
@@ -19,49 +24,96 @@ Currency cabeEmReal(Currency c) { return Currency::fromRaw(c.raw() % 10000000000
 
 }
 
-TEST(PrecosExatos, CadaFamiliaArredondaUmaVezComoAReferencia)
+TEST(PrecosExatos, CadaFamiliaArredondaPelaRegra)
 {
-    Gerador g(20261215);
-    for (int i = 0; i < 220000; ++i) {
-        const Currency a = g.valor();
-        const Fator r = g.taxa(a);
-        const Exact taxa = exato(r);
-        const Fator valor = doValor(a);
-        const Fator mais{r.mantissa + 100 * pot10(r.places), r.places};
-        SCOPED_TRACE(QStringLiteral("valor %1 taxa %2").arg(a.toPlainString(4), digitado(r)).toStdString());
+    const auto mais = [](Fator r) { return Fator{r.mantissa + 100 * pot10(r.places), r.places}; };
+    const QList<FamiliaNomeada> familias = {
+        {"preço ideal: custo + custo × margem / 100",
+         [mais](Gerador& g, bool m) {
+             const Fator r = g.taxa(Currency());
+             const Currency a = livre(g, m, g.valor(), {mais(r)}, 100, arred::PrecoIdeal);
+             if (PrecoIdealTabela(a, exato(r), Currency(), false) != PrecoIdeal(a, exato(r)))
+                 return Divergente(QStringLiteral("ideal da tabela"));
+             return Caso{{doValor(a), mais(r)}, 100, arred::PrecoIdeal, unidades(PrecoIdeal(a, exato(r)), 2), rotulo(a, r)};
+         }},
+        {"preço da tabela: preço + preço × percentual / 100",
+         [mais](Gerador& g, bool m) {
+             const Fator r = g.taxa(Currency());
+             const Currency a = livre(g, m, g.valor(), {mais(r)}, 100, arred::PrecoDaTabela);
+             return Caso{{doValor(a), mais(r)}, 100, arred::PrecoDaTabela, unidades(PrecoComPercentual(a, exato(r)), 2),
+                         rotulo(a, r)};
+         }},
+        {"aumento de preço em percentual (o ROUND do banco)",
+         [](Gerador& g, bool m) {
+             Fator r = g.taxa(Currency());
+             if (g.rng() % 4 == 0) r.mantissa = -r.mantissa;
+             const Currency a = livre(g, m, g.valor(), {r}, 100, arred::AumentoDePreco);
+             return Caso{{doValor(a), r}, 100, arred::AumentoDePreco,
+                         unidades(SomarPercentual(a, exato(r), arred::AumentoDePreco) - a, 2), rotulo(a, r)};
+         }},
+        {"custo com percentual: custo + custo × percentual / 100",
+         [mais](Gerador& g, bool m) {
+             const Fator r = g.taxa(Currency());
+             const Currency a = livre(g, m, g.valor(), {mais(r)}, 100, arred::CustoComPercentual);
+             return Caso{{doValor(a), mais(r)}, 100, arred::CustoComPercentual,
+                         unidades(CustoComPercentual(a, exato(r)), 4), rotulo(a, r)};
+         }},
+        {"preço em moeda estrangeira",
+         [](Gerador& g, bool m) {
+             // The stored real price times the typed rate.
+             const Fator cambio = g.taxa(Currency(), 1);
+             const Currency moeda = livre(g, m, cabeEmReal(g.valor()), {cambio}, 1, arred::PrecoMoedaEstrangeira);
+             return Caso{{doValor(moeda), cambio}, 1, arred::PrecoMoedaEstrangeira,
+                         unidades(PrecoMoedaEstrangeira(moeda.toDouble(), exato(cambio)), 2), rotulo(moeda, cambio)};
+         }},
+        {"preço ideal do perfil 76: custo × 100 / (100 − rateio − margem)",
+         [](Gerador& g, bool m) {
+             // For a half, rates are drawn until the divisor allows one.
+             Fator rateio{0, 4}, margem{0, 2}, margemUsada{0, 6};
+             int64_t divisor = 1;
+             bool semPreco = false;
+             Currency custo = cabeEmReal(g.valor());
+             for (int tentativa = 0; tentativa < 60; ++tentativa) {
+                 rateio = {int64_t(g.rng() % 5000000), 4};   // up to 499,9999 %
+                 margem = g.taxa(Currency(), 2);
+                 divisor = 100000000 - rateio.mantissa * 100 - margem.mantissa * pot10(6 - margem.places);
+                 if (m) {
+                     // Custo × 10^6 / divisor on a half of the cent needs a
+                     // divisor with 2^7 among its factors: the margin takes
+                     // what such a divisor leaves, with no apportioned cost.
+                     rateio = {0, 4};
+                     divisor = 128 * (7813 + int64_t(g.rng() % 773437));
+                 }
+                 // A divisor of at least 1: the price stays an amount; below 0 there is none.
+                 semPreco = divisor <= 0;
+                 if (!semPreco && divisor < 1000000) divisor = 1000000;
+                 margemUsada = semPreco ? margem : Fator{(100000000 - rateio.mantissa * 100 - divisor), 6};
+                 if (!m) break;
+                 if (semPreco) continue;
+                 if (const auto h = g.metade({{100000000, 0}}, uint64_t(divisor), 2, custo, 10000000000000LL)) {
+                     custo = *h;
+                     break;
+                 }
+             }
+             const std::optional<Currency> ideal =
+                 PrecoIdealTabela(custo, exato(margemUsada), Currency::fromRaw(rateio.mantissa), true);
+             if (semPreco) return ideal ? Divergente(QStringLiteral("preço sem divisor"))
+                                        : Caso{{{0, 0}}, 1, arred::PrecoIdeal, 0, QString()};
+             if (!ideal) return Divergente(QStringLiteral("sem preço"));
+             return Caso{{doValor(custo), {100000000, 0}}, uint64_t(divisor), arred::PrecoIdeal, unidades(*ideal, 2),
+                         rotulo(custo, margemUsada)};
+         }},
+    };
+    uint64_t semente = 20261215;
+    for (const FamiliaNomeada& f : familias) EXPECT_TRUE(ConfereFamilia(f.gerar, 120000, semente++)) << f.nome;
 
-        // cost + cost × margin / 100; list price + list price × surcharge / 100
-        ASSERT_EQ(PrecoIdeal(a, taxa), dinheiro({valor, mais}, 100, 2, Rounding::HalfUp));
-        ASSERT_EQ(PrecoComPercentual(a, taxa), dinheiro({valor, mais}, 100, 2, Rounding::HalfUp));
-        ASSERT_EQ(PrecoIdealTabela(a, taxa, Currency(), false), dinheiro({valor, mais}, 100, 2, Rounding::HalfUp));
-        // the bulk changes: the increment rounded (prices to cents, costs to four places)
-        ASSERT_EQ(SomarPercentual(a, taxa, 2), a + dinheiro({valor, r}, 100, 2, Rounding::HalfUp));
-        ASSERT_EQ(SomarPercentual(a, taxa, 4), a + dinheiro({valor, r}, 100, 4, Rounding::HalfUp));
-        ASSERT_EQ(SomarPercentual(a, -taxa, 2), a + dinheiro({valor, {-r.mantissa, r.places}}, 100, 2, Rounding::HalfUp));
-
-        // foreign currency: the stored real price times the typed rate, a half cent to the even cent
-        const Currency moeda = cabeEmReal(a);
-        const Fator cambio = g.taxa(moeda, 1);
-        ASSERT_EQ(PrecoMoedaEstrangeira(moeda.toDouble(), exato(cambio)),
-                  dinheiro({doValor(moeda), cambio}, 1, 2, Rounding::HalfEven));
-
-        // the rate typed in "Valor" is read as the decimal typed
+    // The rate typed in "Valor" is read as the decimal typed.
+    Gerador g(20261216);
+    for (int i = 0; i < 100000; ++i) {
+        const Fator r = g.taxa(g.valor());
         const auto lido = LerValorDigitado(digitado(r));
         ASSERT_TRUE(lido.has_value());
-        ASSERT_EQ(*lido, taxa);
-
-        // profile 76: cost × 100 / (100 − apportioned − margin), when that is above 0
-        const Fator rateio{int64_t(g.rng() % 5000000), 4};    // up to 499,9999 %
-        const Fator margem = g.taxa(moeda, 2);
-        const int64_t divisor = 100000000 - rateio.mantissa * 100 - margem.mantissa * pot10(6 - margem.places);
-        const Currency custoRateiado = Currency::fromRaw(rateio.mantissa);
-        const std::optional<Currency> ideal = PrecoIdealTabela(moeda, exato(margem), custoRateiado, true);
-        if (divisor <= 0) {
-            ASSERT_FALSE(ideal.has_value());
-        } else if (divisor >= 1000000) {   // a divisor of at least 1: the price stays an amount
-            ASSERT_TRUE(ideal.has_value());
-            ASSERT_EQ(*ideal, dinheiro({doValor(moeda), {100000000, 0}}, uint64_t(divisor), 2, Rounding::HalfUp));
-        }
+        ASSERT_EQ(*lido, exato(r));
     }
 }
 
@@ -82,7 +134,11 @@ TEST(PrecosExatos, CasosMedidos)
         {"tabela 1000 a 3,3333 %", PrecoComPercentual(mil, Exact::fromDouble(3.3333)), "1033.33"},
         {"perfil 76: 60 com 10 % e 30 %", *PrecoIdealTabela(Currency::fromInt(60), 30, Currency::fromInt(10), true), "100.00"},
         {"perfil 76: 100 com 0 % e 33 %", *PrecoIdealTabela(Currency::fromInt(100), 33, Currency(), true), "149.25"},
-        {"acréscimo de 10 % em 19,99", SomarPercentual(Currency::fromCents(1999), 10, 2), "21.99"},
+        {"acréscimo de 10 % em 19,99", SomarPercentual(Currency::fromCents(1999), 10, arred::AumentoDePreco), "21.99"},
+        // The database's ROUND takes the half cent up: 0,05 + 10 % is 0,055 -> 0,06.
+        {"acréscimo de 10 % em 0,05", SomarPercentual(Currency::fromCents(5), 10, arred::AumentoDePreco), "0.06"},
+        // The ideal price of 0,10 at 25 % is 0,125: the half cent to the even cent.
+        {"ideal 0,10 a 25 %", PrecoIdeal(Currency::fromCents(10), 25), "0.12"},
     };
     for (const auto& c : casos) EXPECT_EQ(c.obtido.toPlainString(2), QString::fromLatin1(c.esperado)) << c.onde;
     EXPECT_FALSE(PrecoIdealTabela(Currency::fromInt(60), 95, Currency::fromInt(10), true).has_value());

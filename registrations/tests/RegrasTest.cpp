@@ -50,7 +50,8 @@ TEST(Precos, IdealETabelas)
     EXPECT_EQ(PrecoComPercentual(C("100"), -10), C("90"));
     EXPECT_EQ(PrecoComPercentual(C("100"), 0), C("100"));
     EXPECT_EQ(PrecoComPercentual(C("33,33"), 10), C("36,66"));   // 36,663 to the cent
-    EXPECT_EQ(PrecoComPercentual(C("33,35"), 10), C("36,69"));   // 36,685: a half cent goes up
+    EXPECT_EQ(PrecoComPercentual(C("33,35"), 10), C("36,68"));   // 36,685: a half cent to the even cent
+    EXPECT_EQ(PrecoComPercentual(C("33,45"), 10), C("36,80"));   // 36,795 -> 36,80
     const auto zeros = PercentuaisTabelas(nullptr);
     for (const Exact& p : zeros) EXPECT_TRUE(p.isZero());
 }

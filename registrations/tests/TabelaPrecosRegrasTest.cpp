@@ -2,6 +2,7 @@
 // conditions, the bulk price and cost changes with their rounding, history
 // and audit rows, one transaction per change, and the exclusion marks.
 #include "BancoCadastros.h"
+#include "registrations/Arredondamentos.h"
 #include "registrations/ListasPrecos.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/RegrasTabelaPrecos.h"
@@ -93,7 +94,7 @@ TYPED_TEST(RegrasTabelaPrecosEm, PricePercentRoundsTheIncrementAndReachesOnlyThe
     // With the supplier filter on, only that supplier's listed products change.
     s.fornecedorAtivo = true;
     s.fornecedor = QStringLiteral("0050");
-    EXPECT_EQ(AlterarPrecoValor(this->d, s, LerValorDigitado(QStringLiteral("2,5"))->toCurrency(4, Rounding::HalfUp)), 1);
+    EXPECT_EQ(AlterarPrecoValor(this->d, s, LerValorDigitado(QStringLiteral("2,5"))->toCurrency(registrations::arredondamento::ValorSomado)), 1);
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A2"), Currency::fromCents(278));
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(2199));
     EXPECT_EQ(this->auditoria("Cabeçalho", "Alterar preço"), 1);
@@ -310,15 +311,19 @@ TEST(RegrasTabelaPrecos, IdealPriceAndRounding)
     EXPECT_EQ(PrecoIdealTabela(Currency::fromInt(60), 95, Currency::fromInt(10), true), std::nullopt);
     EXPECT_EQ(PrecoIdealTabela(Currency::fromInt(60), 30, Currency::fromInt(10), false), Currency::fromInt(78));
 
-    const struct { int64_t base; const char* perc; int dec; int64_t esperado; } casos[] = {
-        {199900, "10", 2, 219900},    // 19.99 + 1.999 -> 21.99
-        {2500, "10", 2, 2800},        // 0.25 + 0.025 -> 0.28
-        {-2500, "10", 2, -2800},
-        {12345, "10", 4, 13580},
-        {1000000, "-2,5", 2, 975000},
+    // Prices grow by the database's ROUND of the increment (a half cent up).
+    const Arredondamento preco = registrations::arredondamento::AumentoDePreco;
+    const struct { int64_t base; const char* perc; Arredondamento regra; int64_t esperado; } casos[] = {
+        {199900, "10", preco, 219900},    // 19.99 + 1.999 -> 21.99
+        {2500, "10", preco, 2800},        // 0.25 + 0.025 -> 0.28
+        {-2500, "10", preco, -2800},
+        {1000000, "-2,5", preco, 975000},
     };
+    // Costs: the new cost once to four places, a half to the even neighbour.
+    EXPECT_EQ(CustoComPercentual(Currency::fromRaw(12345), 10).raw(), 13580);   // 1.35795 -> 1.3580
+    EXPECT_EQ(CustoComPercentual(Currency::fromRaw(12355), 10).raw(), 13590);   // 1.35905 -> 1.3590
     for (const auto& c : casos)
-        EXPECT_EQ(SomarPercentual(Currency::fromRaw(c.base), *LerValorDigitado(QString::fromLatin1(c.perc)), c.dec).raw(),
+        EXPECT_EQ(SomarPercentual(Currency::fromRaw(c.base), *LerValorDigitado(QString::fromLatin1(c.perc)), c.regra).raw(),
                   c.esperado)
             << c.base << " " << c.perc;
 

@@ -357,6 +357,48 @@ TYPED_TEST(VendaBalcao, TrocoDe12e50EDescontoEmDinheiroEspalhado)
     EXPECT_EQ(this->moeda(QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ?"), {k}), Rs("18"));
 }
 
+// A money discount over many small lines: every line takes the same
+// fraction off, stored with the price's four places, and the lines add up
+// to what was charged; none goes negative.
+TYPED_TEST(VendaBalcao, DescontoEmDinheiroDaMesmaFracaoEmCadaLinha)
+{
+    this->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
+                              "VALUES ('P25', 'PREGO', 0.25, 0.25, 0.1, '01', 'F')"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
+                              "VALUES ('P101', 'REBITE', 1.01, 1.01, 0.5, '01', 'F')"));
+    this->exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 50"));
+    const struct {
+        const char* produto;
+        int linhas;
+        const char* desconto;
+        const char* preco;
+        const char* cobrado;
+    } casos[] = {{"P25", 40, "5", "0,125", "5"}, {"P101", 20, "10,10", "0,505", "10,10"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.produto);
+        auto v = this->venda();
+        for (int i = 0; i < c.linhas; ++i) this->linha(*v, c.produto, 1);
+        v->EntrarDescontoValor(Currency());
+        EXPECT_TRUE(v->SairDescontoValor(Rs(c.desconto), 0).mensagem.isEmpty());
+        EXPECT_EQ(v->TotalCupom, Rs(c.cobrado));
+        v->EntrarPagamento(Currency());
+        v->SairPagamento(Rs(c.cobrado));
+        sales::CounterSale::Encerramento e;
+        e.dinheiro = Rs(c.cobrado);
+        e.desconto = Rs(c.desconto);
+        const QString k = v->ChaveVenda;
+        v->Encerrar(e);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Faturado = '1'"), {k}),
+                  c.linhas);
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ?"), {k});
+        while (st->next())
+            EXPECT_EQ(Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, st->value(0)).toLongLong()),
+                      Rs(c.preco));
+        EXPECT_EQ(this->moeda(QStringLiteral("SELECT SUM(Preco * Quantidade) * -1 FROM Estoque WHERE Chave1 = ?"), {k}),
+                  Rs(c.cobrado));
+    }
+}
+
 TYPED_TEST(VendaBalcao, PendenciaGravaAsDuasLinhasDoCaixa)
 {
     auto v = this->venda();

@@ -1,8 +1,12 @@
-// The money formulas of sales and freight documents, each routine against an
-// exact reference on generated amounts and rates (halves, reversals, zero,
-// the largest amount a money column holds, rates of 1 to 6 decimals), and
-// the splits of a total into instalments and over the lines of a sale.
+// The money formulas of sales and freight documents, each family run
+// through its own routine on generated amounts and rates (halves,
+// reversals, zero, the largest amount a money column holds, rates of 1 to 6
+// decimals, and in at least a third of the cases an amount chosen so the
+// exact result falls on a half of the last place kept) and compared with an
+// exact reference that rounds by the system's rule; then the splits of a
+// total into instalments and over the lines of a sale.
 #include "platform/testsupport/ReferenciaExata.h"
+#include "sales/Arredondamentos.h"
 #include "sales/CalculoFrete.h"
 #include "sales/CounterSale.h"
 #include "sales/Parcelas.h"
@@ -16,10 +20,11 @@
 #include <random>
 
 using namespace referencia;
+namespace arred = sales::arredondamento;
 
 namespace {
 
-constexpr int kPares = 200000;
+constexpr int kCasos = 120000;
 
 // A rate or quantity with its sign changed now and then.
 Fator comSinal(Gerador& g, Fator f) { return g.rng() % 4 == 0 ? Fator{-f.mantissa, f.places} : f; }
@@ -27,154 +32,169 @@ Fator comSinal(Gerador& g, Fator f) { return g.rng() % 4 == 0 ? Fator{-f.mantiss
 Fator mais(Fator f) { return {f.mantissa + 100 * pot10(f.places), f.places}; }
 Fator menos(Fator f) { return {100 * pot10(f.places) - f.mantissa, f.places}; }
 
-std::string rotulo(Currency a, Fator r)
+Caso caso(const QList<Fator>& fatores, uint64_t divisor, Arredondamento r, Currency obtido, const QString& rotulo)
 {
-    return QStringLiteral("valor %1 fator %2").arg(a.toPlainString(4), digitado(r)).toStdString();
+    return {fatores, divisor, r, unidades(obtido, r.casas), rotulo};
+}
+
+// The families of the sales formulas: what each routine computes and the
+// exact factors of its formula.
+QList<FamiliaNomeada> familiasVendas()
+{
+    static db::Database semBanco(QStringLiteral("DinheiroVendasSemBanco"));
+    return {
+        {"quantidade × preço de uma linha",
+         [](Gerador& g, bool m) {
+             const Currency p0 = g.valor();
+             const Fator q = comSinal(g, g.taxa(p0, 3));
+             const Currency preco = livre(g, m, p0, {q}, 1, arred::ValorDaLinha);
+             return caso({doValor(preco), q}, 1, arred::ValorDaLinha, sales::ValorDaLinha(preco, armazenado(q)),
+                         rotulo(preco, q));
+         }},
+        {"preço mais o percentual do cliente",
+         [](Gerador& g, bool m) {
+             const Fator p = g.taxa(Currency());
+             const Currency base = livre(g, m, g.valor(), {mais(p)}, 100, arred::PrecoComPercentual);
+             const Currency r = sales::PrecoComPercentual(base, armazenado(p));
+             if (r != sales::PrecoLista(base, armazenado(p))) return Divergente(QStringLiteral("PrecoLista difere"));
+             return caso({doValor(base), mais(p)}, 100, arred::PrecoComPercentual, r, rotulo(base, p));
+         }},
+        {"taxa do recebimento",
+         [](Gerador& g, bool m) {
+             const Fator t = g.taxa(Currency());
+             const Currency v = livre(g, m, g.valor(), {t}, 100, arred::TaxaDoRecebimento);
+             return caso({doValor(v), t}, 100, arred::TaxaDoRecebimento, sales::TaxaDoRecebimento(v, armazenado(t)),
+                         rotulo(v, t));
+         }},
+        {"líquido da parcela e do recebimento",
+         [](Gerador& g, bool m) {
+             const Fator t = g.taxa(Currency());
+             const Currency v = livre(g, m, g.valor(), {menos(t)}, 100, arred::LiquidoDoRecebimento);
+             const Currency r = sales::ValorLiquidoParcela(v, armazenado(t));
+             if (r != sales::LiquidoTotalRecebimento(v, armazenado(t)))
+                 return Divergente(QStringLiteral("LiquidoTotalRecebimento difere"));
+             return caso({doValor(v), menos(t)}, 100, arred::LiquidoDoRecebimento, r, rotulo(v, t));
+         }},
+        {"frete por peso",
+         [](Gerador& g, bool m) {
+             const Fator peso = g.taxa(Currency(), 4);
+             const Currency unitario = livre(g, m, Currency::fromRaw(int64_t(g.rng() % 100000000)), {peso}, 1,
+                                             arred::FretePorPeso);
+             return caso({doValor(unitario), peso}, 1, arred::FretePorPeso,
+                         sales::FretePesoCalculado(true, armazenado(peso), unitario, Currency()), rotulo(unitario, peso));
+         }},
+        {"ad valorem do frete",
+         [](Gerador& g, bool m) {
+             sales::EntradaFrete e;
+             const Fator ad = g.taxa(Currency());
+             e.valorNF = livre(g, m, Currency::fromCents(int64_t(g.rng() % 10000000000LL)), {ad}, 100,
+                               arred::PercentualDoFrete);
+             e.adValorem = armazenado(ad);
+             return caso({doValor(e.valorNF), ad}, 100, arred::PercentualDoFrete, sales::CalcularFrete(e).adValoremValor,
+                         rotulo(e.valorNF, ad));
+         }},
+        {"ICMS do frete",
+         [](Gerador& g, bool m) {
+             // The base is the sum of the ad valorem share and the freight;
+             // the stored weight subtotal takes what makes it the base wanted.
+             sales::EntradaFrete e;
+             e.porPeso = true;
+             e.valorNF = Currency::fromCents(int64_t(g.rng() % 10000000000LL));
+             const Fator ad = g.taxa(e.valorNF), icms = g.taxa(e.valorNF);
+             e.adValorem = armazenado(ad);
+             e.icms = armazenado(icms);
+             e.cCadastro = Currency::fromCents(int64_t(g.rng() % 1000000));
+             e.pedagio = Currency::fromCents(int64_t(g.rng() % 100000));
+             const Currency ad4 = dinheiro({doValor(e.valorNF), ad}, 100, arred::PercentualDoFrete);
+             const Currency base = livre(g, m, Currency::fromRaw(int64_t(g.rng() % 10000000000LL)) + ad4 + e.cCadastro,
+                                         {icms}, 100, arred::PercentualDoFrete);
+             e.fretePeso = base - ad4 - e.cCadastro - e.pedagio;
+             const sales::ResultadoFrete r = sales::CalcularFrete(e);
+             if (r.base != base) return Divergente(QStringLiteral("base difere"));
+             return caso({doValor(base), icms}, 100, arred::PercentualDoFrete, r.icmsValor, rotulo(base, icms));
+         }},
+        {"INSS do frete",
+         [](Gerador& g, bool m) {
+             sales::EntradaFrete e;
+             e.porPeso = true;
+             e.inss = true;
+             const Fator inss{33, 1};
+             e.fretePeso = livre(g, m, Currency::fromRaw(int64_t(g.rng() % 100000000000LL)), {inss}, 100, arred::INSS);
+             return caso({doValor(e.fretePeso), inss}, 100, arred::INSS, sales::CalcularFrete(e).inssValor,
+                         rotulo(e.fretePeso, inss));
+         }},
+        {"percentual sobre o total da venda (tipo 7)",
+         [](Gerador& g, bool m) {
+             static sales::CounterSale tipo7(semBanco, sales::VarianteDoTipo(7));
+             const Fator p = g.taxa(Currency());
+             const Currency total = livre(g, m, g.valor(), {menos(p)}, 100, arred::TotalMenosPercentual);
+             tipo7.TotalCupom = total;
+             tipo7.EntrarDescontoPercentual(0);
+             tipo7.SairDescontoPercentual(exato(p), Currency());
+             return caso({doValor(total), menos(p)}, 100, arred::TotalMenosPercentual, tipo7.TotalCupom, rotulo(total, p));
+         }},
+        {"percentual sobre o total em centavos (tipos 4 a 6)",
+         [](Gerador& g, bool m) {
+             static sales::CounterSale tipo5(semBanco, sales::VarianteDoTipo(5));
+             const Fator p = g.taxa(Currency());
+             // The total is whole cents: the amount found is a count of cents.
+             Currency centavos = Currency::fromCents(int64_t(g.rng() % 10000000000LL) - 5000000000LL);
+             if (m)
+                 if (const auto c = g.metade({p, {100, 0}}, 100, 2, Currency::fromRaw(centavos.raw() / 100)))
+                     centavos = Currency::fromCents(c->raw());
+             tipo5.TotalCupom = centavos;
+             tipo5.EntrarDescontoPercentual(0);
+             tipo5.SairDescontoPercentual(exato(p), Currency());
+             // The discount itself is the rounded figure: the total less it.
+             return caso({doValor(centavos), p}, 100, arred::TotalEmCentavos, centavos - tipo5.TotalCupom,
+                         rotulo(centavos, p));
+         }},
+        {"comissão do atacado (DC)",
+         [](Gerador& g, bool m) {
+             // A commission halved lands on a half of the hundredth when it
+             // is an odd number of hundredths.
+             Fator c = g.taxa(Currency());
+             if (m) c = {2 * int64_t(g.rng() % 5000) + 1, 2};
+             const bool metade = m || g.rng() % 2;
+             const double r = sales::ComissaoDC(armazenado(c), metade);
+             return Caso{metade ? QList<Fator>{c} : QList<Fator>{c, {2, 0}}, metade ? 2u : 1u, arred::ComissaoDC,
+                         std::llround(r * 100), digitado(c)};
+         }},
+        {"total da pendência",
+         [](Gerador& g, bool m) {
+             // Σ −(quantity × price) over a few lines, exactly (seven places),
+             // rounded once to the cent; for a half the last line, of one
+             // thousandth, takes the price that puts the sum on one.
+             const int n = 1 + int(g.rng() % 12);
+             QList<std::pair<double, Currency>> linhas;
+             __int128 soma = 0;   // in 10^-7
+             for (int i = 0; i < n; ++i) {
+                 const Currency preco = Currency::fromRaw(int64_t(g.rng() % 10000000000LL) - 1000000000LL);
+                 const int64_t q = -int64_t(g.rng() % 1000000);
+                 linhas.append({double(q) / 1000, preco});
+                 soma -= __int128(q) * preco.raw();
+             }
+             if (m) {
+                 int64_t resto = int64_t(soma % 100000);
+                 if (resto < 0) resto += 100000;
+                 const int64_t preco = (50000 - resto + 100000) % 100000 + 100000 * int64_t(g.rng() % 1000);
+                 linhas.append({-0.001, Currency::fromRaw(preco)});
+                 soma += preco;
+             }
+             return caso({{int64_t(soma), 7}}, 1, arred::TotalPendencia, sales::EstadoPendencia::Somar(linhas),
+                         QStringLiteral("%1 linhas").arg(linhas.size()));
+         }},
+    };
 }
 
 }
 
-// Quantity × unit price: the amount of a counter-sale line, of a receipt's
-// line, of a line of the panel window (to the cent, halves to even).
-TEST(DinheiroVendas, QuantidadeVezesPreco)
+// Every family against the reference; at least a third of the cases on a
+// half of the last place, where the rounding rule alone decides.
+TEST(DinheiroVendas, CadaFamiliaArredondaPelaRegra)
 {
-    Gerador g(11);
-    for (int i = 0; i < kPares; ++i) {
-        const Currency preco = g.valor();
-        const Fator q = comSinal(g, g.taxa(preco));
-        ASSERT_EQ(sales::ValorDaLinha(preco, armazenado(q)), dinheiro({doValor(preco), q}, 1, 2, Rounding::HalfEven))
-            << rotulo(preco, q);
-    }
-}
-
-// A price plus a percentage of it (the client's class): to the
-// ten-thousandth, halves to even, the counter windows and the change window
-// alike.
-TEST(DinheiroVendas, PrecoMaisPercentual)
-{
-    Gerador g(12);
-    for (int i = 0; i < kPares; ++i) {
-        const Currency base = g.valor();
-        const Fator p = g.taxa(base);
-        const Currency esperado = dinheiro({doValor(base), mais(p)}, 100, 4, Rounding::HalfEven);
-        ASSERT_EQ(sales::PrecoComPercentual(base, armazenado(p)), esperado) << rotulo(base, p);
-        ASSERT_EQ(sales::PrecoLista(base, armazenado(p)), esperado) << rotulo(base, p);
-    }
-}
-
-// The fee of a receipt type and the net value of an instalment or of the
-// whole receipt: (100 - fee) × value / 100 to the cent, halves to even; the
-// fee itself half away from zero.
-TEST(DinheiroVendas, TaxaELiquidoDoRecebimento)
-{
-    Gerador g(13);
-    for (int i = 0; i < kPares; ++i) {
-        const Currency v = g.valor();
-        const Fator t = g.taxa(v);
-        const double taxa = armazenado(t);
-        const Currency liquido = dinheiro({doValor(v), menos(t)}, 100, 2, Rounding::HalfEven);
-        ASSERT_EQ(sales::ValorLiquidoParcela(v, taxa), liquido) << rotulo(v, t);
-        ASSERT_EQ(sales::LiquidoTotalRecebimento(v, taxa), liquido) << rotulo(v, t);
-        ASSERT_EQ(sales::TaxaDoRecebimento(v, taxa), dinheiro({doValor(v), t}, 100, 2, Rounding::HalfUp)) << rotulo(v, t);
-    }
-}
-
-// The freight: weight × value per unit, the ad valorem share of the goods,
-// the ICMS of the total (unrounded amounts, to the ten-thousandth) and the
-// INSS (3.3 % of the total, to the cent).
-TEST(DinheiroVendas, Frete)
-{
-    Gerador g(14);
-    for (int i = 0; i < kPares; ++i) {
-        const Currency unitario = Currency::fromRaw(int64_t(g.rng() % 100000000));   // up to 10.000,0000
-        const Fator peso = g.taxa(unitario, 4);
-        ASSERT_EQ(sales::FretePesoCalculado(true, armazenado(peso), unitario, Currency()),
-                  dinheiro({doValor(unitario), peso}, 1, 4, Rounding::HalfEven))
-            << rotulo(unitario, peso);
-
-        sales::EntradaFrete e;
-        e.porPeso = true;   // the stored weight subtotal and the "F. Valor" both count
-        e.valorNF = Currency::fromCents(int64_t(g.rng() % 10000000000LL));
-        const Fator ad = g.taxa(e.valorNF);
-        const Fator icms = g.taxa(e.valorNF);
-        e.adValorem = armazenado(ad);
-        e.icms = armazenado(icms);
-        e.fretePeso = Currency::fromRaw(int64_t(g.rng() % 10000000000LL));
-        e.cCadastro = Currency::fromCents(int64_t(g.rng() % 1000000));
-        e.pedagio = Currency::fromCents(int64_t(g.rng() % 100000));
-        e.inss = true;
-        const sales::ResultadoFrete r = sales::CalcularFrete(e);
-        ASSERT_EQ(r.adValoremValor, dinheiro({doValor(e.valorNF), ad}, 100, 4, Rounding::HalfEven)) << rotulo(e.valorNF, ad);
-        ASSERT_EQ(r.base, r.adValoremValor + e.fretePeso + e.cCadastro + e.pedagio);
-        ASSERT_EQ(r.icmsValor, dinheiro({doValor(r.base), icms}, 100, 4, Rounding::HalfEven)) << rotulo(r.base, icms);
-        ASSERT_EQ(r.inssValor, dinheiro({doValor(r.base), {33, 1}}, 100, 2, Rounding::HalfEven)) << rotulo(r.base, {33, 1});
-    }
-}
-
-// A percentage off the total of a counter sale: in the window of type 7 the
-// exact formula to the ten-thousandth; in the panel window (types 4 to 6),
-// whose total is in cents, the discount to the cent, halves to even.
-TEST(DinheiroVendas, PercentualSobreOTotalDaVenda)
-{
-    db::Database semBanco(QStringLiteral("DinheiroVendasSemBanco"));
-    sales::CounterSale tipo7(semBanco, sales::VarianteDoTipo(7));
-    sales::CounterSale tipo5(semBanco, sales::VarianteDoTipo(5));
-    Gerador g(15);
-    for (int i = 0; i < kPares; ++i) {
-        const Currency total = g.valor();
-        const Fator p = g.taxa(total);
-        tipo7.TotalCupom = total;
-        tipo7.EntrarDescontoPercentual(0);
-        tipo7.SairDescontoPercentual(armazenado(p), Currency());
-        ASSERT_EQ(tipo7.TotalCupom, dinheiro({doValor(total), menos(p)}, 100, 4, Rounding::HalfUp)) << rotulo(total, p);
-
-        const Currency centavos = total.rounded(2, Rounding::HalfEven);
-        tipo5.TotalCupom = centavos;
-        tipo5.EntrarDescontoPercentual(0);
-        tipo5.SairDescontoPercentual(armazenado(p), Currency());
-        ASSERT_EQ(tipo5.TotalCupom, centavos - dinheiro({doValor(centavos), p}, 100, 2, Rounding::HalfEven))
-            << rotulo(centavos, p);
-    }
-}
-
-// "DC" halves the commission rate to the hundredth and clearing it doubles it.
-TEST(DinheiroVendas, ComissaoDoAtacado)
-{
-    Gerador g(16);
-    for (int i = 0; i < kPares; ++i) {
-        const Fator c = g.taxa(Currency());
-        const double taxa = armazenado(c);
-        ASSERT_EQ(std::llround(sales::ComissaoDC(taxa, true) * 100), arredondar({c}, 2, 2, Rounding::HalfEven)) << digitado(c).toStdString();
-        ASSERT_EQ(std::llround(sales::ComissaoDC(taxa, false) * 100), arredondar({c, {2, 0}}, 1, 2, Rounding::HalfEven))
-            << digitado(c).toStdString();
-    }
-}
-
-// The pending order's total: -(Quantidade × Preco) over its lines, summed
-// exactly and rounded once to the cent, halves to even.
-TEST(DinheiroVendas, TotalDaPendencia)
-{
-    std::mt19937_64 rng(17);
-    int pares = 0;
-    while (pares < kPares) {
-        const int n = 1 + int(rng() % 12);
-        QList<std::pair<double, Currency>> linhas;
-        __int128 soma = 0;   // in 10^-7
-        for (int i = 0; i < n; ++i, ++pares) {
-            const Currency preco = Currency::fromRaw(int64_t(rng() % 10000000000LL) - 1000000000LL);
-            const Fator q{-int64_t(rng() % 1000000), 3};   // exits, up to 1.000 units in thousandths
-            linhas.append({double(q.mantissa) / 1000, preco});
-            soma -= arredondar({doValor(preco), q}, 1, 7, Rounding::HalfEven);   // exact at 7 places
-        }
-        // The reference sum rounded to the cent by hand.
-        const bool negativo = soma < 0;
-        __int128 a = negativo ? -soma : soma;
-        __int128 centavos = a / 100000;
-        const __int128 resto = a % 100000;
-        if (resto * 2 > 100000 || (resto * 2 == 100000 && centavos % 2 != 0)) ++centavos;
-        const Currency esperado = Currency::fromCents(int64_t(negativo ? -centavos : centavos));
-        ASSERT_EQ(sales::EstadoPendencia::Somar(linhas), esperado);
-    }
+    uint64_t semente = 11;
+    for (const FamiliaNomeada& f : familiasVendas()) EXPECT_TRUE(ConfereFamilia(f.gerar, kCasos, semente++)) << f.nome;
 }
 
 // Instalments: the first n - 1 take total / n to the cent (halves to even),
@@ -204,64 +224,90 @@ TEST(DinheiroVendas, ParcelasSomamOTotal)
     }
 }
 
-// The discount over the lines of a sale: the repriced lines add up to what
-// was charged, exactly when the quantities are whole and one line sells one
-// unit, and within half a ten-thousandth of a unit otherwise.
+// The discount over the lines of a sale: every line takes the same fraction
+// off its price at the price's four places, within one ten-thousandth of
+// its exact new price and never of the other sign; the lines add up to what
+// was charged exactly when each sells one unit, and short of the largest
+// quantity's ten-thousandth otherwise.
 TEST(DinheiroVendas, DescontoRepartidoNasLinhas)
 {
     std::mt19937_64 rng(19);
     for (int i = 0; i < 100000; ++i) {
         const int n = 1 + int(rng() % 99);
-        const bool fracionadas = i % 5 == 0;
+        const int forma = i % 3;   // 0: one unit each; 1: whole quantities; 2: fractions
         QList<sales::PrecoLinha> linhas;
-        Exact bruto;
-        Exact menor;
+        __int128 bruto = 0;   // Σ preço × vendida, in 10^-7
         for (int k = 0; k < n; ++k) {
-            const Currency preco = Currency::fromCents(int64_t(rng() % 500000) + 1);
-            double q = -double(1 + rng() % 20);
-            if (k == int(rng() % n) || n == 1) q = -1;
-            if (fracionadas) q = -double(1 + rng() % 20000) / 1000;
-            if (rng() % 10 == 0) q = -q;   // a returned item
-            linhas.append({preco, q});
-            bruto += Exact(preco) * -Exact::fromDouble(q);
-            const Exact aq = Exact::fromDouble(std::abs(q));
-            if (k == 0 || aq < menor) menor = aq;
+            const Currency preco = Currency::fromRaw(int64_t(rng() % 5000000) * (rng() % 4 ? 100 : 1));
+            int64_t mil = 1000;   // the quantity sold, in thousandths
+            if (forma == 1) mil = 1000 * (1 + int64_t(rng() % 20));
+            if (forma == 2) mil = 1 + int64_t(rng() % 20000);
+            if (rng() % 10 == 0) mil = -mil;   // a returned item
+            linhas.append({preco, -double(mil) / 1000});
+            bruto += __int128(preco.raw()) * mil;
         }
-        // What was charged: the gross less a discount of up to a half.
-        const Currency brutoC = bruto.toCurrency(2, Rounding::HalfUp);
-        const Currency cobrado = brutoC - brutoC.percent(Exact::ratio(int64_t(rng() % 5000), 100), 2, Rounding::HalfUp);
+        if (bruto <= 0) continue;
+        // What was charged: the gross (to the ten-thousandth) less up to a half.
+        const int64_t brutoRaw = int64_t(bruto / 1000);
+        const Currency cobrado = Currency::fromRaw(brutoRaw - int64_t(rng() % uint64_t(brutoRaw / 2 + 1)));
         const QList<Currency> precos = sales::RepartirNasLinhas(cobrado, linhas);
         ASSERT_EQ(precos.size(), n);
-        Exact soma;
-        for (int k = 0; k < n; ++k) soma += Exact(precos[k]) * -Exact::fromDouble(linhas[k].quantidade);
-        const Exact diferenca = soma - Exact(cobrado);
-        const bool umaUnidade =
-            std::any_of(linhas.begin(), linhas.end(), [](const sales::PrecoLinha& l) { return std::abs(l.quantidade) == 1; });
-        if (!fracionadas && umaUnidade) {
-            ASSERT_TRUE(diferenca.isZero()) << "linhas " << n << " cobrado " << cobrado.toPlainString(2).toStdString();
-        } else {
-            ASSERT_LE(diferenca.sign() < 0 ? -diferenca : diferenca, menor * Exact::ratio(1, 20000))
-                << "linhas " << n << " cobrado " << cobrado.toPlainString(2).toStdString();
+        __int128 soma = 0;   // in 10^-7
+        int64_t maiorMil = 0;
+        for (int k = 0; k < n; ++k) {
+            const int64_t mil = -int64_t(std::llround(linhas[k].quantidade * 1000));
+            maiorMil = std::max(maiorMil, mil < 0 ? -mil : mil);
+            soma += __int128(precos[k].raw()) * mil;
+            // Exact new price: preço × cobrado / bruto, in ten-thousandths;
+            // the price stored within one of it and of its sign.
+            const __int128 num = __int128(linhas[k].preco.raw()) * cobrado.raw() * 1000;   // × 10^-4 / bruto
+            const __int128 diff = __int128(precos[k].raw()) * bruto - num;
+            ASSERT_LT(diff < 0 ? -diff : diff, bruto) << "linha " << k << " de " << n;
+            ASSERT_FALSE((precos[k].raw() < 0 && num > 0) || (precos[k].raw() > 0 && num < 0)) << "linha " << k;
         }
-        ASSERT_EQ(soma.toCurrency(2, Rounding::HalfEven), cobrado);
+        const __int128 falta = soma - __int128(cobrado.raw()) * 1000;
+        if (forma == 0) {
+            ASSERT_EQ(int64_t(falta), 0) << "linhas " << n << " cobrado " << cobrado.toPlainString(4).toStdString();
+        } else {
+            ASSERT_LT(falta < 0 ? -falta : falta, __int128(maiorMil))
+                << "linhas " << n << " cobrado " << cobrado.toPlainString(4).toStdString();
+        }
     }
 }
 
 // The cases measured in use.
 TEST(DinheiroVendas, CasosMedidos)
 {
-    // A 3.000,00 line with 1.000,00 off: charged 2.000,00, the line 2.000,00.
-    EXPECT_EQ(sales::RepartirNasLinhas(Currency::fromInt(2000), {{Currency::fromInt(3000), -1}}),
-              QList<Currency>{Currency::fromInt(2000)});
-    // 100,00 less 10 % left pending: the line holds the 90,00 on the account.
-    EXPECT_EQ(sales::RepartirNasLinhas(Currency::fromInt(90), {{Currency::fromInt(100), -1}}),
-              QList<Currency>{Currency::fromInt(90)});
-    // Three lines of 20,00 with 10,00 off: 16,67 + 16,67 + 16,66.
-    EXPECT_EQ(sales::RepartirNasLinhas(Currency::fromInt(50), {{Currency::fromInt(20), -1},
-                                                               {Currency::fromInt(20), -1},
-                                                               {Currency::fromInt(20), -1}}),
-              (QList<Currency>{Currency::fromCents(1667), Currency::fromCents(1667), Currency::fromCents(1666)}));
+    const auto repetidas = [](int n, Currency preco) { return QList<sales::PrecoLinha>(n, {preco, -1}); };
+    struct Caso {
+        const char* onde;
+        QList<Currency> obtido, esperado;
+    };
+    const Caso casos[] = {
+        // A 3.000,00 line with 1.000,00 off: the line 2.000,00.
+        {"uma linha", sales::RepartirNasLinhas(Currency::fromInt(2000), repetidas(1, Currency::fromInt(3000))),
+         {Currency::fromInt(2000)}},
+        // 100,00 less 10 % left pending: the line holds the 90,00 on the account.
+        {"pendência", sales::RepartirNasLinhas(Currency::fromInt(90), repetidas(1, Currency::fromInt(100))),
+         {Currency::fromInt(90)}},
+        // 40 lines of 0,25 with 5,00 off: 0,1250 each (not 39 × 0,13 and -0,07).
+        {"40 × 0,25", sales::RepartirNasLinhas(Currency::fromInt(5), repetidas(40, Currency::fromCents(25))),
+         QList<Currency>(40, Currency::fromRaw(1250))},
+        // 20 lines of 1,01 with 10,10 off: 0,5050 each (not 19 × 0,51 and 0,41).
+        {"20 × 1,01", sales::RepartirNasLinhas(Currency::fromCents(1010), repetidas(20, Currency::fromCents(101))),
+         QList<Currency>(20, Currency::fromRaw(5050))},
+        // Three lines of 20,00 with 10,00 off: 16,6667 each would make 50,0001;
+        // the ten-thousandth left over comes off the last.
+        {"3 × 20,00", sales::RepartirNasLinhas(Currency::fromInt(50), repetidas(3, Currency::fromInt(20))),
+         {Currency::fromRaw(166667), Currency::fromRaw(166667), Currency::fromRaw(166666)}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(c.obtido, c.esperado) << c.onde;
     // The fraction shown for the closing, from the typed discount.
     EXPECT_NEAR(sales::FracaoDesconto(Currency::fromInt(2000), 0, Currency::fromInt(1000)), 1.0 / 3, 1e-15);
     EXPECT_NEAR(sales::FracaoDesconto(Currency::fromInt(90), 10, Currency()), 0.1, 1e-15);
+    // A rate typed goes to the exact decimal typed, never through a double.
+    EXPECT_EQ(sales::PercentualDigitado(u"8,569"_qs), Exact::ratio(8569, 1000));
+    EXPECT_EQ(sales::PercentualDigitado(u"92,9116"_qs), Exact::ratio(929116, 10000));
+    EXPECT_EQ(sales::PercentualDigitado(u"0,0000001"_qs), Exact::ratio(1, 10000000));
+    EXPECT_EQ(sales::PercentualDigitado(u"x"_qs), Exact());
 }

@@ -362,7 +362,7 @@ TYPED_TEST(DuasEstacoes, DescontoEmDinheiroFicaNasLinhasEAAlteracaoFecha)
     };
     const Caso casos[] = {
         {{{"M3", 1}}, "1000", "2000", {"2000"}},
-        {{{"P1", 10}, {"P1", 10}, {"P1", 10}}, "10", "50", {"1,667", "1,667", "1,666"}},
+        {{{"P1", 10}, {"P1", 10}, {"P1", 10}}, "10", "50", {"1,6667", "1,6667", "1,6666"}},
     };
     for (const Caso& c : casos) {
         auto v = this->venda(this->d);

@@ -390,6 +390,52 @@ TEST_F(JanelaBalcao, DescontoFicaNasLinhasDaVendaEDaPendencia)
     EXPECT_EQ(pendencia.ETotal->text(), u"R$ 90,00");
 }
 
+// A money discount over many small lines, keyed in the window: 40 lines of
+// 0,25 with 5,00 off store 0,1250 each, 20 lines of 1,01 with 10,10 off
+// 0,5050 each; the lines add up to what was charged and none is negative.
+TEST_F(JanelaBalcao, DescontoDaMesmaFracaoEmCadaLinhaDigitada)
+{
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
+                        "VALUES ('P25', 'PREGO', 0.25, 0.25, 0.1, '01', 'F')"));
+    exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Preco_Tabela, Grosso, Custo, Grupo, Servico) "
+                        "VALUES ('P101', 'REBITE', 1.01, 1.01, 0.5, '01', 'F')"));
+    exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 50"));
+    TFVendaAuto& j = abrir();
+    const struct {
+        const char* produto;
+        int linhas;
+        const char* bruto;
+        const char* desconto;
+        const char* total;
+        double preco;
+    } casos[] = {{"P25", 40, "R$ 10,00", "5,00", "R$ 5,00", 0.125}, {"P101", 20, "R$ 20,20", "10,10", "R$ 10,10", 0.505}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.produto);
+        digitar(j.EVendedor, QStringLiteral("00012"));
+        for (int i = 0; i < c.linhas; ++i) produto(c.produto);
+        const QString chave = j.Venda.ChaveVenda;
+        EXPECT_EQ(j.ETotal->text(), QString::fromUtf8(c.bruto));
+        tecla(QApplication::focusWidget(), Qt::Key_F11);
+        digitar(j.EDesconto1, QString());
+        digitar(j.EDesconto2, QString::fromUtf8(c.desconto));
+        EXPECT_EQ(j.ETotal->text(), QString::fromUtf8(c.total));
+        digitar(j.EDinheiro, QString::fromUtf8(c.desconto));
+        digitar(j.ECheque, QString());
+        tecla(j.EFaturador, Qt::Key_Return);
+        EXPECT_FALSE(j.Venda.CupomAberto);
+        db::sql::Statement st = db::sql::exec(d, QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ?"), {chave});
+        int linhas = 0;
+        while (st->next()) {
+            ++linhas;
+            EXPECT_EQ(st->value(0).toDouble(), c.preco);
+        }
+        EXPECT_EQ(linhas, c.linhas);
+        EXPECT_EQ(Currency::fromDouble(
+                      valor(QStringLiteral("SELECT SUM(Preco * Quantidade) * -1 FROM Estoque WHERE Chave1 = ?"), {chave}).toDouble()),
+                  *Currency::parse(QString::fromUtf8(c.desconto)));
+    }
+}
+
 TEST_F(JanelaBalcao, ConsultaDePrecosEF2)
 {
     exec(QStringLiteral("INSERT INTO Estoque (Produto, Quantidade, Data, Cancelado) VALUES ('0001', 7, ?, 'F')"),

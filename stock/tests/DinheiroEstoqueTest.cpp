@@ -1,11 +1,13 @@
 // The money formulas of stock, warehouse and production, each run on many
-// generated amounts, rates and quantities against an exact reference that
-// rounds once: labour, machine and unit costs; prices with a margin or a
-// table percentage; quantity times price or cost; the ICMS of an entry
-// rate; an entry line's new cost; the instalments of an entry or an order,
-// which add up to the total.
+// generated amounts, rates and quantities (a third of them on a half of the
+// place kept) against an exact reference that rounds once by the system's
+// rule (the stock at cost as the database's ROUND does): labour, machine
+// and unit costs; prices with a margin or a table percentage; quantity
+// times price or cost; the ICMS of an entry rate; an entry line's new cost;
+// the instalments of an entry or an order, which add up to the total.
 #include "platform/testsupport/ReferenciaExata.h"
 #include "stock/Almoxarifado.h"
+#include "stock/Arredondamentos.h"
 #include "stock/AlmoxarifadoDocumentos.h"
 #include "stock/CustosProducao.h"
 #include "stock/Emprestimos.h"
@@ -17,15 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace referencia;
+namespace arred = stock::arredondamento;
 
 namespace {
-
-constexpr int kParesEst = 200000;
-
-std::string tracoEst(Currency a, Fator r)
-{
-    return QStringLiteral("valor %1 fator %2").arg(a.toPlainString(4), digitado(r)).toStdString();
-}
 
 // An amount a cost or a price can be, with its multiplier still an amount.
 Currency valorAte(Gerador& g, int64_t limite)
@@ -37,112 +33,146 @@ Currency valorAte(Gerador& g, int64_t limite)
 
 }
 
-TEST(DinheiroEstoque, LabourMachineAndUnitCostsKeepFourPlacesRoundedOnce)
+// Every family against the reference, a third of the cases on a half of
+// the place kept.
+TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
 {
-    Gerador g(97101);
-    for (int i = 0; i < kParesEst; ++i) {
-        // Salario / 190 / 60 × Minutos.
-        const Currency salario = g.valor();
-        const Fator minutos = g.taxa(salario);
-        SCOPED_TRACE(tracoEst(salario, minutos));
-        ASSERT_EQ(producao::CustoMaoDeObra(salario, armazenado(minutos)),
-                  dinheiro({doValor(salario), minutos}, 11400, 4, Rounding::HalfUp));
-        // Tempo (a fraction of a day) × 24 × Valor.
-        const Currency valorHora = valorAte(g, kMaior / 24);
-        const Fator tempo = g.taxa(valorHora, 0);
-        ASSERT_EQ(producao::CustoMaquina(valorHora, armazenado(tempo)),
-                  dinheiro({doValor(valorHora), tempo, {24, 0}}, 1, 4, Rounding::HalfUp))
-            << tracoEst(valorHora, tempo);
-        // Total / quantity made (at least one unit made).
-        const Currency total = g.valor();
-        Fator feito = g.taxa(total, 3);
-        if (feito.mantissa < pot10(feito.places)) feito.mantissa += pot10(feito.places);
-        ASSERT_EQ(producao::CustoUnitario(Exact(total), Exact::fromDouble(armazenado(feito))),
-                  dinheiro({doValor(total), {pot10(feito.places), 0}}, uint64_t(feito.mantissa), 4, Rounding::HalfUp))
-            << tracoEst(total, feito);
-    }
+    const auto mais = [](Fator r) { return Fator{r.mantissa + 100 * pot10(r.places), r.places}; };
+    const QList<FamiliaNomeada> familias = {
+        {"mão de obra: Salario / 190 / 60 × Minutos",
+         [](Gerador& g, bool m) {
+             const Fator minutos = g.taxa(Currency());
+             const Currency salario = livre(g, m, g.valor(), {minutos}, 11400, arred::CustoDeProducao);
+             return Caso{{doValor(salario), minutos}, 11400, arred::CustoDeProducao,
+                         unidades(producao::CustoMaoDeObra(salario, armazenado(minutos)), 4), rotulo(salario, minutos)};
+         }},
+        {"máquina: Tempo × 24 × Valor",
+         [](Gerador& g, bool m) {
+             // A half needs a time of many places: six when one is asked for.
+             Fator tempo = g.taxa(Currency(), 0);
+             if (m) tempo = {int64_t(g.rng() % 1000000), 6};
+             const Currency valorHora = livre(g, m, valorAte(g, kMaior / 24), {tempo, {24, 0}}, 1, arred::CustoDeProducao);
+             return Caso{{doValor(valorHora), tempo, {24, 0}}, 1, arred::CustoDeProducao,
+                         unidades(producao::CustoMaquina(valorHora, armazenado(tempo)), 4), rotulo(valorHora, tempo)};
+         }},
+        {"custo unitário: total / quantidade feita",
+         [](Gerador& g, bool m) {
+             // For a half, quantities are drawn until one allows it.
+             Fator feito{1, 0};
+             Currency total = g.valor();
+             for (int tentativa = 0; tentativa < 40; ++tentativa) {
+                 feito = g.taxa(Currency(), 3);
+                 if (feito.mantissa < pot10(feito.places)) feito.mantissa += pot10(feito.places);   // at least one unit made
+                 if (!m) break;
+                 if (const auto h = g.metade({{pot10(feito.places), 0}}, uint64_t(feito.mantissa), 4, total)) {
+                     total = *h;
+                     break;
+                 }
+             }
+             return Caso{{doValor(total), {pot10(feito.places), 0}}, uint64_t(feito.mantissa), arred::CustoDeProducao,
+                         unidades(producao::CustoUnitario(Exact(total), Exact::fromDouble(armazenado(feito))), 4),
+                         rotulo(total, feito)};
+         }},
+        {"preço com margem sobre o custo",
+         [mais](Gerador& g, bool m) {
+             vendasestoque::Produto p;
+             const Fator margem = g.taxa(Currency());
+             p.custo = livre(g, m, g.valor(), {mais(margem)}, 100, arred::PrecoConsultado);
+             p.margens[1] = armazenado(margem);
+             return Caso{{doValor(p.custo), mais(margem)}, 100, arred::PrecoConsultado, unidades(p.precoMargem(1), 2),
+                         rotulo(p.custo, margem)};
+         }},
+        {"preço da tabela",
+         [mais](Gerador& g, bool m) {
+             vendasestoque::Produto p;
+             const Fator percentual = g.taxa(Currency());
+             p.precoTabela = livre(g, m, g.valor(), {mais(percentual)}, 100, arred::PrecoConsultado);
+             vendasestoque::TabelaPrecos t;
+             t.percentuais[4] = armazenado(percentual);
+             return Caso{{doValor(p.precoTabela), mais(percentual)}, 100, arred::PrecoConsultado, unidades(t.preco(p, 4), 2),
+                         rotulo(p.precoTabela, percentual)};
+         }},
+        {"preço no cartão: Preco_Tabela × 1,08",
+         [](Gerador& g, bool m) {
+             vendasestoque::Produto p;
+             p.precoTabela = livre(g, m, g.valor(), {{108, 2}}, 1, arred::PrecoConsultado);
+             return Caso{{doValor(p.precoTabela), {108, 2}}, 1, arred::PrecoConsultado, unidades(p.cartao(), 2),
+                         p.precoTabela.toPlainString(4)};
+         }},
+        {"quantidade × preço impressos (entrada, transferência)",
+         [](Gerador& g, bool m) {
+             const Currency p0 = g.valor();
+             const Fator quantidade = g.taxa(p0, 3);
+             const Currency preco = livre(g, m, p0, {quantidade}, 1, arred::ValorImpresso);
+             almoxarifado::LinhaEntrada l;
+             l.quantidade = armazenado(quantidade);
+             l.preco = preco;
+             const Currency r = almoxarifado::ValorMostrado(l.total());
+             if (r != transferencia::TotalComprovante({{{}, {}, {}, armazenado(quantidade), preco}}))
+                 return Divergente(QStringLiteral("comprovante de transferência"));
+             return Caso{{doValor(preco), quantidade}, 1, arred::ValorImpresso, unidades(r, 2), rotulo(preco, quantidade)};
+         }},
+        {"estoque ao custo (o ROUND da consulta)",
+         [](Gerador& g, bool m) {
+             const Currency p0 = g.valor();
+             const Fator quantidade = g.taxa(p0, 3);
+             const Currency preco = livre(g, m, p0, {quantidade}, 1, arred::CustoTotalDoEstoque);
+             return Caso{{doValor(preco), quantidade}, 1, arred::CustoTotalDoEstoque,
+                         unidades(estoquefiscal::CustoTotal(preco, armazenado(quantidade)), 2), rotulo(preco, quantidade)};
+         }},
+        {"ICMS da entrada: Estoque × Custo × ICMS / 100",
+         [](Gerador& g, bool m) {
+             const Currency p0 = g.valor();
+             const Fator quantidade = g.taxa(p0, 3), icms = g.taxa(p0);
+             const Currency preco = livre(g, m, p0, {quantidade, icms}, 100, arred::ICMSDoEstoque);
+             return Caso{{doValor(preco), quantidade, icms}, 100, arred::ICMSDoEstoque,
+                         unidades(estoquefiscal::ValorICMSEntrada(preco, armazenado(quantidade), armazenado(icms)), 2),
+                         rotulo(preco, quantidade)};
+         }},
+        {"total de custo do empréstimo, duas linhas somadas antes",
+         [](Gerador& g, bool m) {
+             // The second line: whole units at whole cents, so the first
+             // alone decides the half.
+             const Fator quantidade = g.taxa(Currency(), 3);
+             const Currency preco = livre(g, m, Currency::fromRaw(g.valor().raw() % 1000000000), {quantidade}, 1,
+                                          arred::ValorImpresso);
+             const Currency custo2 = Currency::fromCents(int64_t(g.rng() % 10000000));
+             const int64_t q2 = int64_t(g.rng() % 1000);
+             const QList<emprestimo::LinhaComprovante> linhas{{{}, {}, {}, {}, armazenado(quantidade), preco},
+                                                              {{}, {}, {}, {}, double(q2), custo2}};
+             const __int128 n = __int128(preco.raw()) * quantidade.mantissa + __int128(custo2.raw()) * q2 * pot10(quantidade.places);
+             if (n > INT64_MAX || n < INT64_MIN) return Divergente(QStringLiteral("fora do gerador"));
+             return Caso{{{int64_t(n), 4 + quantidade.places}}, 1, arred::ValorImpresso,
+                         unidades(emprestimo::TotalCusto(linhas), 2), rotulo(preco, quantidade)};
+         }},
+        {"novo custo da linha de entrada",
+         [](Gerador& g, bool m) {
+             // Preco + Preco × IPI / 100 + share(A) for each head amount,
+             // share(A) = (Total × A / V) / Quantidade = Preco × A / V: one
+             // fraction, Preco × ((100 + IPI) × V + 100 × ΣA) / (100 × V).
+             almoxarifado::LinhaEntrada l;
+             const Fator ipi{int64_t(g.rng() % 3001), int(g.rng() % 3)};
+             l.ipi = armazenado(ipi);
+             l.quantidade = double(1 + g.rng() % 100000) / 1000.0;
+             almoxarifado::Entrada e;
+             e.descontoValor = Currency::fromCents(int64_t(g.rng() % 1000000));
+             e.despesasAcessorias = Currency::fromCents(int64_t(g.rng() % 1000000));
+             e.icmSubs = Currency::fromCents(int64_t(g.rng() % 1000000));
+             e.frete = Currency::fromCents(int64_t(g.rng() % 1000000));
+             const int64_t v = 1 + int64_t(g.rng() % 10000000000LL);
+             const int64_t somaA = -e.descontoValor.raw() + e.despesasAcessorias.raw() + e.icmSubs.raw() + e.frete.raw();
+             const Fator x{(100 * pot10(ipi.places) + ipi.mantissa) * v + 100 * somaA * pot10(ipi.places), ipi.places + 4};
+             l.preco = livre(g, m, Currency::fromRaw(int64_t(g.rng() % 10000000)), {x, {10000, 0}}, uint64_t(100 * v),
+                             arred::CustoDaEntrada);
+             const std::optional<Currency> c = almoxarifado::CustoDaLinha(l, e, Exact(Currency::fromRaw(v)));
+             if (!c) return Divergente(QStringLiteral("sem custo"));
+             return Caso{{doValor(l.preco), x, {10000, 0}}, uint64_t(100 * v), arred::CustoDaEntrada, unidades(*c, 4),
+                         QStringLiteral("preco %1 ipi %2 V %3").arg(l.preco.toPlainString(4), digitado(ipi)).arg(v)};
+         }},
+    };
+    uint64_t semente = 97101;
+    for (const FamiliaNomeada& f : familias) EXPECT_TRUE(ConfereFamilia(f.gerar, 120000, semente++)) << f.nome;
     EXPECT_EQ(producao::CustoUnitario(Exact(100), Exact()), Currency());
-}
-
-TEST(DinheiroEstoque, PricesWithAMarginOrATablePercentageToTheCent)
-{
-    Gerador g(97102);
-    for (int i = 0; i < kParesEst; ++i) {
-        vendasestoque::Produto p;
-        p.custo = g.valor();
-        p.precoTabela = g.valor();
-        const Fator margem = g.taxa(p.custo);
-        const Fator percentual = g.taxa(p.precoTabela);
-        p.margens[1] = armazenado(margem);
-        vendasestoque::TabelaPrecos t;
-        t.percentuais[4] = armazenado(percentual);
-        SCOPED_TRACE(tracoEst(p.custo, margem) + " / " + tracoEst(p.precoTabela, percentual));
-        // Custo + Custo × margin / 100 = Custo × (100 + margin) / 100.
-        ASSERT_EQ(p.precoMargem(1),
-                  dinheiro({doValor(p.custo), {margem.mantissa + 100 * pot10(margem.places), margem.places}}, 100, 2,
-                           Rounding::HalfUp));
-        ASSERT_EQ(t.preco(p, 4),
-                  dinheiro({doValor(p.precoTabela), {percentual.mantissa + 100 * pot10(percentual.places), percentual.places}},
-                           100, 2, Rounding::HalfUp));
-        // The card price: Preco_Tabela × 1.08.
-        ASSERT_EQ(p.cartao(), dinheiro({doValor(p.precoTabela), {108, 2}}, 1, 2, Rounding::HalfUp));
-    }
-}
-
-TEST(DinheiroEstoque, QuantityTimesPriceOrCostAndTheICMSOfTheEntryRate)
-{
-    Gerador g(97103);
-    for (int i = 0; i < kParesEst; ++i) {
-        const Currency preco = g.valor();
-        const Fator quantidade = g.taxa(preco, 3);
-        SCOPED_TRACE(tracoEst(preco, quantidade));
-        const Currency esperado = dinheiro({doValor(preco), quantidade}, 1, 2, Rounding::HalfUp);
-        // A warehouse entry line's total as the window shows it.
-        almoxarifado::LinhaEntrada l;
-        l.quantidade = armazenado(quantidade);
-        l.preco = preco;
-        ASSERT_EQ(almoxarifado::ValorMostrado(l.total()), esperado);
-        // A transfer receipt line; the stock at cost of the fiscal report.
-        ASSERT_EQ(transferencia::TotalComprovante({{{}, {}, {}, armazenado(quantidade), preco}}), esperado);
-        ASSERT_EQ(estoquefiscal::CustoTotal(preco, armazenado(quantidade)), esperado);
-        // Two loan lines: the receipt's total is their exact sum rounded once.
-        const Currency custo2 = Currency::fromCents(int64_t(g.rng() % 10000000));
-        const Fator q2 = g.taxa(custo2, 3);
-        const QList<emprestimo::LinhaComprovante> emprestimos{{{}, {}, {}, {}, armazenado(quantidade), preco},
-                                                               {{}, {}, {}, {}, armazenado(q2), custo2}};
-        ASSERT_EQ(emprestimo::TotalCusto(emprestimos),
-                  (exato(doValor(preco)) * exato(quantidade) + exato(doValor(custo2)) * exato(q2)).toCurrency(2, Rounding::HalfUp));
-        // Estoque × Custo × ICMSEntrada / 100.
-        const Fator icms = g.taxa(preco);
-        ASSERT_EQ(estoquefiscal::ValorICMSEntrada(preco, armazenado(quantidade), armazenado(icms)),
-                  dinheiro({doValor(preco), quantidade, icms}, 100, 2, Rounding::HalfUp));
-    }
-}
-
-TEST(DinheiroEstoque, AnEntryLinesNewCostSharesTheHeadAmountsExactly)
-{
-    // Preco + Preco × IPI / 100 + share(A) for each head amount, share(A) =
-    // (Total × A / V) / Quantidade = Preco × A / V: one fraction,
-    // Preco × ((100 + IPI) × V + 100 × ΣA) / (100 × V), rounded to four places.
-    std::mt19937_64 rng(97104);
-    for (int i = 0; i < kParesEst; ++i) {
-        almoxarifado::LinhaEntrada l;
-        l.preco = Currency::fromRaw(int64_t(rng() % 10000000));
-        const Fator ipi{int64_t(rng() % 3001), int(rng() % 3)};
-        l.ipi = armazenado(ipi);
-        l.quantidade = double(1 + rng() % 100000) / 1000.0;
-        almoxarifado::Entrada e;
-        e.descontoValor = Currency::fromCents(int64_t(rng() % 1000000));
-        e.despesasAcessorias = Currency::fromCents(int64_t(rng() % 1000000));
-        e.icmSubs = Currency::fromCents(int64_t(rng() % 1000000));
-        e.frete = Currency::fromCents(int64_t(rng() % 1000000));
-        const int64_t v = 1 + int64_t(rng() % 10000000000LL);
-        const int64_t somaA = -e.descontoValor.raw() + e.despesasAcessorias.raw() + e.icmSubs.raw() + e.frete.raw();
-        const int64_t x = (100 * pot10(ipi.places) + ipi.mantissa) * v + 100 * somaA * pot10(ipi.places);
-        SCOPED_TRACE(QStringLiteral("preco %1 ipi %2 V %3").arg(l.preco.toPlainString(4), digitado(ipi)).arg(v).toStdString());
-        ASSERT_EQ(almoxarifado::CustoDaLinha(l, e, Exact(Currency::fromRaw(v))).value(),
-                  dinheiro({doValor(l.preco), {x, ipi.places + 4}, {10000, 0}}, uint64_t(100 * v), 4, Rounding::HalfUp));
-    }
     almoxarifado::LinhaEntrada vazia;
     EXPECT_FALSE(almoxarifado::CustoDaLinha(vazia, {}, Exact(1)).has_value());
 }
@@ -213,4 +243,10 @@ TEST(DinheiroEstoque, CasesOfTheParts)
     l.quantidade = 3;
     l.preco = Currency::fromCents(250);
     EXPECT_EQ(almoxarifado::ValorMostrado(l.total()), Currency::fromCents(750));
+    // The formula's percentages, × 10000 rounded at each addition, from the
+    // decimals typed: 33,33325 is 333332,5 -> 333332 (to even), so two of
+    // them and 33,3336 make exactly 100 %.
+    EXPECT_TRUE(producao::PercentualCorreto({33.33325, 33.33325, 33.3336}));
+    EXPECT_TRUE(producao::PercentualCorreto({50, 50}));
+    EXPECT_FALSE(producao::PercentualCorreto({33.33, 33.33, 33.33}));
 }

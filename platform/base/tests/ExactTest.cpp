@@ -6,40 +6,80 @@
 #include <QList>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
 using namespace referencia;
 
+// The platform's products, percentages and quotients by either rule,
+// against the reference, with a third of the cases on a half of the place
+// kept.
 TEST(Exact, EachFormulaFamilyRoundsOnceAsAnExactReference)
 {
-    Gerador g;
-    for (int i = 0; i < 200000; ++i) {
-        const Currency a = g.valor();
-        const Fator r = g.taxa(a);
-        const Rounding rule = g.regra();
-        const Exact rate = exato(r);
-        const Fator amt = doValor(a);
-        SCOPED_TRACE(QStringLiteral("valor %1 taxa %2").arg(a.toPlainString(4), digitado(r)).toStdString());
+    // The amount is drawn first and the rate by it (the largest amount
+    // takes a rate below 1, so the product is still an amount).
+    const auto regra = [](Gerador& g, int casas) { return Arredondamento{casas, g.regra()}; };
+    const QList<FamiliaNomeada> familias = {
+        {"valor × taxa",
+         [&](Gerador& g, bool m) {
+             const Currency v0 = g.valor();
+             const Fator r = g.taxa(v0);
+             const Arredondamento a = regra(g, 2);
+             const Currency v = livre(g, m, v0, {r}, 1, a);
+             return Caso{{doValor(v), r}, 1, a, unidades(v.times(exato(r), a), 2), digitado(r)};
+         }},
+        {"valor × pct / 100",
+         [&](Gerador& g, bool m) {
+             const Currency v0 = g.valor();
+             const Fator r = g.taxa(v0);
+             const Arredondamento a = regra(g, 2);
+             const Currency v = livre(g, m, v0, {r}, 100, a);
+             return Caso{{doValor(v), r}, 100, a, unidades(v.percent(exato(r), a), 2), digitado(r)};
+         }},
+        {"valor + valor × pct / 100",
+         [&](Gerador& g, bool m) {
+             const Currency v0 = g.valor();
+             const Fator r = g.taxa(v0);
+             const Fator mais{r.mantissa + 100 * pot10(r.places), r.places};
+             const Arredondamento a = regra(g, 2);
+             const Currency v = livre(g, m, v0, {mais}, 100, a);
+             return Caso{{doValor(v), mais}, 100, a, unidades(v.percentAdded(exato(r), a), 2), digitado(r)};
+         }},
+        {"valor × dias × taxa / 3000, a 2 e a 4 casas",
+         [&](Gerador& g, bool m) {
+             const Currency v0 = g.valor();
+             const Fator r = g.taxa(v0);
+             const Fator dias{int64_t(g.rng() % 400), 0};
+             const Arredondamento a = regra(g, g.rng() % 2 ? 2 : 4);
+             const Currency v = livre(g, m, v0, {dias, r}, 3000, a);
+             const Exact juros = Exact(v) * dias.mantissa * exato(r) / 3000;
+             return Caso{{doValor(v), dias, r}, 3000, a, unidades(juros.toCurrency(a), a.casas), digitado(r)};
+         }},
+        {"valor / divisor",
+         [&](Gerador& g, bool m) {
+             // A divisor of more places than the quotient keeps leaves no
+             // half to land on: for a half, one of none or one place.
+             const Fator d{1 + int64_t(g.rng() % 999999), int(g.rng() % (m ? 2 : 4))};
+             const Arredondamento a = regra(g, 2);
+             const Currency v0 = Currency::fromRaw(g.valor().raw() % 1000000000000000LL);   // × 1000 still an amount
+             const Currency v = livre(g, m, v0, {{pot10(d.places), 0}}, uint64_t(d.mantissa), a);
+             return Caso{{doValor(v), {pot10(d.places), 0}}, uint64_t(d.mantissa), a,
+                         unidades(v.dividedBy(exato(d), a), 2), digitado(d)};
+         }},
+    };
+    uint64_t semente = 20261214;
+    for (const FamiliaNomeada& f : familias) EXPECT_TRUE(ConfereFamilia(f.gerar, 100000, semente++)) << f.nome;
 
-        // amount × rate (foreign currency, quantity × price)
-        ASSERT_EQ(a.times(rate, 2, rule), dinheiro({amt, r}, 1, 2, rule));
-        // amount × pct / 100 (shares, fines, discounts)
-        ASSERT_EQ(a.percent(rate, 2, rule), dinheiro({amt, r}, 100, 2, rule));
-        // amount + amount × pct / 100 (markups, price tables)
-        const Fator mais{r.mantissa + 100 * pot10(r.places), r.places};
-        ASSERT_EQ(a.percentAdded(rate, 2, rule), dinheiro({amt, mais}, 100, 2, rule));
-        // amount × days × monthly rate / 3000 (interest per day), to 2 and to 4 places
-        const int64_t dias = int64_t(g.rng() % 400);
-        const Exact juros = Exact(a) * dias * rate / 3000;
-        ASSERT_EQ(juros.toCurrency(2, rule), dinheiro({amt, {dias, 0}, r}, 3000, 2, rule));
-        ASSERT_EQ(juros.toCurrency(4, rule), dinheiro({amt, {dias, 0}, r}, 3000, 4, rule));
-        // The rate read from the text typed and from the real stored for it
-        // is the same exact rate.
+    // The rate read from the text typed and from the real stored for it is
+    // the same exact rate.
+    Gerador g;
+    for (int i = 0; i < 100000; ++i) {
+        const Fator r = g.taxa(g.valor());
         const auto lido = Exact::parse(digitado(r));
         ASSERT_TRUE(lido.has_value());
-        ASSERT_EQ(*lido, rate);
-        ASSERT_EQ(Exact::fromDouble(armazenado(r)), rate);
+        ASSERT_EQ(*lido, exato(r));
+        ASSERT_EQ(Exact::fromDouble(armazenado(r)), exato(r)) << digitado(r).toStdString();
     }
 }
 
@@ -56,16 +96,19 @@ TEST(Exact, CasesMeasuredInUse)
         {"0,77 x 5,1234", Currency::fromCents(77).times(*Exact::parse(u"5,1234"_qs), 2, Rounding::HalfEven), "3.95"},
         {"1,58 x 5,1234", Currency::fromCents(158).times(*Exact::parse(u"5,1234"_qs), 2, Rounding::HalfEven), "8.09"},
         // cost + cost × margin / 100
-        {"1000 a 12,345 %", c1000.percentAdded(Exact::fromDouble(12.345), 2, Rounding::HalfUp), "1123.45"},
-        {"1000 a 3,3333 %", c1000.percentAdded(Exact::fromDouble(3.3333), 2, Rounding::HalfUp), "1033.33"},
+        {"1000 a 12,345 %", c1000.percentAdded(Exact::fromDouble(12.345), AoPar(2)), "1123.45"},
+        {"1000 a 3,3333 %", c1000.percentAdded(Exact::fromDouble(3.3333), AoPar(2)), "1033.33"},
         // overdue slip: 114,69 five days late, 1 %/month, 2 % fine
         {"boleto vencido",
          (Exact(Currency::fromCents(11469)) + Exact(Currency::fromCents(11469)) * 5 * Exact::fromDouble(1.0) / 3000 +
           Exact(Currency::fromCents(11469)) * Exact::fromDouble(2.0) / 100)
-             .toCurrency(2, Rounding::HalfUp),
+             .toCurrency(AoPar(2)),
          "117.17"},
         // interest title: 82,33 × 1,5 %
-        {"juros 1,5 %", Currency::fromCents(8233).percent(Exact::fromDouble(1.5), 2, Rounding::HalfUp), "1.23"},
+        {"juros 1,5 %", Currency::fromCents(8233).percent(Exact::fromDouble(1.5), AoPar(2)), "1.23"},
+        // ISS of 2,05 at 10 %, and of 1.382.644,50 at 1 %: a half cent to the even cent
+        {"ISS 2,05 a 10 %", Currency::fromCents(205).percent(Exact::fromDouble(10), AoPar(2)), "0.20"},
+        {"ISS 1.382.644,50 a 1 %", Currency::fromCents(138264450).percent(Exact::fromDouble(1), AoPar(2)), "13826.44"},
     };
     for (const Caso& c : casos) EXPECT_EQ(c.obtido.toPlainString(2), QString::fromLatin1(c.esperado)) << c.onde;
 }
@@ -115,15 +158,70 @@ TEST(Exact, ParsesTypedRatesAndRefusesWhatIsNotANumber)
 
 TEST(Exact, DoublesAreTheDecimalTheyWereWrittenAs)
 {
+    // The shortest decimal that reads back as the same double.
     struct Caso {
         double v;
         const char* valor;
     };
     const Caso casos[] = {
-        {0.1 + 0.2, "0.3"}, {12.345, "12.345"}, {1.0 / 3.0, "0.333333333333333"},
-        {-2.675, "-2.675"}, {1e-7, "0.0000001"}, {123456789012.5, "123456789012.5"}, {0.0, "0"},
+        {0.1 + 0.2, "0.30000000000000004"}, {12.345, "12.345"},  {1.0 / 3.0, "0.3333333333333333"},
+        {-2.675, "-2.675"},                 {1e-7, "0.0000001"},  {123456789012.5, "123456789012.5"},
+        {0.0, "0"},                         {8.569, "8.569"},     {92.9116, "92.9116"},
+        {5e-324, nullptr},
     };
-    for (const Caso& c : casos) EXPECT_EQ(Exact::fromDouble(c.v).toString(0, 15), QString::fromLatin1(c.valor)) << c.v;
+    for (const Caso& c : casos) {
+        if (!c.valor) {
+            // Far below anything a rate or an amount holds: refused, not guessed.
+            EXPECT_THROW(Exact::fromDouble(c.v), std::overflow_error);
+            continue;
+        }
+        EXPECT_EQ(Exact::fromDouble(c.v).toString(0, 18), QString::fromLatin1(c.valor)) << c.v;
+    }
+}
+
+// A decimal of one to six places goes to the nearest double (as the C
+// library reads its text) and comes back from it unchanged, a million
+// times; a rate typed 8,569 stays 8.569.
+TEST(Exact, DecimalsSurviveTheTripThroughADouble)
+{
+    std::mt19937_64 rng(112);
+    for (int i = 0; i < 1000000; ++i) {
+        const int casas = 1 + int(rng() % 6);
+        // At most 15 significant digits: what a double keeps of any decimal.
+        const int64_t limite = pot10(15 - int(rng() % 12));
+        int64_t m = int64_t(rng() % uint64_t(limite));
+        if (rng() % 4 == 0) m = -m;
+        const Exact e = Exact::ratio(m, pot10(casas));
+        const double d = e.toDouble();
+        const QString texto = QStringLiteral("%1%2.%3")
+                                  .arg(m < 0 ? QStringLiteral("-") : QString())
+                                  .arg((m < 0 ? -m : m) / pot10(casas))
+                                  .arg((m < 0 ? -m : m) % pot10(casas), casas, 10, QLatin1Char('0'));
+        ASSERT_EQ(d, std::strtod(texto.toLatin1().constData(), nullptr)) << texto.toStdString();
+        ASSERT_EQ(Exact::fromDouble(d), e) << texto.toStdString();
+    }
+    const Exact digitado = *Exact::parse(u"8,569"_qs);
+    EXPECT_EQ(Exact::fromDouble(digitado.toDouble()), Exact::ratio(8569, 1000));
+    EXPECT_EQ(Exact::fromDouble(digitado.toDouble()).toString(), u"8.569");
+    EXPECT_EQ(Exact::fromDouble(Exact::ratio(929116, 10000).toDouble()).toString(), u"92.9116");
+    // Quotients go to the nearest double too: 1/3, 2/3, and a value with
+    // terms too long for a double of its own.
+    EXPECT_EQ(Exact::ratio(1, 3).toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(Exact::ratio(2, 3).toDouble(), 2.0 / 3.0);
+    EXPECT_EQ((Exact::ratio(999999999999999989, 3) * Exact::ratio(1, 999999999999999989)).toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(Exact::ratio(-7, 2).toDouble(), -3.5);
+}
+
+// Values whose terms are long still compare, though their cross products
+// need more than 128 bits.
+TEST(Exact, ComparesLongTerms)
+{
+    const Exact a = Exact::ratio(999999999999999989, 999999999999999877) * Exact::ratio(999999999999999967, 999999999999999863);
+    const Exact b = Exact::ratio(999999999999999989, 999999999999999877) * Exact::ratio(999999999999999968, 999999999999999863);
+    EXPECT_LT(a, b);
+    EXPECT_GT(b, a);
+    EXPECT_EQ(a, a * 1);
+    EXPECT_LT(-b, -a);
 }
 
 TEST(Exact, DivisionByZeroIsRefused)
@@ -150,16 +248,57 @@ TEST(Exact, SplitsAddUpToTheTotal)
         }
         ASSERT_EQ(soma, total) << cents << " em " << partes;
         ASSERT_LE((maior - menor).raw(), 100);
-
-        QList<Exact> pesos;
-        for (int k = 0; k < partes; ++k) pesos.append(Exact(Currency::fromCents(int64_t(rng() % 100000))));
-        const QList<Currency> r = splitByWeights(total, pesos);
-        Currency somaR;
-        for (Currency c : r) somaR += c;
-        ASSERT_EQ(somaR, total) << cents << " em " << partes;
     }
     // The remainder's place: 100,00 in 3 → 33,33 33,33 33,34, or first.
     EXPECT_EQ(splitEvenly(Currency::fromInt(100), 3).last(), Currency::fromCents(3334));
     EXPECT_EQ(splitEvenly(Currency::fromInt(100), 3, true).first(), Currency::fromCents(3334));
     EXPECT_TRUE(splitEvenly(Currency::fromInt(100), 0).isEmpty());
+}
+
+// A total shared by weights: the shares add up to it, each within one unit
+// of the last place of its exact share, none of the other sign. The exact
+// share is worked out here in whole numbers: total × w / W.
+TEST(Exact, SharesByWeightsByLargestRemainder)
+{
+    std::mt19937_64 rng(8);
+    for (int i = 0; i < 100000; ++i) {
+        // Whole cents, or with a fraction of a cent now and then (then the
+        // shares are ten-thousandths).
+        int64_t total = (int64_t(rng() % 2000000000) - 1000000000) * (i % 7 ? 100 : 1);
+        const int partes = 1 + int(rng() % 40);
+        QList<Exact> pesos;
+        QList<int64_t> w;
+        __int128 soma = 0;
+        for (int k = 0; k < partes; ++k) {
+            int64_t p = int64_t(rng() % 10000000);
+            if (i % 5 == 0 && rng() % 4 == 0) p = -p / 3;   // a reversal among the weights
+            if (rng() % 8 == 0) p = 0;
+            w << p;
+            pesos << Exact(Currency::fromRaw(p));
+            soma += p;
+        }
+        if (soma == 0) continue;
+        const QList<Currency> r = splitByWeights(Currency::fromRaw(total), pesos);
+        ASSERT_EQ(r.size(), partes);
+        const int64_t unidade = total % 100 == 0 ? 100 : 1;
+        int64_t somaR = 0;
+        for (int k = 0; k < partes; ++k) {
+            somaR += r[k].raw();
+            ASSERT_EQ(r[k].raw() % unidade, 0);
+            // |share × W − total × w| < unit × |W|, and the share's sign is
+            // the exact share's or zero.
+            const __int128 exato = __int128(total) * w[k];
+            const __int128 diff = __int128(r[k].raw()) * soma - exato;
+            const __int128 absW = soma < 0 ? -soma : soma;
+            ASSERT_LT(diff < 0 ? -diff : diff, __int128(unidade) * absW) << "parte " << k << " de " << partes;
+            const int sinalExato = (exato > 0 ? 1 : exato < 0 ? -1 : 0) * (soma > 0 ? 1 : -1);
+            ASSERT_TRUE(r[k].raw() == 0 || (r[k].raw() > 0 ? 1 : -1) == sinalExato) << "parte " << k << " de " << partes;
+        }
+        ASSERT_EQ(somaR, total) << total << " em " << partes;
+    }
+    // Equal remainders: the later shares take the cents left.
+    EXPECT_EQ(splitByWeights(Currency::fromInt(100), {Exact(1), Exact(1), Exact(1)}),
+              (QList<Currency>{Currency::fromCents(3333), Currency::fromCents(3333), Currency::fromCents(3334)}));
+    // All weights zero: everything on the last.
+    EXPECT_EQ(splitByWeights(Currency::fromInt(5), {Exact(), Exact()}), (QList<Currency>{Currency(), Currency::fromInt(5)}));
 }
