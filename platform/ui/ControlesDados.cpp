@@ -553,6 +553,8 @@ void DBComboBox::Ler()
     const QString t = textoCampo(f);
     if (isEditable()) {
         if (currentText() != t) setEditText(t);
+        // Typing goes in only where it can be stored.
+        lineEdit()->setReadOnly(!podeEditar());
     } else {
         setCurrentIndex(findText(t));
     }

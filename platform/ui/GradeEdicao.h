@@ -179,6 +179,7 @@ private:
 // its action ("Primeiro" ... "Cancelar"), with no confirmation of its own.
 enum class AcaoNavegador { Primeiro, Anterior, Proximo, Ultimo, Incluir, Excluir, Editar, Gravar, Cancelar };
 class Navegador : public QWidget {
+    Q_OBJECT
 public:
     Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavegador>& acoes, QWidget* pai);
     // Runs an action as its button does; errors reach the default error dialog.
