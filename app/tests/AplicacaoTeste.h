@@ -7,6 +7,7 @@
 // when set, for people to look at.
 #include "app/Fiacao.h"
 #include "core/BancoDados.h"
+#include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/MenuConfiguracoes.h"
@@ -24,6 +25,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleFactory>
@@ -31,6 +35,7 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -158,6 +163,93 @@ protected:
                                                           nomeDeArquivo(nome))));
     }
 
+    // Dialogs opened modally while `acao` runs: `testar` sees each while it
+    // is shown (the first as `nome`, any it opens in turn as
+    // "nome/Class"), then it is closed. A command that opens dialogs
+    // without end is named in `semFim`.
+    void comVigia(const QString& nome, const std::function<void()>& acao,
+                  const std::function<void(QWidget*, const QString&)>& testar)
+    {
+        QSet<QWidget*> vistos;
+        QTimer vigia;
+        vigia.setInterval(20);
+        bool ocupado = false;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (ocupado) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || vistos.contains(modal) || !modal->isVisible()) return;
+            ocupado = true;
+            vistos.insert(modal);
+            const QPointer<QWidget> m(modal);
+            const QString qual = vistos.size() == 1 ? nome : nome + u'/' + QString::fromLatin1(modal->metaObject()->className());
+            if (vistos.size() > 8) semFim << nome;
+            else testar(modal, qual);
+            if (m) {
+                if (auto* d = qobject_cast<QDialog*>(m.data())) d->reject();
+                else m->close();
+            }
+            ocupado = false;
+        });
+        vigia.start();
+        acao();
+        vigia.stop();
+    }
+
+    void fecharFilhas()
+    {
+        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            s->close();
+            QApplication::processEvents();
+            if (p) delete p.data();
+        }
+        QApplication::processEvents();
+    }
+
+    // Every window of the main menu's catalogue, then every other window
+    // the subsystems register for their buttons, opened as the program
+    // opens it; `testar` sees each (an MDI child in its subwindow, a dialog
+    // while it is shown) before it is closed. The windows seen are named in
+    // `abertas`, the commands that opened none in `semJanela`.
+    void cadaJanela(const std::function<void(QWidget*, const QString&)>& testar)
+    {
+        const auto ver = [&](QWidget* w, const QString& nome) {
+            abertas.insert(nome);
+            testar(w, nome);
+        };
+        QSet<QString> feitos;
+        for (const menu::Comando& c : menu::Catalogo()) {
+            if (c.tipo == menu::Tipo::Nada || !comandos::Registrado(c.abre) || feitos.contains(c.abre)) continue;
+            feitos.insert(c.abre);
+            const int antes = int(abertas.size());
+            comVigia(c.abre, [&] {
+                if (QWidget* w = menu::Executar(*principal, c)) ver(w, c.abre);
+            }, ver);
+            if (int(abertas.size()) == antes) semJanela << c.abre;
+            fecharFilhas();
+        }
+        for (const QString& nome : comandos::JanelasRegistradas()) {
+            if (feitos.contains(nome)) continue;
+            feitos.insert(nome);
+            comVigia(nome, [&] {
+                QWidget* w = comandos::CriarJanela(nome);
+                if (!w) return;
+                if (auto* d = qobject_cast<QDialog*>(w)) {
+                    const QPointer<QDialog> viva(d);
+                    d->exec();
+                    delete viva.data();
+                    return;
+                }
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                principal->mdiArea()->addSubWindow(w)->show();
+                ver(w, nome);
+            }, ver);
+            fecharFilhas();
+        }
+    }
+
+    QSet<QString> abertas;
+    QStringList semJanela, semFim;
     QTemporaryDir tmp;
     std::unique_ptr<TFMenuPrincipal> principal;
     std::unique_ptr<TFSenha> senha;
