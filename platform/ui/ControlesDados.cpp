@@ -854,8 +854,36 @@ private:
 
 }
 
+// ---- GradeDigitavel
+
+void GradeDigitavel::commitData(QWidget* editor)
+{
+    // A message box shown while the cell is written takes the focus from
+    // the editor, which would write it again.
+    if (m_confirmando) return;
+    m_confirmando = true;
+    m_recusado = false;
+    QTableView::commitData(editor);
+    m_confirmando = false;
+    m_manterEditor = valorRecusado();
+}
+
+void GradeDigitavel::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_confirmando) return;
+    if (m_manterEditor) {
+        // Refused: the typing stays for the clerk to correct.
+        m_manterEditor = false;
+        if (editor) editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+// ---- DBGrid
+
 DBGrid::DBGrid(FonteDados* fonte, const QList<Coluna>& colunas, QWidget* parent)
-    : QTableView(parent), ControleDados(fonte, {}), m_colunas(colunas)
+    : GradeDigitavel(parent), ControleDados(fonte, {}), m_colunas(colunas)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -920,6 +948,10 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
         const std::optional<QVariant> v = valorDeTexto(f, texto);
         if (!v) {
             ds->Cancel();
+            Fonte()->Atualizar();
+            recusar();
+            const bool data = f.DataType() == db::FieldType::Date || f.DataType() == db::FieldType::DateTime;
+            ui::MessageDlg(data ? MensagemDataInvalida(texto) : MensagemValorIncorreto(), TipoMensagem::Aviso, {Botao::OK});
             return false;
         }
         f.SetValue(*v);

@@ -235,9 +235,30 @@ private:
     QList<QPair<Botao, QToolButton*>> m_botoes;
 };
 
+// A grid whose cells are typed into: a value refused (its message said)
+// leaves the cell's editor open with the typing, for the clerk to correct it
+// or give it up with Esc.
+class GradeDigitavel : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+protected:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // The value the last commit wrote was refused.
+    virtual bool valorRecusado() const { return m_recusado; }
+    void recusar() { m_recusado = true; }
+    bool m_manterEditor = false;   // the editor stays open after the refusal
+
+private:
+    bool m_confirmando = false;    // a cell being written
+    bool m_recusado = false;
+};
+
 // Read-only grid of chosen fields of a dataset, with their titles; the
 // current row follows the dataset and a click moves the dataset.
-class DBGrid : public QTableView, public ControleDados {
+class DBGrid : public GradeDigitavel, public ControleDados {
     Q_OBJECT
 public:
     struct Coluna {
@@ -255,7 +276,8 @@ public:
     // new row (details of a master row: the link fields come from it).
     void DefinirEditavel(bool editavel);
     bool Editavel() const { return m_editavel; }
-    // Writes a cell typed by the user; false when refused.
+    // Writes a cell typed by the user; false when refused (a date or a
+    // number that is none is refused with its message).
     bool GravarCelula(int linha, int coluna, const QString& texto);
     // Moves the selection to a cell (the blank line counts).
     void IrPara(int linha, int coluna);

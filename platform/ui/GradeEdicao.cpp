@@ -308,7 +308,7 @@ bool DelegadoEdicao::eventFilter(QObject* editor, QEvent* e)
 
 // ---- GradeEdicao
 
-GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : QTableView(pai), m_modelo(&modelo)
+GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : GradeDigitavel(pai), m_modelo(&modelo)
 {
     montar();
     verticalHeader()->setFixedWidth(14);
@@ -316,7 +316,7 @@ GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : QTableView(pai), 
 }
 
 GradeEdicao::GradeEdicao(db::Dataset& ds, const QList<ColunaEdicao>& colunas, QWidget* pai)
-    : QTableView(pai), m_modelo(new ModeloEdicao(ds, colunas, ComportamentoEdicao{true, true, false, 2}, this))
+    : GradeDigitavel(pai), m_modelo(new ModeloEdicao(ds, colunas, ComportamentoEdicao{true, true, false, 2}, this))
 {
     montar();
     verticalHeader()->hide();
@@ -385,29 +385,6 @@ void GradeEdicao::DescartarEdicao()
     if (!editor) return;
     m_manterEditor = false;
     QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-}
-
-void GradeEdicao::commitData(QWidget* editor)
-{
-    // A message box shown while the cell is written takes the focus from
-    // the editor, which would write it again.
-    if (m_confirmando) return;
-    m_confirmando = true;
-    QTableView::commitData(editor);
-    m_confirmando = false;
-    m_manterEditor = m_modelo->recusou();
-}
-
-void GradeEdicao::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    if (m_confirmando) return;
-    if (m_manterEditor) {
-        // Refused: the typing stays for the clerk to correct.
-        m_manterEditor = false;
-        if (editor) editor->setFocus();
-        return;
-    }
-    QTableView::closeEditor(editor, hint);
 }
 
 bool GradeEdicao::teclaDeTexto(const QKeyEvent* e)

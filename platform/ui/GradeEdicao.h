@@ -17,6 +17,7 @@
 // A grid whose rows are typed into by themselves starts a row when the
 // clerk types into it while it has none (its first column takes the key).
 #include "platform/db/Dataset.h"
+#include "platform/ui/ControlesDados.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -121,7 +122,7 @@ private:
     QStringList m_itens;
 };
 
-class GradeEdicao : public QTableView {
+class GradeEdicao : public GradeDigitavel {
     Q_OBJECT
 public:
     // Over a model the window keeps (editing through the window).
@@ -162,8 +163,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
-    void commitData(QWidget* editor) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool valorRecusado() const override { return m_modelo->recusou(); }
 
 private:
     void montar();
@@ -171,8 +171,6 @@ private:
     static bool teclaDeTexto(const QKeyEvent* e);
     ModeloEdicao* m_modelo;
     bool m_voltando = false;
-    bool m_confirmando = false;   // a cell being written
-    bool m_manterEditor = false;  // its value was refused: the editor stays
 };
 
 // The navigator of an editable grid: the buttons asked for, each named by

@@ -106,6 +106,30 @@ TYPED_TEST(DigitacaoConhecimento, YesterdaysDocumentIsTypedAndRemBillsTheSender)
     // The sender pays every instalment.
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Cliente = '00001'"), {chave}), 1);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Cliente <> '00001'"), {chave}), 0);
+
+    // The instalment's due date typed as digits in its cell; a day that
+    // does not exist is refused and stays in the cell.
+    ui::DBGrid* car = t.w->DBGCAR();
+    car->setFocus();
+    car->setCurrentIndex(car->model()->index(0, 3));
+    const auto digitarCelula = [car](const QString& texto) {
+        for (QChar c : texto) {
+            QWidget* alvo = car->indexWidget(car->currentIndex());
+            janelateste::tecla(alvo ? alvo : car, 0, Qt::NoModifier, QString(c));
+        }
+        janelateste::tecla(car->indexWidget(car->currentIndex()), Qt::Key_Return);
+        QTest::qWait(20);   // the cell is written once the key has been handled
+    };
+    digitarCelula(QStringLiteral("14012027"));
+    EXPECT_EQ(t.valor(QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave = ?"), {chave}).toDate(), QDate(2027, 1, 14));
+    car->setCurrentIndex(car->model()->index(0, 3));
+    digitarCelula(QStringLiteral("31022027"));
+    EXPECT_EQ(t.respostas.textos(), QStringList{QStringLiteral("\"31022027\" não é uma data válida.")});
+    auto* editor = qobject_cast<QLineEdit*>(car->indexWidget(car->currentIndex()));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("31022027"));
+    EXPECT_EQ(t.valor(QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave = ?"), {chave}).toDate(), QDate(2027, 1, 14));
+    janelateste::tecla(editor, Qt::Key_Escape);
 }
 
 TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateOrNoListValueIsRefusedAndStays)
