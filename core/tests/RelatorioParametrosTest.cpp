@@ -202,7 +202,12 @@ TEST_F(JanelaRelatorio, PeriodoDigitadoDepoisDeTabEExecutarComOQueFoiDigitado)
     j.FicaAbertaComNF62 = false;
     ASSERT_TRUE(janelateste::Abrir(j));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    // Tab through a date without typing leaves it (not on to its month).
     j.DTPInicio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(j.DTPInicio, Qt::Key_Tab);
+    ASSERT_TRUE(j.DTPFinal->hasFocus());
+    QTest::keyClick(j.DTPFinal, Qt::Key_Backtab);
+    ASSERT_TRUE(j.DTPInicio->hasFocus());
     QTest::keyClicks(j.DTPInicio, QStringLiteral("01032027"));
     QTest::keyClick(j.DTPInicio, Qt::Key_Tab);
     ASSERT_TRUE(j.DTPFinal->hasFocus());

@@ -265,6 +265,19 @@ bool DBEdit::TomarDigitacao(QString& recusa)
     return true;
 }
 
+void DBEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (dataSemMascara() && !m_digitando && e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+bool DBEdit::dataSemMascara() const
+{
+    const db::Field* f = Campo();
+    return f && (f->DataType() == db::FieldType::Date || f->DataType() == db::FieldType::DateTime) && inputMask().isEmpty();
+}
+
 void DBEdit::DesfazerDigitacao()
 {
     // What was written while typing (a number) goes back too.
@@ -448,7 +461,9 @@ void DBEdit::Ler()
     if (atual != t && !(t.isEmpty() && soLiterais)) {
         const int pos = cursorPosition();
         setText(t);
-        setCursorPosition(std::min<int>(pos, int(t.size())));
+        // A date shown in the box the clerk is in is typed over whole.
+        if (hasFocus() && dataSemMascara()) selectAll();
+        else setCursorPosition(std::min<int>(pos, int(t.size())));
     }
     setReadOnly(!podeEditar());
     if (f && f->Size() > 0 && f->DataType() == db::FieldType::Text && inputMask().isEmpty()) setMaxLength(f->Size());

@@ -120,9 +120,16 @@ public:
     bool TomarDigitacao(QString& recusa) override;
     void DesfazerDigitacao() override;
 
+protected:
+    // A date box entered by the keyboard or by the window (a new row puts
+    // the focus there), or given a new date while the clerk is in it, has
+    // its date selected: the digits typed replace it.
+    void focusInEvent(QFocusEvent* e) override;
+
 private:
     // The field takes a typed value (a date or a number) rather than text.
     bool campoDeValor() const;
+    bool dataSemMascara() const;
     bool m_digitando = false;        // typing of a date or number not taken yet
     QVariant m_antes;                // the field's value when the typing began
     // The text typed without the mask's fixed characters.

@@ -399,6 +399,14 @@ private:
         const QString texto = k->text();
         const bool digito = !comando && texto.size() == 1 && texto.at(0).isDigit();
         const bool separador = !comando && texto.size() == 1 && QStringLiteral("/.-").contains(texto.at(0));
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            // Tab takes the date and leaves the field, as in every other
+            // box (the field would go on to its next part, and the digits
+            // typed next would land there).
+            if (!concluir(d)) return true;
+            if (d->sectionCount() > 0) d->setCurrentSectionIndex(k->key() == Qt::Key_Tab ? d->sectionCount() - 1 : 0);
+            return false;
+        }
         auto it = m_datas.find(d);
         if (it == m_datas.end()) {
             if (!digito) return false;
@@ -431,8 +439,6 @@ private:
         case Qt::Key_Escape:
             desfazer(d);
             return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // The date is taken before the key moves on; a date that does
@@ -501,10 +507,11 @@ private:
         if (it == m_datas.cend() || !f || !caixa) return;
         const QString t = textoSessao(*it, *f);
         const int k = int(it->primeiro + it->digitos.size());
-        // The field's own reading of a text it cannot take would put a
-        // date of its choosing in place of the typing.
+        // The field's own reading of a text it cannot take (on a change of
+        // the text or of the caret's section) would put a date of its
+        // choosing in place of the typing.
+        const QSignalBlocker bloqueio(caixa);
         if (caixa->text() != t) {
-            const QSignalBlocker bloqueio(caixa);
             const QPointer<const QValidator> validador(caixa->validator());
             caixa->setValidator(nullptr);
             caixa->setText(t);

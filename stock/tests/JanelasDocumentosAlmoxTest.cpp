@@ -320,7 +320,8 @@ TYPED_TEST(JanelasDocAlmox, LinesStartedByTypingTheirCodeAndASectorPickedOutside
     ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
     clicarAlmox(s, s.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
     ASSERT_TRUE(s.DBEData->hasFocus());
-    s.DBEData->selectAll();
+    // The new exit shows today: the digits typed replace it.
+    EXPECT_EQ(s.DBEData->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     janelateste::digitar(s.DBEData, QStringLiteral("09032026"));
     janelateste::tecla(s.DBEData, Qt::Key_Tab);
     EXPECT_EQ(s.TSaida.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 9));
@@ -361,7 +362,6 @@ TYPED_TEST(JanelasDocAlmox, LinesStartedByTypingTheirCodeAndASectorPickedOutside
     ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
     clicarAlmox(e, e.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
     ASSERT_TRUE(e.DBEData->hasFocus());
-    e.DBEData->selectAll();
     janelateste::digitar(e.DBEData, QStringLiteral("100326"));
     janelateste::tecla(e.DBEData, Qt::Key_Return);
     EXPECT_EQ(e.TEntrada.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 10));
