@@ -1,5 +1,6 @@
 #include "platform/ui/Digitacao.h"
 
+#include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/Mensagens.h"
 
@@ -671,6 +672,17 @@ private:
             c->setCurrentIndex(i);
             emit c->activated(i);
             emit c->textActivated(c->itemText(i));
+            // The pause between keys is the clerk's: the time the item
+            // chosen took to be written (a field that reloads other lists)
+            // does not end the search.
+            if (auto it = m_procuras.find(c); it != m_procuras.end()) it->desde.restart();
+        }
+        // A list of a record's field that no item starts with what was typed
+        // says so, rather than leave the clerk believing the key was taken;
+        // the next key starts a new search.
+        if (i < 0 && dynamic_cast<ControleDados*>(c)) {
+            const QString digitado = m_procuras.take(c).texto;
+            MessageDlg(MensagemForaDaLista(digitado), TipoMensagem::Aviso, {Botao::OK});
         }
         return true;
     }

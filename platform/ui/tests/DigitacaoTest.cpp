@@ -263,6 +263,54 @@ TEST(Digitacao, AListGoesToTheItemTypedWithoutRegardToAccentsOrCase)
     EXPECT_EQ(lista->currentText(), QStringLiteral("São Carlos"));
 }
 
+// A list of a record's field (fixed items or a lookup) that no item starts
+// with what was typed says so, the field keeping its item; the next keys
+// start a new search.
+TEST(Digitacao, ARecordsListSaysWhenNoItemStartsWithWhatIsTyped)
+{
+    ui::InstalarDigitacao();
+    RespostasRoteirizadas respostas;
+    const QStringList cidades = {"Santos", "São Carlos", "São Paulo", "Socorro"};
+    db::MemoryDataset ds;
+    ds.AddField(QStringLiteral("Cidade"), db::FieldType::Text, 20);
+    ds.CreateDataSet();
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("Cidade")).SetAsString(QStringLiteral("Santos"));
+    ds.Post();
+    db::MemoryDataset tabela;
+    tabela.AddField(QStringLiteral("Nome"), db::FieldType::Text, 20);
+    tabela.CreateDataSet();
+    for (const QString& c : cidades) {
+        tabela.Insert();
+        tabela.FieldByName(QStringLiteral("Nome")).SetAsString(c);
+        tabela.Post();
+    }
+    ui::FonteDados fonte(&ds, true);
+    for (int tipo = 0; tipo < 2; ++tipo) {
+        SCOPED_TRACE(tipo == 0 ? "itens fixos" : "pesquisa");
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Cidade")).SetAsString(QStringLiteral("Santos"));
+        ds.Post();
+        QComboBox* lista = tipo == 0
+            ? static_cast<QComboBox*>(new ui::DBComboBox(&fonte, QStringLiteral("Cidade"), cidades, ui::DBComboBox::Entrada::SoLista))
+            : new ui::DBLookupComboBox(&fonte, QStringLiteral("Cidade"), &tabela, QStringLiteral("Nome"), QStringLiteral("Nome"));
+        Janela j(lista);
+        j.outro->setFocus();
+        lista->setFocus(Qt::TabFocusReason);
+        respostas.limpar();
+        janelateste::digitar(lista, QStringLiteral("x"));
+        EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"x\" não é um valor da lista.")});
+        EXPECT_EQ(lista->currentText(), QStringLiteral("Santos"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Cidade")).AsString(), QStringLiteral("Santos"));
+        respostas.limpar();
+        janelateste::digitar(lista, QStringLiteral("sao p"));
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+        EXPECT_EQ(lista->currentText(), QStringLiteral("São Paulo"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Cidade")).AsString(), QStringLiteral("São Paulo"));
+        if (ds.state() != db::State::Browse) ds.Post();
+    }
+}
+
 TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
 {
     ui::InstalarDigitacao();
