@@ -30,7 +30,35 @@ using ui::DBNavigator;
 
 namespace {
 
-class DigitacaoCadastros : public BancoCadastros {
+// The registers' window on its data module, as the program opens it; closed
+// with the edit of the dataset named `emEdicao` given up.
+struct JanelaCadastros {
+    void abrir(db::Database& d)
+    {
+        dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
+        DataModule1 = dm.get();
+        InstalarRegras(*dm);
+        dm->DataModule1Create();
+        w = std::make_unique<TFCadastros>();
+        w->resize(1350, 680);
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    void fechar(const QString& emEdicao)
+    {
+        if (db::Dataset* ds = dm ? dm->Dataset(emEdicao) : nullptr; w && ds && ds->Active() && ds->state() != db::State::Browse)
+            ds->Cancel();
+        w.reset();
+        DataModule1 = nullptr;
+        dm.reset();
+        direitos::DefinirFonte({});
+        config::DefinirPastaTrabalho({});
+    }
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TFCadastros> w;
+};
+
+class DigitacaoCadastros : public BancoCadastros, public JanelaCadastros {
 protected:
     void SetUp() override
     {
@@ -46,23 +74,11 @@ protected:
         exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
         exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, UF, CCorrente, Bloqueio) "
                             "VALUES ('00001', 'ALFA LTDA', 'J', '11.222.333/0001-81', 'SP', 'F', 'F')"));
-        dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
-        DataModule1 = dm.get();
-        InstalarRegras(*dm);
-        dm->DataModule1Create();
-        w = std::make_unique<TFCadastros>();
-        w->resize(1350, 680);
-        ASSERT_TRUE(janelateste::Abrir(*w));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        abrir(d);
     }
     void TearDown() override
     {
-        if (w && dm->TClientes.Active() && dm->TClientes.state() != db::State::Browse) dm->TClientes.Cancel();
-        w.reset();
-        DataModule1 = nullptr;
-        dm.reset();
-        direitos::DefinirFonte({});
-        config::DefinirPastaTrabalho({});
+        fechar(QStringLiteral("TClientes"));
         BancoCadastros::TearDown();
     }
     void novoCliente(const QString& tipo)
@@ -88,8 +104,6 @@ protected:
     QWidget* foco() const { return QApplication::focusWidget(); }
     void tab() { QTest::keyClick(foco(), Qt::Key_Tab); }
 
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TFCadastros> w;
     RespostasRoteirizadas respostas;
 };
 
@@ -190,7 +204,7 @@ TEST_F(DigitacaoCadastros, ABankAccountDescriptionIsStoredAsTyped)
 // the post button while the description's suggestions are still open: two
 // rows, each with its own description and account (on every back-end).
 template <class B>
-class OperacoesDigitadas : public BancoCadastrosEm<B> {
+class OperacoesDigitadas : public BancoCadastrosEm<B>, public JanelaCadastros {
 protected:
     void SetUp() override
     {
@@ -200,23 +214,11 @@ protected:
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
         perfil::Iniciar(0);
         this->exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
-        dm = std::make_unique<TDataModule1>(this->d, this->d, bd::TipoBanco::Standard);
-        DataModule1 = dm.get();
-        InstalarRegras(*dm);
-        dm->DataModule1Create();
-        w = std::make_unique<TFCadastros>();
-        w->resize(1350, 680);
-        ASSERT_TRUE(janelateste::Abrir(*w));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        this->abrir(this->d);
     }
     void TearDown() override
     {
-        if (w && dm->TOperacoes.Active() && dm->TOperacoes.state() != db::State::Browse) dm->TOperacoes.Cancel();
-        w.reset();
-        DataModule1 = nullptr;
-        dm.reset();
-        direitos::DefinirFonte({});
-        config::DefinirPastaTrabalho({});
+        this->fechar(QStringLiteral("TOperacoes"));
         BancoCadastrosEm<B>::TearDown();
     }
     void clicar(QWidget* c) { QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, c->mapTo(w.get(), c->rect().center())); }
@@ -228,8 +230,6 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), c) << nome;
         janelateste::digitar(c, texto);
     }
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TFCadastros> w;
 };
 TYPED_TEST_SUITE(OperacoesDigitadas, bancoteste::Todos);
 
