@@ -262,7 +262,7 @@ void TFPermissoes::montar()
         m->setObjectName(QStringLiteral("CB") + campo + QString::number(c.coluna));
         if (c.dica) m->setToolTip(QString::fromUtf8(c.dica));
         // Two boxes on one column show the same value at once.
-        connect(m, &QCheckBox::clicked, m_fonte, &ui::FonteDados::Atualizar);
+        connect(m, &QCheckBox::clicked, m_fonte, [this] { m_fonte->Atualizar(); });
         lPerm->addWidget(m, linhas[c.coluna]++, c.coluna - 1);
         m_marcas.insert(campo, m);
     }

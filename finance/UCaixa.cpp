@@ -289,7 +289,6 @@ void TFLan_Caixa::montarTela()
     er->setObjectName(QStringLiteral("DBCBER"));
     rotulado(QString(), er);
     painel->addLayout(linha);
-    for (ui::DBEdit* e : {data, competencia, valor}) e->TextoParcial = true;
     for (ui::DBEdit* e : {data, competencia}) {
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             // A date left empty while typing a row is today.

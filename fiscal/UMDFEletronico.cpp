@@ -185,7 +185,7 @@ void TFMDFEletronico::montarTela()
     celula(1, 1, QStringLiteral("Tara"), edit("TaraPrincipal"));
     celula(1, 2, QStringLiteral("Condutor"), edit("Condutor"));
     celula(1, 3, QStringLiteral("CPF"), edit("CPF"));
-    DBCBUF = new ui::DBComboBox(fonte, QStringLiteral("UF"), registrations::UFs(), false, this);
+    DBCBUF = new ui::DBComboBox(fonte, QStringLiteral("UF"), registrations::UFs(), ui::DBComboBox::Entrada::SoLista, this);
     DBCBUF->setObjectName(QStringLiteral("DBCBUF"));
     celula(2, 0, QStringLiteral("UF"), DBCBUF);
     DBLCBCidade = new ui::DBLookupComboBox(fonte, QStringLiteral("IBGECidade"), &TMunicipiosIBGE,
@@ -204,7 +204,6 @@ void TFMDFEletronico::montarTela()
     celula(5, 1, QStringLiteral("Pagante (pedagio)"), edit("PedagioPagamento"));
     celula(5, 2, QStringLiteral("Documento (pedagio)"), edit("PedagioComprovante"));
     auto* valor = edit("PedagioValor");
-    valor->TextoParcial = true;
     celula(5, 3, QStringLiteral("Valor (pedagio)"), valor);
     for (int c = 0; c < 4; ++c) grade->setColumnStretch(c, 1);
     geral->addLayout(grade);

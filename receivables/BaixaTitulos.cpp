@@ -13,6 +13,7 @@
 #include "receivables/TitulosReceber.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace receivables {
@@ -218,6 +219,11 @@ Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaVal
 
 std::optional<Currency> LerValorDigitado(const QString& texto)
 {
+    // The currency sign of the amounts the dialogs show may stand in front;
+    // any other letter or sign makes the text no amount ("5,5a" is refused,
+    // not read as 5,50).
+    static const QRegularExpression valor(QStringLiteral("^\\s*-?\\s*(R\\$)?[\\s\\d.,]*$"));
+    if (!valor.match(texto).hasMatch()) return std::nullopt;
     const QString t = digitosESeparadores(texto);
     const int ultimo = int(qMax(t.lastIndexOf(u','), t.lastIndexOf(u'.')));
     QString inteiro = t, fracao;

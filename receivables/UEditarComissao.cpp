@@ -17,7 +17,6 @@ TFEditarComissao::TFEditarComissao(ui::FonteDados* fonte, QWidget* parent) : QDi
     dbedtComissao = new ui::DBEdit(fonte, QStringLiteral("ComissVendedor"), this);
     dbedtComissao->setObjectName(QStringLiteral("dbedtComissao"));
     // What is typed stays in the box until "Ok" checks it.
-    dbedtComissao->TextoParcial = true;
     l->addWidget(dbedtComissao);
     auto* botoes = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("Ok"), this);

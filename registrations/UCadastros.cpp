@@ -196,7 +196,9 @@ QWidget* montarCampos(FonteDados* fonte, const QList<Linha>& linhas, QWidget* pa
                 break;
             case Campo::Lista:
             case Campo::ListaLivre:
-                w = new DBComboBox(fonte, c.campo, c.itens, c.tipo == Campo::ListaLivre, painel);
+                w = new DBComboBox(fonte, c.campo, c.itens,
+                                   c.tipo == Campo::ListaLivre ? DBComboBox::Entrada::TextoLivre : DBComboBox::Entrada::SoLista,
+                                   painel);
                 break;
             case Campo::Pesquisa:
                 w = new DBLookupComboBox(fonte, c.chave, DatasetCadastro(c.lista), c.chaveLista, c.exibir, painel);

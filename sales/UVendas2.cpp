@@ -475,7 +475,7 @@ void TFVendas2::montarTela()
         return c;
     };
     auto fixa = [&](const QString& nome, const QString& campo, const QStringList& itens, int lin, int col, int span = 1) {
-        auto* c = new DBComboBox(dv, campo, itens, true, cab);
+        auto* c = new DBComboBox(dv, campo, itens, DBComboBox::Entrada::CompletaNaLista, cab);
         c->setObjectName(nome);
         c->installEventFilter(this);
         g->addWidget(c, lin, col, 1, span);
@@ -704,6 +704,8 @@ void TFVendas2::montarTela()
         return true;
     };
     m_dbgNotas->installEventFilter(this);
+    connect(m_dbgNotas, &ui::GradeEdicao::saiu, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { DBGNotasExit(); }, Qt::QueuedConnection); });
     ln->addWidget(m_dbgNotas);
     meio->addWidget(gbNotas, 1);
     auto* gbCAR = new QGroupBox(QStringLiteral("CAR"), this);
@@ -1517,14 +1519,7 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
             QMetaObject::invokeMethod(m_eEmissao, [this] { m_eEmissao->setFocus(); }, Qt::QueuedConnection);
         }
     } else if (e->type() == QEvent::FocusOut) {
-        if (o == m_dbgNotas) {
-            // A cell's editor takes the focus inside the grid: that is no exit.
-            QMetaObject::invokeMethod(this, [this] {
-                QWidget* foco = QApplication::focusWidget();
-                if (foco && (foco == m_dbgNotas || m_dbgNotas->isAncestorOf(foco))) return;
-                DBGNotasExit();
-            }, Qt::QueuedConnection);
-        } else if (nome == u"DBEDocumento" || nome == u"DBEManifesto") {
+        if (nome == u"DBEDocumento" || nome == u"DBEManifesto") {
             if (!EDocumentoExit()) return false;
         } else if (nome == u"DBEEmissao" || nome == u"DBETpRecebimento" || nome.startsWith(u"DBECod")) {
             EEmissaoExit();

@@ -6,7 +6,6 @@
 #include "stock/DocumentoAlmoxarifado.h"
 #include "stock/UProdutosAlmoxarifado.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -213,12 +212,7 @@ ui::DBEdit* JanelaDocumentoAlmoxarifado::Quadro::somenteLeitura(const char* nome
     return e;
 }
 
-ui::DBEdit* JanelaDocumentoAlmoxarifado::Quadro::data(const char* nome)
-{
-    ui::DBEdit* e = campo(nome);
-    e->TextoParcial = true;
-    return e;
-}
+ui::DBEdit* JanelaDocumentoAlmoxarifado::Quadro::data(const char* nome) { return campo(nome); }
 
 ui::DBLookupComboBox* JanelaDocumentoAlmoxarifado::Quadro::lista(const char* nome, db::Table& t, const char* chaveLista,
                                                                  const char* exibir)
@@ -327,11 +321,8 @@ ui::DBGrid* JanelaDocumentoAlmoxarifado::montarLista(QVBoxLayout* geral, const c
 void JanelaDocumentoAlmoxarifado::gerarAoSairDasLinhas(std::function<void()> gerar)
 {
     m_gerar = std::move(gerar);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* de, QWidget* para) {
-        if (!m_linhasMexidas || !de || !DBGItens) return;
-        const bool saiu = (de == DBGItens || DBGItens->isAncestorOf(de)) && para != DBGItens &&
-                          !(para && DBGItens->isAncestorOf(para));
-        if (saiu) m_gerar();
+    connect(DBGItens, &ui::GradeEdicao::saiu, this, [this] {
+        if (m_linhasMexidas) m_gerar();
     });
 }
 

@@ -168,7 +168,6 @@ void TFBalancoInventario::montar()
     chave->setFocusPolicy(Qt::NoFocus);
     DBEData = new ui::DBEdit(fonte, QStringLiteral("Data"), quadro);
     DBEData->setObjectName(QStringLiteral("DBEData"));
-    DBEData->TextoParcial = true;
     // Leaving the date posts the head.
     connect(DBEData, &QLineEdit::editingFinished, this, [this] {
         if (EmEdicao(TInventario)) Gravar();

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -292,6 +291,12 @@ void TFFormula01::montar(bool servico)
                          C{QStringLiteral("Percentual"), QStringLiteral("Percentual"), 80}},
                         "DBGProdutos");
     DBGMateriaPrima->Modelo()->AoDigitar = [](const QString&, const QString& t) { return t.toUpper(); };
+    // The percentages are checked once the focus has gone to another control.
+    connect(DBGProdutos, &ui::GradeEdicao::saiu, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_fechado) VerificarPercentual();
+        });
+    });
 
     // Enter past the last column.
     auto ultimaLinhaTemProduto = [](db::Dataset& d) {
@@ -362,14 +367,6 @@ bool TFFormula01::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && (o == DBGMateriaPrima || o == DBGProdutos)) GradeProduto = static_cast<QWidget*>(o);
     if (e->type() == QEvent::FocusIn && (o == DBGFuncionarios || o == DBGMaquinas)) GradeProduto = nullptr;
-    if (e->type() == QEvent::FocusOut && o == DBGProdutos) {
-        const auto motivo = static_cast<QFocusEvent*>(e)->reason();
-        // A box or lookup opened over the grid is no exit.
-        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason && !m_fechado)
-            QTimer::singleShot(0, this, [this] {
-                if (!m_fechado && !DBGProdutos->hasFocus()) VerificarPercentual();
-            });
-    }
     return QDialog::eventFilter(o, e);
 }
 

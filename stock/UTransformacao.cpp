@@ -409,7 +409,6 @@ void TFTransformacao::montar()
         return e;
     };
     auto* eData = edit("Data", "DBEData");
-    eData->TextoParcial = true;
     m_camposCabecalho << campo(QStringLiteral("Data"), eData, 85);
     auto* eProduto = edit("Formula", "DBEFormula", true);
     campo(QStringLiteral("Produto"), eProduto, 90);
@@ -420,7 +419,8 @@ void TFTransformacao::montar()
     auto* eDocumento = edit("Documento", "DBEDocumento", true);
     m_camposCabecalho << campo(QStringLiteral("Documento"), eDocumento, 70);
     auto* cbTipo = new ui::DBComboBox(m_fonte.get(), QStringLiteral("Tipo"),
-                                      {QStringLiteral("Manipulação"), QStringLiteral("Produção")}, false, gbCab);
+                                      {QStringLiteral("Manipulação"), QStringLiteral("Produção")},
+                                      ui::DBComboBox::Entrada::SoLista, gbCab);
     cbTipo->setObjectName(QStringLiteral("DBCBTipo"));
     campo(QStringLiteral("Tipo"), cbTipo, 100);
     auto* eQtd = edit("Quantidade", "DBEQuantidade");
@@ -564,6 +564,12 @@ void TFTransformacao::montarGrades()
             return false;
         };
     };
+    // Leaving a stock grid for another control costs the order again.
+    for (ui::GradeEdicao* g : {DBGMateriaPrima, DBGProdutoAcabado})
+        connect(g, &ui::GradeEdicao::saiu, this, [this] {
+            if (producao::CustoProducao && !OrdemAtual().isEmpty())
+                acao([this] { producao::CustoProducao(m_banco, OrdemAtual()); });
+        });
     DBGMateriaPrima->UltimaEnter = perfil::Ativo(3) ? 8 : 7;
     DBGMateriaPrima->FimDaLinha = fimEstoque(DBGMateriaPrima, TMateriaPrima, [this] { DBGProdutoAcabado->setFocus(); });
     DBGProdutoAcabado->FimDaLinha = fimEstoque(DBGProdutoAcabado, TProdutoAcabado, [this] {
@@ -1019,12 +1025,6 @@ bool TFTransformacao::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut && o
         && (o->objectName() == u"DBELote" || o->objectName() == u"DBERendimento"))
         ProporLote();
-    if (e->type() == QEvent::FocusOut && (o == DBGMateriaPrima || o == DBGProdutoAcabado)) {
-        const auto motivo = static_cast<QFocusEvent*>(e)->reason();
-        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason && producao::CustoProducao
-            && !OrdemAtual().isEmpty())
-            acao([this] { producao::CustoProducao(m_banco, OrdemAtual()); });
-    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         auto* w = qobject_cast<QWidget*>(o);

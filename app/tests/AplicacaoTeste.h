@@ -7,6 +7,7 @@
 // when set, for people to look at.
 #include "app/Fiacao.h"
 #include "core/BancoDados.h"
+#include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/MenuConfiguracoes.h"
@@ -17,6 +18,7 @@
 #include "core/USenha.h"
 #include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/Aplicacao.h"
+#include "platform/ui/JanelaMDI.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +26,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleFactory>
@@ -31,6 +36,7 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -166,6 +172,102 @@ protected:
         }
     }
 
+    // Dialogs opened modally while `acao` runs: `testar` sees each while it
+    // is shown (the first as `nome`, any it opens in turn as
+    // "nome/Class"), then it is closed. A command that opens dialogs
+    // without end is named in `semFim`.
+    void comVigia(const QString& nome, const std::function<void()>& acao,
+                  const std::function<void(QWidget*, const QString&)>& testar)
+    {
+        QSet<QWidget*> vistos;
+        QTimer vigia;
+        vigia.setInterval(20);
+        bool ocupado = false;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (ocupado) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || vistos.contains(modal) || !modal->isVisible()) return;
+            ocupado = true;
+            vistos.insert(modal);
+            const QPointer<QWidget> m(modal);
+            const QString qual = vistos.size() == 1 ? nome : nome + u'/' + QString::fromLatin1(modal->metaObject()->className());
+            if (vistos.size() > 8) semFim << nome;
+            else testar(modal, qual);
+            if (m) {
+                if (auto* d = qobject_cast<QDialog*>(m.data())) d->reject();
+                else m->close();
+            }
+            ocupado = false;
+        });
+        vigia.start();
+        acao();
+        vigia.stop();
+    }
+
+    void fecharFilhas(const QString& nome = {})
+    {
+        // A window closed by itself (its work done) takes its frame with it.
+        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            if (QWidget* w = s->widget(); w && w->close()) {
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (p && p->isVisible() && !p->widget()) molduraVazia << nome;
+            }
+        }
+        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
+            const QPointer<QMdiSubWindow> p(s);
+            s->close();
+            QApplication::processEvents();
+            if (p) delete p.data();
+        }
+        QApplication::processEvents();
+    }
+
+    // Every window of the main menu's catalogue, then every other window
+    // the subsystems register for their buttons, opened as the program
+    // opens it; `testar` sees each (an MDI child in its subwindow, a dialog
+    // while it is shown) before it is closed. The windows seen are named in
+    // `abertas`, the commands that opened none in `semJanela`.
+    void cadaJanela(const std::function<void(QWidget*, const QString&)>& testar)
+    {
+        const auto ver = [&](QWidget* w, const QString& nome) {
+            abertas.insert(nome);
+            testar(w, nome);
+        };
+        QSet<QString> feitos;
+        for (const menu::Comando& c : menu::Catalogo()) {
+            if (c.tipo == menu::Tipo::Nada || !comandos::Registrado(c.abre) || feitos.contains(c.abre)) continue;
+            feitos.insert(c.abre);
+            const int antes = int(abertas.size());
+            comVigia(c.abre, [&] {
+                if (QWidget* w = menu::Executar(*principal, c)) ver(w, c.abre);
+            }, ver);
+            if (int(abertas.size()) == antes) semJanela << c.abre;
+            fecharFilhas(c.abre);
+        }
+        for (const QString& nome : comandos::JanelasRegistradas()) {
+            if (feitos.contains(nome)) continue;
+            feitos.insert(nome);
+            comVigia(nome, [&] {
+                QWidget* w = comandos::CriarJanela(nome);
+                if (!w) return;
+                if (auto* d = qobject_cast<QDialog*>(w)) {
+                    const QPointer<QDialog> viva(d);
+                    d->exec();
+                    delete viva.data();
+                    return;
+                }
+                ui::AbrirNaAreaMDI(principal->mdiArea(), w);
+                ver(w, nome);
+            }, ver);
+            fecharFilhas(nome);
+        }
+    }
+
+    QSet<QString> abertas;
+    QStringList semJanela, semFim;
+    QStringList molduraVazia;   // windows that, closed, left their frame empty
     QTemporaryDir tmp;
     std::unique_ptr<TFMenuPrincipal> principal;
     std::unique_ptr<TFSenha> senha;

@@ -207,7 +207,7 @@ protected:
     void examinar(QWidget* janela, const QString& nome)
     {
         if (!janela) return;
-        abertas.insert(nome);
+        this->abertas.insert(nome);
         QWidget* topo = janela->window();
         topo->activateWindow();
         (void)QTest::qWaitForWindowExposed(topo, 1000);
@@ -224,126 +224,46 @@ protected:
         this->fotografar(mdi ? static_cast<QWidget*>(principal.get()) : janela, nome);
     }
 
-    // Dialogs opened modally while `acao` runs are looked over and closed.
-    void comVigia(const QString& nome, const std::function<void()>& acao)
-    {
-        QSet<QWidget*> vistos;
-        QTimer vigia;
-        vigia.setInterval(20);
-        bool ocupado = false;
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            if (ocupado) return;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || vistos.contains(modal) || !modal->isVisible()) return;
-            ocupado = true;
-            vistos.insert(modal);
-            const QPointer<QWidget> m(modal);
-            const QString qual = vistos.size() == 1 ? nome : nome + u'/' + QString::fromLatin1(modal->metaObject()->className());
-            if (vistos.size() > 8) {
-                achados.append({nome, QStringLiteral("janela"), QStringLiteral("abre diálogos sem fim")});
-            } else {
-                examinar(modal, qual);
-            }
-            if (m) {
-                if (auto* d = qobject_cast<QDialog*>(m.data())) d->reject();
-                else m->close();
-            }
-            ocupado = false;
-        });
-        vigia.start();
-        acao();
-        vigia.stop();
-    }
-
-    void fecharFilhas(const QString& nome = {})
-    {
-        // A window closed by itself (its work done) takes its frame with it.
-        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
-            const QPointer<QMdiSubWindow> p(s);
-            if (QWidget* w = s->widget(); w && w->close()) {
-                QApplication::processEvents();
-                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                if (p && p->isVisible() && !p->widget())
-                    achados.append({nome, QStringLiteral("janela"), QStringLiteral("fechada, deixa a moldura vazia")});
-            }
-        }
-        for (QMdiSubWindow* s : principal->mdiArea()->subWindowList()) {
-            const QPointer<QMdiSubWindow> p(s);
-            s->close();
-            QApplication::processEvents();
-            if (p) delete p.data();
-        }
-        QApplication::processEvents();
-    }
-
     void varrer()
     {
         RespostasCautelosas respostas;
         QElapsedTimer relogio;
         relogio.start();
+        const auto olhar = [this](QWidget* w, const QString& nome) { examinar(w, nome); };
         examinar(principal.get(), QStringLiteral("TFMenuPrincipal"));
         // The login window, as the first activation shows it.
         senha->Preparar(QStringLiteral("Standard"));
-        comVigia(QStringLiteral("TFSenha"), [&] { senha->exec(); });
-
-        QSet<QString> feitos;
-        for (const menu::Comando& c : menu::Catalogo()) {
-            if (c.tipo == menu::Tipo::Nada || !comandos::Registrado(c.abre) || feitos.contains(c.abre)) continue;
-            feitos.insert(c.abre);
-            const int antes = int(abertas.size());
-            comVigia(c.abre, [&] {
-                if (QWidget* w = menu::Executar(*principal, c)) examinar(w, c.abre);
-            });
-            if (int(abertas.size()) == antes) semJanela << c.abre;
-            fecharFilhas(c.abre);
-        }
-        // The windows the subsystems open from their own buttons.
-        for (const QString& nome : comandos::JanelasRegistradas()) {
-            if (feitos.contains(nome)) continue;
-            feitos.insert(nome);
-            comVigia(nome, [&] {
-                QWidget* w = comandos::CriarJanela(nome);
-                if (!w) return;
-                if (auto* d = qobject_cast<QDialog*>(w)) {
-                    const QPointer<QDialog> viva(d);
-                    d->exec();
-                    delete viva.data();
-                    return;
-                }
-                ui::AbrirNaAreaMDI(principal->mdiArea(), w);
-                examinar(w, nome);
-            });
-            fecharFilhas(nome);
-        }
+        this->comVigia(QStringLiteral("TFSenha"), [&] { senha->exec(); }, olhar);
+        this->cadaJanela(olhar);
         // Qt's own dialogs the clerk meets: a report's preview, its PDF file
         // choice and the print dialog.
         report::Report relatorio;
         relatorio.title = QStringLiteral("Relatório de teste");
         relatorio.titleBand().height = 10;
         relatorio.titleBand().label(10, 2, 120, 6, QStringLiteral("Relatório de teste - página de exemplo"));
-        comVigia(QStringLiteral("Visualização"), [&] { relatorio.preview(principal.get()); });
-        comVigia(QStringLiteral("QFileDialog Salvar como PDF"), [&] {
+        this->comVigia(QStringLiteral("Visualização"), [&] { relatorio.preview(principal.get()); }, olhar);
+        this->comVigia(QStringLiteral("QFileDialog Salvar como PDF"), [&] {
             QFileDialog d(principal.get(), QStringLiteral("Salvar como PDF"), tmp.path(), QStringLiteral("Arquivos PDF (*.pdf)"));
             d.setAcceptMode(QFileDialog::AcceptSave);
             d.setOption(QFileDialog::DontUseNativeDialog);
             d.exec();
-        });
-        comVigia(QStringLiteral("QPrintDialog"), [&] {
+        }, olhar);
+        this->comVigia(QStringLiteral("QPrintDialog"), [&] {
             QPrinter impressora(QPrinter::HighResolution);
             relatorio.escolherImpressora(impressora, principal.get());
-        });
-        std::printf("[varredura] %lld janelas abertas em %lld ms; %lld achados\n", qlonglong(abertas.size()),
+        }, olhar);
+        for (const QString& nome : this->molduraVazia) achados.append({nome, QStringLiteral("janela"), QStringLiteral("fechada, deixa a moldura vazia")});
+        for (const QString& nome : this->semFim) achados.append({nome, QStringLiteral("janela"), QStringLiteral("abre diálogos sem fim")});
+        std::printf("[varredura] %lld janelas abertas em %lld ms; %lld achados\n", qlonglong(this->abertas.size()),
                     qlonglong(relogio.elapsed()), qlonglong(achados.size()));
         // Commands that ran a routine with no window of its own.
-        std::printf("[varredura] sem janela: %s\n", semJanela.join(u' ').toUtf8().constData());
+        std::printf("[varredura] sem janela: %s\n", this->semJanela.join(u' ').toUtf8().constData());
     }
 
     using aplicacaoteste::Aplicacao<B>::principal;
     using aplicacaoteste::Aplicacao<B>::senha;
     using aplicacaoteste::Aplicacao<B>::tmp;
-    QSet<QString> abertas;
     QHash<QString, QString> titulos;   // each window's caption in its title bar
-    QStringList semJanela;
     QList<varredura::Achado> achados;
 };
 

@@ -11,6 +11,8 @@
 #include "platform/ui/GradeEdicao.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 
@@ -149,6 +151,61 @@ TYPED_TEST(Agenda, RowsAreWrittenThroughWithTheirWriterAndAddressee)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 1);
     t.Carregar(QStringLiteral("ANA"));
     EXPECT_EQ(t.RecordCount(), 1);
+}
+
+// The clerk types into a saved appointment without the edit button: the
+// row's edit starts and takes the text; ✓ clicked while a cell is still
+// being typed posts it with that text, for a saved row and a new one.
+TYPED_TEST(Agenda, TypingIntoASavedRowEditsItAndThePostKeepsTheCellBeingTyped)
+{
+    auto& t = *this;
+    t.linha(QTime(9, 0), QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("Primeira"));
+    t.tabela->Carregar(QStringLiteral("ANA"));
+    TAgenda = t.tabela.get();
+    RespostasRoteirizadas respostas;
+    {
+        TFAgendaAvisos w(*t.tabela, QStringList{QStringLiteral("Todos"), QStringLiteral("ANA")});
+        ASSERT_TRUE(janelateste::Abrir(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ui::GradeEdicao* g = w.DBGrid1();
+        const auto digitar = [g](const QString& texto) {
+            for (QChar c : texto) {
+                QWidget* alvo = g->indexWidget(g->currentIndex());
+                janelateste::tecla(alvo ? alvo : g, 0, Qt::NoModifier, QString(c));
+            }
+        };
+        const auto clicar = [&w](const char* botao) {
+            QWidget* b = w.DBNavigator1()->findChild<QWidget*>(QLatin1String(botao));
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, b->mapTo(&w, b->rect().center()));
+        };
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 1));
+        g->edit(g->currentIndex());   // nothing opens on a saved row outside edit
+        ASSERT_EQ(t.tabela->state(), db::State::Browse);
+        digitar(QStringLiteral("Reunião"));
+        EXPECT_EQ(t.tabela->state(), db::State::Edit);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        digitar(QStringLiteral("Reunião"));
+        clicar("Gravar");
+        EXPECT_EQ(t.tabela->state(), db::State::Browse);
+        // A new row typed and posted with ✓ in the same way.
+        clicar("Incluir");
+        ASSERT_EQ(t.tabela->state(), db::State::Insert);
+        g->setCurrentIndex(g->model()->index(g->Modelo()->linhaAtual(), 0));
+        digitar(QStringLiteral("26/03/2024 10:15"));
+        janelateste::tecla(g->indexWidget(g->currentIndex()), Qt::Key_Return);
+        digitar(QStringLiteral("Segunda"));
+        clicar("Gravar");
+        EXPECT_EQ(t.tabela->state(), db::State::Browse);
+        w.done(QDialog::Accepted);
+    }
+    TAgenda = nullptr;
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 2);
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Descricao = ?"), {QStringLiteral("Reunião")}), 1);
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Descricao = 'Segunda'")), 1);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
@@ -49,6 +50,7 @@ public:
     QComboBox* CBCliente;
     QComboBox* CBTipo;
     int execucoes = 0, previas = 0;
+    QDate fimExecutado;   // the period's end the last run read
     bool falhar = false;
     QStringList condicoes;
     QVariantList valores;
@@ -57,6 +59,7 @@ protected:
     void Rodar() override
     {
         ++execucoes;
+        fimExecutado = Fim();
         if (falhar) throw db::Error(QStringLiteral("no such table: Vendas"));
         condicoes.clear();
         valores.clear();
@@ -188,6 +191,54 @@ TEST_F(JanelaRelatorio, PeriodoDigitadoDepoisDeHome)
     EXPECT_EQ(j.Fim(), QDate(2027, 3, 31));
     EXPECT_TRUE(j.DTPFinal->hasFocus());
     j.close();
+}
+
+// Tab (and Shift+Tab) into a date: the digits typed are a whole date, from
+// the day on. "Executar" clicked runs with what is typed, or, on a date that
+// does not exist, says so and does not run.
+TEST_F(JanelaRelatorio, PeriodoDigitadoDepoisDeTabEExecutarComOQueFoiDigitado)
+{
+    JanelaTeste j;
+    j.FicaAbertaComNF62 = false;
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    // Tab through a date without typing leaves it (not on to its month).
+    j.DTPInicio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(j.DTPInicio, Qt::Key_Tab);
+    ASSERT_TRUE(j.DTPFinal->hasFocus());
+    QTest::keyClick(j.DTPFinal, Qt::Key_Backtab);
+    ASSERT_TRUE(j.DTPInicio->hasFocus());
+    QTest::keyClicks(j.DTPInicio, QStringLiteral("01032027"));
+    QTest::keyClick(j.DTPInicio, Qt::Key_Tab);
+    ASSERT_TRUE(j.DTPFinal->hasFocus());
+    QTest::keyClicks(j.DTPFinal, QStringLiteral("310327"));
+    QTest::keyClick(j.DTPFinal, Qt::Key_Tab);
+    EXPECT_EQ(j.Inicio(), QDate(2027, 3, 1));
+    EXPECT_EQ(j.Fim(), QDate(2027, 3, 31));
+    // Back with Shift+Tab from the next control.
+    QWidget* depois = QApplication::focusWidget();
+    ASSERT_NE(depois, j.DTPFinal);
+    QTest::keyClick(depois, Qt::Key_Backtab);
+    ASSERT_TRUE(j.DTPFinal->hasFocus());
+    QTest::keyClicks(j.DTPFinal, QStringLiteral("15042027"));
+    QTest::keyClick(j.DTPFinal, Qt::Key_Tab);
+    EXPECT_EQ(j.Fim(), QDate(2027, 4, 15));
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+
+    // A date that does not exist, then "Executar" clicked: the message, no run.
+    j.DTPFinal->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(j.DTPFinal, QStringLiteral("31042027"));
+    QTest::mouseClick(j.windowHandle(), Qt::LeftButton, {}, j.BitBtn1->mapTo(&j, j.BitBtn1->rect().center()));
+    QTest::qWait(20);
+    EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"31/04/2027\" não é uma data válida.")});
+    EXPECT_EQ(j.execucoes, 0);
+    EXPECT_TRUE(j.DTPFinal->hasFocus());
+    // Corrected and clicked: the run has the date typed.
+    QTest::keyClick(j.DTPFinal, Qt::Key_Home);
+    QTest::keyClicks(j.DTPFinal, QStringLiteral("30042027"));
+    QTest::mouseClick(j.windowHandle(), Qt::LeftButton, {}, j.BitBtn1->mapTo(&j, j.BitBtn1->rect().center()));
+    EXPECT_EQ(j.execucoes, 1);
+    EXPECT_EQ(j.fimExecutado, QDate(2027, 4, 30));
 }
 
 TEST(TituloPeriodo, PeriodoNoTituloEAFaixaCresceComAsRestricoes)

@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using bancoteste::Todos;
@@ -399,6 +400,62 @@ TYPED_TEST(JanelaCaixa, ClosingOnARefusedRowKeepsTheWindowOnIt)
     QCloseEvent deNovo;
     QCoreApplication::sendEvent(w.get(), &deNovo);
     EXPECT_TRUE(deNovo.isAccepted()) << "without an operation the row is dropped";
+}
+
+// The date typed as digits is taken by Enter and by Tab alike; a date that
+// does not exist and letters in the amount are refused with the message, the
+// typing staying in the box; the row posted holds what was typed.
+TYPED_TEST(JanelaCaixa, DateAndAmountTypedAreTakenByEnterAndTabOrRefused)
+{
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->DBNavigator9->Clicar(ui::DBNavigator::Incluir);
+    QLineEdit* data = this->caixaTexto(*w, "Data");
+    ASSERT_TRUE(data->hasFocus());
+    janelateste::digitar(data, QStringLiteral("10122026"));
+    janelateste::tecla(data, Qt::Key_Return);
+    EXPECT_EQ(this->campo(*w, "Data").AsDate(), QDate(2026, 12, 10));
+    data->setFocus(Qt::BacktabFocusReason);
+    data->selectAll();
+    janelateste::digitar(data, QStringLiteral("11122026"));
+    janelateste::tecla(data, Qt::Key_Tab);
+    EXPECT_EQ(this->campo(*w, "Data").AsDate(), QDate(2026, 12, 11));
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.ultimo().toStdString();
+
+    QLineEdit* competencia = this->caixaTexto(*w, "Competencia");
+    ASSERT_TRUE(competencia->hasFocus());
+    janelateste::digitar(competencia, QStringLiteral("31/02/2026"));
+    janelateste::tecla(competencia, Qt::Key_Tab);
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("\"31/02/2026\" não é uma data válida.")});
+    EXPECT_TRUE(competencia->hasFocus());
+    EXPECT_EQ(competencia->text(), QStringLiteral("31/02/2026"));
+    competencia->selectAll();
+    janelateste::digitar(competencia, QStringLiteral("011226"));
+    janelateste::tecla(competencia, Qt::Key_Return);
+    EXPECT_EQ(this->campo(*w, "Competencia").AsDate(), QDate(2026, 12, 1));
+
+    this->respostas.limpar();
+    QLineEdit* valor = this->caixaTexto(*w, "Valor");
+    valor->setFocus(Qt::TabFocusReason);
+    janelateste::digitar(valor, QStringLiteral("1x0,00"));
+    janelateste::tecla(valor, Qt::Key_Return);
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("Valor incorreto")});
+    EXPECT_TRUE(valor->hasFocus());
+    EXPECT_EQ(valor->text(), QStringLiteral("1x0,00"));
+    // The post is refused too while the amount is no number.
+    w->DBNavigator9->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(w->TCaixa.state(), db::State::Insert);
+    valor->selectAll();
+    janelateste::digitar(valor, QStringLiteral("10,00"));
+    janelateste::tecla(valor, Qt::Key_Return);
+    this->digitar(*w, "Documento", QStringLiteral("D1"));
+    this->digitar(*w, "Operacao", QStringLiteral("01"));
+    w->DBNavigator9->Clicar(ui::DBNavigator::Gravar);
+    ASSERT_EQ(w->TCaixa.state(), db::State::Browse) << this->respostas.ultimo().toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Data FROM Caixa WHERE Documento = 'D1'")).toDate(), QDate(2026, 12, 11));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Competencia FROM Caixa WHERE Documento = 'D1'")).toDate(), QDate(2026, 12, 1));
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM Caixa WHERE Documento = 'D1'")).toDouble(), 10.0);
 }
 
 // With PRADOMERIS_SHOTS set, the window and its receipt are saved there as pictures.

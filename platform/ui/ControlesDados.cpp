@@ -40,12 +40,13 @@ bool FonteDados::Editando() const
     return ds && (ds->state() == db::State::Insert || ds->state() == db::State::Edit);
 }
 
-void FonteDados::Atualizar()
+void FonteDados::Atualizar(ControleDados* exceto)
 {
     if (m_atualizando) return;
     m_atualizando = true;
     auto controles = m_controles;
-    for (ControleDados* c : controles) c->Ler();
+    for (ControleDados* c : controles)
+        if (c != exceto) c->Ler();
     m_atualizando = false;
     emit atualizado();
 }
@@ -75,13 +76,27 @@ bool ControleDados::podeEditar() const
     return m_fonte->Editando() || (m_fonte->AutoEdit && !m_fonte->DataSet()->IsEmpty());
 }
 
-bool ControleDados::gravar(const QVariant& v)
+bool ControleDados::iniciarEdicao()
 {
     if (lendo() || !podeEditar()) return false;
-    db::Dataset* ds = m_fonte->DataSet();
+    if (m_fonte->Editando()) return true;
     try {
-        if (!m_fonte->Editando()) ds->Edit();
-        if (!m_fonte->Editando()) return false;
+        m_fonte->DataSet()->Edit();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    if (!m_fonte->Editando()) return false;   // a rule of the dataset refused
+    // The navigator's post and cancel, and the other boxes, follow the edit
+    // the clerk started here.
+    m_fonte->Atualizar(this);
+    return true;
+}
+
+bool ControleDados::gravar(const QVariant& v)
+{
+    if (!iniciarEdicao()) return false;
+    try {
         Campo()->SetValue(v);
     } catch (const db::Error& e) {
         ui::ErroPadrao(e.message());
@@ -90,31 +105,33 @@ bool ControleDados::gravar(const QVariant& v)
     return true;
 }
 
-// The value a typed text gives a field (dates dd/MM/yyyy, decimal comma or
-// point); nullopt when the text is not one.
+// The value a typed text gives a field (dates as DataDigitada reads them,
+// amounts with the decimal comma or point); nullopt when the text is not one.
 static std::optional<QVariant> valorDeTexto(const db::Field& f, const QString& s)
 {
+    if (s.trimmed().isEmpty() && f.DataType() != db::FieldType::Text && f.DataType() != db::FieldType::Memo)
+        return QVariant();
     if (s.isEmpty()) return QVariant();
     bool ok = true;
     switch (f.DataType()) {
     case db::FieldType::Money: {
-        const auto c = Currency::parse(s);
+        const auto c = TextoDeValor(s) ? Currency::parse(s.trimmed()) : std::nullopt;
         if (!c) return std::nullopt;
         return QVariant(qlonglong(c->raw()));
     }
     case db::FieldType::Float: {
-        const double v = QString(s).replace(u',', u'.').toDouble(&ok);
+        const double v = s.trimmed().replace(u',', u'.').toDouble(&ok);
         return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
     case db::FieldType::Integer: {
-        const qlonglong v = s.toLongLong(&ok);
+        const qlonglong v = s.trimmed().toLongLong(&ok);
         return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime: {
-        const QDate d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) return std::nullopt;
-        return f.DataType() == db::FieldType::Date ? QVariant(d) : QVariant(d.startOfDay());
+        const std::optional<QDate> d = DataDigitada(s);
+        if (!d) return std::nullopt;
+        return f.DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay());
     }
     default:
         return QVariant(s);
@@ -162,23 +179,113 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
         // the field is empty then.
         const bool vazio = std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })
             && (!inputMask().isEmpty() || s.trimmed().isEmpty());
-        if (const QString formato = formatoData(); !formato.isEmpty()) {
-            // A masked date is written once it is whole and valid.
-            db::Field* f = Campo();
-            if (vazio) {
-                if (!gravar(QVariant())) Ler();
+        if (campoDeValor()) {
+            // The typing stays in the box until the clerk is done with it;
+            // the edit starts at the first key, as on any other box.
+            if (!iniciarEdicao()) {
+                m_digitando = false;
+                Ler();
                 return;
             }
-            const std::optional<QDate> d = dataDaMascara(s, formato.endsWith(QStringLiteral("yyyy")));
-            if (d && !gravar(f->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()))) Ler();
+            if (!m_digitando) m_antes = Campo()->Value();
+            m_digitando = true;
+            const QString formato = formatoData();
+            if (!formato.isEmpty()) {
+                // A masked date is written as soon as it is whole and valid
+                // (or emptied).
+                const std::optional<QDate> d = dataDaMascara(s, formato.endsWith(QStringLiteral("yyyy")));
+                if (vazio && !Campo()->IsNull()) gravar(QVariant());
+                if (d && Campo()->AsDate() != *d)
+                    gravar(Campo()->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()));
+            } else if (Campo()->DataType() != db::FieldType::Date && Campo()->DataType() != db::FieldType::DateTime) {
+                // A number is written while typed, once the text is one.
+                const std::optional<QVariant> v = valorDeTexto(*Campo(), vazio ? QString() : s);
+                if (v && *v != Campo()->Value()) gravar(*v);
+            }
             return;
         }
         if (!m_mascaraSemLiterais.isEmpty() && !vazio) s = semLiterais();
-        if (!gravarTexto(vazio ? QString() : s) && !TextoParcial) Ler();
+        if (!gravarTexto(vazio ? QString() : s)) Ler();
     });
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (TextoParcial) Ler();
-    });
+    Ler();
+}
+
+bool DBEdit::campoDeValor() const
+{
+    db::Field* f = Campo();
+    if (!f) return false;
+    switch (f->DataType()) {
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+    case db::FieldType::Money:
+    case db::FieldType::Float:
+    case db::FieldType::Integer: return true;
+    default: return false;
+    }
+}
+
+bool DBEdit::TomarDigitacao(QString& recusa)
+{
+    if (!m_digitando) return true;
+    db::Field* f = Campo();
+    if (!f || isReadOnly()) {
+        DesfazerDigitacao();
+        return true;
+    }
+    const QString t = text();
+    const bool vazio = std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    QVariant valor;
+    const bool data = f->DataType() == db::FieldType::Date || f->DataType() == db::FieldType::DateTime;
+    if (!vazio && data) {
+        const QString formato = formatoData();
+        const std::optional<QDate> d =
+            formato.isEmpty() ? DataDigitada(t) : dataDaMascara(t, formato.endsWith(QStringLiteral("yyyy")));
+        if (!d) {
+            recusa = MensagemDataInvalida(displayText());
+            return false;
+        }
+        // The same day keeps the time a date-time field may hold.
+        if (f->IsNull() || f->AsDate() != *d)
+            valor = f->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay());
+        else
+            valor = f->Value();
+    } else if (!vazio) {
+        const std::optional<QVariant> v = valorDeTexto(*f, !m_mascaraSemLiterais.isEmpty() ? semLiterais() : t);
+        if (!v) {
+            recusa = MensagemValorIncorreto();
+            return false;
+        }
+        valor = *v;
+    }
+    m_digitando = false;
+    const QVariant atual = f->Value();
+    const bool igual = (atual.isNull() && valor.isNull()) || (!atual.isNull() && valor.isValid() && atual == valor);
+    if (!igual) gravar(valor);
+    Ler();
+    return true;
+}
+
+void DBEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (dataSemMascara() && !m_digitando && e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+bool DBEdit::dataSemMascara() const
+{
+    const db::Field* f = Campo();
+    return f && (f->DataType() == db::FieldType::Date || f->DataType() == db::FieldType::DateTime) && inputMask().isEmpty();
+}
+
+void DBEdit::DesfazerDigitacao()
+{
+    // What was written while typing (a number) goes back too.
+    if (m_digitando && Campo() && Campo()->Value() != m_antes) {
+        m_digitando = false;
+        gravar(m_antes);
+    }
+    m_digitando = false;
     Ler();
 }
 
@@ -335,36 +442,16 @@ std::optional<QDate> DBEdit::dataDaMascara(const QString& texto, bool anoInteiro
     return d;
 }
 
-void DBEdit::focusOutEvent(QFocusEvent* e)
-{
-    QLineEdit::focusOutEvent(e);
-    const QString formato = formatoData();
-    if (formato.isEmpty()) return;
-    // The window losing the keyboard for a while (a message, a menu) leaves
-    // the typing as it is.
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
-    const QString t = text();
-    const bool digitou = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
-    if (digitou && !isReadOnly() && !dataDaMascara(t, formato.endsWith(QStringLiteral("yyyy")))) {
-        // Not a date (a day that does not exist, a date left halfway): the
-        // clerk is told once the focus has gone, and it comes back to the
-        // typing, which stays in the box.
-        QTimer::singleShot(0, this, [this, t] {
-            if (!isVisible() || text() != t) return;
-            MessageDlg(QStringLiteral("\"%1\" não é uma data válida.").arg(displayText()), TipoMensagem::Aviso,
-                       {Botao::OK});
-            setFocus(Qt::OtherFocusReason);
-        });
-        return;
-    }
-    // The box does not report the end of an edit its mask does not accept:
-    // it shows the field again.
-    Ler();
-}
-
 void DBEdit::Ler()
 {
     db::Field* f = Campo();
+    // What the clerk is typing stays while the edit lasts (a rule of the
+    // window refreshing the boxes meanwhile does not take it away).
+    if (m_digitando && f && Fonte()->Editando()) {
+        setReadOnly(!podeEditar());
+        return;
+    }
+    m_digitando = false;
     QString t = textoCampo(f);
     if (const QString formato = formatoData(); !formato.isEmpty()) t = f->IsNull() ? QString() : f->AsDate().toString(formato);
     // A masked box builds a new string at every text(): iterate one copy.
@@ -374,7 +461,9 @@ void DBEdit::Ler()
     if (atual != t && !(t.isEmpty() && soLiterais)) {
         const int pos = cursorPosition();
         setText(t);
-        setCursorPosition(std::min<int>(pos, int(t.size())));
+        // A date shown in the box the clerk is in is typed over whole.
+        if (hasFocus() && dataSemMascara()) selectAll();
+        else setCursorPosition(std::min<int>(pos, int(t.size())));
     }
     setReadOnly(!podeEditar());
     if (f && f->Size() > 0 && f->DataType() == db::FieldType::Text && inputMask().isEmpty()) setMaxLength(f->Size());
@@ -416,27 +505,75 @@ void DBCheckBox::Ler()
 
 // ---- DBComboBox
 
-DBComboBox::DBComboBox(FonteDados* fonte, const QString& campo, const QStringList& itens, bool editavel,
+DBComboBox::DBComboBox(FonteDados* fonte, const QString& campo, const QStringList& itens, Entrada entrada,
                        QWidget* parent)
-    : QComboBox(parent), ControleDados(fonte, campo)
+    : QComboBox(parent), ControleDados(fonte, campo), m_entrada(entrada)
 {
-    setEditable(editavel);
+    setEditable(entrada != Entrada::SoLista);
+    setInsertPolicy(QComboBox::NoInsert);
     addItems(itens);
-    if (editavel)
+    if (entrada == Entrada::TextoLivre)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { if (!gravarTexto(t)) Ler(); });
-    connect(this, &QComboBox::activated, this, [this](int i) { if (!gravarTexto(itemText(i))) Ler(); });
+    if (entrada == Entrada::CompletaNaLista) {
+        // Taken when the clerk is done: no suggestion is written over it
+        // meanwhile.
+        setCompleter(nullptr);
+        setProperty(kSemSugestoes, true);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            m_digitando = iniciarEdicao();
+            if (!m_digitando) Ler();
+        });
+    }
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        m_digitando = false;
+        if (!gravarTexto(itemText(i))) Ler();
+    });
+    Ler();
+}
+
+bool DBComboBox::TomarDigitacao(QString& recusa)
+{
+    if (!m_digitando) return true;
+    if (!Campo()) {
+        DesfazerDigitacao();
+        return true;
+    }
+    const QString t = currentText().trimmed();
+    QString valor;
+    if (!t.isEmpty()) {
+        const int i = LinhaQueComeca(*model(), modelColumn(), t);
+        if (i < 0) {
+            recusa = MensagemForaDaLista(t);
+            return false;
+        }
+        valor = itemText(i);
+    }
+    m_digitando = false;
+    if (textoCampo(Campo()) != valor) gravarTexto(valor);
+    Ler();
+    return true;
+}
+
+void DBComboBox::DesfazerDigitacao()
+{
+    m_digitando = false;
     Ler();
 }
 
 void DBComboBox::Ler()
 {
-    const QString t = textoCampo(Campo());
+    db::Field* f = Campo();
+    if (m_digitando && f && Fonte()->Editando()) return;
+    m_digitando = false;
+    const QString t = textoCampo(f);
     if (isEditable()) {
         if (currentText() != t) setEditText(t);
+        // Typing goes in only where it can be stored.
+        lineEdit()->setReadOnly(!podeEditar());
     } else {
         setCurrentIndex(findText(t));
     }
-    setEnabled(Campo() != nullptr);
+    setEnabled(f != nullptr);
 }
 
 // ---- DBLookupComboBox
@@ -594,6 +731,14 @@ void DBNavigator::Clicar(Botao b)
     if (!isEnabled()) return;
     QToolButton* t = BotaoDe(b);
     if (!t || !t->isEnabled()) return;
+    // What is being typed in the window belongs to the row: taken before
+    // the row is posted or left, dropped with a cancel.
+    if (b == Cancelar) {
+        DescartarDigitacao(this);
+    } else if (!ConcluirDigitacao(this)) {
+        return;
+    }
+    if (!t->isEnabled()) return;
     if (BeforeAction && !BeforeAction(b)) return;
     try {
         if (Acao)
@@ -724,8 +869,36 @@ private:
 
 }
 
+// ---- GradeDigitavel
+
+void GradeDigitavel::commitData(QWidget* editor)
+{
+    // A message box shown while the cell is written takes the focus from
+    // the editor, which would write it again.
+    if (m_confirmando) return;
+    m_confirmando = true;
+    m_recusado = false;
+    QTableView::commitData(editor);
+    m_confirmando = false;
+    m_manterEditor = valorRecusado();
+}
+
+void GradeDigitavel::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_confirmando) return;
+    if (m_manterEditor) {
+        // Refused: the typing stays for the clerk to correct.
+        m_manterEditor = false;
+        if (editor) editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+// ---- DBGrid
+
 DBGrid::DBGrid(FonteDados* fonte, const QList<Coluna>& colunas, QWidget* parent)
-    : QTableView(parent), ControleDados(fonte, {}), m_colunas(colunas)
+    : GradeDigitavel(parent), ControleDados(fonte, {}), m_colunas(colunas)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -790,6 +963,10 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
         const std::optional<QVariant> v = valorDeTexto(f, texto);
         if (!v) {
             ds->Cancel();
+            Fonte()->Atualizar();
+            recusar();
+            const bool data = f.DataType() == db::FieldType::Date || f.DataType() == db::FieldType::DateTime;
+            ui::MessageDlg(data ? MensagemDataInvalida(texto) : MensagemValorIncorreto(), TipoMensagem::Aviso, {Botao::OK});
             return false;
         }
         f.SetValue(*v);

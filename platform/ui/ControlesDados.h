@@ -6,6 +6,7 @@
 // runs, and the dataset's own change notices (open, close, post, delete)
 // refresh them too.
 #include "platform/db/Dataset.h"
+#include "platform/ui/Digitacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,8 +39,9 @@ public:
     bool AutoEdit;   // typing in a bound control starts an edit
     void Registrar(ControleDados* c);
     void Remover(ControleDados* c);
-    // Re-reads every bound control and navigator from the dataset.
-    void Atualizar();
+    // Re-reads every bound control and navigator from the dataset (but
+    // `exceto`, the control being typed into).
+    void Atualizar(ControleDados* exceto = nullptr);
     bool Editando() const;
 
 signals:
@@ -67,8 +69,12 @@ public:
     bool SomenteLeitura = false;
 
 protected:
-    // Puts the dataset in edit (when the source edits by itself) and writes
-    // the value; false when the dataset is not editable now.
+    // Puts the dataset in edit when the source edits by itself (the other
+    // controls and the navigator then show the edit); false when the
+    // dataset is not editable now.
+    bool iniciarEdicao();
+    // Starts the edit as above and writes the value; false when the dataset
+    // is not editable now.
     bool gravar(const QVariant& v);
     bool gravarTexto(const QString& s);
     bool podeEditar() const;
@@ -79,18 +85,20 @@ private:
     QString m_campo;
 };
 
-class DBEdit : public QLineEdit, public ControleDados {
+// A box on one field. On a date or a number the typing stays in the box
+// until the clerk is done with it (DigitacaoPendente): a date is taken as
+// "31122026", "311226" or "31/12/2026", an amount as digits with its comma;
+// a text that is no date or no number is refused with its message ("… não é
+// uma data válida.", "Valor incorreto") and stays, the focus with it; Esc
+// shows the field again. A number is also written while it is typed, as
+// soon as the text is one, so what depends on it follows the typing.
+class DBEdit : public QLineEdit, public ControleDados, public DigitacaoPendente {
     Q_OBJECT
 public:
     DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent = nullptr);
     void Ler() override;
     // Characters typed are turned to upper case.
     bool Maiusculas = false;
-    // A text that makes no value yet (a date or a negative amount typed
-    // halfway) stays in the box while the field keeps its value; leaving
-    // the box with such a text shows the field again. Off: the box goes
-    // back to the field at once.
-    bool TextoParcial = false;
     // An edit mask as the registers keep them, "mask;literals;blank" in the
     // platform's notation ("0" a digit required, "9" a digit allowed, "L"/"l"
     // a letter, "A"/"a" a letter or digit, "C"/"c" any character, a
@@ -108,10 +116,22 @@ public:
     // A two-digit year to a full one, as above, counted from `hoje`.
     static int AnoDeDoisDigitos(int aa, const QDate& hoje);
 
+    bool DigitacaoEmCurso() const override { return m_digitando; }
+    bool TomarDigitacao(QString& recusa) override;
+    void DesfazerDigitacao() override;
+
 protected:
-    void focusOutEvent(QFocusEvent* e) override;
+    // A date box entered by the keyboard or by the window (a new row puts
+    // the focus there), or given a new date while the clerk is in it, has
+    // its date selected: the digits typed replace it.
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
+    // The field takes a typed value (a date or a number) rather than text.
+    bool campoDeValor() const;
+    bool dataSemMascara() const;
+    bool m_digitando = false;        // typing of a date or number not taken yet
+    QVariant m_antes;                // the field's value when the typing began
     // The text typed without the mask's fixed characters.
     QString semLiterais() const;
     static std::optional<QDate> dataDaMascara(const QString& texto, bool anoInteiro);
@@ -140,13 +160,29 @@ private:
     std::weak_ptr<const void> m_vidaDados;   // the dataset the value was given to
 };
 
-// A list of fixed values (or, with Lista, the values of a lookup).
-class DBComboBox : public QComboBox, public ControleDados {
+// A list of values for a field. How it takes typing:
+// - SoLista: the clerk picks an item (typing finds it, Digitacao.h);
+// - CompletaNaLista: a list of fixed values that also takes typing: what is
+//   typed becomes, when the clerk is done with it, the first item that
+//   starts with it without regard to accents or case ("Rem" is
+//   "Remetente"), or is refused ("… não é um valor da lista.");
+// - TextoLivre: what is typed is stored as typed; the items are suggestions.
+class DBComboBox : public QComboBox, public ControleDados, public DigitacaoPendente {
     Q_OBJECT
 public:
-    DBComboBox(FonteDados* fonte, const QString& campo, const QStringList& itens, bool editavel,
+    enum class Entrada { SoLista, CompletaNaLista, TextoLivre };
+    DBComboBox(FonteDados* fonte, const QString& campo, const QStringList& itens, Entrada entrada,
                QWidget* parent = nullptr);
     void Ler() override;
+    Entrada ComoEntra() const { return m_entrada; }
+
+    bool DigitacaoEmCurso() const override { return m_digitando; }
+    bool TomarDigitacao(QString& recusa) override;
+    void DesfazerDigitacao() override;
+
+private:
+    Entrada m_entrada;
+    bool m_digitando = false;
 };
 
 // A lookup list: shows `exibir` of the rows of `lista`, writes the chosen
@@ -206,9 +242,30 @@ private:
     QList<QPair<Botao, QToolButton*>> m_botoes;
 };
 
+// A grid whose cells are typed into: a value refused (its message said)
+// leaves the cell's editor open with the typing, for the clerk to correct it
+// or give it up with Esc.
+class GradeDigitavel : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+protected:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // The value the last commit wrote was refused.
+    virtual bool valorRecusado() const { return m_recusado; }
+    void recusar() { m_recusado = true; }
+    bool m_manterEditor = false;   // the editor stays open after the refusal
+
+private:
+    bool m_confirmando = false;    // a cell being written
+    bool m_recusado = false;
+};
+
 // Read-only grid of chosen fields of a dataset, with their titles; the
 // current row follows the dataset and a click moves the dataset.
-class DBGrid : public QTableView, public ControleDados {
+class DBGrid : public GradeDigitavel, public ControleDados {
     Q_OBJECT
 public:
     struct Coluna {
@@ -226,7 +283,8 @@ public:
     // new row (details of a master row: the link fields come from it).
     void DefinirEditavel(bool editavel);
     bool Editavel() const { return m_editavel; }
-    // Writes a cell typed by the user; false when refused.
+    // Writes a cell typed by the user; false when refused (a date or a
+    // number that is none is refused with its message).
     bool GravarCelula(int linha, int coluna, const QString& texto);
     // Moves the selection to a cell (the blank line counts).
     void IrPara(int linha, int coluna);

@@ -1,5 +1,7 @@
 #include "platform/ui/Digitacao.h"
 
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QAbstractItemView>
@@ -13,12 +15,16 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QValidator>
+#include <QWindow>
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -53,6 +59,36 @@ int AnoMaisProximo(int aa, int anoAtual)
     if (ano < anoAtual - 50) return ano + 100;
     return ano;
 }
+
+std::optional<QDate> DataDigitada(const QString& texto, const QDate& hoje)
+{
+    static const QRegularExpression separada(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    static const QRegularExpression junta(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    const QString t = texto.trimmed();
+    QRegularExpressionMatch m = separada.match(t);
+    if (!m.hasMatch()) m = junta.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString aa = m.captured(3);
+    const int ano = aa.size() == 2 ? AnoMaisProximo(aa.toInt(), hoje.year()) : aa.toInt();
+    const QDate d(ano, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+bool TextoDeValor(const QString& texto)
+{
+    // Whole part plain or in thousands ("1.234"), then the decimal comma; a
+    // lone point before the decimals is read as the decimal point.
+    static const QRegularExpression valor(QStringLiteral(
+        "^[+-]?(?:(?:\\d+|\\d{1,3}(?:\\.\\d{3})+)(?:,\\d*)?|,\\d+|\\d+\\.\\d*|\\.\\d+)$"));
+    return valor.match(texto.trimmed()).hasMatch();
+}
+
+QString MensagemDataInvalida(const QString& texto) { return QStringLiteral("\"%1\" não é uma data válida.").arg(texto); }
+
+QString MensagemValorIncorreto() { return QStringLiteral("Valor incorreto"); }
+
+QString MensagemForaDaLista(const QString& texto) { return QStringLiteral("\"%1\" não é um valor da lista.").arg(texto); }
 
 namespace {
 
@@ -177,11 +213,43 @@ protected:
     {
         switch (e->type()) {
         case QEvent::KeyPress:
+            if (auto* p = dynamic_cast<DigitacaoPendente*>(o); p && teclaPendente(p, static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e)))
+                return true;
             if (auto* d = qobject_cast<QDateTimeEdit*>(o)) return teclaData(d, static_cast<QKeyEvent*>(e));
             if (auto* c = qobject_cast<QComboBox*>(o)) return teclaLista(c, static_cast<QKeyEvent*>(e));
             if (auto* v = qobject_cast<QAbstractItemView*>(o)) return teclaListaAberta(v, static_cast<QKeyEvent*>(e));
             break;
+        case QEvent::MouseButtonPress:
+            // The press reaches the window before the control under it takes
+            // the focus: the typing is taken (or refused, the click with it)
+            // while the focus is still where it was typed.
+            if (auto* janela = qobject_cast<QWindow*>(o); janela && !QApplication::activePopupWidget()) {
+                QWidget* alvo = QApplication::widgetAt(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+                if (alvo && !cliqueConclui(alvo)) return true;
+                break;
+            }
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (cliqueRecusado()) return true;
+                if (cliqueForaDoPopup(w, m)) return true;
+                if (!cliqueConclui(w)) return true;
+            }
+            break;
         case QEvent::MouseButtonRelease:
+            if (m_soltarEm && !qobject_cast<QWidget*>(o)) {
+                // The release that ends a click replayed past a pop-up: the
+                // platform drops it (the press closed the pop-up), the
+                // control clicked gets it.
+                const QPointer<QWidget> destino = m_soltarEm;
+                m_soltarEm = nullptr;
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (destino) {
+                    QMouseEvent solta(QEvent::MouseButtonRelease, destino->mapFromGlobal(m->globalPosition()),
+                                      m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+                    QApplication::sendEvent(destino, &solta);
+                }
+                return true;
+            }
             if (auto* l = qobject_cast<QLineEdit*>(o); l && !l->inputMask().isEmpty()) caretNaPrimeiraVazia(l);
             break;
         case QEvent::FocusIn: {
@@ -202,6 +270,8 @@ protected:
         case QEvent::FocusOut:
             if (auto* d = qobject_cast<QDateTimeEdit*>(o); d && m_datas.contains(d))
                 focoSaiDaData(d, static_cast<QFocusEvent*>(e)->reason());
+            if (auto* p = dynamic_cast<DigitacaoPendente*>(o); p && p->DigitacaoEmCurso())
+                focoSaiDaCaixa(p, static_cast<QWidget*>(o), static_cast<QFocusEvent*>(e)->reason());
             break;
         default:
             break;
@@ -209,7 +279,116 @@ protected:
         return false;
     }
 
+public:
+    // ---- boxes whose typing is taken when the clerk is done (Digitacao.h)
+
+    // Takes what `p` holds typed; false after saying why, the focus left
+    // (or put back) in the box.
+    bool tomar(DigitacaoPendente* p, QWidget* caixa)
+    {
+        if (m_avisandoCaixa) return false;
+        QString recusa;
+        if (p->TomarDigitacao(recusa)) return true;
+        const QPointer<QWidget> c(caixa);
+        m_avisandoCaixa = true;
+        MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
+        m_avisandoCaixa = false;
+        if (c) c->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+    // The date field's typing taken (see concluir).
+    bool concluirData(QDateTimeEdit* d) { return concluir(d); }
+    void desfazerData(QDateTimeEdit* d)
+    {
+        if (m_datas.contains(d)) desfazer(d);
+    }
+
 private:
+    // Enter and Tab take the typing before they move on (a refusal keeps
+    // the key from moving the focus); Esc gives the field back.
+    bool teclaPendente(DigitacaoPendente* p, QWidget* caixa, QKeyEvent* k)
+    {
+        if (!p->DigitacaoEmCurso()) return false;
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return !tomar(p, caixa);
+        case Qt::Key_Escape:
+            p->DesfazerDigitacao();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A click elsewhere in the window (a button that takes no focus among
+    // them) takes what the focused control holds typed first; refused, the
+    // click does nothing.
+    bool cliqueConclui(QWidget* alvo)
+    {
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || foco == alvo || foco->isAncestorOf(alvo) || alvo->window() != foco->window()) return true;
+        if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) return tomar(p, foco);
+        if (auto* d = qobject_cast<QDateTimeEdit*>(foco); d && m_datas.contains(d)) return concluir(d);
+        return true;
+    }
+
+    // A click outside an open list or suggestion pop-up closes it and reaches
+    // what was clicked, so one click on a button (the navigator's post)
+    // acts, as it does on the workstations the system was made for.
+    bool cliqueForaDoPopup(QWidget* alvo, QMouseEvent* m)
+    {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || qobject_cast<QMenu*>(popup) || !(alvo == popup || popup->isAncestorOf(alvo))) return false;
+
+        const QPoint global = m->globalPosition().toPoint();
+        if (popup->rect().contains(popup->mapFromGlobal(global))) return false;
+        // The control the pop-up belongs to handles a click on itself.
+        QWidget* dono = popup->parentWidget() ? popup->parentWidget() : popup->focusProxy();
+        QWidget* destino = QApplication::widgetAt(global);
+        if (!destino || destino == popup || popup->isAncestorOf(destino) || (dono && (destino == dono || dono->isAncestorOf(destino))))
+            return false;
+        if (auto* lista = qobject_cast<QComboBox*>(popup->parentWidget())) lista->hidePopup();
+        else popup->hide();
+        if (QApplication::activePopupWidget()) return true;
+        const QPointer<QWidget> d(destino);
+        QMouseEvent replay(QEvent::MouseButtonPress, destino->mapFromGlobal(m->globalPosition()), m->globalPosition(),
+                           m->button(), m->buttons(), m->modifiers());
+        if (d) QApplication::sendEvent(d, &replay);
+        m_soltarEm = d;
+        return true;
+    }
+    QPointer<QWidget> m_soltarEm;   // the control a replayed press reached
+
+    // The focus gone some other way (the program moved it): once it has
+    // gone, the clerk is told and it comes back to the typing.
+    void focoSaiDaCaixa(DigitacaoPendente* p, QWidget* caixa, Qt::FocusReason motivo)
+    {
+        if (m_avisandoCaixa || motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return;
+        if (!caixa->isVisible() || !caixa->window()->isVisible()) return;
+        QString recusa;
+        if (p->TomarDigitacao(recusa)) return;
+        const QPointer<QWidget> c(caixa);
+        const auto avisar = [this, c, recusa] {
+            auto* pendente = c ? dynamic_cast<DigitacaoPendente*>(c.data()) : nullptr;
+            if (!pendente || !pendente->DigitacaoEmCurso() || !c->isVisible() || c->hasFocus() || m_avisandoCaixa) return;
+            m_avisandoCaixa = true;
+            MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
+            m_avisandoCaixa = false;
+            if (c && pendente->DigitacaoEmCurso()) c->setFocus(Qt::OtherFocusReason);
+        };
+        recusarClique(motivo, avisar);
+        QTimer::singleShot(0, this, [this, avisar] {
+            m_avisoDoClique = nullptr;
+            avisar();
+        });
+    }
+
+    bool m_avisandoCaixa = false;
+
     // ---- dates
 
     bool teclaData(QDateTimeEdit* d, QKeyEvent* k)
@@ -221,6 +400,14 @@ private:
         const QString texto = k->text();
         const bool digito = !comando && texto.size() == 1 && texto.at(0).isDigit();
         const bool separador = !comando && texto.size() == 1 && QStringLiteral("/.-").contains(texto.at(0));
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            // Tab takes the date and leaves the field, as in every other
+            // box (the field would go on to its next part, and the digits
+            // typed next would land there).
+            if (!concluir(d)) return true;
+            if (d->sectionCount() > 0) d->setCurrentSectionIndex(k->key() == Qt::Key_Tab ? d->sectionCount() - 1 : 0);
+            return false;
+        }
         auto it = m_datas.find(d);
         if (it == m_datas.end()) {
             if (!digito) return false;
@@ -253,8 +440,6 @@ private:
         case Qt::Key_Escape:
             desfazer(d);
             return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // The date is taken before the key moves on; a date that does
@@ -323,10 +508,11 @@ private:
         if (it == m_datas.cend() || !f || !caixa) return;
         const QString t = textoSessao(*it, *f);
         const int k = int(it->primeiro + it->digitos.size());
-        // The field's own reading of a text it cannot take would put a
-        // date of its choosing in place of the typing.
+        // The field's own reading of a text it cannot take (on a change of
+        // the text or of the caret's section) would put a date of its
+        // choosing in place of the typing.
+        const QSignalBlocker bloqueio(caixa);
         if (caixa->text() != t) {
-            const QSignalBlocker bloqueio(caixa);
             const QPointer<const QValidator> validador(caixa->validator());
             caixa->setValidator(nullptr);
             caixa->setText(t);
@@ -408,13 +594,35 @@ private:
             d->setDate(*data);
             return;
         }
-        // Not a date: once the focus has gone, the clerk is told and it
-        // comes back with the typed text.
+        // Not a date: the clerk is told and the focus comes back with the
+        // typed text; a click that took the focus away does not act.
         const QPointer<QDateTimeEdit> campo(d);
-        QTimer::singleShot(0, this, [this, campo] {
+        recusarClique(motivo, [this, campo] {
             if (campo && m_datas.contains(campo.data())) avisar(campo.data());
         });
+        QTimer::singleShot(0, this, [this, campo] {
+            m_avisoDoClique = nullptr;
+            if (campo && m_datas.contains(campo.data()) && !campo->hasFocus()) avisar(campo.data());
+        });
     }
+
+    // A click on a control that takes the focus moves it before the click
+    // itself is delivered: when the typing left behind is refused, that
+    // click is swallowed and the refusal said at once (`avisar`), so a
+    // button ("Executar") never acts on the value the field had.
+    void recusarClique(Qt::FocusReason motivo, std::function<void()> avisar)
+    {
+        if (motivo == Qt::MouseFocusReason) m_avisoDoClique = std::move(avisar);
+    }
+    bool cliqueRecusado()
+    {
+        if (!m_avisoDoClique) return false;
+        const std::function<void()> avisar = std::move(m_avisoDoClique);
+        m_avisoDoClique = nullptr;
+        avisar();
+        return true;
+    }
+    std::function<void()> m_avisoDoClique;
 
     // ---- lists
 
@@ -464,6 +672,17 @@ private:
             c->setCurrentIndex(i);
             emit c->activated(i);
             emit c->textActivated(c->itemText(i));
+            // The pause between keys is the clerk's: the time the item
+            // chosen took to be written (a field that reloads other lists)
+            // does not end the search.
+            if (auto it = m_procuras.find(c); it != m_procuras.end()) it->desde.restart();
+        }
+        // A list of a record's field that no item starts with what was typed
+        // says so, rather than leave the clerk believing the key was taken;
+        // the next key starts a new search.
+        if (i < 0 && dynamic_cast<ControleDados*>(c)) {
+            const QString digitado = m_procuras.take(c).texto;
+            MessageDlg(MensagemForaDaLista(digitado), TipoMensagem::Aviso, {Botao::OK});
         }
         return true;
     }
@@ -533,7 +752,7 @@ public:
 
 void SugerirSemSubstituir(QComboBox* lista)
 {
-    if (!lista || !lista->isEditable() || !lista->lineEdit()) return;
+    if (!lista || !lista->isEditable() || !lista->lineEdit() || lista->property(kSemSugestoes).toBool()) return;
     if (dynamic_cast<CompletadorSemAcentos*>(lista->completer())) {
         // The list may have been given another model since.
         auto* busca = static_cast<QIdentityProxyModel*>(lista->completer()->model());
@@ -542,12 +761,58 @@ void SugerirSemSubstituir(QComboBox* lista)
     lista->setCompleter(new CompletadorSemAcentos(lista));
 }
 
+namespace {
+QPointer<FiltroDigitacao> g_filtro;
+
+// The item view whose open cell editor holds `foco`.
+QAbstractItemView* gradeDoEditor(QWidget* foco, QWidget** editor)
+{
+    for (QWidget* w = foco ? foco->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            QWidget* e = v->indexWidget(v->currentIndex());
+            if (!e || !(e == foco || e->isAncestorOf(foco))) return nullptr;
+            *editor = e;
+            return v;
+        }
+    return nullptr;
+}
+}
+
 void InstalarDigitacao()
 {
-    static QPointer<FiltroDigitacao> filtro;
-    if (filtro || !qApp) return;
-    filtro = new FiltroDigitacao(qApp);
-    qApp->installEventFilter(filtro);
+    if (g_filtro || !qApp) return;
+    g_filtro = new FiltroDigitacao(qApp);
+    qApp->installEventFilter(g_filtro);
+}
+
+bool ConcluirDigitacao(QWidget* janela)
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || (janela && foco->window() != janela->window())) return true;
+    if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) {
+        if (g_filtro) return g_filtro->tomar(p, foco);
+        QString recusa;
+        if (p->TomarDigitacao(recusa)) return true;
+        MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
+        return false;
+    }
+    if (auto* d = qobject_cast<QDateTimeEdit*>(foco)) return !g_filtro || g_filtro->concluirData(d);
+    QWidget* editor = nullptr;
+    if (QAbstractItemView* v = gradeDoEditor(foco, &editor)) {
+        if (auto* g = qobject_cast<GradeEdicao*>(v)) return g->ConfirmarEdicao();
+        QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, editor));
+    }
+    return true;
+}
+
+void DescartarDigitacao(QWidget* janela)
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || (janela && foco->window() != janela->window())) return;
+    if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) p->DesfazerDigitacao();
+    if (auto* d = qobject_cast<QDateTimeEdit*>(foco); d && g_filtro) g_filtro->desfazerData(d);
+    QWidget* editor = nullptr;
+    if (auto* g = qobject_cast<GradeEdicao*>(gradeDoEditor(foco, &editor))) g->DescartarEdicao();
 }
 
 }

@@ -20,10 +20,20 @@
 //   typed, without regard to accents or case ("sao p" finds "São Paulo");
 //   a list that also takes free text suggests its items in a pop-up while
 //   the clerk types and never writes one over what was typed.
+// - A box whose typing becomes its value when the clerk is done with it
+//   (DigitacaoPendente: the data-aware date, amount and fixed-list boxes)
+//   has it taken by Enter, Tab, a click elsewhere in the window or a
+//   navigator's button, before any of them acts; refused, the message is
+//   shown, the key or click does nothing and the typing stays.
+// - A click outside an open list or suggestion pop-up closes it and still
+//   reaches the control clicked.
+#include <QDate>
 #include <QString>
+#include <optional>
 
 class QAbstractItemModel;
 class QComboBox;
+class QWidget;
 
 namespace ui {
 
@@ -40,11 +50,53 @@ QString TextoDeBusca(const QString& texto);
 int LinhaQueComeca(const QAbstractItemModel& modelo, int coluna, const QString& digitado, int inicio = 0);
 
 // Gives an editable list the pop-up suggestions described above (done for
-// every editable list the clerk enters; a window may call it at once).
+// every editable list the clerk enters; a window may call it at once). A
+// list with the property kSemSugestoes set keeps none.
 void SugerirSemSubstituir(QComboBox* lista);
+inline constexpr char kSemSugestoes[] = "semSugestoes";
 
 // A two-digit year typed in a date field: the year of that ending nearest to
 // `hoje` (27 in 2026 is 2027; 80 is 1980).
 int AnoMaisProximo(int aa, int anoAtual);
+
+// ---- values typed into the boxes of a record and the cells of a grid
+
+// A date as the clerk types it into a box: "31122026", "311226",
+// "31/12/2026", "31/12/26" or "1/3/2027" ("." or "-" between the parts
+// alike); a two-digit year is the nearest (AnoMaisProximo). nullopt when the
+// text is no date (a day the month does not have, a part missing).
+std::optional<QDate> DataDigitada(const QString& texto, const QDate& hoje = QDate::currentDate());
+// True when `texto` is written as an amount: digits, the decimal comma (or
+// point) and thousands points, a sign in front; no letter or other sign.
+bool TextoDeValor(const QString& texto);
+// The refusals of what is typed.
+QString MensagemDataInvalida(const QString& texto);   // "\"…\" não é uma data válida."
+QString MensagemValorIncorreto();                     // "Valor incorreto"
+QString MensagemForaDaLista(const QString& texto);    // a list of fixed values
+
+// A box whose typing becomes its field's value only when the clerk is done
+// with it (Enter, Tab, a click elsewhere, a navigator's button): a date, an
+// amount, a list of fixed values. Until then the typing stays in the box; a
+// text that is no value is refused with a message and stays, the focus with
+// it; Esc gives the box its field back.
+class DigitacaoPendente {
+public:
+    virtual ~DigitacaoPendente() = default;
+    // Something typed is not taken yet.
+    virtual bool DigitacaoEmCurso() const = 0;
+    // Takes it into the field; false, with the message in `recusa`, when it
+    // is no value.
+    virtual bool TomarDigitacao(QString& recusa) = 0;
+    // Forgets it: the box shows its field again.
+    virtual void DesfazerDigitacao() = 0;
+};
+
+// Takes what is being typed in the control of `janela` that has the focus
+// (a box, a date field, a grid's cell) before an action that leaves the
+// focus where it is (a navigator's button, a shortcut). False, after the
+// message, when it is no value: the action must not run then.
+bool ConcluirDigitacao(QWidget* janela);
+// Drops it instead (the action cancels the edit).
+void DescartarDigitacao(QWidget* janela);
 
 }

@@ -1,9 +1,12 @@
 #include "platform/ui/GradeEdicao.h"
 
 #include "platform/db/Sql.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -37,14 +40,19 @@ bool converter(const db::Field& f, const QString& texto, const QString& titulo, 
         saida = QVariant();
         return true;
     }
-    if (comHora && f.DataType() == db::FieldType::DateTime && t.size() > 10) {
+    if (comHora && f.DataType() == db::FieldType::DateTime && t.contains(u' ')) {
         // The time may follow the date: "dd/MM/yyyy hh:mm".
-        const QDateTime d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm"));
-        if (!d.isValid()) {
+        const std::optional<QDate> d = DataDigitada(t.section(u' ', 0, 0));
+        const QTime h = QTime::fromString(t.section(u' ', 1).trimmed(), QStringLiteral("H:mm"));
+        if (!d) {
+            ui::ShowMessage(MensagemDataInvalida(t.section(u' ', 0, 0)));
+            return false;
+        }
+        if (!h.isValid()) {
             ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
             return false;
         }
-        saida = d;
+        saida = QDateTime(*d, h);
         return true;
     }
     switch (f.DataType()) {
@@ -70,19 +78,19 @@ bool converter(const db::Field& f, const QString& texto, const QString& titulo, 
         return true;
     }
     case db::FieldType::Money: {
-        const auto c = Currency::parse(t);
+        const auto c = TextoDeValor(t) ? Currency::parse(t) : std::nullopt;
         if (c) saida = QVariant(qlonglong(c->raw()));
         else ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
         return bool(c);
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime: {
-        const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) {
-            ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
+        const std::optional<QDate> d = DataDigitada(t);
+        if (!d) {
+            ui::ShowMessage(MensagemDataInvalida(t));
             return false;
         }
-        saida = f.DataType() == db::FieldType::Date ? QVariant(d) : QVariant(QDateTime(d, QTime(0, 0)));
+        saida = f.DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(QDateTime(*d, QTime(0, 0)));
         return true;
     }
     default:
@@ -172,9 +180,28 @@ int ModeloEdicao::linhaAtual() const
     return -1;
 }
 
-bool ModeloEdicao::linhaEditada(int linha) const
+bool ModeloEdicao::editando() const { return m_ds.state() == db::State::Insert || m_ds.state() == db::State::Edit; }
+
+bool ModeloEdicao::linhaEditada(int linha) const { return editando() && linha == linhaAtual(); }
+
+bool ModeloEdicao::colunaDigitavel(int coluna) const
 {
-    return (m_ds.state() == db::State::Insert || m_ds.state() == db::State::Edit) && linha == linhaAtual();
+    if (coluna < 0 || coluna >= m_colunas.size() || m_colunas[coluna].somenteLeitura) return false;
+    const db::Field* f = m_ds.FindField(m_colunas[coluna].campo);
+    return f && !f->ReadOnly && f->FieldKind() == db::Field::Kind::Data;
+}
+
+bool ModeloEdicao::iniciarLinha()
+{
+    if (!m_ds.Active() || editando() || (PodeEditar && !PodeEditar())) return false;
+    try {
+        m_ds.Insert();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+        return false;
+    }
+    recarregar();
+    return m_ds.state() == db::State::Insert;
 }
 
 bool ModeloEdicao::irPara(int linha)
@@ -225,6 +252,7 @@ Qt::ItemFlags ModeloEdicao::flags(const QModelIndex& i) const
 
 bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int papel)
 {
+    m_recusou = false;
     if (!i.isValid() || papel != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
     if (PodeEditar && !PodeEditar()) return false;
     const QString nome = m_colunas[i.column()].campo;
@@ -232,8 +260,10 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
     QString texto = valor.toString();
     if (AoDigitar) texto = AoDigitar(nome, texto);
     QVariant v;
-    if (!converter(f, texto, headerData(i.column(), Qt::Horizontal).toString(), v, m_colunas[i.column()].comHora))
+    if (!converter(f, texto, headerData(i.column(), Qt::Horizontal).toString(), v, m_colunas[i.column()].comHora)) {
+        m_recusou = true;
         return false;
+    }
     try {
         if (m_comportamento.gravaPorCelula) {
             const bool nova = i.row() >= int(m_linhas.size());
@@ -278,7 +308,7 @@ bool DelegadoEdicao::eventFilter(QObject* editor, QEvent* e)
 
 // ---- GradeEdicao
 
-GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : QTableView(pai), m_modelo(&modelo)
+GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : GradeDigitavel(pai), m_modelo(&modelo)
 {
     montar();
     verticalHeader()->setFixedWidth(14);
@@ -286,7 +316,7 @@ GradeEdicao::GradeEdicao(ModeloEdicao& modelo, QWidget* pai) : QTableView(pai), 
 }
 
 GradeEdicao::GradeEdicao(db::Dataset& ds, const QList<ColunaEdicao>& colunas, QWidget* pai)
-    : QTableView(pai), m_modelo(new ModeloEdicao(ds, colunas, ComportamentoEdicao{true, true, false, 2}, this))
+    : GradeDigitavel(pai), m_modelo(new ModeloEdicao(ds, colunas, ComportamentoEdicao{true, true, false, 2}, this))
 {
     montar();
     verticalHeader()->hide();
@@ -295,6 +325,13 @@ GradeEdicao::GradeEdicao(db::Dataset& ds, const QList<ColunaEdicao>& colunas, QW
 
 void GradeEdicao::montar()
 {
+    // Leaving the grid is the focus going to another control of the window,
+    // not to one of its own cell editors nor to a box opened over it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* de, QWidget* para) {
+        if (!de || !para || !(de == this || isAncestorOf(de))) return;
+        if (para == this || isAncestorOf(para) || para->window() != window()) return;
+        emit saiu();
+    });
     setModel(m_modelo);
     setItemDelegate(new DelegadoEdicao(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -326,22 +363,59 @@ void GradeEdicao::Enter()
     }
 }
 
-void GradeEdicao::ConfirmarEdicao()
+bool GradeEdicao::ConfirmarEdicao()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return true;
+    const QPointer<QWidget> aberto(editor);
+    commitData(editor);
+    if (m_manterEditor) {
+        m_manterEditor = false;
+        if (aberto) aberto->setFocus();
+        return false;
+    }
+    // The commit may have taken the editor's row away (a refused insert).
+    if (aberto && indexWidget(currentIndex()) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void GradeEdicao::DescartarEdicao()
 {
     QWidget* editor = indexWidget(currentIndex());
     if (!editor) return;
-    commitData(editor);
-    // The commit may have taken the editor's row away (a refused insert).
-    if (indexWidget(currentIndex()) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_manterEditor = false;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool GradeEdicao::teclaDeTexto(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint();
 }
 
 void GradeEdicao::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        ConfirmarEdicao();
-        Enter();
+        if (ConfirmarEdicao()) Enter();
         e->accept();
         return;
+    }
+    if (state() != QAbstractItemView::EditingState && teclaDeTexto(e)) {
+        const QModelIndex i = currentIndex();
+        if (m_modelo->rowCount() == 0 && m_modelo->comportamento().editaSozinho) {
+            // Typed into a grid with no row: the key starts one, in the
+            // first column that takes typing.
+            if (m_modelo->iniciarLinha()) {
+                int coluna = 0;
+                while (coluna < m_modelo->columnCount() && !m_modelo->colunaDigitavel(coluna)) ++coluna;
+                setCurrentIndex(m_modelo->index(0, coluna));
+            }
+        } else if (i.isValid() && IniciarEdicao && !m_modelo->editando() && i.row() < m_modelo->linhasGravadas()
+                   && !(m_modelo->flags(i) & Qt::ItemIsEditable) && m_modelo->colunaDigitavel(i.column())) {
+            // Typed into a saved row: its edit starts, as with the edit button.
+            if (IniciarEdicao(i.row())) setCurrentIndex(m_modelo->index(i.row(), i.column()));
+        }
     }
     QTableView::keyPressEvent(e);
 }
@@ -377,6 +451,12 @@ Navegador::Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavega
         {"Editar", "^", "Editar"}, {"Gravar", "✓", "Gravar"}, {"Cancelar", "✗", "Cancelar"},
     };
     setObjectName(QStringLiteral("DBNavigator1"));
+    if (acoes.contains(AcaoNavegador::Editar) && !m_grade.IniciarEdicao)
+        m_grade.IniciarEdicao = [this](int linha) {
+            if (!m_grade.Modelo()->irPara(linha)) return false;
+            Executar(AcaoNavegador::Editar);
+            return m_ds.state() == db::State::Edit;
+        };
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -396,9 +476,25 @@ Navegador::Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavega
 
 void Navegador::Executar(AcaoNavegador a)
 {
+    // The cell (or box) being typed belongs to the row: written before the
+    // row is posted or left, dropped with a cancel.
+    if (a == AcaoNavegador::Cancelar) {
+        m_grade.DescartarEdicao();
+        DescartarDigitacao(this);
+    } else if (!ConcluirDigitacao(this) || !m_grade.ConfirmarEdicao()) {
+        return;
+    }
     ModeloEdicao& m = *m_grade.Modelo();
     const bool editando = m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert;
-    const auto gravar = [this] { return AoGravar ? AoGravar() : m_ds.Post(); };
+    const auto gravar = [this] {
+        // A row added and never typed into is no row: it is dropped, not
+        // stored empty.
+        if (m_ds.state() == db::State::Insert && !m_ds.Modified()) {
+            m_ds.Cancel();
+            return true;
+        }
+        return AoGravar ? AoGravar() : m_ds.Post();
+    };
     try {
         switch (a) {
         case AcaoNavegador::Primeiro: if (editando && !gravar()) return; m_ds.First(); break;

@@ -11,8 +11,13 @@
 //   a cell of it is typed).
 // Enter (and Tab) commit the cell being typed and move to the next column;
 // past the last column the window decides (FimDaLinha), by default the
-// cursor goes to the first column of the next row.
+// cursor goes to the first column of the next row. A cell typed with what
+// its column cannot take (a date that does not exist, letters in an amount)
+// is refused with the message and its editor stays open with the typing.
+// A grid whose rows are typed into by themselves starts a row when the
+// clerk types into it while it has none (its first column takes the key).
 #include "platform/db/Dataset.h"
+#include "platform/ui/ControlesDados.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -63,9 +68,19 @@ public:
     // row first); false for the blank line or a row out of range.
     bool irPara(int linha);
     int linhasGravadas() const { return int(m_linhas.size()); }
+    // The dataset is inserting or editing a row.
+    bool editando() const;
+    // The column takes typing once its row is in edit.
+    bool colunaDigitavel(int coluna) const;
+    // The last value typed was refused (the message shown).
+    bool recusou() const { return m_recusou; }
+    // Starts a new row (typed into a grid that has none); false when the
+    // dataset or the window's rule refused.
+    bool iniciarLinha();
     const QList<ColunaEdicao>& colunas() const { return m_colunas; }
     int coluna(const QString& campo) const;   // -1 when not shown
     const ComportamentoEdicao& comportamento() const { return m_comportamento; }
+    db::Dataset& dataset() const { return m_ds; }
 
     // Turns a typed value before it is written (upper-case states ...).
     std::function<QString(const QString& campo, const QString& texto)> AoDigitar;
@@ -75,6 +90,7 @@ public:
 private:
     bool linhaEditada(int linha) const;
     db::Dataset& m_ds;
+    bool m_recusou = false;
     QList<ColunaEdicao> m_colunas;
     ComportamentoEdicao m_comportamento;
     std::vector<db::Row> m_linhas;
@@ -106,7 +122,7 @@ private:
     QStringList m_itens;
 };
 
-class GradeEdicao : public QTableView {
+class GradeEdicao : public GradeDigitavel {
     Q_OBJECT
 public:
     // Over a model the window keeps (editing through the window).
@@ -126,17 +142,33 @@ public:
     std::function<bool(int linha)> FimDaLinha;
     // Runs before the cell changes from `de` to `para`; false keeps the cell.
     std::function<bool(const QModelIndex& de, const QModelIndex& para)> AntesDeSair;
-    // Writes the cell being typed (into the buffer, or posted by cell).
-    void ConfirmarEdicao();
+    // Writes the cell being typed (into the buffer, or posted by cell);
+    // false when it was refused (its editor stays open with the typing).
+    bool ConfirmarEdicao();
+    // Closes the cell being typed without writing it.
+    void DescartarEdicao();
     // Writes `texto` into a cell as if typed (tests and keyboard entry).
     bool Digitar(int linha, int coluna, const QString& texto);
+    // A key typed into a saved row while the grid edits only through the
+    // window: starts that row's edit (the navigator sets it when it offers
+    // its edit button), so the key is typed into the cell, not lost. False
+    // when the edit did not start.
+    std::function<bool(int linha)> IniciarEdicao;
+
+signals:
+    // The focus left the grid and its cell editors for another control of
+    // the window (a dialog opened over it is no exit).
+    void saiu();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
+    bool valorRecusado() const override { return m_modelo->recusou(); }
 
 private:
     void montar();
+    // A key that types text (no command key held).
+    static bool teclaDeTexto(const QKeyEvent* e);
     ModeloEdicao* m_modelo;
     bool m_voltando = false;
 };
@@ -145,6 +177,7 @@ private:
 // its action ("Primeiro" ... "Cancelar"), with no confirmation of its own.
 enum class AcaoNavegador { Primeiro, Anterior, Proximo, Ultimo, Incluir, Excluir, Editar, Gravar, Cancelar };
 class Navegador : public QWidget {
+    Q_OBJECT
 public:
     Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavegador>& acoes, QWidget* pai);
     // Runs an action as its button does; errors reach the default error dialog.
@@ -154,6 +187,7 @@ public:
     // Posts the row in place of the dataset's Post (a window's own post
     // rule); false when nothing was posted.
     std::function<bool()> AoGravar;
+    GradeEdicao& Grade() const { return m_grade; }
 
 private:
     db::Dataset& m_ds;

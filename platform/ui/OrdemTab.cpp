@@ -29,14 +29,17 @@ QWidget* proxyFinal(QWidget* w)
 }
 
 // What Tab stops at for `t`, as the platform's focus chain takes it
-// (a compound widget's inner parts pass the focus to their owner).
-QWidget* parada(QWidget* t, QWidget* janela)
+// (a compound widget's inner parts pass the focus to their owner). With
+// `desabilitados`, a field disabled for now counts too (its place is kept
+// for when it is enabled).
+QWidget* parada(QWidget* t, QWidget* janela, bool desabilitados = false)
 {
     QWidget* proxy = proxyFinal(t);
     QWidget* alvo = proxy ? proxy : t;
-    const bool pode = alvo->isEnabled() && (alvo->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    const bool habilitado = desabilitados || (alvo->isEnabled() && t->isEnabled());
+    const bool pode = habilitado && (alvo->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
     const bool composto = proxy && proxy->isAncestorOf(t);
-    if (!pode || composto || !t->isVisibleTo(janela) || !t->isEnabled() || !janela->isAncestorOf(t)) return nullptr;
+    if (!pode || composto || !t->isVisibleTo(janela) || !janela->isAncestorOf(t)) return nullptr;
     return alvo;
 }
 
@@ -168,20 +171,29 @@ QList<QWidget*> OrdemTabDefinida(const QWidget* janela)
     return r;
 }
 
-QList<QWidget*> OrdemDeLeitura(QWidget* janela)
+namespace {
+
+QList<QWidget*> leitura(QWidget* janela, bool desabilitados)
 {
     QList<QWidget*> paradas;
     for (QWidget* w : janela->findChildren<QWidget*>())
-        if (!w->isWindow() && parada(w, janela) == w) paradas << w;
+        if (!w->isWindow() && parada(w, janela, desabilitados) == w) paradas << w;
     QList<QWidget*> r;
     ordenar(janela, paradas, r);
     return r;
 }
 
+}
+
+QList<QWidget*> OrdemDeLeitura(QWidget* janela) { return leitura(janela, false); }
+
 void OrdenarTabPelaLeitura(QWidget* janela)
 {
     if (!OrdemTabDefinida(janela).isEmpty()) return;
-    const QList<QWidget*> ordem = OrdemDeLeitura(janela);
+    // The fields disabled while the window shows (enabled by an edit, a
+    // choice) are chained in their places too: Tab passes over them now and
+    // stops at them once they are enabled.
+    const QList<QWidget*> ordem = leitura(janela, true);
     for (int i = 0; i + 1 < ordem.size(); ++i) QWidget::setTabOrder(ordem[i], ordem[i + 1]);
 }
 

@@ -31,7 +31,8 @@ void DefinirOrdemTab(QWidget* janela, const QList<QWidget*>& campos);
 QList<QWidget*> OrdemTabDefinida(const QWidget* janela);
 
 // Chains the fields of `janela` in reading order (the window calls it once
-// its fields are laid out and shown).
+// its fields are laid out and shown), those disabled for now in their
+// places too, so they join Tab where they stand once enabled.
 void OrdenarTabPelaLeitura(QWidget* janela);
 
 // The field Tab leads to from `campo` inside `janela`, as the platform moves

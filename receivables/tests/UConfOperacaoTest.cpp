@@ -125,6 +125,10 @@ TYPED_TEST(ConfOperacao, EachMessageKeepsTheDialogOpen)
         {"", "", "", false, {}, "Valor inválido", "", false, false},
         {"R$ ", "", "", false, {}, "Valor inválido", "", false, false},
         {"100", "x", "", false, {}, "Valor dos juros inválido", "", false, false},
+        // A letter in the interest or the discount: refused, not read without it.
+        {"100", "5,5a", "", false, {}, "Valor dos juros inválido", "", false, false},
+        {"100", "", "1x0,00", false, {}, "Valor dos descontos inválido", "", false, false},
+        {"100a", "", "", false, {}, "Valor inválido", "", false, false},
         {"100", "", "abc", false, {}, "Valor dos descontos inválido", "", false, false},
         {"100,00", "", "", false, {}, "", "", true, false},
         {"100", "", "", false, {}, "", "", true, false},

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -28,7 +30,35 @@ using ui::DBNavigator;
 
 namespace {
 
-class DigitacaoCadastros : public BancoCadastros {
+// The registers' window on its data module, as the program opens it; closed
+// with the edit of the dataset named `emEdicao` given up.
+struct JanelaCadastros {
+    void abrir(db::Database& d)
+    {
+        dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
+        DataModule1 = dm.get();
+        InstalarRegras(*dm);
+        dm->DataModule1Create();
+        w = std::make_unique<TFCadastros>();
+        w->resize(1350, 680);
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    void fechar(const QString& emEdicao)
+    {
+        if (db::Dataset* ds = dm ? dm->Dataset(emEdicao) : nullptr; w && ds && ds->Active() && ds->state() != db::State::Browse)
+            ds->Cancel();
+        w.reset();
+        DataModule1 = nullptr;
+        dm.reset();
+        direitos::DefinirFonte({});
+        config::DefinirPastaTrabalho({});
+    }
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TFCadastros> w;
+};
+
+class DigitacaoCadastros : public BancoCadastros, public JanelaCadastros {
 protected:
     void SetUp() override
     {
@@ -44,23 +74,11 @@ protected:
         exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
         exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, UF, CCorrente, Bloqueio) "
                             "VALUES ('00001', 'ALFA LTDA', 'J', '11.222.333/0001-81', 'SP', 'F', 'F')"));
-        dm = std::make_unique<TDataModule1>(d, d, bd::TipoBanco::Standard);
-        DataModule1 = dm.get();
-        InstalarRegras(*dm);
-        dm->DataModule1Create();
-        w = std::make_unique<TFCadastros>();
-        w->resize(1350, 680);
-        ASSERT_TRUE(janelateste::Abrir(*w));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        abrir(d);
     }
     void TearDown() override
     {
-        if (w && dm->TClientes.Active() && dm->TClientes.state() != db::State::Browse) dm->TClientes.Cancel();
-        w.reset();
-        DataModule1 = nullptr;
-        dm.reset();
-        direitos::DefinirFonte({});
-        config::DefinirPastaTrabalho({});
+        fechar(QStringLiteral("TClientes"));
         BancoCadastros::TearDown();
     }
     void novoCliente(const QString& tipo)
@@ -86,8 +104,6 @@ protected:
     QWidget* foco() const { return QApplication::focusWidget(); }
     void tab() { QTest::keyClick(foco(), Qt::Key_Tab); }
 
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TFCadastros> w;
     RespostasRoteirizadas respostas;
 };
 
@@ -181,6 +197,79 @@ TEST_F(DigitacaoCadastros, ABankAccountDescriptionIsStoredAsTyped)
         EXPECT_EQ(dm->TOperacoes.FieldByName(QStringLiteral("Descricao")).AsString(), QString::fromUtf8(digitado));
     }
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'Caixa'")), 1);
+}
+
+
+// Two bank accounts typed one after the other, each closed with one click on
+// the post button while the description's suggestions are still open: two
+// rows, each with its own description and account (on every back-end).
+template <class B>
+class OperacoesDigitadas : public BancoCadastrosEm<B>, public JanelaCadastros {
+protected:
+    void SetUp() override
+    {
+        BancoCadastrosEm<B>::SetUp();
+        if (this->IsSkipped()) return;
+        config::DefinirPastaTrabalho(this->pasta.path());
+        direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
+        perfil::Iniciar(0);
+        this->exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
+        this->abrir(this->d);
+    }
+    void TearDown() override
+    {
+        this->fechar(QStringLiteral("TOperacoes"));
+        BancoCadastrosEm<B>::TearDown();
+    }
+    void clicar(QWidget* c) { QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, c->mapTo(w.get(), c->rect().center())); }
+    void digitar(const char* nome, const QString& texto)
+    {
+        QWidget* c = w->Controle<QWidget>(QString::fromLatin1(nome));
+        ASSERT_TRUE(c) << nome;
+        clicar(c);
+        ASSERT_EQ(QApplication::focusWidget(), c) << nome;
+        janelateste::digitar(c, texto);
+    }
+};
+TYPED_TEST_SUITE(OperacoesDigitadas, bancoteste::Todos);
+
+TYPED_TEST(OperacoesDigitadas, TwoAccountsTypedInARowAreTwoRows)
+{
+    auto& t = *this;
+    t.w->PageControl1->setCurrentIndex(TFCadastros::Operacoes);
+    QApplication::processEvents();
+    TFCadastros::Aba& a = t.w->aba(TFCadastros::Operacoes);
+    auto* descricao = t.w->template Controle<QComboBox>(QStringLiteral("DBCBDescricaoOperacao"));
+    ASSERT_TRUE(descricao);
+    const struct {
+        const char* descricao;
+        const char* agencia;
+        const char* conta;
+    } contas[] = {{"CAIXA", "", ""}, {"BANCO ITAU", "0123", "45678"}};
+    for (const auto& c : contas) {
+        SCOPED_TRACE(c.descricao);
+        t.clicar(a.movimento->BotaoDe(DBNavigator::Incluir));
+        ASSERT_EQ(t.dm->TOperacoes.state(), db::State::Insert);
+        QTest::qWait(20);   // the new row's first field takes the focus
+        if (*c.agencia) {
+            t.digitar("DBEAgencia", QString::fromLatin1(c.agencia));
+            t.digitar("DBECC", QString::fromLatin1(c.conta));
+        }
+        t.digitar("DBCBDescricaoOperacao", QString::fromLatin1(c.descricao));
+        // The suggestions are open over the form; the post is clicked once.
+        ASSERT_TRUE(descricao->completer() && descricao->completer()->popup()->isVisible());
+        t.clicar(a.gravacao->BotaoDe(DBNavigator::Gravar));
+        ASSERT_EQ(t.dm->TOperacoes.state(), db::State::Browse) << t.respostas.textos().join(u'|').toStdString();
+        // The offscreen platform leaves the closed pop-up as the active
+        // window (a window manager gives the activation back).
+        t.w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+    }
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes")), 2);
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'CAIXA' AND Agencia IS NULL")), 1);
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'BANCO ITAU' AND Agencia = '0123' "
+                                      "AND CC = '45678'")),
+              1);
 }
 
 }

@@ -26,6 +26,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using bancoteste::Todos;
@@ -279,4 +281,126 @@ TYPED_TEST(JanelasDocAlmox, InventoryCountedExecutedAndClosed)
     EXPECT_GE(impresso.prepare(), 1);
     EXPECT_EQ(impresso.Total, Currency::fromCents(3250));
     capturarRelDocAlmox(impresso, "TFRel_BalancoAlmoxarifado");
+}
+
+namespace {
+// A click through the window, as the mouse gives it.
+void clicarAlmox(QWidget& janela, QWidget* c)
+{
+    QTest::mouseClick(janela.windowHandle(), Qt::LeftButton, {}, c->mapTo(&janela, c->rect().center()));
+}
+// Keys typed into the grid's open cell (the grid itself when none is open).
+void digitarNaGradeAlmox(ui::GradeEdicao* g, const QString& texto)
+{
+    for (QChar c : texto) {
+        QWidget* alvo = g->indexWidget(g->currentIndex());
+        janelateste::tecla(alvo ? alvo : g, 0, Qt::NoModifier, QString(c));
+    }
+}
+void enterNaGradeAlmox(ui::GradeEdicao* g)
+{
+    QWidget* alvo = g->indexWidget(g->currentIndex());
+    janelateste::tecla(alvo ? alvo : g, Qt::Key_Return);
+}
+}
+
+// The exit and the entry as a clerk types them: the date as digits, then the
+// first line started by typing its code into the empty grid and Enter across
+// it; the exit's sector picked while the exit is only shown is stored by the
+// navigator's post.
+TYPED_TEST(JanelasDocAlmox, LinesStartedByTypingTheirCodeAndASectorPickedOutsideEdit)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    TFSaidaAlmoxarifado s(this->d);
+    ASSERT_TRUE(janelateste::Abrir(s));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    clicarAlmox(s, s.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
+    ASSERT_TRUE(s.DBEData->hasFocus());
+    // The new exit shows today: the digits typed replace it.
+    EXPECT_EQ(s.DBEData->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    janelateste::digitar(s.DBEData, QStringLiteral("09032026"));
+    janelateste::tecla(s.DBEData, Qt::Key_Tab);
+    EXPECT_EQ(s.TSaida.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 9));
+    s.DBGItens->setFocus();   // entering the lines posts the head
+    ASSERT_EQ(s.TSaida.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    ASSERT_EQ(s.DBGItens->Modelo()->rowCount(), 0);
+    digitarNaGradeAlmox(s.DBGItens, QStringLiteral("A0001"));
+    enterNaGradeAlmox(s.DBGItens);   // on to the quantity (past the description)
+    EXPECT_EQ(s.DBGItens->currentIndex().column(), s.DBGItens->Modelo()->coluna(QStringLiteral("Descricao")));
+    enterNaGradeAlmox(s.DBGItens);
+    digitarNaGradeAlmox(s.DBGItens, QStringLiteral("3"));
+    enterNaGradeAlmox(s.DBGItens);
+    enterNaGradeAlmox(s.DBGItens);   // "Lote": the line is posted
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Produto = 'A0001' "
+                                          "AND Quantidade = -3 AND Tipo = 'Saída'"),
+                           {s.Chave()}),
+              1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Data FROM EstoqueAlmoxarifado WHERE Chave1 = ?"), {s.Chave()}).toDate(),
+              QDate(2026, 3, 9));
+
+    // The exit is only shown: the sector picked in its list starts the edit
+    // and the post stores it.
+    if (s.TItens.state() == db::State::Insert) s.TItens.Cancel();
+    ASSERT_EQ(s.TSaida.state(), db::State::Browse);
+    s.DBLCBSetor->setFocus(Qt::TabFocusReason);
+    janelateste::digitar(s.DBLCBSetor, QStringLiteral("manu"));
+    EXPECT_EQ(s.DBLCBSetor->currentText(), QStringLiteral("Manutenção"));
+    EXPECT_EQ(s.TSaida.state(), db::State::Edit);
+    EXPECT_TRUE(s.DBNavigator1->BotaoDe(ui::DBNavigator::Gravar)->isEnabled());
+    clicarAlmox(s, s.DBNavigator1->BotaoDe(ui::DBNavigator::Gravar));
+    EXPECT_EQ(s.TSaida.state(), db::State::Browse);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CodSetor FROM SaidaAlmoxarifado WHERE Chave = ?"), {s.Chave()}).toString(),
+              u"001");
+
+    // The entry: its head, then the first line typed into the empty grid.
+    TFEntradaAlmoxarifado e(this->d);
+    ASSERT_TRUE(janelateste::Abrir(e));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    clicarAlmox(e, e.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
+    ASSERT_TRUE(e.DBEData->hasFocus());
+    janelateste::digitar(e.DBEData, QStringLiteral("100326"));
+    janelateste::tecla(e.DBEData, Qt::Key_Return);
+    EXPECT_EQ(e.TEntrada.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 10));
+    e.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+    e.TEntrada.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+    e.DBGItens->setFocus();
+    ASSERT_EQ(e.TEntrada.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    digitarNaGradeAlmox(e.DBGItens, QStringLiteral("A0002"));
+    enterNaGradeAlmox(e.DBGItens);
+    enterNaGradeAlmox(e.DBGItens);
+    digitarNaGradeAlmox(e.DBGItens, QStringLiteral("5"));
+    enterNaGradeAlmox(e.DBGItens);
+    e.DBGItens->setCurrentIndex(e.DBGItens->Modelo()->index(0, e.DBGItens->Modelo()->coluna(QStringLiteral("Preco"))));
+    digitarNaGradeAlmox(e.DBGItens, QStringLiteral("2,50"));
+    enterNaGradeAlmox(e.DBGItens);   // "Preço": the line is posted
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Produto = 'A0002' "
+                                          "AND Quantidade = 5 AND Tipo = 'Entrada'"),
+                           {e.Chave()}),
+              1);
+    if (e.TItens.state() == db::State::Insert) e.TItens.Cancel();
+}
+
+// Enter after the last counted quantity opens a blank line; the lines'
+// post leaves no row without a product.
+TYPED_TEST(JanelasDocAlmox, ThePostAfterTheLastCountedLineStoresNoBlankRow)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    TFBalancoInventario j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.Incluir();
+    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(j.Gravar());
+    ui::GradeEdicao* g = j.DBGLinhas;
+    g->setFocus();
+    digitarNaGradeAlmox(g, QStringLiteral("a0001"));
+    enterNaGradeAlmox(g);
+    g->setCurrentIndex(g->Modelo()->index(0, g->Modelo()->coluna(QStringLiteral("Quantidade"))));
+    digitarNaGradeAlmox(g, QStringLiteral("10"));
+    enterNaGradeAlmox(g);   // the line posted, a blank one appended
+    EXPECT_EQ(j.TLinhas.state(), db::State::Insert);
+    clicarAlmox(j, j.NavLinhas->findChild<QToolButton*>(QStringLiteral("Gravar")));
+    EXPECT_EQ(j.TLinhas.state(), db::State::Browse);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Chave = '00001'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Produto IS NULL")), 0);
 }

@@ -7,6 +7,7 @@
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
+#include "stock/CustosProducao.h"
 #include "stock/RegrasProducao.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UFormula01.h"
@@ -16,6 +17,8 @@
 #include "platform/report/Report.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -285,6 +288,102 @@ TYPED_TEST(JanelaProducao, TheFormulaOpensFromTheRegisterAndKeepsItsRules)
     ASSERT_NE(servico, nullptr);
     EXPECT_FALSE(static_cast<TFFormula01*>(servico.get())->CBProducao->isEnabled());
     FormulaServico = false;
+}
+
+namespace {
+// A click on a cell, keys typed into it (the editor the first key opens)
+// and Enter, as the clerk types a formula.
+void digitarCelula(ui::GradeEdicao* g, int linha, const char* campo, const QString& texto)
+{
+    const QModelIndex i = g->Modelo()->index(linha, colunaDaGrade(g, campo));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    for (QChar c : texto) {
+        QWidget* alvo = g->indexWidget(g->currentIndex());
+        janelateste::tecla(alvo ? alvo : g, 0, Qt::NoModifier, QString(c));
+    }
+    QWidget* alvo = g->indexWidget(g->currentIndex());
+    janelateste::tecla(alvo ? alvo : g, Qt::Key_Return);
+}
+}
+
+// A new product's formula typed cell by cell (its only product line takes
+// 100 %), then an order of it dated by typing, produced, released, closed and
+// costed.
+TYPED_TEST(JanelaProducao, AFormulaTypedWith100PercentServesAnOrderToTheEnd)
+{
+    coreteste::ComandosRegistrados registro(producao::RegistrarFormula, {QStringLiteral("TFFormula01")});
+    this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "NOVO"}, {"Descricao", "Pão de queijo"}, {"Custo", 0.0},
+                                                   {"Servico", "F"}, {"Inativo", "F"}, {"Unidade", "UN"}});
+    TDataModule1& m = this->modulo();
+    m.TProdutos.Open();
+    ASSERT_TRUE(m.TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("NOVO")));
+    direitos::DefinirFonte([](const QString& c) { return c == u"FormulaProducao" ? QStringLiteral("0") : QStringLiteral("T"); });
+    FormulaServico = false;
+    {
+        std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+        auto* f = qobject_cast<TFFormula01*>(janela.get());
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(janelateste::Abrir(*f));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        digitarCelula(f->DBGMateriaPrima, 0, "Produto", QStringLiteral("mp1"));
+        digitarCelula(f->DBGMateriaPrima, 0, "Quantidade", QStringLiteral("2"));
+        digitarCelula(f->DBGProdutos, 0, "Produto", QStringLiteral("NOVO"));
+        // Every cell typed after the line exists: no check while the grid
+        // keeps the focus.
+        digitarCelula(f->DBGProdutos, 0, "Quantidade", QStringLiteral("1"));
+        digitarCelula(f->DBGProdutos, 0, "Percentual", QStringLiteral("100"));
+        EXPECT_FALSE(this->respostas.contem(producao::MensagemPercentual)) << this->respostas.textos().join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(
+            this->valor(QStringLiteral("SELECT Percentual FROM FormulacaoConfig WHERE Produto = 'NOVO' AND ENSA = '1'")).toDouble(),
+            100);
+        // Leaving the grid checks the total: 100 % passes.
+        QTest::mouseClick(f->findChild<QWidget*>(QStringLiteral("DBEEnergia")), Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_FALSE(this->respostas.contem(producao::MensagemPercentual));
+        // A second product line of 10 % makes 110 %: said once the focus leaves.
+        digitarCelula(f->DBGProdutos, 1, "Produto", QStringLiteral("ACAB"));
+        digitarCelula(f->DBGProdutos, 1, "Percentual", QStringLiteral("10"));
+        EXPECT_FALSE(this->respostas.contem(producao::MensagemPercentual));
+        QTest::mouseClick(f->findChild<QWidget*>(QStringLiteral("DBEEnergia")), Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(this->respostas.textos().count(producao::MensagemPercentual), 1);
+        EXPECT_TRUE(f->DBGProdutos->hasFocus());
+        digitarCelula(f->DBGProdutos, 1, "Percentual", QStringLiteral("0"));
+        f->accept();
+    }
+
+    this->respostas.limpar();
+    auto* w = new TFTransformacao(this->d, this->d);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Incluir();
+    auto* data = w->findChild<QLineEdit*>(QStringLiteral("DBEData"));
+    ASSERT_TRUE(data && data->hasFocus());
+    janelateste::digitar(data, QStringLiteral("10032026"));
+    janelateste::tecla(data, Qt::Key_Tab);
+    EXPECT_EQ(w->TProducao.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 10));
+    w->TProducao.FieldByName(QStringLiteral("Formula")).SetAsString(QStringLiteral("NOVO"));
+    w->TProducao.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(10);
+    ASSERT_TRUE(w->GravarCabecalho());
+    const QString ordem = w->OrdemAtual();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Data FROM Producao WHERE Producao = ?"), {ordem}).toDate(), QDate(2026, 3, 10));
+    w->ProduzirClick();
+    w->LiberarMateriaPrimaClick();
+    w->LiberarProdutoAcabadoClick();
+    EXPECT_FALSE(this->respostas.contem(producao::MensagemSemFormula)) << this->respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = ? AND Produto = 'MP1' AND Quantidade = -20"),
+                          {ordem})
+                  .toInt(),
+              1);
+    EXPECT_FALSE(this->valor(QStringLiteral("SELECT Inicio FROM Producao WHERE Producao = ?"), {ordem}).isNull());
+    EXPECT_FALSE(this->valor(QStringLiteral("SELECT Final FROM Producao WHERE Producao = ?"), {ordem}).isNull());
+    w->CalcularCustoClick();
+    EXPECT_TRUE(this->respostas.contem(producao::MensagemCustoCalculado)) << this->respostas.textos().join(u'|').toStdString();
+    EXPECT_GT(this->valor(QStringLiteral("SELECT Custo FROM Estoque WHERE Chave1 = ? AND Produto = 'NOVO' AND Quantidade > 0"),
+                          {ordem})
+                  .toDouble(),
+              0);
+    EXPECT_TRUE(w->close());
 }
 
 // The level "Sem acesso" (and a level the permissions window shows as such)

@@ -1,66 +1,172 @@
-// A bound edit box typed a character at a time: a value typed halfway (a
-// sign, part of a date) is kept when the box allows it, and the box shows
-// the field again when left with a text that makes no value. Edit masks of
-// the registers: a date of two-digit year, a tax number without its dots.
+// A bound edit box typed a character at a time: a date or an amount stays
+// in the box as typed until the clerk is done with it (Enter, Tab, a click
+// elsewhere, the navigator's post), then it is taken or refused with its
+// message, the typing and the focus staying. Edit masks of the registers: a
+// date of two-digit year, a tax number without its dots.
 #include "platform/db/MemoryDataset.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
 
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 
-class EditParcial : public ::testing::Test {
+// A record of every kind of typed value, in a window with a box per field,
+// a box to leave to and the navigator's post.
+class CaixasDeValor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ds.AddField(QStringLiteral("Valor"), db::FieldType::Money);
-        ds.AddField(QStringLiteral("Data"), db::FieldType::DateTime);
+        for (const auto& [nome, tipo] : std::initializer_list<std::pair<const char*, db::FieldType>>{
+                 {"Data", db::FieldType::Date},
+                 {"Emissao", db::FieldType::DateTime},
+                 {"Valor", db::FieldType::Money},
+                 {"Peso", db::FieldType::Float},
+                 {"Volumes", db::FieldType::Integer}})
+            ds.AddField(QLatin1String(nome), tipo);
+        ds.AddField(QStringLiteral("Nome"), db::FieldType::Text, 20);
         ds.CreateDataSet();
         ds.Insert();
+        ds.FieldByName(QStringLiteral("Nome")).SetAsString(QStringLiteral("A"));
+        ds.Post();
+        auto* l = new QHBoxLayout(&janela);
+        for (const char* nome : {"Data", "Emissao", "Valor", "Peso", "Volumes", "Nome"}) {
+            auto* e = new ui::DBEdit(&fonte, QLatin1String(nome), &janela);
+            e->setObjectName(QLatin1String(nome));
+            l->addWidget(e);
+        }
+        navegador = new ui::DBNavigator(&fonte, {ui::DBNavigator::Gravar, ui::DBNavigator::Cancelar}, &janela);
+        l->addWidget(navegador);
+        janela.resize(900, 60);
+        ASSERT_TRUE(janelateste::Abrir(janela));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     }
+    ui::DBEdit* caixa(const char* nome) { return janela.findChild<ui::DBEdit*>(QLatin1String(nome)); }
+    QVariant valor(const char* campo) { return ds.FieldByName(QLatin1String(campo)).Value(); }
+    void concluir(ui::DBEdit* e, const QString& como)
+    {
+        if (como == u"Enter") janelateste::tecla(e, Qt::Key_Return);
+        else if (como == u"Tab") janelateste::tecla(e, Qt::Key_Tab);
+        else if (como == u"clique") QTest::mouseClick(caixa("Nome"), Qt::LeftButton);
+        else QTest::mouseClick(navegador->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
+    }
+
     db::MemoryDataset ds;
     ui::FonteDados fonte{&ds, true};
+    QWidget janela;
+    ui::DBNavigator* navegador = nullptr;
+    RespostasRoteirizadas respostas;
 };
 
-TEST_F(EditParcial, HalfTypedValuesStayWhileTyping)
+TEST_F(CaixasDeValor, TheValueTypedIsTakenByEnterTabAClickOrThePostAndNeverChanged)
 {
     const struct {
         const char* campo;
         const char* digitado;
-        bool parcial;
-        const char* caixa;    // the box's text afterwards
-        const char* valor;    // the field's text afterwards
+        const char* como;   // Enter, Tab, clique, gravar
+        QVariant valor;
     } casos[] = {
-        {"Valor", "-80,5", true, "-80,5", "-80.5"},
-        {"Valor", "-80,5", false, "80,5", "80.5"},   // the sign alone made no value: lost
-        {"Data", "09/03/2026", true, "09/03/2026", "09/03/2026"},
+        {"Data", "14122026", "Enter", QDate(2026, 12, 14)},
+        {"Data", "141226", "Tab", QDate(2026, 12, 14)},
+        {"Data", "14/12/2026", "clique", QDate(2026, 12, 14)},
+        {"Data", "1/3/27", "gravar", QDate(2027, 3, 1)},
+        {"Data", "01.03.2027", "Enter", QDate(2027, 3, 1)},
+        {"Emissao", "10122026", "Enter", QDate(2026, 12, 10).startOfDay()},
+        {"Emissao", "10122026", "Tab", QDate(2026, 12, 10).startOfDay()},
+        {"Emissao", "29022028", "gravar", QDate(2028, 2, 29).startOfDay()},
+        {"Valor", "-80,5", "Tab", qlonglong(-805000)},
+        {"Valor", "1.234,56", "Enter", qlonglong(12345600)},
+        {"Valor", "12,5", "gravar", qlonglong(125000)},
+        {"Peso", "2,5", "clique", 2.5},
+        {"Volumes", "12", "Enter", qlonglong(12)},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.campo) + (c.parcial ? " parcial" : ""));
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado + " " + c.como);
+        respostas.limpar();
+        ds.Edit();
         ds.FieldByName(QLatin1String(c.campo)).Clear();
-        ui::DBEdit e(&fonte, QLatin1String(c.campo));
-        e.TextoParcial = c.parcial;
-        janelateste::digitar(&e, QString::fromLatin1(c.digitado));
-        EXPECT_EQ(e.text(), QString::fromLatin1(c.caixa));
-        EXPECT_TRUE(ds.FieldByName(QLatin1String(c.campo)).AsString().startsWith(QString::fromLatin1(c.valor)))
-            << ds.FieldByName(QLatin1String(c.campo)).AsString().toStdString();
+        ds.Post();
+        fonte.Atualizar();
+        ui::DBEdit* e = caixa(c.campo);
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        janelateste::digitar(e, QString::fromLatin1(c.digitado));
+        // Nothing halfway reaches a date field.
+        if (QByteArray(c.campo) == "Data") { EXPECT_NE(valor(c.campo).toDate(), c.valor.toDate()); }
+        concluir(e, QString::fromLatin1(c.como));
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+        EXPECT_EQ(valor(c.campo), c.valor);
+        if (QByteArray(c.como) == "gravar") {
+            EXPECT_EQ(ds.state(), db::State::Browse);
+        } else {
+            ASSERT_TRUE(fonte.Editando());
+        }
+        if (ds.state() != db::State::Browse) ds.Post();
+        fonte.Atualizar();
     }
 }
 
-TEST_F(EditParcial, LeavingWithAnUnfinishedTextShowsTheField)
+TEST_F(CaixasDeValor, WhatIsNoDateOrNoNumberIsRefusedTheTypingAndTheFocusStay)
 {
-    ds.FieldByName(QStringLiteral("Data")).SetAsDateTime(QDate(2026, 3, 9).startOfDay());
-    ui::DBEdit e(&fonte, QStringLiteral("Data"));
-    e.TextoParcial = true;
-    e.selectAll();
-    janelateste::digitar(&e, QStringLiteral("12/0"));
-    EXPECT_EQ(e.text(), QStringLiteral("12/0"));
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("Data")).AsDate(), QDate(2026, 3, 9));
-    emit e.editingFinished();
-    EXPECT_EQ(e.text(), QStringLiteral("09/03/2026"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 12, 1));
+    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromCents(500));
+    ds.Post();
+    fonte.Atualizar();
+    const struct {
+        const char* campo;
+        const char* digitado;
+        const char* como;
+        const char* mensagem;
+    } casos[] = {
+        {"Data", "31022026", "Enter", "\"31022026\" não é uma data válida."},
+        {"Data", "31/02/2026", "Tab", "\"31/02/2026\" não é uma data válida."},
+        {"Data", "1412", "clique", "\"1412\" não é uma data válida."},
+        {"Data", "14122026x", "gravar", "\"14122026x\" não é uma data válida."},
+        {"Emissao", "3213", "Enter", "\"3213\" não é uma data válida."},
+        {"Valor", "1a2b,5", "Enter", "Valor incorreto"},
+        {"Valor", "1x0,00", "Tab", "Valor incorreto"},
+        {"Valor", "5,5a", "gravar", "Valor incorreto"},
+        {"Peso", "2,5kg", "clique", "Valor incorreto"},
+        {"Volumes", "1,5", "Enter", "Valor incorreto"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado + " " + c.como);
+        respostas.limpar();
+        const QVariant antes = valor(c.campo);
+        ui::DBEdit* e = caixa(c.campo);
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        janelateste::digitar(e, QString::fromLatin1(c.digitado));
+        concluir(e, QString::fromLatin1(c.como));
+        QTest::qWait(10);   // a refusal after the focus went is said once it has gone
+        EXPECT_EQ(respostas.textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.digitado));
+        EXPECT_TRUE(e->hasFocus());
+        EXPECT_EQ(ds.state(), db::State::Edit);   // the post did not run
+        // Corrected or given up with Esc, the field is what it was.
+        janelateste::tecla(e, Qt::Key_Escape);
+        EXPECT_EQ(valor(c.campo), antes);
+        EXPECT_EQ(e->text(), fonte.Editando() ? e->text() : QString());
+        ds.Cancel();
+        fonte.Atualizar();
+    }
+    // A refused date corrected is taken.
+    ui::DBEdit* data = caixa("Data");
+    data->setFocus(Qt::TabFocusReason);
+    data->selectAll();
+    janelateste::digitar(data, QStringLiteral("31022026"));
+    janelateste::tecla(data, Qt::Key_Return);
+    data->selectAll();
+    janelateste::digitar(data, QStringLiteral("28022026"));
+    janelateste::tecla(data, Qt::Key_Return);
+    EXPECT_EQ(valor("Data").toDate(), QDate(2026, 2, 28));
+    EXPECT_EQ(data->text(), QStringLiteral("28/02/2026"));
 }
 
 TEST(MascaraEdicao, NotacaoDaCaixa)
@@ -145,22 +251,31 @@ TEST_F(EditMascarado, AniversarioDeDoisDigitosNoAno)
     janelateste::digitar(&e, QStringLiteral("310240"));
     EXPECT_EQ(e.text(), QStringLiteral("31/02/40"));
     EXPECT_EQ(campo(), antes);
-    // Left so, the clerk is told and the typing stays; a date left halfway
-    // alike.
+    // Left so, the clerk is told and the typing stays, the focus back in
+    // it; a date left halfway alike.
     RespostasRoteirizadas respostas;
-    e.show();
-    QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(&e, &saida);
+    QWidget janela;
+    auto* l = new QHBoxLayout(&janela);
+    e.setParent(&janela);
+    l->addWidget(&e);
+    auto* outro = new QLineEdit(&janela);
+    l->addWidget(outro);
+    ASSERT_TRUE(janelateste::Abrir(janela));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    e.setFocus();
+    outro->setFocus();
     QTest::qWait(10);
     EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"31/02/40\" não é uma data válida.")});
     EXPECT_EQ(e.text(), QStringLiteral("31/02/40"));
+    EXPECT_TRUE(e.hasFocus());
     EXPECT_EQ(campo(), antes);
     e.selectAll();
     janelateste::digitar(&e, QStringLiteral("12"));
-    QApplication::sendEvent(&e, &saida);
-    QTest::qWait(10);
+    janelateste::tecla(&e, Qt::Key_Tab);
     EXPECT_EQ(respostas.textos().size(), 2);
+    EXPECT_TRUE(e.hasFocus());
     EXPECT_EQ(campo(), antes);
+    e.setParent(nullptr);
 }
 
 TEST_F(EditMascarado, LiteraisQueNaoSeGuardam)

@@ -7,6 +7,8 @@
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/Digitacao.h"
 
+#include <QToolButton>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
@@ -261,6 +263,54 @@ TEST(Digitacao, AListGoesToTheItemTypedWithoutRegardToAccentsOrCase)
     EXPECT_EQ(lista->currentText(), QStringLiteral("São Carlos"));
 }
 
+// A list of a record's field (fixed items or a lookup) that no item starts
+// with what was typed says so, the field keeping its item; the next keys
+// start a new search.
+TEST(Digitacao, ARecordsListSaysWhenNoItemStartsWithWhatIsTyped)
+{
+    ui::InstalarDigitacao();
+    RespostasRoteirizadas respostas;
+    const QStringList cidades = {"Santos", "São Carlos", "São Paulo", "Socorro"};
+    db::MemoryDataset ds;
+    ds.AddField(QStringLiteral("Cidade"), db::FieldType::Text, 20);
+    ds.CreateDataSet();
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("Cidade")).SetAsString(QStringLiteral("Santos"));
+    ds.Post();
+    db::MemoryDataset tabela;
+    tabela.AddField(QStringLiteral("Nome"), db::FieldType::Text, 20);
+    tabela.CreateDataSet();
+    for (const QString& c : cidades) {
+        tabela.Insert();
+        tabela.FieldByName(QStringLiteral("Nome")).SetAsString(c);
+        tabela.Post();
+    }
+    ui::FonteDados fonte(&ds, true);
+    for (int tipo = 0; tipo < 2; ++tipo) {
+        SCOPED_TRACE(tipo == 0 ? "itens fixos" : "pesquisa");
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Cidade")).SetAsString(QStringLiteral("Santos"));
+        ds.Post();
+        QComboBox* lista = tipo == 0
+            ? static_cast<QComboBox*>(new ui::DBComboBox(&fonte, QStringLiteral("Cidade"), cidades, ui::DBComboBox::Entrada::SoLista))
+            : new ui::DBLookupComboBox(&fonte, QStringLiteral("Cidade"), &tabela, QStringLiteral("Nome"), QStringLiteral("Nome"));
+        Janela j(lista);
+        j.outro->setFocus();
+        lista->setFocus(Qt::TabFocusReason);
+        respostas.limpar();
+        janelateste::digitar(lista, QStringLiteral("x"));
+        EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"x\" não é um valor da lista.")});
+        EXPECT_EQ(lista->currentText(), QStringLiteral("Santos"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Cidade")).AsString(), QStringLiteral("Santos"));
+        respostas.limpar();
+        janelateste::digitar(lista, QStringLiteral("sao p"));
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+        EXPECT_EQ(lista->currentText(), QStringLiteral("São Paulo"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Cidade")).AsString(), QStringLiteral("São Paulo"));
+        if (ds.state() != db::State::Browse) ds.Post();
+    }
+}
+
 TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
 {
     ui::InstalarDigitacao();
@@ -273,7 +323,7 @@ TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
     for (const char* digitado : {"Caixa", "Banco Itau", "banco"}) {
         SCOPED_TRACE(digitado);
         ds.FieldByName(QStringLiteral("Descricao")).Clear();
-        auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, true);
+        auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, ui::DBComboBox::Entrada::TextoLivre);
         Janela j(lista);
         lista->setFocus();
         janelateste::digitar(lista, QString::fromUtf8(digitado));
@@ -284,7 +334,7 @@ TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
     }
     // The suggestions find the accented item; picking one writes it.
     ds.FieldByName(QStringLiteral("Descricao")).Clear();
-    auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, true);
+    auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, ui::DBComboBox::Entrada::TextoLivre);
     Janela j(lista);
     lista->setFocus();
     janelateste::digitar(lista, QStringLiteral("banco ita"));
@@ -296,6 +346,124 @@ TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
     EXPECT_EQ(lista->currentText(), QStringLiteral("banco ita"));
     emit sugestoes->activated(sugestoes->currentIndex());
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("Banco Itaú S.A."));
+}
+
+// A list of fixed values that takes typing: what is typed is its first item
+// that starts so, without regard to accents or case, or it is refused.
+TEST(Digitacao, AFixedListCompletesWhatIsTypedToItsItemOrRefusesIt)
+{
+    ui::InstalarDigitacao();
+    RespostasRoteirizadas respostas;
+    db::MemoryDataset ds;
+    ds.AddField(QStringLiteral("FretePorConta"), db::FieldType::Text, 20);
+    ds.CreateDataSet();
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("FretePorConta")).SetAsString(QStringLiteral("Destinatário"));
+    ds.Post();
+    ui::FonteDados fonte(&ds, true);
+    const QStringList tipos = {"Remetente", "Destinatário", "Cosignatário", "Redespacho", "Tomador de serviço"};
+    auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("FretePorConta"), tipos, ui::DBComboBox::Entrada::CompletaNaLista);
+    Janela j(lista);
+    auto* gravar = new ui::DBNavigator(&fonte, {ui::DBNavigator::Gravar}, &j.w);
+    j.w.layout()->addWidget(gravar);
+    const struct {
+        const char* digitado;
+        const char* como;
+        const char* gravado;   // null: refused
+    } casos[] = {
+        {"Rem", "Tab", "Remetente"},      {"dest", "Enter", "Destinatário"}, {"COSIG", "clique", "Cosignatário"},
+        {"re", "gravar", "Remetente"},    {"redes", "Tab", "Redespacho"},    {"tomador", "Enter", "Tomador de serviço"},
+        {"Expedidor", "Tab", nullptr},    {"Remx", "gravar", nullptr},       {"", "Tab", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.como);
+        respostas.limpar();
+        lista->setFocus(Qt::TabFocusReason);
+        lista->lineEdit()->selectAll();
+        janelateste::tecla(lista, Qt::Key_Backspace);
+        janelateste::digitar(lista, QString::fromUtf8(c.digitado));
+        const QString como = QString::fromLatin1(c.como);
+        if (como == u"Tab") janelateste::tecla(lista, Qt::Key_Tab);
+        else if (como == u"Enter") janelateste::tecla(lista, Qt::Key_Return);
+        else if (como == u"clique") QTest::mouseClick(j.outro, Qt::LeftButton);
+        else QTest::mouseClick(gravar->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
+        if (c.gravado) {
+            EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("FretePorConta")).AsString(), QString::fromUtf8(c.gravado));
+            EXPECT_EQ(lista->currentText(), QString::fromUtf8(c.gravado));
+        } else {
+            EXPECT_EQ(respostas.textos(),
+                      QStringList{QStringLiteral("\"%1\" não é um valor da lista.").arg(QString::fromUtf8(c.digitado))});
+            EXPECT_EQ(lista->currentText(), QString::fromUtf8(c.digitado));
+            EXPECT_TRUE(lista->hasFocus());
+            janelateste::tecla(lista, Qt::Key_Escape);
+        }
+        if (ds.state() != db::State::Browse) ds.Post();
+        fonte.Atualizar();
+    }
+}
+
+// One click on a button that takes no focus (the navigator's post) acts while
+// the list's suggestions are open: the click closes them and reaches it.
+TEST(Digitacao, AClickOnTheNavigatorWhileSuggestionsAreOpenPostsAtOnce)
+{
+    ui::InstalarDigitacao();
+    RespostasRoteirizadas respostas;
+    db::MemoryDataset ds;
+    ds.AddField(QStringLiteral("Descricao"), db::FieldType::Text, 50);
+    ds.CreateDataSet();
+    ui::FonteDados fonte(&ds, true);
+    const QStringList bancos = {"Banco do Brasil", "Banco Itaú S.A.", "Bradesco", "Caixa Econômica Federal"};
+    auto* lista = new ui::DBComboBox(&fonte, QStringLiteral("Descricao"), bancos, ui::DBComboBox::Entrada::TextoLivre);
+    Janela j(lista);
+    // The navigator above the list, as in the registers (the suggestions
+    // open below it).
+    auto* nav = new ui::DBNavigator(&fonte, {ui::DBNavigator::Incluir, ui::DBNavigator::Gravar}, &j.w);
+    static_cast<QVBoxLayout*>(j.w.layout())->insertWidget(0, nav);
+    QApplication::processEvents();
+    for (const char* digitado : {"CAIXA", "BANCO ITAU"}) {
+        SCOPED_TRACE(digitado);
+        nav->Clicar(ui::DBNavigator::Incluir);
+        ASSERT_EQ(ds.state(), db::State::Insert);
+        lista->setFocus(Qt::TabFocusReason);
+        janelateste::digitar(lista, QString::fromUtf8(digitado));
+        ASSERT_TRUE(lista->completer() && lista->completer()->popup()->isVisible());
+        QToolButton* b = nav->BotaoDe(ui::DBNavigator::Gravar);
+        const QPoint noBotao = b->mapTo(&j.w, b->rect().center());
+        QTest::mouseClick(j.w.windowHandle(), Qt::LeftButton, {}, noBotao);
+        EXPECT_EQ(ds.state(), db::State::Browse);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Descricao")).AsString(), QString::fromUtf8(digitado));
+    }
+    EXPECT_EQ(ds.RecordCount(), 2);
+}
+
+TEST(Digitacao, DatesAndAmountsAsTheClerkTypesThem)
+{
+    const QDate hoje(2026, 12, 15);
+    const struct {
+        const char* texto;
+        QDate data;
+    } datas[] = {
+        {"14122026", {2026, 12, 14}}, {"141226", {2026, 12, 14}}, {"14/12/2026", {2026, 12, 14}},
+        {"14/12/26", {2026, 12, 14}}, {"1/3/27", {2027, 3, 1}},    {"01.03.2027", {2027, 3, 1}},
+        {"1-3-2027", {2027, 3, 1}},   {" 14122026 ", {2026, 12, 14}}, {"311280", {1980, 12, 31}},
+        {"31022026", {}},             {"31/13/2026", {}},          {"1412", {}},
+        {"1412202", {}},              {"14/12", {}},               {"14x12x2026", {}},
+        {"", {}},
+    };
+    for (const auto& d : datas) {
+        const std::optional<QDate> lida = ui::DataDigitada(QString::fromLatin1(d.texto), hoje);
+        EXPECT_EQ(lida.value_or(QDate()), d.data) << d.texto;
+    }
+    const struct {
+        const char* texto;
+        bool valor;
+    } valores[] = {
+        {"12,50", true}, {"-80,5", true}, {"1.234,56", true}, {"1234", true}, {"12,", true},   {",5", true},
+        {"1.5", true},   {"+3", true},    {"1a2b,5", false},  {"1x0,00", false}, {"5,5a", false}, {"-", false},
+        {"", false},     {"1.5.6", false}, {"1,2,3", false},  {"R$ 5", false},  {"10%", false},
+    };
+    for (const auto& v : valores) EXPECT_EQ(ui::TextoDeValor(QString::fromLatin1(v.texto)), v.valor) << v.texto;
 }
 
 TEST(Digitacao, SearchTextDropsAccentsAndCase)
