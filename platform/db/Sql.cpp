@@ -221,10 +221,36 @@ QString escapeLike(const QString& s)
     return r;
 }
 
-namespace {
-QHash<QString, QHash<QString, QSqlQuery*>>& cache()
+Columns::Columns(const QSqlQuery& q) : m_record(q.record()), m_read(true) {}
+
+int Columns::index(const QString& name) const
 {
-    static QHash<QString, QHash<QString, QSqlQuery*>> c;
+    if (auto it = m_indexes.constFind(name); it != m_indexes.constEnd()) return *it;
+    const int i = m_record.indexOf(name);
+    if (i < 0) {
+        qWarning("QSqlQuery::value: unknown field name '%s'", qPrintable(name));
+        return -1;
+    }
+    m_indexes.insert(name, i);
+    return i;
+}
+
+QVariant Columns::value(const QSqlQuery& q, const QString& name) const
+{
+    const int i = index(name);
+    return i < 0 ? QVariant() : q.value(i);
+}
+
+namespace {
+// A prepared statement and its columns, found by name as they are first read.
+struct Cached {
+    QSqlQuery* q = nullptr;
+    std::shared_ptr<Columns> columns;
+};
+
+QHash<QString, QHash<QString, Cached>>& cache()
+{
+    static QHash<QString, QHash<QString, Cached>> c;
     return c;
 }
 
@@ -275,17 +301,17 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         return Statement(std::move(q));
     }
     auto& byText = cache()[db.connectionName()];
-    QSqlQuery*& slot = byText[text];
-    const bool prepared = slot != nullptr;
-    if (!slot) {
+    Cached& slot = byText[text];
+    const bool prepared = slot.q != nullptr;
+    if (!slot.q) {
         if (!db.isOpen()) {
             byText.remove(text);
             throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
         }
-        slot = new QSqlQuery(db.connection());
-        slot->setForwardOnly(true);
+        slot.q = new QSqlQuery(db.connection());
+        slot.q->setForwardOnly(true);
     }
-    QSqlQuery* q = slot;
+    QSqlQuery* q = slot.q;
     try {
         run(*q, prepared);
     } catch (...) {
@@ -295,7 +321,17 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         }
         throw;
     }
-    return Statement(q);
+    if (!slot.columns) slot.columns = std::make_shared<Columns>();
+    return Statement(q, slot.columns);
+}
+
+const Columns& Statement::columns() const
+{
+    // An empty Columns (a cached statement not yet read by name) or none:
+    // the record is read now, once.
+    if (!m_columns) m_columns = std::make_shared<Columns>(*m_q);
+    else if (m_columns->empty()) *m_columns = Columns(*m_q);
+    return *m_columns;
 }
 
 Statement execOwned(Database& db, const QString& text, const QVariantList& values)
@@ -386,7 +422,7 @@ void dropCache(const QString& connectionName)
 {
     auto it = cache().find(connectionName);
     if (it == cache().end()) return;
-    for (QSqlQuery* q : std::as_const(*it)) delete q;
+    for (const Cached& c : std::as_const(*it)) delete c.q;
     cache().erase(it);
 }
 
