@@ -254,6 +254,26 @@ QHash<QString, QHash<QString, Cached>>& cache()
     return c;
 }
 
+// The columns of statements not kept prepared (Firebird outside a
+// transaction), by connection and text: found by name once, not at every
+// run (on Firebird each finding asks the server about the money columns).
+QHash<QString, QHash<QString, std::shared_ptr<Columns>>>& columnsCache()
+{
+    static QHash<QString, QHash<QString, std::shared_ptr<Columns>>> c;
+    return c;
+}
+
+std::shared_ptr<Columns> columnsFor(const Database& db, const QString& text)
+{
+    auto& byText = columnsCache()[db.connectionName()];
+    // Texts built with lists of values are many: the cache starts over
+    // rather than grow without end.
+    if (byText.size() >= 4096 && !byText.contains(text)) byText.clear();
+    std::shared_ptr<Columns>& c = byText[text];
+    if (!c) c = std::make_shared<Columns>();
+    return c;
+}
+
 [[noreturn]] void fail(const QSqlError& e, const QString& text)
 {
     const QString native = e.nativeErrorCode();
@@ -298,7 +318,7 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         auto q = std::make_unique<QSqlQuery>(db.connection());
         q->setForwardOnly(true);
         run(*q, false);
-        return Statement(std::move(q));
+        return Statement(std::move(q), columnsFor(db, text));
     }
     auto& byText = cache()[db.connectionName()];
     Cached& slot = byText[text];
@@ -347,7 +367,7 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
         q->finish();
         fail(e, text);
     }
-    return Statement(std::move(q));
+    return Statement(std::move(q), columnsFor(db, text));
 }
 
 void checkFetch(const QSqlQuery& q)
@@ -420,6 +440,7 @@ int cachedCount(const QString& connectionName)
 
 void dropCache(const QString& connectionName)
 {
+    columnsCache().remove(connectionName);
     auto it = cache().find(connectionName);
     if (it == cache().end()) return;
     for (const Cached& c : std::as_const(*it)) delete c.q;

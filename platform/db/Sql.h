@@ -86,7 +86,8 @@ class Statement {
 public:
     explicit Statement(QSqlQuery* cached, std::shared_ptr<Columns> columns = {})
         : m_q(cached), m_columns(std::move(columns)) {}
-    explicit Statement(std::unique_ptr<QSqlQuery> own) : m_q(own.get()), m_own(std::move(own)) {}
+    explicit Statement(std::unique_ptr<QSqlQuery> own, std::shared_ptr<Columns> columns = {})
+        : m_q(own.get()), m_own(std::move(own)), m_columns(std::move(columns)) {}
     // The moved-from statement lets go of the query, so its destructor
     // never ends the new owner's read.
     Statement(Statement&& o) noexcept
@@ -95,7 +96,7 @@ public:
     QSqlQuery& operator*() const { return *m_q; }
     QSqlQuery* operator->() const { return m_q; }
     // The current row's column `name`, its index found once per statement
-    // (for a cached statement, once for as long as it stays prepared).
+    // text and connection (the names of a text's result do not change).
     QVariant value(const QString& name) const { return columns().value(*m_q, name); }
     const Columns& columns() const;
 private:
