@@ -170,10 +170,12 @@ TYPED_TEST(RemessaMesmaPasta, DuasEstacoesNuncaTocamOArquivoUmaDaOutra)
                 << a.toStdString() << " / " << b.toStdString();
         }
         // Each success's file under its own name.
-        for (int e = 0; e < 2; ++e)
-            if (ditos.value({r, e}) == sucesso)
+        for (int e = 0; e < 2; ++e) {
+            if (ditos.value({r, e}) == sucesso) {
                 EXPECT_TRUE(QFileInfo::exists(this->pasta.filePath(
                     QStringLiteral("Cob%1%2.txt").arg(QLatin1String(contaDa(r, e)), diaDaRodada(r).toString(QStringLiteral("ddMMyyyy"))))));
+            }
+        }
     }
 
     // Nothing pending, nothing under a temporary or an earlier file's name;

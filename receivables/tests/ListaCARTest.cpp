@@ -215,8 +215,9 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
             EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << onde << ": " << plano.toStdString();
             // Firebird walks an index whose columns after those the state
             // fixes are the order's.
-            if (c.ordemDoIndice)
+            if (c.ordemDoIndice) {
                 EXPECT_TRUE(plano.contains(u"Q CARECEBER ORDER IX_CARECEBER_")) << onde << ": " << plano.toStdString();
+            }
             EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
                 << onde << ": " << total.toStdString();
         }
