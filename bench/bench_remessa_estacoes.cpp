@@ -9,7 +9,7 @@
 // Targets on Firebird: 1,000 titles within 2 s, 2,000 within 4 s. Prints
 // the machine's load with each figure; exits 1 when a target is missed.
 //
-//   bench_remessa_estacoes [titulos=1000,2000]
+//   [PRADOMERIS_BENCH_TITULOS_GERADOS=60000] bench_remessa_estacoes [titulos=1000,2000]
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/TabelasCobranca.h"
 #include "core/Tabelas.h"
@@ -115,7 +115,14 @@ bool preparar(db::Database& d)
 {
     core::CriarTabelas(d);
     std::fprintf(stderr, "gerando dados em %s...\n", d.backend() == db::Backend::Firebird ? "Firebird" : "SQLite");
-    receivablesteste::GerarTitulos(d, receivablesteste::TamanhoGeracao{}, kHojeEstacoes);
+    // PRADOMERIS_BENCH_TITULOS_GERADOS=n generates n titles instead (clients
+    // in proportion), where generating 500,000 would not fit the time at hand.
+    receivablesteste::TamanhoGeracao tamanho;
+    if (const int n = qEnvironmentVariableIntValue("PRADOMERIS_BENCH_TITULOS_GERADOS"); n >= 3 * tamanho.abertos) {
+        tamanho.clientes = int(qint64(tamanho.clientes) * n / tamanho.titulos);
+        tamanho.titulos = n;
+    }
+    receivablesteste::GerarTitulos(d, tamanho, kHojeEstacoes);
     db::inTransaction(d, [&] {
         db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Empresa (Empresa, RazaoSocial, CGC) VALUES (1, 'Transportadora', '98765432000110')"));
         db::sql::exec(d, QStringLiteral("UPDATE ECF SET SequencialBB = '41'"));
