@@ -31,6 +31,7 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
     if (receber) janela.MostrarEmAberto();
     remessa::OpcoesRemessa o;
     o.hoje = hoje ? hoje() : QDate::currentDate();
+    o.etapa = etapa;
     // What the list shows as sent today, before the dialog: a title another
     // workstation sends meanwhile is not sent twice.
     try {

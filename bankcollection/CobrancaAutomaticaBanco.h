@@ -22,6 +22,8 @@ public:
     std::function<std::optional<remessa::ParametrosRemessa>(receivables::JanelaCobranca, QWidget*)> dialogo;
     // The run's date; today when not set.
     std::function<QDate()> hoje;
+    // Tests pause or stop the run at its steps here (remessa::OpcoesRemessa::etapa).
+    std::function<void(const QString&)> etapa;
 
 private:
     db::Database& m_banco;

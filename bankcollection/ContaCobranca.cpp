@@ -1,5 +1,7 @@
 #include "bankcollection/ContaCobranca.h"
 
+#include "platform/db/Sql.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,9 +98,9 @@ QString MensagemBancoNaoSuportado(const QString& descricao, const std::function<
 
 namespace {
 
-QString Texto(const QSqlQuery& q, const char* campo)
+QString Texto(const QSqlQuery& q, const db::sql::Columns& colunas, const char* campo)
 {
-    return q.value(QString::fromLatin1(campo)).toString();
+    return colunas.value(q, QString::fromLatin1(campo)).toString();
 }
 
 }
@@ -119,27 +121,28 @@ std::optional<ContaCobranca> LerContaCobranca(const QSqlDatabase& db, const QStr
         if (erro) *erro = u"Conta de cobrança %1 não encontrada."_qs.arg(operacao);
         return std::nullopt;
     }
+    const db::sql::Columns colunas(q);
     ContaCobranca c;
-    c.Operacao = Texto(q, "Operacao");
-    c.Descricao = Texto(q, "Descricao");
-    c.Agencia = Texto(q, "Agencia");
-    c.DGAgencia = Texto(q, "DGAgencia");
-    c.CC = Texto(q, "CC");
-    c.DGCC = Texto(q, "DGCC");
-    c.NN = qint64(std::llround(q.value(u"NN"_qs).toDouble()));
-    c.PreImpresso = Texto(q, "PreImpresso");
-    c.Convenio = Texto(q, "Convenio");
-    c.Carteira = Texto(q, "Carteira");
-    c.Carteira2 = Texto(q, "Carteira2");
-    const QVariant posto = q.value(u"Posto"_qs);
+    c.Operacao = Texto(q, colunas, "Operacao");
+    c.Descricao = Texto(q, colunas, "Descricao");
+    c.Agencia = Texto(q, colunas, "Agencia");
+    c.DGAgencia = Texto(q, colunas, "DGAgencia");
+    c.CC = Texto(q, colunas, "CC");
+    c.DGCC = Texto(q, colunas, "DGCC");
+    c.NN = qint64(std::llround(colunas.value(q, u"NN"_qs).toDouble()));
+    c.PreImpresso = Texto(q, colunas, "PreImpresso");
+    c.Convenio = Texto(q, colunas, "Convenio");
+    c.Carteira = Texto(q, colunas, "Carteira");
+    c.Carteira2 = Texto(q, colunas, "Carteira2");
+    const QVariant posto = colunas.value(q, u"Posto"_qs);
     // Rows written before the column existed have no posto: the one every
     // Sicredi account used until then.
     c.Posto = posto.isNull() || posto.toString().isEmpty() ? u"07"_qs : posto.toString();
-    c.Cartorio = Texto(q, "Cartorio").trimmed();
-    c.DiasProtesto = Texto(q, "DiasProtesto").trimmed();
-    c.BoletoEmpresa = Texto(q, "BoletoEmpresa").trimmed();
-    c.SequencialCNAB = q.value(u"SequencialCNAB"_qs).toLongLong();
-    c.LayoutCobranca = Texto(q, "LayoutCobranca").trimmed();
+    c.Cartorio = Texto(q, colunas, "Cartorio").trimmed();
+    c.DiasProtesto = Texto(q, colunas, "DiasProtesto").trimmed();
+    c.BoletoEmpresa = Texto(q, colunas, "BoletoEmpresa").trimmed();
+    c.SequencialCNAB = colunas.value(q, u"SequencialCNAB"_qs).toLongLong();
+    c.LayoutCobranca = Texto(q, colunas, "LayoutCobranca").trimmed();
     return c;
 }
 

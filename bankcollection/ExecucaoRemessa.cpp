@@ -13,12 +13,16 @@
 #include "receivables/TabelasReceber.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace remessa {
@@ -157,17 +161,37 @@ const QString kSufixoTemporario = QStringLiteral(".remessa-temporaria");
 
 QString nomeNativo(const QString& c) { return QDir::toNativeSeparators(c); }
 
-// What a stopped run left in the folder, put right before a new file is
-// written, each case named to the clerk. A file whose run committed (its
-// row in RemessasPendentes) is put in place: its titles are stamped and its
-// numbers taken, so it is the file the bank must get. A temporary file
-// without a row is of a run that never committed: nothing was stamped or
-// numbered, it goes. Runs of all the accounts share the folder, so all are
-// looked at.
-QStringList concluirRemessasInterrompidas(db::Database& banco, const QString& pasta)
+// What stopped runs left in the folder, put right before a new file is
+// written, each case named to the clerk. It runs under the lock that orders
+// the runs (the counter row), so no other run is between taking its
+// counters and its commit. Only a temporary file whose writer is gone is
+// touched (arquivo::TemporarioAlheio): a file still held is a run's that
+// committed and is about to put its file in place (or is dropping a failed
+// one); this run waits for it, so files of one name reach the folder in
+// the order their runs committed. A file left behind whose run committed
+// (its row in RemessasPendentes) is put in place: its titles are stamped
+// and its numbers taken, so it is the file the bank must get. One without
+// a row is of a run that never committed: nothing was stamped or numbered,
+// it goes. Runs of all the accounts share the folder, so all are looked at.
+// `avisos` gathers what the clerk is told (a run tried again after a
+// conflict keeps what its earlier tries found).
+void concluirRemessasInterrompidas(db::Database& banco, const QString& pasta, QStringList& avisos)
 {
-    QStringList avisos;
     const QDir dir(pasta);
+    QHash<QString, std::shared_ptr<arquivo::TemporarioAlheio>> deixados;
+    QElapsedTimer espera;
+    espera.start();
+    for (const QString& nome : dir.entryList({QStringLiteral("*") + kSufixoTemporario}, QDir::Files)) {
+        auto t = std::make_shared<arquivo::TemporarioAlheio>(dir.absoluteFilePath(nome));
+        switch (t->Aguardar(std::max(0, int(db::busyWaitMs() - espera.elapsed())))) {
+        case arquivo::TemporarioAlheio::Estado::Tomado: deixados.insert(nome, t); break;
+        case arquivo::TemporarioAlheio::Estado::Ausente: break;
+        case arquivo::TemporarioAlheio::Estado::EmUso:
+            throw FalhaRemessa{QStringLiteral("Outra estação está colocando uma remessa na pasta %1 e não terminou "
+                                              "(arquivo %2). Nada foi gravado; tente novamente.")
+                                   .arg(nomeNativo(pasta), nome)};
+        }
+    }
     struct Pendente {
         qint64 chave;
         QString arquivo, temporario;
@@ -181,14 +205,14 @@ QStringList concluirRemessasInterrompidas(db::Database& banco, const QString& pa
                               db::sql::fromDb(banco.backend(), db::FieldType::DateTime, q->value(3)).toDateTime()});
         db::sql::checkFetch(*q);
     }
-    QSet<QString> conhecidos;
+    bool mexeu = false;
     for (const Pendente& p : pendentes) {
-        conhecidos.insert(p.temporario);
         const QString temporario = dir.absoluteFilePath(p.temporario);
         const QString final = dir.absoluteFilePath(p.arquivo);
         const QString quando = p.data.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
         bool resolvida = false;
-        if (QFileInfo::exists(temporario)) {
+        if (const std::shared_ptr<arquivo::TemporarioAlheio> t = deixados.take(p.temporario)) {
+            mexeu = true;
             QString erro, anterior;
             if (QFileInfo::exists(final)) {
                 anterior = NomeParaAnterior(final);
@@ -207,6 +231,8 @@ QStringList concluirRemessasInterrompidas(db::Database& banco, const QString& pa
                                          "Os seus títulos já estão marcados: renomeie o arquivo para %1.")
                               .arg(p.arquivo, quando, nomeNativo(temporario), erro);
             }
+        } else if (QFileInfo::exists(temporario)) {
+            // Its run is still at it: it clears its own row.
         } else if (QFileInfo::exists(final)) {
             resolvida = true;   // put in place before the run stopped
         } else {
@@ -214,18 +240,43 @@ QStringList concluirRemessasInterrompidas(db::Database& banco, const QString& pa
                                      "estão marcados como enviados. Confira a pasta configurada nesta estação.")
                           .arg(p.arquivo, quando, nomeNativo(pasta));
         }
-        if (resolvida) db::sql::exec(banco, QStringLiteral("DELETE FROM RemessasPendentes WHERE Chave = ?"), {p.chave});
+        if (!resolvida) continue;
+        // A run that put its file in place clears its own row right after:
+        // one it cleared meanwhile is no fault.
+        try {
+            db::sql::exec(banco, QStringLiteral("DELETE FROM RemessasPendentes WHERE Chave = ?"), {p.chave});
+        } catch (const db::Error&) {
+        }
     }
-    const QStringList sobras = dir.entryList({QStringLiteral("*") + kSufixoTemporario}, QDir::Files);
-    for (const QString& nome : sobras) {
-        if (conhecidos.contains(nome)) continue;
-        if (QFile::remove(dir.absoluteFilePath(nome)))
+    for (auto it = deixados.cbegin(); it != deixados.cend(); ++it) {
+        mexeu = true;
+        if (QFile::remove(it.value()->Caminho()))
             avisos << QStringLiteral("O arquivo %1 é de uma remessa interrompida antes de ser confirmada (nenhum título "
                                      "foi marcado) e foi apagado.")
-                          .arg(nomeNativo(dir.absoluteFilePath(nome)));
+                          .arg(nomeNativo(it.value()->Caminho()));
     }
-    if (!avisos.isEmpty()) arquivo::SincronizarPasta(pasta);
-    return avisos;
+    if (mexeu) arquivo::SincronizarPasta(pasta);
+}
+
+// Marks the titles as sent today, a block of them per statement (the last
+// block filled with its last key, so every block has one text).
+void carimbarTitulos(db::Database& banco, JanelaCobranca janela, const QList<qint64>& chaves, const QDate& hoje)
+{
+    constexpr int kBloco = 200;
+    static const QString marcas = [] {
+        QStringList m;
+        for (int i = 0; i < kBloco; ++i) m << QStringLiteral("?");
+        return m.join(u',');
+    }();
+    const QString texto = (janela == JanelaCobranca::Receber ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 IN (")
+                                                             : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 IN (")) +
+                          marcas + u')';
+    const QVariant dia = db::sql::toDb(banco.backend(), db::FieldType::Date, hoje);
+    for (qsizetype i = 0; i < chaves.size(); i += kBloco) {
+        QVariantList v{dia};
+        for (qsizetype j = 0; j < kBloco; ++j) v << chaves[std::min(i + j, chaves.size() - 1)];
+        db::sql::exec(banco, texto, v);
+    }
 }
 
 }
@@ -263,22 +314,28 @@ void exigirSelecaoVista(db::Database& banco, JanelaCobranca janela, const QList<
         db::Expect(banco, tabela).in(QStringLiteral("Chave2"), reenviados).equals(QStringLiteral("Cobranca"), hoje).lock();
 }
 
-// The part of a run inside its transaction: select and hold the titles,
-// write the records to a synced temporary file, stamp the titles, take the
-// counters and note the pending file. The caller commits and then puts the
-// file in place, or discards it on an error.
+// The part of a run inside its transaction: select and hold the titles;
+// then, under the counter row that orders the runs, put right what stopped
+// runs left in the folder, take the counters, write the records to a
+// synced temporary file, stamp the titles and note the file as pending.
+// The caller commits and then puts the file in place, or discards it on an
+// error. The counter row is taken only once the titles are read, so a
+// workstation reading its titles is never held up by another one's run.
 void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemessa& escritor, const OpcoesRemessa& o,
                          const SelecaoTitulosRemessa& selecionar, JanelaCobranca janela, ResultadoRemessa& res,
-                         QString& caminho, std::optional<arquivo::GravacaoSegura>& gravacao,
+                         QString& caminho, std::optional<arquivo::GravacaoSegura>& gravacao, QStringList& avisos,
                          const std::function<void(const char*)>& etapa)
 {
     res.carimbados.clear();
     QString erro;
     c.empresa = LerEmpresaCobranca(banco);
-    c.SequenciaBB = lerSequenciaBBRemessa(banco);
-    const qint64 sequenciaLida = c.SequenciaBB;
     const QList<TituloReceber> titulos = selecionar(banco, c);
     exigirSelecaoVista(banco, janela, titulos, o.enviadosVistos, o.hoje);
+    for (const TituloReceber& titulo : titulos) res.carimbados << titulo.Chave2;
+
+    c.SequenciaBB = lerSequenciaBBRemessa(banco);
+    const qint64 sequenciaLida = c.SequenciaBB;
+    concluirRemessasInterrompidas(banco, o.pasta, avisos);
 
     LinhasRemessa linhas;
     QStringList problemas;
@@ -298,7 +355,6 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
             problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
         }
         c.ContadorRegistros += escritor.RegistrosExtras(c, titulo);
-        res.carimbados << titulo.Chave2;
     }
     c.TotalRegistros = c.ContadorRegistros + 2;
     try {
@@ -316,17 +372,19 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
     // files) has its number only after the records.
     caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
     if (caminho.isEmpty()) throw FalhaRemessa{erro};
-    // The file under a temporary name first, synced; the stamps, the
-    // counters and the pending row are committed; only then does the file
-    // take its name (the caller does that after the commit). A stop before
-    // the commit leaves a temporary file the next run deletes; a stop after
-    // it, one the next run puts in place (its row says so): never a short
-    // file under the name, never a number the bank gets twice or not at all.
+    // The file under a temporary name of this run's own first, synced and
+    // held; the stamps, the counters and the pending row are committed;
+    // only then does the file take its name (the caller does that after the
+    // commit). A stop before the commit leaves a temporary file the next run
+    // deletes; a stop after it, one the next run puts in place (its row says
+    // so): never a short file under the name, never a number the bank gets
+    // twice or not at all.
     etapa("arquivo");
     QByteArray bytes;
     for (const QString& l : linhas) bytes += cp1252::encode(l) + "\r\n";
     const QString temporario =
-        caminho + QStringLiteral(".%1").arg(QDateTime::currentMSecsSinceEpoch()) + kSufixoTemporario;
+        caminho + QStringLiteral(".%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')) +
+        kSufixoTemporario;
     // Tax numbers and addresses: owner and group only.
     gravacao.emplace(caminho, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     if (!gravacao->Abrir())
@@ -336,11 +394,9 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
     etapa("gravado");
 
     etapa("carimbo");
-    // The stamp goes to exactly the titles of the file.
-    const QString carimbo = janela == JanelaCobranca::Receber
-                                ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 = ?")
-                                : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 = ?");
-    for (qint64 chave : res.carimbados) db::sql::exec(banco, carimbo, {o.hoje, chave});
+    // The stamp goes to exactly the titles of the file (held since they
+    // were read).
+    carimbarTitulos(banco, janela, res.carimbados, o.hoje);
     // The title sequence goes back only when the layout numbered titles from
     // it; a header that took the next file number from the counter itself
     // has already advanced it, and the value read before would undo that.
@@ -383,13 +439,12 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         prefixoErro = escritor->PrefixoErro();
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);
         if (caminho.isEmpty()) throw FalhaRemessa{erro};
-        avisos = concluirRemessasInterrompidas(banco, o.pasta);
 
         // Another workstation holding the same titles: this run waits for
         // it and is run again on what it left.
         db::inTransaction(banco, [&] {
             try {
-                executarNaTransacao(banco, c, *escritor, o, selecionar, janela, res, caminho, gravacao, etapa);
+                executarNaTransacao(banco, c, *escritor, o, selecionar, janela, res, caminho, gravacao, avisos, etapa);
             } catch (...) {
                 if (gravacao) gravacao->Descartar();
                 gravacao.reset();
@@ -427,6 +482,7 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         res.arquivo = caminho;
         res.anterior = anterior;
         res.mensagem = QStringLiteral("Processo realizado com sucesso.");
+        avisos.removeDuplicates();
         if (!avisos.isEmpty()) res.mensagem.prepend(avisos.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n"));
         return res;
     } catch (const FalhaRemessa& f) {
@@ -447,6 +503,7 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
     if (gravacao && !confirmada) gravacao->Descartar();
     if (!confirmada) res.carimbados.clear();
     res.mensagem.prepend(prefixoErro);
+    avisos.removeDuplicates();
     if (!avisos.isEmpty()) res.mensagem.prepend(avisos.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n"));
     res.ok = false;
     return res;

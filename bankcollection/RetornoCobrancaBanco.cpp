@@ -16,11 +16,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace {
 
 const QFileDevice::Permissions kPermissoesLista =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+const QString kSufixoParcial = QStringLiteral(".parcial");
 
 // A free name beside `caminho`: "<base>_1.<ext>", "_2" ... (`marca` before the number).
 QString nomeLivre(const QString& caminho, const QString& marca = {})
@@ -37,8 +39,14 @@ QString nomeLivre(const QString& caminho, const QString& marca = {})
 // to "_1", "_2" ... and is never overwritten.
 class ListaRetornoArquivo {
 public:
+    // The temporary name is this run's own: another workstation processing
+    // a return of the same account on the same day writes its own.
     ListaRetornoArquivo(const QString& pasta, const QString& nome)
-        : m_final(QDir(pasta).filePath(nome)), m_gravacao(m_final, m_final + QStringLiteral(".parcial"), kPermissoesLista)
+        : m_final(QDir(pasta).filePath(nome)),
+          m_gravacao(m_final,
+                     m_final + QStringLiteral(".%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')) +
+                         kSufixoParcial,
+                     kPermissoesLista)
     {
     }
     ~ListaRetornoArquivo()
@@ -46,22 +54,34 @@ public:
         if (m_preparada) m_gravacao.Descartar();
     }
 
-    // A list left under its temporary name by a run that was stopped (its
-    // titles may or may not have been stored) is kept under a name of its
-    // own and named, never overwritten. Empty when there was none.
-    QString GuardarInterrompida(QString* erro)
+    // A list of this name left under a temporary name by a run that was
+    // stopped (its titles may or may not have been stored) is kept under a
+    // name of its own and named, never overwritten. A run still writing or
+    // placing its list (its writer holds it) is left alone. Empty when there
+    // was none.
+    QStringList GuardarInterrompidas(QString* erro)
     {
-        const QString parcial = m_gravacao.Temporario();
-        if (!QFileInfo::exists(parcial)) return {};
-        const QString guardada = nomeLivre(m_final, QStringLiteral("_interrompida"));
-        QString porque;
-        if (!arquivo::RenomearSeguro(parcial, guardada, &porque)) {
-            *erro = QStringLiteral("A lista de um retorno interrompido ficou em %1 e não pôde ser renomeada (%2); "
-                                   "renomeie-a antes de processar outro retorno desta conta.")
-                        .arg(parcial, porque);
-            return {};
+        const QFileInfo fi(m_final);
+        QStringList guardadas;
+        // The names of this list's runs; the plain one is of older runs.
+        const QStringList nomes =
+            fi.dir().entryList({fi.fileName() + kSufixoParcial, fi.fileName() + QStringLiteral(".*") + kSufixoParcial},
+                               QDir::Files);
+        for (const QString& nome : nomes) {
+            const QString parcial = fi.dir().filePath(nome);
+            arquivo::TemporarioAlheio deixado(parcial);
+            if (deixado.Tomar() != arquivo::TemporarioAlheio::Estado::Tomado) continue;
+            const QString guardada = nomeLivre(m_final, QStringLiteral("_interrompida"));
+            QString porque;
+            if (!arquivo::RenomearSeguro(parcial, guardada, &porque)) {
+                *erro = QStringLiteral("A lista de um retorno interrompido ficou em %1 e não pôde ser renomeada (%2); "
+                                       "renomeie-a antes de processar outro retorno desta conta.")
+                            .arg(parcial, porque);
+                return {};
+            }
+            guardadas << guardada;
         }
-        return guardada;
+        return guardadas;
     }
 
     // Writes the text to the temporary name; a message on failure.
@@ -178,12 +198,12 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
         }
         ListaRetornoArquivo lista(pastaLista, NomeLista(c.conta.Operacao, c.hoje));
         erro.clear();
-        const QString interrompida = lista.GuardarInterrompida(&erro);
+        const QStringList interrompidas = lista.GuardarInterrompidas(&erro);
         if (!erro.isEmpty()) {
             ui::ErroPadrao(erro);
             return;
         }
-        if (!interrompida.isEmpty())
+        for (const QString& interrompida : interrompidas)
             ui::ShowMessage(QStringLiteral("Um retorno anterior desta conta foi interrompido antes de colocar a sua lista "
                                            "na pasta. A lista dele foi guardada em %1; confira se aquele retorno foi "
                                            "processado antes de enviar a lista.")

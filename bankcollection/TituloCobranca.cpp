@@ -11,17 +11,19 @@
 
 namespace {
 
-QString textoCobranca(const QSqlQuery& q, const char* campo)
+// Columns are read by name through the statement, which finds each name
+// once (a name looked up at every read costs a round trip on Firebird).
+QString textoCobranca(const db::sql::Statement& q, const char* campo)
 {
     return q.value(QString::fromLatin1(campo)).toString().trimmed();
 }
 
-QDate dataCobranca(db::Database& banco, const QSqlQuery& q, const char* campo)
+QDate dataCobranca(db::Database& banco, const db::sql::Statement& q, const char* campo)
 {
     return db::sql::fromDb(banco.backend(), db::FieldType::Date, q.value(QString::fromLatin1(campo))).toDate();
 }
 
-Currency moedaCobranca(const QSqlQuery& q, const char* campo)
+Currency moedaCobranca(const db::sql::Statement& q, const char* campo)
 {
     return Currency::fromDouble(q.value(QString::fromLatin1(campo)).toDouble());
 }
@@ -33,7 +35,7 @@ const QString kColunasClienteCobranca = QStringLiteral(
     "k.Banco2 AS EnderecoCobranca, k.RefPessoal1 AS BairroCobranca, k.RefPessoal2 AS CidadeCobranca, "
     "k.AG2 AS UFCobranca, k.CC2 AS CEPCobranca ");
 
-void clienteCobranca(const QSqlQuery& q, TituloReceber& t)
+void clienteCobranca(const db::sql::Statement& q, TituloReceber& t)
 {
     t.Nome = textoCobranca(q, "Nome");
     t.Pessoa = textoCobranca(q, "Pessoa");
@@ -60,25 +62,25 @@ EmpresaCobranca LerEmpresaCobranca(db::Database& banco)
                               "MensDuplicata3 FROM Cad_Empresa ORDER BY Empresa"));
     if (!q->next()) throw db::Error(QStringLiteral("Os dados da empresa não estão cadastrados."));
     EmpresaCobranca e;
-    e.RazaoSocial = textoCobranca(*q, "RazaoSocial");
-    e.Fantasia = textoCobranca(*q, "Fantasia");
-    e.Sigla = textoCobranca(*q, "Sigla");
-    e.CGC = textoCobranca(*q, "CGC");
-    e.Inscricao = textoCobranca(*q, "Inscricao");
-    e.Endereco = textoCobranca(*q, "Endereco");
-    e.Bairro = textoCobranca(*q, "Bairro");
-    e.Cidade = textoCobranca(*q, "Cidade");
-    e.UF = textoCobranca(*q, "UF");
-    e.CEP = textoCobranca(*q, "CEP");
-    e.Fone = textoCobranca(*q, "Fone");
-    e.Fax = textoCobranca(*q, "Fax");
-    e.Email = textoCobranca(*q, "Email");
-    e.PercentualMulta = q->value(QStringLiteral("PercentualMulta")).toDouble();
-    e.TaxaBoleto = q->value(QStringLiteral("TaxaBoleto")).toDouble();
+    e.RazaoSocial = textoCobranca(q, "RazaoSocial");
+    e.Fantasia = textoCobranca(q, "Fantasia");
+    e.Sigla = textoCobranca(q, "Sigla");
+    e.CGC = textoCobranca(q, "CGC");
+    e.Inscricao = textoCobranca(q, "Inscricao");
+    e.Endereco = textoCobranca(q, "Endereco");
+    e.Bairro = textoCobranca(q, "Bairro");
+    e.Cidade = textoCobranca(q, "Cidade");
+    e.UF = textoCobranca(q, "UF");
+    e.CEP = textoCobranca(q, "CEP");
+    e.Fone = textoCobranca(q, "Fone");
+    e.Fax = textoCobranca(q, "Fax");
+    e.Email = textoCobranca(q, "Email");
+    e.PercentualMulta = q.value(QStringLiteral("PercentualMulta")).toDouble();
+    e.TaxaBoleto = q.value(QStringLiteral("TaxaBoleto")).toDouble();
     // Message lines are printed as typed, leading blanks included.
-    e.MensDuplicata1 = q->value(QStringLiteral("MensDuplicata1")).toString();
-    e.MensDuplicata2 = q->value(QStringLiteral("MensDuplicata2")).toString();
-    e.MensDuplicata3 = q->value(QStringLiteral("MensDuplicata3")).toString();
+    e.MensDuplicata1 = q.value(QStringLiteral("MensDuplicata1")).toString();
+    e.MensDuplicata2 = q.value(QStringLiteral("MensDuplicata2")).toString();
+    e.MensDuplicata3 = q.value(QStringLiteral("MensDuplicata3")).toString();
     return e;
 }
 
@@ -96,30 +98,31 @@ QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condi
     QList<TituloReceber> lista;
     while (q->next()) {
         TituloReceber t;
-        t.Chave = textoCobranca(*q, "Chave");
-        t.Chave2 = q->value(QStringLiteral("Chave2")).toLongLong();
-        t.Documento = textoCobranca(*q, "Documento");
-        t.Emissao = dataCobranca(banco, *q, "Emissao");
-        t.Vencimento = dataCobranca(banco, *q, "Vencimento");
-        t.Valor = moedaCobranca(*q, "Valor");
-        t.Valor2 = moedaCobranca(*q, "Valor2");
-        t.VlOriginal = moedaCobranca(*q, "VLOriginal");
-        t.Cliente = textoCobranca(*q, "Cliente");
-        t.Portador = textoCobranca(*q, "Portador");
-        t.NossoNumero = textoCobranca(*q, "NossoNumero");
-        t.Cobranca = dataCobranca(banco, *q, "Cobranca");
-        t.Cheque = textoCobranca(*q, "Cheque");
-        t.Responsavel = textoCobranca(*q, "Responsavel");
-        t.Tipo = textoCobranca(*q, "Tipo");
-        t.Agencia = textoCobranca(*q, "Agencia");
-        t.Banco = textoCobranca(*q, "Banco");
-        t.PP = textoCobranca(*q, "PP");
-        const QVariant unificado = q->value(QStringLiteral("Unificado"));
+        t.Chave = textoCobranca(q, "Chave");
+        t.Chave2 = q.value(QStringLiteral("Chave2")).toLongLong();
+        t.Documento = textoCobranca(q, "Documento");
+        t.Emissao = dataCobranca(banco, q, "Emissao");
+        t.Vencimento = dataCobranca(banco, q, "Vencimento");
+        t.Valor = moedaCobranca(q, "Valor");
+        t.Valor2 = moedaCobranca(q, "Valor2");
+        t.VlOriginal = moedaCobranca(q, "VLOriginal");
+        t.Cliente = textoCobranca(q, "Cliente");
+        t.Portador = textoCobranca(q, "Portador");
+        t.NossoNumero = textoCobranca(q, "NossoNumero");
+        t.Cobranca = dataCobranca(banco, q, "Cobranca");
+        t.Cheque = textoCobranca(q, "Cheque");
+        t.Responsavel = textoCobranca(q, "Responsavel");
+        t.Tipo = textoCobranca(q, "Tipo");
+        t.Agencia = textoCobranca(q, "Agencia");
+        t.Banco = textoCobranca(q, "Banco");
+        t.PP = textoCobranca(q, "PP");
+        const QVariant unificado = q.value(QStringLiteral("Unificado"));
         if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
-        t.TaxaBoleto = q->value(QStringLiteral("TaxaBoleto")).toDouble();
-        clienteCobranca(*q, t);
+        t.TaxaBoleto = q.value(QStringLiteral("TaxaBoleto")).toDouble();
+        clienteCobranca(q, t);
         lista.append(t);
     }
+    db::sql::checkFetch(*q);
     return lista;
 }
 
@@ -136,22 +139,22 @@ QList<TituloReceber> LerTitulosContrato(db::Database& banco, const QString& cond
     QList<TituloReceber> lista;
     while (q->next()) {
         TituloReceber t;
-        t.Chave = textoCobranca(*q, "Chave");
-        t.Chave2 = q->value(QStringLiteral("Chave2")).toLongLong();
-        t.Documento = textoCobranca(*q, "Documento");
-        t.Emissao = dataCobranca(banco, *q, "Emissao");
-        t.Vencimento = dataCobranca(banco, *q, "Vencimento");
-        t.Valor = moedaCobranca(*q, "Valor");
+        t.Chave = textoCobranca(q, "Chave");
+        t.Chave2 = q.value(QStringLiteral("Chave2")).toLongLong();
+        t.Documento = textoCobranca(q, "Documento");
+        t.Emissao = dataCobranca(banco, q, "Emissao");
+        t.Vencimento = dataCobranca(banco, q, "Vencimento");
+        t.Valor = moedaCobranca(q, "Valor");
         // A contract title keeps one amount: it is also its original value.
         t.Valor2 = t.Valor;
         t.VlOriginal = t.Valor;
-        t.Cliente = textoCobranca(*q, "Cliente");
-        t.Portador = textoCobranca(*q, "Portador");
-        t.NossoNumero = textoCobranca(*q, "NossoNumero");
-        t.Cobranca = dataCobranca(banco, *q, "Cobranca");
-        const QVariant unificado = q->value(QStringLiteral("Unificado"));
+        t.Cliente = textoCobranca(q, "Cliente");
+        t.Portador = textoCobranca(q, "Portador");
+        t.NossoNumero = textoCobranca(q, "NossoNumero");
+        t.Cobranca = dataCobranca(banco, q, "Cobranca");
+        const QVariant unificado = q.value(QStringLiteral("Unificado"));
         if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
-        clienteCobranca(*q, t);
+        clienteCobranca(q, t);
         lista.append(t);
     }
     db::sql::checkFetch(*q);

@@ -1,11 +1,16 @@
-// The receivables list over the generated 500,000 titles: each view opened
-// with its first screen (50 rows, with the client, document and seller
-// columns) and its total, and one view change, each timed against its
-// floor: a plain indexed SELECT of the first 50 rows of the same state in
-// the same order plus the same SUM. Targets: a view opens within 1 s and
-// at most twice its floor.
+// The receivables list over the generated 500,000 titles, on a SQLite file
+// and on a Firebird database (when PRADOMERIS_FB_* name a server): each view
+// opened with its first screen (50 rows, with the client, document and
+// seller columns) and its total, each timed against its floor: a plain
+// indexed SELECT of the first 50 rows of the same state in the same order
+// plus the same SUM; the next screens of each view, 50 rows at a time; one
+// view change. The plans the back-end chose for each view's first screen
+// and total are printed first. Targets: a view opens within 1 s and at most
+// twice its floor.
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Keyset.h"
+#include "platform/testsupport/PlanoConsulta.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sql.h"
 #include "receivables/EstadosTitulo.h"
@@ -18,15 +23,14 @@
 #include "BancosBench.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
 const QDate kHojeCAR(2026, 6, 15);
-db::Database* g_banco = nullptr;
+db::Database* g_sqlite = nullptr;
+db::Database* g_firebird = nullptr;
 
 using receivables::EstadoTitulo;
 using receivables::VisaoCAR;
@@ -44,7 +48,7 @@ EstadoTitulo estadoDa(VisaoCAR v)
 }
 
 // The view as the window opens it: statement, first screen, total.
-void abrirVisao(receivables::ConsultaCAR& c, db::Query& q)
+void abrirVisao(db::Database& d, receivables::ConsultaCAR& c, db::Query& q)
 {
     c.Aplicar(q);
     q.Open();
@@ -52,77 +56,128 @@ void abrirVisao(receivables::ConsultaCAR& c, db::Query& q)
         benchmark::DoNotOptimize(q.FieldByName(QStringLiteral("Nome")).AsString());
         q.Next();
     }
-    benchmark::DoNotOptimize(c.Total(*g_banco));
+    benchmark::DoNotOptimize(c.Total(d));
     q.Close();
 }
 
-void BM_Visao(benchmark::State& st, VisaoCAR v)
+void visao(benchmark::State& st, db::Database** b, VisaoCAR v)
 {
-    receivables::ConsultaCAR c(g_banco->backend());
+    receivables::ConsultaCAR c((*b)->backend());
     c.DefinirVisao(v, receivables::SeparacaoCheque::Sim, kHojeCAR);
-    db::Query q(*g_banco);
-    for (auto _ : st) abrirVisao(c, q);
+    db::Query q(**b);
+    for (auto _ : st) abrirVisao(**b, c, q);
+}
+
+// The next screens of the view: 50 rows at a time from the first on.
+void telas(benchmark::State& st, db::Database** b, VisaoCAR v)
+{
+    receivables::ConsultaCAR c((*b)->backend());
+    c.DefinirVisao(v, receivables::SeparacaoCheque::Sim, kHojeCAR);
+    db::Query q(**b);
+    c.Aplicar(q);
+    q.Open();
+    for (auto _ : st) {
+        for (int i = 0; i < 50 && !q.Eof(); ++i) q.Next();
+        if (q.Eof()) q.First();
+        benchmark::DoNotOptimize(q.FieldByName(QStringLiteral("Nome")).AsString());
+    }
 }
 
 // The floor: the same state's first 50 rows by the index order and its sum.
-void BM_Piso(benchmark::State& st, VisaoCAR v)
+void piso(benchmark::State& st, db::Database** b, VisaoCAR v)
 {
-    const receivables::CondicaoEstado e = receivables::Condicao(estadoDa(v), g_banco->backend(), kHojeCAR);
-    const QString linhas = QStringLiteral("SELECT * FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto +
-                           QStringLiteral(" ORDER BY Vencimento, Chave2 LIMIT 50");
+    db::Database& d = **b;
+    const receivables::CondicaoEstado e = receivables::Condicao(estadoDa(v), d.backend(), kHojeCAR);
+    const QString linhas = db::sql::limitHead(d.backend(), 50) +
+                           QStringLiteral("* FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto +
+                           QStringLiteral(" ORDER BY Vencimento, Chave2") + db::sql::limitTail(d.backend(), 50);
     const QString soma = QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto;
     for (auto _ : st) {
-        db::sql::Statement a = db::sql::exec(*g_banco, linhas, e.valores);
+        db::sql::Statement a = db::sql::exec(d, linhas, e.valores);
         while (a->next()) benchmark::DoNotOptimize(a->value(0));
-        db::sql::Statement b = db::sql::exec(*g_banco, soma, e.valores);
-        b->next();
-        benchmark::DoNotOptimize(b->value(0));
+        db::sql::Statement s = db::sql::exec(d, soma, e.valores);
+        s->next();
+        benchmark::DoNotOptimize(s->value(0));
     }
 }
 
 // "Alterar modos" from the open view to the next one and back.
-void BM_TrocaDeVisao(benchmark::State& st)
+void trocaDeVisao(benchmark::State& st, db::Database** b)
 {
-    receivables::ConsultaCAR c(g_banco->backend());
-    db::Query q(*g_banco);
+    receivables::ConsultaCAR c((*b)->backend());
+    db::Query q(**b);
     bool aberto = true;
     for (auto _ : st) {
         c.DefinirVisao(aberto ? VisaoCAR::ChequePre : VisaoCAR::Aberto, receivables::SeparacaoCheque::Sim, kHojeCAR);
         aberto = !aberto;
-        abrirVisao(c, q);
+        abrirVisao(**b, c, q);
     }
 }
 
+const std::pair<const char*, VisaoCAR> kVisoes[] = {
+    {"Aberto", VisaoCAR::Aberto},   {"ChequePre", VisaoCAR::ChequePre},         {"Vendido", VisaoCAR::Vendido},
+    {"Baixado", VisaoCAR::Baixado}, {"BaixadoFuturo", VisaoCAR::BaixadoFuturo}, {"Unificado", VisaoCAR::Unificado},
+};
+
+// The plans of a view's first screen (as the dataset asks for it) and of its total.
+void imprimirPlanos(db::Database& d, const char* sufixo)
+{
+    for (const auto& [nome, v] : kVisoes) {
+        receivables::ConsultaCAR c(d.backend());
+        c.DefinirVisao(v, receivables::SeparacaoCheque::Sim, kHojeCAR);
+        const db::Backend b = d.backend();
+        const QList<db::keyset::Column> ordem = {{QStringLiteral("Vencimento"), db::FieldType::Date},
+                                                 {QStringLiteral("Chave2"), db::FieldType::Integer}};
+        const QString tela = db::sql::limitHead(b, 50) + QStringLiteral("* FROM (") + c.Comando().texto() +
+                             QStringLiteral(") q ORDER BY ") + db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 50);
+        std::printf("plano %s%s, primeira tela: %s\n", nome, sufixo,
+                    qPrintable(bancoteste::Plano(d, tela, c.Comando().valores())));
+        std::printf("plano %s%s, total: %s\n", nome, sufixo,
+                    qPrintable(bancoteste::Plano(d, c.TextoTotal(), c.Comando().valores())));
+    }
+    std::fflush(stdout);
 }
 
-#define VISAO_CAR(nome, v)                                                          \
-    BENCHMARK_CAPTURE(BM_Visao, nome, v)->Unit(benchmark::kMillisecond);           \
-    BENCHMARK_CAPTURE(BM_Piso, nome, v)->Unit(benchmark::kMillisecond);
-VISAO_CAR(Aberto, VisaoCAR::Aberto)
-VISAO_CAR(ChequePre, VisaoCAR::ChequePre)
-VISAO_CAR(Vendido, VisaoCAR::Vendido)
-VISAO_CAR(Baixado, VisaoCAR::Baixado)
-VISAO_CAR(BaixadoFuturo, VisaoCAR::BaixadoFuturo)
-VISAO_CAR(Unificado, VisaoCAR::Unificado)
-BENCHMARK(BM_TrocaDeVisao)->Unit(benchmark::kMillisecond);
+bool preparar(db::Database& d, const db::ConnectionParams& p)
+{
+    if (!benchbancos::Abrir(d, p)) return false;
+    const receivablesteste::ResumoGeracao r = receivablesteste::GerarTitulos(d, receivablesteste::TamanhoGeracao{}, kHojeCAR);
+    std::printf("%s: %d titles (%d open)\n", d.backend() == db::Backend::Firebird ? "Firebird" : "SQLite", r.titulos,
+                r.abertos);
+    return true;
+}
+
+void registrar(const char* sufixo, db::Database** banco)
+{
+    imprimirPlanos(**banco, sufixo);
+    for (const auto& [nome, v] : kVisoes) {
+        const VisaoCAR visaoAtual = v;
+        benchmark::RegisterBenchmark((std::string("BM_Visao/") + nome + sufixo).c_str(),
+                                     [banco, visaoAtual](benchmark::State& st) { visao(st, banco, visaoAtual); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Piso/") + nome + sufixo).c_str(),
+                                     [banco, visaoAtual](benchmark::State& st) { piso(st, banco, visaoAtual); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Telas/") + nome + sufixo).c_str(),
+                                     [banco, visaoAtual](benchmark::State& st) { telas(st, banco, visaoAtual); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark((std::string("BM_TrocaDeVisao") + sufixo).c_str(),
+                                 [banco](benchmark::State& st) { trocaDeVisao(st, banco); })
+        ->Unit(benchmark::kMillisecond);
+}
+
+}
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     receivables::DeclararTabelas();
     finance::DeclararTabelas();
     stock::DeclararTabelas();
     sales::DeclararTabelas();
-    QTemporaryDir pasta;
-    g_banco = new db::Database(QStringLiteral("BenchCAR"));
-    benchbancos::AbrirOuParar(*g_banco, pasta.filePath(QStringLiteral("bench.db")));
-    const receivablesteste::ResumoGeracao r =
-        receivablesteste::GerarTitulos(*g_banco, receivablesteste::TamanhoGeracao{}, kHojeCAR);
-    std::printf("SQLite: %d titles (%d open)\n", r.titulos, r.abertos);
-    std::fflush(stdout);
-    benchmark::RunSpecifiedBenchmarks();
-    g_banco->close();
-    delete g_banco;
-    return 0;
+    return benchbancos::Rodar(argc, argv,
+                              {QStringLiteral("BenchCAR"), QStringLiteral("bench.db"), QStringLiteral("bench-car"),
+                               &g_sqlite, &g_firebird, preparar, registrar},
+                              "BM_Visao/", "BM_Piso/");
 }

@@ -3,7 +3,8 @@
 // product dataset and its rules in one transaction, against its floor: the
 // same lookups and the same UPDATEs and INSERTs as plain prepared
 // statements in one transaction. Must stay under 60 s; the ratio to the
-// floor is printed.
+// floor is printed, in elapsed and in processor time (on a machine shared
+// with other work the elapsed time says little).
 #include "core/Tabelas.h"
 #include "core/UDataModule1.h"
 #include "exchange/ImportacaoPrecos.h"
@@ -17,10 +18,19 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 constexpr int kLinhasPrecos = 20000;
+
+// This process's processor time in seconds.
+double processador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 QList<exportacao::LinhaPreco> linhasPrecos(const QString& prefixo)
 {
@@ -112,15 +122,18 @@ int main(int argc, char** argv)
     DataModule1 = &modulo;
     QElapsedTimer relogio;
     relogio.start();
+    const double cpu0 = processador();
     const exportacao::ResultadoImportacaoPrecos r =
         exportacao::ImportarPrecos(modulo.TProdutos, linhas, exportacao::ModeloPreco::Modelo1);
-    const double s = relogio.elapsed() / 1000.0;
+    const double s = relogio.elapsed() / 1000.0, cpu = processador() - cpu0;
     DataModule1 = nullptr;
+    const double cpuPiso0 = processador();
     const double tPiso = pisoPrecos(d, piso);
+    const double cpuPiso = processador() - cpuPiso0;
     std::printf("SQLite: price import of %d rows (%d updated, %d added, %lld refused) in %.2f s (limit 60 s); "
-                "floor %.3f s; ratio %.1f\n",
+                "floor %.3f s; ratio %.1f; processor time %.2f s, floor %.3f s, ratio %.1f\n",
                 kLinhasPrecos, r.atualizados, r.incluidos, qlonglong(r.recusados.size()), s, tPiso,
-                tPiso > 0 ? s / tPiso : 0.0);
+                tPiso > 0 ? s / tPiso : 0.0, cpu, cpuPiso, cpuPiso > 0 ? cpu / cpuPiso : 0.0);
     d.close();
     return s < 60.0 && r.recusados.isEmpty() ? 0 : 1;
 }

@@ -180,7 +180,9 @@ void declararCadastros()
         .money("Cartao")
         .primaryKey({"Produto"}).index({"Descricao", "Produto"})
         // The shared data module lists products and services apart.
-        .index({"Servico", "Produto"}));
+        .index({"Servico", "Produto"})
+        // The price import finds each row's product by its reference.
+        .index({"Referencia", "Produto"}));
     db::Schema::add(db::TableDef("Cad_Faturadores")
         .text("Faturador", 2).text("Descricao", 100).real("Taxa01").text("Sigla", 10)
         .text("AlterarPDV", 1).real("Comissao").real("Prazo01").real("Prazo02")

@@ -31,10 +31,12 @@ QList<ItemPT> itensPT(db::Database& banco, const QString& sql)
 {
     QList<ItemPT> r;
     db::sql::Statement q = db::sql::exec(banco, sql);
+    // The record is asked for once: on Firebird each asking goes to the server.
+    const bool comCodigo = q->record().count() > 1;
     while (q->next()) {
         const QString nome = q->value(0).toString();
         if (nome.trimmed().isEmpty()) continue;
-        r.append({nome, q->record().count() > 1 ? q->value(1).toString() : nome});
+        r.append({nome, comCodigo ? q->value(1).toString() : nome});
     }
     return r;
 }

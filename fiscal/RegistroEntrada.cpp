@@ -35,17 +35,17 @@ const QString kCondicoesCompra = QStringLiteral(
     "  AND Compras.ER = 'T'\n"
     "  AND Compras.Cancelado IS NULL\n");
 
-double numLivro(const QSqlQuery& q, const char* campo)
+double numLivro(const db::sql::Statement& q, const char* campo)
 {
     const QVariant v = q.value(QString::fromLatin1(campo));
     return v.isNull() ? 0.0 : v.toDouble();
 }
-QString textoLivroSQL(const QSqlQuery& q, const char* campo) { return q.value(QString::fromLatin1(campo)).toString(); }
-QDateTime dataLivroSQL(db::Backend b, const QSqlQuery& q, const char* campo)
+QString textoLivroSQL(const db::sql::Statement& q, const char* campo) { return q.value(QString::fromLatin1(campo)).toString(); }
+QDateTime dataLivroSQL(db::Backend b, const db::sql::Statement& q, const char* campo)
 {
     return db::sql::fromDb(b, db::FieldType::DateTime, q.value(QString::fromLatin1(campo))).toDateTime();
 }
-bool vazioLivroSQL(const QSqlQuery& q, const char* campo)
+bool vazioLivroSQL(const db::sql::Statement& q, const char* campo)
 {
     const QVariant v = q.value(QString::fromLatin1(campo));
     return v.isNull() || v.toString().isEmpty();
@@ -397,7 +397,7 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
         QHash<QString, double> t;
         const db::sql::Statement st = db::sql::exec(banco, SQLTotalCompras(substituicao), periodo);
         QSqlQuery& q = *st;
-        while (q.next()) t.insert(q.value(0).toString(), numLivro(q, "ValorTotal"));
+        while (q.next()) t.insert(q.value(0).toString(), numLivro(st, "ValorTotal"));
         db::sql::checkFetch(q);
         return t;
     };
@@ -408,28 +408,28 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
         const db::sql::Statement st = db::sql::exec(banco, SQLCompras(o.tipo), periodo);
         QSqlQuery& q = *st;
         while (q.next()) {
-            if (vazioLivroSQL(q, "Documento")) continue;
+            if (vazioLivroSQL(st, "Documento")) continue;
             GrupoCompra g;
-            g.Chave = textoLivroSQL(q, "Chave");
-            g.Documento = textoLivroSQL(q, "Documento");
-            g.SerieNF = textoLivroSQL(q, "SerieNF");
-            g.Fornecedor = textoLivroSQL(q, "Fornecedor");
-            g.CFOPTexto = textoLivroSQL(q, "CFOPTexto");
-            g.CodigoCFOP = textoLivroSQL(q, "CodigoCFOP");
-            g.ST = textoLivroSQL(q, "ST");
-            g.Emissao = dataLivroSQL(b, q, "Emissao");
-            g.cancelada = !q.value(QStringLiteral("Cancelado")).isNull()
-                          && !q.value(QStringLiteral("Cancelado")).toString().isEmpty();
-            g.DespesasAcessorias = numLivro(q, "DespesasAcessorias");
-            g.II = numLivro(q, "II");
-            g.ICMSubs = numLivro(q, "ICMSubs");
-            g.Aliquota = numLivro(q, "Aliquota");
-            g.ValorTotal = numLivro(q, "ValorTotal");
-            g.ReducaoBaseCalculo = numLivro(q, "ReducaoBaseCalculo");
-            g.ValorIPI = numLivro(q, "ValorIPI");
-            g.ValorICMS = numLivro(q, "ValorICMS");
-            g.temICMSReducao = !q.value(QStringLiteral("ValorICMSReducao")).isNull();
-            g.ValorICMSReducao = numLivro(q, "ValorICMSReducao");
+            g.Chave = textoLivroSQL(st, "Chave");
+            g.Documento = textoLivroSQL(st, "Documento");
+            g.SerieNF = textoLivroSQL(st, "SerieNF");
+            g.Fornecedor = textoLivroSQL(st, "Fornecedor");
+            g.CFOPTexto = textoLivroSQL(st, "CFOPTexto");
+            g.CodigoCFOP = textoLivroSQL(st, "CodigoCFOP");
+            g.ST = textoLivroSQL(st, "ST");
+            g.Emissao = dataLivroSQL(b, st, "Emissao");
+            g.cancelada = !st.value(QStringLiteral("Cancelado")).isNull()
+                          && !st.value(QStringLiteral("Cancelado")).toString().isEmpty();
+            g.DespesasAcessorias = numLivro(st, "DespesasAcessorias");
+            g.II = numLivro(st, "II");
+            g.ICMSubs = numLivro(st, "ICMSubs");
+            g.Aliquota = numLivro(st, "Aliquota");
+            g.ValorTotal = numLivro(st, "ValorTotal");
+            g.ReducaoBaseCalculo = numLivro(st, "ReducaoBaseCalculo");
+            g.ValorIPI = numLivro(st, "ValorIPI");
+            g.ValorICMS = numLivro(st, "ValorICMS");
+            g.temICMSReducao = !st.value(QStringLiteral("ValorICMSReducao")).isNull();
+            g.ValorICMSReducao = numLivro(st, "ValorICMSReducao");
             g.TotalMercadorias = total.value(g.Chave, 0.0);
             g.TotalSubstituicao = totalIS.value(g.Chave, 0.0);
             linhas.push_back(LinhaDaCompra(g, o));
@@ -442,17 +442,17 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
             const db::sql::Statement st = db::sql::exec(banco, SQLFreteCompras(), periodo);
             QSqlQuery& q = *st;
             while (q.next()) {
-                if (q.value(QStringLiteral("ValorTotal")).isNull()) continue;
+                if (st.value(QStringLiteral("ValorTotal")).isNull()) continue;
                 FreteCompra f;
-                f.Transportador = textoLivroSQL(q, "Transportador");
-                f.SerieNF = textoLivroSQL(q, "SerieNF");
-                f.Especie = textoLivroSQL(q, "Especie");
-                f.CFOPTranportador = textoLivroSQL(q, "CFOPTranportador");
-                f.CFOPTexto = textoLivroSQL(q, "CFOPTexto");
-                f.DataFrete = dataLivroSQL(b, q, "DataFrete");
-                f.Aliquota = numLivro(q, "ICMSTransportador");
-                f.ValorTotal = numLivro(q, "ValorTotal");
-                f.ValorICMS = numLivro(q, "ValorICMS");
+                f.Transportador = textoLivroSQL(st, "Transportador");
+                f.SerieNF = textoLivroSQL(st, "SerieNF");
+                f.Especie = textoLivroSQL(st, "Especie");
+                f.CFOPTranportador = textoLivroSQL(st, "CFOPTranportador");
+                f.CFOPTexto = textoLivroSQL(st, "CFOPTexto");
+                f.DataFrete = dataLivroSQL(b, st, "DataFrete");
+                f.Aliquota = numLivro(st, "ICMSTransportador");
+                f.ValorTotal = numLivro(st, "ValorTotal");
+                f.ValorICMS = numLivro(st, "ValorICMS");
                 linhas.push_back(LinhaDoFreteCompra(f, o));
             }
             db::sql::checkFetch(q);
@@ -461,24 +461,24 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
             const db::sql::Statement st = db::sql::exec(banco, SQLAlmoxarifado(), periodo);
             QSqlQuery& q = *st;
             while (q.next()) {
-                if (vazioLivroSQL(q, "Documento")) continue;
+                if (vazioLivroSQL(st, "Documento")) continue;
                 GrupoAlmoxarifado g;
-                g.Documento = textoLivroSQL(q, "Documento");
-                g.SerieNF = textoLivroSQL(q, "SerieNF");
-                g.Fornecedor = textoLivroSQL(q, "Fornecedor");
-                g.CFOP = textoLivroSQL(q, "CFOP");
-                g.Chegada = dataLivroSQL(b, q, "Chegada");
-                g.cancelada = !q.value(QStringLiteral("Cancelado")).isNull()
-                              && !q.value(QStringLiteral("Cancelado")).toString().isEmpty();
-                g.ICMSubs = numLivro(q, "ICMSubs");
-                g.Aliquota = numLivro(q, "Aliquota");
-                g.DespesasAcessorias = numLivro(q, "DespesasAcessorias");
-                g.Desconto = numLivro(q, "Desconto");
-                g.ValorTotal = numLivro(q, "ValorTotal");
-                g.ValorReducaoBase = numLivro(q, "ValorReducaoBase");
-                g.ValorICMS = numLivro(q, "ValorICMS");
-                g.ValorICMSReducao = numLivro(q, "ValorICMSReducao");
-                g.ValorIPI = numLivro(q, "ValorIPI");
+                g.Documento = textoLivroSQL(st, "Documento");
+                g.SerieNF = textoLivroSQL(st, "SerieNF");
+                g.Fornecedor = textoLivroSQL(st, "Fornecedor");
+                g.CFOP = textoLivroSQL(st, "CFOP");
+                g.Chegada = dataLivroSQL(b, st, "Chegada");
+                g.cancelada = !st.value(QStringLiteral("Cancelado")).isNull()
+                              && !st.value(QStringLiteral("Cancelado")).toString().isEmpty();
+                g.ICMSubs = numLivro(st, "ICMSubs");
+                g.Aliquota = numLivro(st, "Aliquota");
+                g.DespesasAcessorias = numLivro(st, "DespesasAcessorias");
+                g.Desconto = numLivro(st, "Desconto");
+                g.ValorTotal = numLivro(st, "ValorTotal");
+                g.ValorReducaoBase = numLivro(st, "ValorReducaoBase");
+                g.ValorICMS = numLivro(st, "ValorICMS");
+                g.ValorICMSReducao = numLivro(st, "ValorICMSReducao");
+                g.ValorIPI = numLivro(st, "ValorIPI");
                 linhas.push_back(LinhaDoAlmoxarifado(g));
             }
             db::sql::checkFetch(q);
@@ -487,22 +487,22 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
             const db::sql::Statement st = db::sql::exec(banco, SQLDevolucoes(), periodo);
             QSqlQuery& q = *st;
             while (q.next()) {
-                if (vazioLivroSQL(q, "Documento")) continue;
+                if (vazioLivroSQL(st, "Documento")) continue;
                 GrupoDevolucao g;
-                g.Documento = textoLivroSQL(q, "Documento");
-                g.Cliente = textoLivroSQL(q, "Cliente");
-                g.CFOP = textoLivroSQL(q, "CFOP");
-                g.Frete = textoLivroSQL(q, "Frete");
-                g.Emissao = dataLivroSQL(b, q, "Emissao");
-                g.cancelada = !q.value(QStringLiteral("Cancelado")).isNull()
-                              && !q.value(QStringLiteral("Cancelado")).toString().isEmpty();
-                g.ValorFrete = numLivro(q, "ValorFrete");
-                g.ICMSubstValor = numLivro(q, "ICMSubstValor");
-                g.Aliquota = numLivro(q, "Aliquota");
-                g.ValorTotal = numLivro(q, "ValorTotal");
-                g.ValorICMSInt = numLivro(q, "ValorICMSInt");
-                g.ValorIPI = numLivro(q, "ValorIPI");
-                g.ReducaoBaseCalculo = numLivro(q, "ReducaoBaseCalculo");
+                g.Documento = textoLivroSQL(st, "Documento");
+                g.Cliente = textoLivroSQL(st, "Cliente");
+                g.CFOP = textoLivroSQL(st, "CFOP");
+                g.Frete = textoLivroSQL(st, "Frete");
+                g.Emissao = dataLivroSQL(b, st, "Emissao");
+                g.cancelada = !st.value(QStringLiteral("Cancelado")).isNull()
+                              && !st.value(QStringLiteral("Cancelado")).toString().isEmpty();
+                g.ValorFrete = numLivro(st, "ValorFrete");
+                g.ICMSubstValor = numLivro(st, "ICMSubstValor");
+                g.Aliquota = numLivro(st, "Aliquota");
+                g.ValorTotal = numLivro(st, "ValorTotal");
+                g.ValorICMSInt = numLivro(st, "ValorICMSInt");
+                g.ValorIPI = numLivro(st, "ValorIPI");
+                g.ReducaoBaseCalculo = numLivro(st, "ReducaoBaseCalculo");
                 linhas.push_back(LinhaDaDevolucao(g));
             }
             db::sql::checkFetch(q);
@@ -511,14 +511,14 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
             const db::sql::Statement st = db::sql::exec(banco, SQLFreteVendas(), periodo);
             QSqlQuery& q = *st;
             while (q.next()) {
-                if (vazioLivroSQL(q, "Conhecimento")) continue;
+                if (vazioLivroSQL(st, "Conhecimento")) continue;
                 FreteDocumento f;
-                f.Transportador = textoLivroSQL(q, "Transportador");
-                f.Documento = textoLivroSQL(q, "Conhecimento");
-                f.CFOP = textoLivroSQL(q, "CFOPTransportador");
-                f.Data = dataLivroSQL(b, q, "DataFrete");
-                f.Aliquota = numLivro(q, "ICMSTransportador");
-                f.ValorFrete = numLivro(q, "ValorFrete");
+                f.Transportador = textoLivroSQL(st, "Transportador");
+                f.Documento = textoLivroSQL(st, "Conhecimento");
+                f.CFOP = textoLivroSQL(st, "CFOPTransportador");
+                f.Data = dataLivroSQL(b, st, "DataFrete");
+                f.Aliquota = numLivro(st, "ICMSTransportador");
+                f.ValorFrete = numLivro(st, "ValorFrete");
                 linhas.push_back(LinhaDoFrete(f, o));
             }
             db::sql::checkFetch(q);
@@ -528,14 +528,14 @@ std::vector<LinhaLivro> GerarRegistroEntrada(db::Database& banco, const OpcoesRe
         const db::sql::Statement st = db::sql::exec(banco, SQLFreteAlmoxarifado(), periodo);
         QSqlQuery& q = *st;
         while (q.next()) {
-            if (vazioLivroSQL(q, "DocTransportador")) continue;
+            if (vazioLivroSQL(st, "DocTransportador")) continue;
             FreteDocumento f;
-            f.Transportador = textoLivroSQL(q, "Transportador");
-            f.Documento = textoLivroSQL(q, "DocTransportador");
-            f.CFOP = textoLivroSQL(q, "CFOPTransportador");
-            f.Data = dataLivroSQL(b, q, "Chegada");
-            f.Aliquota = numLivro(q, "ICMSTransportador");
-            f.ValorFrete = numLivro(q, "ValorFrete");
+            f.Transportador = textoLivroSQL(st, "Transportador");
+            f.Documento = textoLivroSQL(st, "DocTransportador");
+            f.CFOP = textoLivroSQL(st, "CFOPTransportador");
+            f.Data = dataLivroSQL(b, st, "Chegada");
+            f.Aliquota = numLivro(st, "ICMSTransportador");
+            f.ValorFrete = numLivro(st, "ValorFrete");
             linhas.push_back(LinhaDoFrete(f, o));
         }
         db::sql::checkFetch(q);

@@ -15,6 +15,7 @@ namespace {
 struct TextoEstado {
     QString texto;
     bool usaHoje = false;
+    bool usaUltimoDia = false;   // binds the last representable day after today
 };
 
 TextoEstado textoDoEstado(EstadoTitulo e)
@@ -40,8 +41,21 @@ TextoEstado textoDoEstado(EstadoTitulo e)
                 + chequeDevolvido + QStringLiteral("))")};
     case EstadoTitulo::Vendido: return {QStringLiteral("%1.Recebimento IS NULL AND %1.DataVendaCredito IS NOT NULL")};
     case EstadoTitulo::Baixado: return {baixado};
-    case EstadoTitulo::BaixadoAteHoje: return {baixado + QStringLiteral(" AND %1.Recebimento <= ?"), true};
-    case EstadoTitulo::BaixadoDataFutura: return {baixado + QStringLiteral(" AND %1.Recebimento > ?"), true};
+    // The settled titles are most of a carrier's titles: their list walks
+    // the index of its order and stops at a full screen. Written "+column",
+    // the settlement date leads no plan on SQLite, which plans without
+    // statistics and would read most of the table through it to sort it
+    // (Firebird reads "+column" as the column).
+    case EstadoTitulo::BaixadoAteHoje: {
+        QString t = baixado + QStringLiteral(" AND %1.Recebimento <= ?");
+        return {t.replace(QStringLiteral("%1.Recebimento"), QStringLiteral("+%1.Recebimento")), true};
+    }
+    // Settlements dated after today are few: bounded on both sides, the
+    // range on the settlement date looks as narrow as it is to SQLite's
+    // planner, which then reads it from its index rather than walking the
+    // list's order through most of the table.
+    case EstadoTitulo::BaixadoDataFutura:
+        return {baixado + QStringLiteral(" AND %1.Recebimento > ? AND %1.Recebimento <= ?"), true, true};
     case EstadoTitulo::Consumido: return {QStringLiteral("%1.Recebimento IS NOT NULL AND ") + consumido};
     case EstadoTitulo::EnviadoBanco: return {QStringLiteral("%1.Cobranca IS NOT NULL")};
     case EstadoTitulo::Cancelado: return {QStringLiteral("%1.Cancelado = 'T'")};
@@ -60,8 +74,11 @@ QString textoComTabela(EstadoTitulo e, const QString& tabela)
 
 QVariantList valoresDoEstado(EstadoTitulo e, db::Backend b, const QDate& hoje)
 {
-    if (!textoDoEstado(e).usaHoje) return {};
-    return {db::sql::toDb(b, db::FieldType::Date, hoje)};
+    const TextoEstado t = textoDoEstado(e);
+    QVariantList v;
+    if (t.usaHoje) v << db::sql::toDb(b, db::FieldType::Date, hoje);
+    if (t.usaUltimoDia) v << db::sql::toDb(b, db::FieldType::Date, QDate(9999, 12, 31));
+    return v;
 }
 
 }

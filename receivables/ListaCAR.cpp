@@ -39,7 +39,12 @@ const QString kTabelasFiltro = QStringLiteral(
     "OR CAReceber.Criador IS NULL) "
     "LEFT JOIN Faturamento ON CAReceber.Chave = Faturamento.Chave AND Faturamento.Cartao IS NOT NULL "
     "AND CAReceber.Emissao = Faturamento.Data AND CAReceber.Tipo = Faturamento.Faturador AND CAReceber.Criador = 'P' ");
-const QString kCondicaoFixa = QStringLiteral("WHERE CAReceber.Cancelado = 'F' AND CAReceber.Valor IS NOT NULL");
+// Almost every title is not cancelled: written "+column" the test leads no
+// plan on SQLite, which plans without statistics and would take the index
+// that begins with it for a narrow one, reading the whole table through it
+// to sort it instead of the index of the view's state or order (Firebird
+// reads "+column" as the column).
+const QString kCondicaoFixa = QStringLiteral("WHERE +CAReceber.Cancelado = 'F' AND CAReceber.Valor IS NOT NULL");
 // Joins of the grid alone: each matches at most one row by its key (a title
 // joins either a document or counter takings, so one seller), so the total
 // sums the same rows without them.
@@ -49,6 +54,10 @@ const QString kTabelasCAR = kTabelasFiltro + QStringLiteral(
     "LEFT JOIN Cad_Clientes Clientes2 ON Vendas.Cliente2 = Clientes2.Cliente "
     "LEFT JOIN Operacoes ON CAReceber.Portador = Operacoes.Operacao ") + kCondicaoFixa;
 const QString kTabelasTotal = kTabelasFiltro + kCondicaoFixa;
+// The total over the titles alone, while no condition reads a joined table:
+// the joins would be looked up for every title summed (most of the table
+// for the settled view).
+const QString kTotalSemJuncoes = QStringLiteral("SELECT SUM(CAReceber.Valor) FROM CAReceber ") + kCondicaoFixa;
 
 const QList<EstadoTitulo> kEstadosVisao = {EstadoTitulo::Aberto,           EstadoTitulo::AbertoSemChequePre,
                                            EstadoTitulo::ChequePreDatado,  EstadoTitulo::Vendido,
@@ -193,7 +202,12 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
     : m_b(b),
       m_comando(kColunasCAR + kTabelasCAR, QStringLiteral("SELECT SUM(CAReceber.Valor) ") + kTabelasTotal)
 {
-    for (EstadoTitulo e : kEstadosVisao) DeclararEstado(m_comando, e);
+    // The states' own not-cancelled test written as the fixed condition
+    // writes it, so that it leads no plan either.
+    for (EstadoTitulo e : kEstadosVisao)
+        m_comando.condicao(NomeEstado(e), Condicao(e, b, QDate(), QStringLiteral("CAReceber"))
+                                              .texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"),
+                                                             QStringLiteral("+CAReceber.Cancelado = 'F'")));
     m_comando.condicao(SemCheque, QStringLiteral("CAReceber.Cheque IS NULL OR CAReceber.Cheque = ''"));
     m_comando.condicao(Transportador, QStringLiteral("Vendas.Transportador = ?"));
     m_comando.condicao(PlanoContas, QStringLiteral("Cad_Clientes.PlanoContas = ?"));
@@ -337,6 +351,21 @@ void ConsultaCAR::Aplicar(db::Query& q) const
     q.SetKeysetOrder(m_ordem);
 }
 
+QString ConsultaCAR::TextoTotal() const
+{
+    const QString total = m_comando.textoTotal();
+    // Conditions on the joined tables (and those of other windows, whose
+    // columns are not known here) keep the joins.
+    bool juncoes = m_comando.usando(Transportador) || m_comando.usando(PlanoContas)
+                   || m_comando.usando(nomeSegundo(FiltroSegundo::Sigla))
+                   || m_comando.usando(nomeSegundo(FiltroSegundo::Vendedor))
+                   || m_comando.usando(nomeSegundo(FiltroSegundo::PreVenda));
+    for (const QString& n : m_externas) juncoes = juncoes || m_comando.usando(n);
+    const QString base = QStringLiteral("SELECT SUM(CAReceber.Valor) ") + kTabelasTotal;
+    if (juncoes || !total.startsWith(base)) return total;
+    return kTotalSemJuncoes + total.mid(base.size());
+}
+
 void ConsultaCAR::AplicarTotal(db::Query& q) const
 {
     m_comando.aplicarTotal(q);
@@ -345,7 +374,7 @@ void ConsultaCAR::AplicarTotal(db::Query& q) const
 
 Currency ConsultaCAR::Total(db::Database& banco) const
 {
-    db::sql::Statement st = db::sql::exec(banco, m_comando.textoTotal(), m_comando.valores());
+    db::sql::Statement st = db::sql::exec(banco, TextoTotal(), m_comando.valores());
     if (!st->next()) return {};
     return Currency::fromRaw(db::sql::fromDb(m_b, db::FieldType::Money, st->value(0)).toLongLong());
 }

@@ -91,8 +91,11 @@ public:
     // columns given, keyset order set) and the total's query.
     void Aplicar(db::Query& q) const;
     void AplicarTotal(db::Query& q) const;
-    // The total of the rows of the current statement.
+    // The total of the rows of the current statement, and its statement
+    // (with Comando().valores()): over the titles alone while no condition
+    // reads a joined table.
     Currency Total(db::Database& banco) const;
+    QString TextoTotal() const;
 
     const core::ComandoSQL& Comando() const { return m_comando; }
     // The keys (`CAReceber.Chave2`) of the titles the statement lists, as a

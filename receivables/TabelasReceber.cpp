@@ -27,21 +27,27 @@ void DeclararTabelas()
         // Titles of a client (open total, last issue, deletion check), of a
         // document, of a receipt type, by due date, and the open or sold ones
         // (the start-up settlement reads only the open titles that were sold).
+        // The receivables list reads its screens in the order of its search
+        // field and then the key: an index ending with the key serves that
+        // order on every back-end (Firebird walks an index in order only when
+        // it holds every column of the ORDER BY). Such an index took the
+        // place of the one on the field alone under a name of its own.
         .index({"Cliente", "Recebimento"})
-        .index({"Chave"})
+        .index({"Chave", "Chave2"}, false, QStringLiteral("IX_CAReceber_Chave"))
         // The interest titles of a document (the fiscal titles received).
         .index({"Documento", "Origem"})
         .index({"Tipo"})
-        .index({"Vencimento"})
+        .index({"Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Vencimento"))
         // The revenue closing sums the titles issued in a period.
         .index({"Emissao"})
-        .index({"Recebimento", "DataVendaCredito"})
+        // Open and sold titles by their state, in due-date order.
+        .index({"Recebimento", "DataVendaCredito", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Recebimento"))
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of
         // the bordereau and the sold titles.
         .index({"Origem", "Unificado"})
-        .index({"Cheque"})
-        .index({"NossoNumero"})
+        .index({"Cheque", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cheque"))
+        .index({"NossoNumero", "Chave2"}, false, QStringLiteral("IX_CAReceber_NossoNumero"))
         .index({"Marcar"})
         .index({"DataVendaCredito"})
         // The remittance run selects an account's titles not yet sent.
@@ -51,7 +57,10 @@ void DeclararTabelas()
         .index({"Portador", "Recebimento"})
         // The accounting closing sums the titles open at a date (issued
         // before it, received or sold after it) from the index alone.
-        .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"}));
+        .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"})
+        // The list in the order of the document and of the client.
+        .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
+        .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

@@ -68,8 +68,9 @@ QVariantList primeiroPorPrefixo(db::Database& banco, const QString& colunas, con
             .arg(db::sql::limitHead(b, 1), colunas, tabela, chave, db::sql::limitTail(b, 1)),
         {db::sql::escapeLike(texto.toUpper()) + QLatin1Char('%')});
     QVariantList r;
+    // The record is asked for once: on Firebird each asking goes to the server.
     if (st->next())
-        for (int i = 0; i < st->record().count(); ++i) r << st->value(i);
+        for (int i = 0, n = st->record().count(); i < n; ++i) r << st->value(i);
     else
         db::sql::checkFetch(*st);
     return r;

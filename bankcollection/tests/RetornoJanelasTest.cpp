@@ -8,6 +8,7 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/base/Cp1252.h"
+#include "platform/base/GravacaoSegura.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/RetornoCobranca.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -134,34 +136,68 @@ TYPED_TEST(RetornoJanelas, ReceberDoisArquivosSeguidos)
 }
 
 // A run stopped after storing its titles and before its list took its name
-// leaves the list under the temporary name: the next run keeps it under a
-// name of its own, tells the clerk where, and writes its own list.
+// leaves the list under its temporary name: the next run keeps it under a
+// name of its own, tells the clerk where, and writes its own list. A list
+// another workstation is still writing or placing (its writer holds it) is
+// never touched, and nothing is said of it.
 TYPED_TEST(RetornoJanelas, ListaDeUmRetornoInterrompidoEGuardadaENomeada)
 {
-    RespostasRoteirizadas respostas;
-    this->inserir("CAReceber", {{"Chave", "000001"}, {"Cliente", "C1"}, {"Documento", "D1"}, {"NossoNumero", "00000001-0"},
-                                {"Emissao", QDate(2026, 11, 1)}, {"Vencimento", QDate(2026, 12, 1)}, {"Valor", 10},
-                                {"Portador", "05"}});
+    const struct {
+        const char* nome;
+        const char* sufixo;   // after the list's name
+        bool viva;            // held by a run still going
+    } casos[] = {
+        {"deixada por uma versão anterior", ".parcial", false},
+        {"deixada por uma execução parada", ".00000000deadbeef.parcial", false},
+        {"de outra estação ainda gravando", ".00000000deadbeef.parcial", true},
+    };
     const QString final = QDir(this->saida.path()).filePath(retorno::NomeLista(u"05"_qs, kHojeRetornoJanela));
-    {
-        QFile f(final + QStringLiteral(".parcial"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("lista do retorno interrompido\r\n");
-    }
-    TFCARBaixa w(this->d, nullptr, kHojeRetornoJanela);
-    ASSERT_TRUE(janelateste::Abrir(w));
-    this->arquivo(arquivoItauJanela({{u"00000001"_qs, u""_qs, 1000}}));
-    w.Botao("SpeedButton2")->click();
     const QFileInfo fi(final);
     const QString guardada = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_interrompida_1.") + fi.suffix());
-    EXPECT_TRUE(respostas.contem(QDir::toNativeSeparators(guardada))) << respostas.textos().join(u'|').toStdString();
-    EXPECT_EQ(respostas.ultimo(), retorno::MensagemSucesso);
-    QFile g(guardada);
-    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    EXPECT_EQ(g.readAll(), QByteArray("lista do retorno interrompido\r\n"));
-    EXPECT_TRUE(QFileInfo::exists(final));
-    EXPECT_FALSE(QFileInfo::exists(final + QStringLiteral(".parcial")));
-    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 1);
+    const QByteArray conteudo("lista de outro retorno\r\n");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : QDir(this->saida.path()).entryList(QDir::Files)) QFile::remove(this->saida.filePath(f));
+        this->exec(QStringLiteral("DELETE FROM CAReceber"));
+        this->exec(QStringLiteral("DELETE FROM Caixa"));
+        this->exec(QStringLiteral("DELETE FROM RetornosProcessados"));
+        this->inserir("CAReceber", {{"Chave", "000001"}, {"Cliente", "C1"}, {"Documento", "D1"}, {"NossoNumero", "00000001-0"},
+                                    {"Emissao", QDate(2026, 11, 1)}, {"Vencimento", QDate(2026, 12, 1)}, {"Valor", 10},
+                                    {"Portador", "05"}});
+        const QString parcial = final + QString::fromLatin1(c.sufixo);
+        std::optional<arquivo::GravacaoSegura> outra;
+        if (c.viva) {
+            outra.emplace(final, parcial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ASSERT_TRUE(outra->Abrir() && outra->Escrever(conteudo) && outra->Concluir());
+        } else {
+            QFile f(parcial);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(conteudo);
+        }
+        RespostasRoteirizadas respostas;
+        TFCARBaixa w(this->d, nullptr, kHojeRetornoJanela);
+        ASSERT_TRUE(janelateste::Abrir(w));
+        this->arquivo(arquivoItauJanela({{u"00000001"_qs, u""_qs, 1000}}));
+        w.Botao("SpeedButton2")->click();
+        EXPECT_EQ(respostas.ultimo(), retorno::MensagemSucesso);
+        EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 1);
+        EXPECT_TRUE(QFileInfo::exists(final));
+        if (c.viva) {
+            EXPECT_EQ(respostas.textos(), QStringList{retorno::MensagemSucesso});
+            EXPECT_FALSE(QFileInfo::exists(guardada));
+            // The other run puts its list in place as it would have.
+            ASSERT_TRUE(outra->Publicar());
+            QFile g(final);
+            ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+            EXPECT_EQ(g.readAll(), conteudo);
+        } else {
+            EXPECT_TRUE(respostas.contem(QDir::toNativeSeparators(guardada))) << respostas.textos().join(u'|').toStdString();
+            QFile g(guardada);
+            ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+            EXPECT_EQ(g.readAll(), conteudo);
+            EXPECT_FALSE(QFileInfo::exists(parcial));
+        }
+    }
 }
 
 TYPED_TEST(RetornoJanelas, ContratosSaemDaGradeAoSeremBaixados)

@@ -1,5 +1,6 @@
 #include "platform/base/GravacaoSegura.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -14,6 +15,19 @@ namespace arquivo {
 namespace {
 
 QString textoErro(int codigo) { return QString::fromLocal8Bit(std::strerror(codigo)); }
+
+// A lock on the whole file, owned by the open file (not by the process):
+// two runs of one process exclude each other as two processes do, and
+// closing another descriptor of the file keeps it.
+bool travar(int fd, short tipo)
+{
+    struct flock l {};
+    l.l_type = tipo;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
 
 mode_t modo(QFileDevice::Permissions p)
 {
@@ -64,6 +78,10 @@ bool GravacaoSegura::Abrir()
     }
     // The mode asked for, whatever the process's umask would have left.
     if (::fchmod(m_fd, modo(m_permissoes)) != 0) return falhou(errno);
+    // Held until the file is renamed or removed: the sign that its run is
+    // alive. A file system without locks gets none (and others then never
+    // take the file as left behind).
+    travar(m_fd, F_WRLCK);
     return true;
 }
 
@@ -85,11 +103,10 @@ bool GravacaoSegura::Concluir()
 {
     if (m_fd < 0) return falhou(EBADF);
     if (::fsync(m_fd) != 0) return falhou(errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) return falhou(errno);
     // What the disk holds is what was written (a full disk may only show here).
-    if (QFileInfo(m_temporario).size() != m_escritos) {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return falhou(errno);
+    if (st.st_size != m_escritos) {
         falhou(EIO);
         m_erro = QStringLiteral("o arquivo gravado ficou incompleto");
         return false;
@@ -100,14 +117,68 @@ bool GravacaoSegura::Concluir()
 bool GravacaoSegura::Publicar()
 {
     m_erro.clear();
-    return RenomearSeguro(m_temporario, m_destino, &m_erro);
+    const bool ok = RenomearSeguro(m_temporario, m_destino, &m_erro);
+    // Renamed, the file is no run's temporary any more; not renamed, it
+    // stays where the next run will find it (left behind, once let go).
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    return ok;
 }
 
 void GravacaoSegura::Descartar()
 {
+    // Removed before it is let go: no other run ever takes it meanwhile.
+    ::unlink(QFile::encodeName(m_temporario).constData());
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    ::unlink(QFile::encodeName(m_temporario).constData());
+}
+
+TemporarioAlheio::TemporarioAlheio(QString caminho) : m_caminho(std::move(caminho)) {}
+
+TemporarioAlheio::~TemporarioAlheio()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+TemporarioAlheio::Estado TemporarioAlheio::Tomar()
+{
+    if (m_fd >= 0) return Estado::Tomado;
+    const QByteArray nome = QFile::encodeName(m_caminho);
+    // Taken for writing, so two runs never take one file; a file this user
+    // may only read is taken for reading (the writer's lock still shows).
+    short tipo = F_WRLCK;
+    int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        tipo = F_RDLCK;
+        fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) return errno == ENOENT ? Estado::Ausente : Estado::EmUso;
+    if (!travar(fd, tipo)) {
+        // Held by its writer, or a file system that cannot tell.
+        ::close(fd);
+        return Estado::EmUso;
+    }
+    // Its writer may have renamed it between the open and the lock: what is
+    // locked must still be the file under the name.
+    struct stat aberto {}, nomeado {};
+    if (::fstat(fd, &aberto) != 0 || ::stat(nome.constData(), &nomeado) != 0 || aberto.st_dev != nomeado.st_dev
+        || aberto.st_ino != nomeado.st_ino) {
+        ::close(fd);
+        return QFileInfo::exists(m_caminho) ? Estado::EmUso : Estado::Ausente;
+    }
+    m_fd = fd;
+    return Estado::Tomado;
+}
+
+TemporarioAlheio::Estado TemporarioAlheio::Aguardar(int ms)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        const Estado e = Tomar();
+        if (e != Estado::EmUso || relogio.elapsed() >= ms) return e;
+        ::usleep(20000);
+    }
 }
 
 bool SincronizarPasta(const QString& pasta, QString* erro)

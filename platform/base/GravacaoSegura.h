@@ -10,6 +10,10 @@
 // between a synced temporary file and its rename. Nothing is cleaned up
 // behind the caller's back: a step that fails removes what it made and
 // says why; a temporary file left by a killed run is the caller's to find.
+// From Abrir until the temporary file is renamed or removed the writer holds
+// a lock on it (the system drops it when the process ends, however it
+// ends), so another run sharing the folder tells a file still being written
+// or waiting for its rename from one left behind (TemporarioAlheio).
 #include <QFileDevice>
 #include <QString>
 
@@ -27,9 +31,11 @@ public:
     // Creates the temporary file (an older one of the same name is replaced).
     bool Abrir();
     bool Escrever(const QByteArray& bytes);
-    // Flushes, syncs and closes: the temporary file is whole on the disk.
+    // Flushes and syncs: the temporary file is whole on the disk (and still
+    // held until Publicar or Descartar).
     bool Concluir();
-    // Renames the temporary file over the final name and syncs the folder.
+    // Renames the temporary file over the final name, syncs the folder and
+    // lets go of the file.
     bool Publicar();
     // Removes the temporary file (a failed or abandoned run).
     void Descartar();
@@ -46,6 +52,33 @@ private:
     int m_fd = -1;
     qint64 m_escritos = 0;
     QString m_erro;
+};
+
+// A temporary file of some other run found in a shared folder: whether that
+// run is still at it. Taken, the file was left by a run that stopped (its
+// writer's lock is gone) and is this object's to move or remove for as long
+// as it lives; in use, its run is still going (on this workstation or on
+// another one) and it must be left alone. A folder whose file system keeps
+// no locks shows every file in use: nothing is ever taken from a live run.
+// Two runs never take one file at once (unless this user may only read it:
+// then the caller's own order of runs must keep them apart).
+class TemporarioAlheio {
+public:
+    enum class Estado { Tomado, EmUso, Ausente };
+    explicit TemporarioAlheio(QString caminho);
+    ~TemporarioAlheio();
+    TemporarioAlheio(const TemporarioAlheio&) = delete;
+    TemporarioAlheio& operator=(const TemporarioAlheio&) = delete;
+
+    // One try, without waiting.
+    Estado Tomar();
+    // Tries again until the file is taken or gone, or `ms` have passed.
+    Estado Aguardar(int ms);
+    const QString& Caminho() const { return m_caminho; }
+
+private:
+    QString m_caminho;
+    int m_fd = -1;
 };
 
 // Syncs a folder, so that a rename or a removal in it survives a power cut.

@@ -245,10 +245,56 @@ QString escapeLike(const QString& s)
     return r;
 }
 
-namespace {
-QHash<QString, QHash<QString, QSqlQuery*>>& cache()
+Columns::Columns(const QSqlQuery& q) : m_record(q.record()), m_read(true) {}
+
+int Columns::index(const QString& name) const
 {
-    static QHash<QString, QHash<QString, QSqlQuery*>> c;
+    if (auto it = m_indexes.constFind(name); it != m_indexes.constEnd()) return *it;
+    const int i = m_record.indexOf(name);
+    if (i < 0) {
+        qWarning("QSqlQuery::value: unknown field name '%s'", qPrintable(name));
+        return -1;
+    }
+    m_indexes.insert(name, i);
+    return i;
+}
+
+QVariant Columns::value(const QSqlQuery& q, const QString& name) const
+{
+    const int i = index(name);
+    return i < 0 ? QVariant() : q.value(i);
+}
+
+namespace {
+// A prepared statement and its columns, found by name as they are first read.
+struct Cached {
+    QSqlQuery* q = nullptr;
+    std::shared_ptr<Columns> columns;
+};
+
+QHash<QString, QHash<QString, Cached>>& cache()
+{
+    static QHash<QString, QHash<QString, Cached>> c;
+    return c;
+}
+
+// The columns of statements not kept prepared (Firebird outside a
+// transaction), by connection and text: found by name once, not at every
+// run (on Firebird each finding asks the server about the money columns).
+QHash<QString, QHash<QString, std::shared_ptr<Columns>>>& columnsCache()
+{
+    static QHash<QString, QHash<QString, std::shared_ptr<Columns>>> c;
+    return c;
+}
+
+std::shared_ptr<Columns> columnsFor(const Database& db, const QString& text)
+{
+    auto& byText = columnsCache()[db.connectionName()];
+    // Texts built with lists of values are many: the cache starts over
+    // rather than grow without end.
+    if (byText.size() >= 4096 && !byText.contains(text)) byText.clear();
+    std::shared_ptr<Columns>& c = byText[text];
+    if (!c) c = std::make_shared<Columns>();
     return c;
 }
 
@@ -296,20 +342,20 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         auto q = std::make_unique<QSqlQuery>(db.connection());
         q->setForwardOnly(true);
         run(*q, false);
-        return Statement(std::move(q));
+        return Statement(std::move(q), columnsFor(db, text));
     }
     auto& byText = cache()[db.connectionName()];
-    QSqlQuery*& slot = byText[text];
-    const bool prepared = slot != nullptr;
-    if (!slot) {
+    Cached& slot = byText[text];
+    const bool prepared = slot.q != nullptr;
+    if (!slot.q) {
         if (!db.isOpen()) {
             byText.remove(text);
             throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
         }
-        slot = new QSqlQuery(db.connection());
-        slot->setForwardOnly(true);
+        slot.q = new QSqlQuery(db.connection());
+        slot.q->setForwardOnly(true);
     }
-    QSqlQuery* q = slot;
+    QSqlQuery* q = slot.q;
     try {
         run(*q, prepared);
     } catch (...) {
@@ -319,7 +365,17 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
         }
         throw;
     }
-    return Statement(q);
+    if (!slot.columns) slot.columns = std::make_shared<Columns>();
+    return Statement(q, slot.columns);
+}
+
+const Columns& Statement::columns() const
+{
+    // An empty Columns (a cached statement not yet read by name) or none:
+    // the record is read now, once.
+    if (!m_columns) m_columns = std::make_shared<Columns>(*m_q);
+    else if (m_columns->empty()) *m_columns = Columns(*m_q);
+    return *m_columns;
 }
 
 Statement execOwned(Database& db, const QString& text, const QVariantList& values)
@@ -335,7 +391,7 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
         q->finish();
         fail(e, text);
     }
-    return Statement(std::move(q));
+    return Statement(std::move(q), columnsFor(db, text));
 }
 
 void checkFetch(const QSqlQuery& q)
@@ -408,9 +464,10 @@ int cachedCount(const QString& connectionName)
 
 void dropCache(const QString& connectionName)
 {
+    columnsCache().remove(connectionName);
     auto it = cache().find(connectionName);
     if (it == cache().end()) return;
-    for (QSqlQuery* q : std::as_const(*it)) delete q;
+    for (const Cached& c : std::as_const(*it)) delete c.q;
     cache().erase(it);
 }
 

@@ -5,7 +5,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <memory>
 #include <utility>
@@ -71,22 +73,55 @@ QString limitTail(Backend b, int n);
 // Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
 QString escapeLike(const QString& s);
 
+// The columns of a result found by name, each name once. QSqlQuery's
+// value(QString) asks the driver for the result's record at every call,
+// and Firebird's driver builds that record with a query to the server for
+// each scaled (money) column: a row read by name costs round trips per
+// value. Names are matched as QSqlRecord matches them (any case, a
+// "table.column" name too).
+class Columns {
+public:
+    Columns() = default;
+    explicit Columns(const QSqlQuery& q);
+    // The index of `name` in the result; -1 (with a warning, as QSqlQuery
+    // gives) when it has no such column.
+    int index(const QString& name) const;
+    int operator()(const QString& name) const { return index(name); }
+    // The value of `name` in the row `q` stands on.
+    QVariant value(const QSqlQuery& q, const QString& name) const;
+    // True before the columns were read (a default-made one).
+    bool empty() const { return !m_read; }
+
+private:
+    QSqlRecord m_record;
+    mutable QHash<QString, int> m_indexes;
+    bool m_read = false;
+};
+
 // An executed statement, ready to be read. Prepared statements are cached per
 // connection and text (on Firebird only inside a Transaction) and finished
 // here; others are freed here.
 class Statement {
 public:
-    explicit Statement(QSqlQuery* cached) : m_q(cached) {}
-    explicit Statement(std::unique_ptr<QSqlQuery> own) : m_q(own.get()), m_own(std::move(own)) {}
+    explicit Statement(QSqlQuery* cached, std::shared_ptr<Columns> columns = {})
+        : m_q(cached), m_columns(std::move(columns)) {}
+    explicit Statement(std::unique_ptr<QSqlQuery> own, std::shared_ptr<Columns> columns = {})
+        : m_q(own.get()), m_own(std::move(own)), m_columns(std::move(columns)) {}
     // The moved-from statement lets go of the query, so its destructor
     // never ends the new owner's read.
-    Statement(Statement&& o) noexcept : m_q(std::exchange(o.m_q, nullptr)), m_own(std::move(o.m_own)) {}
+    Statement(Statement&& o) noexcept
+        : m_q(std::exchange(o.m_q, nullptr)), m_own(std::move(o.m_own)), m_columns(std::move(o.m_columns)) {}
     ~Statement() { if (m_q && !m_own && m_q->isSelect()) m_q->finish(); }   // ends the read
     QSqlQuery& operator*() const { return *m_q; }
     QSqlQuery* operator->() const { return m_q; }
+    // The current row's column `name`, its index found once per statement
+    // text and connection (the names of a text's result do not change).
+    QVariant value(const QString& name) const { return columns().value(*m_q, name); }
+    const Columns& columns() const;
 private:
     QSqlQuery* m_q;
     std::unique_ptr<QSqlQuery> m_own;
+    mutable std::shared_ptr<Columns> m_columns;
 };
 
 // Prepares and executes with positional values; throws Error on failure.

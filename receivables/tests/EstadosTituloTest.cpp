@@ -72,7 +72,8 @@ TYPED_TEST(EstadosTitulo, NewDatabaseHasTheNotNullFlagAndTheIndexes)
         declarados << t->indexes()[i].columns;
         EXPECT_TRUE(existentes.contains(db::ddl::indexName(*t, i).toUpper())) << t->indexes()[i].columns.join(u',').toStdString();
     }
-    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque"}, {"NossoNumero"}, {"Marcar"},
+    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque", "Vencimento", "Chave2"},
+                                                   {"NossoNumero", "Chave2"}, {"Marcar"},
                                                    {"DataVendaCredito"}})
         EXPECT_TRUE(declarados.contains(c)) << c.join(u',').toStdString();
 }

@@ -3,6 +3,9 @@
 // rows shown (also with filters switched on and off in any order), the view
 // cycle and what each view enables, and the marked total.
 #include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/Keyset.h"
+#include "platform/db/Sql.h"
+#include "platform/testsupport/PlanoConsulta.h"
 #include "receivables/ListaCAR.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
@@ -165,6 +168,65 @@ TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
     q.RemoverCondicao("Remessa");
     q.RemoverPeriodo();
     EXPECT_EQ(this->conferir(q, "sem filtros").size(), 6);
+}
+
+// Each view opens on an index: its first screen, read as the grid reads it,
+// is found through the index of the view's state or walks the index of its
+// order, never through the index that begins with the cancelled flag (which
+// almost every title shares) to sort the whole table; the open views and the
+// settled one take the order from the index, the others sort the few titles
+// of their state. The total reads the titles alone while no condition needs
+// a joined table.
+TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
+{
+    this->preencher();
+    const db::Backend b = this->d.backend();
+    const struct {
+        V visao;
+        S separar;
+        bool ordemDoIndice;   // the screen comes in the index's order, unsorted
+    } casos[] = {
+        {V::Aberto, S::Nao, true},   {V::Aberto, S::Sim, true},        {V::ChequePre, S::Sim, true},
+        {V::Vendido, S::Nao, false}, {V::Baixado, S::Nao, true},       {V::BaixadoFuturo, S::Nao, false},
+        {V::Unificado, S::Nao, false},
+    };
+    const QList<db::keyset::Column> ordem = {{QStringLiteral("Vencimento"), db::FieldType::Date},
+                                             {QStringLiteral("Chave2"), db::FieldType::Integer}};
+    for (const auto& c : casos) {
+        const std::string onde = "visão " + std::to_string(int(c.visao)) + " separar " + std::to_string(int(c.separar));
+        ConsultaCAR q(b);
+        q.DefinirVisao(c.visao, c.separar, kHojeLista);
+        ASSERT_EQ(q.OrdemKeyset(), u"Vencimento;Chave2");
+        const QString tela = db::sql::limitHead(b, 50) + QStringLiteral("* FROM (") + q.Comando().texto() +
+                             QStringLiteral(") q ORDER BY ") + db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 50);
+        const QString plano = bancoteste::Plano(this->d, tela, q.Comando().valores());
+        const QString total = bancoteste::Plano(this->d, q.TextoTotal(), q.Comando().valores());
+        if (b == db::Backend::SQLite) {
+            EXPECT_TRUE(plano.startsWith(u"SEARCH CAReceber USING INDEX") || plano.startsWith(u"SCAN CAReceber USING INDEX"))
+                << onde << ": " << plano.toStdString();
+            EXPECT_EQ(plano.contains(u"TEMP B-TREE FOR ORDER BY"), !c.ordemDoIndice) << onde << ": " << plano.toStdString();
+            EXPECT_FALSE(total.contains(u"Cad_") || total.contains(u"Vendas") || total.contains(u"Faturamento"))
+                << onde << ": " << total.toStdString();
+            // The total may read that index whole, as a smaller copy of the
+            // columns it sums, but never search it by the flag.
+            EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << onde << ": " << plano.toStdString();
+            EXPECT_FALSE(total.contains(u"(Cancelado=?)")) << onde << ": " << total.toStdString();
+        } else {
+            EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << onde << ": " << plano.toStdString();
+            // Firebird walks an index whose columns after those the state
+            // fixes are the order's.
+            if (c.ordemDoIndice) {
+                EXPECT_TRUE(plano.contains(u"Q CARECEBER ORDER IX_CARECEBER_")) << onde << ": " << plano.toStdString();
+            }
+            EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
+                << onde << ": " << total.toStdString();
+        }
+    }
+    // A condition on a joined table keeps the joins of the total.
+    ConsultaCAR q(b);
+    q.DefinirVisao(V::Aberto, S::Nao, kHojeLista);
+    q.FiltrarTransportador("T1");
+    EXPECT_TRUE(q.TextoTotal().contains(u"LEFT JOIN Vendas"));
 }
 
 TYPED_TEST(ListaCAR, MarkedTotalCoversTheWholeTable)

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -97,4 +100,67 @@ TEST(GravacaoSegura, PermissoesSobrasEFalhas)
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(ler(destino), QByteArray("novo"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("clientes.txt")});
+}
+
+// Another run's temporary file in a shared folder is taken only when its
+// writer is gone: held while it is written, synced and waiting for its
+// rename; free once the writer let go without renaming it (a stopped run);
+// gone once renamed or dropped. The writer here is this process, through
+// another open of the file, as a second workstation would be.
+TEST(GravacaoSegura, TemporarioDeOutraExecucaoSoETomadoDeixado)
+{
+    using Estado = arquivo::TemporarioAlheio::Estado;
+    const struct {
+        const char* nome;
+        int passos;          // 1 Abrir, 2 Escrever, 3 Concluir, 4 Publicar, 5 Descartar
+        bool largado;        // the writer is gone before the look
+        Estado esperado;
+    } casos[] = {
+        {"sendo gravado", 2, false, Estado::EmUso},
+        {"gravado, esperando o nome", 3, false, Estado::EmUso},
+        {"parado depois de gravado", 3, true, Estado::Tomado},
+        {"parado no meio", 2, true, Estado::Tomado},
+        {"colocado no nome", 4, false, Estado::Ausente},
+        {"descartado", 5, false, Estado::Ausente},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        const QString destino = dir.filePath(QStringLiteral("remessa.txt"));
+        const QString temporario = destino + QStringLiteral(".1234.temporaria");
+        auto g = std::make_unique<arquivo::GravacaoSegura>(destino, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(g->Abrir());
+        if (c.passos >= 2) {
+            ASSERT_TRUE(g->Escrever("conteúdo"));
+        }
+        if (c.passos >= 3) {
+            ASSERT_TRUE(g->Concluir());
+        }
+        if (c.passos == 4) {
+            ASSERT_TRUE(g->Publicar());
+        }
+        if (c.passos == 5) g->Descartar();
+        if (c.largado) g.reset();
+        arquivo::TemporarioAlheio alheio(temporario);
+        EXPECT_EQ(alheio.Tomar(), c.esperado);
+        if (c.esperado == Estado::Tomado) {
+            // Taken, it is this run's: a second look is refused meanwhile.
+            arquivo::TemporarioAlheio outro(temporario);
+            EXPECT_EQ(outro.Tomar(), Estado::EmUso);
+        }
+    }
+
+    // A run still going is waited for until it lets go.
+    QTemporaryDir dir;
+    const QString destino = dir.filePath(QStringLiteral("remessa.txt"));
+    arquivo::GravacaoSegura g(destino, destino + QStringLiteral(".9.temporaria"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(g.Abrir() && g.Escrever("x") && g.Concluir());
+    arquivo::TemporarioAlheio alheio(g.Temporario());
+    EXPECT_EQ(alheio.Aguardar(50), arquivo::TemporarioAlheio::Estado::EmUso);
+    std::thread colocar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g.Publicar();
+    });
+    EXPECT_EQ(alheio.Aguardar(5000), arquivo::TemporarioAlheio::Estado::Ausente);
+    colocar.join();
 }

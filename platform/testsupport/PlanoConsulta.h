@@ -1,0 +1,44 @@
+#pragma once
+// The plan the back-end chose for a statement, as text, so a test or a
+// benchmark can see which index serves a filter and an order: SQLite's EXPLAIN QUERY
+// PLAN lines joined with " | ", Firebird's plan as the server gives it
+// (asked of the prepared statement through the client library the driver
+// loaded). Empty when the back-end cannot say.
+#include "platform/db/Database.h"
+#include "platform/db/Sql.h"
+
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QStringList>
+#include <dlfcn.h>
+#include <ibase.h>
+
+namespace bancoteste {
+
+inline QString Plano(db::Database& d, const QString& texto, const QVariantList& valores)
+{
+    if (d.backend() == db::Backend::SQLite) {
+        QStringList linhas;
+        db::sql::Statement st = db::sql::execOwned(d, QStringLiteral("EXPLAIN QUERY PLAN ") + texto, valores);
+        while (st->next()) linhas << st->value(3).toString();
+        return linhas.join(QStringLiteral(" | "));
+    }
+    if (d.backend() != db::Backend::Firebird) return {};
+    using Info = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, short, const ISC_SCHAR*, short, ISC_SCHAR*);
+    void* lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libfbclient.so", RTLD_NOW | RTLD_NOLOAD);
+    const auto info = lib ? reinterpret_cast<Info>(dlsym(lib, "isc_dsql_sql_info")) : nullptr;
+    if (!info) return {};
+    QSqlQuery q(d.connection());
+    if (!q.prepare(texto)) return {};
+    const QVariant h = q.result()->handle();
+    isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(h.constData());
+    ISC_STATUS_ARRAY status{};
+    const ISC_SCHAR item = isc_info_sql_get_plan;
+    char buffer[16384];
+    if (info(status, &stmt, 1, &item, short(sizeof buffer), buffer) || buffer[0] != isc_info_sql_get_plan) return {};
+    const int n = static_cast<unsigned char>(buffer[1]) | static_cast<unsigned char>(buffer[2]) << 8;
+    return QString::fromLatin1(buffer + 3, n).simplified();
+}
+
+}
