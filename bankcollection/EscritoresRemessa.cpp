@@ -1,6 +1,5 @@
-// The remittance writers of each bank and layout, and the list that
-// declares them. A new bank adds its class here (or in a file of its own)
-// and one line to RegistrarEscritoresPadrao.
+// The remittance writers of Banco do Brasil's 250- and 400-column layouts
+// and of the reconciliation service's listing.
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/Remessa.h"
 #include "core/Numeracao.h"
@@ -314,51 +313,23 @@ public:
     }
 };
 
-template <class T, class... A>
-FabricaEscritor fabricaRemessa(A... a)
-{
-    return [=] { return std::unique_ptr<EscritorRemessa>(new T(a...)); };
 }
 
+std::unique_ptr<EscritorRemessa> NovoEscritorConciliadora() { return std::make_unique<EscritorConciliadora>(); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR454()
+{
+    return std::make_unique<EscritorBancoDoBrasil>(EscritorBancoDoBrasil::Layout::CBR454);
 }
 
-void RegistrarEscritoresSantanderReal();   // EscritoresRemessaSantanderReal.cpp
-void RegistrarEscritoresSicoob();          // EscritoresRemessaSicoob.cpp
-void RegistrarEscritoresItau();            // EscritoresRemessaItau.cpp
-void RegistrarEscritoresBradesco();        // EscritoresRemessaBradesco.cpp
-void RegistrarEscritoresBancoDoBrasil240(); // EscritoresRemessaBancoDoBrasil240.cpp
-void RegistrarEscritoresCaixa();           // EscritoresRemessaCaixa.cpp
-void RegistrarEscritoresSicredi();         // EscritoresRemessaSicredi.cpp
-void RegistrarEscritoresCincoBancos();     // EscritoresRemessaCincoBancos.cpp
-void RegistrarEscritoresSafraRural();      // EscritoresRemessaSafraRural.cpp
-void RegistrarEscritoresBBVBandeirantesUnibanco();   // EscritoresRemessaBBVBandeirantesUnibanco.cpp
-void RegistrarEscritoresInter();           // EscritoresRemessaInter.cpp
-
-void RegistrarEscritoresPadrao()
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR641()
 {
-    RegistrarEscritoresSantanderReal();
-    RegistrarEscritoresSicoob();
-    RegistrarEscritoresItau();
-    RegistrarEscritoresBradesco();
-    RegistrarEscritoresBancoDoBrasil240();
-    RegistrarEscritoresCaixa();
-    RegistrarEscritoresSicredi();
-    RegistrarEscritoresCincoBancos();
-    RegistrarEscritoresSafraRural();
-    RegistrarEscritoresBBVBandeirantesUnibanco();
-    RegistrarEscritoresInter();
-    using L = EscritorBancoDoBrasil::Layout;
-    const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
-    const QString bb = QStringLiteral("BANCO DO BRASIL");
-    RegistrarEscritor(QStringLiteral("CONCILIADORA"), {}, R, fabricaRemessa<EscritorConciliadora>());
-    RegistrarEscritor(bb, QStringLiteral("CBR454"), R, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR454));
-    RegistrarEscritor(bb, QStringLiteral("CBR641"), R, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR641));
-    RegistrarEscritor(bb, QStringLiteral("CNAB400"), R, fabricaRemessa<EscritorBancoDoBrasil>(L::CNAB400));
-    // Contracts: CBR454, and the CBR641 records for every other layout but
-    // CNAB240 (the 240-column writers take that one).
-    RegistrarEscritor(bb, QStringLiteral("CBR454"), C, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR454));
-    for (const char* l : {"CBR641", "CNAB400", "SICOB", "SIGCB"})
-        RegistrarEscritor(bb, QString::fromLatin1(l), C, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR641));
+    return std::make_unique<EscritorBancoDoBrasil>(EscritorBancoDoBrasil::Layout::CBR641);
+}
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCNAB400()
+{
+    return std::make_unique<EscritorBancoDoBrasil>(EscritorBancoDoBrasil::Layout::CNAB400);
 }
 
 }

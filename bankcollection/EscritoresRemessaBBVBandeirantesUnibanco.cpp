@@ -212,16 +212,10 @@ private:
 
 }
 
-void RegistrarEscritoresBBVBandeirantesUnibanco()
-{
-    const struct { const char* texto; BancoTres banco; } bancos[] = {
-        {"BBV BANCO", BancoTres::BBV}, {"BANCO BANDEIRANTES S/A", BancoTres::Bandeirantes}, {"UNIBANCO", BancoTres::Unibanco},
-    };
-    for (const auto& b : bancos) {
-        const BancoTres banco = b.banco;
-        RegistrarEscritor(QString::fromLatin1(b.texto), {}, JanelaCobranca::Receber,
-                          [banco] { return std::unique_ptr<EscritorRemessa>(new EscritorTresBancos(banco)); });
-    }
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBBV() { return std::make_unique<EscritorTresBancos>(BancoTres::BBV); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBandeirantes() { return std::make_unique<EscritorTresBancos>(BancoTres::Bandeirantes); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorUnibanco() { return std::make_unique<EscritorTresBancos>(BancoTres::Unibanco); }
 
 }

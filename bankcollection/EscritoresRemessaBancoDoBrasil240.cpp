@@ -250,11 +250,6 @@ private:
 
 }
 
-void RegistrarEscritoresBancoDoBrasil240()
-{
-    for (JanelaCobranca j : {JanelaCobranca::Receber, JanelaCobranca::Contratos})
-        RegistrarEscritor(QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CNAB240"), j,
-                          [] { return std::unique_ptr<EscritorRemessa>(new EscritorBancoDoBrasil240()); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasil240() { return std::make_unique<EscritorBancoDoBrasil240>(); }
 
 }

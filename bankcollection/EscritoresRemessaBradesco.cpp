@@ -176,12 +176,8 @@ private:
 
 }
 
-void RegistrarEscritoresBradesco()
-{
-    for (const JanelaCobranca j : {JanelaCobranca::Receber, JanelaCobranca::Contratos}) {
-        RegistrarEscritor(QStringLiteral("BRADESCO"), {}, j, [] { return std::make_unique<EscritorBradesco>(false); });
-        RegistrarEscritor(QStringLiteral("BRADESCO(TELE)"), {}, j, [] { return std::make_unique<EscritorBradesco>(true); });
-    }
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBradesco() { return std::make_unique<EscritorBradesco>(false); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBradescoTele() { return std::make_unique<EscritorBradesco>(true); }
 
 }

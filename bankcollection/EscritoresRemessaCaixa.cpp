@@ -293,12 +293,6 @@ private:
 
 }
 
-void RegistrarEscritoresCaixa()
-{
-    auto caixa = [] { return std::unique_ptr<EscritorRemessa>(new EscritorCaixa()); };
-    RegistrarEscritor(QStringLiteral("CAIXA ECONôMICA FEDERAL"), {}, JanelaCobranca::Receber, caixa);
-    RegistrarEscritor(QStringLiteral("CAIXA ECONOMICA FEDERAL"), {}, JanelaCobranca::Receber, caixa);
-    RegistrarEscritor(QStringLiteral("CAIXA ECONôMICA FEDERAL"), {}, JanelaCobranca::Contratos, caixa);
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorCaixa() { return std::make_unique<EscritorCaixa>(); }
 
 }

@@ -300,19 +300,14 @@ private:
 
 }
 
-void RegistrarEscritoresCincoBancos()
-{
-    const struct { const char* texto; BancoFamilia banco; } bancos[] = {
-        {"BANCO DO NORDESTE", BancoFamilia::Nordeste}, {"HSBC", BancoFamilia::HSBC}, {"BICBANCO", BancoFamilia::Bicbanco},
-        {"BANCO DAYCOVAL", BancoFamilia::Daycoval}, {"BANCO FIBRA S/A", BancoFamilia::Fibra},
-    };
-    for (const auto& b : bancos) {
-        const BancoFamilia banco = b.banco;
-        RegistrarEscritor(QString::fromLatin1(b.texto), {}, JanelaCobranca::Receber,
-                          [banco] { return std::unique_ptr<EscritorRemessa>(new EscritorFamilia400(banco)); });
-    }
-    RegistrarEscritor(QStringLiteral("BANCO DO NORDESTE"), {}, JanelaCobranca::Contratos,
-                      [] { return std::unique_ptr<EscritorRemessa>(new EscritorFamilia400(BancoFamilia::Nordeste)); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorNordeste() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Nordeste); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorHSBC() { return std::make_unique<EscritorFamilia400>(BancoFamilia::HSBC); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBicbanco() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Bicbanco); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorDaycoval() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Daycoval); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorFibra() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Fibra); }
 
 }

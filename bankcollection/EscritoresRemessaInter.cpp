@@ -117,9 +117,6 @@ public:
 
 }
 
-void RegistrarEscritoresInter()
-{
-    RegistrarEscritor(QStringLiteral("INTER"), {}, JanelaCobranca::Contratos, [] { return std::make_unique<EscritorInter>(); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorInter() { return std::make_unique<EscritorInter>(); }
 
 }

@@ -320,11 +320,6 @@ private:
 
 }
 
-void RegistrarEscritoresItau()
-{
-    const QString itau = QStringLiteral("BANCO ITAú S.A.");
-    RegistrarEscritor(itau, {}, JanelaCobranca::Receber, [] { return std::make_unique<EscritorItau>(); });
-    RegistrarEscritor(itau, {}, JanelaCobranca::Contratos, [] { return std::make_unique<EscritorItau>(); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorItau() { return std::make_unique<EscritorItau>(); }
 
 }

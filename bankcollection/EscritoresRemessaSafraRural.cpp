@@ -262,10 +262,8 @@ private:
 
 }
 
-void RegistrarEscritoresSafraRural()
-{
-    RegistrarEscritor(QStringLiteral("BANCO SAFRA S. A."), {}, JanelaCobranca::Receber, [] { return std::make_unique<EscritorSafra>(); });
-    RegistrarEscritor(QStringLiteral("BANCO RURAL S. A."), {}, JanelaCobranca::Receber, [] { return std::make_unique<EscritorRural>(); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSafra() { return std::make_unique<EscritorSafra>(); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorRural() { return std::make_unique<EscritorRural>(); }
 
 }

@@ -281,12 +281,8 @@ FabricaEscritor fabricaSantReal()
 
 }
 
-void RegistrarEscritoresSantanderReal()
-{
-    for (JanelaCobranca j : {JanelaCobranca::Receber, JanelaCobranca::Contratos}) {
-        RegistrarEscritor(QStringLiteral("SANTANDER"), {}, j, fabricaSantReal<EscritorSantander>());
-        RegistrarEscritor(QStringLiteral("BANCO REAL"), {}, j, fabricaSantReal<EscritorBancoReal>());
-    }
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSantander() { return std::make_unique<EscritorSantander>(); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoReal() { return std::make_unique<EscritorBancoReal>(); }
 
 }

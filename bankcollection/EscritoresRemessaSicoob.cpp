@@ -207,10 +207,6 @@ private:
 
 }
 
-void RegistrarEscritoresSicoob()
-{
-    RegistrarEscritor(QStringLiteral("SICOOB"), {}, JanelaCobranca::Receber,
-                      [] { return std::unique_ptr<EscritorRemessa>(new EscritorSicoob()); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSicoob() { return std::make_unique<EscritorSicoob>(); }
 
 }

@@ -1,7 +1,6 @@
 // The Sicredi remittance of the receivables window: Sicredi's own
 // arrangement in 400 columns, a header, one detail per title and a trailer.
-// Only a description that reads exactly "SICREDI" has these records; the
-// driver refuses any other Sicredi account instead of writing an empty file.
+// Every account the bank table recognises as Sicredi has these records.
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
 #include "platform/base/Exact.h"
@@ -119,10 +118,6 @@ private:
 
 }
 
-void RegistrarEscritoresSicredi()
-{
-    RegistrarEscritor(QStringLiteral("SICREDI"), {}, JanelaCobranca::Receber,
-                      [] { return std::unique_ptr<EscritorRemessa>(new EscritorSicredi()); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSicredi() { return std::make_unique<EscritorSicredi>(); }
 
 }

@@ -375,10 +375,10 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         c.agora = o.agora.isValid() ? o.agora : QTime::currentTime();
         c.parametros = p;
         c.conta = *conta;
-        c.textoBanco = TextoReconhecimentoBanco(conta->Descricao);
+        c.bancoConta = ReconhecerBanco(conta->Descricao);
         c.banco = &banco;
         // An account without a writer is refused before anything is opened.
-        std::unique_ptr<EscritorRemessa> escritor = EscritorPara(c.textoBanco, p.Layout, c.janela);
+        std::unique_ptr<EscritorRemessa> escritor = EscritorPara(c.bancoConta, p.Layout, c.janela);
         if (!escritor) throw FalhaRemessa{MensagemSemEscritor(conta->Descricao, p.Layout)};
         prefixoErro = escritor->PrefixoErro();
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <mutex>
 
 namespace remessa {
 
@@ -249,49 +248,10 @@ int EscritorRemessa::RegistrosExtras(const ContextoRemessa& c, const TituloReceb
     return c.conta.LayoutCobranca.trimmed() == u"CNAB240" ? 1 : 0;
 }
 
-namespace {
-
-struct ChaveEscritor {
-    QString textoBanco, layout;
-    JanelaCobranca janela;
-};
-
-struct RegistroEscritores {
-    std::mutex m;
-    QList<QPair<ChaveEscritor, FabricaEscritor>> lista;
-};
-
-RegistroEscritores& registroEscritores()
+std::unique_ptr<EscritorRemessa> EscritorPara(Banco banco, const QString& layout, JanelaCobranca janela)
 {
-    static RegistroEscritores r;
-    return r;
-}
-
-}
-
-void RegistrarEscritoresPadrao();   // EscritoresRemessa.cpp
-
-void RegistrarEscritor(const QString& textoBanco, const QString& layout, JanelaCobranca janela, FabricaEscritor f)
-{
-    RegistroEscritores& r = registroEscritores();
-    std::lock_guard<std::mutex> g(r.m);
-    r.lista.append({ChaveEscritor{textoBanco, layout, janela}, std::move(f)});
-}
-
-std::unique_ptr<EscritorRemessa> EscritorPara(const QString& textoBanco, const QString& layout, JanelaCobranca janela)
-{
-    static std::once_flag padrao;
-    std::call_once(padrao, RegistrarEscritoresPadrao);
-    RegistroEscritores& r = registroEscritores();
-    std::lock_guard<std::mutex> g(r.m);
-    // A writer of the exact layout wins over one of any layout.
-    const FabricaEscritor* qualquer = nullptr;
-    for (const auto& [k, f] : r.lista) {
-        if (k.textoBanco != textoBanco || k.janela != janela) continue;
-        if (k.layout == layout) return f();
-        if (k.layout.isEmpty() && !qualquer) qualquer = &f;
-    }
-    return qualquer ? (*qualquer)() : nullptr;
+    const RemessaBanco* r = RemessaDoBanco(banco, layout, janela);
+    return r ? r->escritor() : nullptr;
 }
 
 QString MensagemSemEscritor(const QString& descricao, const QString& layout)
@@ -315,35 +275,21 @@ QString letrasDigitosRemessa(const QString& t)
 
 QString NomeArquivoRemessa(const ContextoRemessa& c)
 {
-    const QString op = letrasDigitosRemessa(c.conta.Operacao);
-    const QString cc = letrasDigitosRemessa(c.conta.CC);
-    const QDate& d = c.hoje;
-    const QString ddMMyyyy = d.toString(QStringLiteral("ddMMyyyy"));
-    const QString ddMM = d.toString(QStringLiteral("ddMM"));
     const bool receber = c.janela == JanelaCobranca::Receber;
-    const QString& b = c.textoBanco;
-    const QString padrao = (receber ? QStringLiteral("Cob") : QStringLiteral("Con")) + op + ddMMyyyy + QStringLiteral(".txt");
-    if (b == u"CONCILIADORA") return receber ? QStringLiteral("Cob") + op + ddMMyyyy + QStringLiteral(".txt") : padrao;
-    if (b == u"BANCO DO BRASIL" && c.parametros.Layout == u"CNAB240")
-        return (receber ? QStringLiteral("Cob") : QStringLiteral("Con")) + op + ddMMyyyy + QStringLiteral(".rem");
-    if (b == u"CAIXA ECONôMICA FEDERAL")
-        return QStringLiteral("Cob") + op + ddMMyyyy + (receber ? QStringLiteral(".rem") : QStringLiteral(".txt"));
-    if (b == u"CAIXA ECONOMICA FEDERAL" && receber) return QStringLiteral("Cob") + op + ddMMyyyy + QStringLiteral(".rem");
-    if (b == u"UNIBANCO") return QStringLiteral("Uni") + ddMM + QStringLiteral("1.rem");
-    if (b == u"BRADESCO")
-        return QStringLiteral("C") + (receber ? op : QString()) + ddMM + QStringLiteral("1.rem");
-    if ((b == u"BRADESCO(TELE)" || b == u"BANCO RURAL S. A.") && receber)
-        return QStringLiteral("C") + op + ddMM + QStringLiteral("1.rem");
-    if (b == u"BANCO ITAú S.A.")
-        return (receber ? QStringLiteral("Cb") : QStringLiteral("Cn")) + op + ddMM + QStringLiteral(".txt");
-    if (b == u"HSBC" && receber) return QStringLiteral("Hs") + op + ddMM + QStringLiteral(".txt");
-    if (b == u"SICREDI" && receber) {
-        static const char meses[] = "123456789OND";
-        return cc + QChar::fromLatin1(meses[d.month() - 1]) + d.toString(QStringLiteral("dd")) + QStringLiteral(".crm");
-    }
-    if (b == u"INTER" && !receber)
-        return QStringLiteral("CI400_001_%1.rem").arg(c.SequenciaArquivo, 7, 10, QLatin1Char('0'));
-    return padrao;
+    const RemessaBanco* remessa = RemessaDoBanco(c.bancoConta, c.parametros.Layout, c.janela);
+    QString nome = remessa && !remessa->arquivo.isEmpty()
+        ? remessa->arquivo
+        : (receber ? QStringLiteral("Cob") : QStringLiteral("Con")) + QStringLiteral("{op}{ddMMyyyy}.txt");
+    static const char meses[] = "123456789OND";
+    const QDate& d = c.hoje;
+    nome.replace(QStringLiteral("{op}"), letrasDigitosRemessa(c.conta.Operacao))
+        .replace(QStringLiteral("{cc}"), letrasDigitosRemessa(c.conta.CC))
+        .replace(QStringLiteral("{ddMMyyyy}"), d.toString(QStringLiteral("ddMMyyyy")))
+        .replace(QStringLiteral("{ddMM}"), d.toString(QStringLiteral("ddMM")))
+        .replace(QStringLiteral("{dd}"), d.toString(QStringLiteral("dd")))
+        .replace(QStringLiteral("{mes}"), d.isValid() ? QString(QChar::fromLatin1(meses[d.month() - 1])) : QString())
+        .replace(QStringLiteral("{seq7}"), QStringLiteral("%1").arg(c.SequenciaArquivo, 7, 10, QLatin1Char('0')));
+    return nome;
 }
 
 QString CaminhoNaPasta(const QString& pasta, const QString& nome, QString* erro)

@@ -1,8 +1,7 @@
 #pragma once
 // Bank remittance files: the run's working state, the field pictures the
 // banks' record tables use (on top of RegistroFixo), the writers of each
-// bank and layout found by the account's match text, the check of a
-// finished file, and the file names.
+// bank and layout, the check of a finished file, and the file names.
 //
 // A bank's writer is a matter of declaring records:
 //
@@ -13,10 +12,13 @@
 //           l.append(r.Texto());
 //       }
 //       ...
-//       RegraArquivo Regra() const override { return Regra400(); }
+//       RegraArquivo Regra(const ContextoRemessa&) const override { ... }
 //   };
-//   // in EscritoresRemessa.cpp:
-//   RegistrarEscritor(u"XYZ"_qs, {}, receivables::JanelaCobranca::Receber, [] { return std::make_unique<EscritorXyz>(); });
+//   std::unique_ptr<EscritorRemessa> NovoEscritorXyz() { return std::make_unique<EscritorXyz>(); }
+//
+// and the bank's row in the bank table (Bancos.cpp) names NovoEscritorXyz
+// (declared below) for its windows and layouts, with its file name. Nothing
+// else is touched: the dialog, the driver and the file names read the table.
 //
 // A value that does not fit its field is refused (RegistroFixo::Erro), never
 // guessed; the driver lists every refusal and writes nothing.
@@ -55,7 +57,7 @@ struct ContextoRemessa {
     QTime agora;             // the run's time, for the headers that carry it
     ParametrosRemessa parametros;
     ContaCobranca conta;
-    QString textoBanco;      // TextoReconhecimentoBanco(conta.Descricao)
+    Banco bancoConta = Banco::Nenhum;   // ReconhecerBanco(conta.Descricao)
     EmpresaCobranca empresa;
     db::Database* banco = nullptr;   // counters are taken in the run's transaction
 
@@ -184,20 +186,44 @@ public:
 inline const QString MensagemErroCNAB240 = QStringLiteral(
     "Ocorreu um erro ao gerar o arquivo de cobrança CNAB240! Informe a mensagem de erro à Brivanta Sistemas: ");
 
-using FabricaEscritor = std::function<std::unique_ptr<EscritorRemessa>()>;
-
-// Declares the writer of a match text (TextoReconhecimentoBanco), a layout
-// chosen in the dialog (empty: any layout) and a window.
-void RegistrarEscritor(const QString& textoBanco, const QString& layout, JanelaCobranca janela, FabricaEscritor f);
-// The writer, or nullptr when none is declared.
-std::unique_ptr<EscritorRemessa> EscritorPara(const QString& textoBanco, const QString& layout, JanelaCobranca janela);
+// The writer of the bank for the dialog's layout in the window, or nullptr
+// when the bank takes no remittance there.
+std::unique_ptr<EscritorRemessa> EscritorPara(Banco banco, const QString& layout, JanelaCobranca janela);
 // Message of a refused account: "Remessa não disponível para " + description + " / " + layout.
 QString MensagemSemEscritor(const QString& descricao, const QString& layout);
 
+// --- The writers of each bank (EscritoresRemessa*.cpp), named by the bank table
+
+std::unique_ptr<EscritorRemessa> NovoEscritorConciliadora();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR454();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR641();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCNAB400();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasil240();
+std::unique_ptr<EscritorRemessa> NovoEscritorCaixa();
+std::unique_ptr<EscritorRemessa> NovoEscritorItau();
+std::unique_ptr<EscritorRemessa> NovoEscritorBradesco();
+std::unique_ptr<EscritorRemessa> NovoEscritorBradescoTele();
+std::unique_ptr<EscritorRemessa> NovoEscritorSantander();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoReal();
+std::unique_ptr<EscritorRemessa> NovoEscritorSicoob();
+std::unique_ptr<EscritorRemessa> NovoEscritorSicredi();
+std::unique_ptr<EscritorRemessa> NovoEscritorNordeste();
+std::unique_ptr<EscritorRemessa> NovoEscritorHSBC();
+std::unique_ptr<EscritorRemessa> NovoEscritorBicbanco();
+std::unique_ptr<EscritorRemessa> NovoEscritorDaycoval();
+std::unique_ptr<EscritorRemessa> NovoEscritorFibra();
+std::unique_ptr<EscritorRemessa> NovoEscritorSafra();
+std::unique_ptr<EscritorRemessa> NovoEscritorRural();
+std::unique_ptr<EscritorRemessa> NovoEscritorBBV();
+std::unique_ptr<EscritorRemessa> NovoEscritorBandeirantes();
+std::unique_ptr<EscritorRemessa> NovoEscritorUnibanco();
+std::unique_ptr<EscritorRemessa> NovoEscritorInter();
+
 // --- File names ---------------------------------------------------------------
 
-// The name of the run's file (no folder), by bank and window. Parts taken
-// from `Operacao` and `CC` keep letters and digits only.
+// The name of the run's file (no folder): the model the bank table gives
+// the bank's remittance (RemessaBanco::arquivo), or "Cob" (receivables) or
+// "Con" (contracts) + Operacao + ddMMyyyy + ".txt".
 QString NomeArquivoRemessa(const ContextoRemessa& c);
 // The file's path inside `pasta` (the name may hold no folder of its own).
 // Empty text and a message in *erro when the folder is missing.

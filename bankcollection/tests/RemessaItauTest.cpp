@@ -23,7 +23,7 @@ ContextoRemessa contextoItau(JanelaCobranca janela)
     ContextoRemessa c;
     c.janela = janela;
     c.hoje = QDate(2026, 12, 14);
-    c.textoBanco = kItau;
+    c.bancoConta = Banco::Itau;
     c.parametros.Operacao = QStringLiteral("03");
     c.parametros.Layout = QStringLiteral("CNAB400");
     c.conta.Operacao = QStringLiteral("03");
@@ -103,7 +103,7 @@ QList<TituloReceber> titulosItau()
 // plus the records the writer declares beyond the first.
 QByteArray gerarItau(ContextoRemessa& c, const QList<TituloReceber>& titulos)
 {
-    auto escritor = EscritorPara(kItau, c.parametros.Layout, c.janela);
+    auto escritor = EscritorPara(ReconhecerBanco(kItau), c.parametros.Layout, c.janela);
     if (!escritor) return "sem escritor";
     LinhasRemessa l;
     escritor->Header(c, l);
@@ -204,7 +204,7 @@ TEST(RemessaItau, Cnab240TrailerDeArquivoContaAsLinhasDoArquivo)
         // The same file with the trailer counting the batch only.
         QByteArray errado = arquivo;
         errado.replace(arquivo.size() - 2 - 240 + 17, 18, "000001000000" + QByteArray::number(2 * k.titulos + 2).rightJustified(6, '0'));
-        const RegraArquivo regra = EscritorPara(kItau, c.parametros.Layout, c.janela)->Regra(c);
+        const RegraArquivo regra = EscritorPara(ReconhecerBanco(kItau), c.parametros.Layout, c.janela)->Regra(c);
         EXPECT_EQ(ValidarArquivo(arquivo, regra), QStringList()) << k.titulos;
         EXPECT_FALSE(ValidarArquivo(errado, regra).isEmpty()) << k.titulos;
     }
@@ -247,12 +247,12 @@ TEST(RemessaItau, ArquivosDeOutrosSistemasPassamNaConferencia)
     // record; the other has the fine record after each detail. Both end
     // their records with LF only.
     const ContextoRemessa c = contextoItau(JanelaCobranca::Receber);
-    const RegraArquivo regra = EscritorPara(kItau, QStringLiteral("CNAB400"), c.janela)->Regra(c);
+    const RegraArquivo regra = EscritorPara(ReconhecerBanco(kItau), QStringLiteral("CNAB400"), c.janela)->Regra(c);
     EXPECT_EQ(ValidarArquivo(dadoRemessaItau("remessa-itau-cnab400.rem"), regra, true), QStringList());
     EXPECT_EQ(ValidarArquivo(dadoRemessaItau("RemessaItau400Valido.rem"), regra, true), QStringList());
     ContextoRemessa c240 = contextoItau(JanelaCobranca::Receber);
     c240.conta.LayoutCobranca = QStringLiteral("CNAB240");
-    const RegraArquivo regra240 = EscritorPara(kItau, QStringLiteral("CNAB400"), c240.janela)->Regra(c240);
+    const RegraArquivo regra240 = EscritorPara(ReconhecerBanco(kItau), QStringLiteral("CNAB400"), c240.janela)->Regra(c240);
     EXPECT_EQ(regra240.comprimento, 240);
     EXPECT_EQ(ValidarArquivo(dadoRemessaItau("RemessaItau240Valido.rem"), regra240, true), QStringList());
 }
