@@ -281,31 +281,8 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
     exigirSelecaoVista(banco, janela, titulos, o.enviadosVistos, o.hoje);
 
     LinhasRemessa linhas;
-    QStringList problemas;
-    try {
-        escritor.Header(c, linhas);
-    } catch (const RegistroFixo::Erro& e) {
-        problemas << QStringLiteral("Conta %1: %2").arg(c.conta.Operacao, e.mensagem());
-    }
-    c.TotalValores = Currency();
-    c.ContadorRegistros = 0;
-    for (const TituloReceber& titulo : titulos) {
-        c.ContadorRegistros += 1;
-        c.NumeroDetalhe = c.ContadorRegistros;
-        try {
-            escritor.Detalhe(c, titulo, linhas);
-        } catch (const RegistroFixo::Erro& e) {
-            problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
-        }
-        c.ContadorRegistros += escritor.RegistrosExtras(c, titulo);
-        res.carimbados << titulo.Chave2;
-    }
-    c.TotalRegistros = c.ContadorRegistros + 2;
-    try {
-        escritor.Trailer(c, linhas);
-    } catch (const RegistroFixo::Erro& e) {
-        problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
-    }
+    const QStringList problemas = EscreverRegistros(c, escritor, titulos, linhas);
+    for (const TituloReceber& titulo : titulos) res.carimbados << titulo.Chave2;
     if (!problemas.isEmpty())
         throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
     const QStringList invalidos = ValidarArquivo(linhas, escritor.Regra(c));

@@ -151,19 +151,9 @@ protected:
         EXPECT_TRUE(e);
         if (!e) return {};
         LinhasRemessa l;
-        db::inTransaction(this->d, [&] {
-            e->Header(c, l);
-            qint64 chave = 501;
-            for (TituloReceber& t : titulos) {
-                t.Chave2 = chave++;
-                c.ContadorRegistros += 1;
-                c.NumeroDetalhe = c.ContadorRegistros;
-                e->Detalhe(c, t, l);
-                c.ContadorRegistros += e->RegistrosExtras(c, t);
-            }
-            c.TotalRegistros = c.ContadorRegistros + 2;
-            e->Trailer(c, l);
-        });
+        qint64 chave = 501;
+        for (TituloReceber& t : titulos) t.Chave2 = chave++;
+        db::inTransaction(this->d, [&] { EXPECT_EQ(EscreverRegistros(c, *e, titulos, l), QStringList()); });
         EXPECT_EQ(ValidarArquivo(l, e->Regra(c)), QStringList());
         QByteArray bytes;
         for (const QString& r : l) bytes += r.toLatin1() + "\r\n";

@@ -106,16 +106,8 @@ QByteArray gerarItau(ContextoRemessa& c, const QList<TituloReceber>& titulos)
     auto escritor = EscritorPara(ReconhecerBanco(kItau), c.parametros.Layout, c.janela);
     if (!escritor) return "sem escritor";
     LinhasRemessa l;
-    escritor->Header(c, l);
-    c.ContadorRegistros = 0;
-    for (const TituloReceber& t : titulos) {
-        c.ContadorRegistros += 1;
-        c.NumeroDetalhe = c.ContadorRegistros;
-        escritor->Detalhe(c, t, l);
-        c.ContadorRegistros += escritor->RegistrosExtras(c, t);
-    }
-    c.TotalRegistros = c.ContadorRegistros + 2;
-    escritor->Trailer(c, l);
+    const QStringList recusas = EscreverRegistros(c, *escritor, titulos, l);
+    if (!recusas.isEmpty()) throw RegistroFixo::Erro(recusas.join(u'\n'));
     const QStringList problemas = ValidarArquivo(l, escritor->Regra(c));
     if (!problemas.isEmpty()) return ("conferência: " + problemas.join(u'|')).toUtf8();
     return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();

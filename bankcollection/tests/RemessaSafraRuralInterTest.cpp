@@ -282,17 +282,7 @@ TYPED_TEST(RemessaSeisBancos, InterNaJanelaDeContratos)
     std::unique_ptr<EscritorRemessa> e = EscritorPara(c.bancoConta, QStringLiteral("CNAB400"), c.janela);
     ASSERT_TRUE(e);
     LinhasRemessa l;
-    db::inTransaction(this->d, [&] {
-        e->Header(c, l);
-        for (const TituloReceber& t : titulos) {
-            c.ContadorRegistros += 1;
-            c.NumeroDetalhe = c.ContadorRegistros;
-            e->Detalhe(c, t, l);
-            c.ContadorRegistros += e->RegistrosExtras(c, t);
-        }
-        c.TotalRegistros = c.ContadorRegistros + 2;
-        e->Trailer(c, l);
-    });
+    db::inTransaction(this->d, [&] { EXPECT_EQ(EscreverRegistros(c, *e, titulos, l), QStringList()); });
     EXPECT_EQ(NomeArquivoRemessa(c), u"CI400_001_0000042.rem");
     EXPECT_EQ(this->seqBBV(), 42);
     EXPECT_EQ(ValidarArquivo(l, e->Regra(c)), QStringList());

@@ -66,17 +66,8 @@ LinhasRemessa escreverSantReal(ContextoRemessa& c, const QList<TituloReceber>& t
     std::unique_ptr<EscritorRemessa> e = EscritorPara(c.bancoConta, c.parametros.Layout, c.janela);
     if (!e) throw std::runtime_error("sem escritor");
     LinhasRemessa l;
-    e->Header(c, l);
-    c.TotalValores = Currency();
-    c.ContadorRegistros = 0;
-    for (const TituloReceber& t : titulos) {
-        c.ContadorRegistros += 1;
-        c.NumeroDetalhe = c.ContadorRegistros;
-        e->Detalhe(c, t, l);
-        c.ContadorRegistros += e->RegistrosExtras(c, t);
-    }
-    c.TotalRegistros = c.ContadorRegistros + 2;
-    e->Trailer(c, l);
+    const QStringList recusas = EscreverRegistros(c, *e, titulos, l);
+    if (!recusas.isEmpty()) throw RegistroFixo::Erro(recusas.join(u'\n'));
     const QStringList problemas = ValidarArquivo(l, e->Regra(c));
     if (!problemas.isEmpty()) throw std::runtime_error(problemas.join(u'\n').toStdString());
     return l;

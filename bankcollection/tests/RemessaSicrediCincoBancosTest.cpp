@@ -232,19 +232,9 @@ TYPED_TEST(RemessaCincoBancos, CopiaDosContratosDoNordeste)
     ASSERT_TRUE(e);
     EXPECT_FALSE(EscritorPara(ReconhecerBanco(QStringLiteral("HSBC")), QStringLiteral("CBR454"), c.janela));
     LinhasRemessa l;
-    db::inTransaction(this->d, [&] {
-        e->Header(c, l);
-        qint64 chave = 501;
-        for (TituloReceber& t : titulos) {
-            t.Chave2 = chave++;
-            c.ContadorRegistros += 1;
-            c.NumeroDetalhe = c.ContadorRegistros;
-            e->Detalhe(c, t, l);
-            c.ContadorRegistros += e->RegistrosExtras(c, t);
-        }
-        c.TotalRegistros = c.ContadorRegistros + 2;
-        e->Trailer(c, l);
-    });
+    qint64 chave = 501;
+    for (TituloReceber& t : titulos) t.Chave2 = chave++;
+    db::inTransaction(this->d, [&] { EXPECT_EQ(EscreverRegistros(c, *e, titulos, l), QStringList()); });
     EXPECT_EQ(ValidarArquivo(l, e->Regra(c)), QStringList());
     QByteArray obtido;
     for (const QString& r : l) obtido += r.toLatin1() + "\r\n";
