@@ -11,32 +11,6 @@
 
 namespace {
 
-struct IdentidadeBanco {
-    const char16_t* prefixo;
-    const char16_t* nome;
-    const char16_t* codigo;
-};
-
-IdentidadeBanco Identidade(Banco b)
-{
-    switch (b) {
-    case Banco::Bradesco: return {u"2379", u"Bradesco", u"237-2"};
-    case Banco::Itau: return {u"3419", u"Banco Itaú SA", u"341-7"};
-    case Banco::Nordeste: return {u"0049", u"Banco do Nordeste", u"004-3"};
-    case Banco::Unibanco: return {u"4099", u"Unibanco", u"409-0"};
-    case Banco::Real: return {u"3569", u"Banco Real", u"356-5"};
-    case Banco::BancoDoBrasil: return {u"0019", u"Banco do Brasil SA", u"001-9"};
-    case Banco::HSBC: return {u"3999", u"HSBC", u"399-9"};
-    case Banco::Caixa: return {u"1049", u"", u"104-0"};
-    case Banco::Sicoob: return {u"7569", u"SICOOB", u"756"};
-    case Banco::Rural: return {u"4539", u"Banco Rural S. A", u"453-7"};
-    case Banco::Santander: return {u"0339", u"Santander", u"033-7"};
-    case Banco::Sicredi: return {u"7489", u"SICREDI", u"748-X"};
-    case Banco::Nenhum: break;
-    }
-    return {u"", u"", u""};
-}
-
 // Builds one slip's texts for one account, keeping the first fault it meets:
 // a field that must be a number and is not, or a part of the free field that
 // has not its exact width in digits.
@@ -171,7 +145,7 @@ QString NovoNossoNumero(Banco banco, const ContaCobranca& c, const TituloBoleto&
             + m.ZN(5, c.Convenio.left(5), cConvenio) + ano + u'2' + z;
         return ano + u"/2"_qs + z + u'-' + Modulo11UnibancoNossoNumero(entrada);
     }
-    case Banco::Nenhum: break;
+    default: break;
     }
     return {};
 }
@@ -195,11 +169,7 @@ QString NossoNumeroImpresso(Banco banco, const ContaCobranca& c, const QString& 
         return u"0"_qs + nn;
     case Banco::Sicoob:
         return m.ZN(4, c.Agencia, cAgencia) + m.ZN(10, c.CC + c.DGCC, cConta) + nn;
-    case Banco::Real:
-    case Banco::Rural:
-    case Banco::Santander:
-    case Banco::Sicredi:
-    case Banco::Nenhum:
+    default:
         break;
     }
     return nn;
@@ -319,7 +289,7 @@ void CampoLivre(Banco banco, const ContaCobranca& c, const TituloBoleto& t, cons
         m.Parte(u"10"_qs, 2, {});
         m.Parte(Modulo11UnibancoNossoNumero(m.livre()), 1, {});
         break;
-    case Banco::Nenhum:
+    default:
         break;
     }
 }
@@ -333,24 +303,13 @@ bool MantemNossoNumero(const ContaCobranca& conta, const TituloBoleto& titulo)
 
 namespace {
 
-// The freight document window's copy: eight banks; Banco do Nordeste with
-// Modulo11, "-" and "50"; Banco do Brasil always ten digits; HSBC from the
-// document's number; Caixa's one form.
+// The freight document window's copy: eight banks (the table says which);
+// Banco do Nordeste with Modulo11, "-" and "50"; Banco do Brasil always ten
+// digits; HSBC from the document's number; Caixa's one form.
 bool BancoDoBoletoFreteInterno(Banco b)
 {
-    switch (b) {
-    case Banco::Bradesco:
-    case Banco::Itau:
-    case Banco::Real:
-    case Banco::Unibanco:
-    case Banco::Nordeste:
-    case Banco::BancoDoBrasil:
-    case Banco::HSBC:
-    case Banco::Caixa:
-        return true;
-    default:
-        return false;
-    }
+    const std::optional<BoletoBanco>& boleto = DadosDoBanco(b).boleto;
+    return boleto && boleto->frete;
 }
 
 QString NumeroDocumentoFrete(const QString& documento, Montagem& m)
@@ -459,7 +418,14 @@ void CampoLivreFrete(Banco banco, const ContaCobranca& c, const TituloBoleto& t,
 
 // The contract window's copy: the freight copy's eight banks and
 // Santander; the stored nosso número is kept whatever account prints.
-bool BancoDoBoletoContratoInterno(Banco b) { return b == Banco::Santander || BancoDoBoletoFreteInterno(b); }
+bool BancoDoBoletoContratoInterno(Banco b)
+{
+    const std::optional<BoletoBanco>& boleto = DadosDoBanco(b).boleto;
+    return boleto && boleto->contrato;
+}
+
+// The receivables window's copy: every bank with a layout slip.
+bool BancoDoBoletoReceberInterno(Banco b) { return DadosDoBanco(b).boleto.has_value(); }
 
 QString NovoNossoNumeroContrato(Banco banco, const ContaCobranca& c, Montagem& m)
 {
@@ -537,13 +503,13 @@ DadosBoleto MontarBoletoVariante(CopiaBoleto copia, const ContaCobranca& conta, 
 {
     const bool frete = copia == CopiaBoleto::Frete, contrato = copia == CopiaBoleto::Contrato;
     DadosBoleto r;
-    r.banco = ReconhecerBancoBoleto(conta.Descricao);
-    if (r.banco == Banco::Nenhum || (frete && !BancoDoBoletoFreteInterno(r.banco))
-        || (contrato && !BancoDoBoletoContratoInterno(r.banco))) {
+    r.banco = ReconhecerBanco(conta.Descricao);
+    bool (*const imprime)(Banco) = frete ? BancoDoBoletoFreteInterno
+                                   : contrato ? BancoDoBoletoContratoInterno
+                                              : BancoDoBoletoReceberInterno;
+    if (!imprime(r.banco)) {
         r.banco = Banco::Nenhum;
-        r.Erro = MensagemBancoNaoSuportado(conta.Descricao, [frete, contrato](Banco b) {
-            return frete ? BancoDoBoletoFreteInterno(b) : contrato ? BancoDoBoletoContratoInterno(b) : b != Banco::Nenhum;
-        });
+        r.Erro = MensagemBancoNaoSuportado(conta.Descricao, imprime);
         return r;
     }
     if (contrato && r.banco == Banco::HSBC && titulo.NossoNumero.trimmed().isEmpty()) {
@@ -572,10 +538,8 @@ DadosBoleto MontarBoletoVariante(CopiaBoleto copia, const ContaCobranca& conta, 
     QString erro;
     const auto fator = FatorVencimento(vencimento, &erro);
     const auto campoValor = fator ? CampoValorBoleto(valor, &erro) : std::nullopt;
-    const IdentidadeBanco id = Identidade(r.banco);
-    const auto codigo = campoValor
-        ? MontarCodigoBarras(QString::fromUtf16(id.prefixo), *fator, *campoValor, m.livre(), &erro)
-        : std::nullopt;
+    const BoletoBanco& id = *DadosDoBanco(r.banco).boleto;
+    const auto codigo = campoValor ? MontarCodigoBarras(id.prefixo, *fator, *campoValor, m.livre(), &erro) : std::nullopt;
     if (!codigo) {
         r.Erro = erro;
         return r;
@@ -585,8 +549,8 @@ DadosBoleto MontarBoletoVariante(CopiaBoleto copia, const ContaCobranca& conta, 
     r.NossoNumeroImpresso = impresso;
     r.CodigoBarras = *codigo;
     r.LinhaDigitavel = LinhaDigitavel(*codigo);
-    r.NomeBanco = QString::fromUtf16(id.nome);
-    r.CodigoBanco = QString::fromUtf16(id.codigo);
+    r.NomeBanco = id.nome;
+    r.CodigoBanco = id.codigo;
     return r;
 }
 
@@ -635,7 +599,7 @@ std::optional<qint64> LerContadorNN(const QSqlDatabase& db, const QString& opera
 DadosBoleto GerarBoleto(const QSqlDatabase& db, const ContaCobranca& conta, const TituloBoleto& titulo,
                         Currency valor, const QDate& vencimento)
 {
-    if (MantemNossoNumero(conta, titulo) || ReconhecerBancoBoleto(conta.Descricao) == Banco::Nenhum)
+    if (MantemNossoNumero(conta, titulo) || !DadosDoBanco(ReconhecerBanco(conta.Descricao)).boleto)
         return MontarBoleto(conta, titulo, valor, vencimento);
 
     // Another workstation may take the same number between our read and our

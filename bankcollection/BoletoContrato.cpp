@@ -154,7 +154,7 @@ void EmissaoBoletoContratoBanco::leiaute(db::Database& banco, const TituloRecebe
         if (!m_email) erro(texto);
     };
     // A bank the contracts do not know is refused before anything is stored.
-    if (!BancoDoBoletoContrato(ReconhecerBancoBoleto(conta.Descricao)))
+    if (!BancoDoBoletoContrato(ReconhecerBanco(conta.Descricao)))
         return falhar(MensagemBancoNaoSuportado(conta.Descricao, BancoDoBoletoContrato));
     const EmpresaCobranca empresa = LerEmpresaCobranca(banco);
     const VarianteBoleto& v = VarianteContrato();
@@ -212,11 +212,11 @@ void EmissaoBoletoContratoBanco::texto(db::Database& banco, const TituloReceber&
         });
     }
     const BoletoTextoTitulo bt = BoletoTextoDoTitulo(t);
-    const QString textoBanco = TextoReconhecimentoBanco(conta.Descricao);
+    const Banco bancoConta = ReconhecerBanco(conta.Descricao);
     const bool impresso = m_saida.Texto(impressora, [&](ImpressaoTexto& s) {
         s.CondensadoDesliga();
         s.LinhaEmBranco();
-        BoletoTextoTitulos(s, textoBanco, empresa, bt, hoje);
+        BoletoTextoTitulos(s, bancoConta, empresa, bt, hoje);
     });
     // A failed write keeps the fee; bearer, stamp and counter stay.
     if (!impresso) {

@@ -111,8 +111,8 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
         duplicatasCaixa(janela, conta, chave, r);
         return r;
     }
-    const QString textoBanco = TextoReconhecimentoBanco(conta.Descricao);
-    const bool hsbc = textoBanco == u"HSBC";
+    const Banco bancoConta = ReconhecerBanco(conta.Descricao);
+    const bool hsbc = bancoConta == Banco::HSBC;
     const QString selecao = hsbc ? QString() : pp;
     // The grid shows the run's titles until the run ends, whatever happens.
     janela.Restringir(selecao);
@@ -131,8 +131,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
 
         if (conta.PreImpresso == u"F") {
             // An unknown bank is refused before anything is stored.
-            const Banco banco = ReconhecerBancoBoleto(conta.Descricao);
-            if (!BancoDoBoletoFrete(banco)) {
+            if (!BancoDoBoletoFrete(bancoConta)) {
                 r.erro = MensagemBancoNaoSuportado(conta.Descricao, BancoDoBoletoFrete);
                 erro(r.erro);
                 return r;
@@ -215,7 +214,7 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 bt.Nome = doc->Nome;
                 bt.CGC = doc->CGC;
                 bt.Inscricao = doc->Inscricao;
-                BoletoTextoTitulos(s, textoBanco, empresa, bt, hoje);
+                BoletoTextoTitulos(s, bancoConta, empresa, bt, hoje);
                 QString cheque;
                 const DadosBoleto passo = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
                     cheque = NumeroFormularioPreImpresso(conta, nn, perfil::Ativo(71));

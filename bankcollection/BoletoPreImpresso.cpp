@@ -9,19 +9,6 @@ using namespace formtexto;
 
 namespace {
 
-enum class GrupoPreImpresso { Outro, Caixa, Itau, Bradesco, Mercantil };
-
-GrupoPreImpresso grupoPreImpresso(const QString& descricao)
-{
-    const QString m = TextoReconhecimentoBanco(descricao);
-    if (m == u"CAIXA ECONôMICA FEDERAL" || m == u"CAIXA ECONOMICA FEDERAL") return GrupoPreImpresso::Caixa;
-    // The capital Ú form is typed by some installations and known only here.
-    if (m == u"BANCO ITAú S.A." || m == u"BANCO ITAÚ S.A.") return GrupoPreImpresso::Itau;
-    if (m == u"BRADESCO") return GrupoPreImpresso::Bradesco;
-    if (m == u"BR BANCO MERCANTIL SA") return GrupoPreImpresso::Mercantil;
-    return GrupoPreImpresso::Outro;
-}
-
 QString dataCurtaAno2(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yy")) : QString(); }
 
 }
@@ -38,20 +25,20 @@ void BoletoPreImpresso(ImpressaoTexto& s, const QString& referencia, Currency va
                        const ExecucaoBoletoPreImpresso& e)
 {
     const TituloReceber& t = e.titulo;
-    const GrupoPreImpresso g = grupoPreImpresso(e.conta.Descricao);
+    const FormularioBanco g = DadosDoBanco(ReconhecerBanco(e.conta.Descricao)).formulario;
     const QString localPagamento = QStringLiteral("Pagavel em qualquer banco ate o vencimento");
 
-    if (g == GrupoPreImpresso::Caixa) Brancas(s, 2);
+    if (g == FormularioBanco::Caixa) Brancas(s, 2);
     switch (g) {
-    case GrupoPreImpresso::Itau:
-    case GrupoPreImpresso::Caixa:
-    case GrupoPreImpresso::Bradesco:
+    case FormularioBanco::Itau:
+    case FormularioBanco::Caixa:
+    case FormularioBanco::Bradesco:
         s.Linha(Esq(localPagamento, 50) + Dir(DataCurta(t.Vencimento), 14));
         break;
-    case GrupoPreImpresso::Mercantil:
+    case FormularioBanco::Mercantil:
         s.Linha(Esq(localPagamento, 50) + Dir(DataCurta(t.Vencimento), 29));
         break;
-    case GrupoPreImpresso::Outro:
+    case FormularioBanco::Outro:
         s.Linha(Dir(dataCurtaAno2(t.Vencimento), 64));
         break;
     }
@@ -60,8 +47,8 @@ void BoletoPreImpresso(ImpressaoTexto& s, const QString& referencia, Currency va
     s.Linha(dataCurtaAno2(t.Emissao) + Brancos(3) + t.Documento);
     PassoCurto(s);
     s.LinhaEmBranco();
-    s.Linha(Dir(Moeda(valor), g == GrupoPreImpresso::Mercantil ? 79 : 64));
-    if (g != GrupoPreImpresso::Itau && g != GrupoPreImpresso::Bradesco) s.LinhaEmBranco();
+    s.Linha(Dir(Moeda(valor), g == FormularioBanco::Mercantil ? 79 : 64));
+    if (g != FormularioBanco::Itau && g != FormularioBanco::Bradesco) s.LinhaEmBranco();
     s.LinhaEmBranco();
     if (t.Taxa > 0)
         s.Linha(QStringLiteral("Apos o vencimento cobrar ") + Moeda(JurosDiariosPreImpresso(t.Taxa, valor)) +
@@ -112,12 +99,12 @@ BoletoTextoTitulo BoletoTextoDoTitulo(const TituloReceber& t)
     return b;
 }
 
-void BoletoTextoTitulos(ImpressaoTexto& s, const QString& textoBanco, const EmpresaCobranca& empresa,
-                        const BoletoTextoTitulo& t, const QDate& hoje)
+void BoletoTextoTitulos(ImpressaoTexto& s, Banco banco, const EmpresaCobranca& empresa, const BoletoTextoTitulo& t,
+                        const QDate& hoje)
 {
-    const bool itau = textoBanco == u"BANCO ITAú S.A.", bradesco = textoBanco == u"BRADESCO",
-               unibanco = textoBanco == u"UNIBANCO", mercantil = textoBanco == u"BR BANCO MERCANTIL SA",
-               bb = textoBanco == u"BANCO DO BRASIL", real = textoBanco == u"BANCO REAL", bbv = textoBanco == u"BBV BANCO";
+    const bool itau = banco == Banco::Itau, bradesco = banco == Banco::Bradesco, unibanco = banco == Banco::Unibanco,
+               mercantil = banco == Banco::Mercantil, bb = banco == Banco::BancoDoBrasil, real = banco == Banco::Real,
+               bbv = banco == Banco::BBV;
     const auto ac = [](const QString& x) { return Acentuacao(x, TabelaAcentos::Pares16); };
     const QString curta = QStringLiteral("dd/MM/yy");
     const QString venc = DataCurta(t.Vencimento);
@@ -173,7 +160,7 @@ QString NumeroFormularioPreImpresso(const ContaCobranca& conta, qint64 nn, bool 
         const QString base = QStringLiteral("009") + conta.Agencia + QString::number(nn);
         return (base + Modulo11Bradesco(base)).mid(3, 12);
     }
-    if (TextoReconhecimentoBanco(conta.Descricao) == u"BANCO SAFRA S. A.")
+    if (ReconhecerBanco(conta.Descricao) == Banco::Safra)
         return Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
     return QString::number(nn);
 }

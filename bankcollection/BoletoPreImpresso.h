@@ -32,8 +32,7 @@ Currency JurosDiariosPreImpresso(double taxaMensal, Currency valor);
 // The text slip of the freight document and contract windows, one title on
 // the bank's pre-printed form (after the DC2 and blank line that open the
 // printout): the due-date, document, amount, interest, message and payer
-// lines, with each bank's spacing as `textoBanco` (TextoReconhecimentoBanco)
-// names it. `valor` is the amount printed (fee included). Changes no table.
+// lines, with the spacing of the bank's form. `valor` is the amount printed (fee included). Changes no table.
 struct BoletoTextoTitulo {
     QDate Vencimento, Emissao;
     QString Documento;
@@ -44,7 +43,7 @@ struct BoletoTextoTitulo {
 };
 // The lines of a title with its paying client and billing address.
 BoletoTextoTitulo BoletoTextoDoTitulo(const TituloReceber& titulo);
-void BoletoTextoTitulos(ImpressaoTexto& saida, const QString& textoBanco, const EmpresaCobranca& empresa,
+void BoletoTextoTitulos(ImpressaoTexto& saida, Banco banco, const EmpresaCobranca& empresa,
                         const BoletoTextoTitulo& titulo, const QDate& hoje);
 
 // The number of the pre-printed form that a text slip uses up, from the

@@ -1,10 +1,11 @@
 #pragma once
 // The collection account of a title: the Operacoes row named by the title's
-// Portador, the recognition of its bank from the description, and the
+// Portador (its bank is recognised from the description, Bancos.h), and the
 // nosso-número counter NN.
+#include "bankcollection/Bancos.h"
+
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The values of one Operacoes row that collection reads. The table itself is
@@ -29,39 +30,6 @@ struct ContaCobranca {
     qint64 SequencialCNAB = 0;  // file number of the account's remittances
     QString LayoutCobranca;  // "CNAB240" or the bank's 400-column layout
 };
-
-// The banks that the slip printers know, in the order they are recognised.
-enum class Banco {
-    Nenhum,
-    Bradesco,
-    Itau,
-    Nordeste,
-    Unibanco,
-    Real,
-    BancoDoBrasil,
-    HSBC,
-    Caixa,
-    Sicoob,
-    Rural,
-    Santander,
-    Sicredi,
-};
-
-// The text bank names are compared with: the description with only the ASCII
-// letters a-z raised ("Banco Itaú S.A." -> "BANCO ITAú S.A."); accented
-// letters stay as typed.
-QString TextoReconhecimentoBanco(const QString& descricao);
-
-// The bank of a slip: exact names in a fixed order, and last any description
-// that contains "SICREDI"; then the description as the clerk typed it: the
-// same name without regard to accents, case or the "S.A." of the company,
-// or the bank's three-digit clearing code before its name. Nenhum when
-// nothing matches ("Caixa" for the cash drawer stays no bank).
-Banco ReconhecerBancoBoleto(const QString& descricao);
-
-// The refusal of a slip for an account whose bank it cannot print: the
-// description as typed, and the banks `aceito` takes.
-QString MensagemBancoNaoSuportado(const QString& descricao, const std::function<bool(Banco)>& aceito);
 
 // Reads the collection fields of one Operacoes row; nullopt with a message
 // in *erro when the row is missing or the query fails.

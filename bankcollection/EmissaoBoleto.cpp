@@ -347,7 +347,7 @@ void TextosReceber(TFRel_Boleto& r, Banco b, const ContaCobranca& c, const Empre
         codigo = c.Agencia + QStringLiteral(".07.") + c.CC;
         Visivel(r, {"QRLMensagemItau1", "QRLMensagemItau2"}, true);
         break;
-    case Banco::Nenhum:
+    default:
         break;
     }
     DefinirRotulo(r, "QRLCarteira1", carteira);

@@ -1,6 +1,5 @@
-// The remittance writers of each bank and layout, and the list that
-// declares them. A new bank adds its class here (or in a file of its own)
-// and one line to RegistrarEscritoresPadrao.
+// The remittance writers of Banco do Brasil's 250- and 400-column layouts
+// and of the reconciliation service's listing.
 #include "bankcollection/DigitosBancarios.h"
 #include "bankcollection/Remessa.h"
 #include "core/Numeracao.h"
@@ -66,14 +65,12 @@ public:
                 .Texto(127, 60, e.MensDuplicata3.left(60))
                 .Brancos(187, 64);
             linhas << m.Texto();
-            c.TotalCentavos = Currency();
             return;
         }
         // CBR641 and CNAB400 number their files from ECF.SequencialBB.
         const core::NumeroContador n = core::ProximoContadorEmpresa(*c.banco, core::ContadorEmpresa::SequencialBB);
         c.SequenciaBB = n.numero;
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA       "));
+        RegistroRemessa r = Header400();
         if (m_layout == Layout::CBR641) {
             r.NumeroDeTexto(27, 4, k.Agencia.left(4), QStringLiteral("Agência da conta"))
                 .ComoGuardado(31, 1, k.DGAgencia, QStringLiteral("Dígito da agência"))
@@ -86,7 +83,7 @@ public:
                 .Numero(101, 7, n.numero)
                 .Brancos(108, 287);
         } else {
-            agenciaConta(r, k, 27, 32);
+            AgenciaConta(r, 27, k, formaAgenciaContaBB());
             r.Zeros(41, 6)
                 .Texto(47, 30, Maiusculas(SemAcento(e.RazaoSocial)).left(30))
                 .Fixo(77, QStringLiteral("001BANCODOBRASIL  "))
@@ -98,12 +95,10 @@ public:
         }
         r.Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         RegistroRemessa r(m_layout == Layout::CBR454 ? 250 : 400, nomeTituloBB(t));
@@ -174,7 +169,7 @@ public:
             const QString documento = Maiusculas(t.Documento);
             r.Fixo(1, QStringLiteral("702"))
                 .NumeroDeTexto(4, 14, SomenteNumeros(c.empresa.CGC).left(14), QStringLiteral("CNPJ da empresa"));
-            agenciaConta(r, k, 18, 23);
+            AgenciaConta(r, 18, k, formaAgenciaContaBB());
             r.NumeroDeTexto(32, 7, k.Convenio.left(7), QStringLiteral("Convênio da conta"), true)
                 .Texto(39, 25, documento);
             if (t.NossoNumero.isEmpty()) {
@@ -212,19 +207,13 @@ public:
                 .Numero(395, 6, c.NumeroDetalhe + 1);
         }
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        if (m_layout == Layout::CBR454) {
-            RegistroRemessa r(250, QStringLiteral("trailer"));
-            r.Fixo(1, QStringLiteral("99")).Numero(3, 15, c.TotalRegistros + 1).Brancos(18, 233);
-            linhas << r.Texto();
-            return;
-        }
-        RegistroRemessa r(400, QStringLiteral("trailer"));
-        r.Fixo(1, QStringLiteral("9")).Brancos(2, 393).Numero(395, 6, c.TotalRegistros);
+        if (m_layout != Layout::CBR454) return EscritorRemessa::Trailer(c, linhas);
+        RegistroRemessa r(250, QStringLiteral("trailer"));
+        r.Fixo(1, QStringLiteral("99")).Numero(3, 15, c.TotalRegistros + 1).Brancos(18, 233);
         linhas << r.Texto();
     }
 
@@ -237,8 +226,8 @@ public:
 
     RegraArquivo Regra(const ContextoRemessa& c) const override
     {
-        RegraArquivo r;
         if (m_layout == Layout::CBR454) {
+            RegraArquivo r;
             r.comprimento = 250;
             r.headers = {QStringLiteral("01"), QStringLiteral("021111")};
             r.detalhes = {QStringLiteral("10")};
@@ -247,28 +236,21 @@ public:
             r.tipoContagem = ContagemTrailer::Linhas;
             return r;
         }
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        r.detalhes = {m_layout == Layout::CBR641 ? QStringLiteral("102") : QStringLiteral("702")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
+        RegraArquivo r = Regra400({m_layout == Layout::CBR641 ? QStringLiteral("102") : QStringLiteral("702")});
         r.lacunas = EscritorRemessa::RegistrosExtras(c, TituloReceber()) > 0;
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
         return r;
     }
 
 private:
     // Agency and its digit in 5 columns, account and its digit in 9: both
     // digits are part of the numbers, so an empty one is refused.
-    static void agenciaConta(RegistroRemessa& r, const ContaCobranca& k, int posAgencia, int posConta)
+    static FormaAgenciaConta formaAgenciaContaBB()
     {
-        if (k.DGAgencia.trimmed().isEmpty())
-            throw RegistroFixo::Erro(QStringLiteral("Dígito da agência está vazio (posições %1 a %2).").arg(posAgencia).arg(posAgencia + 4));
-        if (k.DGCC.trimmed().isEmpty())
-            throw RegistroFixo::Erro(QStringLiteral("Dígito da conta está vazio (posições %1 a %2).").arg(posConta).arg(posConta + 8));
-        r.NumeroDeTexto(posAgencia, 5, (k.Agencia.trimmed() + k.DGAgencia.trimmed()).left(5), QStringLiteral("Agência e dígito"), true)
-            .NumeroDeTexto(posConta, 9, (k.CC.trimmed() + k.DGCC.trimmed()).left(9), QStringLiteral("Conta e dígito"), true);
+        using F = FormaAgenciaConta;
+        F f;
+        f.agencia = {5, F::Digito::Junto, F::Leitura::NumeroOuZeros, true, true, false, true};
+        f.conta = {9, F::Digito::Junto, F::Leitura::NumeroOuZeros, true, true, false, true};
+        return f;
     }
 
     Layout m_layout;
@@ -278,10 +260,9 @@ private:
 // ended by ";", no header and no trailer.
 class EscritorConciliadora : public EscritorRemessa {
 public:
-    void Header(ContextoRemessa& c, LinhasRemessa&) override { c.TotalCentavos = Currency(); }
+    void Header(ContextoRemessa&, LinhasRemessa&) override {}
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         auto valor = [](Currency v) {
             // "0.00" with the decimal comma of the Brazilian settings.
             const qint64 cents = v.cents();
@@ -302,7 +283,6 @@ public:
             linha += v + u';';
         }
         linhas << linha;
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
     void Trailer(ContextoRemessa&, LinhasRemessa&) override {}
     int RegistrosExtras(const ContextoRemessa&, const TituloReceber&) const override { return 0; }
@@ -314,51 +294,23 @@ public:
     }
 };
 
-template <class T, class... A>
-FabricaEscritor fabricaRemessa(A... a)
-{
-    return [=] { return std::unique_ptr<EscritorRemessa>(new T(a...)); };
 }
 
+std::unique_ptr<EscritorRemessa> NovoEscritorConciliadora() { return std::make_unique<EscritorConciliadora>(); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR454()
+{
+    return std::make_unique<EscritorBancoDoBrasil>(EscritorBancoDoBrasil::Layout::CBR454);
 }
 
-void RegistrarEscritoresSantanderReal();   // EscritoresRemessaSantanderReal.cpp
-void RegistrarEscritoresSicoob();          // EscritoresRemessaSicoob.cpp
-void RegistrarEscritoresItau();            // EscritoresRemessaItau.cpp
-void RegistrarEscritoresBradesco();        // EscritoresRemessaBradesco.cpp
-void RegistrarEscritoresBancoDoBrasil240(); // EscritoresRemessaBancoDoBrasil240.cpp
-void RegistrarEscritoresCaixa();           // EscritoresRemessaCaixa.cpp
-void RegistrarEscritoresSicredi();         // EscritoresRemessaSicredi.cpp
-void RegistrarEscritoresCincoBancos();     // EscritoresRemessaCincoBancos.cpp
-void RegistrarEscritoresSafraRural();      // EscritoresRemessaSafraRural.cpp
-void RegistrarEscritoresBBVBandeirantesUnibanco();   // EscritoresRemessaBBVBandeirantesUnibanco.cpp
-void RegistrarEscritoresInter();           // EscritoresRemessaInter.cpp
-
-void RegistrarEscritoresPadrao()
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR641()
 {
-    RegistrarEscritoresSantanderReal();
-    RegistrarEscritoresSicoob();
-    RegistrarEscritoresItau();
-    RegistrarEscritoresBradesco();
-    RegistrarEscritoresBancoDoBrasil240();
-    RegistrarEscritoresCaixa();
-    RegistrarEscritoresSicredi();
-    RegistrarEscritoresCincoBancos();
-    RegistrarEscritoresSafraRural();
-    RegistrarEscritoresBBVBandeirantesUnibanco();
-    RegistrarEscritoresInter();
-    using L = EscritorBancoDoBrasil::Layout;
-    const JanelaCobranca R = JanelaCobranca::Receber, C = JanelaCobranca::Contratos;
-    const QString bb = QStringLiteral("BANCO DO BRASIL");
-    RegistrarEscritor(QStringLiteral("CONCILIADORA"), {}, R, fabricaRemessa<EscritorConciliadora>());
-    RegistrarEscritor(bb, QStringLiteral("CBR454"), R, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR454));
-    RegistrarEscritor(bb, QStringLiteral("CBR641"), R, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR641));
-    RegistrarEscritor(bb, QStringLiteral("CNAB400"), R, fabricaRemessa<EscritorBancoDoBrasil>(L::CNAB400));
-    // Contracts: CBR454, and the CBR641 records for every other layout but
-    // CNAB240 (the 240-column writers take that one).
-    RegistrarEscritor(bb, QStringLiteral("CBR454"), C, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR454));
-    for (const char* l : {"CBR641", "CNAB400", "SICOB", "SIGCB"})
-        RegistrarEscritor(bb, QString::fromLatin1(l), C, fabricaRemessa<EscritorBancoDoBrasil>(L::CBR641));
+    return std::make_unique<EscritorBancoDoBrasil>(EscritorBancoDoBrasil::Layout::CBR641);
+}
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCNAB400()
+{
+    return std::make_unique<EscritorBancoDoBrasil>(EscritorBancoDoBrasil::Layout::CNAB400);
 }
 
 }

@@ -24,13 +24,13 @@ public:
     {
         const ContaCobranca& k = c.conta;
         const EmpresaCobranca& e = c.empresa;
-        RegistroRemessa r(400, QStringLiteral("header"));
+        // The Bandeirantes header carries the cedilla; the file is
+        // Windows-1252, one byte for it.
+        RegistroRemessa r = Header400(m_banco == BancoTres::Bandeirantes ? QStringLiteral("01REMESSA01COBRANÇA")
+                                                                         : QStringLiteral("01REMESSA01COBRANCA"));
         switch (m_banco) {
         case BancoTres::Bandeirantes:
-            // The bank's header carries the cedilla; the file is Windows-1252,
-            // one byte for it.
-            r.Fixo(1, QStringLiteral("01REMESSA01COBRANÇA")).Brancos(20, 7)
-                .ComoGuardado(27, 13, k.Agencia + k.CC + k.DGCC, QStringLiteral("Agência, conta e dígito"))
+            r.ComoGuardado(27, 13, k.Agencia + k.CC + k.DGCC, QStringLiteral("Agência, conta e dígito"))
                 .Fixo(40, QStringLiteral("00000  "))
                 .Texto(47, 30, e.RazaoSocial)
                 .Fixo(77, QStringLiteral("230BANDEIRANTES   "))
@@ -39,8 +39,7 @@ public:
                 .Brancos(109, 286);
             break;
         case BancoTres::Unibanco:
-            r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA")).Brancos(20, 7)
-                .ComoGuardado(27, 11, k.Agencia + k.CC + k.DGCC, QStringLiteral("Agência, conta e dígito"))
+            r.ComoGuardado(27, 11, k.Agencia + k.CC + k.DGCC, QStringLiteral("Agência, conta e dígito"))
                 .Fixo(38, QStringLiteral("000000000"))
                 .Texto(47, 30, limpoTres(e.RazaoSocial))
                 .Fixo(77, QStringLiteral("409UNIBANCO       "))
@@ -55,7 +54,7 @@ public:
                 throw RegistroFixo::Erro(QStringLiteral("O número do arquivo do BBV (%1) passou de 999 e não cabe nas posições 392 a 394. "
                                                         "Ajuste o sequencial SeqArquivoBBV da tabela ECF.")
                                              .arg(c.SequenciaArquivo));
-            r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA")).Brancos(20, 7).Fixo(27, QStringLiteral("100000"))
+            r.Fixo(27, QStringLiteral("100000"))
                 .NumeroDeTexto(33, 14, SomenteNumeros(e.CGC).left(14), QStringLiteral("CNPJ da empresa"))
                 .Texto(47, 30, limpoTres(e.RazaoSocial))
                 .Fixo(77, QStringLiteral("641BBV BANCO      "))
@@ -71,12 +70,10 @@ public:
         }
         r.Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool uni = m_banco == BancoTres::Unibanco;
         const QString cnpjEmpresa = QStringLiteral("CNPJ da empresa");
@@ -171,7 +168,6 @@ public:
         }
         r.Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
@@ -189,15 +185,9 @@ public:
 
     RegraArquivo Regra(const ContextoRemessa& c) const override
     {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {m_banco == BancoTres::Bandeirantes ? QStringLiteral("01REMESSA01COBRANÇA") : QStringLiteral("01REMESSA01COBRANCA")};
-        r.detalhes = {QStringLiteral("102")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
+        RegraArquivo r = Regra400({QStringLiteral("102")}, m_banco == BancoTres::Bandeirantes ? QStringLiteral("01REMESSA01COBRANÇA")
+                                                                                             : QStringLiteral("01REMESSA01COBRANCA"));
         r.lacunas = EscritorRemessa::RegistrosExtras(c, TituloReceber()) > 0;
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
         return r;
     }
 
@@ -212,16 +202,10 @@ private:
 
 }
 
-void RegistrarEscritoresBBVBandeirantesUnibanco()
-{
-    const struct { const char* texto; BancoTres banco; } bancos[] = {
-        {"BBV BANCO", BancoTres::BBV}, {"BANCO BANDEIRANTES S/A", BancoTres::Bandeirantes}, {"UNIBANCO", BancoTres::Unibanco},
-    };
-    for (const auto& b : bancos) {
-        const BancoTres banco = b.banco;
-        RegistrarEscritor(QString::fromLatin1(b.texto), {}, JanelaCobranca::Receber,
-                          [banco] { return std::unique_ptr<EscritorRemessa>(new EscritorTresBancos(banco)); });
-    }
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBBV() { return std::make_unique<EscritorTresBancos>(BancoTres::BBV); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBandeirantes() { return std::make_unique<EscritorTresBancos>(BancoTres::Bandeirantes); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorUnibanco() { return std::make_unique<EscritorTresBancos>(BancoTres::Unibanco); }
 
 }

@@ -40,7 +40,7 @@ public:
             .Fixo(18, tipoInscricaoBB240(e.CGC))
             .NumeroDeTexto(19, 14, cgc.left(14), QStringLiteral("CNPJ da empresa"))
             .Fixo(33, convenio);
-        agenciaConta(a, k, 53);
+        AgenciaConta(a, 53, k, FormaAgenciaConta240());
         a.Brancos(72, 1)
             .Texto(73, 30, e.RazaoSocial)
             .Texto(103, 30, QStringLiteral("BANCO DO BRASIL"))
@@ -65,22 +65,14 @@ public:
             .Fixo(18, tipoInscricaoBB240(e.CGC))
             .NumeroDeTexto(19, 15, cgc.left(15), QStringLiteral("CNPJ da empresa"))
             .Fixo(34, convenio);
-        agenciaConta(l, k, 54);
-        l.Brancos(73, 1)
-            .Texto(74, 30, e.RazaoSocial)
-            .Texto(104, 40, e.MensDuplicata1)
-            .Texto(144, 40, e.MensDuplicata2)
-            .Fixo(184, QStringLiteral("00") + numero)
-            .Data(192, c.hoje, kDataBB240)
-            .Zeros(200, 8)
-            .Brancos(208, 33);
+        AgenciaConta(l, 54, k, FormaAgenciaConta240());
+        l.Brancos(73, 1);
+        FimHeaderLote240(l, c, numero);
         linhas << l.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         const QString nome = nomeTituloBB240(t);
@@ -88,7 +80,7 @@ public:
 
         RegistroRemessa p(240, QStringLiteral("segmento P do ") + nome);
         p.Fixo(1, QStringLiteral("00100013")).Numero(9, 5, n).Fixo(14, QStringLiteral("P 01"));
-        agenciaConta(p, k, 18);
+        AgenciaConta(p, 18, k, FormaAgenciaConta240());
         p.Brancos(37, 1).Fixo(38, nossoNumero(c, t));
         const QString carteira2 = k.Carteira2.trimmed();
         p.Fixo(58, !carteira2.isEmpty() ? carteira2.left(1) : (k.Carteira.trimmed() == u"17" ? QStringLiteral("7") : QStringLiteral("1")))
@@ -156,25 +148,16 @@ public:
                 .Brancos(208, 33);
             linhas << r.Texto();
         }
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
+    // The four counts of the batch trailer hold the batch's segments.
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        const int d = c.ContadorRegistros;
-        RegistroRemessa l(240, QStringLiteral("trailer do lote"));
-        l.Fixo(1, QStringLiteral("00100015")).Brancos(9, 9).Numero(18, 6, c.TotalRegistros);
-        for (int pos = 24; pos < 116; pos += 23) l.Numero(pos, 6, d).Valor(pos + 6, 17, c.TotalCentavos);
+        RegistroRemessa l = TrailerLote240(c, QStringLiteral("001"));
+        for (int pos = 24; pos < 116; pos += 23) l.Numero(pos, 6, c.ContadorRegistros).Valor(pos + 6, 17, c.TotalCentavos);
         l.Brancos(116, 125);
         linhas << l.Texto();
-        RegistroRemessa a(240, QStringLiteral("trailer do arquivo"));
-        a.Fixo(1, QStringLiteral("00199999"))
-            .Brancos(9, 9)
-            .Fixo(18, QStringLiteral("000001"))
-            .Numero(24, 6, d + 4)
-            .Fixo(30, QStringLiteral("000000"))
-            .Brancos(36, 205);
-        linhas << a.Texto();
+        TrailerArquivo240(c, QStringLiteral("001"), true, linhas);
     }
 
     // Q, and R in the receivables window.
@@ -202,16 +185,6 @@ private:
             .NumeroDeTexto(16, 3, c.parametros.Variacao.trimmed().left(3), QStringLiteral("Variação"), true)
             .Brancos(19, 2);
         return r.Texto();
-    }
-
-    // Branch (5) and its digit, account (12) and its digit: 19 columns. The
-    // digits have columns of their own, so an empty one is refused.
-    static void agenciaConta(RegistroRemessa& r, const ContaCobranca& k, int pos)
-    {
-        r.NumeroDeTexto(pos, 5, SomenteNumeros(k.Agencia), QStringLiteral("Agência da conta"))
-            .ComoGuardado(pos + 5, 1, k.DGAgencia.trimmed().left(1), QStringLiteral("Dígito da agência"))
-            .NumeroDeTexto(pos + 6, 12, SomenteNumeros(k.CC), QStringLiteral("Conta corrente"))
-            .ComoGuardado(pos + 18, 1, k.DGCC.trimmed().left(1), QStringLiteral("Dígito da conta"));
     }
 
     // Positions 38-57 of segment P.
@@ -250,11 +223,6 @@ private:
 
 }
 
-void RegistrarEscritoresBancoDoBrasil240()
-{
-    for (JanelaCobranca j : {JanelaCobranca::Receber, JanelaCobranca::Contratos})
-        RegistrarEscritor(QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CNAB240"), j,
-                          [] { return std::unique_ptr<EscritorRemessa>(new EscritorBancoDoBrasil240()); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasil240() { return std::make_unique<EscritorBancoDoBrasil240>(); }
 
 }

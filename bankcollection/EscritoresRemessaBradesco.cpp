@@ -53,9 +53,8 @@ public:
                          .numero;
         }
         c.SequenciaArquivo = numero;
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA       "))
-            .NumeroDeTexto(27, 20, contrato ? c.parametros.Convenio : k.Convenio, QStringLiteral("Código da empresa (convênio)"), !contrato)
+        RegistroRemessa r = Header400();
+        r.NumeroDeTexto(27, 20, contrato ? c.parametros.Convenio : k.Convenio, QStringLiteral("Código da empresa (convênio)"), !contrato)
             .Texto(47, 30, Maiusculas(acento(c, c.empresa.RazaoSocial)))
             .Fixo(77, QStringLiteral("237BRADESCO       "))
             .Data(95, c.hoje, kDataBradesco)
@@ -64,12 +63,10 @@ public:
             .Brancos(118, 277)
             .Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         const bool nf14 = perfil::Ativo(14), nf69 = perfil::Ativo(69), nf71 = perfil::Ativo(71);
@@ -140,27 +137,12 @@ public:
         }
         r.Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
-    }
-
-    void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
-    {
-        RegistroRemessa r(400, QStringLiteral("trailer"));
-        r.Fixo(1, QStringLiteral("9")).Brancos(2, 393).Numero(395, 6, c.TotalRegistros);
-        linhas << r.Texto();
     }
 
     RegraArquivo Regra(const ContextoRemessa& c) const override
     {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        r.detalhes = {QStringLiteral("1")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
+        RegraArquivo r = Regra400({QStringLiteral("1")});
         r.lacunas = EscritorRemessa::RegistrosExtras(c, TituloReceber()) > 0;
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
         return r;
     }
 
@@ -176,12 +158,8 @@ private:
 
 }
 
-void RegistrarEscritoresBradesco()
-{
-    for (const JanelaCobranca j : {JanelaCobranca::Receber, JanelaCobranca::Contratos}) {
-        RegistrarEscritor(QStringLiteral("BRADESCO"), {}, j, [] { return std::make_unique<EscritorBradesco>(false); });
-        RegistrarEscritor(QStringLiteral("BRADESCO(TELE)"), {}, j, [] { return std::make_unique<EscritorBradesco>(true); });
-    }
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBradesco() { return std::make_unique<EscritorBradesco>(false); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBradescoTele() { return std::make_unique<EscritorBradesco>(true); }
 
 }

@@ -46,13 +46,9 @@ public:
             .Fixo(18, tipoInscricaoCaixa(e.CGC))
             .NumeroDeTexto(19, 14, cgc.left(14), QStringLiteral("CNPJ da empresa"));
         if (sicob) {
-            a.NumeroDeTexto(33, 16, convenio, QStringLiteral("Convênio da conta"), true)
-                .Brancos(49, 4)
-                .NumeroDeTexto(53, 5, SomenteNumeros(k.Agencia), QStringLiteral("Agência da conta"))
-                .ComoGuardado(58, 1, k.DGAgencia.trimmed().left(1), QStringLiteral("Dígito da agência"))
-                .NumeroDeTexto(59, 12, SomenteNumeros(k.CC), QStringLiteral("Conta corrente"))
-                .ComoGuardado(71, 1, k.DGCC.trimmed().left(1), QStringLiteral("Dígito da conta"))
-                .ComoGuardado(72, 1, k.DGAgencia.trimmed().left(1), QStringLiteral("Dígito da agência"));
+            a.NumeroDeTexto(33, 16, convenio, QStringLiteral("Convênio da conta"), true).Brancos(49, 4);
+            AgenciaConta(a, 53, k, FormaAgenciaConta240());
+            a.ComoGuardado(72, 1, k.DGAgencia.trimmed().left(1), QStringLiteral("Dígito da agência"));
         } else {
             if (tamanho == 7) a.NumeroDeTexto(33, 16, convenio, QStringLiteral("Convênio da conta"), true).Brancos(49, 4);
             else a.Zeros(33, 20);
@@ -95,21 +91,12 @@ public:
         } else {
             l.Zeros(60, 14);
         }
-        l.Texto(74, 30, e.RazaoSocial)
-            .Texto(104, 40, e.MensDuplicata1)
-            .Texto(144, 40, e.MensDuplicata2)
-            .Fixo(184, QStringLiteral("00") + numero)
-            .Data(192, c.hoje, kDataCaixa)
-            .Zeros(200, 8)
-            .Brancos(208, 33);
+        FimHeaderLote240(l, c, numero);
         linhas << l.Texto();
-        c.TotalCentavos = Currency();
-        m_titulos = 0;
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         const bool sicob = c.parametros.Layout == u"SICOB";
@@ -225,30 +212,17 @@ public:
                 .Brancos(230, 11);
             linhas << r.Texto();
         }
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
-        m_titulos += 1;
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
         const bool sicob = c.parametros.Layout == u"SICOB";
-        RegistroRemessa l(240, QStringLiteral("trailer do lote"));
-        l.Fixo(1, QStringLiteral("10400015"))
-            .Brancos(9, 9)
-            .Numero(18, 6, c.ContadorRegistros + 2)
-            .Numero(24, 6, m_titulos)
-            .Valor(30, 17, c.TotalCentavos)
-            .Zeros(47, 23);
-        if (sicob) l.Numero(70, 6, m_titulos).Valor(76, 17, c.TotalCentavos).Zeros(93, 148);
+        RegistroRemessa l = TrailerLote240(c, QStringLiteral("104"));
+        l.Numero(24, 6, c.titulos).Valor(30, 17, c.TotalCentavos).Zeros(47, 23);
+        if (sicob) l.Numero(70, 6, c.titulos).Valor(76, 17, c.TotalCentavos).Zeros(93, 148);
         else l.Zeros(70, 23).Brancos(93, 148);
         linhas << l.Texto();
-        RegistroRemessa a(240, QStringLiteral("trailer do arquivo"));
-        a.Fixo(1, QStringLiteral("10499999"))
-            .Brancos(9, 9)
-            .Fixo(18, QStringLiteral("000001"))
-            .Numero(24, 6, linhas.size() + 1)
-            .Brancos(30, 211);
-        linhas << a.Texto();
+        TrailerArquivo240(c, QStringLiteral("104"), false, linhas);
     }
 
     int RegistrosExtras(const ContextoRemessa& c, const TituloReceber&) const override { return comMulta(c) ? 2 : 1; }
@@ -287,18 +261,10 @@ private:
         const QString cnpj = SomenteNumeros(config::ArquivoIni().ReadString(QStringLiteral("Quorel"), QStringLiteral("CNPJLoteCaixa060"), QString()));
         return !cnpj.isEmpty() && cnpj == SomenteNumeros(cgcEmpresa);
     }
-
-    int m_titulos = 0;
 };
 
 }
 
-void RegistrarEscritoresCaixa()
-{
-    auto caixa = [] { return std::unique_ptr<EscritorRemessa>(new EscritorCaixa()); };
-    RegistrarEscritor(QStringLiteral("CAIXA ECONôMICA FEDERAL"), {}, JanelaCobranca::Receber, caixa);
-    RegistrarEscritor(QStringLiteral("CAIXA ECONOMICA FEDERAL"), {}, JanelaCobranca::Receber, caixa);
-    RegistrarEscritor(QStringLiteral("CAIXA ECONôMICA FEDERAL"), {}, JanelaCobranca::Contratos, caixa);
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorCaixa() { return std::make_unique<EscritorCaixa>(); }
 
 }

@@ -35,8 +35,7 @@ public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
         const ContaCobranca& k = c.conta;
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA")).Brancos(20, 7);
+        RegistroRemessa r = Header400();
         switch (m_banco) {
         case BancoFamilia::Nordeste:
             r.ComoGuardado(27, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
@@ -45,11 +44,8 @@ public:
                 .Brancos(41, 6);
             break;
         case BancoFamilia::HSBC:
-            r.Fixo(27, QStringLiteral("0"))
-                .ComoGuardado(28, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
-                .Fixo(32, QStringLiteral("55"))
-                .ComoGuardado(34, 11, (k.Agencia + k.CC + k.DGCC).left(11), QStringLiteral("Agência, conta e dígito (11 caracteres)"))
-                .Brancos(45, 2);
+            agenciaContaHSBC(r, 27, k);
+            r.Brancos(45, 2);
             break;
         case BancoFamilia::Bicbanco:
             r.Fixo(27, QStringLiteral("000"))
@@ -62,9 +58,8 @@ public:
             r.ComoGuardado(27, 12, m_codigoDaycoval, QStringLiteral("Código da empresa no Banco Daycoval")).Brancos(39, 8);
             break;
         case BancoFamilia::Fibra:
-            r.ComoGuardado(27, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
-                .ComoGuardado(31, 8, k.CC.left(8), QStringLiteral("Conta corrente (8 primeiros caracteres)"))
-                .Brancos(39, 8);
+            AgenciaConta(r, 27, k, formaFibra());
+            r.Brancos(39, 8);
             break;
         }
         r.Texto(47, 30, limpoFamilia(c.empresa.RazaoSocial))
@@ -87,12 +82,10 @@ public:
         }
         r.Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         const bool temNosso = !t.NossoNumero.trimmed().isEmpty();
@@ -115,11 +108,8 @@ public:
                 .Brancos(34, 4);
             break;
         case BancoFamilia::HSBC:
-            r.Fixo(18, QStringLiteral("0"))
-                .ComoGuardado(19, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
-                .Fixo(23, QStringLiteral("55"))
-                .ComoGuardado(25, 11, (k.Agencia + k.CC + k.DGCC).left(11), QStringLiteral("Agência, conta e dígito (11 caracteres)"))
-                .Brancos(36, 2);
+            agenciaContaHSBC(r, 18, k);
+            r.Brancos(36, 2);
             break;
         case BancoFamilia::Bicbanco:
             r.Fixo(18, QStringLiteral("000"))
@@ -131,9 +121,8 @@ public:
             r.ComoGuardado(18, 12, m_codigoDaycoval, QStringLiteral("Código da empresa no Banco Daycoval")).Zeros(30, 8);
             break;
         case BancoFamilia::Fibra:
-            r.ComoGuardado(18, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
-                .ComoGuardado(22, 8, k.CC.left(8), QStringLiteral("Conta corrente (8 primeiros caracteres)"))
-                .Brancos(30, 8);
+            AgenciaConta(r, 18, k, formaFibra());
+            r.Brancos(30, 8);
             break;
         }
         r.Texto(38, 25, contrato ? QString::number(t.Chave2) : documento);
@@ -232,25 +221,7 @@ public:
         r.Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
 
-        if (m_banco == BancoFamilia::Fibra) {
-            const EmpresaCobranca& e = c.empresa;
-            RegistroRemessa m(400, QStringLiteral("mensagem do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento));
-            m.Fixo(1, QStringLiteral("20"))
-                .Texto(3, 69, e.MensDuplicata1)
-                .Texto(72, 69, e.MensDuplicata2)
-                .Texto(141, 69, e.MensDuplicata3)
-                .Brancos(210, 185)
-                .Numero(395, 6, c.NumeroDetalhe + 2);
-            linhas << m.Texto();
-        }
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
-    }
-
-    void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
-    {
-        RegistroRemessa r(400, QStringLiteral("trailer"));
-        r.Fixo(1, QStringLiteral("9")).Brancos(2, 393).Numero(395, 6, c.ContadorRegistros + 2);
-        linhas << r.Texto();
+        if (m_banco == BancoFamilia::Fibra) linhas << MensagensEmpresa400(c, t, QStringLiteral("20"), 69).Texto();
     }
 
     // Fibra's message record; none for the others, whatever the account's
@@ -262,20 +233,32 @@ public:
 
     RegraArquivo Regra(const ContextoRemessa&) const override
     {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        if (m_banco == BancoFamilia::Nordeste) r.detalhes = {QStringLiteral("1")};
-        else if (m_banco == BancoFamilia::Fibra) r.detalhes = {QStringLiteral("102"), QStringLiteral("20")};
-        else r.detalhes = {QStringLiteral("102")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
-        return r;
+        if (m_banco == BancoFamilia::Nordeste) return Regra400({QStringLiteral("1")});
+        if (m_banco == BancoFamilia::Fibra) return Regra400({QStringLiteral("102"), QStringLiteral("20")});
+        return Regra400({QStringLiteral("102")});
     }
 
 private:
+    // "0", the agency's first 4 characters, "55", then agency, account and
+    // digit together in 11 (the agency once more).
+    static void agenciaContaHSBC(RegistroRemessa& r, int posicao, const ContaCobranca& k)
+    {
+        r.Fixo(posicao, QStringLiteral("0"))
+            .ComoGuardado(posicao + 1, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
+            .Fixo(posicao + 5, QStringLiteral("55"))
+            .ComoGuardado(posicao + 7, 11, (k.Agencia + k.CC + k.DGCC).left(11), QStringLiteral("Agência, conta e dígito (11 caracteres)"));
+    }
+
+    // The first 4 characters of the agency and the first 8 of the account.
+    static FormaAgenciaConta formaFibra()
+    {
+        using F = FormaAgenciaConta;
+        F f;
+        f.agencia = {4, F::Digito::Nenhum, F::Leitura::ComoGuardado, true};
+        f.conta = {8, F::Digito::Nenhum, F::Leitura::ComoGuardado, true};
+        return f;
+    }
+
     QString nomeBanco() const
     {
         switch (m_banco) {
@@ -304,19 +287,14 @@ private:
 
 }
 
-void RegistrarEscritoresCincoBancos()
-{
-    const struct { const char* texto; BancoFamilia banco; } bancos[] = {
-        {"BANCO DO NORDESTE", BancoFamilia::Nordeste}, {"HSBC", BancoFamilia::HSBC}, {"BICBANCO", BancoFamilia::Bicbanco},
-        {"BANCO DAYCOVAL", BancoFamilia::Daycoval}, {"BANCO FIBRA S/A", BancoFamilia::Fibra},
-    };
-    for (const auto& b : bancos) {
-        const BancoFamilia banco = b.banco;
-        RegistrarEscritor(QString::fromLatin1(b.texto), {}, JanelaCobranca::Receber,
-                          [banco] { return std::unique_ptr<EscritorRemessa>(new EscritorFamilia400(banco)); });
-    }
-    RegistrarEscritor(QStringLiteral("BANCO DO NORDESTE"), {}, JanelaCobranca::Contratos,
-                      [] { return std::unique_ptr<EscritorRemessa>(new EscritorFamilia400(BancoFamilia::Nordeste)); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorNordeste() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Nordeste); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorHSBC() { return std::make_unique<EscritorFamilia400>(BancoFamilia::HSBC); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorBicbanco() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Bicbanco); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorDaycoval() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Daycoval); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorFibra() { return std::make_unique<EscritorFamilia400>(BancoFamilia::Fibra); }
 
 }

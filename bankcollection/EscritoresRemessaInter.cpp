@@ -26,8 +26,8 @@ public:
             throw RegistroFixo::Erro(QStringLiteral("O número do arquivo (%1) passou de 9999999 e não cabe nas posições 111 a 117. "
                                                     "Ajuste o sequencial SeqArquivoBBV da tabela ECF.")
                                          .arg(c.SequenciaArquivo));
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA")).Brancos(20, 27)
+        RegistroRemessa r = Header400();
+        r.Brancos(27, 20)
             .Texto(47, 30, limpoInter(c.empresa.RazaoSocial))
             .Fixo(77, QStringLiteral("077INTER")).Brancos(85, 10)
             .Data(95, c.hoje, kDataInter)
@@ -36,12 +36,10 @@ public:
             .Brancos(118, 277)
             .Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const EmpresaCobranca& e = c.empresa;
         RegistroRemessa r(400, QStringLiteral("detalhe do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento));
@@ -91,7 +89,6 @@ public:
             .Brancos(325, 70)
             .Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
@@ -101,25 +98,11 @@ public:
         linhas << r.Texto();
     }
 
-    RegraArquivo Regra(const ContextoRemessa&) const override
-    {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        r.detalhes = {QStringLiteral("1")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
-        return r;
-    }
+    RegraArquivo Regra(const ContextoRemessa&) const override { return Regra400({QStringLiteral("1")}); }
 };
 
 }
 
-void RegistrarEscritoresInter()
-{
-    RegistrarEscritor(QStringLiteral("INTER"), {}, JanelaCobranca::Contratos, [] { return std::make_unique<EscritorInter>(); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorInter() { return std::make_unique<EscritorInter>(); }
 
 }

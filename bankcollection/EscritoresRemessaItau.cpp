@@ -12,6 +12,19 @@ namespace {
 
 const QString kDataCurtaItau = QStringLiteral("ddMMyy");
 
+// Agency (4), `entre`, account (5), `antesDoDigito` and its digit, each as
+// stored.
+FormaAgenciaConta formaItau(const QString& entre, const QString& antesDoDigito)
+{
+    using F = FormaAgenciaConta;
+    F f;
+    f.agencia = {4, F::Digito::Nenhum, F::Leitura::ComoGuardado};
+    f.conta = {6 + int(antesDoDigito.size()), F::Digito::Proprio, F::Leitura::ComoGuardado};
+    f.entre = entre;
+    f.antesDoDigito = antesDoDigito;
+    return f;
+}
+
 QString nomeTituloItau(const TituloReceber& t)
 {
     return QStringLiteral("detalhe do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento);
@@ -34,26 +47,19 @@ class EscritorItau400 : public EscritorRemessa {
 public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        const ContaCobranca& k = c.conta;
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA       "))
-            .ComoGuardado(27, 4, k.Agencia, QStringLiteral("Agência da conta"))
-            .Fixo(31, QStringLiteral("00"))
-            .ComoGuardado(33, 5, k.CC, QStringLiteral("Conta corrente"))
-            .ComoGuardado(38, 1, k.DGCC, QStringLiteral("Dígito da conta"))
-            .Brancos(39, 8)
+        RegistroRemessa r = Header400();
+        AgenciaConta(r, 27, c.conta, formaItau(QStringLiteral("00"), {}));
+        r.Brancos(39, 8)
             .Texto(47, 30, maiusculas(c, c.empresa.RazaoSocial))
             .Fixo(77, QStringLiteral("341BANCO ITAU SA  "))
             .Data(95, c.hoje, kDataCurtaItau)
             .Brancos(101, 294)
             .Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         const QString documento = Maiusculas(t.Documento);
@@ -62,12 +68,9 @@ public:
                                                             : (contrato ? QStringLiteral("1037") : QStringLiteral("1005"));
         RegistroRemessa r(400, nomeTituloItau(t));
         r.Fixo(1, QStringLiteral("102"))
-            .NumeroDeTexto(4, 14, SomenteNumeros(c.empresa.CGC).left(14), QStringLiteral("CNPJ da empresa"))
-            .ComoGuardado(18, 4, k.Agencia, QStringLiteral("Agência da conta"))
-            .Fixo(22, QStringLiteral("00"))
-            .ComoGuardado(24, 5, k.CC, QStringLiteral("Conta corrente"))
-            .ComoGuardado(29, 1, k.DGCC, QStringLiteral("Dígito da conta"))
-            .Fixo(30, QStringLiteral("    0000"))
+            .NumeroDeTexto(4, 14, SomenteNumeros(c.empresa.CGC).left(14), QStringLiteral("CNPJ da empresa"));
+        AgenciaConta(r, 18, k, formaItau(QStringLiteral("00"), {}));
+        r.Fixo(30, QStringLiteral("    0000"))
             .Texto(38, 25, contrato ? QString::number(t.Chave2) : documento)
             .NumeroDeTexto(63, 8, SomenteNumeros(t.NossoNumero.left(8)), QStringLiteral("Nosso número"), true)
             .Zeros(71, 13)
@@ -107,14 +110,6 @@ public:
                 .Numero(395, 6, c.NumeroDetalhe + 2);
             linhas << m.Texto();
         }
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
-    }
-
-    void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
-    {
-        RegistroRemessa r(400, QStringLiteral("trailer"));
-        r.Fixo(1, QStringLiteral("9")).Brancos(2, 393).Numero(395, 6, c.TotalRegistros);
-        linhas << r.Texto();
     }
 
     int RegistrosExtras(const ContextoRemessa& c, const TituloReceber& t) const override
@@ -124,20 +119,9 @@ public:
         return comMulta(c) ? 1 : 0;
     }
 
-    RegraArquivo Regra(const ContextoRemessa&) const override
-    {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        // "1" detail (its 2nd and 3rd characters are the company's inscription
-        // kind), "2" fine.
-        r.detalhes = {QStringLiteral("1"), QStringLiteral("2")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
-        return r;
-    }
+    // "1" detail (its 2nd and 3rd characters are the company's inscription
+    // kind), "2" fine.
+    RegraArquivo Regra(const ContextoRemessa&) const override { return Regra400({QStringLiteral("1"), QStringLiteral("2")}); }
 
 private:
     // The fine record belongs to the receivables file only.
@@ -162,17 +146,11 @@ class EscritorItau240 : public EscritorRemessa {
 public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        const ContaCobranca& k = c.conta;
         const EmpresaCobranca& e = c.empresa;
         const QString ddMMyyyy = c.hoje.toString(QStringLiteral("ddMMyyyy"));
         RegistroRemessa a(240, QStringLiteral("header de arquivo"));
-        a.Fixo(1, QStringLiteral("34100000"))
-            .Brancos(9, 9)
-            .Fixo(18, QStringLiteral("2"))
-            .NumeroDeTexto(19, 14, SomenteNumeros(e.CGC).left(14), QStringLiteral("CNPJ da empresa"))
-            .Brancos(33, 20)
-            .Fixo(53, QStringLiteral("0"));
-        contaItau240(a, k, 54);
+        a.Fixo(1, QStringLiteral("34100000")).Brancos(9, 9);
+        empresaConta(a, 14, c);
         a.Texto(73, 30, e.RazaoSocial)
             .Fixo(103, QStringLiteral("BANCO ITAU SA") + QString(27, u' ') + QStringLiteral("1"))
             .Fixo(144, ddMMyyyy + QStringLiteral("000000"))
@@ -182,32 +160,25 @@ public:
             .Brancos(229, 12);
         linhas << a.Texto();
         RegistroRemessa l(240, QStringLiteral("header de lote"));
-        l.Fixo(1, QStringLiteral("34100011R0100030"))
-            .Brancos(17, 1)
-            .Fixo(18, QStringLiteral("2"))
-            .NumeroDeTexto(19, 15, SomenteNumeros(e.CGC).left(15), QStringLiteral("CNPJ da empresa"))
-            .Brancos(34, 20)
-            .Fixo(54, QStringLiteral("0"));
-        contaItau240(l, k, 55);
+        l.Fixo(1, QStringLiteral("34100011R0100030")).Brancos(17, 1);
+        empresaConta(l, 15, c);
         l.Texto(74, 30, e.RazaoSocial)
             .Brancos(104, 88)
             .Fixo(192, ddMMyyyy)
             .Fixo(200, ddMMyyyy)
             .Brancos(208, 33);
         linhas << l.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const QString ddMMyyyy = QStringLiteral("ddMMyyyy");
         RegistroRemessa p(240, QStringLiteral("segmento P do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento));
         p.Fixo(1, QStringLiteral("34100013"))
             .Numero(9, 5, c.NumeroDetalhe)
             .Fixo(14, QStringLiteral("P 010"));
-        contaItau240(p, k, 19);
+        AgenciaConta(p, 19, k, formaItau(QStringLiteral(" 0000000"), QStringLiteral(" ")));
         p.NumeroDeTexto(38, 3, k.Carteira, QStringLiteral("Carteira da conta"))
             .NumeroDeTexto(41, 9, SomenteNumeros(t.NossoNumero.left(9)), QStringLiteral("Nosso número"), true)
             .Fixo(50, QStringLiteral("        00000"))
@@ -251,43 +222,27 @@ public:
             .Fixo(210, QStringLiteral("000"))
             .Brancos(213, 28);
         linhas << q.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
+    // The batch trailer counts the titles; the file trailer's 30-35 counts
+    // statement accounts, none here.
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        RegistroRemessa l(240, QStringLiteral("trailer de lote"));
-        l.Fixo(1, QStringLiteral("34100015"))
-            .Brancos(9, 9)
-            .Numero(18, 6, c.TotalRegistros)
-            .Numero(24, 6, (c.TotalRegistros - 2) / 2)
-            .Valor(30, 17, c.TotalValores)
-            .Zeros(47, 69)
-            .Brancos(116, 125);
-        linhas << l.Texto();
-        // One batch; the bank checks 24-29 against the lines of the file
-        // (this trailer included); 30-35 counts statement accounts, none here.
-        RegistroRemessa a(240, QStringLiteral("trailer de arquivo"));
-        a.Fixo(1, QStringLiteral("34199999"))
-            .Brancos(9, 9)
-            .Fixo(18, QStringLiteral("000001"))
-            .Numero(24, 6, linhas.size() + 1)
-            .Zeros(30, 6)
-            .Brancos(36, 205);
-        linhas << a.Texto();
+        Trailers240(c, QStringLiteral("341"), c.titulos, c.TotalValores, linhas);
     }
 
     RegraArquivo Regra(const ContextoRemessa&) const override { return Regra240(QStringLiteral("341")); }
 
 private:
-    // Agency, " 0000000", account, blank, digit: 19 columns from `posicao`.
-    static void contaItau240(RegistroRemessa& r, const ContaCobranca& k, int posicao)
+    // From 18: a company ("2") and its CNPJ in `larguraCnpj`, 20 blanks,
+    // "0", the agency and the account.
+    static void empresaConta(RegistroRemessa& r, int larguraCnpj, const ContextoRemessa& c)
     {
-        r.ComoGuardado(posicao, 4, k.Agencia, QStringLiteral("Agência da conta"))
-            .Fixo(posicao + 4, QStringLiteral(" 0000000"))
-            .ComoGuardado(posicao + 12, 5, k.CC, QStringLiteral("Conta corrente"))
-            .Brancos(posicao + 17, 1)
-            .ComoGuardado(posicao + 18, 1, k.DGCC, QStringLiteral("Dígito da conta"));
+        r.Fixo(18, QStringLiteral("2"))
+            .NumeroDeTexto(19, larguraCnpj, SomenteNumeros(c.empresa.CGC).left(larguraCnpj), QStringLiteral("CNPJ da empresa"))
+            .Brancos(19 + larguraCnpj, 20)
+            .Fixo(39 + larguraCnpj, QStringLiteral("0"));
+        AgenciaConta(r, 40 + larguraCnpj, c.conta, formaItau(QStringLiteral(" 0000000"), QStringLiteral(" ")));
     }
 };
 
@@ -320,11 +275,6 @@ private:
 
 }
 
-void RegistrarEscritoresItau()
-{
-    const QString itau = QStringLiteral("BANCO ITAú S.A.");
-    RegistrarEscritor(itau, {}, JanelaCobranca::Receber, [] { return std::make_unique<EscritorItau>(); });
-    RegistrarEscritor(itau, {}, JanelaCobranca::Contratos, [] { return std::make_unique<EscritorItau>(); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorItau() { return std::make_unique<EscritorItau>(); }
 
 }

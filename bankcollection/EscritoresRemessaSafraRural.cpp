@@ -33,9 +33,8 @@ public:
             throw RegistroFixo::Erro(QStringLiteral("O número do arquivo do Safra (%1) passou de 999 e não cabe nas posições 392 a 394. "
                                                     "Ajuste o sequencial SequencialSafra da tabela Numeracao.")
                                          .arg(c.SequenciaBanco));
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA")).Brancos(20, 7);
-        agenciaConta(r, c.conta, 27, 32);
+        RegistroRemessa r = Header400();
+        AgenciaConta(r, 27, c.conta, formaSafra());
         r.Brancos(41, 6)
             .Texto(47, 30, limpoSafraRural(c.empresa.RazaoSocial))
             .Fixo(77, QStringLiteral("422SAFRA")).Brancos(85, 10)
@@ -44,12 +43,10 @@ public:
             .Numero(392, 3, c.SequenciaBanco)
             .Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const EmpresaCobranca& e = c.empresa;
         const QString documento = Maiusculas(t.Documento);
@@ -61,7 +58,7 @@ public:
         RegistroRemessa r(400, nomeDetalheSafraRural(t));
         r.Fixo(1, QStringLiteral("102"))
             .NumeroDeTexto(4, 14, SomenteNumeros(e.CGC).left(14), QStringLiteral("CNPJ da empresa"));
-        agenciaConta(r, k, 18, 23);
+        AgenciaConta(r, 18, k, formaSafra());
         r.Brancos(32, 31);
         if (t.NossoNumero.isEmpty()) r.Zeros(63, 9);
         else r.Texto(63, 9, nosso);
@@ -105,7 +102,6 @@ public:
             .Numero(392, 3, c.SequenciaBanco)
             .Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
@@ -122,26 +118,18 @@ public:
 
     int RegistrosExtras(const ContextoRemessa&, const TituloReceber&) const override { return 0; }
 
-    RegraArquivo Regra(const ContextoRemessa&) const override
-    {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        r.detalhes = {QStringLiteral("102")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
-        return r;
-    }
+    RegraArquivo Regra(const ContextoRemessa&) const override { return Regra400({QStringLiteral("102")}); }
 
 private:
     // Agency and its digit (first 5 characters) and account and its digit
     // (first 9) read as numbers: anything but digits there is refused.
-    static void agenciaConta(RegistroRemessa& r, const ContaCobranca& k, int posAgencia, int posConta)
+    static FormaAgenciaConta formaSafra()
     {
-        r.NumeroDeTexto(posAgencia, 5, (k.Agencia + k.DGAgencia).left(5), QStringLiteral("Agência e dígito"))
-            .NumeroDeTexto(posConta, 9, (k.CC + k.DGCC).left(9), QStringLiteral("Conta e dígito"));
+        using F = FormaAgenciaConta;
+        F f;
+        f.agencia = {5, F::Digito::Junto, F::Leitura::Numero, true};
+        f.conta = {9, F::Digito::Junto, F::Leitura::Numero, true};
+        return f;
     }
 };
 
@@ -149,21 +137,18 @@ class EscritorRural : public EscritorRemessa {
 public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("09REMESSA01COBRANCA")).Brancos(20, 7);
-        agenciaConta(r, c.conta, 27, 31);
+        RegistroRemessa r = Header400(QStringLiteral("09REMESSA01COBRANCA"));
+        AgenciaConta(r, 27, c.conta, formaRural());
         r.Brancos(41, 6)
             .Texto(47, 30, limpoSafraRural(c.empresa.RazaoSocial))
             .Fixo(77, QStringLiteral("453Rural")).Brancos(85, 25).Fixo(110, QStringLiteral("CD0V01"))
             .Brancos(116, 279)
             .Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const QString documento = Maiusculas(t.Documento);
         const QString codigo = codigoPessoaSafraRural(t);
@@ -174,7 +159,7 @@ public:
         const QString oqueInscricao = QStringLiteral("CNPJ/CPF do cliente");
         RegistroRemessa r(400, nomeDetalheSafraRural(t));
         r.Fixo(1, QStringLiteral("1")).Brancos(2, 16);
-        agenciaConta(r, k, 18, 22);
+        AgenciaConta(r, 18, k, formaRural());
         r.Fixo(32, k.Cartorio == u"F" ? QStringLiteral("00") : QStringLiteral("10"))
             .Fixo(34, QStringLiteral("0014"))
             .Texto(38, 25, documento);
@@ -215,23 +200,7 @@ public:
             .Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
 
-        const EmpresaCobranca& e = c.empresa;
-        RegistroRemessa m(400, QStringLiteral("mensagem do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento));
-        m.Fixo(1, QStringLiteral("2"))
-            .Texto(2, 50, e.MensDuplicata1)
-            .Texto(52, 50, e.MensDuplicata2)
-            .Texto(102, 50, e.MensDuplicata3)
-            .Brancos(152, 243)
-            .Numero(395, 6, c.NumeroDetalhe + 2);
-        linhas << m.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
-    }
-
-    void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
-    {
-        RegistroRemessa r(400, QStringLiteral("trailer"));
-        r.Fixo(1, QStringLiteral("9")).Brancos(2, 393).Numero(395, 6, c.TotalRegistros);
-        linhas << r.Texto();
+        linhas << MensagensEmpresa400(c, t, QStringLiteral("2"), 50).Texto();
     }
 
     // The message record follows every detail, whatever the account's layout.
@@ -239,33 +208,26 @@ public:
 
     RegraArquivo Regra(const ContextoRemessa&) const override
     {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("09REMESSA01COBRANCA")};
-        r.detalhes = {QStringLiteral("1"), QStringLiteral("2")};
-        r.trailer = QStringLiteral("9");
-        r.sequencia = {395, 6};
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
-        return r;
+        return Regra400({QStringLiteral("1"), QStringLiteral("2")}, QStringLiteral("09REMESSA01COBRANCA"));
     }
 
 private:
     // The first 4 characters of the agency and the first 10 of account and
     // digit, as stored: a shorter text would shift the rest of the record.
-    static void agenciaConta(RegistroRemessa& r, const ContaCobranca& k, int posAgencia, int posConta)
+    static FormaAgenciaConta formaRural()
     {
-        r.ComoGuardado(posAgencia, 4, k.Agencia.left(4), QStringLiteral("Agência da conta (4 primeiros caracteres)"))
-            .ComoGuardado(posConta, 10, (k.CC + k.DGCC).left(10), QStringLiteral("Conta e dígito (10 primeiros caracteres)"));
+        using F = FormaAgenciaConta;
+        F f;
+        f.agencia = {4, F::Digito::Nenhum, F::Leitura::ComoGuardado, true};
+        f.conta = {10, F::Digito::Junto, F::Leitura::ComoGuardado, true};
+        return f;
     }
 };
 
 }
 
-void RegistrarEscritoresSafraRural()
-{
-    RegistrarEscritor(QStringLiteral("BANCO SAFRA S. A."), {}, JanelaCobranca::Receber, [] { return std::make_unique<EscritorSafra>(); });
-    RegistrarEscritor(QStringLiteral("BANCO RURAL S. A."), {}, JanelaCobranca::Receber, [] { return std::make_unique<EscritorRural>(); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSafra() { return std::make_unique<EscritorSafra>(); }
+
+std::unique_ptr<EscritorRemessa> NovoEscritorRural() { return std::make_unique<EscritorRural>(); }
 
 }

@@ -44,27 +44,13 @@ void pagadorSantReal(const ContextoRemessa& c, const TituloReceber& t, RegistroR
 
 QString tipoPessoaSantReal(const TituloReceber& t) { return t.Pessoa.trimmed() == u"F" ? QStringLiteral("01") : QStringLiteral("02"); }
 
-RegraArquivo regraSantReal(const QStringList& detalhes)
-{
-    RegraArquivo r;
-    r.comprimento = 400;
-    r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-    r.detalhes = detalhes;
-    r.trailer = QStringLiteral("9");
-    r.sequencia = {395, 6};
-    r.contagem = {395, 6};
-    r.tipoContagem = ContagemTrailer::SequenciaPropria;
-    return r;
-}
-
 // Santander: a detail and a message record per title.
 class EscritorSantander : public EscritorRemessa {
 public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA       "))
-            .Texto(27, 20, conta(c))
+        RegistroRemessa r = Header400();
+        r.Texto(27, 20, conta(c))
             .Texto(47, 30, dobradoSantReal(c, c.empresa.RazaoSocial))
             .Fixo(77, QStringLiteral("033SANTANDER      "))
             .Data(95, c.hoje, kDdMMyySantReal)
@@ -72,12 +58,10 @@ public:
             .Brancos(117, 275)
             .Fixo(392, QStringLiteral("000000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         const bool cartorioF = k.Cartorio.trimmed() == u"F";
@@ -137,7 +121,6 @@ public:
             .Brancos(386, 9)
             .Numero(395, 6, c.NumeroDetalhe + 2);
         linhas << m.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
@@ -157,7 +140,7 @@ public:
     RegraArquivo Regra(const ContextoRemessa&) const override
     {
         // "101": a beneficiary with a CPF, as other systems write it.
-        return regraSantReal({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("2")});
+        return Regra400({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("2")});
     }
 
 private:
@@ -176,9 +159,9 @@ class EscritorBancoReal : public EscritorRemessa {
 public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA       0"));
-        agenciaConta(c.conta, r, 28);
+        RegistroRemessa r = Header400();
+        r.Fixo(27, QStringLiteral("0"));
+        AgenciaConta(r, 28, c.conta, formaReal());
         r.Brancos(40, 7)
             .Texto(47, 30, dobradoSantReal(c, c.empresa.RazaoSocial))
             .Fixo(77, QStringLiteral("356Banco Real     "))
@@ -187,19 +170,17 @@ public:
             .Brancos(109, 286)
             .Fixo(395, QStringLiteral("000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const bool contrato = c.janela == JanelaCobranca::Contratos;
         RegistroRemessa r(400, nomeTituloSantReal(t));
         r.Fixo(1, QStringLiteral("102"))
             .NumeroDeTexto(4, 14, SomenteNumeros(c.empresa.CGC).left(14), QStringLiteral("CNPJ da empresa"))
             .Fixo(18, QStringLiteral("0"));
-        agenciaConta(k, r, 19);
+        AgenciaConta(r, 19, k, formaReal());
         r.Brancos(31, 7).Texto(38, 25, referenciaSantReal(c, t));
         if (contrato) {
             r.Zeros(63, 26).Brancos(89, 7).Zeros(96, 9).Fixo(105, QStringLiteral(" 00501"));
@@ -238,7 +219,6 @@ public:
         pagadorSantReal(c, t, r);
         r.Brancos(352, 40).Fixo(392, QStringLiteral("007")).Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
@@ -256,40 +236,27 @@ public:
     // must not skip.
     int RegistrosExtras(const ContextoRemessa&, const TituloReceber&) const override { return 0; }
 
-    RegraArquivo Regra(const ContextoRemessa&) const override { return regraSantReal({QStringLiteral("102")}); }
+    RegraArquivo Regra(const ContextoRemessa&) const override { return Regra400({QStringLiteral("102")}); }
 
 private:
     // Agency (4), "0", account and digit (first 7): the positions hold only
     // for an agency of 4 characters and an account of at least 7 with its
     // digit, so anything else is refused.
-    static void agenciaConta(const ContaCobranca& k, RegistroRemessa& r, int posicao)
+    static FormaAgenciaConta formaReal()
     {
-        const QString contaDigito = k.CC + k.DGCC;
-        if (contaDigito.size() < 7)
-            throw RegistroFixo::Erro(QStringLiteral("Conta e dígito \"%1\" devem ter ao menos 7 caracteres (posições %2 a %3).")
-                                         .arg(contaDigito)
-                                         .arg(posicao + 5)
-                                         .arg(posicao + 11));
-        r.ComoGuardado(posicao, 4, k.Agencia.trimmed(), QStringLiteral("Agência da conta"))
-            .Fixo(posicao + 4, QStringLiteral("0"))
-            .Texto(posicao + 5, 7, contaDigito.left(7));
+        using F = FormaAgenciaConta;
+        F f;
+        f.agencia = {4, F::Digito::Nenhum, F::Leitura::ComoGuardado, false, true};
+        f.conta = {7, F::Digito::Junto, F::Leitura::ComoGuardado, true};
+        f.entre = QStringLiteral("0");
+        return f;
     }
 };
 
-template <class T>
-FabricaEscritor fabricaSantReal()
-{
-    return [] { return std::unique_ptr<EscritorRemessa>(new T()); };
 }
 
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSantander() { return std::make_unique<EscritorSantander>(); }
 
-void RegistrarEscritoresSantanderReal()
-{
-    for (JanelaCobranca j : {JanelaCobranca::Receber, JanelaCobranca::Contratos}) {
-        RegistrarEscritor(QStringLiteral("SANTANDER"), {}, j, fabricaSantReal<EscritorSantander>());
-        RegistrarEscritor(QStringLiteral("BANCO REAL"), {}, j, fabricaSantReal<EscritorBancoReal>());
-    }
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoReal() { return std::make_unique<EscritorBancoReal>(); }
 
 }

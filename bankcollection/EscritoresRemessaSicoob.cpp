@@ -26,7 +26,7 @@ public:
             .Fixo(18, QStringLiteral("2"))
             .NumeroDeTexto(19, 14, SomenteNumeros(e.CGC).left(14), QStringLiteral("CNPJ da empresa"));
         r.Brancos(33, 20);
-        agenciaConta(c.conta, r, 53);
+        AgenciaConta(r, 53, c.conta, formaSicoob());
         r.Fixo(72, QStringLiteral("0"))
             .Texto(73, 30, limpoSicoob(e.RazaoSocial))
             .Fixo(103, QStringLiteral("SICOOB"))
@@ -48,7 +48,7 @@ public:
             .Fixo(18, QStringLiteral("2"))
             .NumeroDeTexto(19, 15, SomenteNumeros(e.CGC).left(15), QStringLiteral("CNPJ da empresa"))
             .Brancos(34, 20);
-        agenciaConta(c.conta, l, 54);
+        AgenciaConta(l, 54, c.conta, formaSicoob());
         l.Brancos(73, 1)
             .Texto(74, 30, limpoSicoob(e.RazaoSocial))
             .Brancos(104, 80)
@@ -57,12 +57,10 @@ public:
             .Fixo(200, QStringLiteral("00000000"))
             .Brancos(208, 33);
         linhas << l.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         const QString nomeTitulo = QStringLiteral("título %1 (documento %2)").arg(t.Chave2).arg(t.Documento);
         const QString documento = Maiusculas(t.Documento);
@@ -70,7 +68,7 @@ public:
 
         RegistroRemessa p(240, QStringLiteral("segmento P do ") + nomeTitulo);
         p.Fixo(1, QStringLiteral("75600013")).Numero(9, 5, n).Fixo(14, QStringLiteral("P")).Brancos(15, 1).Fixo(16, QStringLiteral("01"));
-        agenciaConta(k, p, 18);
+        AgenciaConta(p, 18, k, formaSicoob());
         p.Brancos(37, 1);
         // The nosso número is the one the slip stored; never made up here.
         const QString nosso = SomenteNumeros(t.NossoNumero);
@@ -144,29 +142,12 @@ public:
                 .Brancos(232, 9);
             linhas << r.Texto();
         }
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
-    // Counts come from the records of the batch, not from the driver's total.
+    // The batch trailer counts the batch's segments.
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
-        RegistroRemessa l(240, QStringLiteral("trailer do lote"));
-        l.Fixo(1, QStringLiteral("75600015"))
-            .Brancos(9, 9)
-            .Numero(18, 6, c.ContadorRegistros + 2)
-            .Numero(24, 6, c.ContadorRegistros)
-            .Valor(30, 17, c.TotalCentavos)
-            .Zeros(47, 69)
-            .Brancos(116, 125);
-        linhas << l.Texto();
-        RegistroRemessa a(240, QStringLiteral("trailer do arquivo"));
-        a.Fixo(1, QStringLiteral("75699999"))
-            .Brancos(9, 9)
-            .Fixo(18, QStringLiteral("000001"))
-            .Numero(24, 6, c.ContadorRegistros + 4)
-            .Fixo(30, QStringLiteral("000000"))
-            .Brancos(36, 205);
-        linhas << a.Texto();
+        Trailers240(c, QStringLiteral("756"), c.ContadorRegistros, c.TotalCentavos, linhas);
     }
 
     // Q always, R when the company charges a fine.
@@ -193,24 +174,19 @@ private:
     // 00306-9), so it is refused; the account and its digit are read as one
     // number, the beneficiary code, so an empty account digit is accepted
     // when the account holds the whole code.
-    static void agenciaConta(const ContaCobranca& k, RegistroRemessa& r, int posicao)
+    static FormaAgenciaConta formaSicoob()
     {
-        if (k.DGAgencia.trimmed().isEmpty())
-            throw RegistroFixo::Erro(QStringLiteral("Dígito da agência está vazio (posições %1 a %2); "
-                                                    "digite \"0\" quando o banco não informa dígito.")
-                                         .arg(posicao)
-                                         .arg(posicao + 5));
-        r.NumeroDeTexto(posicao, 6, k.Agencia.trimmed().left(5) + k.DGAgencia.trimmed().left(1), QStringLiteral("Agência e dígito"))
-            .NumeroDeTexto(posicao + 6, 13, k.CC.trimmed().left(12) + k.DGCC.trimmed().left(1), QStringLiteral("Conta e dígito"));
+        using F = FormaAgenciaConta;
+        F f;
+        f.agencia = {6, F::Digito::Ultimo, F::Leitura::Numero, true, true, false, true};
+        f.conta = {13, F::Digito::Ultimo, F::Leitura::Numero, true, true};
+        f.dica = QStringLiteral("digite \"0\" quando o banco não informa dígito");
+        return f;
     }
 };
 
 }
 
-void RegistrarEscritoresSicoob()
-{
-    RegistrarEscritor(QStringLiteral("SICOOB"), {}, JanelaCobranca::Receber,
-                      [] { return std::unique_ptr<EscritorRemessa>(new EscritorSicoob()); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSicoob() { return std::make_unique<EscritorSicoob>(); }
 
 }

@@ -1,7 +1,6 @@
 // The Sicredi remittance of the receivables window: Sicredi's own
 // arrangement in 400 columns, a header, one detail per title and a trailer.
-// Only a description that reads exactly "SICREDI" has these records; the
-// driver refuses any other Sicredi account instead of writing an empty file.
+// Every account the bank table recognises as Sicredi has these records.
 #include "bankcollection/Arredondamentos.h"
 #include "bankcollection/Remessa.h"
 #include "core/Rotinas.h"
@@ -22,10 +21,8 @@ public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
         const ContaCobranca& k = c.conta;
-        RegistroRemessa r(400, QStringLiteral("header"));
-        r.Fixo(1, QStringLiteral("01REMESSA01COBRANCA"))
-            .Brancos(20, 7)
-            .Texto(27, 5, k.CC.left(5))
+        RegistroRemessa r = Header400();
+        r.Texto(27, 5, k.CC.left(5))
             .NumeroDeTexto(32, 14, SomenteNumeros(c.empresa.CGC).left(14), QStringLiteral("CNPJ da empresa"))
             .Brancos(46, 31)
             .Fixo(77, QStringLiteral("748SICREDI"))
@@ -37,12 +34,10 @@ public:
             .Brancos(118, 273)
             .Fixo(391, QStringLiteral("2.00000001"));
         linhas << r.Texto();
-        c.TotalCentavos = Currency();
     }
 
     void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) override
     {
-        c.TotalValores += t.Valor;
         const ContaCobranca& k = c.conta;
         RegistroRemessa r(400, QStringLiteral("detalhe do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento));
         r.Fixo(1, QStringLiteral("1AAA")).Brancos(5, 12).Fixo(17, QStringLiteral("AAA")).Brancos(20, 28);
@@ -78,13 +73,12 @@ public:
             .Brancos(340, 55)
             .Numero(395, 6, c.NumeroDetalhe + 1);
         linhas << r.Texto();
-        c.TotalCentavos += Currency::fromCents(t.Valor.cents());
     }
 
     void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) override
     {
         RegistroRemessa r(400, QStringLiteral("trailer"));
-        r.Fixo(1, QStringLiteral("91748")).Texto(6, 5, c.conta.CC.left(5)).Brancos(11, 384).Numero(395, 6, c.ContadorRegistros + 2);
+        r.Fixo(1, QStringLiteral("91748")).Texto(6, 5, c.conta.CC.left(5)).Brancos(11, 384).Numero(395, 6, c.TotalRegistros);
         linhas << r.Texto();
     }
 
@@ -94,15 +88,7 @@ public:
 
     RegraArquivo Regra(const ContextoRemessa&) const override
     {
-        RegraArquivo r;
-        r.comprimento = 400;
-        r.headers = {QStringLiteral("01REMESSA01COBRANCA")};
-        r.detalhes = {QStringLiteral("1AAA")};
-        r.trailer = QStringLiteral("91748");
-        r.sequencia = {395, 6};
-        r.contagem = {395, 6};
-        r.tipoContagem = ContagemTrailer::SequenciaPropria;
-        return r;
+        return Regra400({QStringLiteral("1AAA")}, QStringLiteral("01REMESSA01COBRANCA"), QStringLiteral("91748"));
     }
 
 private:
@@ -120,10 +106,6 @@ private:
 
 }
 
-void RegistrarEscritoresSicredi()
-{
-    RegistrarEscritor(QStringLiteral("SICREDI"), {}, JanelaCobranca::Receber,
-                      [] { return std::unique_ptr<EscritorRemessa>(new EscritorSicredi()); });
-}
+std::unique_ptr<EscritorRemessa> NovoEscritorSicredi() { return std::make_unique<EscritorSicredi>(); }
 
 }

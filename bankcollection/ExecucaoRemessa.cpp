@@ -338,30 +338,7 @@ void executarNaTransacao(db::Database& banco, ContextoRemessa& c, EscritorRemess
     concluirRemessasInterrompidas(banco, o.pasta, avisos);
 
     LinhasRemessa linhas;
-    QStringList problemas;
-    try {
-        escritor.Header(c, linhas);
-    } catch (const RegistroFixo::Erro& e) {
-        problemas << QStringLiteral("Conta %1: %2").arg(c.conta.Operacao, e.mensagem());
-    }
-    c.TotalValores = Currency();
-    c.ContadorRegistros = 0;
-    for (const TituloReceber& titulo : titulos) {
-        c.ContadorRegistros += 1;
-        c.NumeroDetalhe = c.ContadorRegistros;
-        try {
-            escritor.Detalhe(c, titulo, linhas);
-        } catch (const RegistroFixo::Erro& e) {
-            problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
-        }
-        c.ContadorRegistros += escritor.RegistrosExtras(c, titulo);
-    }
-    c.TotalRegistros = c.ContadorRegistros + 2;
-    try {
-        escritor.Trailer(c, linhas);
-    } catch (const RegistroFixo::Erro& e) {
-        problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
-    }
+    const QStringList problemas = EscreverRegistros(c, escritor, titulos, linhas);
     if (!problemas.isEmpty())
         throw FalhaRemessa{QStringLiteral("Remessa não gerada. Corrija os dados:\n") + problemas.join(u'\n')};
     const QStringList invalidos = ValidarArquivo(linhas, escritor.Regra(c));
@@ -431,10 +408,10 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         c.agora = o.agora.isValid() ? o.agora : QTime::currentTime();
         c.parametros = p;
         c.conta = *conta;
-        c.textoBanco = TextoReconhecimentoBanco(conta->Descricao);
+        c.bancoConta = ReconhecerBanco(conta->Descricao);
         c.banco = &banco;
         // An account without a writer is refused before anything is opened.
-        std::unique_ptr<EscritorRemessa> escritor = EscritorPara(c.textoBanco, p.Layout, c.janela);
+        std::unique_ptr<EscritorRemessa> escritor = EscritorPara(c.bancoConta, p.Layout, c.janela);
         if (!escritor) throw FalhaRemessa{MensagemSemEscritor(conta->Descricao, p.Layout)};
         prefixoErro = escritor->PrefixoErro();
         caminho = CaminhoNaPasta(o.pasta, NomeArquivoRemessa(c), &erro);

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <mutex>
 
 namespace remessa {
 
@@ -251,54 +250,215 @@ int EscritorRemessa::RegistrosExtras(const ContextoRemessa& c, const TituloReceb
     return c.conta.LayoutCobranca.trimmed() == u"CNAB240" ? 1 : 0;
 }
 
-namespace {
-
-struct ChaveEscritor {
-    QString textoBanco, layout;
-    JanelaCobranca janela;
-};
-
-struct RegistroEscritores {
-    std::mutex m;
-    QList<QPair<ChaveEscritor, FabricaEscritor>> lista;
-};
-
-RegistroEscritores& registroEscritores()
+void EscritorRemessa::Trailer(ContextoRemessa& c, LinhasRemessa& linhas)
 {
-    static RegistroEscritores r;
-    return r;
+    RegistroRemessa r(400, QStringLiteral("trailer"));
+    r.Fixo(1, QStringLiteral("9")).Brancos(2, 393).Numero(395, 6, c.TotalRegistros);
+    linhas << r.Texto();
 }
 
-}
-
-void RegistrarEscritoresPadrao();   // EscritoresRemessa.cpp
-
-void RegistrarEscritor(const QString& textoBanco, const QString& layout, JanelaCobranca janela, FabricaEscritor f)
+std::unique_ptr<EscritorRemessa> EscritorPara(Banco banco, const QString& layout, JanelaCobranca janela)
 {
-    RegistroEscritores& r = registroEscritores();
-    std::lock_guard<std::mutex> g(r.m);
-    r.lista.append({ChaveEscritor{textoBanco, layout, janela}, std::move(f)});
-}
-
-std::unique_ptr<EscritorRemessa> EscritorPara(const QString& textoBanco, const QString& layout, JanelaCobranca janela)
-{
-    static std::once_flag padrao;
-    std::call_once(padrao, RegistrarEscritoresPadrao);
-    RegistroEscritores& r = registroEscritores();
-    std::lock_guard<std::mutex> g(r.m);
-    // A writer of the exact layout wins over one of any layout.
-    const FabricaEscritor* qualquer = nullptr;
-    for (const auto& [k, f] : r.lista) {
-        if (k.textoBanco != textoBanco || k.janela != janela) continue;
-        if (k.layout == layout) return f();
-        if (k.layout.isEmpty() && !qualquer) qualquer = &f;
-    }
-    return qualquer ? (*qualquer)() : nullptr;
+    const RemessaBanco* r = RemessaDoBanco(banco, layout, janela);
+    return r ? r->escritor() : nullptr;
 }
 
 QString MensagemSemEscritor(const QString& descricao, const QString& layout)
 {
     return QStringLiteral("Remessa não disponível para ") + descricao + QStringLiteral(" / ") + layout;
+}
+
+QStringList EscreverRegistros(ContextoRemessa& c, EscritorRemessa& escritor, const QList<TituloReceber>& titulos,
+                              LinhasRemessa& linhas)
+{
+    QStringList problemas;
+    try {
+        escritor.Header(c, linhas);
+    } catch (const RegistroFixo::Erro& e) {
+        problemas << QStringLiteral("Conta %1: %2").arg(c.conta.Operacao, e.mensagem());
+    }
+    c.TotalValores = Currency();
+    c.TotalCentavos = Currency();
+    c.ContadorRegistros = 0;
+    c.titulos = 0;
+    for (const TituloReceber& titulo : titulos) {
+        c.ContadorRegistros += 1;
+        c.NumeroDetalhe = c.ContadorRegistros;
+        try {
+            escritor.Detalhe(c, titulo, linhas);
+        } catch (const RegistroFixo::Erro& e) {
+            problemas << QStringLiteral("Título %1 (documento %2): %3").arg(titulo.Chave2).arg(titulo.Documento, e.mensagem());
+        }
+        // The value as stored, and rounded to the cent (an exact half to
+        // the even cent) for the banks whose trailers sum whole cents.
+        c.TotalValores += titulo.Valor;
+        c.TotalCentavos += Currency::fromCents(titulo.Valor.cents());
+        c.ContadorRegistros += escritor.RegistrosExtras(c, titulo);
+        c.titulos += 1;
+    }
+    c.TotalRegistros = c.ContadorRegistros + 2;
+    try {
+        escritor.Trailer(c, linhas);
+    } catch (const RegistroFixo::Erro& e) {
+        problemas << QStringLiteral("Trailer: %1").arg(e.mensagem());
+    }
+    return problemas;
+}
+
+// --- Records every bank shares ---------------------------------------------------
+
+RegistroRemessa Header400(const QString& inicio)
+{
+    RegistroRemessa r(400, QStringLiteral("header"));
+    r.Fixo(1, inicio).Brancos(int(inicio.size()) + 1, 26 - int(inicio.size()));
+    return r;
+}
+
+RegraArquivo Regra400(const QStringList& detalhes, const QString& header, const QString& trailer)
+{
+    RegraArquivo r;
+    r.comprimento = 400;
+    r.headers = {header};
+    r.detalhes = detalhes;
+    r.trailer = trailer;
+    r.sequencia = {395, 6};
+    r.contagem = {395, 6};
+    r.tipoContagem = ContagemTrailer::SequenciaPropria;
+    return r;
+}
+
+RegistroRemessa MensagensEmpresa400(const ContextoRemessa& c, const TituloReceber& t, const QString& inicio, int largura)
+{
+    const EmpresaCobranca& e = c.empresa;
+    const int p = int(inicio.size()) + 1;
+    RegistroRemessa m(400, QStringLiteral("mensagem do título %1 (documento %2)").arg(t.Chave2).arg(t.Documento));
+    m.Fixo(1, inicio)
+        .Texto(p, largura, e.MensDuplicata1)
+        .Texto(p + largura, largura, e.MensDuplicata2)
+        .Texto(p + 2 * largura, largura, e.MensDuplicata3)
+        .Brancos(p + 3 * largura, 395 - p - 3 * largura)
+        .Numero(395, 6, c.NumeroDetalhe + 2);
+    return m;
+}
+
+void FimHeaderLote240(RegistroRemessa& r, const ContextoRemessa& c, const QString& numero)
+{
+    const EmpresaCobranca& e = c.empresa;
+    r.Texto(74, 30, e.RazaoSocial)
+        .Texto(104, 40, e.MensDuplicata1)
+        .Texto(144, 40, e.MensDuplicata2)
+        .Fixo(184, QStringLiteral("00") + numero)
+        .Data(192, c.hoje, QStringLiteral("ddMMyyyy"))
+        .Zeros(200, 8)
+        .Brancos(208, 33);
+}
+
+RegistroRemessa TrailerLote240(const ContextoRemessa& c, const QString& banco)
+{
+    RegistroRemessa r(240, QStringLiteral("trailer do lote"));
+    r.Fixo(1, banco + QStringLiteral("00015")).Brancos(9, 9).Numero(18, 6, c.TotalRegistros);
+    return r;
+}
+
+void TrailerArquivo240(const ContextoRemessa& c, const QString& banco, bool contasZeradas, LinhasRemessa& linhas)
+{
+    // The file's lines: its header, the batch's records and this trailer.
+    RegistroRemessa r(240, QStringLiteral("trailer do arquivo"));
+    r.Fixo(1, banco + QStringLiteral("99999")).Brancos(9, 9).Fixo(18, QStringLiteral("000001")).Numero(24, 6, c.TotalRegistros + 2);
+    if (contasZeradas) r.Zeros(30, 6).Brancos(36, 205);
+    else r.Brancos(30, 211);
+    linhas << r.Texto();
+}
+
+void Trailers240(const ContextoRemessa& c, const QString& banco, qint64 quantidade, Currency total, LinhasRemessa& linhas)
+{
+    RegistroRemessa l = TrailerLote240(c, banco);
+    l.Numero(24, 6, quantidade).Valor(30, 17, total).Zeros(47, 69).Brancos(116, 125);
+    linhas << l.Texto();
+    TrailerArquivo240(c, banco, true, linhas);
+}
+
+FormaAgenciaConta FormaAgenciaConta240()
+{
+    using F = FormaAgenciaConta;
+    F f;
+    f.agencia = {6, F::Digito::Proprio, F::Leitura::Numero, true, true, true, false};
+    f.conta = {13, F::Digito::Proprio, F::Leitura::Numero, true, true, true, false};
+    return f;
+}
+
+void AgenciaConta(RegistroRemessa& r, int posicao, const ContaCobranca& k, const FormaAgenciaConta& f)
+{
+    using F = FormaAgenciaConta;
+    struct Lado {
+        const F::Parte& p;
+        QString numero, digito;
+        QString nomeNumero, nomeDigito, nomeJunto;
+        int posicao;
+    };
+    const int posConta = posicao + f.agencia.largura + int(f.entre.size());
+    Lado lados[] = {
+        {f.agencia, k.Agencia, k.DGAgencia, QStringLiteral("Agência da conta"), QStringLiteral("Dígito da agência"),
+         QStringLiteral("Agência e dígito"), posicao},
+        {f.conta, k.CC, k.DGCC, QStringLiteral("Conta corrente"), QStringLiteral("Dígito da conta"),
+         QStringLiteral("Conta e dígito"), posConta},
+    };
+    for (Lado& l : lados) {
+        if (l.p.aparar) {
+            l.numero = l.numero.trimmed();
+            l.digito = l.digito.trimmed();
+        }
+        if (l.p.soDigitos) l.numero = SomenteNumeros(l.numero);
+        // A digit that is part of the number or has its own column: an empty
+        // one would shift the number or leave its column short.
+        if (l.p.digitoObrigatorio && l.digito.trimmed().isEmpty())
+            throw RegistroFixo::Erro(QStringLiteral("%1 está vazio (posições %2 a %3)%4")
+                                         .arg(l.nomeDigito)
+                                         .arg(l.posicao)
+                                         .arg(l.posicao + l.p.largura - 1)
+                                         .arg(f.dica.isEmpty() ? QStringLiteral(".") : QStringLiteral("; ") + f.dica + u'.'));
+    }
+    const auto ler = [&r](const F::Parte& p, int pos, int largura, const QString& texto, const QString& oque) {
+        switch (p.leitura) {
+        case F::Leitura::Numero: r.NumeroDeTexto(pos, largura, texto, oque); break;
+        case F::Leitura::NumeroOuZeros: r.NumeroDeTexto(pos, largura, texto, oque, true); break;
+        case F::Leitura::ComoGuardado: r.ComoGuardado(pos, largura, texto, oque); break;
+        }
+    };
+    for (const Lado& l : lados) {
+        if (l.posicao == posConta && !f.entre.isEmpty()) r.Fixo(posConta - int(f.entre.size()), f.entre);
+        const F::Parte& p = l.p;
+        // A text cut to the columns: shorter is refused, naming the
+        // characters read.
+        const auto cortado = [&](const QString& texto, const QString& nome) {
+            if (!p.cortar) return ler(p, l.posicao, p.largura, texto, nome);
+            const QString lido = texto.left(p.largura);
+            const QString oque = p.leitura == F::Leitura::ComoGuardado
+                ? nome + QStringLiteral(" (%1 primeiros caracteres)").arg(p.largura)
+                : nome;
+            if (p.leitura == F::Leitura::ComoGuardado && lido.size() < p.largura)
+                throw RegistroFixo::Erro(QStringLiteral("%1 \"%2\" deve ter ao menos %3 caracteres (posições %4 a %5).")
+                                             .arg(oque, lido)
+                                             .arg(p.largura)
+                                             .arg(l.posicao)
+                                             .arg(l.posicao + p.largura - 1));
+            ler(p, l.posicao, p.largura, lido, oque);
+        };
+        switch (p.digito) {
+        case F::Digito::Nenhum: cortado(l.numero, l.nomeNumero); break;
+        case F::Digito::Junto: cortado(l.numero + l.digito, l.nomeJunto); break;
+        case F::Digito::Ultimo:
+            ler(p, l.posicao, p.largura, l.numero.left(p.largura - 1) + l.digito.left(1), l.nomeJunto);
+            break;
+        case F::Digito::Proprio: {
+            const int largura = p.largura - 1 - int(f.antesDoDigito.size());
+            ler(p, l.posicao, largura, l.numero, l.nomeNumero);
+            if (!f.antesDoDigito.isEmpty()) r.Fixo(l.posicao + largura, f.antesDoDigito);
+            r.ComoGuardado(l.posicao + p.largura - 1, 1, p.cortar ? l.digito.left(1) : l.digito, l.nomeDigito);
+            break;
+        }
+        }
+    }
 }
 
 // --- File names ------------------------------------------------------------------
@@ -317,35 +477,21 @@ QString letrasDigitosRemessa(const QString& t)
 
 QString NomeArquivoRemessa(const ContextoRemessa& c)
 {
-    const QString op = letrasDigitosRemessa(c.conta.Operacao);
-    const QString cc = letrasDigitosRemessa(c.conta.CC);
-    const QDate& d = c.hoje;
-    const QString ddMMyyyy = d.toString(QStringLiteral("ddMMyyyy"));
-    const QString ddMM = d.toString(QStringLiteral("ddMM"));
     const bool receber = c.janela == JanelaCobranca::Receber;
-    const QString& b = c.textoBanco;
-    const QString padrao = (receber ? QStringLiteral("Cob") : QStringLiteral("Con")) + op + ddMMyyyy + QStringLiteral(".txt");
-    if (b == u"CONCILIADORA") return receber ? QStringLiteral("Cob") + op + ddMMyyyy + QStringLiteral(".txt") : padrao;
-    if (b == u"BANCO DO BRASIL" && c.parametros.Layout == u"CNAB240")
-        return (receber ? QStringLiteral("Cob") : QStringLiteral("Con")) + op + ddMMyyyy + QStringLiteral(".rem");
-    if (b == u"CAIXA ECONôMICA FEDERAL")
-        return QStringLiteral("Cob") + op + ddMMyyyy + (receber ? QStringLiteral(".rem") : QStringLiteral(".txt"));
-    if (b == u"CAIXA ECONOMICA FEDERAL" && receber) return QStringLiteral("Cob") + op + ddMMyyyy + QStringLiteral(".rem");
-    if (b == u"UNIBANCO") return QStringLiteral("Uni") + ddMM + QStringLiteral("1.rem");
-    if (b == u"BRADESCO")
-        return QStringLiteral("C") + (receber ? op : QString()) + ddMM + QStringLiteral("1.rem");
-    if ((b == u"BRADESCO(TELE)" || b == u"BANCO RURAL S. A.") && receber)
-        return QStringLiteral("C") + op + ddMM + QStringLiteral("1.rem");
-    if (b == u"BANCO ITAú S.A.")
-        return (receber ? QStringLiteral("Cb") : QStringLiteral("Cn")) + op + ddMM + QStringLiteral(".txt");
-    if (b == u"HSBC" && receber) return QStringLiteral("Hs") + op + ddMM + QStringLiteral(".txt");
-    if (b == u"SICREDI" && receber) {
-        static const char meses[] = "123456789OND";
-        return cc + QChar::fromLatin1(meses[d.month() - 1]) + d.toString(QStringLiteral("dd")) + QStringLiteral(".crm");
-    }
-    if (b == u"INTER" && !receber)
-        return QStringLiteral("CI400_001_%1.rem").arg(c.SequenciaArquivo, 7, 10, QLatin1Char('0'));
-    return padrao;
+    const RemessaBanco* remessa = RemessaDoBanco(c.bancoConta, c.parametros.Layout, c.janela);
+    QString nome = remessa && !remessa->arquivo.isEmpty()
+        ? remessa->arquivo
+        : (receber ? QStringLiteral("Cob") : QStringLiteral("Con")) + QStringLiteral("{op}{ddMMyyyy}.txt");
+    static const char meses[] = "123456789OND";
+    const QDate& d = c.hoje;
+    nome.replace(QStringLiteral("{op}"), letrasDigitosRemessa(c.conta.Operacao))
+        .replace(QStringLiteral("{cc}"), letrasDigitosRemessa(c.conta.CC))
+        .replace(QStringLiteral("{ddMMyyyy}"), d.toString(QStringLiteral("ddMMyyyy")))
+        .replace(QStringLiteral("{ddMM}"), d.toString(QStringLiteral("ddMM")))
+        .replace(QStringLiteral("{dd}"), d.toString(QStringLiteral("dd")))
+        .replace(QStringLiteral("{mes}"), d.isValid() ? QString(QChar::fromLatin1(meses[d.month() - 1])) : QString())
+        .replace(QStringLiteral("{seq7}"), QStringLiteral("%1").arg(c.SequenciaArquivo, 7, 10, QLatin1Char('0')));
+    return nome;
 }
 
 QString CaminhoNaPasta(const QString& pasta, const QString& nome, QString* erro)

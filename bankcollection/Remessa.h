@@ -1,22 +1,33 @@
 #pragma once
 // Bank remittance files: the run's working state, the field pictures the
-// banks' record tables use (on top of RegistroFixo), the writers of each
-// bank and layout found by the account's match text, the check of a
-// finished file, and the file names.
+// banks' record tables use (on top of RegistroFixo), the records every bank
+// shares (the 400-column trailer, the 240-column trailers, the agency and
+// account), the writers of each bank and layout, the check of a finished
+// file, and the file names.
 //
-// A bank's writer is a matter of declaring records:
+// The driver (EscreverRegistros) numbers the records, keeps the totals and
+// counts them for the trailers; a bank's writer declares its own records:
 //
 //   class EscritorXyz : public EscritorRemessa {
-//       void Header(ContextoRemessa& c, LinhasRemessa& l) override {
-//           RegistroRemessa r(400, u"header"_qs);
-//           r.Fixo(1, u"01REMESSA"_qs).NumeroDeTexto(10, 4, c.conta.Agencia, u"agência"_qs) ...;
-//           l.append(r.Texto());
+//       void Header(ContextoRemessa& c, LinhasRemessa& l) override
+//       {
+//           RegistroRemessa r = Header400();
+//           r.NumeroDeTexto(27, 4, c.conta.Agencia, u"Agência da conta"_qs) ...
+//               .Numero(395, 6, 1);
+//           l << r.Texto();
 //       }
-//       ...
-//       RegraArquivo Regra() const override { return Regra400(); }
+//       void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& l) override
+//       {
+//           ... .Numero(395, 6, c.NumeroDetalhe + 1);   // the header is record 1
+//       }
+//       // Trailer: the plain 400-column one unless the bank's differs.
+//       RegraArquivo Regra(const ContextoRemessa&) const override { return Regra400({u"1"_qs}); }
 //   };
-//   // in EscritoresRemessa.cpp:
-//   RegistrarEscritor(u"XYZ"_qs, {}, receivables::JanelaCobranca::Receber, [] { return std::make_unique<EscritorXyz>(); });
+//   std::unique_ptr<EscritorRemessa> NovoEscritorXyz() { return std::make_unique<EscritorXyz>(); }
+//
+// and the bank's row in the bank table (Bancos.cpp) names NovoEscritorXyz
+// (declared below) for its windows and layouts, with its file name. Nothing
+// else is touched: the dialog, the driver and the file names read the table.
 //
 // A value that does not fit its field is refused (RegistroFixo::Erro), never
 // guessed; the driver lists every refusal and writes nothing.
@@ -56,19 +67,21 @@ struct ContextoRemessa {
     QTime agora;             // the run's time, for the headers that carry it
     ParametrosRemessa parametros;
     ContaCobranca conta;
-    QString textoBanco;      // TextoReconhecimentoBanco(conta.Descricao)
+    Banco bancoConta = Banco::Nenhum;   // ReconhecerBanco(conta.Descricao)
     EmpresaCobranca empresa;
     db::Database* banco = nullptr;   // counters are taken in the run's transaction
 
-    int ContadorRegistros = 0;
-    int NumeroDetalhe = 0;
-    int TotalRegistros = 0;
+    // Kept by the driver: the writers only read them.
+    int ContadorRegistros = 0;   // records of the titles so far (the extra ones included)
+    int NumeroDetalhe = 0;       // the current title's first record: 1 for the first title
+    int TotalRegistros = 0;      // for the trailer: ContadorRegistros + 2 (the 240-column batch's records)
+    Currency TotalValores;       // the titles' values
+    Currency TotalCentavos;      // the titles' values, each rounded to the cent
+    int titulos = 0;             // titles written so far
+
     qint64 SequenciaBB = 0;      // ECF.SequencialBB, read at the start, written back at the end
-    Currency TotalValores;
-    Currency TotalCentavos;
     qint64 SequenciaArquivo = 0;
     qint64 SequenciaBanco = 0;
-    int titulos = 0;             // titles written so far
 };
 
 // --- Field pictures ----------------------------------------------------------
@@ -173,7 +186,9 @@ public:
     virtual ~EscritorRemessa() = default;
     virtual void Header(ContextoRemessa& c, LinhasRemessa& linhas) = 0;
     virtual void Detalhe(ContextoRemessa& c, const TituloReceber& t, LinhasRemessa& linhas) = 0;
-    virtual void Trailer(ContextoRemessa& c, LinhasRemessa& linhas) = 0;
+    // The trailer of most 400-column layouts: "9", blanks and the count of
+    // records (TotalRegistros) at 395-400.
+    virtual void Trailer(ContextoRemessa& c, LinhasRemessa& linhas);
     // Records counted for a title beyond the first (the numbers of the next
     // title skip them). Receivables: one for an account whose own layout is
     // "CNAB240"; contracts: none. A bank with second records overrides it.
@@ -187,20 +202,115 @@ public:
 inline const QString MensagemErroCNAB240 = QStringLiteral(
     "Ocorreu um erro ao gerar o arquivo de cobrança CNAB240! Informe a mensagem de erro à Brivanta Sistemas: ");
 
-using FabricaEscritor = std::function<std::unique_ptr<EscritorRemessa>()>;
-
-// Declares the writer of a match text (TextoReconhecimentoBanco), a layout
-// chosen in the dialog (empty: any layout) and a window.
-void RegistrarEscritor(const QString& textoBanco, const QString& layout, JanelaCobranca janela, FabricaEscritor f);
-// The writer, or nullptr when none is declared.
-std::unique_ptr<EscritorRemessa> EscritorPara(const QString& textoBanco, const QString& layout, JanelaCobranca janela);
+// The writer of the bank for the dialog's layout in the window, or nullptr
+// when the bank takes no remittance there.
+std::unique_ptr<EscritorRemessa> EscritorPara(Banco banco, const QString& layout, JanelaCobranca janela);
 // Message of a refused account: "Remessa não disponível para " + description + " / " + layout.
 QString MensagemSemEscritor(const QString& descricao, const QString& layout);
 
+// The run's records: the header, each title's records (numbered from
+// NumeroDetalhe, its value added to both totals), the trailer with the
+// count. The refusals met, one line each naming the account, the title or
+// the trailer; the lines hold a whole file only when there is none.
+QStringList EscreverRegistros(ContextoRemessa& c, EscritorRemessa& escritor, const QList<TituloReceber>& titulos,
+                              LinhasRemessa& linhas);
+
+// --- Records every bank shares ------------------------------------------------
+
+// A 400-column header begun: `inicio` ("01REMESSA01COBRANCA") and blanks to
+// position 26.
+RegistroRemessa Header400(const QString& inicio = QStringLiteral("01REMESSA01COBRANCA"));
+
+// The rule of a 400-column file: one header, details beginning as
+// `detalhes`, a trailer, every record numbered at 395-400 and the trailer
+// counting them there.
+RegraArquivo Regra400(const QStringList& detalhes, const QString& header = QStringLiteral("01REMESSA01COBRANCA"),
+                      const QString& trailer = QStringLiteral("9"));
+
+// A second record of a title with the company's three messages, each
+// `largura` columns after `inicio`, numbered after the title's detail.
+RegistroRemessa MensagensEmpresa400(const ContextoRemessa& c, const TituloReceber& t, const QString& inicio, int largura);
+
+// The end of a 240-column batch header from 74: the company's name, its first
+// two messages, the remittance number ("00" + `numero`), the day, zeros.
+void FimHeaderLote240(RegistroRemessa& r, const ContextoRemessa& c, const QString& numero);
+// The batch trailer of a 240-column file of bank `banco` ("001") begun: the
+// batch's records (TotalRegistros) at 18-23; the bank's fields follow from 24.
+RegistroRemessa TrailerLote240(const ContextoRemessa& c, const QString& banco);
+// The file trailer of a 240-column file of one batch, counting every line of
+// the file at 24-29; 30-35 zeros (`contasZeradas`) or blanks.
+void TrailerArquivo240(const ContextoRemessa& c, const QString& banco, bool contasZeradas, LinhasRemessa& linhas);
+// Both trailers where the batch trailer holds one count (24-29) and one
+// total (30-46) and zeros up to 115.
+void Trailers240(const ContextoRemessa& c, const QString& banco, qint64 quantidade, Currency total, LinhasRemessa& linhas);
+
+// How a bank's records carry the account's agency and account number: the
+// agency part, fixed text, the account part, each part a number with its
+// check digit.
+struct FormaAgenciaConta {
+    enum class Digito {
+        Nenhum,     // the number alone
+        Junto,      // number and digit read as one ("1234" and "5": 12345)
+        Ultimo,     // the number's first characters, the digit's first character in the last column
+        Proprio,    // the digit in the part's last column, after the number
+    };
+    enum class Leitura {
+        Numero,          // a whole number, zero-padded; empty or with letters refused
+        NumeroOuZeros,   // the same, empty is zero
+        ComoGuardado,    // the text with exactly the columns
+    };
+    struct Parte {
+        int largura = 0;            // columns of the whole part
+        Digito digito = Digito::Nenhum;
+        Leitura leitura = Leitura::Numero;   // of the number (a digit of its own is as stored)
+        bool cortar = false;        // cut to the columns: the number, number and digit when Junto, the digit when Proprio
+        bool aparar = false;        // blanks around number and digit dropped
+        bool soDigitos = false;     // the number's punctuation dropped
+        bool digitoObrigatorio = false;   // an empty digit refused before anything is read
+    };
+    Parte agencia, conta;
+    QString entre;                 // fixed text between the two parts
+    QString antesDoDigito;         // fixed text between a number and its own digit
+    QString dica;                  // said after the refusal of an empty digit
+};
+// The usual arrangement of the 240-column files: agency (5) and its digit,
+// account (12) and its digit, the numbers without punctuation.
+FormaAgenciaConta FormaAgenciaConta240();
+// The agency and the account from `posicao` on.
+void AgenciaConta(RegistroRemessa& r, int posicao, const ContaCobranca& k, const FormaAgenciaConta& forma);
+
+// --- The writers of each bank (EscritoresRemessa*.cpp), named by the bank table
+
+std::unique_ptr<EscritorRemessa> NovoEscritorConciliadora();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR454();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCBR641();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasilCNAB400();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoDoBrasil240();
+std::unique_ptr<EscritorRemessa> NovoEscritorCaixa();
+std::unique_ptr<EscritorRemessa> NovoEscritorItau();
+std::unique_ptr<EscritorRemessa> NovoEscritorBradesco();
+std::unique_ptr<EscritorRemessa> NovoEscritorBradescoTele();
+std::unique_ptr<EscritorRemessa> NovoEscritorSantander();
+std::unique_ptr<EscritorRemessa> NovoEscritorBancoReal();
+std::unique_ptr<EscritorRemessa> NovoEscritorSicoob();
+std::unique_ptr<EscritorRemessa> NovoEscritorSicredi();
+std::unique_ptr<EscritorRemessa> NovoEscritorNordeste();
+std::unique_ptr<EscritorRemessa> NovoEscritorHSBC();
+std::unique_ptr<EscritorRemessa> NovoEscritorBicbanco();
+std::unique_ptr<EscritorRemessa> NovoEscritorDaycoval();
+std::unique_ptr<EscritorRemessa> NovoEscritorFibra();
+std::unique_ptr<EscritorRemessa> NovoEscritorSafra();
+std::unique_ptr<EscritorRemessa> NovoEscritorRural();
+std::unique_ptr<EscritorRemessa> NovoEscritorBBV();
+std::unique_ptr<EscritorRemessa> NovoEscritorBandeirantes();
+std::unique_ptr<EscritorRemessa> NovoEscritorUnibanco();
+std::unique_ptr<EscritorRemessa> NovoEscritorInter();
+
 // --- File names ---------------------------------------------------------------
 
-// The name of the run's file (no folder), by bank and window. Parts taken
-// from `Operacao` and `CC` keep letters and digits only.
+// The name of the run's file (no folder): the model the bank table gives
+// the bank's remittance (RemessaBanco::arquivo), or "Cob" (receivables) or
+// "Con" (contracts) + Operacao + ddMMyyyy + ".txt".
 QString NomeArquivoRemessa(const ContextoRemessa& c);
 // The file's path inside `pasta` (the name may hold no folder of its own).
 // Empty text and a message in *erro when the folder is missing.

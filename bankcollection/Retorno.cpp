@@ -23,21 +23,12 @@ namespace retorno {
 
 namespace {
 
-const QString kCaixaAcento = QStringLiteral("CAIXA ECONôMICA FEDERAL");
-const QString kCaixaSemAcento = QStringLiteral("CAIXA ECONOMICA FEDERAL");
-const QString kItau = QStringLiteral("BANCO ITAú S.A.");
-const QString kBradesco = QStringLiteral("BRADESCO");
-const QString kSantander = QStringLiteral("SANTANDER");
-const QString kNordeste = QStringLiteral("BANCO DO NORDESTE");
-const QString kBBV = QStringLiteral("BBV BANCO");
-const QString kBancoDoBrasil = QStringLiteral("BANCO DO BRASIL");
 const QString kAuditoriaRetorno = QStringLiteral("Cobrança automática");
 const QString kHistoricoAtualizacao = QStringLiteral("Atualização do título");
 const QString kResponsavelRetorno = QStringLiteral("AUTOMÁTICO");
 
-QString textoDaConta(const ContaCobranca& c) { return TextoReconhecimentoBanco(c.Descricao); }
-
-bool ehCaixa(const QString& texto) { return texto == kCaixaAcento || texto == kCaixaSemAcento; }
+// How the files of the account's bank are read.
+const ArquivoRetornoBanco& retornoDaConta(const ContaCobranca& c) { return DadosDoBanco(ReconhecerBanco(c.Descricao)).retorno; }
 
 // Characters `pos`..`pos + largura - 1` (1-based) of a line; a short line
 // (banks that cut trailing blanks) reads as padded with blanks.
@@ -121,34 +112,21 @@ QString DigitosNossoNumero(const QString& nossoNumero) { return digitosSemZeros(
 
 QString CodigoBancoRetorno(const ContaCobranca& conta)
 {
-    static const QHash<QString, QString> codigos = {
-        {kBancoDoBrasil, u"001"_qs},     {kCaixaAcento, u"104"_qs},          {kCaixaSemAcento, u"104"_qs},
-        {kBradesco, u"237"_qs},          {kItau, u"341"_qs},                 {kSantander, u"033"_qs},
-        {kNordeste, u"004"_qs},          {u"UNIBANCO"_qs, u"409"_qs},        {u"BANCO SAFRA S. A."_qs, u"422"_qs},
-        {u"BANCO BANDEIRANTES S/A"_qs, u"230"_qs}, {kBBV, u"641"_qs},        {u"HSBC"_qs, u"399"_qs},
-        {u"SICOOB"_qs, u"756"_qs},       {u"BANCO REAL"_qs, u"356"_qs},      {u"BANCO RURAL S. A."_qs, u"453"_qs},
-        {u"INTER"_qs, u"077"_qs},
-    };
-    const QString texto = textoDaConta(conta);
-    if (codigos.contains(texto)) return codigos.value(texto);
-    if (texto.contains(u"SICREDI"_qs)) return u"748"_qs;
-    return {};
+    const DadosBanco& d = DadosDoBanco(ReconhecerBanco(conta.Descricao));
+    return d.retorno.conhecido ? d.codigo : QString();
 }
 
 Familia FamiliaDaConta(const ContaCobranca& conta, JanelaCobranca janela)
 {
-    const QString texto = textoDaConta(conta);
+    const ArquivoRetornoBanco& r = retornoDaConta(conta);
+    if (r.leitura == ArquivoRetornoBanco::Leitura::CNAB240) return Familia::CNAB240;
     if (janela == JanelaCobranca::Contratos) {
-        // Every contract account reads CNAB 400 but Banco do Brasil and Caixa;
-        // a bank whose files we cannot recognise is not read at all.
-        if (texto == kBancoDoBrasil || texto == kCaixaAcento) return Familia::CNAB240;
-        return CodigoBancoRetorno(conta).isEmpty() ? Familia::Nenhuma : Familia::CNAB400;
+        // Every other contract account reads CNAB 400; a bank whose files
+        // we cannot recognise is not read at all.
+        return r.conhecido ? Familia::CNAB400 : Familia::Nenhuma;
     }
-    if (texto == kBancoDoBrasil || ehCaixa(texto)) return Familia::CNAB240;
     if (conta.LayoutCobranca.trimmed() == u"CNAB240") return Familia::CNAB240;
-    static const QStringList de400 = {u"BANCO BANDEIRANTES S/A"_qs, u"UNIBANCO"_qs, kBradesco, kBBV,
-                                      u"BANCO SAFRA S. A."_qs, kItau, kNordeste, kSantander};
-    return de400.contains(texto) ? Familia::CNAB400 : Familia::Nenhuma;
+    return r.leitura == ArquivoRetornoBanco::Leitura::CNAB400 ? Familia::CNAB400 : Familia::Nenhuma;
 }
 
 QList<LinhaArquivo> LinhasDoArquivo(const QByteArray& bytes)
@@ -172,13 +150,16 @@ bool ConfereCabecalho(const QList<LinhaArquivo>& linhas, const ContaCobranca& co
     if (linhas.isEmpty() || familia == Familia::Nenhuma) return false;
     const QString& h = linhas.first().texto;
     const QString codigo = CodigoBancoRetorno(conta);
-    const QString texto = textoDaConta(conta);
+    const ArquivoRetornoBanco& r = retornoDaConta(conta);
     if (familia == Familia::CNAB400) {
         if (!h.startsWith(u"02RETORNO"_qs) || codigo.isEmpty() || campoRetorno(h, 77, 3) != codigo) return false;
-        if (texto == kItau || texto == kSantander)
+        switch (r.cabecalho400) {
+        case ArquivoRetornoBanco::Cabecalho400::AgenciaConta:
             return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 27, 4))
                 && confereCampoCabecalho(conta.CC, campoRetorno(h, 31, 8));
-        if (texto == kBradesco) return confereCampoCabecalho(conta.Convenio, campoRetorno(h, 27, 20));
+        case ArquivoRetornoBanco::Cabecalho400::Convenio: return confereCampoCabecalho(conta.Convenio, campoRetorno(h, 27, 20));
+        case ArquivoRetornoBanco::Cabecalho400::Codigo: return true;
+        }
         return true;
     }
     // CNAB 240: the file header is record type "0" of batch "0000".
@@ -189,39 +170,29 @@ bool ConfereCabecalho(const QList<LinhaArquivo>& linhas, const ContaCobranca& co
             && confereCampoCabecalho(conta.CC, campoRetorno(h, 59, 13), true);
     }
     if (campoRetorno(h, 1, 3) != codigo) return false;
-    if (texto == kSantander) return true;
-    if (ehCaixa(texto))
+    switch (r.cabecalho240) {
+    case ArquivoRetornoBanco::Cabecalho240::Codigo: return true;
+    case ArquivoRetornoBanco::Cabecalho240::AgenciaConvenio:
         return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 53, 5))
             && confereCampoCabecalho(conta.Convenio, campoRetorno(h, 59, 6));
+    case ArquivoRetornoBanco::Cabecalho240::AgenciaConta: break;
+    }
     return confereCampoCabecalho(conta.Agencia, campoRetorno(h, 53, 5))
         && confereCampoCabecalho(conta.CC, campoRetorno(h, 59, 13));
 }
 
 namespace {
 
-struct Posicao {
-    int p = 0, l = 0;
-};
+using Posicao = ArquivoRetornoBanco::Campo;
 
-OcorrenciaRetorno lerRegistro400(const QString& l, const QString& texto, JanelaCobranca janela, const QDate& hoje)
+OcorrenciaRetorno lerRegistro400(const QString& l, const ArquivoRetornoBanco& r, JanelaCobranca janela, const QDate& hoje)
 {
     const bool contrato = janela == JanelaCobranca::Contratos;
     OcorrenciaRetorno o;
-    Posicao nn{63, 13}, doc{117, 10};
-    if (contrato) {
-        doc = {38, 25};
-        if (texto == kBBV) nn = {68, 15};
-        else if (texto == kBradesco) nn = {71, 12};
-        else if (texto == kItau) nn = {63, 8};
-    } else {
-        if (texto == kItau || texto == kSantander || texto == kNordeste) {
-            nn = {63, 8};
-            doc = {38, 25};
-        } else if (texto == kBradesco) nn = {71, 12};
-        else if (texto == kBBV) nn = {68, 15};
-    }
-    o.nossoNumero = textoRetorno(l, nn.p, nn.l);
-    o.documento = textoRetorno(l, doc.p, doc.l);
+    const Posicao nn = contrato ? r.nossoNumero400Contratos : r.nossoNumero400;
+    const Posicao doc = contrato ? Posicao{38, 25} : r.documento400;
+    o.nossoNumero = textoRetorno(l, nn.posicao, nn.largura);
+    o.documento = textoRetorno(l, doc.posicao, doc.largura);
     o.codigo = campoRetorno(l, 109, 2);
     o.vencimento = dataRetorno(l, 147, 6, hoje);
     if (contrato) {
@@ -229,7 +200,7 @@ OcorrenciaRetorno lerRegistro400(const QString& l, const QString& texto, JanelaC
     } else {
         o.credito = dataRetorno(l, 296, 6, hoje);
         // Itaú pays on the credit date; Bradesco writes its payment date there too.
-        o.pagamento = (texto == kItau || texto == kBradesco) ? o.credito : dataRetorno(l, 111, 6, hoje);
+        o.pagamento = r.pagamentoNoCredito400 ? o.credito : dataRetorno(l, 111, 6, hoje);
     }
     const std::optional<Currency> nominal = centavosRetorno(l, 153, 13, contrato);
     const std::optional<Currency> pago = centavosRetorno(l, 254, 13, contrato);
@@ -239,26 +210,15 @@ OcorrenciaRetorno lerRegistro400(const QString& l, const QString& texto, JanelaC
     return o;
 }
 
-void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const QString& texto, JanelaCobranca janela)
+void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const ArquivoRetornoBanco& r, JanelaCobranca janela)
 {
-    Posicao nn{45, 13}, doc{59, 15};
-    int venc = 74, valor = 82;
-    if (janela == JanelaCobranca::Receber) {
-        if (texto == kSantander) {
-            nn = {41, 13};
-            doc = {55, 15};
-            venc = 70;
-            valor = 78;
-        } else if (texto == u"SICOOB") nn = {38, 10};
-        else if (texto.contains(u"SICREDI"_qs)) nn = {38, 20};
-        else if (texto == kItau) nn = {41, 8};
-    }
-    o.nossoNumero = textoRetorno(t, nn.p, nn.l);
-    if (janela == JanelaCobranca::Receber ? ehCaixa(texto) : texto == kCaixaAcento)
-        o.nossoNumero = QStringLiteral("14000") + o.nossoNumero;
-    o.documento = textoRetorno(t, doc.p, doc.l);
-    o.vencimento = dataRetorno(t, venc, 8, QDate());
-    const std::optional<Currency> nominal = centavosRetorno(t, valor, 15, false);
+    // The contract window reads every bank at the usual positions.
+    const ArquivoRetornoBanco usual;
+    const ArquivoRetornoBanco& p = janela == JanelaCobranca::Receber ? r : usual;
+    o.nossoNumero = r.prefixoNossoNumero240 + textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
+    o.documento = textoRetorno(t, p.documentoT.posicao, p.documentoT.largura);
+    o.vencimento = dataRetorno(t, p.vencimentoT, 8, QDate());
+    const std::optional<Currency> nominal = centavosRetorno(t, p.valorT, 15, false);
     o.invalido = !nominal;
     o.valorNominal = nominal.value_or(Currency());
 }
@@ -270,12 +230,12 @@ QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const
 {
     QList<OcorrenciaRetorno> r;
     if (linhas.isEmpty()) return r;
-    const QString texto = textoDaConta(conta);
+    const ArquivoRetornoBanco& banco = retornoDaConta(conta);
     if (familia == Familia::CNAB400) {
         for (int i = 1; i < linhas.size(); ++i) {
             const QString& l = linhas[i].texto;
             if (l.startsWith(u'9') || l.startsWith(u"02RETORNO"_qs)) continue;
-            OcorrenciaRetorno o = lerRegistro400(l, texto, janela, hoje);
+            OcorrenciaRetorno o = lerRegistro400(l, banco, janela, hoje);
             o.linha = linhas[i].numero;
             o.numeroTitulo = numeroDoDocumento(o.documento);
             r << o;
@@ -288,7 +248,7 @@ QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const
         if (campoRetorno(t, 14, 1) != u"T") continue;
         OcorrenciaRetorno o;
         o.linha = linhas[i].numero;
-        lerSegmentoT(o, t, texto, janela);
+        lerSegmentoT(o, t, banco, janela);
         o.numeroTitulo = numeroDoDocumento(o.documento);
         if (i + 1 < linhas.size() && campoRetorno(linhas[i + 1].texto, 14, 1) == u"U") {
             const QString& u = linhas[++i].texto;
@@ -537,12 +497,12 @@ QHash<QString, QString> lerDescricoesOcorrencias(db::Database& banco, const QStr
 
 // Digits and the separators a bank's number is written with, within the
 // column; Bradesco's check digit may be "P".
-bool nossoNumeroGravavel(const QString& nn, bool bradesco)
+bool nossoNumeroGravavel(const QString& nn, bool comP)
 {
     if (nn.isEmpty() || nn.size() > 20 || DigitosNossoNumero(nn).isEmpty()) return false;
     for (int i = 0; i < nn.size(); ++i) {
         const QChar ch = nn[i];
-        if (bradesco && i == nn.size() - 1 && ch == u'P') continue;
+        if (comP && i == nn.size() - 1 && ch == u'P') continue;
         if (!(ch >= u'0' && ch <= u'9') && ch != u'-' && ch != u'.' && ch != u'/' && ch != u' ') return false;
     }
     return true;
@@ -566,7 +526,8 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
     const bool de240 = c.familia == Familia::CNAB240;
     const QHash<QString, QString> descricoes =
         (de240 && !contrato) ? lerDescricoesOcorrencias(banco, c.conta.Operacao) : QHash<QString, QString>();
-    const bool hsbc = textoDaConta(c.conta) == u"HSBC";
+    const ArquivoRetornoBanco& bancoConta = retornoDaConta(c.conta);
+    const bool hsbc = bancoConta.baixasHSBC;
     const bool podeDiminuir = direitos::Tem(Direito::ExcluirContratos);
 
     for (const OcorrenciaRetorno& o : registros) {
@@ -602,7 +563,7 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
                 listar({});
                 break;
             }
-            if (classe == Classe::Entrada && !nossoNumeroGravavel(o.nossoNumero, textoDaConta(c.conta) == kBradesco)) {
+            if (classe == Classe::Entrada && !nossoNumeroGravavel(o.nossoNumero, bancoConta.nossoNumeroComP)) {
                 listar(NotaNossoNumeroInvalido);
                 break;
             }
@@ -793,8 +754,7 @@ QString NomeLista(const QString& operacao, const QDate& hoje)
 
 QByteArray TextoLista(const ContextoRetorno& c, const PlanoRetorno& plano)
 {
-    const QString texto = textoDaConta(c.conta);
-    const bool larga = c.janela == JanelaCobranca::Contratos ? texto == kCaixaAcento : ehCaixa(texto);
+    const bool larga = retornoDaConta(c.conta).listaLarga;
     QStringList l;
     l << (larga ? QStringLiteral("Vencimento Documento  NumeroBanco       Recebimento       Valor   Recebido Operação")
                 : QStringLiteral("Vencimento Documento  NumeroBanco  Recebimento       Valor   Recebido Operação"));

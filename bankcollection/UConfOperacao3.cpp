@@ -78,14 +78,13 @@ TFConfOperacao3::TFConfOperacao3(db::Database& banco, receivables::JanelaCobranc
 void TFConfOperacao3::CBOperacaoChange()
 {
     const QString item = CBOperacao->currentText();
-    const QString banco = TextoReconhecimentoBanco(item.mid(5));
-    const bool caixa = banco == u"CAIXA ECONôMICA FEDERAL";
-    const bool comVariacao = banco == u"BANCO DO BRASIL" || banco == u"BBV BANCO" || caixa;
+    const DialogoRemessaBanco campos = DadosDoBanco(ReconhecerBanco(item.mid(5))).dialogo;
+    const bool comVariacao = campos.variacao;
     LVariacao->setVisible(comVariacao);
     EVariacao->setVisible(comVariacao);
-    EVariacao->setEnabled(!caixa);
-    LTipo->setVisible(comVariacao && banco != u"BBV BANCO");
-    CBTipo->setVisible(comVariacao && banco != u"BBV BANCO");
+    EVariacao->setEnabled(!campos.variacaoFixa);
+    LTipo->setVisible(campos.tipo);
+    CBTipo->setVisible(campos.tipo);
     const int topo = comVariacao ? 105 : 64;
     BBOK->setGeometry(212, topo, 94, 28);
     BBCancelar->setGeometry(314, topo, 94, 28);

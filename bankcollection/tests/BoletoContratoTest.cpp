@@ -212,7 +212,7 @@ TEST(BoletoContrato, TextoPreImpressoPorBanco)
         const QByteArray obtido = fixturacobranca::Impresso([&](ImpressaoTexto& s) {
             s.CondensadoDesliga();
             s.LinhaEmBranco();
-            BoletoTextoTitulos(s, TextoReconhecimentoBanco(QString::fromUtf8(k.banco)), fixturacobranca::Empresa(), bt,
+            BoletoTextoTitulos(s, ReconhecerBanco(QString::fromUtf8(k.banco)), fixturacobranca::Empresa(), bt,
                                QDate(2024, 4, 2));
         });
         const QByteArray esperado = fixturacobranca::Esperado(k.arquivo);

@@ -12,7 +12,7 @@ TEST(ContaCobranca, ReconhecimentoDoBanco)
 {
     const struct { const char* descricao; Banco banco; } casos[] = {
         {"Bradesco", Banco::Bradesco},
-        {"BRADESCO(TELE)", Banco::Nenhum},          // a name of the remittance writers only
+        {"BRADESCO(TELE)", Banco::BradescoTele},
         {"Banco Itaú S.A.", Banco::Itau},
         {"BANCO ITAú S.A.", Banco::Itau},
         // The name as a clerk types it: accents, case and "S.A." aside.
@@ -41,14 +41,14 @@ TEST(ContaCobranca, ReconhecimentoDoBanco)
         {"Santander", Banco::Santander},
         {"Sicredi", Banco::Sicredi},
         {"Cooperativa SICREDI Vale", Banco::Sicredi},  // containment
-        {"Banco Safra S. A.", Banco::Nenhum},          // pre-printed slips only
+        {"Banco Safra S. A.", Banco::Safra},
         {"Caixa", Banco::Nenhum},                    // the cash drawer is no bank
         {"Banco Rural SA", Banco::Rural},
         {"748 Cooperativa", Banco::Sicredi},
         {"", Banco::Nenhum},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ReconhecerBancoBoleto(QString::fromUtf8(c.descricao)), c.banco) << c.descricao;
+        EXPECT_EQ(ReconhecerBanco(QString::fromUtf8(c.descricao)), c.banco) << c.descricao;
     EXPECT_EQ(TextoReconhecimentoBanco(u"Banco Itaú S.A."_qs), u"BANCO ITAú S.A."_qs);
     EXPECT_EQ(TextoReconhecimentoBanco(u"Caixa Econômica Federal"_qs), u"CAIXA ECONôMICA FEDERAL"_qs);
 }

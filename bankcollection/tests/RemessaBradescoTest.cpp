@@ -153,7 +153,7 @@ TYPED_TEST(RemessaBradesco, CopiaDosContratosNumeraPeloContadorDeCadaTexto)
         c.parametros.Convenio = QStringLiteral("4321");
         c.conta.SequencialCNAB = 99;
         LinhasRemessa l;
-        db::inTransaction(this->d, [&] { EscritorPara(QString::fromLatin1(k.texto), QStringLiteral("CNAB400"), c.janela)->Header(c, l); });
+        db::inTransaction(this->d, [&] { EscritorPara(ReconhecerBanco(QString::fromLatin1(k.texto)), QStringLiteral("CNAB400"), c.janela)->Header(c, l); });
         ASSERT_EQ(l.size(), 1) << k.texto;
         EXPECT_EQ(l[0].mid(26, 20), u"00000000000000004321") << k.texto;
         EXPECT_EQ(l[0].mid(110, 7), QString::fromLatin1(k.numero)) << k.texto;
@@ -190,7 +190,7 @@ QString detalheBradesco(ContextoRemessa c, const TituloReceber& t, const QSet<in
     for (int n : chaves) perfil::Marcar(n);
     LinhasRemessa l;
     try {
-        EscritorPara(QStringLiteral("BRADESCO"), QStringLiteral("CNAB400"), c.janela)->Detalhe(c, t, l);
+        EscritorPara(ReconhecerBanco(QStringLiteral("BRADESCO")), QStringLiteral("CNAB400"), c.janela)->Detalhe(c, t, l);
     } catch (const RegistroFixo::Erro& e) {
         perfil::Iniciar(0);
         return QStringLiteral("ERRO ") + e.mensagem();
@@ -301,7 +301,7 @@ TEST(RemessaBradescoDetalhe, ValoresQueNaoCabemSaoRecusados)
 TEST(RemessaBradescoDetalhe, ArquivosDeOutrosSistemasPassamNaConferencia)
 {
     ContextoRemessa c = contextoBradesco(JanelaCobranca::Receber);
-    RegraArquivo regra = EscritorPara(QStringLiteral("BRADESCO"), QStringLiteral("CNAB400"), c.janela)->Regra(c);
+    RegraArquivo regra = EscritorPara(ReconhecerBanco(QStringLiteral("BRADESCO")), QStringLiteral("CNAB400"), c.janela)->Regra(c);
     EXPECT_EQ(ValidarArquivo(dadoRemessaBradesco("remessa-bradesco-cnab400.rem"), regra, true), QStringList());
     // The other one sends a message record ("2") after each detail.
     regra.detalhes << QStringLiteral("2");

@@ -147,23 +147,13 @@ protected:
         c.parametros.Layout = QString::fromLatin1(layout);
         c.empresa = LerEmpresaCobranca(this->d);
         QList<TituloReceber> titulos = LerTitulosReceber(this->d, QStringLiteral("c.Portador = ? ORDER BY c.Vencimento"), {c.conta.Operacao});
-        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromUtf8(textoBanco), c.parametros.Layout, c.janela);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QString::fromUtf8(textoBanco)), c.parametros.Layout, c.janela);
         EXPECT_TRUE(e);
         if (!e) return {};
         LinhasRemessa l;
-        db::inTransaction(this->d, [&] {
-            e->Header(c, l);
-            qint64 chave = 501;
-            for (TituloReceber& t : titulos) {
-                t.Chave2 = chave++;
-                c.ContadorRegistros += 1;
-                c.NumeroDetalhe = c.ContadorRegistros;
-                e->Detalhe(c, t, l);
-                c.ContadorRegistros += e->RegistrosExtras(c, t);
-            }
-            c.TotalRegistros = c.ContadorRegistros + 2;
-            e->Trailer(c, l);
-        });
+        qint64 chave = 501;
+        for (TituloReceber& t : titulos) t.Chave2 = chave++;
+        db::inTransaction(this->d, [&] { EXPECT_EQ(EscreverRegistros(c, *e, titulos, l), QStringList()); });
         EXPECT_EQ(ValidarArquivo(l, e->Regra(c)), QStringList());
         QByteArray bytes;
         for (const QString& r : l) bytes += r.toLatin1() + "\r\n";
@@ -390,7 +380,7 @@ TEST(Remessa240Conferencia, TrailerDeArquivoContaAsLinhasEmTodoEscritor)
         c.janela = k.janela;
         c.parametros.Layout = QString::fromLatin1(k.layout);
         c.conta.LayoutCobranca = QString::fromLatin1(k.layoutConta);
-        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromUtf8(k.banco), c.parametros.Layout, k.janela);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QString::fromUtf8(k.banco)), c.parametros.Layout, k.janela);
         ASSERT_TRUE(e) << k.arquivo;
         const RegraArquivo regra = e->Regra(c);
         QStringList l = QString::fromLatin1(dado240(k.arquivo)).split(QStringLiteral("\r\n"));
@@ -417,7 +407,7 @@ TEST(Remessa240Conferencia, ArquivosDeOutrosSistemasPassam)
     };
     for (const auto& caso : casos) {
         ContextoRemessa c;
-        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromLatin1(caso.banco), QString::fromLatin1(caso.layout), JanelaCobranca::Receber);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QString::fromLatin1(caso.banco)), QString::fromLatin1(caso.layout), JanelaCobranca::Receber);
         ASSERT_TRUE(e) << caso.banco;
         EXPECT_EQ(ValidarArquivo(dado240(caso.arquivo), e->Regra(c), true), QStringList()) << caso.arquivo;
     }

@@ -23,7 +23,7 @@ ContextoRemessa contextoItau(JanelaCobranca janela)
     ContextoRemessa c;
     c.janela = janela;
     c.hoje = QDate(2026, 12, 14);
-    c.textoBanco = kItau;
+    c.bancoConta = Banco::Itau;
     c.parametros.Operacao = QStringLiteral("03");
     c.parametros.Layout = QStringLiteral("CNAB400");
     c.conta.Operacao = QStringLiteral("03");
@@ -103,19 +103,11 @@ QList<TituloReceber> titulosItau()
 // plus the records the writer declares beyond the first.
 QByteArray gerarItau(ContextoRemessa& c, const QList<TituloReceber>& titulos)
 {
-    auto escritor = EscritorPara(kItau, c.parametros.Layout, c.janela);
+    auto escritor = EscritorPara(ReconhecerBanco(kItau), c.parametros.Layout, c.janela);
     if (!escritor) return "sem escritor";
     LinhasRemessa l;
-    escritor->Header(c, l);
-    c.ContadorRegistros = 0;
-    for (const TituloReceber& t : titulos) {
-        c.ContadorRegistros += 1;
-        c.NumeroDetalhe = c.ContadorRegistros;
-        escritor->Detalhe(c, t, l);
-        c.ContadorRegistros += escritor->RegistrosExtras(c, t);
-    }
-    c.TotalRegistros = c.ContadorRegistros + 2;
-    escritor->Trailer(c, l);
+    const QStringList recusas = EscreverRegistros(c, *escritor, titulos, l);
+    if (!recusas.isEmpty()) throw RegistroFixo::Erro(recusas.join(u'\n'));
     const QStringList problemas = ValidarArquivo(l, escritor->Regra(c));
     if (!problemas.isEmpty()) return ("conferência: " + problemas.join(u'|')).toUtf8();
     return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
@@ -204,7 +196,7 @@ TEST(RemessaItau, Cnab240TrailerDeArquivoContaAsLinhasDoArquivo)
         // The same file with the trailer counting the batch only.
         QByteArray errado = arquivo;
         errado.replace(arquivo.size() - 2 - 240 + 17, 18, "000001000000" + QByteArray::number(2 * k.titulos + 2).rightJustified(6, '0'));
-        const RegraArquivo regra = EscritorPara(kItau, c.parametros.Layout, c.janela)->Regra(c);
+        const RegraArquivo regra = EscritorPara(ReconhecerBanco(kItau), c.parametros.Layout, c.janela)->Regra(c);
         EXPECT_EQ(ValidarArquivo(arquivo, regra), QStringList()) << k.titulos;
         EXPECT_FALSE(ValidarArquivo(errado, regra).isEmpty()) << k.titulos;
     }
@@ -247,12 +239,12 @@ TEST(RemessaItau, ArquivosDeOutrosSistemasPassamNaConferencia)
     // record; the other has the fine record after each detail. Both end
     // their records with LF only.
     const ContextoRemessa c = contextoItau(JanelaCobranca::Receber);
-    const RegraArquivo regra = EscritorPara(kItau, QStringLiteral("CNAB400"), c.janela)->Regra(c);
+    const RegraArquivo regra = EscritorPara(ReconhecerBanco(kItau), QStringLiteral("CNAB400"), c.janela)->Regra(c);
     EXPECT_EQ(ValidarArquivo(dadoRemessaItau("remessa-itau-cnab400.rem"), regra, true), QStringList());
     EXPECT_EQ(ValidarArquivo(dadoRemessaItau("RemessaItau400Valido.rem"), regra, true), QStringList());
     ContextoRemessa c240 = contextoItau(JanelaCobranca::Receber);
     c240.conta.LayoutCobranca = QStringLiteral("CNAB240");
-    const RegraArquivo regra240 = EscritorPara(kItau, QStringLiteral("CNAB400"), c240.janela)->Regra(c240);
+    const RegraArquivo regra240 = EscritorPara(ReconhecerBanco(kItau), QStringLiteral("CNAB400"), c240.janela)->Regra(c240);
     EXPECT_EQ(regra240.comprimento, 240);
     EXPECT_EQ(ValidarArquivo(dadoRemessaItau("RemessaItau240Valido.rem"), regra240, true), QStringList());
 }

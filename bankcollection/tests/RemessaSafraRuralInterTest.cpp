@@ -253,13 +253,13 @@ TYPED_TEST(RemessaSeisBancos, InterNaJanelaDeContratos)
 {
     // The other five banks have no contract records: such a run is refused.
     for (const char* banco : {"BANCO SAFRA S. A.", "BANCO RURAL S. A.", "BBV BANCO", "BANCO BANDEIRANTES S/A", "UNIBANCO"})
-        EXPECT_FALSE(EscritorPara(QString::fromLatin1(banco), QStringLiteral("CNAB400"), JanelaCobranca::Contratos)) << banco;
+        EXPECT_FALSE(EscritorPara(ReconhecerBanco(QString::fromLatin1(banco)), QStringLiteral("CNAB400"), JanelaCobranca::Contratos)) << banco;
     this->exec(QStringLiteral("UPDATE ECF SET SeqArquivoBBV = 41"));
     ContextoRemessa c;
     c.janela = JanelaCobranca::Contratos;
     c.hoje = QDate(2026, 12, 14);
     c.banco = &this->d;
-    c.textoBanco = QStringLiteral("INTER");
+    c.bancoConta = Banco::Inter;
     QString erro;
     c.conta = *LerContaCobranca(this->d.connection(), QStringLiteral("25"), &erro);
     c.empresa = LerEmpresaCobranca(this->d);
@@ -279,20 +279,10 @@ TYPED_TEST(RemessaSeisBancos, InterNaJanelaDeContratos)
     }
     titulos[1].Endereco = QStringLiteral("RUA A, 10");
     titulos[1].Cidade = QStringLiteral("SÃO PAULO");
-    std::unique_ptr<EscritorRemessa> e = EscritorPara(c.textoBanco, QStringLiteral("CNAB400"), c.janela);
+    std::unique_ptr<EscritorRemessa> e = EscritorPara(c.bancoConta, QStringLiteral("CNAB400"), c.janela);
     ASSERT_TRUE(e);
     LinhasRemessa l;
-    db::inTransaction(this->d, [&] {
-        e->Header(c, l);
-        for (const TituloReceber& t : titulos) {
-            c.ContadorRegistros += 1;
-            c.NumeroDetalhe = c.ContadorRegistros;
-            e->Detalhe(c, t, l);
-            c.ContadorRegistros += e->RegistrosExtras(c, t);
-        }
-        c.TotalRegistros = c.ContadorRegistros + 2;
-        e->Trailer(c, l);
-    });
+    db::inTransaction(this->d, [&] { EXPECT_EQ(EscreverRegistros(c, *e, titulos, l), QStringList()); });
     EXPECT_EQ(NomeArquivoRemessa(c), u"CI400_001_0000042.rem");
     EXPECT_EQ(this->seqBBV(), 42);
     EXPECT_EQ(ValidarArquivo(l, e->Regra(c)), QStringList());
@@ -329,7 +319,7 @@ QString registroSeisBancos(const char* banco, ContextoRemessa c, const TituloRec
 {
     LinhasRemessa l;
     try {
-        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromLatin1(banco), QStringLiteral("CNAB400"), c.janela);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QString::fromLatin1(banco)), QStringLiteral("CNAB400"), c.janela);
         if (header) e->Header(c, l);
         else e->Detalhe(c, t, l);
     } catch (const RegistroFixo::Erro& e) {

@@ -63,20 +63,11 @@ ContaCobranca contaRealTeste()
 // does it.
 LinhasRemessa escreverSantReal(ContextoRemessa& c, const QList<TituloReceber>& titulos)
 {
-    std::unique_ptr<EscritorRemessa> e = EscritorPara(c.textoBanco, c.parametros.Layout, c.janela);
+    std::unique_ptr<EscritorRemessa> e = EscritorPara(c.bancoConta, c.parametros.Layout, c.janela);
     if (!e) throw std::runtime_error("sem escritor");
     LinhasRemessa l;
-    e->Header(c, l);
-    c.TotalValores = Currency();
-    c.ContadorRegistros = 0;
-    for (const TituloReceber& t : titulos) {
-        c.ContadorRegistros += 1;
-        c.NumeroDetalhe = c.ContadorRegistros;
-        e->Detalhe(c, t, l);
-        c.ContadorRegistros += e->RegistrosExtras(c, t);
-    }
-    c.TotalRegistros = c.ContadorRegistros + 2;
-    e->Trailer(c, l);
+    const QStringList recusas = EscreverRegistros(c, *e, titulos, l);
+    if (!recusas.isEmpty()) throw RegistroFixo::Erro(recusas.join(u'\n'));
     const QStringList problemas = ValidarArquivo(l, e->Regra(c));
     if (!problemas.isEmpty()) throw std::runtime_error(problemas.join(u'\n').toStdString());
     return l;
@@ -88,7 +79,7 @@ ContextoRemessa contextoSantReal(const ContaCobranca& k, JanelaCobranca j)
     c.janela = j;
     c.hoje = QDate(2026, 12, 14);
     c.conta = k;
-    c.textoBanco = TextoReconhecimentoBanco(k.Descricao);
+    c.bancoConta = ReconhecerBanco(k.Descricao);
     c.parametros.Operacao = k.Operacao;
     c.parametros.Carteira = k.Carteira;
     c.parametros.Layout = QStringLiteral("CNAB400");
@@ -252,7 +243,7 @@ TEST(RemessaSantanderReal, ValoresQueNaoCabemSaoRecusados)
         ContextoRemessa c = contextoSantReal(caso.conta, JanelaCobranca::Receber);
         TituloReceber t = tituloSantReal(41, 100000, 2, QStringLiteral("J"), QStringLiteral("12.345.678/0001-90"));
         caso.ajuste(c, t);
-        std::unique_ptr<EscritorRemessa> e = EscritorPara(c.textoBanco, {}, c.janela);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(c.bancoConta, {}, c.janela);
         ASSERT_TRUE(e) << caso.nome;
         LinhasRemessa l;
         c.NumeroDetalhe = 1;

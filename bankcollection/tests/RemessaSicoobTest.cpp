@@ -173,7 +173,7 @@ TEST(RemessaConferenciaSantanderSicoob, ArquivosDeOutrosSistemasPassam)
     };
     for (const auto& caso : casos) {
         ContextoRemessa c;
-        std::unique_ptr<EscritorRemessa> e = EscritorPara(QString::fromLatin1(caso.banco), {}, JanelaCobranca::Receber);
+        std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QString::fromLatin1(caso.banco)), {}, JanelaCobranca::Receber);
         ASSERT_TRUE(e) << caso.banco;
         const QByteArray bytes = dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/remessa/") + QString::fromLatin1(caso.arquivo));
         EXPECT_EQ(ValidarArquivo(bytes, e->Regra(c), true), QStringList()) << caso.arquivo;

@@ -200,8 +200,8 @@ TYPED_TEST(RemessaCincoBancos, RecusasNaoGravamNemAvancam)
         {"empresa sem CNPJ", "13", "UPDATE Cad_Empresa SET CGC = 'isento'", "UPDATE Cad_Empresa SET CGC = '98.765.432/0001-10'", "CNPJ da empresa"},
         {"multa com três casas no Sicredi", "10", "UPDATE Cad_Empresa SET PercentualMulta = 2.125",
          "UPDATE Cad_Empresa SET PercentualMulta = 2", "duas casas decimais"},
-        {"Sicredi com mais palavras", "10", "UPDATE Operacoes SET Descricao = 'Sicredi Cooperativa' WHERE Operacao = '10'",
-         "UPDATE Operacoes SET Descricao = 'Sicredi' WHERE Operacao = '10'", "Remessa não disponível para Sicredi Cooperativa"},
+        {"banco sem remessa", "10", "UPDATE Operacoes SET Descricao = 'Banco Qualquer' WHERE Operacao = '10'",
+         "UPDATE Operacoes SET Descricao = 'Sicredi' WHERE Operacao = '10'", "Remessa não disponível para Banco Qualquer"},
         {"Daycoval sem código", "14", "", "", "CodigoEmpresaDaycoval"},
     };
     for (const auto& k : casos) {
@@ -228,23 +228,13 @@ TYPED_TEST(RemessaCincoBancos, CopiaDosContratosDoNordeste)
     c.conta = *LerContaCobranca(this->d.connection(), QStringLiteral("11"), &erro);
     c.empresa = LerEmpresaCobranca(this->d);
     QList<TituloReceber> titulos = LerTitulosReceber(this->d, QStringLiteral("c.Portador = ? ORDER BY c.Vencimento"), {QStringLiteral("11")});
-    std::unique_ptr<EscritorRemessa> e = EscritorPara(QStringLiteral("BANCO DO NORDESTE"), QStringLiteral("CBR454"), c.janela);
+    std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QStringLiteral("BANCO DO NORDESTE")), QStringLiteral("CBR454"), c.janela);
     ASSERT_TRUE(e);
-    EXPECT_FALSE(EscritorPara(QStringLiteral("HSBC"), QStringLiteral("CBR454"), c.janela));
+    EXPECT_FALSE(EscritorPara(ReconhecerBanco(QStringLiteral("HSBC")), QStringLiteral("CBR454"), c.janela));
     LinhasRemessa l;
-    db::inTransaction(this->d, [&] {
-        e->Header(c, l);
-        qint64 chave = 501;
-        for (TituloReceber& t : titulos) {
-            t.Chave2 = chave++;
-            c.ContadorRegistros += 1;
-            c.NumeroDetalhe = c.ContadorRegistros;
-            e->Detalhe(c, t, l);
-            c.ContadorRegistros += e->RegistrosExtras(c, t);
-        }
-        c.TotalRegistros = c.ContadorRegistros + 2;
-        e->Trailer(c, l);
-    });
+    qint64 chave = 501;
+    for (TituloReceber& t : titulos) t.Chave2 = chave++;
+    db::inTransaction(this->d, [&] { EXPECT_EQ(EscreverRegistros(c, *e, titulos, l), QStringList()); });
     EXPECT_EQ(ValidarArquivo(l, e->Regra(c)), QStringList());
     QByteArray obtido;
     for (const QString& r : l) obtido += r.toLatin1() + "\r\n";
@@ -260,7 +250,7 @@ QString detalheFamilia(const char* banco, ContextoRemessa c, const TituloReceber
 {
     LinhasRemessa l;
     try {
-        EscritorPara(QString::fromLatin1(banco), QStringLiteral("CBR454"), c.janela)->Detalhe(c, t, l);
+        EscritorPara(ReconhecerBanco(QString::fromLatin1(banco)), QStringLiteral("CBR454"), c.janela)->Detalhe(c, t, l);
     } catch (const RegistroFixo::Erro& e) {
         return QStringLiteral("ERRO ") + e.mensagem();
     }
@@ -351,7 +341,7 @@ TEST(RemessaCincoBancosDetalhe, SicrediMultaCartorioEPagador)
 TEST(RemessaCincoBancosConferencia, ArquivoDeOutroSistemaPassa)
 {
     ContextoRemessa c;
-    std::unique_ptr<EscritorRemessa> e = EscritorPara(QStringLiteral("BANCO DO NORDESTE"), {}, JanelaCobranca::Receber);
+    std::unique_ptr<EscritorRemessa> e = EscritorPara(ReconhecerBanco(QStringLiteral("BANCO DO NORDESTE")), {}, JanelaCobranca::Receber);
     ASSERT_TRUE(e);
     EXPECT_EQ(ValidarArquivo(dado400(QStringLiteral("remessa-banco-nordeste-cnab400.rem")), e->Regra(c), true), QStringList());
 }

@@ -163,7 +163,7 @@ TEST(RemessaArquivo, NomesPorBancoEJanela)
         {"UNIBANCO", "", JanelaCobranca::Receber, QDate(2026, 12, 14), 0, "Uni14121.rem"},
     };
     for (const auto& k : casos) {
-        c.textoBanco = QString::fromUtf8(k.banco);
+        c.bancoConta = ReconhecerBanco(QString::fromUtf8(k.banco));
         c.parametros.Layout = QString::fromLatin1(k.layout);
         c.janela = k.j;
         c.hoje = k.hoje;
@@ -191,7 +191,7 @@ TEST(RemessaArquivo, ContasSemEscritorSaoRecusadas)
         {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Contratos, true},
         {"BANCO DO BRASIL", "CNAB240", JanelaCobranca::Receber, true},
         {"CAIXA ECONOMICA FEDERAL", "CBR454", JanelaCobranca::Receber, true},
-        {"CAIXA ECONOMICA FEDERAL", "SIGCB", JanelaCobranca::Contratos, false},
+        {"CAIXA ECONOMICA FEDERAL", "SIGCB", JanelaCobranca::Contratos, true},   // every spelling of the bank
         {"CAIXA ECONôMICA FEDERAL", "SICOB", JanelaCobranca::Contratos, true},
         {"INTER", "CBR454", JanelaCobranca::Receber, false},
         {"CONCILIADORA", "CBR454", JanelaCobranca::Receber, true},
@@ -199,7 +199,7 @@ TEST(RemessaArquivo, ContasSemEscritorSaoRecusadas)
         {"BANCO QUALQUER", "CBR454", JanelaCobranca::Receber, false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(EscritorPara(QString::fromUtf8(c.banco), QString::fromLatin1(c.layout), c.j) != nullptr, c.tem)
+        EXPECT_EQ(EscritorPara(ReconhecerBanco(QString::fromUtf8(c.banco)), QString::fromLatin1(c.layout), c.j) != nullptr, c.tem)
             << c.banco << " " << c.layout;
     EXPECT_EQ(MensagemSemEscritor(QStringLiteral("Banco Inter"), QStringLiteral("CBR454")),
               u"Remessa não disponível para Banco Inter / CBR454");
@@ -222,7 +222,7 @@ TEST(RemessaArquivo, CopiaDosContratosDoBancoDoBrasil)
     LinhasRemessa l;
     // CBR454: today's date for the emission and the plain modulo 11 digit
     // (remainder 0 gives "0" where the bar-code rule gives "1").
-    EscritorPara(QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CBR454"), c.janela)->Detalhe(c, t, l);
+    EscritorPara(ReconhecerBanco(QStringLiteral("BANCO DO BRASIL")), QStringLiteral("CBR454"), c.janela)->Detalhe(c, t, l);
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l[0].mid(166, 6), u"141226");
     EXPECT_EQ(l[0].mid(181, 12), u"235418000420");
@@ -231,7 +231,7 @@ TEST(RemessaArquivo, CopiaDosContratosDoBancoDoBrasil)
     // account's carteira, today's date and "0000".
     c.parametros.Layout = QStringLiteral("SIGCB");
     c.NumeroDetalhe = 1;
-    EscritorPara(QStringLiteral("BANCO DO BRASIL"), QStringLiteral("SIGCB"), c.janela)->Detalhe(c, t, l);
+    EscritorPara(ReconhecerBanco(QStringLiteral("BANCO DO BRASIL")), QStringLiteral("SIGCB"), c.janela)->Detalhe(c, t, l);
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[1].size(), 400);
     EXPECT_EQ(l[1].mid(62, 16), u"0000000000000000");

@@ -125,7 +125,7 @@ TEST(RetornoLeitura, FamiliaPorContaEJanela)
     } casos[] = {
         {"Banco do Brasil", "CBR641", Familia::CNAB240, Familia::CNAB240},
         {"Caixa Econômica Federal", "", Familia::CNAB240, Familia::CNAB240},
-        {"Caixa Economica Federal", "", Familia::CNAB240, Familia::CNAB400},   // the contract copy knows only the accented name
+        {"Caixa Economica Federal", "", Familia::CNAB240, Familia::CNAB240},
         {"Santander", "CNAB240", Familia::CNAB240, Familia::CNAB400},
         {"Santander", "", Familia::CNAB400, Familia::CNAB400},
         {"Banco Itaú S.A.", "", Familia::CNAB400, Familia::CNAB400},
