@@ -36,7 +36,7 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
     try {
         o.enviadosVistos = remessa::EnviadosHoje(m_banco, tipo, o.hoje);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());

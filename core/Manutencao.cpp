@@ -141,7 +141,7 @@ void TMILimparTabelasClick()
         ui::CursorEspera espera;
         LimparTabelas(bd::Bancos().Database1);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(MensagemLimpo);
@@ -154,7 +154,7 @@ void TMIRateiarCustosClick()
         ui::CursorEspera espera;
         r = RateiarCustos(bd::Bancos().Database1, QDate::currentDate());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(r.semVendas ? MensagemSemVendas : MensagemSucesso);

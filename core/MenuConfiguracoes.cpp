@@ -145,7 +145,7 @@ void guardar(TFMenuPrincipal& w, Campo campo, const QVariant& valor)
     try {
         ecf::Gravar(bd::Bancos().Database1, campo, valor);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     SincronizarMenuConfiguracoes(w);
 }
@@ -160,7 +160,7 @@ void cliquePerfil(TFMenuPrincipal& w, int n)
             perfil::DefinirNumeroArmazenado(n);
             perfil::Marcar(n, {n == 17 ? 18 : 17});
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     SincronizarMenuConfiguracoes(w);

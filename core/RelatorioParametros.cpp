@@ -156,7 +156,7 @@ void JanelaRelatorio::Executar()
         ui::CursorEspera espera;
         Rodar();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (m_interrompida) return;

@@ -118,7 +118,7 @@ void TFAgendaAvisos::done(int r)
         else if ((m_agenda.state() == db::State::Edit || m_agenda.state() == db::State::Insert) && !m_agenda.Post())
             return;   // told why; the window stays open with the row
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_agenda.First();
@@ -172,7 +172,7 @@ void TFAviso::BBConcluirClick()
     try {
         if (m_agenda.IrPara(m_chave)) m_agenda.Delete();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     accept();
@@ -213,7 +213,7 @@ void AbrirAgenda(QWidget* parent)
         TFAgendaAvisos janela(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), parent);
         janela.exec();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -247,7 +247,7 @@ void TestarAgenda(const QDateTime& agora)
         if (!agendaAberta && TAgenda->state() == db::State::Browse) TAgenda->First();
     } catch (const db::Error& e) {
         avisoLiberado = true;
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

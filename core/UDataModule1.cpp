@@ -582,7 +582,7 @@ void TDataModule1::regrasCodigos()
                 ProximoCodigo = calcula();
             } catch (const db::Error& e) {
                 ProximoCodigo.clear();
-                recusar(e.message());
+                recusar(e.mensagem());
             }
         });
         encadear(t.OnNewRecord, [&t, campo](db::Dataset& d) {
@@ -1050,7 +1050,7 @@ void TDataModule1::DataModule1Create()
         AlteracaoInterna = false;
         FormulaServico = false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1061,7 +1061,7 @@ TDataModule1* CriarDataModule1()
     try {
         DataModule1 = new TDataModule1(b.Database1, b.Database4, b.tipo);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(QStringLiteral("Não foi possível abrir os cadastros: ") + e.message());
+        ui::ErroPadrao(QStringLiteral("Não foi possível abrir os cadastros: ") + e.mensagem());
         return nullptr;
     }
     DataModule1->DataModule1Create();

@@ -309,7 +309,7 @@ void TFEmpresa::definir(const QString& campo, const QVariant& valor)
         m_carregando = false;
     } catch (const db::Error& e) {
         m_carregando = false;
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -326,7 +326,7 @@ bool TFEmpresa::FecharEmpresa()
     try {
         return m_empresa.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
 }

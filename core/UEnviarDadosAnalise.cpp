@@ -103,7 +103,7 @@ Dependencias DependenciasPrograma()
         db::sql::Statement q = db::sql::exec(bd::Bancos().Database1, QStringLiteral("SELECT RazaoSocial FROM Cad_Empresa"));
         if (q->next()) d.razaoSocial = q->value(0).toString();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     d.iniciarAtualizador = [](const QString& programa, const QStringList& argumentos) {
         // The updater replaces the program's files: it starts once this

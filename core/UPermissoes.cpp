@@ -328,7 +328,7 @@ void TFPermissoes::gravarCombo(const QString& campo, const QVariant& valor)
             return;
         m_usuarios.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_fonte->Atualizar();
 }
@@ -408,7 +408,7 @@ bool TFPermissoes::FecharPermissoes()
         m_fonte->Atualizar();
         return gravou;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
 }

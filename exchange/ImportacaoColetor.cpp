@@ -227,7 +227,7 @@ void importarPedidosColetor()
         ui::ErroPadrao(e.mensagem());
         return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(exportacao::MensagemSucesso);

@@ -37,7 +37,7 @@ TFPar_Edifarma::TFPar_Edifarma(db::Database& banco, db::Database& cadastros, QWi
     try {
         clientes = sales::listas::Clientes(m_cadastros, true);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     const QString todos = QStringLiteral("Todos");
     bool todosPosto = false;
@@ -119,7 +119,7 @@ void TFPar_Edifarma::BitBtn1Click()
         ui::ErroPadrao(e.mensagem());
         return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(exportacao::MensagemSucesso);

@@ -199,7 +199,7 @@ bool TFBalanco::CriarValores()
         ui::CursorEspera espera;
         m_resultado = finance::fechamento::Calcular(m_banco, a, d);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     const auto& s = m_resultado->somas;
@@ -224,7 +224,7 @@ void TFBalanco::SpeedButton12Click()
         TFRel_Balanco r(core::DadosEmpresaRelatorio(m_banco), EAnterior->text(), EBalanco->text(), *m_resultado);
         if (Imprimir) Imprimir(r);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

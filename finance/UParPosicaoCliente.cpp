@@ -67,7 +67,7 @@ TFParPosicaoCliente::TFParPosicaoCliente(db::Database& banco, QWidget* parent) :
     try {
         nomes = ps::NomesClientes(m_banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBClientes = Lista(QStringLiteral("Nome do cliente"), nomes, {});
     CBClientes->setObjectName(QStringLiteral("CBClientes"));
@@ -94,7 +94,7 @@ void TFParPosicaoCliente::Clientes1Click()
     try {
         c = ps::LerClientePorCodigo(m_banco, codigo);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (!c) return;
     m_escolhendoF2 = true;
@@ -161,7 +161,7 @@ TFParPosicaoFornecedor::TFParPosicaoFornecedor(db::Database& banco, QWidget* par
     try {
         nomes = ps::NomesFornecedores(m_banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBFornecedor = Lista(QStringLiteral("Nome do fornecedor"), nomes, {});
     CBFornecedor->setObjectName(QStringLiteral("CBFornecedor"));
@@ -186,7 +186,7 @@ void TFParPosicaoFornecedor::Fornecedores1Click()
             m_banco, QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Fornecedor = ?"), {codigo});
         if (s->next()) CBFornecedor->setCurrentText(s->value(0).toString());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

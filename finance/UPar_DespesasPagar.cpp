@@ -110,7 +110,7 @@ TFPar_DespesasPagar::TFPar_DespesasPagar(db::Database& banco, QWidget* parent) :
         despesas = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Despesas ORDER BY Descricao"));
         centros = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBTipo = Lista(QStringLiteral("Tipo de relatório"), pr::Tipos(), {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));

@@ -45,7 +45,7 @@ void RegistrarJurosDespesasMensais()
             ui::CursorEspera espera;
             DespesasMensais(bd::Bancos().Database1, QDate::currentDate());
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     });
 }
@@ -66,7 +66,7 @@ TFPar_JurosPendentes::TFPar_JurosPendentes(db::Database& banco, QWidget* parent)
             if (!q->value(0).toString().isEmpty()) nomes << q->value(0).toString();
         db::sql::checkFetch(*q);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBClientes = Lista(QStringLiteral("Cliente"), nomes);
     CBClientes->setObjectName(QStringLiteral("CBClientes"));

@@ -307,7 +307,7 @@ TFPar_PagamentoAberto::TFPar_PagamentoAberto(db::Database& banco, QWidget* paren
         // The cost centres in the order of the shared list: by code.
         centros = finance::previsoesrel::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBTipo = Lista(QStringLiteral("Tipo de relatório"), pg::Tipos(), {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));

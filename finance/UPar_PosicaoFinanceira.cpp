@@ -299,7 +299,7 @@ TFPar_PosicaoFinanceira::TFPar_PosicaoFinanceira(db::Database& banco, QWidget* p
             if (!g->value(0).toString().trimmed().isEmpty()) grupos << g->value(0).toString();
         db::sql::checkFetch(*g);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBOperacao = Lista(QStringLiteral("Operação financeira"), nomes, QStringLiteral("Todas"));
     CBOperacao->setObjectName(QStringLiteral("CBOperacao"));

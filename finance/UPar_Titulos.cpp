@@ -81,7 +81,7 @@ TFPar_CAP::TFPar_CAP(db::Database& banco, QWidget* parent) : core::JanelaRelator
         ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF FROM Cad_Fornecedores WHERE UF IS NOT NULL ORDER BY UF")));
         siglas = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT Sigla FROM Cad_Faturadores WHERE Sigla IS NOT NULL ORDER BY Sigla")));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBOrdem = Lista(QStringLiteral("Ordenado por"), finance::titulospagar::Ordens(), {});
     CBOrdem->setObjectName(QStringLiteral("CBOrdem"));
@@ -172,7 +172,7 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
         vendedores = itensPT(m_banco, QStringLiteral("SELECT Nome, Vendedor FROM Cad_Vendedor ORDER BY Nome, Vendedor"));
         ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF FROM Cad_Clientes WHERE UF IS NOT NULL ORDER BY UF")));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBOrdem = Lista(QStringLiteral("Tipo de relatório"), finance::titulosreceber::Ordens(), {});
     CBOrdem->setObjectName(QStringLiteral("CBOrdem"));

@@ -28,7 +28,7 @@ TFPar_TitulosAVencerVencidos::TFPar_TitulosAVencerVencidos(db::Database& banco,
             if (const QString c = q->value(0).toString().trimmed(); !c.isEmpty() && !cidades.contains(c)) cidades << c;
         db::sql::checkFetch(*q);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBVendedores = Lista(QStringLiteral("Vendedor"), sales::listas::Nomes(vendedores));
     CBVendedores->setObjectName(QStringLiteral("CBVendedores"));

@@ -177,7 +177,7 @@ TFPendeciasCaixa::TFPendeciasCaixa(db::Database& banco, QWidget* parent)
         try {
             BBInserirClick();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     });
     DBGrid1->installEventFilter(this);

@@ -129,7 +129,7 @@ TFPar_Rel_CCorrente::TFPar_Rel_CCorrente(db::Database& banco, QWidget* parent)
         for (const finance::ccorrente::Conta& c : finance::ccorrente::Contas(m_banco))
             if (!nomes.contains(c.nome)) nomes << c.nome;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     nomes.sort(Qt::CaseInsensitive);
     CBDescricao = Lista(QStringLiteral("Descrição da C/C"), nomes, QStringLiteral("Todos"));

@@ -256,7 +256,7 @@ TFPar_Rel_Caixa::TFPar_Rel_Caixa(db::Database& banco, QWidget* parent)
             nomes << q->value(0).toString() + QStringLiteral(" - ") + q->value(1).toString();
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBOperacao = Lista(QStringLiteral("Operação financeira"), nomes, QStringLiteral("Todas - Canceladas"));
     CBOperacao->setObjectName(QStringLiteral("CBOperacao"));

@@ -87,6 +87,6 @@ void TFSaldos::SpeedButton1Click()
         QSaldos.First();
         ETotais->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(finance::saldos::Total(linhas))}));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }

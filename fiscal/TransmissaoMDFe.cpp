@@ -71,7 +71,7 @@ void TFMDFEletronico::atualizarCabecalho()
         if (TMDFeCabecalho.state() != db::State::Browse) TMDFeCabecalho.Cancel();
         TMDFeCabecalho.Refresh();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_fonte->Atualizar();
 }
@@ -103,12 +103,12 @@ void TFMDFEletronico::executar(const std::function<void()>& passos)
     try {
         passos();
     } catch (const db::Stale& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         atualizarCabecalho();
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -270,7 +270,7 @@ void TFMDFEletronico::emitirMDFe()
         GravarArquivoFiscal(proc, q.documentoProcessado.toUtf8());
         ui::ErroPadrao(QStringLiteral("O MDFe foi autorizado (protocolo %1), mas o resultado não pôde ser gravado "
                                       "no manifesto.\n\n%2\n\nO documento processado foi gravado em \"%3\".")
-                           .arg(protocolo, erroBanco.message(), proc));
+                           .arg(protocolo, erroBanco.mensagem(), proc));
         return;
     }
     GravarArquivoFiscal(proc, q.documentoProcessado.toUtf8());

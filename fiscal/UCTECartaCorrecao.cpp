@@ -103,7 +103,7 @@ DesfechoCartaCorrecao CartaCorrecaoCTe::Emitir(const QString& campo, const QStri
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     return DesfechoCartaCorrecao::Interrompido;
 }

@@ -61,7 +61,7 @@ void TFMDFeVendas::DataChange()
             QVendas.ParamByName(nome, valor);
         QVendas.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_fonte->Atualizar();
 }
@@ -83,7 +83,7 @@ void TFMDFeVendas::AdicionarVenda()
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (AoAdicionar) AoAdicionar();

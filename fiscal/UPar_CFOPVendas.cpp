@@ -17,7 +17,7 @@ sales::listas::Itens lerListaFiscal(F ler)
     try {
         return ler();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return {};
     }
 }

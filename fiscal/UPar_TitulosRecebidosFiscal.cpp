@@ -15,7 +15,7 @@ TFPar_TitulosRecebidosFiscal::TFPar_TitulosRecebidosFiscal(db::Database& banco, 
     try {
         portadores = recebidos::Portadores(banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBOperacoes = Lista(QStringLiteral("Portador"), portadores, QStringLiteral("Todas"));
     CBOperacoes->setObjectName(QStringLiteral("CBOperacoes"));

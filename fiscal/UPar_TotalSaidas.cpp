@@ -15,7 +15,7 @@ TFPar_TotalSaidas::TFPar_TotalSaidas(db::Database& banco, QWidget* parent)
     try {
         aliquotas = saidas::AliquotasIS(banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBAliquotaIS = Lista(QStringLiteral("Alíquota IS"), aliquotas, QStringLiteral("Todas"));
     CBAliquotaIS->setObjectName(QStringLiteral("CBAliquotaIS"));

@@ -103,6 +103,6 @@ void TFTabelasCreditoPresumido::Excluir(db::Table& t)
     try {
         t.Delete();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }

@@ -146,7 +146,7 @@ void JanelaNotasTitulo::done(int r)
         }
         if (m_regras.aoFechar && m_regras.aoFechar(m_banco, m_chave2) && AoMudarAcompanhamento) AoMudarAcompanhamento();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Notas.Close();
     QDialog::done(r);

@@ -667,7 +667,7 @@ void TFCARBaixa::InserirNossoNmero1Click()
     try {
         receivables::GravarNossoNumeroDigitado(m_banco, chave2, *texto);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     Reabrir(chave2);
@@ -801,7 +801,7 @@ void TFCARBaixa::SBBaixaClick()
     } catch (const db::Error& e) {
         // Also a title another workstation settled, reversed or changed
         // meanwhile (db::Stale): the message, and the list as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(TituloAtual());
     }
 }
@@ -906,7 +906,7 @@ void TFCARBaixa::ELocalizarEnter()
     try {
         achou = sql ? localizarPorSQL(texto) : localizarParcial(texto);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!achou) {

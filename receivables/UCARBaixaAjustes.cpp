@@ -29,7 +29,7 @@ void TFCARBaixa::SBAtualizarClick()
         t = LerTitulo(m_banco, atual);
         if (t) jurosVistos = ContarTitulosJuros(m_banco, *t);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!t) return;
@@ -90,7 +90,7 @@ void TFCARBaixa::SBDescontoClick()
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     const QString documento = QCAR.FieldByName(QStringLiteral("Documento")).AsString();

@@ -26,7 +26,7 @@ void TFCARBaixa::SBVendaCreditoClick()
     try {
         opcoes.faceVista = SomaTitulos(m_banco, titulos);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(TituloAtual());
         return;
     }
@@ -45,7 +45,7 @@ void TFCARBaixa::SBVendaCreditoClick()
     } catch (const db::Error& e) {
         // Also a title sold, settled or changed at another workstation
         // meanwhile (db::Stale): the message and the list as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(TituloAtual());
         return;
     }
@@ -80,7 +80,7 @@ void TFCARBaixa::EmitirCartadeCobrana1Click()
         if (VisualizarCarta) VisualizarCarta(carta);
         else core::MostrarPrevia(carta, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -103,7 +103,7 @@ void TFCARBaixa::Editarcomisso1Click()
         }
         GravarComissaoTitulo(m_banco, titulo);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Reabrir(atual);
 }
@@ -116,7 +116,7 @@ void TFCARBaixa::Desfazerpagamentodecomisso1Click()
     try {
         DesfazerPagamentoComissao(m_banco, titulos);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Reabrir();
 }

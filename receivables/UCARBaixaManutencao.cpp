@@ -36,7 +36,7 @@ bool ComandosManutencaoCAR::lerVistos(const QList<qint64>& titulos, const QStrin
         vistos = LerValoresVistos(banco(), titulos, coluna);
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         m_lista.reabrir(m_lista.tituloAtual());
         return false;
     }
@@ -95,7 +95,7 @@ void ComandosManutencaoCAR::Desfazerpendencia1Click()
         if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
         if (!ui::Confirmar(PerguntaEstornarPendencia)) return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!ui::ExecutarAcao(
@@ -119,7 +119,7 @@ void ComandosManutencaoCAR::MarcarTituloAtual()
         AlternarMarca(banco(), atual);
         m_lista.atualizarMarcados();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_lista.reabrir(atual);
 }
@@ -158,7 +158,7 @@ void ComandosManutencaoCAR::ImprimirBordero1Click()
             visualizar(banco(), linhas, planoContas, operacao, m_lista.janela);
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_lista.somenteMarcados(false);
     m_lista.reabrir(atual);
@@ -172,7 +172,7 @@ void ComandosManutencaoCAR::Somatorio1Click()
     try {
         soma = SomaTitulos(banco(), titulos);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(PrefixoSomatorio + formato::Format(QStringLiteral("%m"), {QVariant::fromValue(soma)}));
@@ -211,7 +211,7 @@ void ComandosManutencaoCAR::SpeedButton1Click()
             m_lista.imprimirRecibo(r);
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -233,7 +233,7 @@ void ComandosManutencaoCAR::SBChequeClick()
     try {
         DefinirCheque(banco(), atual, *cheque, login::NomeUsuario(UsuarioLogado()), QDate::currentDate());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_lista.reabrir(atual);
@@ -246,7 +246,7 @@ void ComandosManutencaoCAR::Chequeemgarantia1Click()
     try {
         MarcarChequeGarantia(banco(), atual);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_lista.reabrir(atual);
@@ -267,7 +267,7 @@ void ComandosManutencaoCAR::SBProrrogacaoClick()
     try {
         ProrrogarTitulo(banco(), atual, nova);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_lista.reabrir(atual);

@@ -61,7 +61,7 @@ void TFCARBaixa::SBParcelamentoClick()
         else dialogo.exec();
         if (dialogo.Gravado() || dialogo.Recusado()) Reabrir(atual);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(atual);
     }
 }
@@ -76,7 +76,7 @@ void TFCARBaixa::SBUnificarClick()
     try {
         unificarSelecao();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(TituloAtual());
     }
 }
@@ -152,7 +152,7 @@ void TFCARBaixa::SBOrigemClick()
         if (m_origem.ativa) sairOrigem();
         else entrarOrigem();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

@@ -175,7 +175,7 @@ void imprimirComprovanteContratosPadrao(db::Database& banco, const QDate& data, 
     try {
         db::inTransaction(banco, [&] { numero = receivables::ProximoComprovanteBaixaCAR(banco); });
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     TFRel_ComprovanteBaixaCAR comprovante(numero, core::DadosEmpresaRelatorio(banco));
@@ -628,7 +628,7 @@ bool TFContratos::acao(const std::function<void()>& f)
         f();
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     } catch (const db::Abort&) {
     }
     m_modelo->recarregar();

@@ -31,7 +31,7 @@ void ComandosContratos::SBMultiplicarClick()
             try {
                 receivables::RepetirContrato(banco(), primeiro, n, periodo);
             } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
+                ui::ErroPadrao(e.mensagem());
             }
         },
         m_lista.janela);

@@ -400,7 +400,7 @@ void TFParcelamento::conferirSacado()
     try {
         if (receivables::SacadoComChequeDevolvido(m_banco, cgc)) ui::ShowMessage(QStringLiteral("O sacado possui Cheque devolvido"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -422,11 +422,11 @@ bool TFParcelamento::podeFechar()
         // Settled, sold or changed at another workstation: this plan can
         // never be written. The dialog closes and the list shows the title
         // as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         m_recusado = true;
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     m_gravado = true;

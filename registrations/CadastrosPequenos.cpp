@@ -28,7 +28,7 @@ using ui::AcaoNavegador;
 
 namespace {
 
-void erroCadastroPequeno(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void erroCadastroPequeno(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 
 bool teclaEnterPequeno(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 

@@ -34,7 +34,7 @@ comandos::Fabrica fabrica()
         try {
             return new Janela;
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     };
@@ -49,7 +49,7 @@ void AtualizarPrevisaoContasSinteticas()
         DataModule1->TDespesas.Close();
         DataModule1->TDespesas.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

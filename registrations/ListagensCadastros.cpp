@@ -1193,7 +1193,7 @@ void rodar(const std::function<Listagem()>& f)
         }
         if (r) mostrarListagem()(*r);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1205,7 +1205,7 @@ void comDataset(const QString& nome, const std::function<void(db::Dataset&)>& f)
         if (!ds->Active()) ds->Open();
         f(*ds);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

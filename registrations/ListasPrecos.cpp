@@ -488,7 +488,7 @@ void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
         }
         r->preview(pai);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

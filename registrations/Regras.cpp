@@ -55,7 +55,7 @@ void InstalarRegras(TDataModule1& dm)
         try {
             AjustarCGCEmpresa(d);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     };
     encadear(dm.TEmpresa.AfterOpen, cgc);

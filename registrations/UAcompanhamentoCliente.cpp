@@ -212,7 +212,7 @@ void TFAcompanhamentoCliente::done(int r)
         if (TAcompanhamento.state() == db::State::Insert && !TAcompanhamento.Modified()) TAcompanhamento.Cancel();
         else if (TAcompanhamento.state() != db::State::Browse) TAcompanhamento.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     TAcompanhamento.Close();
     QDialog::done(r);

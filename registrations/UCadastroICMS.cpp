@@ -74,7 +74,7 @@ void TFCadastroICMS::FormClose()
         if (TICMS.state() == db::State::Edit && !TICMS.FieldByName(QStringLiteral("UF")).AsString().isEmpty())
             TICMS.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (TICMS.state() != db::State::Browse && TICMS.Active()) TICMS.Cancel();
     TICMS.Close();

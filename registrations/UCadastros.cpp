@@ -1292,7 +1292,7 @@ void TFCadastros::SpeedButton23Click()
         registrations::TransferirClientes(DataModule1->Ravavozov, origem, CodigoSelecionado);
         if (db::Dataset* clientes = DatasetCadastro(QStringLiteral("TClientes"))) clientes->Close();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1309,7 +1309,7 @@ void TFCadastros::PesquisaReferencia(const QString& texto)
         const std::optional<QString> produto = ProdutoPorReferencia(*banco, texto);
         achou = produto && ds->Locate(QStringLiteral("Produto"), *produto);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!achou) ui::ShowMessage(MensagemSemCorrespondencia);
@@ -1331,7 +1331,7 @@ void TFCadastros::CalcularDigitoEAN13()
         ds->FieldByName(QStringLiteral("Referencia")).SetAsString(*ean);
         if (!editando) ds->Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     aba(Produtos).fonte->Atualizar();
 }
@@ -1358,7 +1358,7 @@ void TFCadastros::AlterarEstoque(std::optional<QString> contado)
         DataModule1->QEstoque.Close();
         DataModule1->QEstoque.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     aba(Produtos).fonte->Atualizar();
@@ -1379,7 +1379,7 @@ void TFCadastros::DBEProdutoExit()
         duplicado = todos.Locate(QStringLiteral("Produto"), codigo, db::CaseInsensitive);
         todos.Close();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!duplicado) return;
@@ -1403,7 +1403,7 @@ void TFCadastros::DBLCProdFornecedorEnter()
     try {
         if (db::Dataset* ds = f.fonte->DataSet()) ds->SetIndexFieldNames(QStringLiteral("Fantasia"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (f.ordem) f.ordem->setText(QStringLiteral("Localizar por: Fantasia"));
@@ -1557,7 +1557,7 @@ void TFCadastros::FormClose()
         }
         fechar(DatasetCadastro(QStringLiteral("TComissaoVendedores")));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (DataModule1) DataModule1->DataCadastroClienteAutomatico = false;
 }
@@ -1614,7 +1614,7 @@ void TFCadastros::PageControl1Change(int novo)
             abrir(aba(novo).fonte->DataSet());
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (novo >= 0) aba(novo).fonte->Atualizar();
 }
@@ -1646,7 +1646,7 @@ void TFCadastros::BuscaChange(int i, const QString& texto)
     try {
         ds->FindKey({texto});
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (i == Clientes || i == Fornecedores) {
         // The tax-number mask follows the row reached.
@@ -1702,7 +1702,7 @@ void TFCadastros::DBECGCExit()
         if (s == SaidaCGC::Invalido)
             if (auto* e = Controle<QWidget>(QStringLiteral("DBECGC"))) e->setFocus();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1724,7 +1724,7 @@ void TFCadastros::DBEForCGCExit()
         if (s == SaidaCGC::Invalido)
             if (auto* e = Controle<QWidget>(QStringLiteral("DBEForCGC"))) e->setFocus();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1735,7 +1735,7 @@ void TFCadastros::SpeedButton9Click()
     try {
         AlternarBloqueio(*ds, false);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     aba(Clientes).fonte->Atualizar();
 }
@@ -1747,7 +1747,7 @@ void TFCadastros::SpeedButton11Click()
     try {
         AlternarBloqueio(*ds, true);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     aba(CCorrente).fonte->Atualizar();
 }
@@ -1818,15 +1818,15 @@ void TFCadastros::GravarProdutoClick()
     } catch (const db::Stale& e) {
         // Another workstation changed the product's prices: nothing was
         // written; the clerk sees the stored row and types again.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         try {
             t->Cancel();
             t->Refresh();
         } catch (const db::Error& e2) {
-            ui::ErroPadrao(e2.message());
+            ui::ErroPadrao(e2.mensagem());
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     aba(Produtos).fonte->Atualizar();
 }
@@ -1840,7 +1840,7 @@ void TFCadastros::DBEReferenciaExit()
     try {
         if (!ReferenciaUtilizada(*banco, ref.AsString(), ds->FieldByName(QStringLiteral("Produto")).AsString())) return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(MensagemReferenciaUtilizada);

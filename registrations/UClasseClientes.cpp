@@ -81,7 +81,7 @@ void TMIClasseClick()
         ui::CursorEspera espera;
         classe::CriarClasseClientes(bd::Bancos().Database1, QDate::currentDate());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(QStringLiteral("Processo realizado com sucesso."));

@@ -51,7 +51,7 @@ void TFClientes::reabrir()
     try {
         QClientes.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     RecarregarGrade();
 }

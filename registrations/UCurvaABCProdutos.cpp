@@ -74,7 +74,7 @@ void TMICurvaProdutosClick()
         ui::CursorEspera espera;
         curva::CurvaABCProdutos(bd::Bancos().Database1);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(QStringLiteral("Processo realizado com sucesso"));

@@ -126,7 +126,7 @@ void TFFotoProduto::SBAlterarFotoClick()
     try {
         foto::GravarCaminho(*m_alvo.ds, m_alvo.campo, arquivo);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     mostrar(arquivo);
@@ -157,7 +157,7 @@ void TFFotoProduto::Capturarfoto1Click()
     try {
         foto::GravarCaminho(*m_alvo.ds, m_alvo.campo, *caminho);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_arquivo = *caminho;

@@ -92,7 +92,7 @@ TFGradeBase::TFGradeBase(db::Database& banco, const QString& referencia, bool co
     try {
         saldos = estoque::SaldosProdutos(banco, codigos);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     QStringList rotulos;
     for (int k = 1; k <= nc; ++k) {

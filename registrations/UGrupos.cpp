@@ -207,7 +207,7 @@ TFGrupos::TFGrupos(QWidget* pai)
         while (st->next()) supergrupos << st->value(0).toString() + QStringLiteral(" - ") + st->value(1).toString();
         db::sql::checkFetch(*st);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Modelo = new ui::ModeloEdicao(g,
                                   {{QStringLiteral("Grupo"), QStringLiteral("Grupo"), 50, true},
@@ -316,7 +316,7 @@ void TFGrupos::OrdenarPor(bool porCodigo)
         if (!Gravar()) return;
         DataModule1->TGrupos.SetIndexFieldNames(porCodigo ? QStringLiteral("Grupo") : QStringLiteral("Descricao"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Modelo->recarregar();
     seguir();
@@ -328,7 +328,7 @@ void TFGrupos::Localizar(const QString& texto)
     try {
         if (g.Locate(g.IndexFieldNames(), texto)) seguir();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -343,7 +343,7 @@ bool TFGrupos::Gravar()
         Modelo->recarregar();
         return r.gravado;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
 }
@@ -366,7 +366,7 @@ bool TFGrupos::eventFilter(QObject* o, QEvent* e)
                 try {
                     if (g.state() == db::State::Browse) g.Edit();
                 } catch (const db::Error& erro) {
-                    ui::ErroPadrao(erro.message());
+                    ui::ErroPadrao(erro.mensagem());
                     return true;
                 }
                 DBGrid1->Digitar(i.row(), i.column(), t == u"S" ? QStringLiteral("Sim") : QStringLiteral("Não"));
@@ -406,7 +406,7 @@ void TFGrupos::SBImprimirClick()
         TFRel_Cad_Grupos r(dados, core::DadosEmpresaRelatorio(DataModule1->Ravavozov));
         r.preview(this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -453,7 +453,7 @@ void TFGrupos::AtualizarTabela(bool confirmado, const QString& lista, double per
             if (!produto.isEmpty()) produtos.Locate(QStringLiteral("Produto"), produto);
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(MensagemTabelaAtualizada);
@@ -468,7 +468,7 @@ void TFGrupos::done(int r)
         try {
             DataModule1->TGrupos.SetIndexFieldNames(QStringLiteral("Descricao"));
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     QDialog::done(r);

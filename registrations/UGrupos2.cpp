@@ -54,7 +54,7 @@ void TFGrupos2::FormClose()
         g.Open();
         g.Locate(QStringLiteral("Grupo"), GrupoSelecionado);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

@@ -36,7 +36,7 @@ void AbrirTaxasPorPeso(db::Database& banco, const QString& cidadeRemetente, QWid
         DeclararTabelasCadastros();
         origem = OrigemPorCidade(banco, cidadeRemetente);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!origem) {
@@ -61,7 +61,7 @@ TFOrvalisTaxas::TFOrvalisTaxas(QWidget* pai)
     try {
         m_empresa->Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_fonte = new ui::FonteDados(m_empresa.get(), true, this);
     auto* l = new QFormLayout(this);
@@ -95,7 +95,7 @@ void TFOrvalisTaxas::done(int r)
         if (m_empresa->state() == db::State::Edit || m_empresa->state() == db::State::Insert) m_empresa->Post();
         m_empresa->Close();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     QDialog::done(r);

@@ -69,7 +69,7 @@ void TFPar_RelAniversariantes::carregarListas()
         while (g->next()) CBGrupo->addItem(g->value(0).toString());
         db::sql::checkFetch(*g);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBUF->setCurrentIndex(0);
     CBGrupo->setCurrentIndex(0);
@@ -108,7 +108,7 @@ void TFPar_RelAniversariantes::BExecutarClick()
         try {
             aniversariantes::Executar(m_banco, Parametros(), destino());
         } catch (const db::Error& e) {   // reading the company for the header
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     accept();

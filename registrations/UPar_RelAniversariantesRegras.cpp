@@ -271,7 +271,7 @@ bool Executar(db::Database& banco, const Parametros& p, const Destino& destino)
             if (destino.mostrar) destino.mostrar(*r);
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
 }

@@ -64,7 +64,7 @@ void TFPlacas::done(int r)
         if (placas.state() == db::State::Insert && !placas.Modified()) placas.Cancel();
         else if (placas.state() == db::State::Edit || placas.state() == db::State::Insert) placas.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     QDialog::done(r);
 }

@@ -327,7 +327,7 @@ TFProdutos2::TFProdutos2(bool somenteTabela, db::Database* banco, QWidget* pai)
             if (q->next()) m_busca.descricaoPeloInicio = digitos(q->value(0).toString()) == digitos(cnpjInicio);
             db::sql::checkFetch(*q);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     m_busca.listaReferencias = m_perfil == 206;
@@ -411,7 +411,7 @@ void TFProdutos2::reabrir()
         QApplication::restoreOverrideCursor();
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     RecarregarGrade();
     irParaUltimo(UltimoProduto);
@@ -423,7 +423,7 @@ void TFProdutos2::irParaUltimo(const QString& produto)
         try {
             if (QProdutos.Locate(QStringLiteral("Produto"), produto)) SeguirDataset();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     seguirLinha();
@@ -480,7 +480,7 @@ void TFProdutos2::EReferenciaChange(const QString& texto)
                 && QProdutos.Locate(QStringLiteral("Referencia"), texto, db::CaseInsensitive | db::PartialKey))
                 SeguirDataset();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
         return;
     }
@@ -645,7 +645,7 @@ void TFProdutos2::FotoProdutoClick()
         ui::AbrirSeFechado(DataModule1->TProdutos);
         DataModule1->TProdutos.Locate(QStringLiteral("Produto"), produto);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     TipoFoto = QStringLiteral("Produto");
     MostrarFoto();
@@ -661,7 +661,7 @@ void TFProdutos2::GradeProdutosClick()
     try {
         MostrarGrade(m_banco, referencia);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!CodigoProdutoSelecionado.isEmpty()) accept();
@@ -695,7 +695,7 @@ void TFProdutos2::ProdutosSimilaresClick()
     try {
         s.porTabela = produtos::HaProdutosSimilares(m_banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_busca.similares = s;
     reabrir();
@@ -713,7 +713,7 @@ void TFProdutos2::UsarProdutosFormulaClick()
                 itens.append({p, produtos::QuantidadeFormula(q)});
             if (!itens.isEmpty()) CodigoProdutoSelecionado = produtos::TextoMultiplo(itens);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     accept();
@@ -734,7 +734,7 @@ void TFProdutos2::ClonarProdutoClick()
         novo = produtos::ClonarProduto(DataModule1->TProdutos, atual("Produto"), *descricao,
                                        direitos::Dado(DadoUsuario::FormulaProducao));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!ELocalizar->text().isEmpty()) {
@@ -768,7 +768,7 @@ void RegistrarLocalizarProdutos()
             try {
                 return criar();
             } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
+                ui::ErroPadrao(e.mensagem());
                 return nullptr;
             }
         };

@@ -128,7 +128,7 @@ void AbrirProdutosPorCurva(QWidget* parent, OrdemProdutosCurva ordem)
         }
         r.preview(parent);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

@@ -123,7 +123,7 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
                 m_percentual[i] = Exact::fromDouble(q->value(6 + i).toDouble());
             }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     while (titulos.size() < 6) titulos << QString();
     int larguraDescricao = 250;
@@ -164,7 +164,7 @@ void TFServicos::reabrir()
     try {
         QServicos.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     RecarregarGrade();
     mostrarAplicacao();

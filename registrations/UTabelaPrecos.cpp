@@ -159,7 +159,7 @@ TFTabelaPrecos::TFTabelaPrecos(db::Database* banco, db::Database* principal, QWi
         m_banco = banco ? banco : &bd::BancoNomeado(bd::ConexaoTabelaPrecos);
         m_principal = principal ? principal : &bd::Bancos().Database1;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     montar();
     if (m_banco) abrir();
@@ -446,7 +446,7 @@ void TFTabelaPrecos::abrir()
         DSTabelaPrecos->Atualizar();
         m_aberta = true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -494,7 +494,7 @@ void TFTabelaPrecos::lerGrade()
         QProdutos->SetFilter(c);
         QProdutos->Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (Modelo) Modelo->recarregar();
 }
@@ -617,7 +617,7 @@ void TFTabelaPrecos::refazerMarcas()
         m_marcados.clear();
         if (m_selecao.fornecedorAtivo) m_marcados = registrations::MarcarOutrosFornecedores(*m_principal, m_selecao.fornecedor);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -674,7 +674,7 @@ void TFTabelaPrecos::BBGrupoClick(bool pressionado)
         }
         m_selecao.grupoAtivo = true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         liberarGrupo();
     }
     reabrirGrade();
@@ -712,7 +712,7 @@ void TFTabelaPrecos::BBFornecedorClick(bool pressionado)
                                {m_selecao.fornecedor});
         EFornecedor->setText(q->next() ? q->value(0).toString() : m_selecao.fornecedor);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     reabrirGrade();
 }
@@ -754,7 +754,7 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
         }
         ui::ShowMessage(registrations::MensagemProcessoRealizado);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         reabrirGrade();
     }
 }
@@ -769,7 +769,7 @@ void TFTabelaPrecos::AtualizarPeloIdealClick()
             registrations::AtualizarPrecoPeloIdeal(*m_principal, m_selecao);
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     reabrirGrade();
 }
@@ -794,7 +794,7 @@ void TFTabelaPrecos::RelatorioClick(int indice)
         // "Simples I" posts only the grid row; the promotion list posts nothing.
         if (indice != 5 && !gravarPendentes(indice != 0)) return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     registrations::ContextoListas ctx;
@@ -817,7 +817,7 @@ bool TFTabelaPrecos::PodeFechar()
     try {
         if (!gravarPendentes(true)) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     if (!m_marcados.isEmpty() && m_principal) {
@@ -825,7 +825,7 @@ bool TFTabelaPrecos::PodeFechar()
             registrations::DesmarcarProdutos(*m_principal, m_marcados);
             m_marcados.clear();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     TTabelaPrecos->Close();
@@ -835,7 +835,7 @@ bool TFTabelaPrecos::PodeFechar()
             ui::AbrirSeFechado(DataModule1->TProdutos);
             DataModule1->TProdutos.Refresh();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     m_fechada = true;

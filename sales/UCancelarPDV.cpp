@@ -131,7 +131,7 @@ void TFCancelarPDV::montar()
         db::sql::Statement sv = db::sql::exec(m_banco, QStringLiteral("SELECT Vendedor, Nome FROM Cad_Vendedor ORDER BY Nome"));
         while (sv->next()) DBCBVendedor->addItem(sv->value(1).toString(), sv->value(0));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     DBEdit1 = campoCancelar(meio, "DBEdit1");
     DBEdit12 = campoCancelar(meio, "DBEdit12");
@@ -211,7 +211,7 @@ void TFCancelarPDV::montar()
             db::sql::exec(m_banco, QStringLiteral("SELECT Faturador, Descricao FROM Cad_Faturadores ORDER BY Descricao"));
         while (st->next()) DBCBRecebimento->addItem(st->value(1).toString(), st->value(0));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     DBEdit7 = campoCancelar(baixo, "DBEdit7");
     DBEdit8 = campoCancelar(baixo, "DBEdit8");
@@ -278,7 +278,7 @@ void TFCancelarPDV::EChaveExit()
     try {
         if (!Venda.Abrir(chave) && !chave.isEmpty()) ui::ShowMessage(QStringLiteral("Venda não encontrada."));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     abrirVistas();
 }
@@ -294,7 +294,7 @@ void TFCancelarPDV::abrirVistas()
         m_recebiveis.ParamByName(QStringLiteral("Chave"), Venda.Chave());
         m_recebiveis.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_fonteLinhas->Atualizar();
     m_fonteRecebiveis->Atualizar();
@@ -317,7 +317,7 @@ void TFCancelarPDV::mostrarTotais()
         MTotal->setText(moedaCancelar(Venda.Total()));
         DBEdit10->setText(moedaCancelar(Venda.ValorVenda()));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -326,7 +326,7 @@ void TFCancelarPDV::releVenda()
     try {
         if (!Venda.Abrir(Venda.Chave())) EChave->clear();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     abrirVistas();
 }
@@ -498,7 +498,7 @@ void TFCancelarPDV::SpeedButton1Click()
     try {
         if (!Reimprimir(m_banco, Venda.DadosReimpressao())) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso."));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -511,7 +511,7 @@ void TFCancelarPDV::done(int r)
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     QDialog::done(r);

@@ -95,7 +95,7 @@ void TFFaturamento::montar()
     try {
         CBUsuario->addItems(sales::UsuariosFaturamento(m_banco));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBUsuario->addItem(sales::msgfaturamento::Todos);
     CBUsuario->setCurrentText(sales::msgfaturamento::Todos);
@@ -211,7 +211,7 @@ void TFFaturamento::SBExecutarProcessoClick()
         Ultimo = sales::ExecutarFaturamento(m_banco, Parametros());
         preencher();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -248,7 +248,7 @@ void TFFaturamento::SpeedButton2Click()
         TFRel_Faturamento rel(*Ultimo, core::DadosEmpresaRelatorio(m_banco), EDescontos->text(), ERecebido->text());
         MostrarRelatorio(rel, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -262,7 +262,7 @@ void TFFaturamento::SpeedButton3Click()
         ImprimirTexto(PortaSlip(), TabelaAcentos::Pares18CircunflexoA,
                       [&](ImpressaoTexto& t) { sales::LayoutFaturamento40(t, empresa, r); });
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -299,7 +299,7 @@ void TFFaturamento::SpeedButton5Click()
         TFRel_SuprimentosSangrias rel(linhas, core::DadosEmpresaRelatorio(m_banco), DTPInicial->date(), DTPFinal->date());
         MostrarRelatorio(rel, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

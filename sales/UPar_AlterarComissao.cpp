@@ -38,7 +38,7 @@ TFPar_AlterarComissao::TFPar_AlterarComissao(db::Database& banco, QWidget* paren
     try {
         sales::listas::Preencher(CBVendedor, sales::listas::Vendedores(m_banco));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (CBVendedor->count() > 0) CBVendedor->setCurrentIndex(0);
 }
@@ -57,7 +57,7 @@ void TFPar_AlterarComissao::BitBtn1Click()
         sales::comissao::Alterar(m_banco, CBVendedor->currentData().toString(), *percentual, DTPInicio->date(),
                                  DTPFinal->date());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(sales::comissao::MensagemSucesso);

@@ -20,7 +20,7 @@ TFPar_FaturamentoDiscriminadoUF::TFPar_FaturamentoDiscriminadoUF(db::Database& b
         vendedores = sales::listas::Vendedores(m_banco);
         estados = sales::faturamentouf::Estados(m_banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBVendedor = Lista(QStringLiteral("Vendedor"), sales::listas::Nomes(vendedores));
     CBVendedor->setObjectName(QStringLiteral("CBVendedor"));

@@ -34,7 +34,7 @@ TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* p
         vendedores = sales::listas::Vendedores(m_banco);
         supergrupos = sales::listas::Supergrupos(m_banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBUF = Lista(QStringLiteral("UF"), estados, QStringLiteral("Todas"));
     CBUF->setObjectName(QStringLiteral("CBUF"));

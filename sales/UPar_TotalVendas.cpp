@@ -17,7 +17,7 @@ TFPar_TotalVendas::TFPar_TotalVendas(db::Database& banco, QWidget* parent)
     try {
         clientes = sales::listas::Clientes(m_banco, false);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBCliente = Lista(QStringLiteral("Cliente"), sales::listas::Nomes(clientes));
     CBCliente->setObjectName(QStringLiteral("CBCliente"));

@@ -327,7 +327,7 @@ void TFPendencias::SBFiltrarClick()
     try {
         reabrirLinhas();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -370,7 +370,7 @@ void TFPendencias::SBPendenciaParcialClick()
         Estado.Parcial = true;
         MostrarTotal();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -486,7 +486,7 @@ void TFPendencias::SBNumerarNFClick()
         }
         EDocumento->setText(r.chave);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -600,7 +600,7 @@ void TFPendencias::closeEvent(QCloseEvent* e)
         }
         sales::DevolverMarcadas(m_banco, sales::LinhasListadas(m_banco, Filtro()));
     } catch (const db::Error& x) {
-        ui::ErroPadrao(x.message());
+        ui::ErroPadrao(x.mensagem());
     }
     e->accept();
 }

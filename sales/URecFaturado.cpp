@@ -124,7 +124,7 @@ void TFRecFaturado::BitBtn1Click()
     try {
         ImprimirCarne(m_banco, m_ids);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

@@ -49,7 +49,7 @@ void TFRecFaturado5::done(int r)
     try {
         confere = TotalConfere();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!confere) {

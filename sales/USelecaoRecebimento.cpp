@@ -27,7 +27,7 @@ TFSelecaoRecebimento::TFSelecaoRecebimento(db::Database& banco, QWidget* pai) : 
         while (st->next()) CBRecebimento->addItem(st->value(0).toString());
         db::sql::checkFetch(*st);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (CBRecebimento->count() > 0) CBRecebimento->setCurrentIndex(0);
     auto* l = new QVBoxLayout(this);
@@ -44,7 +44,7 @@ void TFSelecaoRecebimento::BBExecutarClick()
                                               {CBRecebimento->currentText()});
         if (st->next()) Resultado = st->value(0).toString();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     accept();
 }

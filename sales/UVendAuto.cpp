@@ -385,7 +385,7 @@ void TFVendaAuto::EClienteChange()
     try {
         escolherCliente(ECliente->currentText());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -400,7 +400,7 @@ bool TFVendaAuto::EClienteExit()
     try {
         if (escolherCliente(texto)) return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     // A name kept on screen would not be the sale's client.
@@ -430,7 +430,7 @@ void TFVendaAuto::DBGClientesExit()
     try {
         if (!t.Post()) return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     const QString nome = t.FieldByName(QStringLiteral("Nome")).AsString();
@@ -460,7 +460,7 @@ void TFVendaAuto::EVendedorExit()
         if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text()).toDouble();
         else EComissao->setText(formato::FloatToStr(v->comissao));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -488,7 +488,7 @@ void TFVendaAuto::EProdutoEnter()
     try {
         l = Venda.LancarLinha(EProduto->text(), q, CBDesconto->isChecked(), CBCancelamento->isChecked(), &mensagem);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!l) {
@@ -527,7 +527,7 @@ void TFVendaAuto::ELocProdutoEnter()
                                   .trimmed());
         ELocProduto->clear();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -561,7 +561,7 @@ bool TFVendaAuto::EDesconto1Exit()
         if (r.texto) EDesconto1->setText(*r.texto);
         if (r.voltar) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     ETotal->setText(moedaVendaAuto(Venda.TotalCupom));
@@ -580,7 +580,7 @@ bool TFVendaAuto::EDesconto2Exit()
         if (r.texto) EDesconto2->setText(*r.texto);
         if (r.voltar) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     mostrarTotal();

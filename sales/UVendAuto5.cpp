@@ -403,7 +403,7 @@ bool TFVendaAuto5::ECPFExit()
             return true;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_novoCliente = false;
     return false;
@@ -431,7 +431,7 @@ void TFVendaAuto5::SairDoPainel()
         mostrarTotal();
         m_percentualCliente = comCliente ? sales::PercentualDaClasse(m_banco, Venda.Cliente.classificacao) : 0;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -479,7 +479,7 @@ void TFVendaAuto5::EProdutoEnter()
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!m_produto) return;
@@ -503,7 +503,7 @@ void TFVendaAuto5::EDescricaoProdutoExit()
         }
         m_produto = sales::ProdutoBalcaoPainel(m_banco, EProduto->text().trimmed());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         EProduto->setFocus();
         return;
     }
@@ -619,7 +619,7 @@ void TFVendaAuto5::EQuantidadeEnter()
         if (Venda.ChaveVenda.isEmpty()) EChave->setText(Venda.GarantirChave());
         r = sales::LancarLinhaBalcao5(Venda, e);
     } catch (const db::Error& erro) {
-        ui::ErroPadrao(erro.message());
+        ui::ErroPadrao(erro.mensagem());
         return;
     }
     for (const QString& m : r.mensagens) ui::ShowMessage(m);

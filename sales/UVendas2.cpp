@@ -377,7 +377,7 @@ void TFVendas2::montarTela()
                 try {
                     f();
                 } catch (const db::Error& e) {
-                    ui::ErroPadrao(e.message());
+                    ui::ErroPadrao(e.mensagem());
                 }
                 // The boxes and the list show the document the buttons act on.
                 m_dsVendas->Atualizar();
@@ -844,7 +844,7 @@ void TFVendas2::FormCreate()
         regrasCampos();
         TVendas.Last();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     resize(1013, 700);   // fitted to the main window when first shown
     // The fiscal flag is changed by hand only with its own right.
@@ -926,7 +926,7 @@ void TFVendas2::SpeedButton2Click()
         atualizar();
         sales::ImprimirConhecimento(m_banco, chave, c);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     atualizar();
 }
@@ -1010,7 +1010,7 @@ void TFVendas2::recarregarDocumento(const QString& chave)
         TVendas.Refresh();
         if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_dsVendas->Atualizar();
     AfterScroll();
@@ -1121,7 +1121,7 @@ void TFVendas2::gerarArquivoFrete(const sales::ArquivoFrete& gerar)
     try {
         d = sales::LerDocumentoExportacao(m_banco, TVendas, TNFVenda, TEstoque);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     gerar(d, this);
@@ -1168,7 +1168,7 @@ void TFVendas2::BBIncluirClick()
         TVendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(mensagemEmpresa());
         editarLinhaServico();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_dsVendas->Atualizar();
     TotalizarVenda();
@@ -1188,7 +1188,7 @@ bool TFVendas2::BBAlterarClick()
         editarLinhaServico();
     } catch (const db::Error& e) {
         if (editando()) TVendas.Cancel();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     habilitarNavegacao(false);
@@ -1207,10 +1207,10 @@ bool TFVendas2::BBGravarClick()
         ok = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);
     } catch (const db::Error& e) {
         m_avisos.clear();
-        if (e.message() == sales::MensagemDocumentoUtilizado)
-            ui::ShowMessage(e.message());
+        if (e.mensagem() == sales::MensagemDocumentoUtilizado)
+            ui::ShowMessage(e.mensagem());
         else
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         return false;
     }
     if (!ok) {
@@ -1242,7 +1242,7 @@ void TFVendas2::BBCancelarClick()
         try {
             if (sales::ExcluirSemMovimento(m_banco, chave)) TVendas.Refresh();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     m_chaveInserida.clear();
@@ -1271,7 +1271,7 @@ bool TFVendas2::EDocumentoExit()
     try {
         livre = doc.AsString().isEmpty() || !sales::DocumentoJaUtilizado(m_banco, doc.AsString(), chave);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     m_dsVendas->Atualizar();
@@ -1317,7 +1317,7 @@ void TFVendas2::DBGNotasExit()
         mostrarAvisos();
     } catch (const db::Error& e) {
         if (editando()) TVendas.Cancel();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_dsVendas->Atualizar();
     TotalizarVenda();
@@ -1340,7 +1340,7 @@ void TFVendas2::SBLocalizarClick()
     try {
         TVendas.SetIndexFieldNames(QString::fromLatin1(modos[proximo].indice));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1356,7 +1356,7 @@ void TFVendas2::ELocClienteChange(const QString& texto)
     try {
         if (TVendas.FindKey({valor})) TotalizarVenda();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1373,7 +1373,7 @@ void TFVendas2::ELocClienteKeyEnter()
         TVendas.Locate(QStringLiteral("Chave"), *chave);
         TotalizarVenda();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -1398,7 +1398,7 @@ void TFVendas2::ClientesClick()
     try {
         TVendas.FieldByName(campo).SetAsString(CodigoSelecionado);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_dsVendas->Atualizar();
 }
@@ -1455,7 +1455,7 @@ void TFVendas2::excluirParcela()
     try {
         TCAReceber.Delete();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

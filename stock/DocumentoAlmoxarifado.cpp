@@ -79,7 +79,7 @@ bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha,
             m->recarregar();
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     grade->setCurrentIndex(m->index(qMin(linha + 1, m->rowCount() - 1), 0));
@@ -98,7 +98,7 @@ bool FecharLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas)
     try {
         return linhas.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
 }
@@ -209,7 +209,7 @@ void RegistrarJanelasDocumentos()
             try {
                 return criar(banco());
             } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
+                ui::ErroPadrao(e.mensagem());
                 return nullptr;
             }
         });

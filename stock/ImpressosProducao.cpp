@@ -909,7 +909,7 @@ void TFPar_Transformacao291::Executar()
         }
         for (const QString& o : ordens) producao::ImprimirMapaControle(m_banco, m_cadastros, o, mostrar);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     accept();

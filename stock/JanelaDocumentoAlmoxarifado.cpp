@@ -27,7 +27,7 @@ JanelaDocumentoAlmoxarifado::JanelaDocumentoAlmoxarifado(db::Database& banco, QW
 
 JanelaDocumentoAlmoxarifado::~JanelaDocumentoAlmoxarifado() = default;
 
-void JanelaDocumentoAlmoxarifado::erro(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void JanelaDocumentoAlmoxarifado::erro(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 
 void JanelaDocumentoAlmoxarifado::ligar(db::Table& cabecalho, db::Table& itens, const QString& tipo, db::Table& produtos)
 {

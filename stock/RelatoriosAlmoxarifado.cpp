@@ -537,7 +537,7 @@ TFPar_EstoqueAlmoxarifado::TFPar_EstoqueAlmoxarifado(db::Database& banco, QWidge
             db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_Grupos ORDER BY Descricao"));
         while (st->next()) grupos << st->value(0).toString().trimmed();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBGrupos = Lista(QStringLiteral("Grupos"), grupos, almoxarifado::GruposNenhum);
     CBGrupos->setObjectName(QStringLiteral("CBGrupos"));
@@ -575,7 +575,7 @@ TFPar_TotalEntradasAlmoxarifado::TFPar_TotalEntradasAlmoxarifado(db::Database& b
             nomes << st->value(1).toString().trimmed();
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBFornecedor = Lista(QStringLiteral("Fornecedor"), nomes, {});
     CBFornecedor->setObjectName(QStringLiteral("CBFornecedor"));
@@ -625,7 +625,7 @@ TFPar_RastEstoqueAlmoxarifado::TFPar_RastEstoqueAlmoxarifado(db::Database& banco
             db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM ProdutosAlmoxarifado ORDER BY Descricao, Produto"));
         while (st->next()) descricoes << st->value(0).toString().trimmed();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBProduto = Lista(QStringLiteral("Produto"), descricoes, {});
     CBProduto->setObjectName(QStringLiteral("CBProduto"));
@@ -654,7 +654,7 @@ void TFPar_RastEstoqueAlmoxarifado::ProdutosClick()
         m_escolhido = codigo;
         CBProduto->setCurrentText(st->value(0).toString().trimmed());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -688,7 +688,7 @@ void RegistrarRelatorios()
             try {
                 return criar(DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1);
             } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
+                ui::ErroPadrao(e.mensagem());
                 return nullptr;
             }
         });

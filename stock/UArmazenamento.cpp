@@ -55,7 +55,7 @@ void TFArmazenamento::Abrir()
     try {
         Armazens = armazenamento::Armazens(m_banco, m_produto);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     for (const estoque::SaldoArmazenamento& a : Armazens) {
         QArmazenamento.Append();

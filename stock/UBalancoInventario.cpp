@@ -27,7 +27,7 @@
 namespace {
 using FT = db::FieldType;
 using almoxarifado::EmEdicao;
-void erroInventarioAlmox(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void erroInventarioAlmox(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 }
 
 TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)

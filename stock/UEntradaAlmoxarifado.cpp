@@ -533,7 +533,7 @@ void RegistrarJanelasAlmoxarifado()
         try {
             return new TFEntradaAlmoxarifado(banco());
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });
@@ -541,7 +541,7 @@ void RegistrarJanelasAlmoxarifado()
         try {
             return new TFProdutosAlmoxarifado(banco());
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });
@@ -549,7 +549,7 @@ void RegistrarJanelasAlmoxarifado()
         try {
             return new TFProdutosAlmoxar(banco());
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });
@@ -557,7 +557,7 @@ void RegistrarJanelasAlmoxarifado()
         try {
             return new TFSetores(banco());
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });

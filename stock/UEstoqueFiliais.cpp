@@ -30,7 +30,7 @@ void TFEstoqueFiliais::Preencher()
     try {
         lista = filiais::Listar(m_banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     const QString produto = Produto.trimmed();
     QHash<QString, double> estoques;

@@ -27,7 +27,7 @@
 
 namespace {
 
-void erroFormula01(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void erroFormula01(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 
 // Opens a product-like lookup by its registry name and gives the code chosen.
 QString escolherCodigoFormula(const QString& janela)
@@ -446,7 +446,7 @@ void TFFormula01::ImprimirFormulaClick()
         if (mostrar) mostrar(r);
         else core::MostrarPrevia(r, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     } catch (const db::Abort&) {
     }
 }
@@ -532,7 +532,7 @@ void RegistrarFormula()
             const QString chave = AbrirOuCriarFormula(banco, produto, servico ? QString() : nivel);
             return new TFFormula01(banco, DataModule1->DBCadastros, chave, servico);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });

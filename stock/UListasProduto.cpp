@@ -29,7 +29,7 @@ TFListaProduto::TFListaProduto(db::Database& banco, listasproduto::Lista lista, 
     try {
         linhas = listasproduto::Linhas(banco, lista, produto.trimmed(), QDate::currentDate(), perfil::Ativo(67));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     for (const QVariantList& l : linhas) {
         QLista.Append();

@@ -22,7 +22,7 @@ TFLotesProducao::TFLotesProducao(db::Database& banco, const QString& produtoLote
     try {
         Lotes = producao::LotesEmEstoque(banco, produtoLotes.trimmed());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     for (const producao::LoteEstoque& l : Lotes) {

@@ -33,7 +33,7 @@ TFParEstoqueReservado::TFParEstoqueReservado(db::Database& banco, QWidget* paren
         grupos = fiscal::relatorios::Grupos(banco);
         supergrupos = sales::listas::Supergrupos(banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBTipo = Lista(QStringLiteral("Tipo de relatório"), estoquefiscal::TiposEstoque(), {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));

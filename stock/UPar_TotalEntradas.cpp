@@ -17,7 +17,7 @@ TFPar_TotalEntradas::TFPar_TotalEntradas(db::Database& banco, QWidget* parent)
     try {
         aliquotas = fiscal::saidas::AliquotasIS(banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     CBAliquotaIS = Lista(QStringLiteral("Alíquota IS"), aliquotas, QStringLiteral("Todas"));
     CBAliquotaIS->setObjectName(QStringLiteral("CBAliquotaIS"));

@@ -187,7 +187,7 @@ void TFProdutosAlmoxarifado::Incluir()
         m_fonte->Atualizar();
         DBEDescricao->setFocus();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -218,7 +218,7 @@ void TFProdutosAlmoxarifado::SBImprimirClick()
                             db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(3))});
         r.preview(this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

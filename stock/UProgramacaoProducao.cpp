@@ -111,7 +111,7 @@ void TFNecessidadeProducao::LimparClick()
         producao::LimparNecessidade(m_banco, Execucao);
         TNecessidade.Refresh();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     DBGrid1->Modelo()->recarregar();
 }
@@ -123,7 +123,7 @@ void TFNecessidadeProducao::ImprimirClick()
         ui::CursorEspera espera;
         producao::ExplodirNecessidade(m_banco, Execucao);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     try {
@@ -132,7 +132,7 @@ void TFNecessidadeProducao::ImprimirClick()
         if (mostrar) mostrar(r);
         else core::MostrarPrevia(r, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -199,7 +199,7 @@ TFProgramacaoProducao::TFProgramacaoProducao(db::Database& banco, db::Database& 
         while (q->next()) grupos.append({q->value(0).toString().trimmed(), q->value(1).toString().trimmed()});
         db::sql::checkFetch(*q);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     std::sort(grupos.begin(), grupos.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first, b.first) < 0;
@@ -246,7 +246,7 @@ void TFProgramacaoProducao::ComprovanteClick()
         if (mostrar) mostrar(r);
         else core::MostrarPrevia(r, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -280,7 +280,7 @@ void TFProgramacaoProducao::Mostrar(const QString& produto)
     try {
         Linhas = producao::ResultadoProgramacao(m_banco, m_cadastros, Execucao);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Linhas.clear();
     }
     TResultado.EmptyDataSet();
@@ -315,7 +315,7 @@ void TFProgramacaoProducao::ExecutarProcessoClick()
             producao::ExecutarProgramacao(m_banco, m_cadastros, Execucao, DTPInicial->date(), DTPFinal->date(),
                                           superGrupo);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
         Mostrar();
     }
@@ -341,7 +341,7 @@ void TFProgramacaoProducao::AlterarQuantidadeClick()
     try {
         producao::AlterarQuantidadeProduzir(m_banco, Execucao, linha, valor);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Mostrar(linha.produto);
 }
@@ -363,7 +363,7 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
     try {
         producao::CriarOrdensProgramadas(m_banco, m_cadastros, Linhas);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     // The orders are shown in "Produção", opened when it is not.
@@ -374,7 +374,7 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
             FTransformacao->TProducao.Refresh();
             FTransformacao->TProducao.Last();
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
         FTransformacao->MostrarOrdem();
     }
@@ -398,7 +398,7 @@ void RegistrarPlanejamento()
             auto [b, c] = bancos();
             return new TFNecessidadeProducao(*b, *c);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });
@@ -407,7 +407,7 @@ void RegistrarPlanejamento()
             auto [b, c] = bancos();
             return new TFProgramacaoProducao(*b, *c);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });

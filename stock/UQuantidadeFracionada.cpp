@@ -75,7 +75,7 @@ void TFQuantidadeFracionada::BOKClick()
             armazenamento::GravarFracao(m_banco, {Produto, Armazem, EDescricao->text(), q, {}});
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(armazenamento::MensagemSucesso);

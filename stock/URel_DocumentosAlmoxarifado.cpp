@@ -121,7 +121,7 @@ void SugestaoCompraClick(db::Database& banco, QWidget* pai)
         TFRel_SugestaoCompraAlmoxarifado r(empresa, itens);
         r.preview(pai);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

@@ -206,7 +206,7 @@ void TFTransferencia::mostrarLinhas()
                             m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")}});
         TLinhas.Open();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -223,7 +223,7 @@ void TFTransferencia::NovoCabecalho()
         DBGrid1->setFocus();
         DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
 }
 
@@ -239,7 +239,7 @@ bool TFTransferencia::GravarLinhaAtual()
         }
         return TLinhas.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
 }
@@ -256,7 +256,7 @@ bool TFTransferencia::fimDaLinha(int)
     try {
         TLinhas.Insert();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     Modelo->recarregar();
@@ -296,7 +296,7 @@ void TFTransferencia::ConfirmarClick()
     try {
         transferencia::Confirmar(m_filial, m_direcao, chave, pendentes);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         CarregarCabecalhos();
         return;
     }
@@ -312,7 +312,7 @@ void TFTransferencia::ExcluirClick()
     try {
         transferencia::ExcluirCabecalho(m_filial, m_direcao, chave);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         CarregarCabecalhos();
         return;
     }
@@ -340,7 +340,7 @@ void TFTransferencia::ImprimirClick()
         QString erro;
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
 }
 
@@ -367,7 +367,7 @@ void transfAbrir(Direcao d)
         TFTransferencia w(filial, principal, d, codigoFilial);
         w.exec();
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
 }
 }

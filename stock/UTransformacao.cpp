@@ -161,7 +161,7 @@ void TFTransformacao::prepararLinhas(db::MemoryDataset& ds, Lado lado)
         try {
             m = f(l);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return;
         }
         gravarNaLinha(ds, l);
@@ -255,7 +255,7 @@ void TFTransformacao::carregarLinhas()
             ds->First();
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_carregando = false;
 }
@@ -459,7 +459,7 @@ void TFTransformacao::montar()
             const auto p = m_regras.LerProduto(f.AsString().trimmed());
             if (p.rendimentoEsperado) TProducao.FieldByName(QStringLiteral("RendimentoEsperado")).SetAsFloat(*p.rendimentoEsperado);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     };
     connect(eObs, &QLineEdit::returnPressed, this, [this] { DBGFuncionarios->setFocus(); });
@@ -639,7 +639,7 @@ void TFTransformacao::aplicarEstado()
     try {
         o = m_regras.LerOrdem(OrdemAtual());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_ordemMostrada = o;
     const bool cancelada = o.existe && o.cancelamento.isValid();
@@ -1091,7 +1091,7 @@ void RegistrarProducao()
             if (DataModule1) return new TFTransformacao(DataModule1->Ravavozov, DataModule1->DBCadastros);
             return new TFTransformacao(bd::Bancos().Database1, bd::Bancos().Database4);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });

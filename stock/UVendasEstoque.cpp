@@ -44,7 +44,7 @@ TFVendasEstoque::TFVendasEstoque(db::Database& banco, QWidget* pai) : QWidget(pa
         Tabela = LerTabelaPrecos(banco);
         m_todos = ProdutosModelo01(banco);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Modelo = new ModeloConsulta(banco, this);
     Modelo->Colorir = false;
@@ -139,7 +139,7 @@ void TFVendasEstoque::ELocalizarEnter()
             m_aplicacao = ProdutosPorAplicacao(m_banco, texto);
             m_porAplicacao = true;
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
         Mostrar();
         linha = Modelo->rowCount() > 0 ? 0 : -1;

@@ -244,7 +244,7 @@ void TFVendasEstoque2::Executar()
         Modelo->DefinirProdutos(ProdutosModelo02(m_banco, Busca));
     } catch (const db::Error& e) {
         Modelo->DefinirProdutos({});
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (Modelo->rowCount() > 0) IrPara(0);
 }
@@ -326,7 +326,7 @@ void TFVendasEstoque2::ProdutosSimilaresClick()
         try {
             Busca.similares.porTabela = produtos::HaProdutosSimilares(m_banco);
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
         setWindowTitle(TituloSimilares);
         SBGrupo->setEnabled(false);
@@ -448,7 +448,7 @@ void RegistrarJanelas()
             w->setAttribute(Qt::WA_DeleteOnClose);
             return w;
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return nullptr;
         }
     });

@@ -65,7 +65,7 @@ void UnificarPedidosCompra(db::Database& banco)
         }
         ui::ShowMessage(u.destino.isEmpty() ? MensagemNadaUnificar : MensagemUnificado);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

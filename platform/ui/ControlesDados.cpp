@@ -84,7 +84,7 @@ bool ControleDados::gravar(const QVariant& v)
         if (!m_fonte->Editando()) return false;
         Campo()->SetValue(v);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     return true;
@@ -601,7 +601,7 @@ void DBNavigator::Clicar(Botao b)
         else
             executar(b);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (Fonte()) Fonte()->Atualizar();
     if (AfterAction) AfterAction(b);
@@ -795,7 +795,7 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
         f.SetValue(*v);
         if (!ds->Post()) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         if (Fonte()->Editando()) ds->Cancel();
         Fonte()->Atualizar();
         return false;

@@ -39,7 +39,7 @@ void LocalizarPor::Definir(int i)
     try {
         if (m_ds.Active()) m_ds.SetIndexFieldNames(m_ordens[i].indice);
     } catch (const db::Error& e) {
-        ErroPadrao(e.message());
+        ErroPadrao(e.mensagem());
         return;
     }
     m_atual = i;
@@ -60,7 +60,7 @@ void LocalizarPor::buscar(const QString& texto)
             achou = m_ds.FindKey({texto});
         }
     } catch (const db::Error& e) {
-        ErroPadrao(e.message());
+        ErroPadrao(e.mensagem());
         return;
     }
     if (achou) emit encontrado();

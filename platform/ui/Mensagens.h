@@ -64,11 +64,13 @@ std::optional<QString> DialogoPlataforma(const QString& titulo, const QString& t
 
 QString TextoBotao(Botao b);
 
-// Runs a clerk's action. A database error (db::Error) reaches the default
-// error dialog. When another workstation changed the rows the action acts
-// on (db::Stale), nothing of it was written: after the message `atualizar`
-// reads the window's rows again, so the clerk sees the new state. True when
-// the action ran to its end.
+// Runs a clerk's action: the one place a window shows what went wrong. An
+// error with a message for the clerk (ErroComMensagem: the database's, a
+// record's, a fiscal document's) reaches the default error dialog. When
+// another workstation changed the rows the action acts on (db::Stale),
+// nothing of it was written: after the message `atualizar` reads the
+// window's rows again, so the clerk sees the new state. True when the action
+// ran to its end.
 bool ExecutarAcao(const std::function<void()>& acao, const std::function<void()>& atualizar = {});
 
 }
