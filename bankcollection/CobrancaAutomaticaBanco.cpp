@@ -33,12 +33,9 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
     o.hoje = hoje ? hoje() : QDate::currentDate();
     // What the list shows as sent today, before the dialog: a title another
     // workstation sends meanwhile is not sent twice.
-    try {
+    if (!ui::ExecutarAcao([&] {
         o.enviadosVistos = remessa::EnviadosHoje(m_banco, tipo, o.hoje);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+    })) return;
     const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
     if (!p) return;
     o.pasta = m_pasta ? m_pasta() : QString();

@@ -169,12 +169,9 @@ TFAviso::TFAviso(TabelaAgenda& agenda, qint64 chave, QWidget* parent)
 
 void TFAviso::BBConcluirClick()
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (m_agenda.IrPara(m_chave)) m_agenda.Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+    })) return;
     accept();
 }
 
@@ -209,12 +206,10 @@ QStringList UsuariosDaAgenda(db::Database& banco)
 void AbrirAgenda(QWidget* parent)
 {
     if (!TAgenda) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFAgendaAvisos janela(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), parent);
         janela.exec();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void DefinirMostrarAviso(std::function<void(qint64)> mostrar) { mostrarAviso() = std::move(mostrar); }

@@ -998,7 +998,7 @@ void TDataModule1::regrasExclusao()
 
 void TDataModule1::DataModule1Create()
 {
-    try {
+    ui::ExecutarAcao([&] {
         // 1. Register options.
         const IniFile ini = config::ArquivoIni();
         ProdutoAutomatico = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ProdutoAutomatico"), QStringLiteral("Não"));
@@ -1049,9 +1049,7 @@ void TDataModule1::DataModule1Create()
         ProdutoAnterior.clear();
         AlteracaoInterna = false;
         FormulaServico = false;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 TDataModule1* CriarDataModule1()

@@ -323,12 +323,9 @@ bool TFEmpresa::FecharEmpresa()
         m_empresa.Cancel();
         return true;
     }
-    try {
+    return ui::ExecutarAcao([&] {
         return m_empresa.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    }, false);
 }
 
 void TFEmpresa::closeEvent(QCloseEvent* e)

@@ -810,12 +810,10 @@ void TFDespesasPagar::estornar()
         Reabrir();
         return;
     }
-    try {
+    ui::ExecutarAcao([&] {
         const finance::ResultadoEstorno r = finance::EstornarPrevisoes(m_banco, Selecionados());
         if (!r.recusados.isEmpty()) ui::ShowMessage(finance::EstornoPelaOrigem.arg(r.recusados.join(QStringLiteral(", "))));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     Reabrir();
 }
 

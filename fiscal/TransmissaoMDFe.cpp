@@ -67,12 +67,10 @@ bool TFMDFEletronico::gravarDigitacao()
 // other workstations stored is what the window shows.
 void TFMDFEletronico::atualizarCabecalho()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (TMDFeCabecalho.state() != db::State::Browse) TMDFeCabecalho.Cancel();
         TMDFeCabecalho.Refresh();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     m_fonte->Atualizar();
 }
 
@@ -100,16 +98,11 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
 // the message.
 void TFMDFEletronico::executar(const std::function<void()>& passos)
 {
-    try {
+    ui::ExecutarAcao([&] {
         passos();
-    } catch (const db::Stale& e) {
-        ui::ErroPadrao(e.mensagem());
+    }, [&] {
         atualizarCabecalho();
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFMDFEletronico::SBRegistrarClick()

@@ -373,15 +373,10 @@ public:
             ui::ShowMessage(comandos::MensagemIndisponivel);
             return false;
         }
-        try {
+        return ui::ExecutarAcao([&] {
             const IniFile ini = config::ArquivoIni();
             return ImprimirConhecimentoPapel(LerConhecimentoPapel(*p.banco, p.chave, UsuarioLogado()), perfil, porta, &ini);
-        } catch (const ErroFiscal& e) {
-            ui::ErroPadrao(e.mensagem());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.mensagem());
-        }
-        return false;
+        }, false);
     }
     bool CancelarAutorizado(const sales::PedidoCTe& p, const QString& motivo) override
     {
@@ -422,13 +417,9 @@ public:
 private:
     static void protegidoCTe(const std::function<void()>& f)
     {
-        try {
+        ui::ExecutarAcao([&] {
             f();
-        } catch (const ErroFiscal& e) {
-            ui::ErroPadrao(e.mensagem());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.mensagem());
-        }
+        });
     }
 };
 

@@ -55,14 +55,12 @@ TFMDFeVendas::~TFMDFeVendas()
 
 void TFMDFeVendas::DataChange()
 {
-    try {
+    ui::ExecutarAcao([&] {
         QVendas.Close();
         for (const auto& [nome, valor] : ParametrosVendasDisponiveis(m_banco.backend(), DTPData->date()))
             QVendas.ParamByName(nome, valor);
         QVendas.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     m_fonte->Atualizar();
 }
 

@@ -73,10 +73,9 @@ void TFCARBaixa::SBUnificarClick()
         return;
     }
     if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         unificarSelecao();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
+    })) {
         Reabrir(TituloAtual());
     }
 }
@@ -148,12 +147,10 @@ void TFCARBaixa::desfazerGrupo(bool unificacao)
 
 void TFCARBaixa::SBOrigemClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (m_origem.ativa) sairOrigem();
         else entrarOrigem();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFCARBaixa::entrarOrigem()

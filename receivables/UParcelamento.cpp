@@ -397,11 +397,9 @@ void TFParcelamento::conferirSacado()
     const QString cgc = receivables::DigitosCGCCheque(DBEdit3->text());
     if (cgc == m_sacadoConferido) return;
     m_sacadoConferido = cgc;
-    try {
+    ui::ExecutarAcao([&] {
         if (receivables::SacadoComChequeDevolvido(m_banco, cgc)) ui::ShowMessage(QStringLiteral("O sacado possui Cheque devolvido"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 bool TFParcelamento::podeFechar()

@@ -123,12 +123,9 @@ bool JanelaBalcao::lancarRecebimento(const QDate& vencimento, bool filtrarValor,
     r.primeiroVencimento = vencimento;
     r.parcelas = n;
     QString mensagem;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ids = Venda.LancarRecebimento(r, &mensagem);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    })) return false;
     if (!mensagem.isEmpty()) {
         ui::ShowMessage(mensagem);
         return false;

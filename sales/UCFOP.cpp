@@ -122,9 +122,7 @@ void TFCFOP::Incluir()
 void TFCFOP::Excluir()
 {
     if (!m_tcfop->Active() || m_tcfop->IsEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         m_tcfop->Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }

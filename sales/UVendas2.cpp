@@ -374,11 +374,9 @@ void TFVendas2::montarTela()
             b->setAutoRaise(true);
             b->setFixedWidth(24);
             connect(b, &QToolButton::clicked, this, [this, f] {
-                try {
+                ui::ExecutarAcao([&] {
                     f();
-                } catch (const db::Error& e) {
-                    ui::ErroPadrao(e.mensagem());
-                }
+                });
                 // The boxes and the list show the document the buttons act on.
                 m_dsVendas->Atualizar();
             });
@@ -833,7 +831,7 @@ void TFVendas2::FormCreate()
         CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
         TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
     }
-    try {
+    ui::ExecutarAcao([&] {
         for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
                              &TMunicipiosIBGE, &TPlacas})
             t->Open();
@@ -843,9 +841,7 @@ void TFVendas2::FormCreate()
         TNFVenda.Open();
         regrasCampos();
         TVendas.Last();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     resize(1013, 700);   // fitted to the main window when first shown
     // The fiscal flag is changed by hand only with its own right.
     m_dbcbImpresso->SomenteLeitura = !direitos::Tem(Direito::AlterarImpresso);
@@ -1006,12 +1002,10 @@ bool TFVendas2::pedidoCTe(sales::PedidoCTe& p)
 
 void TFVendas2::recarregarDocumento(const QString& chave)
 {
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.Refresh();
         if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     m_dsVendas->Atualizar();
     AfterScroll();
 }
@@ -1118,12 +1112,9 @@ void TFVendas2::gerarArquivoFrete(const sales::ArquivoFrete& gerar)
         return;
     }
     sales::DocumentoExportacao d;
-    try {
+    if (!ui::ExecutarAcao([&] {
         d = sales::LerDocumentoExportacao(m_banco, TVendas, TNFVenda, TEstoque);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+    })) return;
     gerar(d, this);
 }
 
@@ -1157,7 +1148,7 @@ void TFVendas2::BBIncluirClick()
     m_eEmissao->setFocus();
     habilitarNavegacao(false);
     m_dbgNotas->setEnabled(true);
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.Insert();
         // The key is taken from the counter when the document is first posted.
         TVendas.FieldByName(QStringLiteral("ER")).SetAsString(QStringLiteral("F"));
@@ -1167,9 +1158,7 @@ void TFVendas2::BBIncluirClick()
         TVendas.FieldByName(QStringLiteral("Desconto")).SetAsString(QStringLiteral("F"));
         TVendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(mensagemEmpresa());
         editarLinhaServico();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     m_dsVendas->Atualizar();
     TotalizarVenda();
 }
@@ -1239,11 +1228,9 @@ void TFVendas2::BBCancelarClick()
     // Only the new document that this window already wrote (the NF-e grid
     // posts it) goes, and only while nothing else hangs on it.
     if (!chave.isEmpty() && chave == m_chaveInserida) {
-        try {
+        ui::ExecutarAcao([&] {
             if (sales::ExcluirSemMovimento(m_banco, chave)) TVendas.Refresh();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.mensagem());
-        }
+        });
     }
     m_chaveInserida.clear();
     desfiltrarCidades();
@@ -1268,12 +1255,9 @@ bool TFVendas2::EDocumentoExit()
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     if (doc.AsString().isEmpty() && !perfil::Ativo(47)) doc.SetAsString(chave);
     bool livre = true;
-    try {
+    if (!ui::ExecutarAcao([&] {
         livre = doc.AsString().isEmpty() || !sales::DocumentoJaUtilizado(m_banco, doc.AsString(), chave);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    })) return false;
     m_dsVendas->Atualizar();
     if (livre) return true;
     ui::ShowMessage(sales::MensagemDocumentoUtilizado);
@@ -1337,11 +1321,9 @@ void TFVendas2::SBLocalizarClick()
     m_buscaAberta = m_modo != ModoBusca::Emissao;
     m_sbLocalizar->setText(cap(modos[proximo].legenda));
     m_eLocCliente->setEnabled(m_buscaAberta);
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.SetIndexFieldNames(QString::fromLatin1(modos[proximo].indice));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFVendas2::ELocClienteChange(const QString& texto)
@@ -1353,17 +1335,15 @@ void TFVendas2::ELocClienteChange(const QString& texto)
         if (!d.isValid()) return;
         valor = QDateTime(d, QTime(0, 0));
     }
-    try {
+    ui::ExecutarAcao([&] {
         if (TVendas.FindKey({valor})) TotalizarVenda();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFVendas2::ELocClienteKeyEnter()
 {
     if (m_modo != ModoBusca::NF || editando() || !TVendas.Active()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const QString atual = TVendas.IsEmpty() ? QString() : TVendas.FieldByName(QStringLiteral("Pedido")).AsString();
         const auto chave = sales::ProximoPorNF(m_banco, atual, m_eLocCliente->text());
         if (!chave) {
@@ -1372,9 +1352,7 @@ void TFVendas2::ELocClienteKeyEnter()
         }
         TVendas.Locate(QStringLiteral("Chave"), *chave);
         TotalizarVenda();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFVendas2::ClientesClick()
@@ -1395,11 +1373,9 @@ void TFVendas2::ClientesClick()
                         : FocoParte == Foco::Remetente    ? QStringLiteral("Remetente")
                                                           : QString();
     if (campo.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.FieldByName(campo).SetAsString(CodigoSelecionado);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     m_dsVendas->Atualizar();
 }
 
@@ -1452,11 +1428,9 @@ void TFVendas2::excluirParcela()
     // Ctrl+Delete in the instalment grid, as in the platform's grids.
     if (!TCAReceber.Active() || TCAReceber.IsEmpty() || TCAReceber.state() != db::State::Browse) return;
     if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
-    try {
+    ui::ExecutarAcao([&] {
         TCAReceber.Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFVendas2::AfterScroll()

@@ -95,7 +95,7 @@ bool JanelaDocumentoAlmoxarifado::fecharLinha() { return almoxarifado::FecharLin
 
 void JanelaDocumentoAlmoxarifado::Incluir()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (!fecharLinha()) return;
         if (EmEdicao(*m_cabecalho) && !Gravar()) return;
         const QString nova = novoDocumento();
@@ -110,9 +110,7 @@ void JanelaDocumentoAlmoxarifado::Incluir()
         m_cabecalho->Edit();
         atualizarTudo();
         DBEData->setFocus();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::CancelarEdicao()
@@ -126,24 +124,20 @@ void JanelaDocumentoAlmoxarifado::CancelarEdicao()
 void JanelaDocumentoAlmoxarifado::ProdutosClick()
 {
     if (semDocumentoAberto()) return;
-    try {
+    ui::ExecutarAcao([&] {
         almoxarifado::EscolherItemNaGrade(m_banco, this, *m_itens, DBGItens);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::BProdutosClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         TFProdutosAlmoxarifado f(m_banco, this);
         f.exec();
         m_produtos->Refresh();
         m_modeloItens->recarregar();
         totalizar();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::atualizarTudo()

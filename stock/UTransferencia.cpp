@@ -188,7 +188,7 @@ void TFTransferencia::mostrarLinhas()
     LChave->setText(chave);
     LData->clear();
     LUsuario->clear();
-    try {
+    ui::ExecutarAcao([&] {
         if (TLinhas.Active() && TLinhas.state() != db::State::Browse) TLinhas.Cancel();
         TLinhas.Close();
         if (chave.isEmpty()) return;
@@ -205,9 +205,7 @@ void TFTransferencia::mostrarLinhas()
                            {QStringLiteral("Faturado"), db::Op::Eq,
                             m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")}});
         TLinhas.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 void TFTransferencia::NovoCabecalho()
@@ -231,17 +229,14 @@ bool TFTransferencia::GravarLinhaAtual()
 {
     DBGrid1->ConfirmarEdicao();
     if (!TLinhas.Active() || TLinhas.state() == db::State::Browse) return true;
-    try {
+    return ui::ExecutarAcao([&] {
         if (TLinhas.state() == db::State::Insert && !TLinhas.Modified()) {
             TLinhas.Cancel();
             Modelo->recarregar();
             return true;
         }
         return TLinhas.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    }, false);
 }
 
 bool TFTransferencia::fimDaLinha(int)
@@ -253,12 +248,9 @@ bool TFTransferencia::fimDaLinha(int)
         return false;
     }
     if (ChaveAtual().isEmpty()) return false;
-    try {
+    if (!ui::ExecutarAcao([&] {
         TLinhas.Insert();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    })) return false;
     Modelo->recarregar();
     DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
     return false;

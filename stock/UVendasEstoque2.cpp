@@ -323,11 +323,9 @@ void TFVendasEstoque2::ProdutosSimilaresClick()
         Busca.similares.ativo = true;
         Busca.similares.produto = p->produto;
         Busca.similares.referencia = p->referencia;
-        try {
+        ui::ExecutarAcao([&] {
             Busca.similares.porTabela = produtos::HaProdutosSimilares(m_banco);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.mensagem());
-        }
+        });
         setWindowTitle(TituloSimilares);
         SBGrupo->setEnabled(false);
         SBFornecedor->setEnabled(false);
@@ -441,16 +439,13 @@ void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("VendasEstoque"), []() -> QWidget* {
         db::Database& banco = DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1;
-        try {
+        return ui::ExecutarAcao([&] {
             QWidget* w = nullptr;
             if (direitos::Dado(DadoUsuario::VendasEstoque).trimmed().toInt() == 0) w = new TFVendasEstoque(banco);
             else w = new TFVendasEstoque2(banco);
             w->setAttribute(Qt::WA_DeleteOnClose);
             return w;
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.mensagem());
-            return nullptr;
-        }
+        }, nullptr);
     });
 }
 

@@ -98,6 +98,23 @@ TEST(Erros, AcaoSemErroConcluiSemMensagemNemReleitura)
     EXPECT_EQ(releituras, 0);
 }
 
+// An action that gives a value: the value when it runs to its end, the
+// caller's fallback after the error was shown.
+TEST(Erros, AcaoComValorDaOValorOuOQueOChamadorDeuParaAFalha)
+{
+    RespostasRoteirizadas respostas;
+    EXPECT_EQ(ui::ExecutarAcao([] { return 7; }, -1), 7);
+    EXPECT_TRUE(respostas.textos().isEmpty());
+    for (const CasoErro& c : casos()) {
+        SCOPED_TRACE(c.nome);
+        respostas.limpar();
+        EXPECT_EQ(ui::ExecutarAcao([&]() -> QString { c.lancar(); return QStringLiteral("feito"); },
+                                   QStringLiteral("falhou")),
+                  QStringLiteral("falhou"));
+        EXPECT_EQ(respostas.textos(), QStringList{c.texto});
+    }
+}
+
 // The rows read again after a stale row can fail in their turn: that error
 // is shown too and the action still counts as not done.
 TEST(Erros, FalhaAoRelerAposRegistroAlteradoTambemEMostrada)

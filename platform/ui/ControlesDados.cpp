@@ -79,15 +79,12 @@ bool ControleDados::gravar(const QVariant& v)
 {
     if (lendo() || !podeEditar()) return false;
     db::Dataset* ds = m_fonte->DataSet();
-    try {
+    return ui::ExecutarAcao([&] {
         if (!m_fonte->Editando()) ds->Edit();
         if (!m_fonte->Editando()) return false;
         Campo()->SetValue(v);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
-    return true;
+        return true;
+    }, false);
 }
 
 // The value a typed text gives a field (dates dd/MM/yyyy, decimal comma or
@@ -595,14 +592,12 @@ void DBNavigator::Clicar(Botao b)
     QToolButton* t = BotaoDe(b);
     if (!t || !t->isEnabled()) return;
     if (BeforeAction && !BeforeAction(b)) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (Acao)
             Acao(b);
         else
             executar(b);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     if (Fonte()) Fonte()->Atualizar();
     if (AfterAction) AfterAction(b);
 }

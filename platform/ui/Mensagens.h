@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QWidget;
 
@@ -72,5 +73,16 @@ QString TextoBotao(Botao b);
 // window's rows again, so the clerk sees the new state. True when the action
 // ran to its end.
 bool ExecutarAcao(const std::function<void()>& acao, const std::function<void()>& atualizar = {});
+
+// The same for an action that gives a value: that value, or `casoFalhe`
+// when the action stopped at an error the clerk was shown.
+template <typename Acao, typename R = std::invoke_result_t<Acao&>>
+    requires(!std::is_void_v<R>)
+R ExecutarAcao(Acao&& acao, std::type_identity_t<R> casoFalhe)
+{
+    std::optional<R> valor;
+    if (!ExecutarAcao([&] { valor.emplace(acao()); })) return casoFalhe;
+    return std::move(*valor);
+}
 
 }
