@@ -34,12 +34,9 @@ void CobrancaAutomaticaBanco::Executar(receivables::JanelaCobrancaAutomatica& ja
     o.etapa = etapa;
     // What the list shows as sent today, before the dialog: a title another
     // workstation sends meanwhile is not sent twice.
-    try {
+    if (!ui::ExecutarAcao([&] {
         o.enviadosVistos = remessa::EnviadosHoje(m_banco, tipo, o.hoje);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     const std::optional<remessa::ParametrosRemessa> p = dialogo(tipo, janela.Pai());
     if (!p) return;
     o.pasta = m_pasta ? m_pasta() : QString();

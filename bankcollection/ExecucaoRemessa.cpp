@@ -468,7 +468,7 @@ ResultadoRemessa executarRemessa(db::Database& banco, const ParametrosRemessa& p
         res.mensagem = QStringLiteral("Remessa não gerada. Corrija os dados:\n") + e.mensagem();
     } catch (const db::Stale& e) {
         // Titles another workstation sent meanwhile: the message alone.
-        res.mensagem = e.message();
+        res.mensagem = e.mensagem();
         prefixoErro.clear();
     } catch (const db::Error& e) {
         res.mensagem = QStringLiteral("Remessa não gerada: ") + QString::fromStdString(e.what());

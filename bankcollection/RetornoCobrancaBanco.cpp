@@ -230,11 +230,11 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
     } catch (const db::Stale& e) {
         // A title the file settles changed at another workstation while
         // the file was read: nothing applied, the list as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         janela.Recarregar();
         return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(MensagemSucesso);

@@ -186,7 +186,7 @@ bool TFRel_DuplicataFatura355::TomarNumeroRecibo(QString* erro)
         m_recibo = guardado;
         return true;
     } catch (const db::Error& e) {
-        if (erro) *erro = e.message();
+        if (erro) *erro = e.mensagem();
         return false;
     }
 }

@@ -81,7 +81,7 @@ int estacaoCarga(const QString& tipo, const QString& local, const QString& pasta
             }
             std::printf("A %s %lld\n", kAcoes[acao], t.nsecsElapsed() / 1000);
         } catch (const db::Error& e) {
-            std::printf("E %s %s\n", kAcoes[acao], qPrintable(e.message().simplified()));
+            std::printf("E %s %s\n", kAcoes[acao], qPrintable(e.mensagem().simplified()));
         }
     }
     std::fflush(stdout);

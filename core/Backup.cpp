@@ -104,7 +104,7 @@ QString executarBackup(const QString& identificador, const QString& arquivo, Exe
         executor.Executar(Instrucao(identificador, temporario));
     } catch (const db::Error& e) {
         QFile::remove(temporario);
-        return e.message();
+        return e.mensagem();
     }
     if (!substituir(temporario, arquivo))
         return QStringLiteral("O arquivo \"%1\" não pôde ser substituído pela cópia nova.").arg(QDir::toNativeSeparators(arquivo));

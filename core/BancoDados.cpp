@@ -238,9 +238,9 @@ QString TextoDriver(const db::Error& e)
     // A statement's failure: the driver's words follow the prefix, the
     // detail is the statement.
     const QString prefixo = QStringLiteral("Erro no banco de dados: ");
-    if (e.message().startsWith(prefixo)) return e.message().mid(prefixo.size()).trimmed();
+    if (e.mensagem().startsWith(prefixo)) return e.mensagem().mid(prefixo.size()).trimmed();
     // A commit's or a connection's failure: the detail is the driver's words.
-    return e.detail().isEmpty() ? e.message() : e.detail().trimmed();
+    return e.detail().isEmpty() ? e.mensagem() : e.detail().trimmed();
 }
 
 namespace {

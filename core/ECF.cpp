@@ -185,7 +185,7 @@ QString Iniciar(db::Database& banco)
         perfil::Iniciar(c->NF);
         return {};
     } catch (const db::Error& e) {
-        return e.message();
+        return e.mensagem();
     }
 }
 

@@ -137,26 +137,20 @@ void TMILimparTabelasClick()
 {
     if (ui::MessageDlg(PerguntaLimpar, ui::TipoMensagem::Confirmacao, {ui::Botao::Nao, ui::Botao::Sim}) != ui::Botao::Sim)
         return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         LimparTabelas(bd::Bancos().Database1);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(MensagemLimpo);
 }
 
 void TMIRateiarCustosClick()
 {
     Rateio r;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         r = RateiarCustos(bd::Bancos().Database1, QDate::currentDate());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(r.semVendas ? MensagemSemVendas : MensagemSucesso);
 }
 

@@ -142,11 +142,9 @@ QMenu* submenu(TFMenuPrincipal& w, const QString& caminho)
 // show what is stored.
 void guardar(TFMenuPrincipal& w, Campo campo, const QVariant& valor)
 {
-    try {
+    ui::ExecutarAcao([&] {
         ecf::Gravar(bd::Bancos().Database1, campo, valor);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     SincronizarMenuConfiguracoes(w);
 }
 
@@ -155,13 +153,11 @@ void cliquePerfil(TFMenuPrincipal& w, int n)
     if (n == 9) {
         w.Ajuda2Click();
     } else if (n == 17 || n == 18) {
-        try {
+        ui::ExecutarAcao([&] {
             ecf::Gravar(bd::Bancos().Database1, Campo::NF, n);
             perfil::DefinirNumeroArmazenado(n);
             perfil::Marcar(n, {n == 17 ? 18 : 17});
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     SincronizarMenuConfiguracoes(w);
 }

@@ -20,19 +20,16 @@
 //
 // The record is text; the file writer encodes it (Windows-1252 as a rule).
 #include "platform/base/Currency.h"
+#include "platform/base/Erro.h"
 
 #include <QDate>
 #include <QString>
-#include <stdexcept>
 
 class RegistroFixo {
 public:
-    class Erro : public std::runtime_error {
+    class Erro : public ErroComMensagem {
     public:
-        explicit Erro(const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-        const QString& mensagem() const { return m_mensagem; }
-    private:
-        QString m_mensagem;
+        using ErroComMensagem::ErroComMensagem;
     };
 
     enum class Alinhamento { Esquerda, Direita };

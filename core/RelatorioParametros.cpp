@@ -152,13 +152,10 @@ void JanelaRelatorio::Executar()
 {
     if (DireitoExigido && !direitos::Verificar(*DireitoExigido)) return;
     m_interrompida = false;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         Rodar();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (m_interrompida) return;
     if (FicaAbertaComNF62 && (perfil::Ativo(kNF62) || (OutroPerfilFicaAberta > 0 && perfil::Ativo(OutroPerfilFicaAberta))))
         return;

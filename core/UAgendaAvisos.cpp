@@ -118,7 +118,7 @@ void TFAgendaAvisos::done(int r)
         else if ((m_agenda.state() == db::State::Edit || m_agenda.state() == db::State::Insert) && !m_agenda.Post())
             return;   // told why; the window stays open with the row
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_agenda.First();
@@ -169,12 +169,9 @@ TFAviso::TFAviso(TabelaAgenda& agenda, qint64 chave, QWidget* parent)
 
 void TFAviso::BBConcluirClick()
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (m_agenda.IrPara(m_chave)) m_agenda.Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     accept();
 }
 
@@ -209,12 +206,10 @@ QStringList UsuariosDaAgenda(db::Database& banco)
 void AbrirAgenda(QWidget* parent)
 {
     if (!TAgenda) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFAgendaAvisos janela(*TAgenda, UsuariosDaAgenda(TAgenda->Banco()), parent);
         janela.exec();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void DefinirMostrarAviso(std::function<void(qint64)> mostrar) { mostrarAviso() = std::move(mostrar); }
@@ -247,7 +242,7 @@ void TestarAgenda(const QDateTime& agora)
         if (!agendaAberta && TAgenda->state() == db::State::Browse) TAgenda->First();
     } catch (const db::Error& e) {
         avisoLiberado = true;
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

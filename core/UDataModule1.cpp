@@ -582,7 +582,7 @@ void TDataModule1::regrasCodigos()
                 ProximoCodigo = calcula();
             } catch (const db::Error& e) {
                 ProximoCodigo.clear();
-                recusar(e.message());
+                recusar(e.mensagem());
             }
         });
         encadear(t.OnNewRecord, [&t, campo](db::Dataset& d) {
@@ -998,7 +998,7 @@ void TDataModule1::regrasExclusao()
 
 void TDataModule1::DataModule1Create()
 {
-    try {
+    ui::ExecutarAcao([&] {
         // 1. Register options.
         const IniFile ini = config::ArquivoIni();
         ProdutoAutomatico = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ProdutoAutomatico"), QStringLiteral("Não"));
@@ -1049,9 +1049,7 @@ void TDataModule1::DataModule1Create()
         ProdutoAnterior.clear();
         AlteracaoInterna = false;
         FormulaServico = false;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 TDataModule1* CriarDataModule1()
@@ -1061,7 +1059,7 @@ TDataModule1* CriarDataModule1()
     try {
         DataModule1 = new TDataModule1(b.Database1, b.Database4, b.tipo);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(QStringLiteral("Não foi possível abrir os cadastros: ") + e.message());
+        ui::ErroPadrao(QStringLiteral("Não foi possível abrir os cadastros: ") + e.mensagem());
         return nullptr;
     }
     DataModule1->DataModule1Create();

@@ -309,7 +309,7 @@ void TFEmpresa::definir(const QString& campo, const QVariant& valor)
         m_carregando = false;
     } catch (const db::Error& e) {
         m_carregando = false;
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -323,12 +323,9 @@ bool TFEmpresa::FecharEmpresa()
         m_empresa.Cancel();
         return true;
     }
-    try {
+    return ui::ExecutarAcao([&] {
         return m_empresa.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    }, false);
 }
 
 void TFEmpresa::closeEvent(QCloseEvent* e)

@@ -99,12 +99,10 @@ Dependencias DependenciasPrograma()
     d.arquivoIni = config::ArquivoIni().path();
     d.arquivoServidor = net::ArquivoSegredosUsuario();
     d.pastaTrabalho = config::PastaTrabalho();
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement q = db::sql::exec(bd::Bancos().Database1, QStringLiteral("SELECT RazaoSocial FROM Cad_Empresa"));
         if (q->next()) d.razaoSocial = q->value(0).toString();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     d.iniciarAtualizador = [](const QString& programa, const QStringList& argumentos) {
         // The updater replaces the program's files: it starts once this
         // program has ended, never through a shell.

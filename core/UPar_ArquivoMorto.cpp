@@ -60,7 +60,7 @@ void TFPar_ArquivoMorto::BitBtn1Click()
     } catch (const db::Error& e) {
         setEnabled(true);
         if (barra) barra->setValue(0);
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     setEnabled(true);

@@ -328,7 +328,7 @@ void TFPermissoes::gravarCombo(const QString& campo, const QVariant& valor)
             return;
         m_usuarios.Post();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_fonte->Atualizar();
 }
@@ -397,7 +397,7 @@ void TFPermissoes::antesDeGravar()
 bool TFPermissoes::FecharPermissoes()
 {
     if (!m_fonte->Editando()) return true;
-    try {
+    return ui::ExecutarAcao([&] {
         // A new user without a login is not kept, nor left pending.
         if (m_usuarios.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty()) {
             m_usuarios.Cancel();
@@ -407,10 +407,7 @@ bool TFPermissoes::FecharPermissoes()
         const bool gravou = m_usuarios.Post();
         m_fonte->Atualizar();
         return gravou;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    }, false);
 }
 
 void TFPermissoes::closeEvent(QCloseEvent* e)

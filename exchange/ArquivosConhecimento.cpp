@@ -370,21 +370,17 @@ void InstalarArquivosFrete()
 {
     sales::ArquivosFrete a;
     a.GerenciadoraRisco = [](const sales::DocumentoExportacao& d, QWidget*) {
-        try {
+        ui::ExecutarAcao([&] {
             exportacao::GravarGerenciadoraRisco(d, exportacao::DestinoPadrao(), QTime::currentTime());
             ui::ShowMessage(exportacao::MensagemGerenciadoraRisco);
-        } catch (const exportacao::Erro& e) {
-            ui::ErroPadrao(e.mensagem());
-        }
+        });
     };
     a.BarreiraDigital = [](const sales::DocumentoExportacao& d, QWidget*) {
-        try {
+        ui::ExecutarAcao([&] {
             exportacao::GravarBarreiraDigital(d, exportacao::DestinoPadrao());
             ui::ShowMessage(QStringLiteral("Arquivo BD") + exportacao::TrechoNomeArquivo(d.Documento)
                             + QStringLiteral(".txt criado com sucesso."));
-        } catch (const exportacao::Erro& e) {
-            ui::ErroPadrao(e.mensagem());
-        }
+        });
     };
     sales::DefinirArquivosFrete(std::move(a));
 }

@@ -4,6 +4,7 @@
 // every text file goes through (export folder, Windows-1252, CR LF, a
 // temporary name renamed when the file is complete).
 #include "platform/base/Currency.h"
+#include "platform/base/Erro.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 
@@ -14,17 +15,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace exportacao {
 
 // A file or folder that cannot be used; the message is for the user.
-class Erro : public std::runtime_error {
+class Erro : public ErroComMensagem {
 public:
-    explicit Erro(const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-    const QString& mensagem() const { return m_mensagem; }
-private:
-    QString m_mensagem;
+    using ErroComMensagem::ErroComMensagem;
 };
 
 // The layouts, in the order the profile switches are tested.

@@ -218,18 +218,12 @@ void importarPedidosColetor()
     }
     const QByteArray bytes = f.readAll();
     f.close();
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         exportacao::ImportarVendasColetor(bd::Bancos().Database1, exportacao::LerArquivoColetor(bytes),
                                           QDir::toNativeSeparators(QFileInfo(nome).absoluteFilePath()),
                                           QDate::currentDate(), UsuarioLogado());
-    } catch (const exportacao::Erro& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(exportacao::MensagemSucesso);
 }
 

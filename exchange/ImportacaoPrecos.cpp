@@ -293,7 +293,7 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
                 AlteracaoInterna = false;
                 throw;
             }
-            recusar(e.message());
+            recusar(e.mensagem());
         } catch (const db::Abort&) {
             recusar(QStringLiteral("o cadastro de produtos recusou o registro."));
         }

@@ -34,11 +34,9 @@ TFPar_Edifarma::TFPar_Edifarma(db::Database& banco, db::Database& cadastros, QWi
 
     // "Todos" takes its place among the names, as in a sorted list.
     sales::listas::Itens clientes;
-    try {
+    ui::ExecutarAcao([&] {
         clientes = sales::listas::Clientes(m_cadastros, true);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     const QString todos = QStringLiteral("Todos");
     bool todosPosto = false;
     for (const sales::listas::Item& c : clientes) {
@@ -109,19 +107,10 @@ void TFPar_Edifarma::BitBtn1Click()
         CBCliente->setFocus();
         return;
     }
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         exportacao::GerarEdifarma(m_banco, m_cadastros, {cliente, DTPInicio->date(), DTPFinal->date()}, destino());
-    } catch (const exportacao::Erro& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    } catch (const RegistroFixo::Erro& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(exportacao::MensagemSucesso);
     accept();
 }

@@ -109,7 +109,7 @@ void TFPar_ExportarContabilidade::BitBtn1Click()
         ui::ErroPadrao(e.mensagem());
         return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     ui::ShowMessage(exportacao::MensagemSucesso);

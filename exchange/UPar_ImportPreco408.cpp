@@ -112,7 +112,7 @@ void TFPar_ImportPreco408::BitBtn1Click()
         prgrsbrAndamento->setValue(prgrsbrAndamento->maximum());
     } catch (const db::Error& e) {
         FinalizaImportacao();
-        ui::ErroPadrao(QStringLiteral("A importação foi desfeita: nenhum produto foi alterado.\n\n") + e.message());
+        ui::ErroPadrao(QStringLiteral("A importação foi desfeita: nenhum produto foi alterado.\n\n") + e.mensagem());
         return;
     }
     FinalizaImportacao();

@@ -195,13 +195,10 @@ bool TFBalanco::CriarValores()
     }
     EBalanco->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
     EAnterior->setText(a.toString(QStringLiteral("dd/MM/yyyy")));
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         m_resultado = finance::fechamento::Calcular(m_banco, a, d);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    })) return false;
     const auto& s = m_resultado->somas;
     const QList<const std::optional<Currency>*> somas = {&s.car, &s.carAnterior, &s.caixa, &s.caixaAnterior, &s.cc,
                                                          &s.ccAnterior, &s.estoque, &s.estoqueAnterior, &s.cap,
@@ -220,12 +217,10 @@ bool TFBalanco::CriarValores()
 void TFBalanco::SpeedButton12Click()
 {
     if (!m_resultado) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_Balanco r(core::DadosEmpresaRelatorio(m_banco), EAnterior->text(), EBalanco->text(), *m_resultado);
         if (Imprimir) Imprimir(r);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 namespace finance {

@@ -752,7 +752,7 @@ QString PassoInicio()
     try {
         CriarLinhasIniciais(bd::Bancos().Database1);
     } catch (const db::Error& e) {
-        return e.message();
+        return e.mensagem();
     }
     return {};
 }

@@ -121,7 +121,7 @@ void TFConfConciliacao::BBOkClick()
         reject();
         return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     m_lancou = true;

@@ -256,10 +256,10 @@ void TFConfOperacaoCAP2::BBOKClick()
         } catch (const finance::ChequeUsadoEmOutraEstacao& e) {
             m_conta = e.nova;
             EDocumento->setText(e.nova.documento());
-            ui::ShowMessage(e.message());
+            ui::ShowMessage(e.mensagem());
             return;
         } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             return;
         }
     }

@@ -773,11 +773,11 @@ void TFDespesasPagar::baixar()
         } catch (const finance::ChequeUsadoEmOutraEstacao& e) {
             // The dialog comes back with what was typed and the new number.
             dlg.NovaProposta(e.nova);
-            ui::ShowMessage(e.message());
+            ui::ShowMessage(e.mensagem());
         } catch (const db::Error& e) {
             // Also another workstation's change (db::Stale): nothing was
             // written, and the list shows the forecasts as they are now.
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
             Reabrir();
             return;
         }
@@ -810,12 +810,10 @@ void TFDespesasPagar::estornar()
         Reabrir();
         return;
     }
-    try {
+    ui::ExecutarAcao([&] {
         const finance::ResultadoEstorno r = finance::EstornarPrevisoes(m_banco, Selecionados());
         if (!r.recusados.isEmpty()) ui::ShowMessage(finance::EstornoPelaOrigem.arg(r.recusados.join(QStringLiteral(", "))));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     Reabrir();
 }
 
@@ -889,7 +887,7 @@ void TFDespesasPagar::SBChequeClick()
                                   {numero->left(10), atual});
                 });
             } catch (const finance::ChequeUsadoEmOutraEstacao& e) {
-                ui::ShowMessage(e.message());
+                ui::ShowMessage(e.mensagem());
                 p = e.nova;
                 inicial = p.documento();
                 continue;

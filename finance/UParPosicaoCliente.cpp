@@ -64,11 +64,9 @@ TFParPosicaoCliente::TFParPosicaoCliente(db::Database& banco, QWidget* parent) :
     FicaAbertaComNF62 = false;
     CodigoSelecionado.clear();
     QStringList nomes;
-    try {
+    ui::ExecutarAcao([&] {
         nomes = ps::NomesClientes(m_banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBClientes = Lista(QStringLiteral("Nome do cliente"), nomes, {});
     CBClientes->setObjectName(QStringLiteral("CBClientes"));
     CBClientes->setMinimumWidth(280);
@@ -91,11 +89,9 @@ void TFParPosicaoCliente::Clientes1Click()
     if (!localizarPos(QStringLiteral("TFClientes"))) return;
     const QString codigo = CodigoSelecionado;
     std::optional<ps::Cliente> c;
-    try {
+    ui::ExecutarAcao([&] {
         c = ps::LerClientePorCodigo(m_banco, codigo);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (!c) return;
     m_escolhendoF2 = true;
     CBClientes->setCurrentText(c->nome);
@@ -158,11 +154,9 @@ TFParPosicaoFornecedor::TFParPosicaoFornecedor(db::Database& banco, QWidget* par
     setMinimumWidth(420);
     FicaAbertaComNF62 = false;   // NF79 or NF52 keep it open instead (accept below)
     QStringList nomes;
-    try {
+    ui::ExecutarAcao([&] {
         nomes = ps::NomesFornecedores(m_banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBFornecedor = Lista(QStringLiteral("Nome do fornecedor"), nomes, {});
     CBFornecedor->setObjectName(QStringLiteral("CBFornecedor"));
     CBFornecedor->setMinimumWidth(280);
@@ -181,13 +175,11 @@ void TFParPosicaoFornecedor::Fornecedores1Click()
 {
     if (!localizarPos(QStringLiteral("TFFornecedores2"))) return;
     const QString codigo = CodigoSelecionado;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement s = db::sql::exec(
             m_banco, QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Fornecedor = ?"), {codigo});
         if (s->next()) CBFornecedor->setCurrentText(s->value(0).toString());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFParPosicaoFornecedor::accept()

@@ -105,13 +105,11 @@ TFPar_DespesasPagar::TFPar_DespesasPagar(db::Database& banco, QWidget* parent) :
 {
     setMinimumWidth(420);
     QStringList grupos, despesas, centros;
-    try {
+    ui::ExecutarAcao([&] {
         grupos = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Descricao"));
         despesas = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Despesas ORDER BY Descricao"));
         centros = pr::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBTipo = Lista(QStringLiteral("Tipo de relatório"), pr::Tipos(), {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));
     CBTipo->setCurrentText(pr::PorVencimento);

@@ -41,12 +41,10 @@ void RegistrarJurosDespesasMensais()
     });
     comandos::RegistrarRotina(QStringLiteral("DespesasMensais"), [] {
         DeclararTabelas();
-        try {
+        ui::ExecutarAcao([&] {
             ui::CursorEspera espera;
             DespesasMensais(bd::Bancos().Database1, QDate::currentDate());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     });
 }
 
@@ -59,15 +57,13 @@ TFPar_JurosPendentes::TFPar_JurosPendentes(db::Database& banco, QWidget* parent)
     // No period: the list is every open interest title.
     for (QWidget* w : {static_cast<QWidget*>(DTPInicio), static_cast<QWidget*>(DTPFinal)}) Campos->setRowVisible(w, false);
     QStringList nomes;
-    try {
+    ui::ExecutarAcao([&] {
         const db::sql::Statement q = db::sql::exec(
             m_banco, QStringLiteral("SELECT DISTINCT Nome FROM Cad_Clientes WHERE Nome IS NOT NULL ORDER BY Nome"));
         while (q->next())
             if (!q->value(0).toString().isEmpty()) nomes << q->value(0).toString();
         db::sql::checkFetch(*q);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBClientes = Lista(QStringLiteral("Cliente"), nomes);
     CBClientes->setObjectName(QStringLiteral("CBClientes"));
     CBClientes->setMinimumWidth(280);

@@ -302,13 +302,11 @@ TFPar_PagamentoAberto::TFPar_PagamentoAberto(db::Database& banco, QWidget* paren
     setWindowTitle(QStringLiteral("Parâmetros"));
     setMinimumWidth(400);
     QStringList operacoes, centros;
-    try {
+    ui::ExecutarAcao([&] {
         operacoes = finance::previsoesrel::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Operacoes ORDER BY Descricao"));
         // The cost centres in the order of the shared list: by code.
         centros = finance::previsoesrel::Descricoes(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposDespesas ORDER BY Grupo"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBTipo = Lista(QStringLiteral("Tipo de relatório"), pg::Tipos(), {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));
     CBTipo->setCurrentText(pg::EmAberto);

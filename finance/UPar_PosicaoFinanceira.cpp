@@ -285,7 +285,7 @@ TFPar_PosicaoFinanceira::TFPar_PosicaoFinanceira(db::Database& banco, QWidget* p
     setWindowTitle(QStringLiteral("Parâmetros"));
     FicaAbertaComNF62 = false;
     QStringList nomes, codigos, grupos;
-    try {
+    ui::ExecutarAcao([&] {
         const db::sql::Statement q = db::sql::exec(
             m_banco, QStringLiteral("SELECT Operacao, Descricao FROM Operacoes ORDER BY Descricao, Operacao"));
         while (q->next()) {
@@ -298,9 +298,7 @@ TFPar_PosicaoFinanceira::TFPar_PosicaoFinanceira(db::Database& banco, QWidget* p
         while (g->next())
             if (!g->value(0).toString().trimmed().isEmpty()) grupos << g->value(0).toString();
         db::sql::checkFetch(*g);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBOperacao = Lista(QStringLiteral("Operação financeira"), nomes, QStringLiteral("Todas"));
     CBOperacao->setObjectName(QStringLiteral("CBOperacao"));
     for (int i = 0; i < codigos.size(); ++i) CBOperacao->setItemData(i + 1, codigos[i]);

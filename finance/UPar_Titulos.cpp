@@ -78,13 +78,11 @@ TFPar_CAP::TFPar_CAP(db::Database& banco, QWidget* parent) : core::JanelaRelator
     setMinimumWidth(380);
     QList<ItemPT> tipos;
     QStringList ufs, siglas;
-    try {
+    ui::ExecutarAcao([&] {
         tipos = itensPT(m_banco, QStringLiteral("SELECT Descricao, Faturador FROM Cad_Faturadores ORDER BY Descricao, Faturador"));
         ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF FROM Cad_Fornecedores WHERE UF IS NOT NULL ORDER BY UF")));
         siglas = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT Sigla FROM Cad_Faturadores WHERE Sigla IS NOT NULL ORDER BY Sigla")));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBOrdem = Lista(QStringLiteral("Ordenado por"), finance::titulospagar::Ordens(), {});
     CBOrdem->setObjectName(QStringLiteral("CBOrdem"));
     CBOrdem->setCurrentText(finance::titulospagar::Vencimento);
@@ -167,15 +165,13 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
     CodigoSelecionado.clear();
     QList<ItemPT> clientes, portadores, grupos, vendedores;
     QStringList ufs;
-    try {
+    ui::ExecutarAcao([&] {
         clientes = itensPT(m_banco, QStringLiteral("SELECT Nome, Cliente FROM Cad_Clientes ORDER BY Nome, Cliente"));
         portadores = itensPT(m_banco, QStringLiteral("SELECT Descricao, Operacao FROM Operacoes ORDER BY Descricao, Operacao"));
         grupos = itensPT(m_banco, QStringLiteral("SELECT Descricao, Grupo FROM Cad_GruposClientes ORDER BY Descricao, Grupo"));
         vendedores = itensPT(m_banco, QStringLiteral("SELECT Nome, Vendedor FROM Cad_Vendedor ORDER BY Nome, Vendedor"));
         ufs = nomesPT(itensPT(m_banco, QStringLiteral("SELECT DISTINCT UF FROM Cad_Clientes WHERE UF IS NOT NULL ORDER BY UF")));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBOrdem = Lista(QStringLiteral("Tipo de relatório"), finance::titulosreceber::Ordens(), {});
     CBOrdem->setObjectName(QStringLiteral("CBOrdem"));
     // The clerk may type the report type (and so clear it): leaving the

@@ -20,16 +20,14 @@ TFPar_TitulosAVencerVencidos::TFPar_TitulosAVencerVencidos(db::Database& banco,
     FicaAbertaComNF62 = false;
     sales::listas::Itens vendedores;
     QStringList cidades;
-    try {
+    ui::ExecutarAcao([&] {
         vendedores = sales::listas::Vendedores(banco);
         const db::sql::Statement q = db::sql::exec(
             banco, QStringLiteral("SELECT DISTINCT Cidade FROM Cad_Clientes WHERE Cidade IS NOT NULL ORDER BY Cidade"));
         while (q->next())
             if (const QString c = q->value(0).toString().trimmed(); !c.isEmpty() && !cidades.contains(c)) cidades << c;
         db::sql::checkFetch(*q);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBVendedores = Lista(QStringLiteral("Vendedor"), sales::listas::Nomes(vendedores));
     CBVendedores->setObjectName(QStringLiteral("CBVendedores"));
     // Each name keeps its own code: two sellers of one name stay apart.

@@ -245,11 +245,11 @@ bool TFParcelamentoOrcamento::PodeFechar()
         }
     } catch (const db::Stale& e) {
         // Nothing was written; the dialog closes and the list is read again.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         m_parcelas.clear();
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     m_gravou = true;

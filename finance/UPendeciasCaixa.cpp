@@ -174,11 +174,9 @@ TFPendeciasCaixa::TFPendeciasCaixa(db::Database& banco, QWidget* parent)
 
     connect(CBOperacoes, &QComboBox::currentIndexChanged, this, [this] { CBOperacoesChange(); });
     connect(BBInserir, &QPushButton::clicked, this, [this] {
-        try {
+        ui::ExecutarAcao([&] {
             BBInserirClick();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     });
     DBGrid1->installEventFilter(this);
 

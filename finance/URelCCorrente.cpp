@@ -125,12 +125,10 @@ TFPar_Rel_CCorrente::TFPar_Rel_CCorrente(db::Database& banco, QWidget* parent)
 {
     setObjectName(QStringLiteral("FPar_Rel_CCorrente"));
     QStringList nomes;
-    try {
+    ui::ExecutarAcao([&] {
         for (const finance::ccorrente::Conta& c : finance::ccorrente::Contas(m_banco))
             if (!nomes.contains(c.nome)) nomes << c.nome;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     nomes.sort(Qt::CaseInsensitive);
     CBDescricao = Lista(QStringLiteral("Descrição da C/C"), nomes, QStringLiteral("Todos"));
     CBDescricao->setObjectName(QStringLiteral("CBDescricao"));

@@ -248,16 +248,14 @@ TFPar_Rel_Caixa::TFPar_Rel_Caixa(db::Database& banco, QWidget* parent)
 {
     setObjectName(QStringLiteral("FPar_Rel_Caixa"));
     QStringList nomes, codigos;
-    try {
+    ui::ExecutarAcao([&] {
         const db::sql::Statement q = db::sql::exec(
             m_banco, QStringLiteral("SELECT Operacao, Descricao FROM Operacoes ORDER BY Descricao, Operacao"));
         while (q->next()) {
             codigos << q->value(0).toString();
             nomes << q->value(0).toString() + QStringLiteral(" - ") + q->value(1).toString();
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBOperacao = Lista(QStringLiteral("Operação financeira"), nomes, QStringLiteral("Todas - Canceladas"));
     CBOperacao->setObjectName(QStringLiteral("CBOperacao"));
     for (int i = 0; i < codigos.size(); ++i) CBOperacao->setItemData(i + 1, codigos[i]);

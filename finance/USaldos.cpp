@@ -73,7 +73,7 @@ TFSaldos::~TFSaldos()
 void TFSaldos::SpeedButton1Click()
 {
     DBGSaldos->setFocus();
-    try {
+    ui::ExecutarAcao([&] {
         const QList<finance::saldos::Linha> linhas = finance::saldos::Ler(m_banco, DTPData->date());
         QSaldos.EmptyDataSet();
         for (const finance::saldos::Linha& s : linhas) {
@@ -86,7 +86,5 @@ void TFSaldos::SpeedButton1Click()
         }
         QSaldos.First();
         ETotais->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(finance::saldos::Total(linhas))}));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }

@@ -9,23 +9,19 @@
 // would be accepted by nobody. The file is written under a temporary name
 // and takes its place only when complete, so a failure leaves the previous
 // file as it was.
+#include "platform/base/Erro.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace fiscal {
 
 // A refusal of the writer, in Portuguese for the user.
-class ErroSEF : public std::runtime_error {
+class ErroSEF : public ErroComMensagem {
 public:
-    explicit ErroSEF(const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-    const QString& mensagem() const { return m_mensagem; }
-
-private:
-    QString m_mensagem;
+    using ErroComMensagem::ErroComMensagem;
 };
 
 class ArquivoSEF {

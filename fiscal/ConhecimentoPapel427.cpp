@@ -96,7 +96,7 @@ bool LayoutPerfil427(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
         codigos = BuscarCodigosAereos(d.banco, v);
     } catch (const db::Error& erro) {
         // What went out stays printed; the form stops here.
-        ui::ErroPadrao(erro.message());
+        ui::ErroPadrao(erro.mensagem());
         return false;
     }
 

@@ -67,12 +67,10 @@ bool TFMDFEletronico::gravarDigitacao()
 // other workstations stored is what the window shows.
 void TFMDFEletronico::atualizarCabecalho()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (TMDFeCabecalho.state() != db::State::Browse) TMDFeCabecalho.Cancel();
         TMDFeCabecalho.Refresh();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_fonte->Atualizar();
 }
 
@@ -100,16 +98,11 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
 // the message.
 void TFMDFEletronico::executar(const std::function<void()>& passos)
 {
-    try {
+    ui::ExecutarAcao([&] {
         passos();
-    } catch (const db::Stale& e) {
-        ui::ErroPadrao(e.message());
+    }, [&] {
         atualizarCabecalho();
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFMDFEletronico::SBRegistrarClick()
@@ -270,7 +263,7 @@ void TFMDFEletronico::emitirMDFe()
         GravarArquivoFiscal(proc, q.documentoProcessado.toUtf8());
         ui::ErroPadrao(QStringLiteral("O MDFe foi autorizado (protocolo %1), mas o resultado não pôde ser gravado "
                                       "no manifesto.\n\n%2\n\nO documento processado foi gravado em \"%3\".")
-                           .arg(protocolo, erroBanco.message(), proc));
+                           .arg(protocolo, erroBanco.mensagem(), proc));
         return;
     }
     GravarArquivoFiscal(proc, q.documentoProcessado.toUtf8());

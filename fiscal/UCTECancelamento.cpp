@@ -45,7 +45,7 @@ void TFCTECancelamento::FormCreate()
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -137,7 +137,7 @@ void TFCTECancelamento::cancelar()
             m_desfecho = DesfechoCancelamentoCTe::AceitoSemCancelar;
             ui::ErroPadrao(QStringLiteral("O CT-e %1 foi cancelado na SEFAZ, mas o conhecimento ainda precisa ser "
                                           "cancelado no sistema.\n\n%2")
-                               .arg(documento, e.message()));
+                               .arg(documento, e.mensagem()));
             return;
         }
         m_desfecho = DesfechoCancelamentoCTe::Cancelado;

@@ -98,14 +98,9 @@ QByteArray ArquivoCartaCorrecao(const DadosArquivoCCe& d)
 
 DesfechoCartaCorrecao CartaCorrecaoCTe::Emitir(const QString& campo, const QString& valor)
 {
-    try {
+    return ui::ExecutarAcao([&] {
         return emitir(campo, valor);
-    } catch (const ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
-    return DesfechoCartaCorrecao::Interrompido;
+    }, DesfechoCartaCorrecao::Interrompido);
 }
 
 DesfechoCartaCorrecao CartaCorrecaoCTe::emitir(const QString& campoDigitado, const QString& valor)

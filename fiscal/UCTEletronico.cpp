@@ -90,11 +90,11 @@ void TFCTEletronico::FormCreate()
         emitir();
     } catch (const db::Stale& e) {
         m_desfecho = DesfechoCTe::AlteradoPorOutraEstacao;
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 
@@ -263,7 +263,7 @@ void TFCTEletronico::emitir()
             m_desfecho = DesfechoCTe::AutorizadoSemRegistro;
             ui::ErroPadrao(QStringLiteral("O CT-e foi autorizado (protocolo %1), mas o resultado não pôde ser gravado "
                                           "no conhecimento.\n\n%2\n\nConsulte novamente o resultado com F8.")
-                               .arg(q.protocolo, e.message()));
+                               .arg(q.protocolo, e.mensagem()));
             return;
         }
         m_desfecho = DesfechoCTe::Autorizado;
@@ -343,7 +343,7 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p, const std::function<bool(TFRel_C
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     return false;
 }
@@ -373,15 +373,10 @@ public:
             ui::ShowMessage(comandos::MensagemIndisponivel);
             return false;
         }
-        try {
+        return ui::ExecutarAcao([&] {
             const IniFile ini = config::ArquivoIni();
             return ImprimirConhecimentoPapel(LerConhecimentoPapel(*p.banco, p.chave, UsuarioLogado()), perfil, porta, &ini);
-        } catch (const ErroFiscal& e) {
-            ui::ErroPadrao(e.mensagem());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
-        return false;
+        }, false);
     }
     bool CancelarAutorizado(const sales::PedidoCTe& p, const QString& motivo) override
     {
@@ -422,13 +417,9 @@ public:
 private:
     static void protegidoCTe(const std::function<void()>& f)
     {
-        try {
+        ui::ExecutarAcao([&] {
             f();
-        } catch (const ErroFiscal& e) {
-            ui::ErroPadrao(e.mensagem());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
 };
 

@@ -67,7 +67,7 @@ void TFMDFEletronico::montarDatasets()
         try {
             ds.FieldByName(QStringLiteral("Documento")).SetAsString(NumerarMDFe(m_banco));
         } catch (const db::Error& e) {
-            ui::ShowMessage(e.message());
+            ui::ShowMessage(e.mensagem());
             throw db::Abort{};
         }
     };
@@ -293,7 +293,7 @@ void TFMDFEletronico::AdicionarVendasClick()
             m_fonte->Atualizar();
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (TMDFeCabecalho.IsEmpty()) {

@@ -55,14 +55,12 @@ TFMDFeVendas::~TFMDFeVendas()
 
 void TFMDFeVendas::DataChange()
 {
-    try {
+    ui::ExecutarAcao([&] {
         QVendas.Close();
         for (const auto& [nome, valor] : ParametrosVendasDisponiveis(m_banco.backend(), DTPData->date()))
             QVendas.ParamByName(nome, valor);
         QVendas.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_fonte->Atualizar();
 }
 
@@ -83,7 +81,7 @@ void TFMDFeVendas::AdicionarVenda()
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (AoAdicionar) AoAdicionar();

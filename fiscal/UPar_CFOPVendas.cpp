@@ -14,12 +14,9 @@ namespace {
 template <class F>
 sales::listas::Itens lerListaFiscal(F ler)
 {
-    try {
+    return ui::ExecutarAcao([&] {
         return ler();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return {};
-    }
+    }, {});
 }
 }
 

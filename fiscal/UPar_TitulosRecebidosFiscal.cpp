@@ -12,11 +12,9 @@ TFPar_TitulosRecebidosFiscal::TFPar_TitulosRecebidosFiscal(db::Database& banco, 
     : relatorios::JanelaFiscal(banco, QStringLiteral("TFPar_TitulosRecebidosFiscal"), parent)
 {
     QStringList portadores;
-    try {
+    ui::ExecutarAcao([&] {
         portadores = recebidos::Portadores(banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBOperacoes = Lista(QStringLiteral("Portador"), portadores, QStringLiteral("Todas"));
     CBOperacoes->setObjectName(QStringLiteral("CBOperacoes"));
     setTabOrder(CBOperacoes, BitBtn1);

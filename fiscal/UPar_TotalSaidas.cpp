@@ -12,11 +12,9 @@ TFPar_TotalSaidas::TFPar_TotalSaidas(db::Database& banco, QWidget* parent)
     : relatorios::JanelaFiscal(banco, QStringLiteral("TFPar_TotalSaidas"), parent)
 {
     QStringList aliquotas;
-    try {
+    ui::ExecutarAcao([&] {
         aliquotas = saidas::AliquotasIS(banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBAliquotaIS = Lista(QStringLiteral("Alíquota IS"), aliquotas, QStringLiteral("Todas"));
     CBAliquotaIS->setObjectName(QStringLiteral("CBAliquotaIS"));
     setTabOrder(CBAliquotaIS, BitBtn1);

@@ -100,9 +100,7 @@ void TFTabelasCreditoPresumido::Excluir(db::Table& t)
 {
     if (!t.Active() || t.IsEmpty()) return;
     if (!ui::Confirmar(QStringLiteral("Excluir a linha selecionada?"))) return;
-    try {
+    ui::ExecutarAcao([&] {
         t.Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }

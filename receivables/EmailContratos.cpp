@@ -145,7 +145,7 @@ int EnviarCobrancaContratos(db::Database& banco, EmissaoBoletoContrato& boletos,
                         try {
                             AdicionarAcompanhamentoContrato(banco, chave2, NotaEmailCobrancaContrato, usuario);
                         } catch (const db::Error& e) {
-                            mensagem(erroEnvioContrato(e.message()));
+                            mensagem(erroEnvioContrato(e.mensagem()));
                         }
                     }
                 }

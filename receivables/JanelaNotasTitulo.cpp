@@ -137,7 +137,7 @@ void JanelaNotasTitulo::done(int r)
     m_fechada = true;
     // What is being typed is kept; an empty note goes.
     Grade->ConfirmarEdicao();
-    try {
+    ui::ExecutarAcao([&] {
         if (Notas.state() == db::State::Insert || Notas.state() == db::State::Edit) {
             if (Notas.FieldByName(QStringLiteral("Historico")).AsString().trimmed().isEmpty())
                 Notas.Cancel();
@@ -145,9 +145,7 @@ void JanelaNotasTitulo::done(int r)
                 gravarNota();
         }
         if (m_regras.aoFechar && m_regras.aoFechar(m_banco, m_chave2) && AoMudarAcompanhamento) AoMudarAcompanhamento();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     Notas.Close();
     QDialog::done(r);
 }

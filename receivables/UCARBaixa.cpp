@@ -664,12 +664,9 @@ void TFCARBaixa::InserirNossoNmero1Click()
     const std::optional<QString> texto =
         ui::InputBox(QStringLiteral("Nosso número"), QStringLiteral("Nosso número"), QString());
     if (!texto) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         receivables::GravarNossoNumeroDigitado(m_banco, chave2, *texto);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     Reabrir(chave2);
 }
 
@@ -801,7 +798,7 @@ void TFCARBaixa::SBBaixaClick()
     } catch (const db::Error& e) {
         // Also a title another workstation settled, reversed or changed
         // meanwhile (db::Stale): the message, and the list as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(TituloAtual());
     }
 }
@@ -903,12 +900,9 @@ void TFCARBaixa::ELocalizarEnter()
     const QString texto = m_eLocalizar->inputMask().isEmpty() ? m_eLocalizar->text() : m_eLocalizar->displayText();
     const bool sql = kChavesBuscaCAR[m_chaveBusca].modo != ChaveBuscaCAR::Parcial;
     bool achou = false;
-    try {
+    if (!ui::ExecutarAcao([&] {
         achou = sql ? localizarPorSQL(texto) : localizarParcial(texto);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!achou) {
         ui::ShowMessage(sql ? kSemCorrespondenciaSQL : kSemCorrespondencia);
         return;

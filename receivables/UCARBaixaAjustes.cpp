@@ -25,13 +25,10 @@ void TFCARBaixa::SBAtualizarClick()
     // The title as the dialog shows it, and the interest already charged on it.
     std::optional<Titulo> t;
     int jurosVistos = 0;
-    try {
+    if (!ui::ExecutarAcao([&] {
         t = LerTitulo(m_banco, atual);
         if (t) jurosVistos = ContarTitulosJuros(m_banco, *t);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!t) return;
     TFCARJuros d(m_banco, t->dinheiro(QStringLiteral("Valor")), t->data(QStringLiteral("Vencimento")), QDate::currentDate(),
                  this);
@@ -90,7 +87,7 @@ void TFCARBaixa::SBDescontoClick()
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     const QString documento = QCAR.FieldByName(QStringLiteral("Documento")).AsString();

@@ -23,10 +23,9 @@ void TFCARBaixa::SBVendaCreditoClick()
     if (titulos.isEmpty()) return;
     // The face value the net amount is typed against, as the titles stand now.
     OpcoesVendaCredito opcoes;
-    try {
+    if (!ui::ExecutarAcao([&] {
         opcoes.faceVista = SomaTitulos(m_banco, titulos);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+    })) {
         Reabrir(TituloAtual());
         return;
     }
@@ -45,7 +44,7 @@ void TFCARBaixa::SBVendaCreditoClick()
     } catch (const db::Error& e) {
         // Also a title sold, settled or changed at another workstation
         // meanwhile (db::Stale): the message and the list as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(TituloAtual());
         return;
     }
@@ -70,7 +69,7 @@ void TFCARBaixa::EmitirCartadeCobrana1Click()
 {
     const qint64 atual = TituloAtual();
     if (!atual) return;
-    try {
+    ui::ExecutarAcao([&] {
         const DadosCartaCobranca dados = LerCartaCobranca(m_banco, Selecao(), atual);
         if (dados.clientesDiferentes) {
             ui::ErroPadrao(MensagemCartaClientesDiferentes);
@@ -79,9 +78,7 @@ void TFCARBaixa::EmitirCartadeCobrana1Click()
         TFRel_CartaCobranca carta(dados, LogoComprovante);
         if (VisualizarCarta) VisualizarCarta(carta);
         else core::MostrarPrevia(carta, this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFCARBaixa::Editarcomisso1Click()
@@ -103,7 +100,7 @@ void TFCARBaixa::Editarcomisso1Click()
         }
         GravarComissaoTitulo(m_banco, titulo);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Reabrir(atual);
 }
@@ -113,10 +110,8 @@ void TFCARBaixa::Desfazerpagamentodecomisso1Click()
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
     if (!ui::Confirmar(PerguntaDesfazerPagamentoComissao)) return;
-    try {
+    ui::ExecutarAcao([&] {
         DesfazerPagamentoComissao(m_banco, titulos);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     Reabrir();
 }

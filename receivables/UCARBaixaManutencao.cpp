@@ -36,7 +36,7 @@ bool ComandosManutencaoCAR::lerVistos(const QList<qint64>& titulos, const QStrin
         vistos = LerValoresVistos(banco(), titulos, coluna);
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         m_lista.reabrir(m_lista.tituloAtual());
         return false;
     }
@@ -95,7 +95,7 @@ void ComandosManutencaoCAR::Desfazerpendencia1Click()
         if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
         if (!ui::Confirmar(PerguntaEstornarPendencia)) return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!ui::ExecutarAcao(
@@ -115,12 +115,10 @@ void ComandosManutencaoCAR::MarcarTituloAtual()
     if (m_lista.localizando()) return;
     const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
-    try {
+    ui::ExecutarAcao([&] {
         AlternarMarca(banco(), atual);
         m_lista.atualizarMarcados();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_lista.reabrir(atual);
 }
 
@@ -142,7 +140,7 @@ void ComandosManutencaoCAR::ImprimirBordero1Click()
     const qint64 atual = m_lista.tituloAtual();
     // Only the marked titles while it prints, of every account; the
     // chart-of-accounts filter comes back afterwards, also after an error.
-    try {
+    ui::ExecutarAcao([&] {
         m_lista.somenteMarcados(true);
         if (grade().IsEmpty()) {
             ui::ShowMessage(QStringLiteral("Nenhum registro selecionado para ser impresso!"));
@@ -157,9 +155,7 @@ void ComandosManutencaoCAR::ImprimirBordero1Click()
                                QVariant::fromValue(grade().FieldByName(QStringLiteral("Valor")).AsCurrency())});
             visualizar(banco(), linhas, planoContas, operacao, m_lista.janela);
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_lista.somenteMarcados(false);
     m_lista.reabrir(atual);
 }
@@ -169,12 +165,9 @@ void ComandosManutencaoCAR::Somatorio1Click()
     const QList<qint64> titulos = m_lista.selecao();
     if (titulos.isEmpty()) return;
     Currency soma;
-    try {
+    if (!ui::ExecutarAcao([&] {
         soma = SomaTitulos(banco(), titulos);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(PrefixoSomatorio + formato::Format(QStringLiteral("%m"), {QVariant::fromValue(soma)}));
 }
 
@@ -182,7 +175,7 @@ void ComandosManutencaoCAR::SpeedButton1Click()
 {
     if (m_lista.viasRecibo() != 1 && m_lista.viasRecibo() != 2) return;
     if (!m_lista.tituloAtual()) return;
-    try {
+    ui::ExecutarAcao([&] {
         ResumoRecibo selecao;
         if (m_lista.viasRecibo() == 1) {
             // The receipt names the client and due date of the title the list
@@ -210,9 +203,7 @@ void ComandosManutencaoCAR::SpeedButton1Click()
             TFReciboCAR2 r(empresa, d);
             m_lista.imprimirRecibo(r);
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void ComandosManutencaoCAR::SBChequeClick()
@@ -230,12 +221,9 @@ void ComandosManutencaoCAR::SBChequeClick()
         cheque = d.Confirmado();
     }
     if (!cheque) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         DefinirCheque(banco(), atual, *cheque, login::NomeUsuario(UsuarioLogado()), QDate::currentDate());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     m_lista.reabrir(atual);
 }
 
@@ -243,12 +231,9 @@ void ComandosManutencaoCAR::Chequeemgarantia1Click()
 {
     const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         MarcarChequeGarantia(banco(), atual);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     m_lista.reabrir(atual);
 }
 
@@ -264,12 +249,9 @@ void ComandosManutencaoCAR::SBProrrogacaoClick()
         nova = d.DataInformada();
     }
     if (nova == DataNaoInformada) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ProrrogarTitulo(banco(), atual, nova);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     m_lista.reabrir(atual);
 }
 

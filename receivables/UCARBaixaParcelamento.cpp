@@ -61,7 +61,7 @@ void TFCARBaixa::SBParcelamentoClick()
         else dialogo.exec();
         if (dialogo.Gravado() || dialogo.Recusado()) Reabrir(atual);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         Reabrir(atual);
     }
 }
@@ -73,10 +73,9 @@ void TFCARBaixa::SBUnificarClick()
         return;
     }
     if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         unificarSelecao();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+    })) {
         Reabrir(TituloAtual());
     }
 }
@@ -148,12 +147,10 @@ void TFCARBaixa::desfazerGrupo(bool unificacao)
 
 void TFCARBaixa::SBOrigemClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (m_origem.ativa) sairOrigem();
         else entrarOrigem();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFCARBaixa::entrarOrigem()

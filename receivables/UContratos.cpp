@@ -172,12 +172,9 @@ void imprimirComprovanteContratosPadrao(db::Database& banco, const QDate& data, 
                                         const QList<receivables::LinhaComprovanteContrato>& linhas)
 {
     QString numero;
-    try {
+    if (!ui::ExecutarAcao([&] {
         db::inTransaction(banco, [&] { numero = receivables::ProximoComprovanteBaixaCAR(banco); });
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     TFRel_ComprovanteBaixaCAR comprovante(numero, core::DadosEmpresaRelatorio(banco));
     comprovante.DefinirData(data);
     for (const receivables::LinhaComprovanteContrato& l : linhas)
@@ -628,7 +625,7 @@ bool TFContratos::acao(const std::function<void()>& f)
         f();
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     } catch (const db::Abort&) {
     }
     m_modelo->recarregar();

@@ -28,11 +28,9 @@ void ComandosContratos::SBMultiplicarClick()
     const qint64 primeiro = m_lista.chaveAtual();
     TFMultiplicar d(
         [this, primeiro](int n, int periodo) {
-            try {
+            ui::ExecutarAcao([&] {
                 receivables::RepetirContrato(banco(), primeiro, n, periodo);
-            } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
-            }
+            });
         },
         m_lista.janela);
     m_lista.executarDialogo(d);

@@ -397,11 +397,9 @@ void TFParcelamento::conferirSacado()
     const QString cgc = receivables::DigitosCGCCheque(DBEdit3->text());
     if (cgc == m_sacadoConferido) return;
     m_sacadoConferido = cgc;
-    try {
+    ui::ExecutarAcao([&] {
         if (receivables::SacadoComChequeDevolvido(m_banco, cgc)) ui::ShowMessage(QStringLiteral("O sacado possui Cheque devolvido"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 bool TFParcelamento::podeFechar()
@@ -422,11 +420,11 @@ bool TFParcelamento::podeFechar()
         // Settled, sold or changed at another workstation: this plan can
         // never be written. The dialog closes and the list shows the title
         // as it now stands.
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         m_recusado = true;
         return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     m_gravado = true;

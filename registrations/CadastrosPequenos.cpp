@@ -28,7 +28,7 @@ using ui::AcaoNavegador;
 
 namespace {
 
-void erroCadastroPequeno(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void erroCadastroPequeno(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 
 bool teclaEnterPequeno(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -54,11 +54,9 @@ void JanelaCadastroPequeno::montar()
     setObjectName(Cfg.objeto);
     setWindowTitle(Cfg.titulo);
     setModal(true);
-    try {
+    ui::ExecutarAcao([&] {
         if (!m_ds.Active()) m_ds.Open();
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-    }
+    });
     Modelo = new ui::ModeloEdicao(m_ds, Cfg.colunas, Cfg.editaSozinho, this);
     DBGrid1 = new ui::GradeEdicao(*Modelo, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -140,11 +138,9 @@ JanelaCadastroPequeno::~JanelaCadastroPequeno()
 
 void JanelaCadastroPequeno::OrdenarPor(bool porCodigo)
 {
-    try {
+    ui::ExecutarAcao([&] {
         m_ds.SetIndexFieldNames(porCodigo ? Cfg.campoCodigo : QStringLiteral("Descricao"));
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-    }
+    });
     Modelo->recarregar();
     Seguir();
 }
@@ -152,11 +148,9 @@ void JanelaCadastroPequeno::OrdenarPor(bool porCodigo)
 void JanelaCadastroPequeno::Localizar(const QString& texto)
 {
     // Exact key on the current order; no move while nothing matches.
-    try {
+    ui::ExecutarAcao([&] {
         if (m_ds.Locate(m_ds.IndexFieldNames(), texto)) Seguir();
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-    }
+    });
 }
 
 void JanelaCadastroPequeno::Seguir()
@@ -183,12 +177,9 @@ bool JanelaCadastroPequeno::eventFilter(QObject* o, QEvent* e)
         if (i.isValid() && i.column() == Modelo->coluna(Cfg.colunaSimNao) && !teclaEnterPequeno(k)) {
             const QString t = k->text().toUpper();
             if (t == u"S" || t == u"N") {
-                try {
+                if (!ui::ExecutarAcao([&] {
                     if (m_ds.state() == db::State::Browse) m_ds.Edit();
-                } catch (const db::Error& erro) {
-                    erroCadastroPequeno(erro);
-                    return true;
-                }
+                })) return true;
                 DBGrid1->Digitar(i.row(), i.column(), t == u"S" ? QStringLiteral("Sim") : QStringLiteral("Não"));
                 return true;
             }
@@ -289,12 +280,9 @@ TFContatosClientes::TFContatosClientes(QWidget* pai)
 {
     AoEscolher = [this] {
         DBGrid1->ConfirmarEdicao();
-        try {
+        if (!ui::ExecutarAcao([&] {
             nomearContato(Dados(), DataModule1->TClientes);
-        } catch (const db::Error& e) {
-            erroCadastroPequeno(e);
-            return;
-        }
+        })) return;
         accept();
     };
 }
@@ -304,12 +292,9 @@ TFContatosFornecedores::TFContatosFornecedores(QWidget* pai)
 {
     AoEscolher = [this] {
         DBGrid1->ConfirmarEdicao();
-        try {
+        if (!ui::ExecutarAcao([&] {
             nomearContato(Dados(), DataModule1->TFornecedores);
-        } catch (const db::Error& e) {
-            erroCadastroPequeno(e);
-            return;
-        }
+        })) return;
         accept();
     };
 }
@@ -338,12 +323,9 @@ void TFSuperGruposProdutos::BitBtn1Click()
 {
     DBGrid1->ConfirmarEdicao();
     if (!Dados().Active() || Dados().IsEmpty()) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (Dados().state() != db::State::Browse) Dados().Post();
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-        return;
-    }
+    })) return;
     TFDescontosSupergrupo d(Dados().FieldByName(QStringLiteral("Grupo")).AsString(), this);
     d.exec();
 }
@@ -493,12 +475,10 @@ TFGruposDespesas::TFGruposDespesas(QWidget* pai)
     setModal(true);
     db::Dataset& g = DataModule1->TGruposDespesas;
     db::Dataset& s = DataModule1->TSuperGruposDespesas;
-    try {
+    ui::ExecutarAcao([&] {
         if (!g.Active()) g.Open();
         if (!s.Active()) s.Open();
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-    }
+    });
     auto* fonte = new ui::FonteDados(&g, true, this);
     auto* codigo = new ui::DBEdit(fonte, QStringLiteral("Grupo"), this);
     codigo->setObjectName(QStringLiteral("DBEdit1"));
@@ -574,24 +554,19 @@ void TFGruposDespesas::SpeedButton1Click()
 
 void TFGruposDespesas::SBImprimirClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         db::Dataset& g = DataModule1->TGruposDespesas;
         TFRel_CadGruposDespesas r(g, core::DadosEmpresaRelatorio(DataModule1->Ravavozov));
         r.preview(this);
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-    }
+    });
 }
 
 void TFGruposDespesas::done(int r)
 {
     db::Dataset& g = DataModule1->TGruposDespesas;
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (g.state() == db::State::Edit || g.state() == db::State::Insert) g.Post();
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-        return;
-    }
+    })) return;
     QDialog::done(r);
 }
 
@@ -606,14 +581,12 @@ TFVendedores::TFVendedores(QWidget* pai)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     QStringList nomes;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st = db::sql::exec(
             DataModule1->Ravavozov, QStringLiteral("SELECT Nome FROM Cad_Vendedor WHERE Inativo = 'F' ORDER BY Nome"));
         while (st->next()) nomes << st->value(0).toString();
         db::sql::checkFetch(*st);
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-    }
+    });
     nomes.sort();
     ComboBox1->addItems(nomes);
     if (!nomes.isEmpty()) ComboBox1->setCurrentIndex(0);
@@ -629,7 +602,7 @@ TFVendedores::TFVendedores(QWidget* pai)
 
 void TFVendedores::BitBtn1Click()
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         db::sql::Statement st = db::sql::exec(
             DataModule1->Ravavozov,
             QStringLiteral("SELECT Vendedor, DescontoMaximo FROM Cad_Vendedor WHERE Nome = ? AND Inativo = 'F'"),
@@ -639,10 +612,7 @@ void TFVendedores::BitBtn1Click()
             m_escolhido = Vendedor{CodigoSelecionado, Exact::fromDouble(st->value(1).toDouble())};
         }
         db::sql::checkFetch(*st);
-    } catch (const db::Error& e) {
-        erroCadastroPequeno(e);
-        return;
-    }
+    })) return;
     accept();
 }
 

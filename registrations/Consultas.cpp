@@ -31,12 +31,9 @@ comandos::Fabrica fabrica()
             ui::ShowMessage(comandos::MensagemIndisponivel);
             return nullptr;
         }
-        try {
+        return ui::ExecutarAcao([&] {
             return new Janela;
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     };
 }
 }
@@ -44,13 +41,11 @@ comandos::Fabrica fabrica()
 void AtualizarPrevisaoContasSinteticas()
 {
     if (!DataModule1) return;
-    try {
+    ui::ExecutarAcao([&] {
         AtualizarPrevisaoSinteticas(DataModule1->DBCadastros);
         DataModule1->TDespesas.Close();
         DataModule1->TDespesas.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 const QStringList& ComandosConsultas()

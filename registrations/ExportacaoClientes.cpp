@@ -5,6 +5,7 @@
 #include "core/Rotinas.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/Currency.h"
+#include "platform/base/Erro.h"
 #include "platform/base/GravacaoSegura.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/JanelaParametros.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <stdexcept>
 
 namespace registrations {
 
@@ -135,14 +135,12 @@ int EscreverExportacaoClientes(db::Database& banco, const QString& pasta)
     arquivo::GravacaoSegura arquivo(destino, destino + QStringLiteral(".tmp"),
                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const auto falha = [&] {
-        return std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                      .arg(QDir::toNativeSeparators(destino), arquivo.Erro())
-                                      .toStdString());
+        return ErroComMensagem(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                   .arg(QDir::toNativeSeparators(destino), arquivo.Erro()));
     };
     if (!arquivo.Abrir())
-        throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                     .arg(QDir::toNativeSeparators(destino), arquivo.Erro())
-                                     .toStdString());
+        throw ErroComMensagem(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                                  .arg(QDir::toNativeSeparators(destino), arquivo.Erro()));
     int registros = 0;
     try {
         auto q = db::sql::exec(banco, QStringLiteral(
@@ -190,17 +188,13 @@ void ModeloLayoutCliente()
 {
     const QString pasta = escolhaPasta()(config::PastaTrabalho());
     if (pasta.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         {
             ui::CursorEspera espera;
             EscreverExportacaoClientes(BancoCadastrosRavavozov(), pasta);
         }
         ui::ShowMessage(QStringLiteral("Processo realizado com sucesso!!"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    } catch (const std::runtime_error& e) {
-        ui::ErroPadrao(QString::fromStdString(e.what()));
-    }
+    });
 }
 
 }

@@ -32,8 +32,8 @@ struct ClienteExportado {
 QString RegistroClienteExportado(const ClienteExportado& c);
 
 // Writes the file into `pasta`; returns the number of records. Throws
-// db::Error on a database error and std::runtime_error (Portuguese text)
-// when the file cannot be written; nothing is left under the final name then.
+// db::Error on a database error and ErroComMensagem when the file cannot be
+// written; nothing is left under the final name then.
 int EscreverExportacaoClientes(db::Database& banco, const QString& pasta);
 
 // Where the export goes: asks the user for a folder (the working folder

@@ -1185,28 +1185,24 @@ QString ordemDe(const QString& dataset)
 // database's error in its dialog.
 void rodar(const std::function<Listagem()>& f)
 {
-    try {
+    ui::ExecutarAcao([&] {
         Listagem r;
         {
             ui::CursorEspera espera;
             r = f();
         }
         if (r) mostrarListagem()(*r);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void comDataset(const QString& nome, const std::function<void(db::Dataset&)>& f)
 {
     db::Dataset* ds = DatasetCadastro(nome);
     if (!ds) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (!ds->Active()) ds->Open();
         f(*ds);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 }

@@ -429,7 +429,7 @@ QString ArquivoListaWord(ModeloWord m)
 void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
 {
     if (!ctx.banco) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (indice == 6) {
             const bool zerado = ui::Confirmar(QStringLiteral("Mostrar estoque zerado"));
             // The register listing of the products the grid selects.
@@ -487,9 +487,7 @@ void AbrirListaPrecos(int indice, const ContextoListas& ctx, QWidget* pai)
             r->prepare();
         }
         r->preview(pai);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 }

@@ -52,11 +52,9 @@ void InstalarRegras(TDataModule1& dm)
     dm.TClientes.AddListener([calculo] { calculo->Esquecer(); });
 
     auto cgc = [](db::Dataset& d) {
-        try {
+        ui::ExecutarAcao([&] {
             AjustarCGCEmpresa(d);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     };
     encadear(dm.TEmpresa.AfterOpen, cgc);
     if (dm.TEmpresa.Active()) cgc(dm.TEmpresa);

@@ -208,12 +208,10 @@ void TFAcompanhamentoCliente::done(int r)
     // An entry being typed is not lost with the window (one without history
     // is dropped by its rule).
     DBGrid1->ConfirmarEdicao();
-    try {
+    ui::ExecutarAcao([&] {
         if (TAcompanhamento.state() == db::State::Insert && !TAcompanhamento.Modified()) TAcompanhamento.Cancel();
         else if (TAcompanhamento.state() != db::State::Browse) TAcompanhamento.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     TAcompanhamento.Close();
     QDialog::done(r);
 }

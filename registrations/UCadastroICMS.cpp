@@ -70,12 +70,10 @@ TFCadastroICMS::~TFCadastroICMS()
 void TFCadastroICMS::FormClose()
 {
     m_fechado = true;
-    try {
+    ui::ExecutarAcao([&] {
         if (TICMS.state() == db::State::Edit && !TICMS.FieldByName(QStringLiteral("UF")).AsString().isEmpty())
             TICMS.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (TICMS.state() != db::State::Browse && TICMS.Active()) TICMS.Cancel();
     TICMS.Close();
 }

@@ -109,7 +109,7 @@ void TFCadastroIS::OrdemClick(bool porUF)
         if (TIcmsSubst.state() != db::State::Browse && !TIcmsSubst.Post()) return;
         TIcmsSubst.SetIndexFieldNames(porUF ? QStringLiteral("UF") : QStringLiteral("Chave"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Modelo->recarregar();
 }

@@ -1289,13 +1289,11 @@ void TFCadastros::SpeedButton23Click()
         picker.exec();
     }
     if (CodigoSelecionado.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         registrations::TransferirClientes(DataModule1->Ravavozov, origem, CodigoSelecionado);
         if (db::Dataset* clientes = DatasetCadastro(QStringLiteral("TClientes"))) clientes->Close();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 // ---- products tab handlers
@@ -1306,14 +1304,11 @@ void TFCadastros::PesquisaReferencia(const QString& texto)
     db::Database* banco = bancoDe(ds);
     if (!ds || !banco) return;
     bool achou = false;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         const std::optional<QString> produto = ProdutoPorReferencia(*banco, texto);
         achou = produto && ds->Locate(QStringLiteral("Produto"), *produto);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!achou) ui::ShowMessage(MensagemSemCorrespondencia);
     aba(Produtos).fonte->Atualizar();
 }
@@ -1327,14 +1322,12 @@ void TFCadastros::CalcularDigitoEAN13()
         ui::ShowMessage(MensagemEanDozeNumeros);
         return;
     }
-    try {
+    ui::ExecutarAcao([&] {
         const bool editando = ds->state() == db::State::Edit || ds->state() == db::State::Insert;
         if (!editando) ds->Edit();
         ds->FieldByName(QStringLiteral("Referencia")).SetAsString(*ean);
         if (!editando) ds->Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     aba(Produtos).fonte->Atualizar();
 }
 
@@ -1352,17 +1345,14 @@ void TFCadastros::AlterarEstoque(std::optional<QString> contado)
         db::Field& f = ds->FieldByName(QString::fromLatin1(campo));
         return f.AsCurrency();
     };
-    try {
+    if (!ui::ExecutarAcao([&] {
         CorrigirEstoque(DataModule1->Ravavozov,
                         {ds->FieldByName(QStringLiteral("Produto")).AsString(), ds->FieldByName(QStringLiteral("Grupo")).AsString(),
                          dinheiro("Custo"), dinheiro("Preco_Tabela")},
                         *quantidade, QDate::currentDate());
         DataModule1->QEstoque.Close();
         DataModule1->QEstoque.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     aba(Produtos).fonte->Atualizar();
     ui::ShowMessage(MensagemEstoqueAtualizado);
 }
@@ -1376,14 +1366,11 @@ void TFCadastros::DBEProdutoExit()
     bool duplicado = false;
     // Products and services share the codes: TProdutos2 holds both.
     db::Dataset& todos = DataModule1->TProdutos2;
-    try {
+    if (!ui::ExecutarAcao([&] {
         todos.Open();
         duplicado = todos.Locate(QStringLiteral("Produto"), codigo, db::CaseInsensitive);
         todos.Close();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!duplicado) return;
     ui::ShowMessage(QStringLiteral("Chave duplicada"));
     if (auto* w = Controle<QWidget>(QStringLiteral("DBEProduto"))) w->setFocus();
@@ -1402,12 +1389,9 @@ void TFCadastros::DBEPreco_TabelaExit()
 void TFCadastros::DBLCProdFornecedorEnter()
 {
     Aba& f = aba(Fornecedores);
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (db::Dataset* ds = f.fonte->DataSet()) ds->SetIndexFieldNames(QStringLiteral("Fantasia"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (f.ordem) f.ordem->setText(QStringLiteral("Localizar por: Fantasia"));
 }
 
@@ -1542,7 +1526,7 @@ void TFCadastros::FormClose()
 {
     if (m_fechado) return;
     m_fechado = true;
-    try {
+    ui::ExecutarAcao([&] {
         db::Dataset* clientes = DatasetCadastro(QStringLiteral("TClientes"));
         if (clientes && clientes->Active()) {
             clientes->Close();
@@ -1558,9 +1542,7 @@ void TFCadastros::FormClose()
                 ds->Post();
         }
         fechar(DatasetCadastro(QStringLiteral("TComissaoVendedores")));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (DataModule1) DataModule1->DataCadastroClienteAutomatico = false;
 }
 
@@ -1571,7 +1553,7 @@ void TFCadastros::PageControl1Change(int novo)
     const int antigo = m_abaAnterior;
     m_abaAnterior = novo;
     auto ds = [](const char* n) { return DatasetCadastro(QString::fromLatin1(n)); };
-    try {
+    ui::ExecutarAcao([&] {
         // Leaving.
         if (antigo == CCorrente) fechar(ds("TCCorrente"));
         if (antigo == Produtos) {
@@ -1615,9 +1597,7 @@ void TFCadastros::PageControl1Change(int novo)
         default:
             abrir(aba(novo).fonte->DataSet());
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (novo >= 0) aba(novo).fonte->Atualizar();
 }
 
@@ -1645,11 +1625,9 @@ void TFCadastros::BuscaChange(int i, const QString& texto)
     // Under the reference order the products search runs on Enter only.
     if (i == Produtos && a.ordem && a.ordem->text() == a.ordens[2].first) return;
     if (ds->IndexFieldNames().isEmpty()) ds->SetIndexFieldNames(a.ordens.first().second);
-    try {
+    ui::ExecutarAcao([&] {
         ds->FindKey({texto});
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (i == Clientes || i == Fornecedores) {
         // The tax-number mask follows the row reached.
         const QString tipo = ds->FieldByName(QStringLiteral("Tipo")).AsString();
@@ -1698,14 +1676,12 @@ void TFCadastros::DBECGCExit()
     db::Dataset* ds = aba(Clientes).fonte->DataSet();
     db::Database* banco = bancoDe(ds);
     if (!ds || !banco || !ds->Active()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const SaidaCGC s = ConferirCGCCliente(*ds, *banco, !perfil::Ativo(82), m_cgcAnterior);
         aba(Clientes).fonte->Atualizar();
         if (s == SaidaCGC::Invalido)
             if (auto* e = Controle<QWidget>(QStringLiteral("DBECGC"))) e->setFocus();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFCadastros::DBEForCGCEnter()
@@ -1720,25 +1696,21 @@ void TFCadastros::DBEForCGCExit()
     db::Dataset* ds = aba(Fornecedores).fonte->DataSet();
     db::Database* banco = bancoDe(ds);
     if (!ds || !banco || !ds->Active()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const SaidaCGC s = ConferirCGCFornecedor(*ds, *banco, aba(Fornecedores).fonte->Editando(), m_cgcAnterior);
         aba(Fornecedores).fonte->Atualizar();
         if (s == SaidaCGC::Invalido)
             if (auto* e = Controle<QWidget>(QStringLiteral("DBEForCGC"))) e->setFocus();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFCadastros::SpeedButton9Click()
 {
     db::Dataset* ds = aba(Clientes).fonte->DataSet();
     if (!ds || !ds->Active() || ds->IsEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         AlternarBloqueio(*ds, false);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     aba(Clientes).fonte->Atualizar();
 }
 
@@ -1746,11 +1718,9 @@ void TFCadastros::SpeedButton11Click()
 {
     db::Dataset* ds = aba(CCorrente).fonte->DataSet();
     if (!ds || !ds->Active() || ds->IsEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         AlternarBloqueio(*ds, true);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     aba(CCorrente).fonte->Atualizar();
 }
 
@@ -1815,21 +1785,14 @@ void TFCadastros::GravarProdutoClick()
 {
     auto* t = dynamic_cast<db::Table*>(aba(Produtos).fonte->DataSet());
     if (!t) return;
-    try {
+    ui::ExecutarAcao([&] {
         GravarProduto(*t, produtoAnterior());
-    } catch (const db::Stale& e) {
+    }, [&] {
         // Another workstation changed the product's prices: nothing was
         // written; the clerk sees the stored row and types again.
-        ui::ErroPadrao(e.message());
-        try {
-            t->Cancel();
-            t->Refresh();
-        } catch (const db::Error& e2) {
-            ui::ErroPadrao(e2.message());
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+        t->Cancel();
+        t->Refresh();
+    });
     aba(Produtos).fonte->Atualizar();
 }
 
@@ -1839,12 +1802,9 @@ void TFCadastros::DBEReferenciaExit()
     db::Database* banco = bancoDe(ds);
     if (!ds || !banco || !aba(Produtos).fonte->Editando()) return;
     db::Field& ref = ds->FieldByName(QStringLiteral("Referencia"));
-    try {
-        if (!ReferenciaUtilizada(*banco, ref.AsString(), ds->FieldByName(QStringLiteral("Produto")).AsString())) return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    if (!ui::ExecutarAcao([&] {
+        return ReferenciaUtilizada(*banco, ref.AsString(), ds->FieldByName(QStringLiteral("Produto")).AsString());
+    }, false)) return;
     ui::ShowMessage(MensagemReferenciaUtilizada);
     ref.Clear();
     aba(Produtos).fonte->Atualizar();

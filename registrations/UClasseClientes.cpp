@@ -77,12 +77,9 @@ int CriarClasseClientes(db::Database& banco, const QDate& hoje)
 
 void TMIClasseClick()
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         classe::CriarClasseClientes(bd::Bancos().Database1, QDate::currentDate());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(QStringLiteral("Processo realizado com sucesso."));
 }

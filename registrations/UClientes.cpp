@@ -48,11 +48,9 @@ void TFClientes::reabrir()
     QClientes.Close();
     QClientes.SetSQL(c.sql);
     for (auto i = c.parametros.cbegin(); i != c.parametros.cend(); ++i) QClientes.ParamByName(i.key(), i.value());
-    try {
+    ui::ExecutarAcao([&] {
         QClientes.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     RecarregarGrade();
 }
 

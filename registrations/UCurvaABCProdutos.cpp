@@ -70,12 +70,9 @@ ResultadoCurva CurvaABCProdutos(db::Database& banco)
 
 void TMICurvaProdutosClick()
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         curva::CurvaABCProdutos(bd::Bancos().Database1);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(QStringLiteral("Processo realizado com sucesso"));
 }

@@ -123,12 +123,9 @@ void TFFotoProduto::SBAlterarFotoClick()
     if (!m_alvo.ds || !m_alvo.ds->Active() || m_alvo.ds->IsEmpty()) return;
     const QString arquivo = EscolherArquivo(this);
     if (arquivo.isEmpty()) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         foto::GravarCaminho(*m_alvo.ds, m_alvo.campo, arquivo);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     mostrar(arquivo);
 }
 
@@ -154,12 +151,9 @@ void TFFotoProduto::Capturarfoto1Click()
         ui::ErroPadrao(QStringLiteral("Não foi possível gravar a foto em \"%1\".").arg(*caminho));
         return;
     }
-    try {
+    if (!ui::ExecutarAcao([&] {
         foto::GravarCaminho(*m_alvo.ds, m_alvo.campo, *caminho);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     m_arquivo = *caminho;
 }
 

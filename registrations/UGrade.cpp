@@ -89,11 +89,9 @@ TFGradeBase::TFGradeBase(db::Database& banco, const QString& referencia, bool co
     for (int r = 1; r <= nl; ++r)
         for (int k = 1; k <= int(m_def.colunas.size()); ++k) codigos << CodigoVariante(r, k);
     QHash<QString, estoque::Saldo> saldos;
-    try {
+    ui::ExecutarAcao([&] {
         saldos = estoque::SaldosProdutos(banco, codigos);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     QStringList rotulos;
     for (int k = 1; k <= nc; ++k) {
         const QString titulo = k <= m_def.colunas.size() ? m_def.colunas[k - 1].descricao : QString();

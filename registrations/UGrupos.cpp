@@ -200,15 +200,13 @@ TFGrupos::TFGrupos(QWidget* pai)
     TabelaAlterada = false;
     db::Dataset& g = DataModule1->TGrupos;
     QStringList supergrupos;
-    try {
+    ui::ExecutarAcao([&] {
         if (!g.Active()) g.Open();
         db::sql::Statement st = db::sql::exec(
             DataModule1->Ravavozov, QStringLiteral("SELECT Grupo, Descricao FROM Cad_SuperGruposProdutos ORDER BY Descricao"));
         while (st->next()) supergrupos << st->value(0).toString() + QStringLiteral(" - ") + st->value(1).toString();
         db::sql::checkFetch(*st);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     Modelo = new ui::ModeloEdicao(g,
                                   {{QStringLiteral("Grupo"), QStringLiteral("Grupo"), 50, true},
                                    {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 260},
@@ -316,7 +314,7 @@ void TFGrupos::OrdenarPor(bool porCodigo)
         if (!Gravar()) return;
         DataModule1->TGrupos.SetIndexFieldNames(porCodigo ? QStringLiteral("Grupo") : QStringLiteral("Descricao"));
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     Modelo->recarregar();
     seguir();
@@ -325,27 +323,22 @@ void TFGrupos::OrdenarPor(bool porCodigo)
 void TFGrupos::Localizar(const QString& texto)
 {
     db::Dataset& g = DataModule1->TGrupos;
-    try {
+    ui::ExecutarAcao([&] {
         if (g.Locate(g.IndexFieldNames(), texto)) seguir();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 bool TFGrupos::Gravar()
 {
     auto& g = DataModule1->TGrupos;
     if (g.state() != db::State::Edit && g.state() != db::State::Insert) return true;
-    try {
+    return ui::ExecutarAcao([&] {
         const GrupoGravado r = GravarGrupo(g, perfil::Ativo(64));
         if (r.promocaoAlterada) PromocaoAlterada = true;
         if (r.tabelaAlterada) TabelaAlterada = true;
         Modelo->recarregar();
         return r.gravado;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    }, false);
 }
 
 bool TFGrupos::eventFilter(QObject* o, QEvent* e)
@@ -363,12 +356,9 @@ bool TFGrupos::eventFilter(QObject* o, QEvent* e)
             const QString t = k->text().toUpper();
             if (t == u"S" || t == u"N") {
                 auto& g = DataModule1->TGrupos;
-                try {
+                if (!ui::ExecutarAcao([&] {
                     if (g.state() == db::State::Browse) g.Edit();
-                } catch (const db::Error& erro) {
-                    ui::ErroPadrao(erro.message());
-                    return true;
-                }
+                })) return true;
                 DBGrid1->Digitar(i.row(), i.column(), t == u"S" ? QStringLiteral("Sim") : QStringLiteral("Não"));
             }
             // Arrows and Tab still move; every other key is swallowed.
@@ -383,7 +373,7 @@ bool TFGrupos::eventFilter(QObject* o, QEvent* e)
 void TFGrupos::SBImprimirClick()
 {
     if (!Gravar()) return;
-    try {
+    ui::ExecutarAcao([&] {
         // The listing reads its own table in the window's order.
         db::Table grupos(DataModule1->Ravavozov, QStringLiteral("Cad_Grupos"));
         grupos.SetIndexFieldNames(DataModule1->TGrupos.IndexFieldNames());
@@ -405,9 +395,7 @@ void TFGrupos::SBImprimirClick()
         grupos.Close();
         TFRel_Cad_Grupos r(dados, core::DadosEmpresaRelatorio(DataModule1->Ravavozov));
         r.preview(this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFGrupos::SBSuperGrupoClick()
@@ -439,7 +427,7 @@ void TFGrupos::AtualizarTabela(bool confirmado, const QString& lista, double per
     auto& g = DataModule1->TGrupos;
     if (!g.Active() || g.IsEmpty()) return;
     const QString grupo = g.FieldByName(QStringLiteral("Grupo")).AsString();
-    try {
+    if (!ui::ExecutarAcao([&] {
         {
             ui::CursorEspera espera;
             AtualizarTabelaGrupo(DataModule1->Ravavozov, grupo, lista, percentual);
@@ -452,10 +440,7 @@ void TFGrupos::AtualizarTabela(bool confirmado, const QString& lista, double per
             produtos.Open();
             if (!produto.isEmpty()) produtos.Locate(QStringLiteral("Produto"), produto);
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(MensagemTabelaAtualizada);
 }
 
@@ -465,11 +450,9 @@ void TFGrupos::done(int r)
         DBGrid1->ConfirmarEdicao();
         if (!Gravar()) return;
         m_fechado = true;
-        try {
+        ui::ExecutarAcao([&] {
             DataModule1->TGrupos.SetIndexFieldNames(QStringLiteral("Descricao"));
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     QDialog::done(r);
 }

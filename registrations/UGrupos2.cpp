@@ -48,14 +48,12 @@ void TFGrupos2::FormClose()
 {
     m_fechado = true;
     db::Dataset& g = dataset();
-    try {
+    ui::ExecutarAcao([&] {
         g.Close();
         g.ClearFilter();
         g.Open();
         g.Locate(QStringLiteral("Grupo"), GrupoSelecionado);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFGrupos2::done(int r)

@@ -32,13 +32,10 @@ QString MensagemOrigemNaoCadastrada(const QString& cidadeRemetente)
 void AbrirTaxasPorPeso(db::Database& banco, const QString& cidadeRemetente, QWidget* pai)
 {
     std::optional<QString> origem;
-    try {
+    if (!ui::ExecutarAcao([&] {
         DeclararTabelasCadastros();
         origem = OrigemPorCidade(banco, cidadeRemetente);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!origem) {
         ui::ShowMessage(MensagemOrigemNaoCadastrada(cidadeRemetente));
         return;
@@ -58,11 +55,9 @@ TFOrvalisTaxas::TFOrvalisTaxas(QWidget* pai)
     setWindowTitle(QStringLiteral("Taxas"));
     setModal(true);
     m_empresa = std::make_unique<db::Table>(DataModule1->Ravavozov, QStringLiteral("Cad_Empresa"));
-    try {
+    ui::ExecutarAcao([&] {
         m_empresa->Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_fonte = new ui::FonteDados(m_empresa.get(), true, this);
     auto* l = new QFormLayout(this);
     const struct {
@@ -91,13 +86,10 @@ TFOrvalisTaxas::~TFOrvalisTaxas()
 void TFOrvalisTaxas::done(int r)
 {
     // A typed rate is kept when the window closes.
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (m_empresa->state() == db::State::Edit || m_empresa->state() == db::State::Insert) m_empresa->Post();
         m_empresa->Close();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     QDialog::done(r);
 }
 

@@ -57,7 +57,7 @@ void TFPar_RelAniversariantes::carregarListas()
 {
     CBUF->addItem(QStringLiteral("Todas"));
     CBGrupo->addItem(QStringLiteral("Todos"));
-    try {
+    ui::ExecutarAcao([&] {
         {
             const db::sql::Statement uf = db::sql::exec(m_banco, QStringLiteral("SELECT UF FROM Cad_Clientes GROUP BY UF"));
             while (uf->next())
@@ -68,9 +68,7 @@ void TFPar_RelAniversariantes::carregarListas()
             db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_GruposClientes ORDER BY Descricao"));
         while (g->next()) CBGrupo->addItem(g->value(0).toString());
         db::sql::checkFetch(*g);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBUF->setCurrentIndex(0);
     CBGrupo->setCurrentIndex(0);
 }
@@ -108,7 +106,7 @@ void TFPar_RelAniversariantes::BExecutarClick()
         try {
             aniversariantes::Executar(m_banco, Parametros(), destino());
         } catch (const db::Error& e) {   // reading the company for the header
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         }
     }
     accept();

@@ -260,7 +260,7 @@ void EscreverEtiquetas(ImpressaoTexto& saida, int formato, const std::vector<Eti
 
 bool Executar(db::Database& banco, const Parametros& p, const Destino& destino)
 {
-    try {
+    return ui::ExecutarAcao([&] {
         AniversariosNoAno(banco, destino.hoje.year());
         if (p.opcao != Opcao::Aniversariantes && SaidaDoFormato(destino.mdireta) == Saida::Texto) {
             const std::vector<Etiqueta> clientes = ClientesEtiquetas(banco, p);
@@ -270,10 +270,7 @@ bool Executar(db::Database& banco, const Parametros& p, const Destino& destino)
         if (std::unique_ptr<report::Report> r = MontarRelatorio(banco, p, destino.mdireta, destino.perfil69, destino.empresa))
             if (destino.mostrar) destino.mostrar(*r);
         return true;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    }, false);
 }
 
 }

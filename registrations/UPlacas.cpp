@@ -59,12 +59,10 @@ void TFPlacas::done(int r)
     // A row left in edit is not lost with the window.
     db::Dataset& placas = DataModule1->TPlacas;
     DBGrid1->ConfirmarEdicao();
-    try {
+    ui::ExecutarAcao([&] {
         // A new row left untouched is dropped; a row typed into is kept.
         if (placas.state() == db::State::Insert && !placas.Modified()) placas.Cancel();
         else if (placas.state() == db::State::Edit || placas.state() == db::State::Insert) placas.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     QDialog::done(r);
 }

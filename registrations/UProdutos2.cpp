@@ -322,13 +322,11 @@ TFProdutos2::TFProdutos2(bool somenteTabela, db::Database* banco, QWidget* pai)
                                    .trimmed();
     if (!cnpjInicio.isEmpty()) {
         auto digitos = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
-        try {
+        ui::ExecutarAcao([&] {
             db::sql::Statement q = db::sql::exec(m_banco, QStringLiteral("SELECT CGC FROM Cad_Empresa"));
             if (q->next()) m_busca.descricaoPeloInicio = digitos(q->value(0).toString()) == digitos(cnpjInicio);
             db::sql::checkFetch(*q);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     m_busca.listaReferencias = m_perfil == 206;
 
@@ -411,7 +409,7 @@ void TFProdutos2::reabrir()
         QApplication::restoreOverrideCursor();
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     RecarregarGrade();
     irParaUltimo(UltimoProduto);
@@ -420,11 +418,9 @@ void TFProdutos2::reabrir()
 void TFProdutos2::irParaUltimo(const QString& produto)
 {
     if (!produto.isEmpty() && QProdutos.Active()) {
-        try {
+        ui::ExecutarAcao([&] {
             if (QProdutos.Locate(QStringLiteral("Produto"), produto)) SeguirDataset();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     seguirLinha();
 }
@@ -475,13 +471,11 @@ void TFProdutos2::EReferenciaChange(const QString& texto)
 {
     if (m_perfil == 107) {
         // Moves to the first row whose reference begins with the text.
-        try {
+        ui::ExecutarAcao([&] {
             if (QProdutos.Active()
                 && QProdutos.Locate(QStringLiteral("Referencia"), texto, db::CaseInsensitive | db::PartialKey))
                 SeguirDataset();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
         return;
     }
     if (!texto.isEmpty() || !m_busca.referencia) return;
@@ -641,12 +635,10 @@ void TFProdutos2::FotoProdutoClick()
     // what it held, so closing without a pick never hands this code over.
     const QString antes = CodigoProdutoSelecionado;
     CodigoProdutoSelecionado = produto;
-    try {
+    ui::ExecutarAcao([&] {
         ui::AbrirSeFechado(DataModule1->TProdutos);
         DataModule1->TProdutos.Locate(QStringLiteral("Produto"), produto);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     TipoFoto = QStringLiteral("Produto");
     MostrarFoto();
     CodigoProdutoSelecionado = antes;
@@ -658,12 +650,9 @@ void TFProdutos2::GradeProdutosClick()
     const QString referencia = atual("Referencia");
     CodigoProdutoSelecionado.clear();
     ReferenciaSelecionada.clear();
-    try {
+    if (!ui::ExecutarAcao([&] {
         MostrarGrade(m_banco, referencia);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!CodigoProdutoSelecionado.isEmpty()) accept();
 }
 
@@ -692,11 +681,9 @@ void TFProdutos2::ProdutosSimilaresClick()
             slot->reset();
         }
     m_busca.ordem = produtos::Ordem::Descricao;
-    try {
+    ui::ExecutarAcao([&] {
         s.porTabela = produtos::HaProdutosSimilares(m_banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_busca.similares = s;
     reabrir();
     SBGrupo->setEnabled(false);
@@ -707,14 +694,12 @@ void TFProdutos2::UsarProdutosFormulaClick()
 {
     const QString produto = atual("Produto");
     if (!produto.isEmpty()) {
-        try {
+        ui::ExecutarAcao([&] {
             QList<QPair<QString, QString>> itens;
             for (const auto& [p, q] : produtos::MateriasPrimas(m_banco, produto))
                 itens.append({p, produtos::QuantidadeFormula(q)});
             if (!itens.isEmpty()) CodigoProdutoSelecionado = produtos::TextoMultiplo(itens);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     accept();
 }
@@ -729,14 +714,11 @@ void TFProdutos2::ClonarProdutoClick()
     const std::optional<QString> descricao = ui::InputBox(QStringLiteral("Descrição"), QStringLiteral("Nova descrição do produto"));
     if (!descricao) return;
     QString novo;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::AbrirSeFechado(DataModule1->TProdutos);
         novo = produtos::ClonarProduto(DataModule1->TProdutos, atual("Produto"), *descricao,
                                        direitos::Dado(DadoUsuario::FormulaProducao));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!ELocalizar->text().isEmpty()) {
         ELocalizar->clear();
         m_busca.descricao.reset();
@@ -765,12 +747,9 @@ void RegistrarLocalizarProdutos()
                 ui::ShowMessage(comandos::MensagemIndisponivel);
                 return nullptr;
             }
-            try {
+            return ui::ExecutarAcao([&] {
                 return criar();
-            } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
-                return nullptr;
-            }
+            }, nullptr);
         };
     };
     comandos::RegistrarJanela(ComandosLocalizarProdutos[0], fabrica([] { return new TFProdutos2; }));

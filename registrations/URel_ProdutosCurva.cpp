@@ -118,7 +118,7 @@ void AbrirProdutosPorCurva(QWidget* parent, OrdemProdutosCurva ordem)
         curva = dialogo.Curva();
     }
     if (!curva) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_ProdutosCurva r(bd::Bancos().Database1, core::DadosEmpresaRelatorio(bd::Bancos().Database4), *curva,
                               ordem);
         {
@@ -127,9 +127,7 @@ void AbrirProdutosPorCurva(QWidget* parent, OrdemProdutosCurva ordem)
             r.prepare();
         }
         r.preview(parent);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 }

@@ -113,7 +113,7 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
     // Titles and percentages of the six price tables: a table without a
     // title has no column, and the description takes its room.
     QStringList titulos;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement q = db::sql::exec(m_banco, QStringLiteral("SELECT Titulo1, Titulo2, Titulo3, Titulo4, Titulo5, Titulo6, "
                                                                      "Percentual1, Percentual2, Percentual3, Percentual4, "
                                                                      "Percentual5, Percentual6 FROM TabelaPrecos"));
@@ -122,9 +122,7 @@ TFServicos::TFServicos(db::Database* banco, QWidget* pai)
                 titulos << q->value(i).toString().trimmed();
                 m_percentual[i] = Exact::fromDouble(q->value(6 + i).toDouble());
             }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     while (titulos.size() < 6) titulos << QString();
     int larguraDescricao = 250;
     QList<ui::ColunaGrade> precos;
@@ -161,11 +159,9 @@ void TFServicos::reabrir()
     QServicos.Close();
     QServicos.SetSQL(c.sql);
     for (auto i = c.parametros.cbegin(); i != c.parametros.cend(); ++i) QServicos.ParamByName(i.key(), i.value());
-    try {
+    ui::ExecutarAcao([&] {
         QServicos.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     RecarregarGrade();
     mostrarAplicacao();
 }

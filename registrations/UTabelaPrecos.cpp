@@ -151,16 +151,14 @@ TFTabelaPrecos::TFTabelaPrecos(db::Database* banco, db::Database* principal, QWi
     setAttribute(Qt::WA_DeleteOnClose);
     m_podeAlterarPreco = direitos::Tem(Direito::AlterarPreco);
     m_perfil76 = perfil::Ativo(76);
-    try {
+    ui::ExecutarAcao([&] {
         if (!banco) {
             const QString problema = registrations::ProblemaConexaoTabelaPrecos(bd::Conexoes(), bd::ConexaoTabelaPrecos);
             if (!problema.isEmpty()) throw db::Error(problema);
         }
         m_banco = banco ? banco : &bd::BancoNomeado(bd::ConexaoTabelaPrecos);
         m_principal = principal ? principal : &bd::Bancos().Database1;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     montar();
     if (m_banco) abrir();
 }
@@ -439,15 +437,13 @@ void TFTabelaPrecos::montar()
 
 void TFTabelaPrecos::abrir()
 {
-    try {
+    ui::ExecutarAcao([&] {
         TTabelaPrecos->Open();
         TGrupos->Open();
         reabrirGrade();
         DSTabelaPrecos->Atualizar();
         m_aberta = true;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFTabelaPrecos::showEvent(QShowEvent* e)
@@ -486,16 +482,14 @@ void TFTabelaPrecos::reabrirGrade()
 
 void TFTabelaPrecos::lerGrade()
 {
-    try {
+    ui::ExecutarAcao([&] {
         QProdutos->Close();
         QProdutos->SetIndexFieldNames(m_selecao.porDescricao ? QStringLiteral("Descricao;Produto") : QStringLiteral("Produto"));
         QList<db::Condition> c = registrations::CondicoesTabela();
         c << registrations::CondicoesSelecao(m_selecao);
         QProdutos->SetFilter(c);
         QProdutos->Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (Modelo) Modelo->recarregar();
 }
 
@@ -612,13 +606,11 @@ void TFTabelaPrecos::CBTipoChange(int indice)
 void TFTabelaPrecos::refazerMarcas()
 {
     if (!m_principal) return;
-    try {
+    ui::ExecutarAcao([&] {
         registrations::DesmarcarProdutos(*m_principal, m_marcados);
         m_marcados.clear();
         if (m_selecao.fornecedorAtivo) m_marcados = registrations::MarcarOutrosFornecedores(*m_principal, m_selecao.fornecedor);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFTabelaPrecos::liberarGrupo()
@@ -674,7 +666,7 @@ void TFTabelaPrecos::BBGrupoClick(bool pressionado)
         }
         m_selecao.grupoAtivo = true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         liberarGrupo();
     }
     reabrirGrade();
@@ -707,13 +699,11 @@ void TFTabelaPrecos::BBFornecedorClick(bool pressionado)
     }
     m_selecao.fornecedor = CodigoSelecionado;
     m_selecao.fornecedorAtivo = true;
-    try {
+    ui::ExecutarAcao([&] {
         auto q = db::sql::exec(*m_banco, QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Fornecedor = ?"),
                                {m_selecao.fornecedor});
         EFornecedor->setText(q->next() ? q->value(0).toString() : m_selecao.fornecedor);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     reabrirGrade();
 }
 
@@ -754,7 +744,7 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
         }
         ui::ShowMessage(registrations::MensagemProcessoRealizado);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         reabrirGrade();
     }
 }
@@ -769,7 +759,7 @@ void TFTabelaPrecos::AtualizarPeloIdealClick()
             registrations::AtualizarPrecoPeloIdeal(*m_principal, m_selecao);
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     reabrirGrade();
 }
@@ -790,13 +780,10 @@ void TFTabelaPrecos::ImportarTabelaClick()
 void TFTabelaPrecos::RelatorioClick(int indice)
 {
     if (!m_banco) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         // "Simples I" posts only the grid row; the promotion list posts nothing.
-        if (indice != 5 && !gravarPendentes(indice != 0)) return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+        return indice == 5 || gravarPendentes(indice != 0);
+    }, false)) return;
     registrations::ContextoListas ctx;
     ctx.banco = m_banco;
     ctx.selecao = m_selecao;
@@ -814,29 +801,22 @@ bool TFTabelaPrecos::PodeFechar()
                              TTabelaPrecos->FieldByName(QStringLiteral("Final")).IsNull();
     if (semValidade && !ui::Confirmar(QStringLiteral("O período de validade não foi digitado, deseja continuar?")))
         return false;
-    try {
-        if (!gravarPendentes(true)) return false;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    if (!ui::ExecutarAcao([&] {
+        return gravarPendentes(true);
+    }, false)) return false;
     if (!m_marcados.isEmpty() && m_principal) {
-        try {
+        ui::ExecutarAcao([&] {
             registrations::DesmarcarProdutos(*m_principal, m_marcados);
             m_marcados.clear();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     TTabelaPrecos->Close();
     QProdutos->Close();
     if (DataModule1) {
-        try {
+        ui::ExecutarAcao([&] {
             ui::AbrirSeFechado(DataModule1->TProdutos);
             DataModule1->TProdutos.Refresh();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     m_fechada = true;
     m_aberta = false;

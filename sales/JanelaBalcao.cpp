@@ -94,7 +94,7 @@ void JanelaBalcao::EFaturadorEnter()
         m_faturador = *f;
         ENomeFaturador->setText(f->descricao);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         EFaturador->setFocus();
     }
 }
@@ -123,12 +123,9 @@ bool JanelaBalcao::lancarRecebimento(const QDate& vencimento, bool filtrarValor,
     r.primeiroVencimento = vencimento;
     r.parcelas = n;
     QString mensagem;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ids = Venda.LancarRecebimento(r, &mensagem);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    })) return false;
     if (!mensagem.isEmpty()) {
         ui::ShowMessage(mensagem);
         return false;
@@ -184,7 +181,7 @@ void JanelaBalcao::imprimirComprovante(const std::function<bool()>& imprimir)
     try {
         if (!imprimir()) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message() + u'\n' + depois);
+        ui::ShowMessage(e.mensagem() + u'\n' + depois);
     } catch (const std::exception&) {
         ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
     }

@@ -112,7 +112,7 @@ void TFCFOP::Incluir()
         if (!m_tcfop->Post()) m_tcfop->Cancel();
     } catch (const db::Error& e) {
         if (m_tcfop->state() != db::State::Browse) m_tcfop->Cancel();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     const int linha = m_grade->Modelo()->linhaAtual();
@@ -122,9 +122,7 @@ void TFCFOP::Incluir()
 void TFCFOP::Excluir()
 {
     if (!m_tcfop->Active() || m_tcfop->IsEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         m_tcfop->Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }

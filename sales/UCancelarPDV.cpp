@@ -123,16 +123,14 @@ void TFCancelarPDV::montar()
     DBCBVendedor->setObjectName(QStringLiteral("DBCBVendedor"));
     DBCBCliente->addItem(QString());
     DBCBVendedor->addItem(QString());
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st = db::sql::exec(
             m_banco, QStringLiteral("SELECT Cliente, Nome FROM Cad_Clientes WHERE Cliente <> '0000' AND Cliente <> 'AUTO' "
                                     "AND CCorrente = 'F' ORDER BY Nome"));
         while (st->next()) DBCBCliente->addItem(st->value(1).toString(), st->value(0));
         db::sql::Statement sv = db::sql::exec(m_banco, QStringLiteral("SELECT Vendedor, Nome FROM Cad_Vendedor ORDER BY Nome"));
         while (sv->next()) DBCBVendedor->addItem(sv->value(1).toString(), sv->value(0));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     DBEdit1 = campoCancelar(meio, "DBEdit1");
     DBEdit12 = campoCancelar(meio, "DBEdit12");
     DBCBDescricao = campoCancelar(meio, "DBCBDescricao", true);
@@ -206,13 +204,11 @@ void TFCancelarPDV::montar()
     DBEdit6 = campoCancelar(baixo, "DBEdit6");
     DBCBRecebimento = new QComboBox(baixo);
     DBCBRecebimento->setObjectName(QStringLiteral("DBCBRecebimento"));
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st =
             db::sql::exec(m_banco, QStringLiteral("SELECT Faturador, Descricao FROM Cad_Faturadores ORDER BY Descricao"));
         while (st->next()) DBCBRecebimento->addItem(st->value(1).toString(), st->value(0));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     DBEdit7 = campoCancelar(baixo, "DBEdit7");
     DBEdit8 = campoCancelar(baixo, "DBEdit8");
     const QList<std::pair<const char*, QWidget*>> rec = {
@@ -275,17 +271,15 @@ void TFCancelarPDV::EChaveExit()
 {
     const QString chave = EChave->text().trimmed();
     if (chave == Venda.Chave()) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (!Venda.Abrir(chave) && !chave.isEmpty()) ui::ShowMessage(QStringLiteral("Venda não encontrada."));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     abrirVistas();
 }
 
 void TFCancelarPDV::abrirVistas()
 {
-    try {
+    ui::ExecutarAcao([&] {
         m_linhas.Close();
         m_linhas.ParamByName(QStringLiteral("Chave"), Venda.Chave());
         m_linhas.ParamByName(QStringLiteral("Tipo"), estoque::tipo::Saida);
@@ -293,9 +287,7 @@ void TFCancelarPDV::abrirVistas()
         m_recebiveis.Close();
         m_recebiveis.ParamByName(QStringLiteral("Chave"), Venda.Chave());
         m_recebiveis.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_fonteLinhas->Atualizar();
     m_fonteRecebiveis->Atualizar();
     const auto& c = Venda.caixa();
@@ -311,23 +303,19 @@ void TFCancelarPDV::abrirVistas()
 
 void TFCancelarPDV::mostrarTotais()
 {
-    try {
+    ui::ExecutarAcao([&] {
         DBEdit9->setText(moedaCancelar(Venda.AReceber()));
         DBEdit5->setText(moedaCancelar(Venda.DiferencaCartao()));
         MTotal->setText(moedaCancelar(Venda.Total()));
         DBEdit10->setText(moedaCancelar(Venda.ValorVenda()));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFCancelarPDV::releVenda()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (!Venda.Abrir(Venda.Chave())) EChave->clear();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     abrirVistas();
 }
 
@@ -495,11 +483,9 @@ void TFCancelarPDV::BitBtn1Click()
 void TFCancelarPDV::SpeedButton1Click()
 {
     if (Venda.Chave().isEmpty() || !Reimprimir) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (!Reimprimir(m_banco, Venda.DadosReimpressao())) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso."));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFCancelarPDV::done(int r)
@@ -511,7 +497,7 @@ void TFCancelarPDV::done(int r)
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     QDialog::done(r);

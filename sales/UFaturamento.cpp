@@ -92,11 +92,9 @@ void TFFaturamento::montar()
     CBTipo = new QComboBox(this);
     CBTipo->setObjectName(QStringLiteral("CBTipo"));
     CBTipo->addItems(sales::TiposFaturamento);
-    try {
+    ui::ExecutarAcao([&] {
         CBUsuario->addItems(sales::UsuariosFaturamento(m_banco));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBUsuario->addItem(sales::msgfaturamento::Todos);
     CBUsuario->setCurrentText(sales::msgfaturamento::Todos);
     for (QWidget* w : {static_cast<QWidget*>(DTPInicial), static_cast<QWidget*>(DTPFinal), static_cast<QWidget*>(CBUsuario),
@@ -206,13 +204,11 @@ sales::ParametrosFaturamento TFFaturamento::Parametros() const
 
 void TFFaturamento::SBExecutarProcessoClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         Ultimo = sales::ExecutarFaturamento(m_banco, Parametros());
         preencher();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFFaturamento::preencher()
@@ -244,26 +240,22 @@ void TFFaturamento::SpeedButton2Click()
 {
     if (!Ultimo) SBExecutarProcessoClick();
     if (!Ultimo) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_Faturamento rel(*Ultimo, core::DadosEmpresaRelatorio(m_banco), EDescontos->text(), ERecebido->text());
         MostrarRelatorio(rel, this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFFaturamento::SpeedButton3Click()
 {
     if (!Ultimo) SBExecutarProcessoClick();
     if (!Ultimo) return;
-    try {
+    ui::ExecutarAcao([&] {
         const report::DadosEmpresa empresa = core::DadosEmpresaRelatorio(m_banco);
         const sales::ResultadoFaturamento r = *Ultimo;
         ImprimirTexto(PortaSlip(), TabelaAcentos::Pares18CircunflexoA,
                       [&](ImpressaoTexto& t) { sales::LayoutFaturamento40(t, empresa, r); });
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFFaturamento::SpeedButton4Click()
@@ -294,13 +286,11 @@ void TFFaturamento::SpeedButton4Click()
 
 void TFFaturamento::SpeedButton5Click()
 {
-    try {
+    ui::ExecutarAcao([&] {
         const QList<sales::SuprimentoSangria> linhas = sales::LerSuprimentosSangrias(m_banco, DTPInicial->date(), DTPFinal->date());
         TFRel_SuprimentosSangrias rel(linhas, core::DadosEmpresaRelatorio(m_banco), DTPInicial->date(), DTPFinal->date());
         MostrarRelatorio(rel, this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 namespace sales {

@@ -35,11 +35,9 @@ TFPar_AlterarComissao::TFPar_AlterarComissao(db::Database& banco, QWidget* paren
     layout->addWidget(BitBtn1, 0, Qt::AlignRight);
     connect(BitBtn1, &QPushButton::clicked, this, &TFPar_AlterarComissao::BitBtn1Click);
 
-    try {
+    ui::ExecutarAcao([&] {
         sales::listas::Preencher(CBVendedor, sales::listas::Vendedores(m_banco));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (CBVendedor->count() > 0) CBVendedor->setCurrentIndex(0);
 }
 
@@ -52,14 +50,11 @@ void TFPar_AlterarComissao::BitBtn1Click()
         return;
     }
     if (CBVendedor->currentIndex() < 0) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         sales::comissao::Alterar(m_banco, CBVendedor->currentData().toString(), *percentual, DTPInicio->date(),
                                  DTPFinal->date());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(sales::comissao::MensagemSucesso);
     accept();
 }

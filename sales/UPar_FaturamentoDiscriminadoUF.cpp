@@ -16,12 +16,10 @@ TFPar_FaturamentoDiscriminadoUF::TFPar_FaturamentoDiscriminadoUF(db::Database& b
     setMinimumWidth(sales::listas::LarguraJanela);
     sales::listas::Itens vendedores;
     QStringList estados;
-    try {
+    ui::ExecutarAcao([&] {
         vendedores = sales::listas::Vendedores(m_banco);
         estados = sales::faturamentouf::Estados(m_banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBVendedor = Lista(QStringLiteral("Vendedor"), sales::listas::Nomes(vendedores));
     CBVendedor->setObjectName(QStringLiteral("CBVendedor"));
     sales::listas::Codigos(CBVendedor, vendedores);

@@ -27,15 +27,13 @@ TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* p
 
     QStringList estados;
     sales::listas::Itens clientes, vendedores, supergrupos;
-    try {
+    ui::ExecutarAcao([&] {
         estados = sales::listas::Estados(
             m_banco, QStringLiteral("SELECT UF FROM Cad_Clientes WHERE UF IS NOT NULL GROUP BY UF"));
         clientes = sales::listas::Clientes(m_banco, true);
         vendedores = sales::listas::Vendedores(m_banco);
         supergrupos = sales::listas::Supergrupos(m_banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBUF = Lista(QStringLiteral("UF"), estados, QStringLiteral("Todas"));
     CBUF->setObjectName(QStringLiteral("CBUF"));
     SEAno = new QSpinBox(this);

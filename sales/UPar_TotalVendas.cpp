@@ -14,11 +14,9 @@ TFPar_TotalVendas::TFPar_TotalVendas(db::Database& banco, QWidget* parent)
     setMinimumWidth(sales::listas::LarguraJanela);
     FicaAbertaComNF62 = false;
     sales::listas::Itens clientes;
-    try {
+    ui::ExecutarAcao([&] {
         clientes = sales::listas::Clientes(m_banco, false);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBCliente = Lista(QStringLiteral("Cliente"), sales::listas::Nomes(clientes));
     CBCliente->setObjectName(QStringLiteral("CBCliente"));
     sales::listas::Codigos(CBCliente, clientes);

@@ -324,11 +324,9 @@ void TFPendencias::reabrirLinhas()
 
 void TFPendencias::SBFiltrarClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         reabrirLinhas();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 QList<qint64> TFPendencias::LinhasSelecionadas() const
@@ -357,7 +355,7 @@ void TFPendencias::atualizarAposRecusa()
 
 void TFPendencias::SBPendenciaParcialClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         const QList<qint64> sel = LinhasSelecionadas();
         QList<std::pair<double, Currency>> linhas;
         for (qint64 k : sel) {
@@ -369,9 +367,7 @@ void TFPendencias::SBPendenciaParcialClick()
         Estado.TotalPendencia = sales::EstadoPendencia::Somar(linhas);
         Estado.Parcial = true;
         MostrarTotal();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 bool TFPendencias::gravarRecebimento()
@@ -476,7 +472,7 @@ void TFPendencias::SBVendasClick()
 
 void TFPendencias::SBNumerarNFClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         db::Database* banco2 = nullptr;
         if (Cliente.tipo == u"T" && bd::Conexoes().configured(bd::ConexaoEmpresa2)) banco2 = &bd::BancoNomeado(bd::ConexaoEmpresa2);
         const sales::ResultadoPendencia r = sales::NumerarDocumento(m_banco, banco2, Cliente.tipo);
@@ -485,9 +481,7 @@ void TFPendencias::SBNumerarNFClick()
             return;
         }
         EDocumento->setText(r.chave);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFPendencias::SBNFClick()
@@ -600,7 +594,7 @@ void TFPendencias::closeEvent(QCloseEvent* e)
         }
         sales::DevolverMarcadas(m_banco, sales::LinhasListadas(m_banco, Filtro()));
     } catch (const db::Error& x) {
-        ui::ErroPadrao(x.message());
+        ui::ErroPadrao(x.mensagem());
     }
     e->accept();
 }

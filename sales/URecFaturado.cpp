@@ -121,10 +121,8 @@ void TFRecFaturado::BitBtn1Click()
         return;
     }
     DBGrid1->ConfirmarEdicao();
-    try {
+    ui::ExecutarAcao([&] {
         ImprimirCarne(m_banco, m_ids);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 

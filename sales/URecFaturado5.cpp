@@ -46,12 +46,9 @@ bool TFRecFaturado5::TotalConfere()
 void TFRecFaturado5::done(int r)
 {
     bool confere = false;
-    try {
+    if (!ui::ExecutarAcao([&] {
         confere = TotalConfere();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!confere) {
         ui::ShowMessage(sales::MensagemTotalDiverge);
         return;

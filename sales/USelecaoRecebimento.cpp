@@ -21,14 +21,12 @@ TFSelecaoRecebimento::TFSelecaoRecebimento(db::Database& banco, QWidget* pai) : 
     BBExecutar = new QPushButton(QStringLiteral("Executar"), this);
     BBExecutar->setObjectName(QStringLiteral("BBExecutar"));
     connect(BBExecutar, &QPushButton::clicked, this, &TFSelecaoRecebimento::BBExecutarClick);
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st =
             db::sql::exec(banco, QStringLiteral("SELECT Descricao FROM Cad_Faturadores ORDER BY Faturador"));
         while (st->next()) CBRecebimento->addItem(st->value(0).toString());
         db::sql::checkFetch(*st);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (CBRecebimento->count() > 0) CBRecebimento->setCurrentIndex(0);
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Descrição do recebimento"), this));
@@ -39,13 +37,11 @@ TFSelecaoRecebimento::TFSelecaoRecebimento(db::Database& banco, QWidget* pai) : 
 void TFSelecaoRecebimento::BBExecutarClick()
 {
     Executado = true;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT Faturador FROM Cad_Faturadores WHERE Descricao = ?"),
                                               {CBRecebimento->currentText()});
         if (st->next()) Resultado = st->value(0).toString();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     accept();
 }
 

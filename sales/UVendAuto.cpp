@@ -382,11 +382,9 @@ bool TFVendaAuto::escolherCliente(const QString& nome)
 
 void TFVendaAuto::EClienteChange()
 {
-    try {
+    ui::ExecutarAcao([&] {
         escolherCliente(ECliente->currentText());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 bool TFVendaAuto::EClienteExit()
@@ -400,7 +398,7 @@ bool TFVendaAuto::EClienteExit()
     try {
         if (escolherCliente(texto)) return true;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     // A name kept on screen would not be the sale's client.
@@ -430,7 +428,7 @@ void TFVendaAuto::DBGClientesExit()
     try {
         if (!t.Post()) return;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     const QString nome = t.FieldByName(QStringLiteral("Nome")).AsString();
@@ -445,7 +443,7 @@ void TFVendaAuto::DBGClientesExit()
 void TFVendaAuto::EVendedorExit()
 {
     if (EVendedor->text().trimmed().isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (m_tipo == 7) Venda.NovaChave();
         else Venda.GarantirChave();
         const std::optional<sales::VendedorBalcao> v = sales::ProcurarVendedor(m_banco, EVendedor->text().trimmed());
@@ -459,9 +457,7 @@ void TFVendaAuto::EVendedorExit()
         ENomeVendedor->setText(v->nome);
         if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text()).toDouble();
         else EComissao->setText(formato::FloatToStr(v->comissao));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendaAuto::EProdutoEnter()
@@ -485,12 +481,9 @@ void TFVendaAuto::EProdutoEnter()
     }
     QString mensagem;
     std::optional<sales::LinhaBalcao> l;
-    try {
+    if (!ui::ExecutarAcao([&] {
         l = Venda.LancarLinha(EProduto->text(), q, CBDesconto->isChecked(), CBCancelamento->isChecked(), &mensagem);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (!l) {
         if (!mensagem.isEmpty()) ui::ShowMessage(mensagem);
         return;
@@ -513,7 +506,7 @@ void TFVendaAuto::EProdutoEnter()
 
 void TFVendaAuto::ELocProdutoEnter()
 {
-    try {
+    ui::ExecutarAcao([&] {
         const std::optional<sales::ProdutoBalcao> p = sales::ProdutoExato(m_banco, ELocProduto->text());
         if (!p) {
             ui::ShowMessage(msg::ProdutoNaoCadastrado);
@@ -526,9 +519,7 @@ void TFVendaAuto::ELocProdutoEnter()
                                               {sales::EstoqueConsulta(m_banco, p->produto, QDate::currentDate())})
                                   .trimmed());
         ELocProduto->clear();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendaAuto::ELocProdutoExit()
@@ -561,7 +552,7 @@ bool TFVendaAuto::EDesconto1Exit()
         if (r.texto) EDesconto1->setText(*r.texto);
         if (r.voltar) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     ETotal->setText(moedaVendaAuto(Venda.TotalCupom));
@@ -580,7 +571,7 @@ bool TFVendaAuto::EDesconto2Exit()
         if (r.texto) EDesconto2->setText(*r.texto);
         if (r.voltar) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     mostrarTotal();

@@ -403,7 +403,7 @@ bool TFVendaAuto5::ECPFExit()
             return true;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_novoCliente = false;
     return false;
@@ -411,7 +411,7 @@ bool TFVendaAuto5::ECPFExit()
 
 void TFVendaAuto5::SairDoPainel()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (m_clientes.state() != db::State::Browse) {
             if (!m_clientes.Post()) return;
             m_fonteClientes->Atualizar();
@@ -430,9 +430,7 @@ void TFVendaAuto5::SairDoPainel()
         Venda.TotalCupom = sales::TotalLinhasBalcao5(m_banco, Venda.ChaveVenda);
         mostrarTotal();
         m_percentualCliente = comCliente ? sales::PercentualDaClasse(m_banco, Venda.Cliente.classificacao) : 0;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendaAuto5::abrirLinhas()
@@ -479,7 +477,7 @@ void TFVendaAuto5::EProdutoEnter()
             return;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return;
     }
     if (!m_produto) return;
@@ -503,7 +501,7 @@ void TFVendaAuto5::EDescricaoProdutoExit()
         }
         m_produto = sales::ProdutoBalcaoPainel(m_banco, EProduto->text().trimmed());
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         EProduto->setFocus();
         return;
     }
@@ -615,13 +613,10 @@ void TFVendaAuto5::EQuantidadeEnter()
     e.liberaBloqueio = direitos::Tem(Direito::LiberarBloqueio);
     GBCliente->setEnabled(false);
     sales::ResultadoLinha5 r;
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (Venda.ChaveVenda.isEmpty()) EChave->setText(Venda.GarantirChave());
         r = sales::LancarLinhaBalcao5(Venda, e);
-    } catch (const db::Error& erro) {
-        ui::ErroPadrao(erro.message());
-        return;
-    }
+    })) return;
     for (const QString& m : r.mensagens) ui::ShowMessage(m);
     if (!r.gravada) {
         EQuantidade->clear();

@@ -374,11 +374,9 @@ void TFVendas2::montarTela()
             b->setAutoRaise(true);
             b->setFixedWidth(24);
             connect(b, &QToolButton::clicked, this, [this, f] {
-                try {
+                ui::ExecutarAcao([&] {
                     f();
-                } catch (const db::Error& e) {
-                    ui::ErroPadrao(e.message());
-                }
+                });
                 // The boxes and the list show the document the buttons act on.
                 m_dsVendas->Atualizar();
             });
@@ -835,7 +833,7 @@ void TFVendas2::FormCreate()
         CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
         TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
     }
-    try {
+    ui::ExecutarAcao([&] {
         for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
                              &TMunicipiosIBGE, &TPlacas})
             t->Open();
@@ -845,9 +843,7 @@ void TFVendas2::FormCreate()
         TNFVenda.Open();
         regrasCampos();
         TVendas.Last();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     resize(1013, 700);   // fitted to the main window when first shown
     // The fiscal flag is changed by hand only with its own right.
     m_dbcbImpresso->SomenteLeitura = !direitos::Tem(Direito::AlterarImpresso);
@@ -928,7 +924,7 @@ void TFVendas2::SpeedButton2Click()
         atualizar();
         sales::ImprimirConhecimento(m_banco, chave, c);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     atualizar();
 }
@@ -1008,12 +1004,10 @@ bool TFVendas2::pedidoCTe(sales::PedidoCTe& p)
 
 void TFVendas2::recarregarDocumento(const QString& chave)
 {
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.Refresh();
         if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_dsVendas->Atualizar();
     AfterScroll();
 }
@@ -1120,12 +1114,9 @@ void TFVendas2::gerarArquivoFrete(const sales::ArquivoFrete& gerar)
         return;
     }
     sales::DocumentoExportacao d;
-    try {
+    if (!ui::ExecutarAcao([&] {
         d = sales::LerDocumentoExportacao(m_banco, TVendas, TNFVenda, TEstoque);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     gerar(d, this);
 }
 
@@ -1159,7 +1150,7 @@ void TFVendas2::BBIncluirClick()
     m_eEmissao->setFocus();
     habilitarNavegacao(false);
     m_dbgNotas->setEnabled(true);
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.Insert();
         // The key is taken from the counter when the document is first posted.
         TVendas.FieldByName(QStringLiteral("ER")).SetAsString(QStringLiteral("F"));
@@ -1169,9 +1160,7 @@ void TFVendas2::BBIncluirClick()
         TVendas.FieldByName(QStringLiteral("Desconto")).SetAsString(QStringLiteral("F"));
         TVendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(mensagemEmpresa());
         editarLinhaServico();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_dsVendas->Atualizar();
     TotalizarVenda();
 }
@@ -1190,7 +1179,7 @@ bool TFVendas2::BBAlterarClick()
         editarLinhaServico();
     } catch (const db::Error& e) {
         if (editando()) TVendas.Cancel();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     habilitarNavegacao(false);
@@ -1209,10 +1198,10 @@ bool TFVendas2::BBGravarClick()
         ok = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);
     } catch (const db::Error& e) {
         m_avisos.clear();
-        if (e.message() == sales::MensagemDocumentoUtilizado)
-            ui::ShowMessage(e.message());
+        if (e.mensagem() == sales::MensagemDocumentoUtilizado)
+            ui::ShowMessage(e.mensagem());
         else
-            ui::ErroPadrao(e.message());
+            ui::ErroPadrao(e.mensagem());
         return false;
     }
     if (!ok) {
@@ -1241,11 +1230,9 @@ void TFVendas2::BBCancelarClick()
     // Only the new document that this window already wrote (the NF-e grid
     // posts it) goes, and only while nothing else hangs on it.
     if (!chave.isEmpty() && chave == m_chaveInserida) {
-        try {
+        ui::ExecutarAcao([&] {
             if (sales::ExcluirSemMovimento(m_banco, chave)) TVendas.Refresh();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     }
     m_chaveInserida.clear();
     desfiltrarCidades();
@@ -1270,12 +1257,9 @@ bool TFVendas2::EDocumentoExit()
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     if (doc.AsString().isEmpty() && !perfil::Ativo(47)) doc.SetAsString(chave);
     bool livre = true;
-    try {
+    if (!ui::ExecutarAcao([&] {
         livre = doc.AsString().isEmpty() || !sales::DocumentoJaUtilizado(m_banco, doc.AsString(), chave);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    })) return false;
     m_dsVendas->Atualizar();
     if (livre) return true;
     ui::ShowMessage(sales::MensagemDocumentoUtilizado);
@@ -1319,7 +1303,7 @@ void TFVendas2::DBGNotasExit()
         mostrarAvisos();
     } catch (const db::Error& e) {
         if (editando()) TVendas.Cancel();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_dsVendas->Atualizar();
     TotalizarVenda();
@@ -1339,11 +1323,9 @@ void TFVendas2::SBLocalizarClick()
     m_buscaAberta = m_modo != ModoBusca::Emissao;
     m_sbLocalizar->setText(cap(modos[proximo].legenda));
     m_eLocCliente->setEnabled(m_buscaAberta);
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.SetIndexFieldNames(QString::fromLatin1(modos[proximo].indice));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendas2::ELocClienteChange(const QString& texto)
@@ -1355,17 +1337,15 @@ void TFVendas2::ELocClienteChange(const QString& texto)
         if (!d.isValid()) return;
         valor = QDateTime(d, QTime(0, 0));
     }
-    try {
+    ui::ExecutarAcao([&] {
         if (TVendas.FindKey({valor})) TotalizarVenda();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendas2::ELocClienteKeyEnter()
 {
     if (m_modo != ModoBusca::NF || editando() || !TVendas.Active()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const QString atual = TVendas.IsEmpty() ? QString() : TVendas.FieldByName(QStringLiteral("Pedido")).AsString();
         const auto chave = sales::ProximoPorNF(m_banco, atual, m_eLocCliente->text());
         if (!chave) {
@@ -1374,9 +1354,7 @@ void TFVendas2::ELocClienteKeyEnter()
         }
         TVendas.Locate(QStringLiteral("Chave"), *chave);
         TotalizarVenda();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendas2::ClientesClick()
@@ -1397,11 +1375,9 @@ void TFVendas2::ClientesClick()
                         : FocoParte == Foco::Remetente    ? QStringLiteral("Remetente")
                                                           : QString();
     if (campo.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         TVendas.FieldByName(campo).SetAsString(CodigoSelecionado);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_dsVendas->Atualizar();
 }
 
@@ -1454,11 +1430,9 @@ void TFVendas2::excluirParcela()
     // Ctrl+Delete in the instalment grid, as in the platform's grids.
     if (!TCAReceber.Active() || TCAReceber.IsEmpty() || TCAReceber.state() != db::State::Browse) return;
     if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
-    try {
+    ui::ExecutarAcao([&] {
         TCAReceber.Delete();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFVendas2::AfterScroll()

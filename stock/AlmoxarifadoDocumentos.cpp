@@ -84,7 +84,7 @@ void travarPedidoDoc(db::Database& banco, const QString& chave)
     try {
         db::sql::exec(banco, QStringLiteral("UPDATE PedidoAlmoxarifado SET Responsavel = Responsavel WHERE Chave = ?"), {chave});
     } catch (const db::Error& e) {
-        if (e.conflict || !(e.message() + e.detail()).contains(QLatin1String("erased record"), Qt::CaseInsensitive)) throw;
+        if (e.conflict || !(e.mensagem() + e.detail()).contains(QLatin1String("erased record"), Qt::CaseInsensitive)) throw;
         db::Error conflito(db::busyMessage(), e.detail());
         conflito.conflict = true;
         throw conflito;

@@ -44,7 +44,7 @@ QList<Resultado> Percorrer(const QList<Filial>& lista, const db::NamedConnection
                     consultar(f, banco);
                     res.disponivel = true;
                 } catch (const db::Error& e) {
-                    res.erro = e.message();
+                    res.erro = e.mensagem();
                 }
                 banco.close();
             }

@@ -79,7 +79,7 @@ bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha,
             m->recarregar();
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     grade->setCurrentIndex(m->index(qMin(linha + 1, m->rowCount() - 1), 0));
@@ -95,12 +95,9 @@ bool FecharLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas)
         grade->Modelo()->recarregar();
         return true;
     }
-    try {
+    return ui::ExecutarAcao([&] {
         return linhas.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    }, false);
 }
 
 void InstalarProdutosF2(ui::GradeEdicao* grade, const std::function<void()>& acao)
@@ -206,12 +203,9 @@ void RegistrarJanelasDocumentos()
     auto banco = []() -> db::Database& { return DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1; };
     auto registrar = [banco](const QString& nome, std::function<QWidget*(db::Database&)> criar) {
         comandos::RegistrarJanela(nome, [banco, criar]() -> QWidget* {
-            try {
+            return ui::ExecutarAcao([&] {
                 return criar(banco());
-            } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
-                return nullptr;
-            }
+            }, nullptr);
         });
     };
     registrar(JanelaSaida, [](db::Database& b) -> QWidget* { return new TFSaidaAlmoxarifado(b); });

@@ -901,16 +901,13 @@ TFPar_Transformacao291::TFPar_Transformacao291(db::Database& banco, db::Database
 
 void TFPar_Transformacao291::Executar()
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         QStringList ordens;
         {
             ui::CursorEspera espera;
             ordens = producao::OrdensDoPeriodo(m_banco, DTPInicio->date(), DTPFinal->date(), m_ordem);
         }
         for (const QString& o : ordens) producao::ImprimirMapaControle(m_banco, m_cadastros, o, mostrar);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     accept();
 }

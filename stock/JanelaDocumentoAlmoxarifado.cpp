@@ -26,7 +26,7 @@ JanelaDocumentoAlmoxarifado::JanelaDocumentoAlmoxarifado(db::Database& banco, QW
 
 JanelaDocumentoAlmoxarifado::~JanelaDocumentoAlmoxarifado() = default;
 
-void JanelaDocumentoAlmoxarifado::erro(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void JanelaDocumentoAlmoxarifado::erro(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 
 void JanelaDocumentoAlmoxarifado::ligar(db::Table& cabecalho, db::Table& itens, const QString& tipo, db::Table& produtos)
 {
@@ -94,7 +94,7 @@ bool JanelaDocumentoAlmoxarifado::fecharLinha() { return almoxarifado::FecharLin
 
 void JanelaDocumentoAlmoxarifado::Incluir()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if (!fecharLinha()) return;
         if (EmEdicao(*m_cabecalho) && !Gravar()) return;
         const QString nova = novoDocumento();
@@ -109,9 +109,7 @@ void JanelaDocumentoAlmoxarifado::Incluir()
         m_cabecalho->Edit();
         atualizarTudo();
         DBEData->setFocus();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::CancelarEdicao()
@@ -125,24 +123,20 @@ void JanelaDocumentoAlmoxarifado::CancelarEdicao()
 void JanelaDocumentoAlmoxarifado::ProdutosClick()
 {
     if (semDocumentoAberto()) return;
-    try {
+    ui::ExecutarAcao([&] {
         almoxarifado::EscolherItemNaGrade(m_banco, this, *m_itens, DBGItens);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::BProdutosClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         TFProdutosAlmoxarifado f(m_banco, this);
         f.exec();
         m_produtos->Refresh();
         m_modeloItens->recarregar();
         totalizar();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::atualizarTudo()

@@ -532,13 +532,11 @@ TFPar_EstoqueAlmoxarifado::TFPar_EstoqueAlmoxarifado(db::Database& banco, QWidge
     if (QLabel* l = rotuloRelAlm(Campos, DTPFinal)) l->setText(QStringLiteral("Data atual"));
     DTPInicio->setDate(QDate::currentDate().addDays(-1));
     QStringList grupos{almoxarifado::GruposTodos};
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st =
             db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM Cad_Grupos ORDER BY Descricao"));
         while (st->next()) grupos << st->value(0).toString().trimmed();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBGrupos = Lista(QStringLiteral("Grupos"), grupos, almoxarifado::GruposNenhum);
     CBGrupos->setObjectName(QStringLiteral("CBGrupos"));
     CBGrupos->setMinimumWidth(240);
@@ -567,16 +565,14 @@ TFPar_TotalEntradasAlmoxarifado::TFPar_TotalEntradasAlmoxarifado(db::Database& b
                    {QStringLiteral("Analítico"), QStringLiteral("Individual"), QStringLiteral("Sintético")}, {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));
     QStringList nomes;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st = db::sql::exec(
             m_banco, QStringLiteral("SELECT Fornecedor, RazaoSocial FROM Cad_Fornecedores ORDER BY RazaoSocial, Fornecedor"));
         while (st->next()) {
             m_codigosFornecedores << st->value(0).toString().trimmed();
             nomes << st->value(1).toString().trimmed();
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBFornecedor = Lista(QStringLiteral("Fornecedor"), nomes, {});
     CBFornecedor->setObjectName(QStringLiteral("CBFornecedor"));
     CBFornecedor->setMinimumWidth(280);
@@ -620,13 +616,11 @@ TFPar_RastEstoqueAlmoxarifado::TFPar_RastEstoqueAlmoxarifado(db::Database& banco
 {
     FicaAbertaComNF62 = false;
     QStringList descricoes;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st =
             db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM ProdutosAlmoxarifado ORDER BY Descricao, Produto"));
         while (st->next()) descricoes << st->value(0).toString().trimmed();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBProduto = Lista(QStringLiteral("Produto"), descricoes, {});
     CBProduto->setObjectName(QStringLiteral("CBProduto"));
     CBProduto->setMinimumWidth(300);
@@ -647,15 +641,13 @@ void TFPar_RastEstoqueAlmoxarifado::ProdutosClick()
 {
     const QString codigo = escolherItem ? escolherItem().trimmed() : QString();
     if (codigo.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement st =
             db::sql::exec(m_banco, QStringLiteral("SELECT Descricao FROM ProdutosAlmoxarifado WHERE Produto = ?"), {codigo});
         if (!st->next()) return;
         m_escolhido = codigo;
         CBProduto->setCurrentText(st->value(0).toString().trimmed());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 QString TFPar_RastEstoqueAlmoxarifado::ProdutoEscolhido() const
@@ -685,12 +677,9 @@ void RegistrarRelatorios()
 {
     auto registrar = [](const QString& nome, std::function<QWidget*(db::Database&)> criar) {
         comandos::RegistrarJanela(nome, [criar]() -> QWidget* {
-            try {
+            return ui::ExecutarAcao([&] {
                 return criar(DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1);
-            } catch (const db::Error& e) {
-                ui::ErroPadrao(e.message());
-                return nullptr;
-            }
+            }, nullptr);
         });
     };
     registrar(QStringLiteral("TFPar_EstoqueAlmoxarifado"),

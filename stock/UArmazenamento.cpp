@@ -52,11 +52,9 @@ void TFArmazenamento::Abrir()
 {
     QArmazenamento.EmptyDataSet();
     Armazens.clear();
-    try {
+    ui::ExecutarAcao([&] {
         Armazens = armazenamento::Armazens(m_banco, m_produto);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     for (const estoque::SaldoArmazenamento& a : Armazens) {
         QArmazenamento.Append();
         QArmazenamento.FieldByName(QStringLiteral("Armazenamento")).SetAsString(a.armazenamento.trimmed());

@@ -27,7 +27,7 @@
 namespace {
 using FT = db::FieldType;
 using almoxarifado::EmEdicao;
-void erroInventarioAlmox(const db::Error& e) { ui::ErroPadrao(e.message()); }
+void erroInventarioAlmox(const db::Error& e) { ui::ErroPadrao(e.mensagem()); }
 }
 
 TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
@@ -142,15 +142,13 @@ void TFBalancoInventario::montar()
                                        this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->Acao = [this](ui::DBNavigator::Botao b) {
-        try {
+        ui::ExecutarAcao([&] {
             if (b == ui::DBNavigator::Incluir) Incluir();
             else if (b == ui::DBNavigator::Excluir) Excluir();
             else if (b == ui::DBNavigator::Gravar) Gravar();
             else if (b == ui::DBNavigator::Cancelar && EmEdicao(TInventario)) TInventario.Cancel();
             else if (b == ui::DBNavigator::Alterar && !TInventario.IsEmpty()) TInventario.Edit();
-        } catch (const db::Error& e) {
-            erroInventarioAlmox(e);
-        }
+        });
         atualizarTudo();
     };
     DBNavegacao->BeforeAction = [this](ui::DBNavigator::Botao) { return fecharLinha() && (!EmEdicao(TInventario) || Gravar()); };
@@ -272,7 +270,7 @@ void TFBalancoInventario::atualizarTudo()
     BExecutar->setEnabled(!TInventario.IsEmpty() && !feito);
     double alteracao = 0;
     Exact custo;
-    try {
+    ui::ExecutarAcao([&] {
         if (!TInventario.IsEmpty()) {
             db::sql::Statement st = db::sql::exec(
                 m_banco, QStringLiteral("SELECT ConcQuantidade, Custo FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"),
@@ -284,9 +282,7 @@ void TFBalancoInventario::atualizarTudo()
                          Exact(Currency::fromRaw(db::sql::fromDb(m_banco.backend(), FT::Money, st->value(1)).toLongLong()));
             }
         }
-    } catch (const db::Error& e) {
-        erroInventarioAlmox(e);
-    }
+    });
     LAlteracao->setText(formato::FormatFloat(QStringLiteral("#,##0.000"), alteracao));
     LCustoTotal->setText(formato::Format(QStringLiteral("%m"), {QVariant::fromValue(almoxarifado::ValorMostrado(custo))}));
 }
@@ -357,22 +353,18 @@ void TFBalancoInventario::BExecutarClick()
 void TFBalancoInventario::BImprimirClick()
 {
     if (TInventario.IsEmpty() || !fecharLinha() || (EmEdicao(TInventario) && !Gravar())) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_BalancoAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), almoxarifado::LerImpressaoInventario(m_banco, Chave()));
         r.preview(this);
-    } catch (const db::Error& e) {
-        erroInventarioAlmox(e);
-    }
+    });
 }
 
 void TFBalancoInventario::ProdutosClick()
 {
     if (TInventario.IsEmpty() || Executado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         almoxarifado::EscolherItemNaGrade(m_banco, this, TLinhas, DBGLinhas, m_modeloLinhas->coluna(QStringLiteral("Quantidade")));
-    } catch (const db::Error& e) {
-        erroInventarioAlmox(e);
-    }
+    });
 }
 
 bool TFBalancoInventario::fecharLinha() { return almoxarifado::FecharLinhaDocumento(DBGLinhas, TLinhas); }

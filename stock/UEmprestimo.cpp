@@ -175,11 +175,11 @@ bool TFEmprestimo::Gravar()
     try {
         emprestimo::GravarEmprestimo(m_banco, m_direcao, e, m_chave2, m_chave2 ? m_lido : std::nullopt);
     } catch (const db::Stale& erro) {
-        ui::ShowMessage(erro.message());
+        ui::ShowMessage(erro.mensagem());
         recarregar();
         return false;
     } catch (const db::Error& erro) {
-        ui::ShowMessage(erro.message());
+        ui::ShowMessage(erro.mensagem());
         return false;
     }
     if (ui::Confirmar(QStringLiteral("Imprimir comprovante?"))) Imprimir(e.cliente);
@@ -231,7 +231,7 @@ bool TFEmprestimo::Navegar(bool adiante)
         if (!q->next() || q->value(0).isNull()) return false;
         return Carregar(q->value(0).toLongLong());
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         return false;
     }
 }
@@ -271,11 +271,11 @@ void TFEmprestimo::Excluir()
     try {
         emprestimo::ExcluirEmprestimo(m_banco, m_direcao, m_chave2, m_lido);
     } catch (const db::Stale& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         recarregar();
         return;
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         return;
     }
     Novo();
@@ -288,7 +288,7 @@ void TFEmprestimo::recarregar()
     try {
         if (m_chave2 != 0 && Carregar(m_chave2)) return;
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
     Novo();
 }

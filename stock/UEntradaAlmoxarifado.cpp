@@ -292,7 +292,7 @@ Currency TFEntradaAlmoxarifado::TotalizarEntrada()
     DBGItens->setEnabled(!cancelado.isValid());
     DBGPrevisoes->setEnabled(!cancelado.isValid());
     Currency t;
-    try {
+    ui::ExecutarAcao([&] {
         if (!TEntrada.IsEmpty() && !cancelado.isValid()) {
             almoxarifado::Entrada e;
             e.descontoPer = TEntrada.FieldByName(QStringLiteral("DescontoPer")).AsFloat();
@@ -302,9 +302,7 @@ Currency TFEntradaAlmoxarifado::TotalizarEntrada()
             e.despesasAcessorias = TEntrada.FieldByName(QStringLiteral("DespesasAcessorias")).AsCurrency();
             t = almoxarifado::ValorMostrado(almoxarifado::TotalEntrada(e, almoxarifado::LinhasEntrada(m_banco, Chave())));
         }
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
     almoxarifado::MostrarTotalDocumento(LTotal, cancelado, t, 18);
     return t;
 }
@@ -355,7 +353,7 @@ void TFEntradaAlmoxarifado::aposCancelarEdicao()
     // refused save included) while it has no line and no forecast.
     const QString nova = m_novaNaoGravada;
     m_novaNaoGravada.clear();
-    try {
+    ui::ExecutarAcao([&] {
         const QString k = Chave();
         const bool vazia = TEntrada.FieldByName(QStringLiteral("Data")).IsNull()
             && TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed().isEmpty();
@@ -363,9 +361,7 @@ void TFEntradaAlmoxarifado::aposCancelarEdicao()
             db::sql::exec(m_banco, QStringLiteral("DELETE FROM EntradaAlmoxarifado WHERE Chave = ?"), {k});
             TEntrada.Refresh();
         }
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFEntradaAlmoxarifado::GerarPrevisoes()
@@ -443,45 +439,39 @@ void TFEntradaAlmoxarifado::Cancelamento()
 
 void TFEntradaAlmoxarifado::BNaturezasClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         TFCFOP f(m_banco, nullptr, this);
         f.Tipo = QStringLiteral("E");
         f.exec();
         TCFOPLista.Refresh();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFEntradaAlmoxarifado::BComprovanteClick()
 {
     if (!cabecalhoGravado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const auto dados = almoxarifado::LerDadosImpressao(m_banco, Chave());
         TFRel_CompEntradaAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), dados);
         r.preview(this);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFEntradaAlmoxarifado::BAutorizacaoClick()
 {
     if (!cabecalhoGravado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const auto dados = almoxarifado::LerDadosImpressao(m_banco, Chave());
         TFRel_AutorizacaoPagamentoAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco).RazaoSocial, dados);
         r.preview(this);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFEntradaAlmoxarifado::BNotaFiscalClick()
 {
     if (!perfil::Ativo(64)) return;
     if (!cabecalhoGravado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         almoxarifado::NumerarNotaEntrada(m_banco, bd::BancoNomeado(bd::ConexaoSorquil), Chave());
         const QString k = Chave();
         TEntrada.Refresh();
@@ -490,9 +480,7 @@ void TFEntradaAlmoxarifado::BNotaFiscalClick()
         TFRel_NF64A r(almoxarifado::LerDadosImpressao(m_banco, k));
         QString erro;
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFEntradaAlmoxarifado::MostrarEntradaConfirmada()
@@ -530,36 +518,24 @@ void RegistrarJanelasAlmoxarifado()
 {
     auto banco = []() -> db::Database& { return DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1; };
     comandos::RegistrarJanela(JanelaEntrada, [banco]() -> QWidget* {
-        try {
+        return ui::ExecutarAcao([&] {
             return new TFEntradaAlmoxarifado(banco());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
     comandos::RegistrarJanela(JanelaProdutos, [banco]() -> QWidget* {
-        try {
+        return ui::ExecutarAcao([&] {
             return new TFProdutosAlmoxarifado(banco());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
     comandos::RegistrarJanela(JanelaLocalizarProdutos, [banco]() -> QWidget* {
-        try {
+        return ui::ExecutarAcao([&] {
             return new TFProdutosAlmoxar(banco());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
     comandos::RegistrarJanela(JanelaSetores, [banco]() -> QWidget* {
-        try {
+        return ui::ExecutarAcao([&] {
             return new TFSetores(banco());
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
 }
 

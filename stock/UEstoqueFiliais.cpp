@@ -27,11 +27,9 @@ void TFEstoqueFiliais::Preencher()
     m_preenchido = true;
     ui::CursorEspera espera;
     QList<filiais::Filial> lista;
-    try {
+    ui::ExecutarAcao([&] {
         lista = filiais::Listar(m_banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     const QString produto = Produto.trimmed();
     QHash<QString, double> estoques;
     Resultados = filiais::Percorrer(lista, m_conexoes, [&](const filiais::Filial& f, db::Database& b) {

@@ -26,8 +26,6 @@
 
 namespace {
 
-void erroFormula01(const db::Error& e) { ui::ErroPadrao(e.message()); }
-
 // Opens a product-like lookup by its registry name and gives the code chosen.
 QString escolherCodigoFormula(const QString& janela)
 {
@@ -374,16 +372,13 @@ bool TFFormula01::VerificarPercentual()
 {
     if (m_verificando) return true;
     QList<double> percentuais;
-    try {
+    if (!ui::ExecutarAcao([&] {
         db::sql::Statement q = db::sql::exec(
             m_banco,
             QStringLiteral("SELECT Percentual FROM FormulacaoConfig WHERE Chave = ? AND ENSA = '1' ORDER BY Chave2"),
             {m_chave});
         while (q->next()) percentuais << q->value(0).toDouble();
-    } catch (const db::Error& e) {
-        erroFormula01(e);
-        return false;
-    }
+    })) return false;
     if (producao::PercentualCorreto(percentuais)) return true;
     m_verificando = true;
     ui::ShowMessage(producao::MensagemPercentual);
@@ -395,26 +390,22 @@ bool TFFormula01::VerificarPercentual()
 void TFFormula01::AtualizarTotal()
 {
     QList<double> q;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement s = db::sql::exec(
             m_banco, QStringLiteral("SELECT Quantidade FROM FormulacaoConfig WHERE Chave = ? AND ENSA = '2'"), {m_chave});
         while (s->next()) q << s->value(0).toDouble();
-    } catch (const db::Error& e) {
-        erroFormula01(e);
-    }
+    });
     LQuantidadeSaida->setText(producao::TextoTotalMateriaPrima(producao::TotalMateriaPrima(q)));
 }
 
 void TFFormula01::CBProducaoChange(int indice)
 {
     if (indice < 0 || indice > 2) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (TTransformacao.state() == db::State::Browse) TTransformacao.Edit();
         TTransformacao.FieldByName(QStringLiteral("Manipulacao")).SetAsString(QString::number(indice + 1));
         TTransformacao.Post();
-    } catch (const db::Error& e) {
-        erroFormula01(e);
-    }
+    });
 }
 
 void TFFormula01::ProdutosClick()
@@ -443,7 +434,7 @@ void TFFormula01::ImprimirFormulaClick()
         if (mostrar) mostrar(r);
         else core::MostrarPrevia(r, this);
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     } catch (const db::Abort&) {
     }
 }
@@ -452,7 +443,7 @@ void TFFormula01::done(int r)
 {
     if (!m_fechado) {
         for (ui::GradeEdicao* g : {DBGFuncionarios, DBGMaquinas, DBGMateriaPrima, DBGProdutos}) g->ConfirmarEdicao();
-        try {
+        if (!ui::ExecutarAcao([&] {
             if (TTransformacao.state() == db::State::Edit || TTransformacao.state() == db::State::Insert)
                 TTransformacao.Post();
             // The standard cost goes into the register when the first product
@@ -463,10 +454,7 @@ void TFFormula01::done(int r)
                 {m_chave});
             const bool produz = q->next() && q->value(0).toDouble() > 0;
             if (produz && producao::CustoPadraoFormula) producao::CustoPadraoFormula(m_banco, m_chave, m_servico);
-        } catch (const db::Error& e) {
-            erroFormula01(e);
-            return;
-        }
+        })) return;
         m_fechado = true;
         for (db::Table* t : {&TFormulacao1, &TFormulacao2, &TFormulaFuncionarios, &TFormulaMaquinas,
                              &TTransformacaoCustoDireto, &TTransformacao})
@@ -498,7 +486,7 @@ void RegistrarFormula()
             return nullptr;
         }
         const bool servico = FormulaServico;
-        try {
+        return ui::ExecutarAcao([&]() -> QWidget* {
             db::Dataset& atual = servico ? static_cast<db::Dataset&>(DataModule1->TServicos)
                                          : static_cast<db::Dataset&>(DataModule1->TProdutos);
             if (!atual.Active() || atual.IsEmpty()) return nullptr;
@@ -528,10 +516,7 @@ void RegistrarFormula()
             }
             const QString chave = AbrirOuCriarFormula(banco, produto, servico ? QString() : nivel);
             return new TFFormula01(banco, DataModule1->DBCadastros, chave, servico);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
 }
 

@@ -26,11 +26,9 @@ TFListaProduto::TFListaProduto(db::Database& banco, listasproduto::Lista lista, 
     }
     QLista.CreateDataSet();
     QList<QVariantList> linhas;
-    try {
+    ui::ExecutarAcao([&] {
         linhas = listasproduto::Linhas(banco, lista, produto.trimmed(), QDate::currentDate(), perfil::Ativo(67));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     for (const QVariantList& l : linhas) {
         QLista.Append();
         for (int i = 0; i < d.colunas.size(); ++i) QLista.FieldByName(d.colunas.at(i).campo).SetValue(l.at(i));

@@ -19,11 +19,9 @@ TFLotesProducao::TFLotesProducao(db::Database& banco, const QString& produtoLote
     TLotes.AddField(QStringLiteral("Estoque"), db::FieldType::Text, 20);
     TLotes.AddField(QStringLiteral("Armazenamento"), db::FieldType::Text, 20);
     TLotes.CreateDataSet();
-    try {
+    ui::ExecutarAcao([&] {
         Lotes = producao::LotesEmEstoque(banco, produtoLotes.trimmed());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     for (const producao::LoteEstoque& l : Lotes) {
         TLotes.Append();

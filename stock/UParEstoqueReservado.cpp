@@ -29,12 +29,10 @@ TFParEstoqueReservado::TFParEstoqueReservado(db::Database& banco, QWidget* paren
     DTPData = DTPFinal;
     if (auto* rotulo = qobject_cast<QLabel*>(Campos->labelForField(DTPData))) rotulo->setText(QStringLiteral("Data atual"));
     sales::listas::Itens grupos, supergrupos;
-    try {
+    ui::ExecutarAcao([&] {
         grupos = fiscal::relatorios::Grupos(banco);
         supergrupos = sales::listas::Supergrupos(banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBTipo = Lista(QStringLiteral("Tipo de relatório"), estoquefiscal::TiposEstoque(), {});
     CBTipo->setObjectName(QStringLiteral("CBTipo"));
     CBTipo->setCurrentIndex(int(TipoEstoque::Total));

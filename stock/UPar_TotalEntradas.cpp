@@ -14,11 +14,9 @@ TFPar_TotalEntradas::TFPar_TotalEntradas(db::Database& banco, QWidget* parent)
     setObjectName(QStringLiteral("FPar_TotalEntradas"));
     setMinimumWidth(sales::listas::LarguraJanela);
     QStringList aliquotas;
-    try {
+    ui::ExecutarAcao([&] {
         aliquotas = fiscal::saidas::AliquotasIS(banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     CBAliquotaIS = Lista(QStringLiteral("Alíquota IS"), aliquotas, QStringLiteral("Todas"));
     CBAliquotaIS->setObjectName(QStringLiteral("CBAliquotaIS"));
     CBTipo = Lista(QStringLiteral("Tipo do relatório"), {QStringLiteral("Analítico"), QStringLiteral("Sintético")}, {});

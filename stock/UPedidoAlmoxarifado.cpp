@@ -194,7 +194,7 @@ Currency TFPedidoAlmoxarifado::TotalizarEntrada()
     DBGPrevisoes->setEnabled(!cancelado.isValid());
     BCancelar->setEnabled(!cancelado.isValid());
     Currency t;
-    try {
+    ui::ExecutarAcao([&] {
         if (!TPedido.IsEmpty() && !cancelado.isValid()) {
             almoxarifado::Pedido p;
             p.descontoPer = TPedido.FieldByName(QStringLiteral("DescontoPer")).AsFloat();
@@ -202,9 +202,7 @@ Currency TFPedidoAlmoxarifado::TotalizarEntrada()
             p.frete = TPedido.FieldByName(QStringLiteral("Frete")).AsCurrency();
             t = almoxarifado::ValorMostrado(almoxarifado::TotalPedido(p, almoxarifado::LinhasPedido(m_banco, Chave())));
         }
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
     almoxarifado::MostrarTotalDocumento(LTotal, cancelado, t, 23);
     return t;
 }
@@ -213,16 +211,14 @@ void TFPedidoAlmoxarifado::GerarPrevisoes()
 {
     m_linhasMexidas = false;
     if (TPedido.IsEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (!fecharLinha()) return;
         TotalizarEntrada();
         almoxarifado::GerarPrevisoesPedido(m_banco, Chave());
         TPrevisoes.Refresh();
         TPrevisoes.Last();
         m_modeloPrevisoes->recarregar();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 QString TFPedidoAlmoxarifado::novoDocumento()
@@ -255,13 +251,11 @@ bool TFPedidoAlmoxarifado::Gravar()
 void TFPedidoAlmoxarifado::recarregarPedido()
 {
     const QString k = Chave();
-    try {
+    ui::ExecutarAcao([&] {
         TPedido.Refresh();
         if (!k.isEmpty()) TPedido.Locate(QStringLiteral("Chave"), k);
         TPrevisoes.Refresh();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
     atualizarTudo();
 }
 
@@ -315,14 +309,12 @@ void TFPedidoAlmoxarifado::BConfirmarClick()
         if (auto* janela = dynamic_cast<principal::JanelaPrincipal*>(window()))
             janela->ExecutarComando(QStringLiteral("EntradaAlmoxarifado1"));
     }
-    try {
+    ui::ExecutarAcao([&] {
         if (!FEntradaAlmoxarifado) {
             almoxarifado::MostrarComoFilho(new TFEntradaAlmoxarifado(m_banco), this);
         }
         FEntradaAlmoxarifado->MostrarEntradaConfirmada();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFPedidoAlmoxarifado::Cancelamento()
@@ -339,7 +331,7 @@ void TFPedidoAlmoxarifado::BUnificarClick()
 {
     if (semDocumentoAberto()) return;
     if (!documentoGravado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFPedidosDisponiveisAlmoxarifado d(m_banco, Chave(), TPedido.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed(),
                                            this);
         d.AoEscolher = [this, &d](const QString& outro) {
@@ -347,9 +339,7 @@ void TFPedidoAlmoxarifado::BUnificarClick()
             d.Ler(false);
         };
         d.exec();
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFPedidoAlmoxarifado::Unificar(const QString& outro)
@@ -369,12 +359,10 @@ void TFPedidoAlmoxarifado::Unificar(const QString& outro)
 void TFPedidoAlmoxarifado::BComprovanteClick()
 {
     if (TPedido.IsEmpty() || !documentoGravado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_PedidoAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), almoxarifado::LerImpressaoPedido(m_banco, Chave()));
         r.preview(this);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 // ------------------------------------------------------------ open orders to merge

@@ -169,7 +169,7 @@ TFProdutosAlmoxarifado::~TFProdutosAlmoxarifado() = default;
 
 void TFProdutosAlmoxarifado::Incluir()
 {
-    try {
+    ui::ExecutarAcao([&] {
         if ((TProdutos.state() == db::State::Edit || TProdutos.state() == db::State::Insert) && !TProdutos.Post()) return;
         if (perfil::Ativo(3)) {
             TProdutos.Insert();
@@ -186,9 +186,7 @@ void TFProdutosAlmoxarifado::Incluir()
         DBEProduto->SomenteLeitura = true;
         m_fonte->Atualizar();
         DBEDescricao->setFocus();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFProdutosAlmoxarifado::BGruposClick()
@@ -205,7 +203,7 @@ void TFProdutosAlmoxarifado::BGruposClick()
 
 void TFProdutosAlmoxarifado::SBImprimirClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_ProdutosAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco));
         // The register's current order.
         const QString ordem = TProdutos.IndexFieldNames() == QStringLiteral("Descricao") ? QStringLiteral("P.Descricao, P.Produto")
@@ -217,9 +215,7 @@ void TFProdutosAlmoxarifado::SBImprimirClick()
             r.Itens.addRow({st->value(0).toString(), st->value(1).toString(), st->value(2).toString(),
                             db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(3))});
         r.preview(this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 bool TFProdutosAlmoxarifado::eventFilter(QObject* o, QEvent* e)

@@ -107,33 +107,26 @@ TFNecessidadeProducao::~TFNecessidadeProducao()
 void TFNecessidadeProducao::LimparClick()
 {
     DBGrid1->ConfirmarEdicao();
-    try {
+    ui::ExecutarAcao([&] {
         producao::LimparNecessidade(m_banco, Execucao);
         TNecessidade.Refresh();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     DBGrid1->Modelo()->recarregar();
 }
 
 void TFNecessidadeProducao::ImprimirClick()
 {
     DBGrid1->ConfirmarEdicao();
-    try {
+    if (!ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
         producao::ExplodirNecessidade(m_banco, Execucao);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
-    try {
+    })) return;
+    ui::ExecutarAcao([&] {
         const producao::ImpressaoNecessidade n = producao::LerNecessidade(m_banco, TProdutos.database(), Execucao);
         TFRel_NecessidadeProducao2 r(core::DadosEmpresaRelatorio(m_banco), n);
         if (mostrar) mostrar(r);
         else core::MostrarPrevia(r, this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 // ------------------------------------------------------------ scheduling
@@ -193,14 +186,12 @@ TFProgramacaoProducao::TFProgramacaoProducao(db::Database& banco, db::Database& 
 
     // The drop-down: "Todos" and the supergroups, sorted by description.
     QList<QPair<QString, QString>> grupos;
-    try {
+    ui::ExecutarAcao([&] {
         db::sql::Statement q =
             db::sql::exec(cadastros, QStringLiteral("SELECT Descricao, Grupo FROM Cad_SuperGruposProdutos"));
         while (q->next()) grupos.append({q->value(0).toString().trimmed(), q->value(1).toString().trimmed()});
         db::sql::checkFetch(*q);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     std::sort(grupos.begin(), grupos.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first, b.first) < 0;
     });
@@ -241,13 +232,11 @@ TFProgramacaoProducao::~TFProgramacaoProducao() = default;
 
 void TFProgramacaoProducao::ComprovanteClick()
 {
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_ProgramacaoProducao r(core::DadosEmpresaRelatorio(m_banco), DTPInicial->date(), DTPFinal->date(), Linhas);
         if (mostrar) mostrar(r);
         else core::MostrarPrevia(r, this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFProgramacaoProducao::showEvent(QShowEvent* e)
@@ -277,10 +266,9 @@ bool TFProgramacaoProducao::eventFilter(QObject* o, QEvent* e)
 
 void TFProgramacaoProducao::Mostrar(const QString& produto)
 {
-    try {
+    if (!ui::ExecutarAcao([&] {
         Linhas = producao::ResultadoProgramacao(m_banco, m_cadastros, Execucao);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+    })) {
         Linhas.clear();
     }
     TResultado.EmptyDataSet();
@@ -311,12 +299,10 @@ void TFProgramacaoProducao::ExecutarProcessoClick()
         ui::CursorEspera espera;
         const int i = CBSuperGrupo->currentIndex();
         const QString superGrupo = i > 0 ? m_superGrupos.value(i - 1) : QString();
-        try {
+        ui::ExecutarAcao([&] {
             producao::ExecutarProgramacao(m_banco, m_cadastros, Execucao, DTPInicial->date(), DTPFinal->date(),
                                           superGrupo);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
         Mostrar();
     }
     DBGrid1->setFocus();
@@ -338,11 +324,9 @@ void TFProgramacaoProducao::AlterarQuantidadeClick()
         return;
     }
     if (valor <= -1) return;
-    try {
+    ui::ExecutarAcao([&] {
         producao::AlterarQuantidadeProduzir(m_banco, Execucao, linha, valor);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     Mostrar(linha.produto);
 }
 
@@ -360,22 +344,17 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
         return;
     }
     if (!ui::Confirmar(QStringLiteral("Executar processo ?"))) return;
-    try {
+    if (!ui::ExecutarAcao([&] {
         producao::CriarOrdensProgramadas(m_banco, m_cadastros, Linhas);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     // The orders are shown in "Produção", opened when it is not.
     if (!FTransformacao)
         if (principal::JanelaPrincipal* p = principal::Atual()) p->ExecutarComando(QStringLiteral("TMIProducao"));
     if (FTransformacao) {
-        try {
+        ui::ExecutarAcao([&] {
             FTransformacao->TProducao.Refresh();
             FTransformacao->TProducao.Last();
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
         FTransformacao->MostrarOrdem();
     }
     ui::ShowMessage(producao::MensagemProcessoRealizado);
@@ -394,22 +373,16 @@ void RegistrarPlanejamento()
         return {&bd::Bancos().Database1, &bd::Bancos().Database4};
     };
     comandos::RegistrarJanela(JanelaNecessidade, [bancos]() -> QWidget* {
-        try {
+        return ui::ExecutarAcao([&] {
             auto [b, c] = bancos();
             return new TFNecessidadeProducao(*b, *c);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
     comandos::RegistrarJanela(JanelaProgramacao, [bancos]() -> QWidget* {
-        try {
+        return ui::ExecutarAcao([&] {
             auto [b, c] = bancos();
             return new TFProgramacaoProducao(*b, *c);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
 }
 

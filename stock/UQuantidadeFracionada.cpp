@@ -65,7 +65,7 @@ void TFQuantidadeFracionada::BOKClick()
     }
     if (!EQuantidadeExit()) return;
     const double q = *armazenamento::LerQuantidade(EQuantidade->text());
-    try {
+    if (!ui::ExecutarAcao([&] {
         if (Modo == ModoVendas) {
             armazenamento::FracaoDocumento d = Documento;
             d.descricao = EDescricao->text();
@@ -74,10 +74,7 @@ void TFQuantidadeFracionada::BOKClick()
         } else {
             armazenamento::GravarFracao(m_banco, {Produto, Armazem, EDescricao->text(), q, {}});
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     ui::ShowMessage(armazenamento::MensagemSucesso);
     accept();
 }

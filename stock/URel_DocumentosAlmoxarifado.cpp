@@ -110,7 +110,7 @@ ImpressaoInventario LerImpressaoInventario(db::Database& banco, const QString& c
 
 void SugestaoCompraClick(db::Database& banco, QWidget* pai)
 {
-    try {
+    ui::ExecutarAcao([&] {
         QList<Sugestao> itens;
         report::DadosEmpresa empresa;
         {
@@ -120,9 +120,7 @@ void SugestaoCompraClick(db::Database& banco, QWidget* pai)
         }
         TFRel_SugestaoCompraAlmoxarifado r(empresa, itens);
         r.preview(pai);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 }

@@ -155,11 +155,9 @@ Currency TFSaidaAlmoxarifado::TotalizarSaida()
     const QDate cancelado = TSaida.IsEmpty() ? QDate() : TSaida.FieldByName(QStringLiteral("Cancelado")).AsDate();
     DBGItens->setEnabled(!cancelado.isValid());
     Currency t;
-    try {
+    ui::ExecutarAcao([&] {
         if (!TSaida.IsEmpty() && !cancelado.isValid()) t = almoxarifado::TotalSaida(m_banco, Chave());
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
     almoxarifado::MostrarTotalDocumento(LTotal, cancelado, t, 23);
     return t;
 }
@@ -207,24 +205,20 @@ void TFSaidaAlmoxarifado::Cancelamento()
     // Another workstation's cancellation (db::Stale): the message, and the
     // exit as it is now.
     ui::ExecutarAcao([&] { almoxarifado::CancelarSaida(m_banco, k, UsuarioLogado(), QDate::currentDate()); });
-    try {
+    ui::ExecutarAcao([&] {
         TSaida.Refresh();
         TSaida.Locate(QStringLiteral("Chave"), k);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
     atualizarTudo();
 }
 
 void TFSaidaAlmoxarifado::BComprovanteClick()
 {
     if (TSaida.IsEmpty() || !documentoGravado()) return;
-    try {
+    ui::ExecutarAcao([&] {
         TFRel_CompSaidaAlmoxarifado r(core::DadosEmpresaRelatorio(m_banco), almoxarifado::LerComprovanteSaida(m_banco, Chave()));
         r.preview(this);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }
 
 void TFSaidaAlmoxarifado::BSetoresClick()
@@ -234,7 +228,7 @@ void TFSaidaAlmoxarifado::BSetoresClick()
         m_setores->activateWindow();
         return;
     }
-    try {
+    ui::ExecutarAcao([&] {
         auto* f = new TFSetores(m_banco);
         m_setores = f;
         f->AoFechar = [this] {
@@ -242,7 +236,5 @@ void TFSaidaAlmoxarifado::BSetoresClick()
             m_fonte->Atualizar();
         };
         almoxarifado::MostrarComoFilho(f, this);
-    } catch (const db::Error& e) {
-        erro(e);
-    }
+    });
 }

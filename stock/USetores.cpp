@@ -104,7 +104,7 @@ void TFSetores::closeEvent(QCloseEvent* e)
             if (TSetores.state() != db::State::Browse) TSetores.Cancel();
         }
     } catch (const db::Error& err) {
-        ui::ErroPadrao(err.message());
+        ui::ErroPadrao(err.mensagem());
         e->ignore();
         return;
     }

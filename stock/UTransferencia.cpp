@@ -188,7 +188,7 @@ void TFTransferencia::mostrarLinhas()
     LChave->setText(chave);
     LData->clear();
     LUsuario->clear();
-    try {
+    ui::ExecutarAcao([&] {
         if (TLinhas.Active() && TLinhas.state() != db::State::Browse) TLinhas.Cancel();
         TLinhas.Close();
         if (chave.isEmpty()) return;
@@ -205,9 +205,7 @@ void TFTransferencia::mostrarLinhas()
                            {QStringLiteral("Faturado"), db::Op::Eq,
                             m_direcao == transferencia::Direcao::Entrada ? QStringLiteral("E") : QStringLiteral("S")}});
         TLinhas.Open();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void TFTransferencia::NovoCabecalho()
@@ -223,7 +221,7 @@ void TFTransferencia::NovoCabecalho()
         DBGrid1->setFocus();
         DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
 }
 
@@ -231,17 +229,14 @@ bool TFTransferencia::GravarLinhaAtual()
 {
     DBGrid1->ConfirmarEdicao();
     if (!TLinhas.Active() || TLinhas.state() == db::State::Browse) return true;
-    try {
+    return ui::ExecutarAcao([&] {
         if (TLinhas.state() == db::State::Insert && !TLinhas.Modified()) {
             TLinhas.Cancel();
             Modelo->recarregar();
             return true;
         }
         return TLinhas.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    }, false);
 }
 
 bool TFTransferencia::fimDaLinha(int)
@@ -253,12 +248,9 @@ bool TFTransferencia::fimDaLinha(int)
         return false;
     }
     if (ChaveAtual().isEmpty()) return false;
-    try {
+    if (!ui::ExecutarAcao([&] {
         TLinhas.Insert();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
+    })) return false;
     Modelo->recarregar();
     DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
     return false;
@@ -296,7 +288,7 @@ void TFTransferencia::ConfirmarClick()
     try {
         transferencia::Confirmar(m_filial, m_direcao, chave, pendentes);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         CarregarCabecalhos();
         return;
     }
@@ -312,7 +304,7 @@ void TFTransferencia::ExcluirClick()
     try {
         transferencia::ExcluirCabecalho(m_filial, m_direcao, chave);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
         CarregarCabecalhos();
         return;
     }
@@ -340,7 +332,7 @@ void TFTransferencia::ImprimirClick()
         QString erro;
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
 }
 
@@ -367,7 +359,7 @@ void transfAbrir(Direcao d)
         TFTransferencia w(filial, principal, d, codigoFilial);
         w.exec();
     } catch (const db::Error& e) {
-        ui::ShowMessage(e.message());
+        ui::ShowMessage(e.mensagem());
     }
 }
 }

@@ -158,12 +158,9 @@ void TFTransformacao::prepararLinhas(db::MemoryDataset& ds, Lado lado)
         if (m_carregando || m_regra) return;
         LinhaProducao l = linhaDe(ds);
         std::optional<QString> m;
-        try {
+        if (!ui::ExecutarAcao([&] {
             m = f(l);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return;
-        }
+        })) return;
         gravarNaLinha(ds, l);
         if (m) ui::ShowMessage(*m);
         Q_UNUSED(lado);
@@ -234,7 +231,7 @@ void TFTransformacao::carregarLinhas()
 {
     const QString ordem = OrdemAtual();
     m_carregando = true;
-    try {
+    ui::ExecutarAcao([&] {
         for (auto [ds, lado] : {std::pair{&TMateriaPrima, Lado::MateriaPrima}, std::pair{&TProdutoAcabado, Lado::ProdutoAcabado}}) {
             ds->EmptyDataSet();
             if (ordem.isEmpty()) continue;
@@ -254,9 +251,7 @@ void TFTransformacao::carregarLinhas()
             }
             ds->First();
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_carregando = false;
 }
 
@@ -455,12 +450,10 @@ void TFTransformacao::montar()
     // Typing a product code copies the product's expected yield.
     TProducao.FieldByName(QStringLiteral("Formula")).OnChange = [this](db::Field& f) {
         if (TProducao.state() == db::State::Browse || m_carregando) return;
-        try {
+        ui::ExecutarAcao([&] {
             const auto p = m_regras.LerProduto(f.AsString().trimmed());
             if (p.rendimentoEsperado) TProducao.FieldByName(QStringLiteral("RendimentoEsperado")).SetAsFloat(*p.rendimentoEsperado);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
     };
     connect(eObs, &QLineEdit::returnPressed, this, [this] { DBGFuncionarios->setFocus(); });
 
@@ -642,11 +635,9 @@ void TFTransformacao::aplicarEstado()
 {
     if (!LCancelado) return;
     producao::Ordem o;
-    try {
+    ui::ExecutarAcao([&] {
         o = m_regras.LerOrdem(OrdemAtual());
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     m_ordemMostrada = o;
     const bool cancelada = o.existe && o.cancelamento.isValid();
     LCancelado->setVisible(cancelada);
@@ -1087,13 +1078,10 @@ void RegistrarProducao()
             FTransformacao->setFocus();
             return nullptr;
         }
-        try {
+        return ui::ExecutarAcao([&] {
             if (DataModule1) return new TFTransformacao(DataModule1->Ravavozov, DataModule1->DBCadastros);
             return new TFTransformacao(bd::Bancos().Database1, bd::Bancos().Database4);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
 }
 

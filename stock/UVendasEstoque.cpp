@@ -40,12 +40,10 @@ TFVendasEstoque::TFVendasEstoque(db::Database& banco, QWidget* pai) : QWidget(pa
     filtros->addWidget(LFornecedor, 1);
     raiz->addLayout(filtros);
 
-    try {
+    ui::ExecutarAcao([&] {
         Tabela = LerTabelaPrecos(banco);
         m_todos = ProdutosModelo01(banco);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     Modelo = new ModeloConsulta(banco, this);
     Modelo->Colorir = false;
     Modelo->DefinirTabela(Tabela);
@@ -135,12 +133,10 @@ void TFVendasEstoque::ELocalizarEnter()
         }
     } else if (ModoAtual == Modo::Aplicacao) {
         ui::CursorEspera espera;
-        try {
+        ui::ExecutarAcao([&] {
             m_aplicacao = ProdutosPorAplicacao(m_banco, texto);
             m_porAplicacao = true;
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
         Mostrar();
         linha = Modelo->rowCount() > 0 ? 0 : -1;
     } else {

@@ -244,7 +244,7 @@ void TFVendasEstoque2::Executar()
         Modelo->DefinirProdutos(ProdutosModelo02(m_banco, Busca));
     } catch (const db::Error& e) {
         Modelo->DefinirProdutos({});
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     if (Modelo->rowCount() > 0) IrPara(0);
 }
@@ -323,11 +323,9 @@ void TFVendasEstoque2::ProdutosSimilaresClick()
         Busca.similares.ativo = true;
         Busca.similares.produto = p->produto;
         Busca.similares.referencia = p->referencia;
-        try {
+        ui::ExecutarAcao([&] {
             Busca.similares.porTabela = produtos::HaProdutosSimilares(m_banco);
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-        }
+        });
         setWindowTitle(TituloSimilares);
         SBGrupo->setEnabled(false);
         SBFornecedor->setEnabled(false);
@@ -441,16 +439,13 @@ void RegistrarJanelas()
 {
     comandos::RegistrarJanela(QStringLiteral("VendasEstoque"), []() -> QWidget* {
         db::Database& banco = DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1;
-        try {
+        return ui::ExecutarAcao([&] {
             QWidget* w = nullptr;
             if (direitos::Dado(DadoUsuario::VendasEstoque).trimmed().toInt() == 0) w = new TFVendasEstoque(banco);
             else w = new TFVendasEstoque2(banco);
             w->setAttribute(Qt::WA_DeleteOnClose);
             return w;
-        } catch (const db::Error& e) {
-            ui::ErroPadrao(e.message());
-            return nullptr;
-        }
+        }, nullptr);
     });
 }
 

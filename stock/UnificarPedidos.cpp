@@ -50,7 +50,7 @@ void UnificarPedidosCompra(db::Database& banco)
     }
     const QString fornecedor = CodigoSelecionado.trimmed();
     if (fornecedor.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         QString nome;
         {
             db::sql::Statement st = db::sql::exec(
@@ -64,9 +64,7 @@ void UnificarPedidosCompra(db::Database& banco)
             u = UnificarPedidos(banco, fornecedor);
         }
         ui::ShowMessage(u.destino.isEmpty() ? MensagemNadaUnificar : MensagemUnificado);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
 }
 
 void RegistrarUnificacao()

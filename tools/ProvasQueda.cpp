@@ -36,7 +36,7 @@ QStringList verificarProva(const Opcoes& o)
     try {
         v = estacoes::VerificarInvariantes(banco, o.pastaRetornos);
     } catch (const db::Error& e) {
-        v << e.message();
+        v << e.mensagem();
     }
     db::sql::dropCache(banco.connectionName());
     banco.close();
@@ -81,7 +81,7 @@ int Filho()
             std::fflush(stdout);
         }
     } catch (const db::Error& e) {
-        return falha(e.message(), e.detail(), 3);
+        return falha(e.mensagem(), e.detail(), 3);
     }
 }
 

@@ -201,7 +201,7 @@ protected:
                 try {
                     retorno::Aplicar(b, c, plano, {});
                 } catch (const db::Stale& s) {
-                    return s.message();
+                    return s.mensagem();
                 }
                 return QString();
             };

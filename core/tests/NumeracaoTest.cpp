@@ -80,7 +80,7 @@ TYPED_TEST(Numeracao, NextNumberByCounter)
         core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas"));
         ADD_FAILURE() << "sem erro sem a linha de contadores";
     } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains(u"não existe")) << e.message().toStdString();
+        EXPECT_TRUE(e.mensagem().contains(u"não existe")) << e.mensagem().toStdString();
     }
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 0);
     core::CriarTabelas(this->d);   // the next start-up puts it back
@@ -102,7 +102,7 @@ TYPED_TEST(Numeracao, BadCounterStopsBeforeWriting)
             core::ProximoNumero(this->d, QStringLiteral("Numeracao"), col);
             ADD_FAILURE() << "sem erro para " << c.guardado.toString().toStdString();
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << e.message().toStdString();
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << e.mensagem().toStdString();
         }
         EXPECT_EQ(ler(this->d, QStringLiteral("SELECT %1 FROM Numeracao").arg(col)).toString(), c.guardado.toString());
     }
@@ -241,7 +241,7 @@ TYPED_TEST(Numeracao, WaitForAHeldCounterIsBounded)
         db::inTransaction(this->d, [&] { core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")); });
         ADD_FAILURE() << "o número foi dado com a linha presa";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), db::busyMessage());
+        EXPECT_EQ(e.mensagem(), db::busyMessage());
         EXPECT_TRUE(e.conflict);
     }
     EXPECT_GE(relogio.elapsed(), 1000);
@@ -335,7 +335,7 @@ TYPED_TEST(Numeracao, CompanyCountersAdvanceInTheCallersTransaction)
             c.tomar();
             ADD_FAILURE() << "sem erro: " << c.preparo;
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << c.preparo << " -> " << e.message().toStdString();
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << c.preparo << " -> " << e.mensagem().toStdString();
         }
         const QString depois = ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Cad_Empresa")).toString() + u'|'
             + ler(this->d, QStringLiteral("SELECT SequencialBB FROM ECF")).toString() + u'|'

@@ -270,7 +270,7 @@ TEST(ImportacaoColetorFilho, Importa)
                                                              QStringLiteral("FILHO"));
             for (const QString& k : r.chaves) printf("CHAVE %s\n", qPrintable(k));
         } catch (const db::Error& e) {
-            printf("ERRO %s\n", qPrintable(e.message()));
+            printf("ERRO %s\n", qPrintable(e.mensagem()));
         } catch (const Erro& e) {
             printf("ERRO %s\n", qPrintable(e.mensagem()));
         }

@@ -97,7 +97,7 @@ TYPED_TEST(BaixaPrevisoes, PrevisaoJaPagaDesfazAAcaoInteira)
         finance::BaixarPrevisoes(this->d, {a, b}, this->parametros());
         FAIL() << "baixou duas vezes";
     } catch (const db::Stale& e) {
-        EXPECT_EQ(e.message(), db::staleMessage());
+        EXPECT_EQ(e.mensagem(), db::staleMessage());
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 1);
     EXPECT_TRUE(this->valor(QStringLiteral("SELECT Pagamento FROM Orcamento WHERE Chave2 = ?"), {a}).isNull());

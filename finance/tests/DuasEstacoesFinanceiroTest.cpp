@@ -314,7 +314,7 @@ TYPED_TEST(DuasEstacoesFinanceiro, TheSecondWorkstationActingOnWhatItReadIsRefus
             segunda();
             ADD_FAILURE() << "a segunda estação agiu sobre o que leu antes: " << c.nome;
         } catch (const db::Stale& e) {
-            EXPECT_EQ(e.message(), db::staleMessage());
+            EXPECT_EQ(e.mensagem(), db::staleMessage());
         }
         EXPECT_EQ(this->retrato(), depoisDaPrimeira);
         caixaAqui.reset();

@@ -258,7 +258,7 @@ TYPED_TEST(TitulosMultiEmpresa, ElevenBranchesAndAMissingEntryStopsTheRun)
         Ler(this->d, this->percurso(), this->filtro());
         ADD_FAILURE() << "sem a filial LESTE";
     } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("LESTE"))) << e.message().toStdString();
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("LESTE"))) << e.mensagem().toStdString();
     }
     RespostasRoteirizadas respostas;
     TFPar_TitulosAVencerVencidos w(this->d, this->percurso());

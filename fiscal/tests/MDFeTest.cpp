@@ -92,7 +92,7 @@ TYPED_TEST(MDFe, NumeracaoDoContadorVazioEEsgotada)
         fiscal::NumerarMDFe(this->d);
         ADD_FAILURE() << "numerou depois de 999999";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), fiscal::MensagemNumeracaoMDFeEsgotada);
+        EXPECT_EQ(e.mensagem(), fiscal::MensagemNumeracaoMDFeEsgotada);
     }
     EXPECT_EQ(this->valor(QStringLiteral("SELECT MDFe FROM Numeracao")).toString(), QStringLiteral("999999"));
 

@@ -18,8 +18,8 @@
 namespace db {
 
 Error::Error(const QString& message, const QString& detail)
-    : std::runtime_error((detail.isEmpty() ? message : message + QStringLiteral(" (") + detail + ')').toStdString()),
-      m_message(message), m_detail(detail)
+    : ErroComMensagem(message, detail.isEmpty() ? message : message + QStringLiteral(" (") + detail + ')'),
+      m_detail(detail)
 {
 }
 

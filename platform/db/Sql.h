@@ -4,6 +4,7 @@
 // bound values.
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
+#include "platform/base/Erro.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -15,16 +16,16 @@
 
 namespace db {
 
-// A database or usage error; what() is a Portuguese message for the user.
-class Error : public std::runtime_error {
+// A database or usage error; mensagem() is the Portuguese message for the
+// user, what() adds the driver's detail.
+class Error : public ErroComMensagem {
 public:
     explicit Error(const QString& message, const QString& detail = {});
-    QString message() const { return m_message; }
     QString detail() const { return m_detail; }   // driver text, for logs
     // True for "busy/locked/update conflict": the whole transaction may be retried.
     bool conflict = false;
 private:
-    QString m_message, m_detail;
+    QString m_detail;
 };
 
 // Thrown by an event handler to cancel the operation silently (the

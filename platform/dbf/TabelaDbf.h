@@ -12,13 +12,14 @@
 // 1252), one 48-byte descriptor per field (32-byte name, type "C", width),
 // the terminator 0Dh; then each record opened by a blank (not deleted) with
 // its fields padded with blanks, and 1Ah at the end of the file.
+#include "platform/base/Erro.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
 namespace dbf {
 
@@ -28,12 +29,9 @@ struct Campo {
 };
 
 // A structure or a file that does not fit the format; the message is Portuguese.
-class Erro : public std::runtime_error {
+class Erro : public ErroComMensagem {
 public:
-    explicit Erro(const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-    const QString& mensagem() const { return m_mensagem; }
-private:
-    QString m_mensagem;
+    using ErroComMensagem::ErroComMensagem;
 };
 
 class TabelaDbf {

@@ -80,13 +80,11 @@ bool ControleDados::iniciarEdicao()
 {
     if (lendo() || !podeEditar()) return false;
     if (m_fonte->Editando()) return true;
-    try {
+    const bool aberta = ui::ExecutarAcao([&] {
         m_fonte->DataSet()->Edit();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
-    if (!m_fonte->Editando()) return false;   // a rule of the dataset refused
+        return true;
+    }, false);
+    if (!aberta || !m_fonte->Editando()) return false;   // a rule of the dataset refused
     // The navigator's post and cancel, and the other boxes, follow the edit
     // the clerk started here.
     m_fonte->Atualizar(this);
@@ -96,13 +94,10 @@ bool ControleDados::iniciarEdicao()
 bool ControleDados::gravar(const QVariant& v)
 {
     if (!iniciarEdicao()) return false;
-    try {
+    return ui::ExecutarAcao([&] {
         Campo()->SetValue(v);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-        return false;
-    }
-    return true;
+        return true;
+    }, false);
 }
 
 // The value a typed text gives a field (dates as DataDigitada reads them,
@@ -740,14 +735,12 @@ void DBNavigator::Clicar(Botao b)
     }
     if (!t->isEnabled()) return;
     if (BeforeAction && !BeforeAction(b)) return;
-    try {
+    ui::ExecutarAcao([&] {
         if (Acao)
             Acao(b);
         else
             executar(b);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
-    }
+    });
     if (Fonte()) Fonte()->Atualizar();
     if (AfterAction) AfterAction(b);
 }
@@ -972,7 +965,7 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
         f.SetValue(*v);
         if (!ds->Post()) return false;
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         if (Fonte()->Editando()) ds->Cancel();
         Fonte()->Atualizar();
         return false;

@@ -288,7 +288,7 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
         f.SetValue(v);
     } catch (const db::Error& e) {
         if (m_comportamento.gravaPorCelula && m_ds.state() != db::State::Browse) m_ds.Cancel();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     emit dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));
@@ -515,7 +515,7 @@ void Navegador::Executar(AcaoNavegador a)
             break;
         }
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m.recarregar();
     const int linha = m.linhaAtual();

@@ -36,12 +36,9 @@ void LocalizarPor::Definir(int i)
 {
     if (i < 0 || i >= m_ordens.size()) return;
     if (PodeMudar && !PodeMudar()) return;
-    try {
+    if (!ExecutarAcao([&] {
         if (m_ds.Active()) m_ds.SetIndexFieldNames(m_ordens[i].indice);
-    } catch (const db::Error& e) {
-        ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     m_atual = i;
     SBLocalizar->setText(m_ordens[i].legenda);
     ELocalizar->setEnabled(m_ordens[i].buscaAtiva);
@@ -52,17 +49,14 @@ void LocalizarPor::buscar(const QString& texto)
 {
     if (!m_ds.Active() || m_ds.state() != db::State::Browse) return;
     bool achou = false;
-    try {
+    if (!ExecutarAcao([&] {
         if (AoBuscar) {
             achou = AoBuscar(OrdemAtual(), texto);
         } else {
             if (m_ds.IndexFieldNames().isEmpty()) m_ds.SetIndexFieldNames(OrdemAtual().indice);
             achou = m_ds.FindKey({texto});
         }
-    } catch (const db::Error& e) {
-        ErroPadrao(e.message());
-        return;
-    }
+    })) return;
     if (achou) emit encontrado();
 }
 

@@ -155,16 +155,16 @@ bool ExecutarAcao(const std::function<void()>& acao, const std::function<void()>
         acao();
         return true;
     } catch (const db::Stale& e) {
-        ErroPadrao(e.message());
+        ErroPadrao(e.mensagem());
         if (atualizar) {
             try {
                 atualizar();
-            } catch (const db::Error& e2) {
-                ErroPadrao(e2.message());
+            } catch (const ErroComMensagem& e2) {
+                ErroPadrao(e2.mensagem());
             }
         }
-    } catch (const db::Error& e) {
-        ErroPadrao(e.message());
+    } catch (const ErroComMensagem& e) {
+        ErroPadrao(e.mensagem());
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QWidget;
 
@@ -64,11 +65,24 @@ std::optional<QString> DialogoPlataforma(const QString& titulo, const QString& t
 
 QString TextoBotao(Botao b);
 
-// Runs a clerk's action. A database error (db::Error) reaches the default
-// error dialog. When another workstation changed the rows the action acts
-// on (db::Stale), nothing of it was written: after the message `atualizar`
-// reads the window's rows again, so the clerk sees the new state. True when
-// the action ran to its end.
+// Runs a clerk's action: the one place a window shows what went wrong. An
+// error with a message for the clerk (ErroComMensagem: the database's, a
+// record's, a fiscal document's) reaches the default error dialog. When
+// another workstation changed the rows the action acts on (db::Stale),
+// nothing of it was written: after the message `atualizar` reads the
+// window's rows again, so the clerk sees the new state. True when the action
+// ran to its end.
 bool ExecutarAcao(const std::function<void()>& acao, const std::function<void()>& atualizar = {});
+
+// The same for an action that gives a value: that value, or `casoFalhe`
+// when the action stopped at an error the clerk was shown.
+template <typename Acao, typename R = std::invoke_result_t<Acao&>>
+    requires(!std::is_void_v<R>)
+R ExecutarAcao(Acao&& acao, std::type_identity_t<R> casoFalhe)
+{
+    std::optional<R> valor;
+    if (!ExecutarAcao([&] { valor.emplace(acao()); })) return casoFalhe;
+    return std::move(*valor);
+}
 
 }

@@ -127,7 +127,7 @@ TYPED_TEST(ContratosRegras, ChavesSeguemAMaiorDaTabelaInteiraEAcabamEm99999)
         abertos.Post();
         FAIL() << "chave além de 99999 aceita";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), receivables::MensagemNumeracaoContratosEsgotada);
+        EXPECT_EQ(e.mensagem(), receivables::MensagemNumeracaoContratosEsgotada);
     }
     EXPECT_EQ(abertos.state(), db::State::Insert);
     abertos.Cancel();
@@ -159,7 +159,7 @@ TYPED_TEST(ContratosRegras, DireitosDeDiminuirEExcluirComSuasLinhasDeAuditoria)
                 t.Post();
                 ADD_FAILURE() << "post aceito";
             } catch (const db::Error& e) {
-                EXPECT_EQ(e.message(), receivables::MensagemDiminuirContrato);
+                EXPECT_EQ(e.mensagem(), receivables::MensagemDiminuirContrato);
             }
             EXPECT_EQ(t.state(), db::State::Edit);
             t.Cancel();
@@ -366,7 +366,7 @@ TYPED_TEST(ContratosRegras, BaixaQueFalhaNaoDeixaNadaESemDireitoNadaMuda)
         receivables::BaixarContratos(this->d, {a}, this->parametros());
         FAIL() << "baixa sem direito";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Desculpe, você não tem permissão"));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Desculpe, você não tem permissão"));
     }
     EXPECT_THROW(receivables::EstornarContrato(this->d, b), db::Error);
     EXPECT_EQ(this->linhasDoTitulo(a), 0);

@@ -370,7 +370,7 @@ TYPED_TEST(DuasEstacoesCAR, TheSecondWorkstationActingOnWhatItReadIsRefusedAndNo
             segunda(*this->outra);
             ADD_FAILURE() << "a segunda estação não foi recusada";
         } catch (const db::Stale& e) {
-            EXPECT_EQ(e.message(), db::staleMessage());
+            EXPECT_EQ(e.mensagem(), db::staleMessage());
         }
         EXPECT_EQ(this->foto(), depoisDaPrimeira);
     }

@@ -217,7 +217,7 @@ TYPED_TEST(OperacoesContratos, AcrescimoLivreDescontoPedeDireitoEZeraPeloCentavo
         receivables::AjustarValorContrato(this->d, t, Currency::fromCents(100), true);
         ADD_FAILURE();
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), receivables::MensagemDiminuirContrato);
+        EXPECT_EQ(e.mensagem(), receivables::MensagemDiminuirContrato);
     }
     EXPECT_EQ(this->dinheiro(t), Currency::fromCents(11050));
     this->semDireito.clear();

@@ -152,7 +152,7 @@ TYPED_TEST(RegrasTabelaPrecosEm, AFailureMidwayLeavesEveryPriceAsItWas)
             alterar();
             ADD_FAILURE() << "aceitou";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), MensagemPrecoForaDoLimite);
+            EXPECT_EQ(e.mensagem(), MensagemPrecoForaDoLimite);
         }
     }
     EXPECT_EQ(this->dinheiro("Preco_Tabela", "A1"), Currency::fromCents(1999));
@@ -287,7 +287,7 @@ TYPED_TEST(RegrasTabelaPrecosEm, APriceChangedByAnotherWorkstationIsNotOverwritt
             else segunda.Post();
             ADD_FAILURE() << "a segunda estação gravou";
         } catch (const db::Stale& e) {
-            EXPECT_EQ(e.message(), db::staleMessage());
+            EXPECT_EQ(e.mensagem(), db::staleMessage());
         }
         EXPECT_EQ(estado(), depoisDaPrimeira);
         segunda.Cancel();

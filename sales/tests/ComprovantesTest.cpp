@@ -421,7 +421,7 @@ TEST(NotaFilho, Numera)
             const sales::NumeracaoNota n = sales::NumerarNota(d, nullptr, 7, QStringLiteral("F"), QString());
             printf("NOTA %s %s\n", qPrintable(n.documento), qPrintable(n.selo));
         } catch (const db::Error& e) {
-            printf("ERRO %s\n", qPrintable(e.message()));
+            printf("ERRO %s\n", qPrintable(e.mensagem()));
         }
         fflush(stdout);
     }

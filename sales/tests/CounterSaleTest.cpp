@@ -527,7 +527,7 @@ TEST(VendaBalcaoFilho, Vende)
             v.Encerrar(e);
             printf("CHAVE %s\n", qPrintable(k));
         } catch (const db::Error& e) {
-            printf("ERRO %s\n", qPrintable(e.message()));
+            printf("ERRO %s\n", qPrintable(e.mensagem()));
         }
         fflush(stdout);
     }

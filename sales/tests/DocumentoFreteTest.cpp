@@ -51,7 +51,7 @@ TEST_F(Documento, NumberOfAnotherDocumentIsRefusedAndNothingIsTaken)
         GravarDocumento(d, v, [&](db::Dataset&) { lancou = true; });
         FAIL() << "aceitou número repetido";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), MensagemDocumentoUtilizado);
+        EXPECT_EQ(e.mensagem(), MensagemDocumentoUtilizado);
     }
     EXPECT_FALSE(lancou);
     EXPECT_EQ(v.state(), db::State::Insert);

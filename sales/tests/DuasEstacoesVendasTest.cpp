@@ -337,7 +337,7 @@ TYPED_TEST(DuasEstacoes, ASegundaEstacaoERecusadaENadaMudaDoQueAPrimeiraGravou)
             c.segunda(w, outra);
             ADD_FAILURE() << "a segunda estação não foi recusada";
         } catch (const db::Stale& e) {
-            EXPECT_EQ(e.message(), db::staleMessage());
+            EXPECT_EQ(e.mensagem(), db::staleMessage());
         }
         EXPECT_EQ(this->retrato(), antes);
         c.conferir();

@@ -388,7 +388,7 @@ TEST(PendenciaFilho, Fecha)
             const sales::ResultadoPendencia v = sales::EnviarParaVendas(d, e);
             printf("VENDA %s\n", qPrintable(v.chave));
         } catch (const db::Error& e) {
-            printf("ERRO %s\n", qPrintable(e.message()));
+            printf("ERRO %s\n", qPrintable(e.mensagem()));
         }
         fflush(stdout);
     }

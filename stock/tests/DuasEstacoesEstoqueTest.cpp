@@ -294,7 +294,7 @@ TYPED_TEST(DuasEstacoesEstoque, TheSecondWorkstationActingOnWhatItReadIsRefusedW
             segunda();
             ADD_FAILURE() << "a segunda estação agiu sobre o que leu antes: " << c.nome;
         } catch (const db::Stale& e) {
-            EXPECT_EQ(e.message(), db::staleMessage());
+            EXPECT_EQ(e.mensagem(), db::staleMessage());
         }
         EXPECT_EQ(this->retrato(), depoisDaPrimeira);
     }

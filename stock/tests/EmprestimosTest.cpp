@@ -76,7 +76,7 @@ TYPED_TEST(Emprestimos, PostFillsTheLoanColumnsAndRefusesWithoutClientOrProduct)
             emprestimo::GravarEmprestimo(this->d, Direcao::Saida, e);
             ADD_FAILURE() << "gravou sem cliente ou produto";
         } catch (const db::Error& erro) {
-            EXPECT_EQ(erro.message(), QStringLiteral("Cliente e produto precisam ser determinados."));
+            EXPECT_EQ(erro.mensagem(), QStringLiteral("Cliente e produto precisam ser determinados."));
         }
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 0);
@@ -109,7 +109,7 @@ TYPED_TEST(Emprestimos, UnknownCodesAreRefused)
             emprestimo::GravarEmprestimo(this->d, Direcao::Entrada, e);
             ADD_FAILURE();
         } catch (const db::Error& erro) {
-            EXPECT_EQ(erro.message(), msg);
+            EXPECT_EQ(erro.mensagem(), msg);
         }
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 0);

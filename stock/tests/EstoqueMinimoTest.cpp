@@ -96,7 +96,7 @@ TYPED_TEST(EstoqueMinimo, OneDayDividesByOneAndAReversedPeriodIsRefused)
         estoqueminimo::Recalcular(this->d, QDate(2026, 3, 6), QDate(2026, 3, 5));
         ADD_FAILURE() << "período invertido aceito";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), estoqueminimo::MensagemPeriodoInvalido);
+        EXPECT_EQ(e.mensagem(), estoqueminimo::MensagemPeriodoInvalido);
     }
     EXPECT_DOUBLE_EQ(this->minimo("A").toDouble(), 8);
 }

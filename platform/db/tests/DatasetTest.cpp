@@ -716,7 +716,7 @@ TYPED_TEST(DbTest, EnsureCreatesAllOrNothingAndCanBeStopped)
         });
         ADD_FAILURE() << "não parou";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(u"interrompida")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains(u"interrompida")) << e.what();
     }
     ASSERT_EQ(vistos.size(), 2);
     EXPECT_EQ(vistos[0], std::make_pair(0, 4));

@@ -104,7 +104,7 @@ TYPED_TEST(ExpectTest, TheSecondWorkstationActingOnWhatItReadIsRefusedWhole)
         this->baixar(*outra, 1, mostrado);
         FAIL() << "a segunda baixa passou";
     } catch (const Stale& e) {
-        EXPECT_EQ(e.message(), staleMessage());
+        EXPECT_EQ(e.mensagem(), staleMessage());
         EXPECT_FALSE(e.conflict);
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CaixaExp")), 1);
@@ -128,7 +128,7 @@ TYPED_TEST(ExpectTest, AWorkstationHoldingTheRowsMakesTheOtherWaitThenFindTheNew
             this->baixar(*outra, 2, mostrado);
             ADD_FAILURE() << "a segunda estação não esperou";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.conflict) << e.message().toStdString();
+            EXPECT_TRUE(e.conflict) << e.mensagem().toStdString();
         }
         primeira.commit();
     }

@@ -119,9 +119,9 @@ TEST(NamedConnections, WrongOrUnsafeSettingsAreRefusedWithoutShowingThePassword)
             c.database(QStringLiteral("X"));
             ADD_FAILURE() << k.settings << ": accepted";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Conexão \"X\" do arquivo "))) << e.what();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.message))) << e.what();
-            EXPECT_FALSE(e.message().contains(QStringLiteral("Segredo123"))) << e.what();
+            EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Conexão \"X\" do arquivo "))) << e.what();
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(k.message))) << e.what();
+            EXPECT_FALSE(e.mensagem().contains(QStringLiteral("Segredo123"))) << e.what();
         }
     }
     // The same password in a file only its owner reaches is used.
@@ -157,8 +157,8 @@ TEST(NamedConnections, FirebirdDatabaseByServerAndPath)
         c.database(QStringLiteral("Sorquil"));
         ADD_FAILURE() << "wrong password accepted";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Não foi possível conectar"))) << e.what();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("Errada987"))) << e.what();
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("Não foi possível conectar"))) << e.what();
+        EXPECT_FALSE(e.mensagem().contains(QStringLiteral("Errada987"))) << e.what();
     }
 }
 

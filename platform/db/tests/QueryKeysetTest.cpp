@@ -167,7 +167,7 @@ TYPED_TEST(QueryKeyset, AnOrderColumnMissingFromTheResultIsRefused)
         q.Open();
         ADD_FAILURE() << "opened";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Campo de ordem \"Emissao\" não está no resultado da consulta."));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Campo de ordem \"Emissao\" não está no resultado da consulta."));
     }
     EXPECT_FALSE(q.Active());
 }
