@@ -197,7 +197,7 @@ bool ModeloEdicao::iniciarLinha()
     try {
         m_ds.Insert();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         return false;
     }
     recarregar();
