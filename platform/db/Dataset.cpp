@@ -726,6 +726,9 @@ bool Dataset::Delete()
         if (BeforeDelete) BeforeDelete(*this);
     } catch (const Abort&) {
         return false;
+    } catch (const Stale&) {
+        readAgainAfterStale();
+        throw;
     }
     const Row gone = m_buf[size_t(m_cur)];
     try {
