@@ -215,6 +215,8 @@ public:
     // rows), a detail row inserted meanwhile takes the key when the master
     // gets it, and it cannot be posted before.
     void SetMaster(Dataset* master, const QList<QPair<QString, QString>>& links);
+    Dataset* MasterSource() const { return m_master; }
+    const QList<QPair<QString, QString>>& MasterLinks() const { return m_links; }
 
     // ---- events
     Event BeforeOpen, AfterOpen, BeforeInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,

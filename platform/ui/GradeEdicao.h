@@ -66,6 +66,7 @@ public:
     const QList<ColunaEdicao>& colunas() const { return m_colunas; }
     int coluna(const QString& campo) const;   // -1 when not shown
     const ComportamentoEdicao& comportamento() const { return m_comportamento; }
+    db::Dataset& DataSet() const { return m_ds; }
 
     // Turns a typed value before it is written (upper-case states ...).
     std::function<QString(const QString& campo, const QString& texto)> AoDigitar;
