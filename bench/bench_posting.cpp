@@ -3,13 +3,16 @@
 // receivable titles): the posting rule (NF-e sums, stock row, stored values,
 // check of the old instalments, delete and 12 new ones, the document row)
 // against its floor, the same rows written with plain prepared statements
-// in one transaction. Prints both times and the ratio; the target is under
-// 20 ms a posting.
+// in one transaction; and the window's post of the edited document (its
+// row through the table, the rule in the same transaction). Prints the
+// times and the ratios; the target is under 20 ms a posting.
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "receivables/TabelasReceber.h"
+#include "platform/db/Table.h"
+#include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
@@ -84,6 +87,21 @@ void BM_Lancamento12_Regra(benchmark::State& st)
     if (parcelas != 12) st.SkipWithError("a posting did not make 12 instalments");
 }
 
+// The window's "Gravar": the document being edited posted through its table.
+void BM_Lancamento12_Janela(benchmark::State& st)
+{
+    db::Table vendas(*g_db, QStringLiteral("Vendas"));
+    vendas.Open();
+    if (!vendas.Locate(QStringLiteral("Chave"), kChave)) st.SkipWithError("documento não encontrado");
+    const auto regras = [](db::Dataset& v) { sales::LancarNoDataset(*g_db, v, nullptr, QStringLiteral("12")); };
+    int i = 0;
+    for (auto _ : st) {
+        vendas.Edit();
+        vendas.FieldByName(QStringLiteral("Outros")).SetAsCurrency(Currency::fromInt(5 + (++i % 2)));
+        if (!sales::GravarDocumento(*g_db, vendas, regras)) st.SkipWithError("post recusado");
+    }
+}
+
 void BM_Lancamento12_Floor(benchmark::State& st)
 {
     QSqlQuery q(g_db->connection()), del(g_db->connection()), ins(g_db->connection()), est(g_db->connection()),
@@ -125,6 +143,7 @@ public:
 
 BENCHMARK(BM_Lancamento12_Floor)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Lancamento12_Regra)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Lancamento12_Janela)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char** argv)
 {
@@ -133,10 +152,13 @@ int main(int argc, char** argv)
     preparar();
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    const double regra = rep.ms["BM_Lancamento12_Regra"], piso = rep.ms["BM_Lancamento12_Floor"];
+    const double regra = rep.ms["BM_Lancamento12_Regra"], piso = rep.ms["BM_Lancamento12_Floor"],
+                 janela = rep.ms["BM_Lancamento12_Janela"];
     if (regra > 0 && piso > 0)
         std::printf("\nPosting with 12 instalments: %.2f ms (target < 20 ms); plain statements %.2f ms; ratio %.2f\n",
                     regra, piso, regra / piso);
+    if (janela > 0 && piso > 0)
+        std::printf("The window's post of the document: %.2f ms; ratio %.2f\n", janela, janela / piso);
     g_db->close();
     delete g_db;
     delete g_dir;

@@ -1,9 +1,11 @@
 #include "core/Agenda.h"
 
 #include "core/Rotinas.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
 
 namespace agenda {
@@ -57,6 +59,22 @@ struct LinhaTabela {
         t.Open();
     }
 };
+
+// The stored reminder still holds what the window read; db::Stale when
+// another workstation changed it meanwhile.
+void conferir(const db::Row& lida, db::Table& t)
+{
+    const std::pair<int, const char*> campos[] = {
+        {cMomento, "Horario"}, {cDescricao, "Descricao"}, {cUsuario, "Usuario"}, {cResponsavel, "Responsavel"}};
+    for (const auto& [i, nome] : campos) {
+        const db::Field& f = t.FieldByName(QLatin1String(nome));
+        // Names are kept as text in memory: an empty one reads as none.
+        const bool mesmo = f.DataType() == db::FieldType::Text ? lida.v.value(i).toString() == f.AsString()
+                                                                : db::sql::sameValue(f.DataType(), lida.v.value(i), f.Value());
+        if (!mesmo)
+            throw db::Stale(QStringLiteral("Agenda.%1 alterado").arg(QLatin1String(nome)));
+    }
+}
 
 void copiarParaTabela(const db::Row& r, db::Table& t)
 {
@@ -154,16 +172,25 @@ void TabelaAgenda::updateRow(const db::Row& old, db::Row& r)
 {
     LinhaTabela l(m_banco, old.v.value(cChave));
     if (l.t.IsEmpty()) throw db::Error(QStringLiteral("Este compromisso foi excluído em outra estação."));
-    l.t.Edit();
-    copiarParaTabela(r, l.t);
-    l.t.Post();
+    db::inTransaction(m_banco, [&] {
+        l.t.Cancel();
+        l.t.Edit();
+        conferir(old, l.t);
+        copiarParaTabela(r, l.t);
+        l.t.Post();
+    });
     MemoryDataset::updateRow(old, r);
 }
 
 void TabelaAgenda::deleteRow(const db::Row& r)
 {
     LinhaTabela l(m_banco, r.v.value(cChave));
-    // Concluded at another workstation already: gone here too.
-    if (!l.t.IsEmpty()) l.t.Delete();
+    // Concluded at another workstation already: gone here too. Changed
+    // there, it stays.
+    if (!l.t.IsEmpty())
+        db::inTransaction(m_banco, [&] {
+            conferir(r, l.t);
+            l.t.Delete();
+        });
     MemoryDataset::deleteRow(r);
 }

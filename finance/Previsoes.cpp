@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -336,25 +337,43 @@ void ListaPrevisoes::insertRow(db::Row& r)
     devolver(r);
 }
 
-void ListaPrevisoes::updateRow(const db::Row& old, db::Row& r)
+void ListaPrevisoes::editarConferido(const db::Row& lida)
 {
     if (!m_tabela.Active()) m_tabela.Open();
-    const QVariant chave = old.v.value(fieldIndex(QStringLiteral("Chave2")));
-    if (!m_tabela.Locate(QStringLiteral("Chave2"), chave))
-        throw db::Error(QStringLiteral("A previsão foi excluída por outro usuário."));
+    m_tabela.Cancel();   // what a failed try left typed is not this one's
+    const QVariant chave = lida.v.value(fieldIndex(QStringLiteral("Chave2")));
+    if (!m_tabela.Locate(QStringLiteral("Chave2"), chave)) throw db::Stale(QStringLiteral("Orcamento: previsão excluída"));
     m_tabela.Edit();
-    copiar(r);
-    if (!m_tabela.Post()) {
+    for (int i = 0; i < FieldCount() && i < lida.v.size(); ++i) {
+        if (Fields(i).FieldKind() != db::Field::Kind::Data) continue;
+        const db::Field* f = m_tabela.FindField(Fields(i).FieldName());
+        if (!f || f->FieldKind() != db::Field::Kind::Data || db::sql::sameValue(f->DataType(), lida.v.value(i), f->Value()))
+            continue;
         m_tabela.Cancel();
-        throw db::Abort{};
+        throw db::Stale(QStringLiteral("Orcamento.%1 alterado").arg(f->FieldName()));
     }
+}
+
+void ListaPrevisoes::updateRow(const db::Row& old, db::Row& r)
+{
+    db::inTransaction(m_tabela.database(), [&] {
+        editarConferido(old);
+        copiar(r);
+        if (!m_tabela.Post()) {
+            m_tabela.Cancel();
+            throw db::Abort{};
+        }
+    });
     devolver(r);
 }
 
 void ListaPrevisoes::deleteRow(const db::Row& r)
 {
-    if (!m_tabela.Active()) m_tabela.Open();
-    if (m_tabela.Locate(QStringLiteral("Chave2"), r.v.value(fieldIndex(QStringLiteral("Chave2"))))) m_tabela.Delete();
+    db::inTransaction(m_tabela.database(), [&] {
+        editarConferido(r);
+        m_tabela.Cancel();
+        m_tabela.Delete();
+    });
 }
 
 QString SomatorioSelecionados(db::Database& banco, const QList<qint64>& chaves2)

@@ -116,7 +116,9 @@ private:
 
 // The window's list: the rows ConsultaPrevisoes selects, read by keyset in
 // the search field's order; a row typed or deleted in it is written through
-// TabelaPrevisoes (its rule, number and audit rows), then read back.
+// TabelaPrevisoes (its rule, number and audit rows), then read back. An
+// edited or deleted row is written only while the stored forecast still
+// holds what the list showed (db::Stale otherwise, nothing written).
 class ListaPrevisoes : public db::Query {
 public:
     ListaPrevisoes(db::Database& banco, bd::TipoBanco tipo);
@@ -132,6 +134,9 @@ protected:
 private:
     void copiar(const db::Row& r);
     void devolver(db::Row& r);
+    // The stored forecast of the list's row `r`, in edit; db::Stale when
+    // it is gone or no longer holds what the list showed.
+    void editarConferido(const db::Row& r);
     TabelaPrevisoes m_tabela;
 };
 

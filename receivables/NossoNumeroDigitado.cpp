@@ -1,12 +1,14 @@
 #include "receivables/NossoNumeroDigitado.h"
 
 #include "core/Numeracao.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
 namespace receivables {
 
-std::optional<QString> GravarNossoNumeroDigitado(db::Database& banco, qint64 chave2, const QString& texto)
+std::optional<QString> GravarNossoNumeroDigitado(db::Database& banco, qint64 chave2, const QString& texto,
+                                                 const QVariant& mostrado)
 {
     // Cut by characters, not bytes: an accented letter counts once.
     const QString novo = texto.left(LarguraNossoNumero);
@@ -20,6 +22,11 @@ std::optional<QString> GravarNossoNumeroDigitado(db::Database& banco, qint64 cha
             documento = q->value(0).toString().trimmed();
             anterior = q->value(1).isNull() ? QString() : q->value(1).toString();
         }
+        // Still the number the clerk saw, held until the commit.
+        db::Expect(banco, QStringLiteral("CAReceber"))
+            .equals(QStringLiteral("Chave2"), chave2)
+            .equals(QStringLiteral("NossoNumero"), mostrado)
+            .lock();
         // An empty text is stored as an empty number, never as NULL.
         db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET NossoNumero = ? WHERE Chave2 = ?"),
                       {novo.isNull() ? QString(QLatin1String("")) : novo, chave2});

@@ -661,12 +661,13 @@ void TFCARBaixa::InserirNossoNmero1Click()
 {
     const qint64 chave2 = TituloAtual();
     if (chave2 <= 0) return;
+    const QVariant mostrado = QCAR.FieldByName(QStringLiteral("NossoNumero")).Value();
     const std::optional<QString> texto =
         ui::InputBox(QStringLiteral("Nosso número"), QStringLiteral("Nosso número"), QString());
     if (!texto) return;
-    if (!ui::ExecutarAcao([&] {
-        receivables::GravarNossoNumeroDigitado(m_banco, chave2, *texto);
-    })) return;
+    if (!ui::ExecutarAcao([&] { receivables::GravarNossoNumeroDigitado(m_banco, chave2, *texto, mostrado); },
+                          [&] { Reabrir(chave2); }))
+        return;
     Reabrir(chave2);
 }
 

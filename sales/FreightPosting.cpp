@@ -303,6 +303,11 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
 ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
                                     const QString& formaPadrao)
 {
+    // Joins the posting's transaction: the rows stay held until it ends.
+    db::inTransaction(banco, [&] {
+        if (vendas.state() == db::State::Edit) vendas.CheckUnchanged();
+        if (estoque && estoque->Active() && estoque->state() == db::State::Edit) estoque->CheckUnchanged();
+    });
     Conhecimento doc = ConhecimentoDe(vendas);
     std::optional<LinhaServico> digitada;
     if (estoque && estoque->Active() && estoque->state() != db::State::Browse) digitada = LinhaServicoDe(*estoque);
@@ -347,42 +352,6 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
         const Conhecimento doc = LerConhecimento(banco, chave);
         if (doc.ativo() && !doc.dePedidoPendente())
             r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, chave)));
-    });
-    return r;
-}
-
-ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc)
-{
-    ResultadoCAR r;
-    if (!doc.ativo() || doc.dePedidoPendente()) return r;
-    db::inTransaction(banco, [&] {
-        r = {};
-        db::sql::Statement st = db::sql::exec(
-            banco, QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Criador = 'V'"), {doc.chave});
-        const bool tem = st->next() && st->value(0).toLongLong() > 0;
-        st->finish();
-        if (!tem) return;
-        const bool antigo7 = perfil::Ativo(7) && doc.emissao.isValid() && doc.emissao <= QDate(2008, 8, 1);
-        r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, doc.chave)), !antigo7);
-    });
-    return r;
-}
-
-ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave)
-{
-    ResultadoCAR r;
-    db::inTransaction(banco, [&] {
-        r = {};
-        if (LerConhecimento(banco, chave).dePedidoPendente()) return;   // its titles are not rebuilt
-        db::sql::Statement st = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"), {chave});
-        const bool vence = st->next() && !st->value(0).isNull() && !st->value(0).toString().isEmpty();
-        st->finish();
-        if (!vence) return;
-        ParametrosCAR p;
-        p.chave = chave;
-        r = RefazerParcelas(banco, p, false);
     });
     return r;
 }
@@ -444,6 +413,16 @@ void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QD
     });
 }
 
+void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, const QString& destinatario,
+                                  const QString& pagador)
+{
+    db::inTransaction(banco, [&] {
+        db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {destinatario, chave});
+        db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE Chave = ? AND Criador = 'V'"),
+                      {pagador, chave});
+    });
+}
+
 void RenomearMovimento(db::Database& banco, const QString& chave, const QString& novoDocumento)
 {
     db::inTransaction(banco, [&] {
@@ -467,6 +446,42 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
 
 // ---- numbering -----------------------------------------------------------------
 
+ConhecimentoMostrado MostradoDe(db::Dataset& v, Currency base)
+{
+    ConhecimentoMostrado m;
+    m.chave = v.FieldByName(QStringLiteral("Chave")).AsString();
+    m.documento = v.FieldByName(QStringLiteral("Documento")).AsString();
+    m.ativo = v.FieldByName(QStringLiteral("Cancelado")).IsNull();
+    m.base = base;
+    return m;
+}
+
+namespace {
+Currency baseGravada(db::Database& banco, const Conhecimento& doc)
+{
+    return CalcularFrete(EntradaDe(doc, LerLinhaServico(banco, doc.chave))).base;
+}
+}
+
+ConhecimentoMostrado MostradoDe(db::Database& banco, const QString& chave)
+{
+    const Conhecimento doc = LerConhecimento(banco, chave);
+    return {doc.chave, doc.documento, doc.ativo(), baseGravada(banco, doc)};
+}
+
+void ConferirMostrado(db::Database& banco, const ConhecimentoMostrado& m)
+{
+    // Held until the action ends: no other workstation cancels, numbers or
+    // posts it meanwhile.
+    db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), m.chave).lock();
+    const Conhecimento doc = LerConhecimento(banco, m.chave);
+    if (doc.ativo() != m.ativo) throw db::Stale(QStringLiteral("Vendas: %1 %2").arg(m.chave, doc.ativo() ? u"ativo" : u"cancelado"));
+    if (doc.documento != m.documento) throw db::Stale(QStringLiteral("Vendas: %1 numerado %2").arg(m.chave, doc.documento));
+    const Currency base = baseGravada(banco, doc);
+    if (base != m.base)
+        throw db::Stale(QStringLiteral("Vendas: %1 base %2, mostrada %3").arg(m.chave, base.toPlainString(4), m.base.toPlainString(4)));
+}
+
 ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave)
 {
     ResultadoNumeracao r;
@@ -477,6 +492,8 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
             r.documento = doc.documento;   // numbered once
             return;
         }
+        // A cancelled document takes no fiscal number.
+        if (!doc.ativo()) throw db::Stale(QStringLiteral("Vendas: %1 cancelado").arg(chave));
         // The company counter is taken inside this transaction: two
         // workstations never share a number, and a failed numbering uses none.
         const qlonglong numero =

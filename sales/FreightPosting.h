@@ -100,7 +100,10 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
 // For TFVendas2::BBGravarClick (the window's RegrasDeLancamento, inside its
 // posting transaction): reads the row being inserted or edited and the
 // stock row, runs the rule, writes the results back into `vendas`. The
-// window then reopens `TEstoque` and `TCAReceber`.
+// window then reopens `TEstoque` and `TCAReceber`. An edited document and
+// stock row must still be stored as their edit read them (another
+// workstation may have cancelled, numbered or changed the document since):
+// else db::Stale before anything is written.
 ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
                                     const QString& formaPadrao = {});
 
@@ -110,16 +113,6 @@ ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave);
 // Leaving the NF-e grid or a change of `ER` on a stored document: its
 // instalments deleted and built again (none for a cancelled document).
 ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& chave);
-
-// Payment method changed while an active document is edited (`doc` holds
-// the new method): nothing when the document has no instalment; blocked
-// instalments keep everything (MensagemTitulosBaixados); otherwise they are
-// deleted and built again, except in profile 7 for documents issued on or
-// before 1 August 2008, left without instalments until their next posting.
-ResultadoCAR TrocarFormaRecebimento(db::Database& banco, const Conhecimento& doc);
-// "F. Valor" checked: the instalments are deleted when the first has a due
-// date (built again at the next posting); blocked ones are kept.
-ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave);
 
 // The rules of the instalment grid of the document window (`car` is the
 // detail of `vendas`): a new row takes the document's payment method; a
@@ -131,15 +124,40 @@ ResultadoCAR ExcluirParcelasFreteValor(db::Database& banco, const QString& chave
 inline const QString MensagemParcelaNoCaixa = QStringLiteral("Impossível excluir, em uso no caixa");
 void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas);
 
-// The document's stock rows and instalments follow a new issue date or a
-// new number (instalment suffixes rebuilt from "P<i>/<n>").
+// The document's stock rows and instalments follow a new issue date, a new
+// recipient (the instalments' payer) or a new number (instalment suffixes
+// rebuilt from "P<i>/<n>"). The window makes the first two part of the
+// document's posting, so a cancelled edit leaves them as they were.
 void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao);
+void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, const QString& destinatario,
+                                  const QString& pagador);
 void RenomearMovimento(db::Database& banco, const QString& chave, const QString& novoDocumento);
+
+// The freight document as a window shows it. An action on it (print,
+// numbering) goes on only while the stored document is still so: not
+// cancelled, the same number, the same freight total (`Base`), checked
+// inside the action's transaction; otherwise db::Stale and nothing is
+// written, no counter taken.
+struct ConhecimentoMostrado {
+    QString chave;
+    QString documento;
+    bool ativo = true;
+    Currency base;
+};
+// As the window's dataset holds it; `base` is the total the window shows.
+ConhecimentoMostrado MostradoDe(db::Dataset& vendas, Currency base);
+// As stored now (an action with no window of its own).
+ConhecimentoMostrado MostradoDe(db::Database& banco, const QString& chave);
+// Inside the caller's transaction: the document held against other
+// writers and compared. Throws db::Stale.
+void ConferirMostrado(db::Database& banco, const ConhecimentoMostrado& mostrado);
 
 // Numbering for print: a document whose number is empty or still its key
 // takes the next `Cad_Empresa.CTE` (in contingency `NFScan`), six digits;
 // its stock row and instalments are renamed and it is posted again. A
-// document already numbered keeps its number. Returns the number.
+// document already numbered keeps its number; a cancelled one takes no
+// number (db::Stale: the window that asked still showed it active).
+// Returns the number.
 struct ResultadoNumeracao {
     QString documento;
     ResultadoLancamento lancamento;

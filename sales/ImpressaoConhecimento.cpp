@@ -33,11 +33,13 @@ QString simplesDaEmpresa(db::Database& banco)
 
 }
 
-ResultadoNumeracao PrepararImpressao(db::Database& banco, const QString& chave)
+ResultadoNumeracao PrepararImpressao(db::Database& banco, const ConhecimentoMostrado& mostrado)
 {
+    const QString& chave = mostrado.chave;
     ResultadoNumeracao r;
     db::inTransaction(banco, [&] {
         r = {};
+        ConferirMostrado(banco, mostrado);
         const Conhecimento doc = LerConhecimento(banco, chave);
         if (doc.er != u"T") {
             db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET ER = 'T' WHERE Chave = ?"), {chave});

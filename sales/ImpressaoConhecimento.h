@@ -23,8 +23,10 @@ inline const QString MensagemSemModeloPapel =
 // A stored document before its print: `ER` "T" (its instalments built
 // again when it changes) and, while `Documento` still holds the key, the
 // next number, all in one transaction so two workstations never share a
-// number. An empty `Documento` is left as it is.
-ResultadoNumeracao PrepararImpressao(db::Database& banco, const QString& chave);
+// number. An empty `Documento` is left as it is. Refused (db::Stale,
+// nothing written, no number taken) unless the document is still as the
+// window shows it (ConhecimentoMostrado).
+ResultadoNumeracao PrepararImpressao(db::Database& banco, const ConhecimentoMostrado& mostrado);
 
 // What the clerk reads before the print builds the instalments again over
 // ones he changed by hand.

@@ -14,6 +14,7 @@
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
 #include "core/UDataModule1.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
@@ -109,6 +110,14 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
     RegrasDeLancamento = [this](db::Dataset& v) {
         const sales::ResultadoLancamento r = sales::LancarNoDataset(m_banco, v, &TEstoque, formaPadrao());
         m_avisos << r.avisos;
+        // What the edit changed on the document's other rows is written
+        // with it, in its transaction: a cancelled edit leaves them as they were.
+        const QString chave = v.FieldByName(QStringLiteral("Chave")).AsString();
+        if (m_emissaoAlterada && !v.FieldByName(QStringLiteral("Emissao")).IsNull())
+            sales::AlterarEmissaoMovimento(m_banco, chave, v.FieldByName(QStringLiteral("Emissao")).AsDate());
+        if (m_destinatarioAlterado)
+            sales::AlterarDestinatarioMovimento(m_banco, chave, v.FieldByName(QStringLiteral("Cliente")).AsString(),
+                                                sales::CodigoDoPagador(v));
     };
     RecalcularParcelas = [this] {
         const sales::ResultadoCAR r =
@@ -208,12 +217,6 @@ void TFVendas2::regrasCampos()
     TEstoque.OnCalcFields = [this](db::Dataset& e) {
         sales::PreencherSubtotal(e, TVendas.Active() && TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T");
     };
-    TVendas.FieldByName(QStringLiteral("TpRecebimento")).OnChange = [this](db::Field& f) {
-        // A new payment method while a posted document is edited rebuilds its instalments.
-        if (TVendas.state() != db::State::Edit) return;
-        const sales::ResultadoCAR r = sales::TrocarFormaRecebimento(m_banco, sales::ConhecimentoDe(f.DataSet()));
-        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
-    };
     TVendas.AfterScroll = [this](db::Dataset&) { AfterScroll(); };
     for (int p = 0; p < 4; ++p)
         TVendas.FieldByName(sales::CampoDaParte(sales::Parte(p))).OnChange = [this, p](db::Field&) { parteAlterada(p); };
@@ -231,20 +234,11 @@ void TFVendas2::regrasCampos()
         const QVariant preco = TProdutos.Lookup(QStringLiteral("Produto"), f.AsString(), QStringLiteral("Preco_Tabela"));
         f.DataSet().FieldByName(QStringLiteral("PCadastro")).SetValue(preco.isValid() ? preco : QVariant(0));
     };
-    TVendas.FieldByName(QStringLiteral("Devolucao")).OnChange = [this](db::Field& f) {
-        // "F. Valor" checked on a stored document: its instalments wait for the next posting.
-        const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
-        if (f.AsString() != u"T" || TVendas.state() != db::State::Edit || chave.isEmpty()) return;
-        const sales::ResultadoCAR r = sales::ExcluirParcelasFreteValor(m_banco, chave);
-        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
-        TCAReceber.Refresh();
-    };
+    // A new payment method or "F. Valor" checked on a stored document: its
+    // posting builds the instalments again (nothing is written before).
     TVendas.FieldByName(QStringLiteral("Emissao")).OnChange = [this](db::Field& f) {
-        // The stored document's stock rows and instalments follow a new issue date.
-        const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
-        if (TVendas.state() != db::State::Edit || chave.isEmpty() || f.IsNull()) return;
-        sales::AlterarEmissaoMovimento(m_banco, chave, f.AsDate());
-        if (TCAReceber.state() == db::State::Browse) TCAReceber.Refresh();
+        // The stored document's stock rows and instalments follow a new issue date when it is posted.
+        if (TVendas.state() == db::State::Edit && !f.IsNull()) m_emissaoAlterada = true;
     };
     // Every change of the document or of its stock row moves "Total frete" and the total label together.
     for (db::Dataset* ds : {static_cast<db::Dataset*>(&TVendas), static_cast<db::Dataset*>(&TEstoque)})
@@ -306,12 +300,8 @@ void TFVendas2::parteAlterada(int indice)
         }
     }
     if (parte != sales::Parte::Destinatario) return;
-    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
-    if (!chave.isEmpty()) {
-        db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {codigo, chave});
-        db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE Chave = ? AND Criador = 'V'"),
-                      {sales::CodigoDoPagador(TVendas), chave});
-    }
+    // The stored document's stock rows and instalments take the new recipient when it is posted.
+    if (TVendas.state() == db::State::Edit) m_destinatarioAlterado = true;
     TVendas.FieldByName(QStringLiteral("ICMS")).SetAsFloat(sales::AliquotaICMS(m_banco, codigo));
 }
 
@@ -915,11 +905,13 @@ void TFVendas2::SpeedButton2Click()
     try {
         const sales::ConfiguracaoImpressao c{CTe, TipoCTe, config::Instalacao().ImpressoraDOS, m_logoComprovanteDANFE,
                                             m_eTotal->text()};
+        // The document as the clerk sees it: printed only while it is still so.
+        const sales::ConhecimentoMostrado mostrado = sales::MostradoDe(TVendas, baseMostrada());
         if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return;
         // The print builds the instalments again from the freight: the
         // clerk is told before his changes to them are replaced.
         if (sales::ParcelasSeraoRefeitas(m_banco, chave)) ui::ShowMessage(sales::MensagemParcelasRefeitas);
-        const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, chave);
+        const sales::ResultadoNumeracao n = sales::PrepararImpressao(m_banco, mostrado);
         for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
         atualizar();
         sales::ImprimirConhecimento(m_banco, chave, c);
@@ -1182,6 +1174,7 @@ bool TFVendas2::BBAlterarClick()
         ui::ErroPadrao(e.mensagem());
         return false;
     }
+    m_emissaoAlterada = m_destinatarioAlterado = false;
     habilitarNavegacao(false);
     m_dbgNotas->setEnabled(true);
     filtrarCidades();
@@ -1194,8 +1187,14 @@ bool TFVendas2::BBGravarClick()
     if (!editando()) return false;
     bool ok = false;
     m_avisos.clear();
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     try {
         ok = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);
+    } catch (const db::Stale& e) {
+        m_avisos.clear();
+        ui::ErroPadrao(e.message());
+        releitura(chave);
+        return false;
     } catch (const db::Error& e) {
         m_avisos.clear();
         if (e.mensagem() == sales::MensagemDocumentoUtilizado)
@@ -1213,6 +1212,7 @@ bool TFVendas2::BBGravarClick()
     mostrarAvisos();
     cancelarLinhaServico();
     m_chaveInserida.clear();
+    m_emissaoAlterada = m_destinatarioAlterado = false;
     desfiltrarCidades();
     habilitarNavegacao(true);
     m_dsVendas->Atualizar();
@@ -1221,10 +1221,39 @@ bool TFVendas2::BBGravarClick()
     return true;
 }
 
+void TFVendas2::releitura(const QString& chave)
+{
+    try {
+        cancelarLinhaServico();
+        if (editando()) TVendas.Cancel();
+        TVendas.Refresh();
+        if (!chave.isEmpty() && !TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        TEstoque.Refresh();
+        TCAReceber.Refresh();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+    m_emissaoAlterada = m_destinatarioAlterado = false;
+    desfiltrarCidades();
+    habilitarNavegacao(true);
+    m_dsVendas->Atualizar();
+    m_dsEstoque->Atualizar();
+    AfterScroll();
+    TotalizarVenda();
+}
+
+Currency TFVendas2::baseMostrada()
+{
+    return sales::CalcularFrete(
+               sales::EntradaDe(TVendas, &TEstoque, [this](const QString& chave) { return fValorGravado(chave); }))
+        .base;
+}
+
 void TFVendas2::BBCancelarClick()
 {
     if (!editando()) return;
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
+    m_emissaoAlterada = m_destinatarioAlterado = false;
     cancelarLinhaServico();
     TVendas.Cancel();
     // Only the new document that this window already wrote (the NF-e grid
@@ -1292,6 +1321,7 @@ void TFVendas2::DBGNotasExit()
         const Currency soma = Currency::fromRaw(v.isValid() ? v.toLongLong() : 0);
         bool lancado = false;
         if (soma != TVendas.FieldByName(QStringLiteral("ValorNF")).AsCurrency() && !editando()) {
+            TVendas.CheckUnchanged();   // still the active document the grid belongs to
             TVendas.Edit();
             TVendas.FieldByName(QStringLiteral("ValorNF")).SetAsCurrency(soma);
             lancado = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);   // rebuilds the instalments
@@ -1301,6 +1331,11 @@ void TFVendas2::DBGNotasExit()
         TEstoque.Refresh();
         TCAReceber.Refresh();
         mostrarAvisos();
+    } catch (const db::Stale& e) {
+        m_avisos.clear();
+        ui::ErroPadrao(e.message());
+        releitura(chave);
+        return;
     } catch (const db::Error& e) {
         if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.mensagem());

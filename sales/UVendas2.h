@@ -135,6 +135,13 @@ private:
     QHash<QString, Currency> m_fValorGravado;
     Currency fValorGravado(const QString& chave);
     QStringList m_avisos;        // messages of the posting rules, shown after the commit
+    // The edit changed the issue date or the recipient: the document's
+    // stock rows and instalments follow them when it is posted.
+    bool m_emissaoAlterada = false, m_destinatarioAlterado = false;
+    // Another workstation changed the document being posted or acted on:
+    // the edit is over and the window shows the stored document.
+    void releitura(const QString& chave);
+    Currency baseMostrada();
     bool m_ajustada = false;
     // [Vendas] LogoComprovante and LogoComprovanteDANFE read when the window
     // opens ("Vazio": no picture); handed to the receipt, the DACTE and the

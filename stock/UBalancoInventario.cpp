@@ -3,6 +3,7 @@
 #include "core/RelatorioParametros.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -91,8 +92,12 @@ TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
     };
     TLinhas.BeforeDelete = [this](db::Dataset& d) {
         if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) throw db::Abort{};
-        // The line goes with its item's adjustments of this inventory only.
-        almoxarifado::ExcluirLinhaInventario(m_banco, d.FieldByName(QStringLiteral("Chave2")).AsInteger());
+        // The line goes with its item's adjustments of this inventory only,
+        // while it is still the line the grid shows.
+        db::inTransaction(m_banco, [&] {
+            d.CheckUnchanged();
+            almoxarifado::ExcluirLinhaInventario(m_banco, d.FieldByName(QStringLiteral("Chave2")).AsInteger());
+        });
         TLinhas.Refresh();
         throw db::Abort{};
     };

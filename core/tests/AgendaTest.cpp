@@ -6,6 +6,7 @@
 #include "core/Agenda.h"
 #include "core/Login.h"
 #include "core/UAgendaAvisos.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -206,6 +207,39 @@ TYPED_TEST(Agenda, TypingIntoASavedRowEditsItAndThePostKeepsTheCellBeingTyped)
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 2);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Descricao = ?"), {QStringLiteral("Reunião")}), 1);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Descricao = 'Segunda'")), 1);
+}
+
+// Another workstation changed the reminder since the agenda read it: the
+// edit and the conclusion (delete) are refused and the other's text stays;
+// one it concluded already is gone here too, with no message.
+TYPED_TEST(Agenda, ARowChangedAtAnotherWorkstationIsNeitherOverwrittenNorConcluded)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const qint64 chave = this->linha(QTime(9, 0), QStringLiteral("ANA"), QStringLiteral("ANA"));
+    TabelaAgenda& t = *this->tabela;
+    const auto mudarNaOutra = [&](const char* texto) {
+        db::sql::exec(*outra, QStringLiteral("UPDATE Agenda SET Descricao = ? WHERE Chave = ?"), {QString::fromUtf8(texto), chave});
+    };
+    const auto descricao = [&] { return this->valor(QStringLiteral("SELECT Descricao FROM Agenda WHERE Chave = ?"), {chave}).toString(); };
+    t.Carregar(QStringLiteral("ANA"));
+    t.Edit();
+    t.FieldByName(QStringLiteral("Descricao")).SetValue(QStringLiteral("Ligar amanhã"));
+    mudarNaOutra("Ligar à tarde");
+    EXPECT_THROW(t.Post(), db::Stale);
+    EXPECT_EQ(descricao(), u"Ligar à tarde");
+
+    t.Carregar(QStringLiteral("ANA"));
+    mudarNaOutra("Ligar à noite");
+    EXPECT_THROW(t.Delete(), db::Stale);
+    EXPECT_EQ(descricao(), u"Ligar à noite");
+
+    t.Carregar(QStringLiteral("ANA"));
+    db::sql::exec(*outra, QStringLiteral("DELETE FROM Agenda WHERE Chave = ?"), {chave});
+    EXPECT_TRUE(t.Delete());
+    EXPECT_EQ(t.RecordCount(), 0);
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 namespace {

@@ -320,3 +320,37 @@ TYPED_TEST(DuasEstacoesFinanceiro, TheSecondWorkstationActingOnWhatItReadIsRefus
         caixaAqui.reset();
     }
 }
+
+// The forecasts window's list: a row edited or deleted there after the other
+// workstation changed the forecast is refused, the forecast keeps the other's
+// values and no audit row is written.
+TYPED_TEST(DuasEstacoesFinanceiro, TheForecastListPostsAndDeletesOnlyTheForecastItShowed)
+{
+    ASSERT_TRUE(this->outra);
+    const qint64 chave2 = this->previsao("100", QStringLiteral("NF 1"));
+    finance::ListaPrevisoes lista(this->d, this->d.backend() == db::Backend::SQLite ? bd::TipoBanco::Standard
+                                                                                    : bd::TipoBanco::Interbase);
+    lista.AplicarConsulta();
+    lista.Open();
+    const auto foto = [&] {
+        QStringList r;
+        db::sql::Statement q = db::sql::exec(this->d, QStringLiteral("SELECT Chave2, Historico, Valor FROM Orcamento ORDER BY Chave2"));
+        while (q->next()) r << q->value(0).toString() + u'|' + q->value(1).toString() + u'|' + q->value(2).toString();
+        r << QString::number(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")));
+        return r;
+    };
+    for (const bool excluir : {false, true}) {
+        SCOPED_TRACE(excluir ? "excluir" : "gravar");
+        lista.Refresh();
+        ASSERT_TRUE(lista.Locate(QStringLiteral("Chave2"), chave2));
+        if (!excluir) {
+            lista.Edit();
+            lista.FieldByName(QStringLiteral("Historico")).SetAsString(QStringLiteral("Aluguel de março"));
+        }
+        db::sql::exec(*this->outra, QStringLiteral("UPDATE Orcamento SET Valor = Valor + 10 WHERE Chave2 = ?"), {chave2});
+        const QStringList antes = foto();
+        EXPECT_THROW(excluir ? lista.Delete() : lista.Post(), db::Stale);
+        EXPECT_EQ(foto(), antes);
+        EXPECT_EQ(lista.state(), db::State::Browse);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "core/Direitos.h"
 #include "finance/RegrasCaixa.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 using bancoteste::Todos;
@@ -120,8 +121,9 @@ TYPED_TEST(RegraCaixa, AFailedPostLeavesNoAuditRow)
     caixa.FieldByName(QStringLiteral("Historico")).SetAsString(QStringLiteral("Outra"));
     // Another workstation removes the row meanwhile (a reversal).
     this->exec(QStringLiteral("DELETE FROM Caixa WHERE Chave = ?"), {chave});
-    EXPECT_THROW(caixa.Post(), db::Error);
-    EXPECT_EQ(caixa.state(), db::State::Edit);
+    EXPECT_THROW(caixa.Post(), db::Stale);
+    // The edit is over: the window shows what is stored now.
+    EXPECT_EQ(caixa.state(), db::State::Browse);
     EXPECT_EQ(this->auditorias(), 0);
 }
 

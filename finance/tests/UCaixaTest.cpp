@@ -5,6 +5,7 @@
 #include "core/Direitos.h"
 #include "finance/UCaixa.h"
 #include "finance/UReciboCaixa.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/testsupport/Varredura.h"
@@ -174,6 +175,45 @@ TYPED_TEST(JanelaCaixa, TheWriterShowsWhole)
     EXPECT_EQ(responsavel->cursorPosition(), 0);
     const QList<varredura::Achado> cortados = varredura::TextosCortados(responsavel->parentWidget());
     EXPECT_TRUE(cortados.isEmpty()) << varredura::Listar(cortados).toStdString();
+}
+
+// An edit begun before another workstation reconciled the row: the post
+// is refused with the message, the row keeps its values and its
+// reconciliation, no audit row is written, and the window shows the row
+// as stored.
+TYPED_TEST(JanelaCaixa, AnEditBegunBeforeAnotherWorkstationReconciledTheRowIsRefused)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    this->novaLinha(*w, QStringLiteral("A1"), QStringLiteral("100,00"));
+    ASSERT_EQ(w->TCaixa.state(), db::State::Browse) << this->respostas.ultimo().toStdString();
+    w->DBNavigator9->Clicar(ui::DBNavigator::Alterar);
+    ASSERT_EQ(w->TCaixa.state(), db::State::Edit);
+    this->digitar(*w, "Historico", QStringLiteral("Corrigido"));
+    db::sql::exec(*outra, QStringLiteral("UPDATE Caixa SET Conciliacao = ? WHERE Documento = 'A1'"),
+                  {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, QDate::currentDate().startOfDay())});
+    const auto linhas = [&] {
+        QStringList r;
+        db::sql::Statement q =
+            db::sql::exec(this->d, QStringLiteral("SELECT Chave, Valor, Historico, Conciliacao FROM Caixa ORDER BY Chave"));
+        while (q->next())
+            r << QStringLiteral("%1|%2|%3|%4").arg(q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
+                                                    q->value(3).toString());
+        r << QString::number(this->auditorias());
+        return r;
+    };
+    const QStringList antes = linhas();
+    this->respostas.limpar();
+    w->DBNavigator9->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+    EXPECT_EQ(linhas(), antes);
+    EXPECT_EQ(w->TCaixa.state(), db::State::Browse);
+    EXPECT_EQ(this->campo(*w, "Historico").AsString(), QStringLiteral("Histórico de A1"));
+    EXPECT_FALSE(this->campo(*w, "Conciliacao").IsNull());
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
 }
 
 TYPED_TEST(JanelaCaixa, BackDatedRowIsRefusedButItsReconciliationIsNot)

@@ -1,4 +1,5 @@
 #include "platform/db/Dataset.h"
+#include "platform/db/Expect.h"
 
 #include <QRegularExpression>
 
@@ -677,6 +678,10 @@ bool Dataset::Post()
             insertRow(r);
         else
             updateRow(m_old, r);
+    } catch (const Stale&) {
+        m_edit = std::move(r);
+        if (m_state == State::Edit) readAgainAfterStale();
+        throw;
     } catch (...) {
         m_edit = std::move(r);   // the row stays in insert/edit, as typed
         throw;
@@ -721,9 +726,17 @@ bool Dataset::Delete()
         if (BeforeDelete) BeforeDelete(*this);
     } catch (const Abort&) {
         return false;
+    } catch (const Stale&) {
+        readAgainAfterStale();
+        throw;
     }
     const Row gone = m_buf[size_t(m_cur)];
-    deleteRow(gone);
+    try {
+        deleteRow(gone);
+    } catch (const Stale&) {
+        readAgainAfterStale();
+        throw;
+    }
     m_buf.erase(m_buf.begin() + m_cur);
     if (m_cur >= int(m_buf.size())) {
         std::vector<Row> rows = m_bufAtEnd ? std::vector<Row>() : readSource(Dir::After, &gone, kFirstPage);
@@ -751,6 +764,26 @@ bool Dataset::Delete()
     scrolled();
     changed();
     return true;
+}
+
+void Dataset::readAgainAfterStale()
+{
+    // What was typed rests on a row that is no longer stored so: the edit
+    // goes (its rules see a cancel) and the window shows the stored row.
+    try {
+        Cancel();
+        Refresh();
+    } catch (const Error&) {
+        // The refusal is what the clerk must read; the window reads again
+        // when it next moves.
+    }
+}
+
+void Dataset::CheckUnchanged()
+{
+    if (m_state == State::Inactive) throw Error(QStringLiteral("Operação CheckUnchanged com o conjunto de dados fechado."));
+    if (m_state == State::Edit) return checkRow(m_old);
+    if (m_state == State::Browse && m_cur >= 0 && m_cur < int(m_buf.size())) checkRow(m_buf[size_t(m_cur)]);
 }
 
 // ---- search

@@ -156,6 +156,16 @@ public:
     void Cancel();
     bool Delete();                       // false when a BeforeDelete handler aborted
     bool Modified() const { return m_modified; }
+    // A post or delete refused because another workstation changed or
+    // removed the row since it was read (db::Stale, nothing written) ends
+    // the edit and reads the row again before the error goes on: the
+    // window then shows the stored row.
+    //
+    // For an action that writes, inside its own transaction, from what the
+    // window shows: throws db::Stale unless the current row (being edited:
+    // as its edit read it) is still stored so. Rows not kept by key (queries,
+    // rows in memory) always pass.
+    void CheckUnchanged();
 
     // ---- fields
     Field& FieldByName(const QString& name);     // case-insensitive; throws Error if absent
@@ -205,6 +215,8 @@ public:
     // rows), a detail row inserted meanwhile takes the key when the master
     // gets it, and it cannot be posted before.
     void SetMaster(Dataset* master, const QList<QPair<QString, QString>>& links);
+    Dataset* MasterSource() const { return m_master; }
+    const QList<QPair<QString, QString>>& MasterLinks() const { return m_links; }
 
     // ---- events
     Event BeforeOpen, AfterOpen, BeforeInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
@@ -260,6 +272,8 @@ protected:
     virtual void updateRow(const Row& old, Row& r);
     virtual void deleteRow(const Row& r);
     virtual std::optional<Row> reread(const Row& r) { return r; }
+    // Throws Stale unless the stored row is still `r` (CheckUnchanged).
+    virtual void checkRow(const Row&) {}
     virtual int countRows();             // default: reads every row window by window
     virtual void sourceOpened() {}
     virtual void sourceClosed() {}
@@ -294,6 +308,7 @@ private:
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,
                                       LocateOptions opts) const;
     int nextPage();
+    void readAgainAfterStale();
 
     std::vector<Field*> m_fields;        // stored fields, then calculated and lookup fields
     std::vector<std::unique_ptr<Field>> m_dataFields;    // kept across opens: references stay valid

@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 #include <cstdio>
@@ -202,6 +203,28 @@ QVariant fromDb(Backend, FieldType t, QVariant v)
         return v.toDateTime();
     case FieldType::Blob: return v.toByteArray();
     default: return v.typeId() == QMetaType::QString ? std::move(v) : QVariant(v.toString());
+    }
+}
+
+bool sameValue(FieldType t, const QVariant& a, const QVariant& b)
+{
+    const bool na = !a.isValid() || a.isNull(), nb = !b.isValid() || b.isNull();
+    if (na || nb) return na == nb;
+    switch (t) {
+    case FieldType::Money: return moneyRaw(a) == moneyRaw(b);   // ten-thousandths: within half the last place
+    case FieldType::Float: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    }
+    case FieldType::Integer: return a.toLongLong() == b.toLongLong();
+    case FieldType::Date: return canonical(t, a).toDate() == canonical(t, b).toDate();
+    case FieldType::DateTime: {
+        // The wall-clock reading: a value kept as text has no zone.
+        const QDateTime x = canonical(t, a).toDateTime(), y = canonical(t, b).toDateTime();
+        return x.date() == y.date() && x.time() == y.time();
+    }
+    case FieldType::Blob: return a.toByteArray() == b.toByteArray();
+    default: return a.toString() == b.toString();
     }
 }
 

@@ -66,6 +66,12 @@ QVariant canonical(FieldType t, const QVariant& v);
 QVariant fromDb(Backend b, FieldType t, QVariant v);
 // The type of a result column whose declaration we do not know.
 FieldType guessType(const QVariant& v, int metaTypeId);
+// Two values of a column of type `t`, in their C++ forms as the layer reads
+// them back, are the same stored value: money within half its last place,
+// a float within its binary noise, a date and time by their reading (not by
+// the text a back-end keeps them in), text and bytes by content; null only
+// equals null.
+bool sameValue(FieldType t, const QVariant& a, const QVariant& b);
 
 // "SELECT FIRST n", "LIMIT n", "TOP n": the text before the column list and at the end.
 QString limitHead(Backend b, int n);

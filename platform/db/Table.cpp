@@ -1,5 +1,6 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/Expect.h"
 #include "platform/db/Keyset.h"
 #include "platform/db/Transaction.h"
 
@@ -276,8 +277,11 @@ void Table::updateRow(const Row& old, Row& r)
     if (sets.isEmpty()) return;
     const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, sets.join(QStringLiteral(", ")))
                          + keyWhere(old, vals);
-    const int n = sql::exec(m_db, text, vals)->numRowsAffected();
-    if (n == 0) throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
+    inTransaction(m_db, [&] {
+        conferir(old);
+        if (sql::exec(m_db, text, vals)->numRowsAffected() == 0)
+            throw Stale(QStringLiteral("%1: o registro foi excluído").arg(m_table));
+    });
 }
 
 void Table::deleteRow(const Row& r)
@@ -285,10 +289,13 @@ void Table::deleteRow(const Row& r)
     m_leitura.reset();   // the rows it would give have changed
     QVariantList vals;
     const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
-    sql::exec(m_db, text, vals);
+    inTransaction(m_db, [&] {
+        conferir(r);
+        sql::exec(m_db, text, vals);
+    });
 }
 
-std::optional<Row> Table::reread(const Row& r)
+std::optional<Row> Table::readByKey(const Row& r)
 {
     QVariantList vals;
     QString text = selectHead(1) + QStringLiteral(" WHERE ") + keyWhere(r, vals) + sql::limitTail(m_db.backend(), 1);
@@ -296,8 +303,30 @@ std::optional<Row> Table::reread(const Row& r)
     // value read here (a counter) cannot be changed by another workstation meanwhile.
     if (m_db.backend() == Backend::Firebird && Transaction::active(m_db)) text += QStringLiteral(" WITH LOCK");
     std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), 1);
+    // SQLite's write transaction keeps every other writer out; SQL Server's
+    // read holds nothing.
+    const quint64 tx = m_db.backend() == Backend::ODBC ? 0 : Transaction::current(m_db);
+    m_retida = tx && !rows.empty() ? Retida{keyOf(r), tx} : Retida{};
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
+
+std::optional<Row> Table::reread(const Row& r) { return readByKey(r); }
+
+void Table::conferir(const Row& lida)
+{
+    // Read (by Edit) or checked already in this transaction: held since.
+    const quint64 tx = Transaction::current(m_db);
+    if (tx && m_retida.transacao == tx && m_retida.chave == keyOf(lida)) return;
+    const std::optional<Row> agora = readByKey(lida);
+    if (!agora) throw Stale(QStringLiteral("%1: o registro foi excluído").arg(m_table));
+    for (int i = 0; i < m_desc.size(); ++i)
+        if (!sql::sameValue(m_desc[i].type, lida.v.value(i), agora->v.value(i))) {
+            m_retida = {};
+            throw Stale(QStringLiteral("%1.%2 alterado").arg(m_table, m_desc[i].name));
+        }
+}
+
+void Table::checkRow(const Row& r) { conferir(r); }
 
 }

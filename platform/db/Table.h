@@ -6,6 +6,14 @@
 // costs the same at the start or in the middle of a million rows. Post writes
 // INSERT/UPDATE/DELETE by primary key with bound values; an auto-increment
 // key is in the row after Post.
+//
+// Several workstations edit the same rows: the post of an edited row and
+// the delete of a row write only while the stored row is still the row as
+// read (by Edit for a post, as shown for a delete), every column compared
+// as sql::sameValue does, inside one transaction with the row held until
+// the write. Otherwise nothing is written and db::Stale is thrown (the
+// dataset then reads the row again, see Dataset::Post). Inserts write as
+// they are.
 #include "platform/db/Dataset.h"
 
 namespace db {
@@ -25,6 +33,7 @@ protected:
     void updateRow(const Row& old, Row& r) override;
     void deleteRow(const Row& r) override;
     std::optional<Row> reread(const Row& r) override;
+    void checkRow(const Row& r) override;
     bool keyedRows() const override { return true; }
     int countRows() override;
     void sourceClosed() override;
@@ -49,6 +58,17 @@ private:
     };
     std::unique_ptr<Leitura> m_leitura;
     QVariantList keyOf(const Row& r) const;
+    // The stored row with `r`'s key, held against other writers until the
+    // end of the transaction when one is open.
+    std::optional<Row> readByKey(const Row& r);
+    // Throws Stale unless the stored row still is `r`.
+    void conferir(const Row& r);
+    // The row last read or checked inside a transaction: held by it (the
+    // server's lock, SQLite's write lock) until it ends.
+    struct Retida {
+        QVariantList chave;
+        quint64 transacao = 0;
+    } m_retida;
 };
 
 }

@@ -17,7 +17,9 @@ namespace {
 struct Tx {
     int depth = 0;
     bool doomed = false;
+    quint64 id = 0;
 };
+quint64 g_nextTx = 0;
 QHash<QString, Tx>& open() { static QHash<QString, Tx> h; return h; }
 
 int g_busyWaitMs = 15000;
@@ -97,6 +99,7 @@ Transaction::Transaction(Database& db) : m_db(db)
     if (t.depth == 0) {
         begin(db);
         t.doomed = false;
+        t.id = ++g_nextTx;
         m_outer = true;
     }
     ++t.depth;
@@ -108,6 +111,7 @@ Transaction::Transaction(Database& db, const Reservation& reservation) : m_db(db
     if (t.depth == 0) {
         begin(db, &reservation);
         t.doomed = false;
+        t.id = ++g_nextTx;
         m_outer = true;
     }
     ++t.depth;
@@ -127,6 +131,12 @@ bool Transaction::active(const Database& db)
 {
     auto it = open().constFind(db.connectionName());
     return it != open().constEnd() && it->depth > 0;
+}
+
+quint64 Transaction::current(const Database& db)
+{
+    auto it = open().constFind(db.connectionName());
+    return it != open().constEnd() && it->depth > 0 ? it->id : 0;
 }
 
 void Transaction::commit()

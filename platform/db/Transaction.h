@@ -41,6 +41,9 @@ public:
     bool outermost() const { return m_outer; }
 
     static bool active(const Database& db);
+    // Tells one outermost transaction of the connection from the next (a
+    // row read in it stays as read until it ends); 0 without one.
+    static quint64 current(const Database& db);
 
 private:
     Database& m_db;

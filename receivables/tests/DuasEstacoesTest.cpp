@@ -5,20 +5,28 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Expect.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/AjustesTitulo.h"
 #include "receivables/AtualizacaoTitulo.h"
 #include "receivables/BaixaTitulos.h"
 #include "receivables/CodigosTitulo.h"
 #include "receivables/Contratos.h"
 #include "receivables/ManutencaoTitulos.h"
+#include "receivables/NossoNumeroDigitado.h"
 #include "receivables/OperacoesContratos.h"
 #include "receivables/Parcelamento.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/TitulosReceber.h"
+#include "receivables/UCARBaixa.h"
+#include "receivables/UContratos.h"
+#include "receivables/UEditarComissao.h"
 #include "receivables/VendaCredito.h"
 #include "receivables/testsupport/FotoTabelas.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
+
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -391,4 +399,85 @@ TYPED_TEST(DuasEstacoesCAR, TheSameTitleSettledAtTwoWorkstationsIsReceivedOnce)
     EXPECT_THROW(BaixarTitulos(*this->outra, {k.aberto}, TestFixture::baixa(10000), o), db::Stale);
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 1);
     EXPECT_EQ(this->somaCaixa(), Currency::fromInt(100));
+}
+
+// Through the windows: a contract title deleted or its value posted from the
+// contracts window after the other workstation settled it, and a nosso
+// número typed in the receivables window after the other typed one. The
+// clerk reads the message, nothing is written, the window shows the stored row.
+TYPED_TEST(DuasEstacoesCAR, PelasJanelasOContratoBaixadoEONossoNumeroDigitadoNaOutraEstacaoFicam)
+{
+    ASSERT_TRUE(this->outra);
+    RespostasRoteirizadas respostas;
+    respostas.padrao(ui::Botao::Sim);
+    auto botao = [](TFContratos& w, const char* nome) { return w.findChild<QToolButton*>(QLatin1String(nome)); };
+    struct Caso {
+        const char* acao;
+        std::function<void(TFContratos&)> comecar, terminar;
+    };
+    const Caso casos[] = {
+        {"excluir o contrato que a outra baixou", {}, [&](TFContratos& w) { botao(w, "BExcluir")->click(); }},
+        {"gravar o valor do contrato que a outra baixou",
+         [&](TFContratos& w) {
+             botao(w, "BAlterar")->click();
+             ASSERT_EQ(w.TContratos.state(), db::State::Edit);
+             w.TContratos.FieldByName(QStringLiteral("Valor")).SetValue(120);
+         },
+         [&](TFContratos& w) { botao(w, "BGravar")->click(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        const TitulosDasEstacoes k = this->preparar();
+        TFContratos w(this->d);
+        ASSERT_TRUE(janelateste::Abrir(w));
+        ASSERT_TRUE(w.TContratos.Locate(QStringLiteral("Chave2"), k.contrato));
+        if (c.comecar) c.comecar(w);
+        BaixarContratos(*this->outra, {k.contrato}, TestFixture::baixaContrato());
+        const QStringList antes = this->foto();
+        respostas.limpar();
+        c.terminar(w);
+        EXPECT_EQ(this->foto(), antes);
+        EXPECT_TRUE(respostas.textos().contains(db::staleMessage())) << respostas.textos().join(u" / ").toStdString();
+        EXPECT_EQ(w.TContratos.state(), db::State::Browse);
+        // The open view no longer shows the settled title.
+        EXPECT_FALSE(w.TContratos.Locate(QStringLiteral("Chave2"), k.contrato));
+    }
+
+    // Ctrl+N: "222" typed over the list's empty number after the other
+    // workstation typed "111".
+    const TitulosDasEstacoes k = this->preparar();
+    TFCARBaixa w(this->d, nullptr, kHojeEstacoes);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    w.Reabrir(k.aberto);
+    ASSERT_EQ(w.TituloAtual(), k.aberto);
+    GravarNossoNumeroDigitado(*this->outra, k.aberto, QStringLiteral("111"), QVariant());
+    const QStringList antes = this->foto();
+    respostas.limpar();
+    respostas.responder(ui::Botao::OK, QStringLiteral("222"));
+    w.Item("InserirNossoNumero")->trigger();
+    EXPECT_EQ(this->foto(), antes);
+    EXPECT_EQ(this->valor("SELECT NossoNumero FROM CAReceber WHERE Chave2 = ?", {k.aberto}).toString(), u"111");
+    EXPECT_TRUE(respostas.textos().contains(db::staleMessage())) << respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(w.QCAR.FieldByName(QStringLiteral("NossoNumero")).AsString(), u"111");
+
+    // The commission typed while the other workstation settled the title:
+    // its dialog was opened on the open title.
+    const qint64 titulo = this->preparar().aberto;
+    w.Reabrir(titulo);
+    ASSERT_EQ(w.TituloAtual(), titulo);
+    QStringList antesComissao;
+    w.ExecutarEditarComissao = [&](TFEditarComissao& dlg) {
+        OpcoesBaixa o;
+        o.hoje = kHojeEstacoes;
+        BaixarTitulos(*this->outra, {titulo}, TestFixture::baixa(10000), o);
+        antesComissao = this->foto();
+        respostas.limpar();
+        dlg.dbedtComissao->setText(QStringLiteral("4"));
+        dlg.BitBtn1Click();
+        return dlg.result() == QDialog::Accepted;
+    };
+    w.Item("EditarComissao")->trigger();
+    EXPECT_EQ(this->foto(), antesComissao);
+    EXPECT_TRUE(this->valor("SELECT ComissVendedor FROM CAReceber WHERE Chave2 = ?", {titulo}).isNull());
+    EXPECT_TRUE(respostas.textos().contains(db::staleMessage())) << respostas.textos().join(u" / ").toStdString();
 }

@@ -68,7 +68,8 @@ TYPED_TEST(NossoNumeroDigitado, TypedTextsAreStoredCutTo20CharactersAsTyped)
         {"  0001234-5 ", "  0001234-5 "},
     };
     for (const Caso& c : casos) {
-        const std::optional<QString> r = receivables::GravarNossoNumeroDigitado(this->d, this->chave("SEGUNDO"), c.digitado);
+        const std::optional<QString> r = receivables::GravarNossoNumeroDigitado(this->d, this->chave("SEGUNDO"), c.digitado,
+                                                                               this->nossoNumero("SEGUNDO"));
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(*r, c.gravado);
         const QVariant lido = this->nossoNumero("SEGUNDO");
@@ -78,7 +79,7 @@ TYPED_TEST(NossoNumeroDigitado, TypedTextsAreStoredCutTo20CharactersAsTyped)
     }
     EXPECT_EQ(this->nossoNumero("PRIMEIRO").toString(), u"ANTIGO");
     EXPECT_EQ(this->nossoNumero("TERCEIRO").toString(), u"ANTIGO");
-    EXPECT_FALSE(receivables::GravarNossoNumeroDigitado(this->d, 999999, "X").has_value());
+    EXPECT_FALSE(receivables::GravarNossoNumeroDigitado(this->d, 999999, "X", QVariant()).has_value());
 }
 
 TYPED_TEST(NossoNumeroDigitado, CtrlNChangesOnlyTheTitleUnderTheCursorAuditsItAndTheSearchFindsIt)

@@ -477,25 +477,6 @@ TYPED_TEST(Lancamento, BotaoEstornarRespeitaPerfil67ECTeAutorizado)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 1);
 }
 
-TYPED_TEST(Lancamento, TrocaDeFormaRefazOuDeixaParaOProximoLancamento)
-{
-    this->lancar(this->servico);
-    sales::Conhecimento doc = sales::LerConhecimento(this->d, QStringLiteral("00001"));
-    doc.tpRecebimento = QStringLiteral("10");
-    EXPECT_EQ(sales::TrocarFormaRecebimento(this->d, doc).quantidade, 10);
-    EXPECT_EQ(this->titulos().size(), 10);
-    // Profile 7: documents issued up to 1 August 2008 wait for their next posting.
-    perfil::Iniciar(7);
-    doc.emissao = QDate(2008, 8, 1);
-    doc.tpRecebimento = QStringLiteral("01");
-    sales::TrocarFormaRecebimento(this->d, doc);
-    EXPECT_TRUE(this->titulos().isEmpty());
-    perfil::Iniciar(0);
-    // No instalment: nothing happens.
-    EXPECT_EQ(sales::TrocarFormaRecebimento(this->d, doc).quantidade, 0);
-    EXPECT_TRUE(this->titulos().isEmpty());
-}
-
 }
 
 namespace {
@@ -661,9 +642,6 @@ TYPED_TEST(Lancamento, NovaEmissaoEFreteValorMovemAsParcelas)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Emissao = ?"),
                            {db::sql::toDb(b, db::FieldType::Date, QDate(2026, 12, 10))}),
               3);
-    // "F. Valor" checked: the instalments go until the next posting.
-    EXPECT_EQ(sales::ExcluirParcelasFreteValor(this->d, QStringLiteral("00001")).quantidade, 0);
-    EXPECT_TRUE(this->titulos().isEmpty());
     EXPECT_EQ(sales::RefazerParcelasDoConhecimento(this->d, QStringLiteral("00001")).quantidade, 3);
     EXPECT_EQ(this->titulos().size(), 3);
 }

@@ -72,7 +72,7 @@ protected:
     {
         const sales::ConfiguracaoImpressao c{cteLigado, tipo, QStringLiteral("/tmp/lpt1"), QStringLiteral("Vazio"), {}};
         if (!sales::ConferirAntesDeNumerar(this->d, QStringLiteral("00001"), c)) return sales::DesfechoImpressao::Nada;
-        sales::PrepararImpressao(this->d, QStringLiteral("00001"));
+        sales::PrepararImpressao(this->d, sales::MostradoDe(this->d, QStringLiteral("00001")));
         return sales::ImprimirConhecimento(this->d, QStringLiteral("00001"), c);
     }
     EmissaoGravada emissao;
@@ -204,8 +204,6 @@ TYPED_TEST(ImpressaoConhecimento, DocumentoDePedidoPendenteGuardaLinhasETitulos)
     EXPECT_TRUE(enviado[2].contains(u" 175.00 175.00 2026-12-01 PE 07")) << enviado[2].toStdString();
     EXPECT_TRUE(enviado[3].contains(u" 175.00 175.00 2026-12-31 PE 07")) << enviado[3].toStdString();
 
-    sales::Conhecimento outraForma = sales::LerConhecimento(this->d, chave);
-    outraForma.tpRecebimento = QStringLiteral("01");
     const struct {
         const char* passo;
         std::function<void()> acao;
@@ -213,15 +211,13 @@ TYPED_TEST(ImpressaoConhecimento, DocumentoDePedidoPendenteGuardaLinhasETitulos)
     } passos[] = {
         {"impresso e numerado",
          [&] {
-             sales::PrepararImpressao(this->d, chave);
+             sales::PrepararImpressao(this->d, sales::MostradoDe(this->d, chave));
              sales::ImprimirConhecimento(this->d, chave, {QStringLiteral("Não"), QStringLiteral("1"),
                                                           QStringLiteral("/tmp/lpt1"), QStringLiteral("Vazio"), {}});
          },
          "F"},
         {"lançado de novo", [&] { sales::GravarLancamento(this->d, chave); }, "F"},
         {"parcelas refeitas", [&] { sales::RefazerParcelasDoConhecimento(this->d, chave); }, "F"},
-        {"forma trocada", [&] { sales::TrocarFormaRecebimento(this->d, outraForma); }, "F"},
-        {"F. Valor marcado", [&] { sales::ExcluirParcelasFreteValor(this->d, chave); }, "F"},
         {"cancelado", [&] { sales::Cancelamento(this->d, chave, QStringLiteral("Pedido desfeito")); }, "T"},
         {"estornado", [&] { sales::EstornarCancelamento(this->d, chave); }, "F"},
     };
@@ -290,7 +286,7 @@ TEST(ImpressaoConhecimentoFilho, Numera)
     ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
     try {
         const sales::ResultadoNumeracao r =
-            sales::PrepararImpressao(d, qEnvironmentVariable("PRADOMERIS_VENDAS_FILHO_CHAVE"));
+            sales::PrepararImpressao(d, sales::MostradoDe(d, qEnvironmentVariable("PRADOMERIS_VENDAS_FILHO_CHAVE")));
         std::cout << "NUMERO " << r.documento.toStdString() << std::endl;
     } catch (const db::Error& e) {
         std::cout << "ERRO " << e.what() << std::endl;

@@ -299,27 +299,41 @@ TEST_F(Janela, InstalmentGridTakesChequesAndDueDatesUnderItsRules)
     EXPECT_EQ(valor(QStringLiteral("SELECT Cheque FROM CAReceber")).toString(), QStringLiteral("999"));
 }
 
-// While a stored document is edited: "F. Valor" checked takes its dated
-// instalments away until the next posting; a new issue date moves its stock
-// row and instalments.
-TEST_F(Janela, FreightByValueAndIssueDateMoveTheInstalments)
+// While a stored document is edited, a new issue date, "F. Valor" checked,
+// another recipient or payment method write nothing yet: the posting moves
+// the stock row and the instalments and builds them again, in its own
+// transaction; a cancelled edit leaves every row as it was.
+TEST_F(Janela, FreightByValueAndIssueDateMoveTheInstalmentsWhenPosted)
 {
     exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02) VALUES ('03', 'DUAS VEZES', 30, 60)"));
     auto w = abrir();
     novoAPrazo(*w, "100");
     ASSERT_TRUE(w->BBGravarClick());
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);
-
-    ASSERT_TRUE(w->BBAlterarClick());
+    const auto linhas = [&] {
+        return RetratoDasLinhas(d, {"SELECT Chave2, Emissao, Cliente, Tipo, Valor, Cancelado FROM CAReceber ORDER BY Chave2",
+                                    "SELECT Chave2, Data, Cliente FROM Estoque ORDER BY Chave2"});
+    };
+    const QStringList antes = linhas();
     const QDate nova = QDate::currentDate().addDays(3);
-    campo(*w, "Emissao").SetAsDateTime(nova.startOfDay());
-    EXPECT_EQ(valor(QStringLiteral("SELECT Emissao FROM CAReceber")).toString(), nova.toString(Qt::ISODate));
-    EXPECT_TRUE(valor(QStringLiteral("SELECT Data FROM Estoque")).toString().startsWith(nova.toString(Qt::ISODate)));
-    campo(*w, "Devolucao").SetAsString(QStringLiteral("T"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 0);
-    EXPECT_TRUE(w->TCAReceber.IsEmpty());
+    auto alterar = [&] {
+        ASSERT_TRUE(w->BBAlterarClick());
+        campo(*w, "Emissao").SetAsDateTime(nova.startOfDay());
+        campo(*w, "Devolucao").SetAsString(QStringLiteral("T"));
+        campo(*w, "Cliente").SetAsString(QStringLiteral("00001"));
+        campo(*w, "TpRecebimento").SetAsString(QStringLiteral("03"));
+        EXPECT_EQ(linhas(), antes);
+    };
+    alterar();
+    w->BBCancelarClick();
+    EXPECT_EQ(linhas(), antes);
+    alterar();
     ASSERT_TRUE(w->BBGravarClick());
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber")).toInt(), 1);   // built again by the posting
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Tipo = '03'")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MIN(Emissao) FROM CAReceber")).toString(), nova.toString(Qt::ISODate));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT Data FROM Estoque")).toString().startsWith(nova.toString(Qt::ISODate)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cliente FROM Estoque")).toString(), u"00001");
 }
 
 // An empty payment method takes the one the shared payment-method list stands on.

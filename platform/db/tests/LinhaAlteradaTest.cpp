@@ -1,0 +1,225 @@
+// Two workstations edit the same row of a table. The first reads it (Edit,
+// or the row its window shows for a delete), the second changes or removes
+// it and commits, then the first posts or deletes: refused with the
+// message, nothing of it written, and the dataset shows the stored row.
+// A value stored in another form that reads back the same is no change.
+#include "Backends.h"
+
+#include "platform/base/Currency.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace db;
+
+namespace {
+
+const TableDef& fichas()
+{
+    static const TableDef& t = Schema::add(TableDef("FichasLinha")
+                                               .text("Codigo", 5)
+                                               .text("Nome", 40)
+                                               .text("Nota", 20)
+                                               .integer("Quant")
+                                               .money("Valor")
+                                               .real("Peso")
+                                               .date("Vencimento")
+                                               .dateTime("Emissao")
+                                               .memo("Obs")
+                                               .blob("Foto")
+                                               .primaryKey({"Codigo"})
+                                               .index({"Nome"}));
+    return t;
+}
+
+template <class B>
+class LinhaAlterada : public dbtest::OnBackend<B> {
+protected:
+    LinhaAlterada() : dbtest::OnBackend<B>({&fichas()}) {}
+
+    void SetUp() override
+    {
+        dbtest::OnBackend<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        outra = bancoteste::OutraEstacao(this->d);
+        ASSERT_TRUE(outra);
+    }
+    void TearDown() override
+    {
+        if (outra) {
+            sql::dropCache(outra->connectionName());
+            outra->close();
+        }
+    }
+
+    QVariant para(FieldType t, const QVariant& v) { return sql::toDb(this->d.backend(), t, v); }
+    void ficha()
+    {
+        sql::exec(this->d, QStringLiteral("DELETE FROM FichasLinha"));
+        sql::exec(this->d,
+                  QStringLiteral("INSERT INTO FichasLinha (Codigo, Nome, Nota, Quant, Valor, Peso, Vencimento, Emissao, "
+                                 "Obs, Foto) VALUES ('00001', 'FICHA', 'LIDA', 7, ?, 2.5, ?, ?, ?, ?)"),
+                  {para(FieldType::Money, qlonglong(Currency::fromCents(10000).raw())),
+                   para(FieldType::Date, QDate(2026, 3, 10)), para(FieldType::DateTime, QDateTime(QDate(2026, 3, 10), QTime(8, 30))),
+                   QString(300, u'o'), QByteArray("\x89PNG\0\1", 6)});
+    }
+    // The second workstation's statement, committed at once.
+    void naOutra(const QString& sql, const QVariantList& v = {}) { sql::exec(*outra, sql, v); }
+    QVariant coluna(const char* c)
+    {
+        sql::Statement q =
+            sql::exec(this->d, QStringLiteral("SELECT %1 FROM FichasLinha WHERE Codigo = '00001'").arg(QLatin1String(c)));
+        return q->next() ? q->value(0) : QVariant();
+    }
+
+    std::unique_ptr<Database> outra;
+};
+
+TYPED_TEST_SUITE(LinhaAlterada, dbtest::Kinds);
+
+struct Caso {
+    const char* oQueFez;
+    QString sql;                 // the other workstation's change of row 00001
+    std::function<QVariantList(Backend)> valores;
+    bool recusa;
+};
+
+QList<Caso> casos()
+{
+    auto nada = [](Backend) { return QVariantList{}; };
+    auto um = [](FieldType t, QVariant v) {
+        return [t, v](Backend b) { return QVariantList{sql::toDb(b, t, v)}; };
+    };
+    const auto UPD = [](const char* s) { return QStringLiteral("UPDATE FichasLinha SET %1 WHERE Codigo = '00001'").arg(QLatin1String(s)); };
+    return {
+        {"mudou o texto", UPD("Nome = 'OUTRA'"), nada, true},
+        {"apagou o texto", UPD("Nome = NULL"), nada, true},
+        {"mudou o inteiro", UPD("Quant = 8"), nada, true},
+        {"mudou o valor em um centavo", UPD("Valor = ?"), um(FieldType::Money, qlonglong(Currency::fromCents(10001).raw())), true},
+        {"mudou o real", UPD("Peso = 2.5000001"), nada, true},
+        {"mudou a data", UPD("Vencimento = ?"), um(FieldType::Date, QDate(2026, 3, 11)), true},
+        {"mudou a hora", UPD("Emissao = ?"), um(FieldType::DateTime, QDateTime(QDate(2026, 3, 10), QTime(8, 31))), true},
+        {"mudou o texto longo", UPD("Obs = ?"), [](Backend) { return QVariantList{QString(300, u'o') + u'!'}; }, true},
+        {"mudou a foto", UPD("Foto = ?"), [](Backend) { return QVariantList{QByteArray("\x89PNG\0\2", 6)}; }, true},
+        {"excluiu a ficha", QStringLiteral("DELETE FROM FichasLinha WHERE Codigo = '00001'"), nada, true},
+        // The same values written again, or a value that reads back the same.
+        {"regravou os mesmos valores", UPD("Nome = 'FICHA', Quant = 7, Peso = 2.5"), nada, false},
+        {"gravou o valor dentro de meia casa", UPD("Valor = 100.00004"), nada, false},
+    };
+}
+
+TYPED_TEST(LinhaAlterada, AGravacaoDeUmaLinhaQueOutraEstacaoMudouERecusadaENadaEGravado)
+{
+    for (const Caso& c : casos()) {
+        SCOPED_TRACE(c.oQueFez);
+        this->ficha();
+        Table t(this->d, QStringLiteral("FichasLinha"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Nota")).SetAsString(QStringLiteral("DA PRIMEIRA"));
+        this->naOutra(c.sql, c.valores(this->d.backend()));
+        if (!c.recusa) {
+            EXPECT_TRUE(t.Post());
+            EXPECT_EQ(this->coluna("Nota").toString(), u"DA PRIMEIRA");
+            continue;
+        }
+        try {
+            t.Post();
+            ADD_FAILURE() << "a gravação passou";
+        } catch (const Stale& e) {
+            EXPECT_EQ(e.message(), staleMessage());
+        }
+        EXPECT_NE(this->coluna("Nota").toString(), u"DA PRIMEIRA");
+        // The edit is over and the dataset shows what is stored.
+        EXPECT_EQ(t.state(), State::Browse);
+        if (!t.IsEmpty() && t.FieldByName(QStringLiteral("Codigo")).AsString() == u"00001") {
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Nome")).Value(), sql::fromDb(this->d.backend(), FieldType::Text, this->coluna("Nome")));
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Quant")).AsInteger(), this->coluna("Quant").toLongLong());
+        }
+    }
+}
+
+TYPED_TEST(LinhaAlterada, AExclusaoDeUmaLinhaQueOutraEstacaoMudouERecusada)
+{
+    for (const Caso& c : casos()) {
+        SCOPED_TRACE(c.oQueFez);
+        this->ficha();
+        Table t(this->d, QStringLiteral("FichasLinha"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
+        this->naOutra(c.sql, c.valores(this->d.backend()));
+        if (!c.recusa) {
+            EXPECT_TRUE(t.Delete());
+            EXPECT_FALSE(this->coluna("Codigo").isValid());
+            continue;
+        }
+        EXPECT_THROW(t.Delete(), Stale);
+        if (QString(QLatin1String(c.oQueFez)) != u"excluiu a ficha") {
+            EXPECT_EQ(this->coluna("Codigo").toString(), u"00001");
+            ASSERT_FALSE(t.IsEmpty());
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Nome")).Value(), sql::fromDb(this->d.backend(), FieldType::Text, this->coluna("Nome")));
+        } else {
+            EXPECT_TRUE(t.IsEmpty());
+        }
+    }
+}
+
+TYPED_TEST(LinhaAlterada, UmaDataGuardadaEmOutraFormaDeTextoNaoEMudanca)
+{
+    if (this->d.backend() != Backend::SQLite) GTEST_SKIP() << "só o SQLite guarda datas como texto";
+    this->ficha();
+    Table t(this->d, QStringLiteral("FichasLinha"));
+    t.Open();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nota")).SetAsString(QStringLiteral("DA PRIMEIRA"));
+    // Another program kept the same date and time in other text forms.
+    this->naOutra(QStringLiteral("UPDATE FichasLinha SET Emissao = '2026-03-10T08:30:00', Vencimento = '2026-03-10 00:00:00'"));
+    EXPECT_TRUE(t.Post());
+    EXPECT_EQ(this->coluna("Nota").toString(), u"DA PRIMEIRA");
+}
+
+TYPED_TEST(LinhaAlterada, ConferirAntesDeGravarPorOutroCaminhoDizSeALinhaMostradaMudou)
+{
+    this->ficha();
+    Table t(this->d, QStringLiteral("FichasLinha"));
+    t.Open();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
+    inTransaction(this->d, [&] { t.CheckUnchanged(); });
+    this->naOutra(QStringLiteral("UPDATE FichasLinha SET Quant = 9 WHERE Codigo = '00001'"));
+    EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
+    // In edit, the row as the edit read it is what counts.
+    t.Edit();
+    inTransaction(this->d, [&] { t.CheckUnchanged(); });
+    this->naOutra(QStringLiteral("UPDATE FichasLinha SET Quant = 10 WHERE Codigo = '00001'"));
+    EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
+    t.Cancel();
+}
+
+TYPED_TEST(LinhaAlterada, UmaLinhaLidaNaPropriaTransacaoEstaRetidaAteOFim)
+{
+    this->ficha();
+    Table t(this->d, QStringLiteral("FichasLinha"));
+    t.Open();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
+    // A rule that edits a row and, in the same action, writes it by a
+    // statement of its own before the post: its own change is no other
+    // workstation's.
+    inTransaction(this->d, [&] {
+        t.Edit();
+        sql::exec(this->d, QStringLiteral("UPDATE FichasLinha SET Quant = 11 WHERE Codigo = '00001'"));
+        t.FieldByName(QStringLiteral("Nota")).SetAsString(QStringLiteral("NA MESMA"));
+        EXPECT_TRUE(t.Post());
+    });
+    EXPECT_EQ(this->coluna("Nota").toString(), u"NA MESMA");
+    EXPECT_EQ(this->coluna("Quant").toLongLong(), 11);
+}
+
+}
