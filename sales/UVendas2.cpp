@@ -1192,7 +1192,7 @@ bool TFVendas2::BBGravarClick()
         ok = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);
     } catch (const db::Stale& e) {
         m_avisos.clear();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         releitura(chave);
         return false;
     } catch (const db::Error& e) {
@@ -1231,7 +1231,7 @@ void TFVendas2::releitura(const QString& chave)
         TEstoque.Refresh();
         TCAReceber.Refresh();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
     m_emissaoAlterada = m_destinatarioAlterado = false;
     desfiltrarCidades();
@@ -1333,7 +1333,7 @@ void TFVendas2::DBGNotasExit()
         mostrarAvisos();
     } catch (const db::Stale& e) {
         m_avisos.clear();
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
         releitura(chave);
         return;
     } catch (const db::Error& e) {

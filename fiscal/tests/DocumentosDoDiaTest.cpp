@@ -125,7 +125,7 @@ protected:
         sales::GravarLancamento(this->d, chave);
         const sales::ConfiguracaoImpressao cfg{QStringLiteral("Sim"), QStringLiteral("1"), QString(), QStringLiteral("Vazio"), QString()};
         if (!sales::ConferirAntesDeNumerar(this->d, chave, cfg)) return {};
-        const sales::ResultadoNumeracao n = sales::PrepararImpressao(this->d, chave);
+        const sales::ResultadoNumeracao n = sales::PrepararImpressao(this->d, sales::MostradoDe(this->d, chave));
         EXPECT_EQ(sales::ImprimirConhecimento(this->d, chave, cfg), sales::DesfechoImpressao::Emitido);
         return n.documento;
     }

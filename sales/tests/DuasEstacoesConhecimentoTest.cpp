@@ -16,6 +16,7 @@
 #include "sales/ImpressaoConhecimento.h"
 #include "sales/UVendas2.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QToolButton>
 

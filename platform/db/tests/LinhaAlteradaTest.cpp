@@ -134,7 +134,7 @@ TYPED_TEST(LinhaAlterada, AGravacaoDeUmaLinhaQueOutraEstacaoMudouERecusadaENadaE
             t.Post();
             ADD_FAILURE() << "a gravação passou";
         } catch (const Stale& e) {
-            EXPECT_EQ(e.message(), staleMessage());
+            EXPECT_EQ(e.mensagem(), staleMessage());
         }
         EXPECT_NE(this->coluna("Nota").toString(), u"DA PRIMEIRA");
         // The edit is over and the dataset shows what is stored.
