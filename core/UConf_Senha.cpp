@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 bool SenhaDivergente = false;
-TFConf_Senha* FConf_Senha = nullptr;
 
 TFConf_Senha::TFConf_Senha(QWidget* parent) : QDialog(parent)
 {

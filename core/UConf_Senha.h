@@ -23,5 +23,3 @@ private:
     QLineEdit* m_senha;
     QString m_esperada;
 };
-
-extern TFConf_Senha* FConf_Senha;

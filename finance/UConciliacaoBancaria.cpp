@@ -2,6 +2,7 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/JanelasAbertas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "finance/UCaixa.h"
 #include "finance/UPendeciasCaixa.h"
@@ -382,14 +383,16 @@ void RegistrarConciliacao()
             return criar(bd::Bancos().Database1);
         };
     };
+    // The cash book, when it is open: the dialogs refresh it.
+    const auto caixa = [] { return janelas::Aberta<TFLan_Caixa>(QStringLiteral("TFLan_Caixa")); };
     comandos::RegistrarJanela(QStringLiteral("TFConciliacaoBancaria"),
-                              modal([](db::Database& b) -> QWidget* { return new TFConciliacaoBancaria(b, FLan_Caixa); }));
+                              modal([caixa](db::Database& b) -> QWidget* { return new TFConciliacaoBancaria(b, caixa()); }));
     comandos::RegistrarJanela(QStringLiteral("TFPendeciasCaixa"),
-                              modal([](db::Database& b) -> QWidget* { return new TFPendeciasCaixa(b, FLan_Caixa); }));
+                              modal([caixa](db::Database& b) -> QWidget* { return new TFPendeciasCaixa(b, caixa()); }));
     comandos::RegistrarJanela(QStringLiteral("TFPar_ConciliacaoBancaria"),
-                              modal([](db::Database& b) -> QWidget* { return new TFPar_ConciliacaoBancaria(b, FLan_Caixa); }));
-    comandos::RegistrarJanela(QStringLiteral("TFRel_CaixaNaoConciliado"), modal([](db::Database& b) -> QWidget* {
-                                  MostrarCaixaNaoConciliado(b, FLan_Caixa);
+                              modal([caixa](db::Database& b) -> QWidget* { return new TFPar_ConciliacaoBancaria(b, caixa()); }));
+    comandos::RegistrarJanela(QStringLiteral("TFRel_CaixaNaoConciliado"), modal([caixa](db::Database& b) -> QWidget* {
+                                  MostrarCaixaNaoConciliado(b, caixa());
                                   return nullptr;
                               }));
 }

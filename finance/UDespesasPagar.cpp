@@ -41,8 +41,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFDespesasPagar* FDespesasPagar = nullptr;
-
 using finance::CampoDataPrevisao;
 using finance::VisaoPrevisoes;
 
@@ -144,10 +142,8 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
         return false;
     };
     EscolherConta = [this]() -> QString {
-        ContaSelecionada.clear();
-        TFPlanoContas dlg(this);
-        dlg.exec();
-        return ContaSelecionada;
+        const std::optional<ui::Escolha> e = ui::Perguntar<TFPlanoContas>(this);
+        return e ? e->codigo : QString();
     };
     using FT = db::FieldType;
     QDespesas.AddLookupField(QStringLiteral("DescricaoDespesa"), FT::Text, QStringLiteral("Despesa"), TDespesas,
@@ -167,13 +163,11 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
     TGruposDespesas.Open();
     m_ds = std::make_unique<ui::FonteDados>(&QDespesas, false);
     montarTela();
-    FDespesasPagar = this;
     FormCreate();
 }
 
 TFDespesasPagar::~TFDespesasPagar()
 {
-    if (FDespesasPagar == this) FDespesasPagar = nullptr;
     const auto filhos = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(filhos);
     m_modelo.reset();
@@ -1057,11 +1051,7 @@ namespace finance {
 
 void RegistrarJanelasPrevisoes()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFDespesasPagar"), []() -> QWidget* {
-        if (FDespesasPagar) {
-            FDespesasPagar->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFDespesasPagar"), []() -> QWidget* {
         DeclararTabelas();
         return new TFDespesasPagar(bd::Bancos().Database1, bd::Bancos().tipo);
     });

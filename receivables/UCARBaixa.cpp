@@ -49,8 +49,6 @@
 
 using namespace receivables;
 
-TFCARBaixa* FCARBaixa = nullptr;
-
 namespace {
 
 const QString kSecaoBDados = QStringLiteral("BDados");
@@ -175,12 +173,10 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
     montarTela();
     montarMenu();
     FormCreate();
-    FCARBaixa = this;
 }
 
 TFCARBaixa::~TFCARBaixa()
 {
-    if (FCARBaixa == this) FCARBaixa = nullptr;
 }
 
 void TFCARBaixa::montarDatasets()
@@ -1037,23 +1033,12 @@ void TFCARBaixa::SBRecebimentoClick(bool ligar)
 void TFCARBaixa::EscolherClienteClick()
 {
     if (m_tipoSegundo != 1) return;
-    CodigoSelecionado.clear();
-    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-    } else {
-        delete w;
-    }
-    if (CodigoSelecionado.isEmpty()) return;
+    const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+    if (!cliente || cliente->codigo.isEmpty()) return;
     auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"));
     // The item of the chosen client's code; two clients of the same name
     // are told apart by it.
-    const int i = cb->findData(CodigoSelecionado);
+    const int i = cb->findData(cliente->codigo);
     if (i >= 0) cb->setCurrentIndex(i);
 }
 
@@ -1090,11 +1075,7 @@ namespace receivables {
 
 void RegistrarJanelas()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFCARBaixa"), []() -> QWidget* {
-        if (FCARBaixa) {
-            FCARBaixa->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFCARBaixa"), []() -> QWidget* {
         DeclararTabelas();
         return new TFCARBaixa(bd::Bancos().Database1);
     });

@@ -54,7 +54,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFContratos* FContratos = nullptr;
 bool TitulosEmAberto = true;
 bool ProcessandoLote = false;
 bool ReciboParaEmail = false;
@@ -242,16 +241,12 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ErroPadrao(erro);
     };
     EscolherConta = [this]() -> QString {
-        ContaSelecionada.clear();
-        TFPlanoContas dlg(this);
-        dlg.exec();
-        return ContaSelecionada;
+        const std::optional<ui::Escolha> e = ui::Perguntar<TFPlanoContas>(this);
+        return e ? e->codigo : QString();
     };
     EscolherServico = [this]() -> QString {
-        CodigoProdutoSelecionado.clear();
-        TFServicos dlg(&m_banco, this);
-        dlg.exec();
-        return CodigoProdutoSelecionado;
+        const std::optional<ui::Escolha> e = ui::Perguntar<TFServicos>(&m_banco, this);
+        return e ? e->codigo : QString();
     };
     using FT = db::FieldType;
     const auto lookup = [this](const char* nome, const char* chave, db::Dataset& ds, const char* chaveDs,
@@ -281,13 +276,11 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
 
     m_ds = std::make_unique<ui::FonteDados>(&TContratos, false);
     montarTela();
-    FContratos = this;
     FormCreate();
 }
 
 TFContratos::~TFContratos()
 {
-    if (FContratos == this) FContratos = nullptr;
     const auto filhos = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(filhos);
     m_modelo.reset();
@@ -1062,11 +1055,7 @@ namespace receivables {
 
 void RegistrarJanelasContratos()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFContratos"), []() -> QWidget* {
-        if (FContratos) {
-            FContratos->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFContratos"), []() -> QWidget* {
         DeclararTabelas();
         return new TFContratos(bd::Bancos().Database1);
     });

@@ -195,8 +195,6 @@ TFGrupos::TFGrupos(QWidget* pai)
     setObjectName(QStringLiteral("FGrupos"));
     setWindowTitle(QStringLiteral("Grupos de produtos"));
     setModal(true);
-    PromocaoAlterada = false;
-    TabelaAlterada = false;
     db::Dataset& g = DataModule1->TGrupos;
     QStringList supergrupos;
     try {

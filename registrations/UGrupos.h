@@ -69,6 +69,9 @@ public:
     void OrdenarPor(bool porCodigo);
     void Localizar(const QString& texto);
     bool Gravar();                  // the row through GravarGrupo
+    // Since the window opened a saved group changed its products' promotion
+    // or price-list flag.
+    bool PromocaoAlterada = false, TabelaAlterada = false;
     void SBImprimirClick();         // listing
     void SBSuperGrupoClick();       // supergroup register
     void AtualizarTabelaClick();    // pop-up "Atualizar tabela de preços" (Ctrl+T)

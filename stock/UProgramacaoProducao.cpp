@@ -5,6 +5,7 @@
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/JanelaPrincipal.h"
+#include "core/JanelasAbertas.h"
 #include "core/UDataModule1.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
@@ -354,8 +355,9 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
         ui::ShowMessage(direitos::MensagemSemPermissao);
         return;
     }
-    if (FTransformacao && (FTransformacao->TProducao.state() == db::State::Insert
-                           || FTransformacao->TProducao.state() == db::State::Edit)) {
+    const auto producao = [] { return janelas::Aberta<TFTransformacao>(QStringLiteral("TFTransformacao")); };
+    if (producao() && (producao()->TProducao.state() == db::State::Insert
+                       || producao()->TProducao.state() == db::State::Edit)) {
         ui::ShowMessage(QStringLiteral("Grave ou cancele a produção em digitação antes de executar a produção."));
         return;
     }
@@ -367,16 +369,16 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
         return;
     }
     // The orders are shown in "Produção", opened when it is not.
-    if (!FTransformacao)
+    if (!producao())
         if (principal::JanelaPrincipal* p = principal::Atual()) p->ExecutarComando(QStringLiteral("TMIProducao"));
-    if (FTransformacao) {
+    if (TFTransformacao* aberta = producao()) {
         try {
-            FTransformacao->TProducao.Refresh();
-            FTransformacao->TProducao.Last();
+            aberta->TProducao.Refresh();
+            aberta->TProducao.Last();
         } catch (const db::Error& e) {
             ui::ErroPadrao(e.message());
         }
-        FTransformacao->MostrarOrdem();
+        aberta->MostrarOrdem();
     }
     ui::ShowMessage(producao::MensagemProcessoRealizado);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -9,6 +9,7 @@
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
+#include "core/JanelasAbertas.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
@@ -118,7 +119,7 @@ protected:
         menu::AplicarPerfil(*principal);
         senha = std::make_unique<TFSenha>(principal.get());
         senha->ENome()->setText(QStringLiteral("SUPERVISOR"));
-        FSenha = senha.get();
+        janelas::Lembrar(QStringLiteral("TFSenha"), senha.get());
         ASSERT_TRUE(CriarDataModule1());
         ligacoes = std::make_unique<app::LigacoesModulo>(*DataModule1);
         principal->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -132,7 +133,6 @@ protected:
         if (principal) principal->mdiArea()->closeAllSubWindows();
         ligacoes.reset();
         DestruirDataModule1();
-        FSenha = nullptr;
         senha.reset();
         principal.reset();
         TFMenuPrincipal::DefinirLogin({});
