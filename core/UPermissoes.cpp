@@ -357,8 +357,10 @@ bool TFPermissoes::confirmarSenha()
     }
     conf->Confirmar(m_senha->text());
     m_confirmando = false;
-    m_senhaConfirmada = !SenhaDivergente;
-    if (SenhaDivergente) {
+    // Closed without OK: nothing retyped differs.
+    const bool divergente = conf->Resultado().value_or(false);
+    m_senhaConfirmada = !divergente;
+    if (divergente) {
         ui::ShowMessage(permissoes::MensagemSenhaDiverge);
         m_senha->setFocus();
     }

@@ -218,12 +218,11 @@ TEST(ConfSenha, RetypedPasswordMustMatchExactly)
         {"Segredo", "Segredo", false}, {"Segredo", "segredo", true}, {"Segredo", "", true},
     };
     for (const Caso& k : casos) {
-        SenhaDivergente = !k.diverge;
         QTimer::singleShot(0, &c, [&c, &k] {
             c.ESenha()->setText(QString::fromUtf8(k.redigitada));
             c.BBOKClick();
         });
         c.Confirmar(QString::fromUtf8(k.digitada));
-        EXPECT_EQ(SenhaDivergente, k.diverge) << k.redigitada;
+        EXPECT_EQ(c.Resultado(), std::optional(k.diverge)) << k.redigitada;
     }
 }
