@@ -576,7 +576,7 @@ void TFLan_Caixa::Lanarcontrapartida1Click()
     {
         std::unique_ptr<QWidget> janela(comandos::CriarJanela(dialogo));
         auto* d = qobject_cast<TFConfOperacao2*>(janela.get());
-        if (d && d->exec() == QDialog::Accepted) escolha = d->Respondido();
+        if (d && d->exec() == QDialog::Accepted) escolha = d->Resultado();
     }
     if (!escolha) return;
     if (m_dsCaixa->Editando() && !Gravar()) return;

@@ -148,7 +148,7 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
         if (auto* f = d.findChild<QFormLayout*>()) {
             if (QWidget* rotulo = f->labelForField(d.CBPlanoContas)) rotulo->hide();
         }
-        return d.exec() == QDialog::Accepted ? d.Respondido().operacao : QString();
+        return d.exec() == QDialog::Accepted && d.Resultado() ? d.Resultado()->operacao : QString();
     };
     EscolherArquivo = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Importar arquivo"), QString(),

@@ -133,8 +133,8 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
     MostrarRelatorio = [this](report::Report& r) { core::MostrarPrevia(r, this); };
     ExecutarDialogo = [](QDialog& d) { return d.exec(); };
     PedirVencimentoUnificado = [this] { return EscolherVencimentoUnificado(this); };
-    PedirAjuste = [this] { return TFCARDesconto::Pedir(m_banco, false, this); };
-    PedirVezes = [this] { return TFMultiplicarPre::Pedir(this); };
+    PedirAjuste = [this] { return ui::Perguntar<TFCARDesconto>(m_banco, false, this); };
+    PedirVezes = [this] { return ui::Perguntar<TFMultiplicarPre>(this); };
     ImprimirSemPrevia = [](report::Report& r, const QString& impressora, int copias) {
         QString erro;
         if (r.printDirect(impressora, copias, &erro)) return true;
@@ -750,8 +750,8 @@ void TFDespesasPagar::baixar()
     Currency pago;
     TFConfOperacaoCAP::Resposta r;
     for (;;) {
-        if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Respondido()) return;
-        r = *dlg.Respondido();
+        if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Resultado()) return;
+        r = *dlg.Resultado();
         finance::ParametrosBaixaPrevisoes p;
         p.operacao = r.operacao;
         p.documento = r.documento;
@@ -898,8 +898,8 @@ void TFDespesasPagar::SBChequeClick()
     }
     const QString chequeAtual = QDespesas.FieldByName(QStringLiteral("Cheque")).AsString();
     TFConfOperacaoCAP2 dlg(m_banco, chequeAtual, this);
-    if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Respondido()) return;
-    const TFConfOperacaoCAP2::Resposta r = *dlg.Respondido();
+    if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Resultado()) return;
+    const TFConfOperacaoCAP2::Resposta r = *dlg.Resultado();
     conferir();
     EmitirCheque(total, r.data, r.nominal, r.operacao);
     if (ui::Confirmar(QStringLiteral("Imprimir cópia ?")))

@@ -143,7 +143,7 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
 {
     setObjectName(QStringLiteral("FCARBaixa"));
     setAttribute(Qt::WA_DeleteOnClose);
-    ExecutarConfOperacao = [](TFConfOperacao& d) { return d.exec() == QDialog::Accepted && d.Confirmado(); };
+    ExecutarConfOperacao = [](TFConfOperacao& d) { return d.exec() == QDialog::Accepted && d.Resultado().has_value(); };
     ImprimirComprovanteBaixa = [](TFRel_ComprovanteBaixaCAR& r) {
         QString erro;
         if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
@@ -760,7 +760,7 @@ void TFCARBaixa::TMITransportadorClick()
         Reabrir();
         return;
     }
-    const std::optional<QString> transportador = TFConfTransportador::Perguntar(m_banco, this);
+    const std::optional<QString> transportador = ui::Perguntar<TFConfTransportador>(m_banco, this);
     if (!transportador || transportador->isEmpty()) return;
     item->setText(QStringLiteral("Desfiltrar CAR por transportador\tF3"));
     m_consulta.FiltrarTransportador(*transportador);
@@ -776,7 +776,7 @@ void TFCARBaixa::TMIFiltroPlanoContasClick()
         Reabrir();
         return;
     }
-    const std::optional<QString> plano = TFConfPlanosContas::Perguntar(m_banco, this);
+    const std::optional<QString> plano = ui::Perguntar<TFConfPlanosContas>(m_banco, this);
     if (!plano || plano->isEmpty()) return;
     item->setText(QStringLiteral("Desfiltrar CAR por plano de contas\tCtrl+F"));
     m_consulta.FiltrarPlanoContas(*plano);
@@ -816,7 +816,7 @@ void TFCARBaixa::baixarTitulos(const QList<qint64>& titulos)
     entrada.descontoProposto = resumo.descontoProposto;
     TFConfOperacao dialogo(m_banco, entrada, this);
     if (!ExecutarConfOperacao(dialogo)) return;
-    const ParametrosBaixa p = dialogo.Parametros();
+    const ParametrosBaixa p = *dialogo.Resultado();
 
     OpcoesBaixa opcoes;
     opcoes.comCaixa = m_consulta.Visao() == VisaoCAR::Aberto || m_consulta.Visao() == VisaoCAR::ChequePre;

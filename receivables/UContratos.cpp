@@ -154,8 +154,8 @@ std::optional<receivables::ParametrosBaixaContrato> dialogoBaixaContratosPadrao(
         w->setFocusPolicy(Qt::NoFocus);
     }
     d.CBRecebimento->setFocusPolicy(Qt::NoFocus);
-    if (d.exec() != QDialog::Accepted || !d.Confirmado()) return std::nullopt;
-    const receivables::ParametrosBaixa& p = d.Parametros();
+    if (d.exec() != QDialog::Accepted || !d.Resultado()) return std::nullopt;
+    const receivables::ParametrosBaixa& p = *d.Resultado();
     receivables::ParametrosBaixaContrato r;
     r.data = QDateTime(p.dataBaixa, QTime::currentTime());
     r.operacao = p.operacao;

@@ -148,7 +148,7 @@ void TFConfAtualizarTabela::BitBtn1Click()
         EPercentual->setFocus();
         return;   // the dialog stays open
     }
-    m_resposta = Ajuste{CBTabela->currentText(), *v};
+    m_resultado = Ajuste{CBTabela->currentText(), *v};
     accept();
 }
 
@@ -422,8 +422,8 @@ void TFGrupos::AtualizarTabelaClick()
     {
         TFConfAtualizarTabela d(this);
         d.exec();
-        if (d.Resposta()) {
-            ajuste = *d.Resposta();
+        if (d.Resultado()) {
+            ajuste = *d.Resultado();
             confirmado = true;
         }
     }

@@ -923,7 +923,7 @@ void TFTransformacao::LoteClick()
             dividiu = true;
         };
         d.exec();
-        lote = d.LoteEscolhido().value_or(QString()).trimmed();
+        lote = d.Resultado().value_or(QString()).trimmed();
     }
     if (!dividiu && !lote.isEmpty() && m->irPara(linha)) {
         acao([&] {
