@@ -2,6 +2,7 @@
 
 #include "app/Fiacao.h"
 #include "core/BancoDados.h"
+#include "core/JanelasAbertas.h"
 #include "core/Login.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
@@ -43,10 +44,7 @@ struct Sessao {
     ~Sessao()
     {
         core::DefinirProgressoCriacao({});
-        FSplash = nullptr;
         splash.reset();
-        FSenha = nullptr;
-        FConf_Senha = nullptr;
         confSenha.reset();
         senha.reset();
         ligacoes.reset();
@@ -80,7 +78,6 @@ int Executar(QApplication& app)
 
     Sessao s;
     s.splash = std::make_unique<TFSplash>();
-    FSplash = s.splash.get();
     s.splash->show();
     s.comentar(Passo::Preparando, s.splash->LComentario()->text());
 
@@ -118,9 +115,9 @@ int Executar(QApplication& app)
     menu::AplicarPerfil(*s.principal);
 
     s.senha = std::make_unique<TFSenha>(s.principal.get());
-    FSenha = s.senha.get();
+    janelas::Lembrar(QStringLiteral("TFSenha"), s.senha.get());
     s.confSenha = std::make_unique<TFConf_Senha>(s.principal.get());
-    FConf_Senha = s.confSenha.get();
+    janelas::Lembrar(QStringLiteral("TFConf_Senha"), s.confSenha.get());
     TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& w) { return ExecutarLogin(w); });
 
     s.comentar(Passo::DadosCompartilhados, QStringLiteral("Inicializando banco de dados"));
@@ -130,7 +127,6 @@ int Executar(QApplication& app)
     s.ligacoes = std::make_unique<app::LigacoesModulo>(*DataModule1);
     s.comentar(Passo::Verificando, QStringLiteral("Verificando integridade dos dados"));
     s.splash->hide();
-    FSplash = nullptr;
     s.splash.reset();
 
     for (const QString& aviso : avisos) {

@@ -66,7 +66,7 @@ void EmissaoDuplicataBanco::EnviarEmailCobranca(TFCARBaixa& janela)
 
 std::optional<QString> EscolhaContaOperacao2::EscolherConta(QWidget* pai)
 {
-    const std::optional<TFConfOperacao2::Resposta> r = TFConfOperacao2::Perguntar(m_banco, pai);
+    const std::optional<TFConfOperacao2::Resposta> r = ui::Perguntar<TFConfOperacao2>(m_banco, pai);
     if (!r || r->operacao.isEmpty()) return std::nullopt;
     return r->operacao;
 }

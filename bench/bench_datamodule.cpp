@@ -20,6 +20,7 @@
 #include "receivables/TabelasReceber.h"
 #include "stock/TabelasEstoque.h"
 #include "GeradorDados.h"
+#include "core/JanelasAbertas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,7 +109,7 @@ void BM_Inicio(benchmark::State& state, const QString* pasta)
             break;
         }
         auto senha = std::make_unique<TFSenha>(principal.get());
-        FSenha = senha.get();
+        janelas::Lembrar(QStringLiteral("TFSenha"), senha.get());
         if (!CriarDataModule1()) {
             state.SkipWithError("módulo de dados não criado");
             break;
@@ -116,7 +117,6 @@ void BM_Inicio(benchmark::State& state, const QString* pasta)
         benchmark::DoNotOptimize(DataModule1->TProdutos.FieldByName(QStringLiteral("Estoque")).Value());
         state.PauseTiming();
         DestruirDataModule1();
-        FSenha = nullptr;
         senha.reset();
         principal.reset();
         bd::FecharBancos(bd::Bancos());

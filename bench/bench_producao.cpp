@@ -16,6 +16,7 @@
 
 #include "BancosBench.h"
 #include "GeradorDados.h"
+#include "core/JanelasAbertas.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -123,13 +124,12 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     TFSenha senha;   // the login name the audit rows take
     senha.ENome()->setText(QStringLiteral("BENCH"));
-    FSenha = &senha;
+    janelas::Lembrar(QStringLiteral("TFSenha"), &senha);
     const int r = benchbancos::Rodar(
         argc, argv,
         {QStringLiteral("BenchProducao"), QStringLiteral("producao.db"), QStringLiteral("bench-producao"), &sqlite, &firebird,
          benchbancos::Gerando(gerarBench),
          benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Produzir", BM_Produzir}}, benchbancos::TempoMinimo(2.0))},
         nullptr);
-    FSenha = nullptr;
     return r;
 }

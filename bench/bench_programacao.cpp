@@ -14,6 +14,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include "BancosBench.h"
+#include "core/JanelasAbertas.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -148,13 +149,12 @@ int main(int argc, char** argv)
     stock::DeclararTabelas();
     TFSenha senha;
     senha.ENome()->setText(QStringLiteral("BENCH"));
-    FSenha = &senha;
+    janelas::Lembrar(QStringLiteral("TFSenha"), &senha);
     const int r = benchbancos::Rodar(
         argc, argv,
         {QStringLiteral("BenchProgramacao"), QStringLiteral("programacao.db"), QStringLiteral("bench-programacao"), &sqlite,
          &firebird, benchbancos::Gerando(gerarProg),
          benchbancos::Registrando({{"BM_Floor", BM_Floor}, {"BM_Programacao", BM_Programacao}}, benchbancos::TempoMinimo(2.0))},
         nullptr);
-    FSenha = nullptr;
     return r;
 }

@@ -1,6 +1,10 @@
 #include "core/Comandos.h"
 
+#include "core/JanelasAbertas.h"
+#include "platform/ui/Mensagens.h"
+
 #include <QHash>
+#include <QWidget>
 
 namespace comandos {
 
@@ -8,6 +12,7 @@ namespace {
 struct Entrada {
     FabricaComOpcao criar;
     Rotina rotina;
+    Consulta consulta;
 };
 QHash<QString, Entrada>& registro()
 {
@@ -20,10 +25,47 @@ void RegistrarJanela(const QString& nome, Fabrica criar)
 {
     FabricaComOpcao f;
     if (criar) f = [criar = std::move(criar)](const QString&) { return criar(); };
-    registro()[nome] = {std::move(f), {}};
+    RegistrarJanelaComOpcao(nome, std::move(f));
 }
-void RegistrarJanelaComOpcao(const QString& nome, FabricaComOpcao criar) { registro()[nome] = {std::move(criar), {}}; }
-void RegistrarRotina(const QString& nome, Rotina rotina) { registro()[nome] = {{}, std::move(rotina)}; }
+void RegistrarJanelaComOpcao(const QString& nome, FabricaComOpcao criar)
+{
+    Entrada& e = registro()[nome];
+    e.criar = std::move(criar);
+    e.rotina = {};
+}
+void RegistrarRotina(const QString& nome, Rotina rotina)
+{
+    Entrada& e = registro()[nome];
+    e.criar = {};
+    e.rotina = std::move(rotina);
+}
+
+void RegistrarJanelaUnica(const QString& nome, Fabrica criar)
+{
+    RegistrarJanela(nome, [nome, criar = std::move(criar)]() -> QWidget* {
+        if (QWidget* aberta = janelas::Aberta(nome)) {
+            aberta->setFocus();
+            return nullptr;
+        }
+        QWidget* w = criar ? criar() : nullptr;
+        if (w) janelas::Lembrar(nome, w);
+        return w;
+    });
+}
+
+void RegistrarConsulta(const QString& nome, Consulta consulta) { registro()[nome].consulta = std::move(consulta); }
+
+std::optional<ui::Escolha> Consultar(const QString& nome)
+{
+    auto it = registro().constFind(nome);
+    if (it == registro().constEnd() || !it->consulta) {
+        ui::ShowMessage(MensagemIndisponivel);
+        return std::nullopt;
+    }
+    // A copy: the lookup may be registered again while it runs.
+    const Consulta consulta = it->consulta;
+    return consulta();
+}
 bool Registrado(const QString& nome) { return registro().contains(nome); }
 void Remover(const QString& nome) { registro().remove(nome); }
 

@@ -3,9 +3,12 @@
 // the windows and routines it builds under the window's class name (or the
 // routine's name); a command whose entry is not registered tells the user
 // so instead of doing nothing.
+#include "platform/ui/Escolha.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +22,10 @@ using Fabrica = std::function<QWidget*()>;
 using Rotina = std::function<void()>;
 
 void RegistrarJanela(const QString& nome, Fabrica criar);
+// A window of which one at a time is open: while it is open (janelas::Aberta
+// under `nome`) the command brings it forward and creates nothing; else the
+// window `criar` makes is remembered as the open one.
+void RegistrarJanelaUnica(const QString& nome, Fabrica criar);
 // A window the command tells how to open (the registrations window on its
 // products page, say): `opcao` is the command's option, empty for none.
 using FabricaComOpcao = std::function<QWidget*(const QString& opcao)>;
@@ -26,11 +33,24 @@ void RegistrarJanelaComOpcao(const QString& nome, FabricaComOpcao criar);
 // The option of Cadastros > "Produtos": the registrations window opens on
 // its products page.
 inline const QString OpcaoProdutos = QStringLiteral("Produtos");
+// The option of the formula window opened from the registrations window's
+// services tab: the formula of the current service (without it, of the
+// current product).
+inline const QString OpcaoServico = QStringLiteral("Servico");
 void RegistrarRotina(const QString& nome, Rotina rotina);
 bool Registrado(const QString& nome);
 void Remover(const QString& nome);
 // The names of the windows registered (not the routines), sorted.
 QStringList JanelasRegistradas();
+
+// A lookup dialog that windows of other subsystems open by its name: it
+// shows the dialog modally and hands back the choice (nothing when none was
+// made). The lookup's window stays registered apart (RegistrarJanela).
+using Consulta = std::function<std::optional<ui::Escolha>()>;
+void RegistrarConsulta(const QString& nome, Consulta consulta);
+// Runs the lookup `nome`; one not registered says MensagemIndisponivel and
+// gives nothing.
+std::optional<ui::Escolha> Consultar(const QString& nome);
 
 // Creates the registered window; nullptr when none is registered or it
 // declined. Runs a registered routine and returns nullptr.

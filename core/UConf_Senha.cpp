@@ -5,9 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-bool SenhaDivergente = false;
-TFConf_Senha* FConf_Senha = nullptr;
-
 TFConf_Senha::TFConf_Senha(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FConf_Senha"));
@@ -29,7 +26,7 @@ TFConf_Senha::TFConf_Senha(QWidget* parent) : QDialog(parent)
 
 void TFConf_Senha::Confirmar(const QString& senhaDigitada)
 {
-    SenhaDivergente = false;
+    m_resultado.reset();
     m_esperada = senhaDigitada;
     m_senha->clear();
     m_senha->setFocus();
@@ -39,6 +36,6 @@ void TFConf_Senha::Confirmar(const QString& senhaDigitada)
 void TFConf_Senha::BBOKClick()
 {
     // Compared exactly, case included; the window closes either way.
-    SenhaDivergente = m_senha->text() != m_esperada;
+    m_resultado = m_senha->text() != m_esperada;
     accept();
 }

@@ -14,20 +14,6 @@
 #include <QDate>
 
 TDataModule1* DataModule1 = nullptr;
-QString CodigoSelecionado;
-QString NomeClienteSelecionado;
-QString CodigoProdutoSelecionado;
-QString ReferenciaSelecionada;
-QString GrupoSelecionado;
-QString TipoFoto;
-QString ProximoCodigo;
-QString ProdutoAnterior;
-bool AlteracaoInterna = false;
-bool SemMascaraCNPJ = false;
-bool FormulaServico = false;
-bool FormulaAlterada = false;
-bool PromocaoAlterada = false;
-bool TabelaAlterada = false;
 
 namespace {
 
@@ -528,7 +514,7 @@ void TDataModule1::regrasDireitos()
         // Checked again at every post: a data source that edits by itself
         // must not let a user without the right change rows by typing. Bulk
         // code (AlteracaoInterna) runs under its own window's right.
-        encadear(ds->BeforePost, [exigidos](db::Dataset&) {
+        encadear(ds->BeforePost, [this, exigidos](db::Dataset&) {
             if (AlteracaoInterna) return;
             for (Direito d : exigidos)
                 if (!direitos::Verificar(d)) throw db::Abort{};
@@ -577,17 +563,19 @@ void TDataModule1::regrasCodigos()
     auto regra = [](TabelaDM& t, const char* campo, std::function<QString()> calcula) {
         t.CampoCodigo = QLatin1String(campo);
         t.RegraCodigo = calcula;
-        encadear(t.BeforeInsert, [calcula](db::Dataset&) {
+        // The next code, from the BeforeInsert to the OnNewRecord of one insert.
+        auto proximo = std::make_shared<QString>();
+        encadear(t.BeforeInsert, [calcula, proximo](db::Dataset&) {
             try {
-                ProximoCodigo = calcula();
+                *proximo = calcula();
             } catch (const db::Error& e) {
-                ProximoCodigo.clear();
+                proximo->clear();
                 recusar(e.mensagem());
             }
         });
-        encadear(t.OnNewRecord, [&t, campo](db::Dataset& d) {
-            t.CodigoDaInclusao = ProximoCodigo;
-            if (!ProximoCodigo.isEmpty()) gravar(d, campo, ProximoCodigo);
+        encadear(t.OnNewRecord, [&t, campo, proximo](db::Dataset& d) {
+            t.CodigoDaInclusao = *proximo;
+            if (!proximo->isEmpty()) gravar(d, campo, *proximo);
         });
     };
     // Highest code of a table, then the next one.
@@ -708,7 +696,7 @@ void TDataModule1::regrasClientes()
         gravar(d, "MalaDireta", QStringLiteral("T"));
         gravar(d, "IncideIS", QStringLiteral("T"));
     });
-    encadear(TClientes.BeforeEdit, [](db::Dataset&) { AlteracaoInterna = false; });
+    encadear(TClientes.BeforeEdit, [this](db::Dataset&) { AlteracaoInterna = false; });
     encadear(TClientes.BeforePost, [this](db::Dataset& d) {
         estadoAlterado(d);
         if (AlteracaoInterna) return;
@@ -741,7 +729,7 @@ void TDataModule1::regrasClientes()
         gravar(d, "Sincronizacao", hoje());
     });
     for (db::Dataset::Event* e : {&TClientes.AfterPost, &TClientes.AfterCancel})
-        encadear(*e, [](db::Dataset&) { AlteracaoInterna = false; });
+        encadear(*e, [this](db::Dataset&) { AlteracaoInterna = false; });
 
     // Tax-number mask by person type, unless the installation types them free.
     auto mascaraCliente = [this](db::Dataset& d) {
@@ -854,8 +842,8 @@ void TDataModule1::regrasProdutos()
         gravar(d, "Inativo", QStringLiteral("F"));
         gravar(d, "ReducaoBaseCompra", 0.0);
     });
-    encadear(TProdutos.BeforeEdit, [](db::Dataset& d) { ProdutoAnterior = texto(d, "Produto"); });
-    encadear(TProdutos.BeforePost, [](db::Dataset& d) {
+    encadear(TProdutos.BeforeEdit, [this](db::Dataset& d) { ProdutoAnterior = texto(d, "Produto"); });
+    encadear(TProdutos.BeforePost, [this](db::Dataset& d) {
         estadoAlterado(d);
         gravar(d, "Sincronizacao", hoje());
         gravar(d, "Servico", QStringLiteral("F"));
@@ -872,7 +860,7 @@ void TDataModule1::regrasProdutos()
         if (vazio(d, "Unidade")) recusar(QStringLiteral("Unidade é um campo obrigatório"));
     });
     for (db::Dataset::Event* e : {&TProdutos.AfterPost, &TProdutos.AfterCancel})
-        encadear(*e, [](db::Dataset&) { AlteracaoInterna = false; });
+        encadear(*e, [this](db::Dataset&) { AlteracaoInterna = false; });
 
     encadear(TServicos.BeforePost, [](db::Dataset& d) {
         gravar(d, "Servico", QStringLiteral("T"));
@@ -911,7 +899,7 @@ void TDataModule1::regrasOutros()
         }
     });
     for (db::Dataset::Event* e : {&TDespesas.AfterPost, &TDespesas.AfterCancel})
-        encadear(*e, [](db::Dataset&) { AlteracaoInterna = false; });
+        encadear(*e, [this](db::Dataset&) { AlteracaoInterna = false; });
 }
 
 // ---- deletion checks
@@ -1048,7 +1036,6 @@ void TDataModule1::DataModule1Create()
         // 8.
         ProdutoAnterior.clear();
         AlteracaoInterna = false;
-        FormulaServico = false;
     });
 }
 
@@ -1070,7 +1057,9 @@ void DestruirDataModule1()
 {
     delete DataModule1;
     DataModule1 = nullptr;
-    for (QString* s : {&CodigoSelecionado, &NomeClienteSelecionado, &CodigoProdutoSelecionado, &ReferenciaSelecionada,
-                       &GrupoSelecionado, &TipoFoto, &ProximoCodigo, &ProdutoAnterior})
-        s->clear();
+}
+
+void MarcarAlteracaoInterna(bool ligada)
+{
+    if (DataModule1) DataModule1->AlteracaoInterna = ligada;
 }

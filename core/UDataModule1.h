@@ -3,8 +3,7 @@
 // binds to, locates in and reads lookups from, with the rules that run
 // whichever window inserts, edits, posts or deletes a register row: next
 // codes, defaults, change stamps, required fields, tax-number masks and the
-// deletion checks. Lookup dialogs hand their choice back through the unit's
-// selection variables.
+// deletion checks.
 //
 // Created once at start-up (CriarDataModule1), after the login windows; it
 // lives until the program ends.
@@ -143,6 +142,16 @@ public:
     // that window is open (false otherwise: new clients get no date).
     bool DataCadastroClienteAutomatico = false;
 
+    // Bulk edits: code that edits register rows itself sets it before each
+    // edit and post, so that the register rules skip their checks; the
+    // client, product and account rules clear it after the post or cancel.
+    bool AlteracaoInterna = false;
+    // Profile switch 14 (read by the creation step): the clients' tax
+    // numbers keep their mask whatever the person type.
+    bool SemMascaraCNPJ = false;
+    // The product's code when its current edit began.
+    QString ProdutoAnterior;
+
     // The rights that let a user change the rows of a dataset (empty: none
     // needed). Windows make bound controls read-only without them; the
     // module checks them again before every post.
@@ -178,19 +187,7 @@ extern TDataModule1* DataModule1;
 // error dialog) when the register tables cannot be opened.
 TDataModule1* CriarDataModule1();
 void DestruirDataModule1();
+// Bulk code: sets or clears the module's AlteracaoInterna (nothing without
+// a module, whose rules are then not there to skip).
+void MarcarAlteracaoInterna(bool ligada);
 
-// Selection variables and flags of the unit (start empty or false).
-extern QString CodigoSelecionado;          // party lookups
-extern QString NomeClienteSelecionado;     // client lookup, with CodigoSelecionado
-extern QString CodigoProdutoSelecionado;   // product-like lookups, photo windows
-extern QString ReferenciaSelecionada;      // product lookup
-extern QString GrupoSelecionado;           // product group lookup
-extern QString TipoFoto;                   // "Produto", "Servico", "Vendedor1", "Vendedor2"
-extern QString ProximoCodigo;              // from a BeforeInsert to its OnNewRecord
-extern QString ProdutoAnterior;            // product code when its edit began
-extern bool AlteracaoInterna;              // bulk edits: register rules skip their checks
-extern bool SemMascaraCNPJ;                // profile switch 14: no tax-number mask switching
-extern bool FormulaServico;
-extern bool FormulaAlterada;
-extern bool PromocaoAlterada;
-extern bool TabelaAlterada;

@@ -22,8 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TFMenuPrincipal* FMenuPrincipal = nullptr;
-
 namespace {
 TFMenuPrincipal::Login& loginAtual()
 {
@@ -89,7 +87,6 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     config::DefinirInstalacao(config::AjustesInstalacao::De(cfg));
 
     auto* w = new TFMenuPrincipal(cfg);
-    FMenuPrincipal = w;
     principal::DefinirAtual(w);
     // 4-5. Settings row, company, profile switch, users table ... (added by their owners).
     for (const principal::PassoCriacao& passo : principal::PassosCriacao()) {
@@ -130,7 +127,6 @@ TFMenuPrincipal::TFMenuPrincipal(const config::ConfiguracaoInicial& cfg) : m_con
 
 TFMenuPrincipal::~TFMenuPrincipal()
 {
-    if (FMenuPrincipal == this) FMenuPrincipal = nullptr;
     if (principal::Atual() == this) principal::DefinirAtual(nullptr);
 }
 

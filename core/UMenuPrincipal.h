@@ -120,5 +120,3 @@ private:
     // The login runs once, at the first activation.
     bool m_primeiraAtivacao = false;
 };
-
-extern TFMenuPrincipal* FMenuPrincipal;

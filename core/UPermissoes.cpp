@@ -2,6 +2,7 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/JanelasAbertas.h"
 #include "core/Login.h"
 #include "core/UConf_Senha.h"
 #include "platform/ui/OrdemTab.h"
@@ -349,15 +350,17 @@ bool TFPermissoes::confirmarSenha()
 {
     m_confirmando = true;
     std::unique_ptr<TFConf_Senha> proprio;
-    TFConf_Senha* conf = FConf_Senha;
+    TFConf_Senha* conf = janelas::Aberta<TFConf_Senha>(QStringLiteral("TFConf_Senha"));
     if (!conf) {
         proprio = std::make_unique<TFConf_Senha>(this);
         conf = proprio.get();
     }
     conf->Confirmar(m_senha->text());
     m_confirmando = false;
-    m_senhaConfirmada = !SenhaDivergente;
-    if (SenhaDivergente) {
+    // Closed without OK: nothing retyped differs.
+    const bool divergente = conf->Resultado().value_or(false);
+    m_senhaConfirmada = !divergente;
+    if (divergente) {
         ui::ShowMessage(permissoes::MensagemSenhaDiverge);
         m_senha->setFocus();
     }

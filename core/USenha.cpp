@@ -5,6 +5,7 @@
 #include "core/Login.h"
 #include "core/AjustesInstalacao.h"
 #include "core/JanelaPrincipal.h"
+#include "core/JanelasAbertas.h"
 #include "core/UPrimeiroUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
@@ -17,9 +18,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFSenha* FSenha = nullptr;
+namespace {
+TFSenha* janelaLogin() { return janelas::Aberta<TFSenha>(QStringLiteral("TFSenha")); }
+}
 
-QString UsuarioLogado() { return FSenha ? FSenha->ENome()->text() : QString(); }
+QString UsuarioLogado()
+{
+    TFSenha* senha = janelaLogin();
+    return senha ? senha->ENome()->text() : QString();
+}
 
 TFSenha::TFSenha(QWidget* parent) : QDialog(parent)
 {
@@ -116,9 +123,10 @@ bool ExecutarLogin(principal::JanelaPrincipal& principal)
         return false;
     }
     std::optional<login::Usuario> aceito;
-    FSenha->ENome()->clear();
-    FSenha->ESenha()->clear();
-    FSenha->DefinirValidador([&](const QString& nome, const QString& senha) {
+    TFSenha* senha = janelaLogin();
+    senha->ENome()->clear();
+    senha->ESenha()->clear();
+    senha->DefinirValidador([&](const QString& nome, const QString& senha) {
         try {
             aceito = login::Validar(banco, nome, senha);
         } catch (const std::exception& e) {
@@ -126,7 +134,7 @@ bool ExecutarLogin(principal::JanelaPrincipal& principal)
         }
         return aceito ? QString() : login::MensagemInvalido;
     });
-    if (!FSenha->Executar(config::Instalacao().TipoBancoDados) || !aceito) return false;
+    if (!senha->Executar(config::Instalacao().TipoBancoDados) || !aceito) return false;
 
     // The checks read the rights of this user's own row, afresh each time.
     const qint64 chave = aceito->chave;
@@ -134,6 +142,6 @@ bool ExecutarLogin(principal::JanelaPrincipal& principal)
     principal.AplicarDireitosLogin();
     principal.DefinirPainel(0, RazaoSocialEmpresa());
     principal.DefinirPainel(1, aceito->nome);
-    if (filtroAgenda()) filtroAgenda()(FSenha->ENome()->text());
+    if (filtroAgenda()) filtroAgenda()(senha->ENome()->text());
     return true;
 }

@@ -36,8 +36,8 @@ private:
     bool m_confirmado = false;
 };
 
-extern TFSenha* FSenha;
-// The login name of the run (the text of FSenha.ENome).
+// The login name of the run: the text of ENome of the login window the
+// start-up remembers as janelas::Aberta("TFSenha").
 QString UsuarioLogado();
 
 namespace principal {

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QScreen>
 
-TFSplash* FSplash = nullptr;
-
 TFSplash::TFSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FSplash"));

@@ -15,5 +15,3 @@ public:
 private:
     QLabel* m_comentario = nullptr;
 };
-
-extern TFSplash* FSplash;

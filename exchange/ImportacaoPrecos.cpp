@@ -222,7 +222,7 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
         const auto campo = [&](const char* nome) -> db::Field& { return produtos.FieldByName(QLatin1String(nome)); };
         const auto recusar = [&](const QString& motivo) {
             if (produtos.state() == db::State::Insert || produtos.state() == db::State::Edit) produtos.Cancel();
-            AlteracaoInterna = false;
+            MarcarAlteracaoInterna(false);
             r.recusados.append({l.linha, l.Codigo, motivo});
         };
         try {
@@ -241,7 +241,7 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
                     recusar(QStringLiteral("o código já é de outro produto (\"%1\"); a descrição não confere.").arg(outra));
                     continue;
                 }
-                AlteracaoInterna = true;
+                MarcarAlteracaoInterna(true);
                 produtos.Insert();
                 campo("Produto").SetAsString(l.Codigo);
                 campo("Referencia").SetAsString(l.Codigo);
@@ -270,7 +270,7 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
                     recusar(QStringLiteral("o produto %1 não está entre os produtos do cadastro.").arg(chave));
                     continue;
                 }
-                AlteracaoInterna = true;
+                MarcarAlteracaoInterna(true);
                 produtos.Edit();
                 campo("Preco_Tabela").SetAsCurrency(l.Preco);
                 if (modelo == ModeloPreco::Modelo1) {
@@ -290,7 +290,7 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
             // A conflict ends the whole run: its rows are not written.
             if (e.conflict) {
                 if (produtos.state() == db::State::Insert || produtos.state() == db::State::Edit) produtos.Cancel();
-                AlteracaoInterna = false;
+                MarcarAlteracaoInterna(false);
                 throw;
             }
             recusar(e.mensagem());

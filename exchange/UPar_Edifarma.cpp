@@ -79,20 +79,11 @@ TFPar_Edifarma::TFPar_Edifarma(db::Database& banco, db::Database& cadastros, QWi
 
 void TFPar_Edifarma::Clientes1Click()
 {
-    CodigoSelecionado.clear();
-    const QString nome = QStringLiteral("TFClientes");
-    if (!comandos::Registrado(nome)) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(nome);
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    if (CodigoSelecionado.isEmpty()) return;
-    int i = CBCliente->findData(CodigoSelecionado);
+    const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+    if (!cliente || cliente->codigo.isEmpty()) return;
+    int i = CBCliente->findData(cliente->codigo);
     if (i < 0) {
-        CBCliente->addItem(NomeClienteSelecionado.isEmpty() ? CodigoSelecionado : NomeClienteSelecionado,
-                           CodigoSelecionado);
+        CBCliente->addItem(cliente->nome.isEmpty() ? cliente->codigo : cliente->nome, cliente->codigo);
         i = CBCliente->count() - 1;
     }
     CBCliente->setCurrentIndex(i);

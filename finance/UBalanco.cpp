@@ -17,8 +17,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TFBalanco* FBalanco = nullptr;
-
 namespace {
 
 using finance::fechamento::Resultado;
@@ -159,7 +157,6 @@ TFBalanco::TFBalanco(db::Database& banco, QWidget* parent) : QWidget(parent), m_
     connect(Fechar1, &QAction::triggered, this, &QWidget::close);
     addAction(Fechar1);
     ui::PosicionarNaAreaMDI(this, 788, 40, 493);
-    FBalanco = this;
 }
 
 TFBalanco::~TFBalanco()
@@ -168,7 +165,6 @@ TFBalanco::~TFBalanco()
     // "editing finished" would compute on members already gone.
     EBalanco->disconnect(this);
     EAnterior->disconnect(this);
-    if (FBalanco == this) FBalanco = nullptr;
 }
 
 bool TFBalanco::eventFilter(QObject* o, QEvent* e)
@@ -227,11 +223,7 @@ namespace finance {
 
 void RegistrarFechamentoContabil()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFBalanco"), []() -> QWidget* {
-        if (FBalanco) {
-            FBalanco->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFBalanco"), []() -> QWidget* {
         DeclararTabelas();
         return new TFBalanco(bd::Bancos().Database1);
     });

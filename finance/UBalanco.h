@@ -49,8 +49,6 @@ private:
     std::optional<finance::fechamento::Resultado> m_resultado;
 };
 
-extern TFBalanco* FBalanco;
-
 namespace finance {
 // Registers "TFBalanco" (single MDI child) in the command registry.
 void RegistrarFechamentoContabil();

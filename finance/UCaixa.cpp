@@ -34,8 +34,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFLan_Caixa* FLan_Caixa = nullptr;
-
 namespace {
 
 using finance::TabelaCaixa;
@@ -113,13 +111,11 @@ TFLan_Caixa::TFLan_Caixa(db::Database& banco, QWidget* parent)
     montarDatasets();
     m_dsCaixa = std::make_unique<ui::FonteDados>(&TCaixa, false);
     montarTela();
-    FLan_Caixa = this;
     FormCreate();
 }
 
 TFLan_Caixa::~TFLan_Caixa()
 {
-    if (FLan_Caixa == this) FLan_Caixa = nullptr;
     // The controls go before the source and the datasets they read.
     const auto filhos = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(filhos);
@@ -579,7 +575,7 @@ void TFLan_Caixa::Lanarcontrapartida1Click()
     {
         std::unique_ptr<QWidget> janela(comandos::CriarJanela(dialogo));
         auto* d = qobject_cast<TFConfOperacao2*>(janela.get());
-        if (d && d->exec() == QDialog::Accepted) escolha = d->Respondido();
+        if (d && d->exec() == QDialog::Accepted) escolha = d->Resultado();
     }
     if (!escolha) return;
     if (m_dsCaixa->Editando() && !Gravar()) return;
@@ -737,11 +733,7 @@ namespace finance {
 
 void RegistrarJanelas()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFLan_Caixa"), []() -> QWidget* {
-        if (FLan_Caixa) {
-            FLan_Caixa->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFLan_Caixa"), []() -> QWidget* {
         DeclararTabelas();
         return new TFLan_Caixa(bd::Bancos().Database1);
     });

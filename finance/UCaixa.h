@@ -87,9 +87,6 @@ private:
     finance::FiltrosCaixa m_filtros;   // the filters in force
 };
 
-// The open cash book (null while closed).
-extern TFLan_Caixa* FLan_Caixa;
-
 namespace finance {
 // Registers "TFLan_Caixa" (MDI child) in the command registry.
 void RegistrarJanelas();

@@ -2,6 +2,7 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/JanelasAbertas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "finance/UCaixa.h"
 #include "finance/UPendeciasCaixa.h"
@@ -147,7 +148,7 @@ TFConciliacaoBancaria::TFConciliacaoBancaria(db::Database& banco, QWidget* paren
         if (auto* f = d.findChild<QFormLayout*>()) {
             if (QWidget* rotulo = f->labelForField(d.CBPlanoContas)) rotulo->hide();
         }
-        return d.exec() == QDialog::Accepted ? d.Respondido().operacao : QString();
+        return d.exec() == QDialog::Accepted && d.Resultado() ? d.Resultado()->operacao : QString();
     };
     EscolherArquivo = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Importar arquivo"), QString(),
@@ -382,14 +383,16 @@ void RegistrarConciliacao()
             return criar(bd::Bancos().Database1);
         };
     };
+    // The cash book, when it is open: the dialogs refresh it.
+    const auto caixa = [] { return janelas::Aberta<TFLan_Caixa>(QStringLiteral("TFLan_Caixa")); };
     comandos::RegistrarJanela(QStringLiteral("TFConciliacaoBancaria"),
-                              modal([](db::Database& b) -> QWidget* { return new TFConciliacaoBancaria(b, FLan_Caixa); }));
+                              modal([caixa](db::Database& b) -> QWidget* { return new TFConciliacaoBancaria(b, caixa()); }));
     comandos::RegistrarJanela(QStringLiteral("TFPendeciasCaixa"),
-                              modal([](db::Database& b) -> QWidget* { return new TFPendeciasCaixa(b, FLan_Caixa); }));
+                              modal([caixa](db::Database& b) -> QWidget* { return new TFPendeciasCaixa(b, caixa()); }));
     comandos::RegistrarJanela(QStringLiteral("TFPar_ConciliacaoBancaria"),
-                              modal([](db::Database& b) -> QWidget* { return new TFPar_ConciliacaoBancaria(b, FLan_Caixa); }));
-    comandos::RegistrarJanela(QStringLiteral("TFRel_CaixaNaoConciliado"), modal([](db::Database& b) -> QWidget* {
-                                  MostrarCaixaNaoConciliado(b, FLan_Caixa);
+                              modal([caixa](db::Database& b) -> QWidget* { return new TFPar_ConciliacaoBancaria(b, caixa()); }));
+    comandos::RegistrarJanela(QStringLiteral("TFRel_CaixaNaoConciliado"), modal([caixa](db::Database& b) -> QWidget* {
+                                  MostrarCaixaNaoConciliado(b, caixa());
                                   return nullptr;
                               }));
 }

@@ -194,7 +194,7 @@ void TFConfOperacaoCAP::BBOKClick()
     r.planoContas = CBPlanoContas->currentData().toString();
     r.centroCustos = CBCentroCustos->currentIndex() > 0 ? CBCentroCustos->currentData().toString() : QString();
     r.valor = Currency::parse(Sonumero(EValor->text())).value_or(Currency());
-    m_resposta = r;
+    m_resultado = r;
     accept();
 }
 
@@ -269,6 +269,6 @@ void TFConfOperacaoCAP2::BBOKClick()
     r.nominal = ENominal->text();
     r.historico = MHistorico->toPlainText();
     r.documento = EDocumento->text();
-    m_resposta = r;
+    m_resultado = r;
     accept();
 }

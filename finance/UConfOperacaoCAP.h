@@ -6,6 +6,7 @@
 // Opening one proposes the account's next cheque number and writes nothing:
 // the number is taken when the action is confirmed.
 #include "finance/Cheques.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 
 #include <QDate>
@@ -19,26 +20,26 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The settlement dialog.
-class TFConfOperacaoCAP : public ui::JanelaParametros {
+// What "OK" of the settlement dialog hands back.
+struct PagamentoInformado {
+    QString operacao;             // the first two characters of the chosen operation
+    QString documento;
+    QDate data;
+    bool imprimirComprovante = false;
+    QString nominal;              // empty unless a cheque or the voucher prints
+    QString historico;            // empty unless the voucher prints
+    QString planoContas;
+    QString centroCustos;         // empty: "Não alterar"
+    Currency valor;               // the digits and comma of the value box
+};
+
+// The settlement dialog. Resultado(): the answer of the last "OK"; nothing
+// before one.
+class TFConfOperacaoCAP : public ui::JanelaParametros, public ui::ComResultado<PagamentoInformado> {
     Q_OBJECT
 public:
     explicit TFConfOperacaoCAP(db::Database& banco, QWidget* parent = nullptr);
-
-    // What "OK" hands back.
-    struct Resposta {
-        QString operacao;             // the first two characters of the chosen operation
-        QString documento;
-        QDate data;
-        bool imprimirComprovante = false;
-        QString nominal;              // empty unless a cheque or the voucher prints
-        QString historico;            // empty unless the voucher prints
-        QString planoContas;
-        QString centroCustos;         // empty: "Não alterar"
-        Currency valor;               // the digits and comma of the value box
-    };
-    // The answer of the last "OK"; nothing before one.
-    const std::optional<Resposta>& Respondido() const { return m_resposta; }
+    using Resposta = PagamentoInformado;
 
     QComboBox* CBOperacao = nullptr;
     QLineEdit* EDocumento = nullptr;
@@ -69,25 +70,24 @@ private:
     void atualizarVisiveis();
     db::Database& m_banco;
     std::optional<finance::PropostaCheque> m_conta, m_empresa;
-    std::optional<Resposta> m_resposta;
     QLabel *m_lNominal = nullptr, *m_lHistorico = nullptr;
 };
 
-// The cheque dialog of the forecasts' cheque button.
-class TFConfOperacaoCAP2 : public ui::JanelaParametros {
+// What "OK" of the cheque dialog hands back.
+struct ChequeInformado {
+    QString operacao;   // the chosen operation's code
+    QDate data;
+    QString nominal, historico, documento;
+};
+
+// The cheque dialog of the forecasts' cheque button. Resultado(): the
+// answer of the last "OK"; nothing before one.
+class TFConfOperacaoCAP2 : public ui::JanelaParametros, public ui::ComResultado<ChequeInformado> {
     Q_OBJECT
 public:
     // `documento`: the current forecast's `Cheque`.
     TFConfOperacaoCAP2(db::Database& banco, const QString& documento, QWidget* parent = nullptr);
-
-    // What "OK" hands back.
-    struct Resposta {
-        QString operacao;   // the chosen operation's code
-        QDate data;
-        QString nominal, historico, documento;
-    };
-    // The answer of the last "OK"; nothing before one.
-    const std::optional<Resposta>& Respondido() const { return m_resposta; }
+    using Resposta = ChequeInformado;
 
     QComboBox* CBOperacao = nullptr;
     QLineEdit* EDocumento = nullptr;
@@ -105,5 +105,4 @@ private:
     db::Database& m_banco;
     QStringList m_codigos;
     std::optional<finance::PropostaCheque> m_conta;
-    std::optional<Resposta> m_resposta;
 };

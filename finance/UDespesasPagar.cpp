@@ -41,8 +41,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFDespesasPagar* FDespesasPagar = nullptr;
-
 using finance::CampoDataPrevisao;
 using finance::VisaoPrevisoes;
 
@@ -135,8 +133,8 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
     MostrarRelatorio = [this](report::Report& r) { core::MostrarPrevia(r, this); };
     ExecutarDialogo = [](QDialog& d) { return d.exec(); };
     PedirVencimentoUnificado = [this] { return EscolherVencimentoUnificado(this); };
-    PedirAjuste = [this] { return TFCARDesconto::Pedir(m_banco, false, this); };
-    PedirVezes = [this] { return TFMultiplicarPre::Pedir(this); };
+    PedirAjuste = [this] { return ui::Perguntar<TFCARDesconto>(m_banco, false, this); };
+    PedirVezes = [this] { return ui::Perguntar<TFMultiplicarPre>(this); };
     ImprimirSemPrevia = [](report::Report& r, const QString& impressora, int copias) {
         QString erro;
         if (r.printDirect(impressora, copias, &erro)) return true;
@@ -144,10 +142,8 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
         return false;
     };
     EscolherConta = [this]() -> QString {
-        ContaSelecionada.clear();
-        TFPlanoContas dlg(this);
-        dlg.exec();
-        return ContaSelecionada;
+        const std::optional<ui::Escolha> e = ui::Perguntar<TFPlanoContas>(this);
+        return e ? e->codigo : QString();
     };
     using FT = db::FieldType;
     QDespesas.AddLookupField(QStringLiteral("DescricaoDespesa"), FT::Text, QStringLiteral("Despesa"), TDespesas,
@@ -167,13 +163,11 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
     TGruposDespesas.Open();
     m_ds = std::make_unique<ui::FonteDados>(&QDespesas, false);
     montarTela();
-    FDespesasPagar = this;
     FormCreate();
 }
 
 TFDespesasPagar::~TFDespesasPagar()
 {
-    if (FDespesasPagar == this) FDespesasPagar = nullptr;
     const auto filhos = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(filhos);
     m_modelo.reset();
@@ -756,8 +750,8 @@ void TFDespesasPagar::baixar()
     Currency pago;
     TFConfOperacaoCAP::Resposta r;
     for (;;) {
-        if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Respondido()) return;
-        r = *dlg.Respondido();
+        if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Resultado()) return;
+        r = *dlg.Resultado();
         finance::ParametrosBaixaPrevisoes p;
         p.operacao = r.operacao;
         p.documento = r.documento;
@@ -902,8 +896,8 @@ void TFDespesasPagar::SBChequeClick()
     }
     const QString chequeAtual = QDespesas.FieldByName(QStringLiteral("Cheque")).AsString();
     TFConfOperacaoCAP2 dlg(m_banco, chequeAtual, this);
-    if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Respondido()) return;
-    const TFConfOperacaoCAP2::Resposta r = *dlg.Respondido();
+    if (ExecutarDialogo(dlg) != QDialog::Accepted || !dlg.Resultado()) return;
+    const TFConfOperacaoCAP2::Resposta r = *dlg.Resultado();
     conferir();
     EmitirCheque(total, r.data, r.nominal, r.operacao);
     if (ui::Confirmar(QStringLiteral("Imprimir cópia ?")))
@@ -1055,11 +1049,7 @@ namespace finance {
 
 void RegistrarJanelasPrevisoes()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFDespesasPagar"), []() -> QWidget* {
-        if (FDespesasPagar) {
-            FDespesasPagar->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFDespesasPagar"), []() -> QWidget* {
         DeclararTabelas();
         return new TFDespesasPagar(bd::Bancos().Database1, bd::Bancos().tipo);
     });

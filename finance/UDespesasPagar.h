@@ -150,9 +150,6 @@ private:
     qint64 m_chaveOrigem = 0;   // the row the origin view was opened from
 };
 
-// The open forecasts window (null while closed).
-extern TFDespesasPagar* FDespesasPagar;
-
 namespace finance {
 // Registers "TFDespesasPagar" (MDI child, one at a time).
 void RegistrarJanelasPrevisoes();

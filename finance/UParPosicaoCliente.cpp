@@ -33,18 +33,11 @@ QAction* atalhoF2Pos(QWidget* w, const QString& nome, const char* objeto)
     return a;
 }
 
-// Opens a lookup dialog by its registry name; false when it is not built.
-bool localizarPos(const QString& janela)
+// Runs a lookup by its registry name and gives the code chosen (empty: none).
+QString localizarPos(const QString& consulta)
 {
-    if (!comandos::Registrado(janela)) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return false;
-    }
-    CodigoSelecionado.clear();
-    QWidget* w = comandos::CriarJanela(janela);
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    return !CodigoSelecionado.isEmpty();
+    const std::optional<ui::Escolha> e = comandos::Consultar(consulta);
+    return e ? e->codigo : QString();
 }
 
 QString juntarPos(std::initializer_list<QString> partes)
@@ -62,7 +55,6 @@ TFParPosicaoCliente::TFParPosicaoCliente(db::Database& banco, QWidget* parent) :
 {
     setMinimumWidth(420);
     FicaAbertaComNF62 = false;
-    CodigoSelecionado.clear();
     QStringList nomes;
     ui::ExecutarAcao([&] {
         nomes = ps::NomesClientes(m_banco);
@@ -78,7 +70,7 @@ TFParPosicaoCliente::TFParPosicaoCliente(db::Database& banco, QWidget* parent) :
     DTPFinal->setDate(ontem);
     setTabOrder(CBTipo, BitBtn1);
     connect(CBClientes, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_escolhendoF2) CodigoSelecionado.clear();
+        if (!m_escolhendoF2) m_codigoF2.clear();
     });
     Clientes1 = atalhoF2Pos(this, QStringLiteral("Clientes"), "Clientes1");
     connect(Clientes1, &QAction::triggered, this, &TFParPosicaoCliente::Clientes1Click);
@@ -86,8 +78,9 @@ TFParPosicaoCliente::TFParPosicaoCliente(db::Database& banco, QWidget* parent) :
 
 void TFParPosicaoCliente::Clientes1Click()
 {
-    if (!localizarPos(QStringLiteral("TFClientes"))) return;
-    const QString codigo = CodigoSelecionado;
+    m_codigoF2 = localizarPos(QStringLiteral("TFClientes"));
+    if (m_codigoF2.isEmpty()) return;
+    const QString codigo = m_codigoF2;
     std::optional<ps::Cliente> c;
     ui::ExecutarAcao([&] {
         c = ps::LerClientePorCodigo(m_banco, codigo);
@@ -96,12 +89,12 @@ void TFParPosicaoCliente::Clientes1Click()
     m_escolhendoF2 = true;
     CBClientes->setCurrentText(c->nome);
     m_escolhendoF2 = false;
-    CodigoSelecionado = codigo;
+    m_codigoF2 = codigo;
 }
 
 QString TFParPosicaoCliente::CodigoCliente() const
 {
-    if (!CodigoSelecionado.isEmpty()) return CodigoSelecionado;
+    if (!m_codigoF2.isEmpty()) return m_codigoF2;
     const auto c = ps::LerClientePorNome(m_banco, CBClientes->currentText());
     return c ? c->codigo : QString();
 }
@@ -173,8 +166,8 @@ TFParPosicaoFornecedor::TFParPosicaoFornecedor(db::Database& banco, QWidget* par
 
 void TFParPosicaoFornecedor::Fornecedores1Click()
 {
-    if (!localizarPos(QStringLiteral("TFFornecedores2"))) return;
-    const QString codigo = CodigoSelecionado;
+    const QString codigo = localizarPos(QStringLiteral("TFFornecedores2"));
+    if (codigo.isEmpty()) return;
     ui::ExecutarAcao([&] {
         db::sql::Statement s = db::sql::exec(
             m_banco, QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Fornecedor = ?"), {codigo});

@@ -162,7 +162,6 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
 {
     setMinimumWidth(380);
     FicaAbertaComNF62 = false;
-    CodigoSelecionado.clear();
     QList<ItemPT> clientes, portadores, grupos, vendedores;
     QStringList ufs;
     ui::ExecutarAcao([&] {
@@ -199,7 +198,7 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
     // A name chosen in the list replaces the client picked through F2, so
     // the list and the restriction never disagree.
     connect(CBClientes, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_escolhendoF2) CodigoSelecionado.clear();
+        if (!m_escolhendoF2) m_codigoF2.clear();
     });
 
     Clientes1 = new QAction(QStringLiteral("Clientes"), this);
@@ -212,19 +211,13 @@ TFPar_CAR::TFPar_CAR(db::Database& banco, QWidget* parent) : core::JanelaRelator
 
 void TFPar_CAR::Clientes1Click()
 {
-    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    CodigoSelecionado.clear();
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    if (CodigoSelecionado.isEmpty()) return;
+    const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+    m_codigoF2 = cliente ? cliente->codigo : QString();
+    if (m_codigoF2.isEmpty()) return;
     m_escolhendoF2 = true;
-    int i = CBClientes->findData(CodigoSelecionado);
+    int i = CBClientes->findData(m_codigoF2);
     if (i < 0) {
-        CBClientes->addItem(NomeClienteSelecionado.isEmpty() ? CodigoSelecionado : NomeClienteSelecionado, CodigoSelecionado);
+        CBClientes->addItem(cliente->nome.isEmpty() ? m_codigoF2 : cliente->nome, m_codigoF2);
         i = CBClientes->count() - 1;
     }
     CBClientes->setCurrentIndex(i);
@@ -241,8 +234,8 @@ finance::titulosreceber::Filtros TFPar_CAR::Filtros() const
     f.portador = codigoPT(CBPortador);
     // The client picked through F2 while the list still shows it, else the
     // row of the chosen name.
-    f.cliente = !CodigoSelecionado.isEmpty() && CBOrdem->currentText() == finance::titulosreceber::Vencimento
-        ? CodigoSelecionado
+    f.cliente = !m_codigoF2.isEmpty() && CBOrdem->currentText() == finance::titulosreceber::Vencimento
+        ? m_codigoF2
         : codigoPT(CBClientes);
     f.vendedor = codigoPT(CBVendedor);
     f.uf = Escolha(CBUF);

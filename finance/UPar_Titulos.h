@@ -62,6 +62,7 @@ protected:
 
 private:
     db::Database& m_banco;
+    QString m_codigoF2;   // the client chosen through F2
     bool m_escolhendoF2 = false;
     bool m_avisandoOrdem = false;
 };

@@ -291,14 +291,8 @@ TFMultiplicarPre::TFMultiplicarPre(QWidget* parent) : ui::JanelaParametros(paren
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const int n = EQuantidade->text().trimmed().toInt(&ok);
-        if (ok && n > 0) m_vezes = n;
+        if (ok && n > 0) m_resultado = n;
         accept();
     });
 }
 
-std::optional<int> TFMultiplicarPre::Pedir(QWidget* parent)
-{
-    TFMultiplicarPre d(parent);
-    d.exec();
-    return d.Vezes();
-}

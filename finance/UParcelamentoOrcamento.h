@@ -3,6 +3,7 @@
 // memory and written, with the forecast closed, only when they add up to
 // it within ten cents; and "Parâmetros" of the monthly repeat.
 #include "finance/OperacoesPrevisoes.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 
 #include <QDialog>
@@ -59,15 +60,10 @@ private:
 };
 
 // "Quantidade de vezes" of the repeat; nothing when left empty or closed.
-class TFMultiplicarPre : public ui::JanelaParametros {
+class TFMultiplicarPre : public ui::JanelaParametros, public ui::ComResultado<int> {
     Q_OBJECT
 public:
     explicit TFMultiplicarPre(QWidget* parent = nullptr);
     QLineEdit* EQuantidade;
     QPushButton* BitBtn1;   // "Executar"
-    std::optional<int> Vezes() const { return m_vezes; }
-    static std::optional<int> Pedir(QWidget* parent);
-
-private:
-    std::optional<int> m_vezes;
 };

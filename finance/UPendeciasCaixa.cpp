@@ -38,15 +38,10 @@ TFConfData::TFConfData(QWidget* parent) : ui::JanelaParametros(parent)
     h->addWidget(BBCancelar);
     v->addLayout(h);
     connect(BBOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(this, &QDialog::accepted, this, [this] { m_resultado = DTPData->date(); });
     connect(BBCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::optional<QDate> TFConfData::Pedir(QWidget* parent)
-{
-    TFConfData d(parent);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return d.DTPData->date();
-}
 
 TFPendeciasCaixa::TFPendeciasCaixa(db::Database& banco, QWidget* parent)
     : QDialog(parent),
@@ -58,7 +53,7 @@ TFPendeciasCaixa::TFPendeciasCaixa(db::Database& banco, QWidget* parent)
 {
     setObjectName(QStringLiteral("FPendeciasCaixa"));
     setWindowTitle(QStringLiteral("Pendências de conciliação"));
-    PedirData = [this] { return TFConfData::Pedir(this); };
+    PedirData = [this] { return ui::Perguntar<TFConfData>(this); };
 
     using FT = db::FieldType;
     TPendencias.AddLookupField(QStringLiteral("DesOperacao"), FT::Text, QStringLiteral("Operacao"), TOperacoes,

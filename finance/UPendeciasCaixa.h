@@ -4,6 +4,7 @@
 // cash book on a chosen date ("Inserir pendência no caixa"), with the date
 // dialog TFConfData.
 #include "platform/db/Table.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaParametros.h"
 
@@ -18,14 +19,13 @@ class QDateEdit;
 class QPushButton;
 
 // "Parâmetros": "Data da conciliação" (today), "OK" and "Cancelar".
-class TFConfData : public ui::JanelaParametros {
+// Resultado(): the date when "OK" was pressed.
+class TFConfData : public ui::JanelaParametros, public ui::ComResultado<QDate> {
     Q_OBJECT
 public:
     explicit TFConfData(QWidget* parent = nullptr);
     QDateEdit* DTPData;
     QPushButton *BBOk, *BBCancelar;
-    // Shows the dialog; the date when "OK" was pressed.
-    static std::optional<QDate> Pedir(QWidget* parent);
 };
 
 class TFPendeciasCaixa : public QDialog {

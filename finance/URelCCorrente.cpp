@@ -163,11 +163,7 @@ void RegistrarRelatoriosContas()
         DeclararTabelas();
         return new TFPar_Tot_Despesas(bd::Bancos().Database1);
     });
-    comandos::RegistrarJanela(QStringLiteral("TFSaldos"), []() -> QWidget* {
-        if (FSaldos) {
-            FSaldos->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFSaldos"), []() -> QWidget* {
         DeclararTabelas();
         return new TFSaldos(bd::Bancos().Database1);
     });

@@ -11,8 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFSaldos* FSaldos = nullptr;
-
 TFSaldos::TFSaldos(db::Database& banco, QWidget* parent) : QWidget(parent), m_banco(banco)
 {
     setObjectName(QStringLiteral("FSaldos"));
@@ -62,12 +60,10 @@ TFSaldos::TFSaldos(db::Database& banco, QWidget* parent) : QWidget(parent), m_ba
     l->addWidget(DBGSaldos, 1);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     resize(537, 375);
-    FSaldos = this;
 }
 
 TFSaldos::~TFSaldos()
 {
-    if (FSaldos == this) FSaldos = nullptr;
 }
 
 void TFSaldos::SpeedButton1Click()

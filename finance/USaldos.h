@@ -32,4 +32,3 @@ private:
     ui::FonteDados* m_fonte;
 };
 
-extern TFSaldos* FSaldos;

@@ -11,6 +11,7 @@
 #include "bankcollection/TabelasCobranca.h"
 #include "core/Direitos.h"
 #include "core/InsercaoComChave.h"
+#include "core/JanelasAbertas.h"
 #include "core/Perfil.h"
 #include "core/Tabelas.h"
 #include "core/USenha.h"
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     g->senha = std::make_unique<TFSenha>();
     g->senha->ENome()->setText(QStringLiteral("FUZZ"));
-    FSenha = g->senha.get();
+    janelas::Lembrar(QStringLiteral("TFSenha"), g->senha.get());
     ui::InstalarResponder(&g->respostas);
     const auto conta = [](const char* op, const char* descricao, QStringList colunas = {}, QVariantList valores = {}) {
         colunas << QStringLiteral("Operacao") << QStringLiteral("Descricao");

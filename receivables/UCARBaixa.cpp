@@ -49,8 +49,6 @@
 
 using namespace receivables;
 
-TFCARBaixa* FCARBaixa = nullptr;
-
 namespace {
 
 const QString kSecaoBDados = QStringLiteral("BDados");
@@ -145,7 +143,7 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
 {
     setObjectName(QStringLiteral("FCARBaixa"));
     setAttribute(Qt::WA_DeleteOnClose);
-    ExecutarConfOperacao = [](TFConfOperacao& d) { return d.exec() == QDialog::Accepted && d.Confirmado(); };
+    ExecutarConfOperacao = [](TFConfOperacao& d) { return d.exec() == QDialog::Accepted && d.Resultado().has_value(); };
     ImprimirComprovanteBaixa = [](TFRel_ComprovanteBaixaCAR& r) {
         QString erro;
         if (!r.printDirect({}, 1, &erro)) ui::ErroPadrao(erro);
@@ -175,12 +173,10 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
     montarTela();
     montarMenu();
     FormCreate();
-    FCARBaixa = this;
 }
 
 TFCARBaixa::~TFCARBaixa()
 {
-    if (FCARBaixa == this) FCARBaixa = nullptr;
 }
 
 void TFCARBaixa::montarDatasets()
@@ -762,7 +758,7 @@ void TFCARBaixa::TMITransportadorClick()
         Reabrir();
         return;
     }
-    const std::optional<QString> transportador = TFConfTransportador::Perguntar(m_banco, this);
+    const std::optional<QString> transportador = ui::Perguntar<TFConfTransportador>(m_banco, this);
     if (!transportador || transportador->isEmpty()) return;
     item->setText(QStringLiteral("Desfiltrar CAR por transportador\tF3"));
     m_consulta.FiltrarTransportador(*transportador);
@@ -778,7 +774,7 @@ void TFCARBaixa::TMIFiltroPlanoContasClick()
         Reabrir();
         return;
     }
-    const std::optional<QString> plano = TFConfPlanosContas::Perguntar(m_banco, this);
+    const std::optional<QString> plano = ui::Perguntar<TFConfPlanosContas>(m_banco, this);
     if (!plano || plano->isEmpty()) return;
     item->setText(QStringLiteral("Desfiltrar CAR por plano de contas\tCtrl+F"));
     m_consulta.FiltrarPlanoContas(*plano);
@@ -818,7 +814,7 @@ void TFCARBaixa::baixarTitulos(const QList<qint64>& titulos)
     entrada.descontoProposto = resumo.descontoProposto;
     TFConfOperacao dialogo(m_banco, entrada, this);
     if (!ExecutarConfOperacao(dialogo)) return;
-    const ParametrosBaixa p = dialogo.Parametros();
+    const ParametrosBaixa p = *dialogo.Resultado();
 
     OpcoesBaixa opcoes;
     opcoes.comCaixa = m_consulta.Visao() == VisaoCAR::Aberto || m_consulta.Visao() == VisaoCAR::ChequePre;
@@ -1032,23 +1028,12 @@ void TFCARBaixa::SBRecebimentoClick(bool ligar)
 void TFCARBaixa::EscolherClienteClick()
 {
     if (m_tipoSegundo != 1) return;
-    CodigoSelecionado.clear();
-    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-    } else {
-        delete w;
-    }
-    if (CodigoSelecionado.isEmpty()) return;
+    const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+    if (!cliente || cliente->codigo.isEmpty()) return;
     auto* cb = findChild<QComboBox*>(QStringLiteral("CBRecebimento"));
     // The item of the chosen client's code; two clients of the same name
     // are told apart by it.
-    const int i = cb->findData(CodigoSelecionado);
+    const int i = cb->findData(cliente->codigo);
     if (i >= 0) cb->setCurrentIndex(i);
 }
 
@@ -1085,11 +1070,7 @@ namespace receivables {
 
 void RegistrarJanelas()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFCARBaixa"), []() -> QWidget* {
-        if (FCARBaixa) {
-            FCARBaixa->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFCARBaixa"), []() -> QWidget* {
         DeclararTabelas();
         return new TFCARBaixa(bd::Bancos().Database1);
     });

@@ -246,8 +246,6 @@ private:
     void unificarSelecao();
 };
 
-extern TFCARBaixa* FCARBaixa;
-
 namespace receivables {
 // Registers "TFCARBaixa" (MDI child, one at a time) and the choice dialog
 // "TFConfOperacao2" that other subsystems open by name.

@@ -33,7 +33,7 @@ void TFCARBaixa::SBAtualizarClick()
     TFCARJuros d(m_banco, t->dinheiro(QStringLiteral("Valor")), t->data(QStringLiteral("Vencimento")), QDate::currentDate(),
                  this);
     d.exec();
-    const auto& r = d.Confirmado();
+    const auto& r = d.Resultado();
     // Interest zero charges nothing, the fine alone included.
     if (!r || r->juros.isZero()) return;
     ParametrosJuros p;
@@ -61,7 +61,7 @@ void TFCARBaixa::SBDescontoClick()
     if (m_visaoAberta) {
         // The value the list shows: the adjustment starts from it.
         const Currency valorVisto = QCAR.FieldByName(QStringLiteral("Valor")).AsCurrency();
-        const std::optional<AjusteInformado> a = TFCARDesconto::Pedir(m_banco, true, this);
+        const std::optional<AjusteInformado> a = ui::Perguntar<TFCARDesconto>(m_banco, true, this);
         if (!a) return;
         AjusteTitulo ajuste;
         ajuste.valor = a->valor;
@@ -94,11 +94,11 @@ void TFCARBaixa::SBDescontoClick()
     if (!ui::Confirmar(QStringLiteral("Deseja devolver o cheque ") + documento + QStringLiteral(" ?"))) return;
     TFDevolucaoCheque d(m_banco, QDate::currentDate(), this);
     d.exec();
-    if (!d.Confirmado()) return;
+    if (!d.Resultado()) return;
     const bool feito = ui::ExecutarAcao(
         [&] {
             ui::CursorEspera espera;
-            DevolverCheques(m_banco, titulos, selecao, *d.Confirmado());
+            DevolverCheques(m_banco, titulos, selecao, *d.Resultado());
         },
         [&] { Reabrir(atual); });
     if (!feito) return;

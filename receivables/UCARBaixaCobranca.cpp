@@ -34,7 +34,7 @@ void TFCARBaixa::SBVendaCreditoClick()
         TFVendaCredito d(m_banco, this);
         if (ExecutarVendaCredito) ExecutarVendaCredito(d);
         else d.exec();
-        p = d.Escolhas();
+        p = d.Resultado();
     }
     if (!p) return;
     ResultadoVendaCredito r = ResultadoVendaCredito::SemTitulos;

@@ -48,7 +48,7 @@ void ComandosManutencaoCAR::SBPortadorClick()
     if (titulos.isEmpty()) return;
     std::optional<ValoresVistos> vistos;
     if (!lerVistos(titulos, QStringLiteral("Portador"), vistos)) return;
-    const std::optional<TFConfOperacao2::Resposta> escolha = TFConfOperacao2::Perguntar(banco(), m_lista.janela);
+    const std::optional<TFConfOperacao2::Resposta> escolha = ui::Perguntar<TFConfOperacao2>(banco(), m_lista.janela);
     // No operation of that description, branch and account: nothing chosen.
     if (!escolha || escolha->operacao.isEmpty()) return;
     const qint64 atual = m_lista.tituloAtual();
@@ -62,7 +62,7 @@ void ComandosManutencaoCAR::Alterartipoderecebimento1Click()
     if (titulos.isEmpty()) return;
     std::optional<ValoresVistos> vistos;
     if (!lerVistos(titulos, QStringLiteral("Tipo"), vistos)) return;
-    const std::optional<QString> tipo = TFConfRecebimento::Perguntar(banco(), m_lista.janela);
+    const std::optional<QString> tipo = ui::Perguntar<TFConfRecebimento>(banco(), m_lista.janela);
     if (!tipo || tipo->isEmpty()) return;
     const qint64 atual = m_lista.tituloAtual();
     ui::ExecutarAcao([&] { AlterarTipoRecebimento(banco(), titulos, *tipo, vistos); });
@@ -218,7 +218,7 @@ void ComandosManutencaoCAR::SBChequeClick()
     {
         TFDeterminarCheque d(inicial, m_lista.janela);
         d.exec();
-        cheque = d.Confirmado();
+        cheque = d.Resultado();
     }
     if (!cheque) return;
     if (!ui::ExecutarAcao([&] {

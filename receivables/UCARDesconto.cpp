@@ -89,9 +89,3 @@ void TFCARDesconto::BitBtn1Click()
     accept();
 }
 
-std::optional<AjusteInformado> TFCARDesconto::Pedir(db::Database& banco, bool exigirPlano, QWidget* parent)
-{
-    TFCARDesconto d(banco, exigirPlano, parent);
-    d.exec();
-    return d.Confirmado();
-}

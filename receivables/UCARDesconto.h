@@ -4,6 +4,7 @@
 // hands its answer back to the caller and sets no global.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 
 #include <QComboBox>
@@ -20,15 +21,12 @@ struct AjusteInformado {
     QString centroCustos;    // its `Grupo`
 };
 
-class TFCARDesconto : public ui::JanelaParametros {
+class TFCARDesconto : public ui::JanelaParametros, public ui::ComResultado<AjusteInformado> {
     Q_OBJECT
 public:
     // `exigirPlano`: the caller books the account, so one must be chosen.
     TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* parent = nullptr);
 
-    const std::optional<AjusteInformado>& Confirmado() const { return m_resultado; }
-    // Shows the dialog modally; nothing when it was closed without "Executar".
-    static std::optional<AjusteInformado> Pedir(db::Database& banco, bool exigirPlano, QWidget* parent);
 
     QLineEdit *EDesconto, *EMotivo;
     QComboBox *CBPlanoContas, *CBTipo;
@@ -38,5 +36,4 @@ public:
 private:
     db::Database& m_banco;
     bool m_exigirPlano;
-    std::optional<AjusteInformado> m_resultado;
 };

@@ -146,7 +146,7 @@ void TFCARJuros::BitBtn1Click()
         ui::ShowMessage(QStringLiteral("É necessário calcular antes de confirmar."));
         return;
     }
-    Resultado r;
+    JurosInformados r;
     r.juros = m_ultimo.juros();
     r.multaPercentual = m_ultimo.multaPercentual;
     r.data = DTPData->date();

@@ -3,6 +3,7 @@
 // rate, by a daily amount or by the whole amount, plus a fine, on one title.
 // "Executar" hands back what the interest title needs.
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 #include "receivables/AjustesTitulo.h"
 
@@ -12,21 +13,20 @@
 #include <QPushButton>
 #include <optional>
 
-class TFCARJuros : public ui::JanelaParametros {
+// What "Executar" hands back (Resultado()).
+struct JurosInformados {
+    Currency juros;            // interest of the whole period (four decimals)
+    Exact multaPercentual;     // the fine in percent, as typed
+    QDate data;                // due date of the interest title
+    QString planoContas;       // empty: "Não alterar", the client's account
+};
+
+class TFCARJuros : public ui::JanelaParametros, public ui::ComResultado<JurosInformados> {
     Q_OBJECT
 public:
     // `valorTitulo` and `vencimento`: the late title's; `hoje`: the date shown first.
     TFCARJuros(db::Database& banco, Currency valorTitulo, const QDate& vencimento, const QDate& hoje,
                QWidget* parent = nullptr);
-
-    struct Resultado {
-        Currency juros;            // interest of the whole period (four decimals)
-        Exact multaPercentual;     // the fine in percent, as typed
-        QDate data;                // due date of the interest title
-        QString planoContas;       // empty: "Não alterar", the client's account
-    };
-    // Set by "Executar".
-    const std::optional<Resultado>& Confirmado() const { return m_resultado; }
 
     QLineEdit *ETaxa, *EMulta, *EJuros, *EMora;
     QDateEdit* DTPData;
@@ -44,5 +44,4 @@ private:
     // What the last calculation read and gave; "Executar" refuses a change since.
     std::optional<receivables::EntradaJuros> m_calculado;
     receivables::ResultadoJuros m_ultimo;
-    std::optional<Resultado> m_resultado;
 };

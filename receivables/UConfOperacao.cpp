@@ -96,7 +96,7 @@ TFConfOperacao::TFConfOperacao(db::Database& banco, const Entrada& entrada, QWid
     connect(BBOK, &QPushButton::clicked, this, [this] { BBOKClick(); });
     connect(BBCancelar, &QPushButton::clicked, this, [this] { BBCancelarClick(); });
     // "Cancelar" and Escape alike hand nothing back.
-    connect(this, &QDialog::rejected, this, [this] { m_confirmado = false; });
+    connect(this, &QDialog::rejected, this, [this] { m_resultado.reset(); });
 
     // Start values.
     preencherCombo(CBOperacao, escolhas::ItensOperacoes(banco), {});
@@ -124,7 +124,7 @@ TFConfOperacao::TFConfOperacao(db::Database& banco, const Entrada& entrada, QWid
     LPlanoContas->setVisible(comPlano);
     CBPlanoContas->setVisible(comPlano);
 
-    EscolherPlanoContas = [this] { return TFConfPlanosContas::Perguntar(m_banco, this); };
+    EscolherPlanoContas = [this] { return ui::Perguntar<TFConfPlanosContas>(m_banco, this); };
     setMinimumWidth(460);
 }
 
@@ -213,7 +213,6 @@ void TFConfOperacao::BBOKClick()
         p.tipoRecebimento = escolhas::RecebimentoDe(m_banco, CBRecebimento->currentText());
 
     p.centroCustosEscolhido = centro;
-    m_parametros = p;
-    m_confirmado = true;
+    m_resultado = p;
     accept();
 }

@@ -7,6 +7,7 @@
 // discount; it writes nothing: the settlement writes what it hands back.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 #include "receivables/BaixaTitulos.h"
 
@@ -20,7 +21,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFConfOperacao : public ui::JanelaParametros {
+// Resultado(): the values of a confirmed dialog; nothing when cancelled.
+class TFConfOperacao : public ui::JanelaParametros, public ui::ComResultado<receivables::ParametrosBaixa> {
     Q_OBJECT
 public:
     // What the caller fills in before the dialog runs.
@@ -57,13 +59,7 @@ public:
     void BBOKClick();
     void BBCancelarClick();
 
-    bool Confirmado() const { return m_confirmado; }
-    // The values of a confirmed dialog.
-    const receivables::ParametrosBaixa& Parametros() const { return m_parametros; }
-
 private:
     db::Database& m_banco;
     Entrada m_entrada;
-    receivables::ParametrosBaixa m_parametros;
-    bool m_confirmado = false;
 };

@@ -33,11 +33,6 @@ void TFConfOperacao2::confirmar()
     m_plano.clear();
     if (CBPlanoContas->currentIndex() >= 0 && CBPlanoContas->currentText() != escolhas::NaoAlterar)
         m_plano = escolhas::ContaDe(m_banco, CBPlanoContas->currentText(), true);
+    m_resultado = Resposta{m_operacao, m_plano};
 }
 
-std::optional<TFConfOperacao2::Resposta> TFConfOperacao2::Perguntar(db::Database& banco, QWidget* parent)
-{
-    TFConfOperacao2 d(banco, parent);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return d.Respondido();
-}

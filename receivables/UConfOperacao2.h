@@ -5,23 +5,22 @@
 // callers take it as nothing chosen) and, unless "Não alterar" is chosen,
 // the chart account.
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "receivables/DialogoEscolha.h"
 
 #include <optional>
 
-class TFConfOperacao2 : public receivables::DialogoEscolha {
+struct RespostaOperacao {
+    QString operacao;    // empty: no operation of that description, branch and account
+    QString planoContas; // empty: "Não alterar"
+};
+
+// Resultado(): the answer of "OK"; nothing when cancelled.
+class TFConfOperacao2 : public receivables::DialogoEscolha, public ui::ComResultado<RespostaOperacao> {
     Q_OBJECT
 public:
     explicit TFConfOperacao2(db::Database& banco, QWidget* parent = nullptr);
-
-    struct Resposta {
-        QString operacao;    // empty: no operation of that description, branch and account
-        QString planoContas; // empty: "Não alterar"
-    };
-    // Shows the dialog modally: the answer of "OK", nothing when cancelled.
-    static std::optional<Resposta> Perguntar(db::Database& banco, QWidget* parent = nullptr);
-    // The answer of a dialog that closed with "OK".
-    Resposta Respondido() const { return {m_operacao, m_plano}; }
+    using Resposta = RespostaOperacao;
 
     QComboBox *CBOperacao, *CBAgencia, *CBCC, *CBPlanoContas;
     // The pick, also after the dialog closed.

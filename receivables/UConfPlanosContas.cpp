@@ -14,12 +14,6 @@ TFConfPlanosContas::TFConfPlanosContas(db::Database& banco, QWidget* parent) : D
 
 void TFConfPlanosContas::confirmar()
 {
-    m_codigo = escolhas::ContaDe(m_banco, CBPlanoContas->currentText(), false);
+    m_resultado = escolhas::ContaDe(m_banco, CBPlanoContas->currentText(), false);
 }
 
-std::optional<QString> TFConfPlanosContas::Perguntar(db::Database& banco, QWidget* parent)
-{
-    TFConfPlanosContas d(banco, parent);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return d.Codigo();
-}

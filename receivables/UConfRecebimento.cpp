@@ -14,12 +14,6 @@ TFConfRecebimento::TFConfRecebimento(db::Database& banco, QWidget* parent) : Dia
 
 void TFConfRecebimento::confirmar()
 {
-    m_codigo = escolhas::RecebimentoDe(m_banco, CBRecebimento->currentText());
+    m_resultado = escolhas::RecebimentoDe(m_banco, CBRecebimento->currentText());
 }
 
-std::optional<QString> TFConfRecebimento::Perguntar(db::Database& banco, QWidget* parent)
-{
-    TFConfRecebimento d(banco, parent);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return d.Codigo();
-}

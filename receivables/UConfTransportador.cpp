@@ -14,12 +14,6 @@ TFConfTransportador::TFConfTransportador(db::Database& banco, QWidget* parent) :
 
 void TFConfTransportador::confirmar()
 {
-    m_codigo = escolhas::TransportadorDe(m_banco, CBTransportador->currentText());
+    m_resultado = escolhas::TransportadorDe(m_banco, CBTransportador->currentText());
 }
 
-std::optional<QString> TFConfTransportador::Perguntar(db::Database& banco, QWidget* parent)
-{
-    TFConfTransportador d(banco, parent);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return d.Codigo();
-}

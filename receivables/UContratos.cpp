@@ -54,7 +54,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFContratos* FContratos = nullptr;
 bool TitulosEmAberto = true;
 bool ProcessandoLote = false;
 bool ReciboParaEmail = false;
@@ -155,8 +154,8 @@ std::optional<receivables::ParametrosBaixaContrato> dialogoBaixaContratosPadrao(
         w->setFocusPolicy(Qt::NoFocus);
     }
     d.CBRecebimento->setFocusPolicy(Qt::NoFocus);
-    if (d.exec() != QDialog::Accepted || !d.Confirmado()) return std::nullopt;
-    const receivables::ParametrosBaixa& p = d.Parametros();
+    if (d.exec() != QDialog::Accepted || !d.Resultado()) return std::nullopt;
+    const receivables::ParametrosBaixa& p = *d.Resultado();
     receivables::ParametrosBaixaContrato r;
     r.data = QDateTime(p.dataBaixa, QTime::currentTime());
     r.operacao = p.operacao;
@@ -239,16 +238,12 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ErroPadrao(erro);
     };
     EscolherConta = [this]() -> QString {
-        ContaSelecionada.clear();
-        TFPlanoContas dlg(this);
-        dlg.exec();
-        return ContaSelecionada;
+        const std::optional<ui::Escolha> e = ui::Perguntar<TFPlanoContas>(this);
+        return e ? e->codigo : QString();
     };
     EscolherServico = [this]() -> QString {
-        CodigoProdutoSelecionado.clear();
-        TFServicos dlg(&m_banco, this);
-        dlg.exec();
-        return CodigoProdutoSelecionado;
+        const std::optional<ui::Escolha> e = ui::Perguntar<TFServicos>(&m_banco, this);
+        return e ? e->codigo : QString();
     };
     using FT = db::FieldType;
     const auto lookup = [this](const char* nome, const char* chave, db::Dataset& ds, const char* chaveDs,
@@ -278,13 +273,11 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
 
     m_ds = std::make_unique<ui::FonteDados>(&TContratos, false);
     montarTela();
-    FContratos = this;
     FormCreate();
 }
 
 TFContratos::~TFContratos()
 {
-    if (FContratos == this) FContratos = nullptr;
     const auto filhos = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(filhos);
     m_modelo.reset();
@@ -1059,11 +1052,7 @@ namespace receivables {
 
 void RegistrarJanelasContratos()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFContratos"), []() -> QWidget* {
-        if (FContratos) {
-            FContratos->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFContratos"), []() -> QWidget* {
         DeclararTabelas();
         return new TFContratos(bd::Bancos().Database1);
     });

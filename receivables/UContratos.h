@@ -162,9 +162,6 @@ private:
     std::unique_ptr<receivables::ComandosContratos> m_comandos;
 };
 
-// The open contracts window (null while closed).
-extern TFContratos* FContratos;
-
 namespace receivables {
 // Registers "TFContratos" (MDI child, one at a time).
 void RegistrarJanelasContratos();

@@ -75,8 +75,8 @@ void ComandosContratos::SBDescontoClick()
     // The account chosen is not booked here: none is required.
     TFCARDesconto d(banco(), false, m_lista.janela);
     m_lista.executarDialogo(d);
-    if (!d.Confirmado()) return;
-    const AjusteInformado& a = *d.Confirmado();
+    if (!d.Resultado()) return;
+    const AjusteInformado& a = *d.Resultado();
     if (a.desconto && !direitos::Tem(Direito::ExcluirContratos)) {
         ui::ShowMessage(receivables::MensagemDiminuirContrato);
         return;

@@ -2,6 +2,7 @@
 // The cheque that will pay a title: bank, branch, cheque number and payee.
 // The edits start with the title's bank, branch and number when it has
 // them; the payee always starts empty.
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 #include "receivables/ManutencaoTitulos.h"
 
@@ -9,18 +10,16 @@
 #include <QPushButton>
 #include <optional>
 
-class TFDeterminarCheque : public ui::JanelaParametros {
+class TFDeterminarCheque : public ui::JanelaParametros, public ui::ComResultado<receivables::DadosCheque> {
     Q_OBJECT
 public:
     explicit TFDeterminarCheque(const receivables::DadosCheque& atual, QWidget* parent = nullptr);
 
     // Set by "OK": the four texts as typed.
-    const std::optional<receivables::DadosCheque>& Confirmado() const { return m_resultado; }
 
     QLineEdit *EBanco, *EAgencia, *ECheque, *ENominal;
     QPushButton *BBOK, *BitBtn2;
     void BBOKClick();
 
 private:
-    std::optional<receivables::DadosCheque> m_resultado;
 };

@@ -2,6 +2,7 @@
 // The returned-cheque dialog: the day the cheque came back, the financial
 // operation it is debited on and, optionally, the account of the row.
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 #include "receivables/AjustesTitulo.h"
 
@@ -10,13 +11,12 @@
 #include <QPushButton>
 #include <optional>
 
-class TFDevolucaoCheque : public ui::JanelaParametros {
+class TFDevolucaoCheque : public ui::JanelaParametros, public ui::ComResultado<receivables::DevolucaoCheque> {
     Q_OBJECT
 public:
     TFDevolucaoCheque(db::Database& banco, const QDate& hoje, QWidget* parent = nullptr);
 
     // Set by "OK".
-    const std::optional<receivables::DevolucaoCheque>& Confirmado() const { return m_resultado; }
 
     QDateEdit* DTPData;
     QComboBox *CBOperacao, *CBPlanoContas;
@@ -25,5 +25,4 @@ public:
 
 private:
     db::Database& m_banco;
-    std::optional<receivables::DevolucaoCheque> m_resultado;
 };

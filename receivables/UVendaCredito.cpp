@@ -89,7 +89,7 @@ TFVendaCredito::TFVendaCredito(db::Database& banco, QWidget* parent) : ui::Janel
     tudo->addLayout(botoes);
     connect(BBOK, &QPushButton::clicked, this, [this] { BBOKClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(this, &QDialog::rejected, this, [this] { m_escolhas.reset(); });
+    connect(this, &QDialog::rejected, this, [this] { m_resultado.reset(); });
 
     const QStringList operacoes = escolhas::DescricoesOperacoes(banco);
     preencherVendaCredito(CBOperacaoCompra, operacoes);
@@ -120,6 +120,6 @@ void TFVendaCredito::BBOKClick()
     p.despesa = escolhas::ContaPorTipoDe(m_banco, CBDespesa->currentText(), true);
     p.liquido = valor->rounded(2);
     p.er = CBER->isChecked();
-    m_escolhas = p;
+    m_resultado = p;
     accept();
 }

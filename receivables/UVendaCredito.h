@@ -5,6 +5,7 @@
 // of the cost, the net amount and the "ER" box. It writes nothing: the sale
 // writes what it hands back.
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/JanelaParametros.h"
 #include "receivables/VendaCredito.h"
 
@@ -16,7 +17,8 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
-class TFVendaCredito : public ui::JanelaParametros {
+// Resultado(): the choices of a confirmed dialog; nothing after "Cancelar".
+class TFVendaCredito : public ui::JanelaParametros, public ui::ComResultado<receivables::ParametrosVendaCredito> {
     Q_OBJECT
 public:
     explicit TFVendaCredito(db::Database& banco, QWidget* parent = nullptr);
@@ -32,10 +34,7 @@ public:
     QPushButton* BitBtn2;
 
     void BBOKClick();
-    // The choices of a confirmed dialog; nothing after "Cancelar".
-    const std::optional<receivables::ParametrosVendaCredito>& Escolhas() const { return m_escolhas; }
 
 private:
     db::Database& m_banco;
-    std::optional<receivables::ParametrosVendaCredito> m_escolhas;
 };

@@ -607,10 +607,7 @@ void TFVendedores::BitBtn1Click()
             DataModule1->Ravavozov,
             QStringLiteral("SELECT Vendedor, DescontoMaximo FROM Cad_Vendedor WHERE Nome = ? AND Inativo = 'F'"),
             {ComboBox1->currentText()});
-        if (st->next()) {
-            CodigoSelecionado = st->value(0).toString();
-            m_escolhido = Vendedor{CodigoSelecionado, Exact::fromDouble(st->value(1).toDouble())};
-        }
+        if (st->next()) m_resultado = VendedorEscolhido{st->value(0).toString(), Exact::fromDouble(st->value(1).toDouble())};
         db::sql::checkFetch(*st);
     })) return;
     accept();

@@ -5,6 +5,7 @@
 // a double click that picks the row). The data module's dataset events give
 // the codes, stamps and the deletion question; the windows only edit.
 #include "platform/base/Exact.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/GradeEdicao.h"
 
 #include <QDialog>
@@ -147,25 +148,19 @@ private:
 };
 
 
+struct VendedorEscolhido {
+    QString codigo;
+    Exact descontoMaximo;   // a percentage, as stored
+};
+
 // Seller picker "Parâmetros": the names of the active sellers; "Executar"
-// leaves the seller's code in CodigoSelecionado and answers the seller's
-// code and DescontoMaximo.
-class TFVendedores : public QDialog {
+// answers the seller's code and DescontoMaximo.
+class TFVendedores : public QDialog, public ui::ComResultado<VendedorEscolhido> {
     Q_OBJECT
 public:
-    struct Vendedor {
-        QString codigo;
-        Exact descontoMaximo;   // a percentage, as stored
-    };
-
     explicit TFVendedores(QWidget* pai = nullptr);
     class QComboBox* ComboBox1 = nullptr;
     void BitBtn1Click();   // "Executar"
-    // The seller chosen with "Executar"; empty when none was.
-    const std::optional<Vendedor>& Escolhido() const { return m_escolhido; }
-
-private:
-    std::optional<Vendedor> m_escolhido;
 };
 
 namespace registrations {

@@ -169,13 +169,15 @@ QHash<QString, EstoqueTela> EstoquesTela(db::Database& banco, const QStringList&
     return r;
 }
 
-QString TextoMultiplo(const QList<QPair<QString, QString>>& itens)
+QString TextoMultiplo(const QList<ui::ItemEscolhido>& itens)
 {
     if (itens.isEmpty()) return {};
     QString t = QStringLiteral("|");
-    for (const auto& [codigo, quantidade] : itens) t += codigo + u'|' + quantidade + u'|';
+    for (const ui::ItemEscolhido& i : itens) t += i.codigo + u'|' + i.quantidade + u'|';
     return t;
 }
+
+QString TextoEscolhido(const ui::Escolha& e) { return e.itens.isEmpty() ? e.codigo : TextoMultiplo(e.itens); }
 
 QString QuantidadeFormula(double quantidade)
 {
@@ -212,7 +214,7 @@ QString ClonarProduto(db::Table& produtos, const QString& origem, const QString&
     QString novo;
     try {
         db::Transaction t(banco);
-        AlteracaoInterna = true;
+        MarcarAlteracaoInterna(true);
         produtos.Insert();
         produtos.FieldByName(QStringLiteral("Descricao")).SetAsString(descricao);
         static const QStringList fora = {QStringLiteral("PRODUTO"), QStringLiteral("REFERENCIA"),
@@ -229,7 +231,7 @@ QString ClonarProduto(db::Table& produtos, const QString& origem, const QString&
             } catch (const db::Error&) {
             }
         }
-        AlteracaoInterna = true;
+        MarcarAlteracaoInterna(true);
         if (!produtos.Post()) throw db::Error(QStringLiteral("O produto clonado não pôde ser gravado."));
         novo = produtos.FieldByName(QStringLiteral("Produto")).AsString();
 
@@ -263,14 +265,14 @@ QString ClonarProduto(db::Table& produtos, const QString& origem, const QString&
         }
         t.commit();
     } catch (...) {
-        AlteracaoInterna = false;
+        MarcarAlteracaoInterna(false);
         // The row the dataset posted was rolled back with the rest.
         if (produtos.state() != db::State::Browse) produtos.Cancel();
         produtos.Close();
         produtos.Open();
         throw;
     }
-    AlteracaoInterna = false;
+    MarcarAlteracaoInterna(false);
     return novo;
 }
 

@@ -4,11 +4,12 @@
 // searches, the start filter on the price-list flag, the group and supplier
 // filters and the similar-products mode are each one switchable condition
 // with bound values; the order comes from a fixed list. Also the stock and
-// reservations of the products of one screen and the multi-pick text that
-// hands several products with quantities to the opener. No widget here.
+// reservations of the products of one screen and the multi-pick text in
+// which openers take several products with quantities. No widget here.
 #include "core/ComandoSQL.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Escolha.h"
 
 #include <QHash>
 #include <QList>
@@ -68,9 +69,12 @@ struct EstoqueTela {
 // statement each; products without rows are absent (0).
 QHash<QString, EstoqueTela> EstoquesTela(db::Database& banco, const QStringList& produtos);
 
-// The multi-pick text: "|" code "|" quantity "|" ... for each pair in order;
-// empty for no pair. Codes and quantities go in as given.
-QString TextoMultiplo(const QList<QPair<QString, QString>>& itens);
+// The multi-pick text: "|" code "|" quantity "|" ... for each item in order;
+// empty for no item. Codes and quantities go in as given.
+QString TextoMultiplo(const QList<ui::ItemEscolhido>& itens);
+// A product lookup's choice as the openers put it into a product field: the
+// code of one product, the multi-pick text of several.
+QString TextoEscolhido(const ui::Escolha& e);
 // A formula quantity as the multi-pick text writes it: the absolute value
 // in the general form (up to 15 significant digits, decimal comma, no
 // thousands separator): 2.5 -> "2,5", 1 -> "1".

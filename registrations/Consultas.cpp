@@ -16,7 +16,11 @@
 #include "registrations/UPlacas.h"
 #include "registrations/UPlanoContas.h"
 #include "registrations/UServicos.h"
+#include "platform/ui/DialogoLocalizar.h"
 #include "platform/ui/Mensagens.h"
+
+#include <QPointer>
+#include <memory>
 
 namespace registrations {
 
@@ -36,6 +40,21 @@ comandos::Fabrica fabrica()
         }, nullptr);
     };
 }
+}
+
+comandos::Consulta ConsultaDe(comandos::Fabrica criar)
+{
+    return [criar = std::move(criar)]() -> std::optional<ui::Escolha> {
+        QWidget* w = criar();
+        const QPointer<QWidget> viva(w);
+        std::optional<ui::Escolha> r;
+        if (auto* d = qobject_cast<ui::DialogoLocalizar*>(w)) {
+            d->exec();
+            if (viva) r = d->Resultado();
+        }
+        delete viva.data();
+        return r;
+    };
 }
 
 void AtualizarPrevisaoContasSinteticas()
@@ -66,6 +85,8 @@ void RegistrarConsultas()
                                           fabrica<TFPlanoContas>(), fabrica<TFServicos>(), fabrica<TFCadastroICMS>(),
                                           fabrica<TFCadastroIS>(), fabrica<TFPlacas>()};
     for (int i = 0; i < 8; ++i) comandos::RegistrarJanela(ComandosConsultas()[i], fabricas[i]);
+    // The five lookups, for the windows of the later subsystems.
+    for (int i = 0; i < 5; ++i) comandos::RegistrarConsulta(ComandosConsultas()[i], ConsultaDe(fabricas[i]));
     comandos::RegistrarRotina(ComandosConsultas()[8], AtualizarPrevisaoContasSinteticas);
 
     DeclararTabelasCadastros();

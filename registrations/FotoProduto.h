@@ -9,8 +9,8 @@
 
 namespace foto {
 
-// The owner of the photo that `TipoFoto` names, on the data module's
-// dataset of its kind (positioned by the opener).
+// The owner of the photo of a kind, on the data module's dataset of that
+// kind (positioned by the opener).
 struct Alvo {
     db::Dataset* ds = nullptr;   // null: a kind without photos
     QString campo;               // "Foto", "Foto1", "Foto2"
@@ -19,7 +19,7 @@ struct Alvo {
     QString nomeCaptura;         // file name of a captured photo, without extension
 };
 // `tipo` one of "Produto", "Servico", "Vendedor1", "Vendedor2"; the product
-// code is `codigoProduto` (CodigoProdutoSelecionado).
+// code is `codigoProduto`.
 Alvo AlvoDe(const QString& tipo, const QString& codigoProduto);
 
 // Folder settings ([BDados]); "Vazio" means none.

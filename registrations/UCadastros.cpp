@@ -15,9 +15,11 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Mensagens.h"
 #include "platform/ui/OrdemTab.h"
+#include "registrations/ConsultaProdutos.h"
 #include "registrations/Regras.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/ListagensCadastros.h"
+#include "registrations/UFotoProduto.h"
 #include "registrations/UPar_Cadastros.h"
 
 #include <QAbstractItemView>
@@ -53,7 +55,6 @@ using ui::DBMemo;
 using ui::DBNavigator;
 using ui::FonteDados;
 
-TFCadastros* FCadastros = nullptr;
 
 namespace registrations {
 
@@ -92,7 +93,7 @@ struct Campo {
     QString botao, janela;    // a "..." button beside the control that opens a window
 };
 
-void abrirJanela(const QString& nome);
+void abrirJanela(const QString& nome, const QString& opcao = {});
 
 Campo comBotao(Campo c, const QString& botao, const QString& janela)
 {
@@ -271,15 +272,15 @@ db::Database* bancoDe(db::Dataset* ds)
     return t ? &t->database() : nullptr;
 }
 
-// Opens a window of the command registry modally; windows of later work
-// say that they are not available yet.
-void abrirJanela(const QString& nome)
+// Opens a window of the command registry modally, with the command's
+// option; windows of later work say that they are not available yet.
+void abrirJanela(const QString& nome, const QString& opcao)
 {
     if (!comandos::Registrado(nome)) {
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
-    QWidget* w = comandos::CriarJanela(nome);
+    QWidget* w = comandos::CriarJanela(nome, opcao);
     const QPointer<QWidget> viva(w);   // a dialog freed when it closes is gone after its run
     if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
     delete viva.data();
@@ -300,7 +301,6 @@ TFCadastros::TFCadastros(QWidget* parent, bool abrirProdutos) : QWidget(parent),
     setObjectName(QStringLiteral("FCadastros"));
     setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; } QGroupBox { font-weight: normal; }"));
     setWindowTitle(QStringLiteral("Cadastros"));
-    FCadastros = this;
     // The rules this window relies on hang on the data module (start-up
     // installs them; installing twice does nothing).
     if (DataModule1) InstalarRegras(*DataModule1);
@@ -311,7 +311,6 @@ TFCadastros::TFCadastros(QWidget* parent, bool abrirProdutos) : QWidget(parent),
 TFCadastros::~TFCadastros()
 {
     FormClose();
-    if (FCadastros == this) FCadastros = nullptr;
 }
 
 TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QString& dataset, Direito direito,
@@ -487,16 +486,13 @@ TFCadastros::Aba& TFCadastros::montarAba(int i, const QString& legenda, const QS
 
 void TFCadastros::formulaDeProducao(QWidget* botao, bool servico)
 {
-    // The formula window reads whose formula it opens (the current product
-    // or service) from the data module's flag, set here before it opens.
+    // The formula window is told whose formula it opens: the current
+    // service (its command's option) or the current product.
     auto* b = qobject_cast<QToolButton*>(botao);
     if (!b) return;
     disconnect(b, nullptr, this, nullptr);
-    connect(b, &QToolButton::clicked, this, [servico] {
-        FormulaServico = servico;
-        abrirJanela(QStringLiteral("TFFormula01"));
-        FormulaServico = false;
-    });
+    connect(b, &QToolButton::clicked, this,
+            [servico] { abrirJanela(QStringLiteral("TFFormula01"), servico ? comandos::OpcaoServico : QString()); });
 }
 
 QWidget* TFCadastros::botaoJanela(QWidget* pai, const QString& nome, const QString& dica, const QString& janela,
@@ -943,8 +939,11 @@ void TFCadastros::montarProdutos()
     formulaDeProducao(botaoJanela(mov, QStringLiteral("SpeedButton15"), QStringLiteral("Fórmula de produção"),
                                   QStringLiteral("TFFormula01"), QStringLiteral("Fórmula")),
                       false);
-    botaoJanela(mov, QStringLiteral("SBFoto"), QStringLiteral("Foto do produto"), QStringLiteral("TFFotoProduto"),
-                QStringLiteral("Foto"));
+    if (auto* foto = qobject_cast<QToolButton*>(botaoJanela(mov, QStringLiteral("SBFoto"), QStringLiteral("Foto do produto"),
+                                                            QStringLiteral("TFFotoProduto"), QStringLiteral("Foto")))) {
+        disconnect(foto, nullptr, this, nullptr);
+        connect(foto, &QToolButton::clicked, this, [this] { FotoProdutoClick(); });
+    }
     auto* rel = Controle<QGroupBox>(QStringLiteral("GBRelatoriosProdutos"));
     botaoJanela(rel, QStringLiteral("SBProdutosGrupo"), QStringLiteral("Produtos por grupo"),
                 QStringLiteral("TFRel_Cad_Produtos"), QStringLiteral("Grupo"));
@@ -1255,9 +1254,8 @@ void TFCadastros::montarMenu()
         std::function<void()> acao;
         bool visivel;
     };
-    auto janela = [](const char* nome) { return [nome] { abrirJanela(QString::fromLatin1(nome)); }; };
     const Item itens[] = {
-        {"TMIFoto", "Foto do produto", QKeySequence(Qt::CTRL | Qt::Key_F), janela("TFFotoProduto"), true},
+        {"TMIFoto", "Foto do produto", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FotoProdutoClick(); }, true},
         {"Produtos1", "Produtos", QKeySequence(Qt::Key_F2), [this] { Produtos1Click(); }, true},
         {"Alterarestoque1", "Alterar estoque", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { AlterarEstoque(); }, false},
         {"CalculardgitoEAN13cdigodebarras1", "Calcular dígito EAN 13 (código de barras)",
@@ -1283,15 +1281,11 @@ void TFCadastros::SpeedButton23Click()
     db::Dataset* vendedores = DatasetCadastro(QStringLiteral("TVendedores"));
     if (!vendedores || !vendedores->Active() || vendedores->IsEmpty() || !DataModule1) return;
     const QString origem = vendedores->FieldByName(QStringLiteral("Vendedor")).AsString();
-    CodigoSelecionado.clear();
-    {
-        TFVendedores picker(this);
-        picker.exec();
-    }
-    if (CodigoSelecionado.isEmpty()) return;
+    const std::optional<VendedorEscolhido> destino = ui::Perguntar<TFVendedores>(this);
+    if (!destino || destino->codigo.isEmpty()) return;
     ui::ExecutarAcao([&] {
         ui::CursorEspera espera;
-        registrations::TransferirClientes(DataModule1->Ravavozov, origem, CodigoSelecionado);
+        registrations::TransferirClientes(DataModule1->Ravavozov, origem, destino->codigo);
         if (db::Dataset* clientes = DatasetCadastro(QStringLiteral("TClientes"))) clientes->Close();
     });
 }
@@ -1647,7 +1641,7 @@ void TFCadastros::aplicarMascaraCGC(int i)
     if (!ds || !cgc || !aba(i).fonte->Editando()) return;
     QString mascara;
     if (i == Clientes) {
-        if (SemMascaraCNPJ) return;
+        if (DataModule1 && DataModule1->SemMascaraCNPJ) return;
         const QString tipo = ds->FieldByName(QStringLiteral("Tipo")).AsString();
         mascara = tipo == u"F" ? kMascaraCPF : tipo == u"J" ? kMascaraCNPJ : QString();
         if (mascara.isEmpty()) return;
@@ -1727,9 +1721,17 @@ void TFCadastros::SpeedButton11Click()
 void TFCadastros::Produtos1Click()
 {
     if (!m_gradeProdutosClienteComFoco) return;
-    CodigoProdutoSelecionado.clear();
-    abrirJanela(QStringLiteral("TFProdutos2"));
-    ProdutoEscolhido(CodigoProdutoSelecionado);
+    const std::optional<ui::Escolha> escolha = comandos::Consultar(QStringLiteral("TFProdutos2"));
+    if (escolha) ProdutoEscolhido(produtos::TextoEscolhido(*escolha));
+}
+
+void TFCadastros::FotoProdutoClick()
+{
+    // The photo of the products tab's current product.
+    db::Dataset* ds = aba(Produtos).fonte->DataSet();
+    const QString produto = ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("Produto")).AsString()
+                                                                 : QString();
+    registrations::MostrarFoto(QStringLiteral("Produto"), produto);
 }
 
 void TFCadastros::GradeEnter(DBGrid* g)
@@ -1778,7 +1780,7 @@ QString TFCadastros::produtoAnterior() const
 {
     // The data module remembers the code when an edit starts; without it,
     // the window's own note of the edit button.
-    return DataModule1 && !::ProdutoAnterior.isEmpty() ? ::ProdutoAnterior : m_produtoAnterior;
+    return DataModule1 && !DataModule1->ProdutoAnterior.isEmpty() ? DataModule1->ProdutoAnterior : m_produtoAnterior;
 }
 
 void TFCadastros::GravarProdutoClick()

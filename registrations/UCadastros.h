@@ -82,6 +82,8 @@ public:
     void SpeedButton9Click();
     void SpeedButton11Click();
     void Produtos1Click();
+    // "Foto do produto" (button SBFoto, Ctrl+F): the current product's photo.
+    void FotoProdutoClick();
     // "Transferir clientes": every client of the current seller goes to
     // the seller picked in TFVendedores; the clients dataset is closed.
     void SpeedButton23Click();
@@ -147,8 +149,6 @@ private:
     QString m_cgcAnterior;
     QMenu* PopupMenu1 = nullptr;
 };
-
-extern TFCadastros* FCadastros;
 
 namespace registrations {
 // Registers the windows of this subsystem in the command registry.

@@ -82,8 +82,10 @@ void TFClientes::ELocalizarEnter()
 void TFClientes::escolher()
 {
     if (!QClientes.Active() || QClientes.IsEmpty()) return;
-    CodigoSelecionado = QClientes.FieldByName(QStringLiteral("Cliente")).AsString();
-    NomeClienteSelecionado = QClientes.FieldByName(QStringLiteral("Nome")).AsString();
+    ui::Escolha e;
+    e.codigo = QClientes.FieldByName(QStringLiteral("Cliente")).AsString();
+    e.nome = QClientes.FieldByName(QStringLiteral("Nome")).AsString();
+    m_resultado = e;
 }
 
 void TFClientes::DBGrid1CellClick() { escolher(); }

@@ -1,8 +1,8 @@
 #pragma once
 // "Localizar cliente": picks a client that is not the reserved "0000", not
 // an internal current account and not blocked. A click on a row already
-// writes CodigoSelecionado and NomeClienteSelecionado (the dialog stays
-// open); a double-click or Enter in the grid writes them and closes.
+// chooses it (code and name; the dialog stays open); a double-click or
+// Enter in the grid chooses and closes.
 #include "platform/ui/DialogoLocalizar.h"
 #include "registrations/Localizar.h"
 

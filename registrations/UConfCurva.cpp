@@ -33,7 +33,7 @@ TFConfCurva::TFConfCurva(QWidget* parent) : ui::JanelaParametros(parent)
 
 void TFConfCurva::BOKClick()
 {
-    m_curva = CBCurva->currentText();
+    m_resultado = CBCurva->currentText();
     accept();
 }
 

@@ -2,6 +2,7 @@
 // Choice of the curve letter for the report "Produtos por curva": "A", "B",
 // "C" or "Todas". "OK" keeps the chosen text as the dialog's answer;
 // "Cancelar" closes without one.
+#include "platform/ui/Escolha.h"
 #include "registrations/URelatoriosEtiquetas.h"
 
 #include <optional>
@@ -9,7 +10,9 @@
 class QComboBox;
 class QPushButton;
 
-class TFConfCurva : public ui::JanelaParametros {
+// Resultado(): the letter (or "Todas") chosen with OK; empty when the
+// dialog was cancelled or closed.
+class TFConfCurva : public ui::JanelaParametros, public ui::ComResultado<QString> {
     Q_OBJECT
 public:
     explicit TFConfCurva(QWidget* parent = nullptr);
@@ -20,11 +23,4 @@ public:
 
     void BOKClick();
     void BCancelarClick();
-
-    // The letter (or "Todas") chosen with OK; empty when the dialog was
-    // cancelled or closed.
-    const std::optional<QString>& Curva() const { return m_curva; }
-
-private:
-    std::optional<QString> m_curva;
 };

@@ -52,7 +52,7 @@ void TFFornecedores2::ELocalizarChange(const QString& texto)
 void TFFornecedores2::escolher()
 {
     if (dataset().Active() && !dataset().IsEmpty())
-        CodigoSelecionado = dataset().FieldByName(QStringLiteral("Fornecedor")).AsString();
+        m_resultado = ui::Escolha{dataset().FieldByName(QStringLiteral("Fornecedor")).AsString()};
 }
 
 void TFFornecedores2::ELocalizarEnter()

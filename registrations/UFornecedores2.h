@@ -1,6 +1,6 @@
 #pragma once
 // "Localizar fornecedores": picks a supplier of the data module's
-// TFornecedores into CodigoSelecionado. It works on the shared dataset, so
+// TFornecedores (its code). It works on the shared dataset, so
 // its order and position stay changed for every window that shows it.
 #include "platform/ui/DialogoLocalizar.h"
 

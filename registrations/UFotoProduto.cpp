@@ -1,5 +1,6 @@
 #include "registrations/UFotoProduto.h"
 
+#include "core/Comandos.h"
 #include "core/UDataModule1.h"
 #include "platform/ui/Mensagens.h"
 
@@ -51,7 +52,8 @@ void centralizar(QWidget* w)
 }
 }
 
-TFFotoProduto::TFFotoProduto(QWidget* pai) : QDialog(pai)
+TFFotoProduto::TFFotoProduto(const QString& tipo, const QString& codigoProduto, QWidget* pai)
+    : QDialog(pai), m_tipo(tipo), m_codigoProduto(codigoProduto)
 {
     setObjectName(QStringLiteral("FFotoProduto"));
     setWindowTitle(QStringLiteral("Foto"));
@@ -94,7 +96,7 @@ TFFotoProduto::~TFFotoProduto() = default;
 void TFFotoProduto::FormCreate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_alvo = foto::AlvoDe(TipoFoto, CodigoProdutoSelecionado);
+    m_alvo = foto::AlvoDe(m_tipo, m_codigoProduto);
     QString arquivo;
     if (m_alvo.ds && m_alvo.ds->Active() && !m_alvo.ds->IsEmpty())
         arquivo = foto::ArquivoParaMostrar(m_alvo.ds->FieldByName(m_alvo.campo).AsString(), foto::Pasta(m_alvo.chavePasta),
@@ -170,4 +172,22 @@ TFAplicacaoDetalhada::TFAplicacaoDetalhada(const QString& texto, QWidget* pai) :
     l->addWidget(Memo1);
     resize(520, 300);
     centralizar(this);
+}
+
+namespace registrations {
+
+void MostrarFoto(const QString& tipo, const QString& codigoProduto, QWidget* pai)
+{
+    if (!DataModule1) {
+        ui::ShowMessage(comandos::MensagemIndisponivel);
+        return;
+    }
+    try {
+        TFFotoProduto f(tipo, codigoProduto, pai);
+        f.exec();
+    } catch (const db::Error& e) {
+        ui::ErroPadrao(e.message());
+    }
+}
+
 }

@@ -1,7 +1,7 @@
 #pragma once
-// "Foto": the photo of a product, a service or a seller (TipoFoto says
-// which; the opener positions the data module's dataset of that kind and,
-// for products, sets CodigoProdutoSelecionado). "Alterar foto" replaces it
+// "Foto": the photo of a product, a service or a seller (the opener says
+// which and positions the data module's dataset of that kind; for a product
+// it also gives the code). "Alterar foto" replaces it
 // by a picture file; "Capturar foto" (Ctrl+T) takes one from the first
 // camera and saves it in the capture folder.
 #include "platform/camera/FonteQuadros.h"
@@ -32,7 +32,8 @@ private:
 class TFFotoProduto : public QDialog {
     Q_OBJECT
 public:
-    explicit TFFotoProduto(QWidget* pai = nullptr);
+    // `tipo`: "Produto", "Servico", "Vendedor1" or "Vendedor2" (foto::AlvoDe).
+    explicit TFFotoProduto(const QString& tipo, const QString& codigoProduto = {}, QWidget* pai = nullptr);
     ~TFFotoProduto() override;
 
     QPushButton* SBAlterarFoto = nullptr;
@@ -53,9 +54,16 @@ public:
 
 private:
     void mostrar(const QString& arquivo);
+    QString m_tipo, m_codigoProduto;
     foto::Alvo m_alvo;
     QString m_arquivo;
 };
+
+namespace registrations {
+// Shows the photo window of that kind and product code modally (on the
+// shared data module, which exists once a user has logged in).
+void MostrarFoto(const QString& tipo, const QString& codigoProduto = {}, QWidget* pai = nullptr);
+}
 
 // "Descrição extendida": a long text in a read-only memo filling the window.
 class QPlainTextEdit;

@@ -1,11 +1,9 @@
 #include "registrations/UGrade.h"
 
 #include "core/SaldoEstoque.h"
-#include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
-#include "registrations/ConsultaProdutos.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -167,7 +165,7 @@ TFGrade::TFGrade(db::Database& banco, const QString& referencia, QWidget* pai)
 void TFGrade::EnviarProduto()
 {
     const int r = SGGrade->currentRow() + 1, k = SGGrade->currentColumn() + 1;
-    CodigoProdutoSelecionado = CodigoVariante(r, k);
+    m_resultado = ui::Escolha{CodigoVariante(r, k)};
     accept();
 }
 
@@ -182,7 +180,7 @@ void TFGradeF2::EnviarProduto()
     // A cell still being typed counts with what it holds.
     if (QWidget* editor = SGGrade->focusWidget(); editor && editor != SGGrade)
         SGGrade->setFocus();
-    QList<QPair<QString, QString>> itens;
+    QList<ui::ItemEscolhido> itens;
     for (int r = 0; r < SGGrade->rowCount(); ++r)
         for (int c = 0; c < SGGrade->columnCount(); ++c) {
             const QTableWidgetItem* h = SGGrade->horizontalHeaderItem(c);
@@ -194,7 +192,10 @@ void TFGradeF2::EnviarProduto()
             if (!ok || n <= 0) continue;
             itens.append({CodigoVariante(r + 1, c / 2 + 1), texto});
         }
-    const QString t = produtos::TextoMultiplo(itens);
-    if (!t.isEmpty()) CodigoProdutoSelecionado = t;
+    if (!itens.isEmpty()) {
+        ui::Escolha e;
+        e.itens = itens;
+        m_resultado = e;
+    }
     accept();
 }

@@ -4,11 +4,11 @@
 // followed by the row code and the column code.
 //
 // TFGrade: read-only, the stock of each variant; Enter or a double-click
-// puts the chosen variant's code into CodigoProdutoSelecionado.
+// chooses the variant's code.
 // TFGradeF2: a stock column and a quantity column per grid column; Enter
-// puts the multi-pick text of the typed quantities into
-// CodigoProdutoSelecionado (empty when none was typed).
+// chooses the variants with the quantities typed (nothing when none was).
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -27,7 +27,7 @@ struct Definicao {
 Definicao Ler(db::Database& banco, const QString& referencia);
 }
 
-class TFGradeBase : public QDialog {
+class TFGradeBase : public QDialog, public ui::ComResultado<ui::Escolha> {
     Q_OBJECT
 public:
     QTableWidget* SGGrade = nullptr;
@@ -58,7 +58,7 @@ class TFGradeF2 : public TFGradeBase {
     Q_OBJECT
 public:
     TFGradeF2(db::Database& banco, const QString& referencia, QWidget* pai = nullptr);
-    // Builds the multi-pick text of the typed quantities and closes.
+    // Chooses the variants with the typed quantities and closes.
     void EnviarProduto();
 
 protected:

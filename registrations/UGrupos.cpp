@@ -149,7 +149,7 @@ void TFConfAtualizarTabela::BitBtn1Click()
         EPercentual->setFocus();
         return;   // the dialog stays open
     }
-    m_resposta = Ajuste{CBTabela->currentText(), *v};
+    m_resultado = Ajuste{CBTabela->currentText(), *v};
     accept();
 }
 
@@ -196,8 +196,6 @@ TFGrupos::TFGrupos(QWidget* pai)
     setObjectName(QStringLiteral("FGrupos"));
     setWindowTitle(QStringLiteral("Grupos de produtos"));
     setModal(true);
-    PromocaoAlterada = false;
-    TabelaAlterada = false;
     db::Dataset& g = DataModule1->TGrupos;
     QStringList supergrupos;
     ui::ExecutarAcao([&] {
@@ -413,8 +411,8 @@ void TFGrupos::AtualizarTabelaClick()
     {
         TFConfAtualizarTabela d(this);
         d.exec();
-        if (d.Resposta()) {
-            ajuste = *d.Resposta();
+        if (d.Resultado()) {
+            ajuste = *d.Resultado();
             confirmado = true;
         }
     }

@@ -5,6 +5,7 @@
 // register and the group price update.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/GradeEdicao.h"
 
 #include <QDialog>
@@ -29,28 +30,26 @@ inline const QString MensagemTabelaAtualizada = QStringLiteral("Tabela atualizad
 
 }
 
-// "Parâmetros" of the group price update.
-class TFConfAtualizarTabela : public QDialog {
+// What "OK" of the group price update accepted: the price list and the
+// adjustment percentage.
+struct AjusteTabela {
+    QString lista;
+    double percentual = 0;
+};
+
+// "Parâmetros" of the group price update. Resultado(): empty while the
+// dialog has not been confirmed.
+class TFConfAtualizarTabela : public QDialog, public ui::ComResultado<AjusteTabela> {
     Q_OBJECT
 public:
     explicit TFConfAtualizarTabela(QWidget* pai = nullptr);
     QComboBox* CBTabela = nullptr;
     QLineEdit* EPercentual = nullptr;
     void BitBtn1Click();   // "OK"
-
-    // What "OK" accepted: the price list and the adjustment percentage.
-    struct Ajuste {
-        QString lista;
-        double percentual = 0;
-    };
-    // Empty while the dialog has not been confirmed.
-    const std::optional<Ajuste>& Resposta() const { return m_resposta; }
+    using Ajuste = AjusteTabela;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    std::optional<Ajuste> m_resposta;
 };
 
 class TFGrupos : public QDialog {
@@ -69,6 +68,9 @@ public:
     void OrdenarPor(bool porCodigo);
     void Localizar(const QString& texto);
     bool Gravar();                  // the row through GravarGrupo
+    // Since the window opened a saved group changed its products' promotion
+    // or price-list flag.
+    bool PromocaoAlterada = false, TabelaAlterada = false;
     void SBImprimirClick();         // listing
     void SBSuperGrupoClick();       // supergroup register
     void AtualizarTabelaClick();    // pop-up "Atualizar tabela de preços" (Ctrl+T)

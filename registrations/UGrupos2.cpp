@@ -52,7 +52,7 @@ void TFGrupos2::FormClose()
         g.Close();
         g.ClearFilter();
         g.Open();
-        g.Locate(QStringLiteral("Grupo"), GrupoSelecionado);
+        g.Locate(QStringLiteral("Grupo"), m_resultado ? m_resultado->codigo : QString());
     });
 }
 
@@ -81,7 +81,7 @@ void TFGrupos2::ELocalizarEnter() { DBGrid1->setFocus(); }
 void TFGrupos2::escolher()
 {
     if (dataset().Active() && !dataset().IsEmpty())
-        GrupoSelecionado = dataset().FieldByName(QStringLiteral("Grupo")).AsString();
+        m_resultado = ui::Escolha{dataset().FieldByName(QStringLiteral("Grupo")).AsString()};
 }
 
 void TFGrupos2::DBGrid1CellClick() { escolher(); }

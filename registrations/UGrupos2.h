@@ -1,5 +1,5 @@
 #pragma once
-// "Localizar grupos": picks a product group into GrupoSelecionado. While
+// "Localizar grupos": picks a product group (its code). While
 // the dialog lives the data module's TGrupos shows only the groups whose
 // `Tabela` is "Sim"; on closing it shows them all again and stands on the
 // chosen group, so the caller reads its other fields from the module.

@@ -95,7 +95,7 @@ int AniversariosNoAno(db::Database& banco, int ano)
     // The data module's register rules skip their checks while the
     // statements run; the flag is down again however the step ends.
     struct FlagInterna {
-        ~FlagInterna() { AlteracaoInterna = false; }
+        ~FlagInterna() { MarcarAlteracaoInterna(false); }
     } flag;
     int alterados = 0;
     db::inTransaction(banco, [&] {
@@ -113,7 +113,7 @@ int AniversariosNoAno(db::Database& banco, int ano)
             db::sql::checkFetch(*st);
         }
         for (const auto& [cliente, data] : fora) {
-            AlteracaoInterna = true;
+            MarcarAlteracaoInterna(true);
             db::sql::exec(banco, QStringLiteral("UPDATE Cad_Clientes SET Aniversario = ? WHERE Cliente = ?"),
                           {valor(AniversarioNoAno(data, ano)), cliente});
             ++alterados;

@@ -1,10 +1,7 @@
 #pragma once
 // "Plano de contas": picks an account of the chart (the data module's
-// TDespesas, without the reserved "AU") into ContaSelecionada.
+// TDespesas, without the reserved "AU"): its code.
 #include "platform/ui/DialogoLocalizar.h"
-
-// The account chosen (the caller clears it before showing the dialog).
-extern QString ContaSelecionada;
 
 class TFPlanoContas : public ui::DialogoLocalizar {
     Q_OBJECT

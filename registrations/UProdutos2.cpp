@@ -8,6 +8,7 @@
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/Consultas.h"
 #include "registrations/UFornecedores2.h"
 #include "registrations/UFotoProduto.h"
 #include "registrations/UGrade.h"
@@ -31,23 +32,16 @@
 
 QString TFProdutos2::UltimoProduto;
 
-std::function<void()> TFProdutos2::MostrarGrupos = [] {
-    TFGrupos2 g;
-    g.exec();
+std::function<std::optional<ui::Escolha>()> TFProdutos2::MostrarGrupos = [] { return ui::Perguntar<TFGrupos2>(); };
+std::function<std::optional<ui::Escolha>()> TFProdutos2::MostrarFornecedores = [] {
+    return ui::Perguntar<TFFornecedores2>();
 };
-std::function<void()> TFProdutos2::MostrarFornecedores = [] {
-    TFFornecedores2 f;
+std::function<void(const QString&)> TFProdutos2::MostrarFoto = [](const QString& produto) {
+    TFFotoProduto f(QStringLiteral("Produto"), produto);
     f.exec();
 };
-std::function<void()> TFProdutos2::MostrarFoto = [] {
-    TFFotoProduto f;
-    f.exec();
-};
-std::function<void(db::Database&, const QString&)> TFProdutos2::MostrarGrade = [](db::Database& banco,
-                                                                                   const QString& referencia) {
-    TFGradeF2 g(banco, referencia);
-    g.exec();
-};
+std::function<std::optional<ui::Escolha>(db::Database&, const QString&)> TFProdutos2::MostrarGrade =
+    [](db::Database& banco, const QString& referencia) { return ui::Perguntar<TFGradeF2>(banco, referencia); };
 std::function<void(const QString&)> TFProdutos2::MostrarAplicacao = [](const QString& texto) {
     TFAplicacaoDetalhada a(texto);
     a.exec();
@@ -525,18 +519,18 @@ void TFProdutos2::SBGrupoClick(bool pressionado)
 {
     if (SBGrupo->isChecked() != pressionado) SBGrupo->setChecked(pressionado);
     if (pressionado) {
-        GrupoSelecionado.clear();
-        MostrarGrupos();
-        if (GrupoSelecionado.isEmpty()) {
+        const std::optional<ui::Escolha> escolha = MostrarGrupos();
+        const QString grupo = escolha ? escolha->codigo : QString();
+        if (grupo.isEmpty()) {
             // Nothing chosen: filter, box and button stay as they were.
             SBGrupo->setChecked(false);
             return;
         }
         db::Dataset* g = DataModule1 ? &DataModule1->TGrupos : nullptr;
-        EGrupo->setText(g && g->Active() && !g->IsEmpty() && g->FieldByName(QStringLiteral("Grupo")).AsString() == GrupoSelecionado
+        EGrupo->setText(g && g->Active() && !g->IsEmpty() && g->FieldByName(QStringLiteral("Grupo")).AsString() == grupo
                             ? g->FieldByName(QStringLiteral("Descricao")).AsString()
-                            : GrupoSelecionado);
-        m_busca.grupo = GrupoSelecionado;
+                            : grupo);
+        m_busca.grupo = grupo;
     } else {
         EGrupo->setText(QStringLiteral("Todos"));
         m_busca.grupo.reset();
@@ -550,18 +544,18 @@ void TFProdutos2::SBFornecedorClick(bool pressionado)
 {
     if (SBFornecedor->isChecked() != pressionado) SBFornecedor->setChecked(pressionado);
     if (pressionado) {
-        CodigoSelecionado.clear();
-        MostrarFornecedores();
-        if (CodigoSelecionado.isEmpty()) {
+        const std::optional<ui::Escolha> escolha = MostrarFornecedores();
+        const QString fornecedor = escolha ? escolha->codigo : QString();
+        if (fornecedor.isEmpty()) {
             SBFornecedor->setChecked(false);
             return;
         }
         db::Dataset* f = DataModule1 ? &DataModule1->TFornecedores : nullptr;
         EFornecedor->setText(f && f->Active() && !f->IsEmpty()
-                                     && f->FieldByName(QStringLiteral("Fornecedor")).AsString() == CodigoSelecionado
+                                     && f->FieldByName(QStringLiteral("Fornecedor")).AsString() == fornecedor
                                  ? f->FieldByName(QStringLiteral("RazaoSocial")).AsString()
-                                 : CodigoSelecionado);
-        m_busca.fornecedor = CodigoSelecionado;
+                                 : fornecedor);
+        m_busca.fornecedor = fornecedor;
     } else {
         EFornecedor->setText(QStringLiteral("Todos"));
         m_busca.fornecedor.reset();
@@ -583,8 +577,10 @@ QList<int> TFProdutos2::LinhasSelecionadas() const
 
 void TFProdutos2::escolherUm()
 {
-    CodigoProdutoSelecionado = atual("Produto");
-    ReferenciaSelecionada = atual("Referencia");
+    ui::Escolha e;
+    e.codigo = atual("Produto");
+    e.referencia = atual("Referencia");
+    m_resultado = e;
     accept();
 }
 
@@ -614,12 +610,12 @@ void TFProdutos2::DBGrid1Enter()
         escolherUm();
         return;
     }
-    QList<QPair<QString, QString>> itens;
+    ui::Escolha e;
     for (int l : linhas) {
         modelo().setCurrentRow(l);
-        itens.append({atual("Produto"), QStringLiteral("1")});
+        e.itens.append({atual("Produto"), QStringLiteral("1")});
     }
-    CodigoProdutoSelecionado = produtos::TextoMultiplo(itens);
+    m_resultado = e;
     accept();
 }
 
@@ -631,29 +627,24 @@ void TFProdutos2::FotoProdutoClick()
 {
     const QString produto = atual("Produto");
     if (produto.isEmpty() || !DataModule1) return;
-    // The photo window reads the code here; the opener's variable gets back
-    // what it held, so closing without a pick never hands this code over.
-    const QString antes = CodigoProdutoSelecionado;
-    CodigoProdutoSelecionado = produto;
     ui::ExecutarAcao([&] {
         ui::AbrirSeFechado(DataModule1->TProdutos);
         DataModule1->TProdutos.Locate(QStringLiteral("Produto"), produto);
     });
-    TipoFoto = QStringLiteral("Produto");
-    MostrarFoto();
-    CodigoProdutoSelecionado = antes;
+    MostrarFoto(produto);
 }
 
 void TFProdutos2::GradeProdutosClick()
 {
     if (!QProdutos.Active() || QProdutos.IsEmpty()) return;
     const QString referencia = atual("Referencia");
-    CodigoProdutoSelecionado.clear();
-    ReferenciaSelecionada.clear();
-    if (!ui::ExecutarAcao([&] {
-        MostrarGrade(m_banco, referencia);
-    })) return;
-    if (!CodigoProdutoSelecionado.isEmpty()) accept();
+    std::optional<ui::Escolha> grade;
+    if (!ui::ExecutarAcao([&] { grade = MostrarGrade(m_banco, referencia); })) return;
+    // The grid's pick is this dialog's.
+    if (grade && !produtos::TextoEscolhido(*grade).isEmpty()) {
+        m_resultado = grade;
+        accept();
+    }
 }
 
 void TFProdutos2::ProdutosSimilaresClick()
@@ -695,10 +686,10 @@ void TFProdutos2::UsarProdutosFormulaClick()
     const QString produto = atual("Produto");
     if (!produto.isEmpty()) {
         ui::ExecutarAcao([&] {
-            QList<QPair<QString, QString>> itens;
+            ui::Escolha e;
             for (const auto& [p, q] : produtos::MateriasPrimas(m_banco, produto))
-                itens.append({p, produtos::QuantidadeFormula(q)});
-            if (!itens.isEmpty()) CodigoProdutoSelecionado = produtos::TextoMultiplo(itens);
+                e.itens.append({p, produtos::QuantidadeFormula(q)});
+            if (!e.itens.isEmpty()) m_resultado = e;
         });
     }
     accept();
@@ -753,7 +744,8 @@ void RegistrarLocalizarProdutos()
         };
     };
     comandos::RegistrarJanela(ComandosLocalizarProdutos[0], fabrica([] { return new TFProdutos2; }));
-    comandos::RegistrarJanela(ComandosLocalizarProdutos[1], fabrica([] { return new TFFotoProduto; }));
+    comandos::RegistrarConsulta(ComandosLocalizarProdutos[0], ConsultaDe(fabrica([] { return new TFProdutos2; })));
+    comandos::RegistrarJanela(ComandosLocalizarProdutos[1], fabrica([] { return new TFFotoProduto(QString()); }));
 }
 
 }

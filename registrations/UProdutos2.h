@@ -1,10 +1,9 @@
 #pragma once
 // "Localizar produtos": finds one product, or several with quantities, and
-// hands the choice back through CodigoProdutoSelecionado (and, for one
-// product, ReferenciaSelecionada). The opener clears both, shows the dialog
-// modally and reads them; an empty CodigoProdutoSelecionado means nothing
-// was chosen. Several products come as the multi-pick text "|" code "|"
-// quantity "|" ..., which openers take whole.
+// hands the choice back to its opener: one product's code and reference, or
+// the list of products with their quantities (which openers put into a
+// product field as the multi-pick text "|" code "|" quantity "|" ...,
+// produtos::TextoEscolhido).
 //
 // Lists active products (no services) whose `Grade` is "I" or "P", with
 // their stock, reservations and price-list prices; searches by description
@@ -60,9 +59,11 @@ public:
     // The product current when the dialog last closed (kept for the run).
     static QString UltimoProduto;
 
-    // Windows this dialog opens modally; tests replace them.
-    static std::function<void()> MostrarGrupos, MostrarFornecedores, MostrarFoto;
-    static std::function<void(db::Database&, const QString& referencia)> MostrarGrade;
+    // Windows this dialog opens modally (the pickers give their choice);
+    // tests replace them.
+    static std::function<std::optional<ui::Escolha>()> MostrarGrupos, MostrarFornecedores;
+    static std::function<void(const QString& produto)> MostrarFoto;
+    static std::function<std::optional<ui::Escolha>(db::Database&, const QString& referencia)> MostrarGrade;
     static std::function<void(const QString& texto)> MostrarAplicacao;
 
     // ---- the user's actions
@@ -117,9 +118,9 @@ private:
 };
 
 namespace registrations {
-// Declares the products' lookup tables and registers "TFProdutos2" and
-// "TFFotoProduto" in the command registry. Call at start-up before the
-// tables are created.
+// Declares the products' lookup tables and registers "TFProdutos2" (window
+// and lookup) and "TFFotoProduto" in the command registry. Call at start-up
+// before the tables are created.
 void RegistrarLocalizarProdutos();
 inline const QStringList ComandosLocalizarProdutos = {QStringLiteral("TFProdutos2"), QStringLiteral("TFFotoProduto")};
 }

@@ -115,7 +115,7 @@ void AbrirProdutosPorCurva(QWidget* parent, OrdemProdutosCurva ordem)
     {
         TFConfCurva dialogo(parent);
         dialogo.exec();
-        curva = dialogo.Curva();
+        curva = dialogo.Resultado();
     }
     if (!curva) return;
     ui::ExecutarAcao([&] {

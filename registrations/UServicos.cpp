@@ -1,9 +1,9 @@
 #include "registrations/UServicos.h"
 
-#include "core/Comandos.h"
 #include "core/UDataModule1.h"
 #include "registrations/RegrasProdutos.h"
 #include "registrations/UGrupos2.h"
+#include "registrations/UFotoProduto.h"
 #include "registrations/USuperGrupos2.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
@@ -19,13 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::function<void()> TFServicos::MostrarGrupos = [] {
-    TFGrupos2 g;
-    g.exec();
-};
-std::function<void()> TFServicos::MostrarSuperGrupos = [] {
-    TFSuperGrupos2 g;
-    g.exec();
+std::function<std::optional<ui::Escolha>()> TFServicos::MostrarGrupos = [] { return ui::Perguntar<TFGrupos2>(); };
+std::function<std::optional<ui::Escolha>()> TFServicos::MostrarSuperGrupos = [] {
+    return ui::Perguntar<TFSuperGrupos2>();
 };
 
 namespace {
@@ -191,13 +187,8 @@ void TFServicos::BBGrupoClick(bool pressionado)
     m_busca.grupo.clear();
     m_busca.superGrupo.clear();
     if (pressionado && LGrupo->text() == u"Supergrupo") {
-        // The supergroup picker answers in CodigoProdutoSelecionado, this
-        // dialog's own result: what the caller had there is kept.
-        const QString resultado = CodigoProdutoSelecionado;
-        CodigoProdutoSelecionado.clear();
-        MostrarSuperGrupos();
-        const QString superGrupo = CodigoProdutoSelecionado;
-        CodigoProdutoSelecionado = resultado;
+        const std::optional<ui::Escolha> escolha = MostrarSuperGrupos();
+        const QString superGrupo = escolha ? escolha->codigo : QString();
         if (superGrupo.isEmpty()) {
             BBGrupo->setChecked(false);
             EGrupo->setText(QStringLiteral("Todos"));
@@ -211,9 +202,9 @@ void TFServicos::BBGrupoClick(bool pressionado)
         EGrupo->setText(d.isValid() && !d.isNull() ? d.toString() : superGrupo);
         m_busca.superGrupo = superGrupo;
     } else if (pressionado) {
-        GrupoSelecionado.clear();
-        MostrarGrupos();
-        if (GrupoSelecionado.isEmpty()) {
+        const std::optional<ui::Escolha> escolha = MostrarGrupos();
+        const QString grupo = escolha ? escolha->codigo : QString();
+        if (grupo.isEmpty()) {
             // Nothing chosen: no filter, rather than a filter on no group.
             BBGrupo->setChecked(false);
             EGrupo->setText(QStringLiteral("Todos"));
@@ -222,8 +213,8 @@ void TFServicos::BBGrupoClick(bool pressionado)
         }
         db::Dataset& g = DataModule1->TGrupos;
         EGrupo->setText(g.Active() && !g.IsEmpty() ? g.FieldByName(QStringLiteral("Descricao")).AsString()
-                                                   : GrupoSelecionado);
-        m_busca.grupo = GrupoSelecionado;
+                                                   : grupo);
+        m_busca.grupo = grupo;
     } else {
         EGrupo->setText(QStringLiteral("Todos"));
     }
@@ -241,24 +232,17 @@ void TFServicos::SpeedButton2Click()
 void TFServicos::FotoServicoClick()
 {
     if (!QServicos.Active() || QServicos.IsEmpty()) return;
-    TipoFoto = QStringLiteral("Servico");
     if (DataModule1) {
         ui::AbrirSeFechado(DataModule1->TServicos);
         DataModule1->TServicos.Locate(QStringLiteral("Produto"), QServicos.FieldByName(QStringLiteral("Produto")).AsString());
     }
-    if (!comandos::Registrado(QStringLiteral("TFFotoProduto"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFFotoProduto"));
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
+    registrations::MostrarFoto(QStringLiteral("Servico"));
 }
 
 void TFServicos::escolher()
 {
     if (QServicos.Active() && !QServicos.IsEmpty())
-        CodigoProdutoSelecionado = QServicos.FieldByName(QStringLiteral("Produto")).AsString();
+        m_resultado = ui::Escolha{QServicos.FieldByName(QStringLiteral("Produto")).AsString()};
 }
 
 void TFServicos::DBGrid1DblClick()

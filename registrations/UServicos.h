@@ -1,6 +1,6 @@
 #pragma once
-// "Localizar Serviços": picks a service (a product with `Servico` "T") into
-// CodigoProdutoSelecionado. Four search boxes (description, code, reference,
+// "Localizar Serviços": picks a service (a product with `Servico` "T"): its
+// code. Four search boxes (description, code, reference,
 // application) narrow the list together; blanks in a box stand for any
 // text. The grid shows the six price-table prices of each service, and the
 // group button limits the list to one product group.
@@ -33,8 +33,8 @@ public:
     QPlainTextEdit* DBMemo1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
-    // Show the group and supergroup lookups; replaced by tests.
-    static std::function<void()> MostrarGrupos, MostrarSuperGrupos;
+    // Show the group and supergroup lookups and give the choice; replaced by tests.
+    static std::function<std::optional<ui::Escolha>()> MostrarGrupos, MostrarSuperGrupos;
     QToolButton* SpeedButton2 = nullptr;   // "Alterar filtro": group or supergroup
 
     // Enter in one of the four boxes.

@@ -51,7 +51,7 @@ void TFSuperGrupos2::ELocalizarChange(const QString& texto)
 void TFSuperGrupos2::escolher()
 {
     if (dataset().Active() && !dataset().IsEmpty())
-        CodigoProdutoSelecionado = dataset().FieldByName(QStringLiteral("Grupo")).AsString();
+        m_resultado = ui::Escolha{dataset().FieldByName(QStringLiteral("Grupo")).AsString()};
 }
 
 void TFSuperGrupos2::ELocalizarEnter()

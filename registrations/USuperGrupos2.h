@@ -1,7 +1,6 @@
 #pragma once
-// "Localizar grupos" over the product supergroups: picks a supergroup into
-// CodigoProdutoSelecionado (the price table's supergroup filter and the
-// service lookup read it there).
+// "Localizar grupos" over the product supergroups: picks a supergroup (its
+// code; the price table's supergroup filter and the service lookup's).
 #include "platform/ui/DialogoLocalizar.h"
 
 class TFSuperGrupos2 : public ui::DialogoLocalizar {

@@ -32,17 +32,12 @@
 #include <QVBoxLayout>
 #include <optional>
 
-std::function<void()> TFTabelaPrecos::MostrarGrupos = [] {
-    TFGrupos2 g;
-    g.exec();
+std::function<std::optional<ui::Escolha>()> TFTabelaPrecos::MostrarGrupos = [] { return ui::Perguntar<TFGrupos2>(); };
+std::function<std::optional<ui::Escolha>()> TFTabelaPrecos::MostrarSuperGrupos = [] {
+    return ui::Perguntar<TFSuperGrupos2>();
 };
-std::function<void()> TFTabelaPrecos::MostrarSuperGrupos = [] {
-    TFSuperGrupos2 g;
-    g.exec();
-};
-std::function<void()> TFTabelaPrecos::MostrarFornecedores = [] {
-    TFFornecedores2 f;
-    f.exec();
+std::function<std::optional<ui::Escolha>()> TFTabelaPrecos::MostrarFornecedores = [] {
+    return ui::Perguntar<TFFornecedores2>();
 };
 
 namespace {
@@ -640,27 +635,25 @@ void TFTabelaPrecos::BBGrupoClick(bool pressionado)
         }
         if (m_selecao.modoSuperGrupo) {
             ui::ShowMessage(QStringLiteral("Este filtro torna a tabela \"somente para consulta\""));
-            CodigoProdutoSelecionado.clear();
-            MostrarSuperGrupos();
-            if (CodigoProdutoSelecionado.isEmpty()) {
+            const std::optional<ui::Escolha> escolha = MostrarSuperGrupos();
+            if (!escolha || escolha->codigo.isEmpty()) {
                 // Nothing chosen: no filter, rather than a filter on no supergroup.
                 BBGrupo->setChecked(false);
                 return;
             }
-            m_selecao.superGrupo = CodigoProdutoSelecionado;
+            m_selecao.superGrupo = escolha->codigo;
             m_selecao.gruposDoSuperGrupo = registrations::GruposDoSuperGrupo(*m_banco, m_selecao.superGrupo);
             auto q = db::sql::exec(*m_banco, QStringLiteral("SELECT Descricao FROM Cad_SuperGruposProdutos WHERE Grupo = ?"),
                                    {m_selecao.superGrupo});
             EGrupo->setText(q->next() ? q->value(0).toString() : m_selecao.superGrupo);
             m_somenteConsulta = true;
         } else {
-            GrupoSelecionado.clear();
-            MostrarGrupos();
-            if (GrupoSelecionado.isEmpty()) {
+            const std::optional<ui::Escolha> escolha = MostrarGrupos();
+            if (!escolha || escolha->codigo.isEmpty()) {
                 BBGrupo->setChecked(false);
                 return;
             }
-            m_selecao.grupo = GrupoSelecionado;
+            m_selecao.grupo = escolha->codigo;
             const QVariant d = TGrupos->Lookup(QStringLiteral("Grupo"), m_selecao.grupo, QStringLiteral("Descricao"));
             EGrupo->setText(d.isValid() && !d.isNull() ? d.toString() : m_selecao.grupo);
         }
@@ -691,13 +684,12 @@ void TFTabelaPrecos::BBFornecedorClick(bool pressionado)
         reabrirGrade();
         return;
     }
-    CodigoSelecionado.clear();
-    MostrarFornecedores();
-    if (CodigoSelecionado.isEmpty()) {
+    const std::optional<ui::Escolha> escolha = MostrarFornecedores();
+    if (!escolha || escolha->codigo.isEmpty()) {
         BBFornecedor->setChecked(false);
         return;
     }
-    m_selecao.fornecedor = CodigoSelecionado;
+    m_selecao.fornecedor = escolha->codigo;
     m_selecao.fornecedorAtivo = true;
     ui::ExecutarAcao([&] {
         auto q = db::sql::exec(*m_banco, QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Fornecedor = ?"),

@@ -8,6 +8,7 @@
 // lists print.
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/Escolha.h"
 #include "platform/ui/GradeEdicao.h"
 #include "registrations/RegrasTabelaPrecos.h"
 
@@ -50,9 +51,8 @@ public:
     explicit TFTabelaPrecos(db::Database* banco = nullptr, db::Database* principal = nullptr, QWidget* pai = nullptr);
     ~TFTabelaPrecos() override;
 
-    // Pickers; tests replace them. Each leaves its pick where the
-    // lookups do (GrupoSelecionado, CodigoProdutoSelecionado, CodigoSelecionado).
-    static std::function<void()> MostrarGrupos, MostrarSuperGrupos, MostrarFornecedores;
+    // Pickers: each gives its choice; tests replace them.
+    static std::function<std::optional<ui::Escolha>()> MostrarGrupos, MostrarSuperGrupos, MostrarFornecedores;
 
     bool Aberta() const { return m_aberta; }
     std::unique_ptr<db::Table> TTabelaPrecos, TGrupos, QProdutos;

@@ -1,6 +1,5 @@
 #include "sales/UCFOP.h"
 
-#include "core/UDataModule1.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 #include "platform/ui/GradeEdicao.h"
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace sales {
 
@@ -30,8 +30,10 @@ QString ProximaChaveCFOP(db::Database& banco)
 
 void RegrasCFOP(db::Table& t)
 {
-    t.BeforeInsert = [&t](db::Dataset&) { ProximoCodigo = ProximaChaveCFOP(t.database()); };
-    t.OnNewRecord = [](db::Dataset& ds) { ds.FieldByName(QStringLiteral("Chave")).SetAsString(ProximoCodigo); };
+    // The key, from the BeforeInsert to the OnNewRecord of one insert.
+    auto proxima = std::make_shared<QString>();
+    t.BeforeInsert = [&t, proxima](db::Dataset&) { *proxima = ProximaChaveCFOP(t.database()); };
+    t.OnNewRecord = [proxima](db::Dataset& ds) { ds.FieldByName(QStringLiteral("Chave")).SetAsString(*proxima); };
 }
 
 }

@@ -21,7 +21,7 @@ namespace sales {
 QString ProximaChaveCFOP(db::Database& banco);
 
 // Hangs the register's insert rule on a CFOP dataset: the new row takes the
-// next key (computed before the insert, kept in `ProximoCodigo`).
+// next key (computed before the insert).
 void RegrasCFOP(db::Table& tcfop);
 
 }

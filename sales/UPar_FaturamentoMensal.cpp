@@ -20,7 +20,6 @@ TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* p
 {
     setMinimumWidth(sales::listas::LarguraJanela);
     OutroPerfilFicaAberta = 67;
-    CodigoSelecionado.clear();
     // A year, not a period: the two date rows of the frame stay hidden.
     Campos->setRowVisible(DTPInicio, false);
     Campos->setRowVisible(DTPFinal, false);
@@ -68,20 +67,12 @@ TFPar_FaturamentoMensal::TFPar_FaturamentoMensal(db::Database& banco, QWidget* p
 
 void TFPar_FaturamentoMensal::Clientes1Click()
 {
-    CodigoSelecionado.clear();
-    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    if (CodigoSelecionado.isEmpty()) return;
-    int i = CBClientes->findData(CodigoSelecionado);
+    const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+    if (!cliente || cliente->codigo.isEmpty()) return;
+    int i = CBClientes->findData(cliente->codigo);
     if (i < 0) {
         // A client the list does not hold (another kind of account): shown all the same.
-        CBClientes->addItem(NomeClienteSelecionado.isEmpty() ? CodigoSelecionado : NomeClienteSelecionado,
-                            CodigoSelecionado);
+        CBClientes->addItem(cliente->nome.isEmpty() ? cliente->codigo : cliente->nome, cliente->codigo);
         i = CBClientes->count() - 1;
     }
     CBClientes->setCurrentIndex(i);

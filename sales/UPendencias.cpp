@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
+#include "core/JanelasAbertas.h"
 #include "core/Perfil.h"
 #include "core/ImpressaoTexto.h"
 #include "core/AjustesInstalacao.h"
@@ -29,8 +30,6 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-TFPendencias* FPendencias = nullptr;
 
 std::function<std::optional<QString>(db::Database&)> TFPendencias::EscolherRecebimento = [](db::Database& banco) {
     TFSelecaoRecebimento d(banco);
@@ -80,7 +79,6 @@ TFPendencias::TFPendencias(db::Database& banco, const QString& cliente, QWidget*
 {
     setObjectName(QStringLiteral("FPendencias"));
     setWindowTitle(QStringLiteral("Fechar pendência"));
-    FPendencias = this;
     Estado.Cliente = cliente;
     Cliente = sales::LerClientePendencia(banco, cliente);
 
@@ -112,7 +110,6 @@ TFPendencias::~TFPendencias()
 {
     DBGEstoque->setModel(nullptr);
     DBGCAReceber->setModel(nullptr);
-    if (FPendencias == this) FPendencias = nullptr;
 }
 
 sales::FiltroPendencia TFPendencias::Filtro() const
@@ -430,10 +427,10 @@ void TFPendencias::SBVendasClick()
             if (!gravarRecebimento()) return;
             // An open freight document window closes through its own closing
             // step; one editing a document keeps it, and nothing is sent.
-            if (FVendas2) {
-                QWidget* janela = FVendas2->parentWidget() && qobject_cast<QMdiSubWindow*>(FVendas2->parentWidget())
-                                      ? FVendas2->parentWidget()
-                                      : static_cast<QWidget*>(FVendas2);
+            if (QWidget* vendas = janelas::Aberta(QStringLiteral("TFVendas2"))) {
+                QWidget* janela = vendas->parentWidget() && qobject_cast<QMdiSubWindow*>(vendas->parentWidget())
+                                      ? vendas->parentWidget()
+                                      : vendas;
                 if (!janela->close()) {
                     ui::ShowMessage(sales::msgpendencia::ConhecimentoEmEdicao);
                     return;
@@ -605,17 +602,10 @@ void RegistrarPendencias()
 {
     comandos::RegistrarJanela(QStringLiteral("FechamentoPendencia"), []() -> QWidget* {
         DeclararTabelas();
-        CodigoSelecionado.clear();
-        if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
-            ui::ShowMessage(comandos::MensagemIndisponivel);
-            return nullptr;
-        }
-        QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
-        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-        delete w;
-        if (CodigoSelecionado.isEmpty()) return nullptr;
+        const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+        if (!cliente || cliente->codigo.isEmpty()) return nullptr;
         ui::CursorEspera espera;
-        return new TFPendencias(bd::Bancos().Database1, CodigoSelecionado);
+        return new TFPendencias(bd::Bancos().Database1, cliente->codigo);
     });
     RegistrarFaturamento();
 }

@@ -90,8 +90,6 @@ private:
     bool m_soMarcadas = false;
 };
 
-extern TFPendencias* FPendencias;
-
 namespace sales {
 // Registers "FechamentoPendencia" (client lookup, then the window) and "TFFaturamento".
 void RegistrarPendencias();

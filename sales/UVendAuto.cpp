@@ -16,6 +16,7 @@
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/ConsultaProdutos.h"
 #include "sales/Parcelas.h"
 #include "sales/TabelasVendas.h"
 #include "sales/URecFaturado4.h"
@@ -69,15 +70,8 @@ QListWidget* listaVendaAuto(QWidget* pai, const char* nome)
 }
 
 std::function<QString()> TFVendaAuto::LocalizarProduto = [] {
-    CodigoProdutoSelecionado.clear();
-    if (!comandos::Registrado(QStringLiteral("TFProdutos2"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return QString();
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFProdutos2"));
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    return CodigoProdutoSelecionado;
+    const std::optional<ui::Escolha> e = comandos::Consultar(QStringLiteral("TFProdutos2"));
+    return e ? produtos::TextoEscolhido(*e) : QString();
 };
 
 std::function<void(db::Database&, const QList<qint64>&, double)> TFVendaAuto::MostrarRecFaturado =

@@ -42,7 +42,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TFVendas2* FVendas2 = nullptr;
 QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
@@ -127,12 +126,10 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
     montarTela();
     montarMenu();
     FormCreate();
-    FVendas2 = this;
 }
 
 TFVendas2::~TFVendas2()
 {
-    if (FVendas2 == this) FVendas2 = nullptr;
     m_dsVendas.reset();
     m_dsEstoque.reset();
 }
@@ -1395,23 +1392,14 @@ void TFVendas2::ELocClienteKeyEnter()
 void TFVendas2::ClientesClick()
 {
     if (!editando()) return;
-    CodigoSelecionado.clear();
-    if (!comandos::Registrado(QStringLiteral("TFClientes"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(QStringLiteral("TFClientes"));
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-    }
-    if (CodigoSelecionado.isEmpty()) return;
+    const std::optional<ui::Escolha> cliente = comandos::Consultar(QStringLiteral("TFClientes"));
+    if (!cliente || cliente->codigo.isEmpty()) return;
     const QString campo = FocoParte == Foco::Destinatario ? QStringLiteral("Cliente")
                         : FocoParte == Foco::Remetente    ? QStringLiteral("Remetente")
                                                           : QString();
     if (campo.isEmpty()) return;
     ui::ExecutarAcao([&] {
-        TVendas.FieldByName(campo).SetAsString(CodigoSelecionado);
+        TVendas.FieldByName(campo).SetAsString(cliente->codigo);
     });
     m_dsVendas->Atualizar();
 }
@@ -1556,11 +1544,7 @@ namespace sales {
 
 void RegistrarJanelas()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFVendas2"), []() -> QWidget* {
-        if (FVendas2) {
-            FVendas2->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFVendas2"), []() -> QWidget* {
         DeclararTabelas();
         return new TFVendas2(bd::Bancos().Database1);
     });

@@ -164,9 +164,6 @@ private:
     QMenu* m_popup = nullptr;
 };
 
-// The open window (null while closed).
-extern TFVendas2* FVendas2;
-
 // Settings read when the window opens ([BDados] of the ini file): CT-e issue
 // ("Sim"/"Não"), its environment ("1" production, "2" homologation) and the
 // port of the slip printer.

@@ -162,14 +162,14 @@ QString CadastrarProdutoBalcao(db::Database& banco, const QString& codigo, const
         // The counter knows only the code and the description: the register
         // window's required fields are completed there later; the stamps and
         // defaults of the register still apply.
-        AlteracaoInterna = true;
+        MarcarAlteracaoInterna(true);
         if (!t.Post()) {
-            AlteracaoInterna = false;
+            MarcarAlteracaoInterna(false);
             t.Cancel();
             return QStringLiteral("O produto não foi cadastrado.");
         }
     } catch (...) {
-        AlteracaoInterna = false;
+        MarcarAlteracaoInterna(false);
         if (t.state() != db::State::Browse) t.Cancel();
         throw;
     }

@@ -77,8 +77,8 @@ void TFArmazenamento::Escolher()
 {
     // An empty list picks nothing.
     if (Armazens.isEmpty()) return;
-    m_escolhido = ArmazemAtual();
-    producao::LembrarLoteEscolhido(*m_escolhido);
+    m_resultado = ArmazemAtual();
+    producao::LembrarLoteEscolhido(*m_resultado);
     accept();
 }
 

@@ -6,6 +6,7 @@
 // through the fraction dialog and lists the places again.
 #include "core/SaldoEstoque.h"
 #include "platform/db/MemoryDataset.h"
+#include "platform/ui/Escolha.h"
 
 #include <QDialog>
 #include <memory>
@@ -16,7 +17,9 @@ class DBGrid;
 class FonteDados;
 }
 
-class TFArmazenamento : public QDialog {
+// Resultado(): the place picked with Enter or a double click; empty while
+// none was.
+class TFArmazenamento : public QDialog, public ui::ComResultado<QString> {
     Q_OBJECT
 public:
     TFArmazenamento(db::Database& banco, const QString& produtoLotes, QWidget* pai = nullptr);
@@ -30,8 +33,6 @@ public:
     void Escolher();              // Enter / double click
     void VendaFracionadaClick();  // popup "Venda fracionada"
     QString ArmazemAtual() const;
-    // The place picked with Enter or a double click; empty while none was.
-    const std::optional<QString>& Escolhido() const { return m_escolhido; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -39,6 +40,5 @@ protected:
 private:
     db::Database& m_banco;
     const QString m_produto;
-    std::optional<QString> m_escolhido;
     std::unique_ptr<ui::FonteDados> m_fonte;
 };

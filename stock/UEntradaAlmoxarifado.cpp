@@ -36,8 +36,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TFEntradaAlmoxarifado* FEntradaAlmoxarifado = nullptr;
-
 namespace {
 using FT = db::FieldType;
 using almoxarifado::EmEdicao;
@@ -169,12 +167,10 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     TEntrada.Last();
     montar();
     TotalizarEntrada();
-    FEntradaAlmoxarifado = this;
 }
 
 TFEntradaAlmoxarifado::~TFEntradaAlmoxarifado()
 {
-    if (FEntradaAlmoxarifado == this) FEntradaAlmoxarifado = nullptr;
     soltar();
 }
 
@@ -517,7 +513,7 @@ namespace almoxarifado {
 void RegistrarJanelasAlmoxarifado()
 {
     auto banco = []() -> db::Database& { return DataModule1 ? DataModule1->Ravavozov : bd::Bancos().Database1; };
-    comandos::RegistrarJanela(JanelaEntrada, [banco]() -> QWidget* {
+    comandos::RegistrarJanelaUnica(JanelaEntrada, [banco]() -> QWidget* {
         return ui::ExecutarAcao([&] {
             return new TFEntradaAlmoxarifado(banco());
         }, nullptr);

@@ -72,4 +72,3 @@ inline const QString JanelaEntrada = QStringLiteral("TFEntradaAlmoxarifado");
 void RegistrarJanelasAlmoxarifado();
 }
 
-extern TFEntradaAlmoxarifado* FEntradaAlmoxarifado;

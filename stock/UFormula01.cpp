@@ -11,6 +11,7 @@
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/ConsultaProdutos.h"
 #include "stock/RegrasProducao.h"
 
 #include <QAction>
@@ -27,17 +28,10 @@
 namespace {
 
 // Opens a product-like lookup by its registry name and gives the code chosen.
-QString escolherCodigoFormula(const QString& janela)
+QString escolherCodigoFormula(const QString& consulta)
 {
-    CodigoProdutoSelecionado.clear();
-    if (!comandos::Registrado(janela)) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return {};
-    }
-    QWidget* w = comandos::CriarJanela(janela);
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    return CodigoProdutoSelecionado.trimmed();
+    const std::optional<ui::Escolha> e = comandos::Consultar(consulta);
+    return e ? produtos::TextoEscolhido(*e).trimmed() : QString();
 }
 
 QString textoCampoFormula(db::Dataset& ds, const char* campo)
@@ -480,12 +474,12 @@ QString AbrirOuCriarFormula(db::Database& banco, const QString& produto, const Q
 
 void RegistrarFormula()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFFormula01"), []() -> QWidget* {
+    comandos::RegistrarJanelaComOpcao(QStringLiteral("TFFormula01"), [](const QString& opcao) -> QWidget* {
         if (!DataModule1) {
             ui::ShowMessage(comandos::MensagemIndisponivel);
             return nullptr;
         }
-        const bool servico = FormulaServico;
+        const bool servico = opcao == comandos::OpcaoServico;
         return ui::ExecutarAcao([&]() -> QWidget* {
             db::Dataset& atual = servico ? static_cast<db::Dataset&>(DataModule1->TServicos)
                                          : static_cast<db::Dataset&>(DataModule1->TProdutos);

@@ -85,7 +85,8 @@ private:
 
 namespace producao {
 // Registers "TFFormula01" (the registrations window's "Fórmula de
-// produção" buttons: the current product, or service under FormulaServico).
+// produção" buttons: the current product, or with the option
+// comandos::OpcaoServico the current service).
 void RegistrarFormula();
 // The head of the formula of `produto`, created (with `manipulacao`) when
 // it has none, in one transaction with the formula key.

@@ -55,7 +55,7 @@ TFLotesProducao::TFLotesProducao(db::Database& banco, const QString& produtoLote
     resize(460, 260);
     connect(BDividir, &QPushButton::clicked, this, [this] {
         if (Dividir) Dividir();
-        m_lote.reset();
+        m_resultado.reset();
         producao::LembrarLoteEscolhido({});
         accept();
     });
@@ -68,8 +68,8 @@ void TFLotesProducao::Escolher()
     const QModelIndex i = DBGrid1->currentIndex();
     const int linha = i.isValid() ? i.row() : 0;
     if (linha < 0 || linha >= Lotes.size()) return;
-    m_lote = Lotes.at(linha).lote;
-    producao::LembrarLoteEscolhido(*m_lote);
+    m_resultado = Lotes.at(linha).lote;
+    producao::LembrarLoteEscolhido(*m_resultado);
     accept();
 }
 

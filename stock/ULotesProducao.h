@@ -4,6 +4,7 @@
 // chooses its lot (the dialog's answer); "Dividir em lotes" asks the caller
 // to spread the current row over the listed lots.
 #include "platform/db/MemoryDataset.h"
+#include "platform/ui/Escolha.h"
 #include "stock/LotesProducao.h"
 
 #include <QDialog>
@@ -18,7 +19,9 @@ class DBGrid;
 class FonteDados;
 }
 
-class TFLotesProducao : public QDialog {
+// Resultado(): the lot chosen with Enter; empty when none was (closed, or
+// divided).
+class TFLotesProducao : public QDialog, public ui::ComResultado<QString> {
     Q_OBJECT
 public:
     TFLotesProducao(db::Database& banco, const QString& produtoLotes, QWidget* pai = nullptr);
@@ -33,13 +36,10 @@ public:
 
     // Enter on a row: its lot becomes the answer, the dialog closes.
     void Escolher();
-    // The lot chosen with Enter; empty when none was (closed, or divided).
-    const std::optional<QString>& LoteEscolhido() const { return m_lote; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     std::unique_ptr<ui::FonteDados> m_fonte;
-    std::optional<QString> m_lote;
 };

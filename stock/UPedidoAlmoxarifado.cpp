@@ -1,6 +1,7 @@
 #include "stock/UPedidoAlmoxarifado.h"
 
 #include "core/JanelaPrincipal.h"
+#include "core/JanelasAbertas.h"
 #include "core/RelatorioParametros.h"
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
@@ -305,15 +306,18 @@ void TFPedidoAlmoxarifado::BConfirmarClick()
     if (!ui::ExecutarAcao([&] { entrada = PreparaCompra(); }, [this] { recarregarPedido(); })) return;
     if (entrada.isEmpty()) return;
     // The entry window shows the new entry (opened through the menu, so its item stays disabled).
-    if (!FEntradaAlmoxarifado) {
+    const auto aberta = [] { return janelas::Aberta<TFEntradaAlmoxarifado>(almoxarifado::JanelaEntrada); };
+    if (!aberta()) {
         if (auto* janela = dynamic_cast<principal::JanelaPrincipal*>(window()))
             janela->ExecutarComando(QStringLiteral("EntradaAlmoxarifado1"));
     }
     ui::ExecutarAcao([&] {
-        if (!FEntradaAlmoxarifado) {
-            almoxarifado::MostrarComoFilho(new TFEntradaAlmoxarifado(m_banco), this);
+        if (!aberta()) {
+            auto* entrada = new TFEntradaAlmoxarifado(m_banco);
+            janelas::Lembrar(almoxarifado::JanelaEntrada, entrada);
+            almoxarifado::MostrarComoFilho(entrada, this);
         }
-        FEntradaAlmoxarifado->MostrarEntradaConfirmada();
+        aberta()->MostrarEntradaConfirmada();
     });
 }
 

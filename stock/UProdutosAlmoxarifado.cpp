@@ -293,7 +293,7 @@ TFProdutosAlmoxar::TFProdutosAlmoxar(db::Database& banco, QWidget* pai)
             [this](const QString& t) { buscar(QStringLiteral("Descricao"), t); });
     connect(ECodigo, &QLineEdit::textChanged, this, [this](const QString& t) { buscar(QStringLiteral("Produto"), t); });
     connect(DBGrid1, &QAbstractItemView::clicked, this,
-            [this] { CodigoProdutoSelecionado = TProdutos.FieldByName(QStringLiteral("Produto")).AsString(); });
+            [this] { m_resultado = ui::Escolha{TProdutos.FieldByName(QStringLiteral("Produto")).AsString()}; });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Escolher(); });
     for (QWidget* w : {static_cast<QWidget*>(EDescricao), static_cast<QWidget*>(ECodigo), static_cast<QWidget*>(DBGrid1)})
         w->installEventFilter(this);
@@ -311,7 +311,7 @@ void TFProdutosAlmoxar::buscar(const QString& indice, const QString& texto)
 
 void TFProdutosAlmoxar::Escolher()
 {
-    if (!TProdutos.IsEmpty()) CodigoProdutoSelecionado = TProdutos.FieldByName(QStringLiteral("Produto")).AsString();
+    if (!TProdutos.IsEmpty()) m_resultado = ui::Escolha{TProdutos.FieldByName(QStringLiteral("Produto")).AsString()};
     accept();
 }
 
@@ -336,9 +336,7 @@ bool TFProdutosAlmoxar::eventFilter(QObject* o, QEvent* e)
 namespace almoxarifado {
 QString EscolherItem(db::Database& banco, QWidget* pai)
 {
-    CodigoProdutoSelecionado.clear();
-    TFProdutosAlmoxar f(banco, pai);
-    f.exec();
-    return CodigoProdutoSelecionado.trimmed();
+    const std::optional<ui::Escolha> e = ui::Perguntar<TFProdutosAlmoxar>(banco, pai);
+    return e ? e->codigo.trimmed() : QString();
 }
 }

@@ -1,12 +1,12 @@
 #pragma once
 // "Produtos para almoxarifado": the warehouse item register (modal), its
 // printout "Produtos do almoxarifado", and "Localizar produtos", the item
-// picker of the warehouse documents (the code chosen is left in
-// CodigoProdutoSelecionado).
+// picker of the warehouse documents (it answers the code chosen).
 #include "platform/db/Table.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Escolha.h"
 
 #include <QDialog>
 #include <memory>
@@ -58,7 +58,7 @@ public:
     report::MemoryDataSource Itens;
 };
 
-class TFProdutosAlmoxar : public QDialog {
+class TFProdutosAlmoxar : public QDialog, public ui::ComResultado<ui::Escolha> {
     Q_OBJECT
 public:
     explicit TFProdutosAlmoxar(db::Database& banco, QWidget* pai = nullptr);

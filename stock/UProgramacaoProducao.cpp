@@ -5,6 +5,7 @@
 #include "core/Comandos.h"
 #include "core/Direitos.h"
 #include "core/JanelaPrincipal.h"
+#include "core/JanelasAbertas.h"
 #include "core/UDataModule1.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
@@ -338,8 +339,9 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
         ui::ShowMessage(direitos::MensagemSemPermissao);
         return;
     }
-    if (FTransformacao && (FTransformacao->TProducao.state() == db::State::Insert
-                           || FTransformacao->TProducao.state() == db::State::Edit)) {
+    const auto producao = [] { return janelas::Aberta<TFTransformacao>(QStringLiteral("TFTransformacao")); };
+    if (producao() && (producao()->TProducao.state() == db::State::Insert
+                       || producao()->TProducao.state() == db::State::Edit)) {
         ui::ShowMessage(QStringLiteral("Grave ou cancele a produção em digitação antes de executar a produção."));
         return;
     }
@@ -348,14 +350,14 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
         producao::CriarOrdensProgramadas(m_banco, m_cadastros, Linhas);
     })) return;
     // The orders are shown in "Produção", opened when it is not.
-    if (!FTransformacao)
+    if (!producao())
         if (principal::JanelaPrincipal* p = principal::Atual()) p->ExecutarComando(QStringLiteral("TMIProducao"));
-    if (FTransformacao) {
+    if (TFTransformacao* aberta = producao()) {
         ui::ExecutarAcao([&] {
-            FTransformacao->TProducao.Refresh();
-            FTransformacao->TProducao.Last();
+            aberta->TProducao.Refresh();
+            aberta->TProducao.Last();
         });
-        FTransformacao->MostrarOrdem();
+        aberta->MostrarOrdem();
     }
     ui::ShowMessage(producao::MensagemProcessoRealizado);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

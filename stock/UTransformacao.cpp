@@ -21,6 +21,7 @@
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/LocalizarPor.h"
 #include "platform/ui/Mensagens.h"
+#include "registrations/ConsultaProdutos.h"
 #include "stock/CustosProducao.h"
 #include "stock/LotesProducao.h"
 #include "stock/ULotesProducao.h"
@@ -46,8 +47,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFTransformacao* FTransformacao = nullptr;
-
 using producao::Lado;
 using producao::LinhaProducao;
 
@@ -72,7 +71,6 @@ TFTransformacao::TFTransformacao(db::Database& banco, db::Database& cadastros, Q
     setObjectName(QStringLiteral("FTransformacao"));
     setWindowTitle(QStringLiteral("Produção"));
     setAttribute(Qt::WA_DeleteOnClose);
-    FTransformacao = this;
     mostrarLayout = [this](report::Report& r) { core::MostrarPrevia(r, this); };
 
     TProducao.SetIndexFieldNames(QStringLiteral("Data"));
@@ -127,7 +125,6 @@ TFTransformacao::~TFTransformacao()
         delete m;
     }
     m_fonte.reset();
-    if (FTransformacao == this) FTransformacao = nullptr;
 }
 
 // ------------------------------------------------------------ stock rows
@@ -923,7 +920,7 @@ void TFTransformacao::LoteClick()
             dividiu = true;
         };
         d.exec();
-        lote = d.LoteEscolhido().value_or(QString()).trimmed();
+        lote = d.Resultado().value_or(QString()).trimmed();
     }
     if (!dividiu && !lote.isEmpty() && m->irPara(linha)) {
         acao([&] {
@@ -965,15 +962,8 @@ void TFTransformacao::escolherCodigo(const QString& janela)
     const producao::Ordem o = m_regras.LerOrdem(OrdemAtual());
     const bool inserindo = TProducao.state() == db::State::Insert;
     if (!inserindo && (!o.existe || !producao::RegrasProducao::Recusa(o).isEmpty())) return;
-    CodigoProdutoSelecionado.clear();
-    if (!comandos::Registrado(janela)) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    QWidget* w = comandos::CriarJanela(janela);
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-    const QString codigo = CodigoProdutoSelecionado.trimmed();
+    const std::optional<ui::Escolha> escolha = comandos::Consultar(janela);
+    const QString codigo = escolha ? produtos::TextoEscolhido(*escolha).trimmed() : QString();
     if (codigo.isEmpty()) return;
     switch (UltimaSecao) {
     case Secao::Cabecalho:
@@ -1073,11 +1063,7 @@ namespace producao {
 
 void RegistrarProducao()
 {
-    comandos::RegistrarJanela(QStringLiteral("TFTransformacao"), []() -> QWidget* {
-        if (FTransformacao) {
-            FTransformacao->setFocus();
-            return nullptr;
-        }
+    comandos::RegistrarJanelaUnica(QStringLiteral("TFTransformacao"), []() -> QWidget* {
         return ui::ExecutarAcao([&] {
             if (DataModule1) return new TFTransformacao(DataModule1->Ravavozov, DataModule1->DBCadastros);
             return new TFTransformacao(bd::Bancos().Database1, bd::Bancos().Database4);

@@ -1,7 +1,7 @@
 #pragma once
 // "Produção": production orders, their labour and machine lines and their
 // stock rows (raw materials taken, products made). One window at a time
-// (FTransformacao). The rules live in RegrasProducao; this window gathers
+// (janelas::Aberta("TFTransformacao")). The rules live in RegrasProducao; this window gathers
 // what the clerk typed and shows the result.
 #include "platform/db/MemoryDataset.h"
 #include "platform/db/Table.h"
@@ -121,8 +121,6 @@ private:
     QList<QWidget*> m_camposCabecalho;
     QList<QWidget*> m_acoes;
 };
-
-extern TFTransformacao* FTransformacao;
 
 namespace producao {
 // Registers "TFTransformacao" (Ações > "Produção"; one window at a time).

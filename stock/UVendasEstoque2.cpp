@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagens.h"
 #include "registrations/ConsultaProdutos.h"
 #include "registrations/UFornecedores2.h"
+#include "registrations/UFotoProduto.h"
 #include "registrations/UGrupos2.h"
 #include "stock/UArmazenamento.h"
 #include "stock/UEstoqueFiliais.h"
@@ -46,11 +47,9 @@ std::function<std::optional<Escolha>(db::Database&)> EscolherGrupo = [](db::Data
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return std::nullopt;
     }
-    GrupoSelecionado.clear();
-    TFGrupos2 f;
-    f.exec();
-    if (GrupoSelecionado.trimmed().isEmpty()) return std::nullopt;
-    const QString c = GrupoSelecionado.trimmed();
+    const std::optional<ui::Escolha> e = ui::Perguntar<TFGrupos2>();
+    if (!e || e->codigo.trimmed().isEmpty()) return std::nullopt;
+    const QString c = e->codigo.trimmed();
     return Escolha{c, textoDe(banco, QStringLiteral("SELECT Descricao FROM Cad_Grupos WHERE Grupo = ?"), c)};
 };
 
@@ -59,11 +58,9 @@ std::function<std::optional<Escolha>(db::Database&)> EscolherFornecedor = [](db:
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return std::nullopt;
     }
-    CodigoSelecionado.clear();
-    TFFornecedores2 f;
-    f.exec();
-    if (CodigoSelecionado.trimmed().isEmpty()) return std::nullopt;
-    const QString c = CodigoSelecionado.trimmed();
+    const std::optional<ui::Escolha> e = ui::Perguntar<TFFornecedores2>();
+    if (!e || e->codigo.trimmed().isEmpty()) return std::nullopt;
+    const QString c = e->codigo.trimmed();
     return Escolha{c, textoDe(banco, QStringLiteral("SELECT RazaoSocial FROM Cad_Fornecedores WHERE Fornecedor = ?"), c)};
 };
 
@@ -416,17 +413,14 @@ void TFVendasEstoque2::FotoProdutoClick()
 {
     const Produto* p = ProdutoAtual();
     if (!p) return;
-    CodigoProdutoSelecionado = p->produto;
     if (DataModule1) DataModule1->TProdutos.Locate(QStringLiteral("Produto"), p->produto);
-    TipoFoto = QStringLiteral("Produto");
-    AbrirJanelaRegistrada(QStringLiteral("TFFotoProduto"));
+    registrations::MostrarFoto(QStringLiteral("Produto"), p->produto);
 }
 
 void TFVendasEstoque2::GradeProdutosClick()
 {
     const Produto* p = ProdutoAtual();
     if (!p) return;
-    ReferenciaSelecionada = p->referencia;
     AbrirJanelaRegistrada(QStringLiteral("TFGrade"));
 }
 

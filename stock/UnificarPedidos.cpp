@@ -39,16 +39,8 @@ Unificacao UnificarPedidos(db::Database& banco, const QString& fornecedor,
 
 void UnificarPedidosCompra(db::Database& banco)
 {
-    if (!comandos::Registrado(QStringLiteral("TFFornecedores2"))) {
-        ui::ShowMessage(comandos::MensagemIndisponivel);
-        return;
-    }
-    CodigoSelecionado.clear();
-    {
-        std::unique_ptr<QWidget> w(comandos::CriarJanela(QStringLiteral("TFFornecedores2")));
-        if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
-    }
-    const QString fornecedor = CodigoSelecionado.trimmed();
+    const std::optional<ui::Escolha> escolha = comandos::Consultar(QStringLiteral("TFFornecedores2"));
+    const QString fornecedor = escolha ? escolha->codigo.trimmed() : QString();
     if (fornecedor.isEmpty()) return;
     ui::ExecutarAcao([&] {
         QString nome;

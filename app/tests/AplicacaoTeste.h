@@ -10,6 +10,7 @@
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
+#include "core/JanelasAbertas.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
@@ -124,7 +125,7 @@ protected:
         menu::AplicarPerfil(*principal);
         senha = std::make_unique<TFSenha>(principal.get());
         senha->ENome()->setText(QStringLiteral("SUPERVISOR"));
-        FSenha = senha.get();
+        janelas::Lembrar(QStringLiteral("TFSenha"), senha.get());
         ASSERT_TRUE(CriarDataModule1());
         ligacoes = std::make_unique<app::LigacoesModulo>(*DataModule1);
         principal->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -138,7 +139,6 @@ protected:
         if (principal) principal->mdiArea()->closeAllSubWindows();
         ligacoes.reset();
         DestruirDataModule1();
-        FSenha = nullptr;
         senha.reset();
         principal.reset();
         TFMenuPrincipal::DefinirLogin({});

@@ -39,7 +39,6 @@ protected:
         config::DefinirPastaTrabalho(this->pasta.path());
         direitos::DefinirFonte([this](const QString& coluna) { return semDireito.contains(coluna) ? "F" : "T"; });
         perfil::Iniciar(0);
-        AlteracaoInterna = false;
     }
     void TearDown() override
     {
@@ -503,12 +502,12 @@ TYPED_TEST(DataModule, BulkEditsSkipTheClientChecksOnce)
     this->inserir("Cad_Clientes", {{"Cliente", "00001"}, {"CCorrente", "F"}, {"Nome", "Sem dados"}});
     this->criar();
     db::Dataset& clientes = this->ds("TClientes");
-    AlteracaoInterna = true;
+    this->dm->AlteracaoInterna = true;
     clientes.Edit();
-    AlteracaoInterna = true;   // bulk code sets it again before the post
+    this->dm->AlteracaoInterna = true;   // bulk code sets it again before the post
     clientes.FieldByName("Observacoes").SetValue("curva A");
     EXPECT_TRUE(clientes.Post());
-    EXPECT_FALSE(AlteracaoInterna);
+    EXPECT_FALSE(this->dm->AlteracaoInterna);
     EXPECT_TRUE(this->respostas.textos().isEmpty());
     clientes.Edit();
     EXPECT_FALSE(clientes.Post());
@@ -581,12 +580,12 @@ TYPED_TEST(DataModule, TaxNumberMasksFollowThePersonType)
     perfil::Iniciar(14);
     this->criar();
     this->ds("TClientes");
-    EXPECT_TRUE(SemMascaraCNPJ);
+    EXPECT_TRUE(this->dm->SemMascaraCNPJ);
     EXPECT_EQ(this->dm->MascaraCGCClientes, regras::MascaraCNPJ);
     this->dm.reset();
     perfil::Iniciar(8);
     this->criar();
-    EXPECT_FALSE(SemMascaraCNPJ);
+    EXPECT_FALSE(this->dm->SemMascaraCNPJ);
     EXPECT_TRUE(this->dm->MascaraCGCFornecedores.isEmpty());
     this->ds("TFornecedores").First();
     EXPECT_EQ(this->dm->MascaraCGCFornecedores, regras::MascaraCPF);

@@ -3,6 +3,7 @@
 #include "core/BancoDados.h"
 #include "core/Configuracao.h"
 #include "core/ECF.h"
+#include "core/JanelaPrincipal.h"
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
@@ -248,6 +249,6 @@ TEST_F(Configuracoes, BadRowGivesNoMainWindow)
     std::unique_ptr<TFMenuPrincipal> outra(TFMenuPrincipal::Criar(&erro));
     ativo = false;
     EXPECT_FALSE(outra);
-    EXPECT_EQ(FMenuPrincipal, nullptr);
+    EXPECT_EQ(principal::Atual(), nullptr);
     EXPECT_TRUE(erro.contains(u"Tipo = \"X\"")) << erro.toStdString();
 }

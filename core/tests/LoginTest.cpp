@@ -5,6 +5,7 @@
 #include "core/Configuracao.h"
 #include "core/Direitos.h"
 #include "core/ECF.h"
+#include "core/JanelasAbertas.h"
 #include "core/Login.h"
 #include "core/MenuPrincipal.h"
 #include "core/UMenuPrincipal.h"
@@ -35,11 +36,10 @@ protected:
         core::RegistrarInicio();
         criarPrincipal();
         w = principal.get();
-        FSenha = new TFSenha(w);
+        janelas::Lembrar(QStringLiteral("TFSenha"), new TFSenha(w));
     }
     void TearDown() override
     {
-        FSenha = nullptr;
         direitos::DefinirFonte({});
         InstalacaoTeste::TearDown();
     }
@@ -61,15 +61,18 @@ protected:
     void digitarAoAbrir(QStringList tentativas)
     {
         QTimer::singleShot(0, [this, tentativas] {
+            TFSenha* senha = janelaSenha();
             for (const QString& t : tentativas) {
                 const QStringList p = t.split(u'|');
-                FSenha->ENome()->setText(p[0]);
-                FSenha->ESenha()->setText(p[1]);
-                FSenha->BBOKClick();
+                senha->ENome()->setText(p[0]);
+                senha->ESenha()->setText(p[1]);
+                senha->BBOKClick();
             }
-            if (FSenha->isVisible()) FSenha->reject();
+            if (senha->isVisible()) senha->reject();
         });
     }
+
+    static TFSenha* janelaSenha() { return janelas::Aberta<TFSenha>(QStringLiteral("TFSenha")); }
 
     TFMenuPrincipal* w = nullptr;
 };
@@ -152,7 +155,7 @@ TEST_F(Login, WrongTriesShowTheMessageThenTheUserIsLoggedIn)
     digitarAoAbrir({QStringLiteral("ANA|errada"), QStringLiteral("BETO|pw"), QStringLiteral("ANA|PW")});
     ASSERT_TRUE(ExecutarLogin(*w));
     EXPECT_EQ(r.textos(), (QStringList{login::MensagemInvalido, login::MensagemInvalido}));
-    EXPECT_EQ(FSenha->windowTitle(), u"Validação - Standard");
+    EXPECT_EQ(janelaSenha()->windowTitle(), u"Validação - Standard");
     EXPECT_EQ(UsuarioLogado(), u"ANA");
     EXPECT_EQ(w->Painel(1), u"Ana");
     EXPECT_TRUE(direitos::Tem(Direito::Vendas));
@@ -187,7 +190,7 @@ TEST_F(Login, TheUsersOtherColumnsAreReadFromTheirOwnRow)
 TEST_F(Login, GivingUpTheLoginEndsTheProgram)
 {
     login::CriarAdministrador(banco(), QStringLiteral("ADMIN"), QStringLiteral("x"));
-    QTimer::singleShot(0, [] { FSenha->reject(); });
+    QTimer::singleShot(0, [] { janelaSenha()->reject(); });
     EXPECT_FALSE(ExecutarLogin(*w));
 }
 
@@ -215,12 +218,11 @@ TEST(ConfSenha, RetypedPasswordMustMatchExactly)
         {"Segredo", "Segredo", false}, {"Segredo", "segredo", true}, {"Segredo", "", true},
     };
     for (const Caso& k : casos) {
-        SenhaDivergente = !k.diverge;
         QTimer::singleShot(0, &c, [&c, &k] {
             c.ESenha()->setText(QString::fromUtf8(k.redigitada));
             c.BBOKClick();
         });
         c.Confirmar(QString::fromUtf8(k.digitada));
-        EXPECT_EQ(SenhaDivergente, k.diverge) << k.redigitada;
+        EXPECT_EQ(c.Resultado(), std::optional(k.diverge)) << k.redigitada;
     }
 }

@@ -1,5 +1,6 @@
 // The counter rule and the audit row on every back-end, also with two
 // processes taking numbers at once.
+#include "core/JanelasAbertas.h"
 #include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Numeracao.h"
@@ -263,13 +264,12 @@ TYPED_TEST(Numeracao, WaitForAHeldCounterIsBounded)
 TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)
 {
     TFSenha senha;
-    FSenha = &senha;
+    janelas::Lembrar(QStringLiteral("TFSenha"), &senha);
     senha.ENome()->setText(QStringLiteral("JOÃO D'ÁVILA"));
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
     core::RegistrarLogSeguranca(this->d, QStringLiteral("Vendas"), QStringLiteral("00042'; DROP TABLE ECF; --"),
                                 QStringLiteral("Descancelamento"), QStringLiteral(""));
     core::RegistrarLogSeguranca(this->d, QStringLiteral("CAR"), QStringLiteral("7"), QStringLiteral("Baixando"));
-    FSenha = nullptr;
     db::sql::Statement qSt = db::sql::exec(this->d, QStringLiteral("SELECT Data, Origem, Funcao, Documento, Operacao, Usuario "
                                                          "FROM LogSeguranca ORDER BY Origem DESC"));
     QSqlQuery& q = *qSt;

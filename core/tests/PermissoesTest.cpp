@@ -1,6 +1,7 @@
 // Users and permissions editor: the two combos and their stored codes, the
 // password typed twice and stored as a hash (never shown), rights applied at
 // the next check, the twin boxes, the search, deleting and closing.
+#include "core/JanelasAbertas.h"
 #include "core/testsupport/BancoAplicacao.h"
 
 #include "core/Login.h"
@@ -68,13 +69,12 @@ protected:
         inserir(QStringLiteral("Splash"), {{"Nome", "BETO"}, {"VendasEstoque", 0}, {"FormulaProducao", "2"}});
         inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00012"}, {"Nome", "Vendedor Doze"}});
         conf = std::make_unique<TFConf_Senha>();
-        FConf_Senha = conf.get();
+        janelas::Lembrar(QStringLiteral("TFConf_Senha"), conf.get());
         janela = std::make_unique<TFPermissoes>(d);
     }
     void TearDown() override
     {
         janela.reset();
-        FConf_Senha = nullptr;
         conf.reset();
         direitos::DefinirFonte({});
         NosBancos<SQLite>::TearDown();
@@ -92,10 +92,10 @@ protected:
     void retipar(const QString& texto)
     {
         QTimer::singleShot(0, [this, texto] {
-            if (!FConf_Senha->isVisible()) return;
+            if (!conf->isVisible()) return;
             ++confirmacoes;
-            FConf_Senha->ESenha()->setText(texto);
-            FConf_Senha->BBOKClick();
+            conf->ESenha()->setText(texto);
+            conf->BBOKClick();
         });
     }
     void digitarSenha(const QString& texto)

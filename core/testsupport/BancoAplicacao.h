@@ -6,6 +6,7 @@
 // Header only: each subsystem's test program includes it.
 #include "core/Comandos.h"
 #include "core/Direitos.h"
+#include "core/JanelasAbertas.h"
 #include "core/Perfil.h"
 #include "core/Tabelas.h"
 #include "core/UDataModule1.h"
@@ -57,13 +58,9 @@ protected:
     }
     void TearDown() override
     {
-        if (FSenha == m_senha.get()) FSenha = nullptr;
         m_senha.reset();
         if (DataModule1 == m_modulo.get()) DataModule1 = nullptr;
         m_modulo.reset();
-        for (QString* s : {&CodigoSelecionado, &NomeClienteSelecionado, &CodigoProdutoSelecionado, &GrupoSelecionado,
-                           &TipoFoto})
-            s->clear();
         if (m_direitosDoTeste) direitos::DefinirFonte({});
         perfil::Iniciar(0);
         bancoteste::BancoEm<B>::TearDown();
@@ -82,7 +79,7 @@ protected:
     {
         m_senha = std::make_unique<TFSenha>();
         m_senha->ENome()->setText(nome);
-        FSenha = m_senha.get();
+        janelas::Lembrar(QStringLiteral("TFSenha"), m_senha.get());
     }
 
     // The data module over the test database (its creation step is not run:

@@ -473,13 +473,13 @@ TYPED_TEST(JanelaEdifarma, F2EscolheOClienteDaConsulta)
     auto& j = *this->janela;
     ASSERT_TRUE(janelateste::Abrir(j));
     {
-        // The lookup hands its choice back through the selection variables.
+        // The lookup hands its choice back: the code and the name.
         coreteste::ComandosRegistrados consulta(
             [] {
-                comandos::RegistrarJanela(QStringLiteral("TFClientes"), []() -> QWidget* {
-                    CodigoSelecionado = QStringLiteral("00009");
-                    NomeClienteSelecionado = QStringLiteral("Zélia Farma");
-                    return nullptr;
+                comandos::RegistrarConsulta(QStringLiteral("TFClientes"), [] {
+                    ui::Escolha e(QStringLiteral("00009"));
+                    e.nome = QStringLiteral("Zélia Farma");
+                    return std::optional(e);
                 });
             },
             {QStringLiteral("TFClientes")});
@@ -490,7 +490,7 @@ TYPED_TEST(JanelaEdifarma, F2EscolheOClienteDaConsulta)
     {
         // Closed without a choice: the list stays as it was.
         coreteste::ComandosRegistrados nada(
-            [] { comandos::RegistrarJanela(QStringLiteral("TFClientes"), []() -> QWidget* { return nullptr; }); },
+            [] { comandos::RegistrarConsulta(QStringLiteral("TFClientes"), [] { return std::optional<ui::Escolha>(); }); },
             {QStringLiteral("TFClientes")});
         j.Clientes1->trigger();
     }

@@ -362,7 +362,7 @@ TYPED_TEST(ImportacaoPrecosBanco, AtualizaIncluiERecusaSemDesfazerORestante)
     EXPECT_EQ(r.recusados[0].codigo, QStringLiteral("B200"));
     // Modelo 1 counts the rows it wrote.
     EXPECT_EQ(progresso, (QList<QPair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {3, 4}}));
-    EXPECT_FALSE(AlteracaoInterna);
+    EXPECT_FALSE(this->modulo().AlteracaoInterna);
 
     EXPECT_EQ(this->dinheiro("0089", "Preco_Tabela"), Currency::fromCents(2550));
     EXPECT_EQ(this->campo("0089", "Minimo").toDouble(), 4.0);

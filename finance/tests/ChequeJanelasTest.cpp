@@ -301,11 +301,11 @@ TYPED_TEST(JanelasCheque, DialogoDaBaixaRecusaValorInvalidoEMostraOQueMarca)
     dlg.EValor->setText(QStringLiteral("R$ ,"));
     dlg.BBOK->click();
     EXPECT_TRUE(this->respostas.contem(QStringLiteral("Valor inválido")));
-    EXPECT_FALSE(dlg.Respondido());
+    EXPECT_FALSE(dlg.Resultado());
     dlg.DefinirValor(Currency::fromInt(1234));
     dlg.BBOK->click();
-    ASSERT_TRUE(dlg.Respondido());
-    EXPECT_EQ(dlg.Respondido()->operacao, u"01");
-    EXPECT_EQ(dlg.Respondido()->valor, Currency::fromInt(1234));
+    ASSERT_TRUE(dlg.Resultado());
+    EXPECT_EQ(dlg.Resultado()->operacao, u"01");
+    EXPECT_EQ(dlg.Resultado()->valor, Currency::fromInt(1234));
     EXPECT_EQ(this->contador(), 10) << "the dialog writes no number";
 }

@@ -1,5 +1,6 @@
 // The accounting closing on every back-end: the balance at both dates, the
 // period's sums and the derived amounts.
+#include "core/JanelasAbertas.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/FechamentoContabil.h"
 #include "finance/TabelasFinanceiro.h"
@@ -219,8 +220,9 @@ TYPED_TEST(Fechamento, WindowComputesOnLeavingThePreviousDateAndThenPrints)
 TYPED_TEST(Fechamento, PopUpCloseFreesTheWindowAndItsSingleInstance)
 {
     QPointer<TFBalanco> janela = new TFBalanco(this->d);
+    janelas::Lembrar(QStringLiteral("TFBalanco"), janela);
     ASSERT_TRUE(janelateste::Abrir(*janela));
-    EXPECT_EQ(FBalanco, janela.data());
+    EXPECT_EQ(janelas::Aberta(QStringLiteral("TFBalanco")), janela.data());
     ASSERT_EQ(janela->Fechar1->text(), QStringLiteral("Fechar"));
     EXPECT_EQ(janela->Fechar1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
     EXPECT_TRUE(janela->actions().contains(janela->Fechar1));   // shown by the right button
@@ -228,5 +230,5 @@ TYPED_TEST(Fechamento, PopUpCloseFreesTheWindowAndItsSingleInstance)
     janela->Fechar1->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janela.isNull());
-    EXPECT_EQ(FBalanco, nullptr);
+    EXPECT_EQ(janelas::Aberta(QStringLiteral("TFBalanco")), nullptr);
 }

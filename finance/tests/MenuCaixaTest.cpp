@@ -5,6 +5,7 @@
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
+#include "core/JanelasAbertas.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
 #include "core/Tabelas.h"
@@ -52,16 +53,16 @@ TEST_F(MenuCaixa, OpensOnceFromTheButtonAndTheMenuWithTheRight)
     principal->show();
     QWidget* j = menu::Executar(*principal, *menu::Procurar(QStringLiteral("TBCaixa")));
     ASSERT_TRUE(j) << r.textos().join(u'|').toStdString();
-    EXPECT_EQ(FLan_Caixa, j);
+    EXPECT_EQ(janelas::Aberta(QStringLiteral("TFLan_Caixa")), j);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(j->parentWidget()));
     EXPECT_FALSE(principal->Botao(QStringLiteral("TBCaixa"))->isEnabled());
     EXPECT_EQ(menu::Executar(*principal, *menu::Procurar(QStringLiteral("CaixaBanco1"))), nullptr) << "one at a time";
     QApplication::processEvents();
     EXPECT_LE(j->parentWidget()->geometry().right(), principal->mdiArea()->viewport()->width()) << "fits the screen";
-    EXPECT_EQ(FLan_Caixa->TTiposCaixa.RecordCount(), 2);
+    EXPECT_EQ(qobject_cast<TFLan_Caixa*>(j)->TTiposCaixa.RecordCount(), 2);
     j->parentWidget()->close();
     QApplication::processEvents();
-    EXPECT_EQ(FLan_Caixa, nullptr);
+    EXPECT_EQ(janelas::Aberta(QStringLiteral("TFLan_Caixa")), nullptr);
     EXPECT_TRUE(principal->Botao(QStringLiteral("TBCaixa"))->isEnabled());
     EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
 

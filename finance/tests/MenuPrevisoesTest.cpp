@@ -4,6 +4,7 @@
 
 #include "core/Comandos.h"
 #include "core/Direitos.h"
+#include "core/JanelasAbertas.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
 #include "core/Tabelas.h"
@@ -53,17 +54,17 @@ TEST_F(MenuPrevisoes, OpensOnceWithTheRightAndRenumbersD0001)
     principal->show();
     QWidget* j = menu::Executar(*principal, *menu::Procurar(QStringLiteral("TBDespesasPagar")));
     ASSERT_TRUE(j) << r.textos().join(u'|').toStdString();
-    EXPECT_EQ(FDespesasPagar, j);
+    EXPECT_EQ(janelas::Aberta(QStringLiteral("TFDespesasPagar")), j);
     EXPECT_EQ(j->windowTitle(), QStringLiteral("Previsões - títulos em aberto"));
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(j->parentWidget()));
     EXPECT_FALSE(principal->Botao(QStringLiteral("TBDespesasPagar"))->isEnabled());
     EXPECT_EQ(menu::Executar(*principal, *menu::Procurar(QStringLiteral("TBDespesasPagar"))), nullptr);
     QApplication::processEvents();
     EXPECT_LE(j->parentWidget()->geometry().right(), principal->mdiArea()->viewport()->width()) << "fits the screen";
-    EXPECT_EQ(FDespesasPagar->QDespesas.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00001"));
+    EXPECT_EQ(qobject_cast<TFDespesasPagar*>(j)->QDespesas.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00001"));
     j->parentWidget()->close();
     QApplication::processEvents();
-    EXPECT_EQ(FDespesasPagar, nullptr);
+    EXPECT_EQ(janelas::Aberta(QStringLiteral("TFDespesasPagar")), nullptr);
     EXPECT_TRUE(principal->Botao(QStringLiteral("TBDespesasPagar"))->isEnabled());
 
     comDireito = false;

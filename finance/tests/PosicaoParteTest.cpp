@@ -202,10 +202,8 @@ TYPED_TEST(PosicaoRel, ClientWindowPrintsEachKindByListAndByF2)
     this->car("VENCIDO-1", 10);
     this->car("AVENCER-1", 20);
     this->car("DO-00011", 10, {}, "00011");
-    comandos::RegistrarJanela(QStringLiteral("TFClientes"), [] {
-        CodigoSelecionado = QStringLiteral("00011");
-        return new QDialog;
-    });
+    comandos::RegistrarConsulta(QStringLiteral("TFClientes"),
+                                [] { return std::optional(ui::Escolha(QStringLiteral("00011"))); });
     struct Tirar {
         ~Tirar() { comandos::Remover(QStringLiteral("TFClientes")); }
     } tirar;
@@ -233,10 +231,6 @@ TYPED_TEST(PosicaoRel, ClientWindowPrintsEachKindByListAndByF2)
     EXPECT_TRUE(impressos[0].contains(u"VENCIDO-1"));
     EXPECT_FALSE(impressos[0].contains(u"DO-00011"));
 
-    QTimer::singleShot(0, [] {
-        for (QWidget* j : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(j); d && d->isVisible() && !qobject_cast<TFParPosicaoCliente*>(d)) d->accept();
-    });
     w.Clientes1Click();
     EXPECT_EQ(w.CodigoCliente(), u"00011") << "F2 takes the chosen one of the same name";
     w.CBTipo->setCurrentText(QStringLiteral("Títulos recebidos"));
@@ -249,7 +243,6 @@ TYPED_TEST(PosicaoRel, ClientWindowPrintsEachKindByListAndByF2)
     ASSERT_EQ(impressos.size(), 3);
     EXPECT_TRUE(impressos[2].contains(u"DO-00011"));
     EXPECT_TRUE(impressos[2].contains(u"Títulos recebidos:") || !impressos[2].contains(u"VENCIDO-1"));
-    CodigoSelecionado.clear();
 }
 
 TYPED_TEST(PosicaoRel, SupplierWindowFindsTheCarrierAndStaysOpenWithNF79)

@@ -406,10 +406,10 @@ TYPED_TEST(TitulosRel, ClientPickedThroughF2UntilTheListPicksAnother)
 {
     this->car("D1", 10, 100);
     this->car("Z1", 11, 200, {{"Cliente", "00020"}});
-    comandos::RegistrarJanela(QStringLiteral("TFClientes"), [] {
-        CodigoSelecionado = QStringLiteral("00020");
-        NomeClienteSelecionado = QStringLiteral("Zeta Comércio");
-        return new QDialog;
+    comandos::RegistrarConsulta(QStringLiteral("TFClientes"), [] {
+        ui::Escolha e(QStringLiteral("00020"));
+        e.nome = QStringLiteral("Zeta Comércio");
+        return std::optional(e);
     });
     struct Tirar {
         ~Tirar() { comandos::Remover(QStringLiteral("TFClientes")); }
@@ -420,17 +420,11 @@ TYPED_TEST(TitulosRel, ClientPickedThroughF2UntilTheListPicksAnother)
     w.DTPFinal->setDate(kFimTR);
     QStringList impressos;
     w.mostrar = [&](report::Report& r) { impressos << textoTR(r); };
-    // Sends the dialog away as soon as it shows.
-    QTimer::singleShot(0, [] {
-        for (QWidget* j : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(j); d && d->isVisible() && !qobject_cast<TFPar_CAR*>(d)) d->accept();
-    });
     w.Clientes1Click();
     EXPECT_EQ(w.CBClientes->currentText(), u"Zeta Comércio");
     EXPECT_EQ(w.Filtros().cliente, u"00020");
     w.CBClientes->setCurrentText(QStringLiteral("Casa D'Ávila"));
     EXPECT_EQ(w.Filtros().cliente, u"00010");
-    EXPECT_TRUE(CodigoSelecionado.isEmpty());
     w.Executar();
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(impressos[0].contains(u"D1"));

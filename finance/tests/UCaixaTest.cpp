@@ -77,7 +77,6 @@ TYPED_TEST(JanelaCaixa, TwoRowsInARowThenAnEditWithItsLockedBoxes)
     auto w = this->abrir();
     ASSERT_TRUE(janelateste::Abrir(*w));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Caixa"));
-    EXPECT_EQ(FLan_Caixa, w.get());
     EXPECT_EQ(w->CBOperacoes->itemText(0), QStringLiteral("01 - Caixa geral"));
     EXPECT_EQ(w->DTPMovimento->date(), QDate::currentDate());
 

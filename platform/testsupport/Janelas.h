@@ -1,6 +1,8 @@
 #pragma once
 // Driving windows in tests as a user does, offscreen: keys pressed and
 // released, text typed a character at a time, a window opened and exposed.
+#include "platform/ui/Escolha.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -29,6 +31,12 @@ inline bool Abrir(QWidget& janela)
     if (!QTest::qWaitForWindowExposed(&janela)) return false;
     janela.activateWindow();
     return true;
+}
+
+// The code a lookup dialog has chosen so far; empty while none.
+inline QString Escolhido(const ui::ComResultado<ui::Escolha>& dialogo)
+{
+    return dialogo.Resultado() ? dialogo.Resultado()->codigo : QString();
 }
 
 }

@@ -5,11 +5,11 @@
 // dialog says where its rows come from and what a pick writes; this base
 // lays the controls out and routes the user's actions to its handlers.
 //
-// Callers: clear the dialog's result variable, create the dialog, exec()
-// it, delete it and read the variable; an empty variable means nothing was
-// chosen. The dialogs have only the title bar's close box and Esc does
-// nothing; closing keeps whatever a click has already written.
+// Callers show the dialog modally and read Resultado(): nothing means
+// nothing was chosen. The dialogs have only the title bar's close box and
+// Esc does nothing; closing keeps whatever a click has already chosen.
 #include "platform/db/Dataset.h"
+#include "platform/ui/Escolha.h"
 
 #include <QDialog>
 #include <QList>
@@ -55,7 +55,7 @@ private:
     QList<ColunaGrade> m_colunas;
 };
 
-class DialogoLocalizar : public QDialog {
+class DialogoLocalizar : public QDialog, public ComResultado<Escolha> {
     Q_OBJECT
 public:
     ~DialogoLocalizar() override;

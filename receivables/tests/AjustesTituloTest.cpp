@@ -281,16 +281,16 @@ TYPED_TEST(AjustesTitulo, InterestDialogRefusesAStaleOrMissingCalculation)
     respostas.limpar();
     j.BitBtn1->click();
     EXPECT_EQ(respostas.ultimo(), u"É necessário calcular antes de confirmar.");
-    EXPECT_FALSE(j.Confirmado());
+    EXPECT_FALSE(j.Resultado());
     j.BitBtn2->click();
     EXPECT_EQ(j.EJuros->text().trimmed(), u"30,00");
     j.CBPlanoContas->setCurrentText("JUROS RECEBIDOS");
     j.BitBtn1->click();
-    ASSERT_TRUE(j.Confirmado());
-    EXPECT_EQ(j.Confirmado()->juros, Currency::fromInt(10));
-    EXPECT_EQ(j.Confirmado()->multaPercentual, Exact(2));
-    EXPECT_EQ(j.Confirmado()->planoContas, u"1.05");
-    EXPECT_EQ(j.Confirmado()->data, QDate(2026, 6, 11));
+    ASSERT_TRUE(j.Resultado());
+    EXPECT_EQ(j.Resultado()->juros, Currency::fromInt(10));
+    EXPECT_EQ(j.Resultado()->multaPercentual, Exact(2));
+    EXPECT_EQ(j.Resultado()->planoContas, u"1.05");
+    EXPECT_EQ(j.Resultado()->data, QDate(2026, 6, 11));
 
     // A date before the due date is refused.
     TFCARJuros k(this->d, Currency::fromInt(1000), QDate(2026, 6, 1), QDate(2026, 5, 20));
@@ -316,16 +316,16 @@ TYPED_TEST(AjustesTitulo, DiscountDialogChecksAndKeepsTheReason)
     EXPECT_EQ(dlg.EMotivo->text(), u"juros, multa. ok");
     dlg.BitBtn1->click();
     EXPECT_EQ(respostas.ultimo(), u"O plano de contas precisa ser preenchido.");
-    EXPECT_FALSE(dlg.Confirmado());
+    EXPECT_FALSE(dlg.Resultado());
     dlg.CBPlanoContas->setCurrentText("DESCONTOS CONCEDIDOS");
     dlg.CBTipo->setCurrentText("Desconto");
     dlg.BitBtn1->click();
-    ASSERT_TRUE(dlg.Confirmado());
-    EXPECT_EQ(dlg.Confirmado()->valor, Currency::fromCents(1250));
-    EXPECT_EQ(dlg.Confirmado()->motivo, u"juros, multa. ok");
-    EXPECT_TRUE(dlg.Confirmado()->desconto);
-    EXPECT_EQ(dlg.Confirmado()->planoContas, u"3.01");
-    EXPECT_EQ(dlg.Confirmado()->centroCustos, u"ADM");
+    ASSERT_TRUE(dlg.Resultado());
+    EXPECT_EQ(dlg.Resultado()->valor, Currency::fromCents(1250));
+    EXPECT_EQ(dlg.Resultado()->motivo, u"juros, multa. ok");
+    EXPECT_TRUE(dlg.Resultado()->desconto);
+    EXPECT_EQ(dlg.Resultado()->planoContas, u"3.01");
+    EXPECT_EQ(dlg.Resultado()->centroCustos, u"ADM");
 
     // The contracts window does without an account; a bad amount stays.
     TFCARDesconto semConta(this->d, false);
@@ -335,8 +335,8 @@ TYPED_TEST(AjustesTitulo, DiscountDialogChecksAndKeepsTheReason)
     EXPECT_EQ(respostas.ultimo(), u"Valor incorreto");
     semConta.EDesconto->setText("3");
     semConta.BitBtn1->click();
-    ASSERT_TRUE(semConta.Confirmado());
-    EXPECT_TRUE(semConta.Confirmado()->planoContas.isEmpty());
+    ASSERT_TRUE(semConta.Resultado());
+    EXPECT_TRUE(semConta.Resultado()->planoContas.isEmpty());
 }
 
 TYPED_TEST(AjustesTitulo, ReturnedChequeDialog)
@@ -345,13 +345,13 @@ TYPED_TEST(AjustesTitulo, ReturnedChequeDialog)
     EXPECT_EQ(dlg.CBPlanoContas->currentText(), u"Não definir");
     EXPECT_EQ(dlg.CBOperacao->currentText(), u"BANCO ITAU");
     dlg.BBOK->click();
-    ASSERT_TRUE(dlg.Confirmado());
-    EXPECT_EQ(dlg.Confirmado()->operacao, u"02");
-    EXPECT_TRUE(dlg.Confirmado()->planoContas.isEmpty());
-    EXPECT_EQ(dlg.Confirmado()->data, QDate(2026, 6, 12));
+    ASSERT_TRUE(dlg.Resultado());
+    EXPECT_EQ(dlg.Resultado()->operacao, u"02");
+    EXPECT_TRUE(dlg.Resultado()->planoContas.isEmpty());
+    EXPECT_EQ(dlg.Resultado()->data, QDate(2026, 6, 12));
     TFDevolucaoCheque cancelado(this->d, QDate(2026, 6, 12));
     cancelado.BitBtn2->click();
-    EXPECT_FALSE(cancelado.Confirmado());
+    EXPECT_FALSE(cancelado.Resultado());
 }
 
 // Pictures of the three dialogs filled in, for a look (PRADOMERIS_FOTOS: the folder).

@@ -260,10 +260,7 @@ TYPED_TEST(BuscaCAR, ChoosingTheClientForTheFilterSelectsItsItem)
 {
     coreteste::ComandosRegistrados r(
         [] {
-            comandos::RegistrarJanela("TFClientes", []() -> QWidget* {
-                CodigoSelecionado = "C2";
-                return nullptr;
-            });
+            comandos::RegistrarConsulta("TFClientes", [] { return std::optional(ui::Escolha(QStringLiteral("C2"))); });
         },
         {"TFClientes"});
     TFCARBaixa w(this->d, nullptr, kHojeBusca);

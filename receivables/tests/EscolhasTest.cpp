@@ -58,9 +58,9 @@ TYPED_TEST(Escolhas, OperationByDescriptionBranchAndAccount)
     d.CBCC->setCurrentText("9999");
     d.BOK()->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.Respondido().operacao, u"02");
+    EXPECT_EQ(d.Resultado()->operacao, u"02");
     // "Não alterar" leaves the caller's account.
-    EXPECT_TRUE(d.Respondido().planoContas.isEmpty());
+    EXPECT_TRUE(d.Resultado()->planoContas.isEmpty());
 }
 
 TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
@@ -72,8 +72,8 @@ TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
         EXPECT_EQ(d.CBAgencia->count(), 0);
         d.CBPlanoContas->setCurrentText("Fretes");
         d.BOK()->click();
-        EXPECT_EQ(d.Respondido().operacao, u"01");
-        EXPECT_EQ(d.Respondido().planoContas, u"3.2");
+        EXPECT_EQ(d.Resultado()->operacao, u"01");
+        EXPECT_EQ(d.Resultado()->planoContas, u"3.2");
         EXPECT_EQ(d.Operacao(), u"01");
     }
     {
@@ -84,7 +84,7 @@ TYPED_TEST(Escolhas, OperationWithoutBranchAndBranchWithoutAccount)
         EXPECT_EQ(d.CBCC->count(), 0);
         d.BOK()->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
-        EXPECT_TRUE(d.Respondido().operacao.isEmpty());
+        EXPECT_TRUE(d.Resultado()->operacao.isEmpty());
     }
     {
         TFConfOperacao2 d(this->d);
@@ -101,7 +101,7 @@ TYPED_TEST(Escolhas, RevenueProfilesChooseTheSalesRevenueAccount)
     EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Receita de Vendas"}));
     EXPECT_EQ(d.CBPlanoContas->currentText(), u"Receita de Vendas");
     d.BOK()->click();
-    EXPECT_EQ(d.Respondido().planoContas, u"3.1");
+    EXPECT_EQ(d.Resultado()->planoContas, u"3.1");
 }
 
 TYPED_TEST(Escolhas, SameDescriptionGivesTheFirstEntryOfTheRegister)
@@ -120,19 +120,19 @@ TYPED_TEST(Escolhas, SameDescriptionGivesTheFirstEntryOfTheRegister)
         EXPECT_EQ(itensEscolha(d.CBRecebimento), (QStringList{"BOLETO", "CHEQUE", "CHEQUE"}));
         d.CBRecebimento->setCurrentIndex(2);
         d.BOK()->click();
-        EXPECT_EQ(d.Codigo(), u"03");
+        EXPECT_EQ(d.Resultado().value_or(QString()), u"03");
     }
     {
         TFConfPlanosContas d(this->d);
         EXPECT_EQ(itensEscolha(d.CBPlanoContas), (QStringList{"Fretes", "Fretes"}));
         d.BOK()->click();
-        EXPECT_EQ(d.Codigo(), u"5.1");
+        EXPECT_EQ(d.Resultado().value_or(QString()), u"5.1");
     }
     {
         TFConfTransportador d(this->d);
         EXPECT_EQ(itensEscolha(d.CBTransportador), (QStringList{"RAPIDO SUL", "RAPIDO SUL"}));
         d.BOK()->click();
-        EXPECT_EQ(d.Codigo(), u"F0001");
+        EXPECT_EQ(d.Resultado().value_or(QString()), u"F0001");
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
 }
@@ -154,14 +154,14 @@ TYPED_TEST(Escolhas, AskingHandsBackThePickOnOkAndNothingOnCancel)
     const QList<Caso> casos = {
         {"TFConfOperacao2",
          [&]() -> std::optional<QString> {
-             const auto r = TFConfOperacao2::Perguntar(banco);
+             const auto r = ui::Perguntar<TFConfOperacao2>(banco);
              if (!r) return std::nullopt;
              return r->operacao;
          },
          QStringLiteral("03")},
-        {"TFConfPlanosContas", [&] { return TFConfPlanosContas::Perguntar(banco); }, QStringLiteral("4.1")},
-        {"TFConfRecebimento", [&] { return TFConfRecebimento::Perguntar(banco); }, QStringLiteral("02")},
-        {"TFConfTransportador", [&] { return TFConfTransportador::Perguntar(banco); }, QStringLiteral("F0001")},
+        {"TFConfPlanosContas", [&] { return ui::Perguntar<TFConfPlanosContas>(banco); }, QStringLiteral("4.1")},
+        {"TFConfRecebimento", [&] { return ui::Perguntar<TFConfRecebimento>(banco); }, QStringLiteral("02")},
+        {"TFConfTransportador", [&] { return ui::Perguntar<TFConfTransportador>(banco); }, QStringLiteral("F0001")},
     };
     auto responder = [](bool ok) {
         QTimer::singleShot(0, [ok] {

@@ -258,7 +258,7 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
             dlg.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-TFConfOperacao.png"));
         }
         dlg.BBOKClick();
-        return dlg.Confirmado();
+        return dlg.Resultado().has_value();
     };
     QStringList impresso;
     QString numero;
@@ -343,7 +343,7 @@ TYPED_TEST(JanelaCAR, TwoWorkstationsSettleTheSameTitleTheSecondIsToldAndSeesItG
             w->ExecutarConfOperacao = [](TFConfOperacao& dlg) {
                 dlg.DTPData->setDate(kHojeJanela);
                 dlg.BBOKClick();
-                return dlg.Confirmado();
+                return dlg.Resultado().has_value();
             };
         }
         RespostasRoteirizadas respostas;

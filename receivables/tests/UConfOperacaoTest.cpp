@@ -153,9 +153,9 @@ TYPED_TEST(ConfOperacao, EachMessageKeepsTheDialogOpen)
         d->BBOKClick();
         EXPECT_EQ(respostas.ultimo(), c.mensagem);
         if (!c.titulo.isEmpty()) EXPECT_EQ(respostas.ultimoTitulo(), c.titulo);
-        EXPECT_EQ(d->Confirmado(), c.confirmado);
+        EXPECT_EQ(d->Resultado().has_value(), c.confirmado);
         EXPECT_EQ(d->result(), c.confirmado ? QDialog::Accepted : QDialog::Rejected);
-        if (c.confirmado) EXPECT_EQ(d->Parametros().valorMaior, c.valorMaior);
+        if (c.confirmado) EXPECT_EQ(d->Resultado()->valorMaior, c.valorMaior);
     }
 }
 
@@ -191,9 +191,9 @@ TYPED_TEST(ConfOperacao, ValuesHandedBackWithTheAccountsOfInterestAndDiscount)
         RespostasRoteirizadas respostas;
         d->BBOKClick();
         EXPECT_TRUE(respostas.textos().isEmpty());
-        ASSERT_TRUE(d->Confirmado());
+        ASSERT_TRUE(d->Resultado());
         EXPECT_EQ(this->escolhas, 2);
-        const receivables::ParametrosBaixa& p = d->Parametros();
+        const receivables::ParametrosBaixa& p = *d->Resultado();
         EXPECT_EQ(p.dataBaixa, QDate(2026, 6, 15));
         EXPECT_EQ(p.operacao, u"01");
         EXPECT_EQ(p.tipoRecebimento, u"02");
@@ -212,9 +212,9 @@ TYPED_TEST(ConfOperacao, ValuesHandedBackWithTheAccountsOfInterestAndDiscount)
     // Cancelling, by the button or by Escape, hands nothing back.
     auto d = this->dialogo(100);
     d->BBCancelar->click();
-    EXPECT_FALSE(d->Confirmado());
+    EXPECT_FALSE(d->Resultado());
     auto e = this->dialogo(100);
     janelateste::tecla(e.get(), Qt::Key_Escape);
     EXPECT_EQ(e->result(), QDialog::Rejected);
-    EXPECT_FALSE(e->Confirmado());
+    EXPECT_FALSE(e->Resultado());
 }

@@ -3,6 +3,7 @@
 #include "BancoCadastros.h"
 #include "registrations/CadastrosPequenos.h"
 
+#include <QComboBox>
 #include <QRadioButton>
 
 using ui::AcaoNavegador;
@@ -65,23 +66,20 @@ TYPED_TEST(TransferenciaVendedores, TodosOsClientesDeUmVendedorPassamAOutro)
 TYPED_TEST(TransferenciaVendedores, OSeletorOfereceSoOsAtivos)
 {
     this->modulo();
-    CodigoSelecionado = QStringLiteral("antes");
     {
         TFVendedores w;
         ASSERT_EQ(w.ComboBox1->count(), 2);   // the inactive seller is not offered
         EXPECT_EQ(w.ComboBox1->itemText(0), u"Ana");
         EXPECT_EQ(w.ComboBox1->currentText(), u"Ana");
-        w.close();   // closed by the title bar: the caller's value stays
-        EXPECT_FALSE(w.Escolhido().has_value());
+        w.close();   // closed by the title bar: nothing chosen
+        EXPECT_FALSE(w.Resultado().has_value());
     }
-    EXPECT_EQ(CodigoSelecionado, u"antes");
     TFVendedores w;
     w.ComboBox1->setCurrentIndex(1);
     w.BitBtn1Click();
-    EXPECT_EQ(CodigoSelecionado, u"00002");
-    ASSERT_TRUE(w.Escolhido().has_value());
-    EXPECT_EQ(w.Escolhido()->codigo, u"00002");
-    EXPECT_EQ(w.Escolhido()->descontoMaximo, Exact::ratio(75, 10));
+    ASSERT_TRUE(w.Resultado().has_value());
+    EXPECT_EQ(w.Resultado()->codigo, u"00002");
+    EXPECT_EQ(w.Resultado()->descontoMaximo, Exact::ratio(75, 10));
 }
 
 class CadastrosPequenos : public BancoCadastros {};

@@ -286,14 +286,13 @@ TEST_F(Janela, RegistradaNoMenu)
     std::unique_ptr<QWidget> w(comandos::CriarJanela(QStringLiteral("TFCadastros")));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cadastros"));
-    EXPECT_EQ(FCadastros, w.get());
-    EXPECT_NE(FCadastros->PageControl1->currentIndex(), int(TFCadastros::Produtos));
-    w.reset();
-    EXPECT_EQ(FCadastros, nullptr);
+    ASSERT_TRUE(qobject_cast<TFCadastros*>(w.get()));
+    EXPECT_NE(qobject_cast<TFCadastros*>(w.get())->PageControl1->currentIndex(), int(TFCadastros::Produtos));
     // Cadastros > "Produtos" tells the window to open on its products page.
     w.reset(comandos::CriarJanela(QStringLiteral("TFCadastros"), comandos::OpcaoProdutos));
     ASSERT_TRUE(w);
-    EXPECT_EQ(FCadastros->PageControl1->currentIndex(), int(TFCadastros::Produtos));
+    ASSERT_TRUE(qobject_cast<TFCadastros*>(w.get()));
+    EXPECT_EQ(qobject_cast<TFCadastros*>(w.get())->PageControl1->currentIndex(), int(TFCadastros::Produtos));
 }
 
 }

@@ -51,16 +51,16 @@ TEST_F(MenuCadastros, AbreDoBotaoEDoMenuProdutos)
     ASSERT_TRUE(j);
     auto* w = qobject_cast<TFCadastros*>(j);
     ASSERT_TRUE(w);
-    EXPECT_EQ(FCadastros, w);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     EXPECT_EQ(w->PageControl1->currentIndex(), int(TFCadastros::Clientes));
     EXPECT_FALSE(principal->Botao(QStringLiteral("TBCadastro"))->isEnabled());
     QApplication::processEvents();
     if (const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS"); !pasta.isEmpty())
         principal->grab().save(pasta + QStringLiteral("/menu-cadastros.png"));
+    const QPointer<TFCadastros> aberta(w);
     w->parentWidget()->close();
     QApplication::processEvents();
-    EXPECT_EQ(FCadastros, nullptr);
+    EXPECT_TRUE(aberta.isNull());
     EXPECT_TRUE(principal->Botao(QStringLiteral("TBCadastro"))->isEnabled());
 
     j = menu::Executar(*principal, *menu::Procurar(QStringLiteral("Produtos1")));

@@ -3,6 +3,7 @@
 // variant grids and similar products, a few products, groups, suppliers,
 // stock and order lines, on any back-end.
 #include "BancoCadastros.h"
+#include "registrations/ConsultaProdutos.h"
 #include "registrations/TabelasProdutos.h"
 #include "registrations/UProdutos2.h"
 
@@ -15,6 +16,13 @@ inline QList<coreteste::Declaracao> DonosDasTabelasDosProdutos()
     QList<coreteste::Declaracao> d = DonosDasTabelasDosCadastros;
     d << registrations::DeclararTabelasProdutos;
     return d;
+}
+
+// What a product dialog has chosen, as the openers put it into a product
+// field (the code, or the multi-pick text); empty while nothing is.
+inline QString Escolhido(const ui::ComResultado<ui::Escolha>& dialogo)
+{
+    return dialogo.Resultado() ? produtos::TextoEscolhido(*dialogo.Resultado()) : QString();
 }
 
 template <class B>
@@ -59,12 +67,11 @@ protected:
     void TearDown() override
     {
         TFProdutos2::UltimoProduto.clear();
-        TFProdutos2::MostrarGrupos = [] {};
-        TFProdutos2::MostrarFornecedores = [] {};
-        TFProdutos2::MostrarFoto = [] {};
-        TFProdutos2::MostrarGrade = [](db::Database&, const QString&) {};
+        TFProdutos2::MostrarGrupos = [] { return std::optional<ui::Escolha>(); };
+        TFProdutos2::MostrarFornecedores = [] { return std::optional<ui::Escolha>(); };
+        TFProdutos2::MostrarFoto = [](const QString&) {};
+        TFProdutos2::MostrarGrade = [](db::Database&, const QString&) { return std::optional<ui::Escolha>(); };
         TFProdutos2::MostrarAplicacao = [](const QString&) {};
-        ReferenciaSelecionada.clear();
         coreteste::BancoAplicacao<B>::TearDown();
     }
 

@@ -58,9 +58,9 @@ protected:
                      {"Preco_Tabela", l.preco}, {"Grosso", l.preco - 1}, {"Custo", l.custo}, {"Margem", 50.0},
                      {"ExcluirTabela", "F"}, {"Referencia", QStringLiteral("REF-%1").arg(l.cod)}, {"Aplicacao", "Geral"}});
         modulo();
-        TFTabelaPrecos::MostrarGrupos = [] { GrupoSelecionado = QStringLiteral("07"); };
-        TFTabelaPrecos::MostrarSuperGrupos = [] { CodigoProdutoSelecionado = QStringLiteral("02"); };
-        TFTabelaPrecos::MostrarFornecedores = [] { CodigoSelecionado = QStringLiteral("0042"); };
+        TFTabelaPrecos::MostrarGrupos = [] { return std::optional(ui::Escolha(QStringLiteral("07"))); };
+        TFTabelaPrecos::MostrarSuperGrupos = [] { return std::optional(ui::Escolha(QStringLiteral("02"))); };
+        TFTabelaPrecos::MostrarFornecedores = [] { return std::optional(ui::Escolha(QStringLiteral("0042"))); };
     }
     void TearDown() override
     {

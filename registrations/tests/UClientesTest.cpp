@@ -63,30 +63,30 @@ TEST_F(LocalizarClientes, ListsOnlyClientsThatMayBeBilledOrderedByName)
 
 TEST_F(LocalizarClientes, ClickWritesAndStaysOpenDoubleClickWritesAndCloses)
 {
-    CodigoSelecionado = QStringLiteral("antes");
+    EXPECT_FALSE(dlg->Resultado());
     dlg->ClicarLinha(3);
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("0001"));
-    EXPECT_EQ(NomeClienteSelecionado, QStringLiteral("Zeta Transportes"));
+    ASSERT_TRUE(dlg->Resultado());
+    EXPECT_EQ(dlg->Resultado()->codigo, QStringLiteral("0001"));
+    EXPECT_EQ(dlg->Resultado()->nome, QStringLiteral("Zeta Transportes"));
     EXPECT_TRUE(dlg->isVisible());
     dlg->close();   // the close box keeps the last row clicked
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("0001"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("0001"));
 
     dlg->show();
     dlg->DuploClicarLinha(0);
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("0002"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("0002"));
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(LocalizarClientes, EnterInTheGridPicksTheCurrentRowAndEscDoesNothing)
 {
-    CodigoSelecionado = QStringLiteral("antes");
     janelateste::tecla(dlg->DBGrid1, Qt::Key_Escape);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("antes"));   // closing without a click keeps the caller's value
+    EXPECT_FALSE(dlg->Resultado());   // nothing chosen without a click
     dlg->DBGrid1->setCurrentIndex(dlg->DBGrid1->model()->index(1, 0));
     janelateste::tecla(dlg->DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("0005"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("0005"));
     EXPECT_FALSE(dlg->isVisible());
 }
 

@@ -40,15 +40,15 @@ TEST_F(LocalizarFornecedores, OrderedByNameTypingLocatesExactlyAndEnterWrites)
     janelateste::digitar(dlg->ELocalizar, QStringLiteral(" Peças"));
     EXPECT_EQ(atual(), QStringLiteral("00001"));
     janelateste::tecla(dlg->ELocalizar, Qt::Key_Return);
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("00001"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("00001"));
     EXPECT_TRUE(dlg->isVisible());
 
     dlg->RadioGroup1Click(1);
     EXPECT_EQ(DataModule1->TFornecedores.IndexFieldNames(), QStringLiteral("Fornecedor"));
     dlg->ClicarLinha(1);
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("00002"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("00002"));
     dlg->DuploClicarLinha(0);
-    EXPECT_EQ(CodigoSelecionado, QStringLiteral("00001"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("00001"));
     EXPECT_FALSE(dlg->isVisible());
 }
 

@@ -49,8 +49,8 @@ protected:
     void noProduto(const char* produto)
     {
         ASSERT_TRUE(DataModule1->TProdutos.Locate(QStringLiteral("Produto"), QLatin1String(produto)));
-        TipoFoto = QStringLiteral("Produto");
-        CodigoProdutoSelecionado = QLatin1String(produto);
+        tipo = QStringLiteral("Produto");
+        codigo = QLatin1String(produto);
     }
     QString fotoGravada(const char* produto)
     {
@@ -58,6 +58,7 @@ protected:
     }
     QTemporaryDir trabalho;
     QString fotos, capturas;
+    QString tipo, codigo;   // whose photo the window opens
 };
 
 TEST_F(Fotos, FileShownFollowsTheStoredPathThenTheFolderInExtensionOrder)
@@ -74,12 +75,12 @@ TEST_F(Fotos, FileShownFollowsTheStoredPathThenTheFolderInExtensionOrder)
     // The window: no folder configured shows nothing; with it, code.jpg.
     noProduto("0003");
     {
-        TFFotoProduto w;
+        TFFotoProduto w(tipo, codigo);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Foto"));
         EXPECT_TRUE(w.ArquivoMostrado().isEmpty());
     }
     ini("CaminhoFotoProduto", fotos);
-    TFFotoProduto w;
+    TFFotoProduto w(tipo, codigo);
     EXPECT_EQ(w.ArquivoMostrado(), QDir(fotos).filePath(QStringLiteral("0003.jpg")));
     EXPECT_FALSE(w.Image1->Imagem().isNull());
     EXPECT_TRUE(respostas.textos().isEmpty());
@@ -95,7 +96,7 @@ TEST_F(Fotos, UnreadableFileShowsTheErrorAndAnEmptyWindow)
     exec(QStringLiteral("UPDATE Cad_Produtos SET Foto = ? WHERE Produto = '0003'"), {ruim});
     DataModule1->TProdutos.Refresh();
     noProduto("0003");
-    TFFotoProduto w;
+    TFFotoProduto w(tipo, codigo);
     EXPECT_TRUE(w.Image1->Imagem().isNull());
     EXPECT_TRUE(respostas.ultimo().contains(ruim));
 }
@@ -106,7 +107,7 @@ TEST_F(Fotos, ReplacingFromAFileStoresItsPath)
     ASSERT_TRUE(imagem(Qt::yellow).save(nova, "BMP"));
     noProduto("0004");
     TFFotoProduto::EscolherArquivo = [nova](QWidget*) { return nova; };
-    TFFotoProduto w;
+    TFFotoProduto w(tipo, codigo);
     w.SBAlterarFotoClick();
     EXPECT_EQ(fotoGravada("0004"), nova);
     EXPECT_EQ(w.ArquivoMostrado(), nova);
@@ -119,13 +120,13 @@ TEST_F(Fotos, CaptureSavesUnderTheBarCodeAndTheNextShowingFindsIt)
     TFFotoProduto::CriarCamera = [] { return camera::FonteFixa(imagem(Qt::cyan, 64, 48)); };
     noProduto("0001");
     {
-        TFFotoProduto w;
+        TFFotoProduto w(tipo, codigo);
         w.Capturarfoto1Click();
     }
     const QString esperado = QDir(capturas).filePath(QStringLiteral("7890001.bmp"));
     EXPECT_TRUE(QFileInfo::exists(esperado));
     EXPECT_EQ(fotoGravada("0001"), esperado);
-    TFFotoProduto w;
+    TFFotoProduto w(tipo, codigo);
     EXPECT_EQ(w.ArquivoMostrado(), esperado);
     EXPECT_EQ(w.Image1->Imagem().size(), QSize(64, 48));
 }
@@ -137,8 +138,8 @@ TEST_F(Fotos, SellerPhotoTwoIsSavedWithItsPrefix)
     TFFotoProduto::CriarCamera = [] { return camera::FonteFixa(imagem(Qt::cyan)); };
     DataModule1->TVendedores.Open();
     ASSERT_TRUE(DataModule1->TVendedores.Locate(QStringLiteral("Vendedor"), QStringLiteral("007")));
-    TipoFoto = QStringLiteral("Vendedor2");
-    TFFotoProduto w;
+    tipo = QStringLiteral("Vendedor2");
+    TFFotoProduto w(tipo, codigo);
     w.Capturarfoto1Click();
     const QString esperado = QDir(capturas).filePath(QStringLiteral("2007.bmp"));
     EXPECT_TRUE(QFileInfo::exists(esperado));
@@ -150,7 +151,7 @@ TEST_F(Fotos, NoCameraWritesNothing)
     ini("CaminhoFotoProdutos", capturas);
     TFFotoProduto::CriarCamera = [] { return camera::FonteFixa({}); };
     noProduto("0002");
-    TFFotoProduto w;
+    TFFotoProduto w(tipo, codigo);
     w.Capturarfoto1Click();
     EXPECT_EQ(respostas.ultimo(), camera::MensagemSemCamera);
     EXPECT_TRUE(fotoGravada("0002").isEmpty());
@@ -195,7 +196,7 @@ TEST_F(Fotos, CaptureNamesStayInsideTheFolder)
         return camera::FonteFixa(imagem(Qt::cyan));
     };
     noProduto("0002");
-    TFFotoProduto w;
+    TFFotoProduto w(tipo, codigo);
     w.Capturarfoto1Click();
     EXPECT_FALSE(perguntou);
     EXPECT_TRUE(respostas.ultimo().contains(QStringLiteral("não foi gravada")));

@@ -35,9 +35,9 @@ TEST_F(LocalizarGrupos, ListsPriceTableGroupsThenRestoresTheDatasetOnTheChoice)
         EXPECT_EQ(atual(), QStringLiteral("0004"));
         janelateste::tecla(dlg.ELocalizar, Qt::Key_Return);
         EXPECT_TRUE(dlg.DBGrid1->hasFocus() || !QApplication::focusWidget());
-        EXPECT_TRUE(GrupoSelecionado.isEmpty());
+        EXPECT_FALSE(dlg.Resultado());
         dlg.ClicarLinha(0);   // "Filtros"
-        EXPECT_EQ(GrupoSelecionado, QStringLiteral("0002"));
+        EXPECT_EQ(janelateste::Escolhido(dlg), QStringLiteral("0002"));
         dlg.close();
     }
     EXPECT_TRUE(DataModule1->TGrupos.filter().isEmpty());
@@ -51,7 +51,7 @@ TEST_F(LocalizarGrupos, EnterInTheGridWritesAndCloses)
     dlg.show();
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(1, 0));
     janelateste::tecla(dlg.DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(GrupoSelecionado, QStringLiteral("0001"));   // "Pneus" is second by description
+    EXPECT_EQ(janelateste::Escolhido(dlg), QStringLiteral("0001"));   // "Pneus" is second by description
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(atual(), QStringLiteral("0001"));
 }

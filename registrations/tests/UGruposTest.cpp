@@ -121,10 +121,10 @@ TEST_F(JanelaGrupos, DialogoDeParametros)
         d.CBTabela->setCurrentIndex(5);
         d.EPercentual->setText(QString::fromLatin1(c.texto));
         d.BitBtn1Click();
-        EXPECT_EQ(d.Resposta().has_value(), c.aceito) << c.texto;
+        EXPECT_EQ(d.Resultado().has_value(), c.aceito) << c.texto;
         if (c.aceito) {
-            EXPECT_DOUBLE_EQ(d.Resposta()->percentual, c.valor) << c.texto;
-            EXPECT_EQ(d.Resposta()->lista, u"Tabela 05");
+            EXPECT_DOUBLE_EQ(d.Resultado()->percentual, c.valor) << c.texto;
+            EXPECT_EQ(d.Resultado()->lista, u"Tabela 05");
         }
     }
 }

@@ -92,9 +92,9 @@ TYPED_TEST(Aniversarios, TrazParaOAnoSemTocarNosQueJaEstaoNemNosSemData)
     etiquetas_teste::InserirCliente(d, {"00004", "Duda", QVariant()});
     etiquetas_teste::InserirCliente(d, {"00005", "Edu", QDate(2026, 1, 1)});
 
-    AlteracaoInterna = true;
+    this->modulo().AlteracaoInterna = true;
     EXPECT_EQ(AniversariosNoAno(d, 2025), 3);
-    EXPECT_FALSE(AlteracaoInterna);   // the register rules are back on
+    EXPECT_FALSE(this->modulo().AlteracaoInterna);   // the register rules are back on
     const auto aniversario = [&d](const char* c) {
         return etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", c).toDateTime().date();
     };
@@ -118,8 +118,9 @@ TYPED_TEST(Aniversarios, FalhaDesfazOAnoEDesligaAFlag)
         : QStringLiteral("CREATE TRIGGER recusa FOR Cad_Clientes BEFORE UPDATE AS BEGIN "
                          "IF (NEW.Cliente = '00002') THEN NEW.Cliente = NULL; END");
     db::sql::execDirect(d, gatilho);
+    this->modulo().AlteracaoInterna = true;
     EXPECT_THROW(AniversariosNoAno(d, 2025), db::Error);
-    EXPECT_FALSE(AlteracaoInterna);
+    EXPECT_FALSE(this->modulo().AlteracaoInterna);
     EXPECT_EQ(etiquetas_teste::Valor(d, "Cad_Clientes", "Aniversario", "Cliente", "00001").toDateTime().date(), QDate(1980, 3, 10));
 }
 

@@ -156,9 +156,7 @@ TEST_F(JanelaProdutos, PicturesOfTheWindows)
         ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoFotoProduto"), trabalho.path()));
         DataModule1->TProdutos.Open();
         ASSERT_TRUE(DataModule1->TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
-        TipoFoto = QStringLiteral("Produto");
-        CodigoProdutoSelecionado = QStringLiteral("0001");
-        TFFotoProduto f;
+        TFFotoProduto f(QStringLiteral("Produto"), QStringLiteral("0001"));
         ASSERT_TRUE(janelateste::Abrir(f));
         foto(f, "20-foto");
     }

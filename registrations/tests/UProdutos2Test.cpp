@@ -234,15 +234,15 @@ TYPED_TEST(LocalizarProdutos, GroupAndSupplierToggles)
 {
     auto dlg = this->abrir();
     TFProdutos2::MostrarGrupos = [] {
-        GrupoSelecionado = QStringLiteral("0001");
         DataModule1->TGrupos.Open();
-        DataModule1->TGrupos.Locate(QStringLiteral("Grupo"), GrupoSelecionado);
+        DataModule1->TGrupos.Locate(QStringLiteral("Grupo"), QStringLiteral("0001"));
+        return std::optional(ui::Escolha(QStringLiteral("0001")));
     };
     dlg->SBGrupoClick(true);
     EXPECT_EQ(dlg->EGrupo->text(), QStringLiteral("Ferragens"));
     EXPECT_EQ(this->ordenados(this->codigos(dlg->QProdutos)), QStringList({"0001", "0004", "0006"}));
     // Supplier picker closed without a choice: filter, box and button as they were.
-    TFProdutos2::MostrarFornecedores = [] {};
+    TFProdutos2::MostrarFornecedores = [] { return std::optional<ui::Escolha>(); };
     dlg->SBFornecedorClick(true);
     EXPECT_FALSE(dlg->SBFornecedor->isChecked());
     EXPECT_EQ(dlg->EFornecedor->text(), QStringLiteral("Todos"));
@@ -252,9 +252,9 @@ TYPED_TEST(LocalizarProdutos, GroupAndSupplierToggles)
     EXPECT_EQ(dlg->EGrupo->text(), QStringLiteral("Todos"));
     EXPECT_TRUE(this->codigos(dlg->QProdutos).contains(QStringLiteral("0007")));
     TFProdutos2::MostrarFornecedores = [] {
-        CodigoSelecionado = QStringLiteral("00002");
         DataModule1->TFornecedores.Open();
-        DataModule1->TFornecedores.Locate(QStringLiteral("Fornecedor"), CodigoSelecionado);
+        DataModule1->TFornecedores.Locate(QStringLiteral("Fornecedor"), QStringLiteral("00002"));
+        return std::optional(ui::Escolha(QStringLiteral("00002")));
     };
     dlg->SBFornecedorClick(true);
     EXPECT_EQ(dlg->EFornecedor->text(), QStringLiteral("Fornecedor Dois"));
@@ -264,23 +264,20 @@ TYPED_TEST(LocalizarProdutos, GroupAndSupplierToggles)
 TYPED_TEST(LocalizarProdutos, PicksAndTheMultiPickText)
 {
     auto dlg = this->abrir();
-    // Two rows: "|" code "|1|" each, in grid order; the reference untouched.
-    ReferenciaSelecionada = QStringLiteral("antes");
-    CodigoProdutoSelecionado.clear();
+    // Two rows: "|" code "|1|" each, in grid order; no reference.
     const int a = this->linhaDe(*dlg, QStringLiteral("0004")), b = this->linhaDe(*dlg, QStringLiteral("0001"));
     this->selecionar(*dlg, {a, b});
     janelateste::tecla(dlg->DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("|0001|1|0004|1|"));
-    EXPECT_EQ(ReferenciaSelecionada, QStringLiteral("antes"));
+    EXPECT_EQ(Escolhido(*dlg), QStringLiteral("|0001|1|0004|1|"));
+    EXPECT_TRUE(dlg->Resultado()->referencia.isEmpty());
     EXPECT_FALSE(dlg->isVisible());
 
     // One row: the plain code and its reference.
     dlg = this->abrir();
-    CodigoProdutoSelecionado.clear();
     this->selecionar(*dlg, {this->linhaDe(*dlg, QStringLiteral("0003"))});
     janelateste::tecla(dlg->DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("0003"));
-    EXPECT_EQ(ReferenciaSelecionada, QStringLiteral("AB1 / T9"));
+    EXPECT_EQ(Escolhido(*dlg), QStringLiteral("0003"));
+    EXPECT_EQ(dlg->Resultado()->referencia, QStringLiteral("AB1 / T9"));
     // The next opening stands on the last product shown.
     dlg = this->abrir();
     EXPECT_EQ(dlg->QProdutos.FieldByName(QStringLiteral("Produto")).AsString(), QStringLiteral("0003"));
@@ -289,18 +286,17 @@ TYPED_TEST(LocalizarProdutos, PicksAndTheMultiPickText)
 TYPED_TEST(LocalizarProdutos, AGridParentAmongTheSelectedRowsIsRefused)
 {
     auto dlg = this->abrir();
-    CodigoProdutoSelecionado.clear();
     const int pai = this->linhaDe(*dlg, QStringLiteral("0006"));
     // The parent selected but not current.
     this->selecionar(*dlg, {pai, this->linhaDe(*dlg, QStringLiteral("0004"))});
     janelateste::tecla(dlg->DBGrid1, Qt::Key_Return);
     EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("Este produto faz parte de uma grade e não pode ser vendido."));
-    EXPECT_TRUE(CodigoProdutoSelecionado.isEmpty());
+    EXPECT_TRUE(Escolhido(*dlg).isEmpty());
     EXPECT_TRUE(dlg->isVisible());
     this->respostas.limpar();
     dlg->DuploClicarLinha(pai);
     EXPECT_EQ(this->respostas.textos().size(), 1);
-    EXPECT_TRUE(CodigoProdutoSelecionado.isEmpty());
+    EXPECT_TRUE(Escolhido(*dlg).isEmpty());
 }
 
 TYPED_TEST(LocalizarProdutos, FormulaRawMaterials)
@@ -310,17 +306,15 @@ TYPED_TEST(LocalizarProdutos, FormulaRawMaterials)
     this->inserir(QStringLiteral("FormulacaoConfig"), {{"Chave", "00001"}, {"Produto", "0005"}, {"Quantidade", -1.0}, {"ENSA", "2"}});
     this->inserir(QStringLiteral("FormulacaoConfig"), {{"Chave", "00001"}, {"Produto", "0001"}, {"Quantidade", 1.0}, {"ENSA", "1"}});
     auto dlg = this->abrir();
-    CodigoProdutoSelecionado.clear();
     ASSERT_TRUE(dlg->QProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
     dlg->UsarProdutosFormulaClick();
-    EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("|0004|2,5|0005|1|"));
+    EXPECT_EQ(Escolhido(*dlg), QStringLiteral("|0004|2,5|0005|1|"));
     EXPECT_FALSE(dlg->isVisible());
     // No formula: closed, nothing chosen.
     dlg = this->abrir();
-    CodigoProdutoSelecionado.clear();
     ASSERT_TRUE(dlg->QProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0002")));
     dlg->UsarProdutosFormulaClick();
-    EXPECT_TRUE(CodigoProdutoSelecionado.isEmpty());
+    EXPECT_TRUE(Escolhido(*dlg).isEmpty());
     EXPECT_FALSE(dlg->isVisible());
 }
 
@@ -351,34 +345,34 @@ TYPED_TEST(LocalizarProdutos, VariantGridOpensFromTheDialogAndItsTextIsTheResult
     QString referencia;
     TFProdutos2::MostrarGrade = [&referencia](db::Database&, const QString& r) {
         referencia = r;
-        CodigoProdutoSelecionado = QStringLiteral("|CAM001010|2|");
+        ui::Escolha e;
+        e.itens = {{QStringLiteral("CAM001010"), QStringLiteral("2")}};
+        return std::optional(e);
     };
     ASSERT_TRUE(dlg->QProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0006")));
     dlg->GradeProdutosClick();
     EXPECT_EQ(referencia, QStringLiteral("CAM"));
-    EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("|CAM001010|2|"));
+    EXPECT_EQ(Escolhido(*dlg), QStringLiteral("|CAM001010|2|"));
     EXPECT_FALSE(dlg->isVisible());
     // Nothing typed in the grid: the dialog stays open.
     dlg = this->abrir();
-    TFProdutos2::MostrarGrade = [](db::Database&, const QString&) {};
+    TFProdutos2::MostrarGrade = [](db::Database&, const QString&) { return std::optional<ui::Escolha>(); };
     dlg->GradeProdutosClick();
-    EXPECT_TRUE(CodigoProdutoSelecionado.isEmpty());
+    EXPECT_TRUE(Escolhido(*dlg).isEmpty());
     EXPECT_TRUE(dlg->isVisible());
 }
 
 TYPED_TEST(LocalizarProdutos, PhotoCommandHandsItsCodeBackAfterwards)
 {
     auto dlg = this->abrir();
-    CodigoProdutoSelecionado.clear();
     QString visto;
-    TFProdutos2::MostrarFoto = [&visto] {
-        visto = CodigoProdutoSelecionado + u'/' + TipoFoto + u'/'
-            + DataModule1->TProdutos.FieldByName(QStringLiteral("Produto")).AsString();
+    TFProdutos2::MostrarFoto = [&visto](const QString& produto) {
+        visto = produto + u'/' + DataModule1->TProdutos.FieldByName(QStringLiteral("Produto")).AsString();
     };
     ASSERT_TRUE(dlg->QProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0003")));
     dlg->FotoProdutoClick();
-    EXPECT_EQ(visto, QStringLiteral("0003/Produto/0003"));
-    EXPECT_TRUE(CodigoProdutoSelecionado.isEmpty());
+    EXPECT_EQ(visto, QStringLiteral("0003/0003"));
+    EXPECT_FALSE(dlg->Resultado()) << "looking at a photo chooses nothing";
 }
 
 TYPED_TEST(LocalizarProdutos, CloneCopiesTheRowAndItsFormulaUnderANewKey)
@@ -422,7 +416,7 @@ TYPED_TEST(LocalizarProdutos, CloneCopiesTheRowAndItsFormulaUnderANewKey)
     // The description search was emptied and the list stands on the clone.
     EXPECT_TRUE(dlg->ELocalizar->text().isEmpty());
     EXPECT_EQ(dlg->QProdutos.FieldByName(QStringLiteral("Produto")).AsString(), QStringLiteral("0011"));
-    EXPECT_FALSE(AlteracaoInterna);
+    EXPECT_FALSE(DataModule1->AlteracaoInterna);
 
     // A failure half-way (a formula key that is no number): nothing of the clone stays.
     this->exec(QStringLiteral("UPDATE Transformacao SET Transformacao = 'X0009' WHERE Transformacao = '00007'"));
@@ -433,7 +427,7 @@ TYPED_TEST(LocalizarProdutos, CloneCopiesTheRowAndItsFormulaUnderANewKey)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos")), 11);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Transformacao")), 3);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig")), 4);
-    EXPECT_FALSE(AlteracaoInterna);
+    EXPECT_FALSE(DataModule1->AlteracaoInterna);
     // Cancelled description: nothing asked further, nothing written.
     this->respostas.responder(ui::Botao::Cancelar);
     dlg->ClonarProdutoClick();
@@ -483,23 +477,20 @@ TYPED_TEST(LocalizarProdutos, VariantGridQuantitiesBecomeTheMultiPickText)
         EXPECT_TRUE(g.SGGrade->item(0, 1)->flags() & Qt::ItemIsEditable);
         g.SGGrade->item(1, 3)->setText(QStringLiteral("3"));
         g.SGGrade->item(0, 1)->setText(QStringLiteral("12"));
-        CodigoProdutoSelecionado.clear();
         g.EnviarProduto();
-        EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("|CAM001010|12|CAM002020|3|"));
+        EXPECT_EQ(Escolhido(g), QStringLiteral("|CAM001010|12|CAM002020|3|"));
     }
     {
         TFGradeF2 g(this->d, QStringLiteral("CAM"));
         g.SGGrade->item(0, 3)->setText(QStringLiteral("007"));
         g.SGGrade->item(1, 1)->setText(QStringLiteral("0"));
-        CodigoProdutoSelecionado.clear();
         g.EnviarProduto();
-        EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("|CAM001020|007|"));
+        EXPECT_EQ(Escolhido(g), QStringLiteral("|CAM001020|007|"));
     }
     {
         TFGradeF2 g(this->d, QStringLiteral("CAM"));
-        CodigoProdutoSelecionado.clear();
         janelateste::tecla(g.SGGrade, Qt::Key_Return);
-        EXPECT_TRUE(CodigoProdutoSelecionado.isEmpty());
+        EXPECT_TRUE(Escolhido(g).isEmpty());
     }
     {
         // The read-only grid: a cell's variant, and its stock as a whole number.
@@ -507,7 +498,7 @@ TYPED_TEST(LocalizarProdutos, VariantGridQuantitiesBecomeTheMultiPickText)
         EXPECT_EQ(g.SGGrade->item(1, 1)->text(), QStringLiteral("1234"));
         g.SGGrade->setCurrentCell(1, 1);
         g.EnviarProduto();
-        EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("CAM002020"));
+        EXPECT_EQ(Escolhido(g), QStringLiteral("CAM002020"));
     }
     {
         // Twenty columns: the window stops at 940 pixels.

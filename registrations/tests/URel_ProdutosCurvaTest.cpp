@@ -104,7 +104,7 @@ TEST(ConfCurva, EnterPassaAoProximoEClicaOBotao)
     QApplication::sendEvent(d.CBCurva, &enter);
     EXPECT_EQ(QApplication::focusWidget(), d.BOK);
     QApplication::sendEvent(d.BOK, &enter);
-    EXPECT_EQ(d.Curva(), QStringLiteral("Todas"));
+    EXPECT_EQ(d.Resultado(), QStringLiteral("Todas"));
 }
 
 TEST(ConfCurva, OkGuardaALetraCancelarNao)
@@ -119,14 +119,14 @@ TEST(ConfCurva, OkGuardaALetraCancelarNao)
         d.CBCurva->setCurrentText(QStringLiteral("B"));
         d.BCancelar->click();
         EXPECT_EQ(d.result(), QDialog::Rejected);
-        EXPECT_FALSE(d.Curva().has_value());
+        EXPECT_FALSE(d.Resultado().has_value());
     }
     {
         TFConfCurva d;
         d.CBCurva->setCurrentText(QStringLiteral("C"));
         d.BOK->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
-        EXPECT_EQ(d.Curva(), QStringLiteral("C"));
+        EXPECT_EQ(d.Resultado(), QStringLiteral("C"));
     }
 }
 

@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         dlg.reset();
-        TFServicos::MostrarGrupos = [] {};
+        TFServicos::MostrarGrupos = [] { return std::optional<ui::Escolha>(); };
         BancoCadastros::TearDown();
     }
     QStringList codigos()
@@ -87,33 +87,32 @@ TEST_F(LocalizarServicos, PriceTableColumnsAndCalculatedPrices)
     EXPECT_EQ(dlg->QServicos.FieldByName(QStringLiteral("Preco03")).AsCurrency(), Currency::fromInt(95));
 }
 
-TEST_F(LocalizarServicos, SupergroupFilterKeepsTheCallersResult)
+TEST_F(LocalizarServicos, SupergroupFilterChoosesNoService)
 {
     inserir(QStringLiteral("Cad_SuperGruposProdutos"), {{"Grupo", "E1"}, {"Descricao", "Elétricos"}});
     exec(QStringLiteral("UPDATE Cad_Grupos SET SuperGrupo = 'E1' WHERE Grupo = '0002'"));
     DataModule1->TSuperGruposProdutos.Open();
-    TFServicos::MostrarSuperGrupos = [] { CodigoProdutoSelecionado = QStringLiteral("E1"); };
+    TFServicos::MostrarSuperGrupos = [] { return std::optional(ui::Escolha(QStringLiteral("E1"))); };
     dlg->SpeedButton2Click();
     EXPECT_EQ(dlg->LGrupo->text(), u"Supergrupo");
-    CodigoProdutoSelecionado = QStringLiteral("antes");
     dlg->BBGrupoClick(true);
     EXPECT_EQ(dlg->EGrupo->text(), u"Elétricos");
     EXPECT_EQ(codigos(), QStringList({"S03"}));
-    EXPECT_EQ(CodigoProdutoSelecionado, u"antes");
+    EXPECT_FALSE(dlg->Resultado());
     // Switching back to groups drops the supergroup filter.
     dlg->SpeedButton2Click();
     EXPECT_EQ(dlg->LGrupo->text(), u"Grupo");
     EXPECT_FALSE(dlg->BBGrupo->isChecked());
     EXPECT_EQ(codigos().size(), 3);
-    TFServicos::MostrarSuperGrupos = [] {};
+    TFServicos::MostrarSuperGrupos = [] { return std::optional<ui::Escolha>(); };
 }
 
 TEST_F(LocalizarServicos, GroupFilterAndPick)
 {
     TFServicos::MostrarGrupos = [] {
-        GrupoSelecionado = QStringLiteral("0002");
         DataModule1->TGrupos.Open();
-        DataModule1->TGrupos.Locate(QStringLiteral("Grupo"), GrupoSelecionado);
+        DataModule1->TGrupos.Locate(QStringLiteral("Grupo"), QStringLiteral("0002"));
+        return std::optional(ui::Escolha(QStringLiteral("0002")));
     };
     dlg->BBGrupoClick(true);
     EXPECT_EQ(dlg->EGrupo->text(), QStringLiteral("Elétrica"));
@@ -123,14 +122,13 @@ TEST_F(LocalizarServicos, GroupFilterAndPick)
     EXPECT_EQ(codigos().size(), 3);
 
     // Nothing chosen in the group lookup: no filter at all.
-    TFServicos::MostrarGrupos = [] {};
+    TFServicos::MostrarGrupos = [] { return std::optional<ui::Escolha>(); };
     dlg->BBGrupoClick(true);
     EXPECT_FALSE(dlg->BBGrupo->isChecked());
     EXPECT_EQ(codigos().size(), 3);
 
-    CodigoProdutoSelecionado.clear();
     dlg->DuploClicarLinha(1);
-    EXPECT_EQ(CodigoProdutoSelecionado, QStringLiteral("S03"));
+    EXPECT_EQ(janelateste::Escolhido(*dlg), QStringLiteral("S03"));
     EXPECT_FALSE(dlg->isVisible());
 }
 

@@ -176,14 +176,12 @@ TYPED_TEST(Mensal, WindowPreviewsWithItsFiltersAndProfilesKeepItOpen)
 {
     this->venda("P1", Dia(2024, 1, 5), 1234.5, "00001", "01");
     this->venda("P2", Dia(2024, 3, 6), 40, "00002", "");
-    comandos::RegistrarJanela(QStringLiteral("TFClientes"), [] {
-        CodigoSelecionado = QStringLiteral("00001");
-        NomeClienteSelecionado = QStringLiteral("ALFA");
-        return nullptr;
+    comandos::RegistrarConsulta(QStringLiteral("TFClientes"), [] {
+        ui::Escolha e(QStringLiteral("00001"));
+        e.nome = QStringLiteral("ALFA");
+        return std::optional(e);
     });
-    CodigoSelecionado = QStringLiteral("lixo");
     TFPar_FaturamentoMensal w(this->d);
-    EXPECT_TRUE(CodigoSelecionado.isEmpty());
     EXPECT_EQ(w.SEAno->value(), QDate::currentDate().year());
     EXPECT_EQ(w.CBUF->currentText(), QStringLiteral("Todas"));
     EXPECT_EQ(w.CBUF->count(), 3);

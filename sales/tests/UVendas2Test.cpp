@@ -63,7 +63,6 @@ TEST_F(Janela, NewDocumentStartsWithItsDefaultsAndTakesItsKeyWhenPosted)
 {
     auto w = abrir();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Conhecimento"));
-    EXPECT_EQ(FVendas2, w.get());
     w->BBIncluirClick();
     EXPECT_EQ(campo(*w, "ER").AsString(), QStringLiteral("F"));
     EXPECT_EQ(campo(*w, "Devolucao").AsString(), QStringLiteral("F"));
@@ -599,15 +598,12 @@ TEST_F(Janela, HandOversAndLookupsNotYetBuiltSaySo)
     w->ClientesClick();
     EXPECT_EQ(respostas.ultimo(), comandos::MensagemIndisponivel);
     // A picked client goes into the party whose box has the focus.
-    comandos::RegistrarJanela(QStringLiteral("TFClientes"), [] {
-        CodigoSelecionado = QStringLiteral("00002");
-        return nullptr;
-    });
+    comandos::RegistrarConsulta(QStringLiteral("TFClientes"),
+                                [] { return std::optional(ui::Escolha(QStringLiteral("00002"))); });
     w->FocoParte = TFVendas2::Foco::Destinatario;
     w->ClientesClick();
     EXPECT_EQ(campo(*w, "Cliente").AsString(), QStringLiteral("00002"));
     w->FocoParte = TFVendas2::Foco::Nenhum;
-    CodigoSelecionado.clear();
     w->ClientesClick();
     EXPECT_TRUE(campo(*w, "Remetente").AsString().isEmpty());
     comandos::Remover(QStringLiteral("TFClientes"));

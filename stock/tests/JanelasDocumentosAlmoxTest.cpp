@@ -5,6 +5,7 @@
 // counted through the grid, executed and then closed to edits. With
 // PRADOMERIS_SHOTS set each window and printout is saved there.
 #include "LinhaGradeTeste.h"
+#include "core/JanelasAbertas.h"
 
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
@@ -207,8 +208,8 @@ TYPED_TEST(JanelasDocAlmox, OrdersMergedAndPartlyConfirmedIntoAnEntry)
     j.TItens.FieldByName(QStringLiteral("Liberado")).SetAsFloat(4);
     ASSERT_TRUE(j.TItens.Post());
     j.BConfirmarClick();
-    ASSERT_NE(FEntradaAlmoxarifado, nullptr);
-    TFEntradaAlmoxarifado* entrada = FEntradaAlmoxarifado;
+    TFEntradaAlmoxarifado* entrada = janelas::Aberta<TFEntradaAlmoxarifado>(almoxarifado::JanelaEntrada);
+    ASSERT_NE(entrada, nullptr);
     EXPECT_EQ(entrada->Localizar->SBLocalizar->text(), u"Localizar por: Chave");
     EXPECT_EQ(entrada->TEntrada.FieldByName(QStringLiteral("Chave")).AsString(), u"00001");
     EXPECT_EQ(entrada->TEntrada.FieldByName(QStringLiteral("Pedido")).AsString(), primeiro);

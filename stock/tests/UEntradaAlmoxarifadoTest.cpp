@@ -266,7 +266,8 @@ TYPED_TEST(JanelasAlmoxarifado, ItemRegisterAndSectors)
         ASSERT_TRUE(janelateste::Abrir(p));
         janelateste::digitar(p.ECodigo, QStringLiteral("A0002"));
         janelateste::tecla(p.ECodigo, Qt::Key_Return);
-        EXPECT_EQ(CodigoProdutoSelecionado, u"A0002");
+        ASSERT_TRUE(p.Resultado());
+        EXPECT_EQ(p.Resultado()->codigo, u"A0002");
         capturarAlmox(p, "TFProdutosAlmoxar");
     }
     TFSetores s(this->d);

@@ -191,10 +191,7 @@ TYPED_TEST(JanelaProducao, TwoOrdersProducedTypedLockedCancelledAndClosed)
 
 TYPED_TEST(JanelaProducao, F2PutsTheProductWhereTheFocusWasLast)
 {
-    comandos::RegistrarJanela(QStringLiteral("TFProdutos2"), []() -> QWidget* {
-        CodigoProdutoSelecionado = QStringLiteral("MP1");
-        return nullptr;
-    });
+    comandos::RegistrarConsulta(QStringLiteral("TFProdutos2"), [] { return std::optional(ui::Escolha(QStringLiteral("MP1"))); });
     auto* w = new TFTransformacao(this->d, this->d);
     ASSERT_TRUE(janelateste::Abrir(*w));
     this->novaOrdem(*w, "ACAB", 1);
@@ -218,7 +215,6 @@ TYPED_TEST(JanelaProducao, TheFormulaOpensFromTheRegisterAndKeepsItsRules)
     direitos::DefinirFonte([](const QString& coluna) {
         return coluna == u"FormulaProducao" ? QStringLiteral("2") : QStringLiteral("T");
     });
-    FormulaServico = false;
     std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
     auto* f = qobject_cast<TFFormula01*>(janela.get());
     ASSERT_NE(f, nullptr);
@@ -278,16 +274,14 @@ TYPED_TEST(JanelaProducao, TheFormulaOpensFromTheRegisterAndKeepsItsRules)
     // A service's formula opens only with the right "Producao".
     m.TServicos.Open();
     ASSERT_TRUE(m.TServicos.Locate(QStringLiteral("Produto"), QStringLiteral("SRV1")));
-    FormulaServico = true;
     direitos::DefinirFonte([](const QString& coluna) { return coluna == u"Producao" ? QStringLiteral("F") : QStringLiteral("T"); });
     this->respostas.limpar();
-    EXPECT_EQ(comandos::CriarJanela(QStringLiteral("TFFormula01")), nullptr);
+    EXPECT_EQ(comandos::CriarJanela(QStringLiteral("TFFormula01"), comandos::OpcaoServico), nullptr);
     EXPECT_TRUE(this->respostas.contem(direitos::MensagemSemPermissao));
     direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
-    std::unique_ptr<QWidget> servico(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+    std::unique_ptr<QWidget> servico(comandos::CriarJanela(QStringLiteral("TFFormula01"), comandos::OpcaoServico));
     ASSERT_NE(servico, nullptr);
     EXPECT_FALSE(static_cast<TFFormula01*>(servico.get())->CBProducao->isEnabled());
-    FormulaServico = false;
 }
 
 namespace {
@@ -404,7 +398,6 @@ TYPED_TEST(JanelaProducao, TheLevelWithoutAccessNeitherOpensNorCreatesAFormula)
         {"4", "MP1", false}, {"4", "ACAB", false}, {"4", "MP2", false}, {"", "MP1", false}, {"7", "MP1", false},
         {"1", "ACAB", true}, {"0", "MP2", true},   {"3", "MP1", true},
     };
-    FormulaServico = false;
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string("nível \"") + c.nivel + "\", produto " + c.produto);
         const QString nivel = QString::fromLatin1(c.nivel);

@@ -98,9 +98,9 @@ TYPED_TEST(UnificarPedidosBanco, AFailureMidwayChangesNothing)
 TYPED_TEST(UnificarPedidosBanco, TheCommandAsksAndReports)
 {
     QString escolha;
-    comandos::RegistrarJanela(QStringLiteral("TFFornecedores2"), [&escolha]() -> QWidget* {
-        CodigoSelecionado = escolha;
-        return nullptr;
+    comandos::RegistrarConsulta(QStringLiteral("TFFornecedores2"), [&escolha]() -> std::optional<ui::Escolha> {
+        if (escolha.isEmpty()) return std::nullopt;
+        return ui::Escolha(escolha);
     });
     RespostasRoteirizadas r;
 

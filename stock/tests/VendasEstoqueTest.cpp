@@ -354,7 +354,7 @@ TYPED_TEST(VendasEstoque, StoragePlacesAndFractions)
     {
         TFArmazenamento vazio(this->d, QStringLiteral("P2"));
         vazio.Escolher();
-        EXPECT_FALSE(vazio.Escolhido().has_value());
+        EXPECT_FALSE(vazio.Resultado().has_value());
         // Picking nothing leaves the last pick for the accounting export.
         EXPECT_EQ(producao::UltimoLoteEscolhido(), QStringLiteral("ANTES"));
     }
@@ -363,7 +363,7 @@ TYPED_TEST(VendasEstoque, StoragePlacesAndFractions)
     a.DBGrid1->setFocus();
     a.DBGrid1->setCurrentIndex(a.DBGrid1->model()->index(1, 0));
     janelateste::tecla(a.DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(a.Escolhido(), QStringLiteral("CAIXA 1"));
+    EXPECT_EQ(a.Resultado(), QStringLiteral("CAIXA 1"));
     EXPECT_EQ(producao::UltimoLoteEscolhido(), QStringLiteral("CAIXA 1"));
     producao::LembrarLoteEscolhido({});
 
