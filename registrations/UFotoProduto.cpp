@@ -186,7 +186,7 @@ void MostrarFoto(const QString& tipo, const QString& codigoProduto, QWidget* pai
         TFFotoProduto f(tipo, codigoProduto, pai);
         f.exec();
     } catch (const db::Error& e) {
-        ui::ErroPadrao(e.message());
+        ui::ErroPadrao(e.mensagem());
     }
 }
 

@@ -312,7 +312,6 @@ TYPED_TEST(JanelaProducao, AFormulaTypedWith100PercentServesAnOrderToTheEnd)
     m.TProdutos.Open();
     ASSERT_TRUE(m.TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("NOVO")));
     direitos::DefinirFonte([](const QString& c) { return c == u"FormulaProducao" ? QStringLiteral("0") : QStringLiteral("T"); });
-    FormulaServico = false;
     {
         std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
         auto* f = qobject_cast<TFFormula01*>(janela.get());
