@@ -77,8 +77,6 @@ protected:
     std::unique_ptr<TabelaAgenda> tabela;
 };
 
-}
-
 TYPED_TEST_SUITE(Agenda, Todos);
 
 TYPED_TEST(Agenda, WhoIsRemindedOfWhichRow)
@@ -151,8 +149,6 @@ TYPED_TEST(Agenda, RowsAreWrittenThroughWithTheirWriterAndAddressee)
     EXPECT_EQ(t.RecordCount(), 1);
 }
 
-namespace {
-
 class AgendaJanela : public NosBancos<SQLite> {
 protected:
     AgendaJanela() : NosBancos<SQLite>({login::DeclararTabelas}) {}
@@ -175,8 +171,6 @@ protected:
     std::unique_ptr<TabelaAgenda> tabela;
     RespostasRoteirizadas respostas;
 };
-
-}
 
 TEST_F(AgendaJanela, EnterOnTheLastUserCellAppendsAndTwoRowsStayApart)
 {
@@ -270,3 +264,5 @@ TEST_F(AgendaJanela, AdiarAndEscOpenTheAgendaWithEveryUserAndKeepTheRow)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 1);
     EXPECT_EQ(tabela->ProximoAviso(QDateTime(QDate(2024, 3, 25), QTime(9, 2))), chave);
 }
+
+}  // namespace

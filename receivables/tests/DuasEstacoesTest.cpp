@@ -45,8 +45,6 @@ struct TitulosDasEstacoes {
     qint64 contrato = 0, contratoOutro = 0, contratoBaixado = 0;
 };
 
-}
-
 template <class B>
 class DuasEstacoesCAR : public coreteste::BancoAplicacao<B> {
 protected:
@@ -392,3 +390,5 @@ TYPED_TEST(DuasEstacoesCAR, TheSameTitleSettledAtTwoWorkstationsIsReceivedOnce)
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 1);
     EXPECT_EQ(this->somaCaixa(), Currency::fromInt(100));
 }
+
+}  // namespace

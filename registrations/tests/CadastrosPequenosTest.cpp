@@ -3,6 +3,7 @@
 #include "BancoCadastros.h"
 #include "registrations/CadastrosPequenos.h"
 
+#include <QComboBox>
 #include <QRadioButton>
 
 using ui::AcaoNavegador;

@@ -296,8 +296,6 @@ TEST_F(Janela, RegistradaNoMenu)
     EXPECT_EQ(FCadastros->PageControl1->currentIndex(), int(TFCadastros::Produtos));
 }
 
-}
-
 // The client's special prices at the window's width: every column, the
 // period included, shows its caption and values whole.
 TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
@@ -326,8 +324,6 @@ TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
     const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
     if (!pasta.isEmpty()) w.grab().save(QStringLiteral("%1/cadastros-condicoes-especiais.png").arg(pasta));
 }
-
-namespace {
 
 TEST_F(Janela, ReferenciaDoMeioEDigitoEan)
 {
@@ -443,4 +439,4 @@ TEST_F(Janela, ProdutosDoFornecedorPeloEnter)
     EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBEFornecedor")));
 }
 
-}
+}  // namespace
