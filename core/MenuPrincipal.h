@@ -35,7 +35,7 @@ struct Comando {
     // entry itself, else the object name of the toolbar button.
     QString desabilita;
     // What the command tells the window it opens (comandos::CriarJanela).
-    QString opcao;
+    QString opcao{};
 };
 
 // The whole catalogue, in menu order.

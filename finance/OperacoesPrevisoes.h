@@ -47,8 +47,8 @@ struct Parcela {
     QDate vencimento;
     QString documento;
     Currency valor;
-    QString cheque;
-    QString grupo;   // empty: the forecast's
+    QString cheque{};
+    QString grupo{}; // empty: the forecast's
 };
 
 // Whether the instalments add up to `valor` within ten cents, either way.

@@ -13,11 +13,11 @@ namespace fiscal::cfop {
 // The restrictions of the sales by CFOP: keys of the chosen rows, empty
 // when the list stands on "Todos".
 struct FiltroVendas {
-    QString cfop;       // CFOP.Chave
-    QString cliente;    // Cad_Clientes.Cliente
-    QString status;     // StatusOS number, as Vendas.StatusOS holds it
-    QString grupo;      // Cad_Grupos.Grupo
-    QString vendedor;   // Cad_Vendedor.Vendedor (analytic only)
+    QString cfop{};     // CFOP.Chave
+    QString cliente{};  // Cad_Clientes.Cliente
+    QString status{};   // StatusOS number, as Vendas.StatusOS holds it
+    QString grupo{};    // Cad_Grupos.Grupo
+    QString vendedor{}; // Cad_Vendedor.Vendedor (analytic only)
 };
 
 // The statements of the reports (the benchmarks run them plain).

@@ -65,7 +65,7 @@ struct AjusteTitulo {
     QString planoContas;        // account of the counterpart row
     QString centroCustos;       // its cost centre (`Despesas.Grupo`)
     // The title's value as the list showed it; unset: not checked.
-    std::optional<Currency> valorVisto;
+    std::optional<Currency> valorVisto{};
 };
 
 // The automatic row, the account row and the title's new `Valor`, in one

@@ -144,13 +144,6 @@ private:
     PosicaoGuardada m_pos;   // destroyed after the body has put the filter back: the row follows
 };
 
-double somaEstoque(db::Database& banco, const QString& produto)
-{
-    auto q = db::sql::exec(banco, QStringLiteral("SELECT SUM(Quantidade) FROM Estoque WHERE Produto = ? AND Cancelado = 'F'"),
-                           {produto});
-    return q->next() ? q->value(0).toDouble() : 0.0;
-}
-
 QString dataCurta(const QDate& d) { return d.toString(config::FormatoDataCurta); }
 
 // A money column read by a plain statement, as the layouts print it (null stays null).

@@ -86,11 +86,11 @@ struct Campo {
     QString legenda;
     int largura = 80;
     Tipo tipo = Texto;
-    QString nome;             // control name; "DBE" + field when empty
-    QStringList itens;        // Lista, ListaLivre
-    QString lista, chave, chaveLista, exibir;   // Pesquisa: list dataset, key field, its key, shown field
+    QString nome{};           // control name; "DBE" + field when empty
+    QStringList itens{};      // Lista, ListaLivre
+    QString lista{}, chave{}, chaveLista{}, exibir{};   // Pesquisa: list dataset, key field, its key, shown field
     int maximo = 255;         // Memo
-    QString botao, janela;    // a "..." button beside the control that opens a window
+    QString botao{}, janela{};    // a "..." button beside the control that opens a window
 };
 
 void abrirJanela(const QString& nome, const QString& opcao = {});

@@ -392,7 +392,7 @@ TYPED_TEST(Inicio, TerminationAtEachStepEndsQuietlyAndChangesNothing)
         const Saida s = this->inst->iniciar(c.externo ? QString() : c.sinal, {}, c.externo);
         EXPECT_EQ(s.fim, 0) << mostrar(s);
         EXPECT_TRUE(s.mensagens.isEmpty()) << mostrar(s);
-        if (c.sinal == kNaConexao) EXPECT_TRUE(s.sinalNaConexao) << mostrar(s);
+        if (c.sinal == kNaConexao) { EXPECT_TRUE(s.sinalNaConexao) << mostrar(s); }
         EXPECT_EQ(this->inst->estado(), antes);
     }
 }

@@ -33,8 +33,6 @@ public:
     int impressos = 0;
 };
 
-}
-
 template <class B>
 class BoletoContratoJanela : public coreteste::BancoAplicacao<B> {
 protected:
@@ -136,3 +134,5 @@ TYPED_TEST(BoletoContratoJanela, EmailComPortaInvalidaNaoEnviaNada)
     if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
         w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/60-TFCARBaixa-email.png"));
 }
+
+}  // namespace

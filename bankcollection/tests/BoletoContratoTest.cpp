@@ -53,8 +53,6 @@ DadosBoleto MontarContratoTeste(const ContaCobranca& c, const QString& nossoNume
 }
 
 
-}
-
 TEST(BoletoContrato, ItauCarteira112DigitoSobreCarteiraENumero)
 {
     struct Caso {
@@ -222,8 +220,6 @@ TEST(BoletoContrato, TextoPreImpressoPorBanco)
 
 // ---------------------------------------------------------------- the whole run
 
-namespace {
-
 class SaidaContrato : public SaidaCobranca {
 public:
     bool Imprimir(report::Report& r, QString* erro) override
@@ -256,8 +252,6 @@ public:
     bool falharTexto = false;
     bool falharLeiaute = false;
 };
-
-}
 
 template <class B>
 class BoletoContratoBanco : public coreteste::BancoAplicacao<B> {
@@ -529,3 +523,5 @@ TYPED_TEST(BoletoContratoBanco, PdfDoEmailSemDialogoNoCaminhoDado)
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM Contratos WHERE Chave2 = %1").arg(b)).toDouble(), 50);
     EXPECT_TRUE(this->avisos.isEmpty());
 }
+
+}  // namespace

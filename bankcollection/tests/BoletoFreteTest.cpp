@@ -64,8 +64,6 @@ public:
     QStringList passos;
 };
 
-}
-
 template <class B>
 class BoletoFreteBanco : public coreteste::BancoAplicacao<B> {
 protected:
@@ -308,3 +306,5 @@ TYPED_TEST(BoletoFreteBanco, ImagemDoBoleto)
     e.pastaLogos = [] { return QString(); };
     EXPECT_EQ(e.Executar(this->janela, u"T"_qs).impressos, 3);
 }
+
+}  // namespace

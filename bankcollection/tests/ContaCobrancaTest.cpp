@@ -109,8 +109,6 @@ protected:
     const QDate m_vencimento{2017, 8, 10};
 };
 
-}
-
 TEST_F(ContadorNN, LeAContaEOPostoPadrao)
 {
     const ContaCobranca bb = Conta(u"02"_qs);
@@ -211,3 +209,5 @@ TEST_F(ContadorNN, DesfazerATransacaoDevolveONumero)
     ASSERT_TRUE(m_db.rollback());
     EXPECT_EQ(NN(u"02"_qs), 1);
 }
+
+}  // namespace

@@ -77,8 +77,6 @@ public:
     QList<QByteArray> textos;
 };
 
-}
-
 TEST(ValorDoBoleto, VencidoAtualizadoComJurosEMulta)
 {
     const VarianteBoleto& v = VarianteReceber();
@@ -595,8 +593,6 @@ TEST(DuplicataReceberFilho, ImprimeBoletos)
     d.close();
 }
 
-namespace {
-
 // The account picker answered by a script instead of the dialog.
 class ContaRoteirizada : public EscolhaContaCobranca {
 public:
@@ -608,8 +604,6 @@ public:
     std::optional<QString> conta;
     int perguntas = 0;
 };
-
-}
 
 // The receivables window's "Emitir duplicata" as a clerk uses it: two
 // titles in a row, each its own slip, the list back on the title printed.
@@ -683,3 +677,5 @@ TYPED_TEST(DuplicataReceberBanco, ImagensDosBoletos)
     r.escolherConta = [](QWidget*) -> std::optional<QString> { return u"01"_qs; };
     EXPECT_TRUE(r.Executar(p).impresso);
 }
+
+}  // namespace

@@ -636,7 +636,7 @@ TYPED_TEST(ExecucaoRemessa, EstacaoMortaEmCadaEtapaNaoRepeteNemPulaNumero)
         EXPECT_EQ(this->sequencialBB(), QString::number(numeros));
         // Under a final name only whole files.
         for (const QString& n : pasta.entryList(QDir::Files))
-            if (!n.endsWith(u".remessa-temporaria")) EXPECT_TRUE(inteiro(lerArquivoRemessa(pasta.filePath(n)))) << n.toStdString();
+            if (!n.endsWith(u".remessa-temporaria")) { EXPECT_TRUE(inteiro(lerArquivoRemessa(pasta.filePath(n)))) << n.toStdString(); }
 
         const ResultadoRemessa r = this->executar(this->parametros("CNAB400"));
         ASSERT_TRUE(r.ok) << r.mensagem.toStdString();

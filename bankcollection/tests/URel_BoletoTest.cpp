@@ -120,7 +120,7 @@ TEST(RelBoleto, DozeBancosCopiamAsSecoesEOCodigoDeBarrasLeDeVolta)
         EXPECT_EQ(texto.count(QStringLiteral("PAGADOR-ENTREGA")), 1);
         EXPECT_EQ(texto.count(d.LinhaDigitavel.simplified()), 1);
         EXPECT_FALSE(texto.contains(d.CodigoBarras));   // the digits label stays hidden
-        if (!d.NomeBanco.isEmpty()) EXPECT_EQ(texto.count(d.NomeBanco), 3) << d.NomeBanco.toStdString();
+        if (!d.NomeBanco.isEmpty()) { EXPECT_EQ(texto.count(d.NomeBanco), 3) << d.NomeBanco.toStdString(); }
         EXPECT_GE(texto.count(d.CodigoBanco), 3);   // Sicoob's "756" is also in its line
         for (const char* legenda : {"Comprovante de Entrega", "Recibo do Pagador", "(  ) Falescido",
                                     "Ficha de Compensação", "Motivos da não entrega"})

@@ -80,8 +80,6 @@ protected:
     std::unique_ptr<TabelaAgenda> tabela;
 };
 
-}
-
 TYPED_TEST_SUITE(Agenda, Todos);
 
 TYPED_TEST(Agenda, WhoIsRemindedOfWhichRow)
@@ -242,8 +240,6 @@ TYPED_TEST(Agenda, ARowChangedAtAnotherWorkstationIsNeitherOverwrittenNorConclud
     outra->close();
 }
 
-namespace {
-
 class AgendaJanela : public NosBancos<SQLite> {
 protected:
     AgendaJanela() : NosBancos<SQLite>({login::DeclararTabelas}) {}
@@ -266,8 +262,6 @@ protected:
     std::unique_ptr<TabelaAgenda> tabela;
     RespostasRoteirizadas respostas;
 };
-
-}
 
 TEST_F(AgendaJanela, EnterOnTheLastUserCellAppendsAndTwoRowsStayApart)
 {
@@ -361,3 +355,5 @@ TEST_F(AgendaJanela, AdiarAndEscOpenTheAgendaWithEveryUserAndKeepTheRow)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 1);
     EXPECT_EQ(tabela->ProximoAviso(QDateTime(QDate(2024, 3, 25), QTime(9, 2))), chave);
 }
+
+}  // namespace

@@ -76,8 +76,6 @@ protected:
     const QDate hoje = QDate::currentDate();
 };
 
-}
-
 TEST(BackupTexto, WeekdaySuffixesAndTheFourLineStatement)
 {
     // 2024-03-10 is a Sunday.
@@ -248,3 +246,5 @@ TEST_F(Backup, TheSupportUploadGetsNoSuccessMessage)
     EXPECT_TRUE(r.mensagens.isEmpty());
     EXPECT_EQ(servidorFalso.instrucoes.size(), 1);
 }
+
+}  // namespace

@@ -85,8 +85,6 @@ protected:
     std::unique_ptr<TFMenuPrincipal> w;
 };
 
-}
-
 // The city lists are filled at start-up: on a new database, and again on one
 // whose municipalities were left empty.
 TEST_F(Configuracoes, StartUpFillsTheMunicipalities)
@@ -252,3 +250,5 @@ TEST_F(Configuracoes, BadRowGivesNoMainWindow)
     EXPECT_EQ(principal::Atual(), nullptr);
     EXPECT_TRUE(erro.contains(u"Tipo = \"X\"")) << erro.toStdString();
 }
+
+}  // namespace

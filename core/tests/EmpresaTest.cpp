@@ -69,8 +69,6 @@ protected:
     db::Table tabela{d, QStringLiteral("Cad_Empresa")};
 };
 
-}
-
 TEST_F(Empresa, OlderRowTakesTheFreightCounterFromTheInvoiceCounter)
 {
     linha(QVariant(), 1234);
@@ -213,7 +211,7 @@ TEST_F(Empresa, Screenshot)
     EXPECT_EQ(sub->geometry(), QRect(4, 4, 744, 442));
     EXPECT_LE(w->minimumSizeHint().height(), w->height());
     const QString arquivo = qEnvironmentVariable("PRADOMERIS_CAPTURA_EMPRESA");
-    if (!arquivo.isEmpty()) EXPECT_TRUE(area.grab(QRect(0, 0, 760, 460)).save(arquivo));
+    if (!arquivo.isEmpty()) { EXPECT_TRUE(area.grab(QRect(0, 0, 760, 460)).save(arquivo)); }
     EXPECT_TRUE(sub->close());
 }
 
@@ -346,3 +344,5 @@ TYPED_TEST(EmpresaNoModulo, AStateChangeTakesTheCityAwayAndACityOfAnotherStateIs
         EXPECT_TRUE(w.close());
     }
 }
+
+}  // namespace

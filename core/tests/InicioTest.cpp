@@ -111,9 +111,10 @@ TEST_F(Pasta, UltimoEstoqueUpkeep)
         IniFile ini = config::ArquivoIni();
         EXPECT_EQ(config::AtualizarUltimoEstoque(ini, c.lido, c.hoje), c.esperado);
         EXPECT_EQ(ini.exists(), c.escreve);
-        if (c.escreve)
+        if (c.escreve) {
             EXPECT_EQ(ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), {}),
                       c.esperado.toString(QStringLiteral("dd/MM/yyyy")));
+        }
     }
 }
 
@@ -140,8 +141,8 @@ TEST_F(Pasta, PathFileLinesThreeAndFour)
         EXPECT_EQ(r.remessa, c.remessa) << c.conteudo.toStdString();
         EXPECT_EQ(r.retorno, c.retorno) << c.conteudo.toStdString();
         EXPECT_EQ(!r.aviso.isEmpty(), c.aviso) << c.conteudo.toStdString();
-        if (c.aviso) EXPECT_TRUE(r.aviso.contains(u"Caminho.cfg")) << r.aviso.toStdString();
-        if (c.conteudo.contains('\0')) EXPECT_TRUE(r.aviso.contains(u"não é um arquivo de texto")) << r.aviso.toStdString();
+        if (c.aviso) { EXPECT_TRUE(r.aviso.contains(u"Caminho.cfg")) << r.aviso.toStdString(); }
+        if (c.conteudo.contains('\0')) { EXPECT_TRUE(r.aviso.contains(u"não é um arquivo de texto")) << r.aviso.toStdString(); }
     }
 }
 

@@ -77,8 +77,6 @@ protected:
     TFMenuPrincipal* w = nullptr;
 };
 
-}
-
 TEST(Senha, HashIgnoresCaseAndNeverHoldsTheText)
 {
     const QString h = login::HashSenha(QStringLiteral("Segredo1"));
@@ -117,7 +115,7 @@ TEST_F(Login, NameWithAccentsMatchesWithoutCase)
     for (const Caso& c : casos) {
         auto u = login::Validar(banco(), QString::fromUtf8(c.nome), QString::fromUtf8(c.senha));
         ASSERT_EQ(bool(u), c.achado != nullptr) << c.nome;
-        if (u) EXPECT_EQ(u->nome, QString::fromUtf8(c.achado)) << c.nome;
+        if (u) { EXPECT_EQ(u->nome, QString::fromUtf8(c.achado)) << c.nome; }
     }
 }
 
@@ -226,3 +224,5 @@ TEST(ConfSenha, RetypedPasswordMustMatchExactly)
         EXPECT_EQ(c.Resultado(), std::optional(k.diverge)) << k.redigitada;
     }
 }
+
+}  // namespace

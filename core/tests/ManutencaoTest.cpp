@@ -81,8 +81,6 @@ protected:
     }
 };
 
-}
-
 TYPED_TEST_SUITE(Manutencao, Todos);
 
 TYPED_TEST(Manutencao, ClearingLeavesOnlyTheReservedRowsAndKeepsUsersAndSettings)
@@ -164,3 +162,5 @@ TEST(ManutencaoComandos, QuestionsComeFirstAndNoIsTheDefault)
     manutencao::TMIAtualizarCustoClick();
     EXPECT_EQ(respostas.textos(), (QStringList{manutencao::PerguntaAtualizarCusto, QStringLiteral("Processo realizado com sucesso.")}));
 }
+
+}  // namespace

@@ -66,8 +66,6 @@ protected:
     QHash<QString, QString> opcoes;   // what the last command told each window
 };
 
-}
-
 TEST_F(Menu, TopLevelMenusInOrder)
 {
     QStringList titulos;
@@ -191,7 +189,6 @@ TEST_F(Menu, SingleInstanceChildDisablesItsOpenerUntilItCloses)
     EXPECT_EQ(opcoes[QStringLiteral("TFCadastros")], comandos::OpcaoProdutos);
 }
 
-namespace {
 // A parameter window freed when it closes, as many report windows are.
 class DialogoQueSeLibera : public QDialog {
 public:
@@ -205,7 +202,6 @@ public:
 private:
     int& m_vivos;
 };
-}
 
 // A dialog of the menu, freed when it closes or not, is freed once.
 TEST_F(Menu, ADialogFreedWhenItClosesIsFreedOnce)
@@ -332,3 +328,5 @@ TEST(Perfil, OnlyNinetyTwoNumbersHaveASwitch)
     EXPECT_TRUE(perfil::Ativo(18));
     perfil::Iniciar(0);
 }
+
+}  // namespace

@@ -258,7 +258,7 @@ TYPED_TEST(Numeracao, WaitForAHeldCounterIsBounded)
     QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
     EXPECT_EQ(ler(this->d, QStringLiteral("SELECT COUNT(*) FROM Numeracao")).toInt(), 1);
     EXPECT_EQ(core::ProximoNumero(this->d, QStringLiteral("Numeracao"), QStringLiteral("Vendas")), u"00011");
-    if (this->d.backend() == db::Backend::Firebird) EXPECT_GT(db::firebird::startsWithLockWait(), 0);
+    if (this->d.backend() == db::Backend::Firebird) { EXPECT_GT(db::firebird::startsWithLockWait(), 0); }
 }
 
 TYPED_TEST(Numeracao, AuditRowRecordsTheLoginName)

@@ -111,8 +111,6 @@ protected:
     int confirmacoes = 0;
 };
 
-}
-
 TEST_F(Permissoes, CombosFollowTheRowAndAChoiceIsStoredAtOnce)
 {
     irPara(QStringLiteral("ANA"));
@@ -244,3 +242,5 @@ TEST_F(Permissoes, ClosingPostsAUserWithALoginAndDropsOneWithout)
     EXPECT_TRUE(login::ConfereSenha(senha(QStringLiteral("DIEGO")), QStringLiteral("DIEGO#1")));
     EXPECT_FALSE(login::ConfereSenha(senha(QStringLiteral("DIEGO")), QStringLiteral("carla#1")));
 }
+
+}  // namespace

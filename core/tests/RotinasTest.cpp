@@ -249,7 +249,7 @@ TEST(Rotinas, ChaveNFeDigitada)
         EXPECT_EQ(ChaveAcessoConfere(t(c.texto)), c.confere) << c.texto;
         const QString recusa = RecusaChaveNFeDigitada(t(c.texto));
         EXPECT_EQ(!recusa.isEmpty(), c.recusada) << c.texto;
-        if (c.recusada) EXPECT_TRUE(recusa.contains(t(c.texto))) << recusa.toStdString();
+        if (c.recusada) { EXPECT_TRUE(recusa.contains(t(c.texto))) << recusa.toStdString(); }
     }
 }
 

@@ -85,7 +85,7 @@ TYPED_TEST(RegraCaixa, PostingThroughTheCashBookFollowsItsRule)
             EXPECT_EQ(this->respostas.ultimo(), QString::fromUtf8(c.recusa));
             EXPECT_NE(caixa.state(), db::State::Browse) << "the row stays as typed";
             EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Caixa")), c.novo ? 0 : 1);
-            if (!c.novo) EXPECT_EQ(this->campoCaixa(existente, "Historico").toString(), QStringLiteral("Faturamento"));
+            if (!c.novo) { EXPECT_EQ(this->campoCaixa(existente, "Historico").toString(), QStringLiteral("Faturamento")); }
             EXPECT_EQ(this->auditorias(), 0);
             continue;
         }

@@ -55,8 +55,8 @@ protected:
         const int l = g->Modelo()->linhaAtual();
         const QStringList textos = {vencimento, vencimento, documento, QString(), historico, valor};
         for (int c = 0; c < textos.size(); ++c)
-            if (!textos[c].isEmpty()) EXPECT_TRUE(g->Digitar(l, c, textos[c])) << c;
-        if (comConta) EXPECT_TRUE(g->Digitar(l, 6, QStringLiteral("3.1")));
+            if (!textos[c].isEmpty()) { EXPECT_TRUE(g->Digitar(l, c, textos[c])) << c; }
+        if (comConta) { EXPECT_TRUE(g->Digitar(l, 6, QStringLiteral("3.1"))); }
         clicar(w, "BGravar");
     }
     QStringList documentos(TFDespesasPagar& w)

@@ -251,7 +251,7 @@ TYPED_TEST(CancelamentoCTe, DuasEstacoesCancelamUmaVezSo)
         EXPECT_EQ(this->marcas(), (QStringList{"cancelado", "T", "Primeira estação", "T"}));
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 1);
         EXPECT_EQ(eventos() - antes, c.eventos);
-        if (!c.duranteOEvento) EXPECT_EQ(this->lote(), lote);   // no number taken
+        if (!c.duranteOEvento) { EXPECT_EQ(this->lote(), lote); }   // no number taken
         this->roteiro->cancelamentos.clear();
     }
     bibliotecacte::RegistrarBibliotecaCTe(QStringLiteral("TesteOutra"), {});

@@ -185,7 +185,7 @@ TYPED_TEST(ComandosCTe, ItensDoMenuNaJanela)
             acionar("CTEreferenciado1");
             EXPECT_EQ(referenciada(), c.guardada);
             EXPECT_EQ(this->respostas.perguntas().value(0).titulo, QStringLiteral("CTe referenciado"));
-            if (!c.mensagem.isEmpty()) EXPECT_EQ(this->respostas.ultimo(), c.mensagem);
+            if (!c.mensagem.isEmpty()) { EXPECT_EQ(this->respostas.ultimo(), c.mensagem); }
         }
         this->respostas.limpar();
         this->respostas.responder(ui::Botao::Cancelar);

@@ -294,7 +294,6 @@ protected:
     }
 };
 TYPED_TEST_SUITE(ConhecimentoPapelAereo, bancoteste::Todos);
-}
 
 TYPED_TEST(ConhecimentoPapelAereo, LugaresEncontradosSaemComoOArquivo)
 {
@@ -356,3 +355,5 @@ TYPED_TEST(ConhecimentoPapelAereo, ErroDoBancoParaDepoisDaLinha12)
     }();
     EXPECT_EQ(r.bytes, esperado.left(fimLinha12));
 }
+
+}  // namespace

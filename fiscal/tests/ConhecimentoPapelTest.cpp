@@ -200,7 +200,6 @@ protected:
     }
 };
 TYPED_TEST_SUITE(ConhecimentoPapelGravado, bancoteste::Todos);
-}
 
 TYPED_TEST(ConhecimentoPapelGravado, DocumentoGravadoSaiNaPortaDoPerfil)
 {
@@ -230,7 +229,7 @@ TYPED_TEST(ConhecimentoPapelGravado, DocumentoGravadoSaiNaPortaDoPerfil)
         const QByteArray impresso = g.readAll();
         // The form of 356 has no box for the number.
         EXPECT_EQ(impresso.contains("001234"), perfil != 356) << perfil;
-        if (perfil == 427) EXPECT_TRUE(impresso.contains("CGH/VCP ")) << impresso.constData();
+        if (perfil == 427) { EXPECT_TRUE(impresso.contains("CGH/VCP ")) << impresso.constData(); }
     }
     sales::DefinirEmissaoCTe(nullptr);
     QFile f(porta);
@@ -243,3 +242,5 @@ TYPED_TEST(ConhecimentoPapelGravado, DocumentoGravadoSaiNaPortaDoPerfil)
     EXPECT_EQ(linhas[30], QByteArray("FR\xc1GIL") + QByteArray(14, ' ') + "\r");
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(" | ").toStdString();
 }
+
+}  // namespace

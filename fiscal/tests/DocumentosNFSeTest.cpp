@@ -140,8 +140,9 @@ TEST(DocumentosNFSe, LotesAssinadosValidamNoEsquema)
                                         f.elementoAssinado.isEmpty() ? QString() : QStringLiteral("LoteRps"),
                                         f.atributoAssinado, QStringLiteral("CERT"));
         ASSERT_EQ(lote.status, bibliotecanfse::Assinado);
-        if (!f.elementoAssinado.isEmpty())
+        if (!f.elementoAssinado.isEmpty()) {
             EXPECT_TRUE(lote.xmlAssinado.contains(QStringLiteral("<Reference URI=\"#rps_000124\">")));
+        }
         EXPECT_EQ(nfseteste::ValidarLote(lote.xmlAssinado.toUtf8(), f.namespaceEscrito), QString());
     }
 }

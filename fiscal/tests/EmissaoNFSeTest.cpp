@@ -109,8 +109,6 @@ protected:
 
 TYPED_TEST_SUITE(NFSeContrato, bancoteste::Todos);
 
-}
-
 // The stand-in authorises the title: RPS number, files, log, the title's
 // fields, printout, PDF and e-mail; a second click only reprints.
 TYPED_TEST(NFSeContrato, EmiteEReimprime)
@@ -500,3 +498,5 @@ TEST(NFSeFilho, IniciaTitulos)
     }
     d.close();
 }
+
+}  // namespace

@@ -29,7 +29,7 @@ void conferirLinhaRegistro(const LinhaLivro& l, const Esperado& e)
     EXPECT_NEAR(l.Valor, e.valor, 1e-6);
     EXPECT_NEAR(l.BaseCalculo, e.base, 1e-6);
     EXPECT_EQ(l.temICMS, e.temICMS);
-    if (e.temICMS) EXPECT_NEAR(l.ICMS, e.icms, 1e-6);
+    if (e.temICMS) { EXPECT_NEAR(l.ICMS, e.icms, 1e-6); }
     EXPECT_NEAR(l.Aliquota, e.aliquota, 1e-9);
     EXPECT_NEAR(l.ICMSSubst, e.icmsSubst, 1e-6);
 }

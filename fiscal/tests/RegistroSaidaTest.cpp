@@ -423,7 +423,7 @@ TEST(RegistroSaidaFilho, Executa)
             TFRel_RegistroSaida rel(d, report::DadosEmpresa{QStringLiteral("EMPRESA")}, execucao.Id());
             QStringList vistos;
             for (const QString& l : rel.textLines())
-                for (const QString& doc : {"1001", "1002", "1003", "1004", "1007", "1008"})
+                for (const QString doc : {"1001", "1002", "1003", "1004", "1007", "1008"})
                     if (l.contains(u';' + doc + u';')) vistos << doc;
             std::cout << (vistos == esperados ? "IGUAL" : "DIFERENTE " + vistos.join(u' ').toStdString()) << std::endl;
         } catch (const db::Error& e) {

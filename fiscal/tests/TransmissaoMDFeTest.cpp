@@ -477,8 +477,9 @@ TYPED_TEST(TransmissaoMDFe, FalhasDeCadaPasso)
         EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QString::number(++lote));
         EXPECT_EQ(this->paginasImpressas, 0);
         // The rejected send still leaves its return in the receipt file.
-        if (QLatin1String(c.nome) == QLatin1String("envio"))
+        if (QLatin1String(c.nome) == QLatin1String("envio")) {
             EXPECT_EQ(dadosteste::Ler(this->arquivo("Rec", k.left(43) + "-rec.xml")), QByteArray("<ret>215</ret>"));
+        }
     }
 
     // 104 authorises as 100 does.

@@ -219,8 +219,9 @@ TYPED_TEST(XmlCTe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
         EXPECT_EQ(QString::fromUtf8(x.bytes), QString::fromUtf8(esperado));
         EXPECT_EQ(x.bytes, esperado);
         EXPECT_EQ(x.corpo.nomeArquivo(), x.corpo.chave.chave.left(43) + QStringLiteral("-cte.xml"));
-        if (x.bytes.contains("<rodo>"))
+        if (x.bytes.contains("<rodo>")) {
             EXPECT_EQ(validar(grupoRodo(x.bytes), QStringLiteral("cteModalRodoviario_v3.00.xsd")), QString());
+        }
     }
     QLocale::setDefault(antes);
 }

@@ -39,37 +39,37 @@ struct Certificado {
 
 struct Suplemento {
     int status = 0;
-    QString bloco;        // the text of the <infCTeSupl> block, one line
-    QString qrCode;       // the QR-code text (the query address with key and environment)
-    QString mensagem;
-    QString certificado;
+    QString bloco{};      // the text of the <infCTeSupl> block, one line
+    QString qrCode{};     // the QR-code text (the query address with key and environment)
+    QString mensagem{};
+    QString certificado{};
 };
 
 struct Envio {
     int resultado = 0;
-    QString recibo;       // receipt number of the batch
-    QString retornoWS;
-    QString mensagem;
-    QString lote;         // the batch text the query needs
-    QString certificado;
+    QString recibo{};     // receipt number of the batch
+    QString retornoWS{};
+    QString mensagem{};
+    QString lote{};       // the batch text the query needs
+    QString certificado{};
 };
 
 struct Consulta {
     int resultado = 0;
-    QString documentoProcessado;   // the document with its protocol
-    QString protocolo;             // authorisation protocol number
-    QString retornoWS;
-    QString mensagem;
-    QString lote;
-    QString certificado;
+    QString documentoProcessado{}; // the document with its protocol
+    QString protocolo{};           // authorisation protocol number
+    QString retornoWS{};
+    QString mensagem{};
+    QString lote{};
+    QString certificado{};
 };
 
 struct Evento {
     int status = 0;
-    QString retornoWS;
-    QString mensagem;
-    QString eventoProcessado;      // the event with its registration
-    QString certificado;
+    QString retornoWS{};
+    QString mensagem{};
+    QString eventoProcessado{};    // the event with its registration
+    QString certificado{};
 };
 
 struct EventoCorrecao : Evento {

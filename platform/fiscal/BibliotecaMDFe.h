@@ -38,41 +38,41 @@ inline constexpr int EventoRegistrado = 135;                // both events
 
 struct CertificadoMDFe {
     int status = 0;
-    QString nome;        // 1, in-out
-    QString mensagem;    // 2
+    QString nome{};      // 1, in-out
+    QString mensagem{};  // 2
 };
 
 struct SuplementoMDFe {
     int status = 0;      // 6
-    QString bloco;       // result: the <infMDFeSupl> block, one line
-    QString qrCode;      // 5: the QR-code content
-    QString mensagem;    // 7
+    QString bloco{};     // result: the <infMDFeSupl> block, one line
+    QString qrCode{};    // 5: the QR-code content
+    QString mensagem{};  // 7
 };
 
 struct EnvioMDFe {
     int status = 0;         // 7
-    QString mensagem;       // 5
-    QString retornoWS;      // 6
-    QString resultadoWs;    // 8
-    QString recibo;         // 9: handed to the query
-    QString dataHora;       // 10: the emission time the header keeps
-    QString naoLido;        // 11
-    QString resultado;      // result: handed to the query
+    QString mensagem{};     // 5
+    QString retornoWS{};    // 6
+    QString resultadoWs{};  // 8
+    QString recibo{};       // 9: handed to the query
+    QString dataHora{};     // 10: the emission time the header keeps
+    QString naoLido{};      // 11
+    QString resultado{};    // result: handed to the query
 };
 
 struct ConsultaMDFe {
     int status = 0;                 // 9
-    QString mensagem;               // 7
-    QString resultadoWs;            // 8
-    QString retornoWS;              // 10
-    QString protocolo;              // 11
-    QString documentoProcessado;    // result
+    QString mensagem{};             // 7
+    QString resultadoWs{};          // 8
+    QString retornoWS{};            // 10
+    QString protocolo{};            // 11
+    QString documentoProcessado{};  // result
 };
 
 struct EventoMDFe {
     int status = 0;       // 7
-    QString retornoWS;    // 5 and 6, not read by the callers
-    QString resultado;    // result, not read
+    QString retornoWS{};  // 5 and 6, not read by the callers
+    QString resultado{};  // result, not read
 };
 
 class IMdfeLibrary {

@@ -55,15 +55,15 @@ struct ValidacaoNFSe {
 
 struct LoteSP {
     int status = 0;
-    QString mensagem;
-    QString retorno;
-    QString loteAssinado;
+    QString mensagem{};
+    QString retorno{};
+    QString loteAssinado{};
 };
 
 struct AssinaturaNFSe {
     int status = 0;
-    QString mensagem;
-    QString xmlAssinado;
+    QString mensagem{};
+    QString xmlAssinado{};
 };
 
 struct EnvioNFSe {
@@ -75,15 +75,15 @@ struct EnvioNFSe {
 
 struct SituacaoLoteNFSe {
     int status = 0;
-    QString mensagem;
-    QString situacao;
-    QString retorno;
+    QString mensagem{};
+    QString situacao{};
+    QString retorno{};
 };
 
 struct ConsultaNFSe {
     int status = 0;
-    QString mensagem;
-    QString retorno;
+    QString mensagem{};
+    QString retorno{};
 };
 
 // The arguments every query takes, in the library's order.

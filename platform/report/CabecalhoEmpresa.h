@@ -8,7 +8,7 @@
 namespace report {
 
 struct DadosEmpresa {
-    QString RazaoSocial, Endereco, Bairro, Cidade, UF, CGC, Inscricao, Email;
+    QString RazaoSocial, Endereco{}, Bairro{}, Cidade{}, UF{}, CGC{}, Inscricao{}, Email{};
 };
 
 void cabecalhoEmpresa(Report& r, const DadosEmpresa& empresa, const QString& titulo);

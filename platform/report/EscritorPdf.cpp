@@ -114,6 +114,12 @@ bool caractereSimples(char16_t c)
     return false;
 }
 
+}
+
+// The writer's state: named rather than file-local, because EscritorPdf::Dados,
+// which has linkage, holds it.
+namespace pdf {
+
 constexpr int TabelaDireta = 0x250;
 
 struct Glifo {
@@ -178,6 +184,12 @@ struct Cor {
     int r = -1, g = -1, b = -1;
     bool operator==(const Cor&) const = default;
 };
+
+}
+using namespace pdf;
+
+namespace {
+
 Cor corDe(const QColor& c)
 {
     const QColor rgb = c.toRgb();

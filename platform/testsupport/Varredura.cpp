@@ -121,7 +121,7 @@ void textosCortados(QWidget* janela, const QString& nome, QList<Achado>& r)
             if (precisa > b->width()) achar(w, QStringLiteral("texto cortado (precisa de %1 px, tem %2)").arg(precisa).arg(b->width()));
         } else if (auto* b = qobject_cast<QToolButton*>(w)) {
             const QString t = semMnemonico(b->text());
-            if (t.isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly && !b->icon().isNull()) continue;
+            if (t.isEmpty() || (b->toolButtonStyle() == Qt::ToolButtonIconOnly && !b->icon().isNull())) continue;
             const int precisa = largura(fm, t) + 4 + (b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? b->iconSize().width() + 4 : 0);
             if (precisa > b->width()) achar(w, QStringLiteral("texto cortado (precisa de %1 px, tem %2)").arg(precisa).arg(b->width()));
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {

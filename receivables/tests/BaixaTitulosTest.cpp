@@ -543,6 +543,6 @@ TEST(ValorDigitado, LastSeparatorWithOneOrTwoDigitsIsTheDecimalOneAndALetterIsNo
     for (const Caso& c : casos) {
         const std::optional<Currency> v = LerValorDigitado(QString::fromUtf8(c.texto));
         ASSERT_EQ(v.has_value(), c.centavos.has_value()) << c.texto;
-        if (v) EXPECT_EQ(v->raw(), *c.centavos * 100) << c.texto;
+        if (v) { EXPECT_EQ(v->raw(), *c.centavos * 100) << c.texto; }
     }
 }

@@ -41,8 +41,6 @@ const QList<TituloBusca> kTitulosBusca = {
     {"AVULSO", "000003", "C2", {2027, 6, 15}, {2026, 6, 3}, 1234, "02", "20", "", ""},
 };
 
-}
-
 template <class B>
 class BuscaCAR : public coreteste::BancoAplicacao<B> {
 protected:
@@ -248,8 +246,8 @@ TYPED_TEST(BuscaCAR, ReleasingOneFilterKeepsTheOtherAndAViewChangeDropsTheSecond
     for (int i = 0; i < 6; ++i) {
         w.Botao("SpeedButton3")->click();
         legendas << w.findChild<QGroupBox*>("grpbxFiltroRecebimentoCliente")->title();
-        if (i == 0) EXPECT_EQ(cb->itemText(0), "ALFA LTDA");   // clients with titles, by name
-        if (i == 0) EXPECT_EQ(cb->count(), 3);
+        if (i == 0) { EXPECT_EQ(cb->itemText(0), "ALFA LTDA"); }   // clients with titles, by name
+        if (i == 0) { EXPECT_EQ(cb->count(), 3); }
     }
     EXPECT_EQ(legendas, (QStringList{"Filtro por cliente", "Filtro por portador", "Filtro por recebimento (Sigla)",
                                      "Filtro por vendedor", "Filtro por pré venda", "Filtro por recebimento"}));
@@ -274,3 +272,5 @@ TYPED_TEST(BuscaCAR, ChoosingTheClientForTheFilterSelectsItsItem)
     w.Botao("SBRecebimento")->click();
     EXPECT_EQ(this->linhas(w), (std::set<QString>{"NF-200/1", "AVULSO"}));
 }
+
+}  // namespace

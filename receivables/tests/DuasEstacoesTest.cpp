@@ -53,8 +53,6 @@ struct TitulosDasEstacoes {
     qint64 contrato = 0, contratoOutro = 0, contratoBaixado = 0;
 };
 
-}
-
 template <class B>
 class DuasEstacoesCAR : public coreteste::BancoAplicacao<B> {
 protected:
@@ -481,3 +479,5 @@ TYPED_TEST(DuasEstacoesCAR, PelasJanelasOContratoBaixadoEONossoNumeroDigitadoNaO
     EXPECT_TRUE(this->valor("SELECT ComissVendedor FROM CAReceber WHERE Chave2 = ?", {titulo}).isNull());
     EXPECT_TRUE(respostas.textos().contains(db::staleMessage())) << respostas.textos().join(u" / ").toStdString();
 }
+
+}  // namespace

@@ -152,10 +152,10 @@ TYPED_TEST(ConfOperacao, EachMessageKeepsTheDialogOpen)
         for (ui::Botao b : c.respostas) respostas.responder(b);
         d->BBOKClick();
         EXPECT_EQ(respostas.ultimo(), c.mensagem);
-        if (!c.titulo.isEmpty()) EXPECT_EQ(respostas.ultimoTitulo(), c.titulo);
+        if (!c.titulo.isEmpty()) { EXPECT_EQ(respostas.ultimoTitulo(), c.titulo); }
         EXPECT_EQ(d->Resultado().has_value(), c.confirmado);
         EXPECT_EQ(d->result(), c.confirmado ? QDialog::Accepted : QDialog::Rejected);
-        if (c.confirmado) EXPECT_EQ(d->Resultado()->valorMaior, c.valorMaior);
+        if (c.confirmado) { EXPECT_EQ(d->Resultado()->valorMaior, c.valorMaior); }
     }
 }
 

@@ -66,7 +66,7 @@ protected:
         ui::GradeEdicao* g = w.DBGContratos;
         const int linha = g->currentIndex().row();
         ASSERT_EQ(g->currentIndex().column(), coluna);
-        if (!texto.isEmpty()) ASSERT_TRUE(g->Digitar(linha, coluna, texto)) << coluna;
+        if (!texto.isEmpty()) { ASSERT_TRUE(g->Digitar(linha, coluna, texto)) << coluna; }
         janelateste::tecla(g, Qt::Key_Return);
     }
     // One title typed through the first ten columns; Enter past the tenth.

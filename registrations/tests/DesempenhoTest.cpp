@@ -60,7 +60,7 @@ protected:
                 if (m.fieldAt(c).FieldName() == u"SaldoCAR") return c;
             return -1;
         }();
-        if (lote > 0) EXPECT_EQ(m.data(m.index(ultima, col)).toString(), QStringLiteral("980,00"));
+        if (lote > 0) { EXPECT_EQ(m.data(m.index(ultima, col)).toString(), QStringLiteral("980,00")); }
         return {tempo.elapsed(), calculo.Consultas()};
     }
 };

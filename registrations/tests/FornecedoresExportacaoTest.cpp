@@ -93,7 +93,7 @@ TYPED_TEST(Fornecedores, DigitosETamanho)
         t.FieldByName(QStringLiteral("CGC")).SetAsString(QString::fromLatin1(c.cgc));
         EXPECT_EQ(ConferirCGCFornecedor(t, this->d, true, QString()), c.saida) << c.cgc;
         EXPECT_EQ(this->respostas.ultimo(), c.saida == SaidaCGC::Invalido ? MensagemCPFCNPJInvalido : QString()) << c.cgc;
-        if (c.saida == SaidaCGC::Invalido) EXPECT_EQ(t.state(), db::State::Edit);
+        if (c.saida == SaidaCGC::Invalido) { EXPECT_EQ(t.state(), db::State::Edit); }
         t.Cancel();
     }
     // Browsing: only the check digits; the carrier's number is not a duplicate.

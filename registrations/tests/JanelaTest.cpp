@@ -295,8 +295,6 @@ TEST_F(Janela, RegistradaNoMenu)
     EXPECT_EQ(qobject_cast<TFCadastros*>(w.get())->PageControl1->currentIndex(), int(TFCadastros::Produtos));
 }
 
-}
-
 // The client's special prices at the window's width: every column, the
 // period included, shows its caption and values whole.
 TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
@@ -325,8 +323,6 @@ TEST_F(Janela, CondicoesEspeciaisMostramTodasAsColunas)
     const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
     if (!pasta.isEmpty()) w.grab().save(QStringLiteral("%1/cadastros-condicoes-especiais.png").arg(pasta));
 }
-
-namespace {
 
 TEST_F(Janela, ReferenciaDoMeioEDigitoEan)
 {
@@ -442,4 +438,4 @@ TEST_F(Janela, ProdutosDoFornecedorPeloEnter)
     EXPECT_EQ(QApplication::focusWidget(), w.Controle<QWidget>(QStringLiteral("DBEFornecedor")));
 }
 
-}
+}  // namespace

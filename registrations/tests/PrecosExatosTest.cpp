@@ -152,6 +152,6 @@ TEST(PrecosExatos, CasosMedidos)
     for (const auto& d : digitados) {
         const auto lido = LerValorDigitado(QString::fromLatin1(d.texto));
         ASSERT_EQ(lido.has_value(), d.valor != nullptr) << d.texto;
-        if (lido) EXPECT_EQ(lido->toString(0, 10), QString::fromLatin1(d.valor)) << d.texto;
+        if (lido) { EXPECT_EQ(lido->toString(0, 10), QString::fromLatin1(d.valor)) << d.texto; }
     }
 }

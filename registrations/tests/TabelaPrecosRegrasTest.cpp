@@ -137,9 +137,9 @@ TYPED_TEST(RegrasTabelaPrecosEm, AFailureMidwayLeavesEveryPriceAsItWas)
     SelecaoTabela s;
     for (int op = 0; op < 3; ++op) {
         vistos = 0;
-        if (op == 0) EXPECT_THROW(AlterarPrecoPercentual(this->d, s, 10), db::Error);
-        if (op == 1) EXPECT_THROW(AlterarPrecoMoedaEstrangeira(this->d, s, 3), db::Error);
-        if (op == 2) EXPECT_THROW(AlterarCustoPercentual(this->d, s, 10), db::Error);
+        if (op == 0) { EXPECT_THROW(AlterarPrecoPercentual(this->d, s, 10), db::Error); }
+        if (op == 1) { EXPECT_THROW(AlterarPrecoMoedaEstrangeira(this->d, s, 3), db::Error); }
+        if (op == 2) { EXPECT_THROW(AlterarCustoPercentual(this->d, s, 10), db::Error); }
     }
     DefinirAntesDeAtualizarProduto({});
     // A percentage or rate typed so large that a price would leave the range of money.
@@ -333,7 +333,7 @@ TEST(RegrasTabelaPrecos, IdealPriceAndRounding)
     for (const auto& v : valores) {
         const auto lido = LerValorDigitado(QString::fromLatin1(v.texto));
         EXPECT_EQ(lido.has_value(), v.valor.has_value()) << v.texto;
-        if (lido && v.valor) EXPECT_DOUBLE_EQ(lido->toDouble(), *v.valor) << v.texto;
+        if (lido && v.valor) { EXPECT_DOUBLE_EQ(lido->toDouble(), *v.valor) << v.texto; }
     }
 }
 

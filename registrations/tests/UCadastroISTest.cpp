@@ -52,7 +52,7 @@ TEST_F(CadastroIS, StatesAreCheckedWhenLeavingTheirColumn)
         digitarUF(QLatin1String(c.digitado));
         EXPECT_EQ(w->TIcmsSubst.FieldByName(QStringLiteral("UF")).AsString(), QLatin1String(c.guardado)) << c.digitado;
         EXPECT_EQ(respostas.contem(QStringLiteral("UF inválida")), !c.aceito) << c.digitado;
-        if (!c.aceito) EXPECT_EQ(w->DBGrid1->currentIndex().column(), 1) << c.digitado;
+        if (!c.aceito) { EXPECT_EQ(w->DBGrid1->currentIndex().column(), 1) << c.digitado; }
         w->DBNavigator1->Executar(AcaoNavegador::Cancelar);
     }
 }

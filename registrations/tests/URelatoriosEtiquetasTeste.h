@@ -32,7 +32,7 @@ struct ClienteTeste {
     QVariant Aniversario;   // QDate or null
     QString Tipo = QStringLiteral("F"), UF = QStringLiteral("SP");
     QString MalaDireta = QStringLiteral("T"), Bloqueio = QStringLiteral("F"), CCorrente = QStringLiteral("F");
-    QString Endereco, Bairro, Cidade, CEP;
+    QString Endereco{}, Bairro{}, Cidade{}, CEP{};
 };
 void InserirCliente(db::Database& d, const ClienteTeste& c);
 void InserirEmpresa(db::Database& d);

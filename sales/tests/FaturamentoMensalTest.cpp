@@ -133,7 +133,7 @@ TYPED_TEST(Mensal, MonthsAverageAndShares)
         const fm::Resultado atual = fm::Calcular(this->d, 2024, {}, c.hoje);
         const QVariant media = this->produtoDe(atual, "P1")->media;
         EXPECT_EQ(media.isValid(), c.media.isValid()) << c.hoje.toString().toStdString();
-        if (c.media.isValid()) EXPECT_DOUBLE_EQ(media.toDouble(), c.media.toDouble()) << c.hoje.toString().toStdString();
+        if (c.media.isValid()) { EXPECT_DOUBLE_EQ(media.toDouble(), c.media.toDouble()) << c.hoje.toString().toStdString(); }
     }
 }
 

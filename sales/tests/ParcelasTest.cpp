@@ -40,7 +40,7 @@ TEST_P(Divisao, ParcelasEResto)
         EXPECT_EQ(r[i].valor, R(valor)) << c.nome << " parcela " << i;
         soma += r[i].valor;
     }
-    if (!r.isEmpty()) EXPECT_EQ(soma, R(c.total).rounded(2)) << c.nome;
+    if (!r.isEmpty()) { EXPECT_EQ(soma, R(c.total).rounded(2)) << c.nome; }
 }
 
 QList<double> prazos(std::initializer_list<double> p)

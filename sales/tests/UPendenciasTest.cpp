@@ -383,8 +383,9 @@ TEST_F(JanelaPendencia, Faturamento)
         ++relatorios;
         EXPECT_GE(r.prepare(), 1);
         // The abbreviations' list ends with its total.
-        if (relatorios == 1)
+        if (relatorios == 1) {
             EXPECT_TRUE(r.textLines().contains(QStringLiteral("50,00"))) << r.textLines().join(u'\n').toStdString();
+        }
         const QString pasta = qEnvironmentVariable("PRADOMERIS_FOTOS");
         if (!pasta.isEmpty())
             r.renderPage(0, 80).save(pasta + QStringLiteral("/22-rel-%1.png").arg(relatorios));

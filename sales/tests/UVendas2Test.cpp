@@ -729,7 +729,7 @@ TEST_F(Janela, TwoDocumentsInARowShowEveryValueWhole)
             EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c)) << g->objectName().toStdString() << " " << c;
             soma += g->columnWidth(c);
         }
-        if (g == w->DBGCAR()) EXPECT_LE(soma, g->viewport()->width());
+        if (g == w->DBGCAR()) { EXPECT_LE(soma, g->viewport()->width()); }
     }
     // Both lists of who pays show the longest value whole.
     for (const char* nome : {"DBCBFretePorConta", "DBCBResponsavel"}) {

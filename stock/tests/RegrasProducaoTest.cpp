@@ -123,7 +123,7 @@ TYPED_TEST(RegrasProducaoBanco, TheRowRulesOfEveryWriter)
         EXPECT_DOUBLE_EQ(l.quantidade, c.esperadaQ);
         EXPECT_DOUBLE_EQ(l.unidade, c.esperadaU);
         EXPECT_EQ(m.has_value(), c.mensagem);
-        if (c.mensagem) EXPECT_EQ(*m, producao::MensagemExcederEstoque + QStringLiteral("\nFarinha"));
+        if (c.mensagem) { EXPECT_EQ(*m, producao::MensagemExcederEstoque + QStringLiteral("\nFarinha")); }
     }
 }
 

@@ -407,7 +407,7 @@ TYPED_TEST(JanelaProducao, TheLevelWithoutAccessNeitherOpensNorCreatesAFormula)
         std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
         EXPECT_EQ(janela != nullptr, c.abre);
         EXPECT_EQ(this->respostas.contem(direitos::MensagemSemPermissao), !c.abre);
-        if (!c.abre) EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Transformacao")), antes);
+        if (!c.abre) { EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Transformacao")), antes); }
     }
     // The level-3 user created MP1's first formula with their level.
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Manipulacao FROM Transformacao WHERE Produto = 'MP1'")).toString(), u"3");

@@ -52,12 +52,12 @@ TEST(GravacaoSegura, ONomeFinalSoMostraArquivoInteiro)
         {
             arquivo::GravacaoSegura g(destino, temporario, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             ASSERT_TRUE(g.Abrir());
-            if (c.passos >= 2) ASSERT_TRUE(g.Escrever(QByteArrayLiteral("novo conteúdo")));
-            if (c.passos >= 3) ASSERT_TRUE(g.Concluir());
-            if (c.passos >= 4) ASSERT_TRUE(g.Publicar());
+            if (c.passos >= 2) { ASSERT_TRUE(g.Escrever(QByteArrayLiteral("novo conteúdo"))); }
+            if (c.passos >= 3) { ASSERT_TRUE(g.Concluir()); }
+            if (c.passos >= 4) { ASSERT_TRUE(g.Publicar()); }
         }
         EXPECT_EQ(ler(destino), QByteArray(c.final));
-        if (qstrcmp(c.temporario, "<qualquer>") != 0) EXPECT_EQ(ler(temporario), QByteArray(c.temporario));
+        if (qstrcmp(c.temporario, "<qualquer>") != 0) { EXPECT_EQ(ler(temporario), QByteArray(c.temporario)); }
     }
 }
 

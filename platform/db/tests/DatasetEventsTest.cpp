@@ -29,8 +29,6 @@ protected:
 
 TYPED_TEST_SUITE(DatasetEvents, dbtest::Kinds);
 
-}
-
 TYPED_TEST(DatasetEvents, InsertEditAndCloseRunTheirEventsInThePlatformsOrder)
 {
     Table t(this->d, "GruposEventos");
@@ -113,3 +111,5 @@ TYPED_TEST(DatasetEvents, AbortInTheAfterStepsBreaksTheOperationOffSilently)
     t.Close();
     EXPECT_FALSE(t.Active());
 }
+
+}  // namespace

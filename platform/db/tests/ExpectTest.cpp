@@ -90,8 +90,6 @@ protected:
     }
 };
 
-}
-
 TYPED_TEST_SUITE(ExpectTest, dbtest::Kinds);
 
 TYPED_TEST(ExpectTest, TheSecondWorkstationActingOnWhatItReadIsRefusedWhole)
@@ -196,3 +194,5 @@ TYPED_TEST(ExpectTest, OutsideATransactionOrOnAnUndeclaredColumnItIsAnError)
     EXPECT_THROW(Expect(this->d, "NaoExiste"), Error);
     EXPECT_NO_THROW(Expect(this->d, "TitulosExp").equals("Chave2", 1).check());
 }
+
+}  // namespace

@@ -89,8 +89,6 @@ QList<int> chaves(Query& q, bool paraTras = false)
     return r;
 }
 
-}
-
 TYPED_TEST(QueryKeyset, ReadsEveryRowInTheKeysetOrderBothWays)
 {
     Query q(this->d, kSql);
@@ -171,3 +169,5 @@ TYPED_TEST(QueryKeyset, AnOrderColumnMissingFromTheResultIsRefused)
     }
     EXPECT_FALSE(q.Active());
 }
+
+}  // namespace

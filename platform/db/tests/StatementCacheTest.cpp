@@ -40,8 +40,6 @@ protected:
     }
 };
 
-}
-
 TYPED_TEST_SUITE(StatementCache, dbtest::Kinds);
 
 TYPED_TEST(StatementCache, EachRunWorksInTheTransactionOpenThen)
@@ -63,7 +61,7 @@ TYPED_TEST(StatementCache, EachRunWorksInTheTransactionOpenThen)
     for (const Rodada& r : rodadas) {
         SCOPED_TRACE(r.id);
         Transaction t(this->d);
-        if (r.falhaAntes) EXPECT_THROW(sql::exec(this->d, kInserir, {1, QStringLiteral("A"), QStringLiteral("repetida")}), Error);
+        if (r.falhaAntes) { EXPECT_THROW(sql::exec(this->d, kInserir, {1, QStringLiteral("A"), QStringLiteral("repetida")}), Error); }
         const QString nota = QStringLiteral("nota longa %1 ").arg(r.id).repeated(40);
         sql::exec(this->d, kInserir, {r.id, QStringLiteral("A"), nota});
         QStringList esperadas = confirmadas;
@@ -121,3 +119,5 @@ TYPED_TEST(StatementCache, TwoWorkstationsOnOneThreadEachWriteInTheirOwnTransact
     sql::dropCache(outra->connectionName());
     outra->close();
 }
+
+}  // namespace

@@ -58,8 +58,6 @@ protected:
 
 TYPED_TEST_SUITE(TableSequencial, dbtest::Kinds);
 
-}
-
 TYPED_TEST(TableSequencial, GivesTheRowsOfTheWindowedReadingInTheSameOrder)
 {
     Table t(this->d, QStringLiteral("ClientesSeq"));
@@ -112,3 +110,5 @@ TYPED_TEST(TableSequencial, APostMeanwhileIsSeenByTheNextWindow)
     t.Close();
     EXPECT_FALSE(t.Sequential());
 }
+
+}  // namespace
