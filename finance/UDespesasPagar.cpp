@@ -144,10 +144,9 @@ TFDespesasPagar::TFDespesasPagar(db::Database& banco, bd::TipoBanco tipo, QWidge
         return false;
     };
     EscolherConta = [this]() -> QString {
-        ContaSelecionada.clear();
         TFPlanoContas dlg(this);
         dlg.exec();
-        return ContaSelecionada;
+        return dlg.ContaSelecionada();
     };
     using FT = db::FieldType;
     QDespesas.AddLookupField(QStringLiteral("DescricaoDespesa"), FT::Text, QStringLiteral("Despesa"), TDespesas,

@@ -55,9 +55,6 @@
 #include <QVBoxLayout>
 
 TFContratos* FContratos = nullptr;
-bool TitulosEmAberto = true;
-bool ProcessandoLote = false;
-bool ReciboParaEmail = false;
 
 namespace {
 
@@ -220,7 +217,7 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
     lista.janela = this;
     lista.banco = &m_banco;
     lista.gravarEdicao = [this] { return !editando() || Gravar(); };
-    lista.titulosEmAberto = [] { return TitulosEmAberto; };
+    lista.titulosEmAberto = [this] { return TitulosEmAberto; };
     lista.vazia = [this] { return TContratos.IsEmpty(); };
     lista.chaveAtual = [this] { return chaveAtual(); };
     lista.marcados = [this] { return Marcados(); };
@@ -231,7 +228,7 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
     lista.imprimirRecibo = [this](TFReciboContratos& r) { ImprimirRecibo(r); };
     lista.logoComprovante = [this] { return LogoComprovante; };
     lista.barraProgresso = [this] { return BarraProgresso ? BarraProgresso() : nullptr; };
-    lista.processandoLote = [](bool processando) { ProcessandoLote = processando; };
+    lista.processandoLote = [this](bool processando) { ProcessandoLote = processando; };
     m_comandos = std::make_unique<receivables::ComandosContratos>(std::move(lista));
     BarraProgresso = [this]() -> QProgressBar* {
         auto* principal = qobject_cast<QMainWindow*>(window());
@@ -242,10 +239,9 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ErroPadrao(erro);
     };
     EscolherConta = [this]() -> QString {
-        ContaSelecionada.clear();
         TFPlanoContas dlg(this);
         dlg.exec();
-        return ContaSelecionada;
+        return dlg.ContaSelecionada();
     };
     EscolherServico = [this]() -> QString {
         CodigoProdutoSelecionado.clear();
@@ -585,7 +581,6 @@ void TFContratos::FormCreate()
         for (const auto& c : g_listasContratos.clientes) CBClientes->addItem(c.second, c.first);
     }
     TitulosEmAberto = true;
-    ReciboParaEmail = false;
     ProcessandoLote = false;
     setWindowTitle(QStringLiteral("Contratos - títulos em aberto"));
 

@@ -7,8 +7,6 @@
 #include <QShowEvent>
 #include <QTableView>
 
-QString ContaSelecionada;
-
 namespace {
 const char* const kIndices[] = {"Descricao", "Despesa"};
 }
@@ -52,7 +50,7 @@ void TFPlanoContas::ELocalizarChange(const QString& texto)
 void TFPlanoContas::escolher()
 {
     if (dataset().Active() && !dataset().IsEmpty())
-        ContaSelecionada = dataset().FieldByName(QStringLiteral("Despesa")).AsString();
+        m_conta = dataset().FieldByName(QStringLiteral("Despesa")).AsString();
 }
 
 void TFPlanoContas::ELocalizarEnter()

@@ -1,10 +1,7 @@
 #pragma once
 // "Plano de contas": picks an account of the chart (the data module's
-// TDespesas, without the reserved "AU") into ContaSelecionada.
+// TDespesas, without the reserved "AU"); the caller reads ContaSelecionada().
 #include "platform/ui/DialogoLocalizar.h"
-
-// The account chosen (the caller clears it before showing the dialog).
-extern QString ContaSelecionada;
 
 class TFPlanoContas : public ui::DialogoLocalizar {
     Q_OBJECT
@@ -18,10 +15,13 @@ public:
     void DBGrid1CellClick() override;
     void DBGrid1DblClick() override;
     void DBGrid1Enter() override;
+    // The account chosen; empty when none was.
+    const QString& ContaSelecionada() const { return m_conta; }
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void escolher();
+    QString m_conta;
 };

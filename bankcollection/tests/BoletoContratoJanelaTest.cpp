@@ -102,7 +102,7 @@ TYPED_TEST(BoletoContratoJanela, DoisTitulosSeguidosECancelar)
     EXPECT_TRUE(this->nossoNumero("1").startsWith(u"00000000100-"));
     EXPECT_TRUE(this->nossoNumero("2").startsWith(u"00000000101-"));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Contratos WHERE Portador = '02'"), 2);
-    EXPECT_FALSE(ProcessandoLote);
+    EXPECT_FALSE(w->ProcessandoLote);   // raised for each run, given back
 
     // The dialog cancelled: nothing printed, nothing stored.
     this->conta = std::nullopt;

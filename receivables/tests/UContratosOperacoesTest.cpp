@@ -387,7 +387,7 @@ TYPED_TEST(OperacoesJanelaContratos, EmailDeCobrancaDosMarcados)
         EXPECT_FALSE(QFile::exists(c)) << c.toStdString();
         EXPECT_FALSE(QFileInfo(c).absolutePath().startsWith(this->pasta.path()));
     }
-    EXPECT_FALSE(ProcessandoLote);
+    EXPECT_FALSE(w.ProcessandoLote);
 
     // A text-mode bearer and a client without e-mail: their messages, the
     // others go on.

@@ -18,7 +18,6 @@ protected:
         for (const auto& l : linhas)
             inserir(QStringLiteral("Despesas"), {{"Despesa", l.cod}, {"Descricao", QString::fromUtf8(l.desc)}});
         modulo();
-        ContaSelecionada.clear();
     }
 };
 
@@ -32,7 +31,7 @@ TEST_F(LocalizarContas, HidesTheReservedAccountAndEnterInTheBoxPicksAndCloses)
     dlg.RadioGroup1Click(1);
     janelateste::digitar(dlg.ELocalizar, QStringLiteral("3.1.02"));
     janelateste::tecla(dlg.ELocalizar, Qt::Key_Return);
-    EXPECT_EQ(ContaSelecionada, QStringLiteral("3.1.02"));
+    EXPECT_EQ(dlg.ContaSelecionada(), QStringLiteral("3.1.02"));
     EXPECT_FALSE(dlg.isVisible());
 }
 
@@ -41,9 +40,9 @@ TEST_F(LocalizarContas, DoubleClickKeepsWhatTheClickWrote)
     TFPlanoContas dlg;
     dlg.show();
     dlg.ClicarLinha(2);   // "Despesas gerais"
-    EXPECT_EQ(ContaSelecionada, QStringLiteral("3.1"));
+    EXPECT_EQ(dlg.ContaSelecionada(), QStringLiteral("3.1"));
     dlg.DuploClicarLinha(2);
-    EXPECT_EQ(ContaSelecionada, QStringLiteral("3.1"));
+    EXPECT_EQ(dlg.ContaSelecionada(), QStringLiteral("3.1"));
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
