@@ -8,7 +8,6 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "platform/db/Sql.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/Contratos.h"
 #include "receivables/UContratos.h"
@@ -79,8 +78,8 @@ EmissaoBoletoContratoBanco::EmissaoBoletoContratoBanco(SaidaCobranca& saida, db:
     escolherConta = EscolherContaInstalada;
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
-    pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
-    logoComprovante = [] { return LerTextosCobranca(config::ArquivoIni()).LogoComprovante; };
+    pastaLogos = [] { return config::Instalacao().PastaLogosBancos; };
+    logoComprovante = [] { return config::Instalacao().LogoComprovante; };
     perfilAtivo = [](int n) { return perfil::Ativo(n); };
 }
 

@@ -22,7 +22,6 @@ QString limpoFamilia(const QString& texto) { return Maiusculas(SemAcento(texto))
 qint64 percentualInteiroPar(double v) { return PercentualInteiro(v, 0, Rounding::HalfEven); }
 
 // Banco Daycoval's 12-character code of the company, from the settings.
-const QString kChaveDaycoval = QStringLiteral("CodigoEmpresaDaycoval");
 
 class EscritorFamilia400 : public EscritorRemessa {
 public:
@@ -286,11 +285,12 @@ private:
 
     static QString codigoDaycoval()
     {
-        const QString codigo = config::ArquivoIni().ReadString(QStringLiteral("Quorel"), kChaveDaycoval, QString());
+        const QString codigo = config::Instalacao().CodigoEmpresaDaycoval;
         if (codigo.isEmpty())
             throw RegistroFixo::Erro(QStringLiteral("O código da empresa no Banco Daycoval não está configurado: informe os 12 caracteres "
                                                     "na chave %1 da seção [Quorel] do arquivo %2.")
-                                         .arg(kChaveDaycoval, config::NomeArquivoIni));
+                                         .arg(QLatin1String(config::ChaveDe(&config::AjustesInstalacao::CodigoEmpresaDaycoval).nome),
+                                              config::NomeArquivoIni));
         return codigo;
     }
 

@@ -14,23 +14,17 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace fiscal {
 
 namespace {
 
-const QString SecaoMDFe = QStringLiteral("BDados");
 const QString AutorizadorMDFe = QStringLiteral("RS");
 const QString VersaoMDFe = QStringLiteral("3.00");
 constexpr int AmbienteMDFe = 1;   // the same as tpAmb in the document
 const QString CertificadoInvalido = QStringLiteral("Inválido");
-
-// The QR-code query address of the authorising portal and the library in
-// use are settings of [BDados].
-const QString ChaveEnderecoQRCodeMDFe = QStringLiteral("EnderecoQRCodeMDFe");
-const QString EnderecoQRCodeMDFePadrao = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode");
-const QString ChaveBibliotecaMDFe = QStringLiteral("BibliotecaMDFe");
 
 QString& certificadoRetido()
 {
@@ -38,24 +32,27 @@ QString& certificadoRetido()
     return nome;
 }
 
-std::unique_ptr<bibliotecamdfe::IMdfeLibrary> bibliotecaMDFeConfigurada(const IniFile& ini)
+std::unique_ptr<bibliotecamdfe::IMdfeLibrary> bibliotecaMDFeConfigurada()
 {
-    const QString nome = ini.ReadString(SecaoMDFe, ChaveBibliotecaMDFe, bibliotecamdfe::NomeLocalMDFe);
+    const QString nome = config::Instalacao().BibliotecaMDFe;
     auto b = bibliotecamdfe::CriarBibliotecaMDFe(nome);
     if (!b) ui::ErroPadrao(bibliotecamdfe::MensagemBibliotecaMDFeIndisponivel(nome));
     return b;
 }
 
-// Holds the redraw of a grid for the life of the object.
+// Holds the redraw of a grid for the life of the object (or of the grid).
 class RedesenhoSuspenso {
 public:
     explicit RedesenhoSuspenso(QWidget* w) : m_w(w) { m_w->setUpdatesEnabled(false); }
-    ~RedesenhoSuspenso() { m_w->setUpdatesEnabled(true); }
+    ~RedesenhoSuspenso()
+    {
+        if (m_w) m_w->setUpdatesEnabled(true);
+    }
     RedesenhoSuspenso(const RedesenhoSuspenso&) = delete;
     RedesenhoSuspenso& operator=(const RedesenhoSuspenso&) = delete;
 
 private:
-    QWidget* m_w;
+    QPointer<QWidget> m_w;
 };
 
 }
@@ -63,7 +60,6 @@ private:
 QString CertificadoMDFeRetido() { return certificadoRetido(); }
 void DefinirCertificadoMDFeRetido(const QString& nome) { certificadoRetido() = nome; }
 
-IniFile TFMDFEletronico::ini() const { return ArquivoConfiguracao ? ArquivoConfiguracao() : config::ArquivoIni(); }
 QDateTime TFMDFEletronico::agora() const { return Relogio ? Relogio() : QDateTime::currentDateTime(); }
 
 // A header being typed is posted first, so its values are neither lost nor
@@ -139,21 +135,19 @@ void TFMDFEletronico::reimprimirMDFe()
 {
     ui::ShowMessage(QStringLiteral("MDFe já emitido, será apenas impresso"));
     const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
-    IniFile cfg = ini();
-    const std::optional<QString> pasta = PastaFiscal(cfg);
+    const std::optional<QString> pasta = PastaFiscal();
     if (!pasta) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return;
     }
-    auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+    auto biblioteca = bibliotecaMDFeConfigurada();
     if (!biblioteca) return;
     ui::CursorEspera espera;
     DadosDAMDFE dados = DadosDoManifesto(LerManifesto(m_banco, mdfe));
     dados.chave = ChaveMDFe();
     // The QR code is asked again; the reprint has no other source for it.
     const bibliotecamdfe::SuplementoMDFe s =
-        biblioteca->infMDFeSupl(cfg.ReadString(SecaoMDFe, ChaveEnderecoQRCodeMDFe, EnderecoQRCodeMDFePadrao),
-                                dados.chave, AmbienteMDFe, certificadoRetido());
+        biblioteca->infMDFeSupl(config::Instalacao().EnderecoQRCodeMDFe, dados.chave, AmbienteMDFe, certificadoRetido());
     dados.qrCode = s.qrCode;
     TFRel_MDFEletronico rel(dados);
     imprimirDAMDFE(rel, *pasta, dados.chave);
@@ -165,28 +159,27 @@ void TFMDFEletronico::emitirMDFe()
     // Another workstation may have issued this manifest since the window read it.
     const QVariant protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).Value();
     MDFeSemAutorizacao(m_banco, mdfe, protocoloMostrado).check();
-    IniFile cfg = ini();
     // Nothing is written or called without a fiscal folder or a library.
-    const std::optional<QString> pastaFiscal = PastaFiscal(cfg);
+    const std::optional<QString> pastaFiscal = PastaFiscal();
     if (!pastaFiscal) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return;
     }
     const QString pasta = *pastaFiscal;
-    auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+    auto biblioteca = bibliotecaMDFeConfigurada();
     if (!biblioteca) return;
 
     std::optional<RedesenhoSuspenso> grade(std::in_place, DBGDocumentos);
     TMDFeDetalhe.First();
 
-    const std::optional<int> lote = cfg.ReadIntegerChecked(SecaoMDFe, QStringLiteral("LoteMDFE"), 1);
+    const std::optional<int> lote = config::Inteiro(config::Instalacao().LoteMDFE);
     if (!lote) {
         ui::ErroPadrao(
             QStringLiteral("O valor de LoteMDFE na seção [BDados] do arquivo de configuração não é um número."));
         return;
     }
     QString erro;
-    certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
+    certificadoRetido() = config::Instalacao().Certificado;
     if (certificadoRetido() == CertificadoInvalido) {
         certificadoRetido().clear();
         const bibliotecamdfe::CertificadoMDFe c = biblioteca->PegaCertificadoMDFe(QString());
@@ -194,12 +187,12 @@ void TFMDFEletronico::emitirMDFe()
         if (c.status > bibliotecamdfe::LimiteCertificadoEscolhido) {
             ui::MessageDlg(MensagemFalhaCertificados + QStringLiteral("\n\n") + c.mensagem, ui::TipoMensagem::Informacao,
                            {ui::Botao::OK});
-        } else if (!cfg.WriteString(SecaoMDFe, QStringLiteral("Certificado"), c.nome, &erro)) {
+        } else if (!config::Gravar(&config::AjustesInstalacao::Certificado, c.nome, &erro)) {
             ui::ErroPadrao(erro);
         }
     }
     // The batch counter grows at every attempt.
-    if (!cfg.WriteString(SecaoMDFe, QStringLiteral("LoteMDFE"), QString::number(*lote + 1), &erro)) {
+    if (!config::Gravar(&config::AjustesInstalacao::LoteMDFE, QString::number(*lote + 1), &erro)) {
         ui::ErroPadrao(erro);
         return;
     }
@@ -209,12 +202,12 @@ void TFMDFEletronico::emitirMDFe()
     const ManifestoMDFe manifesto = LerManifesto(m_banco, mdfe);
     OpcoesXmlMDFe opcoes;
     opcoes.relogio = Relogio;
-    opcoes.produto = ProdutoMDFeConfigurado(cfg);
+    opcoes.produto = ProdutoMDFeConfigurado();
     const CorpoXmlMDFe corpo = EscreverXmlMDFe(manifesto, opcoes);
     const QString chave = corpo.chave.chave;
 
     const bibliotecamdfe::SuplementoMDFe s =
-        biblioteca->infMDFeSupl(cfg.ReadString(SecaoMDFe, ChaveEnderecoQRCodeMDFe, EnderecoQRCodeMDFePadrao), chave,
+        biblioteca->infMDFeSupl(config::Instalacao().EnderecoQRCodeMDFe, chave,
                                 AmbienteMDFe, certificadoRetido());
     if (s.status != bibliotecamdfe::SuplementoGerado) {
         espera.reset();
@@ -291,14 +284,13 @@ void TFMDFEletronico::SBCancelarClick()
             ui::ShowMessage(MensagemMDFeNaoAutorizado);
             return;
         }
-        IniFile cfg = ini();
-        auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+        auto biblioteca = bibliotecaMDFeConfigurada();
         if (!biblioteca) return;
         const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
         const QString protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
         // Nothing is sent for a manifest another workstation has cancelled meanwhile.
         MDFeParaEvento(m_banco, mdfe, EventoMDFe::Cancelamento, protocoloMostrado).check();
-        certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
+        certificadoRetido() = config::Instalacao().Certificado;
         const QString chave = ChaveMDFe();
         std::optional<ui::CursorEspera> espera(std::in_place);
         const bibliotecamdfe::EventoMDFe ev =
@@ -327,14 +319,13 @@ void TFMDFEletronico::SBEncerrarClick()
             ui::ShowMessage(MensagemMDFeNaoAutorizado);
             return;
         }
-        IniFile cfg = ini();
-        auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+        auto biblioteca = bibliotecaMDFeConfigurada();
         if (!biblioteca) return;
         const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
         const QString protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
         // Nothing is sent for a manifest another workstation has closed meanwhile.
         MDFeParaEvento(m_banco, mdfe, EventoMDFe::Encerramento, protocoloMostrado).check();
-        certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
+        certificadoRetido() = config::Instalacao().Certificado;
         const QString chave = ChaveMDFe();
         // The unloading municipality the document declared, wherever the
         // documents grid stands.

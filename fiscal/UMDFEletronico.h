@@ -5,7 +5,6 @@
 // once; the header is typed into only after the edit button; documents
 // come from the picker (popup "Adicionar vendas", Ctrl+A).
 #include "fiscal/ChaveAcesso.h"
-#include "platform/ini/IniFile.h"
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -58,9 +57,8 @@ public:
     void SBRegistrarClick();
     void SBCancelarClick();
     void SBEncerrarClick();
-    // What the handlers use; tests replace them. Empty: the installation's
-    // ini file, the machine's clock, the default printer without dialog.
-    std::function<IniFile()> ArquivoConfiguracao;
+    // What the handlers use; tests replace them. Empty: the machine's
+    // clock, the default printer without dialog.
     std::function<QDateTime()> Relogio;
     std::function<bool(TFRel_MDFEletronico&, QString* erro)> Imprimir;
 
@@ -77,7 +75,6 @@ private:
     void atualizarCabecalho();
     void executar(const std::function<void()>& passos);
     bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
-    IniFile ini() const;
     QDateTime agora() const;
     db::Database& m_banco;
     std::unique_ptr<ui::FonteDados> m_fonte, m_fonteDetalhe;

@@ -11,7 +11,6 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "core/RelatorioParametros.h"
@@ -584,12 +583,12 @@ void TFContratos::FormCreate()
     ProcessandoLote = false;
     setWindowTitle(QStringLiteral("Contratos - títulos em aberto"));
 
-    const IniFile ini = config::ArquivoIni();
-    ImpressoraVenda = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("ImpressoraVenda"), QStringLiteral("c:\\"));
-    ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"), ImpressoraVenda);
-    LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
-    NfSe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NfSe"), QStringLiteral("Não"));
-    TipoNFSe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoNFSe"), QStringLiteral("2"));
+    const config::AjustesInstalacao& ajustes = config::Instalacao();
+    ImpressoraVenda = ajustes.ImpressoraVenda;
+    ImpressoraBoleto = ajustes.ImpressoraDeBoletosContratos();
+    LogoComprovante = ajustes.LogoComprovante;
+    NfSe = ajustes.NfSe;
+    TipoNFSe = ajustes.TipoNFSe;
 
     m_filtro = receivables::FiltroContratos{};
     TContratos.SetIndexFieldNames(QStringLiteral("Vencimento"));

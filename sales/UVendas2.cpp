@@ -41,7 +41,6 @@
 #include <QVBoxLayout>
 
 TFVendas2* FVendas2 = nullptr;
-QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
 using ui::DBCheckBox;
@@ -814,15 +813,9 @@ void TFVendas2::FormCreate()
 {
     sales::DeclararTabelas();
     {
-        const IniFile ini = config::ArquivoIni();
-        m_logoComprovante =
-            ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
-        m_logoComprovanteDANFE =
-            ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovanteDANFE"), m_logoComprovante);
-        ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"),
-                                          config::Instalacao().ImpressoraDOS);
-        CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
-        TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
+        const config::AjustesInstalacao& ajustes = config::Instalacao();
+        m_logoComprovante = ajustes.LogoComprovante;
+        m_logoComprovanteDANFE = ajustes.LogoDANFE();
     }
     try {
         for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
@@ -870,7 +863,8 @@ void TFVendas2::SBCancelamentoClick()
     };
     ui::ExecutarAcao(
         [&] {
-            const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, CTe) : sales::EstornarVenda(m_banco, chave, CTe);
+            const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, config::Instalacao().CTe)
+                                 : sales::EstornarVenda(m_banco, chave, config::Instalacao().CTe);
             if (feito) atualizar();
         },
         atualizar);
@@ -906,7 +900,8 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
-        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, config::Instalacao().ImpressoraDOS, m_logoComprovanteDANFE,
+        const config::AjustesInstalacao& ajustes = config::Instalacao();
+        const sales::ConfiguracaoImpressao c{ajustes.CTe, ajustes.TipoCTe, ajustes.ImpressoraDOS, m_logoComprovanteDANFE,
                                             m_eTotal->text()};
         if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return;
         // The print builds the instalments again from the freight: the
@@ -990,7 +985,7 @@ void TFVendas2::Imprimirfatura1Click()
 bool TFVendas2::pedidoCTe(sales::PedidoCTe& p)
 {
     if (!TVendas.Active() || TVendas.IsEmpty()) return false;
-    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), TipoCTe, m_logoComprovanteDANFE,
+    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), config::Instalacao().TipoCTe, m_logoComprovanteDANFE,
          m_eTotal->text()};
     return !p.chave.isEmpty();
 }
@@ -1038,7 +1033,8 @@ void TFVendas2::CartadecancelamentoeletrnicaCCE1Click()
 
 void TFVendas2::MostrarchaveCTE1Click()
 {
-    if (CTe != u"Sim") {
+    // [BDados] CTe: "Sim" when the installation issues its documents as CT-e.
+    if (config::Instalacao().CTe != u"Sim") {
         ui::ShowMessage(QStringLiteral("CTe não configurado."));
         return;
     }

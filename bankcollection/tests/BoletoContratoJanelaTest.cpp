@@ -118,7 +118,9 @@ TYPED_TEST(BoletoContratoJanela, DoisTitulosSeguidosECancelar)
 TYPED_TEST(BoletoContratoJanela, EmailComPortaInvalidaNaoEnviaNada)
 {
     RespostasRoteirizadas respostas;
-    config::ArquivoIni().WriteString(u"EMail"_qs, u"Porta"_qs, u"vinte"_qs);
+    config::InstalacaoTemporaria ajustes;
+    ajustes->EMailPorta = u"vinte"_qs;
+    ajustes.Aplicar();
     this->inserir("CAReceber", {{"Chave", "000001"}, {"Cliente", "C1"}, {"Documento", "D1"},
                                 {"NossoNumero", "000000001"}, {"Cobranca", QDate(2026, 12, 2)},
                                 {"Emissao", QDate(2026, 11, 1)}, {"Vencimento", QDate(2026, 12, 20)},
