@@ -13,11 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-namespace {
-
-
-}
-
 QString NomeAnexoBoleto(const QString& cliente)
 {
     QString codigo;

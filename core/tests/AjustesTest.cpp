@@ -41,7 +41,10 @@ QString padraoNoReadme(const Chave& c)
 
 QString raiz() { return QDir(QStringLiteral(TEST_DATA_DIR "/../../..")).absolutePath(); }
 
-// A working folder of its own for one test.
+}
+
+// A working folder of its own for one test (outside the anonymous namespace: the
+// tests derive from it).
 class PastaAjustes : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,8 +66,6 @@ protected:
     QTemporaryDir pasta;
 };
 
-}
-
 // Each key once, each with exactly one place for its value and one default.
 TEST(Ajustes, EveryKeyHasOneReaderAndOneDefault)
 {
@@ -81,7 +82,9 @@ TEST(Ajustes, EveryKeyHasOneReaderAndOneDefault)
         // One default: a text, another key's value, or (opcional) the reader's own, named in AjustesInstalacao.
         const int padroes = (c.padrao != nullptr) + (c.padraoDe != nullptr) + (c.opcional && !c.padraoDe);
         EXPECT_EQ(padroes, 1);
-        if (c.padraoDe) EXPECT_TRUE(lidas.contains(QLatin1String(config::ChaveDe(c.padraoDe).nome))) << "default read later";
+        if (c.padraoDe) {
+            EXPECT_TRUE(lidas.contains(QLatin1String(config::ChaveDe(c.padraoDe).nome))) << "default read later";
+        }
         const void* campo = c.texto ? static_cast<const void*>(&(o.*c.texto))
                             : c.inteiro ? static_cast<const void*>(&(o.*c.inteiro))
                             : c.opcional ? static_cast<const void*>(&(o.*c.opcional))
