@@ -8,11 +8,11 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "platform/db/Sql.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/Contratos.h"
 #include "receivables/UContratos.h"
 
+#include <QPointer>
 #include <QVariant>
 
 using namespace emissaoboleto;
@@ -22,14 +22,22 @@ namespace {
 const QString kFaltaCarteiraContrato =
     QStringLiteral("Favor preencher a carteira no cadastro de operações financeiras.");
 
-// The batch flag of the contracts window, raised for the run and given back
-// its earlier value afterwards, whatever happens.
+// The batch flag of the contracts window the run prints from (none: no
+// flag), raised for the run and given back its earlier value afterwards,
+// whatever happens.
 class LoteContrato {
 public:
-    LoteContrato() : m_antes(ProcessandoLote) { ProcessandoLote = true; }
-    ~LoteContrato() { ProcessandoLote = m_antes; }
+    explicit LoteContrato(TFContratos* janela) : m_janela(janela), m_antes(janela && janela->ProcessandoLote)
+    {
+        if (m_janela) m_janela->ProcessandoLote = true;
+    }
+    ~LoteContrato()
+    {
+        if (m_janela) m_janela->ProcessandoLote = m_antes;
+    }
 
 private:
+    QPointer<TFContratos> m_janela;
     bool m_antes;
 };
 
@@ -70,8 +78,8 @@ EmissaoBoletoContratoBanco::EmissaoBoletoContratoBanco(SaidaCobranca& saida, db:
     escolherConta = EscolherContaInstalada;
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
-    pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
-    logoComprovante = [] { return LerTextosCobranca(config::ArquivoIni()).LogoComprovante; };
+    pastaLogos = [] { return config::Instalacao().PastaLogosBancos; };
+    logoComprovante = [] { return config::Instalacao().LogoComprovante; };
     perfilAtivo = [](int n) { return perfil::Ativo(n); };
 }
 
@@ -96,7 +104,7 @@ ResultadoBoletoContrato EmissaoBoletoContratoBanco::Executar(db::Database& banco
                                                              const QString& impressora, QWidget* pai)
 {
     ResultadoBoletoContrato r;
-    LoteContrato lote;
+    LoteContrato lote(qobject_cast<TFContratos*>(pai));
     m_email = pdf.has_value();
     // In the e-mail the reason goes back to the caller, who tells the user.
     const auto falhar = [&](const QString& texto, bool comoAviso = false) {

@@ -12,9 +12,9 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
-#include "platform/ini/IniFile.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/TitulosReceber.h"
 
@@ -76,13 +76,9 @@ EmissaoBoletoFrete::EmissaoBoletoFrete(db::Database& banco, SaidaCobranca& saida
     escolherConta = EscolherContaInstalada;
     aviso = [](const QString& t) { ui::ShowMessage(t); };
     erro = [](const QString& t) { ui::ErroPadrao(t); };
-    impressoraBoleto = [] {
-        const IniFile ini = config::ArquivoIni();
-        return ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"),
-                              ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraDOS"), QString()));
-    };
-    pastaLogos = [] { return LerTextosCobranca(config::ArquivoIni()).PastaLogosBancos; };
-    logoComprovante = [] { return LerTextosCobranca(config::ArquivoIni()).LogoComprovante; };
+    impressoraBoleto = [] { return config::Instalacao().ImpressoraDeBoletos(); };
+    pastaLogos = [] { return config::Instalacao().PastaLogosBancos; };
+    logoComprovante = [] { return config::Instalacao().LogoComprovante; };
     perfilAtivo = [](int n) { return perfil::Ativo(n); };
 }
 
@@ -282,7 +278,7 @@ void EmissaoBoletoFrete::duplicatasCaixa(sales::JanelaDuplicataFrete& janela, co
         if (!forma) {
             if (const QString e = logoIlegivel(logo); !e.isEmpty()) return falhou(e);
             if (perfilAtivo(355)) {
-                TFRel_DuplicataFatura355 f(m_banco, empresa, LerTextosCobranca(config::ArquivoIni()), false, logo);
+                TFRel_DuplicataFatura355 f(m_banco, empresa, LerTextosCobranca(), false, logo);
                 if (!f.Abrir(chave)) return;
                 if (!f.Preparar(&falha) || !m_saida.Imprimir(f, &falha))
                     return falhou(falha.isEmpty() ? QStringLiteral("A duplicata não foi impressa.") : falha);
@@ -312,7 +308,7 @@ void EmissaoBoletoFrete::duplicatasCaixa(sales::JanelaDuplicataFrete& janela, co
         if (*forma == FormaDuplicataFrete::NF23)
             for (const TituloReceber& t : titulos) c.Total += t.Valor;
         if (*forma == FormaDuplicataFrete::NF78) c.Total = SomaTitulosNF78(m_banco, chave);
-        if (*forma == FormaDuplicataFrete::NF11) c.LocalEmissao = LerTextosCobranca(config::ArquivoIni()).LocalEmissao;
+        if (*forma == FormaDuplicataFrete::NF11) c.LocalEmissao = LerTextosCobranca().LocalEmissao;
 
         QString falhaBanco;
         const bool impresso = m_saida.Texto(impressoraBoleto ? impressoraBoleto() : QString(), [&](ImpressaoTexto& s) {

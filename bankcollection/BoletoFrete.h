@@ -35,7 +35,7 @@ public:
     std::function<std::optional<QString>(QWidget*)> escolherConta;
     std::function<void(const QString&)> aviso;
     std::function<void(const QString&)> erro;
-    // [BDados] ImpressoraBoleto of the window; read from the ini when not set.
+    // The slip printer; by default the installation's (config::AjustesInstalacao::ImpressoraDeBoletos).
     std::function<QString()> impressoraBoleto;
     std::function<QString()> pastaLogos;
     // The run's company logo, by default [Vendas] LogoComprovante of the

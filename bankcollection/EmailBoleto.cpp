@@ -2,8 +2,8 @@
 
 #include "bankcollection/DuplicataReceber.h"
 #include "bankcollection/FormularioTexto.h"
+#include "core/Configuracao.h"
 #include "core/USenha.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/AcompanhamentoCobranca.h"
@@ -12,12 +12,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-namespace {
-
-const QString kSecaoEmailBoleto = QStringLiteral("EMail");
-
-}
 
 QString NomeAnexoBoleto(const QString& cliente)
 {
@@ -75,19 +69,19 @@ EmailBoleto::EmailBoleto(db::Database& banco, emissaoboleto::SaidaCobranca& said
     enviar = [](const net::ConfiguracaoSmtp& c, const net::MensagemEmail& m) { return net::EnviarEmail(c, m); };
 }
 
-ResultadoEmailBoleto EmailBoleto::Executar(const QList<qint64>& chaves2, const IniFile& ini, QWidget* pai)
+ResultadoEmailBoleto EmailBoleto::Executar(const QList<qint64>& chaves2, QWidget* pai)
 {
     ResultadoEmailBoleto r;
     // A port that is not a number stops the run before anything is sent.
     bool portaOk = false;
-    const int porta = ini.ReadString(kSecaoEmailBoleto, QStringLiteral("Porta"), QStringLiteral("25")).trimmed().toInt(&portaOk);
+    const int porta = config::Instalacao().EMailPorta.trimmed().toInt(&portaOk);
     if (!portaOk || porta <= 0 || porta > 65535) {
         r.configuracaoInvalida = true;
         r.mensagemFinal = QStringLiteral("Configuração de e-mail inválida");
         erro(r.mensagemFinal);
         return r;
     }
-    const std::optional<net::ConfiguracaoSmtp> cfg = net::ConfiguracaoSmtpDoIni(ini);
+    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
     EmpresaCobranca empresa;
     try {
         empresa = LerEmpresaCobranca(m_banco);

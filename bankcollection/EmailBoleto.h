@@ -14,7 +14,6 @@
 #include <functional>
 
 namespace db { class Database; }
-class IniFile;
 class QWidget;
 
 // What happened to the titles of one run.
@@ -53,7 +52,7 @@ public:
     std::function<QString(const net::ConfiguracaoSmtp&, const net::MensagemEmail&)> enviar;
 
     // The titles `chaves2` in order; [EMail] read once from `ini`.
-    ResultadoEmailBoleto Executar(const QList<qint64>& chaves2, const IniFile& ini, QWidget* pai = nullptr);
+    ResultadoEmailBoleto Executar(const QList<qint64>& chaves2, QWidget* pai = nullptr);
 
 private:
     db::Database& m_banco;

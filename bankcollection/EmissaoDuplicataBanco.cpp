@@ -4,7 +4,6 @@
 #include "core/Configuracao.h"
 #include "core/UProgresso.h"
 #include "platform/db/DatasetModel.h"
-#include "platform/ini/IniFile.h"
 #include "receivables/UCARBaixa.h"
 #include "receivables/UConfOperacao2.h"
 
@@ -23,11 +22,10 @@ void EmissaoDuplicataBanco::Emitir(TFCARBaixa& janela)
                 break;
             }
     }
-    const IniFile ini = config::ArquivoIni();
     p.impressoraBoleto = janela.ImpressoraBoleto;
     p.descontoDuplicata = janela.DescontoDuplicata == u"Sim";
-    p.logoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QString());
-    p.textos = LerTextosCobranca(ini);
+    p.logoComprovante = config::Instalacao().LogoComprovante;
+    p.textos = LerTextosCobranca();
     DuplicataReceber regra(janela.Banco(), m_saida);
     regra.hoje = janela.Hoje;
     const ResultadoDuplicataReceber r = regra.Executar(p, &janela);
@@ -41,11 +39,10 @@ void EmissaoDuplicataBanco::EnviarEmailCobranca(TFCARBaixa& janela)
     if (!trabalho.Iniciado()) return;
     const QList<qint64> titulos = janela.Selecao();
     if (titulos.isEmpty()) return;
-    const IniFile ini = config::ArquivoIni();
     EmailBoleto envio(janela.Banco(), m_saida);
     envio.hoje = janela.Hoje;
     envio.impressoraBoleto = janela.ImpressoraBoleto;
-    envio.textos = LerTextosCobranca(ini);
+    envio.textos = LerTextosCobranca();
     TFProgresso* progresso = TFProgresso::Abrir(int(titulos.size()), &janela);
     envio.progresso = [&](int feitos, int total) {
         if (!progresso) return;
@@ -58,7 +55,7 @@ void EmissaoDuplicataBanco::EnviarEmailCobranca(TFCARBaixa& janela)
     };
     ui::DBGrid* grade = janela.DBGCAR();
     if (grade) grade->setUpdatesEnabled(false);
-    envio.Executar(titulos, ini, &janela);
+    envio.Executar(titulos, &janela);
     if (progresso) progresso->Fechar();
     if (grade) grade->setUpdatesEnabled(true);
     janela.Reabrir(janela.TituloAtual());

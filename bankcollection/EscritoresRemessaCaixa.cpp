@@ -258,7 +258,7 @@ private:
     // batch layout.
     static bool instalacaoLote060(const QString& cgcEmpresa)
     {
-        const QString cnpj = SomenteNumeros(config::ArquivoIni().ReadString(QStringLiteral("Quorel"), QStringLiteral("CNPJLoteCaixa060"), QString()));
+        const QString cnpj = SomenteNumeros(config::Instalacao().CNPJLoteCaixa060);
         return !cnpj.isEmpty() && cnpj == SomenteNumeros(cgcEmpresa);
     }
 };

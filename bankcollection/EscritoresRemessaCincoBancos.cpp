@@ -26,7 +26,6 @@ qint64 percentualInteiroPar(double v)
 }
 
 // Banco Daycoval's 12-character code of the company, from the settings.
-const QString kChaveDaycoval = QStringLiteral("CodigoEmpresaDaycoval");
 
 class EscritorFamilia400 : public EscritorRemessa {
 public:
@@ -273,11 +272,12 @@ private:
 
     static QString codigoDaycoval()
     {
-        const QString codigo = config::ArquivoIni().ReadString(QStringLiteral("Quorel"), kChaveDaycoval, QString());
+        const QString codigo = config::Instalacao().CodigoEmpresaDaycoval;
         if (codigo.isEmpty())
             throw RegistroFixo::Erro(QStringLiteral("O código da empresa no Banco Daycoval não está configurado: informe os 12 caracteres "
                                                     "na chave %1 da seção [Quorel] do arquivo %2.")
-                                         .arg(kChaveDaycoval, config::NomeArquivoIni));
+                                         .arg(QLatin1String(config::ChaveDe(&config::AjustesInstalacao::CodigoEmpresaDaycoval).nome),
+                                              config::NomeArquivoIni));
         return codigo;
     }
 

@@ -59,7 +59,7 @@ QString OrdemRemessaContratos(const QString& campoLocalizar)
 bool RemessaContratosPorEmissao(const QString& cgcEmpresa)
 {
     const QString configurado = SomenteNumeros(
-        config::ArquivoIni().ReadString(QStringLiteral("Quorel"), QStringLiteral("CNPJRemessaContratosPorEmissao"), QString()));
+        config::Instalacao().CNPJRemessaContratosPorEmissao);
     return !configurado.isEmpty() && configurado == SomenteNumeros(cgcEmpresa);
 }
 

@@ -42,7 +42,9 @@ qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
         vazio = st->value(0).isNull();
     }
     if (vazio) {
-        const QString ini = config::ArquivoIni().ReadString(QStringLiteral("BDados"), campo, QString()).trimmed();
+        // The file counters an older installation kept in the ini file.
+        const config::AjustesInstalacao& ajustes = config::Instalacao();
+        const QString ini = (campo == u"SequencialSafra" ? ajustes.SequencialSafra : ajustes.SequencialBicbanco).trimmed();
         static const QRegularExpression inteiro(QStringLiteral("^[0-9]{1,9}$"));
         if (!ini.isEmpty() && !inteiro.match(ini).hasMatch())
             throw RegistroFixo::Erro(QStringLiteral("A chave %1 da seção [BDados] do arquivo %2 contém \"%3\", "

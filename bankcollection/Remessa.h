@@ -92,8 +92,9 @@ QString Maiusculas(const QString& texto);
 QString SemAcento(const QString& texto);
 // A bank's file counter kept in Numeracao (`campo`), taken in the run's
 // transaction. An installation that numbered its files in the ini file
-// ([BDados], key `campo`) continues from that value the first time: the key
-// is read while the column is empty, never written.
+// ([BDados], key `campo`: "SequencialSafra" or "SequencialBicbanco")
+// continues from that value the first time: the key is read while the column
+// is empty, never written.
 qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo);
 // A rate or a percentage stored as a real, as a whole number of units of
 // its last place kept, from its exact decimal (2,5 with two places -> 250),

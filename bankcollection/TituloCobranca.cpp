@@ -5,7 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
-#include "platform/ini/IniFile.h"
+#include "core/AjustesInstalacao.h"
 
 #include <QSqlQuery>
 
@@ -188,20 +188,16 @@ void EditarTituloContrato(db::Database& banco, qint64 chave2,
     tabela.Close();
 }
 
-QString AceiteFaturaPadrao()
-{
-    return QStringLiteral("Recebemos a exatidão desta duplicata de venda mercantil na importância acima, que pagarei "
-                          "à Pirovena Transportes de Carga e Logística, ou a sua ordem na praça e vencimento indicado.");
-}
+QString AceiteFaturaPadrao() { return config::AjustesInstalacao().AceiteDuplicataFatura; }
 
-TextosCobranca LerTextosCobranca(const IniFile& ini)
+TextosCobranca LerTextosCobranca()
 {
-    const QString secao = QString::fromLatin1(SecaoTextosCobranca);
+    const config::AjustesInstalacao& a = config::Instalacao();
     TextosCobranca t;
-    t.AceiteFatura = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura), AceiteFaturaPadrao());
-    t.AceiteFatura362 = ini.ReadString(secao, QString::fromLatin1(ChaveAceiteFatura362), QString());
-    t.LocalEmissao = ini.ReadString(secao, QString::fromLatin1(ChaveLocalEmissao), QString());
-    t.PastaLogosBancos = ini.ReadString(secao, QString::fromLatin1(ChavePastaLogosBancos), QString());
-    t.LogoComprovante = ini.ReadString(secao, QString::fromLatin1(ChaveLogoComprovante), QStringLiteral("Vazio"));
+    t.AceiteFatura = a.AceiteDuplicataFatura;
+    t.AceiteFatura362 = a.AceiteDuplicataFatura362;
+    t.LocalEmissao = a.LocalEmissaoDuplicata;
+    t.PastaLogosBancos = a.PastaLogosBancos;
+    t.LogoComprovante = a.LogoComprovante;
     return t;
 }

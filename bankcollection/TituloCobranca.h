@@ -15,7 +15,6 @@
 
 namespace db { class Database; }
 namespace receivables { class TabelaContratos; }
-class IniFile;
 class QWidget;
 
 // A receivable title with the lookups of its paying client (billing
@@ -99,7 +98,7 @@ void EditarTituloContrato(db::Database& banco, qint64 chave2,
                           const std::function<void(receivables::TabelaContratos&)>& f);
 
 // Texts of the installation that the printed forms carry, from the ini
-// file [Vendas]; each has its default.
+// file [Vendas] (config::Instalacao()).
 struct TextosCobranca {
     QString AceiteFatura;      // acceptance sentence of the invoice-and-duplicata page
     QString AceiteFatura362;   // the same under the second carrier's profile
@@ -107,11 +106,6 @@ struct TextosCobranca {
     QString PastaLogosBancos;  // folder of the bank logos the slip layout prints
     QString LogoComprovante;   // the company logo of the receipts and duplicatas ("Vazio": none)
 };
-inline constexpr const char* SecaoTextosCobranca = "Vendas";
-inline constexpr const char* ChaveAceiteFatura = "AceiteDuplicataFatura";
-inline constexpr const char* ChaveAceiteFatura362 = "AceiteDuplicataFatura362";
-inline constexpr const char* ChaveLocalEmissao = "LocalEmissaoDuplicata";
-inline constexpr const char* ChavePastaLogosBancos = "PastaLogosBancos";
-inline constexpr const char* ChaveLogoComprovante = "LogoComprovante";
+// The acceptance sentence of an installation that does not set its own.
 QString AceiteFaturaPadrao();
-TextosCobranca LerTextosCobranca(const IniFile& ini);
+TextosCobranca LerTextosCobranca();

@@ -9,7 +9,6 @@
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
-#include "platform/ini/IniFile.h"
 #include "platform/net/EmailSmtp.h"
 #include "receivables/EmailContratos.h"
 #include "receivables/EmissaoDuplicata.h"
@@ -136,19 +135,11 @@ public:
     }
 };
 
-IniFile iniBench()
-{
-    IniFile ini(QDir(g_pastaEmail->path()).filePath(config::NomeArquivoIni));
-    return ini;
-}
-
 void BM_EmailCobrancaContratos(benchmark::State& st)
 {
     BoletoBench boletos;
-    const IniFile ini = iniBench();
     for (auto _ : st) {
-        const int n = receivables::EnviarCobrancaContratos(*g_bancoEmail, boletos, g_titulosEmail, ini,
-                                                           QStringLiteral("BENCH"), {});
+        const int n = receivables::EnviarCobrancaContratos(*g_bancoEmail, boletos, g_titulosEmail, QStringLiteral("BENCH"), {});
         if (n != kEmails) st.SkipWithError("e-mails não enviados");
     }
 }
@@ -275,11 +266,12 @@ int main(int argc, char** argv)
     ServidorSmtpBench servidor;
     g_portaEmail = servidor.porta;
     {
-        IniFile ini(QDir(pasta.path()).filePath(config::NomeArquivoIni));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Smtp"), QStringLiteral("127.0.0.1"));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Porta"), QString::number(servidor.porta));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("UserID"), QStringLiteral("bench"));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Senha"), QStringLiteral("bench"));
+        config::AjustesInstalacao a;
+        a.EMailSmtp = QStringLiteral("127.0.0.1");
+        a.EMailPorta = QString::number(servidor.porta);
+        a.EMailUserID = QStringLiteral("bench");
+        config::DefinirInstalacao(a);
+        net::GravarSenhaEmailUsuario(QStringLiteral("bench"));
     }
     g_bancoEmail = new db::Database(QStringLiteral("BenchEmailContratos"));
     benchbancos::AbrirOuParar(*g_bancoEmail, pasta.filePath(QStringLiteral("bench.db")));

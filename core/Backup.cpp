@@ -56,13 +56,12 @@ QString PastaLocalPadrao() { return QDir(config::PastaTrabalho()).filePath(QStri
 
 Configuracao LerConfiguracao(bool paraComando)
 {
-    const IniFile ini = config::ArquivoIni();
+    const config::AjustesInstalacao& a = config::Instalacao();
     Configuracao c;
-    c.tipoBancoDados = config::Instalacao().TipoBancoDados;
-    c.nomeBanco = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), QStringLiteral("C:\\Sistemas\\Dados"));
-    c.pasta = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CaminhoBackup"),
-                             paraComando ? Invalido : QStringLiteral("Erro"));
-    c.pastaLocal = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CaminhoBackupLocal"), PastaLocalPadrao());
+    c.tipoBancoDados = a.TipoBancoDados;
+    c.nomeBanco = a.Caminho;
+    c.pasta = paraComando ? a.CaminhoBackupComando() : a.CaminhoBackupAutomatico();
+    c.pastaLocal = a.CaminhoBackupLocal;   // empty: PastaLocalPadrao()
     c.computador = QSysInfo::machineHostName();
     return c;
 }

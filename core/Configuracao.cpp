@@ -1,5 +1,6 @@
 #include "core/Configuracao.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/net/EmailSmtp.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ bool outrosAcessam(const QString& arquivo)
 // e-mail password, and is taken from it only while no one else can read or
 // change that file. An older installation keeps it in the shared ini file:
 // still read, and the user is told when others can read it there.
-QString lerSenhaServidor(const IniFile& ini, const QString& chave, ResultadoLeitura& r)
+QString lerSenhaServidor(const char* chave, ResultadoLeitura& r)
 {
     const QString secao = QStringLiteral("BDados");
     const QString segredos = ArquivoSegredos();
@@ -32,32 +33,45 @@ QString lerSenhaServidor(const IniFile& ini, const QString& chave, ResultadoLeit
             r.erros << problema;
             return {};
         }
-        const QString senha = s.ReadString(secao, chave, QString());
+        const QString senha = s.ReadString(secao, QString::fromLatin1(chave), QString());
         if (!senha.isEmpty()) {
             if (!outrosAcessam(segredos)) return senha;
             r.erros << QStringLiteral("O arquivo \"%1\" guarda a senha do servidor de banco de dados (chave %2 da seção "
                                       "[%3]) e outros usuários podem lê-lo ou alterá-lo. Deixe-o acessível só ao seu "
                                       "dono (chmod 600 \"%1\") e inicie o sistema de novo.")
-                           .arg(QDir::toNativeSeparators(segredos), chave, secao);
+                           .arg(QDir::toNativeSeparators(segredos), QString::fromLatin1(chave), secao);
             return {};
         }
     }
-    const QString senha = ini.ReadString(secao, chave, QString());
-    if (!senha.isEmpty() && outrosAcessam(ini.path()))
+    const QString senha = SenhaNoArquivoIni("BDados", chave);
+    if (!senha.isEmpty() && outrosAcessam(CaminhoArquivoIni()))
         r.avisos << QStringLiteral("A senha do servidor de banco de dados (chave %1 da seção [%2]) está no arquivo \"%3\", "
                                    "que outros usuários do computador podem ler. Mova-a para a seção [%2] do arquivo "
                                    "\"%4\", acessível só ao seu dono (veja o README).")
-                        .arg(chave, secao, QDir::toNativeSeparators(ini.path()), QDir::toNativeSeparators(segredos));
+                        .arg(QString::fromLatin1(chave), secao, QDir::toNativeSeparators(CaminhoArquivoIni()),
+                             QDir::toNativeSeparators(segredos));
     return senha;
 }
 }
 
 QString ArquivoSegredos() { return net::ArquivoSegredosUsuario(); }
 
+std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail()
+{
+    const AjustesInstalacao& a = Instalacao();
+    net::AjustesSmtp s;
+    s.smtp = a.EMailSmtp;
+    s.usuario = a.EMailUserID;
+    s.autenticar = a.EMailAutenticar;
+    s.ssl = a.EMailSSL;
+    s.porta = a.EMailPorta;
+    s.arquivoCA = a.EMailArquivoCA;
+    s.senhaAntiga = [] { return SenhaNoArquivoIni("EMail", "Senha"); };
+    return net::ConfiguracaoSmtpDe(s);
+}
+
 QString PastaTrabalho() { return g_pasta.isEmpty() ? QDir::currentPath() : g_pasta; }
 void DefinirPastaTrabalho(const QString& pasta) { g_pasta = pasta; }
-
-IniFile ArquivoIni() { return IniFile(QDir(PastaTrabalho()).filePath(NomeArquivoIni)); }
 
 QDate LerDataCurta(const QString& texto)
 {
@@ -103,27 +117,29 @@ ResultadoLeitura LerConfiguracaoInicial()
 {
     ResultadoLeitura r;
     ConfiguracaoInicial& v = r.valores;
-    IniFile ini = ArquivoIni();
-    const QString nomeIni = QDir::toNativeSeparators(ini.path());
-    if (QString problema = ini.Problema(); !problema.isEmpty()) {
-        r.erros << problema;
+    const LeituraIni lida = LerArquivoIni();
+    const QString nomeIni = QDir::toNativeSeparators(CaminhoArquivoIni());
+    if (!lida.problema.isEmpty()) {
+        r.erros << lida.problema;
         return r;
     }
-    r.iniAusente = !ini.exists();
+    r.iniAusente = lida.ausente;
+    r.ajustes = lida.ajustes;
+    const AjustesInstalacao& a = r.ajustes;
     auto erroChave = [&](const QString& secao, const QString& chave, const QString& valor, const QString& esperado) {
         r.erros << QStringLiteral("Valor inválido \"%1\" na chave %2 da seção [%3] do arquivo \"%4\": %5.")
                        .arg(valor, chave, secao, nomeIni, esperado);
     };
 
-    v.TipoBancoDados = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Tipo"), QStringLiteral("Standard"));
+    v.TipoBancoDados = a.TipoBancoDados;
     if (v.TipoBancoDados != u"Standard" && v.TipoBancoDados != u"Interbase" && v.TipoBancoDados != u"MSSQL")
         erroChave(QStringLiteral("BDados"), QStringLiteral("Tipo"), v.TipoBancoDados,
                   QStringLiteral("use Standard, Interbase ou MSSQL"));
-    v.Caminho = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), QStringLiteral("C:\\Sistemas\\Dados"));
-    v.Caminho2 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho2"), v.Caminho);
-    v.Caminho3 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho3"), v.Caminho);
-    v.NomeAlias = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NomeAlias"), QStringLiteral("Confeccao2"));
-    v.NomeAlias2 = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NomeAlias2"), QStringLiteral("Confeccao3"));
+    v.Caminho = a.Caminho;
+    v.Caminho2 = a.Caminho2;
+    v.Caminho3 = a.Caminho3;
+    v.NomeAlias = a.NomeAlias;
+    v.NomeAlias2 = a.NomeAlias2;
     // A key written without a value names no database.
     auto vazia = [&](const QString& chave, const QString& valor, bool usada) {
         if (usada && valor.trimmed().isEmpty())
@@ -134,43 +150,36 @@ ResultadoLeitura LerConfiguracaoInicial()
     vazia(QStringLiteral("Caminho2"), v.Caminho2, v.NomeAlias != u"Confeccao2");
     vazia(QStringLiteral("Caminho3"), v.Caminho3, v.NomeAlias2 != u"Confeccao3");
 
-    const QString ultimo = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), QStringLiteral("01/01/1980"));
-    v.UltimoEstoque = LerDataCurta(ultimo);
+    v.UltimoEstoque = LerDataCurta(a.UltimoEstoque);
     if (!v.UltimoEstoque.isValid())
-        erroChave(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), ultimo, QStringLiteral("informe uma data dd/mm/aaaa"));
+        erroChave(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), a.UltimoEstoque, QStringLiteral("informe uma data dd/mm/aaaa"));
 
-    v.ImpressoraDOS = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraDOS"), QStringLiteral("Lpt1"));
-    v.Embalagem = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("Embalagem"), QStringLiteral("Sim"));
-    auto inteiro = [&](const QString& chave, int& destino) {
-        if (auto n = ini.ReadIntegerChecked(QStringLiteral("BDados"), chave, 1)) destino = *n;
-        else erroChave(QStringLiteral("BDados"), chave, ini.ReadString(QStringLiteral("BDados"), chave, {}),
-                       QStringLiteral("informe um número inteiro"));
-    };
-    inteiro(QStringLiteral("TipoCheque"), v.TipoCheque);
-    inteiro(QStringLiteral("CopiasCheque"), v.CopiasCheque);
+    v.ImpressoraDOS = a.ImpressoraDOS;
+    v.Embalagem = a.Embalagem;
+    r.erros << lida.erros;   // TipoCheque, CopiasCheque
+    v.TipoCheque = a.TipoCheque;
+    v.CopiasCheque = a.CopiasCheque;
 
     if (v.TipoBancoDados == u"Interbase") {
-        v.UsuarioServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UsuarioInterbase"), QStringLiteral("SYSDBA"));
-        v.SenhaServidor = lerSenhaServidor(ini, QStringLiteral("SenhaInterbase"), r);
+        v.UsuarioServidor = a.UsuarioInterbase;
+        v.SenhaServidor = lerSenhaServidor("SenhaInterbase", r);
     } else if (v.TipoBancoDados == u"MSSQL") {
-        v.UsuarioServidor = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UsuarioMSSQL"), QString());
-        v.SenhaServidor = lerSenhaServidor(ini, QStringLiteral("SenhaMSSQL"), r);
+        v.UsuarioServidor = a.UsuarioMSSQL;
+        v.SenhaServidor = lerSenhaServidor("SenhaMSSQL", r);
     }
 
     Caminhos c = LerArquivoCaminhos(QDir(PastaTrabalho()).filePath(ArquivoCaminhos));
-    v.CaminhoRemessa = c.remessa;
-    v.CaminhoRetorno = c.retorno;
+    v.CaminhoRemessa = r.ajustes.CaminhoRemessa = c.remessa;
+    v.CaminhoRetorno = r.ajustes.CaminhoRetorno = c.retorno;
     if (!c.aviso.isEmpty()) r.avisos << c.aviso;
     return r;
 }
 
-QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje, QString* erro)
+QDate AtualizarUltimoEstoque(const QDate& lido, const QDate& hoje, QString* erro)
 {
     const QDate ultimoDiaMesAnterior = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
     if (lido.isValid() && lido >= ultimoDiaMesAnterior) return lido;
-    if (!ini.WriteString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), ultimoDiaMesAnterior.toString(FormatoDataCurta),
-                         erro))
-        return lido;
+    if (!Gravar(&AjustesInstalacao::UltimoEstoque, ultimoDiaMesAnterior.toString(FormatoDataCurta), erro)) return lido;
     return ultimoDiaMesAnterior;
 }
 

@@ -2,7 +2,8 @@
 // The installation's two configuration files: the ini file "Brivanta.ini"
 // and the path file "dados/Caminho.cfg", both in the working folder (the
 // program reads one location for every window).
-#include "platform/ini/IniFile.h"
+#include "core/AjustesInstalacao.h"
+#include "platform/net/EmailSmtp.h"
 
 #include <QDate>
 #include <QString>
@@ -18,8 +19,10 @@ inline const QString ArquivoCaminhos = QStringLiteral("dados/Caminho.cfg");
 QString PastaTrabalho();
 void DefinirPastaTrabalho(const QString& pasta);
 
-// The ini file every reader opens (read afresh at every call).
-IniFile ArquivoIni();
+// The e-mail settings of the installation ([EMail]); nullopt when the
+// server, the user or the password is not configured.
+std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail();
+
 // The user's own secrets file (readable by its owner only) that keeps the
 // passwords: [BDados] SenhaInterbase or SenhaMSSQL, [Conexoes] one key per
 // logical database name, [EMail] Senha.
@@ -30,7 +33,8 @@ inline const QString FormatoDataCurta = QStringLiteral("dd/MM/yyyy");
 // Reads a short date ("25/03/2024", also "5/3/2024"); invalid QDate when it is not one.
 QDate LerDataCurta(const QString& texto);
 
-// Settings read when the main window is created, in the order of the ini.
+// What the main window is built from: the start-up settings (config::
+// Instalacao() has every setting) and the server's credentials.
 struct ConfiguracaoInicial {
     QString TipoBancoDados;         // "Standard", "Interbase" or "MSSQL"
     QString Caminho, Caminho2, Caminho3;
@@ -52,6 +56,7 @@ struct ConfiguracaoInicial {
 // the key or the folder; `avisos` are problems the program goes on with.
 struct ResultadoLeitura {
     ConfiguracaoInicial valores;
+    AjustesInstalacao ajustes;   // every setting, for config::IniciarInstalacao
     QStringList erros;
     QStringList avisos;
     bool iniAusente = false;   // no ini file: every value is its default
@@ -76,6 +81,6 @@ Caminhos LerArquivoCaminhos(const QString& arquivo);
 // when the stored date is earlier. Returns the date that holds afterwards;
 // when the file cannot be written it stays whole, the date read holds and
 // *erro says why.
-QDate AtualizarUltimoEstoque(IniFile& ini, const QDate& lido, const QDate& hoje, QString* erro = nullptr);
+QDate AtualizarUltimoEstoque(const QDate& lido, const QDate& hoje, QString* erro = nullptr);
 
 }

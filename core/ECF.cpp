@@ -136,7 +136,7 @@ void Gravar(db::Database& banco, Campo campo, const QVariant& valor)
 QHash<QString, int> PerfisPorCNPJ(QString* erro)
 {
     QHash<QString, int> r;
-    const QString texto = config::ArquivoIni().ReadString(QStringLiteral("Quorel"), QStringLiteral("PerfilPorCNPJ"), QString());
+    const QString texto = config::Instalacao().PerfilPorCNPJ;
     for (const QString& item : texto.split(u';', Qt::SkipEmptyParts)) {
         const QString t = item.trimmed();
         if (t.isEmpty()) continue;

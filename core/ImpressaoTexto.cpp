@@ -79,11 +79,11 @@ void ImpressaoTexto::Codigo(const QByteArray& bytes) { escrever(bytes); }
 
 namespace {
 
-bool imprimir(const QString& porta, const IniFile* ini, TabelaAcentos tabela, CodificacaoTexto codificacao,
+bool imprimir(const QString& porta, const textprint::MapaPortas* portas, TabelaAcentos tabela, CodificacaoTexto codificacao,
               const std::function<void(ImpressaoTexto&)>& layout)
 {
     textprint::PortaImpressora p;
-    if (!p.Abrir(porta, ini)) {
+    if (!p.Abrir(porta, portas)) {
         ui::ErroPadrao(p.erro());
         return false;
     }
@@ -103,25 +103,25 @@ bool imprimir(const QString& porta, const IniFile* ini, TabelaAcentos tabela, Co
 
 }
 
-bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabela,
+bool ImprimirTexto(const QString& porta, const textprint::MapaPortas* portas, TabelaAcentos tabela,
                    const std::function<void(ImpressaoTexto&)>& layout)
 {
-    return imprimir(porta, ini, tabela, CodificacaoTexto::Ascii, layout);
+    return imprimir(porta, portas, tabela, CodificacaoTexto::Ascii, layout);
 }
 
 bool ImprimirTexto(const QString& porta, TabelaAcentos tabela, const std::function<void(ImpressaoTexto&)>& layout)
 {
-    const IniFile ini = config::ArquivoIni();
-    return imprimir(porta, &ini, tabela, CodificacaoTexto::Ascii, layout);
+    return imprimir(porta, &config::Instalacao().PortasImpressora, tabela, CodificacaoTexto::Ascii, layout);
 }
 
-bool ImprimirTextoWindows1252(const QString& porta, const IniFile* ini, const std::function<void(ImpressaoTexto&)>& layout)
+bool ImprimirTextoWindows1252(const QString& porta, const textprint::MapaPortas* portas,
+                              const std::function<void(ImpressaoTexto&)>& layout)
 {
-    return imprimir(porta, ini, TabelaAcentos::Pares16, CodificacaoTexto::Windows1252, layout);
+    return imprimir(porta, portas, TabelaAcentos::Pares16, CodificacaoTexto::Windows1252, layout);
 }
 
 bool ImprimirTextoWindows1252(const QString& porta, const std::function<void(ImpressaoTexto&)>& layout)
 {
-    const IniFile ini = config::ArquivoIni();
-    return imprimir(porta, &ini, TabelaAcentos::Pares16, CodificacaoTexto::Windows1252, layout);
+    const textprint::MapaPortas& portas = config::Instalacao().PortasImpressora;
+    return imprimir(porta, &portas, TabelaAcentos::Pares16, CodificacaoTexto::Windows1252, layout);
 }

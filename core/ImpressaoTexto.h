@@ -29,9 +29,7 @@
 #include <QString>
 #include <functional>
 
-class IniFile;
-
-namespace textprint { class PortaImpressora; }
+namespace textprint { class MapaPortas; class PortaImpressora; }
 
 enum class CodificacaoTexto { Ascii, Windows1252 };
 
@@ -72,12 +70,13 @@ private:
 };
 
 // Opens `porta` ("Lpt1", "COM1", a shared printer or a file path, through
-// the ini's port map when `ini` is given), runs `layout` and closes the port.
+// the port map `portas` when given), runs `layout` and closes the port.
 // true when the whole printout went out.
-bool ImprimirTexto(const QString& porta, const IniFile* ini, TabelaAcentos tabela,
+bool ImprimirTexto(const QString& porta, const textprint::MapaPortas* portas, TabelaAcentos tabela,
                    const std::function<void(ImpressaoTexto&)>& layout);
-// The same with the installation's ini file (config::ArquivoIni()).
+// The same with the installation's port map.
 bool ImprimirTexto(const QString& porta, TabelaAcentos tabela, const std::function<void(ImpressaoTexto&)>& layout);
 // Printouts whose texts keep their accents, as Windows-1252 bytes.
-bool ImprimirTextoWindows1252(const QString& porta, const IniFile* ini, const std::function<void(ImpressaoTexto&)>& layout);
+bool ImprimirTextoWindows1252(const QString& porta, const textprint::MapaPortas* portas,
+                              const std::function<void(ImpressaoTexto&)>& layout);
 bool ImprimirTextoWindows1252(const QString& porta, const std::function<void(ImpressaoTexto&)>& layout);

@@ -1,5 +1,7 @@
 #include "core/Suporte.h"
 
+#include "core/AjustesInstalacao.h"
+
 #include "core/Backup.h"
 #include "platform/zip/ArquivoZip.h"
 
@@ -31,13 +33,13 @@ QString MensagemProblemaEnvio(const QString& arquivo)
 
 QString MensagemProblemaDownload() { return QStringLiteral("Problemas ao descarregar arquivo \"") + NomePacote + u'"'; }
 
-Configuracao LerConfiguracao(const IniFile& ini)
+Configuracao LerConfiguracao()
 {
+    const config::AjustesInstalacao& a = config::Instalacao();
     Configuracao c;
-    const QString s = QStringLiteral("BDados");
-    c.caminhoBackup = ini.ReadString(s, QStringLiteral("CaminhoBackup"), c.caminhoBackup);
-    c.caminho = ini.ReadString(s, QStringLiteral("Caminho"), c.caminho);
-    c.sistema = ini.ReadString(s, QStringLiteral("Sistema"), c.sistema);
+    c.caminhoBackup = a.CaminhoBackupSuporte();
+    c.caminho = a.Caminho;
+    c.sistema = a.Sistema;
     return c;
 }
 

@@ -49,11 +49,12 @@ inline const QString RemotoAssinatura = QStringLiteral("/Web/Download/AtualizarV
 // ---- settings
 // [BDados] of the installation's ini file.
 struct Configuracao {
-    QString caminhoBackup = Vazio;                          // `CaminhoBackup`
-    QString caminho = QStringLiteral("C:\\Sistemas\\Dados");  // `Caminho`
-    QString sistema = SistemaInvalido;                      // `Sistema`
+    QString caminhoBackup;   // `CaminhoBackup`
+    QString caminho;         // `Caminho`
+    QString sistema;         // `Sistema`
 };
-Configuracao LerConfiguracao(const IniFile& ini);
+// From the installation's settings (config::Instalacao()).
+Configuracao LerConfiguracao();
 
 // [Suporte] of the user-only settings file: `Servidor` (ftps://, ftp:// with
 // TLS or https:// base address), `Usuario`, `Senha`, `ArquivoCA`,

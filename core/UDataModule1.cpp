@@ -988,12 +988,11 @@ void TDataModule1::DataModule1Create()
 {
     ui::ExecutarAcao([&] {
         // 1. Register options.
-        const IniFile ini = config::ArquivoIni();
-        ProdutoAutomatico = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ProdutoAutomatico"), QStringLiteral("Não"));
-        const QString digito = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ProdutosDigito"), QStringLiteral("4"));
-        CNPJObrigatorio = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("CNPJObrigatorio"), QStringLiteral("Sim"));
-        const QString baixa = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("BaixaAutomaticaTitulosVendidos"),
-                                             QStringLiteral("Sim"));
+        const config::AjustesInstalacao& ajustes = config::Instalacao();
+        ProdutoAutomatico = ajustes.ProdutoAutomatico;
+        const QString digito = ajustes.ProdutosDigito;
+        CNPJObrigatorio = ajustes.CNPJObrigatorio;
+        const QString baixa = ajustes.BaixaAutomaticaTitulosVendidos;
         bool ok = false;
         const int n = digito.trimmed().toInt(&ok);
         if (!ok)

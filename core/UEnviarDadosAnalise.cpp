@@ -46,7 +46,7 @@ void TFEnviarDadosAnalise::Executar()
     {
         Trabalho trabalho(*this);
         ui::CursorEspera espera;
-        const suporte::Configuracao cfg = suporte::LerConfiguracao(IniFile(m_d.arquivoIni));
+        const suporte::Configuracao cfg = suporte::LerConfiguracao();
         suporte::AmbienteEnvio a;
         a.copiaSeguranca = m_d.copiaSeguranca;
         a.razaoSocial = m_d.razaoSocial;
@@ -76,7 +76,7 @@ void TFAtualizarVersaoInterno::Executar()
     {
         Trabalho trabalho(*this);
         ui::CursorEspera espera;
-        const suporte::Configuracao cfg = suporte::LerConfiguracao(IniFile(m_d.arquivoIni));
+        const suporte::Configuracao cfg = suporte::LerConfiguracao();
         QString problema;
         std::unique_ptr<net::Transferencia> t = transferenciaDe(m_d, &servidor, &problema);
         if (!t) r.mensagens << (problema.isEmpty() ? suporte::MensagemFalhaConexao : problema);
@@ -96,7 +96,6 @@ Dependencias DependenciasPrograma()
     Dependencias d;
     d.copiaSeguranca = [] { backup::TMICopiaSegurancaClick(true); };
     d.criarTransferencia = [](const Servidor& s) { return net::CriarTransferenciaCurl(s.transferencia); };
-    d.arquivoIni = config::ArquivoIni().path();
     d.arquivoServidor = net::ArquivoSegredosUsuario();
     d.pastaTrabalho = config::PastaTrabalho();
     ui::ExecutarAcao([&] {

@@ -16,7 +16,6 @@ namespace suporte {
 struct Dependencias {
     std::function<void()> copiaSeguranca;   // the backup command, run by the upload
     std::function<std::unique_ptr<net::Transferencia>(const Servidor&)> criarTransferencia;
-    QString arquivoIni;                     // the installation's ini file
     QString arquivoServidor;                // the user-only settings file
     QString razaoSocial;
     QString pastaTrabalho;

@@ -76,7 +76,7 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     if (QString e = bd::ConectarBancos(cfg, bd::Bancos()); !e.isEmpty()) {
         if (leitura.iniAusente)
             e = QStringLiteral("O arquivo de configuração \"%1\" não foi encontrado; foram usados os valores padrão. ")
-                    .arg(QDir::toNativeSeparators(config::ArquivoIni().path()))
+                    .arg(QDir::toNativeSeparators(config::CaminhoArquivoIni()))
                 + e;
         if (erro) *erro = e;
         return nullptr;
@@ -84,7 +84,7 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
 
     // 3. The installation's settings, the bank files' folders among them,
     // for whoever prints, connects or files from now on.
-    config::DefinirInstalacao(config::AjustesInstalacao::De(cfg));
+    config::IniciarInstalacao(leitura.ajustes);
 
     auto* w = new TFMenuPrincipal(cfg);
     principal::DefinirAtual(w);
@@ -100,9 +100,8 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     // 6. The login waits for the first activation.
     w->m_primeiraAtivacao = false;
     // 8. Stock cut-off date.
-    IniFile ini = config::ArquivoIni();
     QString erroIni;
-    config::AtualizarUltimoEstoque(ini, cfg.UltimoEstoque, QDate::currentDate(), &erroIni);
+    config::AtualizarUltimoEstoque(cfg.UltimoEstoque, QDate::currentDate(), &erroIni);
     if (!erroIni.isEmpty()) ui::MessageDlg(erroIni, ui::TipoMensagem::Erro, {ui::Botao::OK});
     return w;
 }

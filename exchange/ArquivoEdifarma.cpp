@@ -479,13 +479,13 @@ EmpresaEdifarma LerEmpresaEdifarma(db::Database& cadastros)
 ResultadoEdifarma GerarEdifarma(db::Database& banco, db::Database& cadastros, const ParametrosEdifarma& p,
                                 const Destino& destino)
 {
-    IniFile ini = config::ArquivoIni();
-    const std::optional<int> numero = ini.ReadIntegerChecked(SecaoSequencialEdifarma, ChaveSequencialEdifarma, 1);
+    const QString lido = config::Instalacao().SequencialEdifarma;
+    const std::optional<int> numero = config::Inteiro(lido);
+    const config::Chave& chave = config::ChaveDe(&config::AjustesInstalacao::SequencialEdifarma);
     if (!numero)
         throw Erro(QStringLiteral("O número do próximo arquivo Edifarma (%1 na seção [%2] do arquivo de configuração) "
                                   "não é um número inteiro: \"%3\".\n\nNenhum arquivo foi gravado.")
-                       .arg(ChaveSequencialEdifarma, SecaoSequencialEdifarma,
-                            ini.ReadString(SecaoSequencialEdifarma, ChaveSequencialEdifarma, QString())));
+                       .arg(QLatin1String(chave.nome), QLatin1String(chave.secao), lido));
     QString cgcCliente;
     {
         db::sql::Statement q =
@@ -508,7 +508,7 @@ ResultadoEdifarma GerarEdifarma(db::Database& banco, db::Database& cadastros, co
     arquivo.Concluir();
 
     QString erro;
-    if (!ini.WriteString(SecaoSequencialEdifarma, ChaveSequencialEdifarma, QString::number(qint64(*numero) + 1), &erro))
+    if (!config::Gravar(&config::AjustesInstalacao::SequencialEdifarma, QString::number(qint64(*numero) + 1), &erro))
         throw Erro(QStringLiteral("O arquivo %1 foi gravado, mas o número do próximo arquivo não pôde ser guardado "
                                   "no arquivo de configuração:\n%2")
                        .arg(QDir::toNativeSeparators(arquivo.Caminho()), erro));

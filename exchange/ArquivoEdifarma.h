@@ -32,9 +32,7 @@ namespace exportacao {
 
 inline constexpr int TamanhoRegistroEdifarma = 400;
 inline const QString NomeArquivoEdifarma = QStringLiteral("Edifarma.txt");
-// The number of the next file: section Quorel of the ini.
-inline const QString SecaoSequencialEdifarma = QStringLiteral("Quorel");
-inline const QString ChaveSequencialEdifarma = QStringLiteral("SequencialEdifarma");
+// The number of the next file: [Quorel] SequencialEdifarma of the ini.
 
 // A factor of the file (a quantity, a rate, a client's factor) as the
 // decimal it was stored or written as: 0.6754071 is exactly 6754071/10^7.

@@ -139,7 +139,7 @@ QString LinhaVariante64(const LinhaCaixa& c, const QString& sigla)
 
 QString PastaExportacao()
 {
-    QString p = config::ArquivoIni().ReadString(QStringLiteral("BDados"), ChavePastaExportacao, QString()).trimmed();
+    QString p = config::Instalacao().PastaExportacao.trimmed();
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QDir trabalho(config::PastaTrabalho());
     if (p.isEmpty()) return trabalho.absolutePath();
@@ -150,7 +150,7 @@ void PrepararPasta(const QString& pasta)
 {
     const QString nativa = QDir::toNativeSeparators(pasta);
     const QString dica = QStringLiteral("\n\nVerifique a pasta de exportação (%1 na seção [BDados] do arquivo de configuração).")
-                             .arg(ChavePastaExportacao);
+                             .arg(QLatin1String(config::ChaveDe(&config::AjustesInstalacao::PastaExportacao).nome));
     if (!QDir().mkpath(pasta))
         throw Erro(QStringLiteral("Não foi possível criar a pasta de exportação \"%1\".").arg(nativa) + dica);
     QTemporaryFile teste(QDir(pasta).filePath(QStringLiteral("exportacao-XXXXXX.tmp")));

@@ -93,7 +93,6 @@ QString LinhaVariante64(const LinhaCaixa& c, const QString& sigla);
 // The folder every accounting and partner file is written to: ini key
 // `PastaExportacao` of section `BDados`, the working folder when empty; a
 // relative folder is taken from the working folder.
-inline const QString ChavePastaExportacao = QStringLiteral("PastaExportacao");
 QString PastaExportacao();
 // Creates the folder when missing and checks that a file can be written
 // there; throws Erro with the message for the user when not.

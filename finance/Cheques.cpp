@@ -136,14 +136,14 @@ QString BancoChequeDaConta(db::Database& banco, const QString& operacao)
     return b.isEmpty() ? BancoChequePadrao : b;
 }
 
-bool EnviarChequeTexto(const QString& porta, const IniFile* ini, const DadosCheque& dados)
+bool EnviarChequeTexto(const QString& porta, const textprint::MapaPortas* portas, const DadosCheque& dados)
 {
     const std::optional<QByteArray> bytes = ChequeTexto(dados);
     if (!bytes) {
         ui::MessageDlg(ExtensoNaoCabe, ui::TipoMensagem::Aviso, {ui::Botao::OK});
         return false;
     }
-    return ImprimirTextoWindows1252(porta, ini, [&](ImpressaoTexto& t) { t.Codigo(*bytes); });
+    return ImprimirTextoWindows1252(porta, portas, [&](ImpressaoTexto& t) { t.Codigo(*bytes); });
 }
 
 std::optional<FormaCheque> FormaChequeCaixa(int tipoCheque, bool perfil67)

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-class IniFile;
+namespace textprint { class MapaPortas; }
 namespace cheque { class ImpressoraCheque; }
 
 namespace finance {
@@ -82,9 +82,9 @@ int ImprimirNaImpressoraCheque(cheque::ImpressoraCheque& impressora, const QStri
 QString BancoChequeDaConta(db::Database& banco, const QString& operacao);
 
 // ---- Text cheques --------------------------------------------------------
-// Sends a text cheque to the port (through the ini's port map). False, with
+// Sends a text cheque to the port (through the port map `portas`). False, with
 // the message shown, when the words do not fit the form or the port fails.
-bool EnviarChequeTexto(const QString& porta, const IniFile* ini, const DadosCheque& dados);
+bool EnviarChequeTexto(const QString& porta, const textprint::MapaPortas* portas, const DadosCheque& dados);
 
 // The form of a text cheque of the cash book for `TipoCheque` and profile
 // 67; nullopt when the type is the page layout, which only the forecasts print.

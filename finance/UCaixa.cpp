@@ -606,9 +606,9 @@ void TFLan_Caixa::SpeedButton1Click()
 void TFLan_Caixa::SBChequeClick()
 {
     if (!TCaixa.Active() || TCaixa.IsEmpty() || m_dsCaixa->Editando()) return;
-    IniFile ini = config::ArquivoIni();
-    const QString impressora = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraCheque"), config::Instalacao().ImpressoraDOS);
-    const QString portaCOM = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("COMImpressoraCheque"), QStringLiteral("COM1"));
+    const config::AjustesInstalacao& ajustes = config::Instalacao();
+    const QString impressora = ajustes.ImpressoraDeCheques();
+    const QString portaCOM = ajustes.COMImpressoraCheque;
     const std::optional<QString> resposta = ui::InputBox(QString(), QStringLiteral("Cheque nominal à:"));
     if (!resposta) return;
     const QString nominal = resposta->isEmpty() ? QStringLiteral(" ") : *resposta;
@@ -619,7 +619,7 @@ void TFLan_Caixa::SBChequeClick()
     const QDate data = TCaixa.FieldByName(QStringLiteral("Data")).AsDate();
     const QString cidade = finance::CidadeEmpresa(m_banco);
     if (impressora == cheque::NomeImpressoraCheque) {
-        std::unique_ptr<cheque::ImpressoraCheque> dispositivo = cheque::Criar(&ini);
+        std::unique_ptr<cheque::ImpressoraCheque> dispositivo = cheque::Criar(&ajustes.PortasImpressora);
         finance::ImprimirNaImpressoraCheque(
             *dispositivo, portaCOM,
             finance::BancoChequeDaConta(m_banco, TCaixa.FieldByName(QStringLiteral("Operacao")).AsString()), valor,
@@ -641,7 +641,7 @@ void TFLan_Caixa::SBChequeClick()
     d.avancoInicial = perfil::Ativo(75);
     // The cheque draws on the account of the cash row it pays.
     d.descricaoOperacao = finance::DescricaoOperacao(m_banco, TCaixa.FieldByName(QStringLiteral("Operacao")).AsString());
-    finance::EnviarChequeTexto(impressora, &ini, d);
+    finance::EnviarChequeTexto(impressora, &ajustes.PortasImpressora, d);
 }
 
 void TFLan_Caixa::SBCopiaClick()

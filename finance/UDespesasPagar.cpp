@@ -735,8 +735,7 @@ void TFDespesasPagar::SBBaixaClick()
 
 void TFDespesasPagar::baixar()
 {
-    const int indiceImpressora =
-        config::ArquivoIni().ReadString(QStringLiteral("Vendas"), QStringLiteral("Impressora"), QStringLiteral("0")).toInt();
+    const int indiceImpressora = config::Instalacao().Impressora.toInt();
     // The forecasts and the values the list shows: the dialog's total is
     // their sum, and the payment goes through only while they still hold.
     const QList<qint64> chaves = Selecionados();
@@ -813,9 +812,8 @@ void TFDespesasPagar::estornar()
 
 void TFDespesasPagar::EmitirCheque(Currency valor, const QDate& data, const QString& nominal, const QString& operacao)
 {
-    IniFile ini = config::ArquivoIni();
     const config::AjustesInstalacao& instalacao = config::Instalacao();
-    const QString porta = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("ImpressoraCheque"), instalacao.ImpressoraDOS);
+    const QString porta = instalacao.ImpressoraDeChequesPrevisoes();
     ui::ShowMessage(QStringLiteral("Posicione o cheque na impressora."));
     const Currency v = finance::ValorCheque(valor);
     const int tipo = instalacao.TipoCheque;
@@ -834,7 +832,7 @@ void TFDespesasPagar::EmitirCheque(Currency valor, const QDate& data, const QStr
     d.ajusteFino = perfil::Ativo(50);
     d.avancoInicial = perfil::Ativo(75);
     d.descricaoOperacao = finance::DescricaoOperacao(m_banco, operacao);
-    finance::EnviarChequeTexto(porta, &ini, d);
+    finance::EnviarChequeTexto(porta, &instalacao.PortasImpressora, d);
 }
 
 void TFDespesasPagar::imprimirCopia(const QList<qint64>& chaves, Currency total, const QString& data,

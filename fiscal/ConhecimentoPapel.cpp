@@ -164,7 +164,7 @@ void LayoutPerfil355(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
 }
 
 bool ImprimirConhecimentoPapel(const DadosConhecimentoPapel& d, int perfil, const QString& porta,
-                               const IniFile* ini)
+                               const textprint::MapaPortas* portas)
 {
     if (!ModeloDisponivel(perfil)) return false;
     // The tariff forms check their rate before anything reaches the printer;
@@ -174,7 +174,7 @@ bool ImprimirConhecimentoPapel(const DadosConhecimentoPapel& d, int perfil, cons
         return false;
     }
     bool completo = true;
-    const bool enviado = ImprimirTextoWindows1252(porta, ini, [&](ImpressaoTexto& s) {
+    const bool enviado = ImprimirTextoWindows1252(porta, portas, [&](ImpressaoTexto& s) {
         switch (perfil) {
         case 356: LayoutPerfil356(s, d); break;
         case 359: LayoutPerfil359(s, d); break;

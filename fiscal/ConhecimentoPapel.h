@@ -13,7 +13,7 @@
 #include <optional>
 
 class ImpressaoTexto;
-class IniFile;
+namespace textprint { class MapaPortas; }
 
 namespace fiscal {
 
@@ -85,12 +85,12 @@ void LayoutPerfil406(ImpressaoTexto& saida, const DadosConhecimentoPapel& d);
 // form stopped after its twelfth line.
 bool LayoutPerfil427(ImpressaoTexto& saida, const DadosConhecimentoPapel& d);
 
-// Opens `porta` (through the ini's port map when `ini` is given), writes the
+// Opens `porta` (through the port map `portas` when given), writes the
 // layout of the profile `perfil` and closes it. False when the port or a
 // lookup failed (the error dialog has said why), when the tariff's ICMS rate
 // is refused before the port opens (a message says so) or the layout is not
 // written in this version.
 bool ImprimirConhecimentoPapel(const DadosConhecimentoPapel& d, int perfil, const QString& porta,
-                               const IniFile* ini);
+                               const textprint::MapaPortas* portas);
 
 }

@@ -1,4 +1,5 @@
 #include "fiscal/EmissaoNFSe.h"
+#include "core/Configuracao.h"
 #include "platform/net/EmailSmtp.h"
 #include "platform/ui/Mensagens.h"
 
@@ -7,10 +8,10 @@
 
 namespace fiscal {
 
-void EnviarEmailNFSe(const IniFile& ini, const QString& remetente, const QString& nomeRemetente,
+void EnviarEmailNFSe(const QString& remetente, const QString& nomeRemetente,
                      const QString& destinatario, const QString& lote, const QString& pdf)
 {
-    const std::optional<net::ConfiguracaoSmtp> cfg = net::ConfiguracaoSmtpDoIni(ini);
+    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
     if (!cfg || destinatario.trimmed().isEmpty()) return;
     net::MensagemEmail m;
     m.remetente = remetente.trimmed();

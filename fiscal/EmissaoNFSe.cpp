@@ -23,13 +23,6 @@ namespace fiscal {
 
 namespace {
 
-const QString SecaoNFSe = QStringLiteral("BDados");
-
-QString iniNFSe(const IniFile& ini, const char* chave, const QString& padrao)
-{
-    return ini.ReadString(SecaoNFSe, QLatin1String(chave), padrao);
-}
-
 void esperarNFSePadrao(int ms, int tentativa)
 {
     // Attempt 0: the polls are over.
@@ -65,7 +58,6 @@ AmbienteNFSe& AmbientePadraoNFSe()
 {
     static AmbienteNFSe a = [] {
         AmbienteNFSe r;
-        r.configuracao = [] { return config::ArquivoIni(); };
         r.agora = [] { return QDateTime::currentDateTime(); };
         r.imprimir = [](report::Report& rel) {
             QString erro;
@@ -80,8 +72,6 @@ AmbienteNFSe& AmbientePadraoNFSe()
 }
 
 struct EmissaoNFSe::Contexto {
-    explicit Contexto(IniFile i) : ini(std::move(i)) {}
-    IniFile ini;
     QString pasta;
     std::unique_ptr<bibliotecanfse::INfseLibrary> lib;
     DadosNFSe dados;
@@ -96,7 +86,6 @@ EmissaoNFSe::EmissaoNFSe(db::Database& banco, qint64 chave2, AmbienteNFSe ambien
     : m_banco(banco), m_chave2(chave2), m_amb(std::move(ambiente))
 {
     const AmbienteNFSe& p = AmbientePadraoNFSe();
-    if (!m_amb.configuracao) m_amb.configuracao = p.configuracao;
     if (!m_amb.agora) m_amb.agora = p.agora;
     if (!m_amb.imprimir) m_amb.imprimir = p.imprimir;
     if (!m_amb.esperar) m_amb.esperar = p.esperar;
@@ -146,15 +135,15 @@ ResultadoNFSe EmissaoNFSe::Executar()
     NumeroLote.clear();
     DataRecebimento.clear();
     Situacao.clear();
-    Contexto c(m_amb.configuracao());
+    Contexto c;
     try {
-        const std::optional<QString> pasta = PastaFiscal(c.ini);
+        const std::optional<QString> pasta = PastaFiscal();
         if (!pasta) {
             ui::MessageDlg(MensagemSemPastaFiscal(), ui::TipoMensagem::Erro, {ui::Botao::OK});
             return ResultadoNFSe::Interrompida;
         }
         c.pasta = *pasta;
-        const QString nomeLib = iniNFSe(c.ini, "BibliotecaNFSe", QString());
+        const QString nomeLib = config::Instalacao().BibliotecaNFSe;
         c.lib = bibliotecanfse::CriarBibliotecaNFSe(nomeLib);
         if (!c.lib) {
             ui::MessageDlg(bibliotecanfse::MensagemBibliotecaNFSeIndisponivel(nomeLib), ui::TipoMensagem::Erro,
@@ -173,15 +162,15 @@ ResultadoNFSe EmissaoNFSe::Executar()
         c.forma = FormaDaEmpresa(c.dados);
         c.ibge = c.dados.ibgeEmpresa;
         c.cnpj = SomenteNumeros(c.dados.cgcEmpresa);
-        c.ambiente = iniNFSe(c.ini, "TipoNFSe", QStringLiteral("2")).trimmed().toInt();
+        c.ambiente = config::Instalacao().TipoNFSe.trimmed().toInt();
         c.arquivoLog = ArquivoEm(c.pasta, QStringLiteral("Rec"), QStringLiteral("Log_rec.txt"));
 
         // 1. The certificate.
-        c.certificado = iniNFSe(c.ini, "Certificado", QStringLiteral("Inválido"));
+        c.certificado = config::Instalacao().Certificado;
         if (c.certificado == u"Inválido") {
             const bibliotecanfse::CertificadoNFSe r = c.lib->PegaCertificadoNFSe();
             if (r.status < bibliotecanfse::LimiteCertificadoEscolhido)
-                c.ini.WriteString(SecaoNFSe, QStringLiteral("Certificado"), r.nome);
+                config::Gravar(&config::AjustesInstalacao::Certificado, r.nome);
             else
                 ui::MessageDlg(QStringLiteral("Ocorreu uma falha no acesso ao repositório de certificados digitais...\n\n") +
                                    r.mensagem,
@@ -195,9 +184,9 @@ ResultadoNFSe EmissaoNFSe::Executar()
 
         // 2. The batch number.
         bool ok = false;
-        c.numeroLote = iniNFSe(c.ini, "LoteNFSE", QStringLiteral("1")).trimmed().toLongLong(&ok) + 1;
+        c.numeroLote = config::Instalacao().LoteNFSE.trimmed().toLongLong(&ok) + 1;
         if (!ok) c.numeroLote = 1;
-        c.ini.WriteString(SecaoNFSe, QStringLiteral("LoteNFSE"), QString::number(c.numeroLote));
+        config::Gravar(&config::AjustesInstalacao::LoteNFSE, QString::number(c.numeroLote));
         c.textoLote = NumeroLoteNFSe(c.numeroLote);
 
         // 3. The files.
@@ -289,7 +278,7 @@ ResultadoNFSe EmissaoNFSe::Executar()
             bibliotecanfse::ArgumentosConsultaNFSe a{c.ibge, c.certificado, c.ambiente, QStringLiteral("1"), lote,
                                                     c.cnpj, SomenteNumeros(c.dados.imEmpresa), Protocolo};
             const int intervalo =
-                qMax(0, iniNFSe(c.ini, "IntervaloConsultaNFSe", QStringLiteral("3")).trimmed().toInt()) * 1000;
+                qMax(0, config::Instalacao().IntervaloConsultaNFSe.trimmed().toInt()) * 1000;
             int tentativas = 1;
             for (int poll = 0; poll < 5 && !bibliotecanfse::SituacaoFinal(Situacao); ++poll) {
                 if (poll > 0) m_amb.esperar(intervalo, poll + 1);
@@ -376,17 +365,17 @@ ResultadoNFSe EmissaoNFSe::concluir(Contexto& c, const QString& ultima)
                   {QStringLiteral("DataHoraNfe"), DataRecebimento.left(20)},
                   {QStringLiteral("LoteNFe"), Protocolo.left(50)}});
     const QString pdf = ArquivoEm(c.pasta, QStringLiteral("PDF"), Numero + QStringLiteral(".pdf"));
-    ImprimirNFSe(m_banco, m_chave2, c.ini, m_amb, pdf);
+    ImprimirNFSe(m_banco, m_chave2, m_amb, pdf);
     const auto enviar = m_amb.enviarEmail ? m_amb.enviarEmail : AmbientePadraoNFSe().enviarEmail;
     if (enviar) enviar(c.dados.email, c.arquivoLote, pdf);
     else
-        EnviarEmailNFSe(c.ini, c.dados.emailEmpresa, c.dados.fantasia, c.dados.email, c.arquivoLote, pdf);
+        EnviarEmailNFSe(c.dados.emailEmpresa, c.dados.fantasia, c.dados.email, c.arquivoLote, pdf);
     return ResultadoNFSe::Autorizada;
 }
 
-bool ImprimirNFSe(db::Database& banco, qint64 chave2, const IniFile& ini, const AmbienteNFSe& amb, const QString& pdf)
+bool ImprimirNFSe(db::Database& banco, qint64 chave2, const AmbienteNFSe& amb, const QString& pdf)
 {
-    TFRel_NFEletronicaServicoContratos rel(banco, chave2, ini.ReadString(SecaoNFSe, QStringLiteral("LogoNFSe"), QString()));
+    TFRel_NFEletronicaServicoContratos rel(banco, chave2, config::Instalacao().LogoNFSe);
     rel.Preparar();
     bool ok = true;
     if (!pdf.isEmpty()) {
@@ -437,7 +426,7 @@ void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse
     if (d.ufEmpresa != u"MG") {
         ui::ShowMessage(MensagemNFSeReimpressao);
         const AmbienteNFSe& amb = AmbientePadraoNFSe();
-        ImprimirNFSe(banco, chave2, amb.configuracao(), amb);
+        ImprimirNFSe(banco, chave2, amb);
     } else {
         ui::ShowMessage(MensagemNFSeMG);
     }

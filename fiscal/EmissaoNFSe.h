@@ -10,7 +10,6 @@
 // "PDF/<n>.pdf", each written whole, and the log "Rec/Log_rec.txt".
 #include "platform/db/Database.h"
 #include "platform/fiscal/BibliotecaNFSe.h"
-#include "platform/ini/IniFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -42,7 +41,6 @@ enum class ResultadoNFSe { Interrompida, NaoAprovada, Autorizada };
 
 // Seams of the issue; each has a working default.
 struct AmbienteNFSe {
-    std::function<IniFile()> configuracao;                 // default: config::ArquivoIni()
     std::function<QDateTime()> agora;                      // default: the machine's clock
     // Prints the prepared printout; default: the default printer.
     std::function<bool(report::Report&)> imprimir;
@@ -81,8 +79,7 @@ private:
 // Prints the printout of an authorised title: optionally writes its PDF
 // first (`pdf` with its ".pdf"); returns false when the PDF failed (a message
 // said why).
-bool ImprimirNFSe(db::Database& banco, qint64 chave2, const IniFile& ini, const AmbienteNFSe& amb,
-                  const QString& pdf = {});
+bool ImprimirNFSe(db::Database& banco, qint64 chave2, const AmbienteNFSe& amb, const QString& pdf = {});
 
 // The start of "Emitir NFSe" for the title `chave2`. `nfse` and `tipoNFSe`
 // are the contracts window's settings. `emitir` runs the issue (the
@@ -92,7 +89,7 @@ void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse
 
 // E-mail of an authorised NFS-e (EnviarEmailProc): nothing happens (and
 // nothing is said) without the [EMail] settings or the client's address.
-void EnviarEmailNFSe(const IniFile& ini, const QString& remetente, const QString& nomeRemetente,
+void EnviarEmailNFSe(const QString& remetente, const QString& nomeRemetente,
                      const QString& destinatario, const QString& lote, const QString& pdf);
 
 }

@@ -1,6 +1,8 @@
 #include "fiscal/PastaFiscal.h"
 
+#include "core/AjustesInstalacao.h"
 #include "fiscal/ErroFiscal.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +23,11 @@ QString pastaDoIni(const QString& valor)
 
 }
 
-std::optional<QString> PastaFiscal(const IniFile& ini)
+std::optional<QString> PastaFiscal()
 {
-    const QString sec = QStringLiteral("BDados");
-    QString p = ini.ReadString(sec, ChaveCaminhoNfe, QStringLiteral("Vazio"));
-    if (p.trimmed().isEmpty() || IniFile::NaoConfigurado(p))
-        p = ini.ReadString(sec, ChaveCaminhoBackup, QStringLiteral("Inválido"));
+    const config::AjustesInstalacao& a = config::Instalacao();
+    QString p = a.CaminhoNfe;
+    if (p.trimmed().isEmpty() || IniFile::NaoConfigurado(p)) p = a.CaminhoBackupComando();
     if (p.trimmed().isEmpty() || IniFile::NaoConfigurado(p)) return std::nullopt;
     return pastaDoIni(p);
 }

@@ -8,8 +8,6 @@
 //
 // Files are written whole (temporary name, then renamed), so a failure never
 // leaves half a document where the next step or an auditor would read it.
-#include "platform/ini/IniFile.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,11 +15,8 @@
 
 namespace fiscal {
 
-inline const QString ChaveCaminhoNfe = QStringLiteral("CaminhoNfe");
-inline const QString ChaveCaminhoBackup = QStringLiteral("CaminhoBackup");
-
-// The folder; nullopt when neither key holds a folder.
-std::optional<QString> PastaFiscal(const IniFile& ini);
+// The folder (from config::Instalacao()); nullopt when neither key holds a folder.
+std::optional<QString> PastaFiscal();
 // What the clerk is told when there is no fiscal folder.
 QString MensagemSemPastaFiscal();
 

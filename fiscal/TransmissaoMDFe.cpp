@@ -1,5 +1,6 @@
 // The three transmission buttons of the manifest window: the issue (and the
 // reprint of an authorised manifest), the cancellation and the closing.
+#include "core/AjustesInstalacao.h"
 #include "core/Configuracao.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/EventosMDFe.h"
@@ -21,14 +22,7 @@ namespace fiscal {
 
 namespace {
 
-const QString SecaoMDFe = QStringLiteral("BDados");
 const QString CertificadoInvalido = QStringLiteral("Inválido");
-
-// The QR-code query address of the authorising portal and the library in
-// use are settings of [BDados].
-const QString ChaveEnderecoQRCodeMDFe = QStringLiteral("EnderecoQRCodeMDFe");
-const QString EnderecoQRCodeMDFePadrao = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode");
-const QString ChaveBibliotecaMDFe = QStringLiteral("BibliotecaMDFe");
 
 QString& certificadoRetido()
 {
@@ -36,9 +30,9 @@ QString& certificadoRetido()
     return nome;
 }
 
-std::unique_ptr<bibliotecamdfe::IMdfeLibrary> bibliotecaMDFeConfigurada(const IniFile& ini)
+std::unique_ptr<bibliotecamdfe::IMdfeLibrary> bibliotecaMDFeConfigurada()
 {
-    const QString nome = ini.ReadString(SecaoMDFe, ChaveBibliotecaMDFe, bibliotecamdfe::NomeLocalMDFe);
+    const QString nome = config::Instalacao().BibliotecaMDFe;
     auto b = bibliotecamdfe::CriarBibliotecaMDFe(nome);
     if (!b) ui::ErroPadrao(bibliotecamdfe::MensagemBibliotecaMDFeIndisponivel(nome));
     return b;
@@ -49,7 +43,6 @@ std::unique_ptr<bibliotecamdfe::IMdfeLibrary> bibliotecaMDFeConfigurada(const In
 QString CertificadoMDFeRetido() { return certificadoRetido(); }
 void DefinirCertificadoMDFeRetido(const QString& nome) { certificadoRetido() = nome; }
 
-IniFile TFMDFEletronico::ini() const { return ArquivoConfiguracao ? ArquivoConfiguracao() : config::ArquivoIni(); }
 QDateTime TFMDFEletronico::agora() const { return Relogio ? Relogio() : QDateTime::currentDateTime(); }
 
 // A header being typed is posted first, so its values are neither lost nor
@@ -120,21 +113,20 @@ void TFMDFEletronico::reimprimirMDFe()
 {
     ui::ShowMessage(QStringLiteral("MDFe já emitido, será apenas impresso"));
     const qlonglong mdfe = TMDFeCabecalho.FieldByName(QStringLiteral("MDfe")).AsInteger();
-    IniFile cfg = ini();
-    const std::optional<QString> pasta = PastaFiscal(cfg);
+    const std::optional<QString> pasta = PastaFiscal();
     if (!pasta) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return;
     }
-    auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+    auto biblioteca = bibliotecaMDFeConfigurada();
     if (!biblioteca) return;
     ui::CursorEspera espera;
     DadosDAMDFE dados = DadosDoManifesto(LerManifesto(m_banco, mdfe));
     dados.chave = ChaveMDFe();
     // The QR code is asked again; the reprint has no other source for it.
     const bibliotecamdfe::SuplementoMDFe s =
-        biblioteca->infMDFeSupl(cfg.ReadString(SecaoMDFe, ChaveEnderecoQRCodeMDFe, EnderecoQRCodeMDFePadrao),
-                                dados.chave, AmbienteConfigurado(cfg), certificadoRetido());
+        biblioteca->infMDFeSupl(config::Instalacao().EnderecoQRCodeMDFe,
+                                dados.chave, AmbienteConfigurado(), certificadoRetido());
     dados.qrCode = s.qrCode;
     TFRel_MDFEletronico rel(dados);
     imprimirDAMDFE(rel, *pasta, dados.chave);
@@ -146,15 +138,14 @@ void TFMDFEletronico::emitirMDFe()
     // Another workstation may have issued this manifest since the window read it.
     const QVariant protocoloMostrado = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).Value();
     MDFeSemAutorizacao(m_banco, mdfe, protocoloMostrado).check();
-    IniFile cfg = ini();
     // Nothing is written or called without a fiscal folder or a library.
-    const std::optional<QString> pastaFiscal = PastaFiscal(cfg);
+    const std::optional<QString> pastaFiscal = PastaFiscal();
     if (!pastaFiscal) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return;
     }
     const QString pasta = *pastaFiscal;
-    auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+    auto biblioteca = bibliotecaMDFeConfigurada();
     if (!biblioteca) return;
 
     // What the authority would refuse is told before anything is counted,
@@ -166,21 +157,21 @@ void TFMDFEletronico::emitirMDFe()
         ui::ErroPadrao(recusa);
         return;
     }
-    const int ambiente = AmbienteConfigurado(cfg);
+    const int ambiente = AmbienteConfigurado();
 
     // The documents grid is not redrawn while the document is written.
     DBGDocumentos->setUpdatesEnabled(false);
     const auto liberarGrade = qScopeGuard([this] { DBGDocumentos->setUpdatesEnabled(true); });
     TMDFeDetalhe.First();
 
-    const std::optional<int> lote = cfg.ReadIntegerChecked(SecaoMDFe, QStringLiteral("LoteMDFE"), 1);
+    const std::optional<int> lote = config::Inteiro(config::Instalacao().LoteMDFE);
     if (!lote) {
         ui::ErroPadrao(
             QStringLiteral("O valor de LoteMDFE na seção [BDados] do arquivo de configuração não é um número."));
         return;
     }
     QString erro;
-    certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
+    certificadoRetido() = config::Instalacao().Certificado;
     if (certificadoRetido() == CertificadoInvalido) {
         certificadoRetido().clear();
         const bibliotecamdfe::CertificadoMDFe c = biblioteca->PegaCertificadoMDFe(QString());
@@ -188,12 +179,12 @@ void TFMDFEletronico::emitirMDFe()
         if (c.status > bibliotecamdfe::LimiteCertificadoEscolhido) {
             ui::MessageDlg(MensagemFalhaCertificados + QStringLiteral("\n\n") + c.mensagem, ui::TipoMensagem::Informacao,
                            {ui::Botao::OK});
-        } else if (!cfg.WriteString(SecaoMDFe, QStringLiteral("Certificado"), c.nome, &erro)) {
+        } else if (!config::Gravar(&config::AjustesInstalacao::Certificado, c.nome, &erro)) {
             ui::ErroPadrao(erro);
         }
     }
     // The batch counter grows at every attempt.
-    if (!cfg.WriteString(SecaoMDFe, QStringLiteral("LoteMDFE"), QString::number(*lote + 1), &erro)) {
+    if (!config::Gravar(&config::AjustesInstalacao::LoteMDFE, QString::number(*lote + 1), &erro)) {
         ui::ErroPadrao(erro);
         return;
     }
@@ -202,13 +193,13 @@ void TFMDFEletronico::emitirMDFe()
     std::optional<ui::CursorEspera> espera(std::in_place);
     OpcoesXmlMDFe opcoes;
     opcoes.relogio = Relogio;
-    opcoes.produto = ProdutoMDFeConfigurado(cfg);
+    opcoes.produto = ProdutoMDFeConfigurado();
     opcoes.ambiente = ambiente;
     const CorpoXmlMDFe corpo = EscreverXmlMDFe(manifesto, opcoes);
     const QString chave = corpo.chave.chave;
 
     const bibliotecamdfe::SuplementoMDFe s =
-        biblioteca->infMDFeSupl(cfg.ReadString(SecaoMDFe, ChaveEnderecoQRCodeMDFe, EnderecoQRCodeMDFePadrao), chave,
+        biblioteca->infMDFeSupl(config::Instalacao().EnderecoQRCodeMDFe, chave,
                                 ambiente, certificadoRetido());
     if (s.status != bibliotecamdfe::SuplementoGerado) {
         espera.reset();
@@ -292,15 +283,14 @@ void TFMDFEletronico::enviarEvento(EventoMDFe evento)
             ui::ShowMessage(recusa);
             return;
         }
-        IniFile cfg = ini();
-        auto biblioteca = bibliotecaMDFeConfigurada(cfg);
+        auto biblioteca = bibliotecaMDFeConfigurada();
         if (!biblioteca) return;
-        certificadoRetido() = cfg.ReadString(SecaoMDFe, QStringLiteral("Certificado"), CertificadoInvalido);
+        certificadoRetido() = config::Instalacao().Certificado;
         ResultadoEventoMDFe r;
         {
             ui::CursorEspera espera;
             r = EnviarEventoMDFe(m_banco, *biblioteca,
-                                 {evento, tela, certificadoRetido(), AmbienteConfigurado(cfg), agora()});
+                                 {evento, tela, certificadoRetido(), AmbienteConfigurado(), agora()});
         }
         if (r.registrado) atualizarCabecalho();
         else ui::ShowMessage(r.mensagem);

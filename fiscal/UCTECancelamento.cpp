@@ -1,5 +1,6 @@
 #include "fiscal/UCTECancelamento.h"
 
+#include "core/Configuracao.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/DocumentoFiscal.h"
@@ -16,10 +17,6 @@
 #include <optional>
 
 namespace fiscal {
-
-namespace {
-const QString SecaoBDadosCanc = QStringLiteral("BDados");
-}
 
 db::Expect CTeAindaCancelavel(db::Database& banco, const QString& chave)
 {
@@ -52,26 +49,26 @@ void TFCTECancelamento::FormCreate()
 void TFCTECancelamento::cancelar()
 {
     db::Database& banco = *m_e.banco;
-    IniFile& ini = m_e.ini;
+    const config::AjustesInstalacao& ajustes = config::Instalacao();
 
     // The window showed an authorised CT-e that is not cancelled; before
     // any number is taken or any event sent, the document must still be so.
     CTeAindaCancelavel(banco, m_e.chave).check();
 
-    const std::optional<QString> pasta = PastaFiscal(ini);
+    const std::optional<QString> pasta = PastaFiscal();
     if (!pasta) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return;
     }
-    const std::optional<int> lote = ini.ReadIntegerChecked(SecaoBDadosCanc, QStringLiteral("LoteNFE"), 1);
+    const std::optional<int> lote = config::Inteiro(ajustes.LoteNFE);
     if (!lote) {
         ui::ErroPadrao(QStringLiteral("O valor de LoteNFE na seção [BDados] do arquivo de configuração não é um número."));
         return;
     }
-    QString certificado = ini.ReadString(SecaoBDadosCanc, QStringLiteral("Certificado"), QStringLiteral("Inválido"));
-    const QString tipoCTe = ini.ReadString(SecaoBDadosCanc, QStringLiteral("TipoCTe"), QStringLiteral("2"));
+    QString certificado = ajustes.Certificado;
+    const QString tipoCTe = ajustes.TipoCTe;
     QString erro;
-    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(ini, &erro);
+    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(&erro);
     if (!biblioteca) {
         ui::ErroPadrao(erro);
         return;
@@ -81,7 +78,7 @@ void TFCTECancelamento::cancelar()
         const bibliotecacte::Certificado c = biblioteca->PegaNomeCertificado(certificado);
         if (c.resultado <= bibliotecacte::LimiteCertificadoEvento) {
             certificado = c.nome;
-            if (!ini.WriteString(SecaoBDadosCanc, QStringLiteral("Certificado"), certificado, &erro)) ui::ErroPadrao(erro);
+            if (!config::Gravar(&config::AjustesInstalacao::Certificado, certificado, &erro)) ui::ErroPadrao(erro);
         } else {
             ui::MessageDlg(MensagemFalhaCertificados + QStringLiteral("\n\n") + c.mensagem, ui::TipoMensagem::Erro,
                            {ui::Botao::OK});
@@ -90,7 +87,7 @@ void TFCTECancelamento::cancelar()
     }
 
     // The batch counter grows at every attempt, written back at once.
-    if (!ini.WriteString(SecaoBDadosCanc, QStringLiteral("LoteNFE"), QString::number(*lote + 1), &erro)) {
+    if (!config::Gravar(&config::AjustesInstalacao::LoteNFE, QString::number(*lote + 1), &erro)) {
         ui::ErroPadrao(erro);
         return;
     }
@@ -162,11 +159,7 @@ bool TFCTECancelamento::EnviarEmailProc()
     // Subject "Cancelamento NF eletrônica", the processed cancellation file
     // attached, once the document carries an address; the freight document
     // window never fills one, so the step ends here in this version.
-    const IniFile& ini = m_e.ini;
-    const QString vazio = QStringLiteral("Vazio");
-    const bool configurado = ini.ReadString(QStringLiteral("EMail"), QStringLiteral("UserID"), vazio) != vazio
-                             && ini.ReadString(QStringLiteral("EMail"), QStringLiteral("Senha"), vazio) != vazio
-                             && ini.ReadString(QStringLiteral("EMail"), QStringLiteral("Smtp"), vazio) != vazio;
+    const bool configurado = config::ConfiguracaoEmail().has_value();
     const QString enderecoDocumento;
     return configurado && !enderecoDocumento.isEmpty();
 }

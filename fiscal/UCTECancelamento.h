@@ -4,7 +4,6 @@
 // (FormCreate) and, when the authority accepts it, cancels the freight
 // document here with the reason the clerk typed, in one transaction.
 #include "platform/db/Expect.h"
-#include "platform/ini/IniFile.h"
 
 #include <QString>
 
@@ -33,7 +32,6 @@ struct EntradaCancelamentoCTe {
     db::Database* banco = nullptr;
     QString chave;      // Vendas.Chave
     QString motivo;     // typed in the freight document window
-    IniFile ini;
 };
 
 // The state a cancellation acts on: the document `chave` posted as an

@@ -1,5 +1,6 @@
 #include "fiscal/UCTECartaCorrecao.h"
 
+#include "core/AjustesInstalacao.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/DocumentoFiscal.h"
@@ -26,7 +27,6 @@
 namespace fiscal {
 
 namespace {
-const QString SecaoBDadosCCe = QStringLiteral("BDados");
 const QString NamespaceCTeCCe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
 constexpr int MaximoValorCCe = 500;   // valorAlterado of the event schema
 
@@ -124,21 +124,21 @@ DesfechoCartaCorrecao CartaCorrecaoCTe::emitir(const QString& campoDigitado, con
     }
 
     db::Database& banco = *m_e.banco;
-    IniFile& ini = m_e.ini;
-    const std::optional<QString> pasta = PastaFiscal(ini);
+    const config::AjustesInstalacao& ajustes = config::Instalacao();
+    const std::optional<QString> pasta = PastaFiscal();
     if (!pasta) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return D::Interrompido;
     }
-    const std::optional<int> lote = ini.ReadIntegerChecked(SecaoBDadosCCe, QStringLiteral("LoteNFE"), 1);
+    const std::optional<int> lote = config::Inteiro(ajustes.LoteNFE);
     if (!lote) {
         ui::ErroPadrao(QStringLiteral("O valor de LoteNFE na seção [BDados] do arquivo de configuração não é um número."));
         return D::Interrompido;
     }
-    QString certificado = ini.ReadString(SecaoBDadosCCe, QStringLiteral("Certificado"), QStringLiteral("Inválido"));
-    const QString tipoCTe = ini.ReadString(SecaoBDadosCCe, QStringLiteral("TipoCTe"), QStringLiteral("2"));
+    QString certificado = ajustes.Certificado;
+    const QString tipoCTe = ajustes.TipoCTe;
     QString erro;
-    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(ini, &erro);
+    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(&erro);
     if (!biblioteca) {
         ui::ErroPadrao(erro);
         return D::Interrompido;
@@ -147,14 +147,14 @@ DesfechoCartaCorrecao CartaCorrecaoCTe::emitir(const QString& campoDigitado, con
         const bibliotecacte::Certificado c = biblioteca->PegaNomeCertificado(certificado);
         if (c.resultado <= bibliotecacte::LimiteCertificadoEvento) {
             certificado = c.nome;
-            if (!ini.WriteString(SecaoBDadosCCe, QStringLiteral("Certificado"), certificado, &erro)) ui::ErroPadrao(erro);
+            if (!config::Gravar(&config::AjustesInstalacao::Certificado, certificado, &erro)) ui::ErroPadrao(erro);
         } else {
             ui::MessageDlg(MensagemFalhaCertificados + QStringLiteral("\n\n") + c.mensagem, ui::TipoMensagem::Erro,
                            {ui::Botao::OK});
             if (!c.nome.isEmpty()) certificado = c.nome;
         }
     }
-    if (!ini.WriteString(SecaoBDadosCCe, QStringLiteral("LoteNFE"), QString::number(*lote + 1), &erro)) {
+    if (!config::Gravar(&config::AjustesInstalacao::LoteNFE, QString::number(*lote + 1), &erro)) {
         ui::ErroPadrao(erro);
         return D::Interrompido;
     }

@@ -4,7 +4,6 @@
 // value. CartaCorrecaoCTe is the run (settings, certificate, batch counter,
 // the local event file, the library's send, the log and the document's
 // sequence); the dialog only collects the two texts.
-#include "platform/ini/IniFile.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -61,7 +60,6 @@ QByteArray ArquivoCartaCorrecao(const DadosArquivoCCe& d);
 struct EntradaCartaCorrecao {
     db::Database* banco = nullptr;
     QString chave;                       // Vendas.Chave
-    IniFile ini;
     std::function<QDateTime()> relogio;  // empty: the machine's clock
 };
 

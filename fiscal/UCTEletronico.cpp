@@ -27,7 +27,6 @@ namespace fiscal {
 
 namespace {
 
-const QString SecaoBDados = QStringLiteral("BDados");
 const QString Autorizador = QStringLiteral("SP");
 const QString VersaoLeiaute = QStringLiteral("3.00");
 
@@ -128,10 +127,9 @@ void TFCTEletronico::gravarResultado(const QString& selo, bool autorizado, const
 void TFCTEletronico::emitir()
 {
     db::Database& banco = *m_e.pedido.banco;
-    IniFile& ini = m_e.ini;
 
     // Nothing is called or written without a fiscal folder.
-    const std::optional<QString> pasta = PastaFiscal(ini);
+    const std::optional<QString> pasta = PastaFiscal();
     if (!pasta) {
         ui::ErroPadrao(MensagemSemPastaFiscal());
         return;
@@ -141,19 +139,19 @@ void TFCTEletronico::emitir()
     CTeAindaNaoAutorizado(banco, m_e.pedido.chave).check();
 
     // The batch counter grows at every attempt, written back at once.
-    const std::optional<int> lote = ini.ReadIntegerChecked(SecaoBDados, QStringLiteral("LoteNFE"), 1);
+    const std::optional<int> lote = config::Inteiro(config::Instalacao().LoteNFE);
     if (!lote) {
         ui::ErroPadrao(QStringLiteral("O valor de LoteNFE na seção [BDados] do arquivo de configuração não é um número."));
         return;
     }
     const QString l1 = QString::number(*lote + 1);
     QString erro;
-    if (!ini.WriteString(SecaoBDados, QStringLiteral("LoteNFE"), l1, &erro)) {
+    if (!config::Gravar(&config::AjustesInstalacao::LoteNFE, l1, &erro)) {
         ui::ErroPadrao(erro);
         return;
     }
-    QString certificado = ini.ReadString(SecaoBDados, QStringLiteral("Certificado"), QStringLiteral("Inválido"));
-    const QString enderecoQR = ini.ReadString(SecaoBDados, ChaveEnderecoQRCodeCTe, EnderecoQRCodeCTePadrao);
+    QString certificado = config::Instalacao().Certificado;
+    const QString enderecoQR = config::Instalacao().EnderecoQRCodeCTe;
 
     for (const char* sub : {"Xml", "Lotes", "Rec", "Proc", "Pdf"}) Subpasta(m_pasta, QLatin1String(sub));
 
@@ -161,7 +159,7 @@ void TFCTEletronico::emitir()
     const DocumentoFiscal doc = LerDocumentoFiscal(banco, m_e.pedido.chave);
     const QString documento = doc.vendas.Texto(QStringLiteral("Documento"));
 
-    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(ini, &erro);
+    std::unique_ptr<bibliotecacte::ICteLibrary> biblioteca = BibliotecaCTeConfigurada(&erro);
     if (!biblioteca) {
         espera.reset();
         ui::ErroPadrao(erro);
@@ -191,7 +189,7 @@ void TFCTEletronico::emitir()
         const bibliotecacte::Certificado c = biblioteca->PegaNomeCertificado(certificado);
         if (c.resultado <= bibliotecacte::LimiteCertificadoEscolhido) {
             certificado = c.nome;
-            if (!ini.WriteString(SecaoBDados, QStringLiteral("Certificado"), certificado, &erro)) ui::ErroPadrao(erro);
+            if (!config::Gravar(&config::AjustesInstalacao::Certificado, certificado, &erro)) ui::ErroPadrao(erro);
         } else {
             espera.reset();
             ui::MessageDlg(MensagemFalhaCertificados + QStringLiteral("\n\n") + c.mensagem, ui::TipoMensagem::Erro,
@@ -306,23 +304,13 @@ bool TFCTEletronico::imprimirDACTE(const DocumentoFiscal& doc, const QString& qr
 
 bool TFCTEletronico::EnviarEmailProc()
 {
-    const IniFile& ini = m_e.ini;
-    const std::optional<QString> pasta = PastaFiscal(ini);
-    const QString secao = QStringLiteral("EMail");
-    const QString vazio = QStringLiteral("Vazio");
-    const QString senha = ini.ReadString(secao, QStringLiteral("Senha"), vazio);
-    const QString smtp = ini.ReadString(secao, QStringLiteral("Smtp"), vazio);
-    const QString usuario = ini.ReadString(secao, QStringLiteral("UserID"), vazio);
-    const bool autenticar = ini.ReadString(secao, QStringLiteral("Autenticar"), QStringLiteral("Não")) == u"Sim";
-    const std::optional<int> porta = ini.ReadIntegerChecked(secao, QStringLiteral("Porta"), 25);
+    const std::optional<QString> pasta = PastaFiscal();
     // The document's address is a value the freight document window never
     // fills, so the step ends here in this version; the shared sender takes
-    // over (host, user, password, port, authentication as read above, the
-    // proc file and "Pdf/" K43 ".pdf" attached) once a document carries one.
+    // over (the installation's e-mail settings, the proc file and "Pdf/" K43
+    // ".pdf" attached) once a document carries one.
     const QString enderecoDocumento;
-    const bool configurado = usuario != vazio && senha != vazio && smtp != vazio;
-    Q_UNUSED(autenticar);
-    Q_UNUSED(porta);
+    const bool configurado = config::ConfiguracaoEmail().has_value();
     return pasta && configurado && !enderecoDocumento.isEmpty();
 }
 
@@ -364,7 +352,7 @@ namespace {
 class EmissaoCTeFiscal : public sales::IEmissaoCTe {
 public:
     QString CamposFaltando(const sales::PedidoCTe& p) override { return CamposFaltandoParaEmitir(*p.banco, p.chave); }
-    void Emitir(const sales::PedidoCTe& p) override { TFCTEletronico(EntradaCTe{p, config::ArquivoIni(), {}, {}}); }
+    void Emitir(const sales::PedidoCTe& p) override { TFCTEletronico(EntradaCTe{p, {}, {}}); }
     void Reimprimir(const sales::PedidoCTe& p) override { ReimprimirDACTE(p); }
     void ConsultarResultado(const sales::PedidoCTe& p) override { Emitir(p); }
     bool ImprimirPapel(const sales::PedidoCTe& p, int perfil, const QString& porta) override
@@ -374,21 +362,21 @@ public:
             return false;
         }
         return ui::ExecutarAcao([&] {
-            const IniFile ini = config::ArquivoIni();
-            return ImprimirConhecimentoPapel(LerConhecimentoPapel(*p.banco, p.chave, UsuarioLogado()), perfil, porta, &ini);
+            return ImprimirConhecimentoPapel(LerConhecimentoPapel(*p.banco, p.chave, UsuarioLogado()), perfil, porta,
+                                             &config::Instalacao().PortasImpressora);
         }, false);
     }
     bool CancelarAutorizado(const sales::PedidoCTe& p, const QString& motivo) override
     {
         const DesfechoCancelamentoCTe d =
-            TFCTECancelamento(EntradaCancelamentoCTe{p.banco, p.chave, motivo, config::ArquivoIni()}).Desfecho();
+            TFCTECancelamento(EntradaCancelamentoCTe{p.banco, p.chave, motivo}).Desfecho();
         // The freight document window shows why and reads the document again.
         if (d == DesfechoCancelamentoCTe::AlteradoPorOutraEstacao) throw db::Stale();
         return d == DesfechoCancelamentoCTe::Cancelado;
     }
     bool CartaCorrecao(const sales::PedidoCTe& p, QWidget* pai) override
     {
-        TFCTECartaCorrecao d(EntradaCartaCorrecao{p.banco, p.chave, config::ArquivoIni(), {}}, pai);
+        TFCTECartaCorrecao d(EntradaCartaCorrecao{p.banco, p.chave, {}}, pai);
         d.exec();
         return d.Desfecho() == DesfechoCartaCorrecao::Homologada;
     }

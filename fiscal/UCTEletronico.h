@@ -13,7 +13,6 @@
 // the clerk may not edit documents of earlier days.
 #include "fiscal/URel_CTEletronico.h"
 #include "platform/db/Expect.h"
-#include "platform/ini/IniFile.h"
 #include "sales/EmissaoCTe.h"
 
 #include <QDateTime>
@@ -24,11 +23,6 @@
 namespace db { class Database; }
 
 namespace fiscal {
-
-// Where the QR-code query address comes from ([BDados]); the default is the
-// São Paulo authority's CT-e query service.
-inline const QString ChaveEnderecoQRCodeCTe = QStringLiteral("EnderecoQRCodeCTe");
-inline const QString EnderecoQRCodeCTePadrao = QStringLiteral("https://nfe.fazenda.sp.gov.br/CTeConsulta/qrCode");
 
 inline const QString MensagemSemRespostaWS =
     QStringLiteral("Erro no WS do SEFAZ estadual, consultar em alguns minutos com F8");
@@ -50,7 +44,6 @@ enum class DesfechoCTe {
 // What the creator sets up, besides the document row.
 struct EntradaCTe {
     sales::PedidoCTe pedido;
-    IniFile ini;                                  // the installation's ini file
     std::function<QDateTime()> relogio;           // empty: the machine's clock
     // Prints the DACTE; false with *erro on failure. Empty: the default printer.
     std::function<bool(TFRel_CTEletronico&, QString* erro)> imprimir;

@@ -6,7 +6,6 @@
 // come from the picker (popup "Adicionar vendas", Ctrl+A).
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/MDFe.h"
-#include "platform/ini/IniFile.h"
 #include "platform/db/Table.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -59,9 +58,8 @@ public:
     void SBRegistrarClick();
     void SBCancelarClick();
     void SBEncerrarClick();
-    // What the handlers use; tests replace them. Empty: the installation's
-    // ini file, the machine's clock, the default printer without dialog.
-    std::function<IniFile()> ArquivoConfiguracao;
+    // What the handlers use; tests replace them. Empty: the machine's
+    // clock, the default printer without dialog.
     std::function<QDateTime()> Relogio;
     std::function<bool(TFRel_MDFEletronico&, QString* erro)> Imprimir;
 
@@ -79,7 +77,6 @@ private:
     void atualizarCabecalho();
     void executar(const std::function<void()>& passos);
     bool imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pasta, const QString& chave);
-    IniFile ini() const;
     QDateTime agora() const;
     db::Database& m_banco;
     std::unique_ptr<ui::FonteDados> m_fonte, m_fonteDetalhe;

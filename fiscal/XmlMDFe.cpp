@@ -8,7 +8,7 @@
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "platform/fiscal/EscritorXml.h"
 #include "platform/format/Formato.h"
-#include "platform/ini/IniFile.h"
+#include "core/AjustesInstalacao.h"
 
 namespace fiscal {
 
@@ -109,9 +109,9 @@ ChaveAcesso ChaveDoManifesto(const ManifestoMDFe& m, const QDate& hoje)
                          .arg(guardada));
 }
 
-int AmbienteConfigurado(const IniFile& ini)
+int AmbienteConfigurado()
 {
-    return ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2")).trimmed() == u"1" ? 1 : 2;
+    return config::Instalacao().TipoCTe.trimmed() == u"1" ? 1 : 2;
 }
 
 QStringList CamposFaltandoMDFe(const ManifestoMDFe& m)
@@ -155,14 +155,10 @@ QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa)
     return MontarChave(d).chave;
 }
 
-ProdutoMDFe ProdutoMDFeConfigurado(const IniFile& ini)
+ProdutoMDFe ProdutoMDFeConfigurado()
 {
-    ProdutoMDFe p;
-    const QString secao = QStringLiteral("BDados");
-    p.xProd = ini.ReadString(secao, ChaveProdutoMDFe, p.xProd);
-    p.cEAN = ini.ReadString(secao, ChaveEANMDFe, p.cEAN);
-    p.NCM = ini.ReadString(secao, ChaveNCMMDFe, p.NCM);
-    return p;
+    const config::AjustesInstalacao& a = config::Instalacao();
+    return {a.MDFeProduto, a.MDFeEAN, a.MDFeNCM};
 }
 
 namespace {

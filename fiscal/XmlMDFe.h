@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class IniFile;
 namespace db { class Database; }
 
 namespace fiscal {
@@ -57,26 +56,23 @@ ChaveAcesso ChaveDoManifesto(const ManifestoMDFe& m, const QDate& hoje);
 // built from the row (model 57, the company's series, no contingency).
 QString ChaveCTeDoDocumento(const Registro& documento, const Registro& empresa);
 
-// Settings of the predominant product ([BDados] of the ini file).
+// Settings of the predominant product ([BDados] MDFeProduto, MDFeEAN, MDFeNCM).
 struct ProdutoMDFe {
-    QString xProd = QStringLiteral("DIVERSO");
-    QString cEAN = QStringLiteral("7899009080365");
-    QString NCM = QStringLiteral("82054000");
+    QString xProd;
+    QString cEAN;
+    QString NCM;
 };
-inline const QString ChaveProdutoMDFe = QStringLiteral("MDFeProduto");
-inline const QString ChaveEANMDFe = QStringLiteral("MDFeEAN");
-inline const QString ChaveNCMMDFe = QStringLiteral("MDFeNCM");
-ProdutoMDFe ProdutoMDFeConfigurado(const IniFile& ini);
+ProdutoMDFe ProdutoMDFeConfigurado();
 
 struct OpcoesXmlMDFe {
     std::function<QDateTime()> relogio;   // `dhEmi` and `dhIniViagem`; empty: the machine's clock
-    ProdutoMDFe produto;
+    ProdutoMDFe produto = ProdutoMDFeConfigurado();
     int ambiente = 2;                     // tpAmb: 1 production, 2 homologation
 };
 
 // The environment of the installation's electronic documents ([BDados]
 // TipoCTe): 1 production, else 2 homologation, as the CT-e goes.
-int AmbienteConfigurado(const IniFile& ini);
+int AmbienteConfigurado();
 
 // What keeps a manifest with documents from being written as the authority
 // takes it, each named for the clerk (documents unloading in more than one

@@ -2,6 +2,7 @@
 // readers of single keys and a write of one key back into the file.
 #include "ApoioFuzz.h"
 #include "core/Configuracao.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFileInfo>
 
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
     (void)ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), {});
     (void)ini.ReadIntegerChecked(QStringLiteral("BDados"), QStringLiteral("TipoCheque"), 1);
     (void)ini.ReadSimNao(QStringLiteral("Quorel"), QStringLiteral("Embalagem"), false);
+    // Every key a section lists reads back as ReadString reads it.
+    for (const QString& secao : ini.Sections())
+        for (const auto& [chave, valor] : ini.ReadSection(secao))
+            if (ini.ReadString(secao, chave, QStringLiteral("\x01ausente")) != valor)
+                apoiofuzz::Violacao("chave listada lida de outro modo");
     if (!problema.isEmpty()) return 0;
     // A write keeps every other line: the key written reads back as written.
     QString erro;

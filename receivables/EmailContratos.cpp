@@ -1,5 +1,6 @@
 #include "receivables/EmailContratos.h"
 
+#include "core/Configuracao.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
 #include "receivables/EmissaoDuplicata.h"
@@ -97,7 +98,7 @@ QString CorpoAgendamentoContrato(const QString& descricaoServico, const QString&
 }
 
 int EnviarCobrancaContratos(db::Database& banco, EmissaoBoletoContrato& boletos, const QList<qint64>& chaves2,
-                            const IniFile& ini, const QString& usuario, const AcompanhamentoEnvio& acomp)
+                            const QString& usuario, const AcompanhamentoEnvio& acomp)
 {
     const auto mensagem = [&](const QString& m) {
         if (acomp.mensagem) acomp.mensagem(m);
@@ -116,7 +117,7 @@ int EnviarCobrancaContratos(db::Database& banco, EmissaoBoletoContrato& boletos,
                      QStringLiteral(" não possue nosso número ou cobrança, não será enviado"));
         } else {
             // The settings are read at each send, as the user may fix them meanwhile.
-            const std::optional<net::ConfiguracaoSmtp> cfg = net::ConfiguracaoSmtpDoIni(ini);
+            const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
             if (!cfg || t->emailCliente.isEmpty()) {
                 mensagem(MensagemEmailNaoConfigurado);
             } else if (!pasta.isValid()) {
@@ -159,14 +160,13 @@ int EnviarCobrancaContratos(db::Database& banco, EmissaoBoletoContrato& boletos,
     return enviados;
 }
 
-bool EnviarAgendamentoContrato(db::Database& banco, qint64 chave2, const IniFile& ini,
-                               const std::function<void(const QString&)>& mensagem)
+bool EnviarAgendamentoContrato(db::Database& banco, qint64 chave2, const std::function<void(const QString&)>& mensagem)
 {
     const auto avisar = [&](const QString& m) {
         if (mensagem) mensagem(m);
     };
     const std::optional<TituloEmailContrato> t = lerTituloEmailContrato(banco, chave2);
-    const std::optional<net::ConfiguracaoSmtp> cfg = net::ConfiguracaoSmtpDoIni(ini);
+    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
     if (!t || !cfg || t->emailCliente.isEmpty()) {
         avisar(MensagemEmailNaoConfigurado);
         return false;
@@ -177,8 +177,7 @@ bool EnviarAgendamentoContrato(db::Database& banco, qint64 chave2, const IniFile
     m.nomeRemetente = empresa.fantasia;
     m.para = {t->emailCliente};
     m.assunto = QStringLiteral("Agendamento - ") + empresa.razaoSocial;
-    m.corpo = CorpoAgendamentoContrato(
-        t->descricaoServico, ini.ReadString(QStringLiteral("EMail"), QStringLiteral("PaginaAgendamento"), QString()));
+    m.corpo = CorpoAgendamentoContrato(t->descricaoServico, config::Instalacao().EMailPaginaAgendamento);
     const QString erro = net::EnviarEmail(*cfg, m);
     if (!erro.isEmpty()) {
         avisar(erroEnvioContrato(erro));

@@ -5,7 +5,6 @@
 // through the system's one sender (platform/net, section [EMail]).
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
-#include "platform/ini/IniFile.h"
 #include "platform/net/EmailSmtp.h"
 
 #include <QList>
@@ -47,12 +46,11 @@ struct AcompanhamentoEnvio {
 // connection serves the whole run. Ends with "Processo realizado com
 // sucesso". Returns how many were sent.
 int EnviarCobrancaContratos(db::Database& banco, EmissaoBoletoContrato& boletos, const QList<qint64>& chaves2,
-                            const IniFile& ini, const QString& usuario, const AcompanhamentoEnvio& acomp);
+                            const QString& usuario, const AcompanhamentoEnvio& acomp);
 
 // The scheduling notice of the title `chave2` to its client; true when sent.
 // Shows "Email não configurado corretamente", the send error or "EMail do
 // agendamento enviado para:" and the address.
-bool EnviarAgendamentoContrato(db::Database& banco, qint64 chave2, const IniFile& ini,
-                               const std::function<void(const QString&)>& mensagem);
+bool EnviarAgendamentoContrato(db::Database& banco, qint64 chave2, const std::function<void(const QString&)>& mensagem);
 
 }

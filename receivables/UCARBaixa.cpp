@@ -51,8 +51,6 @@ using namespace receivables;
 
 namespace {
 
-const QString kSecaoBDados = QStringLiteral("BDados");
-
 // Which command each button, key and item stands for until its own window
 // comes: all of them show the not-available message.
 // Grid columns the painting looks at (positions of TFCARBaixa::colunas).
@@ -494,12 +492,12 @@ void TFCARBaixa::FormCreate()
     const bool semComissao = perfil::Ativo(50) && !direitos::Tem(Direito::BaixaCARContratos);
     m_botoes.value(QStringLiteral("SBProrrogacao"))->setEnabled(direitos::Tem(Direito::ProrrogarCAR));
     // 2. Settings.
-    IniFile ini = config::ArquivoIni();
-    m_separarCheque = ini.ReadString(kSecaoBDados, QStringLiteral("SepararChequeCAR"), QStringLiteral("Não"));
-    ImpressoraBoleto = ini.ReadString(kSecaoBDados, QStringLiteral("ImpressoraBoleto"), config::Instalacao().ImpressoraDOS);
-    DescontoDuplicata = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("DescontoDuplicata"), QStringLiteral("Não"));
-    LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
-    ViasReciboCAR = ini.ReadIntegerChecked(QStringLiteral("Quorel"), QStringLiteral("ViasReciboCAR"), 2).value_or(2);
+    const config::AjustesInstalacao& ajustes = config::Instalacao();
+    m_separarCheque = ajustes.SepararChequeCAR;
+    ImpressoraBoleto = ajustes.ImpressoraDeBoletos();
+    DescontoDuplicata = ajustes.DescontoDuplicata;
+    LogoComprovante = ajustes.LogoComprovante;
+    ViasReciboCAR = config::Inteiro(ajustes.ViasReciboCAR).value_or(2);
     if (semComissao) {
         m_botoes.value(QStringLiteral("SBDesconto"))->setEnabled(false);
         m_botoes.value(QStringLiteral("SBParcelamento"))->setEnabled(false);

@@ -11,7 +11,6 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "core/RelatorioParametros.h"
@@ -54,9 +53,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-bool TitulosEmAberto = true;
-bool ProcessandoLote = false;
-bool ReciboParaEmail = false;
 
 namespace {
 
@@ -216,7 +212,7 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
     lista.janela = this;
     lista.banco = &m_banco;
     lista.gravarEdicao = [this] { return !editando() || Gravar(); };
-    lista.titulosEmAberto = [] { return TitulosEmAberto; };
+    lista.titulosEmAberto = [this] { return TitulosEmAberto; };
     lista.vazia = [this] { return TContratos.IsEmpty(); };
     lista.chaveAtual = [this] { return chaveAtual(); };
     lista.marcados = [this] { return Marcados(); };
@@ -227,7 +223,7 @@ TFContratos::TFContratos(db::Database& banco, QWidget* parent)
     lista.imprimirRecibo = [this](TFReciboContratos& r) { ImprimirRecibo(r); };
     lista.logoComprovante = [this] { return LogoComprovante; };
     lista.barraProgresso = [this] { return BarraProgresso ? BarraProgresso() : nullptr; };
-    lista.processandoLote = [](bool processando) { ProcessandoLote = processando; };
+    lista.processandoLote = [this](bool processando) { ProcessandoLote = processando; };
     m_comandos = std::make_unique<receivables::ComandosContratos>(std::move(lista));
     BarraProgresso = [this]() -> QProgressBar* {
         auto* principal = qobject_cast<QMainWindow*>(window());
@@ -575,16 +571,15 @@ void TFContratos::FormCreate()
         for (const auto& c : g_listasContratos.clientes) CBClientes->addItem(c.second, c.first);
     }
     TitulosEmAberto = true;
-    ReciboParaEmail = false;
     ProcessandoLote = false;
     setWindowTitle(QStringLiteral("Contratos - títulos em aberto"));
 
-    const IniFile ini = config::ArquivoIni();
-    ImpressoraVenda = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("ImpressoraVenda"), QStringLiteral("c:\\"));
-    ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"), ImpressoraVenda);
-    LogoComprovante = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
-    NfSe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("NfSe"), QStringLiteral("Não"));
-    TipoNFSe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoNFSe"), QStringLiteral("2"));
+    const config::AjustesInstalacao& ajustes = config::Instalacao();
+    ImpressoraVenda = ajustes.ImpressoraVenda;
+    ImpressoraBoleto = ajustes.ImpressoraDeBoletosContratos();
+    LogoComprovante = ajustes.LogoComprovante;
+    NfSe = ajustes.NfSe;
+    TipoNFSe = ajustes.TipoNFSe;
 
     m_filtro = receivables::FiltroContratos{};
     TContratos.SetIndexFieldNames(QStringLiteral("Vencimento"));

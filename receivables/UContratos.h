@@ -25,11 +25,6 @@ class QMenu;
 class QProgressBar;
 class QToolButton;
 
-// Globals of the window, read by bank collection while it works on titles.
-extern bool TitulosEmAberto;     // the window shows the open titles
-extern bool ProcessandoLote;     // a batch edits titles: the dataset events leave the grid alone
-extern bool ReciboParaEmail;     // slips go to PDF files for e-mail instead of the printer
-
 class TFContratos : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +74,8 @@ public:
     const receivables::FiltroContratos& Filtro() const { return m_filtro; }
     const QString& CampoLocalizar() const { return m_campoLocalizar; }
     QString ImpressoraVenda, ImpressoraBoleto, NfSe, TipoNFSe;
+    bool TitulosEmAberto = true;     // the window shows the open titles
+    bool ProcessandoLote = false;    // a batch edits titles: the dataset events leave the grid alone
     // [Vendas] LogoComprovante: the picture of the receipt ("Vazio": none).
     QString LogoComprovante;
     // The progress bar the collection e-mail run shows (by default the one

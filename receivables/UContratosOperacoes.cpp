@@ -130,7 +130,7 @@ void ComandosContratos::SBEMailClick()
     };
     {
         ui::CursorEspera espera;
-        receivables::EnviarCobrancaContratos(banco(), *boletos, chaves, config::ArquivoIni(), UsuarioLogado(), acomp);
+        receivables::EnviarCobrancaContratos(banco(), *boletos, chaves, UsuarioLogado(), acomp);
     }
     m_lista.recarregarEm(atual);
 }
@@ -144,8 +144,7 @@ void ComandosContratos::TMIAgendamentoClick()
     m_lista.recarregarEm(chave);
     if (!liberado) return;
     ui::CursorEspera espera;
-    receivables::EnviarAgendamentoContrato(banco(), chave, config::ArquivoIni(),
-                                           [](const QString& m) { ui::ShowMessage(m); });
+    receivables::EnviarAgendamentoContrato(banco(), chave, [](const QString& m) { ui::ShowMessage(m); });
 }
 
 void ComandosContratos::Acomoanhamentodacobrana1Click()

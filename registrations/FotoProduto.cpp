@@ -19,30 +19,29 @@ Alvo AlvoDe(const QString& tipo, const QString& codigoProduto)
         a.ds = &DataModule1->TProdutos;
         a.campo = QStringLiteral("Foto");
         a.codigo = codigoProduto;
-        a.chavePasta = QStringLiteral("CaminhoFotoProduto");
+        a.pasta = &config::AjustesInstalacao::CaminhoFotoProduto;
         const QString barras = texto(*a.ds, "CodigoBarras");
         a.nomeCaptura = barras.isEmpty() ? texto(*a.ds, "Produto") : barras;
     } else if (tipo == u"Servico") {
         a.ds = &DataModule1->TServicos;
         a.campo = QStringLiteral("Foto");
         a.codigo = texto(*a.ds, "Produto");
-        a.chavePasta = QStringLiteral("CaminhoFotoProduto");
+        a.pasta = &config::AjustesInstalacao::CaminhoFotoProduto;
         a.nomeCaptura = a.codigo;
     } else if (tipo == u"Vendedor1" || tipo == u"Vendedor2") {
         const QString n = tipo.right(1);
         a.ds = &DataModule1->TVendedores;
         a.campo = QStringLiteral("Foto") + n;
         a.codigo = texto(*a.ds, "Vendedor");
-        a.chavePasta = QStringLiteral("CaminhoFotoVendedor") + n;
+        a.pasta = n == u"1" ? &config::AjustesInstalacao::CaminhoFotoVendedor1 : &config::AjustesInstalacao::CaminhoFotoVendedor2;
         a.nomeCaptura = n + a.codigo;
     }
     return a;
 }
 
-QString Pasta(const QString& chave)
+QString Pasta(QString config::AjustesInstalacao::* pasta)
 {
-    const QString padrao = chave == ChaveCaptura ? QString() : Vazio;
-    return config::ArquivoIni().ReadString(QStringLiteral("BDados"), chave, padrao).trimmed();
+    return pasta ? (config::Instalacao().*pasta).trimmed() : QString();
 }
 
 QString ArquivoParaMostrar(const QString& armazenado, const QString& pasta, const QString& codigo)

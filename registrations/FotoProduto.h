@@ -2,6 +2,7 @@
 // Where the photo of a product, a service or a seller comes from and where
 // a captured one goes: the row's own photo field, else a folder of the ini
 // file searched by the code, and the capture folder. No widget here.
+#include "core/AjustesInstalacao.h"
 #include "platform/db/Dataset.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct Alvo {
     db::Dataset* ds = nullptr;   // null: a kind without photos
     QString campo;               // "Foto", "Foto1", "Foto2"
     QString codigo;              // file name searched in the folder
-    QString chavePasta;          // [BDados] key of the folder searched
+    QString config::AjustesInstalacao::* pasta = nullptr;   // [BDados] folder searched
     QString nomeCaptura;         // file name of a captured photo, without extension
 };
 // `tipo` one of "Produto", "Servico", "Vendedor1", "Vendedor2"; the product
@@ -24,8 +25,8 @@ Alvo AlvoDe(const QString& tipo, const QString& codigoProduto);
 
 // Folder settings ([BDados]); "Vazio" means none.
 inline const QString Vazio = QStringLiteral("Vazio");
-QString Pasta(const QString& chave);
-inline const QString ChaveCaptura = QStringLiteral("CaminhoFotoProdutos");
+QString Pasta(QString config::AjustesInstalacao::* pasta);
+inline constexpr QString config::AjustesInstalacao::* PastaCaptura = &config::AjustesInstalacao::CaminhoFotoProdutos;
 
 // The file to show: `armazenado` when not empty; else, when `pasta` is set,
 // the first of pasta/codigo + .bmp, .jpg, .jpeg, .png that exists; else "".

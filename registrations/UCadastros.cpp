@@ -1395,11 +1395,8 @@ void TFCadastros::FormCreate()
 {
     aplicarPerfil();
     PageControl1->setCurrentIndex(Clientes);
-    IniFile ini = config::ArquivoIni();
-    const QString dataAutomatica = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("DataCadastroClienteAutomatico"),
-                                                  QStringLiteral("Sim"));
-    const QString centroCustos = ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("CentroCustosCadastro"),
-                                                QStringLiteral("Sim"));
+    const QString dataAutomatica = config::Instalacao().DataCadastroClienteAutomatico;
+    const QString centroCustos = config::Instalacao().CentroCustosCadastro;
     if (DataModule1) DataModule1->DataCadastroClienteAutomatico = dataAutomatica == u"Sim";
     if (centroCustos == u"Não") {
         aba(Despesas).grade->OcultarColuna(3, true);

@@ -99,7 +99,7 @@ void TFFotoProduto::FormCreate()
     m_alvo = foto::AlvoDe(m_tipo, m_codigoProduto);
     QString arquivo;
     if (m_alvo.ds && m_alvo.ds->Active() && !m_alvo.ds->IsEmpty())
-        arquivo = foto::ArquivoParaMostrar(m_alvo.ds->FieldByName(m_alvo.campo).AsString(), foto::Pasta(m_alvo.chavePasta),
+        arquivo = foto::ArquivoParaMostrar(m_alvo.ds->FieldByName(m_alvo.campo).AsString(), foto::Pasta(m_alvo.pasta),
                                            m_alvo.codigo);
     QApplication::restoreOverrideCursor();
     if (!arquivo.isEmpty()) mostrar(arquivo);
@@ -135,7 +135,7 @@ void TFFotoProduto::Capturarfoto1Click()
 {
     if (!m_alvo.ds || !m_alvo.ds->Active() || m_alvo.ds->IsEmpty()) return;
     QString erro;
-    const auto caminho = foto::CaminhoCaptura(foto::Pasta(foto::ChaveCaptura), m_alvo.nomeCaptura, &erro);
+    const auto caminho = foto::CaminhoCaptura(foto::Pasta(foto::PastaCaptura), m_alvo.nomeCaptura, &erro);
     if (!caminho) {
         ui::ShowMessage(erro);
         return;

@@ -5,7 +5,6 @@
 #include "core/Perfil.h"
 #include "core/AjustesInstalacao.h"
 #include "platform/db/Sql.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QComboBox>
@@ -93,7 +92,7 @@ aniversariantes::Destino TFPar_RelAniversariantes::DestinoPadrao()
     d.mdireta = ecf::Atual().MDireta;
     d.perfil69 = perfil::Ativo(69);
     d.porta = config::Instalacao().ImpressoraDOS;
-    d.ini = std::make_shared<const IniFile>(config::ArquivoIni());
+    d.portas = config::Instalacao().PortasImpressora;
     d.empresa = core::DadosEmpresaRelatorio(bd::Bancos().Database4);
     d.mostrar = [this](report::Report& r) { core::MostrarPrevia(r, this); };
     return d;

@@ -264,7 +264,7 @@ bool Executar(db::Database& banco, const Parametros& p, const Destino& destino)
         AniversariosNoAno(banco, destino.hoje.year());
         if (p.opcao != Opcao::Aniversariantes && SaidaDoFormato(destino.mdireta) == Saida::Texto) {
             const std::vector<Etiqueta> clientes = ClientesEtiquetas(banco, p);
-            return ImprimirTexto(destino.porta, destino.ini.get(), TabelaAcentos::Pares16,
+            return ImprimirTexto(destino.porta, &destino.portas, TabelaAcentos::Pares16,
                                  [&](ImpressaoTexto& saida) { EscreverEtiquetas(saida, destino.mdireta, clientes); });
         }
         if (std::unique_ptr<report::Report> r = MontarRelatorio(banco, p, destino.mdireta, destino.perfil69, destino.empresa))

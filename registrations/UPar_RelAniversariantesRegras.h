@@ -4,7 +4,7 @@
 // window's choices, and the text labels of the continuous-form formats.
 #include "core/ImpressaoTexto.h"
 #include "platform/db/Database.h"
-#include "platform/ini/IniFile.h"
+#include "platform/textprint/PortaImpressora.h"
 #include "platform/report/CabecalhoEmpresa.h"
 #include "platform/report/Report.h"
 
@@ -71,7 +71,7 @@ struct Destino {
     int mdireta = 0;                 // ECF.MDireta
     bool perfil69 = false;
     QString porta;                   // text printer (ImpressoraDOS)
-    std::shared_ptr<const IniFile> ini;   // its port map
+    textprint::MapaPortas portas;    // its port map
     report::DadosEmpresa empresa;
     std::function<void(report::Report&)> mostrar;   // the window: modal preview
     QDate hoje = QDate::currentDate();               // its year is the birthdays' year

@@ -15,10 +15,13 @@ public:
     void DBGrid1CellClick() override;
     void DBGrid1DblClick() override;
     void DBGrid1Enter() override;
+    // The account chosen; empty when none was.
+    const QString& ContaSelecionada() const { return m_conta; }
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void escolher();
+    QString m_conta;
 };

@@ -311,9 +311,7 @@ TFProdutos2::TFProdutos2(bool somenteTabela, db::Database* banco, QWidget* pai)
     if (m_perfil == 566) m_busca.supergrupo = direitos::Dado(DadoUsuario::Supergrupo).trimmed();
     // The installation whose description search matches from the start
     // (its tax number is a setting; none by default).
-    const QString cnpjInicio = config::ArquivoIni()
-                                   .ReadString(QStringLiteral("Quorel"), QStringLiteral("CNPJDescricaoPeloInicio"), QString())
-                                   .trimmed();
+    const QString cnpjInicio = config::Instalacao().CNPJDescricaoPeloInicio.trimmed();
     if (!cnpjInicio.isEmpty()) {
         auto digitos = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
         ui::ExecutarAcao([&] {

@@ -290,10 +290,10 @@ void LayoutParcelaCarne(ImpressaoTexto& t, const QString& cliente, const Parcela
     linhaCRCp(t);
 }
 
-bool ImprimirCarne(const QString& porta, const IniFile* ini, const QString& cliente, const QList<ParcelaCarne>& parcelas,
+bool ImprimirCarne(const QString& porta, const textprint::MapaPortas* portas, const QString& cliente, const QList<ParcelaCarne>& parcelas,
                    const std::function<void()>& antesDaParcela)
 {
-    return ImprimirTexto(porta, ini, TabelaAcentos::Pares16, [&](ImpressaoTexto& t) {
+    return ImprimirTexto(porta, portas, TabelaAcentos::Pares16, [&](ImpressaoTexto& t) {
         for (const ParcelaCarne& p : parcelas) {
             if (antesDaParcela) antesDaParcela();
             LayoutParcelaCarne(t, cliente, p);

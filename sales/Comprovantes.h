@@ -90,7 +90,7 @@ void LayoutParcelaCarne(ImpressaoTexto& t, const QString& cliente, const Parcela
 // The booklet on one port kept open across the questions: `antesDaParcela`
 // runs before each instalment (the window shows "Insira o carnê na
 // impressora"). true when the whole booklet went out.
-bool ImprimirCarne(const QString& porta, const IniFile* ini, const QString& cliente, const QList<ParcelaCarne>& parcelas,
+bool ImprimirCarne(const QString& porta, const textprint::MapaPortas* portas, const QString& cliente, const QList<ParcelaCarne>& parcelas,
                    const std::function<void()>& antesDaParcela);
 // The instalments (`CAReceber.Chave2`, in the given order) and the client's name.
 QList<ParcelaCarne> LerParcelasCarne(db::Database& banco, const QList<qint64>& ids, QString* cliente);

@@ -443,9 +443,8 @@ void TFPendencias::SBVendasClick()
             e.totalPendencia = Estado.TotalPendencia;
             e.login = UsuarioLogado();
             e.agora = QDateTime(Hoje(), QTime::currentTime());
-            const IniFile ini = config::ArquivoIni();
-            e.cfop1 = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("CFOP1"), QString());
-            e.cfop2 = ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("CFOP2"), QString());
+            e.cfop1 = config::Instalacao().CFOP1;
+            e.cfop2 = config::Instalacao().CFOP2;
             if (ui::MessageDlg(sales::msgpendencia::SelecionarRecebimento, ui::TipoMensagem::Confirmacao,
                                {ui::Botao::Sim, ui::Botao::Nao})
                 == ui::Botao::Sim) {

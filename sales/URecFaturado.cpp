@@ -21,9 +21,8 @@ std::function<void(db::Database&, const QList<qint64>&)> TFRecFaturado::Imprimir
     [](db::Database& banco, const QList<qint64>& ids) {
         QString cliente;
         const QList<sales::ParcelaCarne> parcelas = sales::LerParcelasCarne(banco, ids, &cliente);
-        const IniFile ini = config::ArquivoIni();
         // The port stays open while the clerk inserts each sheet.
-        sales::ImprimirCarne(config::Instalacao().ImpressoraDOS, &ini, cliente, parcelas,
+        sales::ImprimirCarne(config::Instalacao().ImpressoraDOS, &config::Instalacao().PortasImpressora, cliente, parcelas,
                              [] { ui::ShowMessage(sales::msgcomprovante::InsiraCarne); });
     };
 

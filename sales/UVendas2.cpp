@@ -42,7 +42,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace {
 using ui::DBCheckBox;
@@ -810,15 +809,9 @@ void TFVendas2::FormCreate()
 {
     sales::DeclararTabelas();
     {
-        const IniFile ini = config::ArquivoIni();
-        m_logoComprovante =
-            ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovante"), QStringLiteral("Vazio"));
-        m_logoComprovanteDANFE =
-            ini.ReadString(QStringLiteral("Vendas"), QStringLiteral("LogoComprovanteDANFE"), m_logoComprovante);
-        ImpressoraBoleto = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("ImpressoraBoleto"),
-                                          config::Instalacao().ImpressoraDOS);
-        CTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("CTe"), QStringLiteral("Não"));
-        TipoCTe = ini.ReadString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2"));
+        const config::AjustesInstalacao& ajustes = config::Instalacao();
+        m_logoComprovante = ajustes.LogoComprovante;
+        m_logoComprovanteDANFE = ajustes.LogoDANFE();
     }
     ui::ExecutarAcao([&] {
         for (db::Table* t : {&TClientes, &TProdutos, &TServicos, &TVendedores, &TFaturadores, &TCFOP,
@@ -864,7 +857,8 @@ void TFVendas2::SBCancelamentoClick()
     };
     ui::ExecutarAcao(
         [&] {
-            const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, CTe) : sales::EstornarVenda(m_banco, chave, CTe);
+            const bool feito = ativo ? sales::CancelarVenda(m_banco, chave, config::Instalacao().CTe)
+                                 : sales::EstornarVenda(m_banco, chave, config::Instalacao().CTe);
             if (feito) atualizar();
         },
         atualizar);
@@ -900,7 +894,8 @@ void TFVendas2::SpeedButton2Click()
         TotalizarVenda();
     };
     try {
-        const sales::ConfiguracaoImpressao c{CTe, TipoCTe, config::Instalacao().ImpressoraDOS, m_logoComprovanteDANFE,
+        const config::AjustesInstalacao& ajustes = config::Instalacao();
+        const sales::ConfiguracaoImpressao c{ajustes.CTe, ajustes.TipoCTe, ajustes.ImpressoraDOS, m_logoComprovanteDANFE,
                                             m_eTotal->text()};
         // The document as the clerk sees it: printed only while it is still so.
         const sales::ConhecimentoMostrado mostrado = sales::MostradoDe(TVendas, baseMostrada());
@@ -986,7 +981,7 @@ void TFVendas2::Imprimirfatura1Click()
 bool TFVendas2::pedidoCTe(sales::PedidoCTe& p)
 {
     if (!TVendas.Active() || TVendas.IsEmpty()) return false;
-    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), TipoCTe, m_logoComprovanteDANFE,
+    p = {&m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString(), config::Instalacao().TipoCTe, m_logoComprovanteDANFE,
          m_eTotal->text()};
     return !p.chave.isEmpty();
 }
@@ -1032,7 +1027,8 @@ void TFVendas2::CartadecancelamentoeletrnicaCCE1Click()
 
 void TFVendas2::MostrarchaveCTE1Click()
 {
-    if (CTe != u"Sim") {
+    // [BDados] CTe: "Sim" when the installation issues its documents as CT-e.
+    if (config::Instalacao().CTe != u"Sim") {
         ui::ShowMessage(QStringLiteral("CTe não configurado."));
         return;
     }

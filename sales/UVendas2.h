@@ -164,10 +164,6 @@ private:
     QMenu* m_popup = nullptr;
 };
 
-// Settings read when the window opens ([BDados] of the ini file): CT-e issue
-// ("Sim"/"Não"), its environment ("1" production, "2" homologation) and the
-// port of the slip printer.
-extern QString CTe, TipoCTe, ImpressoraBoleto;
 
 namespace sales {
 // Registers "TFVendas2" (MDI child), "TFCFOP" and the sales reports in the

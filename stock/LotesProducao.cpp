@@ -57,14 +57,12 @@ QList<LinhaFormulaLote> linhasFormulaLado(db::Database& banco, const QString& fo
 
 bool LoteAutomaticoLigado()
 {
-    return config::ArquivoIni().ReadString(SecaoIniProducao, ChaveLoteAutomatico, QStringLiteral("Não")).trimmed()
-           != u"Não";
+    return config::Instalacao().LoteAutomaticoProducao.trimmed() != u"Não";
 }
 
 bool InventarioLoteLigado()
 {
-    return config::ArquivoIni().ReadString(SecaoIniProducao, ChaveInventarioLote, QStringLiteral("Não")).trimmed()
-           == u"Sim";
+    return config::Instalacao().InventarioLote.trimmed() == u"Sim";
 }
 
 void RegistrarLote(db::Database& banco, const QString& produto, const QString& lote, const QDate& fabricacao,

@@ -11,10 +11,8 @@
 
 namespace producao {
 
-// Ini keys of section "Quorel" read at each raw-material release.
-inline const QString SecaoIniProducao = QStringLiteral("Quorel");
-inline const QString ChaveLoteAutomatico = QStringLiteral("LoteAutomaticoProducao");
-inline const QString ChaveInventarioLote = QStringLiteral("InventarioLote");
+// Settings of [Quorel] (LoteAutomaticoProducao, InventarioLote) read at each
+// raw-material release.
 // True when raw materials are drawn from lots (any value other than "Não").
 bool LoteAutomaticoLigado();
 // True when the lot number is proposed ("Sim").

@@ -145,6 +145,7 @@ protected:
         direitos::DefinirFonte({});
         bd::FecharBancos(bd::Bancos());
         config::DefinirPastaTrabalho({});
+        config::DefinirInstalacao({});   // what the start-up read goes with its folder
     }
     void escrever(const QString& rel, const QByteArray& bytes)
     {

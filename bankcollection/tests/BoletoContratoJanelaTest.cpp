@@ -100,7 +100,7 @@ TYPED_TEST(BoletoContratoJanela, DoisTitulosSeguidosECancelar)
     EXPECT_TRUE(this->nossoNumero("1").startsWith(u"00000000100-"));
     EXPECT_TRUE(this->nossoNumero("2").startsWith(u"00000000101-"));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Contratos WHERE Portador = '02'"), 2);
-    EXPECT_FALSE(ProcessandoLote);
+    EXPECT_FALSE(w->ProcessandoLote);   // raised for each run, given back
 
     // The dialog cancelled: nothing printed, nothing stored.
     this->conta = std::nullopt;
@@ -116,7 +116,9 @@ TYPED_TEST(BoletoContratoJanela, DoisTitulosSeguidosECancelar)
 TYPED_TEST(BoletoContratoJanela, EmailComPortaInvalidaNaoEnviaNada)
 {
     RespostasRoteirizadas respostas;
-    config::ArquivoIni().WriteString(u"EMail"_qs, u"Porta"_qs, u"vinte"_qs);
+    config::InstalacaoTemporaria ajustes;
+    ajustes->EMailPorta = u"vinte"_qs;
+    ajustes.Aplicar();
     this->inserir("CAReceber", {{"Chave", "000001"}, {"Cliente", "C1"}, {"Documento", "D1"},
                                 {"NossoNumero", "000000001"}, {"Cobranca", QDate(2026, 12, 2)},
                                 {"Emissao", QDate(2026, 11, 1)}, {"Vencimento", QDate(2026, 12, 20)},

@@ -262,7 +262,6 @@ protected:
         coreteste::BancoAplicacao<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         perfil::Iniciar(0);
-        ProcessandoLote = false;
         this->inserir(QStringLiteral("Cad_Empresa"),
                       {{"RazaoSocial", u"Transportadora Exemplo Ltda"_qs}, {"CGC", u"98.765.432/0001-10"_qs},
                        {"TaxaBoleto", 2.5}, {"PercentualMulta", 2.0}, {"MensDuplicata1", u"Não receber após 30 dias"_qs}});
@@ -294,7 +293,6 @@ protected:
     void TearDown() override
     {
         perfil::Iniciar(0);
-        ProcessandoLote = false;
         coreteste::BancoAplicacao<B>::TearDown();
     }
     qint64 titulo(const char* documento, qint64 centavos, QDate vencimento)
@@ -352,10 +350,8 @@ TYPED_TEST_SUITE(BoletoContratoBanco, bancoteste::Todos);
 
 TYPED_TEST(BoletoContratoBanco, LeiauteGuardaNumeroEAvancaContadorEmCadaImpressao)
 {
-    ProcessandoLote = false;
     const ResultadoBoletoContrato r = this->emitir("02", this->a);
     ASSERT_TRUE(r.impresso) << r.erro.toStdString();
-    EXPECT_FALSE(ProcessandoLote);   // given back its earlier value
     const QString nossoNumero = u"00000000100-"_qs + Modulo11Bradesco(u"0900000000100"_qs);
     EXPECT_EQ(r.nossoNumero, nossoNumero);
     EXPECT_EQ(this->campo(this->a, "NossoNumero"), nossoNumero);

@@ -6,6 +6,7 @@
 #include "bankcollection/DuplicatasFreteTexto.h"
 #include "bankcollection/URel_DuplicataFrete.h"
 #include "FixturaCobranca.h"
+#include "core/AjustesInstalacao.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "platform/report/Report.h"
@@ -159,6 +160,42 @@ TYPED_TEST(DuplicataFreteBanco, TextFormsPrintByteForByteAndEachPrintedTitleTake
             EXPECT_EQ(this->cobranca(t), kHojeDupFrete) << caso.perfil;
         }
         EXPECT_EQ(this->valor(QStringLiteral("SELECT Portador FROM CAReceber WHERE Chave = '000701'")).toString().trimmed(), u"02");
+    }
+}
+
+// The run's slip printer is the installation's [BDados] ImpressoraBoleto,
+// else its ImpressoraDOS, else "Lpt1": never an empty port.
+TYPED_TEST(DuplicataFreteBanco, TextFormGoesToTheInstallationsSlipPrinter)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<QString> boleto;   // [BDados] ImpressoraBoleto; nullopt: not in the file
+        std::optional<QString> dos;      // [BDados] ImpressoraDOS; nullopt: not in the file
+        QString porta;
+    };
+    const Caso casos[] = {
+        {"nenhuma das chaves", std::nullopt, std::nullopt, u"Lpt1"_qs},
+        {"só ImpressoraDOS", std::nullopt, u"Lpt2"_qs, u"Lpt2"_qs},
+        {"ImpressoraBoleto", u"\\\\srv\\boletos"_qs, u"Lpt2"_qs, u"\\\\srv\\boletos"_qs},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        config::InstalacaoTemporaria ajustes;
+        *ajustes.operator->() = config::AjustesInstalacao();
+        if (caso.dos) ajustes->ImpressoraDOS = *caso.dos;
+        ajustes->ImpressoraBoleto = caso.boleto;
+        ajustes.Aplicar();
+        SaidaDupFrete saida;
+        JanelaDupFrete janela;
+        janela.atual = this->a;
+        EmissaoBoletoFrete e(this->d, saida);
+        e.escolherConta = [](QWidget*) { return std::optional<QString>(u"01"_qs); };
+        e.erro = [this](const QString& t) { this->erros << t; };
+        e.perfilAtivo = [](int n) { return n == 7; };
+        e.hoje = kHojeDupFrete;
+        const ResultadoBoletoFrete r = e.Executar(janela, u"T"_qs);
+        EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(saida.portas, QStringList{caso.porta});
     }
 }
 

@@ -2,6 +2,7 @@
 // form's line list: names wider than their columns are printed whole,
 // the amount in words loses what passes its lines, accents go only where
 // the form removes them.
+#include "core/AjustesInstalacao.h"
 #include "bankcollection/DuplicatasTexto.h"
 #include "FixturaCobranca.h"
 #include "platform/ini/IniFile.h"
@@ -74,28 +75,28 @@ TEST(DuplicatasTexto, ImpressoraQueFalhaMostraOErroEGuardaOQueSaiu)
 {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "/dev/full não existe";
     RespostasRoteirizadas respostas;
-    QTemporaryDir dir;
-    IniFile ini(dir.filePath(QStringLiteral("Brivanta.ini")));
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("PortasImpressora"), QStringLiteral("Lpt1"), QStringLiteral("/dev/full")));
+    textprint::MapaPortas portas;
+    portas.Definir(QStringLiteral("Lpt1"), QStringLiteral("/dev/full"));
     const TituloReceber t = TituloDuplicata();
-    EXPECT_FALSE(ImprimirTextoWindows1252(QStringLiteral("Lpt1"), &ini, [&](ImpressaoTexto& s) { DuplicataNF04(s, t); }));
+    EXPECT_FALSE(ImprimirTextoWindows1252(QStringLiteral("Lpt1"), &portas, [&](ImpressaoTexto& s) { DuplicataNF04(s, t); }));
     ASSERT_EQ(respostas.textos().size(), 1);
     EXPECT_TRUE(respostas.ultimo().contains(QStringLiteral("/dev/full"))) << respostas.ultimo().toStdString();
 }
 
 TEST(DuplicatasTexto, TextosDaInstalacaoVemDoIni)
 {
-    QTemporaryDir dir;
-    IniFile ini(dir.filePath(QStringLiteral("Brivanta.ini")));
-    TextosCobranca padrao = LerTextosCobranca(ini);
+    config::InstalacaoTemporaria ajustes;
+    ajustes.Aplicar();
+    TextosCobranca padrao = LerTextosCobranca();
     EXPECT_EQ(padrao.AceiteFatura, AceiteFaturaPadrao());
     EXPECT_TRUE(padrao.AceiteFatura362.isEmpty());
     EXPECT_TRUE(padrao.LocalEmissao.isEmpty());
     EXPECT_TRUE(padrao.PastaLogosBancos.isEmpty());
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("Vendas"), QStringLiteral("LocalEmissaoDuplicata"), QStringLiteral("Jacareí")));
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("Vendas"), QStringLiteral("AceiteDuplicataFatura362"),
-                                QStringLiteral("Recebemos ... à Segunda Transportadora ...")));
-    const TextosCobranca lidos = LerTextosCobranca(ini);
+    EXPECT_EQ(padrao.LogoComprovante, QStringLiteral("Vazio"));
+    ajustes->LocalEmissaoDuplicata = QStringLiteral("Jacareí");
+    ajustes->AceiteDuplicataFatura362 = QStringLiteral("Recebemos ... à Segunda Transportadora ...");
+    ajustes.Aplicar();
+    const TextosCobranca lidos = LerTextosCobranca();
     EXPECT_EQ(lidos.LocalEmissao, QStringLiteral("Jacareí"));
     EXPECT_EQ(lidos.AceiteFatura362, QStringLiteral("Recebemos ... à Segunda Transportadora ..."));
     EXPECT_EQ(lidos.AceiteFatura, AceiteFaturaPadrao());

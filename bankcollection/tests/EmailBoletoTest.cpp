@@ -8,7 +8,7 @@
 #include "CodigoLidoTeste.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
-#include "platform/ini/IniFile.h"
+#include "core/AjustesInstalacao.h"
 #include "platform/net/tests/ServidorSmtpTeste.h"
 #include "platform/report/tests/Apoio.h"
 #include "receivables/TabelasReceber.h"
@@ -72,8 +72,8 @@ protected:
         coreteste::BancoAplicacao<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         perfil::Iniciar(0);
-        // The password only in the test's settings file.
-        net::DefinirArquivoSegredosUsuario(pasta.filePath(u"sem-segredos.ini"_qs));
+        // The password only in the test's own secrets file.
+        net::DefinirArquivoSegredosUsuario(pasta.filePath(u"segredos.ini"_qs));
         this->inserir(QStringLiteral("Cad_Empresa"),
                       {{"RazaoSocial", u"Transportadora Exemplo Ltda"_qs}, {"Fantasia", u"Águia Cargas"_qs},
                        {"Email", u"cobranca@aguia.com.br"_qs}, {"CGC", u"98.765.432/0001-10"_qs}});
@@ -85,12 +85,13 @@ protected:
                       {{"Operacao", u"04"_qs}, {"Descricao", u"BANCO DO BRASIL"_qs}, {"PreImpresso", u"T"_qs},
                        {"NN", 100}, {"Carteira", u"17"_qs}});
         cliente("00042", "fin@cliente.com.br; dir@cliente.com.br");
-        ini.WriteString(u"EMail"_qs, u"Smtp"_qs, u"127.0.0.1"_qs);
-        ini.WriteString(u"EMail"_qs, u"UserID"_qs, u"cobranca"_qs);
-        ini.WriteString(u"EMail"_qs, u"Senha"_qs, u"s3nh@"_qs);
-        ini.WriteString(u"EMail"_qs, u"Porta"_qs, u"587"_qs);
-        ini.WriteString(u"EMail"_qs, u"Autenticar"_qs, u"Sim"_qs);
-        ini.WriteString(u"EMail"_qs, u"SSL"_qs, u"Sim"_qs);
+        ASSERT_TRUE(net::GravarSenhaEmailUsuario(u"s3nh@"_qs));
+        ajustes->EMailSmtp = u"127.0.0.1"_qs;
+        ajustes->EMailUserID = u"cobranca"_qs;
+        ajustes->EMailPorta = u"587"_qs;
+        ajustes->EMailAutenticar = u"Sim"_qs;
+        ajustes->EMailSSL = u"Sim"_qs;
+        ajustes.Aplicar();
     }
     void TearDown() override
     {
@@ -142,10 +143,10 @@ protected:
             recebidos << s.Esperar();
             return erro;
         };
-        return e.Executar(titulos, ini);
+        return e.Executar(titulos);
     }
     QTemporaryDir pasta;
-    IniFile ini{pasta.filePath(u"Brivanta.ini"_qs)};
+    config::InstalacaoTemporaria ajustes;
     QStringList avisos, erros, anexos;
     QList<smtpteste::Recebido> recebidos;
 };
@@ -201,7 +202,8 @@ TYPED_TEST(EmailBoletoBanco, TresTitulosUmSemNumeroDuasMensagensENotas)
 
 TYPED_TEST(EmailBoletoBanco, LoginSoComAutenticarSimETodosEnviados)
 {
-    this->ini.WriteString(u"EMail"_qs, u"Autenticar"_qs, u"Não"_qs);
+    this->ajustes->EMailAutenticar = u"Não"_qs;
+    this->ajustes.Aplicar();
     const qint64 a = this->titulo("101", "000000007711", true);
     const ResultadoEmailBoleto r = this->enviar({a});
     ASSERT_EQ(r.enviados, 1) << this->erros.join(u'|').toStdString();
@@ -241,7 +243,8 @@ TYPED_TEST(EmailBoletoBanco, PassadosAdianteSemMudarNada)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT NN FROM Operacoes WHERE Operacao = '04'")).toInt(), 100);
     EXPECT_EQ(this->notas(a) + this->notas(b), 0);
 
-    this->ini.WriteString(u"EMail"_qs, u"Porta"_qs, u"25a"_qs);
+    this->ajustes->EMailPorta = u"25a"_qs;
+    this->ajustes.Aplicar();
     this->erros.clear();
     const ResultadoEmailBoleto p = this->enviar({b});
     EXPECT_TRUE(p.configuracaoInvalida);

@@ -296,10 +296,9 @@ TYPED_TEST(Remessa240, CaixaVariantesPorConvenioMultaEInstalacao)
     for (const Caso& k : casos) {
         this->exec(QStringLiteral("UPDATE Operacoes SET Convenio = ? WHERE Operacao = '04'"), {QString::fromLatin1(k.convenio)});
         this->exec(QStringLiteral("UPDATE Cad_Empresa SET PercentualMulta = ?"), {k.multa});
-        QFile ini(QDir(this->trabalho.path()).filePath(config::NomeArquivoIni));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Quorel]\r\nCNPJLoteCaixa060=") + k.cnpjIni + "\r\n");
-        ini.close();
+        config::InstalacaoTemporaria ajustes;
+        ajustes->CNPJLoteCaixa060 = QString::fromLatin1(k.cnpjIni);
+        ajustes.Aplicar();
         const ResultadoRemessa r = this->executar("04", "SIGCB", "14", "");
         ASSERT_TRUE(r.ok) << k.nome << ": " << r.mensagem.toStdString();
         const QStringList l = linhas240(r.arquivo);

@@ -128,12 +128,8 @@ protected:
         this->inserir(QStringLiteral("Contratos"), v);
     }
 
-    void ini(const QByteArray& texto)
-    {
-        QFile f(QDir(trabalho.path()).filePath(config::NomeArquivoIni));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto);
-    }
+    // The installation's settings of the test.
+    config::InstalacaoTemporaria ajustes;
 
     static ParametrosRemessa parametros(const char* conta, const char* layout)
     {
@@ -281,7 +277,8 @@ TYPED_TEST(RemessaContratos, InstalacaoQueSelecionaPelaEmissao)
     this->exec(QStringLiteral("UPDATE Contratos SET Emissao = ? WHERE Documento IN ('CT-1', 'N1')"), {QDate(2026, 12, 10)});
     // Without the setting the due date cuts; with another company's tax
     // number too.
-    this->ini("[Quorel]\r\nCNPJRemessaContratosPorEmissao=11.111.111/0001-11\r\n");
+    this->ajustes->CNPJRemessaContratosPorEmissao = QStringLiteral("11.111.111/0001-11");
+    this->ajustes.Aplicar();
     EXPECT_FALSE(RemessaContratosPorEmissao(QStringLiteral("98.765.432/0001-10")));
     ASSERT_TRUE(this->executar(this->parametros("02", "CBR641")).ok);
     EXPECT_EQ(this->carimbados(), QStringList({u"CT-1"_qs, u"CT-3"_qs, u"ct-2"_qs}));
@@ -293,7 +290,8 @@ TYPED_TEST(RemessaContratos, InstalacaoQueSelecionaPelaEmissao)
     }
     this->descarimbar();
     // This company: the titles issued on the chosen day, whatever their due date.
-    this->ini("[Quorel]\r\nCNPJRemessaContratosPorEmissao=98765432000110\r\n");
+    this->ajustes->CNPJRemessaContratosPorEmissao = QStringLiteral("98765432000110");
+    this->ajustes.Aplicar();
     ASSERT_TRUE(this->executar(this->parametros("02", "CBR641")).ok);
     EXPECT_EQ(this->carimbados(), QStringList({u"CT-1"_qs, u"N1"_qs}));
     {

@@ -87,12 +87,8 @@ protected:
         coreteste::BancoAplicacao<B>::TearDown();
     }
 
-    void ini(const QByteArray& texto)
-    {
-        QFile f(QDir(trabalho.path()).filePath(config::NomeArquivoIni));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto);
-    }
+    // The installation's settings of the test.
+    config::InstalacaoTemporaria ajustes;
 
     void conta(const char* op, const char* descricao, const char* agencia, const char* dgAgencia, const char* cc, const char* dgcc,
                const char* convenio, const char* carteira, const char* cartorio)
@@ -190,17 +186,20 @@ TYPED_TEST(RemessaSeisBancos, SafraNumeraOsArquivosSeguintesSemMulta)
 
 TYPED_TEST(RemessaSeisBancos, SafraContinuaDoNumeroDoArquivoIni)
 {
-    this->ini("[BDados]\r\nSequencialSafra=41\r\n");
+    this->ajustes->SequencialSafra = QStringLiteral("41");
+    this->ajustes.Aplicar();
     const ResultadoRemessa r = this->executar("20");
     ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
     EXPECT_EQ(campoSeisBancos(lerSeisBancos(r.arquivo), 1, 392, 3), u"042");
     EXPECT_EQ(this->safra(), u"42");
     // The next file goes on from the database, whatever the ini file says.
-    this->ini("[BDados]\r\nSequencialSafra=7\r\n");
+    this->ajustes->SequencialSafra = QStringLiteral("7");
+    this->ajustes.Aplicar();
     const ResultadoRemessa s = this->executar("20");
     ASSERT_TRUE(s.ok) << s.mensagem.toStdString();
     EXPECT_EQ(campoSeisBancos(lerSeisBancos(s.arquivo), 6, 392, 3), u"043");
-    EXPECT_EQ(config::ArquivoIni().ReadString(QStringLiteral("BDados"), QStringLiteral("SequencialSafra"), {}), u"7");
+    EXPECT_EQ(config::Instalacao().SequencialSafra, u"7");
+    EXPECT_FALSE(QFileInfo::exists(config::CaminhoArquivoIni()));   // never written
 }
 
 TYPED_TEST(RemessaSeisBancos, RecusasNaoGravamNemAvancam)

@@ -47,7 +47,9 @@ protected:
         ASSERT_TRUE(saida.isValid());
         ASSERT_TRUE(trabalho.isValid());
         config::DefinirPastaTrabalho(trabalho.path());
-        ini("[BDados]\r\nSequencialBicbanco=41\r\n[Quorel]\r\nCodigoEmpresaDaycoval=ABCDEF123456\r\n");
+        ajustes->SequencialBicbanco = QStringLiteral("41");
+        ajustes->CodigoEmpresaDaycoval = QStringLiteral("ABCDEF123456");
+        ajustes.Aplicar();
         this->inserir(QStringLiteral("Cad_Empresa"),
                       {{"RazaoSocial", QStringLiteral("Transportadora Exemplo Ltda")}, {"CGC", QStringLiteral("98.765.432/0001-10")},
                        {"PercentualMulta", 2.0}, {"MensDuplicata1", QStringLiteral("Nao receber apos 30 dias")},
@@ -88,12 +90,8 @@ protected:
         coreteste::BancoAplicacao<B>::TearDown();
     }
 
-    void ini(const QByteArray& texto)
-    {
-        QFile f(QDir(trabalho.path()).filePath(config::NomeArquivoIni));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto);
-    }
+    // The installation's settings of the test.
+    config::InstalacaoTemporaria ajustes;
 
     void conta(const char* op, const char* descricao, const char* agencia, const char* convenio, const char* cc, const char* dgcc)
     {
@@ -156,7 +154,8 @@ TYPED_TEST(RemessaCincoBancos, ArquivosByteAByte)
     }
     // Bicbanco: 41 from the ini file, plus 1; the ini key is not written.
     EXPECT_EQ(this->bicbanco(), u"42");
-    EXPECT_TRUE(config::ArquivoIni().ReadString(QStringLiteral("BDados"), QStringLiteral("SequencialBicbanco"), {}) == u"41");
+    EXPECT_EQ(config::Instalacao().SequencialBicbanco, u"41");
+    EXPECT_FALSE(QFileInfo::exists(config::CaminhoArquivoIni()));
     EXPECT_EQ(this->carimbados(), 12);
 
     // Runs without titles: header and a trailer numbered 2.
@@ -179,7 +178,8 @@ TYPED_TEST(RemessaCincoBancos, NumeroDoBicbancoPeloMaiorDosContadores)
     EXPECT_EQ(linhas400(r.arquivo)[0].mid(108, 7), u"0000050");
     EXPECT_EQ(this->bicbanco(), u"42");
     // The next run goes on from the database, whatever the ini file says.
-    this->ini("[BDados]\r\nSequencialBicbanco=7\r\n");
+    this->ajustes->SequencialBicbanco = QStringLiteral("7");
+    this->ajustes.Aplicar();
     this->exec(QStringLiteral("UPDATE Operacoes SET SequencialCNAB = 0 WHERE Operacao = '13'"));
     const ResultadoRemessa s = this->executar("13");
     ASSERT_TRUE(s.ok) << s.mensagem.toStdString();
@@ -205,7 +205,10 @@ TYPED_TEST(RemessaCincoBancos, RecusasNaoGravamNemAvancam)
         {"Daycoval sem código", "14", "", "", "CodigoEmpresaDaycoval"},
     };
     for (const auto& k : casos) {
-        if (QByteArray(k.nome) == "Daycoval sem código") this->ini("[BDados]\r\nSequencialBicbanco=41\r\n");
+        if (QByteArray(k.nome) == "Daycoval sem código") {
+            this->ajustes->CodigoEmpresaDaycoval.clear();
+            this->ajustes.Aplicar();
+        }
         if (*k.muda) this->exec(QString::fromLatin1(k.muda));
         const ResultadoRemessa r = this->executar(k.conta, QDate(2026, 12, 10), k.carteira);
         EXPECT_FALSE(r.ok) << k.nome;

@@ -25,6 +25,7 @@ using namespace coreteste;
 namespace {
 
 using Valores = std::map<QString, QVariant>;
+using Ajuste = void (*)(config::AjustesInstalacao&);
 
 template <class B>
 class DataModule : public NosBancos<B> {
@@ -49,13 +50,13 @@ protected:
         NosBancos<B>::TearDown();
     }
 
-    // The module over the test database, with these ini lines.
-    void criar(const QByteArray& ini = {})
+    // The module over the test database, with the installation's default
+    // settings changed by `ajustar`.
+    void criar(Ajuste ajustar = nullptr)
     {
-        QFile f(this->pasta.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-        f.close();
+        *ajustes.operator->() = config::AjustesInstalacao();
+        if (ajustar) ajustar(*ajustes.operator->());
+        ajustes.Aplicar();
         dm = std::make_unique<TDataModule1>(this->d, this->d, bd::TipoBanco::Standard);
         dm->DataModule1Create();
     }
@@ -110,6 +111,7 @@ protected:
                 {"ST", "000"}, {"CF", "7318"}, {"Unidade", "UN"}};
     }
 
+    config::InstalacaoTemporaria ajustes;
     std::unique_ptr<TDataModule1> dm;
     QStringList semDireito;
     RespostasRoteirizadas respostas;
@@ -125,9 +127,13 @@ TYPED_TEST(DataModule, NextCodes)
         const char* nome;
         const char* dataset;
         std::vector<std::pair<QString, Valores>> linhas;
-        QByteArray ini;
+        Ajuste ini;
         const char* esperado;   // the key of the new row; empty: refused
         const char* recusa;     // part of the refusal message
+    };
+    const Ajuste automatico6 = [](config::AjustesInstalacao& a) {
+        a.ProdutoAutomatico = QStringLiteral("Sim");
+        a.ProdutosDigito = QStringLiteral("6");
     };
     const std::vector<Caso> casos = {
         {"first client", "TClientes", {}, {}, "00001", ""},
@@ -170,19 +176,19 @@ TYPED_TEST(DataModule, NextCodes)
         {"automatic product codes, 6 digits",
          "TProdutos",
          {{"Cad_Produtos", {{"Produto", "000041"}, {"Servico", "F"}}}},
-         "[Quorel]\r\nProdutoAutomatico=Sim\r\nProdutosDigito=6\r\n",
+         automatico6,
          "000042",
          ""},
         {"services continue the products' numbering",
          "TServicos",
          {{"Cad_Produtos", {{"Produto", "000042"}, {"Servico", "F"}}}},
-         "[Quorel]\r\nProdutoAutomatico=Sim\r\nProdutosDigito=6\r\n",
+         automatico6,
          "000043",
          ""},
         {"first automatic product",
          "TProdutos",
          {{"Cad_Produtos", {{"Produto", "0000"}}}},
-         "[Quorel]\r\nProdutoAutomatico=Sim\r\nProdutosDigito=6\r\n",
+         automatico6,
          "000001",
          ""},
         {"first seller", "TVendedores", {}, {}, "00001", ""},
@@ -421,12 +427,12 @@ TYPED_TEST(DataModule, RequiredFields)
         const char* dataset;
         Valores base;
         Valores mudar;
-        QByteArray ini;
+        Ajuste ini;
         int perfil;
         const char* mensagem;   // empty: accepted
     };
     const Valores cli = this->clienteCompleto(), forn = this->fornecedorCompleto(), prod = this->produtoCompleto();
-    const QByteArray semCNPJ = "[Quorel]\r\nCNPJObrigatorio=Não\r\n";
+    const Ajuste semCNPJ = [](config::AjustesInstalacao& a) { a.CNPJObrigatorio = QStringLiteral("Não"); };
     const std::vector<Caso> casos = {
         {"complete client", "TClientes", cli, {}, {}, 0, ""},
         {"client without name", "TClientes", cli, {{"Nome", " "}}, {}, 0, "O nome do cliente precisa ser informado."},
@@ -700,8 +706,9 @@ TYPED_TEST(DataModule, SoldTitlesAlreadyDueAreSettledAtStartUp)
         {"vence hoje", hoje.addDays(-30), hoje, false},
         {"sem venda", QVariant(), hoje.addDays(-1), false},
     };
-    for (const QByteArray& ini : {QByteArray("[BDados]\r\nBaixaAutomaticaTitulosVendidos=Não\r\n"), QByteArray()}) {
-        const bool liga = ini.isEmpty();
+    const Ajuste desligada = [](config::AjustesInstalacao& a) { a.BaixaAutomaticaTitulosVendidos = QStringLiteral("Não"); };
+    for (const Ajuste ini : {desligada, Ajuste(nullptr)}) {
+        const bool liga = !ini;
         db::sql::exec(this->d, QStringLiteral("DELETE FROM CAReceber"));
         for (const Titulo& t : titulos)
             this->inserir("CAReceber", {{"Documento", t.doc}, {"Cliente", "00001"}, {"DataVendaCredito", t.venda},
@@ -721,7 +728,7 @@ TYPED_TEST(DataModule, SoldTitlesAlreadyDueAreSettledAtStartUp)
 
 TYPED_TEST(DataModule, BadProductDigitsStopTheCreationStep)
 {
-    this->criar("[Quorel]\r\nProdutosDigito=quatro\r\n");
+    this->criar([](config::AjustesInstalacao& a) { a.ProdutosDigito = QStringLiteral("quatro"); });
     EXPECT_TRUE(this->respostas.contem(QStringLiteral("ProdutosDigito")));
     EXPECT_FALSE(this->dm->QCAR.Active());          // later steps skipped
     EXPECT_TRUE(this->dm->TProdutos.Active());      // the datasets are there

@@ -44,6 +44,7 @@ protected:
         bd::FecharBancos(bd::Bancos());
         perfil::Iniciar(0);
         config::DefinirPastaTrabalho({});
+        config::DefinirInstalacao({});   // what the start-up read goes with its folder
     }
     void escreverIni(const QByteArray& quorel)
     {

@@ -2,7 +2,6 @@
 #include "platform/testsupport/QStringTeste.h"
 #include "core/Configuracao.h"
 
-#include "platform/ini/IniFile.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/textprint/PortaImpressora.h"
@@ -98,19 +97,17 @@ TEST(ImpressaoTexto, PortMapInTheIniSendsLpt1ToItsTarget)
 {
     RespostasRoteirizadas respostas;
     QTemporaryDir dir;
-    IniFile ini(dir.filePath(u"Brivanta.ini"_qs));
+    textprint::MapaPortas portas;
     const QString destino = dir.filePath(u"lpt1.prn"_qs);
-    ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"Lpt1"_qs, destino));
-    ASSERT_TRUE(ImprimirTexto(u"LPT1:"_qs, &ini, TabelaAcentos::Pares16, [](ImpressaoTexto& p) { p.Linha(u"ok"_qs); }));
+    portas.Definir(u"Lpt1"_qs, destino);
+    ASSERT_TRUE(ImprimirTexto(u"LPT1:"_qs, &portas, TabelaAcentos::Pares16, [](ImpressaoTexto& p) { p.Linha(u"ok"_qs); }));
     EXPECT_EQ(ler(destino), QByteArray("ok\r\n"));
 
-    // The installation's own ini file in the working folder.
-    const QString pastaAntes = config::PastaTrabalho();
-    config::DefinirPastaTrabalho(dir.path());
-    IniFile instalacao = config::ArquivoIni();
-    ASSERT_TRUE(instalacao.WriteString(u"PortasImpressora"_qs, u"COM2"_qs, dir.filePath(u"com2.prn"_qs)));
+    // Without a map of its own, the installation's port map.
+    config::InstalacaoTemporaria ajustes;
+    ajustes->PortasImpressora.Definir(u"COM2"_qs, dir.filePath(u"com2.prn"_qs));
+    ajustes.Aplicar();
     EXPECT_TRUE(ImprimirTexto(u"COM2"_qs, TabelaAcentos::Pares22, [](ImpressaoTexto& p) { p.Linha(u"à vista"_qs); }));
-    config::DefinirPastaTrabalho(pastaAntes);
     EXPECT_EQ(ler(dir.filePath(u"com2.prn"_qs)), QByteArray("a vista\r\n"));
 }
 
@@ -133,12 +130,11 @@ TEST(ImpressaoTexto, FailedWriteStopsThePrintoutReleasesThePortAndShowsTheError)
 {
     if (!QFile::exists(u"/dev/full"_qs)) GTEST_SKIP() << "/dev/full não existe";
     RespostasRoteirizadas respostas;
-    QTemporaryDir dir;
-    IniFile ini(dir.filePath(u"Brivanta.ini"_qs));
-    ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"Lpt2"_qs, u"/dev/full"_qs));
+    textprint::MapaPortas portas;
+    portas.Definir(u"Lpt2"_qs, u"/dev/full"_qs);
     const int antes = descritoresAbertos();
     int linhas = 0;
-    EXPECT_FALSE(ImprimirTexto(u"Lpt2"_qs, &ini, TabelaAcentos::Pares16, [&](ImpressaoTexto& p) {
+    EXPECT_FALSE(ImprimirTexto(u"Lpt2"_qs, &portas, TabelaAcentos::Pares16, [&](ImpressaoTexto& p) {
         p.Linha(u"primeira"_qs);
         ++linhas;
         p.Linha(u"segunda"_qs);

@@ -8,6 +8,7 @@
 #include "core/JanelaPrincipal.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/base/Cp1252.h"
+#include "platform/ini/IniFile.h"
 #include "platform/testsupport/QStringTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
@@ -87,8 +88,8 @@ TEST_F(Pasta, IniInWindows1252IsReadAndWrittenBackInItsEncoding)
     auto r = config::LerConfiguracaoInicial();
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.valores.Embalagem, u"Não");
-    IniFile arq = config::ArquivoIni();
-    config::AtualizarUltimoEstoque(arq, r.valores.UltimoEstoque, QDate(2024, 3, 10));
+    IniFile arq(config::CaminhoArquivoIni());
+    config::AtualizarUltimoEstoque(r.valores.UltimoEstoque, QDate(2024, 3, 10));
     QFile f(arq.path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray depois = f.readAll();
@@ -108,8 +109,8 @@ TEST_F(Pasta, UltimoEstoqueUpkeep)
     };
     for (const Caso& c : casos) {
         QFile::remove(caminho(QStringLiteral("Brivanta.ini")));
-        IniFile ini = config::ArquivoIni();
-        EXPECT_EQ(config::AtualizarUltimoEstoque(ini, c.lido, c.hoje), c.esperado);
+        IniFile ini(config::CaminhoArquivoIni());
+        EXPECT_EQ(config::AtualizarUltimoEstoque(c.lido, c.hoje), c.esperado);
         EXPECT_EQ(ini.exists(), c.escreve);
         if (c.escreve) {
             EXPECT_EQ(ini.ReadString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), {}),
@@ -461,7 +462,7 @@ TEST_F(Pasta, IniThatIsNotTextIsReportedNamingTheFile)
     auto r = config::LerConfiguracaoInicial();
     ASSERT_EQ(r.erros.size(), 1);
     EXPECT_TRUE(r.erros[0].contains(u"1 MB") && r.erros[0].contains(u"Brivanta.ini")) << r.erros[0].toStdString();
-    IniFile ini = config::ArquivoIni();
+    IniFile ini(config::CaminhoArquivoIni());
     EXPECT_FALSE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("X"), QStringLiteral("1")));
 }
 
@@ -488,7 +489,7 @@ TEST_F(Pasta, IniLinesKeepTheirEncodingCommentsAndEnds)
                              "; coment\xC3\xA1rio do meio\r\nUltimoEstoque=01/01/2020\n[Quorel]\r\nEmbalagem=N\xC3\xA3o\r\n"
                              "; coment\xE1rio final";
     escrever(QStringLiteral("Brivanta.ini"), antes);
-    IniFile ini = config::ArquivoIni();
+    IniFile ini(config::CaminhoArquivoIni());
     EXPECT_EQ(ini.ReadString(QStringLiteral("BDados"), QStringLiteral("Caminho"), {}), QStringLiteral("/srv/dadós"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Quorel"), QStringLiteral("Embalagem"), {}), QStringLiteral("Não"));
     ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("UltimoEstoque"), QStringLiteral("29/02/2024")));
@@ -514,9 +515,9 @@ TEST_F(Pasta, FailedIniWriteKeepsTheOldFileWhole)
     struct rlimit pequeno = anterior;
     pequeno.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
-    IniFile ini = config::ArquivoIni();
+    IniFile ini(config::CaminhoArquivoIni());
     QString erro;
-    const QDate depois = config::AtualizarUltimoEstoque(ini, QDate(1980, 1, 1), QDate(2024, 3, 10), &erro);
+    const QDate depois = config::AtualizarUltimoEstoque(QDate(1980, 1, 1), QDate(2024, 3, 10), &erro);
     setrlimit(RLIMIT_FSIZE, &anterior);
     std::signal(SIGXFSZ, sinal);
     EXPECT_EQ(depois, QDate(1980, 1, 1));

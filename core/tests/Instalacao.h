@@ -29,6 +29,7 @@ protected:
         principal.reset();
         bd::FecharBancos(bd::Bancos());
         config::DefinirPastaTrabalho({});
+        config::DefinirInstalacao({});   // what the start-up read goes with its folder
         net::DefinirArquivoSegredosUsuario({});
     }
     QString caminho(const QString& rel) const { return QDir(tmp.path()).filePath(rel); }

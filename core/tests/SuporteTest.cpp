@@ -2,6 +2,7 @@
 // (a folder plays the server; no test reaches a network): the archive's
 // name, the backup checks, a refused connection, a good package, a bad
 // signature, an entry that would leave the staging folder, and the windows.
+#include "core/AjustesInstalacao.h"
 #include "core/Suporte.h"
 #include "core/UEnviarDadosAnalise.h"
 #include "platform/testsupport/Janelas.h"
@@ -98,9 +99,10 @@ TEST(Suporte, BackupFileOfTheDayTakesTheWeekdaySuffix)
 TEST(Suporte, SettingsDefaultsAndTheUserOnlyServerFile)
 {
     QTemporaryDir pasta;
-    const QString ini = pasta.filePath("Brivanta.ini");
-    gravarSuporte(ini, "[BDados]\r\nCaminho=Frete\r\n");
-    const suporte::Configuracao c = suporte::LerConfiguracao(IniFile(ini));
+    config::InstalacaoTemporaria ajustes;
+    ajustes->Caminho = QStringLiteral("Frete");
+    ajustes.Aplicar();
+    const suporte::Configuracao c = suporte::LerConfiguracao();
     EXPECT_EQ(c.caminhoBackup, u"Vazio");
     EXPECT_EQ(c.caminho, u"Frete");
     EXPECT_EQ(c.sistema, u"Inválido");
@@ -349,10 +351,10 @@ TEST(Suporte, CurlClientRefusesClearTextAndReportsARefusedConnection)
 TEST(Suporte, WindowsStartTheirWorkAndClose)
 {
     QTemporaryDir pasta;
-    const QString ini = pasta.filePath("Brivanta.ini");
-    gravarSuporte(ini, "[BDados]\nCaminhoBackup=Vazio\n");
+    config::InstalacaoTemporaria ajustes;
+    ajustes->CaminhoBackup = QStringLiteral("Vazio");
+    ajustes.Aplicar();
     suporte::Dependencias d;
-    d.arquivoIni = ini;
     d.arquivoServidor = pasta.filePath("segredos.ini");
     d.pastaTrabalho = pasta.path();
     int backups = 0;
@@ -373,7 +375,8 @@ TEST(Suporte, WindowsStartTheirWorkAndClose)
     EXPECT_FALSE(envio.isVisible());
 
     respostas.limpar();
-    gravarSuporte(ini, "[BDados]\nSistema=Pradomeris\n");
+    ajustes->Sistema = QStringLiteral("Pradomeris");
+    ajustes.Aplicar();
     QStringList iniciado;
     d.iniciarAtualizador = [&iniciado](const QString& p, const QStringList&) { iniciado << p; };
     TFAtualizarVersaoInterno atualizacao(d);
@@ -407,10 +410,11 @@ TEST(Suporte, UpdateWindowHandsTheStagedFolderToTheUpdater)
     gravarSuporte(segredos, "[Suporte]\nServidor=ftps://suporte.exemplo\nUsuario=u\nSenha=s\nAtualizador=/opt/atualizar\nChavePublica="
                                 + QByteArray(reinterpret_cast<char*>(publica), sizeof publica).toBase64() + "\n");
     QFile::setPermissions(segredos, QFile::ReadOwner | QFile::WriteOwner);
-    gravarSuporte(pasta.filePath("Brivanta.ini"), "[BDados]\nSistema=Pradomeris\n");
+    config::InstalacaoTemporaria ajustes;
+    ajustes->Sistema = QStringLiteral("Pradomeris");
+    ajustes.Aplicar();
 
     suporte::Dependencias d;
-    d.arquivoIni = pasta.filePath("Brivanta.ini");
     d.arquivoServidor = segredos;
     d.pastaTrabalho = pasta.filePath("programa");
     d.criarTransferencia = [servidor](const suporte::Servidor&) {

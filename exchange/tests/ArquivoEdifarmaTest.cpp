@@ -6,6 +6,7 @@
 
 #include "core/Configuracao.h"
 #include "exchange/ArquivoEdifarma.h"
+#include "platform/ini/IniFile.h"
 #include "exchange/UPar_Edifarma.h"
 #include "platform/base/Cp1252.h"
 #include "platform/testsupport/DadosTeste.h"
@@ -310,12 +311,13 @@ protected:
     }
     QString sequencial() const
     {
-        return config::ArquivoIni().ReadString(SecaoSequencialEdifarma, ChaveSequencialEdifarma, QString());
+        return IniFile(config::CaminhoArquivoIni()).ReadString(QStringLiteral("Quorel"), QStringLiteral("SequencialEdifarma"), {});
     }
     QString caminho() const { return QDir(saida.path()).filePath(NomeArquivoEdifarma); }
 
     QTemporaryDir trabalho, saida;
     QString anterior;
+    config::InstalacaoTemporaria ajustes;   // what a run writes back goes with the test
 };
 TYPED_TEST_SUITE(BancoEdifarma, bancoteste::Todos);
 
@@ -343,8 +345,7 @@ TYPED_TEST(BancoEdifarma, DuasVendasIguaisAoArquivoDosRegistros)
 TYPED_TEST(BancoEdifarma, ClienteSemVendasSoCabecalhoENumeroAvanca)
 {
     this->fixturaDuasVendas();
-    IniFile ini = config::ArquivoIni();
-    ASSERT_TRUE(ini.WriteString(SecaoSequencialEdifarma, ChaveSequencialEdifarma, QStringLiteral("41")));
+    ASSERT_TRUE(config::Gravar(&config::AjustesInstalacao::SequencialEdifarma, QStringLiteral("41")));
     const ResultadoEdifarma r =
         GerarEdifarma(this->d, this->d, {QStringLiteral("00008"), QDate(2024, 1, 1), QDate(2024, 2, 28)}, this->destino());
     EXPECT_EQ(r.vendas, 0);
@@ -373,8 +374,7 @@ TYPED_TEST(BancoEdifarma, FalhaAoGravarNaoDeixaArquivoNemAvancaNumero)
     EXPECT_EQ(this->sequencial(), QString());
 
     // A number that is not an integer stops the run before anything is written.
-    IniFile ini = config::ArquivoIni();
-    ASSERT_TRUE(ini.WriteString(SecaoSequencialEdifarma, ChaveSequencialEdifarma, QStringLiteral("1a")));
+    ASSERT_TRUE(config::Gravar(&config::AjustesInstalacao::SequencialEdifarma, QStringLiteral("1a")));
     try {
         GerarEdifarma(this->d, this->d, {QStringLiteral("00007"), QDate(2024, 3, 1), QDate(2024, 3, 31)}, this->destino());
         ADD_FAILURE() << "número inválido aceito";

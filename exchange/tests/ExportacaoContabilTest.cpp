@@ -125,11 +125,13 @@ TEST(PastaExportacao, ChaveDoIniOuPastaDeTrabalho)
     const QString anterior = config::PastaTrabalho();
     config::DefinirPastaTrabalho(trabalho.path());
     EXPECT_EQ(PastaExportacao(), QDir(trabalho.path()).absolutePath());
-    IniFile ini = config::ArquivoIni();
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), ChavePastaExportacao, QStringLiteral("contabil\\saida")));
+    config::InstalacaoTemporaria ajustes;
+    ajustes->PastaExportacao = QStringLiteral("contabil\\saida");
+    ajustes.Aplicar();
     EXPECT_EQ(PastaExportacao(), QDir(trabalho.path()).filePath(QStringLiteral("contabil/saida")));
     const QString outra = trabalho.filePath(QStringLiteral("outra"));
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), ChavePastaExportacao, outra));
+    ajustes->PastaExportacao = outra;
+    ajustes.Aplicar();
     EXPECT_EQ(PastaExportacao(), outra);
     config::DefinirPastaTrabalho(anterior);
 

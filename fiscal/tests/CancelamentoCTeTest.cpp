@@ -4,6 +4,8 @@
 // and Firebird.
 #include "CenarioCTe.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "core/Configuracao.h"
+#include "platform/ini/IniFile.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/UCTECancelamento.h"
@@ -44,10 +46,13 @@ protected:
         coreteste::BancoAplicacao<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         this->Entrar(QStringLiteral("MARIA"));
-        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), fiscalDir()));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste")));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("1")));
+        // The counters the cancellation writes back go to the test's own ini file.
+        config::DefinirPastaTrabalho(pasta.path());
+        ini = std::make_unique<IniFile>(config::CaminhoArquivoIni());
+        ajustes->CaminhoNfe = fiscalDir();
+        ajustes->BibliotecaCTe = QStringLiteral("Teste");
+        ajustes->TipoCTe = QStringLiteral("1");
+        ajustes.Aplicar();
         Cenario c;
         c.vendas.insert(QStringLiteral("Impresso"), QStringLiteral("T"));
         c.vendas.insert(QStringLiteral("Selo"), ProtocoloCanc);
@@ -55,6 +60,17 @@ protected:
         this->exec(QStringLiteral("INSERT INTO CAReceber (Chave, Chave2, Documento, Valor, Criador) "
                                   "VALUES ('00001', 1, '001234P1/1', 100, 'V')"));
         chaveCTe = fiscal::ChaveCTe(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"))).chave;
+    }
+
+    void TearDown() override
+    {
+        config::DefinirPastaTrabalho({});
+        coreteste::BancoAplicacao<B>::TearDown();
+    }
+    void biblioteca(const QString& nome)
+    {
+        ajustes->BibliotecaCTe = nome;
+        ajustes.Aplicar();
     }
 
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
@@ -69,7 +85,7 @@ protected:
 
     DesfechoCancelamentoCTe cancelar()
     {
-        return fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada"), *ini})
+        return fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada")})
             .Desfecho();
     }
     // The document, its service row and its title: cancelled or not.
@@ -83,7 +99,8 @@ protected:
     }
 
     QTemporaryDir pasta;
-    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<IniFile> ini;   // what the cancellation wrote back
+    config::InstalacaoTemporaria ajustes;
     std::shared_ptr<bibliotecacte::RoteiroCTe> roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
     bibliotecacte::RegistroRoteiro registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
@@ -213,12 +230,12 @@ TYPED_TEST(CancelamentoCTe, DuasEstacoesCancelamUmaVezSo)
         return std::make_unique<BibliotecaComOutraEstacao>(this->roteiro, &enquanto);
     });
     const auto primeira = [this](const QString& motivo) {
-        IniFile ini(this->pasta.filePath(QStringLiteral("Primeira.ini")));
-        for (const char* k : {"CaminhoNfe", "TipoCTe"})
-            ini.WriteString(QStringLiteral("BDados"), QLatin1String(k), this->ini->ReadString(QStringLiteral("BDados"), QLatin1String(k), {}));
-        ini.WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste"));
+        // The first workstation's own library.
+        config::InstalacaoTemporaria daPrimeira;
+        daPrimeira->BibliotecaCTe = QStringLiteral("Teste");
+        daPrimeira.Aplicar();
         this->roteiro->cancelamentos.push_front({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = QStringLiteral("<a/>")});
-        EXPECT_EQ(fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), motivo, ini}).Desfecho(),
+        EXPECT_EQ(fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), motivo}).Desfecho(),
                   DesfechoCancelamentoCTe::Cancelado);
     };
     const auto eventos = [this] {
@@ -231,7 +248,7 @@ TYPED_TEST(CancelamentoCTe, DuasEstacoesCancelamUmaVezSo)
         bool duranteOEvento;
         int eventos;   // events sent after both windows read the document
     } casos[] = {{"antes do evento", false, 0}, {"durante o evento", true, 2}};
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("TesteOutra")));
+    this->biblioteca(QStringLiteral("TesteOutra"));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         this->exec(QStringLiteral("UPDATE Vendas SET Cancelado = NULL"));
@@ -244,7 +261,7 @@ TYPED_TEST(CancelamentoCTe, DuasEstacoesCancelamUmaVezSo)
         const QString lote = this->lote();
         const qsizetype antes = eventos();
         this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = QStringLiteral("<b/>")});
-        EXPECT_EQ(fiscal::TFCTECancelamento({outra.get(), QStringLiteral("00001"), QStringLiteral("Segunda estação"), *this->ini})
+        EXPECT_EQ(fiscal::TFCTECancelamento({outra.get(), QStringLiteral("00001"), QStringLiteral("Segunda estação")})
                       .Desfecho(),
                   DesfechoCancelamentoCTe::AlteradoPorOutraEstacao);
         // Exactly what the first wrote.
@@ -262,7 +279,7 @@ TYPED_TEST(CancelamentoCTe, DuasEstacoesCancelamUmaVezSo)
 // The local stand-in end to end: accepted, and its event return kept.
 TYPED_TEST(CancelamentoCTe, SubstitutoLocalAceitaEGuardaORetorno)
 {
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Local")));
+    this->biblioteca(QStringLiteral("Local"));
     EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado) << this->respostas.textos().join(" | ").toStdString();
     EXPECT_TRUE(this->ler(this->proc()).contains(this->chaveCTe.toLatin1()));
 }

@@ -5,6 +5,8 @@
 #include "CenarioCTe.h"
 #include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "core/Configuracao.h"
+#include "platform/ini/IniFile.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/PastaFiscal.h"
@@ -51,12 +53,16 @@ protected:
         coreteste::BancoAplicacao<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         this->Entrar(QStringLiteral("MARIA"));
-        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), fiscalDir()));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste")));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("TipoCTe"), QStringLiteral("2")));
-        // The environment of the NF-e must not leak into the CT-e's letter.
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("TipoNFe"), QStringLiteral("1")));
+        // The counters the letter writes back go to the test's own ini file.
+        config::DefinirPastaTrabalho(pasta.path());
+        ini = std::make_unique<IniFile>(config::CaminhoArquivoIni());
+        // The letter's environment is the CT-e's (TipoCTe); the installation has
+        // no other setting for it.
+        ajustar([this](config::AjustesInstalacao& a) {
+            a.CaminhoNfe = fiscalDir();
+            a.BibliotecaCTe = QStringLiteral("Teste");
+            a.TipoCTe = QStringLiteral("2");
+        });
         Cenario c;
         c.empresa.insert(QStringLiteral("UF"), QStringLiteral("PE"));
         c.vendas.insert(QStringLiteral("Selo"), QStringLiteral("126230000001234"));
@@ -69,8 +75,15 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir()), QStringList());
+        config::DefinirPastaTrabalho({});
         coreteste::BancoAplicacao<B>::TearDown();
     }
+    void ajustar(const std::function<void(config::AjustesInstalacao&)>& f)
+    {
+        f(*ajustes.operator->());
+        ajustes.Aplicar();
+    }
+
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
     QByteArray ler(const QString& relativo) const
     {
@@ -82,7 +95,7 @@ protected:
     int sequencia() { return this->valor(QStringLiteral("SELECT NumeroCorrecao FROM Vendas")).toInt(); }
     fiscal::EntradaCartaCorrecao entrada()
     {
-        return {&this->d, QStringLiteral("00001"), *ini,
+        return {&this->d, QStringLiteral("00001"),
                 [] { return QDateTime(QDate(2023, 6, 20), QTime(14, 5, 9), QTimeZone(-10800)); }};
     }
     DesfechoCartaCorrecao emitir(const QString& campo, const QString& valor)
@@ -92,7 +105,8 @@ protected:
     QStringList metodosEnviados() const { return roteiro->metodos(); }
 
     QTemporaryDir pasta;
-    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<IniFile> ini;   // what the letter wrote back
+    config::InstalacaoTemporaria ajustes;
     std::shared_ptr<bibliotecacte::RoteiroCTe> roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
     bibliotecacte::RegistroRoteiro registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
@@ -169,7 +183,7 @@ TYPED_TEST(CartaCorrecaoCTe, DuasEstacoesNaoRepetemASequencia)
     bibliotecacte::RegistrarBibliotecaCTe(QStringLiteral("TesteOutra"), [this, &enquanto] {
         return std::make_unique<BibliotecaCartaComOutraEstacao>(this->roteiro, &enquanto);
     });
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("TesteOutra")));
+    this->ajustar([](config::AjustesInstalacao& a) { a.BibliotecaCTe = QStringLiteral("TesteOutra"); });
     for (int i = 0; i < 2; ++i)
         this->roteiro->cartas.push_back({{.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}, .certificado = {}},
                                          {}, 0, {}});
@@ -286,13 +300,13 @@ TYPED_TEST(CartaCorrecaoCTe, CampoEValorConferidosAntesDeTudo)
 
 TYPED_TEST(CartaCorrecaoCTe, SemPastaFiscalOuCertificadoFalho)
 {
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), QStringLiteral("Vazio")));
+    this->ajustar([](config::AjustesInstalacao& a) { a.CaminhoNfe = QStringLiteral("Vazio"); });
     EXPECT_EQ(this->emitir(QStringLiteral("natOp"), ValorTipico), DesfechoCartaCorrecao::Interrompido);
     EXPECT_EQ(this->respostas.textos(), QStringList{fiscal::MensagemSemPastaFiscal()});
     EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
 
     // A failing certificate store is reported and the run goes on.
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), this->fiscalDir()));
+    this->ajustar([this](config::AjustesInstalacao& a) { a.CaminhoNfe = this->fiscalDir(); });
     this->respostas.limpar();
     this->roteiro->certificados.push_back({.resultado = 2, .nome = {}, .mensagem = QStringLiteral("Repositório vazio")});
     this->roteiro->cartas.push_back({{.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}, .certificado = {}},

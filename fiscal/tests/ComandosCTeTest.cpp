@@ -3,6 +3,7 @@
 // through pdftotext, and the window's pop-up items as a clerk uses them
 // (F8, the referenced key, "CTe não configurado.").
 #include "CenarioCTe.h"
+#include "core/AjustesInstalacao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/ChaveAcesso.h"
@@ -159,10 +160,13 @@ TYPED_TEST(ComandosCTe, ItensDoMenuNaJanela)
         acionar("ConsultarresultadodoCTE1");
         EXPECT_EQ(emissao.chamadas, QStringList{"Consultar 00001"});
 
-        CTe = QStringLiteral("Não");
+        config::InstalacaoTemporaria ajustes;
+        ajustes->CTe = QStringLiteral("Não");
+        ajustes.Aplicar();
         acionar("MostrarchaveCTE1");
         EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("CTe não configurado."));
-        CTe = QStringLiteral("Sim");
+        ajustes->CTe = QStringLiteral("Sim");
+        ajustes.Aplicar();
         acionar("MostrarchaveCTE1");
         EXPECT_EQ(emissao.chamadas.last(), u"Chave 00001");
 
@@ -201,7 +205,7 @@ TYPED_TEST(ComandosCTe, Capturas)
 {
     if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
     const QString destino = qEnvironmentVariable("PRADOMERIS_SHOTS");
-    fiscal::TFCTECartaCorrecao carta({&this->d, QStringLiteral("00001"), IniFile(this->pasta.filePath("x.ini")), {}});
+    fiscal::TFCTECartaCorrecao carta({&this->d, QStringLiteral("00001"), {}});
     carta.ECampoAlterado->setText(QStringLiteral("xMunFim"));
     carta.EValorAlterado->setText(QStringLiteral("SANTOS"));
     carta.show();

@@ -6,6 +6,7 @@
 // naming what to fix; on SQLite and Firebird.
 #include "CenarioMDFe.h"
 #include "RegrasSefaz.h"
+#include "core/testsupport/AjustesTeste.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/MDFe.h"
@@ -34,24 +35,20 @@ namespace {
 
 const QDateTime Agora(QDate(2023, 6, 15), QTime(10, 20, 30), QTimeZone(-3 * 3600));
 
-// The freight window's hand-over to the CT-e code, on the test's ini file and clock.
+// The freight window's hand-over to the CT-e code, on the test's clock.
 class EmissaoDoDia : public sales::IEmissaoCTe {
 public:
-    explicit EmissaoDoDia(IniFile ini) : m_ini(std::move(ini)) {}
     QString CamposFaltando(const sales::PedidoCTe& p) override
     {
         return fiscal::CamposFaltandoParaEmitir(*p.banco, p.chave, Agora.date());
     }
     void Emitir(const sales::PedidoCTe& p) override
     {
-        fiscal::TFCTEletronico(fiscal::EntradaCTe{p, m_ini, [] { return Agora; },
+        fiscal::TFCTEletronico(fiscal::EntradaCTe{p, [] { return Agora; },
                                                   [](fiscal::TFRel_CTEletronico&, QString*) { return true; }});
     }
     void Reimprimir(const sales::PedidoCTe&) override {}
     void ConsultarResultado(const sales::PedidoCTe& p) override { Emitir(p); }
-
-private:
-    IniFile m_ini;
 };
 
 template <class B>
@@ -68,14 +65,13 @@ protected:
         coreteste::BancoAplicacao<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         this->Entrar(QStringLiteral("MARIA"));
-        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
         for (const auto& [chave, valor] : {std::pair{"CaminhoNfe", fiscalDir()}, std::pair{"BibliotecaCTe", QStringLiteral("Local")},
                                            std::pair{"BibliotecaMDFe", QStringLiteral("Local")},
                                            std::pair{"Certificado", QStringLiteral("CERTIFICADO LOCAL")},
                                            std::pair{"TipoCTe", QStringLiteral("1")}})
-            ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QLatin1String(chave), valor));
+            ASSERT_TRUE(coreteste::DefinirChave(ajustes, "BDados", QLatin1String(chave), valor));
         ASSERT_TRUE(QDir().mkpath(fiscalDir()));
-        emissao = std::make_unique<EmissaoDoDia>(*ini);
+        emissao = std::make_unique<EmissaoDoDia>();
         sales::DefinirEmissaoCTe(emissao.get());
 
         // The registers of the day: the scenario's company and parties, and
@@ -140,7 +136,7 @@ protected:
     }
 
     QTemporaryDir pasta;
-    std::unique_ptr<IniFile> ini;
+    config::InstalacaoTemporaria ajustes;
     std::unique_ptr<EmissaoDoDia> emissao;
     RespostasRoteirizadas respostas;
 };
@@ -236,7 +232,6 @@ TYPED_TEST(DocumentosDoDia, ManifestoDeUmEstadoERecusaDeOutro)
 
     fiscal::TFMDFEletronico w(this->d);
     w.TMDFeCabecalho.Locate(QStringLiteral("MDfe"), m);
-    w.ArquivoConfiguracao = [this] { return *this->ini; };
     w.Relogio = [] { return Agora; };
     w.Imprimir = [](fiscal::TFRel_MDFEletronico&, QString*) { return true; };
     this->respostas.limpar();

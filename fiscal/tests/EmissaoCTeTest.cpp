@@ -4,6 +4,8 @@
 #include "CenarioCTe.h"
 #include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "core/Configuracao.h"
+#include "platform/ini/IniFile.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/UCTEletronico.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
@@ -39,9 +41,13 @@ protected:
     void SetUp() override
     {
         coreteste::BancoAplicacao<B>::SetUp();
-        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), fiscalDir()));
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste")));
+        // The counters the issue writes back go to the test's own ini file.
+        config::DefinirPastaTrabalho(pasta.path());
+        ini = std::make_unique<IniFile>(config::CaminhoArquivoIni());
+        ajustar([this](config::AjustesInstalacao& a) {
+            a.CaminhoNfe = fiscalDir();
+            a.BibliotecaCTe = QStringLiteral("Teste");
+        });
         roteiro->local.relogio = relogioEmissao;
         const Cenario c;
         GravarCenario(this->d, c);
@@ -51,7 +57,14 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir(), {relogioEmissao().addSecs(60), {}}), QStringList());
+        config::DefinirPastaTrabalho({});
+        net::DefinirArquivoSegredosUsuario({});
         coreteste::BancoAplicacao<B>::TearDown();
+    }
+    void ajustar(const std::function<void(config::AjustesInstalacao&)>& f)
+    {
+        f(*ajustes.operator->());
+        ajustes.Aplicar();
     }
 
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
@@ -72,7 +85,7 @@ protected:
     {
         fiscal::EntradaCTe e{{banco ? banco : &this->d, QStringLiteral("00001"), QStringLiteral("2"), QStringLiteral("Vazio"),
                               QStringLiteral("R$ 145,60")},
-                             *ini, relogioEmissao,
+                             relogioEmissao,
                              [this](fiscal::TFRel_CTEletronico& rel, QString* erro) {
                                  if (!falhaImpressora.isEmpty()) {
                                      *erro = falhaImpressora;
@@ -100,7 +113,8 @@ protected:
     }
 
     QTemporaryDir pasta;
-    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<IniFile> ini;   // what the issue wrote back
+    config::InstalacaoTemporaria ajustes;
     std::shared_ptr<bibliotecacte::RoteiroCTe> roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
     bibliotecacte::RegistroRoteiro registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
@@ -117,7 +131,7 @@ TYPED_TEST_SUITE(EmissaoCTe, bancoteste::Todos);
 // first one's protocol.
 TYPED_TEST(EmissaoCTe, DuasEstacoesEmitemUmaVezSo)
 {
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Local")));
+    this->ajustar([](config::AjustesInstalacao& a) { a.BibliotecaCTe = QStringLiteral("Local"); });
     auto outra = bancoteste::OutraEstacao(this->d);
     ASSERT_TRUE(outra);
     const auto estado = [this] {
@@ -155,10 +169,11 @@ TYPED_TEST(EmissaoCTe, DuasEstacoesEmitemUmaVezSo)
 // The whole road on the local stand-in: row, files, printout, counters.
 TYPED_TEST(EmissaoCTe, AutorizadoPeloSubstitutoGuardaProtocoloArquivosEImprime)
 {
-    ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Local")));
+    this->ajustar([](config::AjustesInstalacao& a) { a.BibliotecaCTe = QStringLiteral("Local"); });
     // E-mail is configured, but the document carries no address.
-    for (const char* k : {"UserID", "Senha", "Smtp"})
-        ASSERT_TRUE(this->ini->WriteString(QStringLiteral("EMail"), QLatin1String(k), QStringLiteral("x")));
+    net::DefinirArquivoSegredosUsuario(this->pasta.filePath(QStringLiteral("segredos.ini")));
+    ASSERT_TRUE(net::GravarSenhaEmailUsuario(QStringLiteral("x")));
+    this->ajustar([](config::AjustesInstalacao& a) { a.EMailUserID = a.EMailSmtp = QStringLiteral("x"); });
     // An existing folder in other capitals serves; the others are created.
     ASSERT_TRUE(QDir().mkpath(this->arquivo(QStringLiteral("PDF"))));
     ASSERT_EQ(this->emitir(), DesfechoCTe::Autorizado) << this->respostas.textos().join(" | ").toStdString();
@@ -363,10 +378,9 @@ TYPED_TEST(EmissaoCTe, Certificado)
         this->roteiro->chamadas.clear();
         this->respostas.limpar();
         QFile::remove(this->ini->path());
-        ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), this->fiscalDir()));
-        ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("BibliotecaCTe"), QStringLiteral("Teste")));
+        this->ajustar([](config::AjustesInstalacao& a) { a.Certificado = config::AjustesInstalacao().Certificado; });
         if (k.noIni) {
-            ASSERT_TRUE(this->ini->WriteString(QStringLiteral("BDados"), QStringLiteral("Certificado"), QString::fromUtf8(k.noIni)));
+            ASSERT_TRUE(config::Gravar(&config::AjustesInstalacao::Certificado, QString::fromUtf8(k.noIni)));
         }
         if (k.escolha) this->roteiro->certificados.push_back(*k.escolha);
         this->enviar(103);
@@ -386,14 +400,18 @@ TYPED_TEST(EmissaoCTe, Certificado)
 // "/"; with neither key nothing is called or written.
 TYPED_TEST(EmissaoCTe, PastaFiscal)
 {
-    IniFile& ini = *this->ini;
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoNfe"), QStringLiteral("Vazio")));
     QString windows = this->pasta.filePath(QStringLiteral("reserva"));
     windows.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoBackup"), windows + QLatin1Char('\\')));
-    EXPECT_EQ(fiscal::PastaFiscal(ini), this->pasta.filePath(QStringLiteral("reserva")));
+    this->ajustar([&](config::AjustesInstalacao& a) {
+        a.CaminhoNfe = QStringLiteral("Vazio");
+        a.CaminhoBackup = windows + QLatin1Char('\\');
+    });
+    EXPECT_EQ(fiscal::PastaFiscal(), this->pasta.filePath(QStringLiteral("reserva")));
 
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoBackup"), QStringLiteral("Inválido")));
+    // Neither key: CaminhoBackup missing, or set to "Inválido".
+    this->ajustar([](config::AjustesInstalacao& a) { a.CaminhoBackup.reset(); });
+    EXPECT_EQ(fiscal::PastaFiscal(), std::nullopt);
+    this->ajustar([](config::AjustesInstalacao& a) { a.CaminhoBackup = QStringLiteral("Inválido"); });
     const QString antes = QDir::currentPath();
     QDir::setCurrent(this->pasta.path());
     EXPECT_EQ(this->emitir(), DesfechoCTe::Interrompido);

@@ -12,6 +12,8 @@
 #include "platform/fiscal/BibliotecaNFSe.h"
 #include "platform/net/EmailSmtp.h"
 #include "platform/net/tests/ServidorSmtpTeste.h"
+#include "core/AjustesInstalacao.h"
+#include "core/testsupport/AjustesTeste.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/tests/Apoio.h"
@@ -42,7 +44,9 @@ protected:
     {
         coreteste::BancoAplicacao<B>::SetUp();
         if (::testing::Test::IsSkipped()) return;
-        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
+        // The counters the issue writes back go to the test's own ini file.
+        config::DefinirPastaTrabalho(pasta.path());
+        ini = std::make_unique<IniFile>(config::CaminhoArquivoIni());
         definir(QStringLiteral("CaminhoNfe"), fiscalDir());
         definir(QStringLiteral("BibliotecaNFSe"), QStringLiteral("Teste"));
         definir(QStringLiteral("Certificado"), QStringLiteral("CERTIFICADO A"));
@@ -52,7 +56,6 @@ protected:
         roteiro->local.relogio = [] { return MomentoNFSe; };
         salvo = fiscal::AmbientePadraoNFSe();
         fiscal::AmbienteNFSe& a = fiscal::AmbientePadraoNFSe();
-        a.configuracao = [this] { return *ini; };
         a.agora = [] { return MomentoNFSe; };
         a.imprimir = [this](report::Report& r) {
             paginasImpressas += r.pageCount();
@@ -66,9 +69,10 @@ protected:
     void TearDown() override
     {
         fiscal::AmbientePadraoNFSe() = salvo;
+        config::DefinirPastaTrabalho({});
         coreteste::BancoAplicacao<B>::TearDown();
     }
-    void definir(const QString& chave, const QString& valor) { ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), chave, valor)); }
+    void definir(const QString& chave, const QString& valor) { coreteste::DefinirChave(ajustes, "BDados", chave, valor); }
     QString config(const QString& chave) const { return ini->ReadString(QStringLiteral("BDados"), chave, QStringLiteral("-")); }
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
     QString arquivo(const QString& sub, const QString& nome) const { return fiscalDir() + u'/' + sub + u'/' + nome; }
@@ -96,7 +100,8 @@ protected:
     }
 
     QTemporaryDir pasta;
-    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<IniFile> ini;   // what the issue wrote back
+    config::InstalacaoTemporaria ajustes;
     std::shared_ptr<RoteiroNFSe> roteiro = std::make_shared<RoteiroNFSe>();
     bibliotecanfse::RegistroRoteiroNFSe registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
@@ -346,7 +351,8 @@ TYPED_TEST(NFSeContrato, SemPastaFiscal)
     EXPECT_EQ(this->respostas.textos(), QStringList{fiscal::MensagemSemPastaFiscal()});
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("CaminhoBackup")));
     EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
-    EXPECT_EQ(this->config(QStringLiteral("LoteNFSE")), QStringLiteral("41"));
+    EXPECT_EQ(config::Instalacao().LoteNFSE, QStringLiteral("41"));
+    EXPECT_EQ(this->config(QStringLiteral("LoteNFSE")), QStringLiteral("-"));   // nothing written back
 }
 
 // The printout read back from its PDF.
@@ -392,12 +398,13 @@ TYPED_TEST(NFSeContrato, EmailComLoteEPdf)
     ASSERT_FALSE(servidor.arquivoCA().isEmpty());
     net::DefinirArquivoSegredosUsuario(this->pasta.filePath(QStringLiteral("usuario/segredos.ini")));
     ASSERT_TRUE(net::GravarSenhaEmailUsuario(QStringLiteral("segredo")));
-    const QString s = QStringLiteral("EMail");
-    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QString>>{
-             {"Smtp", QStringLiteral("127.0.0.1")}, {"UserID", QStringLiteral("fiscal")},
-             {"Porta", QString::number(servidor.porta())}, {"Autenticar", QStringLiteral("Sim")},
-             {"SSL", QStringLiteral("Sim")}, {"ArquivoCA", servidor.arquivoCA()}})
-        this->ini->WriteString(s, QLatin1String(k), v);
+    this->ajustes->EMailSmtp = QStringLiteral("127.0.0.1");
+    this->ajustes->EMailUserID = QStringLiteral("fiscal");
+    this->ajustes->EMailPorta = QString::number(servidor.porta());
+    this->ajustes->EMailAutenticar = QStringLiteral("Sim");
+    this->ajustes->EMailSSL = QStringLiteral("Sim");
+    this->ajustes->EMailArquivoCA = servidor.arquivoCA();
+    this->ajustes.Aplicar();
     fiscal::AmbientePadraoNFSe().enviarEmail = {};
 
     const qint64 t = nfseteste::GravarCenario(this->d);

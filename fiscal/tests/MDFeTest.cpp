@@ -4,6 +4,7 @@
 // on SQLite and Firebird.
 #include "CenarioMDFe.h"
 #include "RegrasSefaz.h"
+#include "core/AjustesInstalacao.h"
 #include "core/Numeracao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/ErroFiscal.h"
@@ -474,15 +475,16 @@ TEST(XmlMDFeEsquema, DocumentoRealValidaEAlteradoNao)
 // The predominant product comes from the installation's settings.
 TEST(XmlMDFeEsquema, ProdutoDasConfiguracoes)
 {
-    QTemporaryDir pasta;
-    IniFile ini(pasta.filePath(QStringLiteral("Brivanta.ini")));
-    fiscal::ProdutoMDFe p = fiscal::ProdutoMDFeConfigurado(ini);
+    config::InstalacaoTemporaria ajustes;
+    ajustes.Aplicar();
+    fiscal::ProdutoMDFe p = fiscal::ProdutoMDFeConfigurado();
     EXPECT_EQ(p.xProd, QStringLiteral("DIVERSO"));
     EXPECT_EQ(p.cEAN, QStringLiteral("7899009080365"));
     EXPECT_EQ(p.NCM, QStringLiteral("82054000"));
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveProdutoMDFe, QStringLiteral("PEÇAS")));
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveNCMMDFe, QStringLiteral("87089990")));
-    p = fiscal::ProdutoMDFeConfigurado(ini);
+    ajustes->MDFeProduto = QStringLiteral("PEÇAS");
+    ajustes->MDFeNCM = QStringLiteral("87089990");
+    ajustes.Aplicar();
+    p = fiscal::ProdutoMDFeConfigurado();
     EXPECT_EQ(p.xProd, QStringLiteral("PEÇAS"));
     EXPECT_EQ(p.cEAN, QStringLiteral("7899009080365"));
     EXPECT_EQ(p.NCM, QStringLiteral("87089990"));

@@ -11,6 +11,8 @@
 #include "fiscal/URel_MDFEletronico.h"
 #include "fiscal/XmlMDFe.h"
 #include "platform/fiscal/BibliotecaMDFe.h"
+#include "core/AjustesInstalacao.h"
+#include "core/testsupport/AjustesTeste.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/tests/Apoio.h"
 #include "platform/testsupport/DadosTeste.h"
@@ -50,7 +52,9 @@ protected:
         if (::testing::Test::IsSkipped()) return;
         GravarEmpresaEClientes(this->d);
         ASSERT_TRUE(QDir().mkpath(fiscalDir()));
-        ini = std::make_unique<IniFile>(pasta.filePath(QStringLiteral("Brivanta.ini")));
+        // The counters the issue writes back go to the test's own ini file.
+        config::DefinirPastaTrabalho(pasta.path());
+        ini = std::make_unique<IniFile>(config::CaminhoArquivoIni());
         definir(QStringLiteral("CaminhoNfe"), fiscalDir());
         definir(QStringLiteral("BibliotecaMDFe"), QStringLiteral("Teste"));
         definir(QStringLiteral("Certificado"), QStringLiteral("CERTIFICADO A"));
@@ -59,9 +63,10 @@ protected:
         fiscal::DefinirCertificadoMDFeRetido({});
         roteiro->local.relogio = [] { return MomentoTransmissao; };
     }
-    void definir(const QString& chave, const QString& valor)
+    void TearDown() override
     {
-        ASSERT_TRUE(ini->WriteString(QStringLiteral("BDados"), chave, valor));
+        config::DefinirPastaTrabalho({});
+        coreteste::BancoAplicacao<B>::TearDown();
     }
     // Every manifest the buttons wrote keeps the authority's rules.
     void TearDown() override
@@ -69,6 +74,7 @@ protected:
         EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir(), {recebimento, {}}), QStringList());
         coreteste::BancoAplicacao<B>::TearDown();
     }
+    void definir(const QString& chave, const QString& valor) { coreteste::DefinirChave(ajustes, "BDados", chave, valor); }
     QString config(const QString& chave) const { return ini->ReadString(QStringLiteral("BDados"), chave, QStringLiteral("-")); }
     QString fiscalDir() const { return pasta.filePath(QStringLiteral("nfe")); }
     QString arquivo(const QString& sub, const QString& nome) const { return fiscalDir() + u'/' + sub + u'/' + nome; }
@@ -95,7 +101,6 @@ protected:
     {
         auto w = std::make_unique<fiscal::TFMDFEletronico>(banco ? *banco : this->d);
         w->TMDFeCabecalho.Locate(QStringLiteral("MDfe"), m);
-        w->ArquivoConfiguracao = [this] { return *ini; };
         w->Relogio = [] { return MomentoTransmissao; };
         w->Imprimir = [this](fiscal::TFRel_MDFEletronico& rel, QString*) {
             paginasImpressas += rel.QREL_NF.pageCount();
@@ -117,7 +122,8 @@ protected:
 
     QTemporaryDir pasta;
     QDateTime recebimento = MomentoTransmissao.addSecs(5);   // when the authority receives what is sent
-    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<IniFile> ini;   // what the issue wrote back
+    config::InstalacaoTemporaria ajustes;
     std::shared_ptr<RoteiroMDFe> roteiro = std::make_shared<RoteiroMDFe>();
     bibliotecamdfe::RegistroRoteiroMDFe registro{roteiro, QStringLiteral("Teste")};
     RespostasRoteirizadas respostas;
@@ -524,7 +530,8 @@ TYPED_TEST(TransmissaoMDFe, EscolhaDoCertificado)
     EXPECT_EQ(this->roteiro->chamadas[0].argumentos, QStringList{QString()});
     EXPECT_EQ(this->respostas.textos().first(),
               QStringLiteral("Ocorreu uma falha no acesso ao repositório de certificados digitais...\n\nRepositório vazio"));
-    EXPECT_EQ(this->config(QStringLiteral("Certificado")), QStringLiteral("Inválido"));
+    EXPECT_EQ(config::Instalacao().Certificado, QStringLiteral("Inválido"));
+    EXPECT_EQ(this->config(QStringLiteral("Certificado")), QStringLiteral("-"));   // nothing written back
 
     this->roteiro->chamadas.clear();
     this->roteiro->certificados.push_back({.status = 6003, .nome = "EMPRESA:123"});
@@ -588,7 +595,8 @@ TYPED_TEST(TransmissaoMDFe, SemPastaFiscal)
     EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("CaminhoNfe")));
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("CaminhoBackup")));
-    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("7"));
+    EXPECT_EQ(config::Instalacao().LoteMDFE, QStringLiteral("7"));
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("-"));   // nothing written back
     EXPECT_TRUE(QDir(this->fiscalDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The CT-e XML of stored freight documents, read from the database as the
 // issue reads them, compared byte for byte with documents written by hand
 // and validated against the published schema, on SQLite and Firebird.
+#include "core/AjustesInstalacao.h"
 #include "CenarioCTe.h"
 #include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
@@ -615,16 +616,17 @@ TEST(XmlCTeProcessado, DocumentoProcessadoDoSubstitutoValidoNoEsquema)
 
 TEST(ConfiguracaoCTe, BibliotecaEscolhidaNoIni)
 {
-    QTemporaryDir pasta;
-    IniFile ini(pasta.filePath(QStringLiteral("Brivanta.ini")));
-    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(ini), nullptr);   // no key: the stand-in
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), fiscal::ChaveBibliotecaCTe, QStringLiteral("Componente")));
+    config::InstalacaoTemporaria ajustes;
+    ajustes.Aplicar();
+    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(), nullptr);   // no key: the stand-in
+    ajustes->BibliotecaCTe = QStringLiteral("Componente");
+    ajustes.Aplicar();
     QString erro;
-    EXPECT_EQ(fiscal::BibliotecaCTeConfigurada(ini, &erro), nullptr);
+    EXPECT_EQ(fiscal::BibliotecaCTeConfigurada(&erro), nullptr);
     EXPECT_TRUE(erro.contains(QStringLiteral("\"Componente\""))) << erro.toStdString();
     auto roteiro = std::make_shared<bibliotecacte::RoteiroCTe>();
     bibliotecacte::RegistroRoteiro registro(roteiro, QStringLiteral("Componente"));
-    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(ini), nullptr);
+    EXPECT_NE(fiscal::BibliotecaCTeConfigurada(), nullptr);
 }
 
 }

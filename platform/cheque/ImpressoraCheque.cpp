@@ -25,7 +25,7 @@ int ImpressoraChequeLocal::IniciaPorta(const QString& porta)
 {
     // The device is reached once per cheque: the port is only checked here.
     textprint::PortaImpressora p;
-    m_aberta = p.Abrir(porta, m_ini) && p.Fechar();
+    m_aberta = p.Abrir(porta, m_portas) && p.Fechar();
     m_porta = porta;
     return m_aberta ? Sucesso : ErroComunicacao;
 }
@@ -36,7 +36,7 @@ int ImpressoraChequeLocal::ImprimeCheque(const QString& banco, const QString& va
     if (!m_aberta) return ErroComunicacao;
     if (banco.trimmed().isEmpty() || valor.trimmed().isEmpty()) return ParametroInvalido;
     textprint::PortaImpressora p;
-    if (!p.Abrir(m_porta, m_ini)) return ErroComunicacao;
+    if (!p.Abrir(m_porta, m_portas)) return ErroComunicacao;
     const bool ok = p.Escrever(cp1252::encode(juntarTextosCheque(banco, valor, nominal, cidade, data, mensagem)) + "\r\n");
     return p.Fechar() && ok ? Sucesso : ErroComunicacao;
 }
@@ -68,10 +68,10 @@ int ImpressoraChequeGravada::FechaPorta()
 
 void DefinirFabrica(FabricaImpressoraCheque fabrica) { fabricaCheque() = std::move(fabrica); }
 
-std::unique_ptr<ImpressoraCheque> Criar(const IniFile* ini)
+std::unique_ptr<ImpressoraCheque> Criar(const textprint::MapaPortas* portas)
 {
-    if (fabricaCheque()) return fabricaCheque()(ini);
-    return std::make_unique<ImpressoraChequeLocal>(ini);
+    if (fabricaCheque()) return fabricaCheque()(portas);
+    return std::make_unique<ImpressoraChequeLocal>(portas);
 }
 
 }

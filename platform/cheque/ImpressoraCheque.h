@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class IniFile;
+namespace textprint { class MapaPortas; }
 
 namespace cheque {
 
@@ -31,11 +31,11 @@ public:
 };
 
 // The local stand-in: the six texts as one line ("|" between them, CR LF)
-// written to the port through the text-printer port map of `ini`; answers 1,
+// written to the port through the text-printer port map `portas`; answers 1,
 // or 0 when the port cannot be opened or written.
 class ImpressoraChequeLocal : public ImpressoraCheque {
 public:
-    explicit ImpressoraChequeLocal(const IniFile* ini) : m_ini(ini) {}
+    explicit ImpressoraChequeLocal(const textprint::MapaPortas* portas) : m_portas(portas) {}
     ~ImpressoraChequeLocal() override;
     int IniciaPorta(const QString& porta) override;
     int ImprimeCheque(const QString& banco, const QString& valor, const QString& nominal, const QString& cidade,
@@ -43,7 +43,7 @@ public:
     int FechaPorta() override;
 
 private:
-    const IniFile* m_ini;
+    const textprint::MapaPortas* m_portas;
     QString m_porta;
     bool m_aberta = false;
 };
@@ -62,8 +62,8 @@ public:
 
 // The printer the program uses: the local stand-in unless one was
 // installed (tests install theirs).
-using FabricaImpressoraCheque = std::function<std::unique_ptr<ImpressoraCheque>(const IniFile* ini)>;
+using FabricaImpressoraCheque = std::function<std::unique_ptr<ImpressoraCheque>(const textprint::MapaPortas* portas)>;
 void DefinirFabrica(FabricaImpressoraCheque fabrica);   // empty: back to the stand-in
-std::unique_ptr<ImpressoraCheque> Criar(const IniFile* ini);
+std::unique_ptr<ImpressoraCheque> Criar(const textprint::MapaPortas* portas);
 
 }

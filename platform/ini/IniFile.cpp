@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +202,44 @@ bool IniFile::ReadSimNao(const QString& section, const QString& key, bool defaul
 {
     QString s = ReadString(section, key, defaultValue ? QStringLiteral("Sim") : QStringLiteral("Não"));
     return s.compare(QStringLiteral("Sim"), Qt::CaseInsensitive) == 0;
+}
+
+QList<QPair<QString, QString>> IniFile::ReadSection(const QString& section) const
+{
+    QList<QPair<QString, QString>> r;
+    const Arquivo a = carregar(m_path);
+    if (!a.problema.isEmpty()) return r;
+    bool dentro = false, visto = false;
+    for (const Linha& l : a.linhas) {
+        QString s;
+        if (secao(l.texto, &s)) {
+            if (visto && dentro) break;   // the first section of that name is the one read
+            dentro = s.compare(section, Qt::CaseInsensitive) == 0;
+            visto = visto || dentro;
+            continue;
+        }
+        if (!dentro || comentario(l.texto)) continue;
+        const qsizetype igual = l.texto.indexOf(u'=');
+        if (igual < 0) continue;
+        const QString chave = l.texto.left(igual).trimmed();
+        const bool repetida = std::any_of(r.cbegin(), r.cend(), [&](const QPair<QString, QString>& c) {
+            return c.first.compare(chave, Qt::CaseInsensitive) == 0;
+        });
+        if (!repetida) r.append({chave, valor(l.texto)});
+    }
+    return r;
+}
+
+QStringList IniFile::Sections() const
+{
+    QStringList r;
+    const Arquivo a = carregar(m_path);
+    if (!a.problema.isEmpty()) return r;
+    for (const Linha& l : a.linhas) {
+        QString s;
+        if (secao(l.texto, &s) && !r.contains(s, Qt::CaseInsensitive)) r << s;
+    }
+    return r;
 }
 
 bool IniFile::WriteString(const QString& section, const QString& key, const QString& value, QString* erro)

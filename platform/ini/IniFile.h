@@ -11,6 +11,8 @@
 // own encoding and line end. A file that is not text, or larger than
 // MaxBytes, is not read (Problema() says why, naming the file).
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <optional>
 
@@ -37,6 +39,12 @@ public:
     std::optional<int> ReadIntegerChecked(const QString& section, const QString& key, int defaultValue) const;
     // "Sim" (any case) is true; anything else is false; missing gives the default.
     bool ReadSimNao(const QString& section, const QString& key, bool defaultValue) const;
+    // Every key of a section in file order, each with the value ReadString
+    // gives it (the first section of that name, the first line of a key);
+    // empty when the section, or a usable file, is missing.
+    QList<QPair<QString, QString>> ReadSection(const QString& section) const;
+    // The names of the sections in file order, each once.
+    QStringList Sections() const;
 
     // Writes one key; returns false (with the reason in *erro) and leaves the
     // file exactly as it was when it cannot be written whole: every write is

@@ -1,5 +1,7 @@
 #include "platform/net/EmailSmtp.h"
 
+#include "platform/ini/IniFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -65,26 +67,26 @@ bool GravarSenhaEmailUsuario(const QString& senha)
     return ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Senha"), senha);
 }
 
-std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDoIni(const IniFile& ini)
+std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDe(const AjustesSmtp& a)
 {
     const QString sec = QStringLiteral("EMail");
     ConfiguracaoSmtp c;
-    c.servidor = ini.ReadString(sec, QStringLiteral("Smtp"), QStringLiteral("Vazio")).trimmed();
-    c.usuario = ini.ReadString(sec, QStringLiteral("UserID"), QStringLiteral("Vazio")).trimmed();
+    c.servidor = a.smtp.trimmed();
+    c.usuario = a.usuario.trimmed();
     // The password: the user's own settings file first; an older
     // installation still keeps it in the shared file.
     QString senha;
     const QString segredos = ArquivoSegredosUsuario();
     if (QFile::exists(segredos)) senha = IniFile(segredos).ReadString(sec, QStringLiteral("Senha"), QString());
-    if (!valorConfigurado(senha)) senha = ini.ReadString(sec, QStringLiteral("Senha"), QStringLiteral("Vazio"));
+    if (!valorConfigurado(senha) && a.senhaAntiga) senha = a.senhaAntiga();
     c.senha = senha;
     if (!valorConfigurado(c.servidor) || !valorConfigurado(c.usuario) || !valorConfigurado(c.senha)) return std::nullopt;
-    c.autenticar = ini.ReadString(sec, QStringLiteral("Autenticar"), QStringLiteral("Não")) == u"Sim";
-    c.ssl = ini.ReadString(sec, QStringLiteral("SSL"), QStringLiteral("Não")) == u"Sim";
+    c.autenticar = a.autenticar == u"Sim";
+    c.ssl = a.ssl == u"Sim";
     bool ok = false;
-    const int porta = ini.ReadString(sec, QStringLiteral("Porta"), QStringLiteral("25")).trimmed().toInt(&ok);
+    const int porta = a.porta.trimmed().toInt(&ok);
     c.porta = ok && porta > 0 && porta < 65536 ? porta : 25;
-    const QString ca = ini.ReadString(sec, QStringLiteral("ArquivoCA"), QString()).trimmed();
+    const QString ca = a.arquivoCA.trimmed();
     if (valorConfigurado(ca)) c.arquivoCA = ca;
     return c;
 }

@@ -12,10 +12,9 @@
 // refused. It is read from the user-only settings file (SenhaEmailUsuario)
 // and never logged or shown. Addresses are checked, and a CR or LF inside
 // a header value is refused, so no value can add a header or a recipient.
-#include "platform/ini/IniFile.h"
-
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace net {
@@ -37,9 +36,17 @@ struct MensagemEmail {
     QStringList anexos;         // file paths
 };
 
-// The settings of [EMail]; nullopt when `Smtp`, `UserID` or the password is
+// The [EMail] keys as the ini file holds them (texts).
+struct AjustesSmtp {
+    QString smtp, usuario, autenticar, ssl, porta, arquivoCA;
+    // An older installation's password in the ini file itself, asked for
+    // only when the user's own settings file has none.
+    std::function<QString()> senhaAntiga;
+};
+// The settings to send with, the password from the user-only settings file
+// (else senhaAntiga); nullopt when `Smtp`, `UserID` or the password is
 // missing ("Vazio" or empty): then nothing is to be sent.
-std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDoIni(const IniFile& ini);
+std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDe(const AjustesSmtp& a);
 
 // The user-only settings file that keeps the e-mail password ([EMail]
 // `Senha`), in the user's configuration folder, readable by its owner only.

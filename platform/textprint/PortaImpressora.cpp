@@ -61,13 +61,21 @@ QString textoErro(int codigo)
 
 }
 
-Destino ResolverPorta(const QString& porta, const IniFile* ini)
+void MapaPortas::Definir(const QString& porta, const QString& destino)
+{
+    const QString chave = porta.trimmed().toLower();
+    if (!m_destinos.contains(chave)) m_destinos.insert(chave, destino.trimmed());
+}
+
+QString MapaPortas::Valor(const QString& porta) const { return m_destinos.value(porta.trimmed().toLower()); }
+
+Destino ResolverPorta(const QString& porta, const MapaPortas* portas)
 {
     const QString nome = semDoisPontos(porta);
-    if (ini) {
-        // Keys are compared without case; "Lpt1:" and "Lpt1" are the same port.
+    if (portas) {
+        // Names are compared without case; "Lpt1:" and "Lpt1" are the same port.
         for (const QString& chave : {nome, nome + u':'}) {
-            QString v = ini->ReadString(QString::fromLatin1(SecaoPortas), chave, QString()).trimmed();
+            const QString v = portas->Valor(chave);
             if (!v.isEmpty() && !IniFile::NaoConfigurado(v)) return destinoDoValor(v);
         }
     }
@@ -113,9 +121,9 @@ bool PortaImpressora::falha(int codigo, const QString& acao, const QString& deta
     return false;
 }
 
-bool PortaImpressora::Abrir(const QString& porta, const IniFile* ini)
+bool PortaImpressora::Abrir(const QString& porta, const MapaPortas* portas)
 {
-    return Abrir(porta, ResolverPorta(porta, ini));
+    return Abrir(porta, ResolverPorta(porta, portas));
 }
 
 bool PortaImpressora::Abrir(const QString& nomePorta, const Destino& destino)

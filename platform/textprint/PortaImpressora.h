@@ -14,9 +14,8 @@
 // "name", a Windows path (drive letter or backslash) is refused with a
 // message, anything else is a file path (created or truncated).
 #include <QByteArray>
+#include <QHash>
 #include <QString>
-
-class IniFile;
 
 namespace textprint {
 
@@ -37,14 +36,27 @@ inline QByteArray Espacamento216(unsigned char n) { return QByteArray("\x1b" "3"
 
 inline constexpr const char* SecaoPortas = "PortasImpressora";
 
+// The port map: port name (any case) -> the target written for it.
+class MapaPortas {
+public:
+    // The first target given for a name holds, as in an ini section.
+    void Definir(const QString& porta, const QString& destino);
+    // The target written for `porta`, trimmed; empty when none.
+    QString Valor(const QString& porta) const;
+    bool operator==(const MapaPortas&) const = default;
+
+private:
+    QHash<QString, QString> m_destinos;   // name in lower case, trimmed
+};
+
 struct Destino {
     enum class Tipo { Arquivo, Dispositivo, FilaRaw } tipo = Tipo::Arquivo;
     QString caminho;   // file or device path; the queue name for FilaRaw ("" = default queue)
 };
 
-// Where a port name goes: the ini's port map first (when an ini is given),
-// then the Linux defaults above.
-Destino ResolverPorta(const QString& porta, const IniFile* ini);
+// Where a port name goes: the port map first (when one is given), then the
+// Linux defaults above.
+Destino ResolverPorta(const QString& porta, const MapaPortas* portas);
 
 // One printout held open from Abrir to Fechar (or destruction): the device
 // or file is always released, also when a write fails. Each Escrever goes
@@ -57,7 +69,7 @@ public:
     PortaImpressora& operator=(const PortaImpressora&) = delete;
 
     // false on failure, with the message in erro().
-    bool Abrir(const QString& porta, const IniFile* ini);
+    bool Abrir(const QString& porta, const MapaPortas* portas);
     bool Abrir(const QString& nomePorta, const Destino& destino);
     bool Escrever(const QByteArray& bytes);
     bool Fechar();

@@ -64,10 +64,10 @@ protected:
 
     void separarCheque(const QString& valor)
     {
-        QFile f(QDir(pasta.path()).filePath(config::NomeArquivoIni));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[BDados]\nSepararChequeCAR=%1\n").arg(valor).toUtf8());
+        ajustes->SepararChequeCAR = valor;
+        ajustes.Aplicar();
     }
+    config::InstalacaoTemporaria ajustes;
 
     void titulo(const QString& doc, bancoteste::Valores v)
     {

@@ -50,7 +50,7 @@ TYPED_TEST(JanelaContratosNFSe, NaoConfiguradaEDoisTitulosEmSeguida)
     auto* botao = w->findChild<QToolButton*>(QStringLiteral("SBNFSe"));
     ASSERT_NE(botao, nullptr);
     QList<std::pair<qint64, bool>> emitidos;
-    w->EmitirNFSe = [&](qint64 chave2) { emitidos.append({chave2, ProcessandoLote}); };
+    w->EmitirNFSe = [&](qint64 chave2) { emitidos.append({chave2, w->ProcessandoLote}); };
 
     // No ini: "Não".
     botao->click();
@@ -71,7 +71,7 @@ TYPED_TEST(JanelaContratosNFSe, NaoConfiguradaEDoisTitulosEmSeguida)
         EXPECT_EQ(w->Modelo().index(linha, TFContratos::CNFSe).data().toString(),
                   QStringLiteral("00000%1").arg(8 + linha));
     }
-    EXPECT_FALSE(ProcessandoLote);
+    EXPECT_FALSE(w->ProcessandoLote);
     EXPECT_EQ(respostas.textos(), (QStringList{"Nota fiscal de serviço em processo de homologação, favor não esquecer.",
                                                "Nota fiscal de serviço em processo de homologação, favor não esquecer."}));
     EXPECT_EQ(this->contar("SELECT NFServico FROM Cad_Empresa"), 9);

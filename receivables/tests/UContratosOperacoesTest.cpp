@@ -119,13 +119,15 @@ protected:
     }
     void configurarEmail(int porta)
     {
-        IniFile ini(QDir(pasta.path()).filePath(config::NomeArquivoIni));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Smtp"), QStringLiteral("127.0.0.1"));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Porta"), QString::number(porta));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("UserID"), QStringLiteral("cobranca"));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Senha"), QStringLiteral("segredo"));
-        ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Autenticar"), QStringLiteral("Não"));
+        ajustes->EMailSmtp = QStringLiteral("127.0.0.1");
+        ajustes->EMailPorta = QString::number(porta);
+        ajustes->EMailUserID = QStringLiteral("cobranca");
+        ajustes->EMailAutenticar = QStringLiteral("Não");
+        ajustes.Aplicar();
+        // The password as an older installation keeps it: in the shared ini file.
+        IniFile(config::CaminhoArquivoIni()).WriteString(QStringLiteral("EMail"), QStringLiteral("Senha"), QStringLiteral("segredo"));
     }
+    config::InstalacaoTemporaria ajustes;
     // Marks the rows of the given documents in the grid.
     void marcar(TFContratos& w, const QStringList& docs)
     {
@@ -387,7 +389,7 @@ TYPED_TEST(OperacoesJanelaContratos, EmailDeCobrancaDosMarcados)
         EXPECT_FALSE(QFile::exists(c)) << c.toStdString();
         EXPECT_FALSE(QFileInfo(c).absolutePath().startsWith(this->pasta.path()));
     }
-    EXPECT_FALSE(ProcessandoLote);
+    EXPECT_FALSE(w.ProcessandoLote);
 
     // A text-mode bearer and a client without e-mail: their messages, the
     // others go on.
@@ -404,8 +406,8 @@ TYPED_TEST(OperacoesJanelaContratos, EmailDeCobrancaDosMarcados)
     EXPECT_EQ(servidor.Esperar(4).size(), 4);
 
     // Settings missing: one message a title, nothing sent, no note.
-    IniFile(QDir(this->pasta.path()).filePath(config::NomeArquivoIni))
-        .WriteString(QStringLiteral("EMail"), QStringLiteral("Smtp"), QStringLiteral("Vazio"));
+    this->ajustes->EMailSmtp = QStringLiteral("Vazio");
+    this->ajustes.Aplicar();
     respostas.limpar();
     this->marcar(w, {QStringLiteral("E1"), QStringLiteral("E3")});
     w.SBEMailClick();
@@ -431,9 +433,8 @@ TYPED_TEST(OperacoesJanelaContratos, CtrlLLiberaComAvisoEBloqueiaSemAviso)
     RespostasRoteirizadas respostas;
     smtplote::ServidorSmtpLote servidor;
     this->configurarEmail(servidor.porta());
-    IniFile(QDir(this->pasta.path()).filePath(config::NomeArquivoIni))
-        .WriteString(QStringLiteral("EMail"), QStringLiteral("PaginaAgendamento"),
-                     QStringLiteral("https://www.transfant.com.br/Site/Agendamentoavulso"));
+    this->ajustes->EMailPaginaAgendamento = QStringLiteral("https://www.transfant.com.br/Site/Agendamentoavulso");
+    this->ajustes.Aplicar();
     this->titulo("AG", 10, "C2");
     this->exec("UPDATE Contratos SET Observacoes = 'portao 3'");
     TFContratos w(this->d);

@@ -38,10 +38,8 @@ protected:
         config::DefinirPastaTrabalho(pasta.path());
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
         perfil::Iniciar(0);
-        QFile f(pasta.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Quorel]\r\nCentroCustosCadastro=N\xe3o\r\n");
-        f.close();
+        ajustes->CentroCustosCadastro = QStringLiteral("Não");
+        ajustes.Aplicar();
         exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
         exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, CCorrente, Limite, Bloqueio) "
                             "VALUES ('00001', 'ALFA LTDA', 'J', '11.222.333/0001-81', 'F', 1000, 'F')"));
@@ -62,6 +60,7 @@ protected:
         config::DefinirPastaTrabalho({});
         BancoCadastros::TearDown();
     }
+    config::InstalacaoTemporaria ajustes;
     std::unique_ptr<TDataModule1> dm;
 };
 

@@ -66,10 +66,8 @@ protected:
         config::DefinirPastaTrabalho(pasta.path());
         direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
         perfil::Iniciar(0);
-        QFile f(pasta.filePath(QStringLiteral("Brivanta.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Quorel]\r\nCentroCustosCadastro=N\xe3o\r\n");
-        f.close();
+        ajustes->CentroCustosCadastro = QStringLiteral("Não");
+        ajustes.Aplicar();
         core::PreencherMunicipios(d);
         exec(QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CGC) VALUES ('TRANSPORTES', '11222333000181')"));
         exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, UF, CCorrente, Bloqueio) "
@@ -104,6 +102,7 @@ protected:
     QWidget* foco() const { return QApplication::focusWidget(); }
     void tab() { QTest::keyClick(foco(), Qt::Key_Tab); }
 
+    config::InstalacaoTemporaria ajustes;
     RespostasRoteirizadas respostas;
 };
 

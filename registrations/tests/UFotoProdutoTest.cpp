@@ -2,6 +2,7 @@
 // captured one is saved and what the row then stores.
 #include "ProdutosTeste.h"
 #include "core/Configuracao.h"
+#include "core/testsupport/AjustesTeste.h"
 #include "registrations/FotoProduto.h"
 #include "registrations/UFotoProduto.h"
 
@@ -41,11 +42,8 @@ protected:
         config::DefinirPastaTrabalho({});
         BancoProdutosEm::TearDown();
     }
-    void ini(const char* chave, const QString& valor)
-    {
-        IniFile i = config::ArquivoIni();
-        ASSERT_TRUE(i.WriteString(QStringLiteral("BDados"), QLatin1String(chave), valor));
-    }
+    void ini(const char* chave, const QString& valor) { coreteste::DefinirChave(ajustes, "BDados", QLatin1String(chave), valor); }
+    config::InstalacaoTemporaria ajustes;   // the keys the test sets hold while it lasts
     void noProduto(const char* produto)
     {
         ASSERT_TRUE(DataModule1->TProdutos.Locate(QStringLiteral("Produto"), QLatin1String(produto)));

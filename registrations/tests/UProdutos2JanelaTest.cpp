@@ -152,8 +152,9 @@ TEST_F(JanelaProdutos, PicturesOfTheWindows)
         p.end();
         const QString arquivo = trabalho.filePath(QStringLiteral("0001.jpg"));
         ASSERT_TRUE(i.save(arquivo));
-        IniFile ini = config::ArquivoIni();
-        ASSERT_TRUE(ini.WriteString(QStringLiteral("BDados"), QStringLiteral("CaminhoFotoProduto"), trabalho.path()));
+        config::InstalacaoTemporaria ajustes;
+        ajustes->CaminhoFotoProduto = trabalho.path();
+        ajustes.Aplicar();
         DataModule1->TProdutos.Open();
         ASSERT_TRUE(DataModule1->TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("0001")));
         TFFotoProduto f(QStringLiteral("Produto"), QStringLiteral("0001"));

@@ -219,9 +219,9 @@ TYPED_TEST(LocalizarProdutos, CompanyOfTheSettingMatchesDescriptionsFromTheStart
 {
     QTemporaryDir pasta;
     config::DefinirPastaTrabalho(pasta.path());
-    IniFile ini = config::ArquivoIni();
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("Quorel"), QStringLiteral("CNPJDescricaoPeloInicio"),
-                                QStringLiteral("11.222.333/0001-81")));
+    config::InstalacaoTemporaria ajustes;
+    ajustes->CNPJDescricaoPeloInicio = QStringLiteral("11.222.333/0001-81");
+    ajustes.Aplicar();
     this->inserir(QStringLiteral("Cad_Empresa"), {{"CGC", "11222333000181"}});
     auto dlg = this->abrir();
     this->enter(dlg->ELocalizar, QStringLiteral("AZUL"));

@@ -1,4 +1,5 @@
 // The freight document window driven through its handlers, headless.
+#include "core/AjustesInstalacao.h"
 #include "BancoVendas.h"
 #include "PedidoEnviado.h"
 
@@ -929,8 +930,9 @@ TEST_F(Janela, DocumentoDePedidoPendenteImpressoCanceladoEEstornadoPelaJanela)
     EXPECT_EQ(w->TCAReceber.RecordCount(), 2);
 
     // An installation issuing CT-e cancels a numbered, unauthorised document here.
-    const QString salvoCTe = CTe;
-    CTe = QStringLiteral("Sim");
+    config::InstalacaoTemporaria ajustes;
+    ajustes->CTe = QStringLiteral("Sim");
+    ajustes.Aplicar();
     respostas.responder(ui::Botao::Sim);                                      // "Deseja cancelar?"
     respostas.responder(ui::Botao::OK, QStringLiteral("Pedido desfeito"));    // the reason
     w->SBCancelamentoClick();
@@ -947,7 +949,6 @@ TEST_F(Janela, DocumentoDePedidoPendenteImpressoCanceladoEEstornadoPelaJanela)
     // The freight document next to it was not touched.
     EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE Chave = ?"), {frete}).toDouble(), 5.0);
     EXPECT_EQ(papel.impressos, (QStringList{frete + QStringLiteral(" 355"), pedido + QStringLiteral(" 355")}));
-    CTe = salvoCTe;
     sales::DefinirEmissaoCTe(nullptr);
 }
 

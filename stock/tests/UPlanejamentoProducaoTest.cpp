@@ -75,12 +75,7 @@ protected:
         config::DefinirPastaTrabalho({});
         coreteste::BancoAplicacao<B>::TearDown();
     }
-    void ini(const QString& texto)
-    {
-        QFile f(QDir(m_pasta.path()).filePath(config::NomeArquivoIni));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto.toUtf8());
-    }
+    config::InstalacaoTemporaria ajustes;
     QString novaOrdem(TFTransformacao& w, double quantidade, const char* lote = "")
     {
         w.Incluir();
@@ -105,7 +100,9 @@ TYPED_TEST_SUITE(JanelaPlanejamento, Todos);
 
 TYPED_TEST(JanelaPlanejamento, ReleasesOverLotsAChosenLotAndTheProposedLot)
 {
-    this->ini(QStringLiteral("[Quorel]\nLoteAutomaticoProducao=Sim\nInventarioLote=Sim\n"));
+    this->ajustes->LoteAutomaticoProducao = QStringLiteral("Sim");
+    this->ajustes->InventarioLote = QStringLiteral("Sim");
+    this->ajustes.Aplicar();
     auto* w = new TFTransformacao(this->d, this->d);
     ASSERT_TRUE(janelateste::Abrir(*w));
     EXPECT_TRUE(w->InventarioLote);

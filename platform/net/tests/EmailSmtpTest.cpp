@@ -116,26 +116,31 @@ TEST(EmailSmtp, RecusasAntesDeConectar)
     EXPECT_FALSE(servidor.Esperar(300).conectou);
 }
 
-TEST(EmailSmtp, ConfiguracaoDoIni)
+TEST(EmailSmtp, ConfiguracaoDosAjustes)
 {
     QTemporaryDir pasta;
     net::DefinirArquivoSegredosUsuario(pasta.filePath(QStringLiteral("usuario/segredos.ini")));
-    IniFile ini(pasta.filePath(QStringLiteral("Brivanta.ini")));
-    const QString s = QStringLiteral("EMail");
-    EXPECT_FALSE(net::ConfiguracaoSmtpDoIni(ini).has_value());
-    ini.WriteString(s, QStringLiteral("Smtp"), QStringLiteral("smtp.aguia.com.br"));
-    ini.WriteString(s, QStringLiteral("UserID"), QStringLiteral("fiscal"));
-    EXPECT_FALSE(net::ConfiguracaoSmtpDoIni(ini).has_value());   // no password yet
+    net::AjustesSmtp a{QStringLiteral("Vazio"), QStringLiteral("Vazio"), QStringLiteral("Não"), QStringLiteral("Não"),
+                       QStringLiteral("25"), QString(), {}};
+    EXPECT_FALSE(net::ConfiguracaoSmtpDe(a).has_value());
+    a.smtp = QStringLiteral("smtp.aguia.com.br");
+    a.usuario = QStringLiteral("fiscal");
+    EXPECT_FALSE(net::ConfiguracaoSmtpDe(a).has_value());   // no password yet
+    // An older installation's password in the shared file still serves.
+    a.senhaAntiga = [] { return QStringLiteral("antiga"); };
+    EXPECT_EQ(net::ConfiguracaoSmtpDe(a)->senha, QStringLiteral("antiga"));
     ASSERT_TRUE(net::GravarSenhaEmailUsuario(QStringLiteral("segredo")));
     EXPECT_EQ(QFile::permissions(net::ArquivoSegredosUsuario()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    ini.WriteString(s, QStringLiteral("Porta"), QStringLiteral("587"));
-    ini.WriteString(s, QStringLiteral("Autenticar"), QStringLiteral("Sim"));
-    ini.WriteString(s, QStringLiteral("SSL"), QStringLiteral("Sim"));
-    const std::optional<net::ConfiguracaoSmtp> c = net::ConfiguracaoSmtpDoIni(ini);
+    a.porta = QStringLiteral("587");
+    a.autenticar = QStringLiteral("Sim");
+    a.ssl = QStringLiteral("Sim");
+    const std::optional<net::ConfiguracaoSmtp> c = net::ConfiguracaoSmtpDe(a);
     ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->senha, QStringLiteral("segredo"));
+    EXPECT_EQ(c->senha, QStringLiteral("segredo"));   // the user's own file first
     EXPECT_EQ(c->porta, 587);
     EXPECT_TRUE(c->autenticar);
     EXPECT_TRUE(c->ssl);
+    a.porta = QStringLiteral("vinte");
+    EXPECT_EQ(net::ConfiguracaoSmtpDe(a)->porta, 25);
     net::DefinirArquivoSegredosUsuario({});
 }

@@ -1,7 +1,5 @@
 #include "platform/textprint/PortaImpressora.h"
 
-#include "platform/ini/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -31,12 +29,12 @@ TEST(PortaImpressora, LinuxDefaultsForPortNames)
 
 TEST(PortaImpressora, PortMapOverridesTheDefaults)
 {
-    QTemporaryDir dir;
-    IniFile ini(dir.filePath(u"Brivanta.ini"_qs));
-    ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"Lpt1"_qs, u"/dev/usb/lp2"_qs));
-    ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"COM1"_qs, u"lp:Cheques"_qs));
-    ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"Lpt3"_qs, u"lp:"_qs));
-    ASSERT_TRUE(ini.WriteString(u"PortasImpressora"_qs, u"Lpt4"_qs, u"Vazio"_qs));
+    textprint::MapaPortas ini;
+    ini.Definir(u"Lpt1"_qs, u"/dev/usb/lp2"_qs);
+    ini.Definir(u"Lpt1"_qs, u"/dev/usb/lp9"_qs);   // a second line of a name is not read
+    ini.Definir(u"COM1"_qs, u" lp:Cheques "_qs);
+    ini.Definir(u"Lpt3"_qs, u"lp:"_qs);
+    ini.Definir(u"Lpt4"_qs, u"Vazio"_qs);
     EXPECT_EQ(ResolverPorta(u"lpt1"_qs, &ini).caminho, u"/dev/usb/lp2"_qs);
     Destino com = ResolverPorta(u"COM1:"_qs, &ini);
     EXPECT_EQ(com.tipo, Destino::Tipo::FilaRaw);
