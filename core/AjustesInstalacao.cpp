@@ -120,6 +120,9 @@ const Chave kChaves[] = {
 QString texto(const char* s) { return QString::fromLatin1(s); }
 QString padraoTexto(const Chave& c) { return c.padrao ? QString::fromUtf16(c.padrao) : QString(); }
 
+}  // namespace
+
+// Kept by a test's temporary values, so outside the file's own namespace.
 // When the file was last seen: a change of any of these means it changed.
 struct Carimbo {
     bool existe = false;
@@ -128,6 +131,8 @@ struct Carimbo {
     quint64 no = 0;
     bool operator==(const Carimbo&) const = default;
 };
+
+namespace {
 
 Carimbo carimbo(const QString& caminho)
 {
@@ -177,6 +182,8 @@ void lerChaves(AjustesInstalacao& a, const IniFile& ini, Leitura quais, QStringL
     }
 }
 
+}  // namespace
+
 struct Estado {
     AjustesInstalacao atual;
     QString arquivo;        // set by start-up: the keys read at each use come from it
@@ -184,6 +191,8 @@ struct Estado {
     int temporarias = 0;    // while a test's values hold, the file is not read
     QList<AjustesInstalacao*> emEdicao;   // the values the open temporaries are editing
 };
+
+namespace {
 
 Estado& estado()
 {

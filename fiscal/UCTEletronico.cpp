@@ -52,9 +52,9 @@ bool imprimirNaImpressoraPadrao(TFRel_CTEletronico& rel, QString* erro) { return
 
 }
 
-void ProporPdfDACTE(TFRel_CTEletronico& rel, const IniFile& ini)
+void ProporPdfDACTE(TFRel_CTEletronico& rel)
 {
-    const std::optional<QString> pasta = PastaFiscal(ini);
+    const std::optional<QString> pasta = PastaFiscal();
     if (!pasta || rel.Chave().chave.isEmpty()) return;
     try {
         rel.QR_CTe.arquivoPdf = ArquivoEm(*pasta, QStringLiteral("Pdf"), rel.Chave().semDigito() + QStringLiteral(".pdf"));
@@ -293,7 +293,7 @@ bool TFCTEletronico::imprimirDACTE(const DocumentoFiscal& doc, const QString& qr
     o.qrCode = qrCode;
     TFRel_CTEletronico rel(doc, o);
     rel.Preparar();
-    ProporPdfDACTE(rel, m_e.ini);
+    ProporPdfDACTE(rel);
     QString erro;
     if (m_e.imprimir(rel, &erro)) return true;
     ui::ErroPadrao(QStringLiteral("O CT-e foi autorizado e gravado, mas o DACTE não foi impresso.\n\n%1\n\n"
@@ -324,7 +324,7 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p, const std::function<bool(TFRel_C
         o.qrCode = doc.vendas.Texto(QStringLiteral("QRCodeCTe"));
         TFRel_CTEletronico rel(doc, o);
         rel.Preparar();
-        ProporPdfDACTE(rel, config::ArquivoIni());
+        ProporPdfDACTE(rel);
         QString erro;
         if ((imprimir ? imprimir : imprimirNaImpressoraPadrao)(rel, &erro)) return true;
         ui::ErroPadrao(QStringLiteral("O DACTE não foi impresso.\n\n") + erro);

@@ -105,7 +105,7 @@ OpcoesDACTE OpcoesDoPedido(db::Database& banco, const DocumentoFiscal& doc, cons
 // A PDF of the DACTE goes to "Pdf" under the fiscal folder, named by the
 // document's key as the document's e-mail attaches it (each document its
 // own file); without a fiscal folder the platform's proposal stands.
-void ProporPdfDACTE(TFRel_CTEletronico& rel, const IniFile& ini);
+void ProporPdfDACTE(TFRel_CTEletronico& rel);
 
 // Wires the issue to the freight document window's commands.
 void RegistrarEmissaoCTe();

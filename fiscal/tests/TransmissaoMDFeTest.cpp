@@ -63,15 +63,11 @@ protected:
         fiscal::DefinirCertificadoMDFeRetido({});
         roteiro->local.relogio = [] { return MomentoTransmissao; };
     }
-    void TearDown() override
-    {
-        config::DefinirPastaTrabalho({});
-        coreteste::BancoAplicacao<B>::TearDown();
-    }
     // Every manifest the buttons wrote keeps the authority's rules.
     void TearDown() override
     {
         EXPECT_EQ(regrassefaz::VerificarPasta(fiscalDir(), {recebimento, {}}), QStringList());
+        config::DefinirPastaTrabalho({});
         coreteste::BancoAplicacao<B>::TearDown();
     }
     void definir(const QString& chave, const QString& valor) { coreteste::DefinirChave(ajustes, "BDados", chave, valor); }
