@@ -277,16 +277,9 @@ TYPED_TEST(TransmissaoMDFe, AmbienteDaInstalacao)
         SCOPED_TRACE(c.ambiente);
         if (c.tipoCTe) this->definir(QStringLiteral("TipoCTe"), QLatin1String(c.tipoCTe));
         else {
-            QFile f(this->ini->path());
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            QByteArray sem;
-            for (const QByteArray& linha : f.readAll().split('\n'))
-                if (!linha.trimmed().startsWith("TipoCTe")) sem += linha + '\n';
-            f.close();
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(sem);
-            f.close();
-            ASSERT_EQ(this->config(QStringLiteral("TipoCTe")), QStringLiteral("-"));
+            // Not set: the key table's default.
+            for (const config::Chave& k : config::Chaves())
+                if (qstrcmp(k.nome, "TipoCTe") == 0) this->definir(QStringLiteral("TipoCTe"), QString::fromUtf16(k.padrao));
         }
         const qlonglong m = this->manifesto({{"Documento", QStringLiteral("00040%1").arg(++n)}});
         auto w = this->janela(m);
@@ -315,7 +308,8 @@ TYPED_TEST(TransmissaoMDFe, DoisEstadosDeDescargaRecusadosAntesDeTudo)
     EXPECT_EQ(this->respostas.textos(),
               QStringList{fiscal::MensagemCamposFaltandoMDFe(fiscal::CamposFaltandoMDFe(fiscal::LerManifesto(this->d, m)))});
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("(SP, RJ)"))) << this->respostas.ultimo().toStdString();
-    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("7"));
+    EXPECT_EQ(config::Instalacao().LoteMDFE, QStringLiteral("7"));
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("-"));   // nothing written back
     EXPECT_EQ(this->cabecalho(m, "ChaveMDFe"), QString());
     EXPECT_FALSE(QDir(this->fiscalDir() + "/MDFe").exists());
 }
