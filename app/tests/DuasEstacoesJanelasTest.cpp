@@ -252,9 +252,11 @@ protected:
             if (!db::Schema::find(t)) continue;
             QStringList linhas;
             db::sql::Statement q = db::sql::exec(d, QStringLiteral("SELECT * FROM ") + t);
+            // The column count once: on Firebird each record() asks the server.
+            const int colunas = q->record().count();
             while (q->next()) {
                 QStringList l;
-                for (int i = 0; i < q->record().count(); ++i) l << q->value(i).toString();
+                for (int i = 0; i < colunas; ++i) l << q->value(i).toString();
                 linhas << t + u':' + l.join(u'|');
             }
             linhas.sort();
