@@ -52,6 +52,26 @@ void clienteCobranca(const db::sql::Statement& q, TituloReceber& t)
     t.CEP = textoCobranca(q, "CEPCobranca");
 }
 
+// The columns every title reader selects, contract or receivable alike.
+TituloReceber tituloCobranca(db::Database& banco, const db::sql::Statement& q)
+{
+    TituloReceber t;
+    t.Chave = textoCobranca(q, "Chave");
+    t.Chave2 = q.value(QStringLiteral("Chave2")).toLongLong();
+    t.Documento = textoCobranca(q, "Documento");
+    t.Emissao = dataCobranca(banco, q, "Emissao");
+    t.Vencimento = dataCobranca(banco, q, "Vencimento");
+    t.Valor = moedaCobranca(q, "Valor");
+    t.Cliente = textoCobranca(q, "Cliente");
+    t.Portador = textoCobranca(q, "Portador");
+    t.NossoNumero = textoCobranca(q, "NossoNumero");
+    t.Cobranca = dataCobranca(banco, q, "Cobranca");
+    const QVariant unificado = q.value(QStringLiteral("Unificado"));
+    if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
+    clienteCobranca(q, t);
+    return t;
+}
+
 }
 
 EmpresaCobranca LerEmpresaCobranca(db::Database& banco)
@@ -97,29 +117,16 @@ QList<TituloReceber> LerTitulosReceber(db::Database& banco, const QString& condi
         valores);
     QList<TituloReceber> lista;
     while (q->next()) {
-        TituloReceber t;
-        t.Chave = textoCobranca(q, "Chave");
-        t.Chave2 = q.value(QStringLiteral("Chave2")).toLongLong();
-        t.Documento = textoCobranca(q, "Documento");
-        t.Emissao = dataCobranca(banco, q, "Emissao");
-        t.Vencimento = dataCobranca(banco, q, "Vencimento");
-        t.Valor = moedaCobranca(q, "Valor");
+        TituloReceber t = tituloCobranca(banco, q);
         t.Valor2 = moedaCobranca(q, "Valor2");
         t.VlOriginal = moedaCobranca(q, "VLOriginal");
-        t.Cliente = textoCobranca(q, "Cliente");
-        t.Portador = textoCobranca(q, "Portador");
-        t.NossoNumero = textoCobranca(q, "NossoNumero");
-        t.Cobranca = dataCobranca(banco, q, "Cobranca");
         t.Cheque = textoCobranca(q, "Cheque");
         t.Responsavel = textoCobranca(q, "Responsavel");
         t.Tipo = textoCobranca(q, "Tipo");
         t.Agencia = textoCobranca(q, "Agencia");
         t.Banco = textoCobranca(q, "Banco");
         t.PP = textoCobranca(q, "PP");
-        const QVariant unificado = q.value(QStringLiteral("Unificado"));
-        if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
         t.TaxaBoleto = q.value(QStringLiteral("TaxaBoleto")).toDouble();
-        clienteCobranca(q, t);
         lista.append(t);
     }
     db::sql::checkFetch(*q);
@@ -138,23 +145,10 @@ QList<TituloReceber> LerTitulosContrato(db::Database& banco, const QString& cond
         valores);
     QList<TituloReceber> lista;
     while (q->next()) {
-        TituloReceber t;
-        t.Chave = textoCobranca(q, "Chave");
-        t.Chave2 = q.value(QStringLiteral("Chave2")).toLongLong();
-        t.Documento = textoCobranca(q, "Documento");
-        t.Emissao = dataCobranca(banco, q, "Emissao");
-        t.Vencimento = dataCobranca(banco, q, "Vencimento");
-        t.Valor = moedaCobranca(q, "Valor");
+        TituloReceber t = tituloCobranca(banco, q);
         // A contract title keeps one amount: it is also its original value.
         t.Valor2 = t.Valor;
         t.VlOriginal = t.Valor;
-        t.Cliente = textoCobranca(q, "Cliente");
-        t.Portador = textoCobranca(q, "Portador");
-        t.NossoNumero = textoCobranca(q, "NossoNumero");
-        t.Cobranca = dataCobranca(banco, q, "Cobranca");
-        const QVariant unificado = q.value(QStringLiteral("Unificado"));
-        if (!unificado.isNull()) t.Unificado = unificado.toLongLong();
-        clienteCobranca(q, t);
         lista.append(t);
     }
     db::sql::checkFetch(*q);

@@ -20,6 +20,7 @@
 #include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/Aplicacao.h"
 #include "platform/ui/JanelaMDI.h"
+#include "platform/ui/Mensagens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,28 @@ inline QString nomeDeArquivo(QString s)
     s.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
     return s;
 }
+
+// Answers every box as a careful clerk would: "Não", else "Cancelar", else
+// the only button; gives no input and picks no file. Keeps the texts shown.
+class RespostasCautelosas : public ui::Responder {
+public:
+    RespostasCautelosas() { m_anterior = ui::InstalarResponder(this); }
+    ~RespostasCautelosas() override { ui::InstalarResponder(m_anterior); }
+    ui::Resposta responder(const ui::Pergunta& p) override
+    {
+        textos << p.texto;
+        ui::Resposta r;
+        r.botao = p.botoes.contains(ui::Botao::Nao) ? ui::Botao::Nao
+            : p.botoes.contains(ui::Botao::Cancelar) ? ui::Botao::Cancelar
+            : p.botoes.isEmpty() ? ui::Botao::OK
+                                 : p.botoes.first();
+        return r;
+    }
+    QStringList textos;
+
+private:
+    ui::Responder* m_anterior = nullptr;
+};
 
 template <class B>
 class Aplicacao : public ::testing::Test {

@@ -21,23 +21,9 @@
 
 namespace {
 
-// Answers every box as a careful clerk would ("Não", else "Cancelar", else
-// the only button) and keeps the texts shown.
-class Respostas : public ui::Responder {
+// The careful clerk's answers, and the refusals of typing among the texts shown.
+class Respostas : public aplicacaoteste::RespostasCautelosas {
 public:
-    Respostas() { m_anterior = ui::InstalarResponder(this); }
-    ~Respostas() override { ui::InstalarResponder(m_anterior); }
-    ui::Resposta responder(const ui::Pergunta& p) override
-    {
-        textos << p.texto;
-        ui::Resposta r;
-        r.botao = p.botoes.contains(ui::Botao::Nao) ? ui::Botao::Nao
-            : p.botoes.contains(ui::Botao::Cancelar) ? ui::Botao::Cancelar
-            : p.botoes.isEmpty() ? ui::Botao::OK
-                                 : p.botoes.first();
-        return r;
-    }
-    // The refusals of typing among the texts shown.
     QStringList recusas() const
     {
         QStringList r;
@@ -47,10 +33,6 @@ public:
                 r << t;
         return r;
     }
-    QStringList textos;
-
-private:
-    ui::Responder* m_anterior = nullptr;
 };
 
 enum class Tipo { Data, Valor, Lista };

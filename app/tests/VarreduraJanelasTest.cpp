@@ -48,27 +48,7 @@ namespace {
 
 using aplicacaoteste::kTela;
 
-// Answers every box as a careful clerk would: "Não", else "Cancelar", else
-// the only button; gives no input and picks no file.
-class RespostasCautelosas : public ui::Responder {
-public:
-    RespostasCautelosas() { m_anterior = ui::InstalarResponder(this); }
-    ~RespostasCautelosas() override { ui::InstalarResponder(m_anterior); }
-    ui::Resposta responder(const ui::Pergunta& p) override
-    {
-        textos << p.texto;
-        ui::Resposta r;
-        r.botao = p.botoes.contains(ui::Botao::Nao) ? ui::Botao::Nao
-            : p.botoes.contains(ui::Botao::Cancelar) ? ui::Botao::Cancelar
-            : p.botoes.isEmpty() ? ui::Botao::OK
-                                 : p.botoes.first();
-        return r;
-    }
-    QStringList textos;
-
-private:
-    ui::Responder* m_anterior = nullptr;
-};
+using aplicacaoteste::RespostasCautelosas;
 
 // The caption each window's title bar shows, exactly as its register of the
 // system gives it: no program name added, the two blanks of the main
