@@ -2,13 +2,19 @@
 
 namespace db {
 
-DatasetModel::DatasetModel(Dataset& ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds)
+DatasetModel::DatasetModel(Dataset& ds, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(ds), m_vida(ds.Lifetime())
 {
     m_listener = m_ds.AddListener([this] { reload(); });
     reload();
 }
 
-DatasetModel::~DatasetModel() { m_ds.RemoveListener(m_listener); }
+// A lookup dialog that owns its query destroys it before the base class
+// lets go of the grid's model: only a live dataset is told to forget us.
+DatasetModel::~DatasetModel()
+{
+    if (!m_vida.expired()) m_ds.RemoveListener(m_listener);
+}
 
 void DatasetModel::reload()
 {

@@ -35,6 +35,7 @@ private:
     bool m_atEnd = true;
     bool m_fetching = false;   // views may ask again from inside the insertion
     int m_listener = 0;
+    std::weak_ptr<const void> m_vida;    // the dataset's lifetime
 };
 
 }

@@ -90,6 +90,7 @@ public:
 private:
     bool linhaEditada(int linha) const;
     db::Dataset& m_ds;
+    std::weak_ptr<const void> m_vida;    // the dataset's lifetime
     bool m_recusou = false;
     QList<ColunaEdicao> m_colunas;
     ComportamentoEdicao m_comportamento;
