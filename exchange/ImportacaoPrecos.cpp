@@ -1,16 +1,19 @@
 #include "exchange/ImportacaoPrecos.h"
 
 #include "core/Rotinas.h"
-#include "core/UDataModule1.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace exportacao {
@@ -192,95 +195,201 @@ QString MensagemPlanilhaRecusada(const QList<CelulaRecusada>& recusadas)
     return m;
 }
 
+namespace {
+
+// A text as the back-end compares it with "=": the servers pad the shorter
+// side with blanks, so trailing blanks do not count there; SQLite compares
+// the texts as they are.
+QString comparado(db::Backend b, QString s)
+{
+    if (b == db::Backend::SQLite) return s;
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    s.truncate(n);
+    return s;
+}
+
+// A register row as the import matches it: by reference and the first
+// characters of the description.
+QString chaveCasamento(db::Backend b, const QString& referencia, const QString& descricao)
+{
+    return comparado(b, referencia) + QChar(0x1f) + comparado(b, descricao.left(TamanhoDescricaoComparada));
+}
+
+struct ProdutoCadastrado {
+    QString produto;
+    // Among the rows of the shared product dataset (goods, not the
+    // placeholder "0000"): the rows the import may edit.
+    bool editavel = false;
+};
+
+bool editavel(db::Backend b, const QString& produto, const QVariant& servico)
+{
+    return !servico.isNull() && comparado(b, servico.toString()) == u"F" && comparado(b, produto) != u"0000";
+}
+
+// What the import needs of the register, read once: the first product (by
+// code) of each reference and description the sheet names, and the
+// description of every product whose code is one of the sheet's codes.
+struct Cadastro {
+    QHash<QString, ProdutoCadastrado> porChave;
+    QHash<QString, QString> descricaoPorCodigo;
+};
+
+Cadastro lerCadastro(db::Database& banco, const QList<LinhaPreco>& linhas)
+{
+    const db::Backend b = banco.backend();
+    QSet<QString> codigos;
+    for (const LinhaPreco& l : linhas) codigos.insert(comparado(b, l.Codigo));
+    Cadastro c;
+    db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT Produto, Referencia, Descricao, Servico FROM Cad_Produtos ORDER BY Produto"));
+    const QList<db::FieldType> tipos(4, db::FieldType::Text);
+    QVector<QVariant> v;
+    while (db::sql::nextRow(*q, b, tipos, v)) {
+        const QString produto = v[0].toString();
+        if (codigos.contains(comparado(b, produto))) c.descricaoPorCodigo.insert(comparado(b, produto), v[2].toString());
+        if (v[1].isNull() || v[2].isNull() || !codigos.contains(comparado(b, v[1].toString()))) continue;
+        const QString chave = chaveCasamento(b, v[1].toString(), v[2].toString());
+        if (!c.porChave.contains(chave)) c.porChave.insert(chave, {produto, editavel(b, produto, v[3])});
+    }
+    return c;
+}
+
+// The substring of a text column, cut to `largura` characters.
+QString recorte(db::Backend b, const QString& coluna, int largura)
+{
+    return b == db::Backend::SQLite ? QStringLiteral("substr(%1, 1, %2)").arg(coluna).arg(largura)
+                                    : QStringLiteral("SUBSTRING(%1 FROM 1 FOR %2)").arg(coluna).arg(largura);
+}
+
+// The name a product's post copies from another register (the maker's
+// trade name, the group's description), cut to the product's column; null
+// when the register has no such row.
+QVariant nomeCopiado(db::Database& banco, const QString& consulta, const QVariantList& valores, const char* coluna)
+{
+    db::sql::Statement q = db::sql::exec(banco, consulta, valores);
+    if (!q->next()) {
+        db::sql::checkFetch(*q);
+        return db::sql::toDb(banco.backend(), db::FieldType::Text, QVariant());
+    }
+    const QVariant v = q->value(0);
+    return v.isNull() ? db::sql::toDb(banco.backend(), db::FieldType::Text, QVariant())
+                      : QVariant(v.toString().left(larguraProduto(coluna, 50)));
+}
+
+}
+
+// The rows are written with statements of their own rather than through the
+// product dataset (a lookup, a locate and a re-read of the row per sheet
+// row made a list of thousands of products take minutes on a server); each
+// statement writes what the dataset's post, with its product rules, writes
+// for the same row.
 ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaPreco>& linhas, ModeloPreco modelo,
                                          const std::function<void(int, int)>& progresso)
 {
     ResultadoImportacaoPrecos r;
     db::Database& banco = produtos.database();
-    if (!produtos.Active()) produtos.Open();
+    const db::Backend b = banco.backend();
     const int total = int(linhas.size());
-    // Both sides cut to the compared length: a product this import stored
-    // with a longer description is found again by the next import of the
-    // same sheet.
-    const QString busca = QStringLiteral("SELECT Produto FROM Cad_Produtos WHERE Referencia = ? AND %1 = ? ORDER BY Produto")
-                              .arg(banco.backend() == db::Backend::SQLite
-                                       ? QStringLiteral("substr(Descricao, 1, %1)").arg(TamanhoDescricaoComparada)
-                                       : QStringLiteral("SUBSTRING(Descricao FROM 1 FOR %1)").arg(TamanhoDescricaoComparada));
-    static const QString chaveUsada = QStringLiteral("SELECT Descricao FROM Cad_Produtos WHERE Produto = ?");
+    const auto texto = [b](const QString& t) { return db::sql::toDb(b, db::FieldType::Text, t); };
+    const auto dinheiro = [b](Currency c) { return db::sql::toDb(b, db::FieldType::Money, qlonglong(c.raw())); };
+    const QVariant nulo = texto(QString());
+    const QVariant hoje = db::sql::toDb(b, db::FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    const QString fornecedor = QStringLiteral("00000"), grupo = QStringLiteral("0000");
+    // A new product: the sheet's columns, the import's defaults and the
+    // product rules' own (state "new", in the price table, active, no
+    // purchase reduction, a good, the day, the names of its maker and group).
+    static const QString inclui = QStringLiteral(
+        "INSERT INTO Cad_Produtos (Produto, Referencia, Descricao, CF, Unidade, Codigo, Grupo, ST, Preco_Tabela, "
+        "AliquotaICMS, CodigoBarras, Custo, Aplicacao, Estado, Tabela, Inativo, ReducaoBaseCompra, Servico, "
+        "Sincronizacao, DescricaoFornecedor, DescricaoGrupo) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // An edit: the sheet's columns, the state "changed", the day, the names
+    // of the product's maker and group again, a blank purchase reduction as 0.
+    const QString atualiza =
+        QStringLiteral("UPDATE Cad_Produtos SET %1, Estado = ?, Sincronizacao = ?, "
+                       "DescricaoFornecedor = (SELECT %2 FROM Cad_Fornecedores WHERE Fornecedor = Cad_Produtos.Codigo "
+                       "AND Transportador = ?), "
+                       "DescricaoGrupo = (SELECT %3 FROM Cad_Grupos WHERE Grupo = Cad_Produtos.Grupo), "
+                       "ReducaoBaseCompra = COALESCE(ReducaoBaseCompra, 0) WHERE Produto = ?")
+            .arg(modelo == ModeloPreco::Modelo1 ? QStringLiteral("Preco_Tabela = ?, Minimo = ?")
+                                                : QStringLiteral("Preco_Tabela = ?, Custo = ?, Aplicacao = ?"),
+                 recorte(b, QStringLiteral("Fantasia"), larguraProduto("DescricaoFornecedor", 50)),
+                 recorte(b, QStringLiteral("Descricao"), larguraProduto("DescricaoGrupo", 50)));
+    // A text wider than its column is refused, as the product dataset refuses it.
+    const char* const colunasTexto[] = {"Produto", "Referencia", "Descricao", "CF", "CodigoBarras", "Aplicacao"};
+    int larguras[std::size(colunasTexto)];
+    for (size_t c = 0; c < std::size(colunasTexto); ++c) larguras[c] = larguraProduto(colunasTexto[c], 0);
+    const auto largo = [&](const LinhaPreco& l, bool novo) -> QString {
+        const QString* textos[] = {&l.Codigo, &l.Codigo, &l.Descricao, &l.CF, &l.CodigoBarras, &l.Aplicacao};
+        for (size_t c = 0; c < std::size(colunasTexto); ++c) {
+            const bool escrito = c == std::size(colunasTexto) - 1 ? modelo == ModeloPreco::Modelo2 : novo;
+            if (escrito && larguras[c] > 0 && textos[c]->size() > larguras[c])
+                return QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.")
+                    .arg(QLatin1String(colunasTexto[c]))
+                    .arg(larguras[c]);
+        }
+        return {};
+    };
     // Modelo 1 counts the rows it wrote, Modelo 2 every row.
     int atual = 1;
     db::Transaction t(banco);
+    Cadastro cadastro = lerCadastro(banco, linhas);
+    std::optional<QVariantList> nomesNovo;   // the maker's and group's names of a new product
     for (int i = 0; i < total; ++i) {
         const LinhaPreco& l = linhas[i];
         if (progresso) progresso(modelo == ModeloPreco::Modelo2 ? i + 1 : atual, total);
-        QString chave;
-        {
-            db::sql::Statement q = db::sql::exec(banco, busca, {l.Codigo, l.Descricao.left(TamanhoDescricaoComparada)});
-            if (q->next()) chave = q->value(0).toString();
-            else db::sql::checkFetch(*q);
-        }
-        const auto campo = [&](const char* nome) -> db::Field& { return produtos.FieldByName(QLatin1String(nome)); };
-        const auto recusar = [&](const QString& motivo) {
-            if (produtos.state() == db::State::Insert || produtos.state() == db::State::Edit) produtos.Cancel();
-            MarcarAlteracaoInterna(false);
-            r.recusados.append({l.linha, l.Codigo, motivo});
-        };
+        const auto achado = cadastro.porChave.constFind(chaveCasamento(b, l.Codigo, l.Descricao));
+        const bool novo = achado == cadastro.porChave.constEnd();
+        const auto recusar = [&](const QString& motivo) { r.recusados.append({l.linha, l.Codigo, motivo}); };
         try {
-            if (chave.isNull()) {
+            if (const QString motivo = largo(l, novo); !motivo.isEmpty()) {
+                recusar(motivo);
+                continue;
+            }
+            if (novo) {
                 // The code is the new product's key: a product that already
                 // has it (under another description) keeps it.
-                QString outra;
-                bool existe = false;
-                {
-                    db::sql::Statement q = db::sql::exec(banco, chaveUsada, {l.Codigo});
-                    existe = q->next();
-                    if (existe) outra = q->value(0).toString();
-                    else db::sql::checkFetch(*q);
-                }
-                if (existe) {
-                    recusar(QStringLiteral("o código já é de outro produto (\"%1\"); a descrição não confere.").arg(outra));
+                const auto outra = cadastro.descricaoPorCodigo.constFind(comparado(b, l.Codigo));
+                if (outra != cadastro.descricaoPorCodigo.constEnd()) {
+                    recusar(QStringLiteral("o código já é de outro produto (\"%1\"); a descrição não confere.").arg(*outra));
                     continue;
                 }
-                MarcarAlteracaoInterna(true);
-                produtos.Insert();
-                campo("Produto").SetAsString(l.Codigo);
-                campo("Referencia").SetAsString(l.Codigo);
-                campo("Descricao").SetAsString(l.Descricao);
-                campo("CF").SetAsString(l.CF);
-                campo("Unidade").SetAsString(QStringLiteral("PC"));
-                campo("Codigo").SetAsString(QStringLiteral("00000"));
-                campo("Grupo").SetAsString(QStringLiteral("0000"));
-                campo("ST").SetAsString(QStringLiteral("000"));
-                campo("Preco_Tabela").SetAsCurrency(l.Preco);
-                campo("AliquotaICMS").SetAsInteger(1);
-                campo("CodigoBarras").SetAsString(l.CodigoBarras);
-                if (modelo == ModeloPreco::Modelo2) {
-                    campo("Custo").SetAsCurrency(l.Custo);
-                    campo("Aplicacao").SetAsString(l.Aplicacao);
-                }
-                if (!produtos.Post()) {
-                    recusar(QStringLiteral("o cadastro de produtos recusou a inclusão."));
-                    continue;
-                }
+                if (!nomesNovo)
+                    nomesNovo = QVariantList{
+                        nomeCopiado(banco,
+                                    QStringLiteral("SELECT Fantasia FROM Cad_Fornecedores WHERE Fornecedor = ? AND Transportador = ?"),
+                                    {fornecedor, QStringLiteral("F")}, "DescricaoFornecedor"),
+                        nomeCopiado(banco, QStringLiteral("SELECT Descricao FROM Cad_Grupos WHERE Grupo = ?"), {grupo},
+                                    "DescricaoGrupo")};
+                const bool modelo2 = modelo == ModeloPreco::Modelo2;
+                db::sql::exec(banco, inclui,
+                              {texto(l.Codigo), texto(l.Codigo), texto(l.Descricao), texto(l.CF), texto(QStringLiteral("PC")),
+                               texto(fornecedor), texto(grupo), texto(QStringLiteral("000")), dinheiro(l.Preco),
+                               db::sql::toDb(b, db::FieldType::Integer, 1), texto(l.CodigoBarras),
+                               modelo2 ? dinheiro(l.Custo) : db::sql::toDb(b, db::FieldType::Money, QVariant()),
+                               modelo2 ? texto(l.Aplicacao) : nulo, texto(QStringLiteral("1")), texto(QStringLiteral("T")),
+                               texto(QStringLiteral("F")), db::sql::toDb(b, db::FieldType::Float, 0.0), texto(QStringLiteral("F")),
+                               hoje, nomesNovo->at(0), nomesNovo->at(1)});
+                // Later rows of the sheet find it as any other product.
+                cadastro.descricaoPorCodigo.insert(comparado(b, l.Codigo), l.Descricao);
+                cadastro.porChave.insert(chaveCasamento(b, l.Codigo, l.Descricao),
+                                         {l.Codigo, editavel(b, l.Codigo, QStringLiteral("F"))});
                 ++r.incluidos;
             } else {
-                // The row found by the search, by its key: another product
-                // may carry the same reference.
-                if (!produtos.Locate(QStringLiteral("Produto"), chave)) {
-                    recusar(QStringLiteral("o produto %1 não está entre os produtos do cadastro.").arg(chave));
+                // The row found, by its key: another product may carry the
+                // same reference.
+                if (!achado->editavel) {
+                    recusar(QStringLiteral("o produto %1 não está entre os produtos do cadastro.").arg(achado->produto));
                     continue;
                 }
-                MarcarAlteracaoInterna(true);
-                produtos.Edit();
-                campo("Preco_Tabela").SetAsCurrency(l.Preco);
-                if (modelo == ModeloPreco::Modelo1) {
-                    campo("Minimo").SetAsFloat(l.Minimo);
-                } else {
-                    campo("Custo").SetAsCurrency(l.Custo);
-                    campo("Aplicacao").SetAsString(l.Aplicacao);
-                }
-                if (!produtos.Post()) {
-                    recusar(QStringLiteral("o cadastro de produtos recusou a alteração."));
+                QVariantList valores{dinheiro(l.Preco)};
+                if (modelo == ModeloPreco::Modelo1) valores << db::sql::toDb(b, db::FieldType::Float, l.Minimo);
+                else valores << dinheiro(l.Custo) << texto(l.Aplicacao);
+                valores << texto(QStringLiteral("2")) << hoje << texto(QStringLiteral("F")) << texto(achado->produto);
+                if (db::sql::exec(banco, atualiza, valores)->numRowsAffected() == 0) {
+                    recusar(QStringLiteral("o produto %1 não está entre os produtos do cadastro.").arg(achado->produto));
                     continue;
                 }
                 ++r.atualizados;
@@ -288,16 +397,12 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
             ++atual;
         } catch (const db::Error& e) {
             // A conflict ends the whole run: its rows are not written.
-            if (e.conflict) {
-                if (produtos.state() == db::State::Insert || produtos.state() == db::State::Edit) produtos.Cancel();
-                MarcarAlteracaoInterna(false);
-                throw;
-            }
+            if (e.conflict) throw;
             recusar(e.mensagem());
-        } catch (const db::Abort&) {
-            recusar(QStringLiteral("o cadastro de produtos recusou o registro."));
         }
     }
+    // Windows on the product dataset show the register as written.
+    if (r.atualizados + r.incluidos > 0 && produtos.state() == db::State::Browse) produtos.Refresh();
     t.commit();
     return r;
 }
