@@ -84,14 +84,16 @@ struct ResultadoImportacaoPrecos {
     QList<ProdutoRecusado> recusados;
 };
 
-// Posts the rows through `produtos` (the shared product dataset, with its
-// rules) in one transaction: a row matches the product whose `Referencia`
-// is the code and whose `Descricao` is the first 50 characters of the
-// description; a match gets its price (Modelo 1 also the minimum, Modelo 2
-// the cost and application), a row without one is added with the defaults
-// of a new product. A post the register refuses is cancelled and listed;
-// the other rows are committed. `progresso(atual, total)` runs before each
-// row. Throws db::Error when the transaction itself fails (nothing written).
+// Writes the rows into the register of `produtos` (the shared product
+// dataset) in one transaction, each as that dataset's post with its rules
+// writes it: a row matches the product whose `Referencia` is the code and
+// whose `Descricao` is the first 50 characters of the description; a match
+// gets its price (Modelo 1 also the minimum, Modelo 2 the cost and
+// application), a row without one is added with the defaults of a new
+// product. A row the register refuses is listed; the other rows are
+// committed, and `produtos` reads its rows again. `progresso(atual, total)`
+// runs before each row. Throws db::Error when the transaction itself fails
+// (nothing written).
 ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaPreco>& linhas, ModeloPreco modelo,
                                          const std::function<void(int atual, int total)>& progresso = {});
 

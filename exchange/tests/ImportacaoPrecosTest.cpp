@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <xlsxwriter.h>
@@ -408,6 +410,148 @@ TYPED_TEST(ImportacaoPrecosBanco, Modelo2GravaCustoEAplicacao)
     EXPECT_EQ(this->campo("0089", "Minimo").toDouble(), 1.0);   // Modelo 2 keeps the minimum
     EXPECT_EQ(this->dinheiro("C300", "Custo"), Currency::fromCents(1234));
     EXPECT_EQ(this->campo("C300", "Aplicacao").toString(), QStringLiteral("Linha pesada"));
+}
+
+// The import writes with statements of its own: a product it edits or adds
+// ends with every column as the shared product dataset's post, with its
+// rules, leaves the same change (the maker's and group's names, the state,
+// the day, the defaults of a new product), in both layouts.
+TYPED_TEST(ImportacaoPrecosBanco, GravaOQueOConjuntoDeProdutosGrava)
+{
+    this->inserir(QStringLiteral("Cad_Fornecedores"),
+                  {{"Fornecedor", "00000"}, {"Fantasia", "Fabricante padrão"}, {"Transportador", "F"}});
+    this->inserir(QStringLiteral("Cad_Fornecedores"), {{"Fornecedor", "F1"}, {"Fantasia", "Fabricante um"}, {"Transportador", "F"}});
+    this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "0000"}, {"Descricao", "Sem grupo"}});
+    this->inserir(QStringLiteral("Cad_Grupos"), {{"Grupo", "G1"}, {"Descricao", "Grupo um"}});
+    db::Table& produtos = this->modulo().TProdutos;
+    produtos.Open();
+    const auto campo = [&](const char* nome) -> db::Field& { return produtos.FieldByName(QLatin1String(nome)); };
+    // The same change through the dataset, as bulk code posts it.
+    const auto peloConjunto = [&](const LinhaPreco& l, ModeloPreco modelo, bool novo) {
+        MarcarAlteracaoInterna(true);
+        if (novo) {
+            produtos.Insert();
+            campo("Produto").SetAsString(l.Codigo);
+            campo("Referencia").SetAsString(l.Codigo);
+            campo("Descricao").SetAsString(l.Descricao);
+            campo("CF").SetAsString(l.CF);
+            campo("Unidade").SetAsString(QStringLiteral("PC"));
+            campo("Codigo").SetAsString(QStringLiteral("00000"));
+            campo("Grupo").SetAsString(QStringLiteral("0000"));
+            campo("ST").SetAsString(QStringLiteral("000"));
+            campo("AliquotaICMS").SetAsInteger(1);
+            campo("CodigoBarras").SetAsString(l.CodigoBarras);
+        } else {
+            ASSERT_TRUE(produtos.Locate(QStringLiteral("Produto"), l.Codigo));
+            produtos.Edit();
+            if (modelo == ModeloPreco::Modelo1) campo("Minimo").SetAsFloat(l.Minimo);
+        }
+        campo("Preco_Tabela").SetAsCurrency(l.Preco);
+        if (modelo == ModeloPreco::Modelo2) {
+            campo("Custo").SetAsCurrency(l.Custo);
+            campo("Aplicacao").SetAsString(l.Aplicacao);
+        }
+        ASSERT_TRUE(produtos.Post());
+    };
+    const auto colunas = [&](const QString& produto) {
+        db::sql::Statement q = db::sql::exec(this->d, QStringLiteral("SELECT * FROM Cad_Produtos WHERE Produto = ?"), {produto});
+        QVariantMap r;
+        if (!q->next()) return r;
+        const QSqlRecord rec = q->record();
+        for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toUpper(), q->value(i));
+        return r;
+    };
+    for (ModeloPreco modelo : {ModeloPreco::Modelo1, ModeloPreco::Modelo2}) {
+        const QString m = modelo == ModeloPreco::Modelo1 ? QStringLiteral("1") : QStringLiteral("2");
+        SCOPED_TRACE(m.toStdString());
+        // Two registered products alike but for their codes: one edited through the dataset, one by the import.
+        for (const QString& p : {QStringLiteral("CE") + m, QStringLiteral("IE") + m})
+            this->inserir(QStringLiteral("Cad_Produtos"),
+                          {{"Produto", p}, {"Referencia", p}, {"Descricao", "Igual"}, {"Codigo", "F1"}, {"Grupo", "G1"},
+                           {"Servico", "F"}, {"Estado", "1"}, {"Preco_Tabela", "1.00"},
+                           {"Sincronizacao", QDateTime(QDate(2020, 1, 2), QTime(0, 0))}});
+        LinhaPreco edita = this->linha(4, "", "Igual", "7,50"), novo = this->linha(5, "", "Novo", "8,25");
+        edita.Codigo = QStringLiteral("CE") + m;
+        novo.Codigo = QStringLiteral("CN") + m;
+        peloConjunto(edita, modelo, false);
+        peloConjunto(novo, modelo, true);
+        edita.Codigo = QStringLiteral("IE") + m;
+        novo.Codigo = QStringLiteral("IN") + m;
+        const ResultadoImportacaoPrecos r = ImportarPrecos(produtos, {edita, novo}, modelo);
+        EXPECT_EQ(r.atualizados, 1);
+        EXPECT_EQ(r.incluidos, 1);
+        EXPECT_TRUE(r.recusados.isEmpty());
+        for (const auto& [conjunto, importacao] : {std::pair{QStringLiteral("CE"), QStringLiteral("IE")},
+                                                   std::pair{QStringLiteral("CN"), QStringLiteral("IN")}}) {
+            QVariantMap esperado = colunas(conjunto + m), gravado = colunas(importacao + m);
+            ASSERT_FALSE(gravado.isEmpty()) << importacao.toStdString();
+            for (const char* chave : {"PRODUTO", "REFERENCIA"}) {
+                esperado.remove(QLatin1String(chave));
+                gravado.remove(QLatin1String(chave));
+            }
+            for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+                EXPECT_EQ(gravado.value(it.key()), it.value()) << importacao.toStdString() << " " << it.key().toStdString();
+        }
+        EXPECT_EQ(this->campo(QStringLiteral("IE") + m, "DescricaoFornecedor").toString(), QStringLiteral("Fabricante um"));
+        EXPECT_EQ(this->campo(QStringLiteral("IN") + m, "DescricaoGrupo").toString(), QStringLiteral("Sem grupo"));
+    }
+    EXPECT_FALSE(this->modulo().AlteracaoInterna);
+}
+
+// Which product a row edits, as the register's own comparison finds it:
+// the first by code of those with the reference and description, only a
+// good the product dataset shows, texts compared as the back-end compares
+// them (a server ignores trailing blanks, SQLite does not; case counts).
+TYPED_TEST(ImportacaoPrecosBanco, ProdutoCasadoComoOBancoCompara)
+{
+    const bool servidor = this->d.backend() != db::Backend::SQLite;
+    const struct {
+        const char* produto;
+        const char* referencia;
+        const char* descricao;
+        const char* servico;
+    } cadastro[] = {{"M-2", "M", "Mesma", "F"},  {"M-1", "M", "Mesma", "F"},         {"S1", "S1", "Serviço", "T"},
+                    {"T1", "T1 ", "Branco", "F"}, {"C1", "C1", "Caixa Alta", "F"}};
+    for (const auto& c : cadastro)
+        this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", c.produto}, {"Referencia", c.referencia},
+                                                      {"Descricao", QString::fromUtf8(c.descricao)},
+                                                      {"Preco_Tabela", "1.00"}, {"Servico", c.servico}});
+    const struct {
+        const char* codigo;
+        const char* descricao;
+        const char* produtoAlterado;   // nullptr: the row is refused
+        const char* motivo;
+    } casos[] = {
+        {"M", "Mesma", "M-1", nullptr},
+        {"S1", "Serviço", nullptr, "o produto S1 não está entre os produtos do cadastro."},
+        {"T1", "Branco", servidor ? "T1" : nullptr, "o código já é de outro produto (\"Branco\"); a descrição não confere."},
+        {"C1", "caixa alta", nullptr, "o código já é de outro produto (\"Caixa Alta\"); a descrição não confere."},
+    };
+    QList<LinhaPreco> linhas;
+    for (const auto& c : casos) linhas << this->linha(4 + int(linhas.size()), c.codigo, c.descricao, "2,00");
+    const ResultadoImportacaoPrecos r = ImportarPrecos(this->modulo().TProdutos, linhas, ModeloPreco::Modelo1);
+    EXPECT_EQ(r.incluidos, 0);
+    int alterados = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        const auto recusado = std::find_if(r.recusados.cbegin(), r.recusados.cend(),
+                                           [&](const ProdutoRecusado& x) { return x.codigo == QLatin1String(c.codigo); });
+        if (c.produtoAlterado) {
+            ++alterados;
+            EXPECT_EQ(recusado, r.recusados.cend());
+            EXPECT_EQ(this->dinheiro(QLatin1String(c.produtoAlterado), "Preco_Tabela"), Currency::fromCents(200));
+        } else {
+            ASSERT_NE(recusado, r.recusados.cend());
+            EXPECT_EQ(recusado->motivo, QString::fromUtf8(c.motivo));
+        }
+    }
+    EXPECT_EQ(r.atualizados, alterados);
+    // Only the first of the two alike products, and nothing refused, changed.
+    for (const char* intacto : {"M-2", "S1", "C1"})
+        EXPECT_EQ(this->dinheiro(QLatin1String(intacto), "Preco_Tabela"), Currency::fromCents(100)) << intacto;
+    if (!servidor) {
+        EXPECT_EQ(this->dinheiro(QStringLiteral("T1"), "Preco_Tabela"), Currency::fromCents(100));
+    }
 }
 
 // The window as a clerk uses it: the layout, "Executar", the file, the
