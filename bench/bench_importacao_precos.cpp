@@ -1,10 +1,14 @@
-// The spreadsheet price import on SQLite: 20,000 rows of a price list (half
-// of them products already registered, half new) posted through the shared
-// product dataset and its rules in one transaction, against its floor: the
-// same lookups and the same UPDATEs and INSERTs as plain prepared
-// statements in one transaction. Must stay under 60 s; the ratio to the
-// floor is printed, in elapsed and in processor time (on a machine shared
-// with other work the elapsed time says little).
+// The spreadsheet price import: 20,000 rows of a price list (half of them
+// products already registered, half new) written into the register in one
+// transaction, against its floor: the same lookups and the same UPDATEs and
+// INSERTs as plain prepared statements in one transaction. On SQLite, and
+// on Firebird when the test settings name a server (PRADOMERIS_FB_*;
+// PRADOMERIS_BENCH_SEM_FB leaves it out). SQLite must stay within 2 s;
+// Firebird, where every statement is a round trip to the server, within
+// twice its floor. The ratio to the floor is printed, in elapsed and in
+// processor time (on a machine shared with other work the elapsed time says
+// little).
+#include "BancoFirebirdBench.h"
 #include "core/Tabelas.h"
 #include "core/UDataModule1.h"
 #include "exchange/ImportacaoPrecos.h"
@@ -13,6 +17,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,6 +28,8 @@
 namespace {
 
 constexpr int kLinhasPrecos = 20000;
+constexpr double kLimiteSQLite = 2.0;   // seconds
+constexpr double kLimiteFirebird = 2.0;   // times the floor
 
 // This process's processor time in seconds.
 double processador()
@@ -75,7 +82,7 @@ double pisoPrecos(db::Database& d, const QList<exportacao::LinhaPreco>& linhas)
         inclui.prepare(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Referencia, Descricao, CF, Unidade, Codigo, Grupo, ST, "
                                       "Preco_Tabela, AliquotaICMS, CodigoBarras, Servico, Estado, Tabela, Inativo, Sincronizacao) "
                                       "VALUES (?, ?, ?, ?, 'PC', '00000', '0000', '000', ?, 1, ?, 'F', '1', 'T', 'F', ?)"));
-        const QString hoje = QStringLiteral("2025-01-02T00:00:00");
+        const QVariant hoje = db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
         for (const exportacao::LinhaPreco& l : linhas) {
             busca.addBindValue(l.Codigo);
             busca.addBindValue(l.Descricao.left(50));
@@ -83,13 +90,13 @@ double pisoPrecos(db::Database& d, const QList<exportacao::LinhaPreco>& linhas)
             if (busca.next()) {
                 const QString produto = busca.value(0).toString();
                 busca.finish();
-                for (const QVariant& x : {QVariant(l.Preco.toDouble()), QVariant(l.Minimo), QVariant(hoje), QVariant(produto)})
+                for (const QVariant& x : {QVariant(l.Preco.toDouble()), QVariant(l.Minimo), hoje, QVariant(produto)})
                     atualiza.addBindValue(x);
                 if (!atualiza.exec()) qFatal("%s", qPrintable(atualiza.lastError().text()));
             } else {
                 busca.finish();
                 for (const QVariant& x : {QVariant(l.Codigo), QVariant(l.Codigo), QVariant(l.Descricao), QVariant(l.CF),
-                                          QVariant(l.Preco.toDouble()), QVariant(l.CodigoBarras), QVariant(hoje)})
+                                          QVariant(l.Preco.toDouble()), QVariant(l.CodigoBarras), hoje})
                     inclui.addBindValue(x);
                 if (!inclui.exec()) qFatal("%s", qPrintable(inclui.lastError().text()));
             }
@@ -98,20 +105,10 @@ double pisoPrecos(db::Database& d, const QList<exportacao::LinhaPreco>& linhas)
     return relogio.elapsed() / 1000.0;
 }
 
-}
-
-int main(int argc, char** argv)
+// One back-end: the import against its floor, printed; false when the import
+// passes the limit or refuses a row.
+bool medir(db::Database& d, const char* nome)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    db::Database d(QStringLiteral("BenchPrecos"));
-    db::ConnectionParams p;
-    p.location = dir.filePath(QStringLiteral("bench.db"));
-    d.configure(p);
-    QString erro;
-    if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
-    core::DeclararTabelas();
-    stock::DeclararTabelas();   // the product dataset reads the stock of what it shows
     core::CriarTabelas(d);
     const QList<exportacao::LinhaPreco> linhas = linhasPrecos(QStringLiteral("A"));
     const QList<exportacao::LinhaPreco> piso = linhasPrecos(QStringLiteral("B"));
@@ -130,10 +127,43 @@ int main(int argc, char** argv)
     const double cpuPiso0 = processador();
     const double tPiso = pisoPrecos(d, piso);
     const double cpuPiso = processador() - cpuPiso0;
-    std::printf("SQLite: price import of %d rows (%d updated, %d added, %lld refused) in %.2f s (limit 60 s); "
+    const double limite = d.backend() == db::Backend::SQLite ? kLimiteSQLite : kLimiteFirebird * tPiso;
+    std::printf("%s: price import of %d rows (%d updated, %d added, %lld refused) in %.2f s (limit %.2f s); "
                 "floor %.3f s; ratio %.1f; processor time %.2f s, floor %.3f s, ratio %.1f\n",
-                kLinhasPrecos, r.atualizados, r.incluidos, qlonglong(r.recusados.size()), s, tPiso,
+                nome, kLinhasPrecos, r.atualizados, r.incluidos, qlonglong(r.recusados.size()), s, limite, tPiso,
                 tPiso > 0 ? s / tPiso : 0.0, cpu, cpuPiso, cpuPiso > 0 ? cpu / cpuPiso : 0.0);
-    d.close();
-    return s < 60.0 && r.recusados.isEmpty() ? 0 : 1;
+    return s <= limite && r.recusados.isEmpty();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    core::DeclararTabelas();
+    stock::DeclararTabelas();   // the product dataset reads the stock of what it shows
+    bool ok = true;
+    QString erro;
+    {
+        QTemporaryDir dir;
+        db::Database d(QStringLiteral("BenchPrecos"));
+        db::ConnectionParams p;
+        p.location = dir.filePath(QStringLiteral("bench.db"));
+        d.configure(p);
+        if (!d.open(&erro)) qFatal("%s", qPrintable(erro));
+        ok = medir(d, "SQLite");
+        d.close();
+    }
+    db::ConnectionParams pf;
+    if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(QStringLiteral("bench-precos"), pf)) {
+        {
+            db::Database df(QStringLiteral("BenchPrecosFB"));
+            df.configure(pf);
+            if (!df.open(&erro)) qFatal("%s", qPrintable(erro));
+            ok = medir(df, "Firebird") && ok;
+            df.close();
+        }
+        benchfb::Apagar(pf);
+    }
+    return ok ? 0 : 1;
 }
