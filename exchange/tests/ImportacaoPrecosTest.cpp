@@ -7,6 +7,7 @@
 #include "exchange/ImportacaoPrecos.h"
 #include "exchange/UPar_ImportPreco408.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 #include "platform/office/LeitorXls.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -552,6 +553,41 @@ TYPED_TEST(ImportacaoPrecosBanco, ProdutoCasadoComoOBancoCompara)
     if (!servidor) {
         EXPECT_EQ(this->dinheiro(QStringLiteral("T1"), "Preco_Tabela"), Currency::fromCents(100));
     }
+}
+
+// Another workstation holds a product the sheet edits: the import ends in
+// the busy error and leaves nothing half-written, not even the rows before
+// it; once the product is free, the same sheet imports whole.
+TYPED_TEST(ImportacaoPrecosBanco, ProdutoPresoEmOutraEstacaoNaoDeixaNadaPelaMetade)
+{
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const QList<LinhaPreco> linhas{this->linha(4, "N1", "Novo", "1,00"), this->linha(5, "A100", "Filtro antigo", "11,00"),
+                                   this->linha(6, "0089", "Pastilha \"dianteira\" d'água", "25,50")};
+    const int esperaAntes = db::busyWaitMs();
+    db::setBusyWaitMs(1500);
+    {
+        db::Transaction presa(*outra);
+        db::sql::exec(*outra, QStringLiteral("UPDATE Cad_Produtos SET Aplicacao = ? WHERE Produto = ?"),
+                      {QStringLiteral("da outra"), QStringLiteral("0089")});
+        try {
+            ImportarPrecos(this->modulo().TProdutos, linhas, ModeloPreco::Modelo1);
+            ADD_FAILURE() << "a importação passou pelo produto preso";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.conflict) << e.what();
+        }
+        presa.rollback();
+    }
+    db::setBusyWaitMs(esperaAntes);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = ?"), {QStringLiteral("N1")}), 0);
+    EXPECT_EQ(this->dinheiro(QStringLiteral("P-1"), "Preco_Tabela"), Currency::fromCents(1000));
+    EXPECT_EQ(this->dinheiro(QStringLiteral("0089"), "Preco_Tabela"), Currency::fromCents(2000));
+
+    const ResultadoImportacaoPrecos r = ImportarPrecos(this->modulo().TProdutos, linhas, ModeloPreco::Modelo1);
+    EXPECT_EQ(r.incluidos, 1);
+    EXPECT_EQ(r.atualizados, 2);
+    EXPECT_EQ(this->dinheiro(QStringLiteral("P-1"), "Preco_Tabela"), Currency::fromCents(1100));
+    EXPECT_EQ(this->dinheiro(QStringLiteral("0089"), "Preco_Tabela"), Currency::fromCents(2550));
 }
 
 // The window as a clerk uses it: the layout, "Executar", the file, the
