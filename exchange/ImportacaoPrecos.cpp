@@ -282,7 +282,7 @@ QVariant nomeCopiado(db::Database& banco, const QString& consulta, const QVarian
 
 // The rows are written with statements of their own rather than through the
 // product dataset (a lookup, a locate and a re-read of the row per sheet
-// row made a list of thousands of products take minutes on a server); each
+// row made a list of 20,000 products take half a minute on a server); each
 // statement writes what the dataset's post, with its product rules, writes
 // for the same row.
 ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaPreco>& linhas, ModeloPreco modelo,
