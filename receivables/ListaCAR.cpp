@@ -208,7 +208,10 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
         m_comando.condicao(NomeEstado(e), Condicao(e, b, QDate(), QStringLiteral("CAReceber"))
                                               .texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"),
                                                              QStringLiteral("+CAReceber.Cancelado = 'F'")));
-    m_comando.condicao(SemCheque, QStringLiteral("CAReceber.Cheque IS NULL OR CAReceber.Cheque = ''"));
+    // Almost every title has no cheque: "+column" keeps SQLite from reading
+    // them all through the cheque index when a further screen bounds the
+    // due date.
+    m_comando.condicao(SemCheque, QStringLiteral("+CAReceber.Cheque IS NULL OR +CAReceber.Cheque = ''"));
     m_comando.condicao(Transportador, QStringLiteral("Vendas.Transportador = ?"));
     m_comando.condicao(PlanoContas, QStringLiteral("Cad_Clientes.PlanoContas = ?"));
     m_comando.condicao(Marcados, QStringLiteral("CAReceber.Marcar = 'T'"));

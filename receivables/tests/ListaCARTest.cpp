@@ -170,8 +170,8 @@ TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
     EXPECT_EQ(this->conferir(q, "sem filtros").size(), 6);
 }
 
-// Each view opens on an index: its first screen, read as the grid reads it,
-// is found through the index of the view's state or walks the index of its
+// Each view opens on an index: its first screen and a further one, read as
+// the grid reads them, are found through the index of the view's state or walk the index of its
 // order, never through the index that begins with the cancelled flag (which
 // almost every title shares) to sort the whole table; the open views and the
 // settled one take the order from the index, the others sort the few titles
@@ -188,7 +188,7 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
     } casos[] = {
         {V::Aberto, S::Nao, true},   {V::Aberto, S::Sim, true},        {V::ChequePre, S::Sim, true},
         {V::Vendido, S::Nao, false}, {V::Baixado, S::Nao, true},       {V::BaixadoFuturo, S::Nao, false},
-        {V::Unificado, S::Nao, false},
+        {V::Unificado, S::Nao, false}, {V::Unificado, S::Sim, false},
     };
     const QList<db::keyset::Column> ordem = {{QStringLiteral("Vencimento"), db::FieldType::Date},
                                              {QStringLiteral("Chave2"), db::FieldType::Integer}};
@@ -197,27 +197,48 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         ConsultaCAR q(b);
         q.DefinirVisao(c.visao, c.separar, kHojeLista);
         ASSERT_EQ(q.OrdemKeyset(), u"Vencimento;Chave2");
-        const QString tela = db::sql::limitHead(b, 50) + QStringLiteral("* FROM (") + q.Comando().texto() +
-                             QStringLiteral(") q ORDER BY ") + db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 50);
-        const QString plano = bancoteste::Plano(this->d, tela, q.Comando().valores());
+        // The first screen, and a further one after a row, as the grid reads them.
+        QVariantList valoresSeguinte = q.Comando().valores();
+        const QString depois = db::keyset::after(
+            b, ordem, {db::sql::toDb(b, db::FieldType::Date, kHojeLista), 1}, true, false, valoresSeguinte);
+        const QString inicio = db::sql::limitHead(b, 50) + QStringLiteral("* FROM (") + q.Comando().texto() + QStringLiteral(") q ");
+        const QString fim = QStringLiteral("ORDER BY ") + db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 50);
+        const struct {
+            std::string tela;
+            QString plano;
+            bool primeira;
+        } telas[] = {
+            {onde + " primeira tela", bancoteste::Plano(this->d, inicio + fim, q.Comando().valores()), true},
+            {onde + " tela seguinte",
+             bancoteste::Plano(this->d, inicio + QStringLiteral("WHERE ") + depois + u' ' + fim, valoresSeguinte), false},
+        };
         const QString total = bancoteste::Plano(this->d, q.TextoTotal(), q.Comando().valores());
+        for (const auto& [tela, plano, primeira] : telas) {
+            if (b == db::Backend::SQLite) {
+                EXPECT_TRUE(plano.startsWith(u"SEARCH CAReceber USING INDEX") || plano.startsWith(u"SCAN CAReceber USING INDEX"))
+                    << tela << ": " << plano.toStdString();
+                // From the anchor on, a few titles of a sorted view may be
+                // found walking the order's index as well.
+                if (primeira || c.ordemDoIndice) {
+                    EXPECT_EQ(plano.contains(u"TEMP B-TREE FOR ORDER BY"), !c.ordemDoIndice) << tela << ": " << plano.toStdString();
+                }
+                // The total may read that index whole, as a smaller copy of
+                // the columns it sums, but never search it by the flag.
+                EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << tela << ": " << plano.toStdString();
+            } else {
+                EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << tela << ": " << plano.toStdString();
+                // Firebird walks an index whose columns after those the state
+                // fixes are the order's.
+                if (c.ordemDoIndice) {
+                    EXPECT_TRUE(plano.contains(u"Q CARECEBER ORDER IX_CARECEBER_")) << tela << ": " << plano.toStdString();
+                }
+            }
+        }
         if (b == db::Backend::SQLite) {
-            EXPECT_TRUE(plano.startsWith(u"SEARCH CAReceber USING INDEX") || plano.startsWith(u"SCAN CAReceber USING INDEX"))
-                << onde << ": " << plano.toStdString();
-            EXPECT_EQ(plano.contains(u"TEMP B-TREE FOR ORDER BY"), !c.ordemDoIndice) << onde << ": " << plano.toStdString();
             EXPECT_FALSE(total.contains(u"Cad_") || total.contains(u"Vendas") || total.contains(u"Faturamento"))
                 << onde << ": " << total.toStdString();
-            // The total may read that index whole, as a smaller copy of the
-            // columns it sums, but never search it by the flag.
-            EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << onde << ": " << plano.toStdString();
             EXPECT_FALSE(total.contains(u"(Cancelado=?)")) << onde << ": " << total.toStdString();
         } else {
-            EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << onde << ": " << plano.toStdString();
-            // Firebird walks an index whose columns after those the state
-            // fixes are the order's.
-            if (c.ordemDoIndice) {
-                EXPECT_TRUE(plano.contains(u"Q CARECEBER ORDER IX_CARECEBER_")) << onde << ": " << plano.toStdString();
-            }
             EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
                 << onde << ": " << total.toStdString();
         }
