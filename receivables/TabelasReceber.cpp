@@ -60,7 +60,12 @@ void DeclararTabelas()
         .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"})
         // The list in the order of the document and of the client.
         .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
-        .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente")));
+        .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente"))
+        // The open titles by document and by the bank's number: the list's
+        // searches start there instead of reading every open title.
+        .index({"Recebimento", "DataVendaCredito", "Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_AbertoDocumento"))
+        .index({"Recebimento", "DataVendaCredito", "NossoNumero", "Chave2"}, false,
+               QStringLiteral("IX_CAReceber_AbertoNossoNumero")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

@@ -250,6 +250,45 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
     EXPECT_TRUE(q.TextoTotal().contains(u"LEFT JOIN Vendas"));
 }
 
+// The searches by document and by the bank's number in the open view, as
+// the grid's locate asks for the first title that begins with the typed
+// text in the order of the search key, start at that text in an index of
+// the open titles in that order, instead of reading every open title.
+TYPED_TEST(ListaCAR, SearchesByDocumentAndBankNumberStartAtTheTypedTextInAnIndex)
+{
+    this->preencher();
+    const db::Backend b = this->d.backend();
+    for (const QString& campo : {QStringLiteral("Documento"), QStringLiteral("NossoNumero")}) {
+        for (const S separar : {S::Nao, S::Sim}) {
+            const std::string onde = campo.toStdString() + " separar " + std::to_string(int(separar));
+            ConsultaCAR q(b);
+            q.DefinirVisao(V::Aberto, separar, kHojeLista);
+            ASSERT_TRUE(q.Ordenar(campo));
+            QVariantList valores = q.Comando().valores();
+            const QString comeca =
+                db::keyset::condition(b, {campo, db::Op::StartsWith, QStringLiteral("AB")}, db::FieldType::Text, valores);
+            const QList<db::keyset::Column> ordem = {{campo, db::FieldType::Text}, {QStringLiteral("Chave2"), db::FieldType::Integer}};
+            const QString busca = db::sql::limitHead(b, 1) + QStringLiteral("* FROM (") + q.Comando().texto() +
+                                  QStringLiteral(") q WHERE ") + comeca + QStringLiteral(" ORDER BY ") +
+                                  db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 1);
+            const QString plano = bancoteste::Plano(this->d, busca, valores);
+            if (b == db::Backend::SQLite) {
+                EXPECT_TRUE(plano.startsWith(QStringLiteral("SEARCH CAReceber USING INDEX IX_CAReceber_Aberto%1 (Recebimento=? "
+                                                            "AND DataVendaCredito=? AND %1>? AND %1<?)")
+                                                 .arg(campo)))
+                    << onde << ": " << plano.toStdString();
+                EXPECT_FALSE(plano.contains(u"TEMP B-TREE FOR ORDER BY")) << onde << ": " << plano.toStdString();
+            } else {
+                // Firebird walks the key's index from the text on, either
+                // this one or the one of the key alone.
+                const QString ordem1 = QStringLiteral("Q CARECEBER ORDER IX_CARECEBER_") + campo.toUpper();
+                const QString ordem2 = QStringLiteral("Q CARECEBER ORDER IX_CARECEBER_ABERTO") + campo.toUpper();
+                EXPECT_TRUE(plano.contains(ordem1) || plano.contains(ordem2)) << onde << ": " << plano.toStdString();
+            }
+        }
+    }
+}
+
 TYPED_TEST(ListaCAR, MarkedTotalCoversTheWholeTable)
 {
     this->titulo("M1", {{"Marcar", "T"}, {"Valor", 10.1}});
