@@ -65,7 +65,13 @@ void DeclararTabelas()
         // searches start there instead of reading every open title.
         .index({"Recebimento", "DataVendaCredito", "Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_AbertoDocumento"))
         .index({"Recebimento", "DataVendaCredito", "NossoNumero", "Chave2"}, false,
-               QStringLiteral("IX_CAReceber_AbertoNossoNumero")));
+               QStringLiteral("IX_CAReceber_AbertoNossoNumero"))
+        // The titles not settled in due-date order, with what the list's
+        // totals read: the sold titles' screens walk it, telling them from
+        // the open ones by the index alone, and SQLite sums the open, cheque
+        // and sold views from it without reading the titles.
+        .index({"Recebimento", "Vencimento", "Chave2", "DataVendaCredito", "Cancelado", "Valor", "Cheque", "Origem"}, false,
+               QStringLiteral("IX_CAReceber_AbertoVencimento")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

@@ -173,10 +173,11 @@ TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
 // Each view opens on an index: its first screen and a further one, read as
 // the grid reads them, are found through the index of the view's state or walk the index of its
 // order, never through the index that begins with the cancelled flag (which
-// almost every title shares) to sort the whole table; the open views and the
-// settled one take the order from the index, the others sort the few titles
-// of their state. The total reads the titles alone while no condition needs
-// a joined table.
+// almost every title shares) to sort the whole table; the open, sold and
+// settled views take the order from the index, the others sort the few
+// titles of their state. The total reads the titles alone while no condition needs
+// a joined table, and on SQLite only the unified view's total reads the
+// titles themselves: the others sum from an index alone.
 TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
 {
     this->preencher();
@@ -185,10 +186,12 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         V visao;
         S separar;
         bool ordemDoIndice;   // the screen comes in the index's order, unsorted
+        bool totalDoIndice;   // SQLite sums the total from an index alone
     } casos[] = {
-        {V::Aberto, S::Nao, true},   {V::Aberto, S::Sim, true},        {V::ChequePre, S::Sim, true},
-        {V::Vendido, S::Nao, false}, {V::Baixado, S::Nao, true},       {V::BaixadoFuturo, S::Nao, false},
-        {V::Unificado, S::Nao, false}, {V::Unificado, S::Sim, false},
+        {V::Aberto, S::Nao, true, true},          {V::Aberto, S::Sim, true, true},
+        {V::ChequePre, S::Sim, true, true},       {V::Vendido, S::Nao, true, true},
+        {V::Baixado, S::Nao, true, true},         {V::BaixadoFuturo, S::Nao, false, true},
+        {V::Unificado, S::Nao, false, false},     {V::Unificado, S::Sim, false, false},
     };
     const QList<db::keyset::Column> ordem = {{QStringLiteral("Vencimento"), db::FieldType::Date},
                                              {QStringLiteral("Chave2"), db::FieldType::Integer}};
@@ -238,6 +241,7 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
             EXPECT_FALSE(total.contains(u"Cad_") || total.contains(u"Vendas") || total.contains(u"Faturamento"))
                 << onde << ": " << total.toStdString();
             EXPECT_FALSE(total.contains(u"(Cancelado=?)")) << onde << ": " << total.toStdString();
+            EXPECT_EQ(total.contains(u"USING COVERING INDEX"), c.totalDoIndice) << onde << ": " << total.toStdString();
         } else {
             EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
                 << onde << ": " << total.toStdString();
