@@ -204,10 +204,17 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
 {
     // The states' own not-cancelled test written as the fixed condition
     // writes it, so that it leads no plan either.
-    for (EstadoTitulo e : kEstadosVisao)
-        m_comando.condicao(NomeEstado(e), Condicao(e, b, QDate(), QStringLiteral("CAReceber"))
-                                              .texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"),
-                                                             QStringLiteral("+CAReceber.Cancelado = 'F'")));
+    for (EstadoTitulo e : kEstadosVisao) {
+        QString texto = Condicao(e, b, QDate(), QStringLiteral("CAReceber"))
+                            .texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"), QStringLiteral("+CAReceber.Cancelado = 'F'"));
+        // Pre-dated cheques are a tenth of the open titles: with the sale
+        // date written "+column" as well, SQLite walks the index of the titles
+        // not settled in due-date order, which tells them apart by itself,
+        // instead of reading every open title in turn to find them.
+        if (e == EstadoTitulo::ChequePreDatado)
+            texto.replace(QStringLiteral("CAReceber.DataVendaCredito IS NULL"), QStringLiteral("+CAReceber.DataVendaCredito IS NULL"));
+        m_comando.condicao(NomeEstado(e), texto);
+    }
     // Almost every title has no cheque: "+column" keeps SQLite from reading
     // them all through the cheque index when a further screen bounds the
     // due date.

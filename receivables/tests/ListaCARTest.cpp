@@ -171,13 +171,13 @@ TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
 }
 
 // Each view opens on an index: its first screen and a further one, read as
-// the grid reads them, are found through the index of the view's state or walk the index of its
-// order, never through the index that begins with the cancelled flag (which
-// almost every title shares) to sort the whole table; the open, sold and
-// settled views take the order from the index, the others sort the few
-// titles of their state. The total reads the titles alone while no condition needs
-// a joined table, and on SQLite only the unified view's total reads the
-// titles themselves: the others sum from an index alone.
+// the grid reads them, are found through the index of the view's state or
+// walk the index of its order, never through the index that begins with the
+// cancelled flag (which almost every title shares) to sort the whole table;
+// the open, sold and settled views take the order from the index, the others
+// sort the few titles of their state. The total reads the titles alone while
+// no condition needs a joined table, and on SQLite only the unified view's
+// total reads the titles themselves: the others sum from an index alone.
 TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
 {
     this->preencher();
@@ -187,11 +187,16 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         S separar;
         bool ordemDoIndice;   // the screen comes in the index's order, unsorted
         bool totalDoIndice;   // SQLite sums the total from an index alone
+        const char* indice;   // the index SQLite reads the screens through, where it matters
     } casos[] = {
-        {V::Aberto, S::Nao, true, true},          {V::Aberto, S::Sim, true, true},
-        {V::ChequePre, S::Sim, true, true},       {V::Vendido, S::Nao, true, true},
-        {V::Baixado, S::Nao, true, true},         {V::BaixadoFuturo, S::Nao, false, true},
-        {V::Unificado, S::Nao, false, false},     {V::Unificado, S::Sim, false, false},
+        {V::Aberto, S::Nao, true, true, "IX_CAReceber_Recebimento"},
+        {V::Aberto, S::Sim, true, true, "IX_CAReceber_Recebimento"},
+        {V::ChequePre, S::Sim, true, true, "IX_CAReceber_AbertoVencimento"},
+        {V::Vendido, S::Nao, true, true, "IX_CAReceber_AbertoVencimento"},
+        {V::Baixado, S::Nao, true, true, "IX_CAReceber_Vencimento"},
+        {V::BaixadoFuturo, S::Nao, false, true, ""},
+        {V::Unificado, S::Nao, false, false, ""},
+        {V::Unificado, S::Sim, false, false, ""},
     };
     const QList<db::keyset::Column> ordem = {{QStringLiteral("Vencimento"), db::FieldType::Date},
                                              {QStringLiteral("Chave2"), db::FieldType::Integer}};
@@ -224,6 +229,10 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
                 // found walking the order's index as well.
                 if (primeira || c.ordemDoIndice) {
                     EXPECT_EQ(plano.contains(u"TEMP B-TREE FOR ORDER BY"), !c.ordemDoIndice) << tela << ": " << plano.toStdString();
+                }
+                if (*c.indice) {
+                    EXPECT_TRUE(plano.contains(QStringLiteral("CAReceber USING INDEX %1 ").arg(QLatin1String(c.indice))))
+                        << tela << ": " << plano.toStdString();
                 }
                 // The total may read that index whole, as a smaller copy of
                 // the columns it sums, but never search it by the flag.
