@@ -59,6 +59,9 @@ const QString kTabelasTotal = kTabelasFiltro + kCondicaoFixa;
 // for the settled view).
 const QString kTotalSemJuncoes = QStringLiteral("SELECT SUM(CAReceber.Valor) FROM CAReceber ") + kCondicaoFixa;
 
+// A title without a cheque, in a form no index serves.
+const QString kSemCheque = QStringLiteral("COALESCE(CAReceber.Cheque, '') = ''");
+
 const QList<EstadoTitulo> kEstadosVisao = {EstadoTitulo::Aberto,           EstadoTitulo::AbertoSemChequePre,
                                            EstadoTitulo::ChequePreDatado,  EstadoTitulo::Vendido,
                                            EstadoTitulo::BaixadoAteHoje,   EstadoTitulo::BaixadoDataFutura,
@@ -213,12 +216,16 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
         // instead of reading every open title in turn to find them.
         if (e == EstadoTitulo::ChequePreDatado)
             texto.replace(QStringLiteral("CAReceber.DataVendaCredito IS NULL"), QStringLiteral("+CAReceber.DataVendaCredito IS NULL"));
+        // The test of a cheque is written so that no index serves it either:
+        // Firebird, reading "+column" as the column, would gather nearly every
+        // title from the cheque index for it.
+        texto.replace(QStringLiteral("CAReceber.Cheque IS NOT NULL AND CAReceber.Cheque <> ''"), QStringLiteral("NOT (") + kSemCheque + u')');
         m_comando.condicao(NomeEstado(e), texto);
     }
-    // Almost every title has no cheque: "+column" keeps SQLite from reading
-    // them all through the cheque index when a further screen bounds the
-    // due date.
-    m_comando.condicao(SemCheque, QStringLiteral("+CAReceber.Cheque IS NULL OR +CAReceber.Cheque = ''"));
+    // Almost every title has no cheque: written so that no index serves it,
+    // neither back-end reads them all through the cheque index (SQLite when a
+    // further screen bounds the due date, Firebird always).
+    m_comando.condicao(SemCheque, kSemCheque);
     m_comando.condicao(Transportador, QStringLiteral("Vendas.Transportador = ?"));
     m_comando.condicao(PlanoContas, QStringLiteral("Cad_Clientes.PlanoContas = ?"));
     m_comando.condicao(Marcados, QStringLiteral("CAReceber.Marcar = 'T'"));

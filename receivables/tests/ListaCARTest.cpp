@@ -239,6 +239,8 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
                 EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << tela << ": " << plano.toStdString();
             } else {
                 EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << tela << ": " << plano.toStdString();
+                // Nor does it gather nearly every title from the cheque index.
+                EXPECT_FALSE(plano.contains(u"IX_CARECEBER_CHEQUE")) << tela << ": " << plano.toStdString();
                 // Firebird walks an index whose columns after those the state
                 // fixes are the order's.
                 if (c.ordemDoIndice) {
@@ -254,6 +256,7 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         } else {
             EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
                 << onde << ": " << total.toStdString();
+            EXPECT_FALSE(total.contains(u"IX_CARECEBER_CHEQUE")) << onde << ": " << total.toStdString();
         }
     }
     // A condition on a joined table keeps the joins of the total.
