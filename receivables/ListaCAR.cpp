@@ -208,18 +208,20 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
     // The states' own not-cancelled test written as the fixed condition
     // writes it, so that it leads no plan either.
     for (EstadoTitulo e : kEstadosVisao) {
-        QString texto = Condicao(e, b, QDate(), QStringLiteral("CAReceber"))
-                            .texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"), QStringLiteral("+CAReceber.Cancelado = 'F'"));
+        QString texto = Condicao(e, b, QDate(), QStringLiteral("CAReceber")).texto;
+        texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"), QStringLiteral("+CAReceber.Cancelado = 'F'"));
         // Pre-dated cheques are a tenth of the open titles: with the sale
         // date written "+column" as well, SQLite walks the index of the titles
         // not settled in due-date order, which tells them apart by itself,
         // instead of reading every open title in turn to find them.
         if (e == EstadoTitulo::ChequePreDatado)
-            texto.replace(QStringLiteral("CAReceber.DataVendaCredito IS NULL"), QStringLiteral("+CAReceber.DataVendaCredito IS NULL"));
+            texto.replace(QStringLiteral("CAReceber.DataVendaCredito IS NULL"),
+                          QStringLiteral("+CAReceber.DataVendaCredito IS NULL"));
         // The test of a cheque is written so that no index serves it either:
         // Firebird, reading "+column" as the column, would gather nearly every
         // title from the cheque index for it.
-        texto.replace(QStringLiteral("CAReceber.Cheque IS NOT NULL AND CAReceber.Cheque <> ''"), QStringLiteral("NOT (") + kSemCheque + u')');
+        texto.replace(QStringLiteral("CAReceber.Cheque IS NOT NULL AND CAReceber.Cheque <> ''"),
+                      QStringLiteral("NOT (") + kSemCheque + u')');
         m_comando.condicao(NomeEstado(e), texto);
     }
     // Almost every title has no cheque: written so that no index serves it,
