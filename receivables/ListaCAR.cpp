@@ -59,6 +59,9 @@ const QString kTabelasTotal = kTabelasFiltro + kCondicaoFixa;
 // for the settled view).
 const QString kTotalSemJuncoes = QStringLiteral("SELECT SUM(CAReceber.Valor) FROM CAReceber ") + kCondicaoFixa;
 
+// A title without a cheque, in a form no index serves.
+const QString kSemCheque = QStringLiteral("COALESCE(CAReceber.Cheque, '') = ''");
+
 const QList<EstadoTitulo> kEstadosVisao = {EstadoTitulo::Aberto,           EstadoTitulo::AbertoSemChequePre,
                                            EstadoTitulo::ChequePreDatado,  EstadoTitulo::Vendido,
                                            EstadoTitulo::BaixadoAteHoje,   EstadoTitulo::BaixadoDataFutura,
@@ -204,11 +207,27 @@ ConsultaCAR::ConsultaCAR(db::Backend b)
 {
     // The states' own not-cancelled test written as the fixed condition
     // writes it, so that it leads no plan either.
-    for (EstadoTitulo e : kEstadosVisao)
-        m_comando.condicao(NomeEstado(e), Condicao(e, b, QDate(), QStringLiteral("CAReceber"))
-                                              .texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"),
-                                                             QStringLiteral("+CAReceber.Cancelado = 'F'")));
-    m_comando.condicao(SemCheque, QStringLiteral("CAReceber.Cheque IS NULL OR CAReceber.Cheque = ''"));
+    for (EstadoTitulo e : kEstadosVisao) {
+        QString texto = Condicao(e, b, QDate(), QStringLiteral("CAReceber")).texto;
+        texto.replace(QStringLiteral("CAReceber.Cancelado = 'F'"), QStringLiteral("+CAReceber.Cancelado = 'F'"));
+        // Pre-dated cheques are a tenth of the open titles: with the sale
+        // date written "+column" as well, SQLite walks the index of the titles
+        // not settled in due-date order, which tells them apart by itself,
+        // instead of reading every open title in turn to find them.
+        if (e == EstadoTitulo::ChequePreDatado)
+            texto.replace(QStringLiteral("CAReceber.DataVendaCredito IS NULL"),
+                          QStringLiteral("+CAReceber.DataVendaCredito IS NULL"));
+        // The test of a cheque is written so that no index serves it either:
+        // Firebird, reading "+column" as the column, would gather nearly every
+        // title from the cheque index for it.
+        texto.replace(QStringLiteral("CAReceber.Cheque IS NOT NULL AND CAReceber.Cheque <> ''"),
+                      QStringLiteral("NOT (") + kSemCheque + u')');
+        m_comando.condicao(NomeEstado(e), texto);
+    }
+    // Almost every title has no cheque: written so that no index serves it,
+    // neither back-end reads them all through the cheque index (SQLite when a
+    // further screen bounds the due date, Firebird always).
+    m_comando.condicao(SemCheque, kSemCheque);
     m_comando.condicao(Transportador, QStringLiteral("Vendas.Transportador = ?"));
     m_comando.condicao(PlanoContas, QStringLiteral("Cad_Clientes.PlanoContas = ?"));
     m_comando.condicao(Marcados, QStringLiteral("CAReceber.Marcar = 'T'"));

@@ -60,7 +60,18 @@ void DeclararTabelas()
         .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"})
         // The list in the order of the document and of the client.
         .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
-        .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente")));
+        .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente"))
+        // The open titles by document and by the bank's number: the list's
+        // searches start there instead of reading every open title.
+        .index({"Recebimento", "DataVendaCredito", "Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_AbertoDocumento"))
+        .index({"Recebimento", "DataVendaCredito", "NossoNumero", "Chave2"}, false,
+               QStringLiteral("IX_CAReceber_AbertoNossoNumero"))
+        // The titles not settled in due-date order, with what the list's
+        // totals read: the sold titles' screens walk it, telling them from
+        // the open ones by the index alone, and SQLite sums the open, cheque
+        // and sold views from it without reading the titles.
+        .index({"Recebimento", "Vencimento", "Chave2", "DataVendaCredito", "Cancelado", "Valor", "Cheque", "Origem"}, false,
+               QStringLiteral("IX_CAReceber_AbertoVencimento")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

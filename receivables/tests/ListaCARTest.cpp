@@ -170,13 +170,14 @@ TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
     EXPECT_EQ(this->conferir(q, "sem filtros").size(), 6);
 }
 
-// Each view opens on an index: its first screen, read as the grid reads it,
-// is found through the index of the view's state or walks the index of its
-// order, never through the index that begins with the cancelled flag (which
-// almost every title shares) to sort the whole table; the open views and the
-// settled one take the order from the index, the others sort the few titles
-// of their state. The total reads the titles alone while no condition needs
-// a joined table.
+// Each view opens on an index: its first screen and a further one, read as
+// the grid reads them, are found through the index of the view's state or
+// walk the index of its order, never through the index that begins with the
+// cancelled flag (which almost every title shares) to sort the whole table;
+// the open, sold and settled views take the order from the index, the others
+// sort the few titles of their state. The total reads the titles alone while
+// no condition needs a joined table, and on SQLite only the unified view's
+// total reads the titles themselves: the others sum from an index alone.
 TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
 {
     this->preencher();
@@ -185,10 +186,17 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         V visao;
         S separar;
         bool ordemDoIndice;   // the screen comes in the index's order, unsorted
+        bool totalDoIndice;   // SQLite sums the total from an index alone
+        const char* indice;   // the index SQLite reads the screens through, where it matters
     } casos[] = {
-        {V::Aberto, S::Nao, true},   {V::Aberto, S::Sim, true},        {V::ChequePre, S::Sim, true},
-        {V::Vendido, S::Nao, false}, {V::Baixado, S::Nao, true},       {V::BaixadoFuturo, S::Nao, false},
-        {V::Unificado, S::Nao, false},
+        {V::Aberto, S::Nao, true, true, "IX_CAReceber_Recebimento"},
+        {V::Aberto, S::Sim, true, true, "IX_CAReceber_Recebimento"},
+        {V::ChequePre, S::Sim, true, true, "IX_CAReceber_AbertoVencimento"},
+        {V::Vendido, S::Nao, true, true, "IX_CAReceber_AbertoVencimento"},
+        {V::Baixado, S::Nao, true, true, "IX_CAReceber_Vencimento"},
+        {V::BaixadoFuturo, S::Nao, false, true, ""},
+        {V::Unificado, S::Nao, false, false, ""},
+        {V::Unificado, S::Sim, false, false, ""},
     };
     const QList<db::keyset::Column> ordem = {{QStringLiteral("Vencimento"), db::FieldType::Date},
                                              {QStringLiteral("Chave2"), db::FieldType::Integer}};
@@ -197,29 +205,58 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         ConsultaCAR q(b);
         q.DefinirVisao(c.visao, c.separar, kHojeLista);
         ASSERT_EQ(q.OrdemKeyset(), u"Vencimento;Chave2");
-        const QString tela = db::sql::limitHead(b, 50) + QStringLiteral("* FROM (") + q.Comando().texto() +
-                             QStringLiteral(") q ORDER BY ") + db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 50);
-        const QString plano = bancoteste::Plano(this->d, tela, q.Comando().valores());
+        // The first screen, and a further one after a row, as the grid reads them.
+        QVariantList valoresSeguinte = q.Comando().valores();
+        const QString depois = db::keyset::after(
+            b, ordem, {db::sql::toDb(b, db::FieldType::Date, kHojeLista), 1}, true, false, valoresSeguinte);
+        const QString inicio = db::sql::limitHead(b, 50) + QStringLiteral("* FROM (") + q.Comando().texto() + QStringLiteral(") q ");
+        const QString fim = QStringLiteral("ORDER BY ") + db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 50);
+        const struct {
+            std::string tela;
+            QString plano;
+            bool primeira;
+        } telas[] = {
+            {onde + " primeira tela", bancoteste::Plano(this->d, inicio + fim, q.Comando().valores()), true},
+            {onde + " tela seguinte",
+             bancoteste::Plano(this->d, inicio + QStringLiteral("WHERE ") + depois + u' ' + fim, valoresSeguinte), false},
+        };
         const QString total = bancoteste::Plano(this->d, q.TextoTotal(), q.Comando().valores());
+        for (const auto& [tela, plano, primeira] : telas) {
+            if (b == db::Backend::SQLite) {
+                EXPECT_TRUE(plano.startsWith(u"SEARCH CAReceber USING INDEX") || plano.startsWith(u"SCAN CAReceber USING INDEX"))
+                    << tela << ": " << plano.toStdString();
+                // From the anchor on, a few titles of a sorted view may be
+                // found walking the order's index as well.
+                if (primeira || c.ordemDoIndice) {
+                    EXPECT_EQ(plano.contains(u"TEMP B-TREE FOR ORDER BY"), !c.ordemDoIndice) << tela << ": " << plano.toStdString();
+                }
+                if (*c.indice) {
+                    EXPECT_TRUE(plano.contains(QStringLiteral("CAReceber USING INDEX %1 ").arg(QLatin1String(c.indice))))
+                        << tela << ": " << plano.toStdString();
+                }
+                // The total may read that index whole, as a smaller copy of
+                // the columns it sums, but never search it by the flag.
+                EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << tela << ": " << plano.toStdString();
+            } else {
+                EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << tela << ": " << plano.toStdString();
+                // Nor does it gather nearly every title from the cheque index.
+                EXPECT_FALSE(plano.contains(u"IX_CARECEBER_CHEQUE")) << tela << ": " << plano.toStdString();
+                // Firebird walks an index whose columns after those the state
+                // fixes are the order's.
+                if (c.ordemDoIndice) {
+                    EXPECT_TRUE(plano.contains(u"Q CARECEBER ORDER IX_CARECEBER_")) << tela << ": " << plano.toStdString();
+                }
+            }
+        }
         if (b == db::Backend::SQLite) {
-            EXPECT_TRUE(plano.startsWith(u"SEARCH CAReceber USING INDEX") || plano.startsWith(u"SCAN CAReceber USING INDEX"))
-                << onde << ": " << plano.toStdString();
-            EXPECT_EQ(plano.contains(u"TEMP B-TREE FOR ORDER BY"), !c.ordemDoIndice) << onde << ": " << plano.toStdString();
             EXPECT_FALSE(total.contains(u"Cad_") || total.contains(u"Vendas") || total.contains(u"Faturamento"))
                 << onde << ": " << total.toStdString();
-            // The total may read that index whole, as a smaller copy of the
-            // columns it sums, but never search it by the flag.
-            EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << onde << ": " << plano.toStdString();
             EXPECT_FALSE(total.contains(u"(Cancelado=?)")) << onde << ": " << total.toStdString();
+            EXPECT_EQ(total.contains(u"USING COVERING INDEX"), c.totalDoIndice) << onde << ": " << total.toStdString();
         } else {
-            EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << onde << ": " << plano.toStdString();
-            // Firebird walks an index whose columns after those the state
-            // fixes are the order's.
-            if (c.ordemDoIndice) {
-                EXPECT_TRUE(plano.contains(u"Q CARECEBER ORDER IX_CARECEBER_")) << onde << ": " << plano.toStdString();
-            }
             EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
                 << onde << ": " << total.toStdString();
+            EXPECT_FALSE(total.contains(u"IX_CARECEBER_CHEQUE")) << onde << ": " << total.toStdString();
         }
     }
     // A condition on a joined table keeps the joins of the total.
@@ -227,6 +264,45 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
     q.DefinirVisao(V::Aberto, S::Nao, kHojeLista);
     q.FiltrarTransportador("T1");
     EXPECT_TRUE(q.TextoTotal().contains(u"LEFT JOIN Vendas"));
+}
+
+// The searches by document and by the bank's number in the open view, as
+// the grid's locate asks for the first title that begins with the typed
+// text in the order of the search key, start at that text in an index of
+// the open titles in that order, instead of reading every open title.
+TYPED_TEST(ListaCAR, SearchesByDocumentAndBankNumberStartAtTheTypedTextInAnIndex)
+{
+    this->preencher();
+    const db::Backend b = this->d.backend();
+    for (const QString& campo : {QStringLiteral("Documento"), QStringLiteral("NossoNumero")}) {
+        for (const S separar : {S::Nao, S::Sim}) {
+            const std::string onde = campo.toStdString() + " separar " + std::to_string(int(separar));
+            ConsultaCAR q(b);
+            q.DefinirVisao(V::Aberto, separar, kHojeLista);
+            ASSERT_TRUE(q.Ordenar(campo));
+            QVariantList valores = q.Comando().valores();
+            const QString comeca =
+                db::keyset::condition(b, {campo, db::Op::StartsWith, QStringLiteral("AB")}, db::FieldType::Text, valores);
+            const QList<db::keyset::Column> ordem = {{campo, db::FieldType::Text}, {QStringLiteral("Chave2"), db::FieldType::Integer}};
+            const QString busca = db::sql::limitHead(b, 1) + QStringLiteral("* FROM (") + q.Comando().texto() +
+                                  QStringLiteral(") q WHERE ") + comeca + QStringLiteral(" ORDER BY ") +
+                                  db::keyset::orderBy(b, ordem, false) + db::sql::limitTail(b, 1);
+            const QString plano = bancoteste::Plano(this->d, busca, valores);
+            if (b == db::Backend::SQLite) {
+                EXPECT_TRUE(plano.startsWith(QStringLiteral("SEARCH CAReceber USING INDEX IX_CAReceber_Aberto%1 (Recebimento=? "
+                                                            "AND DataVendaCredito=? AND %1>? AND %1<?)")
+                                                 .arg(campo)))
+                    << onde << ": " << plano.toStdString();
+                EXPECT_FALSE(plano.contains(u"TEMP B-TREE FOR ORDER BY")) << onde << ": " << plano.toStdString();
+            } else {
+                // Firebird walks the key's index from the text on, either
+                // this one or the one of the key alone.
+                const QString ordem1 = QStringLiteral("Q CARECEBER ORDER IX_CARECEBER_") + campo.toUpper();
+                const QString ordem2 = QStringLiteral("Q CARECEBER ORDER IX_CARECEBER_ABERTO") + campo.toUpper();
+                EXPECT_TRUE(plano.contains(ordem1) || plano.contains(ordem2)) << onde << ": " << plano.toStdString();
+            }
+        }
+    }
 }
 
 TYPED_TEST(ListaCAR, MarkedTotalCoversTheWholeTable)
