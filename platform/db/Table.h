@@ -63,6 +63,28 @@ private:
     std::optional<Row> readByKey(const Row& r);
     // Throws Stale unless the stored row still is `r`.
     void conferir(const Row& r);
+    // The statement `text` (an UPDATE or DELETE by key, with its values)
+    // run only on the stored row that still is `lida`: true when it wrote.
+    // One statement, no row read: the stored row is tested by the statement
+    // itself, column by column, as stored. False when it wrote nothing or
+    // was not run (a row held already, a column the back-end cannot test
+    // so); the caller then reads the row whole and compares (conferir),
+    // which also tells a change from a value stored in another form that
+    // reads the same (a date kept as other text, money with binary noise).
+    bool escreverSeIgual(const QString& text, const QVariantList& vals, const Row& lida);
+    // Appends to `text` (a statement's WHERE by key) " AND" each other
+    // column as `r` has it, and to `vals` the values; false when this
+    // back-end cannot test every column in a statement.
+    bool condicaoIgual(const Row& r, QString& text, QVariantList& vals);
+    struct Igual {
+        bool pronta = false, usavel = false;
+        QString texto;   // "A IS ? AND B IS ?" over the columns off the key
+    } m_igual;
+    const Igual& igual();
+    // `r`'s key is held by the open transaction.
+    bool retida(const Row& r) const;
+    // `r`'s key is held from now to the end of the open transaction.
+    void reter(const Row& r);
     // The row last read or checked inside a transaction: held by it (the
     // server's lock, SQLite's write lock) until it ends.
     struct Retida {
