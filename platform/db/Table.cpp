@@ -335,25 +335,25 @@ const Table::Igual& Table::igual()
     m_igual.pronta = true;
     const Backend b = m_db.backend();
     if (b != Backend::SQLite && b != Backend::Firebird) return m_igual;
-    QStringList parts;
     for (int i = 0; i < m_desc.size(); ++i) {
         if (m_keyIdx.contains(i)) continue;
         const FieldType t = m_desc[i].type;
         const bool texto = t == FieldType::Text || t == FieldType::Boolean || t == FieldType::Memo;
+        QString teste;
         if (b == Backend::SQLite) {
             // Byte for byte: a collation of the column's own could take
             // other text for the same.
-            parts << m_desc[i].name + (texto ? QStringLiteral(" IS ? COLLATE BINARY") : QStringLiteral(" IS ?"));
+            teste = m_desc[i].name + (texto ? QStringLiteral(" IS ? COLLATE BINARY") : QStringLiteral(" IS ?"));
         } else if (t == FieldType::Memo || t == FieldType::Blob) {
             return m_igual;   // the server compares no blob in a condition
         } else {
             // The server compares text as if padded with spaces: the mark
             // at the end keeps "A" and "A " apart.
-            parts << m_desc[i].name + (texto ? QStringLiteral(" || '.' IS NOT DISTINCT FROM ?") : QStringLiteral(" IS NOT DISTINCT FROM ?"));
+            teste = m_desc[i].name + (texto ? QStringLiteral(" || '.' = ?") : QStringLiteral(" = ?"));
         }
+        m_igual.colunas.append({i, teste});
     }
     m_igual.usavel = true;
-    m_igual.texto = parts.join(QStringLiteral(" AND "));
     return m_igual;
 }
 
@@ -362,15 +362,30 @@ bool Table::condicaoIgual(const Row& r, QString& text, QVariantList& vals)
     const Igual& ig = igual();
     if (!ig.usavel) return false;
     const Backend b = m_db.backend();
-    if (!ig.texto.isEmpty()) text += QStringLiteral(" AND ") + ig.texto;
-    for (int i = 0; i < m_desc.size(); ++i) {
-        if (m_keyIdx.contains(i)) continue;
+    // A null is tested in the text: no value to bind, and on a row with
+    // many empty columns most of the statement's values are saved.
+    QByteArray nulos(ig.colunas.size(), '0');
+    for (int k = 0; k < ig.colunas.size(); ++k) {
+        const int i = ig.colunas[k].indice;
+        const QVariant lido = r.v.value(i);
+        if (!lido.isValid() || lido.isNull()) {
+            nulos[k] = '1';
+            continue;
+        }
         const FieldType t = m_desc[i].type;
-        QVariant v = sql::toDb(b, t, r.v.value(i));
-        if (b == Backend::Firebird && (t == FieldType::Text || t == FieldType::Boolean) && !v.isNull())
-            v = v.toString() + u'.';
+        QVariant v = sql::toDb(b, t, lido);
+        if (b == Backend::Firebird && (t == FieldType::Text || t == FieldType::Boolean)) v = v.toString() + u'.';
         vals << std::move(v);
     }
+    if (m_igual.condicoes.size() >= 256 && !m_igual.condicoes.contains(nulos)) m_igual.condicoes.clear();
+    QString& condicao = m_igual.condicoes[nulos];
+    if (condicao.isNull()) {
+        condicao = QStringLiteral("");
+        for (int k = 0; k < ig.colunas.size(); ++k)
+            condicao += QStringLiteral(" AND ") + (nulos[k] == '1' ? m_desc[ig.colunas[k].indice].name + QStringLiteral(" IS NULL")
+                                                                  : ig.colunas[k].teste);
+    }
+    text += condicao;
     return true;
 }
 

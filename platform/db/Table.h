@@ -78,7 +78,14 @@ private:
     bool condicaoIgual(const Row& r, QString& text, QVariantList& vals);
     struct Igual {
         bool pronta = false, usavel = false;
-        QString texto;   // "A IS ? AND B IS ?" over the columns off the key
+        // The columns off the key and the test of each ("A IS ?").
+        struct Coluna {
+            int indice;
+            QString teste;
+        };
+        QList<Coluna> colunas;
+        // " AND A IS ? AND B IS NULL ...", by the columns read null ('1').
+        QHash<QByteArray, QString> condicoes;
     } m_igual;
     const Igual& igual();
     // `r`'s key is held by the open transaction.

@@ -31,6 +31,7 @@ const TableDef& fichas()
                                                .real("Peso")
                                                .date("Vencimento")
                                                .dateTime("Emissao")
+                                               .text("Conferente", 10)   // empty on the row read
                                                .memo("Obs")
                                                .blob("Foto")
                                                .primaryKey({"Codigo"})
@@ -51,6 +52,7 @@ const TableDef& fichasCurtas()
                                                .real("Peso")
                                                .date("Vencimento")
                                                .dateTime("Emissao")
+                                               .text("Conferente", 10)   // empty on the row read
                                                .primaryKey({"Codigo"})
                                                .index({"Nome"}));
     return t;
@@ -128,6 +130,7 @@ QList<Caso> casos()
         {"mudou só a caixa do texto", UPD("Nome = 'Ficha'"), nada, true},
         {"pôs um espaço no fim do texto", UPD("Nome = 'FICHA '"), nada, true},
         {"apagou o texto", UPD("Nome = NULL"), nada, true},
+        {"preencheu um campo vazio", UPD("Conferente = 'B'"), nada, true},
         {"mudou o inteiro", UPD("Quant = 8"), nada, true},
         {"mudou o valor em um centavo", UPD("Valor = ?"), um(FieldType::Money, qlonglong(Currency::fromCents(10001).raw())), true},
         {"mudou o real", UPD("Peso = 2.5000001"), nada, true},
