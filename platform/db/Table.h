@@ -10,10 +10,11 @@
 // Several workstations edit the same rows: the post of an edited row and
 // the delete of a row write only while the stored row is still the row as
 // read (by Edit for a post, as shown for a delete), every column compared
-// as sql::sameValue does, inside one transaction with the row held until
-// the write. Otherwise nothing is written and db::Stale is thrown (the
-// dataset then reads the row again, see Dataset::Post). Inserts write as
-// they are.
+// as sql::sameValue does. The UPDATE or DELETE tests it itself (its WHERE
+// names every column as read); when it finds no such row, the row is read
+// and compared inside one transaction with the row held until the write.
+// Otherwise nothing is written and db::Stale is thrown (the dataset then
+// reads the row again, see Dataset::Post). Inserts write as they are.
 #include "platform/db/Dataset.h"
 
 namespace db {
