@@ -340,11 +340,11 @@ const Table::Igual& Table::igual()
         const FieldType t = m_desc[i].type;
         const bool texto = t == FieldType::Text || t == FieldType::Boolean || t == FieldType::Memo;
         QString teste;
-        if (b == Backend::SQLite && (t == FieldType::Date || t == FieldType::DateTime)) {
-            // A date kept in another text of the same reading (written by
-            // an older version) is the same date: compared in the one form.
-            teste = (t == FieldType::Date ? QStringLiteral("forma_data(") : QStringLiteral("forma_data_hora(")) + m_desc[i].name
-                    + QStringLiteral(") IS ?");
+        if (b == Backend::SQLite && t == FieldType::DateTime) {
+            // Older versions wrote a midnight as "yyyy-MM-dd 00:00:00.000":
+            // the same moment, compared in the one form. (A date's text is
+            // the one they wrote; another form costs the full read only.)
+            teste = QStringLiteral("forma_data_hora(") + m_desc[i].name + QStringLiteral(") IS ?");
         } else if (b == Backend::SQLite) {
             // Byte for byte: a collation of the column's own could take
             // other text for the same.
