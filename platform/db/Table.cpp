@@ -45,6 +45,7 @@ QList<Dataset::FieldDesc> Table::describe()
     m_columns = cols.join(QStringLiteral(", "));
     m_insertText[0].clear();
     m_insertText[1].clear();
+    m_igual = {};
     return m_desc;
 }
 
@@ -277,6 +278,7 @@ void Table::updateRow(const Row& old, Row& r)
     if (sets.isEmpty()) return;
     const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, sets.join(QStringLiteral(", ")))
                          + keyWhere(old, vals);
+    if (escreverSeIgual(text, vals, old)) return reter(r);
     inTransaction(m_db, [&] {
         conferir(old);
         if (sql::exec(m_db, text, vals)->numRowsAffected() == 0)
@@ -289,6 +291,7 @@ void Table::deleteRow(const Row& r)
     m_leitura.reset();   // the rows it would give have changed
     QVariantList vals;
     const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
+    if (escreverSeIgual(text, vals, r)) return;
     inTransaction(m_db, [&] {
         conferir(r);
         sql::exec(m_db, text, vals);
@@ -313,11 +316,97 @@ std::optional<Row> Table::readByKey(const Row& r)
 
 std::optional<Row> Table::reread(const Row& r) { return readByKey(r); }
 
+bool Table::retida(const Row& r) const
+{
+    const quint64 tx = Transaction::current(m_db);
+    return tx && m_retida.transacao == tx && m_retida.chave == keyOf(r);
+}
+
+void Table::reter(const Row& r)
+{
+    const quint64 tx = m_db.backend() == Backend::ODBC ? 0 : Transaction::current(m_db);
+    m_retida = tx ? Retida{keyOf(r), tx} : Retida{};
+}
+
+const Table::Igual& Table::igual()
+{
+    if (m_igual.pronta) return m_igual;
+    m_igual = {};
+    m_igual.pronta = true;
+    const Backend b = m_db.backend();
+    if (b != Backend::SQLite && b != Backend::Firebird) return m_igual;
+    for (int i = 0; i < m_desc.size(); ++i) {
+        if (m_keyIdx.contains(i)) continue;
+        const FieldType t = m_desc[i].type;
+        const bool texto = t == FieldType::Text || t == FieldType::Boolean || t == FieldType::Memo;
+        QString teste;
+        if (b == Backend::SQLite && t == FieldType::DateTime) {
+            // Older versions wrote a midnight as "yyyy-MM-dd 00:00:00.000":
+            // the same moment, compared in the one form. (A date's text is
+            // the one they wrote; another form costs the full read only.)
+            teste = QStringLiteral("forma_data_hora(") + m_desc[i].name + QStringLiteral(") IS ?");
+        } else if (b == Backend::SQLite) {
+            // Byte for byte: a collation of the column's own could take
+            // other text for the same.
+            teste = m_desc[i].name + (texto ? QStringLiteral(" IS ? COLLATE BINARY") : QStringLiteral(" IS ?"));
+        } else if (t == FieldType::Memo || t == FieldType::Blob) {
+            return m_igual;   // the server compares no blob in a condition
+        } else {
+            // The server compares text as if padded with spaces: the mark
+            // at the end keeps "A" and "A " apart.
+            teste = m_desc[i].name + (texto ? QStringLiteral(" || '.' = ?") : QStringLiteral(" = ?"));
+        }
+        m_igual.colunas.append({i, teste});
+    }
+    m_igual.usavel = true;
+    return m_igual;
+}
+
+bool Table::condicaoIgual(const Row& r, QString& text, QVariantList& vals)
+{
+    const Igual& ig = igual();
+    if (!ig.usavel) return false;
+    const Backend b = m_db.backend();
+    // A null is tested in the text: no value to bind, and on a row with
+    // many empty columns most of the statement's values are saved.
+    QByteArray nulos(ig.colunas.size(), '0');
+    for (int k = 0; k < ig.colunas.size(); ++k) {
+        const int i = ig.colunas[k].indice;
+        const QVariant lido = r.v.value(i);
+        if (!lido.isValid() || lido.isNull()) {
+            nulos[k] = '1';
+            continue;
+        }
+        const FieldType t = m_desc[i].type;
+        QVariant v = sql::toDb(b, t, lido);
+        if (b == Backend::Firebird && (t == FieldType::Text || t == FieldType::Boolean)) v = v.toString() + u'.';
+        vals << std::move(v);
+    }
+    if (m_igual.condicoes.size() >= 256 && !m_igual.condicoes.contains(nulos)) m_igual.condicoes.clear();
+    QString& condicao = m_igual.condicoes[nulos];
+    if (condicao.isNull()) {
+        condicao = QStringLiteral("");
+        for (int k = 0; k < ig.colunas.size(); ++k)
+            condicao += QStringLiteral(" AND ") + (nulos[k] == '1' ? m_desc[ig.colunas[k].indice].name + QStringLiteral(" IS NULL")
+                                                                  : ig.colunas[k].teste);
+    }
+    text += condicao;
+    return true;
+}
+
+bool Table::escreverSeIgual(const QString& text, const QVariantList& vals, const Row& lida)
+{
+    if (retida(lida)) return false;
+    QString t = text;
+    QVariantList v = vals;
+    if (!condicaoIgual(lida, t, v)) return false;
+    return sql::exec(m_db, t, v)->numRowsAffected() == 1;
+}
+
 void Table::conferir(const Row& lida)
 {
     // Read (by Edit) or checked already in this transaction: held since.
-    const quint64 tx = Transaction::current(m_db);
-    if (tx && m_retida.transacao == tx && m_retida.chave == keyOf(lida)) return;
+    if (retida(lida)) return;
     const std::optional<Row> agora = readByKey(lida);
     if (!agora) throw Stale(QStringLiteral("%1: o registro foi excluído").arg(m_table));
     for (int i = 0; i < m_desc.size(); ++i)
@@ -327,6 +416,16 @@ void Table::conferir(const Row& lida)
         }
 }
 
-void Table::checkRow(const Row& r) { conferir(r); }
+void Table::checkRow(const Row& r)
+{
+    if (retida(r)) return;
+    QVariantList vals;
+    QString text = QStringLiteral("SELECT 1 FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
+    if (condicaoIgual(r, text, vals)) {
+        if (m_db.backend() == Backend::Firebird && Transaction::active(m_db)) text += QStringLiteral(" WITH LOCK");
+        if (sql::exec(m_db, text, vals)->next()) return reter(r);
+    }
+    conferir(r);
+}
 
 }

@@ -10,10 +10,11 @@
 // Several workstations edit the same rows: the post of an edited row and
 // the delete of a row write only while the stored row is still the row as
 // read (by Edit for a post, as shown for a delete), every column compared
-// as sql::sameValue does, inside one transaction with the row held until
-// the write. Otherwise nothing is written and db::Stale is thrown (the
-// dataset then reads the row again, see Dataset::Post). Inserts write as
-// they are.
+// as sql::sameValue does. The UPDATE or DELETE tests it itself (its WHERE
+// names every column as read); when it finds no such row, the row is read
+// and compared inside one transaction with the row held until the write.
+// Otherwise nothing is written and db::Stale is thrown (the dataset then
+// reads the row again, see Dataset::Post). Inserts write as they are.
 #include "platform/db/Dataset.h"
 
 namespace db {
@@ -63,6 +64,35 @@ private:
     std::optional<Row> readByKey(const Row& r);
     // Throws Stale unless the stored row still is `r`.
     void conferir(const Row& r);
+    // The statement `text` (an UPDATE or DELETE by key, with its values)
+    // run only on the stored row that still is `lida`: true when it wrote.
+    // One statement, no row read: the stored row is tested by the statement
+    // itself, column by column, as stored. False when it wrote nothing or
+    // was not run (a row held already, a column the back-end cannot test
+    // so); the caller then reads the row whole and compares (conferir),
+    // which also tells a change from a value stored in another form that
+    // reads the same (a date kept as other text, money with binary noise).
+    bool escreverSeIgual(const QString& text, const QVariantList& vals, const Row& lida);
+    // Appends to `text` (a statement's WHERE by key) " AND" each other
+    // column as `r` has it, and to `vals` the values; false when this
+    // back-end cannot test every column in a statement.
+    bool condicaoIgual(const Row& r, QString& text, QVariantList& vals);
+    struct Igual {
+        bool pronta = false, usavel = false;
+        // The columns off the key and the test of each ("A IS ?").
+        struct Coluna {
+            int indice;
+            QString teste;
+        };
+        QList<Coluna> colunas;
+        // " AND A IS ? AND B IS NULL ...", by the columns read null ('1').
+        QHash<QByteArray, QString> condicoes;
+    } m_igual;
+    const Igual& igual();
+    // `r`'s key is held by the open transaction.
+    bool retida(const Row& r) const;
+    // `r`'s key is held from now to the end of the open transaction.
+    void reter(const Row& r);
     // The row last read or checked inside a transaction: held by it (the
     // server's lock, SQLite's write lock) until it ends.
     struct Retida {

@@ -31,6 +31,7 @@ const TableDef& fichas()
                                                .real("Peso")
                                                .date("Vencimento")
                                                .dateTime("Emissao")
+                                               .text("Conferente", 10)   // empty on the row read
                                                .memo("Obs")
                                                .blob("Foto")
                                                .primaryKey({"Codigo"})
@@ -38,10 +39,32 @@ const TableDef& fichas()
     return t;
 }
 
+// The same row without long text and picture: on a server every column of
+// it is tested by the write itself, not by a read before it.
+const TableDef& fichasCurtas()
+{
+    static const TableDef& t = Schema::add(TableDef("FichasCurtas")
+                                               .text("Codigo", 5)
+                                               .text("Nome", 40)
+                                               .text("Nota", 20)
+                                               .integer("Quant")
+                                               .money("Valor")
+                                               .real("Peso")
+                                               .date("Vencimento")
+                                               .dateTime("Emissao")
+                                               .text("Conferente", 10)   // empty on the row read
+                                               .primaryKey({"Codigo"})
+                                               .index({"Nome"}));
+    return t;
+}
+
+const QString kTabelas[] = {QStringLiteral("FichasLinha"), QStringLiteral("FichasCurtas")};
+bool temColunasLongas(const QString& tabela) { return tabela == u"FichasLinha"; }
+
 template <class B>
 class LinhaAlterada : public dbtest::OnBackend<B> {
 protected:
-    LinhaAlterada() : dbtest::OnBackend<B>({&fichas()}) {}
+    LinhaAlterada() : dbtest::OnBackend<B>({&fichas(), &fichasCurtas()}) {}
 
     void SetUp() override
     {
@@ -59,22 +82,26 @@ protected:
     }
 
     QVariant para(FieldType t, const QVariant& v) { return sql::toDb(this->d.backend(), t, v); }
-    void ficha()
+    void ficha(const QString& tabela = kTabelas[0])
     {
-        sql::exec(this->d, QStringLiteral("DELETE FROM FichasLinha"));
+        sql::exec(this->d, QStringLiteral("DELETE FROM ") + tabela);
+        QVariantList v = {para(FieldType::Money, qlonglong(Currency::fromCents(10000).raw())),
+                          para(FieldType::Date, QDate(2026, 3, 10)),
+                          para(FieldType::DateTime, QDateTime(QDate(2026, 3, 10), QTime(8, 30)))};
+        if (temColunasLongas(tabela)) v << QString(300, u'o') << QByteArray("\x89PNG\0\1", 6);
         sql::exec(this->d,
-                  QStringLiteral("INSERT INTO FichasLinha (Codigo, Nome, Nota, Quant, Valor, Peso, Vencimento, Emissao, "
-                                 "Obs, Foto) VALUES ('00001', 'FICHA', 'LIDA', 7, ?, 2.5, ?, ?, ?, ?)"),
-                  {para(FieldType::Money, qlonglong(Currency::fromCents(10000).raw())),
-                   para(FieldType::Date, QDate(2026, 3, 10)), para(FieldType::DateTime, QDateTime(QDate(2026, 3, 10), QTime(8, 30))),
-                   QString(300, u'o'), QByteArray("\x89PNG\0\1", 6)});
+                  QStringLiteral("INSERT INTO %1 (Codigo, Nome, Nota, Quant, Valor, Peso, Vencimento, Emissao%2) "
+                                 "VALUES ('00001', 'FICHA', 'LIDA', 7, ?, 2.5, ?, ?%3)")
+                      .arg(tabela, temColunasLongas(tabela) ? QStringLiteral(", Obs, Foto") : QString(),
+                           temColunasLongas(tabela) ? QStringLiteral(", ?, ?") : QString()),
+                  v);
     }
     // The second workstation's statement, committed at once.
     void naOutra(const QString& sql, const QVariantList& v = {}) { sql::exec(*outra, sql, v); }
-    QVariant coluna(const char* c)
+    QVariant coluna(const char* c, const QString& tabela = kTabelas[0])
     {
         sql::Statement q =
-            sql::exec(this->d, QStringLiteral("SELECT %1 FROM FichasLinha WHERE Codigo = '00001'").arg(QLatin1String(c)));
+            sql::exec(this->d, QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = '00001'").arg(QLatin1String(c), tabela));
         return q->next() ? q->value(0) : QVariant();
     }
 
@@ -88,6 +115,7 @@ struct Caso {
     QString sql;                 // the other workstation's change of row 00001
     std::function<QVariantList(Backend)> valores;
     bool recusa;
+    bool colunaLonga = false;    // changes the long text or the picture
 };
 
 QList<Caso> casos()
@@ -99,14 +127,17 @@ QList<Caso> casos()
     const auto UPD = [](const char* s) { return QStringLiteral("UPDATE FichasLinha SET %1 WHERE Codigo = '00001'").arg(QLatin1String(s)); };
     return {
         {"mudou o texto", UPD("Nome = 'OUTRA'"), nada, true},
+        {"mudou só a caixa do texto", UPD("Nome = 'Ficha'"), nada, true},
+        {"pôs um espaço no fim do texto", UPD("Nome = 'FICHA '"), nada, true},
         {"apagou o texto", UPD("Nome = NULL"), nada, true},
+        {"preencheu um campo vazio", UPD("Conferente = 'B'"), nada, true},
         {"mudou o inteiro", UPD("Quant = 8"), nada, true},
         {"mudou o valor em um centavo", UPD("Valor = ?"), um(FieldType::Money, qlonglong(Currency::fromCents(10001).raw())), true},
         {"mudou o real", UPD("Peso = 2.5000001"), nada, true},
         {"mudou a data", UPD("Vencimento = ?"), um(FieldType::Date, QDate(2026, 3, 11)), true},
         {"mudou a hora", UPD("Emissao = ?"), um(FieldType::DateTime, QDateTime(QDate(2026, 3, 10), QTime(8, 31))), true},
-        {"mudou o texto longo", UPD("Obs = ?"), [](Backend) { return QVariantList{QString(300, u'o') + u'!'}; }, true},
-        {"mudou a foto", UPD("Foto = ?"), [](Backend) { return QVariantList{QByteArray("\x89PNG\0\2", 6)}; }, true},
+        {"mudou o texto longo", UPD("Obs = ?"), [](Backend) { return QVariantList{QString(300, u'o') + u'!'}; }, true, true},
+        {"mudou a foto", UPD("Foto = ?"), [](Backend) { return QVariantList{QByteArray("\x89PNG\0\2", 6)}; }, true, true},
         {"excluiu a ficha", QStringLiteral("DELETE FROM FichasLinha WHERE Codigo = '00001'"), nada, true},
         // The same values written again, or a value that reads back the same.
         {"regravou os mesmos valores", UPD("Nome = 'FICHA', Quant = 7, Peso = 2.5"), nada, false},
@@ -114,20 +145,30 @@ QList<Caso> casos()
     };
 }
 
+// Each case on each table; a change of the long columns only where there are some.
+QList<std::pair<QString, Caso>> casosPorTabela()
+{
+    QList<std::pair<QString, Caso>> r;
+    for (const QString& tabela : kTabelas)
+        for (const Caso& c : casos())
+            if (!c.colunaLonga || temColunasLongas(tabela)) r.append({tabela, c});
+    return r;
+}
+
 TYPED_TEST(LinhaAlterada, AGravacaoDeUmaLinhaQueOutraEstacaoMudouERecusadaENadaEGravado)
 {
-    for (const Caso& c : casos()) {
-        SCOPED_TRACE(c.oQueFez);
-        this->ficha();
-        Table t(this->d, QStringLiteral("FichasLinha"));
+    for (const auto& [tabela, c] : casosPorTabela()) {
+        SCOPED_TRACE(qPrintable(tabela + QStringLiteral(": ") + QString::fromUtf8(c.oQueFez)));
+        this->ficha(tabela);
+        Table t(this->d, tabela);
         t.Open();
         ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
         t.Edit();
         t.FieldByName(QStringLiteral("Nota")).SetAsString(QStringLiteral("DA PRIMEIRA"));
-        this->naOutra(c.sql, c.valores(this->d.backend()));
+        this->naOutra(QString(c.sql).replace(kTabelas[0], tabela), c.valores(this->d.backend()));
         if (!c.recusa) {
             EXPECT_TRUE(t.Post());
-            EXPECT_EQ(this->coluna("Nota").toString(), u"DA PRIMEIRA");
+            EXPECT_EQ(this->coluna("Nota", tabela).toString(), u"DA PRIMEIRA");
             continue;
         }
         try {
@@ -136,35 +177,35 @@ TYPED_TEST(LinhaAlterada, AGravacaoDeUmaLinhaQueOutraEstacaoMudouERecusadaENadaE
         } catch (const Stale& e) {
             EXPECT_EQ(e.mensagem(), staleMessage());
         }
-        EXPECT_NE(this->coluna("Nota").toString(), u"DA PRIMEIRA");
+        EXPECT_NE(this->coluna("Nota", tabela).toString(), u"DA PRIMEIRA");
         // The edit is over and the dataset shows what is stored.
         EXPECT_EQ(t.state(), State::Browse);
         if (!t.IsEmpty() && t.FieldByName(QStringLiteral("Codigo")).AsString() == u"00001") {
-            EXPECT_EQ(t.FieldByName(QStringLiteral("Nome")).Value(), sql::fromDb(this->d.backend(), FieldType::Text, this->coluna("Nome")));
-            EXPECT_EQ(t.FieldByName(QStringLiteral("Quant")).AsInteger(), this->coluna("Quant").toLongLong());
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Nome")).Value(), sql::fromDb(this->d.backend(), FieldType::Text, this->coluna("Nome", tabela)));
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Quant")).AsInteger(), this->coluna("Quant", tabela).toLongLong());
         }
     }
 }
 
 TYPED_TEST(LinhaAlterada, AExclusaoDeUmaLinhaQueOutraEstacaoMudouERecusada)
 {
-    for (const Caso& c : casos()) {
-        SCOPED_TRACE(c.oQueFez);
-        this->ficha();
-        Table t(this->d, QStringLiteral("FichasLinha"));
+    for (const auto& [tabela, c] : casosPorTabela()) {
+        SCOPED_TRACE(qPrintable(tabela + QStringLiteral(": ") + QString::fromUtf8(c.oQueFez)));
+        this->ficha(tabela);
+        Table t(this->d, tabela);
         t.Open();
         ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
-        this->naOutra(c.sql, c.valores(this->d.backend()));
+        this->naOutra(QString(c.sql).replace(kTabelas[0], tabela), c.valores(this->d.backend()));
         if (!c.recusa) {
             EXPECT_TRUE(t.Delete());
-            EXPECT_FALSE(this->coluna("Codigo").isValid());
+            EXPECT_FALSE(this->coluna("Codigo", tabela).isValid());
             continue;
         }
         EXPECT_THROW(t.Delete(), Stale);
         if (QString(QLatin1String(c.oQueFez)) != u"excluiu a ficha") {
-            EXPECT_EQ(this->coluna("Codigo").toString(), u"00001");
+            EXPECT_EQ(this->coluna("Codigo", tabela).toString(), u"00001");
             ASSERT_FALSE(t.IsEmpty());
-            EXPECT_EQ(t.FieldByName(QStringLiteral("Nome")).Value(), sql::fromDb(this->d.backend(), FieldType::Text, this->coluna("Nome")));
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Nome")).Value(), sql::fromDb(this->d.backend(), FieldType::Text, this->coluna("Nome", tabela)));
         } else {
             EXPECT_TRUE(t.IsEmpty());
         }
@@ -188,19 +229,24 @@ TYPED_TEST(LinhaAlterada, UmaDataGuardadaEmOutraFormaDeTextoNaoEMudanca)
 
 TYPED_TEST(LinhaAlterada, ConferirAntesDeGravarPorOutroCaminhoDizSeALinhaMostradaMudou)
 {
-    this->ficha();
-    Table t(this->d, QStringLiteral("FichasLinha"));
-    t.Open();
-    ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
-    inTransaction(this->d, [&] { t.CheckUnchanged(); });
-    this->naOutra(QStringLiteral("UPDATE FichasLinha SET Quant = 9 WHERE Codigo = '00001'"));
-    EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
-    // In edit, the row as the edit read it is what counts.
-    t.Edit();
-    inTransaction(this->d, [&] { t.CheckUnchanged(); });
-    this->naOutra(QStringLiteral("UPDATE FichasLinha SET Quant = 10 WHERE Codigo = '00001'"));
-    EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
-    t.Cancel();
+    for (const QString& tabela : kTabelas) {
+        SCOPED_TRACE(qPrintable(tabela));
+        this->ficha(tabela);
+        Table t(this->d, tabela);
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), QStringLiteral("00001")));
+        inTransaction(this->d, [&] { t.CheckUnchanged(); });
+        this->naOutra(QStringLiteral("UPDATE %1 SET Quant = 9 WHERE Codigo = '00001'").arg(tabela));
+        EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
+        this->naOutra(QStringLiteral("UPDATE %1 SET Nome = 'FICHA ' WHERE Codigo = '00001'").arg(tabela));
+        EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
+        // In edit, the row as the edit read it is what counts.
+        t.Edit();
+        inTransaction(this->d, [&] { t.CheckUnchanged(); });
+        this->naOutra(QStringLiteral("UPDATE %1 SET Quant = 10 WHERE Codigo = '00001'").arg(tabela));
+        EXPECT_THROW(inTransaction(this->d, [&] { t.CheckUnchanged(); }), Stale);
+        t.Cancel();
+    }
 }
 
 TYPED_TEST(LinhaAlterada, UmaLinhaLidaNaPropriaTransacaoEstaRetidaAteOFim)
