@@ -20,41 +20,35 @@ using namespace db;
 
 namespace {
 
-const TableDef& fichas()
+// The test row's columns; `longas` adds a long text and a picture. Without
+// them, on a server every column is tested by the write itself, not by a
+// read before it.
+TableDef ficha(const char* nome, bool longas)
 {
-    static const TableDef& t = Schema::add(TableDef("FichasLinha")
-                                               .text("Codigo", 5)
-                                               .text("Nome", 40)
-                                               .text("Nota", 20)
-                                               .integer("Quant")
-                                               .money("Valor")
-                                               .real("Peso")
-                                               .date("Vencimento")
-                                               .dateTime("Emissao")
-                                               .text("Conferente", 10)   // empty on the row read
-                                               .memo("Obs")
-                                               .blob("Foto")
-                                               .primaryKey({"Codigo"})
-                                               .index({"Nome"}));
+    TableDef t(nome);
+    t.text("Codigo", 5)
+        .text("Nome", 40)
+        .text("Nota", 20)
+        .integer("Quant")
+        .money("Valor")
+        .real("Peso")
+        .date("Vencimento")
+        .dateTime("Emissao")
+        .text("Conferente", 10);   // empty on the row read
+    if (longas) t.memo("Obs").blob("Foto");
+    t.primaryKey({"Codigo"}).index({"Nome"});
     return t;
 }
 
-// The same row without long text and picture: on a server every column of
-// it is tested by the write itself, not by a read before it.
+const TableDef& fichas()
+{
+    static const TableDef& t = Schema::add(ficha("FichasLinha", true));
+    return t;
+}
+
 const TableDef& fichasCurtas()
 {
-    static const TableDef& t = Schema::add(TableDef("FichasCurtas")
-                                               .text("Codigo", 5)
-                                               .text("Nome", 40)
-                                               .text("Nota", 20)
-                                               .integer("Quant")
-                                               .money("Valor")
-                                               .real("Peso")
-                                               .date("Vencimento")
-                                               .dateTime("Emissao")
-                                               .text("Conferente", 10)   // empty on the row read
-                                               .primaryKey({"Codigo"})
-                                               .index({"Nome"}));
+    static const TableDef& t = Schema::add(ficha("FichasCurtas", false));
     return t;
 }
 
