@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -422,6 +423,35 @@ void Dataset::RemoveListener(int id)
 {
     m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(), [&](auto& p) { return p.first == id; }),
                       m_listeners.end());
+}
+
+Listening::Listening(Dataset& ds, std::function<void()> f)
+    : m_ds(&ds), m_life(ds.Lifetime()), m_id(ds.AddListener(std::move(f)))
+{
+}
+
+Listening::Listening(Listening&& o) noexcept
+    : m_ds(std::exchange(o.m_ds, nullptr)), m_life(std::move(o.m_life)), m_id(std::exchange(o.m_id, 0))
+{
+}
+
+Listening& Listening::operator=(Listening&& o) noexcept
+{
+    if (this != &o) {
+        end();
+        m_ds = std::exchange(o.m_ds, nullptr);
+        m_life = std::move(o.m_life);
+        m_id = std::exchange(o.m_id, 0);
+    }
+    return *this;
+}
+
+Listening::~Listening() { end(); }
+
+void Listening::end()
+{
+    if (Dataset* ds = dataset()) ds->RemoveListener(m_id);
+    m_ds = nullptr;
 }
 
 void Dataset::First()

@@ -337,4 +337,24 @@ private:
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
 };
 
+// A listener (AddListener) that ends with its owner: a grid model or a
+// window's data source. One that outlives its dataset (a window destroys
+// its own datasets before its child grids) leaves the dead dataset alone.
+class Listening {
+public:
+    Listening() = default;
+    Listening(Dataset& ds, std::function<void()> f);
+    Listening(Listening&& o) noexcept;
+    Listening& operator=(Listening&& o) noexcept;
+    ~Listening();
+    // The dataset, while it lives; null for none or once it is gone.
+    Dataset* dataset() const { return m_life.expired() ? nullptr : m_ds; }
+
+private:
+    void end();
+    Dataset* m_ds = nullptr;
+    std::weak_ptr<const void> m_life;
+    int m_id = 0;
+};
+
 }

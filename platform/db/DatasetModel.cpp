@@ -3,18 +3,12 @@
 namespace db {
 
 DatasetModel::DatasetModel(Dataset& ds, QObject* parent)
-    : QAbstractTableModel(parent), m_ds(ds), m_vida(ds.Lifetime())
+    : QAbstractTableModel(parent), m_ds(ds), m_listening(ds, [this] { reload(); })
 {
-    m_listener = m_ds.AddListener([this] { reload(); });
     reload();
 }
 
-// A lookup dialog that owns its query destroys it before the base class
-// lets go of the grid's model: only a live dataset is told to forget us.
-DatasetModel::~DatasetModel()
-{
-    if (!m_vida.expired()) m_ds.RemoveListener(m_listener);
-}
+DatasetModel::~DatasetModel() = default;
 
 void DatasetModel::reload()
 {

@@ -34,8 +34,7 @@ private:
     QList<int> m_cols;                   // field indexes shown
     bool m_atEnd = true;
     bool m_fetching = false;   // views may ask again from inside the insertion
-    int m_listener = 0;
-    std::weak_ptr<const void> m_vida;    // the dataset's lifetime
+    Listening m_listening;
 };
 
 }

@@ -17,18 +17,12 @@ namespace ui {
 // ---- FonteDados
 
 FonteDados::FonteDados(db::Dataset* ds, bool autoEdit, QObject* parent)
-    : QObject(parent), AutoEdit(autoEdit), m_ds(ds)
+    : QObject(parent), AutoEdit(autoEdit)
 {
-    if (m_ds) {
-        m_vida = m_ds->Lifetime();
-        m_listener = m_ds->AddListener([this] { Atualizar(); });
-    }
+    if (ds) m_ouvinte = db::Listening(*ds, [this] { Atualizar(); });
 }
 
-FonteDados::~FonteDados()
-{
-    if (db::Dataset* ds = DataSet()) ds->RemoveListener(m_listener);
-}
+FonteDados::~FonteDados() = default;
 
 void FonteDados::Registrar(ControleDados* c) { m_controles.push_back(c); }
 

@@ -35,7 +35,7 @@ public:
     ~FonteDados() override;
     // Null once the dataset is gone: a window's controls may outlive the
     // data module that owned it.
-    db::Dataset* DataSet() const { return m_vida.expired() ? nullptr : m_ds; }
+    db::Dataset* DataSet() const { return m_ouvinte.dataset(); }
     bool AutoEdit;   // typing in a bound control starts an edit
     void Registrar(ControleDados* c);
     void Remover(ControleDados* c);
@@ -48,10 +48,8 @@ signals:
     void atualizado();
 
 private:
-    db::Dataset* m_ds;
-    std::weak_ptr<const void> m_vida;
     std::vector<ControleDados*> m_controles;
-    int m_listener = 0;
+    db::Listening m_ouvinte;
     bool m_atualizando = false;
     friend class ControleDados;
 };

@@ -107,18 +107,13 @@ ModeloEdicao::ModeloEdicao(db::Dataset& ds, QList<ColunaEdicao> colunas, bool ed
 
 ModeloEdicao::ModeloEdicao(db::Dataset& ds, QList<ColunaEdicao> colunas, ComportamentoEdicao comportamento,
                            QObject* pai)
-    : QAbstractTableModel(pai), m_ds(ds), m_vida(ds.Lifetime()), m_colunas(std::move(colunas)),
-      m_comportamento(comportamento)
+    : QAbstractTableModel(pai), m_ds(ds), m_colunas(std::move(colunas)), m_comportamento(comportamento),
+      m_ouvinte(ds, [this] { recarregar(); })
 {
-    m_ouvinte = m_ds.AddListener([this] { recarregar(); });
     recarregar();
 }
 
-// The grid is a child widget: a window destroys its own datasets first.
-ModeloEdicao::~ModeloEdicao()
-{
-    if (!m_vida.expired()) m_ds.RemoveListener(m_ouvinte);
-}
+ModeloEdicao::~ModeloEdicao() = default;
 
 void ModeloEdicao::recarregar()
 {

@@ -90,12 +90,11 @@ public:
 private:
     bool linhaEditada(int linha) const;
     db::Dataset& m_ds;
-    std::weak_ptr<const void> m_vida;    // the dataset's lifetime
     bool m_recusou = false;
     QList<ColunaEdicao> m_colunas;
     ComportamentoEdicao m_comportamento;
     std::vector<db::Row> m_linhas;
-    int m_ouvinte = 0;
+    db::Listening m_ouvinte;
     int m_contagem = 0;
 };
 
