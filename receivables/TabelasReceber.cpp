@@ -24,41 +24,43 @@ void DeclararTabelas()
         .text("Acompanhamento", 1).date("DataVendaCredito").real("Dias").real("Atraso")
         .date("DescontoTit").text("Estado", 1).dateTime("Sincronizacao").text("EnviadoEquifax", 1)
         .text("CentroCustos", 2).text("PlanoContas", 15).integer("Empresa").real("TaxaBoleto")
-        // Titles of a client (open total, last issue, deletion check), of a
-        // document, of a receipt type, by due date, and the open or sold ones
-        // (the start-up settlement reads only the open titles that were sold).
-        // The receivables list reads its screens in the order of its search
+        // Every title written pays for each index here, and every settlement
+        // for each index holding its state: only what a read needs is kept.
+        // The indexes named by their place in this list keep the names they
+        // were first made with.
+        //
+        // Titles of a key (the document's instalments) and by due date; the
+        // receivables list reads its screens in the order of its search
         // field and then the key: an index ending with the key serves that
         // order on every back-end (Firebird walks an index in order only when
-        // it holds every column of the ORDER BY). Such an index took the
-        // place of the one on the field alone under a name of its own.
-        .index({"Cliente", "Recebimento"})
+        // it holds every column of the ORDER BY).
         .index({"Chave", "Chave2"}, false, QStringLiteral("IX_CAReceber_Chave"))
-        // The interest titles of a document (the fiscal titles received).
-        .index({"Documento", "Origem"})
-        .index({"Tipo"})
+        .index({"Tipo"}, false, QStringLiteral("IX_CAReceber_4"))
         .index({"Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Vencimento"))
         // The revenue closing sums the titles issued in a period.
-        .index({"Emissao"})
-        // Open and sold titles by their state, in due-date order.
+        .index({"Emissao"}, false, QStringLiteral("IX_CAReceber_6"))
+        // Open and sold titles by their state, in due-date order (the
+        // start-up settlement reads only the open titles that were sold).
         .index({"Recebimento", "DataVendaCredito", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Recebimento"))
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of
-        // the bordereau and the sold titles.
-        .index({"Origem", "Unificado"})
+        // the bordereau.
+        .index({"Origem", "Unificado"}, false, QStringLiteral("IX_CAReceber_8"))
         .index({"Cheque", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cheque"))
         .index({"NossoNumero", "Chave2"}, false, QStringLiteral("IX_CAReceber_NossoNumero"))
-        .index({"Marcar"})
-        .index({"DataVendaCredito"})
+        .index({"Marcar"}, false, QStringLiteral("IX_CAReceber_11"))
         // The remittance run selects an account's titles not yet sent.
-        .index({"Portador", "Cobranca"})
+        .index({"Portador", "Cobranca"}, false, QStringLiteral("IX_CAReceber_13"))
         // The open titles of an account: the bank return matches its records
         // against them, the settlement lists them.
-        .index({"Portador", "Recebimento"})
+        .index({"Portador", "Recebimento"}, false, QStringLiteral("IX_CAReceber_14"))
         // The accounting closing sums the titles open at a date (issued
         // before it, received or sold after it) from the index alone.
-        .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"})
-        // The list in the order of the document and of the client.
+        .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"}, false,
+               QStringLiteral("IX_CAReceber_15"))
+        // The list in the order of the document (and a document's interest
+        // titles) and of the client (and a client's open total, last issue
+        // and deletion check: a client has few titles next to the table).
         .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
         .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente"))
         // The open titles by document and by the bank's number: the list's
@@ -71,7 +73,13 @@ void DeclararTabelas()
         // the open ones by the index alone, and SQLite sums the open, cheque
         // and sold views from it without reading the titles.
         .index({"Recebimento", "Vencimento", "Chave2", "DataVendaCredito", "Cancelado", "Valor", "Cheque", "Origem"}, false,
-               QStringLiteral("IX_CAReceber_AbertoVencimento")));
+               QStringLiteral("IX_CAReceber_AbertoVencimento"))
+        // A client's titles by state, a document's by origin and the titles
+        // by date of sale: the two indexes above on the client and the
+        // document serve the first two, and nothing reads the third.
+        .retiredIndex(QStringLiteral("IX_CAReceber_1"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_3"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_12")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

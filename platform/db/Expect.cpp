@@ -62,9 +62,9 @@ Expect& Expect::equals(const QString& column, const QVariant& value)
             v = value.toDouble();
             tol = 1e-9 * std::max(1.0, std::abs(v));
         }
-        m_conds.append({QStringLiteral("%1 BETWEEN ? AND ?").arg(c.name), {v - tol, v + tol}});
+        m_conds.append({QStringLiteral("%1 BETWEEN ? AND ?"), c.name, {v - tol, v + tol}});
     } else {
-        m_conds.append({QStringLiteral("%1 = ?").arg(c.name), {bound(c, value)}});
+        m_conds.append({QStringLiteral("%1 = ?"), c.name, {bound(c, value)}});
     }
     return *this;
 }
@@ -73,7 +73,7 @@ Expect& Expect::notEquals(const QString& column, const QVariant& value)
 {
     const ColumnDef& c = columnOf(column);
     if (!value.isValid() || value.isNull()) return notNull(column);
-    m_conds.append({QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(c.name), {bound(c, value)}});
+    m_conds.append({QStringLiteral("(%1 IS NULL OR %1 <> ?)"), c.name, {bound(c, value)}});
     return *this;
 }
 
@@ -89,25 +89,25 @@ Expect& Expect::in(const QString& column, const QVariantList& values)
     }
     QVariantList b;
     for (const QVariant& v : values) b.append(bound(c, v));
-    m_conds.append({QStringLiteral("%1 IN (%2)").arg(c.name, marcadores(int(values.size()))), b});
+    m_conds.append({QStringLiteral("%1 IN (") + marcadores(int(values.size())) + u')', c.name, b});
     return *this;
 }
 
 Expect& Expect::isNull(const QString& column)
 {
-    m_conds.append({QStringLiteral("%1 IS NULL").arg(columnOf(column).name), {}});
+    m_conds.append({QStringLiteral("%1 IS NULL"), columnOf(column).name, {}});
     return *this;
 }
 
 Expect& Expect::notNull(const QString& column)
 {
-    m_conds.append({QStringLiteral("%1 IS NOT NULL").arg(columnOf(column).name), {}});
+    m_conds.append({QStringLiteral("%1 IS NOT NULL"), columnOf(column).name, {}});
     return *this;
 }
 
 Expect& Expect::notTrue(const QString& column)
 {
-    m_conds.append({QStringLiteral("(%1 IS NULL OR %1 <> 'T')").arg(columnOf(column).name), {}});
+    m_conds.append({QStringLiteral("(%1 IS NULL OR %1 <> 'T')"), columnOf(column).name, {}});
     return *this;
 }
 
@@ -116,6 +116,34 @@ Expect& Expect::rows(int n)
     m_rows = n;
     return *this;
 }
+
+QString Expect::statement(int block, bool lock, QVariantList& values) const
+{
+    // The rows are found by the listed keys. SQLite, knowing nothing of how
+    // many rows a state matches, would rather walk an index of the state
+    // (all the open titles, say) than look up a few keys; a column written
+    // `+column` keeps its condition off every index there.
+    const QString ref = m_inCount > 0 && m_db.backend() == Backend::SQLite ? QStringLiteral("+%1") : QStringLiteral("%1");
+    QStringList where;
+    if (m_inCount > 0) {
+        const int n = std::min(kBloco, m_inCount - block * kBloco);
+        where << QStringLiteral("%1 IN (%2)").arg(m_inColumn, marcadores(n));
+        values = m_inValues.mid(block * kBloco, n);
+    }
+    for (const Cond& c : m_conds) {
+        where << c.sql.arg(ref.arg(c.column));
+        values += c.values;
+    }
+    const QString filtro = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!lock) return QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(m_table->name(), filtro);
+    const QString alvo = !m_inColumn.isEmpty()
+                             ? m_inColumn
+                             : (!m_table->primaryKeyColumns().isEmpty() ? m_table->primaryKeyColumns().first()
+                                                                        : m_table->columns().first().name);
+    return QStringLiteral("UPDATE %1 SET %2 = %2%3").arg(m_table->name(), alvo, filtro);
+}
+
+QString Expect::countStatement(QVariantList& values) const { return statement(0, false, values); }
 
 void Expect::lock() { run(true); }
 void Expect::check() { run(false); }
@@ -133,34 +161,15 @@ void Expect::run(bool lock)
         if (esperado != 0) throw Stale(QStringLiteral("%1: nenhum registro indicado").arg(m_table->name()));
         return;
     }
-    QString where;
-    QVariantList fixos;
-    for (const Cond& c : m_conds) {
-        where += where.isEmpty() ? QString() : QStringLiteral(" AND ");
-        where += c.sql;
-        fixos += c.values;
-    }
-    const QString alvo = !m_inColumn.isEmpty()
-                             ? m_inColumn
-                             : (!m_table->primaryKeyColumns().isEmpty() ? m_table->primaryKeyColumns().first()
-                                                                        : m_table->columns().first().name);
     int achados = 0;
     const int blocos = m_inCount > 0 ? (m_inCount + kBloco - 1) / kBloco : 1;
     for (int b = 0; b < blocos; ++b) {
-        QString w = where;
         QVariantList valores;
-        if (m_inCount > 0) {
-            const int n = std::min(kBloco, m_inCount - b * kBloco);
-            w = QStringLiteral("%1 IN (%2)").arg(m_inColumn, marcadores(n)) + (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
-            valores = m_inValues.mid(b * kBloco, n);
-        }
-        valores += fixos;
-        const QString filtro = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w;
+        const QString texto = statement(b, lock, valores);
         if (lock) {
-            achados += sql::exec(m_db, QStringLiteral("UPDATE %1 SET %2 = %2%3").arg(m_table->name(), alvo, filtro), valores)
-                           ->numRowsAffected();
+            achados += sql::exec(m_db, texto, valores)->numRowsAffected();
         } else {
-            sql::Statement q = sql::exec(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(m_table->name(), filtro), valores);
+            sql::Statement q = sql::exec(m_db, texto, valores);
             if (q->next()) achados += q->value(0).toInt();
             sql::checkFetch(*q);
         }

@@ -69,13 +69,20 @@ public:
     // lock, such as a row that must not exist: rows(0)).
     void check();
 
+    // The statement that counts the first block of rows, and its values (a
+    // test looks at the plan the back-end gives it).
+    QString countStatement(QVariantList& values) const;
+
 private:
+    // `sql` names the column as %1 (run() decides how it is written).
     struct Cond {
         QString sql;
+        QString column;
         QVariantList values;
     };
     const ColumnDef& columnOf(const QString& column) const;
     QVariant bound(const ColumnDef& c, const QVariant& v) const;
+    QString statement(int block, bool lock, QVariantList& values) const;
     void run(bool lock);
 
     Database& m_db;

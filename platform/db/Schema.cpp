@@ -120,6 +120,13 @@ TableDef& TableDef::index(const QStringList& cols, bool unique, const QString& n
     return *this;
 }
 
+TableDef& TableDef::retiredIndex(const QString& name)
+{
+    checkName(QStringLiteral("índice"), name);
+    m_retired.append(name);
+    return *this;
+}
+
 const ColumnDef* TableDef::column(const QString& n) const
 {
     for (const ColumnDef& c : m_columns)
@@ -573,6 +580,14 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
                 if (c.autoIncrement && !cols.value(c.name.toUpper(), false)) finish.append({t, &c});
     }
     const QSet<QString> idx = existingIndexes(db);
+    for (const TableDef* t : tables)
+        for (const QString& n : t->retiredIndexes()) {
+            // A name both retired and declared would be dropped and made again at every start.
+            for (int i = 0; i < t->indexes().size(); ++i)
+                if (ddl::indexName(*t, i).compare(n, Qt::CaseInsensitive) == 0)
+                    throw Error(QStringLiteral("O índice %1 de %2 é declarado e retirado.").arg(n, t->name()));
+            if (idx.contains(n.toUpper())) steps.add(QStringLiteral("DROP INDEX %1").arg(n));
+        }
     if (b == Backend::SQLite) normalizeDates(db, tables, have, columns, idx, rebuild, steps);
     // Indexes of tables rebuilt here are made after the rebuild, which drops them.
     QList<std::pair<const TableDef*, int>> laterIndexes;

@@ -13,8 +13,10 @@
 //           .index({"Nome"}));
 //
 // and start-up calls db::ensure(database) to create missing tables, columns and
-// indexes. Nothing is ever dropped or narrowed. A not-null column added to
-// an existing table needs a default (the rows already there take it).
+// indexes. Nothing is ever dropped or narrowed, except an index the table
+// names as retired (one every write paid for and no read needs any more).
+// A not-null column added to an existing table needs a default (the rows
+// already there take it).
 //
 // Identifiers: table, column and index names are written unquoted in every
 // statement on every back-end. Firebird stores unquoted names upper-cased and
@@ -83,11 +85,15 @@ public:
     TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});
     TableDef& uniqueIndex(const QStringList& columns, const QString& name = {})
     { return index(columns, true, name); }
+    // An index earlier versions made and this one no longer wants: start-up
+    // drops it where it is found.
+    TableDef& retiredIndex(const QString& name);
 
     const QString& name() const { return m_name; }
     const QList<ColumnDef>& columns() const { return m_columns; }
     const QStringList& primaryKeyColumns() const { return m_primaryKey; }
     const QList<IndexDef>& indexes() const { return m_indexes; }
+    const QStringList& retiredIndexes() const { return m_retired; }
     const ColumnDef* column(const QString& name) const;   // case-insensitive
 
 private:
@@ -96,6 +102,7 @@ private:
     QList<ColumnDef> m_columns;
     QStringList m_primaryKey;
     QList<IndexDef> m_indexes;
+    QStringList m_retired;
 };
 
 // The registry of declared tables (one per program).

@@ -73,9 +73,10 @@ TYPED_TEST(EstadosTitulo, NewDatabaseHasTheNotNullFlagAndTheIndexes)
         EXPECT_TRUE(existentes.contains(db::ddl::indexName(*t, i).toUpper())) << t->indexes()[i].columns.join(u',').toStdString();
     }
     for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque", "Vencimento", "Chave2"},
-                                                   {"NossoNumero", "Chave2"}, {"Marcar"},
-                                                   {"DataVendaCredito"}})
+                                                   {"NossoNumero", "Chave2"}, {"Marcar"}})
         EXPECT_TRUE(declarados.contains(c)) << c.join(u',').toStdString();
+    // The indexes the titles no longer need are not made.
+    for (const QString& n : t->retiredIndexes()) EXPECT_FALSE(existentes.contains(n.toUpper())) << n.toStdString();
 }
 
 TYPED_TEST(EstadosTitulo, EachTitleFallsInTheStatesTheListsRead)

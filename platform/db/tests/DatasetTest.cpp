@@ -683,6 +683,45 @@ TYPED_TEST(DbTest, EnsureAddsMissingColumnsAndIndexes)
     t.Cancel();
 }
 
+// An index the declaration retires is dropped where an earlier version made
+// it, the rows and the other indexes stay, and the next start finds nothing
+// to do; a name both declared and retired is refused.
+TYPED_TEST(DbTest, EnsureDropsRetiredIndexesOnly)
+{
+    const auto indices = [&] {
+        QStringList r;
+        sql::Statement q = sql::exec(this->d, this->d.backend() == Backend::SQLite
+                                                  ? QStringLiteral("SELECT UPPER(name) FROM sqlite_master WHERE type = 'index' "
+                                                                   "AND UPPER(tbl_name) = 'CAD_VELHOS' AND name NOT LIKE 'sqlite%'")
+                                                  : QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                                                   "RDB$RELATION_NAME = 'CAD_VELHOS' AND RDB$INDEX_NAME NOT LIKE 'RDB$%'"));
+        while (q->next()) r << q->value(0).toString().trimmed();
+        r.sort();
+        return r;
+    };
+    const TableDef old = TableDef("Cad_Velhos").text("Codigo", 3).text("Nome", 30).date("Baixa")
+                             .primaryKey({"Codigo"}).index({"Nome"}).index({"Baixa", "Nome"}).index({"Baixa"}, false, "IX_Velhos_Baixa");
+    ensure(this->d, {&old});
+    sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Velhos (Codigo, Nome) VALUES ('001', 'Peças')"));
+    ASSERT_EQ(indices(), QStringList({"IX_CAD_VELHOS_1", "IX_CAD_VELHOS_2", "IX_VELHOS_BAIXA"}));
+
+    const TableDef now = TableDef("Cad_Velhos").text("Codigo", 3).text("Nome", 30).date("Baixa")
+                             .primaryKey({"Codigo"}).index({"Nome"}, false, "IX_Cad_Velhos_1")
+                             .retiredIndex("IX_Cad_Velhos_2").retiredIndex("IX_Velhos_Baixa").retiredIndex("IX_Nunca_Feito");
+    ensure(this->d, {&now});
+    EXPECT_EQ(indices(), QStringList({"IX_CAD_VELHOS_1"}));
+    ensure(this->d, {&now});   // a second run changes nothing
+    EXPECT_EQ(indices(), QStringList({"IX_CAD_VELHOS_1"}));
+    sql::Statement q = sql::exec(this->d, QStringLiteral("SELECT Nome FROM Cad_Velhos WHERE Codigo = '001'"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toString(), "Peças");
+
+    const TableDef ambos = TableDef("Cad_Velhos").text("Codigo", 3).text("Nome", 30).date("Baixa")
+                               .primaryKey({"Codigo"}).index({"Nome"}).retiredIndex("IX_Cad_Velhos_1");
+    EXPECT_THROW(ensure(this->d, {&ambos}), Error);
+    EXPECT_EQ(indices(), QStringList({"IX_CAD_VELHOS_1"}));
+}
+
 // The tables, columns and indexes an ensure creates are all there or none
 // (on SQLite inside the caller's transaction, as the start-up runs it): a
 // statement that fails, or a stop asked for through the progress, leaves

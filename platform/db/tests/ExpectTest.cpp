@@ -7,6 +7,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/testsupport/PlanoConsulta.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,11 @@ const TableDef& titulosExp()
                                                .text("Cancelado", 1)
                                                .text("Situacao", 1)
                                                .real("Quantidade")
-                                               .primaryKey({"Chave2"}));
+                                               .primaryKey({"Chave2"})
+                                               // Every state a check reads, as the titles' index of
+                                               // the ones not settled holds them.
+                                               .index({"Recebimento", "Situacao", "Cancelado", "Valor", "Quantidade"},
+                                                      false, "IX_TitulosExp_Estado"));
     return t;
 }
 
@@ -155,6 +160,13 @@ TYPED_TEST(ExpectTest, EachKindOfExpectedState)
         {"não pendente", [](Expect& e) { e.equals("Chave2", 4).equals("Situacao", "1"); }, false},
         {"lista toda aberta", [tres](Expect& e) { e.in("Chave2", tres).notTrue("Cancelado"); }, true},
         {"lista com um cancelado", [](Expect& e) { e.in("Chave2", QVariantList{4, 5, 6}).notTrue("Cancelado"); }, false},
+        {"lista em aberto", [tres](Expect& e) { e.in("Chave2", tres).isNull("Recebimento").equals("Situacao", "2"); }, true},
+        {"lista já baixada", [tres](Expect& e) { e.in("Chave2", tres).notNull("Recebimento"); }, false},
+        {"lista com o valor mostrado", [](Expect& e) { e.in("Chave2", QVariantList{4}).equals("Valor", QVariant::fromValue(Currency::fromCents(10004))); }, true},
+        {"lista com outro valor", [](Expect& e) { e.in("Chave2", QVariantList{4}).equals("Valor", QVariant::fromValue(Currency::fromCents(10005))); }, false},
+        {"lista e quantidade", [tres](Expect& e) { e.in("Chave2", tres).equals("Quantidade", 1.5).notEquals("Situacao", "9"); }, true},
+        {"lista e outra lista", [tres](Expect& e) { e.in("Chave2", tres).in("Situacao", {"1", "2"}); }, true},
+        {"lista e outra lista sem eles", [tres](Expect& e) { e.in("Chave2", tres).in("Situacao", {"1", "3"}); }, false},
         {"excluído", [](Expect& e) { e.equals("Chave2", 99999); }, false},
         {"nenhum deve existir", [](Expect& e) { e.equals("Chave2", 99999).rows(0); }, true},
         {"diferente", [](Expect& e) { e.equals("Chave2", 4).notEquals("Situacao", "9"); }, true},
@@ -173,6 +185,29 @@ TYPED_TEST(ExpectTest, EachKindOfExpectedState)
             }
         });
         EXPECT_EQ(aceito, c.aceito) << c.nome;
+    }
+}
+
+// Rows named by their keys are found by the keys, never by walking an index
+// of the state they must be in (on a table of titles, all the open ones).
+TYPED_TEST(ExpectTest, ListedRowsAreFoundByTheirKeys)
+{
+    if (this->d.backend() != Backend::SQLite) GTEST_SKIP() << "Firebird's optimizer chooses by the index statistics";
+    const std::function<void(Expect&)> casos[] = {
+        [](Expect& e) { e.isNull("Recebimento"); },
+        [](Expect& e) { e.isNull("Recebimento").equals("Situacao", "2").notTrue("Cancelado"); },
+        [](Expect& e) { e.equals("Recebimento", QDate(2026, 12, 14)).equals("Valor", QVariant::fromValue(Currency::fromCents(10004))); },
+        [](Expect& e) { e.notNull("Recebimento").in("Situacao", {"1", "2"}); },
+    };
+    for (const auto& condicao : casos) {
+        Expect e(this->d, QStringLiteral("TitulosExp"));
+        e.in("Chave2", {4, 5, 7});
+        condicao(e);
+        QVariantList valores;
+        const QString texto = e.countStatement(valores);
+        const QString plano = bancoteste::Plano(this->d, texto, valores);
+        EXPECT_FALSE(plano.contains(u"IX_TitulosExp_Estado")) << texto.toStdString() << ": " << plano.toStdString();
+        EXPECT_TRUE(plano.contains(u"SEARCH")) << texto.toStdString() << ": " << plano.toStdString();
     }
 }
 
