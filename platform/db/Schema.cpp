@@ -239,7 +239,7 @@ QString createIndex(Backend, const TableDef& t, int i)
 
 }
 
-namespace {
+namespace ddl {
 QSet<QString> existingIndexes(Database& db)
 {
     QSet<QString> r;
@@ -579,7 +579,7 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
             for (const ColumnDef& c : t->columns())
                 if (c.autoIncrement && !cols.value(c.name.toUpper(), false)) finish.append({t, &c});
     }
-    const QSet<QString> idx = existingIndexes(db);
+    const QSet<QString> idx = ddl::existingIndexes(db);
     for (const TableDef* t : tables)
         for (const QString& n : t->retiredIndexes()) {
             // A name both retired and declared would be dropped and made again at every start.
@@ -603,7 +603,7 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
     if (!rebuild.isEmpty() || !finish.isEmpty()) sql::dropCache(db.connectionName());
     // Indexes of a rebuilt table, and any a rebuild dropped.
     if (!rebuild.isEmpty()) {
-        const QSet<QString> now = existingIndexes(db);
+        const QSet<QString> now = ddl::existingIndexes(db);
         for (const TableDef* t : rebuild)
             for (int i = 0; i < t->indexes().size(); ++i)
                 if (!now.contains(ddl::indexName(*t, i).toUpper())) sql::execDirect(db, ddl::createIndex(b, *t, i));

@@ -29,6 +29,7 @@
 #include "platform/db/Database.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -122,6 +123,8 @@ QString createTable(Backend b, const TableDef& t);
 QString addColumn(Backend b, const TableDef& t, const ColumnDef& c);
 QString createIndex(Backend b, const TableDef& t, int indexPosition);
 QString indexName(const TableDef& t, int indexPosition);
+// The names of the database's indexes (of every table), upper-cased.
+QSet<QString> existingIndexes(Database& db);
 }
 
 // How far the creation has come: called with 0 of `total` statements before

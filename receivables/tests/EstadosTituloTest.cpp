@@ -57,14 +57,7 @@ TYPED_TEST(EstadosTitulo, NewDatabaseHasTheNotNullFlagAndTheIndexes)
                  db::Error);
     EXPECT_THROW(this->exec(QStringLiteral("UPDATE CAReceber SET Cancelado = NULL")), db::Error);
 
-    const QString lista = this->d.backend() == db::Backend::Firebird
-                              ? QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES")
-                              : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
-    QSet<QString> existentes;
-    {
-        db::sql::Statement q = db::sql::exec(this->d, lista);
-        while (q->next()) existentes.insert(q->value(0).toString().trimmed().toUpper());
-    }
+    const QSet<QString> existentes = db::ddl::existingIndexes(this->d);
     const db::TableDef* t = db::Schema::find(QStringLiteral("CAReceber"));
     ASSERT_TRUE(t);
     QList<QStringList> declarados;

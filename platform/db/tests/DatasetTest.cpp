@@ -688,15 +688,12 @@ TYPED_TEST(DbTest, EnsureAddsMissingColumnsAndIndexes)
 // to do; a name both declared and retired is refused.
 TYPED_TEST(DbTest, EnsureDropsRetiredIndexesOnly)
 {
+    // The table's indexes among the ones this test names.
     const auto indices = [&] {
+        const QSet<QString> existentes = ddl::existingIndexes(this->d);
         QStringList r;
-        sql::Statement q = sql::exec(this->d, this->d.backend() == Backend::SQLite
-                                                  ? QStringLiteral("SELECT UPPER(name) FROM sqlite_master WHERE type = 'index' "
-                                                                   "AND UPPER(tbl_name) = 'CAD_VELHOS' AND name NOT LIKE 'sqlite%'")
-                                                  : QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
-                                                                   "RDB$RELATION_NAME = 'CAD_VELHOS' AND RDB$INDEX_NAME NOT LIKE 'RDB$%'"));
-        while (q->next()) r << q->value(0).toString().trimmed();
-        r.sort();
+        for (const char* n : {"IX_CAD_VELHOS_1", "IX_CAD_VELHOS_2", "IX_NUNCA_FEITO", "IX_VELHOS_BAIXA"})
+            if (existentes.contains(QLatin1String(n))) r << QLatin1String(n);
         return r;
     };
     const TableDef old = TableDef("Cad_Velhos").text("Codigo", 3).text("Nome", 30).date("Baixa")
