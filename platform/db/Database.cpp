@@ -10,6 +10,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <csignal>
+#include <malloc.h>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <sqlite3.h>
@@ -22,6 +24,21 @@ QHash<QString, int>& usuarios()
 {
     static QHash<QString, int> h;
     return h;
+}
+
+// SQLite empties a connection's page cache whenever another connection has
+// written since its last transaction: with several workstations, at nearly
+// every transaction. glibc hands memory freed at the top of the heap back to
+// the system as soon as 128 KB are free, so every transaction gave the pages
+// back and faulted them in again while it held the write lock: ten
+// workstations do about a fifth more actions a second when the process keeps
+// up to 32 MB freed instead.
+void keepFreedPages()
+{
+#ifdef M_TRIM_THRESHOLD
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024); });
+#endif
 }
 
 // SQLite's own upper() and lower() know only ASCII; case-insensitive searches
@@ -172,6 +189,7 @@ bool Database::open(QString* error)
                         .arg(m_name, m_params.location, why));
     }
     if (m_params.backend == Backend::SQLite) {
+        keepFreedPages();
         QSqlQuery q(d);
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
