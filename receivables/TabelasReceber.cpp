@@ -39,14 +39,20 @@ void DeclararTabelas()
         .index({"Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Vencimento"))
         // The revenue closing sums the titles issued in a period.
         .index({"Emissao"}, false, QStringLiteral("IX_CAReceber_6"))
-        // Open and sold titles by their state, in due-date order (the
-        // start-up settlement reads only the open titles that were sold).
-        .index({"Recebimento", "DataVendaCredito", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Recebimento"))
+        // Open and sold titles by their state (the start-up settlement reads
+        // only the open titles that were sold). The state alone: a new title
+        // lands at the end of the open ones, where an index ordered by due
+        // date further on would take it in the middle, a page rewritten for
+        // every title posted; the list walks the index of the titles not
+        // settled for that order.
+        .index({"Recebimento", "DataVendaCredito"}, false, QStringLiteral("IX_CAReceber_7"))
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of
         // the bordereau.
         .index({"Origem", "Unificado"}, false, QStringLiteral("IX_CAReceber_8"))
-        .index({"Cheque", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cheque"))
+        // The cheque alone, for the same reason: almost no title has one, and
+        // a search by cheque sorts the few it finds.
+        .index({"Cheque"}, false, QStringLiteral("IX_CAReceber_9"))
         .index({"NossoNumero", "Chave2"}, false, QStringLiteral("IX_CAReceber_NossoNumero"))
         .index({"Marcar"}, false, QStringLiteral("IX_CAReceber_11"))
         // The remittance run selects an account's titles not yet sent.
@@ -79,7 +85,16 @@ void DeclararTabelas()
         // document serve the first two, and nothing reads the third.
         .retiredIndex(QStringLiteral("IX_CAReceber_1"))
         .retiredIndex(QStringLiteral("IX_CAReceber_3"))
-        .retiredIndex(QStringLiteral("IX_CAReceber_12")));
+        .retiredIndex(QStringLiteral("IX_CAReceber_12"))
+        // The key, the due date and the bank's number alone, which the
+        // indexes ending with the title's key replaced under names of their
+        // own: databases made before still hold them.
+        .retiredIndex(QStringLiteral("IX_CAReceber_2"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_5"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_10"))
+        // The state and the cheque widened with the due date (see above).
+        .retiredIndex(QStringLiteral("IX_CAReceber_Recebimento"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_Cheque")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

@@ -65,7 +65,7 @@ TYPED_TEST(EstadosTitulo, NewDatabaseHasTheNotNullFlagAndTheIndexes)
         declarados << t->indexes()[i].columns;
         EXPECT_TRUE(existentes.contains(db::ddl::indexName(*t, i).toUpper())) << t->indexes()[i].columns.join(u',').toStdString();
     }
-    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque", "Vencimento", "Chave2"},
+    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque"}, {"Recebimento", "DataVendaCredito"},
                                                    {"NossoNumero", "Chave2"}, {"Marcar"}})
         EXPECT_TRUE(declarados.contains(c)) << c.join(u',').toStdString();
     // The indexes the titles no longer need are not made.

@@ -189,8 +189,8 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         bool totalDoIndice;   // SQLite sums the total from an index alone
         const char* indice;   // the index SQLite reads the screens through, where it matters
     } casos[] = {
-        {V::Aberto, S::Nao, true, true, "IX_CAReceber_Recebimento"},
-        {V::Aberto, S::Sim, true, true, "IX_CAReceber_Recebimento"},
+        {V::Aberto, S::Nao, true, true, "IX_CAReceber_AbertoVencimento"},
+        {V::Aberto, S::Sim, true, true, "IX_CAReceber_AbertoVencimento"},
         {V::ChequePre, S::Sim, true, true, "IX_CAReceber_AbertoVencimento"},
         {V::Vendido, S::Nao, true, true, "IX_CAReceber_AbertoVencimento"},
         {V::Baixado, S::Nao, true, true, "IX_CAReceber_Vencimento"},
@@ -240,7 +240,7 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
             } else {
                 EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << tela << ": " << plano.toStdString();
                 // Nor does it gather nearly every title from the cheque index.
-                EXPECT_FALSE(plano.contains(u"IX_CARECEBER_CHEQUE")) << tela << ": " << plano.toStdString();
+                EXPECT_FALSE(plano.contains(u"IX_CARECEBER_9")) << tela << ": " << plano.toStdString();
                 // Firebird walks an index whose columns after those the state
                 // fixes are the order's.
                 if (c.ordemDoIndice) {
@@ -256,7 +256,7 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         } else {
             EXPECT_FALSE(total.contains(u"CAD_") || total.contains(u"VENDAS") || total.contains(u"FATURAMENTO"))
                 << onde << ": " << total.toStdString();
-            EXPECT_FALSE(total.contains(u"IX_CARECEBER_CHEQUE")) << onde << ": " << total.toStdString();
+            EXPECT_FALSE(total.contains(u"IX_CARECEBER_9")) << onde << ": " << total.toStdString();
         }
     }
     // A condition on a joined table keeps the joins of the total.
