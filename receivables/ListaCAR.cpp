@@ -30,7 +30,10 @@ const QString kColunasCAR = QStringLiteral(
 
 // The joins the filters read, the same for the grid and the total, so the
 // total sums the rows the grid shows. Documents join titles of creators
-// "V", "C" and none; the counter takings join counter-sale titles ("P").
+// "V", "C" and none; the counter takings join counter-sale titles ("P"),
+// found by the title's key: with the date written "+column", SQLite, which
+// plans without statistics, does not look them up by the date instead,
+// reading every taking of the day for each row of a screen.
 const QString kTabelasFiltro = QStringLiteral(
     "FROM CAReceber "
     "LEFT JOIN Cad_Faturadores ON CAReceber.Tipo = Cad_Faturadores.Faturador "
@@ -38,7 +41,7 @@ const QString kTabelasFiltro = QStringLiteral(
     "LEFT JOIN Vendas ON CAReceber.Chave = Vendas.Chave AND (CAReceber.Criador = 'V' OR CAReceber.Criador = 'C' "
     "OR CAReceber.Criador IS NULL) "
     "LEFT JOIN Faturamento ON CAReceber.Chave = Faturamento.Chave AND Faturamento.Cartao IS NOT NULL "
-    "AND CAReceber.Emissao = Faturamento.Data AND CAReceber.Tipo = Faturamento.Faturador AND CAReceber.Criador = 'P' ");
+    "AND CAReceber.Emissao = +Faturamento.Data AND CAReceber.Tipo = Faturamento.Faturador AND CAReceber.Criador = 'P' ");
 // Almost every title is not cancelled: written "+column" the test leads no
 // plan on SQLite, which plans without statistics and would take the index
 // that begins with it for a narrow one, reading the whole table through it

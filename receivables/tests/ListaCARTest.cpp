@@ -237,6 +237,10 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
                 // The total may read that index whole, as a smaller copy of
                 // the columns it sums, but never search it by the flag.
                 EXPECT_FALSE(plano.contains(u"IX_CAReceber_15")) << tela << ": " << plano.toStdString();
+                // A row's counter takings are found by its key, not among the
+                // day's takings.
+                EXPECT_TRUE(plano.contains(u"SEARCH Faturamento USING INDEX IX_Faturamento_Chave (Chave=?)"))
+                    << tela << ": " << plano.toStdString();
             } else {
                 EXPECT_FALSE(plano.contains(u"Q CARECEBER NATURAL")) << tela << ": " << plano.toStdString();
                 // Nor does it gather nearly every title from the cheque index.
