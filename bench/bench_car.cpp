@@ -84,15 +84,20 @@ void telas(benchmark::State& st, db::Database** b, VisaoCAR v)
     }
 }
 
+// The floor's first 50 rows and sum of a view's state.
+std::pair<QString, QString> textosPiso(db::Backend b, const receivables::CondicaoEstado& e)
+{
+    return {db::sql::limitHead(b, 50) + QStringLiteral("* FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto +
+                QStringLiteral(" ORDER BY Vencimento, Chave2") + db::sql::limitTail(b, 50),
+            QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto};
+}
+
 // The floor: the same state's first 50 rows by the index order and its sum.
 void piso(benchmark::State& st, db::Database** b, VisaoCAR v)
 {
     db::Database& d = **b;
     const receivables::CondicaoEstado e = receivables::Condicao(estadoDa(v), d.backend(), kHojeCAR);
-    const QString linhas = db::sql::limitHead(d.backend(), 50) +
-                           QStringLiteral("* FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto +
-                           QStringLiteral(" ORDER BY Vencimento, Chave2") + db::sql::limitTail(d.backend(), 50);
-    const QString soma = QStringLiteral("SELECT SUM(Valor) FROM CAReceber WHERE CAReceber.Cancelado = 'F' AND ") + e.texto;
+    const auto [linhas, soma] = textosPiso(d.backend(), e);
     for (auto _ : st) {
         db::sql::Statement a = db::sql::exec(d, linhas, e.valores);
         while (a->next()) benchmark::DoNotOptimize(a->value(0));
@@ -120,7 +125,8 @@ const std::pair<const char*, VisaoCAR> kVisoes[] = {
     {"Baixado", VisaoCAR::Baixado}, {"BaixadoFuturo", VisaoCAR::BaixadoFuturo}, {"Unificado", VisaoCAR::Unificado},
 };
 
-// The plans of a view's first screen (as the dataset asks for it) and of its total.
+// The plans of a view's first screen (as the dataset asks for it) and of its
+// total, and of its floor's: a ratio reads against the plan the floor got.
 void imprimirPlanos(db::Database& d, const char* sufixo)
 {
     for (const auto& [nome, v] : kVisoes) {
@@ -135,6 +141,10 @@ void imprimirPlanos(db::Database& d, const char* sufixo)
                     qPrintable(bancoteste::Plano(d, tela, c.Comando().valores())));
         std::printf("plano %s%s, total: %s\n", nome, sufixo,
                     qPrintable(bancoteste::Plano(d, c.TextoTotal(), c.Comando().valores())));
+        const receivables::CondicaoEstado e = receivables::Condicao(estadoDa(v), b, kHojeCAR);
+        const auto [linhas, soma] = textosPiso(b, e);
+        std::printf("plano %s%s, piso: %s | soma: %s\n", nome, sufixo, qPrintable(bancoteste::Plano(d, linhas, e.valores)),
+                    qPrintable(bancoteste::Plano(d, soma, e.valores)));
     }
     std::fflush(stdout);
 }
