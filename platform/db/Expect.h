@@ -74,7 +74,7 @@ public:
     QString countStatement(QVariantList& values) const;
 
 private:
-    // `sql` names the column as %1 (run() decides how it is written).
+    // `sql` names the column as %1 (statement() decides how it is written).
     struct Cond {
         QString sql;
         QString column;
