@@ -39,13 +39,6 @@ void DeclararTabelas()
         .index({"Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Vencimento"))
         // The revenue closing sums the titles issued in a period.
         .index({"Emissao"}, false, QStringLiteral("IX_CAReceber_6"))
-        // Open and sold titles by their state (the start-up settlement reads
-        // only the open titles that were sold). The state alone: a new title
-        // lands at the end of the open ones, where an index ordered by due
-        // date further on would take it in the middle, a page rewritten for
-        // every title posted; the list walks the index of the titles not
-        // settled for that order.
-        .index({"Recebimento", "DataVendaCredito"}, false, QStringLiteral("IX_CAReceber_7"))
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of
         // the bordereau.
@@ -70,16 +63,22 @@ void DeclararTabelas()
         .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
         .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente"))
         // The open titles by document and by the bank's number: the list's
-        // searches start there instead of reading every open title.
+        // searches start there instead of reading every open title. Their
+        // first two columns are the state, so they also find the open and
+        // sold titles (the start-up settlement reads only the open titles
+        // that were sold; Firebird filters the views' walks with them): an
+        // index of the state alone would be one more to keep for nothing.
         .index({"Recebimento", "DataVendaCredito", "Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_AbertoDocumento"))
         .index({"Recebimento", "DataVendaCredito", "NossoNumero", "Chave2"}, false,
                QStringLiteral("IX_CAReceber_AbertoNossoNumero"))
         // The titles not settled in due-date order, with what the list's
         // totals read: the sold titles' screens walk it, telling them from
-        // the open ones by the index alone, and SQLite sums the open, cheque
-        // and sold views from it without reading the titles.
-        .index({"Recebimento", "Vencimento", "Chave2", "DataVendaCredito", "Cancelado", "Valor", "Cheque", "Origem"}, false,
-               QStringLiteral("IX_CAReceber_AbertoVencimento"))
+        // the open ones by the index alone, and SQLite sums the open, sold and
+        // settled-later views from it without reading the titles. Not the
+        // cheque: a cheque typed on a title would rewrite its entry here, and
+        // the views that tell pre-dated cheques apart read the titles for it.
+        .index({"Recebimento", "Vencimento", "Chave2", "DataVendaCredito", "Cancelado", "Valor", "Origem"}, false,
+               QStringLiteral("IX_CAReceber_AbertoVencto"))
         // A client's titles by state, a document's by origin and the titles
         // by date of sale: the two indexes above on the client and the
         // document serve the first two, and nothing reads the third.
@@ -94,7 +93,11 @@ void DeclararTabelas()
         .retiredIndex(QStringLiteral("IX_CAReceber_10"))
         // The state and the cheque widened with the due date (see above).
         .retiredIndex(QStringLiteral("IX_CAReceber_Recebimento"))
-        .retiredIndex(QStringLiteral("IX_CAReceber_Cheque")));
+        .retiredIndex(QStringLiteral("IX_CAReceber_Cheque"))
+        // The state alone, which the two indexes of the open titles begin
+        // with, and the titles not settled with the cheque beside the totals.
+        .retiredIndex(QStringLiteral("IX_CAReceber_7"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_AbertoVencimento")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

@@ -176,8 +176,9 @@ TYPED_TEST(ListaCAR, ReleasingOneFilterKeepsTheOthersInTheListAndItsTotal)
 // cancelled flag (which almost every title shares) to sort the whole table;
 // the open, sold and settled views take the order from the index, the others
 // sort the few titles of their state. The total reads the titles alone while
-// no condition needs a joined table, and on SQLite only the unified view's
-// total reads the titles themselves: the others sum from an index alone.
+// no condition needs a joined table, and on SQLite only the totals that test
+// a cheque or the unified titles read the titles themselves: the others sum
+// from an index alone.
 TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
 {
     this->preencher();
@@ -189,10 +190,11 @@ TYPED_TEST(ListaCAR, EachViewOpensOnAnIndexOfItsStateOrOrder)
         bool totalDoIndice;   // SQLite sums the total from an index alone
         const char* indice;   // the index SQLite reads the screens through, where it matters
     } casos[] = {
-        {V::Aberto, S::Nao, true, true, "IX_CAReceber_AbertoVencimento"},
-        {V::Aberto, S::Sim, true, true, "IX_CAReceber_AbertoVencimento"},
-        {V::ChequePre, S::Sim, true, true, "IX_CAReceber_AbertoVencimento"},
-        {V::Vendido, S::Nao, true, true, "IX_CAReceber_AbertoVencimento"},
+        {V::Aberto, S::Nao, true, true, "IX_CAReceber_AbertoVencto"},
+        // Telling the pre-dated cheques apart reads the titles.
+        {V::Aberto, S::Sim, true, false, "IX_CAReceber_AbertoVencto"},
+        {V::ChequePre, S::Sim, true, false, "IX_CAReceber_AbertoVencto"},
+        {V::Vendido, S::Nao, true, true, "IX_CAReceber_AbertoVencto"},
         {V::Baixado, S::Nao, true, true, "IX_CAReceber_Vencimento"},
         {V::BaixadoFuturo, S::Nao, false, true, ""},
         {V::Unificado, S::Nao, false, false, ""},
