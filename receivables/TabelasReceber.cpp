@@ -39,6 +39,15 @@ void DeclararTabelas()
         .index({"Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Vencimento"))
         // The revenue closing sums the titles issued in a period.
         .index({"Emissao"}, false, QStringLiteral("IX_CAReceber_6"))
+        // Open and sold titles by their state (the start-up settlement reads
+        // only the open titles that were sold; Firebird filters the views'
+        // walks with it). The state alone: a new title lands at the end of
+        // the open ones, where an index ordered by due date further on would
+        // take it in the middle, a page rewritten for every title posted.
+        // The indexes of the open titles below begin with the same columns,
+        // yet without this one Firebird's workstations did a fifth fewer
+        // actions a second under load.
+        .index({"Recebimento", "DataVendaCredito"}, false, QStringLiteral("IX_CAReceber_7"))
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of
         // the bordereau.
@@ -63,11 +72,7 @@ void DeclararTabelas()
         .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
         .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente"))
         // The open titles by document and by the bank's number: the list's
-        // searches start there instead of reading every open title. Their
-        // first two columns are the state, so they also find the open and
-        // sold titles (the start-up settlement reads only the open titles
-        // that were sold; Firebird filters the views' walks with them): an
-        // index of the state alone would be one more to keep for nothing.
+        // searches start there instead of reading every open title.
         .index({"Recebimento", "DataVendaCredito", "Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_AbertoDocumento"))
         .index({"Recebimento", "DataVendaCredito", "NossoNumero", "Chave2"}, false,
                QStringLiteral("IX_CAReceber_AbertoNossoNumero"))
@@ -94,9 +99,7 @@ void DeclararTabelas()
         // The state and the cheque widened with the due date (see above).
         .retiredIndex(QStringLiteral("IX_CAReceber_Recebimento"))
         .retiredIndex(QStringLiteral("IX_CAReceber_Cheque"))
-        // The state alone, which the two indexes of the open titles begin
-        // with, and the titles not settled with the cheque beside the totals.
-        .retiredIndex(QStringLiteral("IX_CAReceber_7"))
+        // The titles not settled with the cheque beside the totals.
         .retiredIndex(QStringLiteral("IX_CAReceber_AbertoVencimento")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);

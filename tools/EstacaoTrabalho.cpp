@@ -216,6 +216,10 @@ int BaixarTitulosAbertos(db::Database& banco, std::mt19937& sorte, int quantos, 
                                      "AND Cancelado = 'F' AND Criador = 'V'");
         QVariantList v{ContaCaixa};
         if (!documento.isEmpty()) {
+            // A document's titles are found by its key, as the list finds
+            // them: SQLite, without statistics, would otherwise prefer the
+            // two equalities on the account and read all its open titles.
+            sql.replace(QStringLiteral("WHERE Portador"), QStringLiteral("WHERE +Portador"));
             sql += QStringLiteral(" AND Chave = ?");
             v << documento;
         }
