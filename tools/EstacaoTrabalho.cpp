@@ -212,14 +212,14 @@ int BaixarTitulosAbertos(db::Database& banco, std::mt19937& sorte, int quantos, 
     Currency total;
     {
         const int pular = documento.isEmpty() ? int(sorte() % 20) : 0;
-        QString sql = QStringLiteral("SELECT Chave2, Valor FROM CAReceber WHERE Portador = ? AND Recebimento IS NULL "
-                                     "AND Cancelado = 'F' AND Criador = 'V'");
+        // A document's titles are found by its key: written "+column", the
+        // account leads no plan, where SQLite, without statistics, would
+        // prefer its two equalities with the state and read all its open titles.
+        QString sql = (documento.isEmpty() ? QStringLiteral("SELECT Chave2, Valor FROM CAReceber WHERE Portador = ?")
+                                           : QStringLiteral("SELECT Chave2, Valor FROM CAReceber WHERE +Portador = ?")) +
+                      QStringLiteral(" AND Recebimento IS NULL AND Cancelado = 'F' AND Criador = 'V'");
         QVariantList v{ContaCaixa};
         if (!documento.isEmpty()) {
-            // A document's titles are found by its key, as the list finds
-            // them: SQLite, without statistics, would otherwise prefer the
-            // two equalities on the account and read all its open titles.
-            sql.replace(QStringLiteral("WHERE Portador"), QStringLiteral("WHERE +Portador"));
             sql += QStringLiteral(" AND Chave = ?");
             v << documento;
         }
