@@ -78,13 +78,19 @@ QString proximaChaveDoc(db::Database& banco, const TabelaChaveDoc& t)
 
 // Holds an order's row until the transaction ends. A row another
 // workstation deleted meanwhile (its confirmation or merge) counts as a
-// conflict: the transaction runs again and finds the order gone.
+// conflict: the transaction runs again and finds the order gone. The server
+// says so in two ways, by when the deletion reached the row: "attempt to
+// fetch erased record" or, once the old version is cleared away while the
+// update looks for it, "no current record for fetch operation".
 void travarPedidoDoc(db::Database& banco, const QString& chave)
 {
     try {
         db::sql::exec(banco, QStringLiteral("UPDATE PedidoAlmoxarifado SET Responsavel = Responsavel WHERE Chave = ?"), {chave});
     } catch (const db::Error& e) {
-        if (e.conflict || !(e.mensagem() + e.detail()).contains(QLatin1String("erased record"), Qt::CaseInsensitive)) throw;
+        const QString texto = e.mensagem() + e.detail();
+        const bool apagada = texto.contains(QLatin1String("erased record"), Qt::CaseInsensitive)
+            || texto.contains(QLatin1String("no current record for fetch"), Qt::CaseInsensitive);
+        if (e.conflict || !apagada) throw;
         db::Error conflito(db::busyMessage(), e.detail());
         conflito.conflict = true;
         throw conflito;
