@@ -153,13 +153,10 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     const receivablesteste::ResumoGeracao r = receivablesteste::GerarTitulos(d, receivablesteste::TamanhoGeracao{}, kHojeCAR);
-    // The indexes were made on empty tables: Firebird would plan on their
-    // statistics of then, which a carrier's database does not have.
-    if (d.backend() == db::Backend::Firebird) {
-        const db::TableDef* titulos = db::Schema::find(QStringLiteral("CAReceber"));
-        for (int i = 0; i < titulos->indexes().size(); ++i)
-            db::sql::exec(d, QStringLiteral("SET STATISTICS INDEX %1").arg(db::ddl::indexName(*titulos, i)));
-    }
+    // The indexes were made on empty tables: as at the program's start on a
+    // database that has grown, Firebird's statistics are worked out again
+    // from the rows there are.
+    db::refreshStatistics(d, QDate::currentDate());
     std::printf("%s: %d titles (%d open)\n", d.backend() == db::Backend::Firebird ? "Firebird" : "SQLite", r.titulos,
                 r.abertos);
     return true;

@@ -1,12 +1,14 @@
 // Searches of the receivables window over the generated 500,000 titles
-// and 30,000 clients: by CNPJ digits, by cheque, by nosso número prefix and
-// a partial-key locate by document, each on the open view as the window
+// and 30,000 clients: by CNPJ digits (kept apart from the register), by
+// cheque, by nosso número prefix and a partial-key locate by document, each
+// on the open view as the window
 // holds it, timed against its floor: the same lookup as one plain indexed
 // SELECT. On a SQLite file and on a Firebird database (when PRADOMERIS_FB_*
 // name a server). Targets: each under 0.1 s and at most twice its floor.
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Query.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "receivables/ListaCAR.h"
 #include "receivables/TabelasReceber.h"
@@ -69,8 +71,7 @@ void BM_PisoCNPJ(benchmark::State& st, db::Database** b)
     for (auto _ : st) {
         db::sql::Statement a = db::sql::exec(
             d,
-            limitado(d, QStringLiteral("Cliente FROM Cad_Clientes WHERE REPLACE(REPLACE(REPLACE(REPLACE(CGC, '.', ''), '/', ''), "
-                                       "'-', ''), ' ', '') LIKE ? ORDER BY Cliente")),
+            limitado(d, QStringLiteral("Cliente FROM DigitosCGC WHERE Digitos LIKE ? ORDER BY Cliente")),
             {u'%' + g_alvos[*b].cnpj + u'%'});
         a->next();
         db::sql::Statement c = db::sql::exec(
@@ -162,6 +163,10 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     const receivablesteste::ResumoGeracao r = receivablesteste::GerarTitulos(d, receivablesteste::TamanhoGeracao{}, kHojeBusca);
+    // The indexes were made on empty tables: as at the program's start on a
+    // database that has grown, Firebird's statistics are worked out again
+    // from the rows there are.
+    db::refreshStatistics(d, QDate::currentDate());
     const QString aberto = QStringLiteral(" FROM CAReceber WHERE Cancelado = 'F' AND Recebimento IS NULL "
                                           "AND DataVendaCredito IS NULL AND ");
     Alvos a;

@@ -13,6 +13,7 @@
 #include "core/Manutencao.h"
 #include "core/UPermissoes.h"
 #include "core/JanelaPrincipal.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 
 #include <QSqlQuery>
@@ -163,6 +164,7 @@ QString Iniciar(db::Database& banco)
         // The city lists and the fiscal documents need the municipalities: a
         // new database, or one whose table was left empty, gets them now.
         core::PreencherMunicipios(banco);
+        db::refreshStatistics(banco, QDate::currentDate());
         QString erro;
         std::optional<Configuracao> c = Ler(banco, &erro);
         if (!c) return erro;

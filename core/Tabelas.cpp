@@ -3,6 +3,7 @@
 #include "core/Agenda.h"
 #include "core/BancoDados.h"
 #include "core/DatasPeriodo.h"
+#include "core/DigitosCGC.h"
 
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -21,7 +22,7 @@ const QStringList& nomes()
         "Cad_GruposClientes", "Cad_GruposDespesas", "Cad_GruposFornecedores", "Cad_SuperGruposDespesas",
         "Cad_SuperGruposProdutos", "Despesas", "Operacoes", "MunicipiosIBGE", "Placas", "TabelaPrecos",
         "AreasCliente", "GrupoVendedor", "ContatosClientes", "ContatosFornecedores", "ProdutoFornecedor",
-        "ProdutoCliente", "ComissaoVendedores", "MetasVendedores", "PrevisaoVendas", "Agenda",
+        "ProdutoCliente", "ComissaoVendedores", "MetasVendedores", "PrevisaoVendas", "Agenda", "DigitosCGC",
     };
     return n;
 }
@@ -128,6 +129,7 @@ void declararCadastros()
         .primaryKey({"Cliente"}).index({"Nome", "Cliente"})
         // The shared data module lists clients and internal current accounts apart.
         .index({"CCorrente", "Cliente"}));
+    DeclararTabelaDigitosCGC();
     db::Schema::add(db::TableDef("Cad_Fornecedores")
         .text("RazaoSocial", 50).text("Fornecedor", 5).text("Transportador", 1).text("CGC", 20)
         .text("Fone", 30).text("UF", 2).text("Bairro", 30).text("Cidade", 50)
@@ -329,6 +331,7 @@ void criar(db::Database& banco)
     std::optional<db::Transaction> tudo;
     if (sqlite) tudo.emplace(banco);
     db::ensure(banco, progressoCriacao());
+    GarantirDigitosCGC(banco);
     db::inTransaction(banco, [&] {
         const bool contadores = temLinha(banco, QStringLiteral("Numeracao"));
         if (!contadores)

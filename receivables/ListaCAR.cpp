@@ -1,5 +1,6 @@
 #include "receivables/ListaCAR.h"
 
+#include "core/DigitosCGC.h"
 #include "platform/db/Sql.h"
 #include "receivables/EstadosTitulo.h"
 
@@ -435,16 +436,8 @@ bool LocalizarCNPJ(db::Database& banco, db::Query& q, const QString& texto)
     for (QChar c : texto)
         if (c.isDigit()) digitos += c;
     if (digitos.isEmpty()) return false;
-    const db::Backend b = banco.backend();
-    db::sql::Statement st = db::sql::exec(
-        banco,
-        db::sql::limitHead(b, 1) +
-            QStringLiteral("Cliente FROM Cad_Clientes WHERE REPLACE(REPLACE(REPLACE(REPLACE(CGC, '.', ''), '/', ''), "
-                           "'-', ''), ' ', '') LIKE ? ORDER BY Cliente") +
-            db::sql::limitTail(b, 1),
-        {u'%' + digitos + u'%'});
-    if (!st->next()) return false;
-    return q.Locate(QStringLiteral("Cliente"), st->value(0).toString());
+    const QString cliente = core::PrimeiroClienteComDigitosCGC(banco, digitos);
+    return !cliente.isEmpty() && q.Locate(QStringLiteral("Cliente"), cliente);
 }
 
 }

@@ -2,6 +2,7 @@
 // completed on an older one, and given the settings row once.
 #include "core/testsupport/BancoAplicacao.h"
 
+#include "core/DigitosCGC.h"
 #include "core/Municipios.h"
 #include "core/Tabelas.h"
 #include "platform/db/Sql.h"
@@ -19,7 +20,7 @@ TYPED_TEST_SUITE(Tabelas, Todos);
 TYPED_TEST(Tabelas, NewDatabaseGetsEveryTableAndColumn)
 {
     const QList<const db::TableDef*> tabelas = core::TabelasDoNucleo();
-    ASSERT_EQ(tabelas.size(), 31);
+    ASSERT_EQ(tabelas.size(), 32);
     QStringList existentes = this->d.connection().tables();
     for (QString& t : existentes) t = t.toUpper();
     for (const db::TableDef* t : tabelas) {
@@ -149,4 +150,69 @@ TYPED_TEST(Tabelas, MunicipalitiesOnANewDatabase)
     db::sql::exec(this->d, QStringLiteral("DELETE FROM MunicipiosIBGE"));
     EXPECT_EQ(core::PreencherMunicipios(this->d), 5570);
     EXPECT_EQ(contar(), 5570);
+}
+
+// The digits of each client's tax number follow every write of the register,
+// whoever makes it: a statement, a dataset, a change of code, a removal. A
+// database of an earlier version, whose clients came before the triggers, is
+// filled at the next start.
+TYPED_TEST(Tabelas, TaxNumberDigitsFollowTheRegister)
+{
+    db::Database& d = this->d;
+    const auto digitos = [&](const char* cliente) {
+        db::sql::Statement q = db::sql::exec(d, QStringLiteral("SELECT Digitos FROM DigitosCGC WHERE Cliente = ?"),
+                                             {QString::fromLatin1(cliente)});
+        return q->next() ? q->value(0).toString() : QStringLiteral("<nenhum>");
+    };
+    const auto inserir = [&](const char* cliente, const QVariant& cgc) {
+        db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CGC) VALUES (?, 'Cliente', ?)"),
+                      {QString::fromLatin1(cliente), cgc});
+    };
+    inserir("00010", QStringLiteral("12.345.678/0001-90"));
+    inserir("00011", QStringLiteral("98765432000110"));
+    inserir("00012", QVariant());
+    inserir("00013", QStringLiteral("123.456.789-09"));
+    {
+        db::Table t(d, QStringLiteral("Cad_Clientes"));
+        t.Open();
+        t.Insert();
+        t.FieldByName(QStringLiteral("Cliente")).SetAsString(QStringLiteral("00014"));
+        t.FieldByName(QStringLiteral("CGC")).SetAsString(QStringLiteral("11 222 333/0001-44"));
+        ASSERT_TRUE(t.Post());
+    }
+    struct Caso { const char* cliente; const char* digitos; } antes[] = {
+        {"00010", "12345678000190"}, {"00011", "98765432000110"}, {"00012", ""},
+        {"00013", "12345678909"},    {"00014", "11222333000144"},
+    };
+    for (const Caso& c : antes) {
+        if (*c.digitos) EXPECT_EQ(digitos(c.cliente), QString::fromLatin1(c.digitos)) << c.cliente;
+        else EXPECT_TRUE(digitos(c.cliente).isEmpty()) << c.cliente;   // NULL: no digits, still a row
+    }
+
+    // First in code order; a part of the number; a number nobody has.
+    struct Busca { const char* texto; const char* cliente; } buscas[] = {
+        {"12345678", "00010"}, {"000110", "00011"}, {"45678909", "00013"}, {"22233300", "00014"}, {"5555", ""},
+    };
+    for (const Busca& b : buscas)
+        EXPECT_EQ(core::PrimeiroClienteComDigitosCGC(d, QString::fromLatin1(b.texto)), QString::fromLatin1(b.cliente)) << b.texto;
+
+    db::sql::exec(d, QStringLiteral("UPDATE Cad_Clientes SET CGC = '55.666.777/0001-88' WHERE Cliente = '00010'"));
+    db::sql::exec(d, QStringLiteral("UPDATE Cad_Clientes SET Cliente = '00020' WHERE Cliente = '00011'"));
+    db::sql::exec(d, QStringLiteral("UPDATE Cad_Clientes SET Nome = 'Outro' WHERE Cliente = '00013'"));
+    db::sql::exec(d, QStringLiteral("DELETE FROM Cad_Clientes WHERE Cliente = '00014'"));
+    EXPECT_EQ(digitos("00010"), QStringLiteral("55666777000188"));
+    EXPECT_EQ(digitos("00011"), QStringLiteral("<nenhum>"));
+    EXPECT_EQ(digitos("00020"), QStringLiteral("98765432000110"));
+    EXPECT_EQ(digitos("00013"), QStringLiteral("12345678909"));
+    EXPECT_EQ(digitos("00014"), QStringLiteral("<nenhum>"));
+    EXPECT_EQ(core::PrimeiroClienteComDigitosCGC(d, QStringLiteral("12345678")), QStringLiteral("00013"));
+
+    // Clients written while the digits were not kept: the next start fills them.
+    db::sql::exec(d, QStringLiteral("DELETE FROM DigitosCGC"));
+    core::CriarTabelas(d);
+    EXPECT_EQ(digitos("00010"), QStringLiteral("55666777000188"));
+    EXPECT_EQ(digitos("00020"), QStringLiteral("98765432000110"));
+    db::sql::Statement q = db::sql::exec(d, QStringLiteral("SELECT COUNT(*) FROM DigitosCGC"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toInt(), 4);
 }

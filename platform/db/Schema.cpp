@@ -610,4 +610,56 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
     }
 }
 
+bool refreshStatistics(Database& db, const QDate& today)
+{
+    if (db.backend() != Backend::Firebird || !today.isValid()) return false;
+    const QString marca = QStringLiteral("ESTATISTICAS_INDICES");
+    const qint64 dia = today.toJulianDay();
+    try {
+        if (!fbExists(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {marca})) {
+            try {
+                sql::execDirect(db, QStringLiteral("CREATE SEQUENCE %1").arg(marca));
+            } catch (const Error&) {
+                // Another station made it a moment ago: it is there now.
+            }
+        }
+        qint64 ultimo = 0;
+        {
+            sql::Statement q = sql::exec(db, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(marca));
+            if (q->next()) ultimo = q->value(0).toLongLong();
+            sql::checkFetch(*q);
+        }
+        if (ultimo == dia) return false;
+        // Marked before the work: the stations that start in the same minute
+        // do not all refresh. Two that read the old day at once move the mark
+        // twice, so it misses today and one more refresh puts it right.
+        {
+            // The server moves a sequence in a SELECT as the row is fetched.
+            sql::Statement q = sql::exec(db, QStringLiteral("SELECT GEN_ID(%1, CAST(? AS BIGINT)) FROM RDB$DATABASE").arg(marca),
+                                         {dia - ultimo});
+            q->next();
+            sql::checkFetch(*q);
+        }
+        QStringList indices;
+        {
+            sql::Statement q = sql::exec(db, QStringLiteral(
+                "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0"));
+            while (q->next()) indices << q->value(0).toString();
+            sql::checkFetch(*q);
+        }
+        for (QString nome : indices) {
+            // A name out of the catalogue, quoted as the catalogue keeps it.
+            nome.replace(u'"', QStringLiteral("\"\""));
+            try {
+                sql::execDirect(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(nome));
+            } catch (const Error&) {
+            }
+        }
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 }

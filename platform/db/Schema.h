@@ -28,6 +28,7 @@
 // Field names read back from a result are compared without regard to case.
 #include "platform/db/Database.h"
 
+#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -143,5 +144,18 @@ using EnsureProgress = std::function<bool(int done, int total)>;
 // transaction: all of them or none.
 void ensure(Database& db, const EnsureProgress& progress = {});
 void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress = {});
+
+// Firebird plans by the selectivity it keeps for each index, which the server
+// works out when the index is built and never again by itself: the indexes a
+// first start builds on empty tables keep "none" for good, and the optimizer
+// takes such an index for one that matches next to nothing (a search for one
+// client's titles then reads the entries of every open title first). This
+// works them out again from the rows there are now, on Firebird at most once
+// a day per database: the day of the last refresh is kept in a sequence,
+// which needs no transaction and no table. True when it refreshed. SQLite
+// keeps no statistics the program did not ask for: nothing is done there.
+// Nothing depends on it but speed, so it never fails the caller: an index it
+// may not refresh (no right to, another station refreshing it) stays as it was.
+bool refreshStatistics(Database& db, const QDate& today);
 
 }
