@@ -73,6 +73,19 @@ void criarGatilhoFirebird(db::Database& banco)
     }
 }
 
+void criarGatilhoSqlServer(db::Database& banco)
+{
+    if (existe(banco, QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?"), QStringLiteral("TR_DigitosCGC"))) return;
+    // One trigger for the three writes, over the rows each statement wrote.
+    db::sql::execDirect(banco, QStringLiteral("CREATE TRIGGER TR_DigitosCGC ON Cad_Clientes AFTER INSERT, UPDATE, DELETE AS "
+                                              "BEGIN SET NOCOUNT ON; "
+                                              "DELETE FROM DigitosCGC WHERE Cliente IN "
+                                              "(SELECT Cliente FROM deleted UNION SELECT Cliente FROM inserted); "
+                                              "INSERT INTO DigitosCGC (Cliente, Digitos) SELECT Cliente, %1 FROM inserted "
+                                              "WHERE Cliente IS NOT NULL; END")
+                                   .arg(digitos(QStringLiteral("CGC"))));
+}
+
 }
 
 void DeclararTabelaDigitosCGC()
@@ -82,8 +95,11 @@ void DeclararTabelaDigitosCGC()
 
 void GarantirDigitosCGC(db::Database& banco)
 {
-    if (banco.backend() == db::Backend::Firebird) criarGatilhoFirebird(banco);
-    else criarGatilhosSQLite(banco);
+    switch (banco.backend()) {
+    case db::Backend::Firebird: criarGatilhoFirebird(banco); break;
+    case db::Backend::ODBC: criarGatilhoSqlServer(banco); break;
+    case db::Backend::SQLite: criarGatilhosSQLite(banco); break;
+    }
     if (contar(banco, kTabela) == contar(banco, QStringLiteral("Cad_Clientes"))) return;
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("DELETE FROM DigitosCGC"));

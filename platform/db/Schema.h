@@ -153,7 +153,8 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
 // works them out again from the rows there are now, on Firebird at most once
 // a day per database: the day of the last refresh is kept in a sequence,
 // which needs no transaction and no table. True when it refreshed. SQLite
-// keeps no statistics the program did not ask for: nothing is done there.
+// keeps no statistics the program did not ask for and SQL Server keeps its
+// own up to date: nothing is done there.
 // Nothing depends on it but speed, so it never fails the caller: an index it
 // may not refresh (no right to, another station refreshing it) stays as it was.
 bool refreshStatistics(Database& db, const QDate& today);
