@@ -1,10 +1,10 @@
 // Searches of the receivables window over the generated 500,000 titles
 // and 30,000 clients: by CNPJ digits (kept apart from the register), by
 // cheque, by nosso número prefix and a partial-key locate by document, each
-// on the open view as the window
-// holds it, timed against its floor: the same lookup as one plain indexed
-// SELECT. On a SQLite file and on a Firebird database (when PRADOMERIS_FB_*
-// name a server). Targets: each under 0.1 s and at most twice its floor.
+// on the open view as the window holds it, timed against its floor: the same
+// lookup as one plain indexed SELECT. On a SQLite file and on a Firebird
+// database (when PRADOMERIS_FB_* name a server). Targets: each under 0.1 s
+// and at most twice its floor.
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Query.h"

@@ -16,14 +16,6 @@ QString digitos(const QString& coluna)
     return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', ''), ' ', '')").arg(coluna);
 }
 
-bool existe(db::Database& banco, const QString& sql, const QString& nome)
-{
-    db::sql::Statement q = db::sql::exec(banco, sql, {nome});
-    const bool r = q->next();
-    db::sql::checkFetch(*q);
-    return r;
-}
-
 qint64 contar(db::Database& banco, const QString& tabela)
 {
     // The table names are this file's own.
@@ -39,22 +31,25 @@ void criarGatilhosSQLite(db::Database& banco)
     const QString novo = QStringLiteral("INSERT OR REPLACE INTO DigitosCGC (Cliente, Digitos) SELECT NEW.Cliente, %1 "
                                         "WHERE NEW.Cliente IS NOT NULL;")
                              .arg(digitos(QStringLiteral("NEW.CGC")));
-    if (!existe(banco, sql, QStringLiteral("TR_DigitosCGC_I")))
+    if (!db::sql::hasRow(banco, sql, {QStringLiteral("TR_DigitosCGC_I")}))
         db::sql::execDirect(banco, QStringLiteral("CREATE TRIGGER TR_DigitosCGC_I AFTER INSERT ON Cad_Clientes BEGIN %1 END")
                                        .arg(novo));
-    if (!existe(banco, sql, QStringLiteral("TR_DigitosCGC_U")))
+    if (!db::sql::hasRow(banco, sql, {QStringLiteral("TR_DigitosCGC_U")}))
         db::sql::execDirect(banco, QStringLiteral("CREATE TRIGGER TR_DigitosCGC_U AFTER UPDATE OF Cliente, CGC ON Cad_Clientes "
                                                   "BEGIN DELETE FROM DigitosCGC WHERE Cliente = OLD.Cliente; %1 END")
                                        .arg(novo));
-    if (!existe(banco, sql, QStringLiteral("TR_DigitosCGC_D")))
+    if (!db::sql::hasRow(banco, sql, {QStringLiteral("TR_DigitosCGC_D")}))
         db::sql::execDirect(banco, QStringLiteral("CREATE TRIGGER TR_DigitosCGC_D AFTER DELETE ON Cad_Clientes "
                                                   "BEGIN DELETE FROM DigitosCGC WHERE Cliente = OLD.Cliente; END"));
 }
 
 void criarGatilhoFirebird(db::Database& banco)
 {
-    if (existe(banco, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), QStringLiteral("TR_DIGITOSCGC")))
-        return;
+    const auto existe = [&] {
+        return db::sql::hasRow(banco, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"),
+                               {QStringLiteral("TR_DIGITOSCGC")});
+    };
+    if (existe()) return;
     try {
         db::sql::execDirect(
             banco, QStringLiteral("CREATE TRIGGER TR_DigitosCGC FOR Cad_Clientes ACTIVE AFTER INSERT OR UPDATE OR DELETE "
@@ -68,14 +63,14 @@ void criarGatilhoFirebird(db::Database& banco)
                            .arg(digitos(QStringLiteral("NEW.CGC"))));
     } catch (const db::Error&) {
         // Another station starting at the same moment made it first.
-        if (!existe(banco, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), QStringLiteral("TR_DIGITOSCGC")))
-            throw;
+        if (!existe()) throw;
     }
 }
 
 void criarGatilhoSqlServer(db::Database& banco)
 {
-    if (existe(banco, QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?"), QStringLiteral("TR_DigitosCGC"))) return;
+    if (db::sql::hasRow(banco, QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?"), {QStringLiteral("TR_DigitosCGC")}))
+        return;
     // One trigger for the three writes, over the rows each statement wrote.
     db::sql::execDirect(banco, QStringLiteral("CREATE TRIGGER TR_DigitosCGC ON Cad_Clientes AFTER INSERT, UPDATE, DELETE AS "
                                               "BEGIN SET NOCOUNT ON; "

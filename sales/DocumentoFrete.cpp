@@ -27,19 +27,12 @@ int larguraChaveDocumento()
     return menor;
 }
 
-bool existe(db::Database& banco, const QString& sql, const QVariantList& valores)
-{
-    db::sql::Statement st = db::sql::exec(banco, sql, valores);
-    const bool achou = st->next();
-    if (!achou) db::sql::checkFetch(*st);
-    return achou;
-}
 }
 
 bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave)
 {
-    return existe(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
-                  {documento, chave.isNull() ? QStringLiteral("") : chave});
+    return db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
+                           {documento, chave.isNull() ? QStringLiteral("") : chave});
 }
 
 QString ChaveNovoDocumento(db::Database& banco)
@@ -155,8 +148,8 @@ std::optional<QString> ProximoPorNF(db::Database& banco, const QString& pedidoAt
 
 bool TemMovimento(db::Database& banco, const QString& chave)
 {
-    return existe(banco, QStringLiteral("SELECT Chave1 FROM Estoque WHERE Chave1 = ?"), {chave})
-        || existe(banco, QStringLiteral("SELECT Chave FROM CAReceber WHERE Chave = ?"), {chave});
+    return db::sql::hasRow(banco, QStringLiteral("SELECT Chave1 FROM Estoque WHERE Chave1 = ?"), {chave})
+        || db::sql::hasRow(banco, QStringLiteral("SELECT Chave FROM CAReceber WHERE Chave = ?"), {chave});
 }
 
 bool ExcluirSemMovimento(db::Database& banco, const QString& chave)

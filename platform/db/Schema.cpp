@@ -256,14 +256,6 @@ QSet<QString> existingIndexes(Database& db)
 }
 
 namespace {
-bool fbExists(Database& db, const QString& text, const QVariantList& values)
-{
-    sql::Statement q = sql::exec(db, text, values);
-    const bool r = q->next();
-    sql::checkFetch(*q);
-    return r;
-}
-
 // A Firebird object name made of a prefix, the table and the column, within
 // the 31 characters Firebird allows; a long pair is shortened and told apart
 // by a checksum of the whole.
@@ -296,7 +288,7 @@ void fbFinishAutoIncrement(Database& db, const TableDef& t, const ColumnDef& c)
 
     const QString seq = fbObjectName(QStringLiteral("SQ_"), t, c);
     const QString trg = fbObjectName(QStringLiteral("TA_"), t, c);
-    if (!fbExists(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {seq}))
+    if (!sql::hasRow(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {seq}))
         sql::execDirect(db, QStringLiteral("CREATE SEQUENCE %1").arg(seq));
     // The sequence stands at the highest key already given (GEN_ID with a
     // step moves it the same way on every server version); then the rows
@@ -317,14 +309,14 @@ void fbFinishAutoIncrement(Database& db, const TableDef& t, const ColumnDef& c)
         sql::checkFetch(*q);
     }
     sql::exec(db, QStringLiteral("UPDATE %1 SET %2 = GEN_ID(%3, 1) WHERE %2 IS NULL").arg(t.name(), c.name, seq));
-    if (!fbExists(db, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), {trg}))
+    if (!sql::hasRow(db, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), {trg}))
         sql::execDirect(db, QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
                                            "IF (NEW.%3 IS NULL) THEN NEW.%3 = GEN_ID(%4, 1); END")
                                 .arg(trg, t.name(), c.name, seq));
     if (!notNull) sql::execDirect(db, QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(t.name(), c.name));
     // The declared key, unless the table already has one of its own.
     if (t.primaryKeyColumns().size() == 1 && t.primaryKeyColumns()[0].compare(c.name, Qt::CaseInsensitive) == 0
-        && !fbExists(db, QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS "
+        && !sql::hasRow(db, QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS "
                                      "WHERE RDB$RELATION_NAME = ? AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
                   {table}))
         sql::execDirect(db, QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)")
@@ -616,7 +608,7 @@ bool refreshStatistics(Database& db, const QDate& today)
     const QString marca = QStringLiteral("ESTATISTICAS_INDICES");
     const qint64 dia = today.toJulianDay();
     try {
-        if (!fbExists(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {marca})) {
+        if (!sql::hasRow(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {marca})) {
             try {
                 sql::execDirect(db, QStringLiteral("CREATE SEQUENCE %1").arg(marca));
             } catch (const Error&) {

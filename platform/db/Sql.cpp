@@ -422,6 +422,14 @@ void checkFetch(const QSqlQuery& q)
     if (q.lastError().type() != QSqlError::NoError) fail(q.lastError(), q.lastQuery());
 }
 
+bool hasRow(Database& db, const QString& text, const QVariantList& values)
+{
+    Statement st = exec(db, text, values);
+    const bool r = st->next();
+    checkFetch(*st);
+    return r;
+}
+
 bool nextRow(QSqlQuery& q, Backend b, const QList<FieldType>& types, QVector<QVariant>& out)
 {
     const int count = int(types.size());

@@ -138,6 +138,8 @@ Statement exec(Database& db, const QString& text, const QVariantList& values = {
 Statement execOwned(Database& db, const QString& text, const QVariantList& values = {});
 // Throws Error when the last next() of `q` ended on an error, not on the last row.
 void checkFetch(const QSqlQuery& q);
+// Whether the statement gives at least one row; Error when it fails.
+bool hasRow(Database& db, const QString& text, const QVariantList& values = {});
 // Moves `q` to its next row and puts each column, read as `types` says, into
 // `out` (all its values replaced); false after the last row, Error on a failed fetch.
 // On SQLite, once the statement stands on a row, the following rows are read
