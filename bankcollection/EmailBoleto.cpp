@@ -81,7 +81,13 @@ ResultadoEmailBoleto EmailBoleto::Executar(const QList<qint64>& chaves2, QWidget
         erro(r.mensagemFinal);
         return r;
     }
-    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
+    QString recusa;
+    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail(&recusa);
+    if (!recusa.isEmpty()) {
+        r.mensagemFinal = recusa;
+        erro(r.mensagemFinal);
+        return r;
+    }
     EmpresaCobranca empresa;
     try {
         empresa = LerEmpresaCobranca(m_banco);

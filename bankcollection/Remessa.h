@@ -25,9 +25,18 @@
 //   };
 //   std::unique_ptr<EscritorRemessa> NovoEscritorXyz() { return std::make_unique<EscritorXyz>(); }
 //
-// and the bank's row in the bank table (Bancos.cpp) names NovoEscritorXyz
-// (declared below) for its windows and layouts, with its file name. Nothing
-// else is touched: the dialog, the driver and the file names read the table.
+// A new bank touches, in all:
+//   - Bancos.h: its enumerator in `Banco`;
+//   - Bancos.cpp: its row of kBancos (clearing code, names and spellings,
+//     slip, file name) naming NovoEscritorXyz for its windows and layouts;
+//   - this file: the declaration of NovoEscritorXyz (below, with the others);
+//   - an EscritoresRemessa*.cpp of its own: the writer above;
+//   - where the bank has them: the nosso número and free field of its layout
+//     slip (Boleto.cpp), its payment place and instructions
+//     (EmissaoBoleto.cpp), the spacing of its pre-printed form
+//     (BoletoPreImpresso.cpp); its return file's fields are part of its row
+//     (ArquivoRetornoBanco).
+// The dialog, the driver and the file names read the table: nothing else.
 //
 // A value that does not fit its field is refused (RegistroFixo::Erro), never
 // guessed; the driver lists every refusal and writes nothing.

@@ -1,6 +1,7 @@
 #include "core/Configuracao.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/ini/Segredos.h"
 #include "platform/net/EmailSmtp.h"
 
 #include <QDir>
@@ -13,12 +14,6 @@ namespace config {
 namespace {
 QString g_pasta;
 
-bool outrosAcessam(const QString& arquivo)
-{
-    return QFile::permissions(arquivo)
-        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
-}
-
 // The server's password lives in the user's own secrets file, beside the
 // e-mail password, and is taken from it only while no one else can read or
 // change that file. An older installation keeps it in the shared ini file:
@@ -27,36 +22,27 @@ QString lerSenhaServidor(const char* chave, ResultadoLeitura& r)
 {
     const QString secao = QStringLiteral("BDados");
     const QString segredos = ArquivoSegredos();
-    if (QFileInfo::exists(segredos)) {
-        const IniFile s(segredos);
-        if (QString problema = s.Problema(); !problema.isEmpty()) {
-            r.erros << problema;
-            return {};
-        }
-        const QString senha = s.ReadString(secao, QString::fromLatin1(chave), QString());
-        if (!senha.isEmpty()) {
-            if (!outrosAcessam(segredos)) return senha;
-            r.erros << QStringLiteral("O arquivo \"%1\" guarda a senha do servidor de banco de dados (chave %2 da seção "
-                                      "[%3]) e outros usuários podem lê-lo ou alterá-lo. Deixe-o acessível só ao seu "
-                                      "dono (chmod 600 \"%1\") e inicie o sistema de novo.")
-                           .arg(QDir::toNativeSeparators(segredos), QString::fromLatin1(chave), secao);
-            return {};
-        }
+    QString problema;
+    const QString senha = segredos::Ler(segredos, secao, QString::fromLatin1(chave), &problema);
+    if (!problema.isEmpty()) {
+        r.erros << problema + QStringLiteral(" Depois, inicie o sistema de novo.");
+        return {};
     }
-    const QString senha = SenhaNoArquivoIni("BDados", chave);
-    if (!senha.isEmpty() && outrosAcessam(CaminhoArquivoIni()))
+    if (!senha.isEmpty()) return senha;
+    const QString antiga = SenhaNoArquivoIni("BDados", chave);
+    if (!antiga.isEmpty() && segredos::OutrosAcessam(CaminhoArquivoIni()))
         r.avisos << QStringLiteral("A senha do servidor de banco de dados (chave %1 da seção [%2]) está no arquivo \"%3\", "
                                    "que outros usuários do computador podem ler. Mova-a para a seção [%2] do arquivo "
                                    "\"%4\", acessível só ao seu dono (veja o README).")
                         .arg(QString::fromLatin1(chave), secao, QDir::toNativeSeparators(CaminhoArquivoIni()),
                              QDir::toNativeSeparators(segredos));
-    return senha;
+    return antiga;
 }
 }
 
 QString ArquivoSegredos() { return net::ArquivoSegredosUsuario(); }
 
-std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail()
+std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail(QString* problema)
 {
     const AjustesInstalacao& a = Instalacao();
     net::AjustesSmtp s;
@@ -67,7 +53,7 @@ std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail()
     s.porta = a.EMailPorta;
     s.arquivoCA = a.EMailArquivoCA;
     s.senhaAntiga = [] { return SenhaNoArquivoIni("EMail", "Senha"); };
-    return net::ConfiguracaoSmtpDe(s);
+    return net::ConfiguracaoSmtpDe(s, problema);
 }
 
 QString PastaTrabalho() { return g_pasta.isEmpty() ? QDir::currentPath() : g_pasta; }

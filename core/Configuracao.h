@@ -20,12 +20,15 @@ QString PastaTrabalho();
 void DefinirPastaTrabalho(const QString& pasta);
 
 // The e-mail settings of the installation ([EMail]); nullopt when the
-// server, the user or the password is not configured.
-std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail();
+// server, the user or the password is not configured, or when the password
+// cannot be taken from the secrets file (*problema says why).
+std::optional<net::ConfiguracaoSmtp> ConfiguracaoEmail(QString* problema = nullptr);
 
 // The user's own secrets file (readable by its owner only) that keeps the
 // passwords: [BDados] SenhaInterbase or SenhaMSSQL, [Conexoes] one key per
-// logical database name, [EMail] Senha.
+// logical database name, [EMail] Senha, [Suporte] the support server's keys.
+// Every secret is read through segredos::Ler, which refuses it while others
+// can read or change the file.
 QString ArquivoSegredos();
 
 // The workstation's short date format, fixed as a Brazilian workstation has it.

@@ -3,6 +3,7 @@
 #include "core/AjustesInstalacao.h"
 
 #include "core/Backup.h"
+#include "platform/ini/Segredos.h"
 #include "platform/zip/ArquivoZip.h"
 
 #include <QDir>
@@ -52,18 +53,20 @@ std::optional<Servidor> LerServidor(const QString& arquivo, QString* problema)
     const QString nome = QDir::toNativeSeparators(arquivo);
     if (!QFileInfo::exists(arquivo))
         return falhar(QStringLiteral("O servidor de suporte não está configurado (seção [Suporte] de %1).").arg(nome));
-    // The password is only taken from a file nobody else can read.
-    const QFile::Permissions p = QFile::permissions(arquivo);
-    if (p & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
+    // Not only the password: the section names the program run on an update
+    // and the key that signs it, so the whole file must be its owner's alone.
+    if (segredos::OutrosAcessam(arquivo))
         return falhar(QStringLiteral("O arquivo %1 guarda a senha do servidor de suporte e não pode ser lido por outros "
                                      "usuários: deixe-o só para o seu dono (permissão 600).")
                           .arg(nome));
     IniFile ini(arquivo);
     if (!ini.Problema().isEmpty()) return falhar(ini.Problema());
     Servidor s;
+    QString recusa;
+    s.transferencia.senha = segredos::Ler(arquivo, kSecaoSuporte, QStringLiteral("Senha"), &recusa);
+    if (!recusa.isEmpty()) return falhar(recusa);
     s.transferencia.url = ini.ReadString(kSecaoSuporte, QStringLiteral("Servidor"), QString()).trimmed();
     s.transferencia.usuario = ini.ReadString(kSecaoSuporte, QStringLiteral("Usuario"), QString()).trimmed();
-    s.transferencia.senha = ini.ReadString(kSecaoSuporte, QStringLiteral("Senha"), QString());
     const QString ca = ini.ReadString(kSecaoSuporte, QStringLiteral("ArquivoCA"), QString()).trimmed();
     if (configuradoSuporte(ca)) s.transferencia.arquivoCA = ca;
     s.chavePublica = ini.ReadString(kSecaoSuporte, QStringLiteral("ChavePublica"), QString()).trimmed();

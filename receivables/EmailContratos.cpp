@@ -117,9 +117,10 @@ int EnviarCobrancaContratos(db::Database& banco, EmissaoBoletoContrato& boletos,
                      QStringLiteral(" não possue nosso número ou cobrança, não será enviado"));
         } else {
             // The settings are read at each send, as the user may fix them meanwhile.
-            const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
+            QString recusa;
+            const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail(&recusa);
             if (!cfg || t->emailCliente.isEmpty()) {
-                mensagem(MensagemEmailNaoConfigurado);
+                mensagem(recusa.isEmpty() ? MensagemEmailNaoConfigurado : recusa);
             } else if (!pasta.isValid()) {
                 mensagem(erroEnvioContrato(QStringLiteral("não foi possível criar a pasta temporária do boleto.")));
             } else {
@@ -166,9 +167,10 @@ bool EnviarAgendamentoContrato(db::Database& banco, qint64 chave2, const std::fu
         if (mensagem) mensagem(m);
     };
     const std::optional<TituloEmailContrato> t = lerTituloEmailContrato(banco, chave2);
-    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail();
+    QString recusa;
+    const std::optional<net::ConfiguracaoSmtp> cfg = config::ConfiguracaoEmail(&recusa);
     if (!t || !cfg || t->emailCliente.isEmpty()) {
-        avisar(MensagemEmailNaoConfigurado);
+        avisar(recusa.isEmpty() ? MensagemEmailNaoConfigurado : recusa);
         return false;
     }
     const EmpresaEmailContrato empresa = LerEmpresaEmailContrato(banco);

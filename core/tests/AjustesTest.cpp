@@ -201,6 +201,34 @@ TEST(Ajustes, NothingElseInTheProgramReadsTheIniFile)
     EXPECT_GT(arquivos, 100);   // the tree was found
 }
 
+// Where the tables are: every product file that declares a table is named in
+// ARCHITECTURE.md, so the map cannot fall behind a table added beside its rule.
+TEST(Ajustes, EveryFileThatDeclaresATableIsNamedInTheArchitecture)
+{
+    QFile doc(raiz() + QStringLiteral("/ARCHITECTURE.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QString mapa = QString::fromUtf8(doc.readAll());
+    static const QRegularExpression declara(QStringLiteral("\\bSchema::add\\s*\\("));
+    static const QRegularExpression tabelas(QStringLiteral("^[a-z]+/Tabelas\\w*\\.cpp$"));
+    int arquivos = 0;
+    for (const QString& p : {u"core"_qs, u"registrations"_qs, u"sales"_qs, u"fiscal"_qs, u"exchange"_qs,
+                             u"receivables"_qs, u"stock"_qs, u"bankcollection"_qs, u"finance"_qs}) {
+        QDirIterator it(raiz() + u'/' + p, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relativo = QDir(raiz()).relativeFilePath(it.next());
+            if (relativo.contains(u"/tests/")) continue;
+            QFile f(raiz() + u'/' + relativo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relativo.toStdString();
+            if (!declara.match(QString::fromUtf8(f.readAll())).hasMatch()) continue;
+            ++arquivos;
+            // core/Tabelas.cpp and <subsystem>/Tabelas*.cpp are named by their pattern.
+            if (relativo == u"core/Tabelas.cpp" || tabelas.match(relativo).hasMatch()) continue;
+            EXPECT_TRUE(mapa.contains(u'`' + relativo + u'`')) << relativo.toStdString() << " declara uma tabela e não está no ARCHITECTURE.md";
+        }
+    }
+    EXPECT_GT(arquivos, 5);   // the tree was found
+}
+
 // The start-up keys hold for the run; the others are read again when the
 // file changes, and a key the program writes lands in the file and in memory
 // with every other line of the file kept.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/Segredos.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@ const QString kTipo = QStringLiteral("Tipo");
 
 // Text that would change the structure of an ODBC connection string.
 bool unsafeOdbc(const QString& v) { return v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.contains(u'='); }
-
-bool othersReach(const QString& file)
-{
-    return QFile::permissions(file)
-        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
-}
 }
 
 NamedConnections::NamedConnections(Database& main, QString settingsFile, QString secretsFile)
@@ -52,18 +47,12 @@ bool NamedConnections::params(const QString& name, ConnectionParams* out, QStrin
     const QString tipo = read("Tipo");
     ConnectionParams p;
     p.user = read("Usuario");
-    if (!m_secrets.isEmpty() && QFileInfo::exists(m_secrets)) {
-        const IniFile secrets(m_secrets);
-        if (QString problem = secrets.Problema(); !problem.isEmpty()) return fail(problem);
-        p.password = secrets.ReadString(QStringLiteral("Conexoes"), name, QString());
-        if (!p.password.isEmpty() && othersReach(m_secrets))
-            return fail(QStringLiteral("a senha está no arquivo %1, que outros usuários podem ler ou alterar. "
-                                       "Deixe-o acessível só ao seu dono (chmod 600).")
-                            .arg(QDir::toNativeSeparators(m_secrets)));
-    }
+    QString refused;
+    p.password = segredos::Ler(m_secrets, QStringLiteral("Conexoes"), name, &refused);
+    if (!refused.isEmpty()) return fail(refused);
     if (p.password.isEmpty()) {
         p.password = ini.ReadString(name, QStringLiteral("Senha"), QString());
-        if (!p.password.isEmpty() && othersReach(m_file))
+        if (!p.password.isEmpty() && segredos::OutrosAcessam(m_file))
             return fail(QStringLiteral("o arquivo guarda uma senha e outros usuários podem lê-lo ou alterá-lo. "
                                        "Guarde a senha na seção [Conexoes] do arquivo %1 (chave %2) e tire-a deste "
                                        "arquivo, ou deixe este arquivo acessível só ao seu dono (chmod 600).")

@@ -1,4 +1,5 @@
 #include "platform/net/EmailSmtp.h"
+#include "platform/ini/Segredos.h"
 
 #include "platform/ini/IniFile.h"
 
@@ -67,17 +68,21 @@ bool GravarSenhaEmailUsuario(const QString& senha)
     return ini.WriteString(QStringLiteral("EMail"), QStringLiteral("Senha"), senha);
 }
 
-std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDe(const AjustesSmtp& a)
+std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDe(const AjustesSmtp& a, QString* problema)
 {
+    if (problema) problema->clear();
     const QString sec = QStringLiteral("EMail");
     ConfiguracaoSmtp c;
     c.servidor = a.smtp.trimmed();
     c.usuario = a.usuario.trimmed();
     // The password: the user's own settings file first; an older
     // installation still keeps it in the shared file.
-    QString senha;
-    const QString segredos = ArquivoSegredosUsuario();
-    if (QFile::exists(segredos)) senha = IniFile(segredos).ReadString(sec, QStringLiteral("Senha"), QString());
+    QString recusa;
+    QString senha = segredos::Ler(ArquivoSegredosUsuario(), sec, QStringLiteral("Senha"), &recusa);
+    if (!recusa.isEmpty()) {
+        if (problema) *problema = recusa;
+        return std::nullopt;
+    }
     if (!valorConfigurado(senha) && a.senhaAntiga) senha = a.senhaAntiga();
     c.senha = senha;
     if (!valorConfigurado(c.servidor) || !valorConfigurado(c.usuario) || !valorConfigurado(c.senha)) return std::nullopt;

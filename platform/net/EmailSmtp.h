@@ -45,8 +45,10 @@ struct AjustesSmtp {
 };
 // The settings to send with, the password from the user-only settings file
 // (else senhaAntiga); nullopt when `Smtp`, `UserID` or the password is
-// missing ("Vazio" or empty): then nothing is to be sent.
-std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDe(const AjustesSmtp& a);
+// missing ("Vazio" or empty): then nothing is to be sent. A password in a
+// settings file that others can read or change is not taken: nullopt, and
+// *problema says why.
+std::optional<ConfiguracaoSmtp> ConfiguracaoSmtpDe(const AjustesSmtp& a, QString* problema = nullptr);
 
 // The user-only settings file that keeps the e-mail password ([EMail]
 // `Senha`), in the user's configuration folder, readable by its owner only.

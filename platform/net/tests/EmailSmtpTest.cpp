@@ -142,5 +142,18 @@ TEST(EmailSmtp, ConfiguracaoDosAjustes)
     EXPECT_TRUE(c->ssl);
     a.porta = QStringLiteral("vinte");
     EXPECT_EQ(net::ConfiguracaoSmtpDe(a)->porta, 25);
+    // A secrets file others can read or change gives no password at all, not
+    // even the older one: the user is told which file to close, never the value.
+    for (QFile::Permissions aberto : {QFile::ReadGroup, QFile::WriteOther}) {
+        QFile::setPermissions(net::ArquivoSegredosUsuario(), QFile::ReadOwner | QFile::WriteOwner | aberto);
+        QString problema;
+        EXPECT_FALSE(net::ConfiguracaoSmtpDe(a, &problema).has_value());
+        EXPECT_TRUE(problema.contains(u"chmod 600") && problema.contains(u"segredos.ini")) << problema.toStdString();
+        EXPECT_FALSE(problema.contains(u"segredo\"") || problema.contains(u"=segredo")) << problema.toStdString();
+    }
+    QFile::setPermissions(net::ArquivoSegredosUsuario(), QFile::ReadOwner | QFile::WriteOwner);
+    QString problema = QStringLiteral("x");
+    EXPECT_TRUE(net::ConfiguracaoSmtpDe(a, &problema).has_value());
+    EXPECT_TRUE(problema.isEmpty());
     net::DefinirArquivoSegredosUsuario({});
 }
