@@ -14,6 +14,7 @@
 #include "receivables/TabelasReceber.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QHash>
 #include <algorithm>
 #include <unordered_map>
@@ -109,6 +110,17 @@ qint64 numeroDoDocumento(const QString& documento)
 }
 
 QString DigitosNossoNumero(const QString& nossoNumero) { return digitosSemZeros(nossoNumero); }
+
+bool NossoNumeroZero(const QString& nossoNumero)
+{
+    bool algum = false;
+    for (QChar ch : nossoNumero) {
+        if (ch < u'0' || ch > u'9') continue;
+        if (ch != u'0') return false;
+        algum = true;
+    }
+    return algum;
+}
 
 QString CodigoBancoRetorno(const ContaCobranca& conta)
 {
@@ -294,6 +306,26 @@ Classe ClasseDoCodigo(const QString& codigo, Familia familia, JanelaCobranca jan
 
 namespace {
 
+// A title's number that begins with zero as a record's zero does: zero
+// itself, or zero followed by one check digit ("00000000-7"). A bare "7" is
+// the number seven.
+bool comecaPorZero(const QString& nossoNumero)
+{
+    if (NossoNumeroZero(nossoNumero)) return true;
+    QString d;
+    for (QChar ch : nossoNumero)
+        if (ch >= u'0' && ch <= u'9') d += ch;
+    return d.size() >= 2 && NossoNumeroZero(d.chopped(1));
+}
+
+// Whether a title's number is the record's, for the settlement's rule.
+bool mesmoNossoNumero(const TituloRetorno& t, const OcorrenciaRetorno& o)
+{
+    if (NossoNumeroZero(o.nossoNumero)) return NossoNumeroZero(t.nossoNumero);
+    const QString nn = DigitosNossoNumero(o.nossoNumero);
+    return !nn.isEmpty() && t.digitosNN == nn;
+}
+
 // The account's open titles with the ways records find them, built once
 // per run.
 class IndiceTitulos {
@@ -302,6 +334,7 @@ public:
     {
         for (int i = 0; i < m_t.size(); ++i) {
             if (!m_t[i].digitosNN.isEmpty()) m_nn.push_back({m_t[i].digitosNN, i});
+            if (comecaPorZero(m_t[i].nossoNumero)) m_zeros.push_back(i);
             const QString doc = m_t[i].documento;
             m_doc.emplace(doc, i);   // keeps the first of the list's order
             m_chave2.emplace(m_t[i].chave2, i);
@@ -328,6 +361,18 @@ public:
         }
         return melhor;
     }
+    // For a record whose number is zero: the first title still open whose
+    // number is zero, else the first whose number is zero followed by its
+    // check digit.
+    int PorZero() const
+    {
+        int melhor = -1;
+        for (int i : m_zeros) {
+            if (m_t[i].baixadoNaExecucao) continue;
+            if (melhor < 0 || m_t[i].digitosNN.size() < m_t[melhor].digitosNN.size()) melhor = i;
+        }
+        return melhor;
+    }
     int PorDocumento(const QString& doc) const
     {
         auto it = m_doc.find(doc);
@@ -348,6 +393,7 @@ public:
 private:
     QList<TituloRetorno>& m_t;
     std::vector<std::pair<QString, int>> m_nn;
+    std::vector<int> m_zeros;   // list order
     std::unordered_map<QString, int> m_doc;
     std::unordered_map<qint64, int> m_chave2;
 };
@@ -360,9 +406,17 @@ bool confereVencimentoValor(const TituloRetorno& t, const OcorrenciaRetorno& o)
 
 bool confereTitulo(const TituloRetorno& t, const OcorrenciaRetorno& o, bool regraNN)
 {
-    const QString nn = DigitosNossoNumero(o.nossoNumero);
-    if (regraNN && !nn.isEmpty() && !t.digitosNN.isEmpty() && t.digitosNN == nn) return true;
+    if (regraNN && mesmoNossoNumero(t, o)) return true;
     return confereVencimentoValor(t, o);
+}
+
+// The start title by the record's number: the titles whose number begins
+// with it; -1 when the record has none or no title begins with it.
+int inicioPorNumero(const IndiceTitulos& indice, const OcorrenciaRetorno& o)
+{
+    if (NossoNumeroZero(o.nossoNumero)) return indice.PorZero();
+    const QString nn = DigitosNossoNumero(o.nossoNumero);
+    return nn.isEmpty() ? -1 : indice.PorPrefixo(nn);
 }
 
 // From the start title on, the first title that matches; -1 when none.
@@ -381,17 +435,16 @@ int casarTitulo(const IndiceTitulos& indice, const OcorrenciaRetorno& o, Classe 
                 JanelaCobranca janela)
 {
     const bool baixa = classe == Classe::Baixa;
-    const QString nn = DigitosNossoNumero(o.nossoNumero);
     if (janela == JanelaCobranca::Contratos) {
         if (familia == Familia::CNAB400 || !baixa) {
             const int i = indice.PorChave2(o.numeroTitulo);
             return (i >= 0 && confereVencimentoValor(indice[i], o)) ? i : -1;
         }
-        int inicio = nn.isEmpty() ? -1 : indice.PorPrefixo(nn);
+        int inicio = inicioPorNumero(indice, o);
         if (inicio < 0) inicio = indice.PorChave2(o.numeroTitulo);
         return buscarAPartir(indice, inicio, o, true);
     }
-    int inicio = nn.isEmpty() ? -1 : indice.PorPrefixo(nn);
+    int inicio = inicioPorNumero(indice, o);
     if (inicio < 0) inicio = indice.PorDocumento(o.documento);
     return buscarAPartir(indice, inicio, o, baixa);
 }
@@ -407,12 +460,15 @@ bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRe
     const db::Backend b = banco.backend();
     const bool contrato = c.janela == JanelaCobranca::Contratos;
     const QString nn = DigitosNossoNumero(o.nossoNumero);
+    const bool zero = NossoNumeroZero(o.nossoNumero);
     // Bound in the column's width: a longer pattern could never match (and
-    // Firebird refuses a parameter wider than its column).
+    // Firebird refuses a parameter wider than its column). A zero is looked
+    // for as written: every number holds a "0".
     QVariant padraoNN;
-    if (!nn.isEmpty() && nn.size() <= 18) padraoNN = QString(u'%' + nn + u'%');
+    if (zero && o.nossoNumero.size() <= 19) padraoNN = QString(o.nossoNumero + u'%');
+    else if (!nn.isEmpty() && nn.size() <= 18) padraoNN = QString(u'%' + nn + u'%');
     else if (!nn.isEmpty() && nn.size() <= 19) padraoNN = QString(nn + u'%');
-    if (nn.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
+    if (nn.isEmpty() && !zero && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
     db::sql::Statement q =
         contrato ? db::sql::exec(banco,
                                  QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM Contratos "
@@ -426,13 +482,15 @@ bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRe
                                  {c.conta.Operacao, textoAte(o.documento, 15), padraoNN});
     while (q->next()) {
         TituloRetorno t;
-        t.digitosNN = DigitosNossoNumero(q->value(0).toString());
+        t.nossoNumero = q->value(0).toString();
+        t.digitosNN = DigitosNossoNumero(t.nossoNumero);
         t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(1)).toDate();
         t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(2)).toLongLong());
-        const bool inicio = (!nn.isEmpty() && t.digitosNN.startsWith(nn))
+        const bool porNumero = zero ? comecaPorZero(t.nossoNumero) : (!nn.isEmpty() && t.digitosNN.startsWith(nn));
+        const bool inicio = porNumero
             || (contrato ? q->value(3).toLongLong() == o.numeroTitulo : q->value(4).toString() == o.documento);
         if (!inicio) continue;
-        if (!nn.isEmpty() && t.digitosNN == nn) return true;
+        if (mesmoNossoNumero(t, o)) return true;
         if (confereVencimentoValor(t, o)) return true;
         // The settlement wrote the paid value into the title.
         if ((!o.vencimento.isValid() || t.vencimento == o.vencimento) && t.valor.cents() == o.valorPago.cents()) return true;
@@ -499,13 +557,24 @@ QHash<QString, QString> lerDescricoesOcorrencias(db::Database& banco, const QStr
 // column; Bradesco's check digit may be "P".
 bool nossoNumeroGravavel(const QString& nn, bool comP)
 {
-    if (nn.isEmpty() || nn.size() > 20 || DigitosNossoNumero(nn).isEmpty()) return false;
+    if (nn.isEmpty() || nn.size() > 20 || (DigitosNossoNumero(nn).isEmpty() && !NossoNumeroZero(nn))) return false;
     for (int i = 0; i < nn.size(); ++i) {
         const QChar ch = nn[i];
         if (comP && i == nn.size() - 1 && ch == u'P') continue;
         if (!(ch >= u'0' && ch <= u'9') && ch != u'-' && ch != u'.' && ch != u'/' && ch != u' ') return false;
     }
     return true;
+}
+
+// A record left unapplied as the closing message names it.
+QString registroNaoAplicado(const OcorrenciaRetorno& o, const QString& porque)
+{
+    QString t = QStringLiteral("linha %1, ocorrência %2").arg(o.linha).arg(o.codigo);
+    if (!o.documento.isEmpty()) t += QStringLiteral(", documento \"%1\"").arg(o.documento);
+    if (!o.nossoNumero.isEmpty()) t += QStringLiteral(", nosso número \"%1\"").arg(o.nossoNumero);
+    t += QStringLiteral(", valor ") + moedaRetorno(o.valorNominal);
+    if (o.valorPago.raw() != 0) t += QStringLiteral(", pago ") + moedaRetorno(o.valorPago);
+    return t + QStringLiteral(": ") + porque;
 }
 
 QString detalheAviso(const OcorrenciaRetorno& o)
@@ -541,6 +610,8 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
             + moedaRetorno(o.valorPago).rightJustified(11, u' ') + QString(7, u' ') + coluna;
         const auto listar = [&](const QString& nota) {
             plano.linhasLista << (nota.isEmpty() ? linha : linha + QStringLiteral("  ") + nota);
+            // A title settled before is no fault of the file.
+            if (!nota.isEmpty() && nota != NotaJaBaixado) plano.naoAplicados << registroNaoAplicado(o, nota);
         };
         if (o.invalido) {
             listar(NotaRegistroInvalido);
@@ -560,7 +631,7 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
             if (classe == Classe::Entrada) plano.totalEntrada += o.valorNominal;
             const int i = casarTitulo(indice, o, classe, c.familia, c.janela);
             if (i < 0) {
-                listar({});
+                listar(NotaNaoEncontrado);
                 break;
             }
             if (classe == Classe::Entrada && !nossoNumeroGravavel(o.nossoNumero, bancoConta.nossoNumeroComP)) {
@@ -587,7 +658,7 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
             }
             a.titulo = casarTitulo(indice, o, classe, c.familia, c.janela);
             if (a.titulo < 0) {
-                listar(jaBaixado(banco, c, o) ? NotaJaBaixado : QString());
+                listar(jaBaixado(banco, c, o) ? NotaJaBaixado : NotaNaoEncontrado);
                 break;
             }
             listar({});
@@ -746,6 +817,21 @@ void Aplicar(db::Database& banco, const ContextoRetorno& c, const PlanoRetorno& 
 }
 
 // ---------------------------------------------------------------- list
+
+QString MensagemFinal(const PlanoRetorno& plano, const QString& caminhoLista)
+{
+    const qsizetype n = plano.naoAplicados.size();
+    if (n == 0) return MensagemSucesso;
+    // The first ones name the fault; the list holds every one.
+    constexpr qsizetype kMostrados = 10;
+    QString t = InicioMensagemNaoAplicados
+        + (n == 1 ? QStringLiteral("1 registro do arquivo não foi aplicado a nenhum título:")
+                  : QStringLiteral("%1 registros do arquivo não foram aplicados a nenhum título:").arg(n))
+        + QStringLiteral("\n");
+    for (qsizetype i = 0; i < n && i < kMostrados; ++i) t += QStringLiteral("\n- ") + plano.naoAplicados[i];
+    if (n > kMostrados) t += QStringLiteral("\n... e mais %1.").arg(n - kMostrados);
+    return t + QStringLiteral("\n\nConfira-os na lista %1.").arg(QDir::toNativeSeparators(caminhoLista));
+}
 
 QString NomeLista(const QString& operacao, const QDate& hoje)
 {

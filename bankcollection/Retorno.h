@@ -37,6 +37,9 @@ inline const QString NotaRegistroInvalido = QStringLiteral("registro inválido")
 inline const QString NotaJaBaixado = QStringLiteral("já baixado");
 inline const QString NotaNossoNumeroInvalido = QStringLiteral("nosso número inválido");
 inline const QString NotaDataInvalida = QStringLiteral("data inválida");
+inline const QString NotaNaoEncontrado = QStringLiteral("título não encontrado");
+// The closing message of a run that left records unapplied begins so.
+inline const QString InicioMensagemNaoAplicados = QStringLiteral("O retorno foi processado, mas ");
 
 // What one detail record (CNAB 400) or one T/U pair (CNAB 240) says. A date
 // that cannot be read is left invalid (never a made-up date).
@@ -82,8 +85,12 @@ QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const
 
 Classe ClasseDoCodigo(const QString& codigo, Familia familia, JanelaCobranca janela, bool hsbc);
 
-// Nosso números compare by their digits, leading zeros dropped ("" = none).
+// Nosso números compare by their digits, leading zeros dropped ("" = none
+// or zero).
 QString DigitosNossoNumero(const QString& nossoNumero);
+// A nosso número that is the number zero ("00000000": an account whose
+// counter started at 0): a number like any other, not a missing one.
+bool NossoNumeroZero(const QString& nossoNumero);
 
 // ---- a run
 
@@ -122,6 +129,11 @@ struct PlanoRetorno {
     Currency totalEntrada, totalRecebido;
     int registros = 0;
     QString recusa;               // a refused record: the message, nothing is applied
+    // The records that changed no title (no title found, a damaged record,
+    // an unreadable date, a number that cannot be stored), each named with
+    // its line, values and why; a record of a title settled before is not
+    // among them.
+    QStringList naoAplicados;
 };
 
 // Reads and matches. `avisar` shows the rejection and unknown-code messages
@@ -133,6 +145,12 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
 // after each action (progress). Throws db::Error; nothing is written then.
 void Aplicar(db::Database& banco, const ContextoRetorno& c, const PlanoRetorno& plano,
              const std::function<void(int feitos)>& passo = {});
+
+// What the clerk reads when the run is over: "Processo realizado com
+// sucesso." only when every record that looked for a title changed one;
+// otherwise the records left unapplied, named, and the list `caminhoLista`
+// where they stand.
+QString MensagemFinal(const PlanoRetorno& plano, const QString& caminhoLista);
 
 // ---- the list file
 

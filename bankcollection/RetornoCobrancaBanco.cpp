@@ -182,6 +182,7 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
     c.nomeArquivo = QFileInfo(arquivo).fileName();
     c.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 
+    QString conclusao;
     try {
         if (const std::optional<ProcessamentoAnterior> antes = ProcessadoAntes(m_banco, c.conta.Operacao, c.sha256)) {
             const QString texto = QStringLiteral("Este arquivo de retorno já foi processado para esta conta em %1 por %2.\n"
@@ -227,6 +228,7 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
         }
         janela.Recarregar();
         if (!lista.Publicar(&erro)) ui::ErroPadrao(erro);
+        conclusao = MensagemFinal(plano, lista.Caminho());
     } catch (const db::Stale& e) {
         // A title the file settles changed at another workstation while
         // the file was read: nothing applied, the list as it now stands.
@@ -237,5 +239,6 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
         ui::ErroPadrao(e.mensagem());
         return;
     }
-    ui::ShowMessage(MensagemSucesso);
+    if (conclusao == MensagemSucesso) ui::ShowMessage(conclusao);
+    else ui::MessageDlg(conclusao, ui::TipoMensagem::Aviso, {ui::Botao::OK});
 }

@@ -175,6 +175,7 @@ void BM_LimparFloor(benchmark::State& state, db::Database** b)
             q.exec(QStringLiteral("DELETE FROM ") + t);
             if (t == u"Cad_Clientes") q.exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome) VALUES ('AUTO', 'AUTOM.')"));
             if (t == u"Despesas") q.exec(QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES ('AU', 'AUTOM.')"));
+            if (t == u"Numeracao" || t == u"NumeracaoPedido") q.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (Registro) VALUES (1)"));
         }
         d.connection().commit();
     }

@@ -44,6 +44,10 @@ void LimparTabelas(db::Database& banco, const std::function<void(const QString&)
         if (tabela == u"Despesas")
             db::sql::exec(banco, QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES (?, ?)"),
                           {QStringLiteral("AU"), QStringLiteral("AUTOM.")});
+        // The counters restart: their row comes back with every counter
+        // empty, so the next number of each is 1 without a restart.
+        if (tabela == u"Numeracao" || tabela == u"NumeracaoPedido")
+            db::sql::exec(banco, QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (Registro) VALUES (1)"));
         if (aposTabela) aposTabela(tabela);
     }
     tr.commit();

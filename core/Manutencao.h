@@ -14,12 +14,13 @@
 
 namespace manutencao {
 
-// The tables "Limpar tabelas" empties, in order (the two reserved rows are
-// written back after Cad_Clientes and Despesas).
+// The tables "Limpar tabelas" empties, in order (the reserved rows are
+// written back after Cad_Clientes, Despesas, Numeracao and NumeracaoPedido).
 const QStringList& TabelasLimpas();
 
 // Empties those tables in one transaction and writes back the client
-// "AUTO" and the account "AU"; tables this database does not have are
+// "AUTO", the account "AU" and the counters' rows with every counter empty
+// (numbering starts again at 1); tables this database does not have are
 // skipped. `aposTabela` runs after each table is emptied (tests make it
 // fail). Throws db::Error: then nothing was changed.
 void LimparTabelas(db::Database& banco, const std::function<void(const QString& tabela)>& aposTabela = {});

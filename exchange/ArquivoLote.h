@@ -8,15 +8,19 @@ namespace exportacao {
 
 // Sequence numbers have five digits and the header takes 00001.
 inline constexpr int MaximoRegistrosLote = 99998;
+// The cost centre's columns (65 to 67); a longer code is refused, never cut.
+inline constexpr int LarguraCentroCustoLote = 3;
 
 QString NomeArquivoLote(const QString& lote, const QString& cgc);
 QString CabecalhoLote(const QDate& inicio);
-// `sequencia`: 2 for the first movement record.
+// `sequencia`: 2 for the first movement record. Refuses (Erro) a cost centre
+// wider than its field, naming the cash row and the code.
 QString RegistroLote(const LinhaCaixa& c, int sequencia);
 
 // Writes the lot file of the period; the lot is typed by the user, the tax
 // number read from the company. Refuses (Erro, nothing written) a period of
-// more records than the sequence holds or an amount wider than its field.
+// more records than the sequence holds, or an amount or a cost centre wider
+// than its field.
 QString ExportarLote(db::Database& banco, db::Database& cadastros, const ParametrosExportacao& p, const QString& lote,
                      const Destino& destino);
 

@@ -187,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
             janela.tipo = tipo;
             g->respostas.ultimo.clear();
             r.Executar(janela);
-            const bool aplicado = g->respostas.ultimo == retorno::MensagemSucesso;
+            const bool aplicado = g->respostas.ultimo == retorno::MensagemSucesso
+                || g->respostas.ultimo.startsWith(retorno::InicioMensagemNaoAplicados);
             if (!aplicado && escritasFuzz() != 0) apoiofuzz::Violacao("retorno recusado gravou linhas");
             if (aplicado) {
                 titulosFuzz();

@@ -166,7 +166,7 @@ QList<LinhaComprovante> LinhasComprovante(db::Database& banco, Direcao d, const 
 Currency TotalCusto(const QList<LinhaComprovante>& linhas)
 {
     Exact t;
-    for (const LinhaComprovante& l : linhas) t += Exact::fromDouble(l.quantidade) * Exact(l.custo);
+    for (const LinhaComprovante& l : linhas) t += Exact(l.custo);
     return t.toCurrency(stock::arredondamento::ValorImpresso);
 }
 

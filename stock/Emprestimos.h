@@ -64,8 +64,8 @@ struct LinhaComprovante {
 };
 // The receipt's rows: live loan rows of the direction dated `dia` for the client.
 QList<LinhaComprovante> LinhasComprovante(db::Database& banco, Direcao d, const QString& cliente, const QDate& dia);
-// Total cost printed on the receipt: the sum of quantity x unit cost,
-// exactly, rounded once to cents (halves to even).
+// Total cost printed on the receipt: the sum of the listed unit costs (two
+// rows of 3 units at 10,00 give 20,00), rounded once to cents.
 Currency TotalCusto(const QList<LinhaComprovante>& linhas);
 double TotalQuantidade(const QList<LinhaComprovante>& linhas);
 inline const QString SemRegistros = QStringLiteral("Não há registros para serem impressos!!");

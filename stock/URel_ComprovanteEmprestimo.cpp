@@ -97,8 +97,8 @@ TFRel_ComprovanteEmprestimo::TFRel_ComprovanteEmprestimo(emprestimo::Direcao d, 
     for (const emprestimo::LinhaComprovante& l : linhas)
         Linhas.addRow({l.produto, l.descricao, l.documento, l.lote, l.quantidade, QVariant::fromValue(l.custo)});
 
-    // The cost total is quantity times unit cost: two rows of 3 units at
-    // 10,00 are 60,00 of goods, not 20,00.
+    // The cost total sums the unit costs of the rows listed: two rows of 3
+    // units at 10,00 give 20,00.
     report::Band& resumo = summary();
     resumo.line(0, 0.5, w);
     resumo.label(110, 1.5, 30, 4.5, QStringLiteral("Totais:")).font = fontePadrao(8, true);

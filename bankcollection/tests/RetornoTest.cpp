@@ -321,7 +321,9 @@ TYPED_TEST(RetornoBanco, ItauCNAB400BaixaPeloPrefixoEValor)
     const qint64 c = this->titulo("05", u"A-541"_qs, u"000005410"_qs, QDate(2013, 5, 10), 105);
     const qint64 outraConta = this->titulo("07", u"A-52"_qs, u"000000523"_qs, QDate(2013, 5, 10), 40);
     this->executarArquivo("05", QStringLiteral(TEST_DATA_DIR "/CNAB400ITAU.RET"));
-    EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
+    // The file's other settlements find no title of the account: named, never a success.
+    EXPECT_TRUE(this->respostas.ultimo().startsWith(InicioMensagemNaoAplicados)) << this->respostas.ultimo().toStdString();
+    EXPECT_FALSE(this->respostas.ultimo().contains(u"\"00000011\""_qs));
     EXPECT_EQ(this->pastaDialogo, this->entrada.path());
     for (const auto& [chave, valor] : {std::pair{a, 37.90}, std::pair{c, 102.90}}) {
         EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {chave}), reaisRetorno(valor));
@@ -351,7 +353,9 @@ TYPED_TEST(RetornoBanco, SantanderCNAB400PagaNaDataDoPagamentoEListaORegistroDan
     EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {a}), QDate(2013, 5, 20));
     const QStringList l = this->linhasLista("07");
     EXPECT_TRUE(l[53].endsWith(NotaRegistroInvalido)) << l[53].toStdString();
-    EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
+    EXPECT_TRUE(this->respostas.ultimo().startsWith(InicioMensagemNaoAplicados)) << this->respostas.ultimo().toStdString();
+    // The first ten are named; the list holds every one.
+    EXPECT_TRUE(this->respostas.ultimo().contains(u"\n... e mais "_qs)) << this->respostas.ultimo().toStdString();
 }
 
 TYPED_TEST(RetornoBanco, BradescoCNAB400ConfirmaEntradas)
@@ -523,7 +527,14 @@ TYPED_TEST(RetornoBanco, RegistrosSinteticosDeCadaClasse)
     ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(t[0], u"Título recusado:\n\nDocumento: R1\nVencimento: 30/11/2026\nValor: R$ 60,00");
     EXPECT_EQ(t[1], u"44 Operação não identificada no título:\n\nDocumento: Z9\nVencimento: 30/11/2026\nValor: R$ 12,34");
-    EXPECT_EQ(t[2], MensagemSucesso);
+    // The four records that changed no title, each named with why.
+    EXPECT_TRUE(t[2].startsWith(InicioMensagemNaoAplicados + u"4 registros do arquivo não foram aplicados"_qs))
+        << t[2].toStdString();
+    for (const QString& parte : {u"documento \"B2\""_qs + u", nosso número \"56\", valor R$ 80,00, pago R$ 80,00: "_qs
+                                     + NotaDataInvalida,
+                                 u"documento \"E2\""_qs, u"documento \"E3\""_qs, NotaRegistroInvalido})
+        EXPECT_TRUE(t[2].contains(parte)) << t[2].toStdString();
+    EXPECT_FALSE(t[2].contains(u"documento \"Z9\""_qs));
     const QStringList l = this->linhasLista("05");
     EXPECT_TRUE(l[4].endsWith(u"06  "_qs + NotaDataInvalida)) << l[4].toStdString();
     EXPECT_TRUE(l[5].endsWith(u"02  "_qs + NotaNossoNumeroInvalido)) << l[5].toStdString();
@@ -532,6 +543,60 @@ TYPED_TEST(RetornoBanco, RegistrosSinteticosDeCadaClasse)
     EXPECT_EQ(l[9], u"\r");
     EXPECT_EQ(l[10], u"Total da entrada = R$ 235,00");
     EXPECT_EQ(l[11], u"Total recebido = R$ 150,00");
+}
+
+// An account whose counter started at 0 sends "00000000": that is the
+// number zero, and it finds its title as any number does, also after the
+// title's document was changed. A record that changes no title is named as
+// not found in the list and in the closing message, never a success.
+TYPED_TEST(RetornoBanco, NossoNumeroZeroEncontraSeuTitulo)
+{
+    const struct {
+        const char* nome;
+        const char* nnTitulo;
+        const char* codigo;
+        qint64 nominal;
+        bool aplicado;
+    } casos[] = {
+        {"zero e dígito: baixa pelo vencimento e valor", "00000000-7", "06", 40000, true},
+        {"zero sem dígito: baixa pelo número, mesmo com outro valor", "00000000", "06", 39000, true},
+        {"zero e dígito, outro valor: nada confere", "00000000-7", "06", 39000, false},
+        {"outro número, mesmo vencimento e valor: não é o título do zero", "00000035-1", "06", 40000, false},
+        {"o número sete não começa por zero", "7", "06", 40000, false},
+        {"entrada confirmada guarda o zero", "00000000-7", "02", 40000, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->respostas.limpar();
+        for (const char* t : {"CAReceber", "Caixa", "RetornosProcessados"}) this->exec(u"DELETE FROM "_qs + QLatin1String(t));
+        const qint64 t = this->titulo("05", u"A-1B"_qs, QString::fromLatin1(c.nnTitulo), QDate(2026, 12, 1), 400);
+        this->executar("05", arquivo400({detalheItau({QString::fromLatin1(c.codigo), u"00000000"_qs, u"A-1"_qs,
+                                                      u"101226"_qs, u"011226"_qs, c.nominal, 40000, u"111226"_qs})}));
+        const bool baixa = QLatin1String(c.codigo) == u"06";
+        const QStringList l = this->linhasLista("05");
+        ASSERT_GE(l.size(), 5);
+        EXPECT_EQ(l.at(l.size() - 2), baixa ? u"Total recebido = R$ 400,00"_qs : u"Total recebido = R$ 0,00"_qs);
+        if (baixa)
+            EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {t}),
+                      c.aplicado ? QDate(2026, 12, 11) : QDate());
+        else
+            EXPECT_EQ(this->valor(u"SELECT NossoNumero FROM CAReceber WHERE Chave2 = ?"_qs, {t}).toString(), u"00000000");
+        if (c.aplicado) {
+            EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
+            EXPECT_FALSE(l[1].endsWith(NotaNaoEncontrado)) << l[1].toStdString();
+            continue;
+        }
+        EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
+        EXPECT_TRUE(l[1].endsWith(u"06  "_qs + NotaNaoEncontrado)) << l[1].toStdString();
+        const QString fim = this->respostas.ultimo();
+        EXPECT_EQ(this->respostas.perguntas().last().icone, ui::TipoMensagem::Aviso);
+        EXPECT_TRUE(fim.startsWith(InicioMensagemNaoAplicados + u"1 registro do arquivo não foi aplicado"_qs))
+            << fim.toStdString();
+        for (const QString& parte : {u"linha 2, ocorrência 06, documento \"A-1\", nosso número \"00000000\""_qs,
+                                     u"pago R$ 400,00: "_qs + NotaNaoEncontrado,
+                                     QDir::toNativeSeparators(QDir(this->saida.path()).filePath(NomeLista(u"05"_qs, QDate(2026, 12, 14))))})
+            EXPECT_TRUE(fim.contains(parte)) << fim.toStdString();
+    }
 }
 
 TYPED_TEST(RetornoBanco, ArquivoLidoDuasVezesNadaGravaDuasVezes)
@@ -550,7 +615,8 @@ TYPED_TEST(RetornoBanco, ArquivoLidoDuasVezesNadaGravaDuasVezes)
     this->respostas.limpar();
     this->respostas.responder(ui::Botao::Sim);
     this->executarArquivo("05", QStringLiteral(TEST_DATA_DIR "/CNAB400ITAU.RET"));
-    EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
+    // A title settled before is no fault of the file: not among the records named.
+    EXPECT_FALSE(this->respostas.ultimo().contains(u"\"00000011\""_qs)) << this->respostas.ultimo().toStdString();
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 1);
     EXPECT_EQ(this->dinheiro(u"SELECT Valor FROM CAReceber WHERE Chave2 = ?"_qs, {a}), reaisRetorno(37.90));
     EXPECT_TRUE(this->linhasLista("05").at(1).endsWith(u"06  "_qs + NotaJaBaixado));

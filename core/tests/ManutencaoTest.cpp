@@ -1,10 +1,12 @@
-// Maintenance routines: emptying the tables in one transaction with the two
-// reserved rows written back, spreading last month's expenses over the cost
+// Maintenance routines: emptying the tables in one transaction with the
+// reserved rows and the counters' rows written back, spreading last month's expenses over the cost
 // of the finished products sold, and the commands' questions.
 #include "core/testsupport/BancoAplicacao.h"
 
+#include "core/ChaveFormula.h"
 #include "core/Login.h"
 #include "core/Manutencao.h"
+#include "core/Numeracao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
@@ -92,9 +94,37 @@ TYPED_TEST(Manutencao, ClearingLeavesOnlyTheReservedRowsAndKeepsUsersAndSettings
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = 'AUTO'")).toString(), u"AUTOM.");
     EXPECT_EQ(this->linhas(QStringLiteral("Despesas")), 1);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Descricao FROM Despesas WHERE Despesa = 'AU'")).toString(), u"AUTOM.");
-    for (const char* t : {"Cad_Empresa", "Numeracao", "NumeracaoPedido", "Cad_Produtos", "Estoque", "Caixa", "Agenda"})
+    for (const char* t : {"Cad_Empresa", "Cad_Produtos", "Estoque", "Caixa", "Agenda"})
         EXPECT_EQ(this->linhas(QString::fromLatin1(t)), 0) << t;
     for (const char* t : {"Splash", "ECF", "LogSeguranca"}) EXPECT_EQ(this->linhas(QString::fromLatin1(t)), 1) << t;
+    // The counters' rows are back, every counter empty.
+    EXPECT_EQ(this->linhas(QStringLiteral("Numeracao")), 1);
+    EXPECT_EQ(this->linhas(QStringLiteral("NumeracaoPedido")), 1);
+    EXPECT_TRUE(this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")).isNull());
+    EXPECT_TRUE(this->valor(QStringLiteral("SELECT ChaveAlmoxarifado FROM NumeracaoPedido")).isNull());
+}
+
+// After the clearing every counter, of either counters' table, gives its
+// first number at once: nobody has to restart the system.
+TYPED_TEST(Manutencao, CountersRestartAtOneWithoutARestart)
+{
+    const struct {
+        const char* tabela;
+        const char* coluna;
+        const char* primeiro;
+    } contadores[] = {{"Numeracao", "Vendas", "00001"},         {"Numeracao", "Chave", "00001"},
+                      {"Numeracao", "MDFe", "000001"},          {"Numeracao", "SequencialCNAB240", "000001"},
+                      {"Numeracao", "SequencialSicoob", "1"},   {"NumeracaoPedido", "ChaveAlmoxarifado", "00001"}};
+    for (const auto& c : contadores)
+        for (int i = 0; i < 3; ++i) core::ProximoNumero(this->d, QLatin1String(c.tabela), QLatin1String(c.coluna));
+    manutencao::LimparTabelas(this->d);
+    for (const auto& c : contadores) {
+        EXPECT_EQ(core::ProximoNumero(this->d, QLatin1String(c.tabela), QLatin1String(c.coluna)), QLatin1String(c.primeiro))
+            << c.coluna;
+        EXPECT_EQ(core::ProximoNumero(this->d, QLatin1String(c.tabela), QLatin1String(c.coluna)).toInt(), 2) << c.coluna;
+    }
+    // The formula keys lock the counters' row.
+    EXPECT_EQ(core::ProximaChaveFormula(this->d), QStringLiteral("00001"));
 }
 
 TYPED_TEST(Manutencao, AFailureHalfWayLeavesEveryTableAsItWas)

@@ -37,7 +37,7 @@ LinhaCaixa linhaCaixa(const char* valor, const QDate& data = QDate(2024, 3, 5))
     c.Codigo = QStringLiteral("12345678");
     c.Despesa = QStringLiteral("1.2.3.4.5.6.7.8");
     c.Historico = QStringLiteral("Histórico de mais de vinte e cinco letras");
-    c.Grupo = QStringLiteral("ADMX");
+    c.Grupo = QStringLiteral("ADM");
     c.Debito = valor[0] == '-' ? QStringLiteral("T") : QStringLiteral("F");
     return c;
 }
@@ -88,6 +88,32 @@ TEST(RegistroLote, PosicoesDoRecebimentoEDoPagamento)
     EXPECT_EQ(NomeArquivoLote(QString(), QStringLiteral("12.345.678/0001-95")), QStringLiteral("LOTD12345678000195.txt"));
     EXPECT_EQ(NomeArquivoLote(QStringLiteral("L-42"), QStringLiteral("12.345.678/0001-95")),
               QStringLiteral("LOTD4212345678000195.txt"));
+}
+
+// The cost centre has three columns: a shorter code is filled with blanks,
+// a longer one is refused (cut, "0012" would be "001", another cost centre).
+TEST(RegistroLote, CentroDeCustoNoCampoOuRecusado)
+{
+    const struct {
+        const char* grupo;
+        const char* escrito;   // nullptr: refused
+    } casos[] = {{"ADM", "ADM"}, {"12", "12 "}, {"", "   "}, {"001 ", "001"}, {"0012", nullptr}, {"ADMX", nullptr}};
+    for (const auto& c : casos) {
+        LinhaCaixa l = linhaCaixa("-150,00");
+        l.Grupo = QString::fromLatin1(c.grupo);
+        if (c.escrito) {
+            EXPECT_EQ(pos(RegistroLote(l, 2), 65, 67), QString::fromLatin1(c.escrito)) << c.grupo;
+            continue;
+        }
+        try {
+            RegistroLote(l, 2);
+            ADD_FAILURE() << "centro de custo " << c.grupo << " aceito";
+        } catch (const Erro& e) {
+            for (const QString& parte : {QStringLiteral("lançamento 7 "), QStringLiteral("05/03/2024"),
+                                         QStringLiteral("centro de custo \"%1\"").arg(QString::fromLatin1(c.grupo))})
+                EXPECT_TRUE(e.mensagem().contains(parte)) << e.mensagem().toStdString();
+        }
+    }
 }
 
 TEST(RegistroMovto, MesSemZeroDiaComZeroEValorNoCampoDoDebito)
@@ -260,6 +286,22 @@ TYPED_TEST(ArquivosPerfis, CentavosForaDoCampoParamAntesDeGravar)
     QDir(this->saida.path()).removeRecursively();
     QDir().mkpath(this->saida.path());
     EXPECT_THROW(ExportarLote(this->d, this->d, this->junho, QString(), this->destino()), Erro);
+    EXPECT_TRUE(QDir(this->saida.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A cash row whose cost centre is wider than the lot file's field stops the
+// run before the file is begun; the message names the row and the code.
+TYPED_TEST(ArquivosPerfis, LoteComCentroDeCustoLargoNaoGravaNada)
+{
+    this->fixturaJunho();
+    this->caixa(BancoExportacao<TypeParam>::em(20), "-40.00", "3.1", "Material", "M1", {{"Grupo", "0012"}});
+    try {
+        ExportarLote(this->d, this->d, this->junho, QString(), this->destino());
+        ADD_FAILURE() << "o centro de custo de quatro caracteres foi aceito";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("centro de custo \"0012\""))) << e.mensagem().toStdString();
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("20/06/2023"))) << e.mensagem().toStdString();
+    }
     EXPECT_TRUE(QDir(this->saida.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // back-end (Firebird when PRADOMERIS_FB_* name a server).
 #include "BancoVendas.h"
 
+#include "core/Manutencao.h"
 #include "platform/db/Table.h"
 #include "sales/DocumentoFrete.h"
 
@@ -33,4 +34,25 @@ TYPED_TEST(DocumentoNosBancos, KeyNumberAndSearch)
     EXPECT_EQ(sales::ProximoPorNF(this->d, QString(), QStringLiteral("Y123")), QStringLiteral("00002"));
     EXPECT_TRUE(sales::ExcluirSemMovimento(this->d, QStringLiteral("00002")));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda")), 1);
+}
+
+// "Limpar tabelas" empties the counters and the next freight document is
+// numbered 00001 at once, without restarting the system.
+TYPED_TEST(DocumentoNosBancos, FirstDocumentAfterClearingTheTablesIsOne)
+{
+    db::Table v(this->d, QStringLiteral("Vendas"));
+    v.Open();
+    for (int i = 0; i < 2; ++i) {
+        v.Insert();
+        ASSERT_TRUE(sales::GravarDocumento(this->d, v));
+    }
+    EXPECT_EQ(v.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00002"));
+    v.Close();
+    manutencao::LimparTabelas(this->d);
+    v.Open();
+    v.Insert();
+    ASSERT_TRUE(sales::GravarDocumento(this->d, v));
+    EXPECT_EQ(v.FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("00001"));
+    EXPECT_EQ(v.FieldByName(QStringLiteral("Documento")).AsString(), QStringLiteral("00001"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")).toString(), QStringLiteral("00001"));
 }

@@ -3,7 +3,7 @@
 // place kept) against an exact reference that rounds once by the system's
 // rule (the stock at cost as the database's ROUND does): labour, machine
 // and unit costs; prices with a margin or a table percentage; quantity
-// times price or cost; the ICMS of an entry rate; an entry line's new cost;
+// times price or cost; the loan receipt's sum of unit costs; the ICMS of an entry rate; an entry line's new cost;
 // the instalments of an entry or an order, which add up to the total.
 #include "platform/testsupport/ReferenciaExata.h"
 #include "stock/Almoxarifado.h"
@@ -129,21 +129,17 @@ TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
                          unidades(estoquefiscal::ValorICMSEntrada(preco, armazenado(quantidade), armazenado(icms)), 2),
                          rotulo(preco, quantidade)};
          }},
-        {"total de custo do empréstimo, duas linhas somadas antes",
+        {"total de custo do empréstimo: custos unitários somados antes",
          [](Gerador& g, bool m) {
-             // The second line: whole units at whole cents, so the first
-             // alone decides the half.
-             const Fator quantidade = g.taxa(Currency(), 3);
-             const Currency preco = livre(g, m, Currency::fromRaw(g.valor().raw() % 1000000000), {quantidade}, 1,
+             // The second cost in whole cents, so the first alone decides
+             // the half; the quantities take no part in the total.
+             const Currency preco = livre(g, m, Currency::fromRaw(g.valor().raw() % 1000000000), {{1, 0}}, 1,
                                           arred::ValorImpresso);
              const Currency custo2 = Currency::fromCents(int64_t(g.rng() % 10000000));
-             const int64_t q2 = int64_t(g.rng() % 1000);
-             const QList<emprestimo::LinhaComprovante> linhas{{{}, {}, {}, {}, armazenado(quantidade), preco},
-                                                              {{}, {}, {}, {}, double(q2), custo2}};
-             const __int128 n = __int128(preco.raw()) * quantidade.mantissa + __int128(custo2.raw()) * q2 * pot10(quantidade.places);
-             if (n > INT64_MAX || n < INT64_MIN) return Divergente(QStringLiteral("fora do gerador"));
-             return Caso{{{int64_t(n), 4 + quantidade.places}}, 1, arred::ValorImpresso,
-                         unidades(emprestimo::TotalCusto(linhas), 2), rotulo(preco, quantidade)};
+             const QList<emprestimo::LinhaComprovante> linhas{
+                 {{}, {}, {}, {}, double(1 + g.rng() % 1000) / 8, preco}, {{}, {}, {}, {}, double(g.rng() % 1000), custo2}};
+             return Caso{{{preco.raw() + custo2.raw(), 4}}, 1, arred::ValorImpresso,
+                         unidades(emprestimo::TotalCusto(linhas), 2), rotulo(preco, {1, 0})};
          }},
         {"novo custo da linha de entrada",
          [](Gerador& g, bool m) {

@@ -160,10 +160,11 @@ TYPED_TEST(Emprestimos, ReceiptListsTodaysLoansOfTheClientInTheDirection)
     EXPECT_DOUBLE_EQ(saidas[0].quantidade, 3);
     EXPECT_EQ(saidas[0].custo, Currency::fromInt(10));
     EXPECT_DOUBLE_EQ(emprestimo::TotalQuantidade(saidas), 6);
-    EXPECT_EQ(emprestimo::TotalCusto(saidas), Currency::fromInt(60));
+    // The cost total sums the unit costs listed, whatever the quantities.
+    EXPECT_EQ(emprestimo::TotalCusto(saidas), Currency::fromInt(20));
 
     // The printed receipt: the client above the columns and on the
-    // signature line, the quantity and the cost totals (3 x 10,00 twice).
+    // signature line, the quantity total and the sum of the two unit costs.
     TFRel_ComprovanteEmprestimoSaida rel(LerEmpresaComprovante(this->d), QStringLiteral("JOSE DA SILVA"), saidas,
                                          QDate(2026, 3, 9));
     const QString texto = rel.textLines().join(u'\n');
@@ -171,8 +172,8 @@ TYPED_TEST(Emprestimos, ReceiptListsTodaysLoansOfTheClientInTheDirection)
     EXPECT_TRUE(texto.contains(QStringLiteral("Empréstimo - saída"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("09/03/2026")));
     EXPECT_EQ(texto.count(QStringLiteral("JOSE DA SILVA")), 2);
-    EXPECT_TRUE(texto.contains(QStringLiteral("60,00")));
-    EXPECT_FALSE(texto.contains(QStringLiteral("20,00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("20,00")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("60,00")));
     EXPECT_EQ(texto.count(QStringLiteral("PARAFUSO")), 2);
 
     EXPECT_EQ(emprestimo::LinhasComprovante(this->d, Direcao::Entrada, "C1", QDate::currentDate()).size(), 1);
