@@ -283,8 +283,12 @@ protected:
                 focoSaiDaData(d, static_cast<QFocusEvent*>(e)->reason());
             if (auto* p = dynamic_cast<DigitacaoPendente*>(o); p && p->DigitacaoEmCurso())
                 focoSaiDaCaixa(p, static_cast<QWidget*>(o), static_cast<QFocusEvent*>(e)->reason());
-            if (auto* c = qobject_cast<QComboBox*>(o); c && listaSemItem(c))
-                focoSaiDaLista(c, static_cast<QFocusEvent*>(e)->reason());
+            if (auto* c = qobject_cast<QComboBox*>(o); c && m_procuras.contains(c)) {
+                const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+                if (listaSemItem(c)) focoSaiDaLista(c, motivo);
+                // Back in the list later, the clerk's typing is a new search.
+                else if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) m_procuras.remove(c);
+            }
             break;
         default:
             break;
