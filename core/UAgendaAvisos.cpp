@@ -22,31 +22,17 @@ TabelaAgenda* TAgenda = nullptr;
 
 namespace {
 
-// The "Usuário" column offers the users' names and "Todos"; another name
-// may still be typed.
-class DelegadoUsuarioAgenda : public ui::DelegadoEdicao {
+// The "Usuário" column offers the users' names and "Todos", and takes no
+// other name.
+class DelegadoUsuarioAgenda : public ui::DelegadoLista {
 public:
-    DelegadoUsuarioAgenda(QStringList nomes, QObject* pai) : ui::DelegadoEdicao(pai), m_nomes(std::move(nomes)) {}
-    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override
+    using ui::DelegadoLista::DelegadoLista;
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& o, const QModelIndex& i) const override
     {
-        auto* c = new QComboBox(pai);
-        c->setEditable(true);
-        c->addItems(m_nomes);
+        QWidget* c = ui::DelegadoLista::createEditor(pai, o, i);
         c->setObjectName(QStringLiteral("PickListUsuario"));
         return c;
     }
-    void setEditorData(QWidget* editor, const QModelIndex& i) const override
-    {
-        auto* c = static_cast<QComboBox*>(editor);
-        c->setCurrentText(i.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override
-    {
-        m->setData(i, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
-    }
-
-private:
-    QStringList m_nomes;
 };
 
 std::function<void(qint64)>& mostrarAviso()

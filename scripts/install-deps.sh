@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev libzip-dev libcurl4-openssl-dev libssl-dev openssl
   libzxing-dev libxlsxwriter-dev libfreexl-dev libxml2-utils
   fonts-dejavu-core fonts-liberation poppler-utils libqt6opengl6-dev xvfb xauth
+  openbox x11-utils
 )
 if [ "${WITH_FIREBIRD:-0}" = 1 ]; then
   PACKAGES+=(firebird3.0-server firebird3.0-utils)

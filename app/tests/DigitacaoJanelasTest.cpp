@@ -1,8 +1,9 @@
 // Every data-aware box of the window catalogue typed into as a clerk types,
 // on both back-ends: each date box takes "14122026" and refuses "31022026",
-// each amount box takes "12,50" and refuses "1a2b,5", each list of fixed
-// values completes its first letters and refuses what none of its items
-// starts with, the typing staying in the box with the message; and every grid
+// each amount box takes "12,50" and refuses "1a2b,5", the typing staying in
+// the box with the message, each list of fixed values completes its first
+// letters and is left empty with the message by what none of its items
+// starts with; and every grid
 // under a navigator keeps the cell being typed when ✓ is clicked. The boxes,
 // lists and grids are found in the windows as they open, so one added later
 // joins the table.
@@ -14,6 +15,7 @@
 #include "platform/ui/Mensagens.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -196,7 +198,9 @@ protected:
         const bool tomou = ui::ConcluirDigitacao(janela);
         QString texto = lista ? lista->currentText() : qobject_cast<QLineEdit*>(w)->text();
         if (!lista && !qobject_cast<QLineEdit*>(w)->inputMask().isEmpty()) texto.remove(u'/');
-        if (tomou || respostas.textos != QStringList{mensagem} || texto != mau || !w->hasFocus())
+        // A list is left empty, never with another of its items.
+        const QString fica = lista ? QString() : mau;
+        if (tomou || respostas.textos != QStringList{mensagem} || texto != fica || !w->hasFocus())
             achados.append({nomeJanela, nome,
                             QStringLiteral("\"%1\": %2 mensagens [%3], ficou \"%4\"%5")
                                 .arg(mau, tomou ? QStringLiteral("tomado,") : QStringLiteral("recusado,"),
@@ -251,7 +255,13 @@ protected:
             return;
         }
         const db::Field& f = ds.FieldByName(m.colunas()[coluna].campo);
-        const QString texto = QStringLiteral("TESTE").left(f.Size() > 0 ? f.Size() : 5);
+        QString texto = QStringLiteral("TESTE").left(f.Size() > 0 ? f.Size() : 5);
+        // A column of fixed values (states) takes one of them.
+        if (auto* lista = dynamic_cast<ui::DelegadoLista*>(g.itemDelegateForColumn(coluna))) {
+            std::unique_ptr<QWidget> editor(lista->createEditor(nullptr, {}, m.index(0, coluna)));
+            if (auto* itens = qobject_cast<QComboBox*>(editor.get()); itens && itens->count() > 0)
+                texto = itens->itemText(itens->count() - 1);
+        }
         g.setFocus();
         g.setCurrentIndex(m.index(m.linhaAtual(), coluna));
         for (QChar c : texto) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/testsupport/Janelas.h"
@@ -205,6 +206,54 @@ TYPED_TEST(Agenda, TypingIntoASavedRowEditsItAndThePostKeepsTheCellBeingTyped)
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda")), 2);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Descricao = ?"), {QStringLiteral("Reunião")}), 1);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Descricao = 'Segunda'")), 1);
+}
+
+// The "Usuário" column typed as a clerk types it: the name typed replaces
+// the one the row had (never "ADMIN E BETAADMIN"), the name typed whole is
+// taken before a longer one that starts with it, the start of a name takes
+// it, and a name that is not a user's leaves the cell empty with the message
+// (the row then posted as the writer's own, as every row left so).
+TYPED_TEST(Agenda, TheUserColumnTakesOnlyTheUsersNames)
+{
+    auto& t = *this;
+    t.linha(QTime(9, 0), QStringLiteral("ADMIN E BETA"), QStringLiteral("ANA"), QStringLiteral("Primeira"));
+    t.linha(QTime(10, 0), QStringLiteral("Todos"), QStringLiteral("ANA"), QStringLiteral("Segunda"));
+    t.tabela->Carregar(QStringLiteral("ANA"));
+    TAgenda = t.tabela.get();
+    RespostasRoteirizadas respostas;
+    const struct {
+        const char* digitado;
+        const char* fica;
+        bool avisa;
+    } casos[] = {{"ADMIN", "ADMIN", false}, {"tod", "Todos", false}, {"BETAADMIN", "ANA", true}, {"admin e", "ADMIN E BETA", false}};
+    {
+        TFAgendaAvisos w(*t.tabela, QStringList{QStringLiteral("Todos"), QStringLiteral("ADMIN"), QStringLiteral("ADMIN E BETA")});
+        w.resize(720, 360);
+        ASSERT_TRUE(janelateste::Abrir(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ui::GradeEdicao* g = w.DBGrid1();
+        g->setFocus();
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            respostas.limpar();
+            g->setCurrentIndex(g->model()->index(0, 2));
+            for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w.windowHandle(), ch.toLatin1());
+            QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+            EXPECT_EQ(g->model()->index(0, 2).data().toString(), QString::fromLatin1(c.fica));
+            EXPECT_EQ(respostas.textos(), c.avisa ? QStringList{QStringLiteral("\"%1\" não é um valor da lista.").arg(QString::fromLatin1(c.digitado))}
+                                                  : QStringList{});
+        }
+        QWidget* gravar = w.DBNavigator1()->findChild<QWidget*>(QStringLiteral("Gravar"));
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, gravar->mapTo(&w, gravar->rect().center()));
+        EXPECT_EQ(t.tabela->state(), db::State::Browse);
+        if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
+            (QGuiApplication::platformName() == u"xcb" ? w.screen()->grabWindow(0) : w.grab())
+                .save(pasta + QStringLiteral("/agenda-usuario.png"));
+        w.done(QDialog::Accepted);
+    }
+    TAgenda = nullptr;
+    EXPECT_EQ(t.valor(QStringLiteral("SELECT Usuario FROM Agenda WHERE Descricao = 'Primeira'")).toString(),
+              QStringLiteral("ADMIN E BETA"));
 }
 
 // Another workstation changed the reminder since the agenda read it: the

@@ -8,6 +8,7 @@
 #include "receivables/TabelasReceber.h"
 #include "stock/TabelasEstoque.h"
 #include "platform/db/Sql.h"
+#include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
+#include <QScreen>
+#include <QTest>
 #include <tuple>
 
 using namespace bancoteste;
@@ -342,6 +345,88 @@ TYPED_TEST(EmpresaNoModulo, AStateChangeTakesTheCityAwayAndACityOfAnotherStateIs
         EXPECT_TRUE(cidade->isEnabled());
         EXPECT_EQ(cidade->count(), 2);
         EXPECT_TRUE(w.close());
+    }
+}
+
+// The city typed as a clerk types it, with the state SP: a city of another
+// state ("Curitiba": "Cu" is Cubatão) leaves the box empty with the message,
+// never with Cubatão, whether the clerk leaves by Tab, Enter or a click;
+// the start of a name takes its city with the code. What is typed next
+// goes to the field the focus went to.
+TYPED_TEST(EmpresaNoModulo, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
+{
+    for (auto [cidade, codigo, uf] : {std::tuple{"Campinas", "3509502", "SP"}, std::tuple{"Cubatão", "3513504", "SP"},
+                                      std::tuple{"Santos", "3548500", "SP"}, std::tuple{"Curitiba", "4106902", "PR"}})
+        db::sql::exec(this->d, QStringLiteral("INSERT INTO MunicipiosIBGE (Cidade, IBGECidade, UF) VALUES (?, ?, ?)"),
+                      {QString::fromUtf8(cidade), QString::fromLatin1(codigo), QString::fromLatin1(uf)});
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, UF, IBGECidade, Cidade) "
+                                          "VALUES ('Transportes Boa Viagem', 'SP', '3548500', 'Santos')"));
+    RespostasRoteirizadas respostas;
+    db::Table& empresa = this->modulo().TEmpresa;
+    auto ler = [this](const char* campo) {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT %1 FROM Cad_Empresa").arg(QLatin1String(campo)));
+        return st->next() ? st->value(0) : QVariant();
+    };
+    const struct {
+        const char* digitado;
+        const char* saida;
+        const char* cidade;   // empty: none, with the message
+        const char* codigo;
+    } casos[] = {
+        {"Curitiba", "Tab", "", nullptr},        {"Curitiba", "Enter", "", nullptr},
+        {"Curitiba", "clique", "", nullptr},     {"cub", "Tab", "Cubatão", "3513504"},
+        {"cub", "Enter", "Cubatão", "3513504"},  {"Campinas", "clique", "Campinas", "3509502"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.saida);
+        db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3548500', Cidade = 'Santos', Bairro = NULL"));
+        respostas.limpar();
+        {
+            TFEmpresa w(empresa);
+            w.resize(744, 442);
+            ASSERT_TRUE(janelateste::Abrir(w));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            auto* cidade = qobject_cast<QComboBox*>(w.Controle(QStringLiteral("IBGECidade")));
+            auto* bairro = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Bairro")));
+            ASSERT_EQ(cidade->currentText(), u"Santos");
+            cidade->setFocus(Qt::TabFocusReason);
+            for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w.windowHandle(), ch.toLatin1());
+            const QString saida = QString::fromLatin1(c.saida);
+            if (saida == u"Tab") QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+            else if (saida == u"Enter") QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+            else QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, bairro->mapTo(&w, bairro->rect().center()));
+            const QString esperada = QString::fromUtf8(c.cidade);
+            EXPECT_EQ(cidade->currentText(), esperada);
+            EXPECT_EQ(respostas.textos(), esperada.isEmpty() ? QStringList{QStringLiteral("\"Curitiba\" não é um valor da lista.")}
+                                                             : QStringList{});
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_NE(foco, cidade);
+            if (saida == u"clique") {
+                EXPECT_EQ(foco, bairro);
+            }
+            const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
+            if (!pasta.isEmpty() && esperada.isEmpty() && saida == u"clique") {
+                QTest::qWait(300);
+                (QGuiApplication::platformName() == u"xcb" ? w.screen()->grabWindow(0) : w.grab())
+                    .save(pasta + QStringLiteral("/empresa-cidade-fora-da-lista.png"));
+            }
+            if (saida == u"clique") {
+                QTest::keyClicks(foco, QStringLiteral("Centro"));
+                EXPECT_EQ(bairro->text(), u"Centro");
+            }
+            EXPECT_EQ(cidade->currentText(), esperada);
+            EXPECT_TRUE(w.close());
+        }
+        if (c.codigo) {
+            EXPECT_EQ(ler("IBGECidade").toString().trimmed(), QString::fromLatin1(c.codigo));
+            EXPECT_EQ(ler("Cidade").toString(), QString::fromUtf8(c.cidade));
+        } else {
+            EXPECT_TRUE(ler("IBGECidade").toString().trimmed().isEmpty());
+            EXPECT_TRUE(ler("Cidade").toString().isEmpty());
+        }
+        if (QString::fromLatin1(c.saida) == u"clique") {
+            EXPECT_EQ(ler("Bairro").toString(), u"Centro");
+        }
     }
 }
 

@@ -9,7 +9,9 @@
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 using bancoteste::Todos;
@@ -111,6 +114,49 @@ TYPED_TEST(JanelaPrevisoes, TwoForecastsInARowEditAndTheViews)
     EXPECT_FALSE(w->Controle(QStringLiteral("BIncluir"))->isEnabled());
     this->clicar(*w, "SBAltera");
     EXPECT_EQ(this->documentos(*w).size(), 2);
+}
+
+// The description typed into a new forecast's grid as a clerk types it,
+// its predefined descriptions offered under the cell: one click on the
+// amount's cell closes them and takes the focus there, so the amount typed
+// next is the amount, never added to the description.
+TYPED_TEST(JanelaPrevisoes, AClickOutOfTheDescriptionsSuggestionsTypesTheAmountInItsCell)
+{
+    for (const char* h : {"Aluguel do galpão", "Conta de água", "Conta de luz"})
+        this->exec(QStringLiteral("INSERT INTO HistoricoPrevisoes (Historico) VALUES (?)"), {QString::fromUtf8(h)});
+    auto w = this->abrir();
+    w->move(20, 40);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ui::GradeEdicao* g = w->DBGDespesas;
+    this->clicar(*w, "BIncluir");
+    const int l = g->Modelo()->linhaAtual();
+    EXPECT_TRUE(g->Digitar(l, 0, QStringLiteral("10/03/2026")));
+    EXPECT_TRUE(g->Digitar(l, 6, QStringLiteral("3.1")));
+    g->setFocus(Qt::TabFocusReason);
+    g->setCurrentIndex(g->Modelo()->index(l, 4));
+    const auto teclar = [&w](const QString& t) {
+        for (QChar c : t) QTest::keyClick(w->windowHandle(), c.toLatin1());
+    };
+    teclar(QStringLiteral("Conta"));
+    auto* historico = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    ASSERT_TRUE(historico && historico->completer());
+    ASSERT_TRUE(historico->completer()->popup()->isVisible());
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        QTest::qWait(400);
+        (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+            .save(QDir(pasta).filePath(QStringLiteral("previsoes-historico-sugestoes.png")));
+    }
+    const QRect celula = g->visualRect(g->Modelo()->index(l, 5));
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, g->viewport()->mapTo(w.get(), celula.center()));
+    EXPECT_EQ(g->currentIndex().column(), 5);
+    teclar(QStringLiteral("175,00"));
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+    this->clicar(*w, "BGravar");
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.ultimo().toStdString();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento")), 1);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Historico FROM Orcamento")).toString(), QStringLiteral("Conta"));
+    EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("175")));
 }
 
 TYPED_TEST(JanelaPrevisoes, FiltersSearchDeleteSumAndPrintouts)

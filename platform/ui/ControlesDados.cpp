@@ -530,12 +530,11 @@ bool DBComboBox::TomarDigitacao(QString& recusa)
     const QString t = currentText().trimmed();
     QString valor;
     if (!t.isEmpty()) {
-        const int i = LinhaQueComeca(*model(), modelColumn(), t);
-        if (i < 0) {
-            recusa = MensagemForaDaLista(t);
-            return false;
-        }
-        valor = itemText(i);
+        const int i = ItemDigitado(*model(), modelColumn(), t);
+        // No item: the field is left empty, never with another item, and
+        // the clerk is told.
+        if (i < 0) recusa = MensagemForaDaLista(t);
+        else valor = itemText(i);
     }
     m_digitando = false;
     if (textoCampo(Campo()) != valor) gravarTexto(valor);

@@ -161,9 +161,10 @@ private:
 // A list of values for a field. How it takes typing:
 // - SoLista: the clerk picks an item (typing finds it, Digitacao.h);
 // - CompletaNaLista: a list of fixed values that also takes typing: what is
-//   typed becomes, when the clerk is done with it, the first item that
-//   starts with it without regard to accents or case ("Rem" is
-//   "Remetente"), or is refused ("… não é um valor da lista.");
+//   typed becomes, when the clerk is done with it, the item it names or the
+//   first that starts with it, without regard to accents or case ("Rem" is
+//   "Remetente"); typed as no item, the field is left empty and the clerk
+//   told ("… não é um valor da lista.");
 // - TextoLivre: what is typed is stored as typed; the items are suggestions.
 class DBComboBox : public QComboBox, public ControleDados, public DigitacaoPendente {
     Q_OBJECT

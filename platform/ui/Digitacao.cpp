@@ -4,6 +4,7 @@
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -50,6 +51,15 @@ int LinhaQueComeca(const QAbstractItemModel& modelo, int coluna, const QString& 
         if (TextoDeBusca(modelo.index(i, coluna).data(Qt::DisplayRole).toString()).startsWith(alvo)) return i;
     }
     return -1;
+}
+
+int ItemDigitado(const QAbstractItemModel& modelo, int coluna, const QString& digitado)
+{
+    const QString alvo = TextoDeBusca(digitado.trimmed());
+    if (alvo.isEmpty()) return -1;
+    for (int i = 0; i < modelo.rowCount(); ++i)
+        if (TextoDeBusca(modelo.index(i, coluna).data(Qt::DisplayRole).toString()) == alvo) return i;
+    return LinhaQueComeca(modelo, coluna, digitado.trimmed());
 }
 
 int AnoMaisProximo(int aa, int anoAtual)
@@ -217,7 +227,8 @@ protected:
                 return true;
             if (auto* d = qobject_cast<QDateTimeEdit*>(o)) return teclaData(d, static_cast<QKeyEvent*>(e));
             if (auto* c = qobject_cast<QComboBox*>(o)) return teclaLista(c, static_cast<QKeyEvent*>(e));
-            if (auto* v = qobject_cast<QAbstractItemView*>(o)) return teclaListaAberta(v, static_cast<QKeyEvent*>(e));
+            if (auto* v = qobject_cast<QAbstractItemView*>(o))
+                return teclaSugestoes(v, static_cast<QKeyEvent*>(e)) || teclaListaAberta(v, static_cast<QKeyEvent*>(e));
             break;
         case QEvent::MouseButtonPress:
             // The press reaches the window before the control under it takes
@@ -272,6 +283,12 @@ protected:
                 focoSaiDaData(d, static_cast<QFocusEvent*>(e)->reason());
             if (auto* p = dynamic_cast<DigitacaoPendente*>(o); p && p->DigitacaoEmCurso())
                 focoSaiDaCaixa(p, static_cast<QWidget*>(o), static_cast<QFocusEvent*>(e)->reason());
+            if (auto* c = qobject_cast<QComboBox*>(o); c && m_procuras.contains(c)) {
+                const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+                if (listaSemItem(c)) focoSaiDaLista(c, motivo);
+                // Back in the list later, the clerk's typing is a new search.
+                else if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) m_procuras.remove(c);
+            }
             break;
         default:
             break;
@@ -282,19 +299,45 @@ protected:
 public:
     // ---- boxes whose typing is taken when the clerk is done (Digitacao.h)
 
-    // Takes what `p` holds typed; false after saying why, the focus left
-    // (or put back) in the box.
-    bool tomar(DigitacaoPendente* p, QWidget* caixa)
+    // What became of the typing a box held.
+    enum class Tomada {
+        Sim,         // taken into the field
+        Esvaziada,   // no value: the box was emptied and the clerk told
+        Recusada,    // no value: the clerk told, the typing and the focus stay
+    };
+
+    // Takes what `p` holds typed, saying why when it is no value (the focus
+    // put back in the box when the typing stays).
+    Tomada tomada(DigitacaoPendente* p, QWidget* caixa)
     {
-        if (m_avisandoCaixa) return false;
+        if (m_avisandoCaixa) return Tomada::Recusada;
         QString recusa;
-        if (p->TomarDigitacao(recusa)) return true;
+        const bool tomou = p->TomarDigitacao(recusa);
+        if (tomou && recusa.isEmpty()) return Tomada::Sim;
         const QPointer<QWidget> c(caixa);
         m_avisandoCaixa = true;
         MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
         m_avisandoCaixa = false;
+        if (tomou) return Tomada::Esvaziada;
         if (c) c->setFocus(Qt::OtherFocusReason);
-        return false;
+        return Tomada::Recusada;
+    }
+
+    // Taken before an action that leaves the focus where it is: the action
+    // runs only on a value taken, never on a box just emptied.
+    bool tomar(DigitacaoPendente* p, QWidget* caixa) { return tomada(p, caixa) == Tomada::Sim; }
+
+    // A list of fixed choices left empty by what was typed, not said yet.
+    bool listaSemItem(QComboBox* c) const
+    {
+        const auto it = m_procuras.constFind(c);
+        return it != m_procuras.cend() && it->semItem && c->currentIndex() < 0;
+    }
+    // Says it (once).
+    void avisarSemItem(QComboBox* c)
+    {
+        const QString digitado = m_procuras.take(c).texto;
+        MessageDlg(MensagemForaDaLista(digitado), TipoMensagem::Aviso, {Botao::OK});
     }
 
     // The date field's typing taken (see concluir).
@@ -315,7 +358,8 @@ private:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return !tomar(p, caixa);
+            // An emptied list lets the key go on: the clerk was told.
+            return tomada(p, caixa) == Tomada::Recusada;
         case Qt::Key_Escape:
             p->DesfazerDigitacao();
             return true;
@@ -331,9 +375,39 @@ private:
     {
         QWidget* foco = QApplication::focusWidget();
         if (!foco || foco == alvo || foco->isAncestorOf(alvo) || alvo->window() != foco->window()) return true;
-        if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) return tomar(p, foco);
+        if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) {
+            const Tomada t = tomada(p, foco);
+            return t == Tomada::Sim || (t == Tomada::Esvaziada && cliqueEmCampo(alvo));
+        }
         if (auto* d = qobject_cast<QDateTimeEdit*>(foco); d && m_datas.contains(d)) return concluir(d);
+        if (auto* c = qobject_cast<QComboBox*>(foco); c && listaSemItem(c)) {
+            avisarSemItem(c);
+            return cliqueEmCampo(alvo);
+        }
         return true;
+    }
+
+    // The click goes to a field (the focus goes there, as the clerk
+    // wants), not to a button that would act.
+    static bool cliqueEmCampo(QWidget* alvo)
+    {
+        for (QWidget* w = alvo; w; w = w->parentWidget()) {
+            if (qobject_cast<QAbstractButton*>(w)) return false;
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) return true;
+            if (w->isWindow()) return false;
+        }
+        return false;
+    }
+
+    // A list left empty some other way (the program moved the focus): the
+    // clerk is told once the focus has gone.
+    void focoSaiDaLista(QComboBox* c, Qt::FocusReason motivo)
+    {
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return;
+        const QPointer<QComboBox> lista(c);
+        QTimer::singleShot(0, this, [this, lista] {
+            if (lista && listaSemItem(lista.data()) && !lista->hasFocus()) avisarSemItem(lista.data());
+        });
     }
 
     // A click outside an open list or suggestion pop-up closes it and reaches
@@ -355,6 +429,10 @@ private:
         else popup->hide();
         if (QApplication::activePopupWidget()) return true;
         const QPointer<QWidget> d(destino);
+        // The press replayed below is no click of the platform's: it would
+        // leave the focus (and what is typed next) in the list.
+        darFocoDoClique(destino, m->globalPosition().toPoint());
+        if (!d || QApplication::activePopupWidget()) return true;
         QMouseEvent replay(QEvent::MouseButtonPress, destino->mapFromGlobal(m->globalPosition()), m->globalPosition(),
                            m->button(), m->buttons(), m->modifiers());
         if (d) QApplication::sendEvent(d, &replay);
@@ -363,6 +441,23 @@ private:
     }
     QPointer<QWidget> m_soltarEm;   // the control a replayed press reached
 
+    // The focus a click at `global` gives: to the control clicked, or the
+    // nearest one holding it that takes the focus by a click.
+    static void darFocoDoClique(QWidget* alvo, const QPoint& global)
+    {
+        for (QWidget* w = alvo; w; w = w->parentWidget()) {
+            QWidget* f = w;
+            while (f->focusProxy()) f = f->focusProxy();
+            const bool aceita = (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus
+                                && (f->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus;
+            if (w->isEnabled() && w->rect().contains(w->mapFromGlobal(global)) && aceita) {
+                if (!w->hasFocus()) w->setFocus(Qt::MouseFocusReason);
+                return;
+            }
+            if (w->isWindow()) return;
+        }
+    }
+
     // The focus gone some other way (the program moved it): once it has
     // gone, the clerk is told and it comes back to the typing.
     void focoSaiDaCaixa(DigitacaoPendente* p, QWidget* caixa, Qt::FocusReason motivo)
@@ -370,7 +465,12 @@ private:
         if (m_avisandoCaixa || motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return;
         if (!caixa->isVisible() || !caixa->window()->isVisible()) return;
         QString recusa;
-        if (p->TomarDigitacao(recusa)) return;
+        if (p->TomarDigitacao(recusa)) {
+            // Emptied: the clerk is told, the focus goes on.
+            if (!recusa.isEmpty())
+                QTimer::singleShot(0, this, [recusa] { MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK}); });
+            return;
+        }
         const QPointer<QWidget> c(caixa);
         const auto avisar = [this, c, recusa] {
             auto* pendente = c ? dynamic_cast<DigitacaoPendente*>(c.data()) : nullptr;
@@ -630,13 +730,17 @@ private:
     struct Procura {
         QString texto;
         QElapsedTimer desde;
+        bool semItem = false;   // no item starts with it: the list was emptied
     };
 
     // The row a key typed leads to in `modelo`; -1 when none.
     int procurar(QObject* dono, const QAbstractItemModel& modelo, int coluna, int atual, const QString& tecla)
     {
         Procura& p = m_procuras[dono];
-        if (!p.desde.isValid() || p.desde.elapsed() > QApplication::keyboardInputInterval()) p.texto.clear();
+        if (!p.desde.isValid() || p.desde.elapsed() > QApplication::keyboardInputInterval()) {
+            p.texto.clear();
+            p.semItem = false;
+        }
         p.desde.restart();
         p.texto += tecla;
         // A new search starts past the current item (the same key again goes
@@ -665,25 +769,72 @@ private:
 
     bool teclaLista(QComboBox* c, QKeyEvent* k)
     {
-        if (c->isEditable() || !c->isEnabled() || !teclaDeTexto(k) || !c->model() || !procurando(c, k)) return false;
+        if (c->isEditable() || !c->isEnabled()) return false;
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Leaving a list that what was typed emptied: the clerk is told,
+            // the key goes on.
+            if (listaSemItem(c)) avisarSemItem(c);
+            return false;
+        default:
+            break;
+        }
+        if (!teclaDeTexto(k) || !c->model() || !procurando(c, k)) return false;
         vigiar(c);
+        if (auto it = m_procuras.find(c); it != m_procuras.end() && it->semItem && it->desde.isValid()
+                                          && it->desde.elapsed() <= QApplication::keyboardInputInterval()) {
+            // The rest of a name that is not in the list: no new search
+            // starts in the middle of it.
+            it->texto += k->text();
+            it->desde.restart();
+            return true;
+        }
         const int i = procurar(c, *c->model(), c->modelColumn(), c->currentIndex(), k->text());
+        Procura& p = m_procuras[c];
+        p.semItem = i < 0;
         if (i >= 0 && i != c->currentIndex()) {
             c->setCurrentIndex(i);
             emit c->activated(i);
             emit c->textActivated(c->itemText(i));
-            // The pause between keys is the clerk's: the time the item
-            // chosen took to be written (a field that reloads other lists)
-            // does not end the search.
-            if (auto it = m_procuras.find(c); it != m_procuras.end()) it->desde.restart();
+        } else if (i < 0 && c->currentIndex() >= 0) {
+            // What was typed is no item: the list holds none rather than the
+            // item a shorter typing found ("Cu" is Cubatão, "Curitiba" is
+            // not in the list of SP). Leaving it says so.
+            c->setCurrentIndex(-1);
+            emit c->activated(-1);
+            emit c->textActivated(QString());
         }
-        // A list of a record's field that no item starts with what was typed
-        // says so, rather than leave the clerk believing the key was taken;
-        // the next key starts a new search.
-        if (i < 0 && dynamic_cast<ControleDados*>(c)) {
-            const QString digitado = m_procuras.take(c).texto;
-            MessageDlg(MensagemForaDaLista(digitado), TipoMensagem::Aviso, {Botao::OK});
+        // The pause between keys is the clerk's: the time the item chosen
+        // took to be written (a field that reloads other lists) does not end
+        // the search.
+        if (auto it = m_procuras.find(c); it != m_procuras.end()) it->desde.restart();
+        return true;
+    }
+
+    // Enter or Tab while a box's suggestions are open and none is chosen:
+    // they close and the key goes on to the box, as if they had not been
+    // open (the pop-up would keep the key from the window, and one Enter
+    // would only close it).
+    bool teclaSugestoes(QAbstractItemView* v, const QKeyEvent* k)
+    {
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            break;
+        default:
+            return false;
         }
+        QWidget* dono = v->focusProxy();
+        if (v != QApplication::activePopupWidget() || !dono || v->currentIndex().isValid()) return false;
+        if (auto* lista = qobject_cast<QComboBox*>(dono->parentWidget()); lista && lista->view() == v) return false;
+        v->hide();
+        QKeyEvent repetida(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count()));
+        QApplication::sendEvent(dono, &repetida);
         return true;
     }
 
@@ -792,11 +943,16 @@ bool ConcluirDigitacao(QWidget* janela)
     if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) {
         if (g_filtro) return g_filtro->tomar(p, foco);
         QString recusa;
-        if (p->TomarDigitacao(recusa)) return true;
+        const bool tomou = p->TomarDigitacao(recusa);
+        if (tomou && recusa.isEmpty()) return true;
         MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
         return false;
     }
     if (auto* d = qobject_cast<QDateTimeEdit*>(foco)) return !g_filtro || g_filtro->concluirData(d);
+    if (auto* c = qobject_cast<QComboBox*>(foco); c && g_filtro && g_filtro->listaSemItem(c)) {
+        g_filtro->avisarSemItem(c);
+        return false;
+    }
     QWidget* editor = nullptr;
     if (QAbstractItemView* v = gradeDoEditor(foco, &editor)) {
         if (auto* g = qobject_cast<GradeEdicao*>(v)) return g->ConfirmarEdicao();

@@ -20,13 +20,20 @@
 //   typed, without regard to accents or case ("sao p" finds "São Paulo");
 //   a list that also takes free text suggests its items in a pop-up while
 //   the clerk types and never writes one over what was typed.
+// - A list of fixed choices is left (Enter, Tab, a click elsewhere) with one
+//   of its items or empty: what was typed and no item starts with empties
+//   the list at once (never the item a shorter typing had found), and
+//   leaving it says so ("… não é um valor da lista."); the focus goes on
+//   where the key or the click sends it, but a click on a button does not
+//   act on the emptied list.
 // - A box whose typing becomes its value when the clerk is done with it
 //   (DigitacaoPendente: the data-aware date, amount and fixed-list boxes)
 //   has it taken by Enter, Tab, a click elsewhere in the window or a
 //   navigator's button, before any of them acts; refused, the message is
 //   shown, the key or click does nothing and the typing stays.
 // - A click outside an open list or suggestion pop-up closes it and still
-//   reaches the control clicked.
+//   reaches the control clicked, the focus with it: what is typed next goes
+//   to the field clicked, never into the list.
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -48,6 +55,10 @@ QString TextoDeBusca(const QString& texto);
 // `digitado` without regard to accents or case, looking from `inicio` on and
 // wrapping round; -1 when none does.
 int LinhaQueComeca(const QAbstractItemModel& modelo, int coluna, const QString& digitado, int inicio = 0);
+// The item a list of fixed choices takes for what was typed when the clerk
+// is done with it: the item equal to it, else the first that starts with
+// it (both without regard to accents or case); -1 when none does.
+int ItemDigitado(const QAbstractItemModel& modelo, int coluna, const QString& digitado);
 
 // Gives an editable list the pop-up suggestions described above (done for
 // every editable list the clerk enters; a window may call it at once). A
@@ -85,7 +96,9 @@ public:
     // Something typed is not taken yet.
     virtual bool DigitacaoEmCurso() const = 0;
     // Takes it into the field; false, with the message in `recusa`, when it
-    // is no value.
+    // is no value. True with a message in `recusa`: it was no value and the
+    // box was emptied instead (a list of fixed choices); the clerk is told
+    // and goes on.
     virtual bool TomarDigitacao(QString& recusa) = 0;
     // Forgets it: the box shows its field again.
     virtual void DesfazerDigitacao() = 0;

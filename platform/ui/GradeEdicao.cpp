@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
 
@@ -537,17 +538,33 @@ QWidget* DelegadoLista::createEditor(QWidget* pai, const QStyleOptionViewItem&, 
     c->setEditable(true);
     c->addItems(m_itens);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is matched when the cell is written; a pop-up of
+    // suggestions over the grid would take the Enter that moves on.
+    c->setProperty(kSemSugestoes, true);
+    c->setCompleter(nullptr);
     return c;
 }
 
 void DelegadoLista::setEditorData(QWidget* e, const QModelIndex& i) const
 {
-    static_cast<QComboBox*>(e)->setEditText(i.data(Qt::EditRole).toString());
+    auto* c = static_cast<QComboBox*>(e);
+    c->setEditText(i.data(Qt::EditRole).toString());
+    // The key that opened the cell replaces what it held.
+    c->lineEdit()->selectAll();
 }
 
 void DelegadoLista::setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const
 {
-    m->setData(i, static_cast<QComboBox*>(e)->currentText(), Qt::EditRole);
+    auto* c = static_cast<QComboBox*>(e);
+    const QString digitado = c->currentText().trimmed();
+    const int item = ItemDigitado(*c->model(), c->modelColumn(), digitado);
+    if (digitado.isEmpty() || item >= 0) {
+        m->setData(i, item >= 0 ? c->itemText(item) : QString(), Qt::EditRole);
+        return;
+    }
+    c->setEditText(QString());
+    m->setData(i, QString(), Qt::EditRole);
+    ShowMessage(MensagemForaDaLista(digitado));
 }
 
 }

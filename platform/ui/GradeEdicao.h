@@ -109,11 +109,14 @@ protected:
     bool eventFilter(QObject* editor, QEvent* e) override;
 };
 
-// A column that offers a fixed list of values (states ...) and still takes
-// typing.
-class DelegadoLista : public QStyledItemDelegate {
+// A column that offers a fixed list of values (states, users ...) and still
+// takes typing: the cell opened by a key starts anew with it, and what is
+// typed is written as the item it names or the first that starts with it
+// (without regard to accents or case); typed as no item, the cell is left
+// empty and the clerk told ("… não é um valor da lista.").
+class DelegadoLista : public DelegadoEdicao {
 public:
-    DelegadoLista(QStringList itens, QObject* pai) : QStyledItemDelegate(pai), m_itens(std::move(itens)) {}
+    DelegadoLista(QStringList itens, QObject* pai) : DelegadoEdicao(pai), m_itens(std::move(itens)) {}
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& i) const override;
     void setEditorData(QWidget* editor, const QModelIndex& i) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override;

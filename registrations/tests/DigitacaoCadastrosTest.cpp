@@ -20,6 +20,9 @@
 #include <QCompleter>
 #include <QAbstractItemView>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -177,6 +180,71 @@ TEST_F(DigitacaoCadastros, TheCityListFindsTheNameTypedWithOrWithoutAccents)
     }
 }
 
+// The client's city typed as a clerk types it with the state SP, left by
+// Tab, Enter or a click on the CEP: a city of another state ("Curitiba":
+// "Cu" is Cubatão) leaves the list empty with the message, and ✓ never
+// saves Cubatão for it; the start of a name saves its city with the code.
+TEST_F(DigitacaoCadastros, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
+{
+    const struct {
+        const char* digitado;
+        const char* saida;
+        const char* codigo;   // null: none, with the message
+    } casos[] = {
+        {"Curitiba", "Tab", nullptr},   {"Curitiba", "Enter", nullptr}, {"Curitiba", "clique", nullptr},
+        {"cubat", "Tab", "3513504"},    {"cubat", "clique", "3513504"},
+    };
+    auto* cidade = w->Controle<QComboBox>(QStringLiteral("DBLCCidadeIBGE"));
+    auto* cep = w->Controle<QLineEdit>(QStringLiteral("DBECEP"));
+    ASSERT_TRUE(cidade && cep);
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.saida);
+        respostas.limpar();
+        novoCliente(QStringLiteral("J"));
+        const QString nome = QStringLiteral("CLIENTE %1").arg(++n);
+        static const char* const cnpjs[] = {"22.333.444/0001-81", "22.333.444/0002-62", "22.333.444/0003-43",
+                                            "22.333.444/0004-24", "22.333.444/0005-05"};
+        dm->TClientes.FieldByName(QStringLiteral("Nome")).SetAsString(nome);
+        dm->TClientes.FieldByName(QStringLiteral("CGC")).SetAsString(QLatin1String(cnpjs[n - 1]));
+        dm->TClientes.FieldByName(QStringLiteral("IBGECidade")).SetAsString(QStringLiteral("3548500"));   // Santos
+        w->aba(TFCadastros::Clientes).fonte->Atualizar();
+        w->Controle<QLineEdit>(QStringLiteral("DBEBairro"))->setFocus(Qt::TabFocusReason);
+        cidade->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(cidade->currentText(), QStringLiteral("Santos"));
+        respostas.limpar();
+        for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w->windowHandle(), ch.toLatin1());
+        const QString saida = QString::fromLatin1(c.saida);
+        if (saida == u"Tab") QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+        else if (saida == u"Enter") QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+        else QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, cep->mapTo(w.get(), cep->rect().center()));
+        EXPECT_NE(foco(), cidade);
+        if (c.codigo) {
+            EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+            EXPECT_EQ(cidade->currentText(), QStringLiteral("Cubatão"));
+        } else {
+            EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"Curitiba\" não é um valor da lista.")});
+            EXPECT_EQ(cidade->currentText(), QString());
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty() && saida == u"clique") {
+                QTest::qWait(300);
+                (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+                    .save(QDir(pasta).filePath(QStringLiteral("cliente-cidade-fora-da-lista.png")));
+            }
+        }
+        if (saida == u"clique") {
+            EXPECT_EQ(foco(), cep);
+            QTest::keyClicks(foco(), QStringLiteral("11010000"));
+        }
+        respostas.limpar();
+        w->aba(TFCadastros::Clientes).gravacao->Clicar(DBNavigator::Gravar);
+        ASSERT_EQ(dm->TClientes.state(), db::State::Browse) << respostas.textos().join(u'|').toStdString();
+        const QVariant codigo = valor(QStringLiteral("SELECT IBGECidade FROM Cad_Clientes WHERE Nome = ?"), {nome});
+        EXPECT_EQ(codigo.toString().trimmed(), c.codigo ? QString::fromLatin1(c.codigo) : QString()) << respostas.textos().join(u'|').toStdString();
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes WHERE IBGECidade = '3513504' AND Nome = ?"), {nome}),
+                  c.codigo ? 1 : 0);
+    }
+}
+
 TEST_F(DigitacaoCadastros, ABankAccountDescriptionIsStoredAsTyped)
 {
     w->PageControl1->setCurrentIndex(TFCadastros::Operacoes);
@@ -269,6 +337,56 @@ TYPED_TEST(OperacoesDigitadas, TwoAccountsTypedInARowAreTwoRows)
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'BANCO ITAU' AND Agencia = '0123' "
                                       "AND CC = '45678'")),
               1);
+}
+
+
+// The description typed with its suggestions open, then the agency clicked
+// and typed: the click takes the focus to the agency, so the digits are
+// the agency's, never added to the description; Enter out of the open
+// suggestions goes on likewise.
+TYPED_TEST(OperacoesDigitadas, TheClickOutOfTheSuggestionsTypesIntoTheFieldClicked)
+{
+    auto& t = *this;
+    t.w->PageControl1->setCurrentIndex(TFCadastros::Operacoes);
+    QApplication::processEvents();
+    TFCadastros::Aba& a = t.w->aba(TFCadastros::Operacoes);
+    auto* descricao = t.w->template Controle<QComboBox>(QStringLiteral("DBCBDescricaoOperacao"));
+    auto* agencia = t.w->template Controle<QLineEdit>(QStringLiteral("DBEAgencia"));
+    ASSERT_TRUE(descricao && agencia);
+    const auto teclar = [&t](const QString& texto) {
+        for (QChar c : texto) QTest::keyClick(t.w->windowHandle(), c.toLatin1());
+    };
+    for (const char* saida : {"clique", "Enter"}) {
+        SCOPED_TRACE(saida);
+        t.clicar(a.movimento->BotaoDe(DBNavigator::Incluir));
+        ASSERT_EQ(t.dm->TOperacoes.state(), db::State::Insert);
+        QTest::qWait(20);
+        t.clicar(descricao);
+        teclar(QStringLiteral("BANCO ITAU"));
+        ASSERT_TRUE(descricao->completer() && descricao->completer()->popup()->isVisible());
+        if (QLatin1String(saida) == QLatin1String("clique")) {
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+                QTest::qWait(300);
+                (QGuiApplication::platformName() == u"xcb" ? t.w->screen()->grabWindow(0) : t.w->grab())
+                    .save(QDir(pasta).filePath(QStringLiteral("operacoes-sugestoes-abertas.png")));
+            }
+            t.clicar(agencia);
+            EXPECT_EQ(QApplication::focusWidget(), agencia);
+        } else {
+            QTest::keyClick(t.w->windowHandle(), Qt::Key_Return);
+            EXPECT_NE(QApplication::focusWidget(), descricao);
+            t.clicar(agencia);
+        }
+        EXPECT_FALSE(descricao->completer()->popup()->isVisible());
+        teclar(QStringLiteral("1234"));
+        EXPECT_EQ(descricao->currentText(), QStringLiteral("BANCO ITAU"));
+        t.clicar(a.gravacao->BotaoDe(DBNavigator::Gravar));
+        ASSERT_EQ(t.dm->TOperacoes.state(), db::State::Browse) << t.respostas.textos().join(u'|').toStdString();
+        t.w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+    }
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'BANCO ITAU' AND Agencia = '1234'")), 2);
+    EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes")), 2);
 }
 
 }

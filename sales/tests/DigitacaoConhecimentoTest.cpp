@@ -132,7 +132,7 @@ TYPED_TEST(DigitacaoConhecimento, YesterdaysDocumentIsTypedAndRemBillsTheSender)
     janelateste::tecla(editor, Qt::Key_Escape);
 }
 
-TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateOrNoListValueIsRefusedAndStays)
+TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateIsRefusedAndStaysAndWhatIsNoListValueEmptiesTheList)
 {
     auto& t = *this;
     t.clicar(t.controle("DBNMovVendas"));
@@ -150,11 +150,11 @@ TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateOrNoListValueIsRefusedAndStays)
     t.respostas.limpar();
     auto* tipo = t.template controle<QComboBox>("DBCBFretePorConta");
     t.digitar(tipo, QStringLiteral("Xpto"));
+    // A list is left empty, never with another of its items; Tab goes on.
     EXPECT_EQ(t.respostas.textos(), QStringList{QStringLiteral("\"Xpto\" não é um valor da lista.")});
-    EXPECT_EQ(tipo->currentText(), QStringLiteral("Xpto"));
-    EXPECT_TRUE(tipo->hasFocus());
-    janelateste::tecla(tipo, Qt::Key_Escape);
-    EXPECT_EQ(t.campo("FretePorConta").AsString(), tipo->currentText());
+    EXPECT_EQ(tipo->currentText(), QString());
+    EXPECT_FALSE(tipo->hasFocus());
+    EXPECT_TRUE(t.campo("FretePorConta").AsString().isEmpty());
 }
 
 TYPED_TEST(DigitacaoConhecimento, TheNFeDateIsTypedAsDigitsInItsCell)

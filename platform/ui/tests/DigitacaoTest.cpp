@@ -254,18 +254,23 @@ TEST(Digitacao, AListGoesToTheItemTypedWithoutRegardToAccentsOrCase)
         EXPECT_EQ(lista->currentText(), QString::fromUtf8(c.escolhido));
         EXPECT_EQ(ativado, lista->currentIndex());
     }
-    // A text no item starts with leaves the choice where it was.
+    // A text no item starts with empties the list: never the item a shorter
+    // typing found ("Sao " is São Carlos).
     auto* lista = new QComboBox;
     lista->addItems(cidades);
     Janela j(lista);
+    int ativado = -2;
+    QObject::connect(lista, &QComboBox::activated, [&](int i) { ativado = i; });
     lista->setFocus();
     janelateste::digitar(lista, QStringLiteral("Sao Bernardo"));
-    EXPECT_EQ(lista->currentText(), QStringLiteral("São Carlos"));
+    EXPECT_EQ(lista->currentIndex(), -1);
+    EXPECT_EQ(lista->currentText(), QString());
+    EXPECT_EQ(ativado, -1);
 }
 
 // A list of a record's field (fixed items or a lookup) that no item starts
-// with what was typed says so, the field keeping its item; the next keys
-// start a new search.
+// with what was typed is emptied, the field with it, and leaving it says so;
+// after a pause the keys start a new search.
 TEST(Digitacao, ARecordsListSaysWhenNoItemStartsWithWhatIsTyped)
 {
     ui::InstalarDigitacao();
@@ -299,9 +304,12 @@ TEST(Digitacao, ARecordsListSaysWhenNoItemStartsWithWhatIsTyped)
         lista->setFocus(Qt::TabFocusReason);
         respostas.limpar();
         janelateste::digitar(lista, QStringLiteral("x"));
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+        EXPECT_EQ(lista->currentText(), QString());
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Cidade")).AsString(), QString());
+        janelateste::tecla(lista, Qt::Key_Tab);
         EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"x\" não é um valor da lista.")});
-        EXPECT_EQ(lista->currentText(), QStringLiteral("Santos"));
-        EXPECT_EQ(ds.FieldByName(QStringLiteral("Cidade")).AsString(), QStringLiteral("Santos"));
+        lista->setFocus(Qt::TabFocusReason);
         respostas.limpar();
         janelateste::digitar(lista, QStringLiteral("sao p"));
         EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
@@ -349,7 +357,8 @@ TEST(Digitacao, AFreeTextListKeepsWhatIsTypedAndSuggestsWithoutAccents)
 }
 
 // A list of fixed values that takes typing: what is typed is its first item
-// that starts so, without regard to accents or case, or it is refused.
+// that starts so, without regard to accents or case, or the list is left
+// empty with the message.
 TEST(Digitacao, AFixedListCompletesWhatIsTypedToItsItemOrRefusesIt)
 {
     ui::InstalarDigitacao();
@@ -392,11 +401,14 @@ TEST(Digitacao, AFixedListCompletesWhatIsTypedToItsItemOrRefusesIt)
             EXPECT_EQ(ds.FieldByName(QStringLiteral("FretePorConta")).AsString(), QString::fromUtf8(c.gravado));
             EXPECT_EQ(lista->currentText(), QString::fromUtf8(c.gravado));
         } else {
+            // Left empty, never with another item; the post does not run on it.
             EXPECT_EQ(respostas.textos(),
                       QStringList{QStringLiteral("\"%1\" não é um valor da lista.").arg(QString::fromUtf8(c.digitado))});
-            EXPECT_EQ(lista->currentText(), QString::fromUtf8(c.digitado));
-            EXPECT_TRUE(lista->hasFocus());
-            janelateste::tecla(lista, Qt::Key_Escape);
+            EXPECT_EQ(lista->currentText(), QString());
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("FretePorConta")).AsString(), QString());
+            if (como == u"gravar") {
+                EXPECT_EQ(ds.state(), db::State::Edit);
+            }
         }
         if (ds.state() != db::State::Browse) ds.Post();
         fonte.Atualizar();
