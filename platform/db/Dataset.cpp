@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace db {
@@ -130,7 +131,7 @@ void Field::SetAsString(const QString& s)
     case FieldType::Float: {
         bool ok = false;
         double d = QString(s).trimmed().replace(',', '.').toDouble(&ok);
-        if (!ok) throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(s, m_name));
+        if (!ok || !std::isfinite(d)) throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(s, m_name));
         return SetValue(d);
     }
     case FieldType::Date: case FieldType::DateTime: {
@@ -679,7 +680,11 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     if (f.m_type == FieldType::Text && f.m_size > 0 && value.toString().size() > f.m_size)
         throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
     const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
-    const QVariant v = textForm ? value : sql::canonical(f.m_type, value);
+    // Held as it will be stored: what the database keeps as NULL is null here.
+    const QVariant v = textForm ? (sql::storesNull(value) ? QVariant() : value) : sql::canonical(f.m_type, value);
+    // A number that is none (nan, inf) could never be compared again once stored.
+    if (f.m_type == FieldType::Float && !v.isNull() && !std::isfinite(v.toDouble()))
+        throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(value.toString(), f.m_name));
     QVariant& slot = m_edit.v[f.m_index];
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;

@@ -128,9 +128,21 @@ qint64 moneyRaw(const QVariant& v)
 }
 }
 
+bool storesNull(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isEmpty();
+    case QMetaType::QDate: return !static_cast<const QDate*>(v.constData())->isValid();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->isValid();
+    default: return false;
+    }
+}
+
 QVariant toDb(Backend b, FieldType t, const QVariant& v)
 {
-    if (!v.isValid() || v.isNull()) {
+    if (storesNull(v)) {
         switch (t) {
         case FieldType::Integer: return QVariant(QMetaType(QMetaType::LongLong));
         case FieldType::Money: case FieldType::Float: return QVariant(QMetaType(QMetaType::Double));
@@ -178,13 +190,19 @@ QString storedForm(FieldType t, const QString& text)
 
 QVariant canonical(FieldType t, const QVariant& v)
 {
-    if (t == FieldType::Money) return (!v.isValid() || v.isNull()) ? QVariant() : QVariant(qlonglong(moneyRaw(v)));
+    if (t == FieldType::Money) return storesNull(v) ? QVariant() : QVariant(qlonglong(moneyRaw(v)));
     return fromDb(Backend::SQLite, t, v);
+}
+
+namespace {
+// A date or date-time that reads as none is held as null, as it is stored.
+QVariant dataOuNulo(QDate d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant dataOuNulo(QDateTime d) { return d.isValid() ? QVariant(d) : QVariant(); }
 }
 
 QVariant fromDb(Backend, FieldType t, QVariant v)
 {
-    if (!v.isValid() || v.isNull()) return {};
+    if (storesNull(v)) return {};
     switch (t) {
     case FieldType::Money: return qlonglong(moneyRaw(v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
                                                          ? QVariant(v.toDouble()) : v));
@@ -194,26 +212,40 @@ QVariant fromDb(Backend, FieldType t, QVariant v)
         if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
             int y, m, d;
-            if (s.size() == 10 && digits(s, 0, 4, y) && digits(s, 5, 2, m) && digits(s, 8, 2, d)) return QDate(y, m, d);
-            return parseDateTime(s).date();
+            if (s.size() == 10 && digits(s, 0, 4, y) && digits(s, 5, 2, m) && digits(s, 8, 2, d)) return dataOuNulo(QDate(y, m, d));
+            return dataOuNulo(parseDateTime(s).date());
         }
-        return v.toDate();
+        return dataOuNulo(v.toDate());
     case FieldType::DateTime:
-        if (v.typeId() == QMetaType::QString) return parseDateTime(v.toString());
-        return v.toDateTime();
-    case FieldType::Blob: return v.toByteArray();
-    default: return v.typeId() == QMetaType::QString ? std::move(v) : QVariant(v.toString());
+        if (v.typeId() == QMetaType::QString) return dataOuNulo(parseDateTime(v.toString()));
+        return dataOuNulo(v.toDateTime());
+    case FieldType::Blob: {
+        QByteArray a = v.toByteArray();
+        return a.isEmpty() ? QVariant() : QVariant(a);
+    }
+    default: {
+        if (v.typeId() == QMetaType::QString) return v;
+        QString s = v.toString();
+        return s.isNull() ? QVariant() : QVariant(s);
+    }
     }
 }
 
 bool sameValue(FieldType t, const QVariant& a, const QVariant& b)
 {
-    const bool na = !a.isValid() || a.isNull(), nb = !b.isValid() || b.isNull();
+    // Firebird keeps an empty long text as no text at all.
+    auto nulo = [t](const QVariant& v) {
+        return storesNull(v) || (t == FieldType::Memo && v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    const bool na = nulo(a), nb = nulo(b);
     if (na || nb) return na == nb;
     switch (t) {
     case FieldType::Money: return moneyRaw(a) == moneyRaw(b);   // ten-thousandths: within half the last place
     case FieldType::Float: {
         const double x = a.toDouble(), y = b.toDouble();
+        if (x == y) return true;
+        // A non-finite number an earlier version let through reads back as itself.
+        if (!std::isfinite(x) || !std::isfinite(y)) return std::isnan(x) && std::isnan(y);
         return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
     }
     case FieldType::Integer: return a.toLongLong() == b.toLongLong();

@@ -47,6 +47,10 @@ namespace sql {
 // as the servers do when they compare a timestamp with a date.
 // C++ form -> value to bind.
 QVariant toDb(Backend b, FieldType t, const QVariant& v);
+// A value the database keeps as NULL: besides a null QVariant, a null
+// string, an invalid date or time and an empty byte array (the drivers
+// bind them as NULL). The layer holds, binds and compares them as null.
+bool storesNull(const QVariant& v);
 // A value bound to a statement whose column types are not known here: on
 // SQLite a QDate or a QDateTime becomes the text toDb gives its type (the
 // same text whichever column it meets), anything else stays as it is.
@@ -70,7 +74,8 @@ FieldType guessType(const QVariant& v, int metaTypeId);
 // them back, are the same stored value: money within half its last place,
 // a float within its binary noise, a date and time by their reading (not by
 // the text a back-end keeps them in), text and bytes by content; null only
-// equals null.
+// equals null (whatever form of null, see storesNull; an empty long text is
+// none).
 bool sameValue(FieldType t, const QVariant& a, const QVariant& b);
 
 // "SELECT FIRST n", "LIMIT n", "TOP n": the text before the column list and at the end.

@@ -373,7 +373,7 @@ bool Table::condicaoIgual(const Row& r, QString& text, QVariantList& vals)
     for (int k = 0; k < ig.colunas.size(); ++k) {
         const int i = ig.colunas[k].indice;
         const QVariant lido = r.v.value(i);
-        if (!lido.isValid() || lido.isNull()) {
+        if (sql::storesNull(lido)) {
             nulos[k] = '1';
             continue;
         }

@@ -34,7 +34,8 @@ TableDef ficha(const char* nome, bool longas)
         .real("Peso")
         .date("Vencimento")
         .dateTime("Emissao")
-        .text("Conferente", 10);   // empty on the row read
+        .text("Conferente", 10)   // empty on the row read
+        .boolean("Conferido");
     if (longas) t.memo("Obs").blob("Foto");
     t.primaryKey({"Codigo"}).index({"Nome"});
     return t;
@@ -260,6 +261,140 @@ TYPED_TEST(LinhaAlterada, UmaLinhaLidaNaPropriaTransacaoEstaRetidaAteOFim)
     });
     EXPECT_EQ(this->coluna("Nota").toString(), u"NA MESMA");
     EXPECT_EQ(this->coluna("Quant").toLongLong(), 11);
+}
+
+// ---- one workstation alone
+
+// A value typed into one column of a new row. What the database keeps of it
+// (a NULL for a null string, an invalid date or an empty blob, the four
+// places of money, the milliseconds of a time) is what the dataset holds:
+// the row it posted is found unchanged by its own re-checks.
+struct Digitado {
+    const char* oQue;
+    std::function<void(Field&)> por;
+    std::function<bool(FieldType)> serve = [](FieldType) { return true; };
+};
+
+QList<Digitado> digitados()
+{
+    auto valor = [](QVariant v) { return [v](Field& f) { f.SetValue(v); }; };
+    auto texto = [](QString s) { return [s](Field& f) { f.SetAsString(s); }; };
+    auto so = [](std::initializer_list<FieldType> ts) {
+        const QList<FieldType> l(ts);
+        return [l](FieldType t) { return l.contains(t); };
+    };
+    using FT = FieldType;
+    return {
+        {"texto nulo", valor(QVariant(QString()))},
+        {"texto vazio", texto(QStringLiteral(""))},
+        {"data inválida", valor(QVariant(QDate()))},
+        {"data e hora inválidas", valor(QVariant(QDateTime()))},
+        {"bytes nulos", valor(QVariant(QByteArray()))},
+        {"bytes vazios", valor(QVariant(QByteArray("")))},
+        {"brancos no fim do texto", texto(QStringLiteral("AB   ")), so({FT::Text, FT::Memo})},
+        {"só brancos", texto(QStringLiteral("   ")), so({FT::Text, FT::Memo})},
+        {"número com brancos", texto(QStringLiteral(" 7 ")), so({FT::Integer, FT::Money, FT::Float})},
+        {"data com brancos", texto(QStringLiteral("10/03/2026 ")), so({FT::Date, FT::DateTime})},
+        {"texto longo de 60.000 caracteres", texto(QString(60000, u'm')), so({FT::Memo})},
+        {"bytes longos", valor(QVariant(QByteArray(70000, '\x7f'))), so({FT::Blob})},
+        {"valor com mais de quatro casas", valor(QVariant(1.0 / 3)), so({FT::Money, FT::Float})},
+        {"valor que o binário não guarda exato", valor(QVariant(0.1 + 0.2)), so({FT::Money, FT::Float})},
+        {"real do tamanho do double", valor(QVariant(1.7976931348623157e308)), so({FT::Float})},
+        {"inteiro dado em real", valor(QVariant(2.0)), so({FT::Integer})},
+        {"hora com milissegundos", valor(QVariant(QDateTime(QDate(2026, 3, 10), QTime(8, 30, 15, 123)))),
+         so({FT::DateTime})},
+        {"meia-noite", valor(QVariant(QDateTime(QDate(2026, 3, 10), QTime(0, 0)))), so({FT::Date, FT::DateTime})},
+        {"data dada com hora", valor(QVariant(QDateTime(QDate(2026, 3, 10), QTime(17, 45)))), so({FT::Date})},
+        {"texto lógico", texto(QStringLiteral("T")), so({FT::Boolean})},
+    };
+}
+
+TYPED_TEST(LinhaAlterada, UmaEstacaoSozinhaNuncaEAvisadaDeQueOutraMudouALinha)
+{
+    for (const QString& tabela : kTabelas) {
+        const TableDef& def = *Schema::find(tabela);
+        for (const ColumnDef& col : def.columns()) {
+            if (col.name == u"Codigo") continue;
+            for (const Digitado& dg : digitados()) {
+                if (!dg.serve(col.type)) continue;
+                SCOPED_TRACE(qPrintable(tabela + u'.' + col.name + QStringLiteral(": ") + QString::fromUtf8(dg.oQue)));
+                sql::exec(this->d, QStringLiteral("DELETE FROM ") + tabela);
+                Table t(this->d, tabela);
+                t.Open();
+                Field& f = t.FieldByName(col.name);
+                auto semConflito = [&](const char* passo, const std::function<void()>& acao) {
+                    try {
+                        acao();
+                    } catch (const Stale& e) {
+                        ADD_FAILURE() << passo << ": " << e.what();
+                    }
+                };
+                // Typed into a new row, posted, then checked as a rule does before it writes.
+                t.Insert();
+                t.FieldByName(QStringLiteral("Codigo")).SetAsString(QStringLiteral("00002"));
+                dg.por(f);
+                semConflito("incluir", [&] { EXPECT_TRUE(t.Post()); });
+                semConflito("conferir a linha incluída", [&] { inTransaction(this->d, [&] { t.CheckUnchanged(); }); });
+                // Posted again with another column changed and the same value typed again.
+                semConflito("gravar de novo", [&] {
+                    t.Edit();
+                    dg.por(f);
+                    if (col.name != u"Nota") t.FieldByName(QStringLiteral("Nota")).SetAsString(QStringLiteral("DE NOVO"));
+                    EXPECT_TRUE(t.Post());
+                });
+                semConflito("conferir a linha gravada", [&] { inTransaction(this->d, [&] { t.CheckUnchanged(); }); });
+                // The value typed once more on a row that holds it, then the row deleted.
+                semConflito("gravar só o valor", [&] {
+                    t.Edit();
+                    dg.por(f);
+                    EXPECT_TRUE(t.Post());
+                });
+                semConflito("excluir", [&] { EXPECT_TRUE(t.Delete()); });
+                EXPECT_FALSE(this->coluna("Codigo", tabela).isValid());
+                if (t.state() != State::Browse) t.Cancel();
+            }
+        }
+    }
+}
+
+TYPED_TEST(LinhaAlterada, UmRealQueNaoEUmNumeroERecusado)
+{
+    Table t(this->d, kTabelas[0]);
+    t.Open();
+    t.Insert();
+    t.FieldByName(QStringLiteral("Codigo")).SetAsString(QStringLiteral("00003"));
+    Field& peso = t.FieldByName(QStringLiteral("Peso"));
+    peso.SetAsString(QStringLiteral("2,5"));
+    const struct {
+        const char* oQue;
+        std::function<void()> por;
+        QString mostra;
+    } casos[] = {
+        {"nan digitado", [&] { peso.SetAsString(QStringLiteral("nan")); }, QStringLiteral("nan")},
+        {"NaN digitado", [&] { peso.SetAsString(QStringLiteral(" NaN ")); }, QStringLiteral(" NaN ")},
+        {"inf digitado", [&] { peso.SetAsString(QStringLiteral("inf")); }, QStringLiteral("inf")},
+        {"-inf digitado", [&] { peso.SetAsString(QStringLiteral("-inf")); }, QStringLiteral("-inf")},
+        {"infinity digitado", [&] { peso.SetAsString(QStringLiteral("infinity")); }, QStringLiteral("infinity")},
+        {"1e999 digitado", [&] { peso.SetAsString(QStringLiteral("1e999")); }, QStringLiteral("1e999")},
+        {"nan calculado", [&] { peso.SetAsFloat(std::nan("")); }, QStringLiteral("nan")},
+        {"infinito calculado", [&] { peso.SetAsFloat(HUGE_VAL); }, QStringLiteral("inf")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.oQue);
+        try {
+            c.por();
+            ADD_FAILURE() << "aceito";
+        } catch (const Stale&) {
+            ADD_FAILURE() << "recusado como conflito";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("\"%1\" não é um número válido para Peso.").arg(c.mostra));
+        }
+        EXPECT_DOUBLE_EQ(peso.AsFloat(), 2.5);   // what was typed before stays
+    }
+    ASSERT_TRUE(t.Post());
+    sql::Statement q = sql::exec(this->d, QStringLiteral("SELECT Peso FROM FichasLinha WHERE Codigo = '00003'"));
+    ASSERT_TRUE(q->next());
+    EXPECT_DOUBLE_EQ(q->value(0).toDouble(), 2.5);
 }
 
 }
