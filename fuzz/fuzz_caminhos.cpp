@@ -2,6 +2,7 @@
 // return folders), any encoding and line end.
 #include "ApoioFuzz.h"
 #include "core/Configuracao.h"
+#include "platform/ini/IniFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

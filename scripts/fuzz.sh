@@ -9,7 +9,8 @@
 # A crash, a hang (over FUZZ_TIMEOUT s, default 10) or a sanitizer report
 # stops that target and leaves the input in $BUILD_FUZZ/achados/<target>/;
 # once the reader is fixed, copy it into the reader's regression folder
-# (see regressoes below), so the normal tests keep running it.
+# (the last folder of its line in fuzz/sementes.txt), so the normal tests
+# keep running it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_FUZZ=${BUILD_FUZZ:-build-fuzz}
@@ -31,36 +32,10 @@ if [ ! -f "$BUILD_FUZZ/CMakeCache.txt" ]; then
 fi
 cmake --build "$BUILD_FUZZ" -j "$JOBS" --target $FUZZ_TARGETS
 
-# Seeds: the files the tests read, by reader; the regression inputs too.
+# Inputs by target (the tests' files, hand-written seeds and the regression
+# folder, last on each line): fuzz/sementes.txt, replayed by the test build too.
 sementes() {
-  case "$1" in
-    fuzz_ini) echo fuzz/sementes/ini ;;
-    fuzz_caminhos) echo fuzz/sementes/caminhos ;;
-    fuzz_coletor) echo fuzz/sementes/coletor ;;
-    fuzz_extrato) echo finance/tests/data/ofx ;;
-    fuzz_xlsx) echo fiscal/tests/data/TitulosRecebidos.xlsx ;;
-    fuzz_retorno) echo bankcollection/tests/data/retorno bankcollection/tests/data/CNAB400ITAU.RET ;;
-    fuzz_xml_fiscal) echo fiscal/tests/data/cte fiscal/tests/data/mdfe fiscal/tests/data/nfse fiscal/tests/data/cte_hom_com_prot.xml \
-      fiscal/tests/data/41200679549135000160570260000000141828508111-procCancCTe.xml fuzz/sementes/nfse ;;
-    fuzz_precos) echo exchange/tests/data/precos-modelo1.xls fiscal/tests/data/TitulosRecebidos.xlsx ;;
-    fuzz_saida_xls) echo fuzz/sementes/saida-xls ;;
-  esac
-  regressoes "$1"
-}
-# Where each reader's regression inputs live: its subsystem's test data,
-# read by that subsystem's normal tests.
-regressoes() {
-  case "$1" in
-    fuzz_ini) echo core/tests/data/fuzz/ini ;;
-    fuzz_caminhos) echo core/tests/data/fuzz/caminhos ;;
-    fuzz_coletor) echo exchange/tests/data/fuzz ;;
-    fuzz_extrato) echo finance/tests/data/fuzz ;;
-    fuzz_xlsx) echo platform/office/tests/data/fuzz ;;
-    fuzz_retorno) echo bankcollection/tests/data/fuzz ;;
-    fuzz_xml_fiscal) echo fiscal/tests/data/fuzz ;;
-    fuzz_precos) echo exchange/tests/data/fuzz-precos ;;
-    fuzz_saida_xls) echo platform/office/tests/data/fuzz-saida-xls ;;
-  esac
+  awk -v t="$1" '$1 == t { for (i = 2; i <= NF; i++) print $i }' fuzz/sementes.txt
 }
 
 rodar() {

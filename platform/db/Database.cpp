@@ -41,6 +41,86 @@ void keepFreedPages()
 #endif
 }
 
+// The write-ahead log of a shared SQLite file. SQLite's own automatic
+// checkpoint copies the log into the database but starts the log over only
+// when no connection is reading from it at that instant; with several
+// workstations one of them nearly always is, and the log grew by the
+// gigabyte in a busy day. Each connection therefore checkpoints after its
+// commits: the usual passive copy every kPassiveFrames pages, and once the
+// log passes kRestartBytes a checkpoint that also waits, briefly, for the
+// readers still inside the log to finish (readers starting meanwhile read
+// the database itself) and then starts the log over. A failed try is
+// repeated only after another kRetryBytes, so a clerk's commit waits at most
+// kRestartWaitMs now and then, and kForceWaitMs past kForceBytes.
+constexpr int kPassiveFrames = 1000;
+constexpr qint64 kRestartBytes = 16 * 1024 * 1024;
+constexpr qint64 kRetryBytes = 2 * 1024 * 1024;
+constexpr qint64 kForceBytes = 40 * 1024 * 1024;
+constexpr int kRestartWaitMs = 100;
+constexpr int kForceWaitMs = 1000;
+// What a log left larger by a burst is cut back to when it starts over.
+constexpr qint64 kLogKeptBytes = 16 * 1024 * 1024;
+
+struct WalState {
+    qint64 pageSize = 4096;
+    int nextTry = 0;   // frames at which a failed restart is tried again
+};
+
+QHash<sqlite3*, WalState>& walStates()
+{
+    static QHash<sqlite3*, WalState> h;
+    return h;
+}
+
+int afterCommit(void*, sqlite3* s, const char* schema, int frames)
+{
+    if (frames < kPassiveFrames) return SQLITE_OK;
+    WalState& w = walStates()[s];
+    const qint64 bytes = qint64(frames) * w.pageSize;
+    if (bytes < kRestartBytes) {
+        sqlite3_wal_checkpoint_v2(s, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    // Past the mark no passive copies: they would only take the checkpoint
+    // lock from the workstation trying to start the log over.
+    if (frames < w.nextTry) return SQLITE_OK;
+    sqlite3_busy_timeout(s, bytes >= kForceBytes ? kForceWaitMs : kRestartWaitMs);
+    int log = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(s, schema, SQLITE_CHECKPOINT_RESTART, &log, &copied);
+    sqlite3_busy_timeout(s, busyWaitMs());
+    // log is -1 when another workstation was checkpointing: it is left to it.
+    w.nextTry = rc == SQLITE_OK ? 0 : frames + int(kRetryBytes / w.pageSize);
+    return SQLITE_OK;
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& d)
+{
+    const QVariant h = d.driver() ? d.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+void boundLog(QSqlDatabase& d)
+{
+    sqlite3* s = sqliteHandle(d);
+    if (!s) return;
+    QSqlQuery q(d);
+    WalState w;
+    if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next()) w.pageSize = qMax<qint64>(512, q.value(0).toLongLong());
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kLogKeptBytes));
+    q.finish();
+    walStates().insert(s, w);
+    sqlite3_wal_hook(s, afterCommit, nullptr);
+}
+
+void unboundLog(const QSqlDatabase& d)
+{
+    sqlite3* s = sqliteHandle(d);
+    if (!s) return;
+    sqlite3_wal_hook(s, nullptr, nullptr);
+    walStates().remove(s);
+}
+
 // SQLite's own upper() and lower() know only ASCII; case-insensitive searches
 // must match "joão" with "JOÃO" as Firebird's UTF8 does.
 void unicodeCase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -203,6 +283,7 @@ bool Database::open(QString* error)
         // The pragma answers with a row; SQLite refuses new functions while
         // a statement is still open.
         q.finish();
+        boundLog(d);
         installSqliteFunctions(d);
     }
     m_connectionName = connName;
@@ -225,7 +306,10 @@ void Database::close()
         sql::dropCache(connName);
         {
             QSqlDatabase d = QSqlDatabase::database(connName, false);
-            if (d.isOpen()) d.close();
+            if (d.isOpen()) {
+                if (m_params.backend == Backend::SQLite) unboundLog(d);
+                d.close();
+            }
         }
         QSqlDatabase::removeDatabase(connName);
     }
