@@ -40,12 +40,17 @@ public:
     Parent& link(const QString& parentColumn, const QString& lineColumn);
     // A value the line is completed from when it is written (an exit
     // line's date): an insert or an edit goes on only while the parent
-    // still holds what the line carries. A delete does not look at it.
+    // still holds what the line carries (a date compared by its day). A
+    // delete does not look at it.
     Parent& carries(const QString& parentColumn, const QString& lineColumn);
     // The state the parent must be in to take lines.
     Parent& isNull(const QString& column);
     Parent& notTrue(const QString& column);   // null counts as not "T"
     Parent& equals(const QString& column, const QVariant& value);
+    // A line may still be deleted from a parent no longer open (a counted
+    // line of an executed inventory goes with its adjustments): a delete
+    // then asks only that the parent is there.
+    Parent& deletesWhenClosed();
 
     Database& database() const { return m_db; }
     const QString& table() const { return m_table; }
@@ -58,8 +63,9 @@ public:
     // db::Stale unless it is there and open (and, with `written`, holds
     // what the line carries); Error outside a transaction.
     void check(const LineValues& line, bool written = true) const;
-    // The same for a line given by its key values, in the order of link().
-    void check(const QVariantList& key) const;
+    // The same for a line given by its key values, in the order of link()
+    // (a parent whose lines carry values needs the form above).
+    void check(const QVariantList& key, bool written = true) const;
 
     // Runs `write` (the line's insert or update: `written`; its delete: not)
     // in one transaction with the check of the parent of `line`.
@@ -74,6 +80,7 @@ private:
     QString m_table;
     QList<QPair<QString, QString>> m_links, m_carried;
     QList<std::function<void(Expect&)>> m_state;
+    bool m_deletesWhenClosed = false;
 };
 
 }
