@@ -356,8 +356,16 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
     return r;
 }
 
+std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("Vendas"));
+    p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
+    return p;
+}
+
 void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas)
 {
+    car.SetParent(PaiDoConhecimento(banco, QStringLiteral("Chave")));
     auto campo = [](db::Dataset& ds, const char* nome) -> db::Field& { return ds.FieldByName(QLatin1String(nome)); };
     car.OnNewRecord = [&vendas, campo](db::Dataset& c) {
         campo(c, "Tipo").SetAsString(campo(vendas, "TpRecebimento").AsString());

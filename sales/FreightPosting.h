@@ -11,6 +11,7 @@
 // transactions.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/db/Parent.h"
 #include "sales/CalculoFrete.h"
 #include "sales/Parcelas.h"
 
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace db { class Dataset; }
@@ -114,8 +116,14 @@ ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave);
 // instalments deleted and built again (none for a cancelled document).
 ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& chave);
 
+// The freight document a line of its grids belongs to (`colunaLinha` holds
+// its key: `Chave` of the NF-e rows and instalments, `Chave1` of the stock
+// row): lines are written only while it is there and not cancelled.
+std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha);
+
 // The rules of the instalment grid of the document window (`car` is the
-// detail of `vendas`): a new row takes the document's payment method; a
+// detail of `vendas`, and a line of its document): a new row takes the
+// document's payment method; a
 // document issued before today has its instalments edited only with the
 // right to edit past documents; posting fills what the clerk does not type
 // (emission, number, payer and bearer, key, responsible, origin "0",

@@ -187,6 +187,7 @@ void TFVendas2::montarDatasets()
 
     TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+    TNFVenda.SetParent(sales::PaiDoConhecimento(m_banco, QStringLiteral("Chave")));
     // A typed NF-e key that does not match its check digit is refused here,
     // not when the CT-e is issued.
     TNFVenda.BeforePost = [](db::Dataset& nf) {
@@ -198,6 +199,7 @@ void TFVendas2::montarDatasets()
     TEstoque.AddCalculatedField(QStringLiteral("FretePesoCalculado"), FT::Money);
     TEstoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
     TEstoque.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
+    TEstoque.SetParent(sales::PaiDoConhecimento(m_banco, QStringLiteral("Chave1")));
     TCAReceber.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}});
     TCAReceber.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
 }

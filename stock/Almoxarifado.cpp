@@ -12,6 +12,36 @@
 
 namespace almoxarifado {
 
+std::shared_ptr<db::Parent> PaiEntrada(db::Database& banco, const QString& colunaLinha)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("EntradaAlmoxarifado"));
+    p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
+    return p;
+}
+
+std::shared_ptr<db::Parent> PaiPedido(db::Database& banco, const QString& colunaLinha)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("PedidoAlmoxarifado"));
+    p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
+    return p;
+}
+
+std::shared_ptr<db::Parent> PaiSaida(db::Database& banco)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("SaidaAlmoxarifado"));
+    p->link(QStringLiteral("Chave"), QStringLiteral("Chave1"))
+        .carries(QStringLiteral("Data"), QStringLiteral("Data"))
+        .isNull(QStringLiteral("Cancelado"));
+    return p;
+}
+
+std::shared_ptr<db::Parent> PaiInventario(db::Database& banco)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("BalancoFisicoAlmoxarifado"));
+    p->link(QStringLiteral("Chave"), QStringLiteral("Chave")).notTrue(QStringLiteral("Executado")).deletesWhenClosed();
+    return p;
+}
+
 namespace {
 
 QVariant moedaAlmox(db::Database& banco, Currency c)

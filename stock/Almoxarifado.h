@@ -8,11 +8,13 @@
 #include "platform/base/Currency.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Database.h"
+#include "platform/db/Parent.h"
 #include "stock/Arredondamentos.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace almoxarifado {
@@ -28,6 +30,20 @@ inline const QString MensagemCancelamentoComBaixa = QStringLiteral(
     "Esta entrada possui previsão de pagamento baixada e não pode ser cancelada. Estorne a baixa antes de cancelar.");
 inline const QString MensagemDocumentoUtilizado = QStringLiteral("Documento já utilizado");
 inline const QString PerguntaCusto = QStringLiteral("Alterar preço de custo?");
+
+// ------------------------------------------------------------ documents of the lines
+
+// The document a line belongs to and the state it must be in to take, change
+// or lose lines (db::Parent): the windows' grids and the rules that write
+// lines use these. `colunaLinha` is the line's column holding the key.
+// An entry or a purchase order: not cancelled.
+std::shared_ptr<db::Parent> PaiEntrada(db::Database& banco, const QString& colunaLinha = QStringLiteral("Chave1"));
+std::shared_ptr<db::Parent> PaiPedido(db::Database& banco, const QString& colunaLinha = QStringLiteral("Chave1"));
+// An exit: not cancelled, and a line written carries the exit's date.
+std::shared_ptr<db::Parent> PaiSaida(db::Database& banco);
+// A counted inventory: not executed (a line may still be deleted from an
+// executed one, its adjustments with it).
+std::shared_ptr<db::Parent> PaiInventario(db::Database& banco);
 
 // ------------------------------------------------------------ items and sectors
 

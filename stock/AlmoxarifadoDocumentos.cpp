@@ -178,6 +178,9 @@ qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QStrin
         const std::optional<Saida> s = LerSaida(banco, chave);
         if (!s) throw db::Error(QStringLiteral("Saída não encontrada."));
         const LinhaSaida l = CompletarLinhaSaida(banco, *s, produto, quantidade);
+        PaiSaida(banco)->check([&](const QString& coluna) {
+            return coluna == u"Data" ? QVariant(l.data) : QVariant(chave);
+        });
         db::sql::exec(banco,
                       QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, "
                                      "Cancelado, Historico, Documento, Lote) VALUES (?, ?, ?, ?, 'Saída', ?, 'F', ?, ?, ?)"),
@@ -188,6 +191,39 @@ qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QStrin
         if (st->next()) chave2 = st->value(0).toLongLong();
     });
     return chave2;
+}
+
+bool GravarCabecalhoSaida(db::Database& banco, db::Dataset& cabecalho)
+{
+    if (cabecalho.state() != db::State::Edit && cabecalho.state() != db::State::Insert) return true;
+    bool gravou = false;
+    try {
+        db::inTransaction(banco, [&] {
+            // Run again after the head went (a conflict on the lines): the
+            // head's write went back with the rest, and the dataset no longer
+            // holds the edit to write it again.
+            if (gravou) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: gravação interrompida"));
+            if (!cabecalho.Post()) return;
+            gravou = true;
+            const QString chave = cabecalho.FieldByName(QStringLiteral("Chave")).AsString().trimmed();
+            const std::optional<Saida> s = LerSaida(banco, chave);
+            if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
+            db::sql::exec(banco,
+                          QStringLiteral("UPDATE EstoqueAlmoxarifado SET Data = ?, Documento = ?, Historico = ? "
+                                         "WHERE Chave1 = ? AND Tipo = 'Saída'"),
+                          {dataDocAlmox(banco, s->data), s->documento.left(10), s->historico.left(50), s->chave});
+        });
+    } catch (const db::Error&) {
+        // A head posted but not kept: the dataset shows what is stored.
+        if (gravou) {
+            try {
+                cabecalho.Refresh();
+            } catch (const db::Error&) {
+            }
+        }
+        throw;
+    }
+    return gravou;
 }
 
 Currency TotalSaida(db::Database& banco, const QString& chave)
@@ -298,6 +334,7 @@ qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QStri
     db::inTransaction(banco, [&] {
         const std::optional<Pedido> p = LerPedido(banco, chave);
         if (!p) throw db::Error(QStringLiteral("Pedido não encontrado."));
+        PaiPedido(banco)->check(QVariantList{chave});
         db::sql::exec(banco,
                       QStringLiteral("INSERT INTO EstoquePedidoAlmoxarifado (Chave1, Produto, Quantidade, Liberado, Preco, "
                                      "ICMS, IPI, Tipo, Data, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, 'Entrada', ?, 'F')"),
@@ -598,6 +635,7 @@ qint64 InserirLinhaInventario(db::Database& banco, const QString& chave, const Q
         const std::optional<Inventario> i = LerInventario(banco, chave);
         if (!i) throw db::Error(QStringLiteral("Inventário não encontrado."));
         if (i->executado) throw db::Error(MensagemInventarioExecutado);
+        PaiInventario(banco)->check(QVariantList{chave});
         db::sql::exec(banco,
                       QStringLiteral("INSERT INTO BalancoProdutosAlmoxarifado (Chave, Produto, Quantidade, Custo) VALUES (?, ?, ?, ?)"),
                       {chave, produto, quantidade, moedaDocAlmox(banco, custoItemDoc(banco, produto))});
@@ -695,7 +733,10 @@ ResultadoInventario ExecutarInventario(db::Database& banco, const QString& chave
     return r;
 }
 
-void ExcluirLinhaInventario(db::Database& banco, qint64 chave2)
+namespace {
+// The line and its item's adjustments of the inventory; `conferir`: only
+// while the inventory is still there.
+void excluirLinhaInventario(db::Database& banco, qint64 chave2, bool conferir)
 {
     db::inTransaction(banco, [&] {
         QString chave, produto;
@@ -706,12 +747,16 @@ void ExcluirLinhaInventario(db::Database& banco, qint64 chave2)
             chave = textoDocAlmox(st->value(0));
             produto = textoDocAlmox(st->value(1));
         }
+        if (conferir) PaiInventario(banco)->check(QVariantList{chave}, false);
         db::sql::exec(banco,
                       QStringLiteral("DELETE FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Balanço' AND Produto = ?"),
                       {chave, produto});
         db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoProdutosAlmoxarifado WHERE Chave2 = ?"), {chave2});
     });
 }
+}
+
+void ExcluirLinhaInventario(db::Database& banco, qint64 chave2) { excluirLinhaInventario(banco, chave2, true); }
 
 void ExcluirInventario(db::Database& banco, const QString& chave)
 {
@@ -723,7 +768,7 @@ void ExcluirInventario(db::Database& banco, const QString& chave)
                 db::sql::exec(banco, QStringLiteral("SELECT Chave2 FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"), {chave});
             while (st->next()) linhas << st->value(0).toLongLong();
         }
-        for (qint64 l : linhas) ExcluirLinhaInventario(banco, l);
+        for (qint64 l : linhas) excluirLinhaInventario(banco, l, false);
         db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoAuxiliar WHERE Execucao = ?"), {chave});
         db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoFisicoAlmoxarifado WHERE Chave = ?"), {chave});
     });

@@ -9,6 +9,7 @@
 // shown); another workstation's change throws db::Stale, nothing written.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "stock/Almoxarifado.h"
 
 #include <QDate>
@@ -67,6 +68,13 @@ qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QStrin
 // Both exact, rounded once to cents (halves to even).
 Currency TotalSaida(db::Database& banco, const QString& chave);
 Currency TotalComprovanteSaida(db::Database& banco, const QString& chave);
+
+// The exit head being edited in `cabecalho` (a dataset over
+// `SaidaAlmoxarifado`) posted, and its lines given its date, document and
+// history, in one transaction: a line another workstation writes meanwhile
+// is either among those rewritten or refused (the exit no longer has the
+// date the line carries). False when the head's own rules refused the post.
+bool GravarCabecalhoSaida(db::Database& banco, db::Dataset& cabecalho);
 
 // Lines `Cancelado` "T", head the date and the user, in one transaction.
 // The exit must still be there and not cancelled (the window shows a
@@ -201,7 +209,8 @@ enum class ResultadoInventario { Executado };
 // inventory must still be there and not executed.
 ResultadoInventario ExecutarInventario(db::Database& banco, const QString& chave, const QString& usuario);
 
-// Deletes a counted line and the adjustments of its item in this inventory.
+// Deletes a counted line and the adjustments of its item in this inventory;
+// db::Stale when another workstation deleted the inventory meanwhile.
 void ExcluirLinhaInventario(db::Database& banco, qint64 chave2);
 // Deletes the inventory with its lines and its own adjustments.
 void ExcluirInventario(db::Database& banco, const QString& chave);

@@ -20,6 +20,13 @@
 
 namespace producao {
 
+std::shared_ptr<db::Parent> PaiDaOrdem(db::Database& banco)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("Producao"));
+    p->link(QStringLiteral("Producao"), QStringLiteral("Chave")).isNull(QStringLiteral("Cancelamento"));
+    return p;
+}
+
 std::function<void(db::Database&, const QString&, bool)> CustoPadraoFormula;
 std::function<void(db::Database&, const QString&)> CustoProducao;
 

@@ -6,12 +6,14 @@
 // lot dialog that come later. No widget here: tests call them directly.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
+#include "platform/db/Parent.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace producao {
@@ -73,6 +75,10 @@ QString ProximaChave(db::Database& banco, const QString& tabela, const QString& 
 
 // ---- orders
 enum class Lado { MateriaPrima, ProdutoAcabado };
+
+// The order the labour and machine lines belong to (their `Chave`): lines
+// are written only while it is there and not cancelled.
+std::shared_ptr<db::Parent> PaiDaOrdem(db::Database& banco);
 
 struct Ordem {
     QString producao;

@@ -53,6 +53,13 @@ QString ProximoNumero(db::Database& filial)
     return QString::number(maior + 1).rightJustified(5, QLatin1Char('0'));
 }
 
+std::shared_ptr<db::Parent> PaiDaLinha(db::Database& filial, Direcao d)
+{
+    auto p = std::make_shared<db::Parent>(filial, QStringLiteral("Transferencias"));
+    p->link(QStringLiteral("Chave"), QStringLiteral("Chave1")).equals(QStringLiteral("Tipo"), faturadoTransferencia(d));
+    return p;
+}
+
 QString CriarCabecalho(db::Database& filial, Direcao d)
 {
     for (int tentativa = 0;; ++tentativa) {
@@ -114,6 +121,7 @@ QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, co
                    UsuarioLogado(),
                    filialCodigo};
     db::inTransaction(filial, [&] {
+        PaiDaLinha(filial, d)->check(QVariantList{chave});
         db::sql::exec(filial,
                       QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Quantidade, Preco, Faturado, Tipo, "
                                      "Historico, Documento, Responsavel, Cliente, Cancelado) "

@@ -7,10 +7,12 @@
 #include "platform/base/Exact.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Parent.h"
 #include "stock/Emprestimos.h"
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace transferencia {
@@ -31,10 +33,15 @@ QString ProximoNumero(db::Database& filial);
 // between the read and the insert is skipped. Returns the number.
 QString CriarCabecalho(db::Database& filial, Direcao d);
 
+// The head a product row belongs to (its `Chave1`): rows are written only
+// while the head is there, of the direction shown. A confirmed head is gone.
+std::shared_ptr<db::Parent> PaiDaLinha(db::Database& filial, Direcao d);
+
 // A product row of head `chave` for branch `filialCodigo`; products are
 // looked up in `cadastros` (the main database). Returns the refusal's
 // message ("O produto precisa ser determinado.", "Produto não encontrado")
-// without writing, else writes the row and returns empty text.
+// without writing, else writes the row and returns empty text. A head
+// another workstation confirmed or deleted meanwhile: db::Stale.
 QString GravarLinha(db::Database& filial, db::Database& cadastros, Direcao d, const QString& chave,
                     const QString& filialCodigo, const QString& produto, double quantidade,
                     const QString& clienteAnterior = {});

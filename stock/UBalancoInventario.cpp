@@ -44,6 +44,7 @@ TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
     TInventario.SetIndexFieldNames(QStringLiteral("Chave"));
     TLinhas.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TLinhas.SetMaster(&TInventario, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+    TLinhas.SetParent(almoxarifado::PaiInventario(banco));
     TLinhas.AddLookupField(QStringLiteral("Descricao"), FT::Text, QStringLiteral("Produto"), TProdutosLista,
                            QStringLiteral("Produto"), QStringLiteral("Descricao"));
     TLinhas.AddCalculatedField(QStringLiteral("Valor"), FT::Money);

@@ -7,6 +7,7 @@
 #include "core/RelatorioParametros.h"
 #include "core/UDataModule1.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -57,6 +58,7 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     setWindowTitle(titulo);
 
     ligar(TEntrada, TItens, QStringLiteral("Entrada"), TProdutosLista);
+    TItens.SetParent(almoxarifado::PaiEntrada(banco));
     // Lists of the lookups.
     TFornecedoresLista.SetFilter({{QStringLiteral("Transportador"), db::Op::Ne, QStringLiteral("T")}});
     TFornecedoresLista.SetIndexFieldNames(QStringLiteral("RazaoSocial"));
@@ -80,6 +82,7 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
 
     TPrevisoes.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("A")}});
     ligarPrevisoes(TPrevisoes, TEntrada, TDespesasLista);
+    TPrevisoes.SetParent(almoxarifado::PaiEntrada(banco, QStringLiteral("Chave")));
     TPrevisoes.AddLookupField(QStringLiteral("CentroCusto"), FT::Text, QStringLiteral("Grupo"), TGruposDespesasLista,
                               QStringLiteral("Grupo"), QStringLiteral("Descricao"));
 
@@ -110,7 +113,7 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     // Lines: completed from the head when posted.
     TItens.BeforePost = [this](db::Dataset& d) {
         const auto e = almoxarifado::LerEntrada(m_banco, Chave());
-        if (!e) throw db::Abort{};
+        if (!e) throw db::Stale(QStringLiteral("EntradaAlmoxarifado: o registro foi excluído"));
         d.FieldByName(QStringLiteral("Chave1")).SetAsString(e->chave);
         d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Entrada"));
         d.FieldByName(QStringLiteral("Data")).SetAsDate(e->chegada.isValid() ? e->chegada : e->data);
@@ -136,7 +139,7 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
     TPrevisoes.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
     TPrevisoes.BeforePost = [this](db::Dataset& d) {
         const auto e = almoxarifado::LerEntrada(m_banco, Chave());
-        if (!e) throw db::Abort{};
+        if (!e) throw db::Stale(QStringLiteral("EntradaAlmoxarifado: o registro foi excluído"));
         const almoxarifado::CompletarPrevisao c = almoxarifado::DadosPrevisao(m_banco, *e);
         d.FieldByName(QStringLiteral("Chave")).SetAsString(e->chave);
         if (d.FieldByName(QStringLiteral("Documento")).AsString().trimmed().isEmpty())

@@ -4,6 +4,7 @@
 #include "core/JanelasAbertas.h"
 #include "core/RelatorioParametros.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -45,6 +46,7 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
     setWindowTitle(QStringLiteral("Pedidos para almoxarifado"));
 
     ligar(TPedido, TItens, QStringLiteral("Entrada"), TProdutosLista);
+    TItens.SetParent(almoxarifado::PaiPedido(banco));
     TFornecedoresLista.SetIndexFieldNames(QStringLiteral("RazaoSocial"));
     TDespesasLista.SetFilter({{QStringLiteral("Movimento"), db::Op::Eq, QStringLiteral("T")}});
     TDespesasLista.SetIndexFieldNames(QStringLiteral("Descricao"));
@@ -54,6 +56,7 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
                            QStringLiteral("Fornecedor"), QStringLiteral("RazaoSocial"));
     calcularTotalDaLinha(TItens);
     ligarPrevisoes(TPrevisoes, TPedido, TDespesasLista);
+    TPrevisoes.SetParent(almoxarifado::PaiPedido(banco, QStringLiteral("Chave")));
 
     TPedido.BeforeEdit = [this](db::Dataset& d) {
         if (!m_lembrado) {
@@ -77,7 +80,7 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
     TPrevisoes.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
     TItens.BeforePost = [this](db::Dataset& d) {
         const auto p = almoxarifado::LerPedido(m_banco, Chave());
-        if (!p) throw db::Abort{};
+        if (!p) throw db::Stale(QStringLiteral("PedidoAlmoxarifado: o registro foi excluído"));
         d.FieldByName(QStringLiteral("Chave1")).SetAsString(p->chave);
         d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Entrada"));
         d.FieldByName(QStringLiteral("Data")).SetAsDate(p->data);

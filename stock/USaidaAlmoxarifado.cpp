@@ -3,6 +3,7 @@
 #include "core/Direitos.h"
 #include "core/RelatorioParametros.h"
 #include "core/USenha.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -41,6 +42,7 @@ TFSaidaAlmoxarifado::TFSaidaAlmoxarifado(db::Database& banco, QWidget* pai)
     setWindowTitle(QStringLiteral("Saída em almoxarifado"));
 
     ligar(TSaida, TItens, QStringLiteral("Saída"), TProdutosLista);
+    TItens.SetParent(almoxarifado::PaiSaida(banco));
     TSetoresLista.SetIndexFieldNames(QStringLiteral("Descricao"));
     TSaida.AddLookupField(QStringLiteral("NomeSetor"), FT::Text, QStringLiteral("CodSetor"), TSetoresLista,
                           QStringLiteral("CodSetor"), QStringLiteral("Descricao"));
@@ -55,7 +57,7 @@ TFSaidaAlmoxarifado::TFSaidaAlmoxarifado(db::Database& banco, QWidget* pai)
     };
     TItens.BeforePost = [this](db::Dataset& d) {
         const auto s = almoxarifado::LerSaida(m_banco, Chave());
-        if (!s) throw db::Abort{};
+        if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
         const QString produto = d.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
         const almoxarifado::LinhaSaida l =
             almoxarifado::CompletarLinhaSaida(m_banco, *s, produto, d.FieldByName(QStringLiteral("Quantidade")).AsFloat());
@@ -170,20 +172,10 @@ QString TFSaidaAlmoxarifado::novoDocumento()
 bool TFSaidaAlmoxarifado::Gravar()
 {
     if (!EmEdicao(TSaida)) return true;
-    try {
-        if (!TSaida.Post()) return false;
-        // The lines carry the head's date, document and history.
-        const auto s = almoxarifado::LerSaida(m_banco, Chave());
-        if (s)
-            db::sql::exec(m_banco,
-                          QStringLiteral("UPDATE EstoqueAlmoxarifado SET Data = ?, Documento = ?, Historico = ? "
-                                         "WHERE Chave1 = ? AND Tipo = 'Saída'"),
-                          {db::sql::toDb(m_banco.backend(), FT::Date, s->data), s->documento.left(10),
-                           s->historico.left(50), s->chave});
-    } catch (const db::Error& e) {
-        erro(e);
-        return false;
-    }
+    // The head and the lines that carry its date, document and history.
+    bool gravou = false;
+    ui::ExecutarAcao([&] { gravou = almoxarifado::GravarCabecalhoSaida(m_banco, TSaida); }, [&] { atualizarTudo(); });
+    if (!gravou) return false;
     atualizarTudo();
     return true;
 }

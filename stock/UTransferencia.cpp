@@ -77,6 +77,7 @@ TFTransferencia::TFTransferencia(db::Database& filial, db::Database& cadastros, 
 
     // The product rows: typed in the grid, posted through the row rules.
     TLinhas.SetIndexFieldNames(QStringLiteral("Chave2"));
+    TLinhas.SetParent(transferencia::PaiDaLinha(filial, d));
     TLinhas.AddLookupField(QStringLiteral("DescricaoProduto"), db::FieldType::Text, QStringLiteral("Produto"), TProdutos,
                            QStringLiteral("Produto"), QStringLiteral("Descricao"));
     TLinhas.BeforePost = [this](db::Dataset& ds) {
@@ -229,14 +230,21 @@ bool TFTransferencia::GravarLinhaAtual()
 {
     DBGrid1->ConfirmarEdicao();
     if (!TLinhas.Active() || TLinhas.state() == db::State::Browse) return true;
-    return ui::ExecutarAcao([&] {
-        if (TLinhas.state() == db::State::Insert && !TLinhas.Modified()) {
-            TLinhas.Cancel();
-            Modelo->recarregar();
-            return true;
-        }
-        return TLinhas.Post();
-    }, false);
+    bool gravou = false;
+    // A head another workstation confirmed or deleted refuses the row: the
+    // heads are listed again.
+    ui::ExecutarAcao(
+        [&] {
+            if (TLinhas.state() == db::State::Insert && !TLinhas.Modified()) {
+                TLinhas.Cancel();
+                Modelo->recarregar();
+                gravou = true;
+                return;
+            }
+            gravou = TLinhas.Post();
+        },
+        [&] { CarregarCabecalhos(); });
+    return gravou;
 }
 
 bool TFTransferencia::fimDaLinha(int)

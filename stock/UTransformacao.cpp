@@ -87,6 +87,7 @@ TFTransformacao::TFTransformacao(db::Database& banco, db::Database& cadastros, Q
     for (db::Table* t : {&TProducaoFuncionarios, &TProducaoMaquinas}) {
         t->SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
         t->SetMaster(&TProducao, {{QStringLiteral("Producao"), QStringLiteral("Chave")}});
+        t->SetParent(producao::PaiDaOrdem(banco));
     }
     TProducaoFuncionarios.AddLookupField(QStringLiteral("NomeFuncionario"), db::FieldType::Text,
                                          QStringLiteral("Funcionario"), TFuncionariosLista,

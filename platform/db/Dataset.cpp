@@ -1,5 +1,6 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Parent.h"
 
 #include <QRegularExpression>
 
@@ -705,17 +706,22 @@ bool Dataset::Post()
         if (BeforePost) BeforePost(*this);
     } catch (const Abort&) {
         return false;
+    } catch (const Stale&) {
+        readAgainAfterStale();
+        throw;
     }
     Row r = std::move(m_edit);
     m_edit = Row();
     try {
-        if (m_state == State::Insert)
-            insertRow(r);
-        else
-            updateRow(m_old, r);
+        underParent(r, true, [&] {
+            if (m_state == State::Insert)
+                insertRow(r);
+            else
+                updateRow(m_old, r);
+        });
     } catch (const Stale&) {
         m_edit = std::move(r);
-        if (m_state == State::Edit) readAgainAfterStale();
+        if (m_state == State::Edit || m_parent) readAgainAfterStale();
         throw;
     } catch (...) {
         m_edit = std::move(r);   // the row stays in insert/edit, as typed
@@ -767,7 +773,7 @@ bool Dataset::Delete()
     }
     const Row gone = m_buf[size_t(m_cur)];
     try {
-        deleteRow(gone);
+        underParent(gone, false, [&] { deleteRow(gone); });
     } catch (const Stale&) {
         readAgainAfterStale();
         throw;
@@ -801,13 +807,30 @@ bool Dataset::Delete()
     return true;
 }
 
+void Dataset::underParent(const Row& r, bool written, const std::function<void()>& write)
+{
+    if (!m_parent) return write();
+    const auto valor = [&](const QString& coluna) {
+        const int i = fieldIndex(coluna);
+        if (i < 0) throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(coluna));
+        return r.v.value(i);
+    };
+    const bool paiPendente = m_master && (m_master->m_state == State::Insert || m_master->m_state == State::Edit);
+    m_parent->write(valor, written, paiPendente, write);
+}
+
 void Dataset::readAgainAfterStale()
 {
     // What was typed rests on a row that is no longer stored so: the edit
     // goes (its rules see a cancel) and the window shows the stored row.
+    // A row under a parent may have been refused for the parent's sake: the
+    // master shows it as it is now, and its details follow.
     try {
         Cancel();
-        Refresh();
+        if (m_parent && m_master && m_master->m_state == State::Browse)
+            m_master->Refresh();
+        else
+            Refresh();
     } catch (const Error&) {
         // The refusal is what the clerk must read; the window reads again
         // when it next moves.

@@ -30,6 +30,7 @@
 namespace db {
 
 class Dataset;
+class Parent;
 
 // A date-time as the user reads it: "dd/MM/yyyy HH:mm:ss", or only the date
 // when the time is midnight (a value that holds a date alone).
@@ -217,6 +218,13 @@ public:
     void SetMaster(Dataset* master, const QList<QPair<QString, QString>>& links);
     Dataset* MasterSource() const { return m_master; }
     const QList<QPair<QString, QString>>& MasterLinks() const { return m_links; }
+    // Rows that belong to a parent row (Parent.h): a row is posted or
+    // deleted only while its parent is still there and open for lines,
+    // checked inside the write's transaction. Otherwise db::Stale, nothing
+    // written, and the dataset (a row being inserted is dropped) and its
+    // master read their rows again.
+    void SetParent(std::shared_ptr<const Parent> parent) { m_parent = std::move(parent); }
+    const Parent* ParentRow() const { return m_parent.get(); }
 
     // ---- events
     Event BeforeOpen, AfterOpen, BeforeInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
@@ -309,6 +317,8 @@ private:
                                       LocateOptions opts) const;
     int nextPage();
     void readAgainAfterStale();
+    // `write` (the row's insert, update or delete) with the check of its parent.
+    void underParent(const Row& r, bool written, const std::function<void()>& write);
 
     std::vector<Field*> m_fields;        // stored fields, then calculated and lookup fields
     std::vector<std::unique_ptr<Field>> m_dataFields;    // kept across opens: references stay valid
@@ -330,6 +340,7 @@ private:
     Row* m_calcRow = nullptr;
     std::vector<std::unique_ptr<Field>> m_extraFields;   // declared before Open
     std::vector<Dataset*> m_details;
+    std::shared_ptr<const Parent> m_parent;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;
     int m_nextListener = 1;
     std::vector<QHash<QString, QVariant>> m_lookupCache;

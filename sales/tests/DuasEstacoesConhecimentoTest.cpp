@@ -168,6 +168,41 @@ TYPED_TEST(DuasEstacoesConhecimento, CadaAcaoDaJanelaERecusadaQuandoOutraEstacao
          }},
         {"cancelar o documento que a outra já cancelou", {}, [this](db::Database& b) { this->cancelar(b); },
          [](TFVendas2& w) { w.SBCancelamentoClick(); }},
+        // A line typed into a grid of the document, posted as the grid posts
+        // it when the clerk leaves the line.
+        {"incluir uma parcela de 250,00 no documento que a outra cancelou",
+         [](TFVendas2& w) {
+             w.TCAReceber.Insert();
+             w.TCAReceber.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(250));
+             w.TCAReceber.FieldByName(QStringLiteral("Vencimento")).SetAsDate(QDate::currentDate().addDays(90));
+         },
+         [this](db::Database& b) { this->cancelar(b); },
+         [](TFVendas2& w) { ui::ExecutarAcao([&] { w.TCAReceber.Post(); }); }},
+        {"alterar a parcela do documento que a outra cancelou",
+         [](TFVendas2& w) {
+             w.TCAReceber.Edit();
+             w.TCAReceber.FieldByName(QStringLiteral("Cheque")).SetAsString(QStringLiteral("123"));
+         },
+         [this](db::Database& b) { this->cancelar(b); },
+         [](TFVendas2& w) { ui::ExecutarAcao([&] { w.TCAReceber.Post(); }); }},
+        {"incluir uma NF-e de 3.000,00 no documento que a outra cancelou",
+         [](TFVendas2& w) {
+             w.TNFVenda.Insert();
+             w.TNFVenda.FieldByName(QStringLiteral("NF")).SetAsString(QStringLiteral("123456"));
+             w.TNFVenda.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(3000));
+         },
+         [this](db::Database& b) { this->cancelar(b); },
+         [](TFVendas2& w) {
+             ui::ExecutarAcao([&] { w.TNFVenda.Post(); });
+             w.DBGNotasExit();
+         }},
+        {"excluir a NF-e do documento que a outra cancelou",
+         [this](TFVendas2& w) {
+             this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Valor) VALUES (?, '654321', 1000)"), {kChave});
+             w.TNFVenda.Refresh();
+         },
+         [this](db::Database& b) { this->cancelar(b); },
+         [](TFVendas2& w) { ui::ExecutarAcao([&] { w.TNFVenda.Delete(); }); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.acao);

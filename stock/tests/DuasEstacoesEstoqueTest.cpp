@@ -231,6 +231,40 @@ TYPED_TEST(DuasEstacoesEstoque, TheSecondWorkstationActingOnWhatItReadIsRefusedW
              return std::function<void()>([&] { transferencia::ExcluirCabecalho(d, Direcao::Entrada, k); });
          },
          [&] { transferencia::ExcluirCabecalho(o, Direcao::Entrada, k); }},
+        {"linha de saída em saída cancelada na outra",
+         [&] {
+             k = almoxarifado::NovaSaida(d, QStringLiteral("ANA"), hoje);
+             return std::function<void()>([&] { almoxarifado::InserirLinhaSaida(d, k, QStringLiteral("A0001"), 4); });
+         },
+         [&] { almoxarifado::CancelarSaida(o, k, QStringLiteral("RUI"), hoje); }},
+        {"linha de pedido em pedido cancelado na outra",
+         [&] {
+             k = this->pedido(d);
+             return std::function<void()>(
+                 [&] { almoxarifado::InserirLinhaPedido(d, k, QStringLiteral("A0001"), 2, Currency::fromInt(3)); });
+         },
+         [&] { almoxarifado::CancelarPedido(o, k, QStringLiteral("RUI"), hoje); }},
+        {"exclusão de linha de inventário excluído na outra",
+         [&] {
+             k = almoxarifado::NovoInventario(d, hoje);
+             chave2 = almoxarifado::InserirLinhaInventario(d, k, QStringLiteral("A0001"), 7);
+             return std::function<void()>([&] { almoxarifado::ExcluirLinhaInventario(d, chave2); });
+         },
+         [&] { db::sql::exec(o, QStringLiteral("DELETE FROM BalancoFisicoAlmoxarifado WHERE Chave = ?"), {k}); }},
+        {"linha de transferência confirmada na outra",
+         [&] {
+             k = transferencia::CriarCabecalho(d, Direcao::Saida);
+             return std::function<void()>(
+                 [&] { transferencia::GravarLinha(d, d, Direcao::Saida, k, QStringLiteral("02"), QStringLiteral("P1"), 2); });
+         },
+         [&] { transferencia::Confirmar(o, Direcao::Saida, k); }},
+        {"linha de transferência excluída na outra",
+         [&] {
+             k = transferencia::CriarCabecalho(d, Direcao::Entrada);
+             return std::function<void()>(
+                 [&] { transferencia::GravarLinha(d, d, Direcao::Entrada, k, QStringLiteral("02"), QStringLiteral("P1"), 2); });
+         },
+         [&] { transferencia::ExcluirCabecalho(o, Direcao::Entrada, k); }},
         {"alteração de empréstimo mudado na outra",
          [&] {
              emprestimo::GravarEmprestimo(d, Direcao::Saida, emprestimo(3));
