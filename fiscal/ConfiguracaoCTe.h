@@ -7,6 +7,12 @@
 
 namespace fiscal {
 
+// The authoriser every call about a CT-e names: the one that authorised it,
+// for the issue, the query, the cancellation and the correction letter
+// alike. The company's own state is not it (the query takes that as an
+// argument of its own).
+inline const QString AutorizadorCTe = QStringLiteral("SP");
+
 // A new instance of the configured library; null with the message in
 // *erro when no library has the configured name.
 std::unique_ptr<bibliotecacte::ICteLibrary> BibliotecaCTeConfigurada(QString* erro = nullptr);

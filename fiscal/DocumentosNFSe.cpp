@@ -42,7 +42,7 @@ DadosNFSe LerDadosNFSe(db::Database& banco, qint64 chave2)
         db::sql::Statement st = db::sql::exec(
             banco,
             QStringLiteral("SELECT Contratos.Documento, Contratos.NFSe, Contratos.NFSeImpressa, Contratos.ReciboNFe, "
-                           "Contratos.LoteNFe, Contratos.Valor, Contratos.Cliente, Cad_Clientes.Nome, "
+                           "Contratos.LoteNFe, Contratos.EnvioNFSe, Contratos.Valor, Contratos.Cliente, Cad_Clientes.Nome, "
                            "Cad_Clientes.CGC, Cad_Clientes.Inscricao, Cad_Clientes.DSP, Cad_Clientes.Tipo, "
                            "Cad_Clientes.IBGECidade, Cad_Clientes.EMail, Cad_Clientes.Banco2, "
                            "Cad_Clientes.RefPessoal1, Cad_Clientes.RefPessoal2, Cad_Clientes.AG2, Cad_Clientes.CC2, "
@@ -59,6 +59,7 @@ DadosNFSe LerDadosNFSe(db::Database& banco, qint64 chave2)
         d.nfseImpressa = t();
         d.reciboNFe = t();
         d.loteNFe = t();
+        d.envioNFSe = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, st->value(i++)).toDateTime();
         d.valor = Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, st->value(i++)).toLongLong());
         d.cliente = t();
         d.nome = t();
@@ -112,6 +113,36 @@ ValoresNFSe ValoresServicoNFSe(const DadosNFSe& d)
     v.aliquota = v.total.isZero() ? Exact() : (iss / 100).rounded(arredondamento::AliquotaNFSe);
     v.discriminacao = AcentuacaoNFSe(d.descricaoServico);
     return v;
+}
+
+QStringList CamposFaltandoNFSe(const DadosNFSe& d)
+{
+    QStringList f;
+    if (FormaDaEmpresa(d) == FormaNFSe::SaoPaulo) return f;
+    // The lengths of the schema's address types; blanks collapse to nothing.
+    const auto texto = [&](const QString& valor, int maximo, const QString& campo) {
+        const QString t = valor.simplified();
+        if (t.isEmpty()) f << campo;
+        else if (t.size() > maximo) f << QStringLiteral("%1 (%2): mais de %3 caracteres").arg(campo, t).arg(maximo);
+    };
+    texto(AcentuacaoNFSe(d.endereco), 125, QStringLiteral("Endereço de cobrança do cliente"));
+    texto(d.bairro, 60, QStringLiteral("Bairro de cobrança do cliente"));
+    if (d.uf.trimmed().size() != 2) f << QStringLiteral("UF de cobrança do cliente");
+    if (SomenteNumeros(d.cep).size() != 8)
+        f << (d.cep.trimmed().isEmpty() ? QStringLiteral("CEP de cobrança do cliente")
+                                        : QStringLiteral("CEP de cobrança do cliente (%1): informe os 8 dígitos").arg(d.cep.trimmed()));
+    const QString codigo = d.ibgeCidade.trimmed();
+    if (codigo.size() != 7 || SomenteNumeros(codigo) != codigo)
+        f << QStringLiteral("Código IBGE da cidade do cliente");
+    return f;
+}
+
+QString MensagemCamposFaltandoNFSe(const QStringList& faltam)
+{
+    if (faltam.isEmpty()) return {};
+    return QStringLiteral("A NFS-e não pode ser emitida: complete ou corrija no cadastro do cliente os dados abaixo e "
+                          "emita de novo:\n\n- ")
+           + faltam.join(QStringLiteral("\n- "));
 }
 
 QByteArray RpsXml(const DadosNFSe& d, QDate hoje)

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace fiscal {
@@ -28,6 +29,7 @@ namespace fiscal {
 struct DadosNFSe {
     qint64 chave2 = 0;
     QString documento, nfse, nfseImpressa, reciboNFe, loteNFe;
+    QDateTime envioNFSe;                         // an issue under way since then; invalid: none
     Currency valor;
     // client
     QString cliente, nome, cgc, inscricao, dsp, tipoCliente, ibgeCidade, email;
@@ -62,6 +64,15 @@ ValoresNFSe ValoresServicoNFSe(const DadosNFSe& d);
 
 // The window's accent table: 22 letters, "&" -> "E", "°" -> " ".
 QString AcentuacaoNFSe(const QString& texto);
+
+// What keeps the RPS XML of the title from being valid against the
+// municipality's schema, each named for the clerk: the client's billing
+// street, district, state and CEP and its city's IBGE code, which the
+// schema takes only filled (an empty element is refused). The São Paulo
+// line takes blanks instead. Empty when the RPS can be written; checked
+// before the title takes its RPS number.
+QStringList CamposFaltandoNFSe(const DadosNFSe& d);
+QString MensagemCamposFaltandoNFSe(const QStringList& faltam);
 
 // The RPS XML of the general or Minas Gerais form (by the company's state
 // and city); not for a company in "SP".

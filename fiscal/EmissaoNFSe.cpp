@@ -8,6 +8,7 @@
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/URel_NFEletronicaServicoContratos.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
@@ -38,6 +39,26 @@ void esperarNFSePadrao(int ms, int tentativa)
         QTimer::singleShot(ms, &laco, &QEventLoop::quit);
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+bool emEnvio(const QDateTime& marca, const QDateTime& agora)
+{
+    return marca.isValid() && marca.secsTo(agora) < MinutosEnvioNFSe * 60;
+}
+
+// Inside the caller's transaction: the title still not authorised, still
+// holding the RPS `rps` and with no issue of another workstation under way;
+// db::Stale otherwise. The row stays locked until the transaction ends.
+void conferirTituloNFSe(db::Database& banco, qint64 chave2, const QString& rps, const QDateTime& agora)
+{
+    db::Expect(banco, QStringLiteral("Contratos")).equals(QStringLiteral("Chave2"), chave2)
+        .notTrue(QStringLiteral("NFSeImpressa")).lock();
+    db::sql::Statement st =
+        db::sql::exec(banco, QStringLiteral("SELECT NFSe, EnvioNFSe FROM Contratos WHERE Chave2 = ?"), {chave2});
+    if (!st->next()) throw db::Stale();
+    const QString nfse = st->value(0).isNull() ? QString() : st->value(0).toString();
+    const QDateTime marca = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, st->value(1)).toDateTime();
+    if (nfse != rps || emEnvio(marca, agora)) throw db::Stale();
 }
 
 }
@@ -109,9 +130,14 @@ void EmissaoNFSe::lerRespostaNFSe(const QString& r)
     ler(DataRecebimento, "DataRecebimento");
 }
 
-void EmissaoNFSe::gravarTitulo(const QList<std::pair<QString, QVariant>>& campos)
+void EmissaoNFSe::gravarTitulo(const QString& rps, const QList<std::pair<QString, QVariant>>& campos)
 {
     db::Transaction t(m_banco);
+    // The title as this issue marked it: not authorised meanwhile, the same RPS.
+    db::Expect(m_banco, QStringLiteral("Contratos")).equals(QStringLiteral("Chave2"), m_chave2)
+        .notTrue(QStringLiteral("NFSeImpressa")).equals(QStringLiteral("NFSe"), rps)
+        .notNull(QStringLiteral("EnvioNFSe")).lock();
+    db::sql::exec(m_banco, QStringLiteral("UPDATE Contratos SET EnvioNFSe = NULL WHERE Chave2 = ?"), {m_chave2});
     for (const auto& [coluna, valor] : campos) {
         // Column names come from the fixed lists of this file only.
         db::sql::exec(m_banco, QStringLiteral("UPDATE Contratos SET %1 = ? WHERE Chave2 = ?").arg(coluna),
@@ -160,6 +186,32 @@ ResultadoNFSe EmissaoNFSe::Executar()
             return ResultadoNFSe::Interrompida;
         }
         c.forma = FormaDaEmpresa(c.dados);
+
+        // The title is this issue's from here: another workstation's issue
+        // under way, or a title authorised or renumbered since the start,
+        // stops it before any number is taken or anything sent.
+        const QString rps = c.dados.nfse;
+        db::inTransaction(m_banco, [&] {
+            conferirTituloNFSe(m_banco, m_chave2, rps, m_amb.agora());
+            db::sql::exec(m_banco, QStringLiteral("UPDATE Contratos SET EnvioNFSe = ? WHERE Chave2 = ?"),
+                          {db::sql::toDb(m_banco.backend(), db::FieldType::DateTime, m_amb.agora()), m_chave2});
+        });
+        // However the issue ends, the mark goes (the outcome's write clears it first).
+        struct Desmarcar {
+            db::Database& banco;
+            qint64 chave2;
+            ~Desmarcar()
+            {
+                try {
+                    db::inTransaction(banco, [&] {
+                        db::sql::exec(banco, QStringLiteral("UPDATE Contratos SET EnvioNFSe = NULL WHERE Chave2 = ?"),
+                                      {chave2});
+                    });
+                } catch (const db::Error&) {
+                    // Left behind, the mark expires on its own.
+                }
+            }
+        } desmarcar{m_banco, m_chave2};
         c.ibge = c.dados.ibgeEmpresa;
         c.cnpj = SomenteNumeros(c.dados.cgcEmpresa);
         c.ambiente = config::Instalacao().TipoNFSe.trimmed().toInt();
@@ -181,6 +233,10 @@ ResultadoNFSe EmissaoNFSe::Executar()
         // A title sent before is asked for first: one title, one NFS-e.
         if (c.dados.nfseImpressa != u"T" && !c.dados.reciboNFe.trimmed().isEmpty() && consultarAntes(c))
             return concluir(c, QString());
+
+        // Nothing the municipality's schema refuses is numbered or sent.
+        if (const QString faltam = MensagemCamposFaltandoNFSe(CamposFaltandoNFSe(c.dados)); !faltam.isEmpty())
+            throw ErroFiscal(faltam);
 
         // 2. The batch number.
         bool ok = false;
@@ -343,7 +399,7 @@ ResultadoNFSe EmissaoNFSe::concluir(Contexto& c, const QString& ultima)
         QList<std::pair<QString, QVariant>> campos{{QStringLiteral("Observacoes"), QStringLiteral("Não processada")}};
         if (c.dados.reciboNFe.isEmpty()) campos.append({QStringLiteral("ReciboNFe"), Protocolo});
         if (c.dados.loteNFe.isEmpty()) campos.append({QStringLiteral("LoteNFe"), c.textoLote + NumeroLote});
-        gravarTitulo(campos);
+        gravarTitulo(c.dados.nfse, campos);
         ui::MessageDlg(QString(23, u' ') + QStringLiteral("****************** NFe não aprovada ******************\n\n") + ultima,
                        ui::TipoMensagem::Erro, {ui::Botao::OK});
         return ResultadoNFSe::NaoAprovada;
@@ -358,7 +414,7 @@ ResultadoNFSe EmissaoNFSe::concluir(Contexto& c, const QString& ultima)
         return ResultadoNFSe::Interrompida;
     }
     // 13. Authorised.
-    gravarTitulo({{QStringLiteral("ProtocoloNFSe"), CodigoVerificacao.left(14)},
+    gravarTitulo(c.dados.nfse, {{QStringLiteral("ProtocoloNFSe"), CodigoVerificacao.left(14)},
                   {QStringLiteral("NFSe"), Numero},
                   {QStringLiteral("NFSeImpressa"), QStringLiteral("T")},
                   {QStringLiteral("ReciboNFe"), Protocolo.left(50)},
@@ -399,23 +455,40 @@ void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse
         return;
     }
     DadosNFSe d = LerDadosNFSe(banco, chave2);
-    const bool reenvio = !d.reciboNFe.trimmed().isEmpty() && !d.nfse.trimmed().isEmpty();
+    const QDateTime agora = AmbientePadraoNFSe().agora();
+    // Another workstation's issue of this title is under way: nothing here
+    // takes a number or sends (its outcome is read again afterwards).
+    if (d.nfseImpressa != u"T" && emEnvio(d.envioNFSe, agora)) throw db::Stale();
+    // A title sent before (or whose issue died on the way) keeps its RPS.
+    const bool reenvio = (!d.reciboNFe.trimmed().isEmpty() || d.envioNFSe.isValid()) && !d.nfse.trimmed().isEmpty();
+    if (d.nfseImpressa != u"T" && !reenvio) {
+        // An RPS the municipality would refuse takes no number (a title sent
+        // before is asked for first, whatever its client holds now).
+        const QString faltam = MensagemCamposFaltandoNFSe(CamposFaltandoNFSe(d));
+        if (!faltam.isEmpty()) {
+            ui::MessageDlg(faltam, ui::TipoMensagem::Erro, {ui::Botao::OK});
+            return;
+        }
+    }
     if ((d.nfseImpressa.isEmpty() || d.nfseImpressa == u"F") && !reenvio) {
         const QString digitos = SomenteNumeros(d.documento);
         const qlonglong n = (QStringLiteral("0") + digitos).left(18).toLongLong();
-        db::Transaction t(banco);
-        qlonglong atual = 0;
-        {
-            db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT NFServico FROM Cad_Empresa"));
-            if (st->next()) atual = st->value(0).toLongLong();
-        }
-        if (n != atual || d.documento.isEmpty()) {
-            const core::NumeroContador c = core::ProximoContadorEmpresa(banco, core::ContadorEmpresa::NFServico);
-            db::sql::exec(banco, QStringLiteral("UPDATE Contratos SET NFSe = ?, Observacoes = ? WHERE Chave2 = ?"),
-                          {ZerosEsquerdaCurto(c.numero, 6), QStringLiteral("NF Serviço"), chave2});
-            core::RegistrarLogSeguranca(banco, QStringLiteral("Contratos"), d.documento, QStringLiteral("Editando"));
-        }
-        t.commit();
+        db::inTransaction(banco, [&] {
+            // The title as read: another workstation's start or issue since
+            // (a new RPS, an issue under way, an authorisation) is told.
+            conferirTituloNFSe(banco, chave2, d.nfse, agora);
+            qlonglong atual = 0;
+            {
+                db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT NFServico FROM Cad_Empresa"));
+                if (st->next()) atual = st->value(0).toLongLong();
+            }
+            if (n != atual || d.documento.isEmpty()) {
+                const core::NumeroContador c = core::ProximoContadorEmpresa(banco, core::ContadorEmpresa::NFServico);
+                db::sql::exec(banco, QStringLiteral("UPDATE Contratos SET NFSe = ?, Observacoes = ? WHERE Chave2 = ?"),
+                              {ZerosEsquerdaCurto(c.numero, 6), QStringLiteral("NF Serviço"), chave2});
+                core::RegistrarLogSeguranca(banco, QStringLiteral("Contratos"), d.documento, QStringLiteral("Editando"));
+            }
+        });
     }
     if (d.nfseImpressa != u"T") {
         if (tipoNFSe == u"2") ui::ShowMessage(MensagemNFSeHomologacao);

@@ -55,6 +55,15 @@ struct AmbienteNFSe {
 // The seams every issue and reprint starts with (tests change them).
 AmbienteNFSe& AmbientePadraoNFSe();
 
+// One title, one NFS-e, however many workstations press "Emitir NFSe": the
+// issue marks the title (`EnvioNFSe`) before it takes a batch number or
+// calls the authority and clears the mark when it ends. While a mark is
+// younger than this, the start and the issue of any other workstation are
+// refused with "Registro alterado por outro usuário…" (db::Stale) and take
+// no number; an older one is an issue that died on the way, and the title
+// keeps its RPS number for the next one.
+inline constexpr int MinutosEnvioNFSe = 15;
+
 // The issue of the title `chave2` (FormCreate of the NFS-e window).
 class EmissaoNFSe {
 public:
@@ -69,7 +78,7 @@ private:
     bool consultarAntes(Contexto& c);
     ResultadoNFSe concluir(Contexto& c, const QString& ultimaResposta);
     void lerRespostaNFSe(const QString& resposta);
-    void gravarTitulo(const QList<std::pair<QString, QVariant>>& campos);
+    void gravarTitulo(const QString& rps, const QList<std::pair<QString, QVariant>>& campos);
     void log(Contexto& c, const QStringList& linhas);
     db::Database& m_banco;
     qint64 m_chave2;
@@ -83,7 +92,10 @@ bool ImprimirNFSe(db::Database& banco, qint64 chave2, const AmbienteNFSe& amb, c
 
 // The start of "Emitir NFSe" for the title `chave2`. `nfse` and `tipoNFSe`
 // are the contracts window's settings. `emitir` runs the issue (the
-// window); default: EmissaoNFSe with the default seams.
+// window); default: EmissaoNFSe with the default seams. A client address
+// the RPS cannot carry (CamposFaltandoNFSe) is told before any number is
+// taken; the title is re-checked where its RPS number is given, and
+// another workstation's issue under way throws db::Stale.
 void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse, const QString& tipoNFSe,
                          const std::function<void()>& emitir);
 

@@ -17,7 +17,7 @@ ResultadoEventoMDFe EnviarEventoMDFe(db::Database& banco, bibliotecamdfe::IMdfeL
                                      const PedidoEventoMDFe& p)
 {
     const ManifestoNaTela& tela = p.manifesto;
-    MDFeParaEvento(banco, tela.mdfe, p.evento, tela.protocolo).check();
+    MDFeParaEvento(banco, p.evento, tela).check();
     const ManifestoMDFe m = LerManifesto(banco, tela.mdfe);
     const QString chave = ChaveDoManifesto(m, p.agora.date()).chave;
     const QString protocolo = tela.protocolo.trimmed();
@@ -44,7 +44,7 @@ ResultadoEventoMDFe EnviarEventoMDFe(db::Database& banco, bibliotecamdfe::IMdfeL
                          : QStringLiteral("%1: ocorreu um erro ao encerrar o MDFe").arg(r.status);
         return r;
     }
-    GravarEventoMDFe(banco, tela.mdfe, p.evento, tela.protocolo);
+    GravarEventoMDFe(banco, p.evento, tela);
     r.registrado = true;
     return r;
 }

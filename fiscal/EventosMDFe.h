@@ -17,14 +17,6 @@ inline const QString VersaoMDFe = QStringLiteral("3.00");
 inline const QString MensagemMDFeCanceladoAntes = QStringLiteral("MDFe cancelado anteriormente");
 inline const QString MensagemMDFeEncerradoAntes = QStringLiteral("MDFe já encerrado anteriormente");
 
-// The manifest as the window shows it when the button is pressed.
-struct ManifestoNaTela {
-    qlonglong mdfe = 0;
-    QString protocolo;
-    QString cancelado;   // "T" once cancelled
-    QString encerrado;   // "T" once closed
-};
-
 // Why the event is not sent: the manifest already carries its mark, or was
 // never authorised. Empty when it may be sent.
 QString RecusaEventoMDFe(EventoMDFe evento, const ManifestoNaTela& m);

@@ -172,20 +172,26 @@ QString colunaEventoMDFe(EventoMDFe e)
 }
 }
 
-db::Expect MDFeParaEvento(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo)
+db::Expect MDFeParaEvento(db::Database& banco, EventoMDFe evento, const ManifestoNaTela& tela)
 {
     db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
-    e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocolo).notTrue(colunaEventoMDFe(evento));
+    e.equals(QStringLiteral("MDfe"), tela.mdfe).equals(QStringLiteral("Protocolo"), tela.protocolo);
+    const QString propria = colunaEventoMDFe(evento);
+    for (const auto& [coluna, mostrado] : {std::pair{QStringLiteral("Cancelado"), tela.cancelado},
+                                           std::pair{QStringLiteral("Encerrado"), tela.encerrado}}) {
+        if (coluna != propria && mostrado == u"T") e.equals(coluna, QStringLiteral("T"));
+        else e.notTrue(coluna);
+    }
     return e;
 }
 
-void GravarEventoMDFe(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo)
+void GravarEventoMDFe(db::Database& banco, EventoMDFe evento, const ManifestoNaTela& tela)
 {
     db::inTransaction(banco, [&] {
-        MDFeParaEvento(banco, mdfe, evento, protocolo).lock();
+        MDFeParaEvento(banco, evento, tela).lock();
         // The column is one of two fixed names, never a typed text.
         db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET %1 = 'T' WHERE MDfe = ?").arg(colunaEventoMDFe(evento)),
-                      {mdfe});
+                      {tela.mdfe});
     });
 }
 

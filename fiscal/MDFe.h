@@ -74,11 +74,21 @@ void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
 // and again, locked, when its result is written. Another workstation's
 // event since makes both throw db::Stale; nothing is written.
 enum class EventoMDFe { Cancelamento, Encerramento };
-// The manifest with the protocol the window showed and without the mark of
-// the event (`Cancelado` or `Encerrado` "T").
-db::Expect MDFeParaEvento(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo);
-// Marks the accepted event (`Cancelado` or `Encerrado` = "T") in one transaction.
-void GravarEventoMDFe(db::Database& banco, qlonglong mdfe, EventoMDFe evento, const QString& protocolo);
+// The manifest as the window shows it when the button is pressed.
+struct ManifestoNaTela {
+    qlonglong mdfe = 0;
+    QString protocolo;
+    QString cancelado;   // "T" once cancelled
+    QString encerrado;   // "T" once closed
+};
+// The manifest with the protocol the window showed, without the mark of
+// the event (`Cancelado` or `Encerrado` "T") and with the other mark as the
+// window showed it: a closing is never sent for a manifest another
+// workstation has cancelled meanwhile, nor the reverse.
+db::Expect MDFeParaEvento(db::Database& banco, EventoMDFe evento, const ManifestoNaTela& tela);
+// Marks the accepted event (`Cancelado` or `Encerrado` = "T") in one
+// transaction, re-checking MDFeParaEvento.
+void GravarEventoMDFe(db::Database& banco, EventoMDFe evento, const ManifestoNaTela& tela);
 // The manifest still without the protocol the window showed (null or empty).
 db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado);
 // Keeps the key of the document just written (`ChaveMDFe`), before it is

@@ -100,9 +100,8 @@ void TFCTECancelamento::cancelar()
     bibliotecacte::Evento ev;
     {
         ui::CursorEspera espera;
-        // The event goes to the authority of the company's state, as the
-        // issue's query does.
-        ev = biblioteca->CancelaCTEvento(doc.empresa.Texto(QStringLiteral("UF")).trimmed().toUpper(), tipoCTe.toInt(),
+        // The event goes to the authoriser that authorised the document.
+        ev = biblioteca->CancelaCTEvento(AutorizadorCTe, tipoCTe.toInt(),
                                          certificado, QStringLiteral("3.00"),
                                          chave.chave, doc.vendas.Texto(QStringLiteral("Selo")).trimmed(),
                                          MotivoEventoCancelamento);

@@ -53,12 +53,24 @@ const QStringList& CamposIdeCTe()
 
 QString RecusaCampoCCe(const QString& campo)
 {
-    static const QStringList chave = {"cUF", "cCT", "mod", "serie", "nCT", "tpEmis", "cDV"};
-    static const QStringList tomador = {"toma3", "toma", "toma4", "CNPJ", "CPF"};
+    struct Vedacao {
+        QStringList campos;
+        const char* motivo;
+    };
+    static const QList<Vedacao> vedados = {
+        {{"dhEmi"}, "a data de emissão não pode ser corrigida"},
+        {{"cUF", "cCT", "mod", "serie", "nCT", "tpEmis", "cDV"}, "o campo faz parte da chave de acesso do CT-e"},
+        // Who takes the service and under which registration.
+        {{"toma3", "toma", "toma4", "CNPJ", "CPF", "IE"}, "a correção mudaria o tomador do serviço"},
+        // The operation, where the service starts and ends (the states give
+        // the rate and the state the tax is due to) and whether the taker
+        // is an ICMS contributor.
+        {{"CFOP", "UFIni", "UFFim", "indIEToma"}, "a correção mudaria o imposto da prestação"},
+        {{"tpCTe", "tpServ", "modal", "tpAmb"}, "a correção mudaria o tipo do documento ou o seu ambiente"},
+    };
     QString motivo;
-    if (campo == u"dhEmi") motivo = QStringLiteral("a data de emissão não pode ser corrigida");
-    else if (chave.contains(campo)) motivo = QStringLiteral("o campo faz parte da chave de acesso do CT-e");
-    else if (tomador.contains(campo)) motivo = QStringLiteral("a correção mudaria o tomador do serviço");
+    for (const Vedacao& v : vedados)
+        if (v.campos.contains(campo)) motivo = QString::fromUtf8(v.motivo);
     if (motivo.isEmpty()) return {};
     return QStringLiteral("A carta de correção não pode alterar %1: %2. Para isso, cancele o CT-e e emita outro.")
         .arg(campo, motivo);
@@ -177,7 +189,7 @@ DesfechoCartaCorrecao CartaCorrecaoCTe::emitir(const QString& campoDigitado, con
     bibliotecacte::EventoCorrecao ev;
     {
         ui::CursorEspera espera;
-        ev = biblioteca->EnviaCCe(QStringLiteral("SP"), tipoCTe.toInt(), certificado, QStringLiteral("3.00"), chave.chave,
+        ev = biblioteca->EnviaCCe(AutorizadorCTe, tipoCTe.toInt(), certificado, QStringLiteral("3.00"), chave.chave,
                                   bloco, 1, sequencia, dataHora);
     }
     const QString documento = doc.vendas.Texto(QStringLiteral("Documento"));

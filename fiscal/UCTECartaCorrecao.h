@@ -41,8 +41,9 @@ enum class DesfechoCartaCorrecao {
 const QStringList& CamposIdeCTe();
 // Why a letter may not correct `campo` although the group has it (the
 // conditions of use the letter itself quotes: not the date of issue, not
-// what identifies the taker, and not a field of the access key, which would
-// make it another document); empty when it may.
+// what identifies the taker, not what decides the tax, not a field of the
+// access key nor the document's type or environment, which would make it
+// another document); empty when it may.
 QString RecusaCampoCCe(const QString& campo);
 
 // The local record of the event, one line each, CR LF.

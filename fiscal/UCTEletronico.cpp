@@ -27,7 +27,6 @@ namespace fiscal {
 
 namespace {
 
-const QString Autorizador = QStringLiteral("SP");
 const QString VersaoLeiaute = QStringLiteral("3.00");
 
 // A receipt names a batch file: only letters and digits may reach the path,
@@ -210,7 +209,7 @@ void TFCTEletronico::emitir()
         textoLote = QString::fromUtf8(
             LerArquivoFiscal(ArquivoEm(m_pasta, QStringLiteral("Lotes"), reciboSeguro(recibo) + QStringLiteral(".xml"))));
     } else {
-        const bibliotecacte::Envio e = biblioteca->EnviaCTe(Autorizador, textoDocumento, certificado, VersaoLeiaute);
+        const bibliotecacte::Envio e = biblioteca->EnviaCTe(AutorizadorCTe, textoDocumento, certificado, VersaoLeiaute);
         trocarCertificado(e.certificado);
         if (e.resultado != bibliotecacte::LoteRecebido) {
             espera.reset();
@@ -230,7 +229,7 @@ void TFCTEletronico::emitir()
     }
 
     const bibliotecacte::Consulta q =
-        biblioteca->BuscaCTe(Autorizador, m_e.pedido.tipoCTe.toInt(), doc.empresa.Texto(QStringLiteral("UF")), textoLote,
+        biblioteca->BuscaCTe(AutorizadorCTe, m_e.pedido.tipoCTe.toInt(), doc.empresa.Texto(QStringLiteral("UF")), textoLote,
                              recibo, certificado, VersaoLeiaute);
     trocarCertificado(q.certificado);
     AcrescentarLogFiscal(log, {QStringLiteral("BuscaCTe i = %1").arg(q.resultado),

@@ -406,6 +406,16 @@ CorpoXmlCTe EscritaCTe::escrever()
     return r;
 }
 
+// An IBGE city code begins with the code of its state: a party's city of
+// another state is refused by the authority, and the company's would send
+// the document (and its key) under another state's code.
+void conferirCidadeDoEstado(QStringList& f, const QString& campo, const QString& codigo, const QString& estado)
+{
+    const QString codigoUF = CodigoUF(estado);
+    if (!codigoUF.isEmpty() && !codigo.startsWith(codigoUF))
+        f << QStringLiteral("%1 (%2): o código do IBGE não é de uma cidade de %3").arg(campo, codigo, estado);
+}
+
 // What a party needs in the CT-e that its register leaves empty or that
 // cannot be fitted to its element. The company is the issuer: a CNPJ, a
 // Brazilian state and its registration checked apart.
@@ -422,9 +432,11 @@ void conferirParte(QStringList& f, const Registro& r, const ParteCTe& p, bool em
         f << QStringLiteral("Endereço ") + de;
     if (TextoAjustado(r.Texto(p.coluna("Bairro")), MaxTexto60, AcentosCTe).size() < 2) f << QStringLiteral("Bairro ") + de;
     const QString codigo = r.Texto(p.coluna("IBGECidade")).trimmed();
+    const QString estado = uf(r, p.coluna("UF"));
     if (DigitosEntre(codigo, 7, 7) != codigo || TextoAjustado(r.Texto(p.coluna("Cidade")), MaxTexto60, AcentosCTe).size() < 2)
         f << QStringLiteral("Cidade ") + de;
-    const QString estado = uf(r, p.coluna("UF"));
+    else
+        conferirCidadeDoEstado(f, QStringLiteral("Cidade ") + de, codigo, estado);
     if (CodigoUF(estado).isEmpty() && (emitente || estado != u"EX")) f << QStringLiteral("UF ") + de;
 }
 
@@ -445,8 +457,20 @@ QStringList CamposFaltandoCTe(const DocumentoFiscal& doc, const QDate& hoje)
     const DecisoesCTe d = decidir(doc);
 
     const QString cfop = SomenteNumeros(v.Texto(QStringLiteral("CFOP2")));
+    const QString ufEmpresa = uf(e, QStringLiteral("UF"));
+    // A service begun in another state than the issuer's is one the issuer
+    // provides there: the authority takes only 5.932 or 6.932 for it.
+    const bool iniciadaForaDoEstado = !d.ufIni.isEmpty() && !ufEmpresa.isEmpty() && d.ufIni != ufEmpresa
+                                      && d.ufIni != u"EX" && !d.ufFim.isEmpty() && d.ufFim != u"EX";
     if (cfop.isEmpty()) {
         f << QStringLiteral("CFOP do conhecimento");
+    } else if (iniciadaForaDoEstado) {
+        const QString esperado = QString(digitoCFOP(d.ufIni, d.ufFim)) + QStringLiteral("932");
+        if (cfop != esperado)
+            f << QStringLiteral("CFOP do conhecimento (%1): uma prestação iniciada em %2, fora do estado da empresa (%3), "
+                                "para %4 pede o CFOP %5.%6")
+                     .arg(v.Texto(QStringLiteral("CFOP2")).trimmed(), d.ufIni, ufEmpresa, d.ufFim, esperado.left(1),
+                          esperado.mid(1));
     } else if (!d.ufIni.isEmpty() && !d.ufFim.isEmpty()
                && (cfop.size() != 4 || cfop.front() != digitoCFOP(d.ufIni, d.ufFim))) {
         f << QStringLiteral("CFOP do conhecimento (%1): uma prestação de %2 para %3 pede um CFOP iniciado por %4")

@@ -17,9 +17,11 @@
 // its registration gives indIEToma; the key of a complemented document
 // makes a complement (tpCTe 1) and nothing else does; a normal document
 // carries its NF-e, each with a valid key; the CFOP's first digit follows
-// the trip; the destination state's share of the ICMS (ICMSUFFim) goes only
-// with an interstate provision to a taker that is not a contributor; the
-// date is at most six days back and never ahead.
+// the trip, and a service begun outside the issuer's state takes 5.932 or
+// 6.932; the company's and each party's city code lies in its state; the
+// destination state's share of the ICMS (ICMSUFFim) goes only with an
+// interstate provision to a taker that is not a contributor; the date is
+// at most six days back and never ahead.
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "platform/fiscal/BibliotecaCTe.h"

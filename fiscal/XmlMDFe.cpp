@@ -286,19 +286,36 @@ void EscritaMDFe::modal()
     fecha("infModal");
 }
 
+// Each CT-e is declared under the town where its goods are unloaded (its
+// consignee's): one infMunDescarga per town, in the order the towns first
+// appear among the rows, each with its own documents in row order.
 void EscritaMDFe::documentos()
 {
-    const Registro& primeiro = m.documentos.first();
-    abre("infDoc");
-    abre("infMunDescarga");
-    el(QStringLiteral("cMunDescarga"), primeiro.Texto(QStringLiteral("IBGECidade")));
-    el(QStringLiteral("xMunDescarga"), primeiro.Texto(QStringLiteral("Cidade")));
+    QList<QList<const Registro*>> porMunicipio;
+    QStringList municipios;
     for (const Registro& d : m.documentos) {
-        abre("infCTe");
-        el(QStringLiteral("chCTe"), ChaveCTeDoDocumento(d, e));
-        fecha("infCTe");
+        const QString codigo = d.Texto(QStringLiteral("IBGECidade")).trimmed();
+        qsizetype i = municipios.indexOf(codigo);
+        if (i < 0) {
+            i = municipios.size();
+            municipios << codigo;
+            porMunicipio.append(QList<const Registro*>());
+        }
+        porMunicipio[i].append(&d);
     }
-    fecha("infMunDescarga");
+    abre("infDoc");
+    for (const QList<const Registro*>& documentos : std::as_const(porMunicipio)) {
+        const Registro& primeiro = *documentos.first();
+        abre("infMunDescarga");
+        el(QStringLiteral("cMunDescarga"), primeiro.Texto(QStringLiteral("IBGECidade")).trimmed());
+        el(QStringLiteral("xMunDescarga"), primeiro.Texto(QStringLiteral("Cidade")));
+        for (const Registro* d : documentos) {
+            abre("infCTe");
+            el(QStringLiteral("chCTe"), ChaveCTeDoDocumento(*d, e));
+            fecha("infCTe");
+        }
+        fecha("infMunDescarga");
+    }
     fecha("infDoc");
 }
 

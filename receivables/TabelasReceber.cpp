@@ -132,6 +132,8 @@ void DeclararTabelas()
         .text("LoteNFe", 50).text("DataHoraNfe", 20).text("Origem", 2).integer("Unificado")
         // "T" once the text slip added the slip fee to Valor (never twice).
         .text("TaxaBoletoIncluida", 1)
+        // When an issue of the title's NFS-e began; null when none is under way.
+        .dateTime("EnvioNFSe")
         .index({"Chave"})
         .index({"Vencimento"})
         .index({"Recebimento", "Vencimento"})

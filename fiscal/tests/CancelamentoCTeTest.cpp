@@ -9,6 +9,7 @@
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/UCTECancelamento.h"
+#include "fiscal/UCTECartaCorrecao.h"
 #include "fiscal/UCTEletronico.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
@@ -21,6 +22,7 @@
 #include "platform/testsupport/BancoTeste.h"
 
 #include <QFileInfo>
+#include <QTimeZone>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -162,13 +164,66 @@ TYPED_TEST(CancelamentoCTe, StatusDecideSeODocumentoECancelado)
     EXPECT_EQ(ultima.metodo, u"CancelaCTEvento");
     EXPECT_EQ(ultima.argumentos, (QStringList{"SP", "1", "CERTIFICADO LOCAL", "3.00", this->chaveCTe, ProtocoloCanc,
                                               "Cancelamento do CTe"}));
+}
 
-    // A company of another state: its own authority, as the issue's query.
-    this->exec(QStringLiteral("UPDATE Cad_Empresa SET UF = 'pr'"));
-    this->exec(QStringLiteral("UPDATE Vendas SET Cancelado = NULL, ChaveCTe = ?"), {this->chaveCTe});
-    this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}});
-    EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado);
-    EXPECT_EQ(this->roteiro->chamadas.last().argumentos.mid(0, 2), (QStringList{"PR", "1"}));
+// A company of PE or RJ issues, corrects and cancels its CT-e: every call
+// goes to the authoriser that authorises it, the same for all four; the
+// company's own state goes only where the query takes it as such. (The
+// correction letter is sent for a company of PE only.)
+TYPED_TEST(CancelamentoCTe, TodasAsChamadasVaoAoAutorizadorDoCTe)
+{
+    // Begun in SP by a company of another state: the CFOP of that service.
+    this->exec(QStringLiteral("INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('04', '5.932', 'PRESTACAO INICIADA EM "
+                              "OUTRA UF')"));
+    const auto relogio = [] { return QDateTime(QDate(2023, 6, 15), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
+    this->roteiro->local.relogio = relogio;
+    const struct {
+        const char* uf;
+        const char* cidade;
+        const char* ibge;
+        QStringList metodos;
+    } empresas[] = {
+        {"PE", "RECIFE", "2611606", {"EnviaCTe", "BuscaCTe", "EnviaCCe", "CancelaCTEvento"}},
+        {"RJ", "RIO DE JANEIRO", "3304557", {"EnviaCTe", "BuscaCTe", "CancelaCTEvento"}},
+    };
+    for (const auto& e : empresas) {
+        SCOPED_TRACE(e.uf);
+        this->exec(QStringLiteral("UPDATE Cad_Empresa SET UF = ?, Cidade = ?, IBGECidade = ?"),
+                   {QString::fromLatin1(e.uf), QString::fromLatin1(e.cidade), QString::fromLatin1(e.ibge)});
+        this->exec(QStringLiteral("UPDATE Vendas SET CFOP = '04', Impresso = NULL, Selo = NULL, ReciboNfe = NULL, "
+                                  "ChaveCTe = NULL, Cancelado = NULL, NumeroCorrecao = NULL"));
+        this->exec(QStringLiteral("UPDATE Estoque SET Cancelado = 'F', Historico = NULL"));
+        this->exec(QStringLiteral("UPDATE CAReceber SET Cancelado = 'F'"));
+        this->roteiro->chamadas.clear();
+        this->roteiro->envios.push_back({.resultado = 103, .recibo = QStringLiteral("261000000001234"),
+                                         .retornoWS = {}, .mensagem = {}, .lote = QStringLiteral("<lote/>")});
+        this->roteiro->consultas.push_back({.resultado = 100, .documentoProcessado = QStringLiteral("<cteProc/>"),
+                                            .protocolo = ProtocoloCanc});
+        this->roteiro->cartas.push_back(
+            {{.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}, .certificado = {}}, {}, 0, {}});
+        this->roteiro->cancelamentos.push_back({.status = 135, .retornoWS = {}, .mensagem = {}, .eventoProcessado = {}});
+
+        fiscal::EntradaCTe emissao{{&this->d, QStringLiteral("00001"), QStringLiteral("1"), QStringLiteral("Vazio"),
+                                    QStringLiteral("R$ 1,00")},
+                                   relogio,
+                                   [](fiscal::TFRel_CTEletronico&, QString*) { return true; }};
+        EXPECT_EQ(fiscal::TFCTEletronico(emissao).Desfecho(), fiscal::DesfechoCTe::Autorizado);
+        fiscal::CartaCorrecaoCTe({&this->d, QStringLiteral("00001"), relogio})
+            .Emitir(QStringLiteral("xMunFim"), QStringLiteral("CAMPINAS"));
+        EXPECT_EQ(this->cancelar(), DesfechoCancelamentoCTe::Cancelado);
+
+        QStringList metodos;
+        for (const bibliotecacte::ChamadaCTe& c : this->roteiro->chamadas) {
+            if (c.metodo == u"PegaNomeCertificado" || c.metodo == u"infCTeSupl" || c.metodo == u"geraInfCorrecao") continue;
+            metodos << c.metodo;
+            EXPECT_EQ(c.argumentos.value(0), QStringLiteral("SP")) << c.metodo.toStdString();
+            if (c.metodo == u"BuscaCTe") {
+                EXPECT_EQ(c.argumentos.value(2), QString::fromLatin1(e.uf));
+            }
+        }
+        EXPECT_EQ(metodos, e.metodos);
+        EXPECT_EQ(this->marcas().first(), QStringLiteral("cancelado"));
+    }
 }
 
 TYPED_TEST(CancelamentoCTe, CertificadoNaoEscolhidoAvisaESegue)

@@ -264,7 +264,8 @@ TYPED_TEST(CartaCorrecaoCTe, CampoEValorConferidosAntesDeTudo)
         {QStringLiteral("natOp"), QString(501, QLatin1Char('x')), fiscal::MensagemValorVazio},
     };
     // What the letter's own conditions of use forbid, with the reason: the
-    // date of issue, a field of the access key, the taker's identity.
+    // date of issue, a field of the access key, the taker's identity, what
+    // decides the tax, the document's type and environment.
     const auto vedado = [](const char* campo, const char* motivo) {
         return QStringLiteral("A carta de correção não pode alterar %1: %2. Para isso, cancele o CT-e e emita outro.")
             .arg(QLatin1String(campo), QString::fromUtf8(motivo));
@@ -276,6 +277,14 @@ TYPED_TEST(CartaCorrecaoCTe, CampoEValorConferidosAntesDeTudo)
         {QStringLiteral(" serie "), QStringLiteral("2"), vedado("serie", "o campo faz parte da chave de acesso do CT-e")},
         {QStringLiteral("toma"), QStringLiteral("3"), vedado("toma", "a correção mudaria o tomador do serviço")},
         {QStringLiteral("CNPJ"), QStringLiteral("11222333000181"), vedado("CNPJ", "a correção mudaria o tomador do serviço")},
+        {QStringLiteral("IE"), QStringLiteral("244555668770"), vedado("IE", "a correção mudaria o tomador do serviço")},
+        {QStringLiteral("CFOP"), QStringLiteral("6353"), vedado("CFOP", "a correção mudaria o imposto da prestação")},
+        {QStringLiteral("UFIni"), QStringLiteral("PR"), vedado("UFIni", "a correção mudaria o imposto da prestação")},
+        {QStringLiteral("indIEToma"), QStringLiteral("9"), vedado("indIEToma", "a correção mudaria o imposto da prestação")},
+        {QStringLiteral("tpCTe"), QStringLiteral("1"),
+         vedado("tpCTe", "a correção mudaria o tipo do documento ou o seu ambiente")},
+        {QStringLiteral("tpAmb"), QStringLiteral("1"),
+         vedado("tpAmb", "a correção mudaria o tipo do documento ou o seu ambiente")},
     };
     for (const Caso& c : vedados) {
         EXPECT_EQ(fiscal::RecusaCampoCCe(c.campo.trimmed()), c.mensagem);

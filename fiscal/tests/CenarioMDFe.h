@@ -31,6 +31,16 @@ inline void GravarEmpresaEClientes(db::Database& d)
     bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
                         {{"Cliente", "00004"}, {"Nome", "ARMAZÉNS DO PORTO LTDA"}, {"Cidade", "SANTOS"},
                          {"IBGECidade", "3548500"}, {"UF", "SP"}, {"CEP", "11010-000"}});
+    // Three towns of one state.
+    bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
+                        {{"Cliente", "00005"}, {"Nome", "MERCADO CURITIBANO LTDA"}, {"Cidade", "CURITIBA"},
+                         {"IBGECidade", "4106902"}, {"UF", "PR"}, {"CEP", "80020-310"}});
+    bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
+                        {{"Cliente", "00006"}, {"Nome", "LONDRINA ATACADO LTDA"}, {"Cidade", "LONDRINA"},
+                         {"IBGECidade", "4113700"}, {"UF", "PR"}, {"CEP", "86010-000"}});
+    bancoteste::Inserir(d, QStringLiteral("Cad_Clientes"),
+                        {{"Cliente", "00007"}, {"Nome", "MARINGÁ DISTRIBUIÇÃO LTDA"}, {"Cidade", "MARINGÁ"},
+                         {"IBGECidade", "4115200"}, {"UF", "PR"}, {"CEP", "87013-000"}});
     bancoteste::Inserir(d, QStringLiteral("MunicipiosIBGE"),
                         {{"Cidade", "SANTOS"}, {"IBGECidade", "3548500"}, {"UF", "SP"}, {"CodUF", "35"}});
     bancoteste::Inserir(d, QStringLiteral("MunicipiosIBGE"),

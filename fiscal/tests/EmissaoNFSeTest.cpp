@@ -19,6 +19,8 @@
 #include "platform/report/tests/Apoio.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/db/Expect.h"
+#include "platform/testsupport/BancoTeste.h"
 #include "receivables/TabelasReceber.h"
 
 #include <QCoreApplication>
@@ -430,6 +432,160 @@ TYPED_TEST(NFSeContrato, EmailComLoteEPdf)
     EXPECT_EQ(this->respostas.textos(), QStringList());
     EXPECT_EQ(this->titulo(t2, "NFSeImpressa"), QStringLiteral("T"));
     net::DefinirArquivoSegredosUsuario({});
+}
+
+// A client whose billing address leaves an element of the RPS empty (or
+// not as the municipality's schema takes it) is named before the title
+// takes its RPS number: nothing numbered, written or sent. The São Paulo
+// line takes blanks instead.
+TYPED_TEST(NFSeContrato, EnderecoDeCobrancaConferidoAntesDeNumerar)
+{
+    const QString aviso = QStringLiteral("A NFS-e não pode ser emitida: complete ou corrija no cadastro do cliente os "
+                                         "dados abaixo e emita de novo:\n\n- ");
+    const struct {
+        const char* nome;
+        bancoteste::Valores cliente;
+        QStringList faltam;
+    } casos[] = {
+        {"sem bairro", {{"RefPessoal1", ""}}, {"Bairro de cobrança do cliente"}},
+        {"sem CEP", {{"CC2", QVariant(QMetaType(QMetaType::QString))}}, {"CEP de cobrança do cliente"}},
+        {"sem bairro nem CEP", {{"RefPessoal1", "   "}, {"CC2", ""}},
+         {"Bairro de cobrança do cliente", "CEP de cobrança do cliente"}},
+        {"CEP de 7 dígitos", {{"CC2", "8001-000"}}, {"CEP de cobrança do cliente (8001-000): informe os 8 dígitos"}},
+        {"sem endereço, UF nem código da cidade", {{"Banco2", ""}, {"AG2", ""}, {"IBGECidade", ""}},
+         {"Endereço de cobrança do cliente", "UF de cobrança do cliente", "Código IBGE da cidade do cliente"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* tabela : {"Contratos", "Cad_Empresa", "Cad_Clientes", "Cad_Produtos"})
+            db::sql::exec(this->d, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
+        const qint64 t = nfseteste::GravarCenario(this->d, {}, c.cliente);
+        this->respostas.limpar();
+        this->roteiro->chamadas.clear();
+        const QString lote = this->config(QStringLiteral("LoteNFSE"));
+        this->emitir(t);
+        EXPECT_EQ(this->respostas.textos(), QStringList{aviso + c.faltam.join(QStringLiteral("\n- "))});
+        EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+        EXPECT_EQ(this->nfServico(), QStringLiteral("123"));
+        EXPECT_EQ(this->titulo(t, "NFSe"), QString());
+        EXPECT_EQ(this->config(QStringLiteral("LoteNFSE")), lote);
+        EXPECT_FALSE(QDir(this->fiscalDir()).exists(QStringLiteral("RPS")));
+    }
+
+    // The same client with a company in São Paulo: the line goes out with blanks.
+    fiscal::DadosNFSe d = nfseteste::Dados();
+    d.bairro.clear();
+    d.cep.clear();
+    EXPECT_EQ(fiscal::CamposFaltandoNFSe(d), (QStringList{"Bairro de cobrança do cliente", "CEP de cobrança do cliente"}));
+    d.ufEmpresa = QStringLiteral("SP");
+    EXPECT_EQ(fiscal::CamposFaltandoNFSe(d), QStringList());
+}
+
+// A library that lets another workstation act while the batch is out.
+class BibliotecaNFSeComOutraEstacao : public bibliotecanfse::BibliotecaNFSeRoteirizada {
+public:
+    BibliotecaNFSeComOutraEstacao(std::shared_ptr<RoteiroNFSe> r, std::function<void()>* enquanto)
+        : BibliotecaNFSeRoteirizada(std::move(r)), m_enquanto(enquanto)
+    {
+    }
+    bibliotecanfse::EnvioNFSe EnviaLoteRPS(const QString& ibge, const QString& certificado, int ambiente,
+                                           const QString& um, const QString& lote, const QString& cnpj) override
+    {
+        if (*m_enquanto) std::exchange(*m_enquanto, {})();
+        return BibliotecaNFSeRoteirizada::EnviaLoteRPS(ibge, certificado, ambiente, um, lote, cnpj);
+    }
+
+private:
+    std::function<void()>* m_enquanto;
+};
+
+// "Emitir NFSe" on the same title from two workstations. While the first's
+// batch is out, the second's start (or its issue) is told that another user
+// changed the title and takes no RPS or batch number and sends nothing; the
+// title ends with the first one's NFS-e, and the second's next click only
+// reprints it.
+TYPED_TEST(NFSeContrato, DuasEstacoesNoMesmoTitulo)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    std::function<void()> enquanto;
+    bibliotecanfse::RegistrarBibliotecaNFSe(QStringLiteral("TesteOutra"), [this, &enquanto] {
+        return std::make_unique<BibliotecaNFSeComOutraEstacao>(this->roteiro, &enquanto);
+    });
+    this->definir(QStringLiteral("BibliotecaNFSe"), QStringLiteral("TesteOutra"));
+    const struct {
+        const char* nome;
+        std::function<void(db::Database&, qint64)> segunda;
+    } casos[] = {
+        {"início na outra estação",
+         [this](db::Database& banco, qint64 t) {
+             fiscal::IniciarNFSeContrato(banco, t, QStringLiteral("Sim"), QStringLiteral("1"), [&] {
+                 fiscal::EmissaoNFSe(banco, t).Executar();
+             });
+         }},
+        {"emissão na outra estação", [](db::Database& banco, qint64 t) { fiscal::EmissaoNFSe(banco, t).Executar(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* tabela : {"Contratos", "Cad_Empresa", "Cad_Clientes", "Cad_Produtos"})
+            db::sql::exec(this->d, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
+        const qint64 t = nfseteste::GravarCenario(this->d);
+        this->definir(QStringLiteral("LoteNFSE"), QStringLiteral("41"));
+        this->roteiro->chamadas.clear();
+        QStringList durante;   // what the second workstation saw and left
+        enquanto = [&] {
+            const qsizetype chamadas = this->roteiro->chamadas.size();
+            try {
+                c.segunda(*outra, t);
+                durante << QStringLiteral("sem recusa");
+            } catch (const db::Stale& e) {
+                durante << e.mensagem();
+            }
+            durante << this->nfServico() << this->config(QStringLiteral("LoteNFSE"))
+                    << QString::number(this->roteiro->chamadas.size() - chamadas);
+        };
+        this->emitir(t);
+        EXPECT_EQ(durante, (QStringList{db::staleMessage(), "124", "42", "0"}));
+        const QString numero = bibliotecanfse::BibliotecaNFSeLocal::NumeroNFSeDe(QStringLiteral("000124"), 2026);
+        EXPECT_EQ(this->titulo(t, "NFSeImpressa"), QStringLiteral("T"));
+        EXPECT_EQ(this->titulo(t, "NFSe"), numero);
+        EXPECT_EQ(this->titulo(t, "EnvioNFSe"), QString());
+        EXPECT_EQ(this->roteiro->metodos().count(QStringLiteral("EnviaLoteRPS")), 1);
+
+        // The second workstation presses again: the authorised NFS-e is reprinted.
+        this->respostas.limpar();
+        this->roteiro->chamadas.clear();
+        fiscal::IniciarNFSeContrato(*outra, t, QStringLiteral("Sim"), QStringLiteral("1"), {});
+        EXPECT_EQ(this->respostas.textos(), QStringList{fiscal::MensagemNFSeReimpressao});
+        EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+        EXPECT_EQ(this->titulo(t, "NFSe"), numero);
+        EXPECT_EQ(this->nfServico(), QStringLiteral("124"));
+    }
+    bibliotecanfse::RegistrarBibliotecaNFSe(QStringLiteral("TesteOutra"), {});
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+// An issue that died with its batch out leaves its mark: once the mark is
+// old the title is issued again, under the RPS number it already has.
+TYPED_TEST(NFSeContrato, EmissaoInterrompidaNaoTravaOTitulo)
+{
+    const qint64 t = nfseteste::GravarCenario(this->d, {}, {}, {}, {{"NFSe", "000124"}});
+    db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Empresa SET NFServico = 124"));
+    const auto marcar = [&](int minutos) {
+        db::sql::exec(this->d, QStringLiteral("UPDATE Contratos SET EnvioNFSe = ? WHERE Chave2 = ?"),
+                      {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, MomentoNFSe.addSecs(-60 * minutos)), t});
+    };
+    marcar(fiscal::MinutosEnvioNFSe - 1);
+    EXPECT_THROW(this->emitir(t), db::Stale);
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+
+    marcar(fiscal::MinutosEnvioNFSe);
+    this->emitir(t);
+    EXPECT_EQ(this->titulo(t, "NFSeImpressa"), QStringLiteral("T"));
+    EXPECT_EQ(this->nfServico(), QStringLiteral("124"));
+    EXPECT_TRUE(QFile::exists(this->arquivo("RPS", "000124-rps.xml")));
+    EXPECT_EQ(this->titulo(t, "EnvioNFSe"), QString());
 }
 
 // Two workstations start the NFS-e of different titles at the same time:

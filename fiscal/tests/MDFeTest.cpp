@@ -385,6 +385,21 @@ TYPED_TEST(MDFe, DocumentosEscritosAMaoByteAByteEValidosNoEsquema)
              this->percurso(m, QStringLiteral("PR"));
              return m;
          }},
+        // Documents unloading in three towns of one state: one infMunDescarga
+        // per town in the order the towns first appear, each with its CT-e.
+        {"tres-municipios.xml",
+         [&] {
+             Valores c{{"Documento", "000126"}, {"PlacaPrincipal", "XYZ9K88"}, {"TaraPrincipal", 9800.0},
+                       {"Condutor", "MARIA SOUZA"}, {"CPF", "98765432100"}};
+             c.insert(seguro);
+             const qlonglong m = GravarCabecalho(this->d, c);
+             const char* const clientes[] = {"00005", "00006", "00005", "00007"};
+             int i = 0;
+             for (const char* cliente : clientes)
+                 this->detalhe(m, {{"Documento", QStringLiteral("00124%1").arg(i++)}, {"Emissao", dia(2023, 6, 15)},
+                                   {"Cliente", cliente}, {"Bruto", 100.0}, {"TotalVenda", 250.0}});
+             return m;
+         }},
         // Toll voucher; empty insurer, CNPJ, policy and endorsement; an eight-digit phone.
         {"pedagio-seguro-vazio.xml",
          [&] {

@@ -314,6 +314,12 @@ QStringList VerificarCTe(const QByteArray& xml, const Contexto& c)
     const QChar esperado = ufFim == u"EX" ? u'7' : ufIni == ufFim ? u'5' : u'6';
     if (!ide->valor(QStringLiteral("CFOP")).startsWith(esperado))
         f << QStringLiteral("G050 (519): CFOP %1 de %2 para %3").arg(ide->valor(QStringLiteral("CFOP")), ufIni, ufFim);
+    // A service begun in another state than the issuer's: 5.932 or 6.932.
+    const QString ufEmitente = inf->valor(QStringLiteral("emit/enderEmit/UF"));
+    if (ufIni != ufEmitente && ufIni != u"EX" && ufFim != u"EX"
+        && !QStringList{"5932", "6932"}.contains(ide->valor(QStringLiteral("CFOP"))))
+        f << QStringLiteral("CFOP: %1 numa prestação iniciada em %2 por emitente de %3")
+                 .arg(ide->valor(QStringLiteral("CFOP")), ufIni, ufEmitente);
 
     // EC 87/2015: the destination's share, only interstate to a non-contributor, and its arithmetic.
     const No* partilha = inf->em(QStringLiteral("imp/ICMSUFFim"));
@@ -404,9 +410,11 @@ QStringList VerificarCartaCorrecao(const QByteArray& xml)
                        QStringLiteral("%1").arg(inf->valor(QStringLiteral("nSeqEvento")).toInt(), 2, 10, QLatin1Char('0'));
     if (inf->atributos.value(QStringLiteral("Id")) != id) f << QStringLiteral("evento: Id difere da chave e da sequência");
     if (!CNPJValido(inf->valor(QStringLiteral("CNPJ")))) f << QStringLiteral("CNPJ: autor do evento com dígito inválido");
-    // Conv. SINIEF 06/89 Art. 58-B: not the date, the key's fields nor the taker.
-    static const QStringList vedados = {"dhEmi", "cUF", "cCT", "mod", "serie", "nCT", "tpEmis", "cDV",
-                                        "toma3", "toma", "toma4", "CNPJ", "CPF"};
+    // Conv. SINIEF 06/89 Art. 58-B: not the date, the key's fields, the
+    // taker, what decides the tax, nor the document's type or environment.
+    static const QStringList vedados = {"dhEmi", "cUF",  "cCT",   "mod",  "serie", "nCT",  "tpEmis", "cDV",
+                                        "toma3", "toma", "toma4", "CNPJ", "CPF",   "IE",   "CFOP",   "UFIni",
+                                        "UFFim", "indIEToma", "tpCTe", "tpServ", "modal", "tpAmb"};
     for (const No* campo : inf->todos(QStringLiteral("campoAlterado")))
         if (vedados.contains(campo->texto)) f << QStringLiteral("Art. 58-B: carta de correção altera %1").arg(campo->texto);
     return f;

@@ -4,9 +4,10 @@
 // rules a carrier's everyday documents broke (the taker's indicator and
 // group, the destination state's ICMS share and its arithmetic, the kind of
 // document and its group, carried documents and their keys, the CFOP of the
-// trip, one unloading state per manifest, the environment, the date of
-// issue, the fields a correction letter may not touch) and the check digits
-// of the keys, CNPJ, CPF and state registrations the documents carry.
+// trip and of a service begun outside the issuer's state, one unloading
+// state per manifest, the environment, the date of issue, the fields a
+// correction letter may not touch) and the check digits of the keys, CNPJ,
+// CPF and state registrations the documents carry.
 // Tests only: the product refuses these documents before numbering.
 #include <QByteArray>
 #include <QDateTime>

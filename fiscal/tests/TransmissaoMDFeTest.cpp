@@ -356,7 +356,12 @@ TYPED_TEST(TransmissaoMDFe, EventosSemAJanela)
     EXPECT_THROW(fiscal::EnviarEventoMDFe(this->d, *biblioteca, p), db::Stale);
     EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
 
+    // Nor is its cancellation sent from a screen that does not show it closed.
     p.evento = EventoMDFe::Cancelamento;
+    EXPECT_THROW(fiscal::EnviarEventoMDFe(this->d, *biblioteca, p), db::Stale);
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+    // A closed manifest, shown closed, may still be cancelled.
+    p.manifesto.encerrado = QStringLiteral("T");
     this->roteiro->cancelamentos.push_back({.status = 215});
     r = fiscal::EnviarEventoMDFe(this->d, *biblioteca, p);
     EXPECT_EQ(r.mensagem, QStringLiteral("215: ocorreu um erro ao cancelar o MDFe"));
@@ -420,15 +425,61 @@ TYPED_TEST(TransmissaoMDFe, DuasEstacoesNoMesmoManifesto)
     const qlonglong m = this->manifesto({{"Documento", QStringLiteral("000300")}});
     this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Protocolo = '135260000000002' WHERE MDfe = ?"), {m});
     const QString protocolo = QStringLiteral("135260000000002");
+    const fiscal::ManifestoNaTela aberto{m, protocolo, {}, {}};
     for (const fiscal::EventoMDFe e : {fiscal::EventoMDFe::Cancelamento, fiscal::EventoMDFe::Encerramento}) {
-        EXPECT_NO_THROW(fiscal::MDFeParaEvento(*outra, m, e, protocolo).check());   // the second sends its event ...
-        fiscal::GravarEventoMDFe(this->d, m, e, protocolo);                       // ... the first's result is written
+        this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Cancelado = NULL, Encerrado = NULL WHERE MDfe = ?"), {m});
+        EXPECT_NO_THROW(fiscal::MDFeParaEvento(*outra, e, aberto).check());   // the second sends its event ...
+        fiscal::GravarEventoMDFe(this->d, e, aberto);                       // ... the first's result is written
         const QStringList antes = estado(m);
-        EXPECT_THROW(fiscal::GravarEventoMDFe(*outra, m, e, protocolo), db::Stale);
+        EXPECT_THROW(fiscal::GravarEventoMDFe(*outra, e, aberto), db::Stale);
+        EXPECT_EQ(estado(m), antes);
+        // Nor the other event's result: the header never ends with both marks.
+        const fiscal::EventoMDFe outro = e == fiscal::EventoMDFe::Cancelamento ? fiscal::EventoMDFe::Encerramento
+                                                                               : fiscal::EventoMDFe::Cancelamento;
+        EXPECT_THROW(fiscal::GravarEventoMDFe(*outra, outro, aberto), db::Stale);
         EXPECT_EQ(estado(m), antes);
     }
     EXPECT_THROW(fiscal::GravarAutorizacaoMDFe(*outra, m, QVariant(), QStringLiteral("x"), QStringLiteral("999")), db::Stale);
     EXPECT_EQ(this->cabecalho(m, "Protocolo"), protocolo);
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+// One workstation cancels a manifest while another's window still shows it
+// open, and the other presses "Encerrar MDFe" (or the reverse): the second
+// is told, nothing is sent, and the header keeps the first one's mark alone.
+TYPED_TEST(TransmissaoMDFe, EventoDepoisDoOutroEventoDeOutraEstacao)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    using Botao = std::function<QToolButton*(fiscal::TFMDFEletronico&)>;
+    const Botao cancelar = [](fiscal::TFMDFEletronico& w) { return w.SBCancelar; };
+    const Botao encerrar = [](fiscal::TFMDFEletronico& w) { return w.SBEncerrar; };
+    const struct {
+        const char* nome;
+        Botao primeiro, segundo;
+        QStringList marcas;   // Cancelado, Encerrado
+    } casos[] = {
+        {"cancelado, depois encerrado na outra tela", cancelar, encerrar, {"T", ""}},
+        {"encerrado, depois cancelado na outra tela", encerrar, cancelar, {"", "T"}},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qlonglong m = this->manifesto({{"Documento", QStringLiteral("00040%1").arg(++n)},
+                                             {"Protocolo", "135260000000004"}});
+        auto primeira = this->janela(m);
+        auto segunda = this->janela(m, outra.get());
+        c.primeiro(*primeira)->click();
+        ASSERT_EQ((QStringList{this->cabecalho(m, "Cancelado"), this->cabecalho(m, "Encerrado")}), c.marcas);
+        this->respostas.limpar();
+        this->roteiro->chamadas.clear();
+
+        c.segundo(*segunda)->click();
+        EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+        EXPECT_TRUE(this->roteiro->chamadas.isEmpty()) << this->roteiro->metodos().join(u' ').toStdString();
+        EXPECT_EQ((QStringList{this->cabecalho(m, "Cancelado"), this->cabecalho(m, "Encerrado")}), c.marcas);
+    }
     db::sql::dropCache(outra->connectionName());
     outra->close();
 }

@@ -360,7 +360,33 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosERegrasAntesDeNumerar)
         {"CFOP interestadual para o exterior",
          {"UPDATE Cad_Clientes SET UF = 'EX', IBGECidade = '9999999' WHERE Cliente = '00001'", "UPDATE Vendas SET CFOP = '02'"},
          {"CFOP do conhecimento (6.353): uma prestação de SP para EX pede um CFOP iniciado por 7"}},
+        // A service begun outside the company's state takes 5.932 or 6.932.
+        {"prestação iniciada no PR por empresa de SP, CFOP 6.353",
+         {"UPDATE Cad_Clientes SET UF = 'PR', Cidade = 'CURITIBA', IBGECidade = '4106902', Inscricao = '12345678-50' "
+          "WHERE Cliente = '00002'",
+          "UPDATE Vendas SET CFOP = '02'"},
+         {"CFOP do conhecimento (6.353): uma prestação iniciada em PR, fora do estado da empresa (SP), para SP pede o "
+          "CFOP 6.932"}},
+        {"prestação iniciada no PR por empresa de SP, CFOP 6.932",
+         {"UPDATE Cad_Clientes SET UF = 'PR', Cidade = 'CURITIBA', IBGECidade = '4106902', Inscricao = '12345678-50' "
+          "WHERE Cliente = '00002'",
+          "INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('05', '6.932', 'PRESTACAO INICIADA EM OUTRA UF')",
+          "UPDATE Vendas SET CFOP = '05'"},
+         {}},
+        {"prestação dentro do PR por empresa de SP, CFOP 5.353",
+         {"UPDATE Cad_Clientes SET UF = 'PR', Cidade = 'CURITIBA', IBGECidade = '4106902', Inscricao = '12345678-50' "
+          "WHERE Cliente = '00002'",
+          "UPDATE Cad_Clientes SET UF = 'PR', Cidade = 'LONDRINA', IBGECidade = '4113700' WHERE Cliente = '00001'"},
+         {"CFOP do conhecimento (5.353): uma prestação iniciada em PR, fora do estado da empresa (SP), para PR pede o "
+          "CFOP 5.932"}},
         {"empresa sem cidade", {"UPDATE Cad_Empresa SET IBGECidade = '', Cidade = ''"}, {"Cidade da empresa"}},
+        // Every city code lies in its party's state (the company's gives the sending city).
+        {"empresa do PR com cidade de SP", {"UPDATE Cad_Empresa SET UF = 'PR'"},
+         {"CFOP do conhecimento (5.353): uma prestação iniciada em SP, fora do estado da empresa (PR), para SP pede o "
+          "CFOP 5.932",
+          "Cidade da empresa (3550308): o código do IBGE não é de uma cidade de PR"}},
+        {"destinatário de SP com cidade do PR", {"UPDATE Cad_Clientes SET IBGECidade = '4106902' WHERE Cliente = '00001'"},
+         {"Cidade do destinatário (4106902): o código do IBGE não é de uma cidade de SP"}},
         {"empresa sem nome de cidade, código desconhecido", {"UPDATE Cad_Empresa SET IBGECidade = '1234567', Cidade = NULL"},
          {"Cidade da empresa"}},
         {"empresa isenta, sem RNTRC e sem CNPJ",
