@@ -184,7 +184,7 @@ TEST(NamedConnections, PasswordComesFromTheOwnersSecretsFile)
         {older, kOwnerOnly, "[EMail]\nSenha=outra\n", kOwnerOnly, "Antiga456", nullptr},
         {older, kOwnerOnly, nullptr, kOwnerOnly, "Antiga456", nullptr},
         {plain, kShared, nullptr, kOwnerOnly, "", nullptr},
-        {plain, kShared, "[Conexoes]\nX=Segredo123\n", kShared, nullptr, "outros usuários podem ler ou alterar"},
+        {plain, kShared, "[Conexoes]\nX=Segredo123\n", kShared, nullptr, "outros usuários podem lê-lo ou alterá-lo"},
         {older, kShared, "[Conexoes]\nY=Segredo123\n", kOwnerOnly, nullptr, "seção [Conexoes]"},
     };
     for (const Case& k : cases) {
