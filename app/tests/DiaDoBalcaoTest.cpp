@@ -634,10 +634,15 @@ public:
     {
         const Currency antes = emAberto();
         retorno(arquivoRetorno(QStringLiteral("00001000"), QStringLiteral("000042P1/2"), Currency::fromCents(15000)));
-        EXPECT_TRUE(respostas->contem(QStringLiteral("Processo realizado com sucesso."))) << textos();
         // KNOWN FAULT (same cause as above): the title is not found by the
-        // number on its slip, so the paid title stays open while the run
-        // says it succeeded. Once mended the open debt falls by 150,00.
+        // number on its slip, so the paid title stays open; the run names
+        // the record as not found instead of saying it succeeded. Once
+        // mended the open debt falls by 150,00 and the run succeeds.
+        EXPECT_TRUE(respostas->contem(kNossoNumeroNaRemessa
+                                          ? QStringLiteral("Processo realizado com sucesso.")
+                                          : QStringLiteral("documento \"000042P1/2\", nosso número \"00001000\", valor "
+                                                           "R$ 150,00, pago R$ 150,00: título não encontrado")))
+            << textos();
         EXPECT_EQ(emAberto(), kNossoNumeroNaRemessa ? antes - Currency::fromCents(15000) : antes);
     }
 

@@ -214,7 +214,9 @@ TYPED_TEST(BancoNasTresRotinas, ItauDigitadoDeQuatroFormas)
         ret.escolherConta = [op](QWidget*) { return std::optional<QString>(op); };
         ret.escolherArquivo = [](QWidget*, const QString&) { return QStringLiteral(TEST_DATA_DIR "/CNAB400ITAU.RET"); };
         ret.Executar(this->janela);
-        EXPECT_EQ(this->respostas.textos(), QStringList{retorno::MensagemSucesso}) << caso;
+        // No title of this account is in the file: its records are named as not found.
+        ASSERT_EQ(this->respostas.textos().size(), 1) << caso;
+        EXPECT_TRUE(this->respostas.ultimo().startsWith(retorno::InicioMensagemNaoAplicados)) << caso;
         const QByteArray lista = this->ler(QDir(this->saida.path()).filePath(retorno::NomeLista(op, QDate(2026, 12, 14))));
 
         if (i == 0) {
