@@ -188,7 +188,7 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
             const QString texto = QStringLiteral("Este arquivo de retorno já foi processado para esta conta em %1 por %2.\n"
                                                  "Deseja processá-lo novamente?")
                                       .arg(antes->data.toString(QStringLiteral("dd/MM/yyyy hh:mm")), antes->login);
-            if (!ui::Confirmar(texto)) return;
+            if (!ui::ConfirmarRepeticao(texto)) return;
         }
         const QList<OcorrenciaRetorno> registros = LerOcorrencias(linhas, c.conta, c.familia, c.janela, c.nf07, c.hoje);
         // Reading and matching: its messages wait for the user while nothing is locked.

@@ -6,6 +6,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
 
 namespace agenda {
@@ -35,12 +36,17 @@ bool Destinado(const QString& usuario, const QString& login)
     return !u.isEmpty() && u == nomeComparavel(login);
 }
 
-QDateTime LerHorario(const QString& texto)
+QDateTime LerHorario(const QString& texto, const QDate& hoje)
 {
+    // The date as every date box takes it; the time after a blank.
     const QString t = texto.simplified();
-    for (const char* f : {"dd/MM/yyyy hh:mm", "d/M/yyyy h:mm", "dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) return d;
+    const std::optional<QDate> data = ui::DataDigitada(t.section(u' ', 0, 0), hoje);
+    if (!data) return {};
+    const QString h = t.section(u' ', 1);
+    if (h.isEmpty()) return QDateTime(*data, QTime(0, 0));
+    for (const char* f : {"H:mm", "H:mm:ss", "HHmm"}) {
+        const QTime hora = QTime::fromString(h, QString::fromLatin1(f));
+        if (hora.isValid()) return QDateTime(*data, hora);
     }
     return {};
 }

@@ -20,8 +20,10 @@ bool Destinado(const QString& usuario, const QString& login);
 
 // The text the agenda grid shows and takes for a date and time.
 inline const QString FormatoHorario = QStringLiteral("dd/MM/yyyy hh:mm");
-// Reads "dd/mm/aaaa hh:mm" (also without the time, as midnight); invalid when it is not one.
-QDateTime LerHorario(const QString& texto);
+// Reads a date as the date boxes take it ("17122026", "17/12/26",
+// "17/12/2026"), then the time ("09:00", "9:00", "0900"); the date alone is
+// midnight. Invalid when it is not one.
+QDateTime LerHorario(const QString& texto, const QDate& hoje = QDate::currentDate());
 
 }
 

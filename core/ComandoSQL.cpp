@@ -96,12 +96,12 @@ void ComandoSQL::usar(const Condicao& c)
     case Operador::Maior: texto = c.coluna + QStringLiteral(" > ?"); break;
     case Operador::MaiorOuIgual: texto = c.coluna + QStringLiteral(" >= ?"); break;
     case Operador::Contem:
-        texto = c.coluna + QStringLiteral(" LIKE ? ESCAPE '\\'");
-        valores = {u'%' + db::sql::escapeLike(c.valor.toString()) + u'%'};
+        texto = db::sql::likeNoCase(c.coluna);
+        valores = {db::sql::likePatternNoCase(u'%' + db::sql::escapeLike(c.valor.toString()) + u'%')};
         break;
     case Operador::ComecaCom:
-        texto = c.coluna + QStringLiteral(" LIKE ? ESCAPE '\\'");
-        valores = {db::sql::escapeLike(c.valor.toString()) + u'%'};
+        texto = db::sql::likeNoCase(c.coluna);
+        valores = {db::sql::likePatternNoCase(db::sql::escapeLike(c.valor.toString()) + u'%')};
         break;
     case Operador::Nulo: texto = c.coluna + QStringLiteral(" IS NULL"); valores.clear(); break;
     case Operador::NaoNulo: texto = c.coluna + QStringLiteral(" IS NOT NULL"); valores.clear(); break;

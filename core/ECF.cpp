@@ -110,6 +110,16 @@ std::optional<Configuracao> Ler(db::Database& banco, QString* erro)
     return c;
 }
 
+Configuracao Vigente(db::Database& banco)
+{
+    try {
+        if (std::optional<Configuracao> c = Ler(banco, nullptr)) return *c;
+    } catch (const db::Error&) {
+        // The start-up read stands until the row reads again.
+    }
+    return Atual();
+}
+
 void Gravar(db::Database& banco, Campo campo, const QVariant& valor)
 {
     const QVariant gravar = ehTexto(campo) ? QVariant(valor.toString()) : QVariant(valor.toInt());

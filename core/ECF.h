@@ -39,6 +39,11 @@ void Gravar(db::Database& banco, Campo campo, const QVariant& valor);
 // The values read at start-up and stored since.
 Configuracao& Atual();
 
+// The row as stored now, read at each call: what another workstation
+// switched through its menu holds here at once (the counter window to
+// open, the label format). When the row cannot be read, Atual().
+Configuracao Vigente(db::Database& banco);
+
 // Tax numbers of particular installations and the profile number each one
 // forces; installation data from the ini file (key PerfilPorCNPJ of section
 // Quorel: "99.999.999/9999-99=17; 11.222.333/0001-44=244"), empty by default.

@@ -87,7 +87,7 @@ ConsultaPrevisoes::ConsultaPrevisoes(db::Backend b, bd::TipoBanco tipo)
     for (const QString& c : kCamposLocalizar) {
         if (c == u"Vencimento") continue;
         if (c == u"Valor") m_comando.condicaoValor(kBuscaPrefixo + c, b, c);
-        else m_comando.condicao(kBuscaPrefixo + c, QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(c));
+        else m_comando.condicao(kBuscaPrefixo + c, db::sql::likeNoCase(c));
     }
     // The key ends every order so that each row has its place.
     for (const QString& c : kCamposLocalizar) m_comando.ordem(c, c + QStringLiteral(", Chave2"));
@@ -144,7 +144,7 @@ bool ConsultaPrevisoes::Buscar(const QString& campo, const QString& texto)
     RemoverBusca();
     if (texto.isEmpty()) return true;
     const QString padrao = campo == u"Valor" ? core::ComandoSQL::PadraoValor(textoValorPrevisao(texto))
-                                             : u'%' + db::sql::escapeLike(texto) + u'%';
+                                             : db::sql::likePatternNoCase(u'%' + db::sql::escapeLike(texto) + u'%');
     m_comando.usar(kBuscaPrefixo + campo, {padrao});
     return true;
 }

@@ -77,11 +77,11 @@ core::ComandoSQL ConsultaProdutos(const BuscaProdutos& b)
         if (b.porCodigoBarras)
             usarTexto(c, slot::Descricao, QStringLiteral("Cad_Produtos.CodigoBarras = ?"), {*b.descricao});
         else if (b.descricaoPeloInicio)
-            usarTexto(c, slot::Descricao, QStringLiteral("Cad_Produtos.Descricao") + kComoEscape,
-                      {db::sql::escapeLike(*b.descricao) + u'%'});
+            usarTexto(c, slot::Descricao, db::sql::likeNoCase(QStringLiteral("Cad_Produtos.Descricao")),
+                      {db::sql::likePatternNoCase(db::sql::escapeLike(*b.descricao) + u'%')});
         else
-            usarTexto(c, slot::Descricao, QStringLiteral("Cad_Produtos.Descricao") + kComoEscape,
-                      {localizar::PadraoPalavras(*b.descricao)});
+            usarTexto(c, slot::Descricao, db::sql::likeNoCase(QStringLiteral("Cad_Produtos.Descricao")),
+                      {db::sql::likePatternNoCase(localizar::PadraoPalavras(*b.descricao))});
     }
     auto lista = [&](const QString& nome, const QString& coluna, const QString& texto) {
         if (b.listaReferencias) {
@@ -89,14 +89,14 @@ core::ComandoSQL ConsultaProdutos(const BuscaProdutos& b)
             const QString t = CondicaoListaReferencias(coluna, texto, v);
             usarTexto(c, nome, t, v);
         } else {
-            usarTexto(c, nome, coluna + kComoEscape, {localizar::PadraoContem(texto)});
+            usarTexto(c, nome, db::sql::likeNoCase(coluna), {db::sql::likePatternNoCase(localizar::PadraoContem(texto))});
         }
     };
     if (b.referencia) lista(slot::Referencia, QStringLiteral("Cad_Produtos.Referencia"), *b.referencia);
     if (b.aplicacao) lista(slot::Aplicacao, QStringLiteral("Cad_Produtos.Aplicacao"), *b.aplicacao);
     if (b.codigo)
-        usarTexto(c, slot::Codigo, QStringLiteral("Cad_Produtos.Produto") + kComoEscape,
-                  {localizar::PadraoPalavras(*b.codigo)});
+        usarTexto(c, slot::Codigo, db::sql::likeNoCase(QStringLiteral("Cad_Produtos.Produto")),
+                  {db::sql::likePatternNoCase(localizar::PadraoPalavras(*b.codigo))});
     if (!b.supergrupo.isEmpty())
         usarTexto(c, slot::Supergrupo, QStringLiteral("Cad_Grupos.SuperGrupo = ?"), {b.supergrupo});
     if (b.somenteTabela) usarTexto(c, slot::Tabela, QStringLiteral("Cad_Produtos.Tabela = 'T'"), {});

@@ -25,8 +25,9 @@ Consulta ConsultaClientes(OrdemClientes ordem, const BuscaClientes& busca)
     if (busca.ativa) {
         switch (busca.por) {
         case OrdemClientes::Nome:
-            c.sql += QStringLiteral("  AND Nome LIKE :Busca ESCAPE '\\'\n");
-            c.parametros[QStringLiteral("Busca")] = PadraoContem(busca.texto);
+            c.sql += QStringLiteral("  AND ") + db::sql::likeNoCase(QStringLiteral("Nome"), QStringLiteral(":Busca"))
+                     + u'\n';
+            c.parametros[QStringLiteral("Busca")] = db::sql::likePatternNoCase(PadraoContem(busca.texto));
             break;
         case OrdemClientes::Codigo:
             c.sql += QStringLiteral("  AND Cliente = :Busca\n");
@@ -64,9 +65,11 @@ Consulta ConsultaServicos(const BuscaServicos& busca)
     };
     for (const auto& b : buscas) {
         if (b.texto.isEmpty()) continue;
-        c.sql += QStringLiteral("  AND Cad_Produtos.%1 LIKE :%2 ESCAPE '\\'\n")
-                     .arg(QLatin1String(b.coluna), QLatin1String(b.parametro));
-        c.parametros[QLatin1String(b.parametro)] = PadraoPalavras(b.texto);
+        c.sql += QStringLiteral("  AND ")
+                 + db::sql::likeNoCase(QStringLiteral("Cad_Produtos.") + QLatin1String(b.coluna),
+                                       u':' + QLatin1String(b.parametro))
+                 + u'\n';
+        c.parametros[QLatin1String(b.parametro)] = db::sql::likePatternNoCase(PadraoPalavras(b.texto));
     }
     if (!busca.grupo.isEmpty()) {
         c.sql += QStringLiteral("  AND Cad_Produtos.Grupo = :Grupo\n");

@@ -117,8 +117,10 @@ void TFCFOP::Incluir()
         ui::ErroPadrao(e.mensagem());
         return;
     }
+    // The clerk types the new row's code next: the focus goes to it.
     const int linha = m_grade->Modelo()->linhaAtual();
     if (linha >= 0) m_grade->setCurrentIndex(m_grade->Modelo()->index(linha, 1));
+    m_grade->setFocus(Qt::OtherFocusReason);
 }
 
 void TFCFOP::Excluir()

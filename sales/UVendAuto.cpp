@@ -791,7 +791,7 @@ void RegistrarVendaBalcao()
     // The counter command opens the window of the installation's kind.
     comandos::RegistrarJanela(QStringLiteral("PDV"), []() -> QWidget* {
         QString nome;
-        switch (ecf::Atual().Tipo) {
+        switch (ecf::Vigente(bd::Bancos().Database1).Tipo) {
         case 1: nome = QStringLiteral("TFVendaAuto"); break;
         case 4:
         case 5:

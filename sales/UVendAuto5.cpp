@@ -882,7 +882,7 @@ void RegistrarVendaBalcao5()
 {
     comandos::RegistrarJanela(QStringLiteral("TFVendaAuto5"), []() -> QWidget* {
         DeclararTabelas();
-        return new TFVendaAuto5(bd::Bancos().Database1, ecf::Atual().Tipo);
+        return new TFVendaAuto5(bd::Bancos().Database1, ecf::Vigente(bd::Bancos().Database1).Tipo);
     });
     comandos::RegistrarJanela(QStringLiteral("TFCancelarPDV"), []() -> QWidget* {
         DeclararTabelas();

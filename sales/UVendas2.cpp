@@ -399,6 +399,7 @@ void TFVendas2::montarTela()
                       [this] { BBGravarClick(); });
     m_bCancelar = botao(QStringLiteral("DBNavigator3Cancel"), QStringLiteral("✖"), QStringLiteral("Cancelar"),
                         [this] { BBCancelarClick(); });
+    m_bCancelar->setProperty(ui::kAbandonaDigitacao, true);
     for (QToolButton* b : {m_bIncluir, m_bAlterar, m_bGravar, m_bCancelar}) b->setFixedWidth(24);
     m_sbCancelamento = botao(QStringLiteral("SBCancelamento"), QStringLiteral("Cancelar"),
                              QStringLiteral("Cancelar venda"), [this] { SBCancelamentoClick(); });

@@ -282,6 +282,9 @@ void TFFormula01::montar(bool servico)
                          C{QStringLiteral("Quantidade"), QStringLiteral("Entrada(qtd)"), 85},
                          C{QStringLiteral("Percentual"), QStringLiteral("Percentual"), 80}},
                         "DBGProdutos");
+    // Enter goes from typed column to typed column: a cost or unit shown
+    // beside the quantity is no stop where the quantity would be lost.
+    for (ui::GradeEdicao* g : {DBGFuncionarios, DBGMaquinas, DBGMateriaPrima, DBGProdutos}) g->EnterPulaLeitura = true;
     DBGMateriaPrima->Modelo()->AoDigitar = [](const QString&, const QString& t) { return t.toUpper(); };
     // The percentages are checked once the focus has gone to another control.
     connect(DBGProdutos, &ui::GradeEdicao::saiu, this, [this] {

@@ -611,6 +611,9 @@ TYPED_TEST(RetornoBanco, ArquivoLidoDuasVezesNadaGravaDuasVezes)
     ASSERT_EQ(this->respostas.textos().size(), 1);
     EXPECT_TRUE(this->respostas.textos()[0].startsWith(u"Este arquivo de retorno já foi processado para esta conta em "_qs));
     EXPECT_TRUE(this->respostas.textos()[0].contains(u" por MARIA."_qs));
+    // Enter pressed by habit answers "Não": the file is not read twice by accident.
+    EXPECT_EQ(this->respostas.perguntas()[0].botoes, (QList<ui::Botao>{ui::Botao::Sim, ui::Botao::Nao}));
+    EXPECT_EQ(this->respostas.perguntas()[0].padrao, ui::Botao::Nao);
     // "Sim": read again, the settled title is listed as settled and nothing is written twice.
     this->respostas.limpar();
     this->respostas.responder(ui::Botao::Sim);

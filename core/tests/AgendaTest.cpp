@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
+#include <string>
 #include <QTimer>
 
 #include "platform/testsupport/Janelas.h"
@@ -37,13 +39,30 @@ TEST(AgendaDestino, NamesMatchWithoutAccentsOrCaseAndTodosRemindsEveryone)
             << c.usuario << " / " << c.login;
 }
 
-TEST(AgendaDestino, TimesAreReadAsTheGridShowsThem)
+TEST(AgendaDestino, TimesAreReadAsTheGridShowsThemAndTheDateAsEveryDateBoxTakesIt)
 {
-    EXPECT_EQ(agenda::LerHorario(QStringLiteral("25/03/2024 14:30")), QDateTime(QDate(2024, 3, 25), QTime(14, 30)));
-    EXPECT_EQ(agenda::LerHorario(QStringLiteral("5/3/2024 9:05")), QDateTime(QDate(2024, 3, 5), QTime(9, 5)));
-    EXPECT_EQ(agenda::LerHorario(QStringLiteral("25/03/2024")), QDateTime(QDate(2024, 3, 25), QTime(0, 0)));
-    EXPECT_FALSE(agenda::LerHorario(QStringLiteral("31/02/2024 10:00")).isValid());
-    EXPECT_FALSE(agenda::LerHorario(QStringLiteral("amanhã")).isValid());
+    const QDate hoje(2026, 12, 16);
+    const struct {
+        const char* digitado;
+        QDateTime lido;   // invalid: refused
+    } casos[] = {
+        {"25/03/2024 14:30", QDateTime(QDate(2024, 3, 25), QTime(14, 30))},
+        {"5/3/2024 9:05", QDateTime(QDate(2024, 3, 5), QTime(9, 5))},
+        {"25/03/2024", QDateTime(QDate(2024, 3, 25), QTime(0, 0))},
+        {"17122026 09:00", QDateTime(QDate(2026, 12, 17), QTime(9, 0))},
+        {"171226 9:00", QDateTime(QDate(2026, 12, 17), QTime(9, 0))},
+        {"17.12.2026 0930", QDateTime(QDate(2026, 12, 17), QTime(9, 30))},
+        {"17/12/26 18:45:10", QDateTime(QDate(2026, 12, 17), QTime(18, 45, 10))},
+        {"17122026", QDateTime(QDate(2026, 12, 17), QTime(0, 0))},
+        {"31/02/2024 10:00", {}},
+        {"31022026 10:00", {}},
+        {"17122026 25:00", {}},
+        {"17122026 9h", {}},
+        {"amanhã", {}},
+        {"", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(agenda::LerHorario(QString::fromUtf8(c.digitado), hoje), c.lido) << c.digitado;
 }
 
 namespace {
@@ -348,6 +367,49 @@ TEST_F(AgendaJanela, EnterOnTheLastUserCellAppendsAndTwoRowsStayApart)
     EXPECT_EQ(valor(QStringLiteral("SELECT Usuario FROM Agenda WHERE Descricao = 'Segunda'")).toString(), u"BETO");
     EXPECT_EQ(valor(QStringLiteral("SELECT Usuario FROM Agenda WHERE Descricao = 'Terceira'")).toString(), u"ANA");
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+}
+
+// A new row typed from the keyboard: the date as eight digits and the time,
+// as every other date box takes it; twice in a row.
+TEST_F(AgendaJanela, TheDateTimeCellTakesTheDigitsOtherDatesTake)
+{
+    tabela->Carregar(QStringLiteral("ANA"));
+    {
+        TFAgendaAvisos w(*tabela, QStringList{QStringLiteral("Todos"), QStringLiteral("ANA"), QStringLiteral("BETO")});
+        ASSERT_TRUE(janelateste::Abrir(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ui::GradeEdicao* g = w.DBGrid1();
+        auto* incluir = w.findChild<QToolButton*>(QStringLiteral("Incluir"));
+        ASSERT_TRUE(incluir);
+        const struct {
+            const char* horario;
+            const char* descricao;
+        } linhas[] = {{"17122026 09:00", "Reunião"}, {"18122026 1430", "Entrega"}};
+        for (const auto& l : linhas) {
+            SCOPED_TRACE(l.horario);
+            QTest::mouseClick(incluir, Qt::LeftButton);
+            ASSERT_EQ(tabela->state(), db::State::Insert);
+            g->setFocus(Qt::TabFocusReason);
+            g->setCurrentIndex(g->model()->index(g->Modelo()->linhaAtual(), 0));
+            janelateste::digitarNoFoco(QString::fromUtf8(l.horario));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(g->currentIndex().column(), 1) << respostas.textos().join(u'|').toStdString();
+            janelateste::digitarNoFoco(QString::fromUtf8(l.descricao));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (l.descricao == std::string("Entrega")) janelateste::Foto(w, QStringLiteral("agenda-data-digitos"));
+            w.DBNavigator1()->Executar(ui::AcaoNavegador::Gravar);
+            ASSERT_EQ(tabela->state(), db::State::Browse) << respostas.textos().join(u'|').toStdString();
+        }
+        w.done(QDialog::Accepted);
+    }
+    const auto horario = [this](const QString& descricao) {
+        return db::sql::fromDb(d.backend(), db::FieldType::DateTime,
+                               valor(QStringLiteral("SELECT Horario FROM Agenda WHERE Descricao = ?"), {descricao}))
+            .toDateTime();
+    };
+    EXPECT_EQ(horario(QStringLiteral("Reunião")), QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    EXPECT_EQ(horario(QStringLiteral("Entrega")), QDateTime(QDate(2026, 12, 18), QTime(14, 30)));
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
 }
 
 TEST_F(AgendaJanela, AReminderIsRaisedOnceAtATimeAndConcludingDeletesTheRow)

@@ -63,8 +63,8 @@ TEST(ComandoSQL, MisuseIsRefused)
     // A column comparison names a column, never typed text.
     EXPECT_THROW(q.usar(core::Condicao{QStringLiteral("A = 1 OR 1"), core::Operador::Igual, 1}), db::Error);
     q.usar(core::Condicao{QStringLiteral("T.Nome"), core::Operador::Contem, QStringLiteral("50%_a")});
-    EXPECT_EQ(q.texto(), u"SELECT A FROM T WHERE (T.Nome LIKE ? ESCAPE '\\')");
-    EXPECT_EQ(q.valores(), QVariantList{QStringLiteral("%50\\%\\_a%")});
+    EXPECT_EQ(q.texto(), u"SELECT A FROM T WHERE (UPPER(T.Nome) LIKE ? ESCAPE '\\')");
+    EXPECT_EQ(q.valores(), QVariantList{QStringLiteral("%50\\%\\_A%")});
 }
 
 template <class B>
@@ -114,4 +114,40 @@ TYPED_TEST(ComandoNosBancos, AmountSearchFindsTheSameRowsOnEveryBackEnd)
         {"%", {}},                     // typed wildcards are text
     };
     for (const Caso& c : casos) EXPECT_EQ(achar(QString::fromUtf8(c.digitado)), c.ids) << c.digitado;
+}
+
+// A typed search finds the same rows on every back-end, whatever the case of
+// the letters typed or stored (accented ones too); its wildcards are text.
+TYPED_TEST(ComandoNosBancos, TextSearchIgnoresCaseAlikeOnEveryBackEnd)
+{
+    db::Schema::add(db::TableDef("TesteNomes").integer("Id").text("Nome", 40).primaryKey({"Id"}));
+    db::ensure(this->d, {db::Schema::find(QStringLiteral("TesteNomes"))});
+    db::sql::exec(this->d, QStringLiteral("DELETE FROM TesteNomes"));
+    const char* nomes[] = {"Transportes Comercial Ltda", "COMERCIAL SUL", "João da Silva", "JOÃO PEDRO",
+                           "Mercado 50% Desconto", "comercio_local"};
+    for (int i = 0; i < int(std::size(nomes)); ++i)
+        db::sql::exec(this->d, QStringLiteral("INSERT INTO TesteNomes (Id, Nome) VALUES (?, ?)"),
+                      {i, QString::fromUtf8(nomes[i])});
+    auto achar = [&](core::Operador op, const QString& digitado) {
+        core::ComandoSQL q(QStringLiteral("SELECT Id FROM TesteNomes"));
+        q.usar(core::Condicao{QStringLiteral("Nome"), op, digitado});
+        QList<int> ids;
+        db::sql::Statement st = db::sql::exec(this->d, q.texto() + QStringLiteral(" ORDER BY Id"), q.valores());
+        while (st->next()) ids << st->value(0).toInt();
+        db::sql::checkFetch(*st);
+        return ids;
+    };
+    const struct Caso { core::Operador op; const char* digitado; QList<int> ids; } casos[] = {
+        {core::Operador::Contem, "comercial", {0, 1}},
+        {core::Operador::Contem, "Comercial", {0, 1}},
+        {core::Operador::Contem, "COMERCIAL", {0, 1}},
+        {core::Operador::Contem, "joão", {2, 3}},
+        {core::Operador::Contem, "JOÃO", {2, 3}},
+        {core::Operador::Contem, "50%", {4}},
+        {core::Operador::Contem, "o_l", {5}},
+        {core::Operador::Contem, "o%l", {}},
+        {core::Operador::ComecaCom, "comerc", {1, 5}},
+        {core::Operador::ComecaCom, "transportes c", {0}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(achar(c.op, QString::fromUtf8(c.digitado)), c.ids) << c.digitado;
 }

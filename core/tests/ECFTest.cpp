@@ -9,6 +9,7 @@
 #include "core/Perfil.h"
 #include "core/UMenuPrincipal.h"
 #include "platform/db/Sql.h"
+#include "platform/testsupport/BancoTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -253,3 +255,29 @@ TEST_F(Configuracoes, BadRowGivesNoMainWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// What another workstation stores through its menu holds here at the next
+// use, without a restart; a row that cannot be read leaves what was read.
+TEST_F(Configuracoes, TheRowIsReadAgainAtEachUse)
+{
+    ecf::Gravar(banco(), ecf::Campo::Tipo, QStringLiteral("1"));
+    for (const char* tipo : {"5", "6", "1"}) {
+        SCOPED_TRACE(tipo);
+        {
+            std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(banco());
+            ASSERT_TRUE(outra);
+            db::sql::exec(*outra, QStringLiteral("UPDATE ECF SET Tipo = ?"), {QString::fromLatin1(tipo)});
+            outra->close();
+        }
+        EXPECT_EQ(ecf::Vigente(banco()).Tipo, QString::fromLatin1(tipo).toInt());
+        EXPECT_EQ(ecf::Atual().Tipo, 1) << "this workstation's start-up read stays as it was";
+    }
+    sql(QStringLiteral("UPDATE ECF SET Tipo = 'X'"));
+    EXPECT_EQ(ecf::Vigente(banco()).Tipo, 1);
+    sql(QStringLiteral("DELETE FROM ECF"));
+    EXPECT_EQ(ecf::Vigente(banco()).Tipo, 1);
+}
+
+}

@@ -48,14 +48,14 @@ const QList<CasoLista> kCasosLista = {
     {"aberto por emissão, centro de custos e histórico", VisaoPrevisoes::Aberto, int(CampoDataPrevisao::Emissao), "",
      "0001", "Historico", "10%_a",
      "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) AND (Emissao >= ? AND Emissao < ?) "
-     "AND (Grupo = ?) AND (Historico LIKE ? ESCAPE '\\') ORDER BY Historico, Chave2",
-     {kDia1, kDia31Mais1, QStringLiteral("0001"), QStringLiteral("%10\\%\\_a%")},
+     "AND (Grupo = ?) AND (UPPER(Historico) LIKE ? ESCAPE '\\') ORDER BY Historico, Chave2",
+     {kDia1, kDia31Mais1, QStringLiteral("0001"), QStringLiteral("%10\\%\\_A%")},
      "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) "
      "AND (Emissao >= ? AND Emissao < ?) AND (Grupo = ?)",
      {kDia1, kDia31Mais1, QStringLiteral("0001")}},
     {"vencimento e documento", VisaoPrevisoes::Aberto, int(CampoDataPrevisao::Vencimento), "", "", "Documento", "NF 1",
      "SELECT * FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) AND (Vencimento >= ? AND Vencimento < ?) "
-     "AND (Documento LIKE ? ESCAPE '\\') ORDER BY Documento, Chave2",
+     "AND (UPPER(Documento) LIKE ? ESCAPE '\\') ORDER BY Documento, Chave2",
      {kDia1, kDia31Mais1, QStringLiteral("%NF 1%")},
      "SELECT SUM(Valor) TotalGeral FROM Orcamento WHERE Custo <> 'F' AND (Pagamento IS NULL) "
      "AND (Vencimento >= ? AND Vencimento < ?)",

@@ -5,11 +5,13 @@
 #include "finance/BaixaPrevisoes.h"
 #include "finance/OperacoesPrevisoes.h"
 #include "finance/UDespesasPagar.h"
+#include "platform/db/Sql.h"
 #include "platform/report/Report.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <string>
 
 using bancoteste::Todos;
 using finance::VisaoPrevisoes;
@@ -313,4 +316,52 @@ TYPED_TEST(JanelaPrevisoes, TheTotalIsWhatRemainsToPayInEveryView)
     w->ELocalizarEnter();
     EXPECT_EQ(this->documentos(*w), QStringList{"NF 3"});
     EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1050")));
+}
+
+// "Incluir" clicked with the window on screen and the focus elsewhere: the
+// new row waits for the typing, and the account is asked for only when the
+// clerk saves. Two forecasts in a row.
+TYPED_TEST(JanelaPrevisoes, IncluirAsksForTheAccountOnlyWhenSaving)
+{
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ui::GradeEdicao* g = w->DBGDespesas;
+    auto* incluir = qobject_cast<QToolButton*>(w->Controle(QStringLiteral("BIncluir")));
+    auto* gravar = qobject_cast<QToolButton*>(w->Controle(QStringLiteral("BGravar")));
+    ASSERT_TRUE(incluir && gravar);
+    for (const char* documento : {"NF 10", "NF 11"}) {
+        SCOPED_TRACE(documento);
+        this->respostas.limpar();
+        auto* outro = w->template findChild<QDateEdit*>();
+        ASSERT_TRUE(outro);
+        outro->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(incluir, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+        ASSERT_EQ(w->QDespesas.state(), db::State::Insert);
+        const int l = g->Modelo()->linhaAtual();
+        ASSERT_EQ(g->currentIndex().row(), l);
+        // Typed from the keyboard: the due date, then the document.
+        janelateste::digitarNoFoco(QStringLiteral("10032026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(g->Digitar(l, 2, QString::fromLatin1(documento)));
+        ASSERT_TRUE(g->Digitar(l, 5, QStringLiteral("150")));
+        if (documento == std::string("NF 10")) janelateste::Foto(*w, QStringLiteral("previsoes-incluir"));
+        EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+        // Saved without the account: now, and only now, the message.
+        QTest::mouseClick(gravar, Qt::LeftButton);
+        EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("O Plano de contas é obrigatório.")});
+        ASSERT_EQ(w->QDespesas.state(), db::State::Insert);
+        ASSERT_TRUE(g->Digitar(g->Modelo()->linhaAtual(), 6, QStringLiteral("3.1")));
+        QTest::mouseClick(gravar, Qt::LeftButton);
+        ASSERT_EQ(w->QDespesas.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Documento = ?"), {QString::fromLatin1(documento)}),
+                  1);
+    }
+    EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::DateTime,
+                              this->valor(QStringLiteral("SELECT Vencimento FROM Orcamento WHERE Documento = 'NF 11'")))
+                  .toDateTime()
+                  .date(),
+              QDate(2026, 3, 10));
 }

@@ -300,6 +300,13 @@ QString escapeLike(const QString& s)
     return r;
 }
 
+QString likeNoCase(const QString& column, const QString& marker)
+{
+    return QStringLiteral("UPPER(%1) LIKE %2 ESCAPE '\\'").arg(column, marker);
+}
+
+QString likePatternNoCase(const QString& pattern) { return pattern.toUpper(); }
+
 Columns::Columns(const QSqlQuery& q) : m_record(q.record()), m_read(true) {}
 
 int Columns::index(const QString& name) const

@@ -85,6 +85,14 @@ QString limitTail(Backend b, int n);
 // Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
 QString escapeLike(const QString& s);
 
+// A search the clerk types, without regard to case and alike on every
+// back-end (LIKE matches case on the servers and on SQLite as this layer
+// sets it): "UPPER(column) LIKE marker ESCAPE '\'", the pattern bound
+// through likePatternNoCase. "comercial" finds "Comercial" and "JOÃO" finds
+// "João" on SQLite and Firebird alike.
+QString likeNoCase(const QString& column, const QString& marker = QStringLiteral("?"));
+QString likePatternNoCase(const QString& pattern);
+
 // The columns of a result found by name, each name once. QSqlQuery's
 // value(QString) asks the driver for the result's record at every call,
 // and Firebird's driver builds that record with a query to the server for

@@ -239,19 +239,18 @@ void foraDaJanela(QWidget* janela, const QString& nome, const QSize& area, QList
 
 void ordemTab(QWidget* janela, const QString& nome, QList<Achado>& r)
 {
-    // A tab bar is the way between pages, not a field: it is passed over. A
-    // window that lists its fields in an order of its own is held to that.
+    // A tab bar is the way between pages, not a field: it is no stop of its
+    // own. A window that lists its fields in an order of its own is held to
+    // that.
     QList<QWidget*> ordem = ui::OrdemTabDefinida(janela);
     if (ordem.isEmpty()) ordem = ui::OrdemDeLeitura(janela);
     ordem.removeIf([janela](QWidget* w) {
         return qobject_cast<QTabBar*>(w) != nullptr || !w->isVisibleTo(janela) || !w->isEnabled()
             || !(w->focusPolicy() & Qt::TabFocus);
     });
-    const auto proximoCampo = [&](QWidget* campo) {
-        QWidget* p = ui::ProximoNoTab(campo, janela);
-        for (int guarda = 0; p && qobject_cast<QTabBar*>(p) && guarda < 100; ++guarda) p = ui::ProximoNoTab(p, janela);
-        return p;
-    };
+    // A tab bar met between two fields is a finding: what the clerk types
+    // after Tab or Enter would be lost on it.
+    const auto proximoCampo = [&](QWidget* campo) { return ui::ProximoNoTab(campo, janela); };
     for (int i = 0; i + 1 < ordem.size(); ++i) {
         QWidget* campo = ordem[i];
         if (ui::ConsomeTab(campo)) continue;

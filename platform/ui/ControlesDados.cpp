@@ -697,6 +697,7 @@ DBNavigator::DBNavigator(FonteDados* fonte, const QList<Botao>& botoes, QWidget*
         t->setAutoRaise(false);
         t->setFixedSize(24, 22);
         t->setFocusPolicy(Qt::NoFocus);
+        t->setProperty(kAbandonaDigitacao, b == Cancelar);
         l->addWidget(t);
         connect(t, &QToolButton::clicked, this, [this, b] { Clicar(b); });
         m_botoes.append({b, t});

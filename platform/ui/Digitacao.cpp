@@ -375,6 +375,13 @@ private:
     {
         QWidget* foco = QApplication::focusWidget();
         if (!foco || foco == alvo || foco->isAncestorOf(alvo) || alvo->window() != foco->window()) return true;
+        for (QWidget* w = alvo; w && w != alvo->window(); w = w->parentWidget())
+            if (w->property(kAbandonaDigitacao).toBool()) {
+                // A cancel: the typing goes with the edit it belonged to.
+                if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) p->DesfazerDigitacao();
+                if (auto* d = qobject_cast<QDateTimeEdit*>(foco); d && m_datas.contains(d)) desfazerData(d);
+                return true;
+            }
         if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) {
             const Tomada t = tomada(p, foco);
             return t == Tomada::Sim || (t == Tomada::Esvaziada && cliqueEmCampo(alvo));

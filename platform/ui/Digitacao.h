@@ -104,6 +104,12 @@ public:
     virtual void DesfazerDigitacao() = 0;
 };
 
+// A button that gives up the edit (a navigator's cancel) carries this
+// property set to true: clicked, it drops what is being typed instead of
+// taking it, so a date that does not exist never keeps a record from being
+// abandoned.
+inline constexpr char kAbandonaDigitacao[] = "abandonaDigitacao";
+
 // Takes what is being typed in the control of `janela` that has the focus
 // (a box, a date field, a grid's cell) before an action that leaves the
 // focus where it is (a navigator's button, a shortcut). False, after the

@@ -357,7 +357,10 @@ void GradeEdicao::Enter()
         return;
     }
     if (i.column() < ultima) {
-        setCurrentIndex(m_modelo->index(i.row(), i.column() + 1));
+        int proxima = i.column() + 1;
+        if (EnterPulaLeitura)
+            while (proxima < ultima && !m_modelo->colunaDigitavel(proxima)) ++proxima;
+        setCurrentIndex(m_modelo->index(i.row(), proxima));
     } else if (i.column() == ultima && (!FimDaLinha || FimDaLinha(i.row()))) {
         const int proxima = std::min(i.row() + 1, m_modelo->rowCount() - 1);
         setCurrentIndex(m_modelo->index(proxima, 0));
@@ -403,6 +406,13 @@ void GradeEdicao::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (state() != QAbstractItemView::EditingState && teclaDeTexto(e)) {
+        if (const QModelIndex atual = currentIndex(); atual.isValid() && !m_modelo->colunaDigitavel(atual.column())) {
+            // Typed on a column shown only: the key goes to the next column
+            // of the row that takes it.
+            int coluna = atual.column() + 1;
+            while (coluna < m_modelo->columnCount() && !m_modelo->colunaDigitavel(coluna)) ++coluna;
+            if (coluna < m_modelo->columnCount()) setCurrentIndex(m_modelo->index(atual.row(), coluna));
+        }
         const QModelIndex i = currentIndex();
         if (m_modelo->rowCount() == 0 && m_modelo->comportamento().editaSozinho) {
             // Typed into a grid with no row: the key starts one, in the
@@ -419,6 +429,19 @@ void GradeEdicao::keyPressEvent(QKeyEvent* e)
         }
     }
     QTableView::keyPressEvent(e);
+}
+
+void GradeEdicao::focusInEvent(QFocusEvent* e)
+{
+    // Entered with no cell chosen (the rows were just read again): the row
+    // being inserted or edited, never the first row, which would leave the
+    // new row and post it before anything was typed.
+    if (!currentIndex().isValid() && m_modelo->editando() && m_modelo->linhaAtual() >= 0) {
+        int coluna = 0;
+        while (coluna + 1 < m_modelo->columnCount() && !m_modelo->colunaDigitavel(coluna)) ++coluna;
+        setCurrentIndex(m_modelo->index(m_modelo->linhaAtual(), coluna));
+    }
+    QTableView::focusInEvent(e);
 }
 
 void GradeEdicao::currentChanged(const QModelIndex& atual, const QModelIndex& anterior)
@@ -469,6 +492,7 @@ Navegador::Navegador(db::Dataset& ds, GradeEdicao& grade, const QList<AcaoNavega
         t->setToolTip(QString::fromUtf8(b.dica));
         t->setFixedSize(26, 24);
         t->setFocusPolicy(Qt::NoFocus);
+        t->setProperty(kAbandonaDigitacao, a == AcaoNavegador::Cancelar);
         connect(t, &QToolButton::clicked, this, [this, a] { Executar(a); });
         l->addWidget(t);
     }

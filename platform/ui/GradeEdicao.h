@@ -9,6 +9,8 @@
 //   each edited cell is written into its row and posted at once, and a
 //   blank line after the last row takes a new row (nothing is stored until
 //   a cell of it is typed).
+// A key typed on a column that takes no typing goes to the next column of
+// the row that does, never lost.
 // Enter (and Tab) commit the cell being typed and move to the next column;
 // past the last column the window decides (FimDaLinha), by default the
 // cursor goes to the first column of the next row. A cell typed with what
@@ -140,6 +142,9 @@ public:
     void Enter();
     // Column after which Enter runs FimDaLinha; -1: the last column.
     int UltimaEnter = -1;
+    // Enter passes over the columns that take no typing (a cost or a unit
+    // shown beside the quantity): the cursor goes to the next column typed.
+    bool EnterPulaLeitura = false;
     // Enter past the last column of row `linha`: true (or none set) moves to
     // the first column of the next row; false leaves the cursor to the window.
     std::function<bool(int linha)> FimDaLinha;
@@ -165,6 +170,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
     bool valorRecusado() const override { return m_modelo->recusou(); }
 

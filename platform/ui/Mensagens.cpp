@@ -50,7 +50,12 @@ Botao mostrar(const Pergunta& p)
                                                                                  : QMessageBox::AcceptRole;
         map.append({box.addButton(TextoBotao(b), role), b});
     }
-    if (!map.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(map.first().first));
+    if (!map.isEmpty()) {
+        QAbstractButton* padrao = map.first().first;
+        for (auto& [btn, b] : map)
+            if (p.padrao && b == *p.padrao) padrao = btn;
+        box.setDefaultButton(qobject_cast<QPushButton*>(padrao));
+    }
     box.exec();
     for (auto& [btn, b] : map)
         if (box.clickedButton() == btn) return b;
@@ -99,6 +104,18 @@ Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& bo
 bool Confirmar(const QString& texto, const QString& titulo)
 {
     return MessageDlg(texto, TipoMensagem::Confirmacao, {Botao::Sim, Botao::Nao}, titulo) == Botao::Sim;
+}
+
+bool ConfirmarRepeticao(const QString& texto, const QString& titulo)
+{
+    Pergunta p;
+    p.tipo = Pergunta::Tipo::Dialogo;
+    p.icone = TipoMensagem::Confirmacao;
+    p.titulo = titulo.isEmpty() ? tituloPadrao(TipoMensagem::Confirmacao) : titulo;
+    p.texto = texto;
+    p.botoes = {Botao::Sim, Botao::Nao};
+    p.padrao = Botao::Nao;
+    return mostrar(p) == Botao::Sim;
 }
 
 std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, const QString& valorInicial)

@@ -23,6 +23,8 @@ struct Pergunta {
     QString texto;
     QList<Botao> botoes;
     QString valorInicial;   // input boxes
+    // The button Enter presses; none: the first one.
+    std::optional<Botao> padrao;
 };
 
 struct Resposta {
@@ -49,6 +51,10 @@ void ShowMessage(const QString& texto);
 Botao MessageDlg(const QString& texto, TipoMensagem tipo, const QList<Botao>& botoes, const QString& titulo = {});
 // "Sim"/"Não" question; true on Sim. `titulo` as in MessageDlg.
 bool Confirmar(const QString& texto, const QString& titulo = {});
+// The same for a question whose "Sim" repeats what was done already (a file
+// imported again, a document sent again): "Não" is the default button, so
+// an Enter pressed by habit repeats nothing.
+bool ConfirmarRepeticao(const QString& texto, const QString& titulo = {});
 // One-line input box; nullopt when cancelled.
 std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, const QString& valorInicial = {});
 // The default error dialog: database, file and platform errors reach the

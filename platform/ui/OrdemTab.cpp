@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -189,6 +190,11 @@ QList<QWidget*> OrdemDeLeitura(QWidget* janela) { return leitura(janela, false);
 
 void OrdenarTabPelaLeitura(QWidget* janela)
 {
+    // A page's tab is clicked, never typed into: Tab and Enter pass from the
+    // last field above the pages to the first field of the page shown, so
+    // what the clerk types next lands in a field (Ctrl+Tab turns the page).
+    for (QTabBar* abas : janela->findChildren<QTabBar*>())
+        if (abas->focusPolicy() & Qt::TabFocus) abas->setFocusPolicy(Qt::ClickFocus);
     if (!OrdemTabDefinida(janela).isEmpty()) return;
     // The fields disabled while the window shows (enabled by an edit, a
     // choice) are chained in their places too: Tab passes over them now and

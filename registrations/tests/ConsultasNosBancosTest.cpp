@@ -6,8 +6,12 @@
 #include "registrations/PrevisaoSinteticas.h"
 #include "registrations/UClientes.h"
 #include "platform/db/Query.h"
+#include "platform/testsupport/Janelas.h"
 
 #include <QLineEdit>
+#include <QTest>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -40,6 +44,8 @@ TYPED_TEST(NosBancosConsultas, ClientLookupSearchesWithBoundPatterns)
     EXPECT_EQ(this->linhas(dlg.QClientes, "Cliente"), QStringList({"0002", "0001", "0003"}));
     const struct { int radio; const char* texto; QStringList esperados; } buscas[] = {
         {0, "50%", {"0001"}}, {0, "D'Á", {"0002"}}, {3, "1234", {"0001", "0002"}}, {1, "0003", {"0003"}}, {1, "", {}},
+        // The name without regard to case, alike on every back-end.
+        {0, "zeta", {"0001", "0003"}}, {0, "ZETA 500", {"0003"}}, {0, "d'á", {"0002"}}, {0, "alfa D'ÁVILA", {"0002"}},
     };
     for (const auto& b : buscas) {
         dlg.RadioGroup1Click(b.radio);
@@ -100,6 +106,36 @@ TYPED_TEST(NosBancosConsultas, BankOperationCollectionColumns)
     ASSERT_TRUE(m.TOperacoes.Post());
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Convenio FROM Operacoes")).toString(), QStringLiteral("12345678901234567890"));
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Posto FROM Operacoes")).toString(), QStringLiteral("07"));
+}
+
+}
+
+namespace {
+
+// "Localizar cliente" typed as a clerk types it: the name in small letters,
+// Enter; then another in capitals. The same clients on every back-end.
+TYPED_TEST(NosBancosConsultas, ClientNameTypedInAnyCaseFindsTheClient)
+{
+    for (auto [cod, nome] : {std::pair{"0001", "Transportes Comercial Ltda"}, std::pair{"0002", "COMERCIAL SUL"},
+                             std::pair{"0003", "Mercado Central"}})
+        this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", cod}, {"Nome", nome}, {"CCorrente", "F"}, {"Bloqueio", "F"}});
+    this->modulo();
+    TFClientes dlg(&this->d);
+    ASSERT_TRUE(janelateste::Abrir(dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const struct { const char* digitado; QStringList esperados; } buscas[] = {
+        {"comercial", {"0002", "0001"}}, {"Comercial", {"0002", "0001"}}, {"CENTRAL", {"0003"}}, {"transportes c", {"0001"}},
+    };
+    for (const auto& b : buscas) {
+        SCOPED_TRACE(b.digitado);
+        dlg.ELocalizar->setFocus(Qt::MouseFocusReason);
+        dlg.ELocalizar->selectAll();
+        QTest::keyClicks(dlg.ELocalizar, QString::fromUtf8(b.digitado));
+        if (b.digitado == std::string("comercial")) janelateste::Foto(dlg, QStringLiteral("localizar-cliente-minusculas"));
+        QTest::keyClick(dlg.ELocalizar, Qt::Key_Return);
+        EXPECT_EQ(this->linhas(dlg.QClientes, "Cliente"), b.esperados);
+    }
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.ultimo().toStdString();
 }
 
 }

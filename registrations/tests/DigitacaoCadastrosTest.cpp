@@ -9,6 +9,7 @@
 #include "core/Municipios.h"
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
+#include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/testsupport/Varredura.h"
 #include "platform/ui/ControlesDados.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -387,6 +389,47 @@ TYPED_TEST(OperacoesDigitadas, TheClickOutOfTheSuggestionsTypesIntoTheFieldClick
     }
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes WHERE Descricao = 'BANCO ITAU' AND Agencia = '1234'")), 2);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Operacoes")), 2);
+}
+
+}
+
+namespace {
+
+TEST_F(DigitacaoCadastros, TabOrEnterFromUfGoesToTheAddressAndItIsKept)
+{
+    auto* uf = w->Controle<QComboBox>(QStringLiteral("DBEUF"));
+    auto* endereco = w->Controle<QLineEdit>(QStringLiteral("DBEEndereco"));
+    ASSERT_TRUE(uf && endereco);
+    const struct {
+        Qt::Key tecla;
+        const char* digitado;
+    } casos[] = {{Qt::Key_Tab, "RUA DO PORTO, 5"}, {Qt::Key_Return, "AV. BRASIL, 1200"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        novoCliente(QStringLiteral("J"));
+        dm->TClientes.FieldByName(QStringLiteral("CGC")).SetAsString(QStringLiteral("12.345.678/0001-95"));
+        dm->TClientes.FieldByName(QStringLiteral("Endereco")).Clear();
+        w->aba(TFCadastros::Clientes).fonte->Atualizar();
+        uf->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(uf, c.tecla);
+        ASSERT_EQ(foco(), endereco) << varredura::Nome(foco()).toStdString();
+        QTest::keyClicks(foco(), QString::fromUtf8(c.digitado));
+        if (c.tecla == Qt::Key_Return) janelateste::Foto(*w, QStringLiteral("cadastros-uf-enter-endereco"));
+        tab();
+        EXPECT_EQ(dm->TClientes.FieldByName(QStringLiteral("Endereco")).AsString(), QString::fromUtf8(c.digitado));
+        gravar();
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes WHERE Endereco = ?"), {QString::fromUtf8(c.digitado)}), 1);
+    }
+    // On the other page Tab from UF goes to that page's first field, never to the page's tab.
+    novoCliente(QStringLiteral("J"));
+    w->PageControl2->setCurrentIndex(1);
+    QApplication::processEvents();
+    uf->setFocus(Qt::TabFocusReason);
+    tab();
+    ASSERT_TRUE(foco());
+    EXPECT_FALSE(qobject_cast<QTabBar*>(foco())) << varredura::Nome(foco()).toStdString();
+    EXPECT_TRUE(w->PageControl2->currentWidget()->isAncestorOf(foco())) << varredura::Nome(foco()).toStdString();
+    EXPECT_TRUE(varredura::OrdemTab(w.get()).isEmpty()) << varredura::Listar(varredura::OrdemTab(w.get())).toStdString();
 }
 
 }

@@ -26,9 +26,9 @@ TEST(Localizar, ClientSearchIsABoundValueAndTheOrderAFixedLine)
 {
     const Consulta c = ConsultaClientes(OrdemClientes::Telefone, {true, OrdemClientes::Nome, QStringLiteral("O'Hara")});
     EXPECT_FALSE(c.sql.contains(QStringLiteral("O'Hara")));
-    EXPECT_TRUE(c.sql.contains(QStringLiteral("AND Nome LIKE :Busca ESCAPE '\\'")));
+    EXPECT_TRUE(c.sql.contains(QStringLiteral("AND UPPER(Nome) LIKE :Busca ESCAPE '\\'")));
     EXPECT_TRUE(c.sql.endsWith(QStringLiteral("ORDER BY Fone")));
-    EXPECT_EQ(c.parametros.value(QStringLiteral("Busca")).toString(), QStringLiteral("%O'Hara%"));
+    EXPECT_EQ(c.parametros.value(QStringLiteral("Busca")).toString(), QStringLiteral("%O'HARA%"));
 
     const Consulta semBusca = ConsultaClientes(OrdemClientes::Codigo, {});
     EXPECT_TRUE(semBusca.parametros.isEmpty());
@@ -44,12 +44,12 @@ TEST(Localizar, ServiceBoxesNarrowTogether)
     b.ordem = CampoServico::Referencia;
     b.grupo = QStringLiteral("0002");
     const Consulta c = ConsultaServicos(b);
-    EXPECT_TRUE(c.sql.contains(QStringLiteral("Cad_Produtos.Descricao LIKE :Descricao")));
-    EXPECT_TRUE(c.sql.contains(QStringLiteral("Cad_Produtos.Referencia LIKE :Referencia")));
+    EXPECT_TRUE(c.sql.contains(QStringLiteral("UPPER(Cad_Produtos.Descricao) LIKE :Descricao")));
+    EXPECT_TRUE(c.sql.contains(QStringLiteral("UPPER(Cad_Produtos.Referencia) LIKE :Referencia")));
     EXPECT_FALSE(c.sql.contains(QStringLiteral(":Produto")));
     EXPECT_FALSE(c.sql.contains(QStringLiteral(":Aplicacao")));
     EXPECT_TRUE(c.sql.contains(QStringLiteral("Cad_Produtos.Grupo = :Grupo")));
     EXPECT_TRUE(c.sql.endsWith(QStringLiteral("ORDER BY Cad_Produtos.Referencia")));
-    EXPECT_EQ(c.parametros.value(QStringLiteral("Descricao")).toString(), QStringLiteral("%troca%oleo%"));
+    EXPECT_EQ(c.parametros.value(QStringLiteral("Descricao")).toString(), QStringLiteral("%TROCA%OLEO%"));
     EXPECT_EQ(c.parametros.value(QStringLiteral("Referencia")).toString(), QStringLiteral("%R\\_1%"));
 }

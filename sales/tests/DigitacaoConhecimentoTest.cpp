@@ -186,3 +186,38 @@ TYPED_TEST(DigitacaoConhecimento, TheNFeDateIsTypedAsDigitsInItsCell)
 }
 
 }
+
+namespace {
+
+// A new document whose date box holds a day that does not exist is given up
+// with one click on ✖: the typing goes with the document, nothing is stored,
+// and the next document starts clean.
+TYPED_TEST(DigitacaoConhecimento, ImpossibleDateIsAbandonedWithCancel)
+{
+    auto& t = *this;
+    const int antes = int(t.contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        t.respostas.limpar();
+        t.clicar(t.controle("DBNMovVendas"));
+        ASSERT_EQ(t.w->TVendas.state(), db::State::Insert);
+        auto* emissao = t.template controle<QLineEdit>("DBEEmissao");
+        emissao->setFocus(Qt::TabFocusReason);
+        emissao->selectAll();
+        janelateste::digitar(emissao, QStringLiteral("31022026"));
+        if (vez == 0) janelateste::Foto(*t.w, QStringLiteral("conhecimento-data-impossivel"));
+        t.clicar(t.controle("DBNavigator3Cancel"));
+        QTest::qWait(20);
+        EXPECT_EQ(t.w->TVendas.state(), db::State::Browse) << t.respostas.textos().join(u'|').toStdString();
+        EXPECT_TRUE(t.respostas.textos().isEmpty()) << t.respostas.textos().join(u'|').toStdString();
+        auto* pendente = dynamic_cast<ui::DigitacaoPendente*>(emissao);
+        ASSERT_TRUE(pendente);
+        EXPECT_FALSE(pendente->DigitacaoEmCurso());
+        EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM Vendas")), antes);
+    }
+    janelateste::Foto(*t.w, QStringLiteral("conhecimento-abandonado"));
+    // Once abandoned the window closes as any other time.
+    EXPECT_TRUE(t.w->close());
+}
+
+}

@@ -2,11 +2,16 @@
 // opened without the freight document window.
 #include "BancoVendas.h"
 
+#include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
 #include "sales/UCFOP.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <string>
 
 class CFOP : public BancoVendas {};
 
@@ -44,4 +49,41 @@ TEST_F(CFOP, DialogOnItsOwnDatasetInsertsAndSearchesExactly)
     dialogo.ELocalizar()->setText(QStringLiteral("Anulação"));
     EXPECT_EQ(dialogo.TCFOP().FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("02"));
     EXPECT_TRUE(respostas.textos().isEmpty());
+}
+
+// "+" as the clerk uses it: clicked, then the code typed at once, Enter, the
+// description; twice in a row. Nothing typed is lost on the button.
+TEST_F(CFOP, PlusPutsTheFocusOnTheNewRowsCode)
+{
+    RespostasRoteirizadas respostas;
+    TFCFOP dialogo(d);
+    dialogo.resize(760, 420);
+    ASSERT_TRUE(janelateste::Abrir(dialogo));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    auto* grade = dialogo.DBGGrupos();
+    auto* mais = dialogo.findChild<QToolButton*>(QStringLiteral("Incluir"));
+    ASSERT_TRUE(mais);
+    const struct {
+        const char* cfop;
+        const char* natureza;
+        const char* chave;
+    } casos[] = {{"5353", "Prestação de serviço", "01"}, {"6353", "Fora do estado", "02"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave);
+        QTest::mouseClick(mais, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), grade);
+        ASSERT_EQ(grade->currentIndex().column(), 1);
+        janelateste::digitarNoFoco(QString::fromUtf8(c.cfop));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(grade->currentIndex().column(), 2);
+        janelateste::digitarNoFoco(QString::fromUtf8(c.natureza));
+        if (c.chave == std::string("02")) janelateste::Foto(dialogo, QStringLiteral("cfop-mais-digitado"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(valor(QStringLiteral("SELECT CFOP FROM CFOP WHERE Chave = ?"), {QString::fromLatin1(c.chave)}).toString(),
+                  QString::fromUtf8(c.cfop));
+        EXPECT_EQ(valor(QStringLiteral("SELECT Natureza FROM CFOP WHERE Chave = ?"), {QString::fromLatin1(c.chave)}).toString(),
+                  QString::fromUtf8(c.natureza));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt(), 2);
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
 }

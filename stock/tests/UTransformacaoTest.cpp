@@ -16,6 +16,7 @@
 #include "core/AjustesInstalacao.h"
 #include "platform/report/Report.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -475,4 +476,68 @@ TYPED_TEST(JanelaProducao, TheMapsOfTheCurrentOrder)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Impresso FROM Producao WHERE Producao = ?"), {segunda}).toString(), u"F");
     fotografarProducao(*w, "84-producao.png");
     w->close();
+}
+
+// The raw-material grid typed from the keyboard alone: Enter goes from typed
+// column to typed column (the cost and unit shown beside the quantity are no
+// stops), the quantity typed after it is kept; a key typed on a column shown
+// only goes to the next one that takes it. Two lines in a row.
+TYPED_TEST(JanelaProducao, EnterGoesFromTypedColumnToTypedColumnAndNothingTypedIsLost)
+{
+    coreteste::ComandosRegistrados registro(producao::RegistrarFormula, {QStringLiteral("TFFormula01")});
+    TDataModule1& m = this->modulo();
+    m.TProdutos.Open();
+    ASSERT_TRUE(m.TProdutos.Locate(QStringLiteral("Produto"), QStringLiteral("ACAB")));
+    direitos::DefinirFonte([](const QString& coluna) {
+        return coluna == u"FormulaProducao" ? QStringLiteral("0") : QStringLiteral("T");
+    });
+    std::unique_ptr<QWidget> janela(comandos::CriarJanela(QStringLiteral("TFFormula01")));
+    auto* f = qobject_cast<TFFormula01*>(janela.get());
+    ASSERT_NE(f, nullptr);
+    f->resize(1000, 640);
+    ASSERT_TRUE(janelateste::Abrir(*f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ui::GradeEdicao* g = f->DBGMateriaPrima;
+    const auto titulo = [g] { return g->Modelo()->headerData(g->currentIndex().column(), Qt::Horizontal).toString(); };
+    const auto teclar = [](const QString& texto, bool enter = true) {
+        if (!texto.isEmpty()) janelateste::digitarNoFoco(texto);
+        if (enter) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(10);
+    };
+    // The formula has one raw material (MP1); the blank line takes the next.
+    const struct {
+        const char* produto;
+        const char* quantidade;
+        double gravada;
+    } linhas[] = {{"mp2", "3", -3.0}, {"acab", "1,25", -1.25}};
+    for (const auto& l : linhas) {
+        SCOPED_TRACE(l.produto);
+        const int linha = g->Modelo()->linhasGravadas();
+        g->setFocus(Qt::TabFocusReason);
+        g->setCurrentIndex(g->Modelo()->index(linha, colunaDaGrade(g, "Produto")));
+        QStringList caminho{titulo()};
+        teclar(QString::fromLatin1(l.produto));
+        caminho << titulo();
+        teclar({});   // no reference
+        caminho << titulo();
+        teclar({});   // no packing units
+        caminho << titulo();
+        EXPECT_EQ(caminho, (QStringList{"Produto", "Referência", "Saída(unid.)", "Saída(qtd)"}));
+        if (linha == 1) janelateste::Foto(*f, QStringLiteral("formula-materia-prima-enter"));
+        teclar(QString::fromLatin1(l.quantidade));
+        EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM FormulacaoConfig WHERE Chave = '00001' "
+                                                    "AND ENSA = '2' AND Produto = ?"),
+                                     {QString::fromLatin1(l.produto).toUpper()})
+                             .toDouble(),
+                         l.gravada);
+    }
+    // A quantity typed on the cost column goes to the next column that takes
+    // typing, never lost.
+    g->setFocus(Qt::MouseFocusReason);
+    g->setCurrentIndex(g->Modelo()->index(0, colunaDaGrade(g, "CustoProduto")));
+    teclar(QStringLiteral("7"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Unidade FROM FormulacaoConfig WHERE Chave = '00001' AND ENSA = '2' "
+                                         "AND Produto = 'MP1'")).toInt(),
+              7);
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
 }

@@ -5,6 +5,7 @@
 #include "platform/testsupport/Janelas.h"
 #include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/JanelaMDI.h"
+#include "platform/ui/Mensagens.h"
 #include "platform/ui/TitulosColunas.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -176,6 +179,40 @@ TEST(AreaMDI, AWindowThatClosesItselfTakesItsFrameWithIt)
     for (int i = 0; i < 10 && (viva || segunda); ++i) QTest::qWait(10);
     EXPECT_TRUE(viva.isNull());
     EXPECT_TRUE(segunda.isNull());
+}
+
+
+// The real question box: Enter presses its default button. A question whose
+// "Sim" would do again what was done already has "Não" as that button.
+TEST(Perguntas, EnterAnswersTheDefaultButton)
+{
+    const struct {
+        bool repeticao;
+        bool esperado;
+    } casos[] = {{false, true}, {true, false}};
+    // The real box, not the tests' responder.
+    ui::Responder* antes = ui::InstalarResponder(nullptr);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.repeticao);
+        QString padrao;
+        auto* vigia = new QTimer;
+        vigia->setInterval(20);
+        QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, &padrao] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa || !caixa->isVisible()) return;
+            vigia->stop();
+            vigia->deleteLater();
+            if (caixa->defaultButton()) padrao = caixa->defaultButton()->text();
+            janelateste::Foto(*caixa, QStringLiteral("pergunta-padrao-") + padrao);
+            QTest::keyClick(caixa, Qt::Key_Return);
+        });
+        vigia->start();
+        const QString texto = QStringLiteral("Este arquivo já foi processado. Deseja processá-lo novamente?");
+        const bool sim = c.repeticao ? ui::ConfirmarRepeticao(texto) : ui::Confirmar(texto);
+        EXPECT_EQ(sim, c.esperado);
+        EXPECT_EQ(padrao, c.esperado ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    }
+    ui::InstalarResponder(antes);
 }
 
 }
