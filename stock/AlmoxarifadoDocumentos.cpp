@@ -480,7 +480,8 @@ Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate
             .lock();
         if (mostradas) {
             // The lines as the window shows them: what is released and at
-            // what price goes into the entry and its payables.
+            // what price goes into the entry and its payables. A line left
+            // empty shows 0 where nothing is stored, as the lines are read.
             db::Expect(banco, QStringLiteral("EstoquePedidoAlmoxarifado"))
                 .equals(QStringLiteral("Chave1"), chave)
                 .equals(QStringLiteral("Tipo"), QStringLiteral("Entrada"))
@@ -490,9 +491,9 @@ Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate
                 db::Expect(banco, QStringLiteral("EstoquePedidoAlmoxarifado"))
                     .equals(QStringLiteral("Chave2"), l.chave2)
                     .equals(QStringLiteral("Chave1"), chave)
-                    .equals(QStringLiteral("Quantidade"), l.quantidade)
-                    .equals(QStringLiteral("Liberado"), l.liberado)
-                    .equals(QStringLiteral("Preco"), QVariant::fromValue(l.preco))
+                    .equalsNumber(QStringLiteral("Quantidade"), l.quantidade)
+                    .equalsNumber(QStringLiteral("Liberado"), l.liberado)
+                    .equalsNumber(QStringLiteral("Preco"), QVariant::fromValue(l.preco))
                     .lock();
         }
         const std::optional<Pedido> p = LerPedido(banco, chave);

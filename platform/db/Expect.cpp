@@ -50,7 +50,7 @@ QVariant Expect::bound(const ColumnDef& c, const QVariant& v) const
 Expect& Expect::equals(const QString& column, const QVariant& value)
 {
     const ColumnDef& c = columnOf(column);
-    if (!value.isValid() || value.isNull()) return isNull(column);
+    if (sql::storesNull(value)) return isNull(column);
     if (c.type == FieldType::Money || c.type == FieldType::Float) {
         // Reals on SQLite, and values read back through a double: equal
         // within half of the last place the column keeps.
@@ -90,6 +90,15 @@ Expect& Expect::in(const QString& column, const QVariantList& values)
     QVariantList b;
     for (const QVariant& v : values) b.append(bound(c, v));
     m_conds.append({QStringLiteral("%1 IN (") + marcadores(int(values.size())) + u')', c.name, b});
+    return *this;
+}
+
+Expect& Expect::equalsNumber(const QString& column, const QVariant& value)
+{
+    const bool zero = sql::storesNull(value) || sql::canonical(columnOf(column).type, value).toDouble() == 0;
+    if (!zero) return equals(column, value);
+    equals(column, 0);
+    m_conds.last().sql = QStringLiteral("(") + m_conds.last().sql + QStringLiteral(" OR %1 IS NULL)");
     return *this;
 }
 

@@ -43,6 +43,9 @@ public:
 
     // Which rows: every condition joined with AND.
     Expect& equals(const QString& column, const QVariant& value);   // a null value: IS NULL
+    // A number as a rule reads it, a null column reading as 0: zero also
+    // matches a null.
+    Expect& equalsNumber(const QString& column, const QVariant& value);
     Expect& notEquals(const QString& column, const QVariant& value); // rows where the column is null count too
     Expect& in(const QString& column, const QVariantList& values);
     template <typename T>

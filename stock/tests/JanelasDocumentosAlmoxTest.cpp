@@ -405,3 +405,55 @@ TYPED_TEST(JanelasDocAlmox, ThePostAfterTheLastCountedLineStoresNoBlankRow)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Chave = '00001'")), 1);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Produto IS NULL")), 0);
 }
+
+// Two lines typed into an order through the grid; Enter after the second
+// opens a blank line, the clerk clicks the first line without typing, then
+// confirms: the order is confirmed into an entry, never "changed by another
+// user", and the blank line leaves nothing behind.
+TYPED_TEST(JanelasDocAlmox, ABlankLineLeftByAClickDoesNotStopTheOrdersConfirmation)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    TFPedidoAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.Incluir();
+    const QString chave = j.Chave();
+    j.TPedido.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+    j.TPedido.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+    j.TPedido.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+    ui::GradeEdicao* g = j.DBGItens;
+    g->setFocus();   // entering the lines posts the head
+    ASSERT_EQ(j.TPedido.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    ui::ModeloEdicao* m = g->Modelo();
+    for (const auto& [produto, quantidade] : {std::pair{"A0001", "10"}, std::pair{"A0002", "4"}}) {
+        digitarNaGradeAlmox(g, QLatin1String(produto));
+        enterNaGradeAlmox(g);   // on to the quantity (past the description)
+        enterNaGradeAlmox(g);
+        digitarNaGradeAlmox(g, QLatin1String(quantidade));
+        enterNaGradeAlmox(g);   // "Liberado" follows the quantity
+        enterNaGradeAlmox(g);
+        enterNaGradeAlmox(g);   // ICMS, IPI
+        enterNaGradeAlmox(g);
+        digitarNaGradeAlmox(g, QStringLiteral("3"));
+        enterNaGradeAlmox(g);   // "Preço": the line is posted and a blank one opened
+    }
+    EXPECT_EQ(j.TItens.state(), db::State::Insert);
+    EXPECT_EQ(m->linhasGravadas(), 2);
+    // A click on the first line; nothing typed on the blank one.
+    const QRect celula = g->visualRect(m->index(0, m->coluna(QStringLiteral("Produto"))));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->currentIndex().row(), 0);
+
+    clicarAlmox(j, j.findChild<QPushButton*>(QStringLiteral("BConfirmar")));
+    EXPECT_FALSE(this->respostas.textos().contains(db::staleMessage())) << this->respostas.textos().join(u'|').toStdString();
+    TFEntradaAlmoxarifado* entrada = janelas::Aberta<TFEntradaAlmoxarifado>(almoxarifado::JanelaEntrada);
+    ASSERT_NE(entrada, nullptr);
+    const QString e = entrada->TEntrada.FieldByName(QStringLiteral("Chave")).AsString();
+    delete entrada;
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Entrada'"), {e}), 2);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Chave1 = ?"), {e}).toDouble(), 14);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto IS NULL")), 0);
+    // Everything was released: the order is gone with its lines.
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 0);
+}

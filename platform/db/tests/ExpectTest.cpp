@@ -172,7 +172,16 @@ TYPED_TEST(ExpectTest, EachKindOfExpectedState)
         {"diferente", [](Expect& e) { e.equals("Chave2", 4).notEquals("Situacao", "9"); }, true},
         {"quantidade", [](Expect& e) { e.equals("Chave2", 4).equals("Quantidade", 1.5); }, true},
         {"não nulo", [](Expect& e) { e.equals("Chave2", 4).notNull("Valor"); }, true},
+        // A number read as the rules read it: nothing stored shows as 0.
+        {"nada guardado, zero mostrado", [](Expect& e) { e.equals("Chave2", 10).equalsNumber("Quantidade", 0.0).equalsNumber("Valor", QVariant::fromValue(Currency())); }, true},
+        {"zero guardado, zero mostrado", [](Expect& e) { e.equals("Chave2", 11).equalsNumber("Quantidade", 0); }, true},
+        {"nada guardado, um mostrado", [](Expect& e) { e.equals("Chave2", 10).equalsNumber("Quantidade", 1.0); }, false},
+        {"guardado, zero mostrado", [](Expect& e) { e.equals("Chave2", 4).equalsNumber("Quantidade", 0.0); }, false},
+        {"guardado e mostrado", [](Expect& e) { e.equals("Chave2", 4).equalsNumber("Quantidade", 1.5); }, true},
+        {"nada guardado pelo igual estrito", [](Expect& e) { e.equals("Chave2", 10).equals("Quantidade", 0.0); }, false},
     };
+    sql::exec(this->d, QStringLiteral("UPDATE TitulosExp SET Quantidade = NULL, Valor = NULL WHERE Chave2 = 10"));
+    sql::exec(this->d, QStringLiteral("UPDATE TitulosExp SET Quantidade = 0 WHERE Chave2 = 11"));
     for (const Caso& c : casos) {
         bool aceito = true;
         inTransaction(this->d, [&] {
