@@ -70,7 +70,8 @@ public:
     // How the window holds the parent row while a line is written.
     enum class Held { Stored, Editing, Inserting };
     // Runs `write` (the line's insert or update: `written`; its delete: not)
-    // in one transaction with the check of the parent of `line`. A parent
+    // in one transaction with the check of the parent of `line` (a line
+    // whose key columns are all empty names none, and is written as it is). A parent
     // being edited or inserted in the transaction already open (a new
     // document with its first lines, the posting that cancels one) is
     // checked by its own write, not here; a parent being inserted outside
