@@ -8,6 +8,8 @@
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
 #include "core/USenha.h"
+#include "platform/db/Parent.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
 
@@ -409,6 +411,17 @@ void TDataModule1::montar()
     ordem(TMunicipiosIBGEEmpresa, "UF");
     TMunicipiosIBGEEmpresa.SetMaster(&TEmpresa, {{QStringLiteral("UF"), QStringLiteral("UF")}});
     ordem(TPlacas, "Chave");
+    // A register's detail rows (contacts, products, forecasts, commissions,
+    // goals) are written only while the client, supplier or salesman they
+    // belong to is still there.
+    for (db::Table* t : {&TProdutoFornecedor, &TProdutoCliente, &TPrevisaoVendas, &TContatosClientes,
+                         &TContatosFornecedores, &TComissaoVendedores, &TMetasVendedores}) {
+        auto* mestre = dynamic_cast<db::Table*>(t->MasterSource());
+        if (!mestre || &mestre->database() != &t->database() || !db::Schema::find(mestre->TableName())) continue;
+        auto pai = std::make_shared<db::Parent>(mestre->database(), mestre->TableName());
+        for (const auto& [campoMestre, campoDetalhe] : t->MasterLinks()) pai->link(campoMestre, campoDetalhe);
+        t->SetParent(pai);
+    }
 
     // Aggregates: money and dates the driver cannot tell on SQLite.
     QCAR.SetFieldType(QStringLiteral("CAR"), FieldType::Money);

@@ -350,8 +350,12 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
     db::inTransaction(banco, [&] {
         r = {};
         const Conhecimento doc = LerConhecimento(banco, chave);
-        if (doc.ativo() && !doc.dePedidoPendente())
+        if (doc.ativo() && !doc.dePedidoPendente()) {
+            // Held from here on: a cancellation elsewhere waits for these
+            // instalments and cancels them too, or has already refused them.
+            PaiDoConhecimento(banco, QStringLiteral("Chave"))->check(QVariantList{chave});
             r = RefazerParcelas(banco, ParametrosDe(banco, doc, LerLinhaServico(banco, chave)));
+        }
     });
     return r;
 }

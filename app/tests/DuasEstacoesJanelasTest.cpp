@@ -8,9 +8,17 @@
 // A's attempt. The tables each window edits are found in the window itself
 // (its data-aware boxes, navigators and editable grids), so a window that
 // comes to edit another table joins the list below or this test fails.
+//
+// The same catalogue gives the grids whose rows belong to a parent row (a
+// document's lines, a client's contacts): B cancels, confirms or deletes
+// the parent and commits; A inserts a line, posts an edit of one, or
+// deletes one. Each is refused with the message and changes nothing. A
+// detail grid that comes to the catalogue joins the second list or the
+// test fails, and so does one that does not name its parent.
 #include "AplicacaoTeste.h"
 #include "core/Comandos.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Parent.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/ControlesDados.h"
@@ -246,7 +254,8 @@ protected:
         QStringList r;
         QStringList tabelas = {QStringLiteral("CAReceber"), QStringLiteral("Caixa"),     QStringLiteral("Estoque"),
                                QStringLiteral("Vendas"),    QStringLiteral("Numeracao"), QStringLiteral("Cad_Empresa"),
-                               QStringLiteral("Contratos"), QStringLiteral("Orcamento"), QStringLiteral("LogSeguranca")};
+                               QStringLiteral("Contratos"), QStringLiteral("Orcamento"), QStringLiteral("LogSeguranca"),
+                               QStringLiteral("EstoqueAlmoxarifado"), QStringLiteral("NFVenda")};
         if (!tabelas.contains(tabela)) tabelas << tabela;
         for (const QString& t : tabelas) {
             if (!db::Schema::find(t)) continue;
@@ -325,6 +334,93 @@ protected:
     std::map<db::Table*, std::pair<QStringList, QVariantList>> m_chave;
 
 public:
+    // B's change of the parent of the row `t` stands on, committed: the
+    // parent's column `fechar` ("Coluna=valor", "hoje" for today) set, or
+    // the parent deleted when `fechar` is empty.
+    void fecharPaiNaOutra(db::Table& t, db::Database& outra, const QString& fechar)
+    {
+        const db::Parent* pai = t.ParentRow();
+        const db::TableDef* def = db::Schema::find(pai->table());
+        QStringList onde;
+        QVariantList chave;
+        for (const auto& [colunaPai, colunaLinha] : pai->links()) {
+            onde << colunaPai + QStringLiteral(" = ?");
+            chave << db::sql::toDb(outra.backend(), def->column(colunaPai)->type, t.FieldByName(colunaLinha).Value());
+        }
+        if (fechar.isEmpty()) {
+            db::sql::exec(outra, QStringLiteral("DELETE FROM %1 WHERE %2").arg(pai->table(), onde.join(QStringLiteral(" AND "))),
+                          chave);
+            return;
+        }
+        const QString coluna = fechar.section(u'=', 0, 0), texto = fechar.section(u'=', 1);
+        const db::ColumnDef* c = def->column(coluna);
+        const QVariant valor = texto == u"hoje" ? db::sql::toDb(outra.backend(), c->type, QDate::currentDate()) : QVariant(texto);
+        db::sql::Statement q = db::sql::exec(
+            outra, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(pai->table(), coluna, onde.join(QStringLiteral(" AND "))),
+            QVariantList{valor} + chave);
+        ASSERT_EQ(q->numRowsAffected(), 1) << "o registro principal não foi achado";
+    }
+
+    // For each way B closes the parent (the case's, then deleting it): A
+    // inserts a line, posts an edit of one, deletes one.
+    void umCasoDeLinha(const CasoJanela& caso, const QString& fechar, bool excluiDoFechado, db::Table& t,
+                       RespostasSim& respostas, int& n)
+    {
+        const QString tabela = t.TableName();
+        std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(t.database());
+        ASSERT_TRUE(outra);
+        struct Fechar {
+            db::Database& b;
+            ~Fechar()
+            {
+                db::sql::dropCache(b.connectionName());
+                b.close();
+            }
+        } fecharConexao{*outra};
+        const QString coluna = caso.coluna ? QString::fromLatin1(caso.coluna) : colunaLivre(t);
+        ASSERT_FALSE(coluna.isEmpty());
+        const auto digitar = [&] {
+            db::Field& campo = t.FieldByName(coluna);
+            campo.SetValue(campo.DataType() == db::FieldType::Text ? QVariant(QStringLiteral("A")) : QVariant(7));
+        };
+        QStringList mudancas;
+        if (!fechar.isEmpty()) mudancas << fechar;
+        mudancas << QString();   // deleted
+        for (const QString& mudanca : mudancas)
+            for (const char* acao : {"inclui", "altera", "exclui"}) {
+                const bool exclui = QLatin1String(acao) == QLatin1String("exclui");
+                if (exclui && (!caso.exclui || (excluiDoFechado && !mudanca.isEmpty()))) continue;
+                SCOPED_TRACE(std::string(mudanca.isEmpty() ? "B excluiu o registro principal" : "B fez " + mudanca.toStdString())
+                             + ", A " + acao);
+                ASSERT_TRUE(semear(t, ++n, &caso)) << "a linha semeada não aparece na janela";
+                if (QLatin1String(acao) == QLatin1String("inclui")) {
+                    t.Insert();
+                    ASSERT_EQ(t.state(), db::State::Insert);
+                    const QVariantMap v = valoresDoCaso(&caso, tabela);
+                    for (auto it = v.cbegin(); it != v.cend(); ++it)
+                        if (!it.value().isNull()) t.FieldByName(it.key()).SetAsString(it.value().toString());
+                    digitar();
+                } else if (!exclui) {
+                    t.Edit();
+                    ASSERT_EQ(t.state(), db::State::Edit);
+                    digitar();
+                }
+                fecharPaiNaOutra(t, *outra, mudanca);
+                const QStringList antes = retrato(t.database(), tabela);
+                respostas.textos.clear();
+                ui::ExecutarAcao([&] {
+                    if (exclui)
+                        t.Delete();
+                    else
+                        t.Post();
+                });
+                EXPECT_TRUE(respostas.textos.contains(db::staleMessage())) << respostas.textos.join(u" / ").toStdString();
+                EXPECT_EQ(retrato(t.database(), tabela), antes);
+                EXPECT_NE(t.state(), db::State::Insert);
+                EXPECT_NE(t.state(), db::State::Edit);
+            }
+    }
+
     // A's post, then A's delete, each after B's change of the row.
     void umCaso(const CasoJanela& caso, db::Table& t, RespostasSim& respostas, int& n)
     {
@@ -468,6 +564,82 @@ TYPED_TEST(DuasEstacoesJanelasCasos, CadaJanelaQueEditaUmaTabelaRecusaAGravacaoE
     for (const CasoJanela& c : kCasos)
         EXPECT_TRUE(vistos.count({QLatin1String(c.janela), QLatin1String(c.tabela)}))
             << c.janela << " já não edita " << c.tabela;
+}
+
+// Each grid whose rows belong to a parent: how B closes the parent (the
+// parent's column and value; none: a register row, only deleted), and
+// whether a line may still be deleted once it is closed.
+struct CasoLinha {
+    CasoJanela caso;
+    const char* fechar;
+    bool excluiDoFechado = false;
+};
+
+const CasoLinha kLinhas[] = {
+    {{"TFBalancoInventario", "BalancoProdutosAlmoxarifado", "ConcQuantidade", nullptr, true,
+      "BalancoProdutosAlmoxarifado.Produto=P1;BalancoFisicoAlmoxarifado.Executado=F"},
+     "Executado=T", true},
+    {{"TFCadastros", "PrevisaoVendas", "PrevisaoVenda"}, ""},
+    {{"TFCadastros", "ProdutoCliente"}, ""},
+    {{"TFCadastros", "ProdutoFornecedor", "Produto"}, ""},
+    {{"TFContatosClientes", "ContatosClientes"}, ""},
+    {{"TFContatosFornecedores", "ContatosFornecedores"}, ""},
+    {{"TFEntradaAlmoxarifado", "EstoqueAlmoxarifado", nullptr, nullptr, true,
+      "EntradaAlmoxarifado.Cancelado=NULL;EstoqueAlmoxarifado.Produto=P1"},
+     "Cancelado=hoje"},
+    {{"TFEntradaAlmoxarifado", "Orcamento", nullptr, nullptr, true, "Orcamento.Pagamento=NULL;EntradaAlmoxarifado.Cancelado=NULL"},
+     "Cancelado=hoje"},
+    {{"TFPedidoAlmoxarifado", "EstoquePedidoAlmoxarifado", nullptr, nullptr, true,
+      "PedidoAlmoxarifado.Cancelado=NULL;EstoquePedidoAlmoxarifado.Produto=P1"},
+     "Cancelado=hoje"},
+    {{"TFPedidoAlmoxarifado", "PrevisaoOrcamento", nullptr, nullptr, true, "PedidoAlmoxarifado.Cancelado=NULL"}, "Cancelado=hoje"},
+    {{"TFSaidaAlmoxarifado", "EstoqueAlmoxarifado", nullptr, nullptr, true,
+      "SaidaAlmoxarifado.Cancelado=NULL;EstoqueAlmoxarifado.Produto=P1"},
+     "Cancelado=hoje"},
+    {{"TFTransformacao", "ProducaoFuncionarios", nullptr, nullptr, true, "Producao.Cancelamento=NULL"}, "Cancelamento=hoje"},
+    {{"TFTransformacao", "ProducaoMaquinas", nullptr, nullptr, true, "Producao.Cancelamento=NULL"}, "Cancelamento=hoje"},
+    {{"TFVendas2", "CAReceber", "Cheque", nullptr, true, "Vendas.Cancelado=NULL;CAReceber.Cancelado=F"}, "Cancelado=hoje"},
+    {{"TFVendas2", "Estoque", "Semana", nullptr, true, "Vendas.Cancelado=NULL;Estoque.Tipo=Saída2"}, "Cancelado=hoje"},
+    {{"TFVendas2", "NFVenda", "Valor", nullptr, true, "Vendas.Cancelado=NULL;NFVenda.NF=123456"}, "Cancelado=hoje"},
+};
+
+TYPED_TEST(DuasEstacoesJanelasCasos, CadaGradeDeLinhasRecusaALinhaDeUmRegistroPrincipalQueAOutraEstacaoFechouOuExcluiu)
+{
+    RespostasSim respostas;
+    bancoteste::Inserir(bd::Bancos().Database1, QStringLiteral("ProdutosAlmoxarifado"),
+                        {{"Produto", "P1"}, {"Descricao", "ITEM"}, {"Servico", "F"}});
+    std::set<std::pair<QString, QString>> vistos;
+    int n = 0;
+    auto agir = [&](const QString& nome, QWidget* w) {
+        for (const auto& [tabela, t] : tabelasEditadas(w)) {
+            if (!t->MasterSource() && !t->ParentRow()) continue;
+            vistos.insert({nome, tabela});
+            const CasoLinha* caso = nullptr;
+            for (const CasoLinha& c : kLinhas)
+                if (nome == QLatin1String(c.caso.janela) && tabela == QLatin1String(c.caso.tabela)) caso = &c;
+            if (!caso) {
+                ADD_FAILURE() << "a janela " << nome.toStdString() << " edita linhas de " << tabela.toStdString()
+                              << " e não está na lista de grades de linhas";
+                continue;
+            }
+            if (!t->ParentRow()) {
+                ADD_FAILURE() << "as linhas de " << tabela.toStdString() << " em " << nome.toStdString()
+                              << " não conferem o seu registro principal";
+                continue;
+            }
+            SCOPED_TRACE(nome.toStdString() + " / " + tabela.toStdString());
+            try {
+                this->umCasoDeLinha(caso->caso, QString::fromLatin1(caso->fechar), caso->excluiDoFechado, *t, respostas, n);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    };
+    this->dialogoAberto = agir;
+    this->percorrer(agir);
+    for (const CasoLinha& c : kLinhas)
+        EXPECT_TRUE(vistos.count({QLatin1String(c.caso.janela), QLatin1String(c.caso.tabela)}))
+            << c.caso.janela << " já não edita linhas de " << c.caso.tabela;
 }
 
 

@@ -815,8 +815,11 @@ void Dataset::underParent(const Row& r, bool written, const std::function<void()
         if (i < 0) throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(coluna));
         return r.v.value(i);
     };
-    const bool paiPendente = m_master && (m_master->m_state == State::Insert || m_master->m_state == State::Edit);
-    m_parent->write(valor, written, paiPendente, write);
+    const Parent::Held pai = !m_master                         ? Parent::Held::Stored
+                             : m_master->m_state == State::Insert ? Parent::Held::Inserting
+                             : m_master->m_state == State::Edit   ? Parent::Held::Editing
+                                                                  : Parent::Held::Stored;
+    m_parent->write(valor, written, pai, write);
 }
 
 void Dataset::readAgainAfterStale()

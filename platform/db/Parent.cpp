@@ -102,11 +102,22 @@ void Parent::check(const QVariantList& key, bool written) const
     }, written);
 }
 
-void Parent::write(const LineValues& line, bool written, bool parentPending, const std::function<void()>& write) const
+void Parent::write(const LineValues& line, bool written, Held parent, const std::function<void()>& write) const
 {
     // Only a transaction opened around the parent's own write makes its
     // pending state part of this one.
-    const bool pendente = parentPending && Transaction::active(m_db);
+    const bool pendente = parent != Held::Stored && Transaction::active(m_db);
+    if (parent == Held::Inserting && !pendente)
+        throw Error(QStringLiteral("Grave o registro principal antes de incluir os seus itens."));
+    // A line whose key columns are all empty names no parent (a contact
+    // typed with no client on screen): there is none to re-check.
+    bool semPai = true;
+    for (const auto& l : m_links) {
+        const QVariant v = line(l.second);
+        if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+            semPai = false;
+    }
+    if (semPai) return write();
     inTransaction(m_db, [&] {
         if (!pendente) check(line, written);
         write();

@@ -67,13 +67,16 @@ public:
     // (a parent whose lines carry values needs the form above).
     void check(const QVariantList& key, bool written = true) const;
 
+    // How the window holds the parent row while a line is written.
+    enum class Held { Stored, Editing, Inserting };
     // Runs `write` (the line's insert or update: `written`; its delete: not)
-    // in one transaction with the check of the parent of `line`.
-    // `parentPending`: the parent row itself is being written in the
-    // transaction already open (a new document with its first lines, the
-    // posting that cancels one); its own write re-checks it, so it is not
-    // checked here.
-    void write(const LineValues& line, bool written, bool parentPending, const std::function<void()>& write) const;
+    // in one transaction with the check of the parent of `line` (a line
+    // whose key columns are all empty names none, and is written as it is). A parent
+    // being edited or inserted in the transaction already open (a new
+    // document with its first lines, the posting that cancels one) is
+    // checked by its own write, not here; a parent being inserted outside
+    // one has no row yet to take lines (Error).
+    void write(const LineValues& line, bool written, Held parent, const std::function<void()>& write) const;
 
 private:
     Database& m_db;

@@ -226,7 +226,13 @@ TYPED_TEST(LinhaDoPai, UmDocumentoNovoGravadoComSuasLinhasNaMesmaTransacao)
     this->cab->FieldByName(QStringLiteral("Chave")).SetAsString(QStringLiteral("00003"));
     this->itens->Insert();
     this->itens->FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("P9"));
-    EXPECT_THROW(this->itens->Post(), Stale);
+    try {
+        this->itens->Post();
+        ADD_FAILURE() << "a linha foi gravada antes do documento";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.mensagem(), u"Grave o registro principal antes de incluir os seus itens.");
+    }
+    EXPECT_EQ(this->itens->state(), State::Insert);   // as typed, for after the document is saved
     EXPECT_EQ(this->guardadas().size(), 2);
 }
 
