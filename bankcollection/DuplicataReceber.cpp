@@ -12,6 +12,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/TitulosReceber.h"
 
@@ -81,12 +83,13 @@ ResultadoDuplicataReceber DuplicataReceber::Executar(const PedidoDuplicataRecebe
             for (;;) {
                 const QString texto = perguntarDesconto().value_or(QString()).trimmed();
                 if (texto.isEmpty()) break;
-                bool ok = false;
-                const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &ok);
-                if (ok) {
-                    m_desconto = v;
+                // A percentage, without a sign; anything else is asked again.
+                const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, {-1, false});
+                if (v.leitura == formato::NumeroDigitado::Leitura::Numero) {
+                    m_desconto = v.valor.toDouble();
                     break;
                 }
+                aviso(ui::MensagemValorIncorreto());
             }
         }
         m_empresa = LerEmpresaCobranca(m_banco);

@@ -5,6 +5,7 @@
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
 #include "platform/db/Query.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/Mensagens.h"
 
@@ -198,9 +199,8 @@ void TFEmpresa::montar()
                 else if (s.isEmpty()) definir(nome, QVariant());
                 else if (tipo == Tipo::Inteiro) definir(nome, s.toLongLong());
                 else {
-                    bool ok = false;
-                    const double d = brasil().toDouble(s, &ok);
-                    if (ok) definir(nome, d);
+                    const formato::NumeroDigitado d = formato::LerNumeroDigitado(s, {-1, true});
+                    if (d.leitura == formato::NumeroDigitado::Leitura::Numero) definir(nome, d.valor.toDouble());
                 }
             });
             w = e;

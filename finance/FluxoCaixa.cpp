@@ -1,7 +1,7 @@
 #include "finance/FluxoCaixa.h"
 
 #include "platform/db/Sql.h"
-
+#include "platform/format/NumeroDigitado.h"
 
 namespace finance::fluxo {
 
@@ -127,11 +127,11 @@ std::optional<QList<Currency>> LerValoresDigitados(const QStringList& celulas, c
             valores << Currency();
             continue;
         }
-        // Only digits, separators and a sign: "12abc" is no amount.
-        bool soNumero = true;
-        for (QChar ch : texto)
-            if (!ch.isDigit() && ch != u',' && ch != u'.' && ch != u'-' && ch != u' ') soNumero = false;
-        const std::optional<Currency> v = soNumero ? Currency::parse(texto) : std::nullopt;
+        // Cents, a sign allowed: "12abc" or "1,500" is no amount.
+        const formato::NumeroDigitado lido = formato::LerNumeroDigitado(texto, {2, true});
+        const std::optional<Currency> v = lido.leitura == formato::NumeroDigitado::Leitura::Numero
+                                              ? std::optional<Currency>(lido.valor.toCurrency(2, Rounding::HalfEven))
+                                              : std::nullopt;
         if (!v) {
             if (erro) *erro = QStringLiteral("Valor inválido em ") + rotulos[i];
             if (linhaErrada) *linhaErrada = i;

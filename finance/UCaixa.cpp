@@ -11,6 +11,7 @@
 #include "finance/TabelasFinanceiro.h"
 #include "platform/cheque/ImpressoraCheque.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "finance/UReciboCaixa.h"
 #include "platform/ui/LocalizarPor.h"
 #include "platform/ui/JanelaMDI.h"
@@ -400,8 +401,9 @@ void TFLan_Caixa::montarTela()
     Localizar->AoBuscar = [this](const ui::LocalizarPor::Ordem& ordem, const QString& texto) {
         if (texto.isEmpty()) return false;
         if (ordem.indice == u"Valor") {
-            const std::optional<Currency> v = Currency::parse(texto);
-            return v && TCaixa.Locate(QStringLiteral("Valor"), QVariant(qlonglong(v->raw())));
+            const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, {2, true});
+            return v.leitura == formato::NumeroDigitado::Leitura::Numero
+                   && TCaixa.Locate(QStringLiteral("Valor"), QVariant(qlonglong(v.valor.toCurrency(2, Rounding::HalfEven).raw())));
         }
         return TCaixa.FindKey({texto});
     };

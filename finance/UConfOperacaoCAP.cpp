@@ -4,6 +4,7 @@
 #include "core/Rotinas.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QCheckBox>
@@ -179,11 +180,10 @@ QString TFConfOperacaoCAP::CodigoRecebimento() const
 
 void TFConfOperacaoCAP::BBOKClick()
 {
-    const std::optional<double> valor = formato::StrToFloat(Sonumero(EValor->text()));
-    if (!valor) {
-        ui::ShowMessage(QStringLiteral("Valor inválido"));
-        return;
-    }
+    // Cents and no sign: more places or a letter are refused, never read as
+    // something else.
+    const std::optional<Exact> valor = ui::NumeroDaCaixa(EValor, {2, false}, QStringLiteral("Valor inválido"));
+    if (!valor) return;
     Resposta r;
     r.operacao = CBOperacao->currentText().left(2);
     r.documento = EDocumento->text();
@@ -193,7 +193,7 @@ void TFConfOperacaoCAP::BBOKClick()
     r.historico = r.imprimirComprovante ? MHistorico->toPlainText() : QString();
     r.planoContas = CBPlanoContas->currentData().toString();
     r.centroCustos = CBCentroCustos->currentIndex() > 0 ? CBCentroCustos->currentData().toString() : QString();
-    r.valor = Currency::parse(Sonumero(EValor->text())).value_or(Currency());
+    r.valor = valor->toCurrency(2, Rounding::HalfEven);
     m_resultado = r;
     accept();
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QCloseEvent>
@@ -185,13 +186,17 @@ void TFParcelamentoOrcamento::Alterar()
 bool TFParcelamentoOrcamento::Gravar()
 {
     if (!m_editando) return true;
-    const std::optional<Currency> valor = Currency::parse(DBEValor->text());
-    if (!valor || *valor <= Currency()) {
-        ui::ShowMessage(QStringLiteral("Informe o valor da parcela."));
+    // Cents and no sign; more places, letters or nothing are refused.
+    const QString informe = QStringLiteral("Informe o valor da parcela.");
+    const std::optional<Exact> digitado = ui::NumeroDaCaixa(DBEValor, {2, false}, informe);
+    if (!digitado) return false;
+    const Currency valor = digitado->toCurrency(2, Rounding::HalfEven);
+    if (valor <= Currency()) {
+        ui::ShowMessage(informe);
         DBEValor->setFocus();
         return false;
     }
-    Parcela p{DBEVencimento->date(), DBEDocumento->text().trimmed(), valor->rounded(2), DBECheque->text().trimmed(),
+    Parcela p{DBEVencimento->date(), DBEDocumento->text().trimmed(), valor, DBECheque->text().trimmed(),
               DBLCBGrupo->currentData().toString()};
     if (m_linhaEditada >= 0 && m_linhaEditada < m_parcelas.size()) m_parcelas[m_linhaEditada] = p;
     else m_parcelas << p;

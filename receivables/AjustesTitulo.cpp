@@ -5,6 +5,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/db/Transaction.h"
 #include "receivables/Arredondamentos.h"
 #include "receivables/AtualizacaoTitulo.h"
@@ -19,8 +20,11 @@ namespace {
 // An empty rate or fine counts as 0; anything else must be a number.
 std::optional<Exact> numeroJuros(const QString& texto, bool vazioZero)
 {
-    if (texto.trimmed().isEmpty()) return vazioZero ? std::optional<Exact>(Exact()) : std::nullopt;
-    return LerNumeroDigitado(texto);
+    // Four places, as a rate is kept.
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(texto, {4, true});
+    if (n.vazio()) return vazioZero ? std::optional<Exact>(Exact()) : std::nullopt;
+    if (n.recusado()) return std::nullopt;
+    return n.valor;
 }
 
 // Cash-book origin of the rows of a title: counter-sale titles post as the
@@ -37,18 +41,6 @@ Titulo tituloExistente(db::Database& banco, qint64 chave2)
     return *t;
 }
 
-}
-
-std::optional<Exact> LerNumeroDigitado(const QString& texto)
-{
-    QString t = texto.trimmed();
-    t.remove(formato::SeparadorMilhar);
-    // Only a sign, digits and one decimal comma: "3x" is no number.
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(?=,?[0-9])[0-9]*,?[0-9]*$"));
-    if (!numero.match(t).hasMatch()) return std::nullopt;
-    const std::optional<Exact> v = Exact::parse(t);
-    if (!v) return std::nullopt;
-    return v->rounded(arredondamento::NumeroDigitado);
 }
 
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)

@@ -48,11 +48,6 @@ struct ResultadoJuros {
 inline const QString MensagemDataAnterior = QStringLiteral("A data não pode ser anterior ao vencimento do título.");
 inline const QString MensagemValorIncorreto = QStringLiteral("Valor incorreto");
 
-// A number typed in the local format (points group thousands, the comma is
-// the decimal sign) read exactly as a currency value: four places, a half
-// to the even digit. Not a number: nothing.
-std::optional<Exact> LerNumeroDigitado(const QString& texto);
-
 // Reads the dialog's numbers (empty rate and fine read as 0) and computes.
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
 

@@ -170,15 +170,6 @@ void BaixaTituloUnificadoParcial(db::Database& banco, const Titulo& t, const QDa
                         .definir(QStringLiteral("Unificado"), qlonglong(t.chave2())));
 }
 
-// Whole digits with "," and "." only.
-QString digitosESeparadores(const QString& texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.') r += c;
-    return r;
-}
-
 QString marcas(int n)
 {
     QStringList m;
@@ -215,33 +206,6 @@ Valor2Divisao Valor2BaixaParcial(Currency valor, Currency pago, Currency somaVal
     const Currency bruto = (Exact(valor) * Exact(somaValor2) / Exact(total)).toCurrency(arredondamento::Valor2DaParte);
     const QList<Currency> partes = splitByWeights(bruto, {Exact(pago), Exact(valor - pago)});
     return {partes[0], partes[1]};
-}
-
-std::optional<Currency> LerValorDigitado(const QString& texto)
-{
-    // The currency sign of the amounts the dialogs show may stand in front;
-    // any other letter or sign makes the text no amount ("5,5a" is refused,
-    // not read as 5,50).
-    static const QRegularExpression valor(QStringLiteral("^\\s*-?\\s*(R\\$)?[\\s\\d.,]*$"));
-    if (!valor.match(texto).hasMatch()) return std::nullopt;
-    const QString t = digitosESeparadores(texto);
-    const int ultimo = int(qMax(t.lastIndexOf(u','), t.lastIndexOf(u'.')));
-    QString inteiro = t, fracao;
-    if (ultimo >= 0) {
-        const QString depois = t.mid(ultimo + 1);
-        const bool decimal = (depois.size() == 1 || depois.size() == 2) && !depois.contains(u',') && !depois.contains(u'.');
-        if (decimal) {
-            inteiro = t.left(ultimo);
-            fracao = depois;
-        }
-    }
-    inteiro.remove(u',');
-    inteiro.remove(u'.');
-    if (inteiro.isEmpty() && fracao.isEmpty()) return std::nullopt;
-    if (inteiro.size() > 14) return std::nullopt;
-    const qint64 reais = inteiro.isEmpty() ? 0 : inteiro.toLongLong();
-    const qint64 centavos = fracao.isEmpty() ? 0 : fracao.leftJustified(2, u'0').toLongLong();
-    return Currency::fromCents(reais * 100 + centavos);
 }
 
 ResumoSelecao ResumirSelecao(db::Database& banco, const QList<qint64>& titulos, const QString& descricaoRecebimento)

@@ -28,15 +28,6 @@ class Titulo;
 // ("PDV" for a counter-sale title, else "CAR") and the ER flag.
 core::LancamentoCaixa LancamentoCaixaDoTitulo(const Titulo& t);
 
-// An amount typed by the user: only digits, "," and "." count; the last ","
-// or "." followed by one or two digits (and nothing else) is the decimal
-// separator, every other separator groups thousands ("R$ 1.234,56" ->
-// 1234.56, "100.50" -> 100.50, "1.234" -> 1234, "100,5" -> 100.50). A minus
-// sign in front is dropped as the amount fields always did. Nothing when no
-// digit is left, or when a letter or another sign stands in it ("5,5a"),
-// the currency sign "R$" in front excepted.
-std::optional<Currency> LerValorDigitado(const QString& texto);
-
 // The discount a receipt type with a negative fee (`Taxa01`) proposes:
 // |fee| percent of the total, rounded once to the cent, a half cent to the
 // even cent. A fee of zero or more proposes none.

@@ -1,6 +1,7 @@
 #include "receivables/UCARDesconto.h"
 
 #include "platform/db/Sql.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/AjustesTitulo.h"
 #include "receivables/Arredondamentos.h"
@@ -52,14 +53,10 @@ TFCARDesconto::TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* par
 
 void TFCARDesconto::BitBtn1Click()
 {
-    const std::optional<Exact> lido = receivables::LerNumeroDigitado(EDesconto->text());
-    const std::optional<Currency> valor =
-        lido ? std::optional<Currency>(lido->toCurrency(receivables::arredondamento::NumeroDigitado)) : std::nullopt;
-    if (!valor) {
-        ui::ShowMessage(QStringLiteral("Valor incorreto"));
-        EDesconto->setFocus();
-        return;
-    }
+    // An amount of four places, as the title keeps it.
+    const std::optional<Exact> lido = ui::NumeroDaCaixa(EDesconto, {4, true}, QStringLiteral("Valor incorreto"));
+    if (!lido) return;
+    const std::optional<Currency> valor = lido->toCurrency(receivables::arredondamento::NumeroDigitado);
     if (EMotivo->text().trimmed().isEmpty()) {
         ui::ShowMessage(QStringLiteral("O motivo precisa ser preenchido."));
         EMotivo->setFocus();

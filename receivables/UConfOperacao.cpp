@@ -3,6 +3,7 @@
 #include "core/Direitos.h"
 #include "core/Perfil.h"
 #include "platform/format/Formato.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/Escolhas.h"
 #include "receivables/UConfPlanosContas.h"
@@ -142,29 +143,23 @@ void TFConfOperacao::BBOKClick()
     p.complemento = m_entrada.complemento;
     p.centroCustos = m_entrada.centroCustos;
 
-    // 2. to 4. The amounts.
-    const std::optional<Currency> valor = LerValorDigitado(EValor->text());
-    if (!valor) {
-        ui::ShowMessage(QStringLiteral("Valor inválido"));
-        EValor->setFocus();
-        return;
-    }
-    p.valor = *valor;
-    // An empty field is zero; a text that is no amount stops with its message.
-    auto lerOpcional = [](QLineEdit* campo, const QString& mensagem, Currency& destino) {
-        if (campo->text().isEmpty()) return true;
-        const std::optional<Currency> v = LerValorDigitado(campo->text());
-        if (!v) {
-            ui::ShowMessage(mensagem);
-            campo->setFocus();
-            return false;
-        }
-        destino = *v;
-        return true;
-    };
-    Currency juros, desconto;
-    if (!lerOpcional(EJuros, QStringLiteral("Valor dos juros inválido"), juros)) return;
-    if (!lerOpcional(EDesconto, QStringLiteral("Valor dos descontos inválido"), desconto)) return;
+    // 2. to 4. The amounts: cents, no sign; more places or any other sign
+    // is refused with the field's message, never read as something else.
+    // An empty interest or discount is zero.
+    // A credit's total shows with its sign in the box, which is then not
+    // typed into; its amount is taken without the sign, as it always was.
+    const formato::CampoNumero centavos{2, false};
+    const std::optional<Exact> valor = ui::NumeroDaCaixa(
+        EValor, {2, m_entrada.total < Currency() && EValor->isReadOnly()}, QStringLiteral("Valor inválido"));
+    if (!valor) return;
+    p.valor = absolutoDialogo(valor->toCurrency(2, Rounding::HalfEven));
+    const std::optional<Exact> jurosDigitados = ui::NumeroDaCaixa(EJuros, centavos, QStringLiteral("Valor dos juros inválido"), Exact());
+    if (!jurosDigitados) return;
+    const std::optional<Exact> descontoDigitado =
+        ui::NumeroDaCaixa(EDesconto, centavos, QStringLiteral("Valor dos descontos inválido"), Exact());
+    if (!descontoDigitado) return;
+    const Currency juros = jurosDigitados->toCurrency(2, Rounding::HalfEven);
+    const Currency desconto = descontoDigitado->toCurrency(2, Rounding::HalfEven);
 
     // 5. The amount against the total: a partial settlement or an over-payment.
     const Currency m = p.valor, o = m_entrada.total;

@@ -11,6 +11,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 #include "core/RelatorioParametros.h"
@@ -750,9 +751,9 @@ void TFContratos::ELocalizarChange()
     if (texto.isEmpty() || m_campoLocalizar == u"Vencimento" || editando()) return;
     QVariant chave = texto;
     if (m_campoLocalizar == u"Valor") {
-        const std::optional<Currency> v = Currency::parse(texto);
-        if (!v) return;
-        chave = qlonglong(v->raw());
+        const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, {2, true});
+        if (v.leitura != formato::NumeroDigitado::Leitura::Numero) return;
+        chave = qlonglong(v.valor.toCurrency(2, Rounding::HalfEven).raw());
     }
     if (TContratos.FindKey({chave})) atualizarTela();
 }

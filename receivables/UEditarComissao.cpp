@@ -33,18 +33,15 @@ TFEditarComissao::TFEditarComissao(ui::FonteDados* fonte, QWidget* parent) : QDi
 
 void TFEditarComissao::BitBtn1Click()
 {
-    // The percent is read as the bound edit reads it: "2,5" and "2.5" alike.
+    // The percent is read as the bound edit reads it.
     const QString texto = dbedtComissao->text().trimmed();
-    bool numero = texto.isEmpty();
-    const double valor = QString(texto).replace(u',', u'.').toDouble(&numero);
-    if (!texto.isEmpty() && !numero) {
+    db::Field* f = dbedtComissao->Campo();
+    const std::optional<QVariant> valor = f ? ui::ValorDigitado(*f, texto, dbedtComissao->Numero) : std::optional<QVariant>(QVariant());
+    if (!valor) {
         ui::ShowMessage(QStringLiteral("'%1' não é um valor numérico válido.").arg(texto));
         dbedtComissao->setFocus();
         return;
     }
-    if (db::Field* f = dbedtComissao->Campo()) {
-        if (texto.isEmpty()) f->SetValue(QVariant());
-        else f->SetAsFloat(valor);
-    }
+    if (f) f->SetValue(*valor);
     accept();
 }

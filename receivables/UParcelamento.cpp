@@ -4,6 +4,8 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/BaixaTitulos.h"
 #include "receivables/TitulosReceber.h"
@@ -326,10 +328,17 @@ void TFParcelamento::Gravar()
 {
     if (m_estado == Estado::Navegando) return;
     const bool valorComFoco = DBEValor->hasFocus();
-    const std::optional<Currency> valor = receivables::LerValorDigitado(DBEValor->text());
-    if (!valor) {
+    const formato::NumeroDigitado valor = formato::LerNumeroDigitado(DBEValor->text(), {2, false});
+    if (valor.vazio()) {
         // An instalment without a value is dropped without a word.
         Cancelar();
+        return;
+    }
+    if (valor.recusado()) {
+        // Cents and no sign: anything else is corrected by the clerk, the
+        // typing kept.
+        ui::ShowMessage(ui::MensagemValorIncorreto());
+        DBEValor->setFocus();
         return;
     }
     Parcela p;
@@ -342,7 +351,7 @@ void TFParcelamento::Gravar()
     p.tipo = DBLookupComboBox1->currentData().toString();
     p.portador = DBCBPortador->currentData().toString();
     p.planoContas = DBCBPlanoContas->currentData().toString();
-    p.valor = *valor;
+    p.valor = valor.valor.toCurrency(2, Rounding::HalfEven);
     if (m_estado == Estado::Inserindo) {
         m_plano << p;
         m_atual = int(m_plano.size()) - 1;

@@ -1,5 +1,6 @@
 #include "receivables/UVendaCredito.h"
 
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/Escolhas.h"
 
@@ -25,18 +26,6 @@ void preencherVendaCredito(QComboBox* c, const QStringList& itens, const QString
     c->addItems(itens);
     const int i = escolhido.isEmpty() ? 0 : c->findText(escolhido, Qt::MatchExactly | Qt::MatchCaseSensitive);
     c->setCurrentIndex(itens.isEmpty() ? -1 : qMax(0, i));
-}
-
-// The net amount as a currency value: digits, separators and a sign only
-// ("R$" and spaces allowed); "12abc" is no amount.
-std::optional<Currency> valorLiquidoVendaCredito(const QString& texto)
-{
-    QString t = texto;
-    t.remove(QStringLiteral("R$"));
-    t = t.trimmed();
-    for (QChar c : t)
-        if (!c.isDigit() && c != u',' && c != u'.' && c != u'-') return std::nullopt;
-    return Currency::parse(t);
 }
 
 }
@@ -105,12 +94,9 @@ TFVendaCredito::TFVendaCredito(db::Database& banco, QWidget* parent) : ui::Janel
 
 void TFVendaCredito::BBOKClick()
 {
-    const std::optional<Currency> valor = valorLiquidoVendaCredito(EValor->text());
-    if (!valor) {
-        ui::ShowMessage(QStringLiteral("Valor incorreto"));
-        EValor->setFocus();
-        return;
-    }
+    // The net amount in cents, without a sign.
+    const std::optional<Exact> valor = ui::NumeroDaCaixa(EValor, {2, false}, QStringLiteral("Valor incorreto"));
+    if (!valor) return;
     ParametrosVendaCredito p;
     p.data = DTPData->date();
     p.operacaoCompra = escolhas::OperacaoEscolhida(m_banco, CBOperacaoCompra->currentText(), {}, {});
@@ -118,7 +104,7 @@ void TFVendaCredito::BBOKClick()
     if (CBPlanoContasCredito->currentText() != ManterInalterado)
         p.contaCredito = escolhas::ContaPorTipoDe(m_banco, CBPlanoContasCredito->currentText(), false);
     p.despesa = escolhas::ContaPorTipoDe(m_banco, CBDespesa->currentText(), true);
-    p.liquido = valor->rounded(2);
+    p.liquido = valor->toCurrency(2, Rounding::HalfEven);
     p.er = CBER->isChecked();
     m_resultado = p;
     accept();

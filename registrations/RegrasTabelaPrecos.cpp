@@ -9,6 +9,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -219,16 +220,10 @@ Currency CustoComPercentual(Currency custo, const Exact& percentual)
 
 std::optional<Exact> LerValorDigitado(const QString& texto)
 {
-    // What the platform takes for a number (points group thousands, the
-    // comma is the decimal sign), read as the exact decimal typed.
-    const QString t = texto.trimmed();
-    const auto v = formato::StrToFloat(t);
-    if (!v) return std::nullopt;
-    QString digitos = t;
-    digitos.remove(u'.');
-    if (digitos.contains(u'e', Qt::CaseInsensitive)) return Exact::fromDouble(*v);
-    if (const auto e = Exact::parse(digitos)) return e;
-    return Exact::fromDouble(*v);
+    // A rate, a percentage or an amount: any places, a sign allowed.
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(texto, {-1, true});
+    if (n.leitura != formato::NumeroDigitado::Leitura::Numero) return std::nullopt;
+    return n.valor;
 }
 
 ProdutosTabelaPrecos::ProdutosTabelaPrecos(db::Database& banco) : core::TabelaConferida(banco, QStringLiteral("Cad_Produtos"))

@@ -3,6 +3,7 @@
 #include "core/SaldoEstoque.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/format/Formato.h"
 #include "sales/Periodo.h"
 
 #include <QRegularExpression>
@@ -11,13 +12,7 @@ namespace sales::comissao {
 
 std::optional<double> LerPercentual(const QString& texto)
 {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)$"));
-    const QString t = texto.trimmed();
-    if (!numero.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = QString(t).replace(u',', u'.').toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return v;
+    return formato::StrToFloat(texto);
 }
 
 Resultado Alterar(db::Database& banco, const QString& vendedor, double percentual, const QDate& inicio,

@@ -10,6 +10,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "sales/Arredondamentos.h"
 #include "sales/Parcelas.h"
 
@@ -191,7 +192,11 @@ double FracaoDesconto(Currency total, const Exact& percentual, Currency desconto
     return ((bruto - Exact(total)) / bruto).toDouble();
 }
 
-Exact PercentualDigitado(const QString& texto) { return Exact::parse(texto).value_or(Exact()); }
+Exact PercentualDigitado(const QString& texto)
+{
+    const formato::NumeroDigitado p = formato::LerNumeroDigitado(texto, {-1, false});
+    return p.leitura == formato::NumeroDigitado::Leitura::Numero ? p.valor : Exact();
+}
 
 Currency ValorDaLinha(Currency preco, double quantidade)
 {

@@ -6,6 +6,7 @@
 #include "core/USenha.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/CounterSale.h"
@@ -382,8 +383,10 @@ void TFCancelarPDV::ExcluirLinha()
 void TFCancelarPDV::GravarLinha()
 {
     if (Venda.Chave().isEmpty()) return;
-    bool ok = false;
-    const double q = QString(DBEdit3->text().trimmed()).replace(u',', u'.').toDouble(&ok);
+    // The line's quantity as stored: thousandths, negative for a sale.
+    const formato::NumeroDigitado quantidade = formato::LerNumeroDigitado(DBEdit3->text(), {3, true});
+    const bool ok = quantidade.leitura == formato::NumeroDigitado::Leitura::Numero;
+    const double q = ok ? quantidade.valor.toDouble() : 0;
     const std::optional<Currency> preco = lerValor(DBEdit4);
     if (!ok || !preco) {
         if (!ok) ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(DBEdit3->text()));
@@ -396,7 +399,12 @@ void TFCancelarPDV::GravarLinha()
     l.preco = *preco;
     l.cliente = DBCBCliente->currentData().toString();
     l.vendedor = DBCBVendedor->currentData().toString();
-    l.comissao = Exact::parse(DBEdit1->text()).value_or(Exact()).toDouble();
+    const formato::NumeroDigitado comissao = formato::LerNumeroDigitado(DBEdit1->text(), {-1, false});
+    if (comissao.recusado()) {
+        ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(DBEdit1->text()));
+        return;
+    }
+    l.comissao = comissao.valor.toDouble();
     l.produtoAlterado = m_linhaAtual != 0 ? l.produto != m_produtoDaLinha : preco->isZero();
     bool gravado = false;
     ui::ExecutarAcao(

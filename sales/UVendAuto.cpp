@@ -12,6 +12,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
@@ -466,10 +467,10 @@ void TFVendaAuto::EProdutoEnter()
         EVendedorExit();
         if (Venda.Vendedor.codigo.isEmpty()) return;
     }
-    bool ok = false;
     const QString tq = AEQuantidade->text().trimmed();
-    const double q = QString(tq).replace(u',', u'.').toDouble(&ok);
-    if (!ok) {
+    const formato::NumeroDigitado quantidade = formato::LerNumeroDigitado(tq, {3, false});
+    const double q = quantidade.valor.toDouble();
+    if (quantidade.leitura != formato::NumeroDigitado::Leitura::Numero) {
         ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(tq));
         return;
     }

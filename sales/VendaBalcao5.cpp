@@ -10,6 +10,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 #include "sales/Arredondamentos.h"
 
 #include <QDateTime>
@@ -69,20 +70,19 @@ double ComissaoDC(double comissao, bool marcado)
 
 std::optional<double> LerComissao(const QString& texto)
 {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return 0.0;
-    const std::optional<Exact> c = Exact::parse(t);
-    if (!c || c->sign() < 0) return std::nullopt;
-    return c->toDouble();
+    const formato::NumeroDigitado c = formato::LerNumeroDigitado(texto, {-1, false});
+    if (c.vazio()) return 0.0;
+    if (c.recusado()) return std::nullopt;
+    return c.valor.toDouble();
 }
 
 std::optional<double> LerQuantidadeBalcao(const QString& texto, bool troca)
 {
-    bool ok = false;
-    const double v = QString(texto.trimmed()).replace(u',', u'.').toDouble(&ok);
-    if (!ok) return std::nullopt;
-    const double milesimos = std::nearbyint(v * 1000);
-    return (troca ? milesimos : -milesimos) / 1000;
+    // Thousandths, the sign given by the kind of line.
+    const formato::NumeroDigitado q = formato::LerNumeroDigitado(texto, {3, false});
+    if (q.leitura != formato::NumeroDigitado::Leitura::Numero) return std::nullopt;
+    const double v = q.valor.toDouble();
+    return troca ? v : -v;
 }
 
 PisoPreco AplicarPisoPreco(Currency preco, Currency precoLista, bool podeAlterarPreco)

@@ -9,6 +9,7 @@
 #include "core/UDataModule1.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
@@ -316,14 +317,12 @@ void TFProgramacaoProducao::AlterarQuantidadeClick()
     const producao::LinhaProgramacao linha = Linhas.at(i.row());
     const std::optional<QString> texto = ui::InputBox(QStringLiteral("Quantidade a produzir"), QStringLiteral("Quantidade"));
     if (!texto) return;
-    bool ok = false;
-    QString t = texto->trimmed();
-    double valor = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
-    if (!ok) valor = t.toDouble(&ok);
-    if (!ok) {
+    const formato::NumeroDigitado lido = formato::LerNumeroDigitado(*texto, {-1, true});
+    if (lido.leitura != formato::NumeroDigitado::Leitura::Numero) {
         ui::ShowMessage(producao::MensagemValorInvalido);
         return;
     }
+    const double valor = lido.valor.toDouble();
     if (valor <= -1) return;
     ui::ExecutarAcao([&] {
         producao::AlterarQuantidadeProduzir(m_banco, Execucao, linha, valor);

@@ -459,7 +459,9 @@ TYPED_TEST(DuplicataReceberBanco, PreImpressoTaxaUmaVezEUnificado)
     PedidoDuplicataReceber p = this->pedido(a);
     p.descontoDuplicata = true;
     ASSERT_TRUE(this->emitir("04", p).impresso);
-    EXPECT_DOUBLE_EQ(this->desconto, 2.5);   // the question came back after "abc"
+    EXPECT_DOUBLE_EQ(this->desconto, 2.5);   // the question came back after "abc", with its message
+    EXPECT_EQ(this->avisos, QStringList{u"Valor incorreto"_qs});
+    this->avisos.clear();
     EXPECT_TRUE(this->descontos.isEmpty());
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave2 = %1").arg(a)).toDouble(), 103.5);
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor2 FROM CAReceber WHERE Chave2 = %1").arg(a)).toDouble(), 100);

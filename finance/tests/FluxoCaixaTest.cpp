@@ -199,6 +199,10 @@ TEST(SaldoContado, EmptyCellsCountZeroAndTextStopsTheRun)
         {{"abc", "1", "", "", ""}, "Valor inválido em Dinheiro", 0},
         {{"1", "1", "1", "12x", ""}, "Valor inválido em Cartões", 0},
         {{"1", "-", "", "", ""}, "Valor inválido em Cheques a vista", 0},
+        // Cents only, never thousands; no "nan".
+        {{"1,500", "", "", "", ""}, "Valor inválido em Dinheiro", 0},
+        {{"", "nan", "", "", ""}, "Valor inválido em Cheques a vista", 0},
+        {{"R$ 1.234,56", "-3,00", "", "", ""}, nullptr, 1231.56},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.celulas.join(u'|').toStdString());

@@ -73,7 +73,11 @@ TYPED_TEST(JanelaOperacoesPrevisoes, SplitTwoForecastsInARowThenOriginViewAndUnd
             EXPECT_EQ(this->respostas.ultimo(), MensagemFecharEditando);
             d.BCancelar->click();
             this->parcela(d, {2026, 4, 10}, "33,33");
+            // A point only groups thousands: "33.33" is no amount, and is told.
             this->parcela(d, {2026, 5, 10}, "33.33");
+            EXPECT_EQ(this->respostas.ultimo(), u"Informe o valor da parcela.");
+            d.DBEValor->setText(QStringLiteral("33,33"));
+            d.BGravar->click();
             this->parcela(d, {2026, 6, 10}, "33,20");
             d.BFechar->click();
             EXPECT_EQ(this->respostas.ultimo(), MensagemParcelamentoDiverge);

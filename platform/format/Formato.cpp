@@ -1,5 +1,7 @@
 #include "platform/format/Formato.h"
 
+#include "platform/format/NumeroDigitado.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -641,14 +643,9 @@ QString DataBR(const QDate& d)
 
 std::optional<double> StrToFloat(const QString& texto)
 {
-    QString t = texto.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    t.remove(SeparadorMilhar);
-    t.replace(SeparadorDecimal, u'.');
-    bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return v;
+    const NumeroDigitado n = LerNumeroDigitado(texto, {-1, true});
+    if (n.leitura != NumeroDigitado::Leitura::Numero) return std::nullopt;
+    return n.valor.toDouble();
 }
 
 }

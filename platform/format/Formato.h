@@ -63,8 +63,9 @@ QString FormatDateTime(const QString& mascara, const QTime& t);
 // "dd/mm/yyyy"; an invalid date gives an empty text.
 QString DataBR(const QDate& d);
 
-// Reads a number typed the Brazilian way ("1.234,56", "-0,5", "12"); the
-// point is taken as the thousands separator. nullopt when it is not a number.
+// A number typed the Brazilian way (NumeroDigitado.h), in a field that takes
+// a sign and any places, as a double; nullopt when the text is empty or no
+// number.
 std::optional<double> StrToFloat(const QString& texto);
 
 }

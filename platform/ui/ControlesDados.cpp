@@ -94,27 +94,29 @@ bool ControleDados::gravar(const QVariant& v)
     }, false);
 }
 
-// The value a typed text gives a field (dates as DataDigitada reads them,
-// amounts with the decimal comma or point); nullopt when the text is not one.
-static std::optional<QVariant> valorDeTexto(const db::Field& f, const QString& s)
+formato::CampoNumero CampoNumeroDe(const db::Field& f)
+{
+    switch (f.DataType()) {
+    case db::FieldType::Money: return {2, true};
+    case db::FieldType::Integer: return {0, true};
+    default: return {-1, true};
+    }
+}
+
+std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s, const std::optional<formato::CampoNumero>& numero)
 {
     if (s.trimmed().isEmpty() && f.DataType() != db::FieldType::Text && f.DataType() != db::FieldType::Memo)
         return QVariant();
     if (s.isEmpty()) return QVariant();
-    bool ok = true;
     switch (f.DataType()) {
-    case db::FieldType::Money: {
-        const auto c = TextoDeValor(s) ? Currency::parse(s.trimmed()) : std::nullopt;
-        if (!c) return std::nullopt;
-        return QVariant(qlonglong(c->raw()));
-    }
-    case db::FieldType::Float: {
-        const double v = s.trimmed().replace(u',', u'.').toDouble(&ok);
-        return ok ? std::optional<QVariant>(v) : std::nullopt;
-    }
+    case db::FieldType::Money:
+    case db::FieldType::Float:
     case db::FieldType::Integer: {
-        const qlonglong v = s.trimmed().toLongLong(&ok);
-        return ok ? std::optional<QVariant>(v) : std::nullopt;
+        const formato::NumeroDigitado n = formato::LerNumeroDigitado(s, numero.value_or(CampoNumeroDe(f)));
+        if (n.recusado()) return std::nullopt;
+        if (f.DataType() == db::FieldType::Money) return QVariant(qlonglong(n.valor.toCurrency(4, Rounding::HalfEven).raw()));
+        if (f.DataType() == db::FieldType::Integer) return QVariant(qlonglong(n.valor.scaled(0, Rounding::HalfEven)));
+        return QVariant(n.valor.toDouble());
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime: {
@@ -131,7 +133,7 @@ bool ControleDados::gravarTexto(const QString& s)
 {
     db::Field* f = Campo();
     if (!f) return false;
-    const std::optional<QVariant> v = valorDeTexto(*f, s);
+    const std::optional<QVariant> v = ValorDigitado(*f, s);
     return v ? gravar(*v) : false;
 }
 
@@ -188,7 +190,7 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
                     gravar(Campo()->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()));
             } else if (Campo()->DataType() != db::FieldType::Date && Campo()->DataType() != db::FieldType::DateTime) {
                 // A number is written while typed, once the text is one.
-                const std::optional<QVariant> v = valorDeTexto(*Campo(), vazio ? QString() : s);
+                const std::optional<QVariant> v = ValorDigitado(*Campo(), vazio ? QString() : s, Numero);
                 if (v && *v != Campo()->Value()) gravar(*v);
             }
             return;
@@ -239,7 +241,7 @@ bool DBEdit::TomarDigitacao(QString& recusa)
         else
             valor = f->Value();
     } else if (!vazio) {
-        const std::optional<QVariant> v = valorDeTexto(*f, !m_mascaraSemLiterais.isEmpty() ? semLiterais() : t);
+        const std::optional<QVariant> v = ValorDigitado(*f, !m_mascaraSemLiterais.isEmpty() ? semLiterais() : t, Numero);
         if (!v) {
             recusa = MensagemValorIncorreto();
             return false;
@@ -826,7 +828,14 @@ public:
     {
         const int c = m_mapa.value(i.column(), -1);
         if (c < 0 || i.row() >= m_fonte->rowCount()) return {};
-        return m_fonte->data(m_fonte->index(i.row(), c), role);
+        const QVariant v = m_fonte->data(m_fonte->index(i.row(), c), role);
+        // A number is edited as the text a box shows, so the cell's editor
+        // is a plain box read as every box is, not a spin box of its own.
+        if (role == Qt::EditRole && v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15).replace(u'.', u',');
+        if (role == Qt::EditRole && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int))
+            return v.toString();
+        return v;
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
     {
@@ -947,7 +956,7 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
             }
             if (!Fonte()->Editando()) return false;   // a rule of the dataset refused
         }
-        const std::optional<QVariant> v = valorDeTexto(f, texto);
+        const std::optional<QVariant> v = ValorDigitado(f, texto);
         if (!v) {
             ds->Cancel();
             Fonte()->Atualizar();

@@ -6,6 +6,7 @@
 // runs, and the dataset's own change notices (open, close, post, delete)
 // refresh them too.
 #include "platform/db/Dataset.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/Digitacao.h"
 
 #include <QCheckBox>
@@ -54,6 +55,16 @@ private:
     friend class ControleDados;
 };
 
+// How a number typed for a field is read (formato::LerNumeroDigitado): an
+// amount keeps two places, a whole number none, a real (a rate, a quantity)
+// as many as are typed; a sign may stand in front. A box or a grid's column
+// whose field keeps other places says so (its `Numero`).
+formato::CampoNumero CampoNumeroDe(const db::Field& f);
+// The value a text typed into a box or a cell gives `f` (null for an empty
+// box; dates as DataDigitada reads them); nullopt when it is none.
+std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& texto,
+                                      const std::optional<formato::CampoNumero>& numero = std::nullopt);
+
 // What every bound control shares: its source and field.
 class ControleDados {
 public:
@@ -97,6 +108,9 @@ public:
     void Ler() override;
     // Characters typed are turned to upper case.
     bool Maiusculas = false;
+    // The places and sign a number typed here takes, when not its field's
+    // (CampoNumeroDe).
+    std::optional<formato::CampoNumero> Numero;
     // An edit mask as the registers keep them, "mask;literals;blank" in the
     // platform's notation ("0" a digit required, "9" a digit allowed, "L"/"l"
     // a letter, "A"/"a" a letter or digit, "C"/"c" any character, a

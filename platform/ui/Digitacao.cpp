@@ -85,15 +85,6 @@ std::optional<QDate> DataDigitada(const QString& texto, const QDate& hoje)
     return d;
 }
 
-bool TextoDeValor(const QString& texto)
-{
-    // Whole part plain or in thousands ("1.234"), then the decimal comma; a
-    // lone point before the decimals is read as the decimal point.
-    static const QRegularExpression valor(QStringLiteral(
-        "^[+-]?(?:(?:\\d+|\\d{1,3}(?:\\.\\d{3})+)(?:,\\d*)?|,\\d+|\\d+\\.\\d*|\\.\\d+)$"));
-    return valor.match(texto.trimmed()).hasMatch();
-}
-
 QString MensagemDataInvalida(const QString& texto) { return QStringLiteral("\"%1\" não é uma data válida.").arg(texto); }
 
 QString MensagemValorIncorreto() { return QStringLiteral("Valor incorreto"); }

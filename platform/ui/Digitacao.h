@@ -77,9 +77,6 @@ int AnoMaisProximo(int aa, int anoAtual);
 // alike); a two-digit year is the nearest (AnoMaisProximo). nullopt when the
 // text is no date (a day the month does not have, a part missing).
 std::optional<QDate> DataDigitada(const QString& texto, const QDate& hoje = QDate::currentDate());
-// True when `texto` is written as an amount: digits, the decimal comma (or
-// point) and thousands points, a sign in front; no letter or other sign.
-bool TextoDeValor(const QString& texto);
 // The refusals of what is typed.
 QString MensagemDataInvalida(const QString& texto);   // "\"…\" não é uma data válida."
 QString MensagemValorIncorreto();                     // "Valor incorreto"

@@ -57,32 +57,18 @@ bool converter(const db::Field& f, const QString& texto, const QString& titulo, 
         return true;
     }
     switch (f.DataType()) {
-    case db::FieldType::Float: {
-        bool ok = false;
-        double d = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
-        if (!ok) d = t.toDouble(&ok);
-        if (!ok) {
-            ui::ShowMessage(QStringLiteral("'%1' não é um número válido.").arg(texto));
-            return false;
-        }
-        saida = d;
-        return true;
-    }
-    case db::FieldType::Integer: {
-        bool ok = false;
-        const qlonglong n = t.toLongLong(&ok);
-        if (!ok) {
-            ui::ShowMessage(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
-            return false;
-        }
-        saida = n;
-        return true;
-    }
+    case db::FieldType::Float:
+    case db::FieldType::Integer:
     case db::FieldType::Money: {
-        const auto c = TextoDeValor(t) ? Currency::parse(t) : std::nullopt;
-        if (c) saida = QVariant(qlonglong(c->raw()));
+        const std::optional<QVariant> v = ValorDigitado(f, t);
+        if (v) {
+            saida = *v;
+            return true;
+        }
+        if (f.DataType() == db::FieldType::Float) ui::ShowMessage(QStringLiteral("'%1' não é um número válido.").arg(texto));
+        else if (f.DataType() == db::FieldType::Integer) ui::ShowMessage(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
         else ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
-        return bool(c);
+        return false;
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime: {

@@ -525,24 +525,3 @@ TEST(ComprovanteFilho, TomaNumeros)
     d.close();
 }
 
-TEST(ValorDigitado, LastSeparatorWithOneOrTwoDigitsIsTheDecimalOneAndALetterIsNoAmount)
-{
-    struct Caso {
-        const char* texto;
-        std::optional<qint64> centavos;
-    };
-    const Caso casos[] = {
-        {"R$ 1.234,56", 123456}, {"100.50", 10050}, {"1.234", 123400}, {"100,5", 10050}, {"1,234", 123400},
-        {"1.234.567,8", 123456780}, {"1,234.56", 123456}, {"100", 10000}, {"0,01", 1}, {"-R$ 50,00", 5000},
-        {"12,", 1200}, {",5", 50}, {"", std::nullopt}, {"abc", std::nullopt}, {"R$ ", std::nullopt},
-        // A letter or another sign makes it no amount: refused, never read
-        // without it.
-        {"5,5a", std::nullopt}, {"1a2b,5", std::nullopt}, {"1x0,00", std::nullopt}, {"10%", std::nullopt},
-        {"US$ 10,00", std::nullopt},
-    };
-    for (const Caso& c : casos) {
-        const std::optional<Currency> v = LerValorDigitado(QString::fromUtf8(c.texto));
-        ASSERT_EQ(v.has_value(), c.centavos.has_value()) << c.texto;
-        if (v) { EXPECT_EQ(v->raw(), *c.centavos * 100) << c.texto; }
-    }
-}

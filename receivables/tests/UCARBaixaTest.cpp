@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -322,6 +324,84 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
     w.Botao("SBAltera")->click();
     ASSERT_EQ(w.windowTitle(), u"CAR - títulos unificados / parcelados");
     EXPECT_FALSE(w.Botao("SBBaixa")->isEnabled());
+}
+
+// A discount typed with three places ("1,500") on a title of 100,00: the
+// dialog refuses it with its message and stays open, and nothing of the
+// title or the cash book changes while it waits or when the clerk gives up;
+// corrected to "1,50" on the amount shown, the title is settled for 98,50
+// with a discount of 1,50.
+TYPED_TEST(JanelaCAR, ADiscountWithMorePlacesThanCentsIsRefusedAndNothingIsWritten)
+{
+    this->caixaQueBaixa();
+    this->inserir("Despesas", {{"Despesa", "3.9"}, {"Descricao", "Descontos"}, {"Movimento", "T"}, {"TipoDespesa", "F"}});
+    this->titulo("CEM", {{"Chave", "00100"}, {"Valor", 100}});
+    const qint64 cem = this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = 'CEM'").toLongLong();
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    const auto titulo = [&] {
+        return this->valor("SELECT Valor FROM CAReceber WHERE Chave2 = ?", {cem}).toString() + u'|'
+               + this->valor("SELECT Recebimento FROM CAReceber WHERE Chave2 = ?", {cem}).toString();
+    };
+    const QString antes = titulo();
+    const int caixaAntes = this->contar("SELECT COUNT(*) FROM Caixa");
+
+    // Typed as the clerk types: over what the box shows, a key at a time.
+    const auto digitar = [](QLineEdit* e, const QString& texto) {
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    };
+    RespostasRoteirizadas respostas;
+    bool corrigir = false;
+    QStringList recusas;
+    w.ExecutarConfOperacao = [&](TFConfOperacao& dlg) {
+        dlg.EscolherPlanoContas = [] { return std::optional<QString>(QStringLiteral("3.9")); };
+        dlg.DTPData->setDate(kHojeJanela);
+        dlg.show();
+        dlg.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dlg);
+        if (!corrigir) digitar(dlg.EValor, QStringLiteral("98,50"));
+        EXPECT_EQ(dlg.EValor->text(), corrigir ? u"R$ 100,00" : u"98,50");
+        digitar(dlg.EDesconto, QStringLiteral("1,500"));
+        respostas.limpar();
+        QTest::mouseClick(dlg.BBOK, Qt::LeftButton);
+        recusas = respostas.textos();
+        EXPECT_FALSE(dlg.Resultado());
+        EXPECT_EQ(dlg.focusWidget(), dlg.EDesconto);
+        EXPECT_EQ(dlg.EDesconto->text(), u"1,500");
+        // Nothing is written while the dialog waits for the correction.
+        EXPECT_EQ(titulo(), antes);
+        EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), caixaAntes);
+        if (!corrigir) {
+            QTest::mouseClick(dlg.BBCancelar, Qt::LeftButton);
+            return dlg.Resultado().has_value();
+        }
+        QTest::keyClicks(dlg.EDesconto, QStringLiteral("1,50"));
+        respostas.limpar();
+        QTest::mouseClick(dlg.BBOK, Qt::LeftButton);
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+        return dlg.Resultado().has_value();
+    };
+
+    w.Reabrir(cem);
+    ASSERT_EQ(w.TituloAtual(), cem);
+    w.Botao("SBBaixa")->click();
+    EXPECT_EQ(recusas, QStringList{QStringLiteral("Valor dos descontos inválido")});
+    EXPECT_EQ(titulo(), antes);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), caixaAntes);
+
+    corrigir = true;
+    w.Reabrir(cem);
+    w.Botao("SBBaixa")->click();
+    EXPECT_EQ(recusas, QStringList{QStringLiteral("Valor dos descontos inválido")});
+    EXPECT_EQ(this->valor("SELECT Valor FROM CAReceber WHERE Chave2 = ?", {cem}).toDouble(), 98.5);
+    EXPECT_FALSE(this->valor("SELECT Recebimento FROM CAReceber WHERE Chave2 = ?", {cem}).isNull());
+    // The discount's two rows and the receipt.
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00100' AND Despesa = 'AU' AND Valor = 1.5"), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00100' AND Despesa = '3.9' AND Valor = -1.5"), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND Valor = 98.5", {cem}), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00100'"), 3);
 }
 
 TYPED_TEST(JanelaCAR, TwoWorkstationsSettleTheSameTitleTheSecondIsToldAndSeesItGone)

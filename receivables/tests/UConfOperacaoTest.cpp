@@ -130,6 +130,16 @@ TYPED_TEST(ConfOperacao, EachMessageKeepsTheDialogOpen)
         {"100", "", "1x0,00", false, {}, "Valor dos descontos inválido", "", false, false},
         {"100a", "", "", false, {}, "Valor inválido", "", false, false},
         {"100", "", "abc", false, {}, "Valor dos descontos inválido", "", false, false},
+        // Cents only: more places are refused, never read as thousands; a
+        // point groups thousands only; no sign, no "nan".
+        {"100", "", "1,500", false, {}, "Valor dos descontos inválido", "", false, false},
+        {"100", "0,005", "", false, {}, "Valor dos juros inválido", "", false, false},
+        {"12,345", "", "", false, {}, "Valor inválido", "", false, false},
+        {"100", "", "10.00", false, {}, "Valor dos descontos inválido", "", false, false},
+        {"100", "nan", "", false, {}, "Valor dos juros inválido", "", false, false},
+        {"100", "", "-3,00", false, {}, "Valor dos descontos inválido", "", false, false},
+        {"-100", "", "", false, {}, "Valor inválido", "", false, false},
+        {"R$ 100,00", "R$ 0,50", "1,50", false, {}, "", "", true, false},
         {"100,00", "", "", false, {}, "", "", true, false},
         {"100", "", "", false, {}, "", "", true, false},
         {"99,99", "", "", false, {ui::Botao::Nao}, "Confirma a baixa parcial ?", "", false, false},
@@ -186,7 +196,7 @@ TYPED_TEST(ConfOperacao, ValuesHandedBackWithTheAccountsOfInterestAndDiscount)
         d->EDocumento->setText(QStringLiteral("DOC 1"));
         d->EObservacoes->setText(QStringLiteral("obs"));
         d->EJuros->setText(QStringLiteral("5,00"));
-        d->EDesconto->setText(QStringLiteral("10.00"));
+        d->EDesconto->setText(QStringLiteral("10,00"));
         d->CBComprovante->setChecked(true);
         RespostasRoteirizadas respostas;
         d->BBOKClick();

@@ -24,7 +24,8 @@ TEST(PercentualComissao, AsTyped)
     const Caso casos[] = {
         {"2,5", 2.5}, {"10", 10}, {" 7,25 ", 7.25}, {",5", 0.5}, {"0", 0},
         {"2.5", std::nullopt},   // a point is no decimal separator here: never 25
-        {"1.000,00", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"2,5%", std::nullopt},
+        {"1.000,00", 1000},      // points group thousands, as in every box
+        {"", std::nullopt}, {"abc", std::nullopt}, {"2,5%", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
     };
     for (const Caso& c : casos) EXPECT_EQ(sales::comissao::LerPercentual(QString::fromUtf8(c.texto)), c.valor) << c.texto;
 }

@@ -1,4 +1,5 @@
 #include "platform/format/Formato.h"
+#include "platform/format/NumeroDigitado.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +103,85 @@ TEST(Formato, StrToFloatReadsBrazilianText)
 {
     EXPECT_DOUBLE_EQ(*StrToFloat(u"1.234,56"_qs), 1234.56);
     EXPECT_DOUBLE_EQ(*StrToFloat(u"-0,5"_qs), -0.5);
-    EXPECT_FALSE(StrToFloat(u"abc"_qs).has_value());
-    EXPECT_FALSE(StrToFloat(u""_qs).has_value());
+    EXPECT_DOUBLE_EQ(*StrToFloat(u"12,345"_qs), 12.345);
+    for (const char* nada : {"abc", "", "nan", "inf", "-inf", "1e5", "10.5"})
+        EXPECT_FALSE(StrToFloat(QString::fromLatin1(nada)).has_value()) << nada;
+}
+
+// One text read by fields of two places without a sign (the settlement's
+// amounts), two places with one (a cash row), three places (a quantity) and
+// any places (a rate).
+TEST(Formato, TypedNumbersReadOneWayAndRefusedPerField)
+{
+    const CampoNumero dinheiro{2, false}, comSinal{2, true}, quantidade{3, false}, taxa{-1, true};
+    const CampoNumero campos[] = {dinheiro, comSinal, quantidade, taxa};
+    // Per field: the value in ten-thousandths, or R (refused); "" is empty.
+    constexpr qint64 R = INT64_MIN;
+    struct Caso {
+        const char* texto;
+        qint64 valor[4];
+    };
+    const Caso casos[] = {
+        {"1,500", {R, R, 15000, 15000}},
+        {"1,50", {15000, 15000, 15000, 15000}},
+        {"1.234,56", {12345600, 12345600, 12345600, 12345600}},
+        {"R$ 1.234,56", {12345600, 12345600, 12345600, 12345600}},
+        {"R$1.234.567,8", {12345678000, 12345678000, 12345678000, 12345678000}},
+        {"0,005", {R, R, 50, 50}},
+        {"12,345", {R, R, 123450, 123450}},
+        {"12,3456", {R, R, R, 123456}},
+        {"1.234", {12340000, 12340000, 12340000, 12340000}},
+        {"1234", {12340000, 12340000, 12340000, 12340000}},
+        {" 12,50 ", {125000, 125000, 125000, 125000}},
+        {"12,", {120000, 120000, 120000, 120000}},
+        {",5", {5000, 5000, 5000, 5000}},
+        {"-3,00", {R, -30000, R, -30000}},
+        {"-R$ 50,00", {R, -500000, R, -500000}},
+        {"R$ -50,00", {R, -500000, R, -500000}},
+        {"+3", {R, 30000, R, 30000}},
+        // A point that groups nothing is no thousands point, nor a decimal one.
+        {"10.50", {R, R, R, R}},
+        {"1.5", {R, R, R, R}},
+        {"1.5.6", {R, R, R, R}},
+        {"1,234.56", {R, R, R, R}},
+        {"12.34,5", {R, R, R, R}},
+        {"1,2,3", {R, R, R, R}},
+        // Letters, signs and what a double would take.
+        {"5,5a", {R, R, R, R}},
+        {"1a2b,5", {R, R, R, R}},
+        {"1x0,00", {R, R, R, R}},
+        {"nan", {R, R, R, R}},
+        {"NaN", {R, R, R, R}},
+        {"inf", {R, R, R, R}},
+        {"-inf", {R, R, R, R}},
+        {"1e3", {R, R, R, R}},
+        {"0x10", {R, R, R, R}},
+        {"10%", {R, R, R, R}},
+        {"US$ 10,00", {R, R, R, R}},
+        {"R$ ", {R, R, R, R}},
+        {",", {R, R, R, R}},
+        {"-", {R, R, R, R}},
+        {"--3", {R, R, R, R}},
+        {"\u0661\u0662", {R, R, R, R}},   // digits of another script
+    };
+    for (const Caso& c : casos) {
+        for (int i = 0; i < 4; ++i) {
+            const NumeroDigitado n = LerNumeroDigitado(QString::fromUtf8(c.texto), campos[i]);
+            SCOPED_TRACE(std::string(c.texto) + " no campo " + std::to_string(i));
+            if (c.valor[i] == R) {
+                EXPECT_TRUE(n.recusado());
+            } else {
+                ASSERT_EQ(n.leitura, NumeroDigitado::Leitura::Numero);
+                EXPECT_EQ(n.valor, Exact::ratio(c.valor[i], 10000));
+            }
+        }
+    }
+    // Sixteen whole digits are more than money holds; a rate takes them.
+    for (const CampoNumero& campo : {dinheiro, comSinal, quantidade})
+        EXPECT_TRUE(LerNumeroDigitado(u"9999999999999999"_qs, campo).recusado());
+    EXPECT_EQ(LerNumeroDigitado(u"9999999999999999"_qs, taxa).valor, Exact(9999999999999999LL));
+    for (const char* vazio : {"", "   "})
+        for (const CampoNumero& campo : campos) EXPECT_TRUE(LerNumeroDigitado(QString::fromLatin1(vazio), campo).vazio());
 }
 
 // The usual masks take a shorter road; an empty quoted literal adds nothing

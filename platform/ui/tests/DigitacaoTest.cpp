@@ -449,7 +449,7 @@ TEST(Digitacao, AClickOnTheNavigatorWhileSuggestionsAreOpenPostsAtOnce)
     EXPECT_EQ(ds.RecordCount(), 2);
 }
 
-TEST(Digitacao, DatesAndAmountsAsTheClerkTypesThem)
+TEST(Digitacao, DatesAsTheClerkTypesThem)
 {
     const QDate hoje(2026, 12, 15);
     const struct {
@@ -467,15 +467,6 @@ TEST(Digitacao, DatesAndAmountsAsTheClerkTypesThem)
         const std::optional<QDate> lida = ui::DataDigitada(QString::fromLatin1(d.texto), hoje);
         EXPECT_EQ(lida.value_or(QDate()), d.data) << d.texto;
     }
-    const struct {
-        const char* texto;
-        bool valor;
-    } valores[] = {
-        {"12,50", true}, {"-80,5", true}, {"1.234,56", true}, {"1234", true}, {"12,", true},   {",5", true},
-        {"1.5", true},   {"+3", true},    {"1a2b,5", false},  {"1x0,00", false}, {"5,5a", false}, {"-", false},
-        {"", false},     {"1.5.6", false}, {"1,2,3", false},  {"R$ 5", false},  {"10%", false},
-    };
-    for (const auto& v : valores) EXPECT_EQ(ui::TextoDeValor(QString::fromLatin1(v.texto)), v.valor) << v.texto;
 }
 
 TEST(Digitacao, SearchTextDropsAccentsAndCase)
