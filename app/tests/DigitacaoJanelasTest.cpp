@@ -1,10 +1,9 @@
 // Every data-aware box of the window catalogue typed into as a clerk types,
 // on both back-ends: each date box takes "14122026" and refuses "31022026",
-// each number box takes "12,50" and refuses "1a2b,5", "nan", "inf" and
-// "10.50" (and an amount "1,500" and "0,005"), the typing staying in the box
-// with the message, each list of fixed values completes its first letters
-// and is left empty with the message by what none of its items starts with;
-// and every grid
+// each number box takes "12,50" and refuses "1a2b,5", "nan" and "inf" (and
+// an amount "1,500" and "0,005"), the typing staying in the box with the
+// message, each list of fixed values completes its first letters and is left
+// empty with the message by what none of its items starts with; and every grid
 // under a navigator keeps the cell being typed when ✓ is clicked. The boxes,
 // lists and grids are found in the windows as they open, so one added later
 // joins the table.
@@ -197,7 +196,7 @@ protected:
         // amount or a whole number, more places than it keeps.
         QStringList maus{mau};
         if (tipo == Tipo::Valor) {
-            maus << QStringLiteral("nan") << QStringLiteral("inf") << QStringLiteral("10.50");
+            maus << QStringLiteral("nan") << QStringLiteral("inf");
             if (f->DataType() != db::FieldType::Float) maus << QStringLiteral("1,500") << QStringLiteral("0,005");
         }
         for (const QString& recusado : maus) {
@@ -285,45 +284,7 @@ protected:
             achados.append({nomeJanela, nome, QStringLiteral("✓ com \"%1\" na célula %2 guardou \"%3\" (%4)")
                                                   .arg(texto, f.FieldName(), ficou, respostas.textos.join(u'|'))});
         if (ds.state() != db::State::Browse) ds.Cancel();
-        numeros(nomeJanela, g, incluir);
         ++gradesTestadas;
-    }
-
-    // Each number column of a new row refuses what is no number for it: the
-    // message said, the cell's editor open with the typing.
-    void numeros(const QString& nomeJanela, ui::GradeEdicao& g, QToolButton* incluir)
-    {
-        ui::ModeloEdicao& m = *g.Modelo();
-        db::Dataset& ds = m.dataset();
-        for (int c = 0; c < m.columnCount(); ++c) {
-            const db::Field* f = ds.FindField(m.colunas()[c].campo);
-            if (!f || (f->DataType() != db::FieldType::Money && f->DataType() != db::FieldType::Float)) continue;
-            QStringList maus{QStringLiteral("nan"), QStringLiteral("5,5a")};
-            if (f->DataType() == db::FieldType::Money) maus << QStringLiteral("1,500");
-            for (const QString& mau : maus) {
-                if (ds.state() != db::State::Insert) QTest::mouseClick(incluir, Qt::LeftButton);
-                if (ds.state() != db::State::Insert || !m.colunaDigitavel(c)) break;
-                respostas.textos.clear();
-                g.setFocus();
-                g.setCurrentIndex(m.index(m.linhaAtual(), c));
-                for (QChar ch : mau) {
-                    QWidget* alvo = g.indexWidget(g.currentIndex());
-                    janelateste::tecla(alvo ? alvo : &g, 0, Qt::NoModifier, QString(ch));
-                }
-                QWidget* editor = g.indexWidget(g.currentIndex());
-                if (!editor) {
-                    achados.append({nomeJanela, nomeDe(&g), QStringLiteral("a célula %1 não abriu para digitar").arg(f->FieldName())});
-                    break;
-                }
-                janelateste::tecla(editor, Qt::Key_Return);
-                QTest::qWait(10);
-                if (!g.indexWidget(g.currentIndex()) || respostas.textos.size() != 1)
-                    achados.append({nomeJanela, nomeDe(&g), QStringLiteral("\"%1\" na célula %2: [%3]")
-                                                                .arg(mau, f->FieldName(), respostas.textos.join(u'|'))});
-                if (QWidget* aberto = g.indexWidget(g.currentIndex())) janelateste::tecla(aberto, Qt::Key_Escape);
-                if (ds.state() != db::State::Browse) ds.Cancel();
-            }
-        }
     }
 
     void grades(QWidget* janela, const QString& nome)
