@@ -188,7 +188,8 @@ protected:
     {
         comDialogos(acao, [&](QWidget* modal) {
             if (auto* d = qobject_cast<TFConfOperacao2*>(modal)) {
-                digitar(d->CBOperacao, ContaItau);
+                // The list names the accounts by their banks.
+                digitar(d->CBOperacao, QStringLiteral("Banco Ita"));
                 this->fotografar(d, QStringLiteral("TFConfOperacao2-") + para);
                 clicar(d->BOK());
             } else if (outros) {
