@@ -309,9 +309,9 @@ void exigirSelecaoVista(db::Database& banco, JanelaCobranca janela, const QList<
     const QString tabela = janela == JanelaCobranca::Receber ? QStringLiteral("CAReceber") : QStringLiteral("Contratos");
     if (!db::Schema::find(tabela)) receivables::DeclararTabelas();
     if (!naoEnviados.isEmpty())
-        db::Expect(banco, tabela).in(QStringLiteral("Chave2"), naoEnviados).isNull(QStringLiteral("Cobranca")).lock();
+        db::Expect(banco, tabela).keys(QStringLiteral("Chave2"), naoEnviados).isNull(QStringLiteral("Cobranca")).lock();
     if (!reenviados.isEmpty())
-        db::Expect(banco, tabela).in(QStringLiteral("Chave2"), reenviados).equals(QStringLiteral("Cobranca"), hoje).lock();
+        db::Expect(banco, tabela).keys(QStringLiteral("Chave2"), reenviados).equals(QStringLiteral("Cobranca"), hoje).lock();
 }
 
 // The part of a run inside its transaction: select and hold the titles;

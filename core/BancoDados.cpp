@@ -233,6 +233,7 @@ QString MensagemFalha(const db::Database& d, const QString& detalhe)
 
 QString TextoDriver(const db::Error& e)
 {
+    if (!e.serverText.isEmpty()) return e.serverText;
     // A conflict keeps the driver's words in its detail, before the statement.
     if (e.conflict) return e.detail().section(QStringLiteral(" | "), 0, 0).trimmed();
     // A statement's failure: the driver's words follow the prefix, the
@@ -292,18 +293,15 @@ QString ConectarBancos(const config::ConfiguracaoInicial& cfg, BancosNomeados& b
         if (*tipo == TipoBanco::Standard) {
             if (QString e = PastaSomenteLeitura(caminho); !e.isEmpty()) return e;
         }
-        QString erro;
-        if (!d.open(&erro)) {
-            // The driver's words, without the name and place the message gives anyway.
-            const QString prefixo = QStringLiteral("Não foi possível conectar ao banco de dados \"%1\" (%2): ")
-                                        .arg(d.name(), d.params().location);
-            const QString driver = erro.startsWith(prefixo) ? erro.mid(prefixo.size()) : erro;
+        QString erro, driver;
+        if (!d.open(&erro, &driver)) {
+            if (driver.isEmpty()) driver = erro;
             if (*tipo == TipoBanco::Standard) return MensagemFalha(d, driver);
             // The server answers for a database file that is not there; the
             // program creates its tables, but not the database itself.
             if (*tipo == TipoBanco::Interbase
-                && (erro.contains(QLatin1String("Error while trying to open file"))
-                    || erro.contains(QLatin1String("No such file or directory"))))
+                && (driver.contains(QLatin1String("Error while trying to open file"))
+                    || driver.contains(QLatin1String("No such file or directory"))))
                 return QStringLiteral("O banco de dados \"%1\" (chave %2 da seção [BDados] do arquivo %3) não existe "
                                       "no servidor Firebird. Crie um banco vazio com o comando "
                                       "scripts/criar-banco-firebird.sh %1 (veja o README) e inicie o sistema de novo.")

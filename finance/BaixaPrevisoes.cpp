@@ -64,7 +64,7 @@ void ConferirPrevisoesAbertas(db::Database& banco, const QHash<qint64, Currency>
     for (auto it = valores.cbegin(); it != valores.cend(); ++it) porValor[it.value().raw()] << it.key();
     for (auto it = porValor.cbegin(); it != porValor.cend(); ++it) {
         db::Expect e(banco, QStringLiteral("Orcamento"));
-        e.in(QStringLiteral("Chave2"), it.value())
+        e.keys(QStringLiteral("Chave2"), it.value())
             .isNull(QStringLiteral("Pagamento"))
             .equals(QStringLiteral("Valor"), QVariant::fromValue(Currency::fromRaw(it.key())));
         travar ? e.lock() : e.check();
@@ -81,7 +81,7 @@ Currency BaixarPrevisoes(db::Database& banco, const QList<qint64>& chaves2, cons
         // another workstation may have paid or changed one meanwhile.
         if (p.valores.isEmpty()) {
             db::Expect(banco, QStringLiteral("Orcamento"))
-                .in(QStringLiteral("Chave2"), chaves2)
+                .keys(QStringLiteral("Chave2"), chaves2)
                 .isNull(QStringLiteral("Pagamento"))
                 .lock();
         } else {
@@ -166,7 +166,7 @@ ResultadoEstorno EstornarPrevisoes(db::Database& banco, const QList<qint64>& cha
         r.linhasApagadas = 0;
         // Still paid, as the paid view showed them: another workstation may
         // have reversed them meanwhile.
-        db::Expect(banco, QStringLiteral("Orcamento")).in(QStringLiteral("Chave2"), chaves2).notNull(QStringLiteral("Pagamento")).lock();
+        db::Expect(banco, QStringLiteral("Orcamento")).keys(QStringLiteral("Chave2"), chaves2).notNull(QStringLiteral("Pagamento")).lock();
         for (qint64 chave2 : chaves2) {
             if (fechadas.contains(chave2)) continue;
             r.linhasApagadas += core::ExcluirLancamentosCaixa(banco, {OrigemCaixaPrevisao}, chave2, false);

@@ -44,7 +44,7 @@ void esperarConciliacao(db::Database& banco, const LinhaConciliacao& linha, cons
     for (auto it = caixa.cbegin(); it != caixa.cend(); ++it) porValor[it.value().raw()] << it.key();
     for (auto it = porValor.cbegin(); it != porValor.cend(); ++it) {
         db::Expect e(banco, QStringLiteral("Caixa"));
-        e.in(QStringLiteral("Chave"), it.value())
+        e.keys(QStringLiteral("Chave"), it.value())
             .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
             .isNull(QStringLiteral("Conciliacao"))
             .equals(QStringLiteral("Valor"), QVariant::fromValue(Currency::fromRaw(it.key())));

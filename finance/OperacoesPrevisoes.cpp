@@ -183,7 +183,7 @@ ResultadoUnificacao Unificar(db::Database& banco, const QList<qint64>& chaves2, 
     // The new forecast carries their sum: they must still be open with the
     // values the list showed.
     if (valoresMostrados.isEmpty())
-        db::Expect(banco, QStringLiteral("Orcamento")).in(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Pagamento")).lock();
+        db::Expect(banco, QStringLiteral("Orcamento")).keys(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Pagamento")).lock();
     else
         ConferirPrevisoesAbertas(banco, valoresMostrados);
     QList<Previsao> previsoes;

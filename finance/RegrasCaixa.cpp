@@ -227,7 +227,7 @@ bool ConciliarLancamentos(TabelaCaixa& caixa, const QList<qint64>& chaves, const
         db::Transaction t(caixa.database());
         // The rows are still there, and the one whose state decided between
         // marking and clearing still shows that state.
-        db::Expect(caixa.database(), QStringLiteral("Caixa")).in(QStringLiteral("Chave"), chaves).lock();
+        db::Expect(caixa.database(), QStringLiteral("Caixa")).keys(QStringLiteral("Chave"), chaves).lock();
         if (atual)
             db::Expect(caixa.database(), QStringLiteral("Caixa"))
                 .equals(QStringLiteral("Chave"), atual->chave)

@@ -131,7 +131,7 @@ void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool sele
     // Every title, before the first row is written: still settled and not
     // returned, as the list showed it.
     db::Expect(banco, QStringLiteral("CAReceber"))
-        .in(QStringLiteral("Chave2"), chaves)
+        .keys(QStringLiteral("Chave2"), chaves)
         .notNull(QStringLiteral("Recebimento"))
         .notEquals(QStringLiteral("Origem"), origem::ChequeDevolvido)
         .lock();

@@ -270,7 +270,7 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
             TitulosAbertos(banco, titulos).lock();
         } else {
             db::Expect(banco, QStringLiteral("CAReceber"))
-                .in(QStringLiteral("Chave2"), titulos)
+                .keys(QStringLiteral("Chave2"), titulos)
                 .isNull(QStringLiteral("Recebimento"))
                 .notNull(QStringLiteral("DataVendaCredito"))
                 .notTrue(QStringLiteral("Cancelado"))
@@ -391,7 +391,7 @@ void EstornarTitulos(db::Database& banco, const QList<qint64>& titulos, bool var
         // Still settled as the window listed them, and none consumed by a
         // split or a unification or returned meanwhile.
         db::Expect(banco, QStringLiteral("CAReceber"))
-            .in(QStringLiteral("Chave2"), titulos)
+            .keys(QStringLiteral("Chave2"), titulos)
             .notNull(QStringLiteral("Recebimento"))
             .notEquals(QStringLiteral("Origem"), origem::UnificadoOrigem)
             .notEquals(QStringLiteral("Origem"), origem::ParcialOrigem)

@@ -241,7 +241,7 @@ QList<LinhaComprovanteContrato> BaixarContratos(db::Database& banco, const QList
     QList<LinhaComprovanteContrato> linhas;
     db::Transaction tr(banco);
     // The titles as the window listed them: open, for as long as this runs.
-    db::Expect(banco, QStringLiteral("Contratos")).in(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Recebimento")).lock();
+    db::Expect(banco, QStringLiteral("Contratos")).keys(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Recebimento")).lock();
     QList<TituloContrato> titulos;
     Currency total;
     for (qint64 chave2 : chaves2) {

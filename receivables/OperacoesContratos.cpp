@@ -133,7 +133,7 @@ qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QLis
     db::inTransaction(banco, [&] {
         // The marked titles still open: one settled meanwhile at another
         // workstation would be charged twice.
-        db::Expect(banco, QStringLiteral("Contratos")).in(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Recebimento")).lock();
+        db::Expect(banco, QStringLiteral("Contratos")).keys(QStringLiteral("Chave2"), chaves2).isNull(QStringLiteral("Recebimento")).lock();
         Currency total;
         for (qint64 c : chaves2) {
             const ValorContratoLido t = lerValorContrato(banco, c);

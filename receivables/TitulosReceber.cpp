@@ -203,7 +203,7 @@ QList<Titulo> LerTitulos(db::Database& banco, const QList<qint64>& chaves, const
 db::Expect TitulosAbertos(db::Database& banco, const QList<qint64>& chaves)
 {
     db::Expect e(banco, kTabelaTitulos);
-    e.in(QStringLiteral("Chave2"), chaves)
+    e.keys(QStringLiteral("Chave2"), chaves)
         .isNull(QStringLiteral("Recebimento"))
         .isNull(QStringLiteral("DataVendaCredito"))
         .notTrue(QStringLiteral("Cancelado"));
@@ -235,7 +235,7 @@ void ExigirValoresVistos(db::Database& banco, const ValoresVistos& vistos)
         else g->second << vistos.chaves[i];
     }
     for (const auto& [valor, chaves] : grupos)
-        db::Expect(banco, kTabelaTitulos).in(QStringLiteral("Chave2"), chaves).equals(vistos.coluna, valor).lock();
+        db::Expect(banco, kTabelaTitulos).keys(QStringLiteral("Chave2"), chaves).equals(vistos.coluna, valor).lock();
 }
 
 }

@@ -541,6 +541,7 @@ CounterSale::ResultadoEncerramento CounterSale::Encerrar(const Encerramento& e)
             .in(QStringLiteral("Faturado"), m_variante.faturadosEncerrados)
             .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
             .rows(int(m_linhas.size()))
+            .lockThrough(QStringLiteral("Faturado"))
             .lock();
         QVariantList valores{ChaveVenda, estoque::tipo::Saida};
         const QString abertas = estoque::CondicaoEm(QStringLiteral("Faturado"), m_variante.faturadosEncerrados, valores);

@@ -192,10 +192,10 @@ void ConferirPendencia(db::Database& banco, const QList<qint64>& linhas, std::op
         // Held through `Faturado`, a column no index carries: the rows are
         // locked without rewriting the table's indexes.
         db::Expect(banco, QStringLiteral("Estoque"))
+            .keys(QStringLiteral("Chave2"), lote)
             .in(QStringLiteral("Faturado"), estoque::GrupoPendentes())
-            .in(QStringLiteral("Chave2"), lote)
             .equals(QStringLiteral("Cancelado"), QStringLiteral("F"))
-            .rows(int(lote.size()))
+            .lockThrough(QStringLiteral("Faturado"))
             .lock();
         if (!totalMostrado) continue;
         QVariantList chaves;

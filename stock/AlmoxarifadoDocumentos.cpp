@@ -428,7 +428,7 @@ void UnificarPedidos(db::Database& banco, const QString& chave, const QString& u
         for (const QString& k : {chave, unida}) travarPedidoDoc(banco, k);
         // Both orders still open, as the window and the dialog list them.
         db::Expect(banco, QStringLiteral("PedidoAlmoxarifado"))
-            .in(QStringLiteral("Chave"), QList<QString>{chave, unida})
+            .keys(QStringLiteral("Chave"), QList<QString>{chave, unida})
             .isNull(QStringLiteral("Cancelado"))
             .lock();
         const std::optional<Pedido> atual = LerPedido(banco, chave);

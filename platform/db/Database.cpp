@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/ServerError.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -225,7 +226,7 @@ bool Database::isOpen() const
 
 QSqlDatabase Database::connection() const { return QSqlDatabase::database(m_connectionName, false); }
 
-bool Database::open(QString* error)
+bool Database::open(QString* error, QString* serverText)
 {
     if (isOpen()) return true;
     auto fail = [&](const QString& msg) {
@@ -264,9 +265,12 @@ bool Database::open(QString* error)
     const bool opened = d.open();
     keep.reset();
     if (!opened) {
-        QString why = d.lastError().text();
+        const QSqlError e = d.lastError();
+        if (serverText) *serverText = e.text();
+        // A known fault in the project's words; any other in the server's.
+        const QString known = faultMessage(classify(e));
         return fail(QStringLiteral("Não foi possível conectar ao banco de dados \"%1\" (%2): %3")
-                        .arg(m_name, m_params.location, why));
+                        .arg(m_name, m_params.location, known.isEmpty() ? e.text() : known));
     }
     if (m_params.backend == Backend::SQLite) {
         keepFreedPages();

@@ -34,8 +34,10 @@ public:
 
     // Disconnects and sets new parameters.
     void configure(const ConnectionParams& p);
-    // Connects; on failure returns false with a Portuguese message in *error.
-    bool open(QString* error = nullptr);
+    // Connects; on failure returns false with a Portuguese message in *error
+    // (a known fault in the project's words) and the server's (or driver's)
+    // own words in *serverText.
+    bool open(QString* error = nullptr, QString* serverText = nullptr);
     void close();
     bool isOpen() const;
 

@@ -77,14 +77,21 @@ Expect& Expect::notEquals(const QString& column, const QVariant& value)
     return *this;
 }
 
+Expect& Expect::keys(const QString& column, const QVariantList& values)
+{
+    const ColumnDef& c = columnOf(column);
+    if (m_keyCount >= 0) throw Error(QStringLiteral("Duas listas de chaves na conferência de %1.").arg(m_table->name()));
+    m_keyColumn = c.name;
+    m_keyCount = int(values.size());
+    for (const QVariant& v : values) m_keyValues.append(bound(c, v));
+    return *this;
+}
+
 Expect& Expect::in(const QString& column, const QVariantList& values)
 {
     const ColumnDef& c = columnOf(column);
-    if (m_inCount < 0) {
-        // The first list is cut into blocks when the statement runs.
-        m_inColumn = c.name;
-        m_inCount = int(values.size());
-        for (const QVariant& v : values) m_inValues.append(bound(c, v));
+    if (values.isEmpty()) {
+        m_conds.append({QStringLiteral("(%1 IS NULL AND %1 IS NOT NULL)"), c.name, {}});
         return *this;
     }
     QVariantList b;
@@ -126,18 +133,24 @@ Expect& Expect::rows(int n)
     return *this;
 }
 
+Expect& Expect::lockThrough(const QString& column)
+{
+    m_lockColumn = columnOf(column).name;
+    return *this;
+}
+
 QString Expect::statement(int block, bool lock, QVariantList& values) const
 {
-    // The rows are found by the listed keys. SQLite, knowing nothing of how
+    // Listed rows are found by their keys. SQLite, knowing nothing of how
     // many rows a state matches, would rather walk an index of the state
     // (all the open titles, say) than look up a few keys; a column written
     // `+column` keeps its condition off every index there.
-    const QString ref = m_inCount > 0 && m_db.backend() == Backend::SQLite ? QStringLiteral("+%1") : QStringLiteral("%1");
+    const QString ref = m_keyCount > 0 && m_db.backend() == Backend::SQLite ? QStringLiteral("+%1") : QStringLiteral("%1");
     QStringList where;
-    if (m_inCount > 0) {
-        const int n = std::min(kBloco, m_inCount - block * kBloco);
-        where << QStringLiteral("%1 IN (%2)").arg(m_inColumn, marcadores(n));
-        values = m_inValues.mid(block * kBloco, n);
+    if (m_keyCount > 0) {
+        const int n = std::min(kBloco, m_keyCount - block * kBloco);
+        where << QStringLiteral("%1 IN (%2)").arg(m_keyColumn, marcadores(n));
+        values = m_keyValues.mid(block * kBloco, n);
     }
     for (const Cond& c : m_conds) {
         where << c.sql.arg(ref.arg(c.column));
@@ -145,10 +158,10 @@ QString Expect::statement(int block, bool lock, QVariantList& values) const
     }
     const QString filtro = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!lock) return QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(m_table->name(), filtro);
-    const QString alvo = !m_inColumn.isEmpty()
-                             ? m_inColumn
-                             : (!m_table->primaryKeyColumns().isEmpty() ? m_table->primaryKeyColumns().first()
-                                                                        : m_table->columns().first().name);
+    const QString alvo = !m_lockColumn.isEmpty() ? m_lockColumn
+                         : !m_keyColumn.isEmpty() ? m_keyColumn
+                         : !m_table->primaryKeyColumns().isEmpty() ? m_table->primaryKeyColumns().first()
+                                                                   : m_table->columns().first().name;
     return QStringLiteral("UPDATE %1 SET %2 = %2%3").arg(m_table->name(), alvo, filtro);
 }
 
@@ -165,13 +178,13 @@ void Expect::run(bool lock)
     // writer out until the commit: counting is the lock there, and setting
     // the key to itself would rewrite each row and its indexes.
     if (m_db.backend() == Backend::SQLite) lock = false;
-    const int esperado = m_rows >= 0 ? m_rows : (m_inCount >= 0 ? m_inCount : 1);
-    if (m_inCount == 0) {
+    const int esperado = m_rows >= 0 ? m_rows : (m_keyCount >= 0 ? m_keyCount : 1);
+    if (m_keyCount == 0) {
         if (esperado != 0) throw Stale(QStringLiteral("%1: nenhum registro indicado").arg(m_table->name()));
         return;
     }
     int achados = 0;
-    const int blocos = m_inCount > 0 ? (m_inCount + kBloco - 1) / kBloco : 1;
+    const int blocos = m_keyCount > 0 ? (m_keyCount + kBloco - 1) / kBloco : 1;
     for (int b = 0; b < blocos; ++b) {
         QVariantList valores;
         const QString texto = statement(b, lock, valores);

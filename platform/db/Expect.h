@@ -8,7 +8,7 @@
 // clerk reads staleMessage() and the window reads its rows again.
 //
 //   db::inTransaction(banco, [&] {
-//       db::Expect(banco, "CAReceber").in("Chave2", titulos).isNull("Recebimento")
+//       db::Expect(banco, "CAReceber").keys("Chave2", titulos).isNull("Recebimento")
 //           .equals("Valor", valorMostrado).lock();
 //       ... write the settlement ...
 //   });
@@ -41,29 +41,41 @@ class Expect {
 public:
     Expect(Database& db, const QString& table);
 
-    // Which rows: every condition joined with AND.
+    // The rows acted on, by the values of their key column (a column with an
+    // index of its own: the primary key, a unique key): found by that index
+    // whatever else is asked of them, a long list in blocks. At most once.
+    Expect& keys(const QString& column, const QVariantList& values);
+    template <typename T>
+    Expect& keys(const QString& column, const QList<T>& values)
+    {
+        return keys(column, variants(values));
+    }
+
+    // The state they must be in: every condition joined with AND.
     Expect& equals(const QString& column, const QVariant& value);   // a null value: IS NULL
     // A number as a rule reads it, a null column reading as 0: zero also
     // matches a null.
     Expect& equalsNumber(const QString& column, const QVariant& value);
     Expect& notEquals(const QString& column, const QVariant& value); // rows where the column is null count too
+    // One of `values` (none: no row matches).
     Expect& in(const QString& column, const QVariantList& values);
     template <typename T>
     Expect& in(const QString& column, const QList<T>& values)
     {
-        QVariantList v;
-        v.reserve(values.size());
-        for (const T& x : values) v.append(QVariant::fromValue(x));
-        return in(column, v);
+        return in(column, variants(values));
     }
     Expect& isNull(const QString& column);
     Expect& notNull(const QString& column);
     // A flag column that is not "T" (null counts as not "T").
     Expect& notTrue(const QString& column);
 
-    // How many rows must match: by default the number of values of the
-    // first in() (one when there is none).
+    // How many rows must match: by default the number of keys (one when
+    // none are listed).
     Expect& rows(int n);
+    // The column a server's lock sets to itself (by default the key column,
+    // else the table's first key column): one no index carries spares the
+    // rewriting of the table's indexes.
+    Expect& lockThrough(const QString& column);
 
     // Locks the rows that match and checks their count; throws Stale on a
     // mismatch and Error outside a transaction.
@@ -83,6 +95,14 @@ private:
         QString column;
         QVariantList values;
     };
+    template <typename T>
+    static QVariantList variants(const QList<T>& values)
+    {
+        QVariantList v;
+        v.reserve(values.size());
+        for (const T& x : values) v.append(QVariant::fromValue(x));
+        return v;
+    }
     const ColumnDef& columnOf(const QString& column) const;
     QVariant bound(const ColumnDef& c, const QVariant& v) const;
     QString statement(int block, bool lock, QVariantList& values) const;
@@ -92,9 +112,10 @@ private:
     const TableDef* m_table;
     QList<Cond> m_conds;
     int m_rows = -1;
-    int m_inCount = -1;
-    QString m_inColumn;
-    QVariantList m_inValues;
+    int m_keyCount = -1;   // -1: no key list
+    QString m_keyColumn;
+    QVariantList m_keyValues;
+    QString m_lockColumn;
 };
 
 }

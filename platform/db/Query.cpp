@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/MemoryDataset.h"
+#include "platform/db/ServerError.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -83,14 +84,17 @@ void Query::execute(bool columnsOnly)
     if (columnsOnly) text = QStringLiteral("SELECT * FROM (%1) q WHERE 1 = 0").arg(text);
     m_q = std::make_unique<QSqlQuery>(m_db.connection());
     m_q->setForwardOnly(true);
-    if (!m_q->prepare(text)) throw Error(QStringLiteral("Erro na consulta: %1").arg(m_q->lastError().text()), text);
-    for (int i = 0; i < vals.size(); ++i) m_q->bindValue(i, vals[i]);
-    if (!m_q->exec()) {
-        const QString why = m_q->lastError().text();
+    auto falha = [&] {
+        const QSqlError why = m_q->lastError();
         m_q.reset();
-        Error e(QStringLiteral("Erro na consulta: %1").arg(why), text);
-        throw e;
-    }
+        Error e(errorMessage(why, QStringLiteral("Erro na consulta: ")), text);
+        e.conflict = classify(why) == ServerFault::Conflict;
+        e.serverText = serverWords(why);
+        return e;
+    };
+    if (!m_q->prepare(text)) throw falha();
+    for (int i = 0; i < vals.size(); ++i) m_q->bindValue(i, vals[i]);
+    if (!m_q->exec()) throw falha();
 }
 
 QList<Dataset::FieldDesc> Query::describe()

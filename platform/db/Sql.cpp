@@ -1,5 +1,6 @@
 #include "platform/db/Sql.h"
 #include "platform/db/SqlCache.h"
+#include "platform/db/ServerError.h"
 
 #include "platform/base/Currency.h"
 #include "platform/db/Transaction.h"
@@ -362,21 +363,12 @@ std::shared_ptr<Columns> columnsFor(const Database& db, const QString& text)
 
 [[noreturn]] void fail(const QSqlError& e, const QString& text)
 {
-    const QString native = e.nativeErrorCode();
-    const QString dt = e.databaseText() + ' ' + e.driverText();
-    // SQLite busy/locked; Firebird lock conflict or time-out, deadlock, update conflict.
-    const bool conflict = native == QLatin1String("5") || native == QLatin1String("6")
-        || native == QLatin1String("-913")
-        || dt.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
-        || dt.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
-        || dt.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
-        || dt.contains(QLatin1String("lock request time out"), Qt::CaseInsensitive)
-        || dt.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive)
-        || dt.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
-    Error err(conflict ? busyMessage()
-                       : QStringLiteral("Erro no banco de dados: %1").arg(e.databaseText().isEmpty() ? e.driverText() : e.databaseText()),
-              conflict ? dt.trimmed() + QStringLiteral(" | ") + text : text);
+    const QString words = serverWords(e);
+    const bool conflict = classify(e) == ServerFault::Conflict;
+    Error err(errorMessage(e, QStringLiteral("Erro no banco de dados: ")),
+              conflict ? (e.databaseText() + ' ' + e.driverText()).trimmed() + QStringLiteral(" | ") + text : text);
     err.conflict = conflict;
+    err.serverText = words;
     throw err;
 }
 }

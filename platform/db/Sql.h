@@ -24,6 +24,8 @@ public:
     QString detail() const { return m_detail; }   // driver text, for logs
     // True for "busy/locked/update conflict": the whole transaction may be retried.
     bool conflict = false;
+    // The server's (or SQLite's) own words when the error came from it.
+    QString serverText;
 private:
     QString m_detail;
 };

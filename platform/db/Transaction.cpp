@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/FirebirdLockWait.h"
+#include "platform/db/ServerError.h"
 #include "platform/db/Sql.h"
 #include "platform/db/SqlCache.h"
 
@@ -60,7 +61,14 @@ void begin(Database& db, const Reservation* reservation = nullptr)
             sql::execDirect(db, QStringLiteral("SET LOCK_TIMEOUT %1").arg(waitMs));
             ok = c.transaction();
         }
-        if (!ok) throw Error(QStringLiteral("Não foi possível iniciar a transação."), c.lastError().text());
+        if (!ok) {
+            const QSqlError err = c.lastError();
+            const QString known = faultMessage(classify(err));
+            Error e(known.isEmpty() ? QStringLiteral("Não foi possível iniciar a transação.") : known, err.text());
+            e.conflict = classify(err) == ServerFault::Conflict;
+            e.serverText = serverWords(err);
+            throw e;
+        }
     }
 }
 
@@ -79,14 +87,17 @@ void end(Database& db, bool commit)
     QSqlDatabase c = db.connection();
     const bool ok = commit ? c.commit() : c.rollback();
     if (!ok) {
-        const QString t = c.lastError().text();
-        const bool conflict = t.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
-            || t.contains(QLatin1String("conflict"), Qt::CaseInsensitive);
-        Error e(conflict ? busyMessage()
-                         : commit ? QStringLiteral("Não foi possível gravar a transação.")
-                                  : QStringLiteral("Não foi possível desfazer a transação."),
+        const QSqlError err = c.lastError();
+        const QString t = err.text();
+        const ServerFault fault = classify(err);
+        const bool conflict = fault == ServerFault::Conflict || t.contains(QLatin1String("conflict"), Qt::CaseInsensitive);
+        const QString known = faultMessage(conflict ? ServerFault::Conflict : fault);
+        Error e(!known.isEmpty() ? known
+                : commit         ? QStringLiteral("Não foi possível gravar a transação.")
+                                 : QStringLiteral("Não foi possível desfazer a transação."),
                 t);
         e.conflict = conflict;
+        e.serverText = serverWords(err);
         if (commit) c.rollback();
         throw e;
     }

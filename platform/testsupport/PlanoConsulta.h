@@ -41,4 +41,36 @@ inline QString Plano(db::Database& d, const QString& texto, const QVariantList& 
     return QString::fromLatin1(buffer + 3, n).simplified();
 }
 
+// The indexes of `tabela` whose first column is `coluna` (Firebird's
+// catalogue; upper case, as its plans name them).
+inline QStringList IndicesComecandoPor(db::Database& d, const QString& tabela, const QString& coluna)
+{
+    QStringList r;
+    db::sql::Statement st = db::sql::execOwned(
+        d,
+        QStringLiteral("SELECT TRIM(s.RDB$INDEX_NAME) FROM RDB$INDEX_SEGMENTS s JOIN RDB$INDICES i "
+                       "ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME WHERE i.RDB$RELATION_NAME = ? "
+                       "AND s.RDB$FIELD_NAME = ? AND s.RDB$FIELD_POSITION = 0"),
+        {tabela.toUpper(), coluna.toUpper()});
+    while (st->next()) r << st->value(0).toString();
+    return r;
+}
+
+// Whether `plano` (from Plano) finds the rows of `tabela` through an index
+// of the key column `coluna` and never by reading the whole table nor
+// through the index `indiceEvitado` (when given): SQLite searches (rowid or
+// index) and scans nothing; Firebird's plan names an index that starts with
+// the key and reads nothing in its natural order.
+inline bool PlanoPelaChave(db::Database& d, const QString& plano, const QString& tabela, const QString& coluna,
+                           const char* indiceEvitado = nullptr)
+{
+    if (indiceEvitado && plano.contains(QLatin1String(indiceEvitado), Qt::CaseInsensitive)) return false;
+    if (d.backend() == db::Backend::SQLite)
+        return plano.contains(QLatin1String("SEARCH")) && !plano.contains(QLatin1String("SCAN"));
+    if (plano.contains(QLatin1String("NATURAL"))) return false;
+    for (const QString& i : IndicesComecandoPor(d, tabela, coluna))
+        if (plano.contains(i, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 }

@@ -36,6 +36,10 @@ TEST(DigitosCPFCNPJ, CasosDeCPFECNPJ)
         {"00.000.000/0000-00", SituacaoCPFCNPJ::Vazio},
         {"000.000.000-00", SituacaoCPFCNPJ::Vazio},
         {"  .   .   /    -  ", SituacaoCPFCNPJ::Vazio},
+        {" 123.456.789-09 ", SituacaoCPFCNPJ::Valido},
+        {"123.456.789-0", SituacaoCPFCNPJ::TamanhoErrado},
+        {"11.222.333/0001-819", SituacaoCPFCNPJ::TamanhoErrado},   // one digit past the longest
+        {"112223330001811122233300018", SituacaoCPFCNPJ::TamanhoErrado},
     };
     for (const Caso& c : casos) EXPECT_EQ(VerificarCPFCNPJ(QString::fromLatin1(c.texto)), c.esperado) << c.texto;
     EXPECT_EQ(DigitosCPFCNPJ(QStringLiteral("12345678900")), QStringLiteral("12345678909"));

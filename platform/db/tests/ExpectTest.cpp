@@ -158,15 +158,18 @@ TYPED_TEST(ExpectTest, EachKindOfExpectedState)
         {"já cancelado", [](Expect& e) { e.equals("Chave2", 3).notTrue("Cancelado"); }, false},
         {"pendente", [](Expect& e) { e.equals("Chave2", 4).equals("Situacao", "2"); }, true},
         {"não pendente", [](Expect& e) { e.equals("Chave2", 4).equals("Situacao", "1"); }, false},
-        {"lista toda aberta", [tres](Expect& e) { e.in("Chave2", tres).notTrue("Cancelado"); }, true},
-        {"lista com um cancelado", [](Expect& e) { e.in("Chave2", QVariantList{4, 5, 6}).notTrue("Cancelado"); }, false},
-        {"lista em aberto", [tres](Expect& e) { e.in("Chave2", tres).isNull("Recebimento").equals("Situacao", "2"); }, true},
-        {"lista já baixada", [tres](Expect& e) { e.in("Chave2", tres).notNull("Recebimento"); }, false},
-        {"lista com o valor mostrado", [](Expect& e) { e.in("Chave2", QVariantList{4}).equals("Valor", QVariant::fromValue(Currency::fromCents(10004))); }, true},
-        {"lista com outro valor", [](Expect& e) { e.in("Chave2", QVariantList{4}).equals("Valor", QVariant::fromValue(Currency::fromCents(10005))); }, false},
-        {"lista e quantidade", [tres](Expect& e) { e.in("Chave2", tres).equals("Quantidade", 1.5).notEquals("Situacao", "9"); }, true},
-        {"lista e outra lista", [tres](Expect& e) { e.in("Chave2", tres).in("Situacao", {"1", "2"}); }, true},
-        {"lista e outra lista sem eles", [tres](Expect& e) { e.in("Chave2", tres).in("Situacao", {"1", "3"}); }, false},
+        {"lista toda aberta", [tres](Expect& e) { e.keys("Chave2", tres).notTrue("Cancelado"); }, true},
+        {"lista com um cancelado", [](Expect& e) { e.keys("Chave2", QVariantList{4, 5, 6}).notTrue("Cancelado"); }, false},
+        {"lista em aberto", [tres](Expect& e) { e.keys("Chave2", tres).isNull("Recebimento").equals("Situacao", "2"); }, true},
+        {"lista já baixada", [tres](Expect& e) { e.keys("Chave2", tres).notNull("Recebimento"); }, false},
+        {"lista com o valor mostrado", [](Expect& e) { e.keys("Chave2", QVariantList{4}).equals("Valor", QVariant::fromValue(Currency::fromCents(10004))); }, true},
+        {"lista com outro valor", [](Expect& e) { e.keys("Chave2", QVariantList{4}).equals("Valor", QVariant::fromValue(Currency::fromCents(10005))); }, false},
+        {"lista e quantidade", [tres](Expect& e) { e.keys("Chave2", tres).equals("Quantidade", 1.5).notEquals("Situacao", "9"); }, true},
+        {"lista e outra lista", [tres](Expect& e) { e.keys("Chave2", tres).in("Situacao", {"1", "2"}); }, true},
+        {"lista e outra lista sem eles", [tres](Expect& e) { e.keys("Chave2", tres).in("Situacao", {"1", "3"}); }, false},
+        {"estado antes das chaves", [tres](Expect& e) { e.in("Situacao", {"1", "2"}).notTrue("Cancelado").keys("Chave2", tres); }, true},
+        {"estado antes das chaves, um cancelado", [](Expect& e) { e.in("Situacao", {"2"}).keys("Chave2", QVariantList{4, 6}).notTrue("Cancelado"); }, false},
+        {"nenhum estado admitido", [tres](Expect& e) { e.keys("Chave2", tres).in("Situacao", QVariantList{}); }, false},
         {"excluído", [](Expect& e) { e.equals("Chave2", 99999); }, false},
         {"nenhum deve existir", [](Expect& e) { e.equals("Chave2", 99999).rows(0); }, true},
         {"diferente", [](Expect& e) { e.equals("Chave2", 4).notEquals("Situacao", "9"); }, true},
@@ -198,25 +201,30 @@ TYPED_TEST(ExpectTest, EachKindOfExpectedState)
 }
 
 // Rows named by their keys are found by the keys, never by walking an index
-// of the state they must be in (on a table of titles, all the open ones).
+// of the state they must be in (on a table of titles, all the open ones),
+// whether the state is named before the keys or after them.
 TYPED_TEST(ExpectTest, ListedRowsAreFoundByTheirKeys)
 {
-    if (this->d.backend() != Backend::SQLite) GTEST_SKIP() << "Firebird's optimizer chooses by the index statistics";
     const std::function<void(Expect&)> casos[] = {
         [](Expect& e) { e.isNull("Recebimento"); },
         [](Expect& e) { e.isNull("Recebimento").equals("Situacao", "2").notTrue("Cancelado"); },
         [](Expect& e) { e.equals("Recebimento", QDate(2026, 12, 14)).equals("Valor", QVariant::fromValue(Currency::fromCents(10004))); },
         [](Expect& e) { e.notNull("Recebimento").in("Situacao", {"1", "2"}); },
     };
-    for (const auto& condicao : casos) {
-        Expect e(this->d, QStringLiteral("TitulosExp"));
-        e.in("Chave2", {4, 5, 7});
-        condicao(e);
-        QVariantList valores;
-        const QString texto = e.countStatement(valores);
-        const QString plano = bancoteste::Plano(this->d, texto, valores);
-        EXPECT_FALSE(plano.contains(u"IX_TitulosExp_Estado")) << texto.toStdString() << ": " << plano.toStdString();
-        EXPECT_TRUE(plano.contains(u"SEARCH")) << texto.toStdString() << ": " << plano.toStdString();
+    for (bool chavesAntes : {true, false}) {
+        for (const auto& condicao : casos) {
+            Expect e(this->d, QStringLiteral("TitulosExp"));
+            if (chavesAntes) e.keys("Chave2", {4, 5, 7});
+            condicao(e);
+            if (!chavesAntes) e.keys("Chave2", {4, 5, 7});
+            QVariantList valores;
+            const QString texto = e.countStatement(valores);
+            const QString plano = bancoteste::Plano(this->d, texto, valores);
+            ASSERT_FALSE(plano.isEmpty()) << texto.toStdString();
+            EXPECT_TRUE(bancoteste::PlanoPelaChave(this->d, plano, QStringLiteral("TitulosExp"), QStringLiteral("Chave2"),
+                                                   "IX_TitulosExp_Estado"))
+                << texto.toStdString() << ": " << plano.toStdString();
+        }
     }
 }
 
@@ -227,8 +235,8 @@ TYPED_TEST(ExpectTest, LongListsAreCountedAcrossBlocks)
         todos << i;
         if (i % 3) abertos << i;
     }
-    EXPECT_NO_THROW(inTransaction(this->d, [&] { Expect(this->d, "TitulosExp").in("Chave2", abertos).notTrue("Cancelado").lock(); }));
-    EXPECT_THROW(inTransaction(this->d, [&] { Expect(this->d, "TitulosExp").in("Chave2", todos).notTrue("Cancelado").lock(); }), Stale);
+    EXPECT_NO_THROW(inTransaction(this->d, [&] { Expect(this->d, "TitulosExp").keys("Chave2", abertos).notTrue("Cancelado").lock(); }));
+    EXPECT_THROW(inTransaction(this->d, [&] { Expect(this->d, "TitulosExp").keys("Chave2", todos).notTrue("Cancelado").lock(); }), Stale);
 }
 
 TYPED_TEST(ExpectTest, OutsideATransactionOrOnAnUndeclaredColumnItIsAnError)
