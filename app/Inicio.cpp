@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 namespace inicio {
@@ -86,7 +87,11 @@ int Executar(QApplication& app)
 
     // A first start creates every table, which takes a while on a server:
     // the splash says how far it has come, and a request to end stops it
-    // (what was not committed is created at the next start).
+    // (what was not committed is created at the next start). Once all is
+    // sent, the server's commit may take many seconds and cannot be
+    // stopped: told to end then, the program ends at once, without closing
+    // the connection the commit is using; the server keeps the commit whole
+    // or undoes it whole, and the next start creates what is missing.
     QElapsedTimer pintura;
     core::DefinirProgressoCriacao([&](int feitas, int total) {
         if (feitas == 0 || feitas == total || !pintura.isValid() || pintura.elapsed() >= 100) {
@@ -96,6 +101,7 @@ int Executar(QApplication& app)
                            : QStringLiteral("Gravando as tabelas no banco de dados"));
             pintura.start();
         }
+        if (feitas == total && encerrado()) std::_Exit(0);
         return !encerrado();
     });
 

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -44,6 +45,17 @@ constexpr const char* kSinal = "PRADOMERIS_INICIO_SINAL";         // step at whi
 constexpr const char* kEspera = "PRADOMERIS_INICIO_ESPERA";       // ms to wait for a locked file
 // Told to end while the Firebird client connects for the first time.
 const QString kNaConexao = QStringLiteral("conexao");
+// "gravando:N": told to end at the N-th time the splash is shown again while
+// the new tables are written (on Firebird the second is 100 ms into the commit).
+const QString kGravando = QStringLiteral("gravando:");
+
+// The line of the splash, where there is one.
+QString textoSplash()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("LComentario"))) return l->text();
+    return {};
+}
 
 const char* nome(inicio::Passo p)
 {
@@ -121,10 +133,21 @@ TEST(InicioFilho, Executar)
     ui::InstalarResponder(&impressora);
     const QString sinal = qEnvironmentVariable(kSinal);
     std::atomic<bool> enviado = false;
+    // Each showing of the splash while the tables are written, and the time since the one before.
+    int gravando = 0;
+    QElapsedTimer desde;
     inicio::DefinirObservador([&](inicio::Passo p) {
         linha(QStringLiteral("passo ") + QString::fromLatin1(nome(p)));
+        if (p == inicio::Passo::CriandoTabelas && textoSplash().startsWith(u"Gravando")) {
+            linha(QStringLiteral("gravando %1").arg(gravando++ == 0 ? 0 : desde.elapsed()));
+            desde.start();
+        }
         if (enviado) return;
-        if (sinal == kNaConexao && p == inicio::Passo::JanelaPrincipal) {
+        if (sinal.startsWith(kGravando) && gravando == sinal.mid(kGravando.size()).toInt()) {
+            enviado = true;
+            linha(QStringLiteral("sinal gravando"));
+            ::kill(::getpid(), SIGTERM);
+        } else if (sinal == kNaConexao && p == inicio::Passo::JanelaPrincipal) {
             sinalNaConexao(enviado);
         } else if (sinal == QLatin1String(nome(p))) {
             enviado = true;
@@ -143,6 +166,9 @@ struct Saida {
     int fim = -1000;               // Executar's code; -1000: it never returned
     QStringList passos, mensagens;
     bool sinalNaConexao = false;
+    QList<int> gravando;           // ms between showings of the splash while the tables are written
+    qint64 msAposSinal = -1;       // from the signal while they are written to the end of the process
+    int codigo = -1;               // the process's exit code
     QString texto;                 // everything, for failure messages
 };
 
@@ -169,11 +195,12 @@ Saida iniciar(const QString& pasta, const QString& segredos, const QString& sina
     Saida s;
     QByteArray bruto;
     bool terminado = false;
-    QElapsedTimer t;
+    QElapsedTimer t, aposSinal;
     t.start();
     while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
-        p.waitForReadyRead(100);
+        p.waitForReadyRead(20);
         bruto += p.readAllStandardOutput();
+        if (!aposSinal.isValid() && bruto.contains("sinal gravando\n")) aposSinal.start();
         if (terminarNoLogin && !terminado && bruto.contains("passo login\n")) {
             p.terminate();
             terminado = true;
@@ -186,12 +213,16 @@ Saida iniciar(const QString& pasta, const QString& segredos, const QString& sina
         if (p.state() == QProcess::NotRunning) bruto += p.readAllStandardOutput();
         if (p.state() == QProcess::NotRunning && p.bytesAvailable() == 0) break;
     }
+    if (aposSinal.isValid()) s.msAposSinal = aposSinal.elapsed();
+    p.waitForFinished();
+    if (p.exitStatus() == QProcess::NormalExit) s.codigo = p.exitCode();
     s.texto = QString::fromUtf8(bruto);
     for (const QString& l : s.texto.split(u'\n', Qt::SkipEmptyParts)) {
         if (l.startsWith(u"passo ")) s.passos << l.mid(6);
         else if (l.startsWith(u"mensagem ")) s.mensagens << l.mid(9);
         else if (l.startsWith(u"fim ")) s.fim = l.mid(4).toInt();
         else if (l == u"sinal na conexão") s.sinalNaConexao = true;
+        else if (l.startsWith(u"gravando ")) s.gravando << l.mid(9).toInt();
     }
     return s;
 }
@@ -373,6 +404,37 @@ TYPED_TEST(Inicio, FirstStartCutShortLeavesNothingAndTheNextOneCreatesEverything
     const Saida outra = this->inst->iniciar(QStringLiteral("login"));
     esperarLogin(outra);
     EXPECT_FALSE(outra.passos.contains(u"tabelas")) << mostrar(outra);
+}
+
+// While a first start writes the new tables (on Firebird one commit of many
+// seconds) the splash is shown again at least every 200 ms; told to end
+// then, the program ends within a second without a message, and the
+// database has either all the tables or none; the next start finishes it.
+TYPED_TEST(Inicio, FirstStartKeepsItsWindowAliveWhileWritingAndEndsAtOnceWhenTold)
+{
+    const bool firebird = TypeParam::tipo == db::Backend::Firebird;
+    const Saida inteira = this->inst->iniciar(QStringLiteral("login"));
+    esperarLogin(inteira);
+    ASSERT_FALSE(inteira.gravando.isEmpty()) << mostrar(inteira);
+    // The server's commit outlasts one showing: it is measured, not skipped.
+    if (firebird) { EXPECT_GE(inteira.gravando.size(), 3) << mostrar(inteira); }
+    for (int ms : inteira.gravando) EXPECT_LT(ms, 200) << mostrar(inteira);
+    const int todas = this->inst->tabelas();
+    ASSERT_GT(todas, 100);
+
+    // On Firebird the second showing is 100 ms into the commit; SQLite shows it once.
+    Instalacao outra(TypeParam::tipo);
+    const Saida cortada = outra.iniciar(kGravando + (firebird ? u"2"_qs : u"1"_qs));
+    ASSERT_GE(cortada.msAposSinal, 0) << mostrar(cortada);
+    EXPECT_LT(cortada.msAposSinal, 1000) << mostrar(cortada);
+    EXPECT_EQ(cortada.codigo, 0) << mostrar(cortada);
+    EXPECT_TRUE(cortada.mensagens.isEmpty()) << mostrar(cortada);
+    EXPECT_FALSE(cortada.passos.contains(u"dados")) << mostrar(cortada);
+    const int depois = outra.tabelas();
+    EXPECT_TRUE(depois == 0 || depois == todas) << depois << " de " << todas << " tabelas";
+
+    esperarLogin(outra.iniciar(QStringLiteral("login")));
+    EXPECT_EQ(outra.tabelas(), todas);
 }
 
 // Told to end at any step of the start (on Firebird also while its client

@@ -428,7 +428,14 @@ public:
                 sql::execDirect(m_db, QString::fromUtf8(block));
                 tick(i);
             }
-            tx.commit();
+            // The server spends most of a first start on this commit (it
+            // writes every new table's metadata to disk): the caller goes on
+            // hearing that all was sent while it runs. It is not stopped once
+            // sent, so what the caller answers then is not heeded.
+            const int total = int(m_texts.size());
+            tx.commit([&] {
+                if (m_progress) m_progress(total, total);
+            });
         } else {
             for (int i = 0; i < m_texts.size(); ++i) {
                 if (m_values[i].isEmpty()) sql::execDirect(m_db, m_texts[i]);

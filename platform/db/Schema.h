@@ -131,7 +131,11 @@ QSet<QString> existingIndexes(Database& db);
 // How far the creation has come: called with 0 of `total` statements before
 // the first and again after each, only when there is something to create.
 // Returning false stops it: ensure throws db::Error, and what it had not
-// committed is left for the next ensure.
+// committed is left for the next ensure. On Firebird, while the one commit
+// runs, it is called again with `total` of `total` about every 100 ms, from
+// the calling thread; the commit cannot be stopped then and the answer is not
+// heeded: a caller that must end at once may end the process, and the server
+// keeps the commit whole or undoes it whole. It must not use the database.
 using EnsureProgress = std::function<bool(int done, int total)>;
 
 // Creates missing tables, columns and indexes of every registered table (or

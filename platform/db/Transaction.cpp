@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
+#include <chrono>
+#include <future>
 #include <optional>
 
 namespace db {
@@ -72,7 +74,7 @@ void begin(Database& db, const Reservation* reservation = nullptr)
     }
 }
 
-void end(Database& db, bool commit)
+void end(Database& db, bool commit, const std::function<void()>& meanwhile = {})
 {
     if (db.backend() == Backend::SQLite) {
         sql::execDirect(db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
@@ -85,7 +87,17 @@ void end(Database& db, bool commit)
     if (db.backend() != Backend::Firebird || sql::cachedCount(db.connectionName()) > kMaxCachedFirebird)
         sql::dropCache(db.connectionName());
     QSqlDatabase c = db.connection();
-    const bool ok = commit ? c.commit() : c.rollback();
+    bool ok;
+    if (commit && meanwhile) {
+        // The handle is taken here: Qt hands a named connection only to the
+        // thread that opened it. The driver is used by the worker alone until
+        // it is done; this thread only waits.
+        auto done = std::async(std::launch::async, [c]() mutable { return c.commit(); });
+        while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) meanwhile();
+        ok = done.get();
+    } else {
+        ok = commit ? c.commit() : c.rollback();
+    }
     if (!ok) {
         const QSqlError err = c.lastError();
         const QString t = err.text();
@@ -150,7 +162,9 @@ quint64 Transaction::current(const Database& db)
     return it != open().constEnd() && it->depth > 0 ? it->id : 0;
 }
 
-void Transaction::commit()
+void Transaction::commit() { commit({}); }
+
+void Transaction::commit(const std::function<void()>& meanwhile)
 {
     if (m_done) throw Error(QStringLiteral("Transação já encerrada."));
     m_done = true;
@@ -164,7 +178,7 @@ void Transaction::commit()
         throw Error(QStringLiteral("A operação foi desfeita porque uma etapa dela falhou."));
     }
     try {
-        end(m_db, true);
+        end(m_db, true, meanwhile);
     } catch (const Error&) {
         if (m_db.backend() == Backend::SQLite) {
             try { sql::execDirect(m_db, QStringLiteral("ROLLBACK")); } catch (...) {}

@@ -37,6 +37,13 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void commit();
+    // As commit(), but the server's work runs in a thread of its own while
+    // `meanwhile` is called on this one about every 100 ms until it is done:
+    // a commit that keeps the server busy for seconds (much metadata) leaves
+    // the caller's window alive. `meanwhile` must not use this connection.
+    // A commit once sent is not stopped: if the process ends meanwhile, the
+    // server keeps it whole or undoes it whole.
+    void commit(const std::function<void()>& meanwhile);
     void rollback();
     bool outermost() const { return m_outer; }
 

@@ -9,12 +9,15 @@
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace db;
 
@@ -779,6 +782,48 @@ TYPED_TEST(DbTest, EnsureCreatesAllOrNothingAndCanBeStopped)
         return true;
     });
     EXPECT_TRUE(vistos.isEmpty());
+}
+
+// The server's commit of many new tables takes a while: the progress keeps
+// being told, from the caller's thread, until it is done, and cannot stop
+// it then; the tables are all there and the connection goes on working on
+// the caller's thread.
+TYPED_TEST(DbTest, EnsureKeepsTellingItsProgressWhileTheCommitRuns)
+{
+    std::vector<TableDef> defs;
+    for (int i = 0; i < 100; ++i)
+        defs.push_back(TableDef(QStringLiteral("Muitas_%1").arg(i)).text("Codigo", 6).text("Nome", 40).date("Dia")
+                           .primaryKey({"Codigo"}).index({"Nome"}).index({"Dia", "Nome"}));
+    QList<const TableDef*> lista;
+    for (const TableDef& t : defs) lista << &t;
+
+    const std::thread::id nossa = std::this_thread::get_id();
+    QList<qint64> depoisDeTudo;   // ms between the calls once everything was sent
+    QElapsedTimer desde;
+    bool outraLinha = false;
+    std::optional<Transaction> t;
+    if (this->d.backend() == Backend::SQLite) t.emplace(this->d);
+    ensure(this->d, lista, [&](int feitos, int total) {
+        outraLinha = outraLinha || std::this_thread::get_id() != nossa;
+        if (feitos < total) return true;
+        depoisDeTudo << (depoisDeTudo.isEmpty() ? 0 : desde.elapsed());
+        desde.start();
+        return depoisDeTudo.size() == 1;   // a stop asked for during the commit
+    });
+    if (t) t->commit();
+    EXPECT_FALSE(outraLinha);
+    ASSERT_FALSE(depoisDeTudo.isEmpty());
+    if (this->d.backend() == Backend::Firebird) { EXPECT_GE(depoisDeTudo.size(), 2); }
+    for (qint64 ms : depoisDeTudo) EXPECT_LT(ms, 200);
+
+    int criadas = 0;
+    for (const QString& n : this->d.connection().tables())
+        if (n.startsWith(QStringLiteral("MUITAS_"), Qt::CaseInsensitive)) ++criadas;
+    EXPECT_EQ(criadas, 100);
+    inTransaction(this->d, [&] { sql::execDirect(this->d, "INSERT INTO Muitas_99 (Codigo, Nome) VALUES ('1', 'um')"); });
+    Query q(this->d, "SELECT Nome FROM Muitas_99");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Nome").AsString(), "um");
 }
 
 namespace {
