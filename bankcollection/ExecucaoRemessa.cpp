@@ -3,6 +3,7 @@
 #include "core/Configuracao.h"
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
+#include "core/Titulos.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/GravacaoSegura.h"
 #include "platform/db/Expect.h"
@@ -258,19 +259,18 @@ void concluirRemessasInterrompidas(db::Database& banco, const QString& pasta, QS
     if (mexeu) arquivo::SincronizarPasta(pasta);
 }
 
-// Marks the titles as sent today, a block of them per statement (the last
-// block filled with its last key, so every block has one text).
+// Marks the titles as sent today: the receivables through their owner, the
+// contracts here, a block of them per statement (the last block filled with
+// its last key, so every block has one text).
 void carimbarTitulos(db::Database& banco, JanelaCobranca janela, const QList<qint64>& chaves, const QDate& hoje)
 {
+    if (janela == JanelaCobranca::Receber) return car::MarcarEnviados(banco, chaves, hoje);
     constexpr int kBloco = 200;
-    static const QString marcas = [] {
+    static const QString texto = [] {
         QStringList m;
         for (int i = 0; i < kBloco; ++i) m << QStringLiteral("?");
-        return m.join(u',');
+        return QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 IN (") + m.join(u',') + u')';
     }();
-    const QString texto = (janela == JanelaCobranca::Receber ? QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 IN (")
-                                                             : QStringLiteral("UPDATE Contratos SET Cobranca = ? WHERE Chave2 IN (")) +
-                          marcas + u')';
     const QVariant dia = db::sql::toDb(banco.backend(), db::FieldType::Date, hoje);
     for (qsizetype i = 0; i < chaves.size(); i += kBloco) {
         QVariantList v{dia};

@@ -3,6 +3,7 @@
 #include "core/Direitos.h"
 #include "core/LancamentoCaixa.h"
 #include "core/Numeracao.h"
+#include "core/Titulos.h"
 #include "core/USenha.h"
 #include "platform/base/Cp1252.h"
 #include "platform/db/Expect.h"
@@ -696,7 +697,6 @@ void exigirTituloLido(db::Database& banco, const QString& tabela, const TituloRe
 void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)
 {
     exigirTituloLido(banco, QStringLiteral("CAReceber"), t);
-    const db::Backend b = banco.backend();
     const Currency pago = a.o.valorPago;
     core::LancamentoCaixa base;
     base.chave2 = t.chave;
@@ -727,9 +727,7 @@ void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const Ti
     l.operacao = c.conta.Operacao;
     core::LancarCaixa(banco, l);
 
-    db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Responsavel = ?, Valor = ?, Recebimento = ? WHERE Chave2 = ?"),
-                  {kResponsavelRetorno, db::sql::toDb(b, db::FieldType::Money, qlonglong(pago.rounded(2).raw())),
-                   db::sql::toDb(b, db::FieldType::Date, a.dataBaixa), t.chave2});
+    car::MarcarRecebido(banco, t.chave2, pago, a.dataBaixa, kResponsavelRetorno);
     core::RegistrarLogSeguranca(banco, QStringLiteral("CAR"), t.documento, QStringLiteral("Baixando"), QString());
 }
 
@@ -788,15 +786,11 @@ void Aplicar(db::Database& banco, const ContextoRetorno& c, const PlanoRetorno& 
                         tab.FieldByName(QStringLiteral("NossoNumero")).SetAsString(a.o.nossoNumero);
                     });
                 else
-                    db::sql::exec(banco,
-                                  QStringLiteral("UPDATE CAReceber SET Documento2 = ?, NossoNumero = ? WHERE Chave2 = ?"),
-                                  {QStringLiteral("Ocorr.: ") + a.o.codigo, a.o.nossoNumero, t.chave2});
+                    car::MarcarEntradaNoBanco(banco, t.chave2, QStringLiteral("Ocorr.: ") + a.o.codigo, a.o.nossoNumero);
                 break;
             case Classe::Recusa:
-                db::sql::exec(banco,
-                              contrato ? QStringLiteral("UPDATE Contratos SET Cobranca = NULL WHERE Chave2 = ?")
-                                       : QStringLiteral("UPDATE CAReceber SET Cobranca = NULL WHERE Chave2 = ?"),
-                              {t.chave2});
+                if (contrato) db::sql::exec(banco, QStringLiteral("UPDATE Contratos SET Cobranca = NULL WHERE Chave2 = ?"), {t.chave2});
+                else car::RetirarDaCobranca(banco, t.chave2);
                 break;
             case Classe::Baixa:
                 if (contrato) baixarTituloContrato(banco, c, t, a);

@@ -7,6 +7,7 @@
 #include "core/RegrasCadastro.h"
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
+#include "core/Titulos.h"
 #include "core/USenha.h"
 #include "platform/db/Parent.h"
 #include "platform/db/Schema.h"
@@ -1015,29 +1016,8 @@ void TDataModule1::DataModule1Create()
         ProdutosDigito = n;
 
         // 2. A sold title whose due date has passed counts as received on its
-        // due date: one statement with the dates bound on every back-end. A
-        // sold title is one with a sale date; written as a range from the
-        // first calendar day, the condition lets the index on (Recebimento,
-        // DataVendaCredito) go straight to the sold open titles. The update
-        // runs only when there is a title to settle: a write on a large
-        // database costs more than the look.
-        if (baixa == u"Sim") {
-            const db::Backend b = Ravavozov.backend();
-            const QString condicao = QStringLiteral("WHERE Recebimento IS NULL AND DataVendaCredito >= ?\n"
-                                                    "  AND Vencimento < ?");
-            const QVariantList datas = {db::sql::toDb(b, FieldType::Date, QDate(1, 1, 1)),
-                                        db::sql::toDb(b, FieldType::Date, QDate::currentDate())};
-            bool haVencidos = false;
-            {
-                db::sql::Statement q = db::sql::exec(
-                    Ravavozov,
-                    db::sql::limitHead(b, 1) + QStringLiteral("Chave2 FROM CAReceber\n") + condicao + db::sql::limitTail(b, 1),
-                    datas);
-                haVencidos = q->next();
-            }
-            if (haVencidos)
-                db::sql::exec(Ravavozov, QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento\n") + condicao, datas);
-        }
+        // due date (one statement, run only when there is such a title).
+        if (baixa == u"Sim") car::ReceberVendidosVencidos(Ravavozov, QDate::currentDate());
 
         // 4. The "dbo." tables of SQL Server are named when the datasets are made.
         // 5.

@@ -1,5 +1,6 @@
 #include "receivables/ManutencaoTitulos.h"
 
+#include "core/Titulos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -79,8 +80,7 @@ void DesfazerPendencia(db::Database& banco, qint64 chave2)
                           QStringLiteral("UPDATE Estoque SET Faturado = ? WHERE Tipo = ? AND CCadastro = ?"),
                           {QStringLiteral("2"), QStringLiteral("Saída"),
                            db::sql::toDb(banco.backend(), db::FieldType::Money, qlonglong(Currency::fromInt(n).raw()))});
-        db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Origem = ? AND Chave = ?"),
-                      {origem::PendenciaEstoque, chave});
+        car::Excluir(banco, car::Alcance::DaOrigem(origem::PendenciaEstoque, chave));
     });
 }
 

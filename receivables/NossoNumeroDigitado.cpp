@@ -1,6 +1,7 @@
 #include "receivables/NossoNumeroDigitado.h"
 
 #include "core/Numeracao.h"
+#include "core/Titulos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -27,9 +28,7 @@ std::optional<QString> GravarNossoNumeroDigitado(db::Database& banco, qint64 cha
             .equals(QStringLiteral("Chave2"), chave2)
             .equals(QStringLiteral("NossoNumero"), mostrado)
             .lock();
-        // An empty text is stored as an empty number, never as NULL.
-        db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET NossoNumero = ? WHERE Chave2 = ?"),
-                      {novo.isNull() ? QString(QLatin1String("")) : novo, chave2});
+        car::GravarNossoNumero(banco, chave2, novo);
         core::RegistrarLogSeguranca(banco, QStringLiteral("CAReceber"), documento,
                                     // Old and new number fit the 50 characters of Operacao.
                                     QStringLiteral("NN ") + anterior + QStringLiteral(" -> ") + novo,

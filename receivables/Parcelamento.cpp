@@ -1,5 +1,6 @@
 #include "receivables/Parcelamento.h"
 
+#include "core/Titulos.h"
 #include "core/USenha.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Expect.h"
@@ -55,7 +56,7 @@ void reabrirFonte(db::Database& banco, qint64 chave2, const QString& origemNova)
 
 void excluirDoGrupo(db::Database& banco, qint64 grupo, const QString& origem)
 {
-    db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Unificado = ? AND Origem = ?"), {grupo, origem});
+    car::Excluir(banco, car::Alcance::DoGrupo(grupo, origem));
 }
 
 // The source the origin view showed, still a settled source of the group.

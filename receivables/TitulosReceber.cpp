@@ -1,6 +1,6 @@
 #include "receivables/TitulosReceber.h"
 
-#include "core/InsercaoComChave.h"
+#include "core/Titulos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -27,14 +27,12 @@ const db::TableDef& declaracaoTitulos()
     return *t;
 }
 
-// The declared column of `nome`; the auto-increment key and unknown names
-// are refused, so only this table's own columns reach the statement text.
+// The declared column of `nome` as the titles' owner accepts it (only this
+// table's own columns, never the key), the table declared first.
 const db::ColumnDef& colunaGravavel(const QString& nome)
 {
-    const db::ColumnDef* c = declaracaoTitulos().column(nome);
-    if (!c) throw db::Error(QStringLiteral("O título não tem a coluna \"%1\".").arg(nome));
-    if (c->autoIncrement) throw db::Error(QStringLiteral("A chave do título é dada pelo banco de dados."));
-    return *c;
+    declaracaoTitulos();
+    return car::ColunaGravavel(nome);
 }
 
 QVariant valorParaGravar(db::Backend b, const db::ColumnDef& c, const QVariant& v)
@@ -76,32 +74,20 @@ qint64 InserirTitulo(db::Database& banco, const CamposTitulo& campos)
         colunas << c.name;
         valores << valorParaGravar(banco.backend(), c, v);
     }
-    qint64 chave2 = 0;
-    db::inTransaction(banco, [&] {
-        chave2 = core::InserirComChave(banco, kTabelaTitulos, colunas, valores, QStringLiteral("Chave2"));
-    });
-    return chave2;
+    return car::Incluir(banco, colunas, valores);
 }
 
 void AtualizarTitulo(db::Database& banco, qint64 chave2, const CamposTitulo& campos)
 {
     if (campos.vazio()) return;
-    QStringList sets;
+    QStringList colunas;
     QVariantList valores;
     for (const auto& [nome, v] : campos.campos()) {
         const db::ColumnDef& c = colunaGravavel(nome);
-        sets << c.name + QStringLiteral(" = ?");
+        colunas << c.name;
         valores << valorParaGravar(banco.backend(), c, v);
     }
-    valores << chave2;
-    db::inTransaction(banco, [&] {
-        const int n = db::sql::exec(banco,
-                                    QStringLiteral("UPDATE CAReceber SET %1 WHERE Chave2 = ?").arg(sets.join(u", ")),
-                                    valores)
-                          ->numRowsAffected();
-        if (n == 0)
-            throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(chave2));
-    });
+    car::AlterarTitulo(banco, chave2, colunas, valores);
 }
 
 namespace {

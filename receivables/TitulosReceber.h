@@ -1,10 +1,9 @@
 #pragma once
-// The store of receivable titles: a new title, a change of a title by its
-// `Chave2`, and one title read with what the lists show of its client. Every
-// operation of the receivables writes titles through here, so a new title's
-// key always comes from its own insert (never from a later "SELECT MAX" that
-// another workstation's insert can answer) and every value is bound in its
-// column's type.
+// The receivables' view of their titles: a new title and a change of a
+// title by its `Chave2` from values in their C++ form, and titles read with
+// what the lists show of their client. The writes go to the titles' one
+// writer (`core/Titulos.h`, which keeps their rules) with every value bound
+// in its column's type.
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Expect.h"

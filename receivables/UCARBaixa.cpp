@@ -133,7 +133,6 @@ TFCARBaixa::TFCARBaixa(db::Database& banco, QWidget* parent, const QDate& hoje)
       TOperacoes(banco, QStringLiteral("Operacoes")),
       TEmpresa(banco, QStringLiteral("Cad_Empresa")),
       TNumeracao(banco, QStringLiteral("Numeracao")),
-      TCAR(banco, QStringLiteral("CAReceber")),
       TCaixa(banco, QStringLiteral("Caixa")),
       TRecebimentos(banco, QStringLiteral("Cad_Faturadores")),
       m_banco(banco),

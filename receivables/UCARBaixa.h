@@ -50,7 +50,7 @@ public:
     // The grid's dataset and the datasets bank collection and the title
     // operations work on (opened by whoever needs them; TNumeracao is open).
     db::Query QCAR, QTotalCAR;
-    db::Table TVendas, TVendedores, TOperacoes, TEmpresa, TNumeracao, TCAR, TCaixa, TRecebimentos;
+    db::Table TVendas, TVendedores, TOperacoes, TEmpresa, TNumeracao, TCaixa, TRecebimentos;
 
     // ---- what later commands and bank collection read
     receivables::ConsultaCAR& Consulta() { return m_consulta; }

@@ -2,6 +2,7 @@
 
 #include "core/Direitos.h"
 #include "core/SaldoEstoque.h"
+#include "core/Titulos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -40,8 +41,7 @@ Currency somaAlteracao(db::Database& banco, const QString& sql, const QVariantLi
 }
 
 const QString linhasDaVenda = QStringLiteral("Chave1 = ? AND Tipo = ? AND Cancelado = 'F'");
-const QString recebiveisDaVenda =
-    QStringLiteral("Chave = ? AND Origem = '1' AND (Cancelado IS NULL OR Cancelado = 'F') AND VLOriginal IS NOT NULL");
+const QString recebiveisDaVenda = car::Alcance::RecebiveisDaVendaBalcao({}).condicao();
 
 }
 
@@ -286,8 +286,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
             db::sql::exec(m_banco,
                           QStringLiteral("UPDATE Estoque SET Cliente = ?, Historico = ? WHERE ") + linhasDaVenda,
                           {l.cliente, nomeCliente.left(100), m_chave, estoque::tipo::Saida});
-            db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE ") + recebiveisDaVenda,
-                          {l.cliente, m_chave});
+            car::Alterar(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), {QStringLiteral("Cliente")}, {l.cliente});
         }
     });
     if (!l.cliente.isEmpty() && l.cliente != m_contexto.cliente) {
@@ -375,12 +374,13 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarRecebivel(const Rece
                                   f->descricao.left(50)};
         if (rec.id) {
             QVariantList v = comuns;
-            v << (m_contexto.cliente.isEmpty() ? QVariant() : QVariant(m_contexto.cliente)) << rec.id << m_chave;
-            db::sql::exec(m_banco,
-                          QStringLiteral("UPDATE CAReceber SET Tipo = ?, Documento = ?, Vencimento = ?, Valor2 = ?, "
-                                         "Valor = ?, VLOriginal = ?, Emissao = ?, Historico = ?, Origem = '1', "
-                                         "Cliente = ? WHERE Chave2 = ? AND Chave = ?"),
-                          v);
+            v << QStringLiteral("1") << (m_contexto.cliente.isEmpty() ? QVariant() : QVariant(m_contexto.cliente));
+            car::Alterar(m_banco, car::Alcance::TituloDoDocumento(rec.id, m_chave),
+                         {QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
+                          QStringLiteral("Valor2"), QStringLiteral("Valor"), QStringLiteral("VLOriginal"),
+                          QStringLiteral("Emissao"), QStringLiteral("Historico"), QStringLiteral("Origem"),
+                          QStringLiteral("Cliente")},
+                         v);
             r.id = rec.id;
         } else {
             QStringList cols{QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
@@ -393,9 +393,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarRecebivel(const Rece
                 cols << QStringLiteral("Cliente");
                 v << m_contexto.cliente;
             }
-            QString marcas = QStringLiteral("?");
-            for (int i = 1; i < v.size(); ++i) marcas += QStringLiteral(", ?");
-            db::sql::exec(m_banco, QStringLiteral("INSERT INTO CAReceber (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), marcas), v);
+            car::Acrescentar(m_banco, cols, v);
         }
         atualizarFaturamentoDoTipo(f->codigo, m_contexto.data);
         if (!tipoAnterior.isEmpty() && tipoAnterior != f->codigo) atualizarFaturamentoDoTipo(tipoAnterior, m_contexto.data);
@@ -463,8 +461,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::ExcluirVenda()
         conferir();
         db::sql::exec(m_banco, QStringLiteral("UPDATE Estoque SET Cancelado = 'T', Responsavel = ? WHERE ") + linhasDaVenda,
                       {Responsavel, m_chave, estoque::tipo::Saida});
-        db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE ") + recebiveisDaVenda,
-                      {Responsavel, m_chave});
+        car::Cancelar(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), Responsavel);
         db::sql::exec(m_banco, QStringLiteral("UPDATE Faturamento SET Cancelado = 'T' WHERE Chave = ?"), {m_chave});
         // A cancelled pending sale no longer debits the client's current account.
         db::sql::exec(m_banco, QStringLiteral("UPDATE Caixa SET Cancelado = 'T' WHERE Documento = 'PDV' AND Chave2 = ?"),
@@ -481,8 +478,8 @@ QString AlteracaoVendaBalcao::PodeFechar()
 {
     if (m_chave.isEmpty()) return {};
     if (!m_contexto.cliente.isEmpty() && PodeEditar())
-        db::sql::exec(m_banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE ") + recebiveisDaVenda,
-                      {m_contexto.cliente, m_chave});
+        car::Alterar(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), {QStringLiteral("Cliente")},
+                     {m_contexto.cliente});
     // Both to the cent once (halves to even), the lines' value from its exact sum.
     const Currency recebido = m_caixa.dinheiro + m_caixa.cheque + AReceber() + m_caixa.ccorrente;
     if (recebido.rounded(arredondamento::ConferenciaDoRecebido)

@@ -1,6 +1,7 @@
 #include "sales/Comissao.h"
 
 #include "core/SaldoEstoque.h"
+#include "core/Titulos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
@@ -37,12 +38,8 @@ Resultado Alterar(db::Database& banco, const QString& vendedor, double percentua
         r.vendas = executar(QStringLiteral("UPDATE Vendas SET ComissVendedor = ? WHERE ")
                                 + periodo::Condicao(QStringLiteral("Emissao")) + QStringLiteral(" AND Vendedor = ?"),
                             QVariantList{percentual} + periodo + QVariantList{vendedor});
-        r.parcelas = executar(QStringLiteral("UPDATE CAReceber SET ComissVendedor = ? WHERE ")
-                                  + periodo::Condicao(QStringLiteral("Emissao"))
-                                  + QStringLiteral(" AND CAReceber.Chave IN (SELECT Chave FROM Vendas WHERE ")
-                                  + periodo::Condicao(QStringLiteral("Vendas.Emissao"))
-                                  + QStringLiteral(" AND Vendas.Vendedor = ?)"),
-                              QVariantList{percentual} + periodo + periodo + QVariantList{vendedor});
+        r.parcelas = car::Alterar(banco, car::Alcance::DoVendedorNoPeriodo(vendedor, periodo),
+                                      {QStringLiteral("ComissVendedor")}, {percentual});
         r.vendas2 = executar(QStringLiteral("UPDATE Vendas SET ComissVendedor2 = ? WHERE ")
                                  + periodo::Condicao(QStringLiteral("Emissao")) + QStringLiteral(" AND Vendedor2 = ?"),
                              QVariantList{percentual} + periodo + QVariantList{vendedor});

@@ -2,6 +2,7 @@
 
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
+#include "core/Titulos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -65,7 +66,7 @@ QString NumerarNovoDocumento(db::Database& banco, const QString& provisoria, boo
     }
     for (const auto& [id, numero] : titulos) {
         const QString novo = documentoEhChave && numero.startsWith(provisoria) ? RenomearTitulo(numero, chave) : numero;
-        exec("UPDATE CAReceber SET Chave = ?, Documento = ? WHERE Chave2 = ?", {chave, novo, id});
+        car::AlterarTitulo(banco, id, {QStringLiteral("Chave"), QStringLiteral("Documento")}, {chave, novo});
     }
     return chave;
 }

@@ -5,6 +5,7 @@
 #include "core/Numeracao.h"
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
+#include "core/Titulos.h"
 #include "core/USenha.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Expect.h"
@@ -420,8 +421,8 @@ void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QD
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Data = ? WHERE Chave1 = ?"),
                       {para(banco, FieldType::DateTime, inicioDoDia(emissao)), chave});
-        db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Emissao = ? WHERE Chave = ? AND Criador = 'V'"),
-                      {para(banco, FieldType::Date, emissao), chave});
+        car::Alterar(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Emissao")},
+                         {para(banco, FieldType::Date, emissao)});
     });
 }
 
@@ -430,8 +431,7 @@ void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, con
 {
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {destinatario, chave});
-        db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Cliente = ? WHERE Chave = ? AND Criador = 'V'"),
-                      {pagador, chave});
+        car::Alterar(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Cliente")}, {pagador});
     });
 }
 
@@ -442,17 +442,16 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
                       QStringLiteral("UPDATE Estoque SET Documento = ? WHERE Chave1 = ? AND Documento IS NOT NULL "
                                      "AND Documento <> ''"),
                       {novoDocumento, chave});
-        QList<QPair<qlonglong, QString>> titulos;
+        QList<QPair<qlonglong, QString>> parcelas;
         {
             db::sql::Statement st = db::sql::exec(
                 banco, QStringLiteral("SELECT Chave2, Documento FROM CAReceber WHERE Chave = ? AND Criador = 'V'"), {chave});
             while (st->next())
-                if (!texto(st->value(1)).isEmpty()) titulos.append({st->value(0).toLongLong(), st->value(1).toString()});
+                if (!texto(st->value(1)).isEmpty()) parcelas.append({st->value(0).toLongLong(), st->value(1).toString()});
             db::sql::checkFetch(*st);
         }
-        for (const auto& [id, antigo] : titulos)
-            db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Documento = ? WHERE Chave2 = ?"),
-                          {RenomearTitulo(antigo, novoDocumento), id});
+        for (const auto& [id, antigo] : parcelas)
+            car::AlterarTitulo(banco, id, {QStringLiteral("Documento")}, {RenomearTitulo(antigo, novoDocumento)});
     });
 }
 
@@ -579,9 +578,7 @@ void Cancelamento(db::Database& banco, const QString& chave, const QString& moti
                       QVariantList{razao, hoje, carimbo, chave} + tiposServico());
         db::sql::exec(banco, QStringLiteral("DELETE FROM Estoque WHERE Chave1 = ? AND Tipo IN (?, ?)"),
                       {chave, QStringLiteral("ProduçãoV"), QStringLiteral("ProduçãoM")});
-        db::sql::exec(banco,
-                      QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE Chave = ? AND Criador = 'V'"),
-                      {carimbo, chave});
+        car::Cancelar(banco, car::Alcance::ParcelasDoDocumento(chave), carimbo);
         db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Cancelado = ? WHERE Chave = ?"), {hoje, chave});
     });
 }
@@ -652,9 +649,7 @@ ResultadoLancamento EstornarCancelamento(db::Database& banco, const QString& cha
                                      "WHERE Chave1 = ? AND Tipo IN (?, ?)"),
                       QVariantList{para(banco, FieldType::DateTime, inicioDoDia(doc.emissao)), carimbo, chave}
                           + tiposServico());
-        db::sql::exec(banco,
-                      QStringLiteral("UPDATE CAReceber SET Cancelado = 'F', Responsavel = ? WHERE Chave = ? AND Criador = 'V'"),
-                      {carimbo, chave});
+        car::Reativar(banco, car::Alcance::ParcelasDoDocumento(chave), carimbo);
         db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Cancelado = NULL WHERE Chave = ?"), {chave});
         r = GravarLancamento(banco, chave);
         core::RegistrarLogSeguranca(banco, QStringLiteral("Vendas"), doc.documento, OperacaoDescancelamento, QString());

@@ -1,6 +1,5 @@
 #include "sales/Parcelas.h"
 
-#include "core/InsercaoComChave.h"
 #include "core/Perfil.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Schema.h"
@@ -92,7 +91,7 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
                 colunas << QStringLiteral("Cliente");
                 v << p.cliente;
             }
-            ids << core::InserirComChave(banco, QStringLiteral("CAReceber"), colunas, v, QStringLiteral("Chave2"));
+            ids << car::Incluir(banco, colunas, v);
         }
     });
     return ids;
@@ -164,7 +163,10 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
     const QList<Parcela> parcelas = DividirParcelas(p.valor, prazos, quantidade);
     r.quantidade = quantidade;
 
-    const db::ColumnDef* colDoc = db::Schema::find(QStringLiteral("CAReceber"))->column(QStringLiteral("Documento"));
+    const db::ColumnDef* colDoc = db::Schema::find(car::Tabela)->column(QStringLiteral("Documento"));
+    static const QStringList colunas{"Chave",  "Tipo",        "Documento", "Dias",        "Emissao",       "Vencimento",
+                                     "Valor",  "Valor2",      "VLOriginal", "Cliente",    "Responsavel",   "Portador",
+                                     "Origem", "Criador",     "PP",         "TaxaBoleto", "ComissVendedor", "Cancelado"};
     const db::Backend b = banco.backend();
     db::inTransaction(banco, [&] {
         for (const Parcela& pc : parcelas) {
@@ -175,11 +177,8 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
                                     .arg(documento)
                                     .arg(colDoc->size));
             const QDate vencimento = p.emissao.addDays(qRound64(pc.dias));
-            db::sql::exec(
-                banco,
-                QStringLiteral("INSERT INTO CAReceber (Chave, Tipo, Documento, Dias, Emissao, Vencimento, Valor, Valor2, "
-                               "VLOriginal, Cliente, Responsavel, Portador, Origem, Criador, PP, TaxaBoleto, "
-                               "ComissVendedor, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            car::Acrescentar(
+                banco, colunas,
                 {p.chave, p.formaRecebimento, documento, pc.dias,
                  db::sql::toDb(b, db::FieldType::Date, p.emissao), db::sql::toDb(b, db::FieldType::Date, vencimento),
                  db::sql::toDb(b, db::FieldType::Money, dinheiro(pc.valor)),
@@ -191,51 +190,16 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
     return r;
 }
 
-std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave)
-{
-    const db::Backend b = banco.backend();
-    struct Linha { qlonglong id; QString documento; QVariant recebimento, venda, nosso, cobranca; };
-    QList<Linha> linhas;
-    {
-        db::sql::Statement st = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT Chave2, Documento, Recebimento, DataVendaCredito, NossoNumero, Cobranca "
-                           "FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"),
-            {chave});
-        while (st->next())
-            linhas.append({st->value(0).toLongLong(), st->value(1).toString(),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(2)),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(3)), st->value(4),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(5))});
-        db::sql::checkFetch(*st);
-    }
-    for (const Linha& l : linhas) {
-        db::sql::Statement st = db::sql::exec(
-            banco, QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND (Origem = 'CAR' OR Chave2 = ?)"),
-            {double(l.id), chave});
-        if (st->next() && st->value(0).toLongLong() > 0)
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, l.documento, {}};
-        if (l.recebimento.isValid())
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Recebimento, l.documento, l.recebimento.toDate()};
-        if (l.venda.isValid())
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::VendaCredito, l.documento, l.venda.toDate()};
-        if (!l.nosso.toString().trimmed().isEmpty() || l.cobranca.isValid())
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Cobranca, l.documento, l.cobranca.toDate()};
-    }
-    return std::nullopt;
-}
-
 ResultadoCAR RefazerParcelas(db::Database& banco, const ParametrosCAR& p, bool refazer)
 {
     ResultadoCAR r;
     db::inTransaction(banco, [&] {
         r = {};
-        if (PrimeiraParcelaBloqueada(banco, p.chave)) {
+        if (car::ExcluirParcelasLivres(banco, p.chave, p.criador)) {
             r.quantidade = -1;
             r.aviso = MensagemTitulosBaixados;
             return;
         }
-        db::sql::exec(banco, QStringLiteral("DELETE FROM CAReceber WHERE Chave = ? AND Criador = ?"), {p.chave, p.criador});
         if (refazer) r = CalcularCAR(banco, p);
     });
     return r;

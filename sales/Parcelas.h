@@ -4,6 +4,7 @@
 // freight document builds them with creator "V" and origin "0"; pending
 // orders sent to sales and counter sales reuse the same routine with their
 // own origin, creator and responsible text.
+#include "core/Titulos.h"
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 
@@ -116,16 +117,10 @@ Currency ValorLiquidoParcela(Currency bruto, double taxa);
 // returns their `Chave2`. Throws db::Error.
 QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelasBalcao& p);
 
-// Why an instalment of a document may not be deleted or cancelled.
-struct ParcelaBloqueada {
-    enum class Motivo { Caixa, Recebimento, VendaCredito, Cobranca } motivo;
-    QString documento;          // the title's number
-    QDate data;                 // settlement, sale or bank date
-};
-// The first instalment (creator "V") of document `chave` that is settled in
-// the cash book, settled, sold, or handed to the bank (nosso número or
-// collection date); nothing when all are free.
-std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave);
+// Why an instalment of a document may not be deleted or cancelled, and the
+// first one that is: the titles' owner keeps that rule.
+using car::ParcelaBloqueada;
+using car::PrimeiraParcelaBloqueada;
 
 // Deletes the document's instalments (creator "V") and builds them again, in
 // one transaction; when any is blocked nothing is deleted and the result

@@ -3,6 +3,7 @@
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
 #include "core/SaldoEstoque.h"
+#include "core/Titulos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -313,12 +314,11 @@ ResultadoPendencia EncerrarPendencia(db::Database& banco, const ClientePendencia
         r.chave = core::ProximoNumero(banco, QStringLiteral("Numeracao"), QStringLiteral("Chave3"), true);
         for (const ReciboPendente& x : recibos) {
             QVariant venc = x.vencimento.isValid() ? pendData(b, x.vencimento.toDateTime().date()) : QVariant();
-            db::sql::exec(banco,
-                          QStringLiteral("INSERT INTO CAReceber (Chave, Cliente, Vencimento, Dias, Documento, Banco, Agencia, "
-                                         "Cheque, Valor, Emissao, Portador, Origem, Tipo) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {r.chave, cliente.codigo, venc, x.dias, x.documento, x.banco, x.agencia, x.cheque,
-                           pendDinheiro(b, x.valor), pendData(b, hoje), cliente.portador, QStringLiteral("E"), x.tipo});
+            static const QStringList colunas{"Chave",   "Cliente", "Vencimento", "Dias",    "Documento", "Banco", "Agencia",
+                                             "Cheque",  "Valor",   "Emissao",    "Portador", "Origem",   "Tipo"};
+            car::Acrescentar(banco, colunas,
+                             {r.chave, cliente.codigo, venc, x.dias, x.documento, x.banco, x.agencia, x.cheque,
+                              pendDinheiro(b, x.valor), pendData(b, hoje), cliente.portador, QStringLiteral("E"), x.tipo});
         }
         apagarRecebimentos(banco, cliente.codigo);
         porLotes(banco, QStringLiteral("UPDATE Estoque SET Faturado = ?, CCadastro = ? WHERE Chave2 IN"),

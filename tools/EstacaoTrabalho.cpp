@@ -3,9 +3,9 @@
 #include "bankcollection/ContaCobranca.h"
 #include "bankcollection/Retorno.h"
 #include "bankcollection/TabelasCobranca.h"
-#include "core/InsercaoComChave.h"
 #include "core/Numeracao.h"
 #include "core/Tabelas.h"
+#include "core/Titulos.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/base/Cp1252.h"
 #include "platform/db/Schema.h"
@@ -58,16 +58,16 @@ void inserirEstacao(db::Database& banco, const QString& tabela, const QList<QPai
                   vals);
 }
 
-qint64 inserirComChaveEstacao(db::Database& banco, const QString& tabela, const QList<QPair<QString, QVariant>>& valores,
-                              const QString& chave)
+// One title, through the titles' writer as the program writes them.
+qint64 incluirTituloEstacao(db::Database& banco, const QList<QPair<QString, QVariant>>& valores)
 {
     QStringList colunas;
     QVariantList vals;
     for (const auto& [coluna, valor] : valores) {
         colunas << coluna;
-        vals << valorColunaEstacao(banco, tabela, coluna, valor);
+        vals << valorColunaEstacao(banco, car::Tabela, coluna, valor);
     }
-    return core::InserirComChave(banco, tabela, colunas, vals, chave);
+    return car::Incluir(banco, colunas, vals);
 }
 
 QVariant umValorEstacao(db::Database& banco, const QString& sql, const QVariantList& v = {})
@@ -254,8 +254,8 @@ QString ProcessarRetorno(db::Database& banco, const QString& pasta, std::mt19937
         titulos.clear();
         for (int i = 0; i < quantos; ++i) {
             const Currency valor = Currency::fromCents(1000 + qint64(sorte() % 90000));
-            const qint64 chave2 = inserirComChaveEstacao(
-                banco, QStringLiteral("CAReceber"),
+            const qint64 chave2 = incluirTituloEstacao(
+                banco,
                 {{QStringLiteral("Chave"), QStringLiteral("RET")},
                  {QStringLiteral("Cliente"), kCliente},
                  {QStringLiteral("Documento"), QStringLiteral("R")},
@@ -266,12 +266,11 @@ QString ProcessarRetorno(db::Database& banco, const QString& pasta, std::mt19937
                  {QStringLiteral("Portador"), ContaRetorno},
                  {QStringLiteral("Cobranca"), DiaTrabalho.addDays(-29)},
                  {QStringLiteral("Cancelado"), QStringLiteral("F")},
-                 {QStringLiteral("Criador"), QStringLiteral("R")}},
-                QStringLiteral("Chave2"));
+                 {QStringLiteral("Criador"), QStringLiteral("R")}});
             const QString nn8 = nn8DoTitulo(chave2);
             const QString documento = QStringLiteral("R%1").arg(chave2);
-            db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET NossoNumero = ?, Documento = ? WHERE Chave2 = ?"),
-                          {nn8 + QStringLiteral("0"), documento, chave2});
+            car::AlterarTitulo(banco, chave2, {QStringLiteral("NossoNumero"), QStringLiteral("Documento")},
+                               {nn8 + QStringLiteral("0"), documento});
             titulos << TituloArquivo{nn8, documento, valor};
         }
     });

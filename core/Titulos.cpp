@@ -1,0 +1,307 @@
+#include "core/Titulos.h"
+
+#include "core/InsercaoComChave.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
+
+#include <algorithm>
+
+namespace car {
+
+namespace {
+
+const db::TableDef& declaracao()
+{
+    const db::TableDef* t = db::Schema::find(Tabela);
+    if (!t) throw db::Error(QStringLiteral("A tabela de títulos (%1) não foi declarada.").arg(Tabela));
+    return *t;
+}
+
+// The column lists already checked: a writer names the same few lists over
+// and over (an instalment per row of a posting), so each list is looked up
+// in the declaration once.
+struct ListaConferida {
+    const db::TableDef* tabela = nullptr;
+    QStringList colunas;
+    QStringList nomes;      // as declared
+    qsizetype cancelado = -1;   // position of `Cancelado`, -1 when absent
+};
+
+const ListaConferida& conferida(const QStringList& colunas)
+{
+    thread_local QList<ListaConferida> vistas;
+    const db::TableDef* t = &declaracao();
+    for (const ListaConferida& l : vistas)
+        if (l.tabela == t && l.colunas == colunas) return l;
+    ListaConferida l;
+    l.tabela = t;
+    l.colunas = colunas;
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        const db::ColumnDef& c = ColunaGravavel(colunas[i]);
+        if (c.name.compare(QLatin1String("Cancelado"), Qt::CaseInsensitive) == 0) l.cancelado = i;
+        l.nomes << c.name;
+    }
+    if (vistas.size() >= 32) vistas.removeFirst();
+    vistas.append(std::move(l));
+    return vistas.last();
+}
+
+// The columns' declared names, each checked, and the "Cancelado" rule: an
+// insert may say "T" or "F", a change may not name it at all.
+QStringList conferirColunas(const QStringList& colunas, const QVariantList& valores, bool inclusao)
+{
+    if (colunas.isEmpty()) throw db::Error(QStringLiteral("Título sem nenhum valor para gravar."));
+    if (colunas.size() != valores.size())
+        throw db::Error(QStringLiteral("Gravação de título com %1 colunas e %2 valores.").arg(colunas.size()).arg(valores.size()));
+    const ListaConferida& l = conferida(colunas);
+    if (l.cancelado >= 0) {
+        if (!inclusao) throw db::Error(QStringLiteral("O cancelamento de um título se grava por Cancelar ou Reativar."));
+        const QString v = valores[l.cancelado].toString();
+        if (v != u"T" && v != u"F")
+            throw db::Error(QStringLiteral("Um título é cancelado (\"T\") ou não (\"F\"), nunca \"%1\".").arg(v));
+    }
+    return l.nomes;
+}
+
+QString marcas(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+    return m.join(u", ");
+}
+
+// One statement: atomic on its own, part of the caller's transaction when
+// there is one.
+int executar(db::Database& banco, const QString& sql, const QVariantList& valores)
+{
+    return db::sql::exec(banco, sql, valores)->numRowsAffected();
+}
+
+QVariant dia(db::Database& banco, const QDate& d)
+{
+    return db::sql::toDb(banco.backend(), db::FieldType::Date, d);
+}
+
+}
+
+const db::ColumnDef& ColunaGravavel(const QString& nome)
+{
+    const db::ColumnDef* c = declaracao().column(nome);
+    if (!c) throw db::Error(QStringLiteral("O título não tem a coluna \"%1\".").arg(nome));
+    if (c->autoIncrement) throw db::Error(QStringLiteral("A chave do título é dada pelo banco de dados."));
+    return *c;
+}
+
+// ---- reaches
+
+Alcance Alcance::Titulo(qint64 chave2)
+{
+    return {QStringLiteral("Chave2 = ?"), {chave2}};
+}
+
+Alcance Alcance::TituloDoDocumento(qint64 chave2, const QString& chave)
+{
+    return {QStringLiteral("Chave2 = ? AND Chave = ?"), {chave2, chave}};
+}
+
+Alcance Alcance::ParcelasDoDocumento(const QString& chave)
+{
+    return {QStringLiteral("Chave = ? AND Criador = 'V'"), {chave}};
+}
+
+Alcance Alcance::DoCriador(const QString& chave, const QString& criador)
+{
+    return {QStringLiteral("Chave = ? AND Criador = ?"), {chave, criador}};
+}
+
+Alcance Alcance::RecebiveisDaVendaBalcao(const QString& chave)
+{
+    return {QStringLiteral("Chave = ? AND Origem = '1' AND (Cancelado IS NULL OR Cancelado = 'F') AND VLOriginal IS NOT NULL"),
+            {chave}};
+}
+
+Alcance Alcance::DaOrigem(const QString& origem, const QString& chave)
+{
+    return {QStringLiteral("Origem = ? AND Chave = ?"), {origem, chave}};
+}
+
+Alcance Alcance::DoGrupo(qint64 grupo, const QString& origem)
+{
+    return {QStringLiteral("Unificado = ? AND Origem = ?"), {grupo, origem}};
+}
+
+Alcance Alcance::DoVendedorNoPeriodo(const QString& vendedor, const QVariantList& periodo)
+{
+    if (periodo.size() != 2) throw db::Error(QStringLiteral("Período de comissão sem os seus dois limites."));
+    return {QStringLiteral("Emissao >= ? AND Emissao < ? AND CAReceber.Chave IN (SELECT Chave FROM Vendas WHERE "
+                           "Vendas.Emissao >= ? AND Vendas.Emissao < ? AND Vendas.Vendedor = ?)"),
+            periodo + periodo + QVariantList{vendedor}};
+}
+
+// ---- a new title
+
+qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
+{
+    const QStringList nomes = conferirColunas(colunas, valores, true);
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] { chave2 = core::InserirComChave(banco, Tabela, nomes, valores, QStringLiteral("Chave2")); });
+    return chave2;
+}
+
+void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
+{
+    const QStringList nomes = conferirColunas(colunas, valores, true);
+    executar(banco,
+             QStringLiteral("INSERT INTO CAReceber (%1) VALUES (%2)").arg(nomes.join(u", "), marcas(nomes.size())),
+             valores);
+}
+
+// ---- a change of columns
+
+int Alterar(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores)
+{
+    QStringList sets = conferirColunas(colunas, valores, false);
+    for (QString& s : sets) s += QStringLiteral(" = ?");
+    return executar(banco, QStringLiteral("UPDATE CAReceber SET %1 WHERE ").arg(sets.join(u", ")) + alcance.condicao(),
+                    valores + alcance.valores());
+}
+
+void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores)
+{
+    int n = 0;
+    db::inTransaction(banco, [&] { n = Alterar(banco, Alcance::Titulo(chave2), colunas, valores); });
+    if (n == 0) throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(chave2));
+}
+
+// ---- change of state
+
+int Cancelar(db::Database& banco, const Alcance& alcance, const QString& responsavel)
+{
+    return executar(banco, QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE ") + alcance.condicao(),
+                    QVariantList{responsavel} + alcance.valores());
+}
+
+int Reativar(db::Database& banco, const Alcance& alcance, const QString& responsavel)
+{
+    return executar(banco, QStringLiteral("UPDATE CAReceber SET Cancelado = 'F', Responsavel = ? WHERE ") + alcance.condicao(),
+                    QVariantList{responsavel} + alcance.valores());
+}
+
+// ---- settlement and bank marks
+
+void MarcarRecebido(db::Database& banco, qint64 chave2, Currency pago, const QDate& recebimento,
+                    const QString& responsavel)
+{
+    executar(banco, QStringLiteral("UPDATE CAReceber SET Responsavel = ?, Valor = ?, Recebimento = ? WHERE Chave2 = ?"),
+             {responsavel, db::sql::toDb(banco.backend(), db::FieldType::Money, qlonglong(pago.rounded(2).raw())),
+              dia(banco, recebimento), chave2});
+}
+
+bool ReceberVendidosVencidos(db::Database& banco, const QDate& hoje)
+{
+    // A sold title is one with a sale date; written as a range from the
+    // first calendar day, the condition lets the index on (Recebimento,
+    // DataVendaCredito) go straight to the sold open titles.
+    const db::Backend b = banco.backend();
+    const QString condicao = QStringLiteral("WHERE Recebimento IS NULL AND DataVendaCredito >= ?\n"
+                                            "  AND Vencimento < ?");
+    const QVariantList datas = {dia(banco, QDate(1, 1, 1)), dia(banco, hoje)};
+    bool haVencidos = false;
+    {
+        db::sql::Statement q = db::sql::exec(
+            banco, db::sql::limitHead(b, 1) + QStringLiteral("Chave2 FROM CAReceber\n") + condicao + db::sql::limitTail(b, 1),
+            datas);
+        haVencidos = q->next();
+    }
+    if (haVencidos) db::sql::exec(banco, QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento\n") + condicao, datas);
+    return haVencidos;
+}
+
+void MarcarEnviados(db::Database& banco, const QList<qint64>& chaves, const QDate& hoje)
+{
+    constexpr int kBloco = 200;
+    static const QString texto = [] {
+        QStringList m;
+        for (int i = 0; i < kBloco; ++i) m << QStringLiteral("?");
+        return QStringLiteral("UPDATE CAReceber SET Cobranca = ? WHERE Chave2 IN (") + m.join(u',') + u')';
+    }();
+    if (chaves.isEmpty()) return;
+    const QVariant d = dia(banco, hoje);
+    db::inTransaction(banco, [&] {
+        for (qsizetype i = 0; i < chaves.size(); i += kBloco) {
+            QVariantList v{d};
+            for (qsizetype j = 0; j < kBloco; ++j) v << chaves[std::min(i + j, chaves.size() - 1)];
+            db::sql::exec(banco, texto, v);
+        }
+    });
+}
+
+void RetirarDaCobranca(db::Database& banco, qint64 chave2)
+{
+    executar(banco, QStringLiteral("UPDATE CAReceber SET Cobranca = NULL WHERE Chave2 = ?"), {chave2});
+}
+
+void MarcarEntradaNoBanco(db::Database& banco, qint64 chave2, const QString& documento2, const QString& nossoNumero)
+{
+    executar(banco, QStringLiteral("UPDATE CAReceber SET Documento2 = ?, NossoNumero = ? WHERE Chave2 = ?"),
+             {documento2, nossoNumero, chave2});
+}
+
+void GravarNossoNumero(db::Database& banco, qint64 chave2, const QString& nossoNumero)
+{
+    executar(banco, QStringLiteral("UPDATE CAReceber SET NossoNumero = ? WHERE Chave2 = ?"),
+             {nossoNumero.isNull() ? QString(QLatin1String("")) : nossoNumero, chave2});
+}
+
+// ---- deletion
+
+std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave)
+{
+    const db::Backend b = banco.backend();
+    struct Linha { qlonglong id; QString documento; QVariant recebimento, venda, nosso, cobranca; };
+    QList<Linha> linhas;
+    {
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT Chave2, Documento, Recebimento, DataVendaCredito, NossoNumero, Cobranca "
+                           "FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"),
+            {chave});
+        while (st->next())
+            linhas.append({st->value(0).toLongLong(), st->value(1).toString(),
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(2)),
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(3)), st->value(4),
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(5))});
+        db::sql::checkFetch(*st);
+    }
+    for (const Linha& l : linhas) {
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND (Origem = 'CAR' OR Chave2 = ?)"),
+            {double(l.id), chave});
+        if (st->next() && st->value(0).toLongLong() > 0)
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, l.documento, {}};
+        if (l.recebimento.isValid())
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Recebimento, l.documento, l.recebimento.toDate()};
+        if (l.venda.isValid())
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::VendaCredito, l.documento, l.venda.toDate()};
+        if (!l.nosso.toString().trimmed().isEmpty() || l.cobranca.isValid())
+            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Cobranca, l.documento, l.cobranca.toDate()};
+    }
+    return std::nullopt;
+}
+
+int Excluir(db::Database& banco, const Alcance& alcance)
+{
+    return executar(banco, QStringLiteral("DELETE FROM CAReceber WHERE ") + alcance.condicao(), alcance.valores());
+}
+
+std::optional<ParcelaBloqueada> ExcluirParcelasLivres(db::Database& banco, const QString& chave, const QString& criador)
+{
+    std::optional<ParcelaBloqueada> bloqueada;
+    db::inTransaction(banco, [&] {
+        bloqueada = PrimeiraParcelaBloqueada(banco, chave);
+        if (!bloqueada) Excluir(banco, Alcance::DoCriador(chave, criador));
+    });
+    return bloqueada;
+}
+
+}

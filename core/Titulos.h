@@ -1,0 +1,149 @@
+#pragma once
+// The one writer of the receivable titles (`CAReceber`). Freight documents,
+// counter sales and pending orders (sales), the receivables' own actions,
+// remittances and returns (bankcollection) and the start-up settlement all
+// write titles through here, so each rule on a title's row is written once:
+//
+// - A write names only the table's declared columns and never `Chave2`: the
+//   database gives a title its key, and the key never changes.
+// - `Cancelado` holds "T" or "F", never NULL (every view tests it for "F"):
+//   a new title takes "F" unless it says "T" or "F" itself, and a title
+//   changes state only through Cancelar and Reativar, which stamp who did it
+//   in `Responsavel`.
+// - The marks of a settlement and of the bank (`Recebimento` with the value
+//   received, `Cobranca`, `NossoNumero`) are written by the functions named
+//   for them below; the received value is kept to the cent.
+// - Rows are deleted only by a named reach (Alcance), never by an open
+//   condition; a document's instalments only while none of them is
+//   settled, sold, posted in the cash book or handed to the bank
+//   (PrimeiraParcelaBloqueada).
+//
+// Every function runs in the caller's transaction (one per user action,
+// with the caller's db::Expect re-checks before it); without one, a single
+// statement stands alone and several run in a transaction of their own.
+// Values come in already in the form the back-end binds
+// (db::sql::toDb); column names are this code's fixed names, checked
+// against the declaration. Throws db::Error.
+#include "platform/base/Currency.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace car {
+
+inline const QString Tabela = QStringLiteral("CAReceber");
+
+// The declared column `nome` a write may name: refused when the table has
+// no such column or when it is the key. Throws db::Error, also when the
+// table is not declared.
+const db::ColumnDef& ColunaGravavel(const QString& nome);
+
+// Which titles a change, a state change or a deletion reaches: a condition
+// written here once, with its bound values.
+class Alcance {
+public:
+    // One title.
+    static Alcance Titulo(qint64 chave2);
+    // One title of document `chave` (a title moved to another document is
+    // not reached).
+    static Alcance TituloDoDocumento(qint64 chave2, const QString& chave);
+    // The instalments a freight document made (creator "V").
+    static Alcance ParcelasDoDocumento(const QString& chave);
+    // The titles document `chave` made with creator `criador`.
+    static Alcance DoCriador(const QString& chave, const QString& criador);
+    // The live receivables of counter sale `chave`: origin "1", not
+    // cancelled, with an original value.
+    static Alcance RecebiveisDaVendaBalcao(const QString& chave);
+    // The titles of origin `origem` that document `chave` made.
+    static Alcance DaOrigem(const QString& origem, const QString& chave);
+    // The titles of origin `origem` of split or unification `grupo`.
+    static Alcance DoGrupo(qint64 grupo, const QString& origem);
+    // The titles issued in a period (`periodo`: the two bounds of
+    // "Emissao >= ? AND Emissao < ?") of the documents of that period
+    // whose seller is `vendedor`.
+    static Alcance DoVendedorNoPeriodo(const QString& vendedor, const QVariantList& periodo);
+
+    const QString& condicao() const { return m_condicao; }
+    const QVariantList& valores() const { return m_valores; }
+
+private:
+    Alcance(QString condicao, QVariantList valores) : m_condicao(std::move(condicao)), m_valores(std::move(valores)) {}
+    QString m_condicao;
+    QVariantList m_valores;
+};
+
+// ---- a new title
+
+// Appends a title and returns its `Chave2`, read back from this insert
+// (never from a later "SELECT MAX" another workstation's insert can answer).
+qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantList& valores);
+// Appends a title whose key nobody needs (one statement, no key read back).
+void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores);
+
+// ---- a change of columns (not of state)
+
+// Writes the columns on the titles `alcance` reaches; returns how many.
+int Alterar(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores);
+// Writes the columns on the title `chave2`; db::Error when it no longer exists.
+void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores);
+
+// ---- change of state
+
+// Cancels the titles `alcance` reaches, stamping `responsavel`; returns how
+// many. A document's instalments are cancelled only after
+// PrimeiraParcelaBloqueada found none blocked (the caller names the reason
+// to the clerk).
+int Cancelar(db::Database& banco, const Alcance& alcance, const QString& responsavel);
+// Makes them live again ("F"), stamping `responsavel`.
+int Reativar(db::Database& banco, const Alcance& alcance, const QString& responsavel);
+
+// ---- settlement and bank marks
+
+// A title the bank paid: `Valor` becomes the amount paid (to the cent),
+// `Recebimento` the settlement date, `Responsavel` who settled it.
+void MarcarRecebido(db::Database& banco, qint64 chave2, Currency pago, const QDate& recebimento,
+                    const QString& responsavel);
+// Sold titles (with a sale date) past due on `hoje` count as received on
+// their due date: one statement, run only when there is such a title (a
+// write on a large database costs more than the look). Returns whether it ran.
+bool ReceberVendidosVencidos(db::Database& banco, const QDate& hoje);
+// Stamps the titles of a remittance as sent on `dia`: a block of them per
+// statement, the last block filled with its last key so every block has
+// one text.
+void MarcarEnviados(db::Database& banco, const QList<qint64>& chaves, const QDate& dia);
+// The bank refused the title: no longer sent.
+void RetirarDaCobranca(db::Database& banco, qint64 chave2);
+// The bank registered the title under `nossoNumero`; `documento2` notes the
+// bank's occurrence.
+void MarcarEntradaNoBanco(db::Database& banco, qint64 chave2, const QString& documento2, const QString& nossoNumero);
+// The bank's number as typed; an empty text is stored as an empty number,
+// never as NULL (a NULL reads as "not yet numbered").
+void GravarNossoNumero(db::Database& banco, qint64 chave2, const QString& nossoNumero);
+
+// ---- deletion
+
+// Why an instalment of a document may not be deleted or cancelled.
+struct ParcelaBloqueada {
+    enum class Motivo { Caixa, Recebimento, VendaCredito, Cobranca } motivo;
+    QString documento;          // the title's number
+    QDate data;                 // settlement, sale or bank date
+};
+// The first instalment (creator "V") of document `chave` that is settled in
+// the cash book, settled, sold, or handed to the bank (nosso número or
+// collection date); nothing when all are free.
+std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave);
+
+// Deletes the titles `alcance` reaches; returns how many.
+int Excluir(db::Database& banco, const Alcance& alcance);
+// Deletes the titles of document `chave` made by `criador`, only when none
+// of its instalments is blocked: then nothing is deleted and the blocked
+// one is returned.
+std::optional<ParcelaBloqueada> ExcluirParcelasLivres(db::Database& banco, const QString& chave, const QString& criador);
+
+}

@@ -1,0 +1,127 @@
+// One path per write: rows some rule keeps are written only by that rule's
+// file. A table of what is written, how a write of it looks in a source
+// file, and the files that may (each with why); a product file outside the
+// list that writes the same rows fails here, and so does a file on the list
+// that no longer writes them (the list cannot fall behind the code).
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString raiz() { return QDir(QStringLiteral(TEST_DATA_DIR "/../../..")).absolutePath(); }
+
+struct Escrita {
+    const char* oque;
+    QRegularExpression padrao;
+    QMap<QString, const char*> permitidos;   // file -> why it writes them
+};
+
+const QList<Escrita>& escritas()
+{
+    static const auto sql = [](const char* tabela) {
+        return QRegularExpression(QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+%1\\b").arg(QLatin1String(tabela)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    };
+    // A row writer that takes the table by name: an insert with its key read
+    // back, the archive's deletion, or a dataset (db::Table) over the table
+    // (a lock by db::Expect writes nothing and is not one).
+    static const auto porNome = [](const char* tabela) {
+        return QRegularExpression(
+            QStringLiteral("\\b(?:\\w*ComChave\\w*|excluirAteArquivo)\\s*\\(\\s*[\\w.>-]+\\s*,\\s*QStringLiteral\\(\"%1\"\\)|"
+                           "(?<!Expect )\\b(?!Expect\\b)\\w+\\s*\\(\\s*[\\w.>-]+\\s*,\\s*QStringLiteral\\(\"%1\"\\)\\s*\\)")
+                .arg(QLatin1String(tabela)));
+    };
+    static const QList<Escrita> r = {
+        {"CAReceber por SQL", sql("CAReceber"), {{"core/Titulos.cpp", "o dono dos títulos"}}},
+        {"CAReceber por nome da tabela",
+         porNome("CAReceber"),
+         {
+             {"core/ArquivoMorto.cpp",
+              "leva os títulos recebidos até a data ao banco morto com as demais tabelas do período: linhas que "
+              "saem do banco, a que nenhuma regra de título se aplica mais"},
+             // Grids and forms over titles the clerk edits in place: the
+             // dataset posts the row only while it is still as read (db::Stale
+             // otherwise), under the rules its window installs; none of them
+             // inserts a key, cancels or settles.
+             {"sales/UVendas2.cpp",
+              "as parcelas do conhecimento na grade, sob o documento aberto (SetParent) e as regras de "
+              "sales::RegrasParcelasDoConhecimento"},
+             {"sales/URecFaturado.cpp", "banco, agência e cheque dos títulos do recebimento que a janela mostra"},
+             {"receivables/UCARBaixaCobranca.cpp",
+              "a comissão de um título no diálogo, gravada por receivables::GravarComissaoTitulo"},
+         }},
+    };
+    return r;
+}
+
+}
+
+TEST(UmCaminhoPorEscrita, OnlyTheOwnerWritesTheRowsItKeeps)
+{
+    const QStringList pastas = {"app", "core", "registrations", "sales", "fiscal", "receivables", "bankcollection",
+                                "finance", "stock", "exchange", "tools"};
+    QMap<const Escrita*, QSet<QString>> achados;
+    int arquivos = 0;
+    for (const QString& p : pastas) {
+        QDirIterator it(raiz() + u'/' + p, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QString relativo = QDir(raiz()).relativeFilePath(caminho);
+            if (relativo.contains(u"/tests/") || relativo.contains(u"/testsupport/")) continue;
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relativo.toStdString();
+            ++arquivos;
+            const QString texto = QString::fromUtf8(f.readAll());
+            for (const Escrita& e : escritas()) {
+                auto m = e.padrao.globalMatch(texto);
+                while (m.hasNext()) {
+                    const auto x = m.next();
+                    achados[&e] << relativo;
+                    const int linha = int(texto.left(x.capturedStart()).count(u'\n')) + 1;
+                    EXPECT_TRUE(e.permitidos.contains(relativo))
+                        << relativo.toStdString() << ":" << linha << " escreve " << e.oque << " fora do seu dono: "
+                        << x.captured().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(arquivos, 100);   // the tree was found
+    for (const Escrita& e : escritas())
+        for (auto i = e.permitidos.begin(); i != e.permitidos.end(); ++i)
+            EXPECT_TRUE(achados.value(&e).contains(i.key()))
+                << i.key().toStdString() << " está na lista de " << e.oque << " e não escreve mais: tire-o da lista";
+}
+
+// The patterns find the writes they are for, however the statement is laid
+// out, and leave reads and locks alone.
+TEST(UmCaminhoPorEscrita, PatternsTellWritesFromReads)
+{
+    const Escrita& sql = escritas()[0];
+    const Escrita& nome = escritas()[1];
+    struct Caso {
+        const Escrita* e;
+        const char* texto;
+        bool escreve;
+    };
+    const QList<Caso> casos = {
+        {&sql, R"x(exec(banco, QStringLiteral("UPDATE CAReceber SET Valor = ? WHERE Chave2 = ?"), v);)x", true},
+        {&sql, R"x(QStringLiteral("delete from  CAReceber WHERE Origem = ?"))x", true},
+        {&sql, R"x(QStringLiteral("INSERT INTO CAReceber (Chave) VALUES (?)"))x", true},
+        {&sql, R"x(QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave2 = ?"))x", false},
+        {&sql, R"x(QStringLiteral("UPDATE CAReceberX SET Valor = 1"))x", false},
+        {&nome, "core::InserirComChave(banco, QStringLiteral(\"CAReceber\"),\n cols, v, k);", true},
+        {&nome, R"x(db::Table titulo(m_banco, QStringLiteral("CAReceber"));)x", true},
+        {&nome, R"x(TCAReceber(banco, QStringLiteral("CAReceber")),)x", true},
+        {&nome, R"x(db::Expect(banco, QStringLiteral("CAReceber")).equals(c, v).lock();)x", false},
+        {&nome, R"x(db::Expect juros(banco, QStringLiteral("CAReceber"));)x", false},
+        {&nome, R"x(RegistrarLogSeguranca(banco, QStringLiteral("CAReceber"), documento, op, x);)x", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(c.e->padrao.match(QString::fromUtf8(c.texto)).hasMatch(), c.escreve) << c.texto;
+}
