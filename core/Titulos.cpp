@@ -17,6 +17,13 @@ const db::TableDef& declaracao()
     return *t;
 }
 
+QString marcas(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+    return m.join(u", ");
+}
+
 // The column lists already checked: a writer names the same few lists over
 // and over (an instalment per row of a posting), so each list is looked up
 // in the declaration once.
@@ -25,6 +32,7 @@ struct ListaConferida {
     QStringList colunas;
     QStringList nomes;      // as declared
     qsizetype cancelado = -1;   // position of `Cancelado`, -1 when absent
+    QString insercao;           // the INSERT of these columns
 };
 
 const ListaConferida& conferida(const QStringList& colunas)
@@ -41,14 +49,15 @@ const ListaConferida& conferida(const QStringList& colunas)
         if (c.name.compare(QLatin1String("Cancelado"), Qt::CaseInsensitive) == 0) l.cancelado = i;
         l.nomes << c.name;
     }
+    l.insercao = QStringLiteral("INSERT INTO CAReceber (%1) VALUES (%2)").arg(l.nomes.join(u", "), marcas(l.nomes.size()));
     if (vistas.size() >= 32) vistas.removeFirst();
     vistas.append(std::move(l));
     return vistas.last();
 }
 
-// The columns' declared names, each checked, and the "Cancelado" rule: an
-// insert may say "T" or "F", a change may not name it at all.
-QStringList conferirColunas(const QStringList& colunas, const QVariantList& valores, bool inclusao)
+// The columns checked, and the "Cancelado" rule: an insert may say "T" or
+// "F", a change may not name it at all.
+const ListaConferida& conferirColunas(const QStringList& colunas, const QVariantList& valores, bool inclusao)
 {
     if (colunas.isEmpty()) throw db::Error(QStringLiteral("Título sem nenhum valor para gravar."));
     if (colunas.size() != valores.size())
@@ -60,14 +69,7 @@ QStringList conferirColunas(const QStringList& colunas, const QVariantList& valo
         if (v != u"T" && v != u"F")
             throw db::Error(QStringLiteral("Um título é cancelado (\"T\") ou não (\"F\"), nunca \"%1\".").arg(v));
     }
-    return l.nomes;
-}
-
-QString marcas(qsizetype n)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
-    return m.join(u", ");
+    return l;
 }
 
 // One statement: atomic on its own, part of the caller's transaction when
@@ -142,7 +144,7 @@ Alcance Alcance::DoVendedorNoPeriodo(const QString& vendedor, const QVariantList
 
 qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
 {
-    const QStringList nomes = conferirColunas(colunas, valores, true);
+    const QStringList nomes = conferirColunas(colunas, valores, true).nomes;
     qint64 chave2 = 0;
     db::inTransaction(banco, [&] { chave2 = core::InserirComChave(banco, Tabela, nomes, valores, QStringLiteral("Chave2")); });
     return chave2;
@@ -150,17 +152,14 @@ qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantLi
 
 void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
 {
-    const QStringList nomes = conferirColunas(colunas, valores, true);
-    executar(banco,
-             QStringLiteral("INSERT INTO CAReceber (%1) VALUES (%2)").arg(nomes.join(u", "), marcas(nomes.size())),
-             valores);
+    executar(banco, conferirColunas(colunas, valores, true).insercao, valores);
 }
 
 // ---- a change of columns
 
 int Alterar(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores)
 {
-    QStringList sets = conferirColunas(colunas, valores, false);
+    QStringList sets = conferirColunas(colunas, valores, false).nomes;
     for (QString& s : sets) s += QStringLiteral(" = ?");
     return executar(banco, QStringLiteral("UPDATE CAReceber SET %1 WHERE ").arg(sets.join(u", ")) + alcance.condicao(),
                     valores + alcance.valores());
