@@ -51,16 +51,22 @@ QString ExpressaoValorVenda(bool comIPI, const QString& tabela)
 
 namespace {
 
-// The conditions every sum shares, after "WHERE".
-QString condicoes(const Filtro& f)
+// The conditions every sum shares, after "WHERE", on the columns of
+// `tabela` (a fixed alias, "" for none).
+QString condicoes(const Filtro& f, const QString& tabela = {})
 {
-    QString c = f.contarReservados ? QStringLiteral("Cancelado IN ('F', 'R')") : QStringLiteral("Cancelado = 'F'");
-    if (f.ate.isValid()) c += QStringLiteral(" AND Data < ?");
-    if (f.fiscal) c += QStringLiteral(" AND ER = 'T'");
+    const QString p = tabela.isEmpty() ? QString() : tabela + u'.';
+    QString c = f.contarReservados ? QStringLiteral("%1Cancelado IN ('F', 'R')").arg(p) : QStringLiteral("%1Cancelado = 'F'").arg(p);
+    if (f.ate.isValid()) c += QStringLiteral(" AND %1Data < ?").arg(p);
+    if (f.fiscal) c += QStringLiteral(" AND %1ER = 'T'").arg(p);
     return c;
 }
 
 Saldo saldo(const QSqlQuery& q, int i) { return {q.value(i).toDouble(), q.value(i + 1).toDouble()}; }
+QDateTime primeiraData(db::Backend b, const QVariant& v)
+{
+    return db::sql::fromDb(b, db::FieldType::DateTime, v).toDateTime();
+}
 
 }
 
@@ -80,6 +86,13 @@ QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro
     return QStringLiteral("SELECT %1 Produto, SUM(Quantidade) Estoque, SUM(Unidade) Volumes "
                           "FROM Estoque WHERE Produto IN (%2) AND %3 GROUP BY %1")
         .arg(produto, marcas.join(u", "), condicoes(filtro));
+}
+
+QString SqlSaldoDoProduto(const QString& colunaProduto, const Filtro& filtro)
+{
+    return QStringLiteral("(SELECT SUM(EstoqueDoProduto.Quantidade) FROM Estoque EstoqueDoProduto "
+                          "WHERE EstoqueDoProduto.Produto = %1 AND %2)")
+        .arg(colunaProduto, condicoes(filtro, QStringLiteral("EstoqueDoProduto")));
 }
 
 QHash<QString, Saldo> SaldosProdutos(db::Database& banco, const QStringList& produtos, const Filtro& filtro)
@@ -117,6 +130,24 @@ QHash<QString, Saldo> SaldosTodosProdutos(db::Database& banco, const Filtro& fil
     return r;
 }
 
+QHash<QString, double> QuantidadesTodosProdutos(db::Database& banco, const Filtro& filtro)
+{
+    QHash<QString, double> r;
+    db::sql::Statement q = db::sql::exec(
+        banco, QStringLiteral("SELECT Produto, SUM(Quantidade) Estoque FROM Estoque WHERE %1 GROUP BY Produto").arg(condicoes(filtro)),
+        ValoresFiltro(banco.backend(), filtro));
+    while (q->next()) r.insert(q->value(0).toString(), q->value(1).toDouble());
+    db::sql::checkFetch(*q);
+    return r;
+}
+
+QString CondicaoLinhasVivas(const QString& tabela) { return condicoes({}, tabela); }
+
+QString SomaFiscal(const QString& tabela)
+{
+    return QStringLiteral("SUM(CASE WHEN %1.ER = 'T' THEN %1.Quantidade END)").arg(tabela);
+}
+
 QList<SaldoProdutoLote> SaldosProdutosLotes(db::Database& banco, const Filtro& filtro)
 {
     QList<SaldoProdutoLote> r;
@@ -149,7 +180,7 @@ void porGrupo(db::Database& banco, const QString& produto, const QString& coluna
 {
     QVariantList valores{produto};
     valores += ValoresFiltro(banco.backend(), filtro);
-    QString sql = QStringLiteral("SELECT %1, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque "
+    QString sql = QStringLiteral("SELECT %1, SUM(Quantidade) Estoque, SUM(Unidade) Volumes, MIN(Data) FROM Estoque "
                                  "WHERE Produto = ? AND %2 AND %3 IS NOT NULL AND %3 <> '' GROUP BY %1")
                       .arg(colunas, condicoes(filtro), exigida);
     if (acimaDe) {
@@ -168,8 +199,22 @@ QList<SaldoLote> SaldosPorLote(db::Database& banco, const QString& produto, std:
                                const Filtro& filtro)
 {
     QList<SaldoLote> r;
-    porGrupo(banco, produto, QStringLiteral("Lote, Armazenamento"), QStringLiteral("Lote"), acimaDe, filtro,
-             [&r](const QSqlQuery& q) { r.append({q.value(0).toString(), q.value(1).toString(), saldo(q, 2)}); });
+    const db::Backend b = banco.backend();
+    porGrupo(banco, produto, QStringLiteral("Lote, COALESCE(Armazenamento, '')"), QStringLiteral("Lote"), acimaDe, filtro,
+             [&r, b](const QSqlQuery& q) {
+                 r.append({q.value(0).toString(), q.value(1).toString(), saldo(q, 2), primeiraData(b, q.value(4))});
+             });
+    return r;
+}
+
+QList<SaldoLote> SaldosPorLoteEmTodosLugares(db::Database& banco, const QString& produto, std::optional<double> acimaDe,
+                                             const Filtro& filtro)
+{
+    QList<SaldoLote> r;
+    const db::Backend b = banco.backend();
+    porGrupo(banco, produto, QStringLiteral("Lote"), QStringLiteral("Lote"), acimaDe, filtro, [&r, b](const QSqlQuery& q) {
+        r.append({q.value(0).toString(), QString(), saldo(q, 1), primeiraData(b, q.value(3))});
+    });
     return r;
 }
 

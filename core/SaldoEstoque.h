@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -93,6 +94,14 @@ struct Filtro {
 
 // A lot counts as available while its sum exceeds this.
 inline constexpr double LimiteDisponivel = 0.00099;
+// The automatic draw of raw material from its lots goes on while a lot holds
+// more than this, so that it empties a lot down to what no scale weighs
+// instead of leaving behind the remainders the lot dialog no longer offers.
+inline constexpr double LimiteConsumoAutomatico = 0.0001;
+// The product's list of lots shows every lot whose sum is above a rounding
+// remainder of the thousandths it prints (its users read a lot of 0.001
+// there, and one of 0.00095 that the dialog hides).
+inline constexpr double LimiteListaLotes = 0.0009;
 
 // Stock and volumes of each product in `produtos`, by one grouped statement
 // (the products of one screen). A product without live rows is absent:
@@ -105,12 +114,18 @@ struct SaldoLote {
     QString lote;
     QString armazenamento;
     Saldo saldo;
+    QDateTime primeiroMovimento;   // the date of the group's earliest row
 };
 // Stock of a product per lot and storage place, over rows that carry a lot,
-// in lot and storage order. With `acimaDe` only the groups whose sum exceeds
-// it (LimiteDisponivel: the lots still available).
+// in lot and storage order; a row without a storage place joins the lot's
+// empty one. With `acimaDe` only the groups whose sum exceeds it
+// (LimiteDisponivel: the lots still available).
 QList<SaldoLote> SaldosPorLote(db::Database& banco, const QString& produto,
                                std::optional<double> acimaDe = LimiteDisponivel, const Filtro& filtro = {});
+// Stock of a product per lot over every storage place (`armazenamento`
+// empty), in lot order, with `acimaDe` as above.
+QList<SaldoLote> SaldosPorLoteEmTodosLugares(db::Database& banco, const QString& produto,
+                                             std::optional<double> acimaDe = LimiteDisponivel, const Filtro& filtro = {});
 
 struct SaldoArmazenamento {
     QString armazenamento;
@@ -128,6 +143,11 @@ QList<SaldoArmazenamento> SaldosPorArmazenamento(db::Database& banco, const QStr
 // readers that open it as a dataset.
 QString SqlSaldosProdutos(const QStringList& marcas, db::Backend b, const Filtro& filtro = {});
 QVariantList ValoresFiltro(db::Backend b, const Filtro& filtro);
+// The stock of the product in `colunaProduto` (a fixed column of the
+// caller's statement, "Cad_Produtos.Produto") as a subquery, NULL without
+// live rows: for a listing opened as one dataset over the register. The
+// filter's values (`ValoresFiltro`) are bound where the subquery stands.
+QString SqlSaldoDoProduto(const QString& colunaProduto, const Filtro& filtro = {});
 
 // Stock of every product and lot (rows without a lot form their own group,
 // `lote` null), by one grouped statement over the whole table, in product
@@ -143,5 +163,15 @@ QList<SaldoProdutoLote> SaldosProdutosLotes(db::Database& banco, const Filtro& f
 // statement over the whole table: for readers of thousands of products (a
 // price list), where asking by parts of the code list costs more.
 QHash<QString, Saldo> SaldosTodosProdutos(db::Database& banco, const Filtro& filtro = {});
+// The same without the volumes: summed from the product index alone, for
+// readers of the quantity over the whole table (the accounting closing
+// values the stock at two dates).
+QHash<QString, double> QuantidadesTodosProdutos(db::Database& banco, const Filtro& filtro = {});
+
+// The stock sums of a reader that needs them inside a statement of its
+// own, on the columns of `tabela` (a fixed alias of the caller): the live
+// rows (after "WHERE" or "AND"), and the fiscal stock as an aggregate.
+QString CondicaoLinhasVivas(const QString& tabela);
+QString SomaFiscal(const QString& tabela);
 
 }

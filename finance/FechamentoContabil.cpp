@@ -28,16 +28,21 @@ Currency ou0(const std::optional<Currency>& v) { return v.value_or(Currency()); 
 
 // Σ cost × quantity over the products, exactly, rounded once to the
 // currency's four places; none without rows.
-std::optional<Currency> estoqueAoCusto(db::Database& banco, const QString& sql, const QVariantList& valores)
+std::optional<Currency> estoqueAoCusto(db::Database& banco, const QDate& ate)
 {
-    const db::sql::Statement q = db::sql::exec(banco, sql, valores);
+    // The stock of every product up to the day, valued at the register's
+    // cost of the goods (services carry no stock).
+    const QHash<QString, double> saldos = estoque::QuantidadesTodosProdutos(banco, estoque::Filtro{ate});
+    const db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT Produto, Custo FROM Cad_Produtos WHERE Servico = 'F'"));
     Exact soma;
     bool algum = false;
     while (q->next()) {
-        if (q->value(1).isNull()) continue;
+        const auto saldo = saldos.constFind(q->value(0).toString());
+        if (saldo == saldos.constEnd()) continue;
         algum = true;
-        const Currency custo = Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, q->value(0)).toLongLong());
-        soma += Exact(custo) * Exact::fromDouble(q->value(1).toDouble());
+        const Currency custo = Currency::fromRaw(db::sql::fromDb(banco.backend(), db::FieldType::Money, q->value(1)).toLongLong());
+        soma += Exact(custo) * Exact::fromDouble(*saldo);
     }
     db::sql::checkFetch(*q);
     if (!algum) return std::nullopt;
@@ -88,13 +93,6 @@ Resultado Calcular(db::Database& banco, const QDate& anterior, const QDate& bala
     const QString cc = QStringLiteral(
         "SELECT SUM(Caixa.Valor) FROM Caixa INNER JOIN Cad_Clientes ON Cad_Clientes.Cliente = Caixa.CCorrente "
         "WHERE Caixa.Data < ? AND Caixa.CCorrente <> 'AUTO' AND Caixa.Cancelado = 'F'");
-    // The same statement on every back-end: the quantity per product; the
-    // cost is the product's, so Σ Quantidade × Custo is each product's sum
-    // times its cost, made exactly here.
-    const QString estoque = QStringLiteral(
-        "SELECT Cad_Produtos.Custo, SUM(Estoque.Quantidade) FROM Estoque INNER JOIN Cad_Produtos ON "
-        "Estoque.Produto = Cad_Produtos.Produto WHERE Estoque.Data < ? AND Estoque.Cancelado = 'F' AND "
-        "Cad_Produtos.Servico = 'F' GROUP BY Estoque.Produto, Cad_Produtos.Custo");
     const QString cap = QStringLiteral(
         "SELECT SUM(Valor) FROM CAPagar WHERE Emissao < ? AND (Pagamento IS NULL OR Pagamento >= ?) AND "
         "Cancelado = 'F' AND (Origem IS NULL OR Origem NOT IN ('PA', 'UA'))");
@@ -103,7 +101,7 @@ Resultado Calcular(db::Database& banco, const QDate& anterior, const QDate& bala
         (alvo ? s.carAnterior : s.car) = somaFechamento(banco, car, {v, v, v});
         (alvo ? s.caixaAnterior : s.caixa) = somaFechamento(banco, caixa, {v});
         (alvo ? s.ccAnterior : s.cc) = somaFechamento(banco, cc, {v});
-        (alvo ? s.estoqueAnterior : s.estoque) = estoqueAoCusto(banco, estoque, {v});
+        (alvo ? s.estoqueAnterior : s.estoque) = estoqueAoCusto(banco, d);
         (alvo ? s.capAnterior : s.cap) = somaFechamento(banco, cap, {v, v});
     }
     s.baixasCar = somaFechamento(

@@ -9,6 +9,7 @@
 #include "core/Comandos.h"
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
+#include "core/SaldoEstoque.h"
 #include "core/UDataModule1.h"
 #include "core/RelatorioParametros.h"
 #include "platform/db/Query.h"
@@ -264,7 +265,7 @@ Listagem ListagemProdutosPorGrupo(db::Database& banco, const report::DadosEmpres
         "Cad_Produtos.Servico, Cad_Produtos.ExcluirTabela, Cad_Produtos.Grupo, Cad_Produtos.Custo, "
         "Cad_Produtos.Grosso, Cad_Produtos.CF, Cad_Produtos.CustoRateiado, Cad_Produtos.Codigo, "
         "Cad_Grupos.Descricao DescricaoGrupo,\n"
-        " (SELECT SUM(Quantidade) FROM Estoque WHERE Estoque.Produto = Cad_Produtos.Produto AND Cancelado = 'F') Estoque,\n"
+        " ") + estoque::SqlSaldoDoProduto(QStringLiteral("Cad_Produtos.Produto")) + QStringLiteral(" Estoque,\n"
         " (SELECT SUM(ABS(Quantidade)) FROM MovimentoPedidos M WHERE M.Produto = Cad_Produtos.Produto AND "
         "M.Cancelado = 'F' AND M.Tipo <> 'Entrada' AND M.Quantidade < 0) Reservas,\n"
         " (SELECT SUM(Quantidade) FROM MovimentoPedidos M WHERE M.Produto = Cad_Produtos.Produto AND "
@@ -469,12 +470,7 @@ Listagem ListagemProdutosUCompra(db::Database& banco, const report::DadosEmpresa
         "    WHERE Estoque.Tipo = 'Entrada' AND Estoque.Cancelado <> 'T') X\n"
         "  ON X.Produto = P.Produto AND X.N <= 3\n"
         "ORDER BY ") + ordemSql.join(QStringLiteral(", ")) + QStringLiteral(", P.Produto, X.N"));
-    QHash<QString, double> estoque;
-    {
-        auto s = db::sql::exec(banco, QStringLiteral("SELECT Produto, SUM(Quantidade) Estoque FROM Estoque WHERE Cancelado = 'F' "
-                                                     "GROUP BY Produto"));
-        while (s->next()) estoque.insert(s->value(0).toString(), s->value(1).toDouble());
-    }
+    const QHash<QString, double> estoque = estoque::QuantidadesTodosProdutos(banco);
     QStringList campos{"Produto", "Descricao", "Estoque"};
     for (int i = 1; i <= 3; ++i) campos << QStringLiteral("Data%1").arg(i) << QStringLiteral("Qtd%1").arg(i) << QStringLiteral("Preco%1").arg(i);
     auto fonte = std::make_unique<report::MemoryDataSource>(campos);
@@ -1088,10 +1084,9 @@ Listagem ListagemProdutoFornecedor(db::Database& banco, const report::DadosEmpre
 {
     auto r = std::make_unique<ListagemCadastro>();
     db::Query& q = consulta(*r, banco,
-                            QStringLiteral("SELECT Produto, Descricao, Preco_Tabela, Localizacao,\n"
-                                           "  (SELECT SUM(Quantidade) FROM Estoque WHERE Estoque.Produto = Cad_Produtos.Produto "
-                                           "AND Estoque.Cancelado = 'F') Estoque\n"
-                                           "FROM Cad_Produtos WHERE Codigo = :Fornecedor ORDER BY Produto"),
+                            QStringLiteral("SELECT Produto, Descricao, Preco_Tabela, Localizacao,\n  ")
+                                + estoque::SqlSaldoDoProduto(QStringLiteral("Cad_Produtos.Produto"))
+                                + QStringLiteral(" Estoque\nFROM Cad_Produtos WHERE Codigo = :Fornecedor ORDER BY Produto"),
                             {fornecedor}, {QStringLiteral("Preco_Tabela")});
     r->setDataSource(&r->fonte(q));
     montarColunas(*r, e, QStringLiteral("Produto por fornecedor"),

@@ -135,18 +135,6 @@ std::optional<QString> ImpedimentoExclusaoSetor(db::Database& banco, const QStri
     return std::nullopt;
 }
 
-double EstoqueItem(db::Database& banco, const QString& produto, const QDate& ate)
-{
-    QString sql = QStringLiteral("SELECT SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Produto = ? AND Cancelado = 'F'");
-    QVariantList v{produto};
-    if (ate.isValid()) {
-        sql += QStringLiteral(" AND Data <= ?");
-        v << dataAlmox(banco, ate);
-    }
-    db::sql::Statement st = db::sql::exec(banco, sql, v);
-    return st->next() ? st->value(0).toDouble() : 0.0;
-}
-
 // ------------------------------------------------------------ entries
 
 QString ProximaEntrada(db::Database& banco)
@@ -448,13 +436,8 @@ int AtualizarCusto(db::Database& banco, const QString& chave)
         alterados = 0;
         const std::optional<Entrada> e = LerEntrada(banco, chave);
         if (!e) return;
-        QSet<QString> emEstoque;
-        {
-            db::sql::Statement st = db::sql::exec(
-                banco, QStringLiteral("SELECT Produto, SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' "
-                                      "GROUP BY Produto"));
-            while (st->next()) emEstoque.insert(textoAlmox(st->value(0)));
-        }
+        // The items with live rows (whatever their sum).
+        const QHash<QString, double> emEstoque = EstoquesItens(banco);
         // V: the entry's goods, Σ Quantidade × Preco of its lines, exactly.
         const QList<LinhaEntrada> linhas = LinhasEntrada(banco, chave);
         Exact v;

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Parent.h"
 #include "stock/Arredondamentos.h"
+#include "stock/SaldoAlmoxarifado.h"
 
 #include <QDate>
 #include <QList>
@@ -64,8 +65,7 @@ QString ProximoCodigoSetor(db::Database& banco);
 std::optional<QString> ImpedimentoExclusaoItem(db::Database& banco, const QString& produto);
 std::optional<QString> ImpedimentoExclusaoSetor(db::Database& banco, const QString& setor);
 
-// Stock of an item: its rows whose `Cancelado` is "F" (up to `ate` when given).
-double EstoqueItem(db::Database& banco, const QString& produto, const QDate& ate = {});
+// The stock of an item: EstoqueItem (stock/SaldoAlmoxarifado.h).
 
 // ------------------------------------------------------------ entries
 

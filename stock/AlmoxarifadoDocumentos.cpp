@@ -6,6 +6,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "stock/Arredondamentos.h"
+#include "stock/SaldoAlmoxarifado.h"
 
 #include <QHash>
 #include <QSet>
@@ -575,14 +576,12 @@ QList<Sugestao> SugestaoCompra(db::Database& banco)
     db::sql::Statement st = db::sql::exec(
         banco,
         QStringLiteral("SELECT P.Produto, P.Descricao, P.Minimo, P.UCompra, F.RazaoSocial, P.UPreco, "
-                       "SUM(CASE WHEN E.Cancelado <> 'T' THEN E.Quantidade ELSE 0 END) Estoque "
+                       "COALESCE(S.Estoque, 0) Estoque "
                        "FROM ProdutosAlmoxarifado P "
                        "INNER JOIN Cad_Fornecedores F ON F.Fornecedor = P.Fornecedor "
-                       "LEFT JOIN EstoqueAlmoxarifado E ON E.Produto = P.Produto "
-                       "GROUP BY P.Produto, P.Descricao, P.Minimo, P.UCompra, F.RazaoSocial, P.UPreco "
-                       "HAVING COALESCE(SUM(CASE WHEN E.Cancelado <> 'T' THEN E.Quantidade ELSE 0 END), 0) < "
-                       "COALESCE(P.Minimo, 0) "
-                       "ORDER BY P.Descricao"));
+                       "LEFT JOIN %1 S ON S.Produto = P.Produto "
+                       "WHERE COALESCE(S.Estoque, 0) < COALESCE(P.Minimo, 0) "
+                       "ORDER BY P.Descricao").arg(SqlEstoquesItens()));
     QList<Sugestao> r;
     while (st->next()) {
         Sugestao s;
@@ -666,19 +665,8 @@ ResultadoInventario ExecutarInventario(db::Database& banco, const QString& chave
         if (!inv) throw db::Stale(QStringLiteral("BalancoFisicoAlmoxarifado: %1").arg(chave));
         r = ResultadoInventario::Executado;
         // 1-2. The stock per item at the date, kept as this run's rows.
-        QHash<QString, double> estoque;
         db::sql::exec(banco, QStringLiteral("DELETE FROM BalancoAuxiliar WHERE Execucao = ?"), {chave});
-        {
-            db::sql::Statement st = db::sql::exec(
-                banco,
-                QStringLiteral("SELECT Produto, SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Cancelado = 'F' AND Data <= ? "
-                               "GROUP BY Produto ORDER BY Produto"),
-                {dataDocAlmox(banco, inv->data)});
-            while (st->next()) {
-                const QString produto = textoDocAlmox(st->value(0));
-                if (!produto.isEmpty()) estoque.insert(produto, st->value(1).toDouble());
-            }
-        }
+        const QHash<QString, double> estoque = EstoquesItens(banco, inv->data);
         for (auto it = estoque.cbegin(); it != estoque.cend(); ++it)
             db::sql::exec(banco,
                           QStringLiteral("INSERT INTO BalancoAuxiliar (Execucao, Produto, Lote, Quantidade, Volumes) "

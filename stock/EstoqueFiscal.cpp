@@ -87,7 +87,7 @@ QString SqlEstoqueData(db::Backend b, TipoEstoque tipo, bool porGrupo, bool porS
     // the same text as an expression makes it read the table in page order
     // and sort instead.
     const QString produto = b == db::Backend::Firebird ? QStringLiteral("Estoque.Produto || ''") : QStringLiteral("Estoque.Produto");
-    const QString fiscal = QStringLiteral("SUM(CASE WHEN Estoque.ER = 'T' THEN Estoque.Quantidade END)");
+    const QString fiscal = estoque::SomaFiscal(QStringLiteral("Estoque"));
     QString sql = QStringLiteral(
         "SELECT S.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade, Cad_Produtos.Custo,"
         " Cad_Produtos.Grupo, Cad_Grupos.Descricao,"
@@ -99,8 +99,8 @@ QString SqlEstoqueData(db::Backend b, TipoEstoque tipo, bool porGrupo, bool porS
         " WHERE E4.Chave2 = S.Entrada AND Cad_IcmsSubst.Chave = Cad_Produtos.AliquotaIS), 0)"
         " FROM (SELECT %1 AS Produto, %2 AS Estoque,"
         " MAX(CASE WHEN Estoque.Tipo = ? AND Estoque.ICMS > 0 THEN Estoque.Chave2 END) AS Entrada"
-        " FROM Estoque WHERE Estoque.Cancelado <> 'T' AND Estoque.Data < ?"
-        " GROUP BY %1").arg(produto, fiscal);
+        " FROM Estoque WHERE %3 AND Estoque.Data < ?"
+        " GROUP BY %1").arg(produto, fiscal, estoque::CondicaoLinhasVivas(QStringLiteral("Estoque")));
     // A stock that sums to a rounding remainder of zero counts as zero; a
     // product with no fiscal row sums to NULL and is left out as well.
     sql += tipo == TipoEstoque::AcimaDeZero
@@ -144,19 +144,22 @@ report::MemoryDataSource LerEstoqueData(db::Database& banco, const QDate& data, 
 
 report::MemoryDataSource LerComparativo(db::Database& banco, const QDate& data)
 {
-    const QVariant ate = ateODia(banco.backend(), data);
+    // The fiscal stock and the whole stock, both up to the day.
+    const estoque::Filtro filtro{data};
+    const estoque::Filtro filtroFiscal{data, true};
+    const QVariantList valores =
+        estoque::ValoresFiltro(banco.backend(), filtroFiscal) + estoque::ValoresFiltro(banco.backend(), filtro);
     return lerLinhasEF(
         banco,
         QStringLiteral(
             "SELECT Cad_Produtos.Produto, Cad_Produtos.Descricao, Cad_Produtos.Unidade,"
-            " COALESCE((SELECT SUM(E1.Quantidade) FROM Estoque E1 WHERE E1.Produto = Cad_Produtos.Produto"
-            " AND E1.ER = 'T' AND E1.Cancelado <> 'T' AND E1.Data < ?), 0),"
-            " COALESCE((SELECT SUM(E2.Quantidade) FROM Estoque E2 WHERE E2.Produto = Cad_Produtos.Produto"
-            " AND E2.Cancelado = 'F' AND E2.Data < ?), 0)"
+            " COALESCE(%1, 0), COALESCE(%2, 0)"
             " FROM Cad_Produtos INNER JOIN Cad_Grupos ON Cad_Grupos.Grupo = Cad_Produtos.Grupo"
             " WHERE Cad_Produtos.Inativo = 'F'"
-            " ORDER BY Cad_Produtos.Descricao, Cad_Produtos.Produto"),
-        {ate, ate},
+            " ORDER BY Cad_Produtos.Descricao, Cad_Produtos.Produto")
+            .arg(estoque::SqlSaldoDoProduto(QStringLiteral("Cad_Produtos.Produto"), filtroFiscal),
+                 estoque::SqlSaldoDoProduto(QStringLiteral("Cad_Produtos.Produto"), filtro)),
+        valores,
         {{QStringLiteral("Produto"), db::FieldType::Text},
          {QStringLiteral("Descricao"), db::FieldType::Text},
          {QStringLiteral("Unidade"), db::FieldType::Text},

@@ -1,5 +1,7 @@
 #include "stock/ImpressosProducao.h"
 
+#include "core/SaldoEstoque.h"
+
 #include "core/Configuracao.h"
 #include "core/RelatorioParametros.h"
 #include "core/Rotinas.h"
@@ -482,10 +484,11 @@ ImpressaoNecessidade LerNecessidade(db::Database& banco, db::Database& cadastros
         n.materiasPrimas << m;
     }
     st->finish();
-    for (auto& m : n.materiasPrimas) {
-        db::sql::Statement e = db::sql::exec(
-            banco, QStringLiteral("SELECT SUM(Quantidade) FROM Estoque WHERE Produto = ? AND Cancelado = 'F'"), {m.produto});
-        if (e->next()) m.estoque = e->value(0).toDouble();
+    {
+        QStringList produtos;
+        for (const auto& m : n.materiasPrimas) produtos << m.produto;
+        const QHash<QString, estoque::Saldo> saldos = estoque::SaldosProdutos(banco, produtos);
+        for (auto& m : n.materiasPrimas) m.estoque = saldos.value(m.produto).quantidade;
     }
     std::stable_sort(n.materiasPrimas.begin(), n.materiasPrimas.end(),
                      [](const auto& a, const auto& b) { return a.descricao.localeAwareCompare(b.descricao) < 0; });

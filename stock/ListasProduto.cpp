@@ -3,6 +3,9 @@
 #include "core/SaldoEstoque.h"
 #include "platform/db/Sql.h"
 
+#include <QHash>
+#include <algorithm>
+
 namespace listasproduto {
 
 namespace {
@@ -16,6 +19,35 @@ Coluna col(const char* campo, const char* titulo, FT tipo, int largura)
 
 // The row value of Part's stock movements without the exit sign change.
 QString faturaLP() { return QStringLiteral("SUM(%1 * -1)").arg(estoque::ExpressaoValorVenda(false, QStringLiteral("Estoque"))); }
+
+// The lots of the product's stock per storage place (empty when none), with
+// the register's expiry: the expiry unknown first, then the earliest, then
+// by lot.
+QList<QVariantList> linhasLotes(db::Database& banco, const QString& produto, const QDate& hoje)
+{
+    QHash<QString, QDateTime> validade;
+    {
+        db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT Lote, Validade FROM Lotes WHERE Produto = ?"), {produto});
+        while (q->next())
+            validade.insert(q->value(0).toString(), db::sql::fromDb(banco.backend(), FT::DateTime, q->value(1)).toDateTime());
+        db::sql::checkFetch(*q);
+    }
+    QList<estoque::SaldoLote> lotes = estoque::SaldosPorLote(banco, produto, estoque::LimiteListaLotes);
+    std::stable_sort(lotes.begin(), lotes.end(), [&validade](const estoque::SaldoLote& a, const estoque::SaldoLote& b) {
+        const QDateTime va = validade.value(a.lote), vb = validade.value(b.lote);
+        if (va.isValid() != vb.isValid()) return !va.isValid();
+        return va < vb;
+    });
+    QList<QVariantList> r;
+    for (const estoque::SaldoLote& l : lotes) {
+        const QDateTime v = validade.value(l.lote);
+        // Whole days from today to the expiry; 0 when it is not ahead.
+        const qint64 dias = v.isValid() ? hoje.daysTo(v.date()) : 0;
+        r.append({l.lote.trimmed(), l.armazenamento.trimmed(), v.isValid() ? QVariant(v.date()) : QVariant(),
+                  l.saldo.quantidade, qlonglong(dias > 0 ? dias : 0)});
+    }
+    return r;
+}
 
 }
 
@@ -82,14 +114,7 @@ QList<QVariantList> Linhas(db::Database& banco, Lista l, const QString& produto,
         v = {produto, saida2};
         break;
     case Lista::Lotes:
-        sql = QStringLiteral(
-            "SELECT Estoque.Lote, COALESCE(Estoque.Armazenamento, ''), Lotes.Validade, SUM(Estoque.Quantidade), 0 "
-            "FROM Estoque LEFT JOIN Lotes ON Lotes.Lote = Estoque.Lote AND Lotes.Produto = Estoque.Produto "
-            "WHERE Estoque.Produto = ? AND Estoque.Cancelado = 'F' AND Estoque.Lote IS NOT NULL AND Estoque.Lote <> '' "
-            "GROUP BY Lotes.Validade, Estoque.Lote, COALESCE(Estoque.Armazenamento, '') "
-            "HAVING SUM(Estoque.Quantidade) > 0.0009 ORDER BY Lotes.Validade, Estoque.Lote");
-        v = {produto};
-        break;
+        return linhasLotes(banco, produto, hoje);
     case Lista::Producoes:
         sql = QStringLiteral("SELECT Data, Documento, SUM(Quantidade) FROM Producao "
                              "WHERE Formula = ? AND Cancelamento IS NULL AND Final IS NULL "
@@ -137,12 +162,6 @@ QList<QVariantList> Linhas(db::Database& banco, Lista l, const QString& produto,
             } else {
                 linha << db::sql::fromDb(b, t, bruto);
             }
-        }
-        if (l == Lista::Lotes) {
-            // Whole days from today to the expiry; 0 when it is not ahead.
-            const QDate validade = linha.at(2).toDate();
-            const qint64 dias = validade.isValid() ? hoje.daysTo(validade) : 0;
-            linha[4] = qlonglong(dias > 0 ? dias : 0);
         }
         r.append(linha);
     }

@@ -8,6 +8,8 @@
 #include "stock/RegrasProducao.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace producao {
@@ -21,12 +23,6 @@ QVariant dataLoteDb(db::Database& b, const QDate& d)
 {
     if (!d.isValid()) return {};
     return db::sql::toDb(b.backend(), db::FieldType::DateTime, QDateTime(d, QTime(0, 0)));
-}
-
-QDate lerDataLote(db::Database& b, const QVariant& v)
-{
-    const QVariant c = db::sql::fromDb(b.backend(), db::FieldType::DateTime, v);
-    return c.isNull() ? QDate() : c.toDateTime().date();
 }
 
 QVariant agoraDb(db::Database& b)
@@ -77,36 +73,41 @@ void RegistrarLote(db::Database& banco, const QString& produto, const QString& l
 
 QList<LoteEstoque> LotesParaConsumo(db::Database& banco, const QString& produto)
 {
+    // Only the lots of the register are drawn, by their expiry.
+    QHash<QString, QDateTime> validade;
+    {
+        db::sql::Statement q =
+            db::sql::exec(banco, QStringLiteral("SELECT Lote, Validade FROM Lotes WHERE Produto = ?"), {produto});
+        while (q->next())
+            validade.insert(q->value(0).toString(),
+                            db::sql::fromDb(banco.backend(), db::FieldType::DateTime, q->value(1)).toDateTime());
+        db::sql::checkFetch(*q);
+    }
+    QList<QPair<QDateTime, LoteEstoque>> lotes;
+    for (const estoque::SaldoLote& l :
+         estoque::SaldosPorLoteEmTodosLugares(banco, produto, estoque::LimiteConsumoAutomatico)) {
+        const auto v = validade.constFind(l.lote);
+        if (v != validade.constEnd()) lotes.append({*v, {l.lote.trimmed(), l.saldo.quantidade, v->date(), {}}});
+    }
+    // Earliest expiry first, the lots without one last; then by lot.
+    std::stable_sort(lotes.begin(), lotes.end(), [](const auto& a, const auto& b) {
+        if (a.first.isValid() != b.first.isValid()) return a.first.isValid();
+        return a.first < b.first;
+    });
     QList<LoteEstoque> r;
-    // Every back-end orders NULLs differently: the lots without expiry go
-    // last explicitly.
-    db::sql::Statement q = db::sql::exec(
-        banco,
-        QStringLiteral("SELECT Estoque.Lote, SUM(Estoque.Quantidade), MIN(Lotes.Validade), "
-                       "CASE WHEN MIN(Lotes.Validade) IS NULL THEN 1 ELSE 0 END "
-                       "FROM Estoque INNER JOIN Lotes ON Estoque.Produto = Lotes.Produto AND Estoque.Lote = Lotes.Lote "
-                       "WHERE Estoque.Produto = ? AND Estoque.Cancelado = 'F' "
-                       "GROUP BY Estoque.Lote HAVING SUM(Estoque.Quantidade) > 0.0001 ORDER BY 4, 3, 1"),
-        {produto});
-    while (q->next())
-        r.append({q->value(0).toString().trimmed(), q->value(1).toDouble(), lerDataLote(banco, q->value(2)), {}});
-    db::sql::checkFetch(*q);
+    for (const auto& l : lotes) r << l.second;
     return r;
 }
 
 QList<LoteEstoque> LotesEmEstoque(db::Database& banco, const QString& produto)
 {
+    QList<estoque::SaldoLote> lotes = estoque::SaldosPorLote(banco, produto, estoque::LimiteDisponivel);
+    // Oldest first movement first; then by lot and storage place.
+    std::stable_sort(lotes.begin(), lotes.end(),
+                     [](const estoque::SaldoLote& a, const estoque::SaldoLote& b) { return a.primeiroMovimento < b.primeiroMovimento; });
     QList<LoteEstoque> r;
-    db::sql::Statement q = db::sql::exec(
-        banco,
-        QStringLiteral("SELECT Armazenamento, Lote, SUM(Quantidade), MIN(Data) FROM Estoque "
-                       "WHERE Produto = ? AND Cancelado = 'F' AND Lote IS NOT NULL AND Lote <> '' "
-                       "GROUP BY Lote, Armazenamento HAVING SUM(Quantidade) > 0.00099 ORDER BY 4, 2, 1"),
-        {produto});
-    while (q->next())
-        r.append({q->value(1).toString().trimmed(), q->value(2).toDouble(), lerDataLote(banco, q->value(3)),
-                  q->value(0).toString().trimmed()});
-    db::sql::checkFetch(*q);
+    for (const estoque::SaldoLote& l : lotes)
+        r.append({l.lote.trimmed(), l.saldo.quantidade, l.primeiroMovimento.date(), l.armazenamento.trimmed()});
     return r;
 }
 

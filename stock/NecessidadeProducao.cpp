@@ -143,12 +143,12 @@ QList<LinhaProgramacao> ResultadoProgramacao(db::Database& banco, db::Database& 
     };
     QList<Bruta> brutas;
     {
-        // Each figure is summed on its own index, per product of the run.
+        // Each figure is summed on its own index, per product of the run;
+        // the stock by one grouped statement after.
         db::sql::Statement q = db::sql::exec(
             banco,
             QStringLiteral(
                 "SELECT N.Produto, COALESCE(N.Quantidade, 0), "
-                "(SELECT COALESCE(SUM(E.Quantidade), 0) FROM Estoque E WHERE E.Produto = N.Produto AND E.Cancelado = 'F'), "
                 "(SELECT COALESCE(SUM(0 - M.Quantidade), 0) FROM MovimentoPedidos M INNER JOIN Pedidos P ON P.Chave = M.Chave1 "
                 "  WHERE M.Produto = N.Produto AND M.Cancelado = 'F' AND M.Tipo IN (?, ?) AND M.Quantidade < 0 "
                 "  AND P.Cotacao = 'F'), "
@@ -160,12 +160,17 @@ QList<LinhaProgramacao> ResultadoProgramacao(db::Database& banco, db::Database& 
             Bruta b;
             b.l.produto = q->value(0).toString().trimmed();
             b.correcao = q->value(1).toDouble();
-            b.l.estoque = q->value(2).toDouble();
-            b.l.reservas = q->value(3).toDouble();
-            b.l.estoqueProducao = q->value(4).toDouble();
+            b.l.reservas = q->value(2).toDouble();
+            b.l.estoqueProducao = q->value(3).toDouble();
             brutas.append(b);
         }
         db::sql::checkFetch(*q);
+    }
+    {
+        QStringList produtos;
+        for (const Bruta& b : brutas) produtos << b.l.produto;
+        const QHash<QString, estoque::Saldo> saldos = estoque::SaldosProdutos(banco, produtos);
+        for (Bruta& b : brutas) b.l.estoque = saldos.value(b.l.produto).quantidade;
     }
     QHash<QString, QPair<QString, double>> cadastro;
     {

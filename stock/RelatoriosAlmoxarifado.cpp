@@ -6,6 +6,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Mensagens.h"
 #include "stock/Arredondamentos.h"
+#include "stock/SaldoAlmoxarifado.h"
 #include "stock/UProdutosAlmoxarifado.h"
 
 #include <QAction>
@@ -40,32 +41,6 @@ Currency moedaRelAlm(db::Database& banco, const QVariant& v)
 {
     const QVariant c = db::sql::fromDb(banco.backend(), db::FieldType::Money, v);
     return c.isNull() ? Currency() : Currency::fromRaw(c.toLongLong());
-}
-
-struct SomaRelAlm {
-    double soma = 0, positivos = 0, negativos = 0;
-    qint64 linhas = 0;
-};
-
-// Live rows per item dated in [de, ate): the grouped sums of the stock report.
-QHash<QString, SomaRelAlm> somasRelAlm(db::Database& banco, const QDate& de, const QDate& ate)
-{
-    QString sql = QStringLiteral(
-        "SELECT Produto, SUM(Quantidade), SUM(CASE WHEN Quantidade > 0 THEN Quantidade ELSE 0 END), "
-        "SUM(CASE WHEN Quantidade < 0 THEN Quantidade ELSE 0 END), COUNT(*) FROM EstoqueAlmoxarifado "
-        "WHERE Cancelado = 'F' AND Data < ?");
-    QVariantList v{limiteRelAlm(banco, ate)};
-    if (de.isValid()) {
-        sql += QStringLiteral(" AND Data >= ?");
-        v << limiteRelAlm(banco, de);
-    }
-    sql += QStringLiteral(" GROUP BY Produto");
-    QHash<QString, SomaRelAlm> r;
-    db::sql::Statement st = db::sql::exec(banco, sql, v);
-    while (st->next())
-        r.insert(textoRelAlm(st->value(0)),
-                 {st->value(1).toDouble(), st->value(2).toDouble(), st->value(3).toDouble(), st->value(4).toLongLong()});
-    return r;
 }
 
 QString dataTextoRelAlm(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -125,11 +100,11 @@ namespace almoxarifado {
 QList<LinhaTotalEstoque> LerTotalEstoque(db::Database& banco, const QDate& atual, const QDate& anterior,
                                          const QString& grupos, bool omitirZerados)
 {
-    const QHash<QString, SomaRelAlm> ateAnterior = somasRelAlm(banco, {}, anterior.addDays(1));
+    const QHash<QString, MovimentoItem> ateAnterior = MovimentosItens(banco, {}, anterior);
     const bool emOrdem = anterior < atual;
-    const QHash<QString, SomaRelAlm> periodo =
-        emOrdem ? somasRelAlm(banco, anterior.addDays(1), atual.addDays(1)) : QHash<QString, SomaRelAlm>();
-    const QHash<QString, SomaRelAlm> ateAtual = emOrdem ? QHash<QString, SomaRelAlm>() : somasRelAlm(banco, {}, atual.addDays(1));
+    const QHash<QString, MovimentoItem> periodo =
+        emOrdem ? MovimentosItens(banco, anterior, atual) : QHash<QString, MovimentoItem>();
+    const QHash<QString, MovimentoItem> ateAtual = emOrdem ? QHash<QString, MovimentoItem>() : MovimentosItens(banco, {}, atual);
 
     QString sql;
     QVariantList v;
@@ -150,12 +125,12 @@ QList<LinhaTotalEstoque> LerTotalEstoque(db::Database& banco, const QDate& atual
     while (st->next()) {
         LinhaTotalEstoque l;
         l.produto = textoRelAlm(st->value(0));
-        const SomaRelAlm a = ateAnterior.value(l.produto), p = periodo.value(l.produto);
+        const MovimentoItem a = ateAnterior.value(l.produto), p = periodo.value(l.produto);
         const bool movimentou = emOrdem ? a.linhas + p.linhas > 0 : ateAtual.value(l.produto).linhas > 0;
         if (!movimentou) continue;
         l.anterior = a.soma;
-        l.entrada = p.positivos;
-        l.saida = p.negativos;
+        l.entrada = p.entradas;
+        l.saida = p.saidas;
         l.atual = emOrdem ? a.soma + p.soma : ateAtual.value(l.produto).soma;
         if (omitirZerados && qAbs(l.atual) < 1e-9) continue;
         l.descricao = textoRelAlm(st->value(1));
@@ -261,16 +236,12 @@ Rastreamento LerRastreamento(db::Database& banco, const QString& produto, const 
             db::sql::exec(banco, QStringLiteral("SELECT Descricao FROM ProdutosAlmoxarifado WHERE Produto = ?"), {produto});
         if (st->next()) r.descricao = textoRelAlm(st->value(0));
     }
-    {
-        db::sql::Statement st = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT SUM(Quantidade) FROM EstoqueAlmoxarifado WHERE Produto = ? AND Cancelado <> 'T' AND Data < ?"),
-            {produto, limiteRelAlm(banco, inicio)});
-        if (st->next()) r.anterior = st->value(0).toDouble();
-    }
+    // The stock the day before the start, every lot; then the rows whose sum
+    // it carries on, so that the running balance ends at the stock.
+    r.anterior = EstoqueItem(banco, produto, inicio.addDays(-1));
     QString sql = QStringLiteral(
         "SELECT Data, Documento, Produto, Historico, Preco, Quantidade FROM EstoqueAlmoxarifado "
-        "WHERE Produto = ? AND Cancelado <> 'T' AND Data >= ? AND Data < ?");
+        "WHERE Produto = ? AND %1 AND Data >= ? AND Data < ?").arg(CondicaoLinhasVivas());
     QVariantList v{produto, limiteRelAlm(banco, inicio), limiteRelAlm(banco, fim.addDays(1))};
     if (!lote.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND Lote = ?");

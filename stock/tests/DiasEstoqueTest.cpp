@@ -251,8 +251,9 @@ TYPED_TEST(DiasEstoque, StockInventoryAndReportsAsCountedByHand)
 
 // A database an older version left: the entry lines' dates with the time
 // written out, loans and transfers as the driver wrote a date-time, a head's
-// date with its time. Its stock came out wrong; the start-up brings every
-// column to the one form, once, and the figures are the hand count again.
+// date with its time. The stock readers take a day up to the next midnight,
+// so its figures are the hand count already; the start-up brings every
+// column to the one form, once, and they stay so.
 TYPED_TEST(DiasEstoque, OlderDatabaseGivesTheSameFiguresAfterTheStartUp)
 {
     this->dias();
@@ -262,8 +263,8 @@ TYPED_TEST(DiasEstoque, OlderDatabaseGivesTheSameFiguresAfterTheStartUp)
         this->exec(QStringLiteral("UPDATE Estoque SET Data = Data || 'T00:00:00.000' WHERE length(Data) = 10"));
         this->exec(QStringLiteral("UPDATE EntradaAlmoxarifado SET Chegada = Chegada || ' 00:00:00.000'"));
         this->exec(QStringLiteral("DROP TABLE DatasNormalizadas"));
-        EXPECT_NE(this->figuras(), this->contadas());
         EXPECT_FALSE(bancoteste::DatasForaDaForma(this->d).isEmpty());
+        EXPECT_EQ(this->figuras(), this->contadas());
     }
     core::CriarTabelas(this->d);
     EXPECT_EQ(bancoteste::DatasForaDaForma(this->d), QStringList());
