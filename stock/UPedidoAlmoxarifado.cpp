@@ -78,18 +78,7 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
         }
     };
     TPrevisoes.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
-    TItens.BeforePost = [this](db::Dataset& d) {
-        const auto p = almoxarifado::LerPedido(m_banco, Chave());
-        if (!p) throw db::Stale(QStringLiteral("PedidoAlmoxarifado: o registro foi excluído"));
-        d.FieldByName(QStringLiteral("Chave1")).SetAsString(p->chave);
-        d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Entrada"));
-        d.FieldByName(QStringLiteral("Data")).SetAsDate(p->data);
-        const double q = d.FieldByName(QStringLiteral("Quantidade")).AsFloat();
-        d.FieldByName(QStringLiteral("Liberado"))
-            .SetAsFloat(almoxarifado::LiberadoLimitado(q, d.FieldByName(QStringLiteral("Liberado")).AsFloat()));
-        if (d.FieldByName(QStringLiteral("Cancelado")).AsString().isEmpty())
-            d.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
-    };
+    TItens.BeforePost = [this](db::Dataset& d) { almoxarifado::PrepararLinhaPedido(m_banco, Chave(), d); };
     TPrevisoes.BeforePost = [this](db::Dataset& d) { d.FieldByName(QStringLiteral("Chave")).SetAsString(Chave()); };
 
     for (db::Table* t : {&TFornecedoresLista, &TDespesasLista, &TFaturadoresLista, &TProdutosLista, &TPedido, &TItens,
