@@ -128,6 +128,36 @@ qint64 inserirComoNaGrade(db::Database& banco, const QString& tabela, const QLis
     return chave2;
 }
 
+// The head being edited in `cabecalho` posted and its lines given what
+// they carry of it (`linhas`, with the head's key) in one transaction.
+bool gravarCabecalhoComLinhas(db::Database& banco, db::Dataset& cabecalho, const QString& tabela,
+                              const std::function<void(const QString& chave)>& linhas)
+{
+    if (cabecalho.state() != db::State::Edit && cabecalho.state() != db::State::Insert) return true;
+    bool gravou = false;
+    try {
+        db::inTransaction(banco, [&] {
+            // Run again after the head went (a conflict on the lines): the
+            // head's write went back with the rest, and the dataset no longer
+            // holds the edit to write it again.
+            if (gravou) throw db::Stale(QStringLiteral("%1: gravação interrompida").arg(tabela));
+            if (!cabecalho.Post()) return;
+            gravou = true;
+            linhas(cabecalho.FieldByName(QStringLiteral("Chave")).AsString().trimmed());
+        });
+    } catch (const db::Error&) {
+        // A head posted but not kept: the dataset shows what is stored.
+        if (gravou) {
+            try {
+                cabecalho.Refresh();
+            } catch (const db::Error&) {
+            }
+        }
+        throw;
+    }
+    return gravou;
+}
+
 }
 
 QString GravarComChaveNova(db::Database& banco, const QString& tabela, const std::function<void(const QString&)>& gravar)
@@ -227,35 +257,14 @@ qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QStrin
 
 bool GravarCabecalhoSaida(db::Database& banco, db::Dataset& cabecalho)
 {
-    if (cabecalho.state() != db::State::Edit && cabecalho.state() != db::State::Insert) return true;
-    bool gravou = false;
-    try {
-        db::inTransaction(banco, [&] {
-            // Run again after the head went (a conflict on the lines): the
-            // head's write went back with the rest, and the dataset no longer
-            // holds the edit to write it again.
-            if (gravou) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: gravação interrompida"));
-            if (!cabecalho.Post()) return;
-            gravou = true;
-            const QString chave = cabecalho.FieldByName(QStringLiteral("Chave")).AsString().trimmed();
-            const std::optional<Saida> s = LerSaida(banco, chave);
-            if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
-            db::sql::exec(banco,
-                          QStringLiteral("UPDATE EstoqueAlmoxarifado SET Data = ?, Documento = ?, Historico = ? "
-                                         "WHERE Chave1 = ? AND Tipo = 'Saída'"),
-                          {dataDocAlmox(banco, s->data), s->documento.left(10), s->historico.left(50), s->chave});
-        });
-    } catch (const db::Error&) {
-        // A head posted but not kept: the dataset shows what is stored.
-        if (gravou) {
-            try {
-                cabecalho.Refresh();
-            } catch (const db::Error&) {
-            }
-        }
-        throw;
-    }
-    return gravou;
+    return gravarCabecalhoComLinhas(banco, cabecalho, QStringLiteral("SaidaAlmoxarifado"), [&](const QString& chave) {
+        const std::optional<Saida> s = LerSaida(banco, chave);
+        if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE EstoqueAlmoxarifado SET Data = ?, Documento = ?, Historico = ? "
+                                     "WHERE Chave1 = ? AND Tipo = 'Saída'"),
+                      {dataDocAlmox(banco, s->data), s->documento.left(10), s->historico.left(50), s->chave});
+    });
 }
 
 Currency TotalSaida(db::Database& banco, const QString& chave)
@@ -388,6 +397,16 @@ qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QStri
             d.FieldByName(QStringLiteral("ICMS")).SetAsFloat(icms);
             d.FieldByName(QStringLiteral("IPI")).SetAsFloat(ipi);
         });
+}
+
+bool GravarCabecalhoPedido(db::Database& banco, db::Dataset& cabecalho)
+{
+    return gravarCabecalhoComLinhas(banco, cabecalho, QStringLiteral("PedidoAlmoxarifado"), [&](const QString& chave) {
+        const std::optional<Pedido> p = LerPedido(banco, chave);
+        if (!p) throw db::Stale(QStringLiteral("PedidoAlmoxarifado: o registro foi excluído"));
+        db::sql::exec(banco, QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Data = ? WHERE Chave1 = ?"),
+                      {dataDocAlmox(banco, p->data), p->chave});
+    });
 }
 
 Exact TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas)

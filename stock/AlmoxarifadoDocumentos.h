@@ -125,6 +125,12 @@ void PrepararLinhaPedido(db::Database& banco, const QString& chave, db::Dataset&
 qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QString& produto, double quantidade,
                           Currency preco, double icms = 0, double ipi = 0);
 
+// The order head being edited in `cabecalho` (a dataset over
+// `PedidoAlmoxarifado`) posted and its lines given its date, in one
+// transaction, as GravarCabecalhoSaida does for an exit. False when the
+// head's own rules refused the post.
+bool GravarCabecalhoPedido(db::Database& banco, db::Dataset& cabecalho);
+
 // T = G − G × DescontoPer / 100 − DescontoValor + Frete,
 // G = Σ Quantidade × Preco × (1 + IPI / 100), exactly (the window shows it
 // with ValorMostrado).

@@ -225,16 +225,10 @@ bool TFPedidoAlmoxarifado::Gravar()
     const Currency frete = TPedido.FieldByName(QStringLiteral("Frete")).AsCurrency();
     const Currency desconto = TPedido.FieldByName(QStringLiteral("DescontoValor")).AsCurrency();
     const bool regerar = m_lembrado && (frete != m_freteAnterior || desconto != m_descontoAnterior);
-    try {
-        if (!TPedido.Post()) return false;
-        // The lines carry the order's date.
-        db::sql::exec(m_banco, QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Data = ? WHERE Chave1 = ?"),
-                      {db::sql::toDb(m_banco.backend(), FT::Date, TPedido.FieldByName(QStringLiteral("Data")).AsDate()),
-                       Chave()});
-    } catch (const db::Error& e) {
-        erro(e);
-        return false;
-    }
+    // The head and the lines that carry its date.
+    bool gravou = false;
+    ui::ExecutarAcao([&] { gravou = almoxarifado::GravarCabecalhoPedido(m_banco, TPedido); }, [&] { atualizarTudo(); });
+    if (!gravou) return false;
     m_lembrado = false;
     atualizarTudo();
     if (regerar) GerarPrevisoes();
