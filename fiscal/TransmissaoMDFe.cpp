@@ -1,5 +1,7 @@
 // The three transmission buttons of the manifest window: the issue (and the
-// reprint of an authorised manifest), the cancellation and the closing.
+// reprint of an authorised manifest), the cancellation and the closing. Each
+// gathers what the header shows and the installation's settings, calls its
+// rule (EmitirMDFe, EnviarEventoMDFe) and shows what it returns.
 #include "core/AjustesInstalacao.h"
 #include "core/Configuracao.h"
 #include "fiscal/EmissaoMDFe.h"
