@@ -512,6 +512,35 @@ bool SemMovimentacao(db::Database& banco, const QString& chave)
     return !(b->next() && b->value(0).toLongLong() > 0);
 }
 
+namespace {
+
+// The entry's head deleted when it has neither lines nor forecasts; inside
+// the caller's transaction, with the head held against a line or forecast
+// another workstation writes meanwhile.
+bool excluirSemMovimentacao(db::Database& banco, const QString& chave)
+{
+    if (!SemMovimentacao(banco, chave)) return false;
+    db::sql::exec(banco, QStringLiteral("DELETE FROM EntradaAlmoxarifado WHERE Chave = ?"), {chave});
+    return true;
+}
+
+}
+
+bool ExcluirEntradaVazia(db::Database& banco, const QString& chave)
+{
+    bool excluiu = false;
+    try {
+        db::inTransaction(banco, [&] {
+            db::Expect(banco, QStringLiteral("EntradaAlmoxarifado")).equals(QStringLiteral("Chave"), chave).lock();
+            excluiu = excluirSemMovimentacao(banco, chave);
+        });
+    } catch (const db::Stale&) {
+        // Gone already: nothing left to delete.
+        return false;
+    }
+    return excluiu;
+}
+
 ResultadoCancelamento Cancelar(db::Database& banco, const QString& chave, const QString& motivo, const QString& usuario,
                                const QDate& hoje)
 {
@@ -522,8 +551,7 @@ ResultadoCancelamento Cancelar(db::Database& banco, const QString& chave, const 
             .equals(QStringLiteral("Chave"), chave)
             .isNull(QStringLiteral("Cancelado"))
             .lock();
-        if (SemMovimentacao(banco, chave)) {
-            db::sql::exec(banco, QStringLiteral("DELETE FROM EntradaAlmoxarifado WHERE Chave = ?"), {chave});
+        if (excluirSemMovimentacao(banco, chave)) {
             r = ResultadoCancelamento::Excluida;
             return;
         }

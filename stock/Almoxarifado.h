@@ -210,6 +210,10 @@ enum class ResultadoCancelamento { Excluida, Cancelada, RecusadaBaixa };
 // user. One transaction; the entry must still be there and not cancelled
 // (else db::Stale, nothing written).
 bool SemMovimentacao(db::Database& banco, const QString& chave);
+// The head of an entry left empty (no line, no forecast) deleted, in one
+// transaction that holds it against a line another workstation adds
+// meanwhile. False when it has movement or is gone already.
+bool ExcluirEntradaVazia(db::Database& banco, const QString& chave);
 ResultadoCancelamento Cancelar(db::Database& banco, const QString& chave, const QString& motivo,
                                const QString& usuario, const QDate& hoje);
 

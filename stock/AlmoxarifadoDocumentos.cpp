@@ -4,6 +4,7 @@
 #include "core/RegrasCadastro.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "stock/Arredondamentos.h"
 #include "stock/SaldoAlmoxarifado.h"
@@ -105,6 +106,59 @@ Currency custoItemDoc(db::Database& banco, const QString& produto)
     return st->next() ? lerMoedaDocAlmox(banco, st->value(0)) : Currency();
 }
 
+// One line written as a document window's grid posts it: a dataset over
+// the document's lines, its parent re-checked inside the post's
+// transaction, completed by the rule the grid runs as its BeforePost.
+// `digitar` sets what the clerk types in the grid.
+qint64 inserirComoNaGrade(db::Database& banco, const QString& tabela, const QList<db::Condition>& filtro,
+                          std::shared_ptr<db::Parent> pai, db::Dataset::Event completar,
+                          const std::function<void(db::Dataset&)>& digitar)
+{
+    db::Table linhas(banco, tabela);
+    linhas.SetFilter(filtro);
+    linhas.SetParent(std::move(pai));
+    linhas.BeforePost = std::move(completar);
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        linhas.Open();
+        linhas.Insert();
+        digitar(linhas);
+        if (!linhas.Post()) throw db::Error(QStringLiteral("%1: a linha não foi gravada.").arg(tabela));
+        chave2 = linhas.FieldByName(QStringLiteral("Chave2")).AsInteger();
+    });
+    return chave2;
+}
+
+// The head being edited in `cabecalho` posted and its lines given what
+// they carry of it (`linhas`, with the head's key) in one transaction.
+bool gravarCabecalhoComLinhas(db::Database& banco, db::Dataset& cabecalho, const QString& tabela,
+                              const std::function<void(const QString& chave)>& linhas)
+{
+    if (cabecalho.state() != db::State::Edit && cabecalho.state() != db::State::Insert) return true;
+    bool gravou = false;
+    try {
+        db::inTransaction(banco, [&] {
+            // Run again after the head went (a conflict on the lines): the
+            // head's write went back with the rest, and the dataset no longer
+            // holds the edit to write it again.
+            if (gravou) throw db::Stale(QStringLiteral("%1: gravação interrompida").arg(tabela));
+            if (!cabecalho.Post()) return;
+            gravou = true;
+            linhas(cabecalho.FieldByName(QStringLiteral("Chave")).AsString().trimmed());
+        });
+    } catch (const db::Error&) {
+        // A head posted but not kept: the dataset shows what is stored.
+        if (gravou) {
+            try {
+                cabecalho.Refresh();
+            } catch (const db::Error&) {
+            }
+        }
+        throw;
+    }
+    return gravou;
+}
+
 }
 
 QString GravarComChaveNova(db::Database& banco, const QString& tabela, const std::function<void(const QString&)>& gravar)
@@ -171,60 +225,47 @@ LinhaSaida CompletarLinhaSaida(db::Database& banco, const Saida& saida, const QS
     return l;
 }
 
+void PrepararLinhaSaida(db::Database& banco, const QString& chave, db::Dataset& d)
+{
+    const std::optional<Saida> s = LerSaida(banco, chave);
+    if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
+    const QString produto = d.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
+    const LinhaSaida l = CompletarLinhaSaida(banco, *s, produto, d.FieldByName(QStringLiteral("Quantidade")).AsFloat());
+    d.FieldByName(QStringLiteral("Chave1")).SetAsString(s->chave);
+    d.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(l.quantidade);
+    d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Saída"));
+    d.FieldByName(QStringLiteral("Preco")).SetAsCurrency(l.preco);
+    d.FieldByName(QStringLiteral("Data")).SetAsDate(l.data);
+    d.FieldByName(QStringLiteral("Documento")).SetAsString(l.documento.left(10));
+    d.FieldByName(QStringLiteral("Historico")).SetAsString(l.historico.left(50));
+    if (d.FieldByName(QStringLiteral("Cancelado")).AsString().isEmpty())
+        d.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
+}
+
 qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QString& produto, double quantidade,
                          const QString& lote)
 {
-    qint64 chave2 = 0;
-    db::inTransaction(banco, [&] {
-        const std::optional<Saida> s = LerSaida(banco, chave);
-        if (!s) throw db::Error(QStringLiteral("Saída não encontrada."));
-        const LinhaSaida l = CompletarLinhaSaida(banco, *s, produto, quantidade);
-        PaiSaida(banco)->check([&](const QString& coluna) {
-            return coluna == u"Data" ? QVariant(l.data) : QVariant(chave);
+    return inserirComoNaGrade(
+        banco, QStringLiteral("EstoqueAlmoxarifado"),
+        {{QStringLiteral("Chave1"), db::Op::Eq, chave}, {QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída")}},
+        PaiSaida(banco), [&](db::Dataset& d) { PrepararLinhaSaida(banco, chave, d); },
+        [&](db::Dataset& d) {
+            d.FieldByName(QStringLiteral("Produto")).SetAsString(produto);
+            d.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(quantidade);
+            d.FieldByName(QStringLiteral("Lote")).SetAsString(lote.left(30));
         });
-        db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO EstoqueAlmoxarifado (Chave1, Produto, Quantidade, Preco, Tipo, Data, "
-                                     "Cancelado, Historico, Documento, Lote) VALUES (?, ?, ?, ?, 'Saída', ?, 'F', ?, ?, ?)"),
-                      {chave, produto, l.quantidade, moedaDocAlmox(banco, l.preco), dataDocAlmox(banco, l.data),
-                       l.historico.left(50), l.documento.left(10), lote.left(30)});
-        db::sql::Statement st = db::sql::exec(
-            banco, QStringLiteral("SELECT MAX(Chave2) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"), {chave});
-        if (st->next()) chave2 = st->value(0).toLongLong();
-    });
-    return chave2;
 }
 
 bool GravarCabecalhoSaida(db::Database& banco, db::Dataset& cabecalho)
 {
-    if (cabecalho.state() != db::State::Edit && cabecalho.state() != db::State::Insert) return true;
-    bool gravou = false;
-    try {
-        db::inTransaction(banco, [&] {
-            // Run again after the head went (a conflict on the lines): the
-            // head's write went back with the rest, and the dataset no longer
-            // holds the edit to write it again.
-            if (gravou) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: gravação interrompida"));
-            if (!cabecalho.Post()) return;
-            gravou = true;
-            const QString chave = cabecalho.FieldByName(QStringLiteral("Chave")).AsString().trimmed();
-            const std::optional<Saida> s = LerSaida(banco, chave);
-            if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
-            db::sql::exec(banco,
-                          QStringLiteral("UPDATE EstoqueAlmoxarifado SET Data = ?, Documento = ?, Historico = ? "
-                                         "WHERE Chave1 = ? AND Tipo = 'Saída'"),
-                          {dataDocAlmox(banco, s->data), s->documento.left(10), s->historico.left(50), s->chave});
-        });
-    } catch (const db::Error&) {
-        // A head posted but not kept: the dataset shows what is stored.
-        if (gravou) {
-            try {
-                cabecalho.Refresh();
-            } catch (const db::Error&) {
-            }
-        }
-        throw;
-    }
-    return gravou;
+    return gravarCabecalhoComLinhas(banco, cabecalho, QStringLiteral("SaidaAlmoxarifado"), [&](const QString& chave) {
+        const std::optional<Saida> s = LerSaida(banco, chave);
+        if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE EstoqueAlmoxarifado SET Data = ?, Documento = ?, Historico = ? "
+                                     "WHERE Chave1 = ? AND Tipo = 'Saída'"),
+                      {dataDocAlmox(banco, s->data), s->documento.left(10), s->historico.left(50), s->chave});
+    });
 }
 
 Currency TotalSaida(db::Database& banco, const QString& chave)
@@ -328,24 +369,45 @@ QList<LinhaPedido> LinhasPedido(db::Database& banco, const QString& chave)
 
 double LiberadoLimitado(double quantidade, double liberado) { return liberado > quantidade ? quantidade : liberado; }
 
+void PrepararLinhaPedido(db::Database& banco, const QString& chave, db::Dataset& d)
+{
+    const std::optional<Pedido> p = LerPedido(banco, chave);
+    if (!p) throw db::Stale(QStringLiteral("PedidoAlmoxarifado: o registro foi excluído"));
+    d.FieldByName(QStringLiteral("Chave1")).SetAsString(p->chave);
+    d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Entrada"));
+    d.FieldByName(QStringLiteral("Data")).SetAsDate(p->data);
+    const double q = d.FieldByName(QStringLiteral("Quantidade")).AsFloat();
+    d.FieldByName(QStringLiteral("Liberado")).SetAsFloat(LiberadoLimitado(q, d.FieldByName(QStringLiteral("Liberado")).AsFloat()));
+    if (d.FieldByName(QStringLiteral("Cancelado")).AsString().isEmpty())
+        d.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
+}
+
 qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QString& produto, double quantidade, Currency preco,
                           double icms, double ipi)
 {
-    qint64 chave2 = 0;
-    db::inTransaction(banco, [&] {
+    return inserirComoNaGrade(
+        banco, QStringLiteral("EstoquePedidoAlmoxarifado"),
+        {{QStringLiteral("Chave1"), db::Op::Eq, chave}, {QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Entrada")}},
+        PaiPedido(banco), [&](db::Dataset& d) { PrepararLinhaPedido(banco, chave, d); },
+        [&](db::Dataset& d) {
+            d.FieldByName(QStringLiteral("Produto")).SetAsString(produto);
+            d.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(quantidade);
+            // The grid fills `Liberado` with the quantity as it is typed.
+            d.FieldByName(QStringLiteral("Liberado")).SetAsFloat(quantidade);
+            d.FieldByName(QStringLiteral("Preco")).SetAsCurrency(preco);
+            d.FieldByName(QStringLiteral("ICMS")).SetAsFloat(icms);
+            d.FieldByName(QStringLiteral("IPI")).SetAsFloat(ipi);
+        });
+}
+
+bool GravarCabecalhoPedido(db::Database& banco, db::Dataset& cabecalho)
+{
+    return gravarCabecalhoComLinhas(banco, cabecalho, QStringLiteral("PedidoAlmoxarifado"), [&](const QString& chave) {
         const std::optional<Pedido> p = LerPedido(banco, chave);
-        if (!p) throw db::Error(QStringLiteral("Pedido não encontrado."));
-        PaiPedido(banco)->check(QVariantList{chave});
-        db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO EstoquePedidoAlmoxarifado (Chave1, Produto, Quantidade, Liberado, Preco, "
-                                     "ICMS, IPI, Tipo, Data, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, 'Entrada', ?, 'F')"),
-                      {chave, produto, quantidade, quantidade, moedaDocAlmox(banco, preco), icms, ipi,
-                       dataDocAlmox(banco, p->data)});
-        db::sql::Statement st =
-            db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave2) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave});
-        if (st->next()) chave2 = st->value(0).toLongLong();
+        if (!p) throw db::Stale(QStringLiteral("PedidoAlmoxarifado: o registro foi excluído"));
+        db::sql::exec(banco, QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Data = ? WHERE Chave1 = ?"),
+                      {dataDocAlmox(banco, p->data), p->chave});
     });
-    return chave2;
 }
 
 Exact TotalPedido(const Pedido& p, const QList<LinhaPedido>& linhas)
@@ -628,22 +690,36 @@ QString ProdutoCadastrado(db::Database& banco, const QString& codigo)
     return st->next() ? textoDocAlmox(st->value(0)) : QString();
 }
 
+bool PrepararLinhaInventario(db::Database& banco, const QString& chave, db::Dataset& d)
+{
+    const QString digitado = d.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
+    const QString produto = ProdutoCadastrado(banco, digitado);
+    if (!digitado.isEmpty() && produto.isEmpty()) return false;
+    d.FieldByName(QStringLiteral("Chave")).SetAsString(chave);
+    if (!produto.isEmpty()) {
+        d.FieldByName(QStringLiteral("Produto")).SetAsString(produto);
+        db::sql::Statement st =
+            db::sql::exec(banco, QStringLiteral("SELECT Custo FROM ProdutosAlmoxarifado WHERE Produto = ?"), {produto});
+        if (st->next()) d.FieldByName(QStringLiteral("Custo")).SetAsCurrency(lerMoedaDocAlmox(banco, st->value(0)));
+    }
+    return true;
+}
+
 qint64 InserirLinhaInventario(db::Database& banco, const QString& chave, const QString& produto, double quantidade)
 {
-    qint64 chave2 = 0;
-    db::inTransaction(banco, [&] {
-        const std::optional<Inventario> i = LerInventario(banco, chave);
-        if (!i) throw db::Error(QStringLiteral("Inventário não encontrado."));
-        if (i->executado) throw db::Error(MensagemInventarioExecutado);
-        PaiInventario(banco)->check(QVariantList{chave});
-        db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO BalancoProdutosAlmoxarifado (Chave, Produto, Quantidade, Custo) VALUES (?, ?, ?, ?)"),
-                      {chave, produto, quantidade, moedaDocAlmox(banco, custoItemDoc(banco, produto))});
-        db::sql::Statement st =
-            db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave2) FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"), {chave});
-        if (st->next()) chave2 = st->value(0).toLongLong();
-    });
-    return chave2;
+    const std::optional<Inventario> i = LerInventario(banco, chave);
+    if (!i) throw db::Error(QStringLiteral("Inventário não encontrado."));
+    if (i->executado) throw db::Error(MensagemInventarioExecutado);
+    return inserirComoNaGrade(
+        banco, QStringLiteral("BalancoProdutosAlmoxarifado"), {{QStringLiteral("Chave"), db::Op::Eq, chave}},
+        PaiInventario(banco),
+        [&](db::Dataset& d) {
+            if (!PrepararLinhaInventario(banco, chave, d)) throw db::Error(MensagemProdutoNaoCadastrado);
+        },
+        [&](db::Dataset& d) {
+            d.FieldByName(QStringLiteral("Produto")).SetAsString(produto);
+            d.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(quantidade);
+        });
 }
 
 double DiferencaInventario(double contado, double estoque)

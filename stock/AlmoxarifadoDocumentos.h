@@ -59,8 +59,15 @@ struct LinhaSaida {
 };
 double QuantidadeSaida(double digitada);
 LinhaSaida CompletarLinhaSaida(db::Database& banco, const Saida& saida, const QString& produto, double quantidade);
-// Writes one line of the exit (the window posts through its grid; the same
-// completion applies). Returns the row's `Chave2`.
+// Completes the exit line being posted in `linha` (a dataset over
+// `EstoqueAlmoxarifado`) from exit `chave` as it is stored now: the fields
+// of LinhaSaida, `Chave1`, type "Saída" and `Cancelado` "F" unless set.
+// The exit window's grid runs it as its lines' BeforePost; db::Stale when
+// the exit is gone.
+void PrepararLinhaSaida(db::Database& banco, const QString& chave, db::Dataset& linha);
+// Writes one line of the exit as the window's grid posts it: the same
+// dataset write, completed by PrepararLinhaSaida and checked against its
+// exit (PaiSaida) inside the post's transaction. Returns the row's `Chave2`.
 qint64 InserirLinhaSaida(db::Database& banco, const QString& chave, const QString& produto, double quantidade,
                          const QString& lote = {});
 // The window total: minus the sum of Quantidade × the item's current cost.
@@ -106,10 +113,23 @@ QList<LinhaPedido> LinhasPedido(db::Database& banco, const QString& chave);
 
 // `Liberado` as a posted line keeps it: never above `Quantidade`.
 double LiberadoLimitado(double quantidade, double liberado);
-// Writes one line of the order by the post rules (type "Entrada", the
-// order's date, `Liberado` = the quantity). Returns its `Chave2`.
+// Completes the order line being posted in `linha` (a dataset over
+// `EstoquePedidoAlmoxarifado`) from order `chave` as stored now: `Chave1`,
+// type "Entrada", the order's date, `Liberado` limited by LiberadoLimitado,
+// `Cancelado` "F" unless set. The order window's grid runs it as its lines'
+// BeforePost; db::Stale when the order is gone.
+void PrepararLinhaPedido(db::Database& banco, const QString& chave, db::Dataset& linha);
+// Writes one line of the order as the window's grid posts it (`Liberado`
+// typed as the quantity, then PrepararLinhaPedido; the order re-checked
+// by PaiPedido inside the post's transaction). Returns its `Chave2`.
 qint64 InserirLinhaPedido(db::Database& banco, const QString& chave, const QString& produto, double quantidade,
                           Currency preco, double icms = 0, double ipi = 0);
+
+// The order head being edited in `cabecalho` (a dataset over
+// `PedidoAlmoxarifado`) posted and its lines given its date, in one
+// transaction, as GravarCabecalhoSaida does for an exit. False when the
+// head's own rules refused the post.
+bool GravarCabecalhoPedido(db::Database& banco, db::Dataset& cabecalho);
 
 // T = G − G × DescontoPer / 100 − DescontoValor + Frete,
 // G = Σ Quantidade × Preco × (1 + IPI / 100), exactly (the window shows it
@@ -194,8 +214,16 @@ std::optional<Inventario> LerInventario(db::Database& banco, const QString& chav
 
 // The registered item of a typed code, without regard to case; empty when none.
 QString ProdutoCadastrado(db::Database& banco, const QString& codigo);
-// Writes a counted line (the item's cost copied); refused with
-// MensagemInventarioExecutado after execution. Returns its `Chave2`.
+// Completes the counted line being posted in `linha` (a dataset over
+// `BalancoProdutosAlmoxarifado`) of inventory `chave`: `Chave`, the item
+// as registered and its current cost. False, nothing set, when the typed
+// item is not registered (MensagemProdutoNaoCadastrado). The inventory
+// window's grid runs it as its lines' BeforePost.
+bool PrepararLinhaInventario(db::Database& banco, const QString& chave, db::Dataset& linha);
+// Writes a counted line as the window's grid posts it (PrepararLinhaInventario,
+// the inventory re-checked by PaiInventario inside the post's transaction);
+// refused with MensagemInventarioExecutado after execution and with
+// MensagemProdutoNaoCadastrado for an item not registered. Returns its `Chave2`.
 qint64 InserirLinhaInventario(db::Database& banco, const QString& chave, const QString& produto, double quantidade);
 
 // Round((counted − stock) × 1000) / 1000, halves to the even neighbour.

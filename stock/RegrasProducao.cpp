@@ -525,6 +525,15 @@ QString RegrasProducao::Cancelar(const QString& producao, const std::optional<Or
     return {};
 }
 
+void RegrasProducao::ExcluirLinha(const QString& producao, qint64 chave2)
+{
+    if (chave2 <= 0) return;
+    db::inTransaction(m_banco, [&] {
+        db::sql::exec(m_banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ? AND Chave1 = ? AND Tipo = ?"),
+                      {chave2, producao, estoque::tipo::Producao});
+    });
+}
+
 void RegrasProducao::RemoverLinhasZeradas(const QString& producao)
 {
     if (producao.isEmpty()) return;

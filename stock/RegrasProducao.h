@@ -177,6 +177,9 @@ public:
     QString Cancelar(const QString& producao, const std::optional<Ordem>& mostrada = std::nullopt);
     // Closing the window: the zero-quantity rows of this order go.
     void RemoverLinhasZeradas(const QString& producao);
+    // Ctrl+Delete on a row of the order: its stock row goes (only a
+    // production row of that order).
+    void ExcluirLinha(const QString& producao, qint64 chave2);
 
     struct Produto {
         bool existe = false;

@@ -74,21 +74,9 @@ TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
         }
     };
     TLinhas.BeforePost = [this](db::Dataset& d) {
-        const QString digitado = d.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
-        const QString produto = almoxarifado::ProdutoCadastrado(m_banco, digitado);
-        if (!digitado.isEmpty() && produto.isEmpty()) {
+        if (!almoxarifado::PrepararLinhaInventario(m_banco, Chave(), d)) {
             ui::ShowMessage(almoxarifado::MensagemProdutoNaoCadastrado);
             throw db::Abort{};
-        }
-        d.FieldByName(QStringLiteral("Chave")).SetAsString(Chave());
-        if (!produto.isEmpty()) {
-            d.FieldByName(QStringLiteral("Produto")).SetAsString(produto);
-            db::sql::Statement st = db::sql::exec(
-                m_banco, QStringLiteral("SELECT Custo FROM ProdutosAlmoxarifado WHERE Produto = ?"), {produto});
-            if (st->next())
-                d.FieldByName(QStringLiteral("Custo"))
-                    .SetAsCurrency(Currency::fromRaw(
-                        db::sql::fromDb(m_banco.backend(), FT::Money, st->value(0)).toLongLong()));
         }
     };
     TLinhas.BeforeDelete = [this](db::Dataset& d) {

@@ -356,10 +356,7 @@ void TFEntradaAlmoxarifado::aposCancelarEdicao()
         const QString k = Chave();
         const bool vazia = TEntrada.FieldByName(QStringLiteral("Data")).IsNull()
             && TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed().isEmpty();
-        if (!k.isEmpty() && (k == nova || vazia) && almoxarifado::SemMovimentacao(m_banco, k)) {
-            db::sql::exec(m_banco, QStringLiteral("DELETE FROM EntradaAlmoxarifado WHERE Chave = ?"), {k});
-            TEntrada.Refresh();
-        }
+        if (!k.isEmpty() && (k == nova || vazia) && almoxarifado::ExcluirEntradaVazia(m_banco, k)) TEntrada.Refresh();
     });
 }
 

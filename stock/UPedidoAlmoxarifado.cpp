@@ -78,18 +78,7 @@ TFPedidoAlmoxarifado::TFPedidoAlmoxarifado(db::Database& banco, QWidget* pai)
         }
     };
     TPrevisoes.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
-    TItens.BeforePost = [this](db::Dataset& d) {
-        const auto p = almoxarifado::LerPedido(m_banco, Chave());
-        if (!p) throw db::Stale(QStringLiteral("PedidoAlmoxarifado: o registro foi excluído"));
-        d.FieldByName(QStringLiteral("Chave1")).SetAsString(p->chave);
-        d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Entrada"));
-        d.FieldByName(QStringLiteral("Data")).SetAsDate(p->data);
-        const double q = d.FieldByName(QStringLiteral("Quantidade")).AsFloat();
-        d.FieldByName(QStringLiteral("Liberado"))
-            .SetAsFloat(almoxarifado::LiberadoLimitado(q, d.FieldByName(QStringLiteral("Liberado")).AsFloat()));
-        if (d.FieldByName(QStringLiteral("Cancelado")).AsString().isEmpty())
-            d.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
-    };
+    TItens.BeforePost = [this](db::Dataset& d) { almoxarifado::PrepararLinhaPedido(m_banco, Chave(), d); };
     TPrevisoes.BeforePost = [this](db::Dataset& d) { d.FieldByName(QStringLiteral("Chave")).SetAsString(Chave()); };
 
     for (db::Table* t : {&TFornecedoresLista, &TDespesasLista, &TFaturadoresLista, &TProdutosLista, &TPedido, &TItens,
@@ -236,16 +225,10 @@ bool TFPedidoAlmoxarifado::Gravar()
     const Currency frete = TPedido.FieldByName(QStringLiteral("Frete")).AsCurrency();
     const Currency desconto = TPedido.FieldByName(QStringLiteral("DescontoValor")).AsCurrency();
     const bool regerar = m_lembrado && (frete != m_freteAnterior || desconto != m_descontoAnterior);
-    try {
-        if (!TPedido.Post()) return false;
-        // The lines carry the order's date.
-        db::sql::exec(m_banco, QStringLiteral("UPDATE EstoquePedidoAlmoxarifado SET Data = ? WHERE Chave1 = ?"),
-                      {db::sql::toDb(m_banco.backend(), FT::Date, TPedido.FieldByName(QStringLiteral("Data")).AsDate()),
-                       Chave()});
-    } catch (const db::Error& e) {
-        erro(e);
-        return false;
-    }
+    // The head and the lines that carry its date.
+    bool gravou = false;
+    ui::ExecutarAcao([&] { gravou = almoxarifado::GravarCabecalhoPedido(m_banco, TPedido); }, [&] { atualizarTudo(); });
+    if (!gravou) return false;
     m_lembrado = false;
     atualizarTudo();
     if (regerar) GerarPrevisoes();

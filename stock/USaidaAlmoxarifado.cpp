@@ -55,22 +55,7 @@ TFSaidaAlmoxarifado::TFSaidaAlmoxarifado(db::Database& banco, QWidget* pai)
     TItens.BeforeEdit = [this](db::Dataset&) {
         if (TSaida.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) throw db::Abort{};
     };
-    TItens.BeforePost = [this](db::Dataset& d) {
-        const auto s = almoxarifado::LerSaida(m_banco, Chave());
-        if (!s) throw db::Stale(QStringLiteral("SaidaAlmoxarifado: o registro foi excluído"));
-        const QString produto = d.FieldByName(QStringLiteral("Produto")).AsString().trimmed();
-        const almoxarifado::LinhaSaida l =
-            almoxarifado::CompletarLinhaSaida(m_banco, *s, produto, d.FieldByName(QStringLiteral("Quantidade")).AsFloat());
-        d.FieldByName(QStringLiteral("Chave1")).SetAsString(s->chave);
-        d.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(l.quantidade);
-        d.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("Saída"));
-        d.FieldByName(QStringLiteral("Preco")).SetAsCurrency(l.preco);
-        d.FieldByName(QStringLiteral("Data")).SetAsDate(l.data);
-        d.FieldByName(QStringLiteral("Documento")).SetAsString(l.documento.left(10));
-        d.FieldByName(QStringLiteral("Historico")).SetAsString(l.historico.left(50));
-        if (d.FieldByName(QStringLiteral("Cancelado")).AsString().isEmpty())
-            d.FieldByName(QStringLiteral("Cancelado")).SetAsString(QStringLiteral("F"));
-    };
+    TItens.BeforePost = [this](db::Dataset& d) { almoxarifado::PrepararLinhaSaida(m_banco, Chave(), d); };
 
     for (db::Table* t : {&TProdutosLista, &TSetoresLista, &TSaida, &TItens}) t->Open();
     TSaida.Last();

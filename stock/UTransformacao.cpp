@@ -185,8 +185,7 @@ void TFTransformacao::prepararLinhas(db::MemoryDataset& ds, Lado lado)
     ds.BeforeDelete = [this](db::Dataset& d) {
         if (m_carregando) return;
         if (!m_excluindo && !ui::Confirmar(regras::MensagemExcluir)) throw db::Abort{};
-        const qint64 chave2 = d.FieldByName(QStringLiteral("Chave2")).AsInteger();
-        if (chave2 > 0) db::sql::exec(m_banco, QStringLiteral("DELETE FROM Estoque WHERE Chave2 = ?"), {chave2});
+        m_regras.ExcluirLinha(OrdemAtual(), d.FieldByName(QStringLiteral("Chave2")).AsInteger());
     };
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
+#include "fiscal/CancelamentoCTe.h"
 #include "fiscal/UCTECancelamento.h"
 #include "fiscal/UCTECartaCorrecao.h"
 #include "fiscal/UCTEletronico.h"
@@ -339,4 +340,39 @@ TYPED_TEST(CancelamentoCTe, SubstitutoLocalAceitaEGuardaORetorno)
     EXPECT_TRUE(this->ler(this->proc()).contains(this->chaveCTe.toLatin1()));
 }
 
+// The cancellation rule without its window: the outcome and what the
+// clerk would be told, in order, with nothing shown; a document already
+// cancelled is refused before anything is sent.
+TYPED_TEST(CancelamentoCTe, RegraSemAJanela)
+{
+    using A = fiscal::AvisoFiscal;
+    const fiscal::EntradaCancelamentoCTe pedido{&this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada")};
+    const struct {
+        int status;
+        DesfechoCancelamentoCTe desfecho;
+        fiscal::AvisosFiscais avisos;
+    } casos[] = {
+        {999, DesfechoCancelamentoCTe::Rejeitado,
+         {A::caixa(QStringLiteral("Mensagem de Cancelamento rejeitada pelo WS...\n\nMotivo"), ui::TipoMensagem::Erro)}},
+        {1000, DesfechoCancelamentoCTe::SemRespostaWS,
+         {A::caixa(QStringLiteral("Falha na chamada do WS...\n\nMotivo"), ui::TipoMensagem::Erro)}},
+        {135, DesfechoCancelamentoCTe::Cancelado,
+         {A::mensagem(fiscal::MensagemCancelamentoAceito.arg(QStringLiteral("001234")) + QStringLiteral("\n\nMotivo"))}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.status);
+        this->roteiro->cancelamentos.push_back({.status = c.status, .mensagem = QStringLiteral("Motivo"),
+                                                .eventoProcessado = QStringLiteral("<procEventoCTe/>")});
+        const fiscal::ResultadoCancelamentoCTe r = fiscal::CancelarCTe(pedido);
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_EQ(r.avisos, c.avisos);
+    }
+    EXPECT_EQ(this->marcas(), (QStringList{"cancelado", "T", "Carga avariada", "T"}));
+    this->roteiro->chamadas.clear();
+    EXPECT_THROW(fiscal::CancelarCTe(pedido), db::Stale);
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+    EXPECT_EQ(this->respostas.textos(), QStringList());
 }
+
+}
+

@@ -7,7 +7,9 @@
 #include "core/Configuracao.h"
 #include "platform/ini/IniFile.h"
 #include "fiscal/PastaFiscal.h"
+#include "fiscal/EmissaoCTe.h"
 #include "fiscal/UCTEletronico.h"
+#include "platform/testsupport/DadosTeste.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "sales/TabelasVendas.h"
@@ -506,6 +508,71 @@ TYPED_TEST(EmissaoCTe, ReciboComCaminhoRecusado)
     EXPECT_FALSE(QFileInfo::exists(this->pasta.filePath(QStringLiteral("fora.xml"))));
     EXPECT_TRUE(this->respostas.ultimo().contains(QStringLiteral("../../fora")));
     EXPECT_EQ(this->campo(QStringLiteral("ReciboNfe")), QString());
+}
+
+// The issue rule without its window: the outcome, what the clerk would be
+// told and the row, with nothing shown and nothing printed (the DACTE is the
+// caller's). The document written is the one kept as a golden file.
+TYPED_TEST(EmissaoCTe, RegraSemAJanela)
+{
+    this->ajustar([](config::AjustesInstalacao& a) {
+        a.BibliotecaCTe = QStringLiteral("Local");
+        a.EnderecoQRCodeCTe = QStringLiteral("https://cte.exemplo.gov.br/CTeConsulta/qrCode");
+    });
+    this->exec(QStringLiteral("UPDATE Cad_Clientes SET Bairro = ? WHERE Cliente = '00001'"), {QStringLiteral("JARDIM 1º DE MAIO")});
+    const fiscal::PedidoEmissaoCTe pedido{&this->d, QStringLiteral("00001"), QStringLiteral("1"), relogioEmissao};
+    fiscal::ResultadoEmissaoCTe r = fiscal::EmitirCTe(pedido);
+    EXPECT_EQ(r.desfecho, DesfechoCTe::Autorizado);
+    EXPECT_EQ(r.avisos, fiscal::AvisosFiscais());
+    EXPECT_TRUE(r.imprimirDACTE);
+    EXPECT_EQ(r.qrCode, this->campo(QStringLiteral("QRCodeCTe")));
+    EXPECT_EQ(this->campo(QStringLiteral("Impresso")), QStringLiteral("T"));
+    const QByteArray ouro = dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/cte/normal-duas-nfe.xml"));
+    EXPECT_EQ(this->ler(QStringLiteral("Xml/") + K43 + QStringLiteral("-cte.xml")), ouro);
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    EXPECT_TRUE(this->impressos.isEmpty());
+    // Authorised by now: another issue of what a window showed open is refused.
+    EXPECT_THROW(fiscal::EmitirCTe(pedido), db::Stale);
+
+    // The scripted library: each answer of the query, what it tells, what the row keeps.
+    this->ajustar([](config::AjustesInstalacao& a) { a.BibliotecaCTe = QStringLiteral("Teste"); });
+    using A = fiscal::AvisoFiscal;
+    const struct {
+        int consulta;
+        DesfechoCTe desfecho;
+        fiscal::AvisosFiscais avisos;
+        const char* selo;
+    } casos[] = {
+        {105, DesfechoCTe::Pendente, {}, "Pendente"},
+        {1000, DesfechoCTe::SemRespostaWS, {A::caixa(fiscal::MensagemSemRespostaWS, ui::TipoMensagem::Aviso)}, "Pendente"},
+        {215, DesfechoCTe::Rejeitado, {A::caixa(QStringLiteral("Tente novamente...\n\nMotivo 215"), ui::TipoMensagem::Aviso)},
+         "Não aprovada"},
+        {100, DesfechoCTe::Autorizado, {}, "135230000000123"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.consulta);
+        this->exec(QStringLiteral("UPDATE Vendas SET Selo = NULL, Impresso = 'F', ReciboNfe = NULL"));
+        this->enviar(103);
+        this->consultar(c.consulta);
+        r = fiscal::EmitirCTe(pedido);
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_EQ(r.avisos, c.avisos);
+        EXPECT_EQ(r.imprimirDACTE, c.desfecho == DesfechoCTe::Autorizado);
+        EXPECT_EQ(this->campo(QStringLiteral("Selo")), QString::fromUtf8(c.selo));
+    }
+    // A failed send is told first, and the query's outcome after it.
+    this->exec(QStringLiteral("UPDATE Vendas SET Selo = NULL, Impresso = 'F', ReciboNfe = NULL"));
+    this->roteiro->envios.push_back({.resultado = 999, .retornoWS = QStringLiteral("<erro/>"),
+                                     .mensagem = QStringLiteral("Falha de conexão")});
+    this->consultar(1001);
+    r = fiscal::EmitirCTe(pedido);
+    EXPECT_EQ(r.desfecho, DesfechoCTe::SemRespostaWS);
+    EXPECT_EQ(r.avisos,
+              (fiscal::AvisosFiscais{A::caixa(QStringLiteral("Falha na chamada do WS...\n\n999 - Falha de conexão\n\n"
+                                                             "Conteúdo do retorno do WS: \n\n<erro/>"),
+                                              ui::TipoMensagem::Erro),
+                                     A::caixa(fiscal::MensagemSemRespostaWS, ui::TipoMensagem::Aviso)}));
+    EXPECT_EQ(this->respostas.textos(), QStringList());
 }
 
 }

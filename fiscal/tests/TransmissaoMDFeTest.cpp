@@ -4,6 +4,7 @@
 // files and the log; and the DAMDFE read back from its PDF.
 #include "CenarioMDFe.h"
 #include "RegrasSefaz.h"
+#include "fiscal/EmissaoMDFe.h"
 #include "fiscal/EventosMDFe.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/MDFe.h"
@@ -716,4 +717,90 @@ TYPED_TEST(TransmissaoMDFe, CabecalhoDigitadoEGravadoAntes)
     EXPECT_TRUE(doc.contains("<xNome>MARIA SOUZA</xNome>")) << doc.constData();
 }
 
+// The issue rule without its window: each outcome, what the clerk would be
+// told (in order, nothing shown), the header and the batch counter; the
+// document written is the XML writer's (pinned by the golden files) with
+// the library's supplement. A manifest the window no longer shows as stored
+// is refused before anything is counted or called.
+TYPED_TEST(TransmissaoMDFe, EmissaoSemAJanela)
+{
+    using A = fiscal::AvisoFiscal;
+    using D = fiscal::DesfechoEmissaoMDFe;
+    auto biblioteca = bibliotecamdfe::CriarBibliotecaMDFe(QStringLiteral("Teste"));
+    ASSERT_TRUE(biblioteca);
+    const auto pedido = [this](qlonglong m) {
+        fiscal::PedidoEmissaoMDFe p;
+        p.mdfe = m;
+        p.pasta = this->fiscalDir();
+        p.certificado = QStringLiteral("CERTIFICADO A");
+        p.ambiente = 1;
+        p.produto = fiscal::ProdutoMDFeConfigurado();
+        p.enderecoQRCode = config::Instalacao().EnderecoQRCodeMDFe;
+        p.relogio = [] { return MomentoTransmissao; };
+        return p;
+    };
+    const QString banner = QString(23, u' ') + QStringLiteral("****************** MDFe não aprovado ******************");
+    struct Caso {
+        const char* nome;
+        std::function<void(RoteiroMDFe&)> roteirizar;
+        D desfecho;
+        fiscal::AvisosFiscais avisos;
+        const char* lote;   // the counter written back
+    };
+    const Caso casos[] = {
+        {"suplemento", [](RoteiroMDFe& r) { r.suplementos.push_back({.status = 6201}); }, D::Interrompido,
+         {A::mensagem(QStringLiteral("Erro ao gerar QRCode"))}, "8"},
+        {"envio", [](RoteiroMDFe& r) { r.envios.push_back({.status = 215, .mensagem = "Rejeição: Falha no schema XML"}); },
+         D::EnvioFalhou, {A::caixa(QStringLiteral("Erro na chamada do WS...\n\nRejeição: Falha no schema XML"), ui::TipoMensagem::Erro)},
+         "9"},
+        {"consulta", [](RoteiroMDFe& r) { r.consultas.push_back({.status = 217, .retornoWS = "<retCons>217</retCons>"}); },
+         D::NaoAprovado, {A::mensagem(banner + QStringLiteral("\n\n<retCons>217</retCons>"))}, "10"},
+        {"autorizado", [](RoteiroMDFe&) {}, D::Autorizado, {}, "11"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qlonglong m = this->manifesto({{"Documento", QStringLiteral("00050%1").arg(++n)}});
+        c.roteirizar(*this->roteiro);
+        const fiscal::ResultadoEmissaoMDFe r = fiscal::EmitirMDFe(this->d, *biblioteca, pedido(m));
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_EQ(r.avisos, c.avisos);
+        EXPECT_EQ(r.certificado, QStringLiteral("CERTIFICADO A"));
+        EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QLatin1String(c.lote));
+        EXPECT_EQ(this->cabecalho(m, "Protocolo"), r.protocolo);
+        EXPECT_EQ(r.protocolo.isEmpty(), c.desfecho != D::Autorizado);
+        if (c.desfecho == D::Autorizado) {
+            EXPECT_EQ(r.chave, this->cabecalho(m, "ChaveMDFe"));
+            fiscal::OpcoesXmlMDFe o;
+            o.relogio = [] { return MomentoTransmissao; };
+            o.ambiente = 1;
+            const fiscal::CorpoXmlMDFe corpo = fiscal::EscreverXmlMDFe(fiscal::LerManifesto(this->d, m), o);
+            const bibliotecamdfe::SuplementoMDFe s =
+                biblioteca->infMDFeSupl(config::Instalacao().EnderecoQRCodeMDFe, r.chave, 1, QStringLiteral("CERTIFICADO A"));
+            EXPECT_EQ(s.qrCode, r.qrCode);
+            EXPECT_EQ(dadosteste::Ler(this->arquivo("MDFe", r.chave + "-mdfe.xml")), fiscal::CompletarXmlMDFe(corpo.bytes, s.bloco));
+            EXPECT_EQ(validarMDFe(dadosteste::Ler(this->arquivo("ProcMDFe", "procMDFe" + r.chave + ".xml")),
+                                  QStringLiteral("procMDFe_v3.00.xsd")),
+                      QString());
+            // Authorised by now: the same request (a window showing it without protocol) is refused.
+            this->roteiro->chamadas.clear();
+            EXPECT_THROW(fiscal::EmitirMDFe(this->d, *biblioteca, pedido(m)), db::Stale);
+            EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+            EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QLatin1String(c.lote));
+        }
+    }
+    // Documents unloading in two states: refused before anything is counted or called.
+    const qlonglong m = this->manifesto({{"Documento", "000599"}});
+    this->exec(QStringLiteral("UPDATE MDFeDetalhe SET Cliente = '00002' WHERE MDFe = ? AND Documento = '001232'"), {m});
+    this->roteiro->chamadas.clear();
+    const fiscal::ResultadoEmissaoMDFe r = fiscal::EmitirMDFe(this->d, *biblioteca, pedido(m));
+    EXPECT_EQ(r.desfecho, D::Recusado);
+    EXPECT_EQ(r.avisos, fiscal::AvisosFiscais{A::erro(
+                            fiscal::MensagemCamposFaltandoMDFe(fiscal::CamposFaltandoMDFe(fiscal::LerManifesto(this->d, m))))});
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+    EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")), QStringLiteral("11"));
+    EXPECT_EQ(this->respostas.textos(), QStringList());
 }
+
+}
+

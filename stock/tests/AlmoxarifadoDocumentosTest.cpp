@@ -6,6 +6,7 @@
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "sales/TabelasVendas.h"
 #include "stock/AlmoxarifadoDocumentos.h"
@@ -186,6 +187,78 @@ TYPED_TEST(DocumentosAlmox, OrderConfirmationCases)
         qint64 soma = 0;
         for (const auto& p : this->previsoesPedido(k)) soma += p.second;
         EXPECT_EQ(soma, qint64(c.resta * 1000));
+    }
+}
+
+// An exit's and an order's head saved with a new date: the lines take it in
+// the same transaction, and a failure on the lines keeps the head's old date
+// as well (nothing half-written).
+TYPED_TEST(DocumentosAlmox, HeadDateAndItsLinesInOneTransaction)
+{
+    struct Caso {
+        const char* cabecalho;
+        const char* linhas;
+        std::function<QString()> criar;   // a head with one line; its key
+        std::function<bool(db::Dataset&)> gravar;
+    };
+    const Caso casos[] = {
+        {"SaidaAlmoxarifado", "EstoqueAlmoxarifado",
+         [&] {
+             const QString k = almoxarifado::NovaSaida(this->d, QStringLiteral("ANA"), this->dia(2));
+             almoxarifado::InserirLinhaSaida(this->d, k, QStringLiteral("A0001"), 1);
+             return k;
+         },
+         [&](db::Dataset& c) { return almoxarifado::GravarCabecalhoSaida(this->d, c); }},
+        {"PedidoAlmoxarifado", "EstoquePedidoAlmoxarifado",
+         [&] {
+             const QString k = this->pedido();
+             almoxarifado::InserirLinhaPedido(this->d, k, QStringLiteral("A0001"), 2, Currency::fromInt(3));
+             return k;
+         },
+         [&](db::Dataset& c) { return almoxarifado::GravarCabecalhoPedido(this->d, c); }},
+    };
+    const bool sqlite = TypeParam::tipo == db::Backend::SQLite;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cabecalho);
+        const QString tabela = QLatin1String(c.cabecalho), linhas = QLatin1String(c.linhas);
+        const QString k = c.criar();
+        const auto datas = [&] {
+            QList<QDate> r;
+            for (const QString& sql : {QStringLiteral("SELECT Data FROM %1 WHERE Chave = ?").arg(tabela),
+                                       QStringLiteral("SELECT Data FROM %1 WHERE Chave1 = ?").arg(linhas)}) {
+                db::sql::Statement q = db::sql::exec(this->d, sql, {k});
+                while (q->next()) r << db::sql::fromDb(this->d.backend(), db::FieldType::DateTime, q->value(0)).toDateTime().date();
+            }
+            return r;
+        };
+        db::Table cabecalho(this->d, tabela);
+        cabecalho.Open();
+        ASSERT_TRUE(cabecalho.Locate(QStringLiteral("Chave"), k));
+        cabecalho.Edit();
+        cabecalho.FieldByName(QStringLiteral("Data")).SetAsDate(this->dia(9));
+        EXPECT_TRUE(c.gravar(cabecalho));
+        EXPECT_EQ(datas(), (QList<QDate>{this->dia(9), this->dia(9)}));
+
+        // The lines refuse the new date: the head keeps its own.
+        if (sqlite) {
+            this->exec(QStringLiteral("CREATE TRIGGER BloqueiaLinhas BEFORE UPDATE OF Data ON %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'linha bloqueada'); END").arg(linhas));
+        } else {
+            db::sql::execDirect(this->d, QStringLiteral("CREATE EXCEPTION BloqueioLinhas 'linha bloqueada'"));
+            db::sql::execDirect(this->d, QStringLiteral("CREATE TRIGGER BloqueiaLinhas FOR %1 BEFORE UPDATE AS "
+                                                        "BEGIN EXCEPTION BloqueioLinhas; END").arg(linhas));
+        }
+        cabecalho.Edit();
+        cabecalho.FieldByName(QStringLiteral("Data")).SetAsDate(this->dia(12));
+        EXPECT_THROW(c.gravar(cabecalho), db::Error);
+        if (sqlite) {
+            this->exec(QStringLiteral("DROP TRIGGER BloqueiaLinhas"));
+        } else {
+            db::sql::execDirect(this->d, QStringLiteral("DROP TRIGGER BloqueiaLinhas"));
+            db::sql::execDirect(this->d, QStringLiteral("DROP EXCEPTION BloqueioLinhas"));
+        }
+        EXPECT_EQ(datas(), (QList<QDate>{this->dia(9), this->dia(9)}));
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("Data")).AsDate(), this->dia(9));   // shows what is stored
     }
 }
 

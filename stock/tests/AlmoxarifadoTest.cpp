@@ -338,6 +338,17 @@ TYPED_TEST(AlmoxarifadoBanco, Cancellation)
     EXPECT_EQ(almoxarifado::Cancelar(this->d, QStringLiteral("00001"), QStringLiteral("x"), QStringLiteral("ANA"), this->dia(9)),
               C::Excluida);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")), 0);
+    // An empty head a window leaves behind goes by the same rule; one with a
+    // line, or gone already, stays as it is.
+    this->entrada("00009", "03");
+    this->entrada("00010", "03");
+    this->linha("00010", "A0001", 1, 25);
+    EXPECT_TRUE(almoxarifado::ExcluirEntradaVazia(this->d, QStringLiteral("00009")));
+    EXPECT_FALSE(almoxarifado::ExcluirEntradaVazia(this->d, QStringLiteral("00009")));
+    EXPECT_FALSE(almoxarifado::ExcluirEntradaVazia(this->d, QStringLiteral("00010")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")), 1);
+    this->exec(QStringLiteral("DELETE FROM EstoqueAlmoxarifado"));
+    this->exec(QStringLiteral("DELETE FROM EntradaAlmoxarifado"));
 
     // A paid forecast refuses it and leaves everything.
     this->entrada("00002", "03");

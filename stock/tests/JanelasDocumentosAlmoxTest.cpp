@@ -26,6 +26,7 @@
 #include "stock/USaidaAlmoxarifado.h"
 
 #include <QLabel>
+#include <QSqlRecord>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -153,6 +154,76 @@ TYPED_TEST(JanelasDocAlmox, TwoExitsInARowTotalAndCancellation)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Responsavel FROM SaidaAlmoxarifado WHERE Chave = '00002'")).toString().trimmed(),
               u"RUI");
     EXPECT_TRUE(j.LTotal->text().startsWith(u"Cancelado em 09/03/2026")) << j.LTotal->text().toStdString();
+}
+
+// One path per line: a line typed in the grid of the exit, order and
+// inventory windows and the same line written by the rule the other rules
+// and tests call are the same row (all but its own key).
+TYPED_TEST(JanelasDocAlmox, GridLineAndRuleLineAreTheSameRow)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    const auto linhas = [this](const char* tabela, const char* pai, const QString& chave) {
+        QList<QStringList> r;
+        db::sql::Statement st = db::sql::exec(
+            this->d, QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY Chave2").arg(QLatin1String(tabela), QLatin1String(pai)),
+            {chave});
+        while (st->next()) {
+            QStringList l;
+            const QSqlRecord rec = st->record();
+            for (int i = 0; i < rec.count(); ++i)
+                if (rec.fieldName(i).compare(QStringLiteral("Chave2"), Qt::CaseInsensitive) != 0)
+                    l << rec.fieldName(i).toUpper() + u'=' + st->value(i).toString();
+            r << l;
+        }
+        return r;
+    };
+    {
+        SCOPED_TRACE("saída");
+        TFSaidaAlmoxarifado j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        j.Incluir();
+        j.TSaida.FieldByName(QStringLiteral("Historico")).SetAsString(QStringLiteral("Limpeza"));
+        ASSERT_TRUE(j.Gravar());
+        this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0001")}, {"Quantidade", QStringLiteral("3")},
+                                           {"Lote", QStringLiteral("L1")}}, "Lote");
+        almoxarifado::InserirLinhaSaida(this->d, j.Chave(), QStringLiteral("A0001"), 3, QStringLiteral("L1"));
+        const auto l = linhas("EstoqueAlmoxarifado", "Chave1", j.Chave());
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_EQ(l[0], l[1]);
+    }
+    {
+        SCOPED_TRACE("pedido");
+        TFPedidoAlmoxarifado j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        j.Incluir();
+        j.TPedido.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        j.TPedido.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 1));
+        ASSERT_TRUE(j.Gravar());
+        this->linha(j.DBGItens, j.TItens, {{"Produto", QStringLiteral("A0001")}, {"Quantidade", QStringLiteral("10")},
+                                           {"ICMS", QStringLiteral("12")}, {"IPI", QStringLiteral("5")},
+                                           {"Preco", QStringLiteral("2,5")}}, "Preco");
+        almoxarifado::InserirLinhaPedido(this->d, j.Chave(), QStringLiteral("A0001"), 10, Currency::fromDouble(2.5), 12, 5);
+        const auto l = linhas("EstoquePedidoAlmoxarifado", "Chave1", j.Chave());
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_EQ(l[0], l[1]);
+    }
+    {
+        SCOPED_TRACE("inventário");
+        TFBalancoInventario j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        j.Incluir();
+        j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+        ASSERT_TRUE(j.Gravar());
+        this->linha(j.DBGLinhas, j.TLinhas, {{"Produto", QStringLiteral("a0001")}, {"Quantidade", QStringLiteral("10")}},
+                    "Quantidade");
+        almoxarifado::InserirLinhaInventario(this->d, j.Chave(), QStringLiteral("a0001"), 10);
+        const auto l = linhas("BalancoProdutosAlmoxarifado", "Chave", j.Chave());
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_EQ(l[0], l[1]);
+        // An item not registered is refused by both.
+        EXPECT_THROW(almoxarifado::InserirLinhaInventario(this->d, j.Chave(), QStringLiteral("X9"), 1), db::Error);
+        EXPECT_EQ(linhas("BalancoProdutosAlmoxarifado", "Chave", j.Chave()).size(), 2);
+    }
 }
 
 TYPED_TEST(JanelasDocAlmox, OrdersMergedAndPartlyConfirmedIntoAnEntry)

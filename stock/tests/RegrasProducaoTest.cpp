@@ -189,6 +189,13 @@ TYPED_TEST(RegrasProducaoBanco, PostingWritesTheFieldsAndOneAuditRowPerPost)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Funcao = 'Entradas' AND Operacao = 'Inserindo'")), 1);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Funcao = 'Entradas' AND Operacao = 'Editando'")), 1);
 
+    // Ctrl+Delete takes one production row of this order, nothing of another.
+    r.ExcluirLinha(QStringLiteral("000009"), bruta.chave2);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001'")), 2);
+    r.ExcluirLinha(QStringLiteral("000001"), bruta.chave2);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave2 = ?"), {bruta.chave2}), 0);
+
     // A locked order takes no new row (an existing one may still be written).
     this->ordem("000002", "ACAB", 1, 0, "T");
     LinhaProducao nova;

@@ -14,6 +14,7 @@
 #include "stock/UTransformacao.h"
 #include "stock/ImpressosProducao.h"
 #include "core/AjustesInstalacao.h"
+#include "core/RegrasCadastro.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
@@ -188,6 +189,29 @@ TYPED_TEST(JanelaProducao, TwoOrdersProducedTypedLockedCancelledAndClosed)
     EXPECT_TRUE(w->close());
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001' AND Quantidade = 0")), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002' AND Quantidade = 0")), 1);
+}
+
+// Ctrl+Delete on a raw material row, after "Sim": that stock row goes by the
+// production rules, the finished row and the other order's rows stay.
+TYPED_TEST(JanelaProducao, CtrlDeleteRemovesTheRowThroughTheRules)
+{
+    auto* w = new TFTransformacao(this->d, this->d);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    EXPECT_EQ(this->novaOrdem(*w, "ACAB", 10), u"000001");
+    w->ProduzirClick();
+    EXPECT_EQ(this->novaOrdem(*w, "ACAB", 4), u"000002");
+    w->ProduzirClick();
+    ASSERT_EQ(w->TMateriaPrima.RecordCount(), 1);
+    ui::GradeEdicao* g = w->DBGMateriaPrima;
+    g->setFocus();
+    g->setCurrentIndex(g->Modelo()->index(0, colunaDaGrade(g, "Produto")));
+    this->respostas.responder(ui::Botao::Sim);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(this->respostas.contem(regras::MensagemExcluir));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002' AND Quantidade < 0")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000002' AND Quantidade > 0")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = '000001'")), 2);
+    EXPECT_TRUE(w->close());
 }
 
 TYPED_TEST(JanelaProducao, F2PutsTheProductWhereTheFocusWasLast)
