@@ -183,7 +183,9 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
     c.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 
     QString conclusao;
-    try {
+    // A title the file settles changed at another workstation while the
+    // file was read: nothing applied, and the list shows it as it now stands.
+    ui::ExecutarAcao([&] {
         if (const std::optional<ProcessamentoAnterior> antes = ProcessadoAntes(m_banco, c.conta.Operacao, c.sha256)) {
             const QString texto = QStringLiteral("Este arquivo de retorno já foi processado para esta conta em %1 por %2.\n"
                                                  "Deseja processá-lo novamente?")
@@ -229,16 +231,8 @@ void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janel
         janela.Recarregar();
         if (!lista.Publicar(&erro)) ui::ErroPadrao(erro);
         conclusao = MensagemFinal(plano, lista.Caminho());
-    } catch (const db::Stale& e) {
-        // A title the file settles changed at another workstation while
-        // the file was read: nothing applied, the list as it now stands.
-        ui::ErroPadrao(e.mensagem());
-        janela.Recarregar();
-        return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+    }, [&] { janela.Recarregar(); });
+    if (conclusao.isEmpty()) return;   // stopped, the clerk told why
     if (conclusao == MensagemSucesso) ui::ShowMessage(conclusao);
     else ui::MessageDlg(conclusao, ui::TipoMensagem::Aviso, {ui::Botao::OK});
 }

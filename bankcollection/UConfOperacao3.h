@@ -2,6 +2,7 @@
 // "Parâmetros" of a remittance run: the collection account, the cut-off
 // date and, for the banks that have them, the variation and the layout.
 #include "bankcollection/Remessa.h"
+#include "platform/ui/Escolha.h"
 
 #include <QDialog>
 #include <optional>
@@ -12,13 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFConfOperacao3 : public QDialog {
+// Resultado(): the run's parameters after "OK"; nothing while not confirmed.
+class TFConfOperacao3 : public QDialog, public ui::ComResultado<remessa::ParametrosRemessa> {
     Q_OBJECT
 public:
     TFConfOperacao3(db::Database& banco, receivables::JanelaCobranca janela, QWidget* pai = nullptr);
-
-    // The run's parameters after "OK"; nullopt while not confirmed.
-    const std::optional<remessa::ParametrosRemessa>& Resultado() const { return m_resultado; }
 
     QComboBox* CBOperacao = nullptr;
     QDateEdit* DTPEmissao = nullptr;
@@ -38,5 +37,4 @@ private:
     void BBOKClick();
 
     db::Database& m_banco;
-    std::optional<remessa::ParametrosRemessa> m_resultado;
 };

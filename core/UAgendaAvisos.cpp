@@ -99,14 +99,13 @@ void TFAgendaAvisos::done(int r)
 {
     // What was typed is not lost with the window; a new row left blank is dropped.
     m_grade->ConfirmarEdicao();
-    try {
+    const bool gravado = ui::ExecutarAcao([&] {
         if (m_agenda.state() == db::State::Insert && !m_agenda.Modified()) m_agenda.Cancel();
         else if ((m_agenda.state() == db::State::Edit || m_agenda.state() == db::State::Insert) && !m_agenda.Post())
-            return;   // told why; the window stays open with the row
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+            return false;   // told why; the window stays open with the row
+        return true;
+    }, false);
+    if (!gravado) return;
     m_agenda.First();
     QDialog::done(r);
 }
@@ -226,7 +225,8 @@ void TestarAgenda(const QDateTime& agora)
         }
         avisoLiberado = true;
         if (!agendaAberta && TAgenda->state() == db::State::Browse) TAgenda->First();
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The next notice may show again.
         avisoLiberado = true;
         ui::ErroPadrao(e.mensagem());
     }

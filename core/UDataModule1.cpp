@@ -1037,7 +1037,8 @@ TDataModule1* CriarDataModule1()
     bd::BancosNomeados& b = bd::Bancos();
     try {
         DataModule1 = new TDataModule1(b.Database1, b.Database4, b.tipo);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The message says which step failed: the registers did not open.
         ui::ErroPadrao(QStringLiteral("Não foi possível abrir os cadastros: ") + e.mensagem());
         return nullptr;
     }

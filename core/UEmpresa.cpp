@@ -307,7 +307,8 @@ void TFEmpresa::definir(const QString& campo, const QVariant& valor)
         editar();
         m_empresa.FieldByName(campo).SetValue(valor);
         m_carregando = false;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The form takes typing again.
         m_carregando = false;
         ui::ErroPadrao(e.mensagem());
     }

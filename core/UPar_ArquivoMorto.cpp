@@ -57,7 +57,8 @@ void TFPar_ArquivoMorto::BitBtn1Click()
             // Repaint only: the window is disabled, nothing can start twice.
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The window is given back to the clerk, its bar at zero.
         setEnabled(true);
         if (barra) barra->setValue(0);
         ui::ErroPadrao(e.mensagem());

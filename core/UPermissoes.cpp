@@ -320,17 +320,17 @@ void TFPermissoes::linhaMudou()
 void TFPermissoes::gravarCombo(const QString& campo, const QVariant& valor)
 {
     if (!m_usuarios.Active() || (m_usuarios.IsEmpty() && !m_fonte->Editando())) return;
-    try {
+    const bool esperaNome = ui::ExecutarAcao([&] {
         if (!m_fonte->Editando()) m_usuarios.Edit();
         m_usuarios.FieldByName(campo).SetValue(valor);
         // A new user without a name cannot be written yet: the choice waits
         // in the row until it is posted.
         if (m_usuarios.state() == db::State::Insert && m_usuarios.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty())
-            return;
+            return true;
         m_usuarios.Post();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+        return false;
+    }, false);
+    if (esperaNome) return;
     m_fonte->Atualizar();
 }
 

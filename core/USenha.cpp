@@ -118,7 +118,12 @@ bool ExecutarLogin(principal::JanelaPrincipal& principal)
             if (primeiro.exec() != QDialog::Accepted) return false;
             login::CriarAdministrador(banco, primeiro.ENome()->text().trimmed(), primeiro.ESenha()->text());
         }
+    } catch (const ErroComMensagem& e) {
+        ui::ErroPadrao(e.mensagem());
+        return false;
     } catch (const std::exception& e) {
+        // Besides the message errors: the password library failing to
+        // start or to protect the password, said in its own words.
         ui::ErroPadrao(QString::fromUtf8(e.what()));
         return false;
     }

@@ -81,7 +81,7 @@ void TFPar_ExportarContabilidade::BitBtn1Click()
         if (!digitado) return;
         lote = *digitado;
     }
-    try {
+    ui::ExecutarAcao([&] {
         if (leiaute == Leiaute::TabelaDBase) {
             // The table keeps its own ending: the row count, the window open.
             exportacao::ExportarMovto(m_banco, p, Alias, destino(),
@@ -102,18 +102,9 @@ void TFPar_ExportarContabilidade::BitBtn1Click()
             case Leiaute::TabelaDBase: break;
             }
         }
-    } catch (const exportacao::Erro& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    } catch (const RegistroFixo::Erro& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
-    ui::ShowMessage(exportacao::MensagemSucesso);
-    accept();
+        ui::ShowMessage(exportacao::MensagemSucesso);
+        accept();
+    });
 }
 
 namespace exchange {

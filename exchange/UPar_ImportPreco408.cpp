@@ -110,7 +110,8 @@ void TFPar_ImportPreco408::BitBtn1Click()
         r = exportacao::ImportarPrecos(m_produtos, planilha.linhas, modelo,
                                        [this](int atual, int total) { MostraRegistro(atual, total); });
         prgrsbrAndamento->setValue(prgrsbrAndamento->maximum());
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The import is closed and the message says nothing was changed.
         FinalizaImportacao();
         ui::ErroPadrao(QStringLiteral("A importação foi desfeita: nenhum produto foi alterado.\n\n") + e.mensagem());
         return;

@@ -121,7 +121,8 @@ void TFConfConciliacao::BBOkClick()
         m_alterado = true;
         reject();
         return;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Any other error keeps the dialog open with what was typed.
         ui::ErroPadrao(e.mensagem());
         return;
     }

@@ -258,7 +258,9 @@ void TFConfOperacaoCAP2::BBOKClick()
             EDocumento->setText(e.nova.documento());
             ui::ShowMessage(e.mensagem());
             return;
-        } catch (const db::Error& e) {
+        } catch (const ErroComMensagem& e) {
+            // Beside the cheque number taken meanwhile (above, which puts the
+            // new number in the box), any other error only stops the "OK".
             ui::ErroPadrao(e.mensagem());
             return;
         }

@@ -767,7 +767,7 @@ void TFDespesasPagar::baixar()
             // The dialog comes back with what was typed and the new number.
             dlg.NovaProposta(e.nova);
             ui::ShowMessage(e.mensagem());
-        } catch (const db::Error& e) {
+        } catch (const ErroComMensagem& e) {
             // Also another workstation's change (db::Stale): nothing was
             // written, and the list shows the forecasts as they are now.
             ui::ErroPadrao(e.mensagem());

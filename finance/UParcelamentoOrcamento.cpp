@@ -253,7 +253,8 @@ bool TFParcelamentoOrcamento::PodeFechar()
         ui::ErroPadrao(e.mensagem());
         m_parcelas.clear();
         return true;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Any other error keeps the dialog open with the plan typed.
         ui::ErroPadrao(e.mensagem());
         return false;
     }

@@ -94,7 +94,7 @@ bool LayoutPerfil427(ImpressaoTexto& s, const DadosConhecimentoPapel& d)
     CodigosAereos codigos;
     try {
         codigos = BuscarCodigosAereos(d.banco, v);
-    } catch (const db::Error& erro) {
+    } catch (const ErroComMensagem& erro) {
         // What went out stays printed; the form stops here.
         ui::ErroPadrao(erro.mensagem());
         return false;

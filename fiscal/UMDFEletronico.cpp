@@ -66,7 +66,8 @@ void TFMDFEletronico::montarDatasets()
     TMDFeCabecalho.AfterInsert = [this](db::Dataset& ds) {
         try {
             ds.FieldByName(QStringLiteral("Documento")).SetAsString(NumerarMDFe(m_banco));
-        } catch (const db::Error& e) {
+        } catch (const ErroComMensagem& e) {
+            // Told, and the insert is given up silently (no second dialog).
             ui::ShowMessage(e.mensagem());
             throw db::Abort{};
         }
@@ -287,15 +288,14 @@ QString TFMDFEletronico::ChaveMDFe()
 
 void TFMDFEletronico::AdicionarVendasClick()
 {
-    try {
+    const bool gravado = ui::ExecutarAcao([&] {
         if (TMDFeCabecalho.state() == db::State::Insert || TMDFeCabecalho.state() == db::State::Edit) {
-            if (!TMDFeCabecalho.Post()) return;
+            if (!TMDFeCabecalho.Post()) return false;
             m_fonte->Atualizar();
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+        return true;
+    }, false);
+    if (!gravado) return;
     if (TMDFeCabecalho.IsEmpty()) {
         ui::ShowMessage(QStringLiteral("Inclua um MDFe antes de adicionar vendas."));
         return;

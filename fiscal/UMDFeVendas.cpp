@@ -74,16 +74,12 @@ void TFMDFeVendas::AdicionarVenda()
     v.bruto = QVendas.FieldByName(QStringLiteral("Semana")).AsFloat();
     v.totalVenda = QVendas.FieldByName(QStringLiteral("TotalVendas")).AsFloat();
     v.chaveCTe = QVendas.FieldByName(QStringLiteral("ChaveCTe")).AsString();
-    try {
+    const bool adicionada = ui::ExecutarAcao([&] {
         const QString recusa = AdicionarVendaMDFe(m_banco, m_mdfe, v);
-        if (!recusa.isEmpty()) {
-            ui::ShowMessage(recusa);
-            return;
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+        if (!recusa.isEmpty()) ui::ShowMessage(recusa);
+        return recusa.isEmpty();
+    }, false);
+    if (!adicionada) return;
     if (AoAdicionar) AoAdicionar();
 }
 

@@ -789,7 +789,7 @@ void TFCARBaixa::SBBaixaClick()
     try {
         if (m_visaoAberta) baixarTitulos(titulos);
         else estornarTitulos(titulos);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
         // Also a title another workstation settled, reversed or changed
         // meanwhile (db::Stale): the message, and the list as it now stands.
         ui::ErroPadrao(e.mensagem());

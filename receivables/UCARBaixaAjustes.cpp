@@ -81,13 +81,10 @@ void TFCARBaixa::SBDescontoClick()
     // Several highlighted rows are a selection; one is just the current title.
     const bool selecao = m_dbgCAR->selectionModel()->selectedRows().size() > 1;
     const QList<qint64> titulos = selecao ? Selecao() : QList<qint64>{atual};
-    try {
-        if (PrimeiroDevolvido(m_banco, titulos)) {
-            ui::ShowMessage(MensagemJaDevolvido);
-            return;
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
+    bool devolvido = false;
+    if (!ui::ExecutarAcao([&] { devolvido = PrimeiroDevolvido(m_banco, titulos); })) return;
+    if (devolvido) {
+        ui::ShowMessage(MensagemJaDevolvido);
         return;
     }
     const QString documento = QCAR.FieldByName(QStringLiteral("Documento")).AsString();

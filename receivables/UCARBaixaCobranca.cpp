@@ -41,7 +41,7 @@ void TFCARBaixa::SBVendaCreditoClick()
     try {
         ui::CursorEspera espera;
         r = VenderCredito(m_banco, titulos, *p, opcoes);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
         // Also a title sold, settled or changed at another workstation
         // meanwhile (db::Stale): the message and the list as it now stands.
         ui::ErroPadrao(e.mensagem());
@@ -85,24 +85,23 @@ void TFCARBaixa::Editarcomisso1Click()
 {
     const qint64 atual = TituloAtual();
     if (!atual) return;
-    try {
+    const bool seguir = ui::ExecutarAcao([&] {
         db::Table titulo(m_banco, QStringLiteral("CAReceber"));
         titulo.SetFilter({{QStringLiteral("Chave2"), db::Op::Eq, atual}});
         titulo.Open();
-        if (titulo.IsEmpty()) return;
+        if (titulo.IsEmpty()) return false;
         titulo.Edit();
         ui::FonteDados fonte(&titulo, true);
         TFEditarComissao d(&fonte, this);
         const bool ok = ExecutarEditarComissao ? ExecutarEditarComissao(d) : d.exec() == QDialog::Accepted;
         if (!ok) {
             titulo.Cancel();
-            return;
+            return false;
         }
         GravarComissaoTitulo(m_banco, titulo);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
-    Reabrir(atual);
+        return true;
+    }, true);
+    if (seguir) Reabrir(atual);
 }
 
 void TFCARBaixa::Desfazerpagamentodecomisso1Click()

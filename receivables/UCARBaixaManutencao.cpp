@@ -35,7 +35,8 @@ bool ComandosManutencaoCAR::lerVistos(const QList<qint64>& titulos, const QStrin
     try {
         vistos = LerValoresVistos(banco(), titulos, coluna);
         return true;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Told, and the list shows the titles as they now stand.
         ui::ErroPadrao(e.mensagem());
         m_lista.reabrir(m_lista.tituloAtual());
         return false;
@@ -87,17 +88,14 @@ void ComandosManutencaoCAR::Desfazerpendencia1Click()
 {
     const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
-    try {
+    const bool confirmado = ui::ExecutarAcao([&] {
         if (!EhPendencia(banco(), atual)) {
             ui::ShowMessage(MensagemNaoPendencia);
-            return;
+            return false;
         }
-        if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
-        if (!ui::Confirmar(PerguntaEstornarPendencia)) return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+        return direitos::Verificar(Direito::BaixaCARContratos) && ui::Confirmar(PerguntaEstornarPendencia);
+    }, false);
+    if (!confirmado) return;
     if (!ui::ExecutarAcao(
             [&] {
                 ui::CursorEspera espera;

@@ -60,7 +60,8 @@ void TFCARBaixa::SBParcelamentoClick()
         if (ExecutarParcelamento) ExecutarParcelamento(dialogo);
         else dialogo.exec();
         if (dialogo.Gravado() || dialogo.Recusado()) Reabrir(atual);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Told, and the list shows the title as it now stands.
         ui::ErroPadrao(e.mensagem());
         Reabrir(atual);
     }

@@ -613,7 +613,9 @@ bool TFContratos::acao(const std::function<void()>& f)
     try {
         f();
         return true;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Besides the message, the contracts are read again (below) and a
+        // step the window gave up silently (db::Abort) is no error.
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Abort&) {
     }

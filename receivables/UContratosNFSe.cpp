@@ -14,12 +14,12 @@ void TFContratos::SBNFSeClick()
     const qint64 chave2 = chaves.first();
     ProcessandoLote = true;
     try {
-        fiscal::IniciarNFSeContrato(m_banco, chave2, NfSe, TipoNFSe, [this, chave2] {
-            if (EmitirNFSe) EmitirNFSe(chave2);
-            else fiscal::TFNFEletronicaServicoContratos janela(m_banco, chave2, this);
+        ui::ExecutarAcao([&] {
+            fiscal::IniciarNFSeContrato(m_banco, chave2, NfSe, TipoNFSe, [this, chave2] {
+                if (EmitirNFSe) EmitirNFSe(chave2);
+                else fiscal::TFNFEletronicaServicoContratos janela(m_banco, chave2, this);
+            });
         });
-    } catch (const fiscal::ErroFiscal& e) {
-        ui::ErroPadrao(e.mensagem());
     } catch (...) {
         ProcessandoLote = false;
         recarregar();

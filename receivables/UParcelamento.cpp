@@ -432,7 +432,8 @@ bool TFParcelamento::podeFechar()
         ui::ErroPadrao(e.mensagem());
         m_recusado = true;
         return true;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Any other error keeps the dialog open with the plan typed.
         ui::ErroPadrao(e.mensagem());
         return false;
     }

@@ -105,12 +105,12 @@ TFCadastroIS::~TFCadastroIS()
 
 void TFCadastroIS::OrdemClick(bool porUF)
 {
-    try {
-        if (TIcmsSubst.state() != db::State::Browse && !TIcmsSubst.Post()) return;
+    const bool gravado = ui::ExecutarAcao([&] {
+        if (TIcmsSubst.state() != db::State::Browse && !TIcmsSubst.Post()) return false;
         TIcmsSubst.SetIndexFieldNames(porUF ? QStringLiteral("UF") : QStringLiteral("Chave"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+        return true;
+    }, true);
+    if (!gravado) return;
     Modelo->recarregar();
 }
 

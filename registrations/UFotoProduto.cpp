@@ -182,12 +182,10 @@ void MostrarFoto(const QString& tipo, const QString& codigoProduto, QWidget* pai
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;
     }
-    try {
+    ui::ExecutarAcao([&] {
         TFFotoProduto f(tipo, codigoProduto, pai);
         f.exec();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
 }
 
 }

@@ -308,12 +308,12 @@ void TFGrupos::seguir()
 
 void TFGrupos::OrdenarPor(bool porCodigo)
 {
-    try {
-        if (!Gravar()) return;
+    const bool gravado = ui::ExecutarAcao([&] {
+        if (!Gravar()) return false;
         DataModule1->TGrupos.SetIndexFieldNames(porCodigo ? QStringLiteral("Grupo") : QStringLiteral("Descricao"));
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+        return true;
+    }, true);
+    if (!gravado) return;
     Modelo->recarregar();
     seguir();
 }

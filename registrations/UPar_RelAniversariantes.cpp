@@ -102,11 +102,9 @@ void TFPar_RelAniversariantes::BExecutarClick()
 {
     {
         ui::CursorEspera espera;
-        try {
-            aniversariantes::Executar(m_banco, Parametros(), destino());
-        } catch (const db::Error& e) {   // reading the company for the header
-            ui::ErroPadrao(e.mensagem());
-        }
+        // Reading the company for the header may fail: the message, and the
+        // window closes as after a run.
+        ui::ExecutarAcao([&] { aniversariantes::Executar(m_banco, Parametros(), destino()); });
     }
     accept();
 }

@@ -399,7 +399,8 @@ void TFProdutos2::reabrir()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QProdutos.Open();
         QApplication::restoreOverrideCursor();
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The cursor is given back before the message.
         QApplication::restoreOverrideCursor();
         ui::ErroPadrao(e.mensagem());
     }

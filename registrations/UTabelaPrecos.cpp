@@ -658,7 +658,8 @@ void TFTabelaPrecos::BBGrupoClick(bool pressionado)
             EGrupo->setText(d.isValid() && !d.isNull() ? d.toString() : m_selecao.grupo);
         }
         m_selecao.grupoAtivo = true;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Told, and the group chosen is let go.
         ui::ErroPadrao(e.mensagem());
         liberarGrupo();
     }
@@ -735,7 +736,8 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
             if (DBGrid1 && Modelo) DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), CNormal));
         }
         ui::ShowMessage(registrations::MensagemProcessoRealizado);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Told, and the grid shows the prices as they now stand.
         ui::ErroPadrao(e.mensagem());
         reabrirGrade();
     }
@@ -744,15 +746,13 @@ void TFTabelaPrecos::AlterarPrecos(Alteracao a)
 void TFTabelaPrecos::AtualizarPeloIdealClick()
 {
     if (!m_principal) return;
-    try {
-        if (!gravarPendentes(false)) return;
-        {
-            ui::CursorEspera espera;
-            registrations::AtualizarPrecoPeloIdeal(*m_principal, m_selecao);
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    const bool gravado = ui::ExecutarAcao([&] {
+        if (!gravarPendentes(false)) return false;
+        ui::CursorEspera espera;
+        registrations::AtualizarPrecoPeloIdeal(*m_principal, m_selecao);
+        return true;
+    }, true);
+    if (!gravado) return;
     reabrirGrade();
 }
 

@@ -48,22 +48,30 @@ void JanelaBalcao::EDesconto1Enter() { Venda.EntrarDescontoPercentual(Percentual
 
 void JanelaBalcao::EDesconto2Enter()
 {
-    Venda.EntrarDescontoValor(Currency::parse(EDesconto2->text()).value_or(Currency()));
+    Venda.EntrarDescontoValor(valorOuZero(EDesconto2));
 }
 
-std::optional<Currency> JanelaBalcao::valorCampo(QLineEdit* e)
+std::optional<Currency> JanelaBalcao::valorCampo(QLineEdit* e, formato::CampoNumero campo)
 {
-    const QString t = e->text().trimmed();
-    if (t.isEmpty()) return Currency();
-    if (const std::optional<Currency> c = Currency::parse(t)) return c;
-    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(t));
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), campo);
+    if (n.vazio()) return Currency();
+    // Four places are all a Currency holds; a percentage typed with more is
+    // rounded to them as before.
+    if (!n.recusado()) return n.valor.toCurrency(4, Rounding::HalfEven);
+    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(e->text().trimmed()));
     return std::nullopt;
+}
+
+Currency JanelaBalcao::valorOuZero(const QLineEdit* e, formato::CampoNumero campo)
+{
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), campo);
+    if (n.leitura != formato::NumeroDigitado::Leitura::Numero) return Currency();
+    return n.valor.toCurrency(4, Rounding::HalfEven);
 }
 
 void JanelaBalcao::filtrarCampo(QLineEdit* e, bool vazioZero)
 {
     if (vazioZero && e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
-    e->setText(SomenteNumerosVirgulaPonto(e->text()));
 }
 
 bool JanelaBalcao::sairPagamento(QLineEdit* campo)
@@ -93,7 +101,8 @@ void JanelaBalcao::EFaturadorEnter()
         }
         m_faturador = *f;
         ENomeFaturador->setText(f->descricao);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Told, and the cashier is back on the receipt type's code.
         ui::ErroPadrao(e.mensagem());
         EFaturador->setFocus();
     }
@@ -102,13 +111,13 @@ void JanelaBalcao::EFaturadorEnter()
 bool JanelaBalcao::lancarRecebimento(const QDate& vencimento, bool filtrarValor, CounterSale::Recebimento& r,
                                      QList<qint64>& ids)
 {
-    bool ok = false;
     const QString t = EParcelas->text().trimmed();
-    const int n = t.toInt(&ok);
-    if (!ok) {
+    const formato::NumeroDigitado parcelas = formato::LerNumeroDigitado(t, {0, false});
+    if (parcelas.leitura != formato::NumeroDigitado::Leitura::Numero || parcelas.valor > Exact(999)) {
         ui::ErroPadrao(QStringLiteral("\"%1\" não é um número inteiro válido").arg(t));
         return false;
     }
+    const int n = int(parcelas.valor.toDouble());
     if (n <= 0) {
         ui::ShowMessage(msg::MenosDeUmaParcela);
         return false;
@@ -142,17 +151,21 @@ std::optional<CounterSale::Encerramento> JanelaBalcao::encerramentoDigitado()
         return std::nullopt;
     }
     CounterSale::Encerramento e;
+    if (!valorCampo(EDesconto1, {-1, false})) return std::nullopt;
     e.percentual = PercentualDigitado(EDesconto1->text());
-    e.desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
-    e.dinheiro = Currency::parse(EDinheiro->text()).value_or(Currency());
-    e.cheque = Currency::parse(ECheque->text()).value_or(Currency());
+    const std::optional<Currency> desconto = valorCampo(EDesconto2), dinheiro = valorCampo(EDinheiro),
+                                  cheque = valorCampo(ECheque);
+    if (!desconto || !dinheiro || !cheque) return std::nullopt;
+    e.desconto = *desconto;
+    e.dinheiro = *dinheiro;
+    e.cheque = *cheque;
     return e;
 }
 
 std::pair<Exact, Currency> JanelaBalcao::descontoDaPendencia()
 {
     const Exact percentual = PercentualDigitado(EDesconto1->text());
-    const Currency desconto = Currency::parse(EDesconto2->text()).value_or(Currency());
+    const Currency desconto = valorOuZero(EDesconto2);
     for (QLineEdit* e : {EDinheiro, EDesconto1, EDesconto2, ECheque}) e->setText(QStringLiteral("0"));
     return {percentual, desconto};
 }
@@ -180,7 +193,8 @@ void JanelaBalcao::imprimirComprovante(const std::function<bool()>& imprimir)
                                           "\"Alterar / excluir vendas\".");
     try {
         if (!imprimir()) ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The message says what still can be done: the sale stands.
         ui::ShowMessage(e.mensagem() + u'\n' + depois);
     } catch (const std::exception&) {
         ui::ShowMessage(QStringLiteral("O comprovante não foi impresso. ") + depois);
@@ -220,7 +234,7 @@ void JanelaBalcao::entrarNoPagamento(QObject* o)
     if (o == EDesconto1) EDesconto1Enter();
     else if (o == EDesconto2) EDesconto2Enter();
     else if (o == EDinheiro || o == ECheque)
-        Venda.EntrarPagamento(Currency::parse(static_cast<QLineEdit*>(o)->text()).value_or(Currency()));
+        Venda.EntrarPagamento(valorOuZero(static_cast<QLineEdit*>(o)));
 }
 
 bool JanelaBalcao::deixouCampo(const QEvent* ev) const
@@ -237,7 +251,7 @@ std::optional<bool> JanelaBalcao::sairDoPagamento(QObject* o)
     if (o == EDinheiro || o == ECheque) return sairPagamento(static_cast<QLineEdit*>(o));
     if (o == EFaturadorValor) {
         filtrarCampo(EFaturadorValor, false);
-        return true;
+        return valorCampo(EFaturadorValor).has_value();
     }
     if (o == EParcelas) return EParcelasExit();
     return std::nullopt;

@@ -5,6 +5,7 @@
 // receipt, "Alterar / excluir vendas", refusing to close mid-sale). Each
 // window builds its own layout, assigns these fields and keeps what differs.
 #include "platform/db/Table.h"
+#include "platform/format/NumeroDigitado.h"
 #include "sales/Comprovantes.h"
 #include "sales/CounterSale.h"
 
@@ -62,9 +63,16 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
 
-    // The value of a money or number field (empty: 0), or an error dialog and nullopt.
-    std::optional<Currency> valorCampo(QLineEdit* e);
-    // Keeps only digits and separators; `vazioZero`: an empty field becomes "0".
+    // The value of a money field (or, with `campo`, a percentage) read as
+    // every box reads a number (formato::LerNumeroDigitado; empty: 0), or an
+    // error dialog and nullopt: "1,500" in an amount, "nan", "inf" and
+    // letters are refused, never read as thousands or as 0.
+    std::optional<Currency> valorCampo(QLineEdit* e, formato::CampoNumero campo = {2, false});
+    // What the field holds as that reader reads it, 0 when it is no number
+    // (a field the cashier already left, its exit having refused the rest).
+    static Currency valorOuZero(const QLineEdit* e, formato::CampoNumero campo = {2, false});
+    // `vazioZero`: an empty field becomes "0". What was typed stays as it
+    // is, for the reader to take or refuse.
     static void filtrarCampo(QLineEdit* e, bool vazioZero);
     // Money or cheques left: the payments' total shown again; false when not a value.
     bool sairPagamento(QLineEdit* campo);

@@ -112,7 +112,8 @@ void TFCFOP::Incluir()
     try {
         m_tcfop->Insert();
         if (!m_tcfop->Post()) m_tcfop->Cancel();
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The row begun is given up before the message.
         if (m_tcfop->state() != db::State::Browse) m_tcfop->Cancel();
         ui::ErroPadrao(e.mensagem());
         return;

@@ -261,9 +261,9 @@ bool TFCancelarPDV::eventFilter(QObject* o, QEvent* ev)
 
 std::optional<Currency> TFCancelarPDV::lerValor(QLineEdit* e)
 {
-    const QString t = SomenteNumerosVirgulaPonto(e->text()).trimmed();
-    if (t.isEmpty()) return Currency();
-    if (const std::optional<Currency> c = Currency::parse(t)) return c;
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), {2, false});
+    if (n.vazio()) return Currency();
+    if (!n.recusado()) return n.valor.toCurrency(2, Rounding::HalfEven);
     ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(e->text()));
     return std::nullopt;
 }
@@ -498,15 +498,11 @@ void TFCancelarPDV::SpeedButton1Click()
 
 void TFCancelarPDV::done(int r)
 {
-    try {
+    const bool pode = ui::ExecutarAcao([&] {
         const QString m = Venda.PodeFechar();
-        if (!m.isEmpty()) {
-            ui::ShowMessage(m);
-            return;
-        }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+        if (!m.isEmpty()) ui::ShowMessage(m);
+        return m.isEmpty();
+    }, false);
+    if (!pode) return;
     QDialog::done(r);
 }

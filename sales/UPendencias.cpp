@@ -583,14 +583,16 @@ void TFPendencias::imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool p
 
 void TFPendencias::closeEvent(QCloseEvent* e)
 {
-    try {
-        if (!gravarRecebimento()) {
-            e->ignore();
-            return;
-        }
+    // An error while giving the marked lines back is told and the window
+    // still closes, as before; a receipt that could not be saved keeps it.
+    const bool fechar = ui::ExecutarAcao([&] {
+        if (!gravarRecebimento()) return false;
         sales::DevolverMarcadas(m_banco, sales::LinhasListadas(m_banco, Filtro()));
-    } catch (const db::Error& x) {
-        ui::ErroPadrao(x.mensagem());
+        return true;
+    }, true);
+    if (!fechar) {
+        e->ignore();
+        return;
     }
     e->accept();
 }

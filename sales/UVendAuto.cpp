@@ -390,12 +390,9 @@ bool TFVendaAuto::EClienteExit()
         return true;
     }
     if (!Venda.Cliente.codigo.isEmpty() && ECliente->currentText() == Venda.Cliente.nome) return true;
-    try {
-        if (escolherCliente(texto)) return true;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    bool escolhido = false;
+    if (!ui::ExecutarAcao([&] { escolhido = escolherCliente(texto); })) return false;
+    if (escolhido) return true;
     // A name kept on screen would not be the sale's client.
     ui::ShowMessage(msg::ClienteNaoCadastrado);
     return false;
@@ -420,12 +417,7 @@ void TFVendaAuto::DBGClientesExit()
     db::Dataset& t = m_clientesGrade;
     if (!t.Active() || t.state() == db::State::Browse) return;
     DBGClientes->ConfirmarEdicao();
-    try {
-        if (!t.Post()) return;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+    if (!ui::ExecutarAcao([&] { return t.Post(); }, false)) return;
     const QString nome = t.FieldByName(QStringLiteral("Nome")).AsString();
     m_clientesPorNome.Refresh();
     m_modeloNomes->reload();
@@ -537,19 +529,16 @@ void TFVendaAuto::Produtos1Click()
 bool TFVendaAuto::EDesconto1Exit()
 {
     filtrarCampo(EDesconto1, true);
-    const std::optional<Currency> p = valorCampo(EDesconto1);
-    const std::optional<Currency> d = Currency::parse(EDesconto2->text());
+    const std::optional<Currency> p = valorCampo(EDesconto1, {-1, false});
     if (!p) return false;
-    try {
-        const sales::ResultadoCampo r =
-            Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()), d.value_or(Currency()));
-        if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
-        if (r.texto) EDesconto1->setText(*r.texto);
-        if (r.voltar) return false;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
+    sales::ResultadoCampo r;
+    if (!ui::ExecutarAcao([&] {
+            r = Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()), valorOuZero(EDesconto2));
+        }))
         return false;
-    }
+    if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
+    if (r.texto) EDesconto1->setText(*r.texto);
+    if (r.voltar) return false;
     ETotal->setText(moedaVendaAuto(Venda.TotalCupom));
     return true;
 }
@@ -560,23 +549,22 @@ bool TFVendaAuto::EDesconto2Exit()
     const std::optional<Currency> v = valorCampo(EDesconto2);
     if (!v) return false;
     const Exact p = sales::PercentualDigitado(EDesconto1->text());
-    try {
-        const sales::ResultadoCampo r = Venda.SairDescontoValor(*v, p);
-        if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
-        if (r.texto) EDesconto2->setText(*r.texto);
-        if (r.voltar) return false;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    sales::ResultadoCampo r;
+    if (!ui::ExecutarAcao([&] { r = Venda.SairDescontoValor(*v, p); })) return false;
+    if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
+    if (r.texto) EDesconto2->setText(*r.texto);
+    if (r.voltar) return false;
     mostrarTotal();
     return true;
 }
 
-void TFVendaAuto::EComissaoExit()
+bool TFVendaAuto::EComissaoExit()
 {
     filtrarCampo(EComissao, true);
+    const std::optional<Currency> c = valorCampo(EComissao, {-1, false});
+    if (!c) return false;
     if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text()).toDouble();
+    return true;
 }
 
 
@@ -765,7 +753,7 @@ bool TFVendaAuto::eventFilter(QObject* o, QEvent* ev)
         if (campo == EVendedor) EVendedorExit();
         else if (campo == ELocProduto) ELocProdutoExit();
         else if (campo->isReadOnly()) break;
-        else if (campo == EComissao) EComissaoExit();
+        else if (campo == EComissao) ok = EComissaoExit();
         else if (const std::optional<bool> r = sairDoPagamento(campo)) ok = *r;
         if (!ok) voltarAoCampo(campo);
         break;

@@ -84,7 +84,7 @@ public:
     void Pendencia1Click();
     bool EDesconto1Exit() override;
     bool EDesconto2Exit() override;
-    void EComissaoExit();
+    bool EComissaoExit();
     bool EParcelasExit() override;
     // Clears the client choice (every activation does).
     void FormActivate();

@@ -388,7 +388,7 @@ bool TFVendaAuto5::ECPFExit()
 {
     const QString t = ECPF->text().trimmed();
     if (t.isEmpty() || m_clientes.state() != db::State::Browse) return true;
-    try {
+    const bool achado = ui::ExecutarAcao([&] {
         if (const std::optional<QString> codigo = sales::ClientePorCPF(m_banco, t)) {
             // The panel moves to the client found: the sale goes to whom the CPF names.
             m_clientes.Locate(QStringLiteral("Cliente"), *codigo);
@@ -402,9 +402,9 @@ bool TFVendaAuto5::ECPFExit()
             ECliente->setFocus();
             return true;
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+        return false;
+    }, false);
+    if (achado) return true;
     m_novoCliente = false;
     return false;
 }
@@ -463,7 +463,7 @@ void TFVendaAuto5::EProdutoEnter()
 {
     EProduto->setText(EProduto->text().toUpper());
     const QString codigo = EProduto->text().trimmed();
-    try {
+    const bool lido = ui::ExecutarAcao([&] {
         m_produto = codigo.isEmpty() ? std::nullopt : sales::ProdutoBalcaoPainel(m_banco, codigo);
         if (!m_produto && !codigo.isEmpty()) {
             if (ui::Confirmar(msg5::CadastrarProduto)) {
@@ -474,12 +474,11 @@ void TFVendaAuto5::EProdutoEnter()
             } else {
                 EProduto->setFocus();
             }
-            return;
+            return false;
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return;
-    }
+        return true;
+    }, false);
+    if (!lido) return;
     if (!m_produto) return;
     EDescricaoProduto->setText(m_produto->descricao);
     prepararLinha();
@@ -500,7 +499,8 @@ void TFVendaAuto5::EDescricaoProdutoExit()
             return;
         }
         m_produto = sales::ProdutoBalcaoPainel(m_banco, EProduto->text().trimmed());
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Told, and the cashier is back on the product's code.
         ui::ErroPadrao(e.mensagem());
         EProduto->setFocus();
         return;
@@ -563,10 +563,11 @@ void TFVendaAuto5::CBDescontoClick()
     EQuantidade->setFocus();
 }
 
-void TFVendaAuto5::MPrecoExit()
+bool TFVendaAuto5::MPrecoExit()
 {
-    const std::optional<Currency> p = Currency::parse(SomenteNumerosVirgulaPonto(MPreco->text()));
+    const std::optional<Currency> p = valorCampo(MPreco);
     if (p) MPreco->setText(moedaPainel5(*p));
+    return p.has_value();
 }
 
 void TFVendaAuto5::EQuantidadeEnter()
@@ -596,7 +597,12 @@ void TFVendaAuto5::EQuantidadeEnter()
     sales::EntradaLinha5 e;
     e.produto = *m_produto;
     e.precoLista = m_precoLista;
-    e.preco = Currency::parse(SomenteNumerosVirgulaPonto(MPreco->text())).value_or(Currency());
+    const std::optional<Currency> preco = valorCampo(MPreco);
+    if (!preco) {
+        MPreco->setFocus();
+        return;
+    }
+    e.preco = *preco;
     e.quantidade = *q;
     if (!ECliente->text().trimmed().isEmpty() && !m_clientes.IsEmpty()) {
         e.cliente = m_clientes.FieldByName(QStringLiteral("Cliente")).AsString();
@@ -689,10 +695,10 @@ void TFVendaAuto5::mostrarPago() { EPagamento->setText(moedaPainel5(Venda.TotalP
 bool TFVendaAuto5::EDesconto1Exit()
 {
     filtrarCampo(EDesconto1, true);
-    const std::optional<Currency> p = valorCampo(EDesconto1);
+    const std::optional<Currency> p = valorCampo(EDesconto1, {-1, false});
     if (!p) return false;
-    const sales::ResultadoCampo r = Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()),
-                                                                 Currency::parse(EDesconto2->text()).value_or(Currency()));
+    const sales::ResultadoCampo r =
+        Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()), valorOuZero(EDesconto2));
     if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);
     if (r.texto) EDesconto1->setText(*r.texto);
     mostrarTotal();
@@ -865,7 +871,7 @@ bool TFVendaAuto5::eventFilter(QObject* o, QEvent* ev)
         else if (o == CBVendedor) CBVendedorExit();
         else if (o == CBVendedor02) CBVendedor02Exit();
         else if (o == EComissao2 || (o == EComissao && !EComissao->isReadOnly())) ok = EComissaoExit(campo);
-        else if (o == MPreco) MPrecoExit();
+        else if (o == MPreco) ok = MPrecoExit();
         else if (campo && campo->isReadOnly()) break;
         else if (const std::optional<bool> r = sairDoPagamento(o)) ok = *r;
         if (!ok) voltarAoCampo(w);

@@ -77,7 +77,7 @@ public:
     void CBVendedor02Exit();
     bool EComissaoExit(QLineEdit* campo);
     void CBDescontoClick();
-    void MPrecoExit();
+    bool MPrecoExit();
     void EQuantidadeEnter();
     void ExcluirLinha();
     void SBCancelaVendaClick();

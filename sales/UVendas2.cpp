@@ -896,13 +896,13 @@ void TFVendas2::SpeedButton2Click()
         AfterScroll();
         TotalizarVenda();
     };
-    try {
+    const bool seguir = ui::ExecutarAcao([&] {
         const config::AjustesInstalacao& ajustes = config::Instalacao();
         const sales::ConfiguracaoImpressao c{ajustes.CTe, ajustes.TipoCTe, ajustes.ImpressoraDOS, m_logoComprovanteDANFE,
                                             m_eTotal->text()};
         // The document as the clerk sees it: printed only while it is still so.
         const sales::ConhecimentoMostrado mostrado = sales::MostradoDe(TVendas, baseMostrada());
-        if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return;
+        if (!sales::ConferirAntesDeNumerar(m_banco, chave, c)) return false;
         // The print builds the instalments again from the freight: the
         // clerk is told before his changes to them are replaced.
         if (sales::ParcelasSeraoRefeitas(m_banco, chave)) ui::ShowMessage(sales::MensagemParcelasRefeitas);
@@ -910,9 +910,9 @@ void TFVendas2::SpeedButton2Click()
         for (const QString& a : n.lancamento.avisos) ui::ShowMessage(a);
         atualizar();
         sales::ImprimirConhecimento(m_banco, chave, c);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+        return true;
+    }, true);
+    if (!seguir) return;
     atualizar();
 }
 
@@ -1165,7 +1165,8 @@ bool TFVendas2::BBAlterarClick()
     try {
         TVendas.Edit();
         editarLinhaServico();
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The edit begun is given up, so the window stays browsing.
         if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.mensagem());
         return false;
@@ -1191,7 +1192,9 @@ bool TFVendas2::BBGravarClick()
         ui::ErroPadrao(e.mensagem());
         releitura(chave);
         return false;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The warnings gathered for a save that did not happen are dropped;
+        // a number already used is told plainly, not as an error.
         m_avisos.clear();
         if (e.mensagem() == sales::MensagemDocumentoUtilizado)
             ui::ShowMessage(e.mensagem());
@@ -1219,16 +1222,14 @@ bool TFVendas2::BBGravarClick()
 
 void TFVendas2::releitura(const QString& chave)
 {
-    try {
+    ui::ExecutarAcao([&] {
         cancelarLinhaServico();
         if (editando()) TVendas.Cancel();
         TVendas.Refresh();
         if (!chave.isEmpty() && !TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
         TEstoque.Refresh();
         TCAReceber.Refresh();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+    });
     m_emissaoAlterada = m_destinatarioAlterado = false;
     desfiltrarCidades();
     habilitarNavegacao(true);
@@ -1332,7 +1333,8 @@ void TFVendas2::DBGNotasExit()
         ui::ErroPadrao(e.mensagem());
         releitura(chave);
         return;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The edit begun is given up, so the window stays browsing.
         if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.mensagem());
     }

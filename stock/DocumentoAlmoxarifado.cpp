@@ -71,17 +71,16 @@ bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha,
         if (semItem) semItem->setFocus();
         return false;
     }
-    try {
+    const bool gravada = ui::ExecutarAcao([&] {
         if (EmEdicao(linhas) && !linhas.Post()) return false;
         m->recarregar();
         if (linha + 1 >= m->linhasGravadas()) {
             linhas.Insert();
             m->recarregar();
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+        return true;
+    }, false);
+    if (!gravada) return false;
     grade->setCurrentIndex(m->index(qMin(linha + 1, m->rowCount() - 1), 0));
     return false;
 }

@@ -178,7 +178,8 @@ bool TFEmprestimo::Gravar()
         ui::ShowMessage(erro.mensagem());
         recarregar();
         return false;
-    } catch (const db::Error& erro) {
+    } catch (const ErroComMensagem& erro) {
+        // Any other error keeps the loan on screen as typed.
         ui::ShowMessage(erro.mensagem());
         return false;
     }
@@ -226,14 +227,11 @@ bool TFEmprestimo::Navegar(bool adiante)
                                  adiante ? QStringLiteral(">") : QStringLiteral("<"));
     // From a new row, back goes to the last loan.
     const qlonglong de = m_chave2 == 0 && !adiante ? std::numeric_limits<qint32>::max() : m_chave2;
-    try {
+    return ui::ExecutarAcao([&] {
         db::sql::Statement q = db::sql::exec(m_banco, sql, {de});
         if (!q->next() || q->value(0).isNull()) return false;
         return Carregar(q->value(0).toLongLong());
-    } catch (const db::Error& e) {
-        ui::ShowMessage(e.mensagem());
-        return false;
-    }
+    }, false);
 }
 
 bool TFEmprestimo::Carregar(qlonglong chave2)
@@ -274,7 +272,8 @@ void TFEmprestimo::Excluir()
         ui::ShowMessage(e.mensagem());
         recarregar();
         return;
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Any other error keeps the loan on screen.
         ui::ShowMessage(e.mensagem());
         return;
     }
@@ -285,11 +284,7 @@ void TFEmprestimo::recarregar()
 {
     // Another workstation changed or removed the loan: it is shown as it is
     // now, or the window starts a new one.
-    try {
-        if (m_chave2 != 0 && Carregar(m_chave2)) return;
-    } catch (const db::Error& e) {
-        ui::ShowMessage(e.mensagem());
-    }
+    if (ui::ExecutarAcao([&] { return m_chave2 != 0 && Carregar(m_chave2); }, false)) return;
     Novo();
 }
 

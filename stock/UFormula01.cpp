@@ -424,15 +424,16 @@ void TFFormula01::ImprimirFormulaClick()
     // What is typed goes first: the printout reads the stored formula.
     for (ui::GradeEdicao* g : {DBGFuncionarios, DBGMaquinas, DBGMateriaPrima, DBGProdutos}) g->ConfirmarEdicao();
     try {
-        if (TTransformacao.state() == db::State::Edit || TTransformacao.state() == db::State::Insert)
-            TTransformacao.Post();
-        const producao::ImpressaoFormula f = producao::LerFormula(m_banco, TProdutosLista.database(), m_chave);
-        TFRel_Formulas r(core::DadosEmpresaRelatorio(m_banco), f);
-        if (mostrar) mostrar(r);
-        else core::MostrarPrevia(r, this);
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
+        ui::ExecutarAcao([&] {
+            if (TTransformacao.state() == db::State::Edit || TTransformacao.state() == db::State::Insert)
+                TTransformacao.Post();
+            const producao::ImpressaoFormula f = producao::LerFormula(m_banco, TProdutosLista.database(), m_chave);
+            TFRel_Formulas r(core::DadosEmpresaRelatorio(m_banco), f);
+            if (mostrar) mostrar(r);
+            else core::MostrarPrevia(r, this);
+        });
     } catch (const db::Abort&) {
+        // A step given up silently (db::Abort) is no error.
     }
 }
 

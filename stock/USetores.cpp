@@ -103,7 +103,8 @@ void TFSetores::closeEvent(QCloseEvent* e)
             }
             if (TSetores.state() != db::State::Browse) TSetores.Cancel();
         }
-    } catch (const db::Error& err) {
+    } catch (const ErroComMensagem& err) {
+        // Told, and the window stays open with the row.
         ui::ErroPadrao(err.mensagem());
         e->ignore();
         return;

@@ -49,7 +49,7 @@ void TFFiliais::Executar()
                                             : QStringLiteral("Escolha a filial."));
         return;
     }
-    m_escolhida = m_codigos[i];
+    m_resultado = m_codigos[i];
     accept();
 }
 
@@ -212,7 +212,7 @@ void TFTransferencia::mostrarLinhas()
 void TFTransferencia::NovoCabecalho()
 {
     if (!GravarLinhaAtual()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const QString chave = transferencia::CriarCabecalho(m_filial, m_direcao);
         CarregarCabecalhos(chave);
         // The focus goes to the product grid, on a new row.
@@ -221,9 +221,7 @@ void TFTransferencia::NovoCabecalho()
         Modelo->recarregar();
         DBGrid1->setFocus();
         DBGrid1->setCurrentIndex(Modelo->index(Modelo->linhaAtual(), 0));
-    } catch (const db::Error& e) {
-        ui::ShowMessage(e.mensagem());
-    }
+    });
 }
 
 bool TFTransferencia::GravarLinhaAtual()
@@ -295,7 +293,8 @@ void TFTransferencia::ConfirmarClick()
     const int pendentes = Modelo ? Modelo->linhasGravadas() : 0;
     try {
         transferencia::Confirmar(m_filial, m_direcao, chave, pendentes);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Whatever stopped it, the heads are read again as they now stand.
         ui::ShowMessage(e.mensagem());
         CarregarCabecalhos();
         return;
@@ -311,7 +310,8 @@ void TFTransferencia::ExcluirClick()
     if (chave.isEmpty() || !ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
     try {
         transferencia::ExcluirCabecalho(m_filial, m_direcao, chave);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // Whatever stopped it, the heads are read again as they now stand.
         ui::ShowMessage(e.mensagem());
         CarregarCabecalhos();
         return;
@@ -324,7 +324,7 @@ void TFTransferencia::ImprimirClick()
     if (!GravarLinhaAtual()) return;
     const QString chave = ChaveAtual();
     if (chave.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         const auto linhas = transferencia::LinhasComprovante(m_filial, m_cadastros, m_direcao, chave, m_filialCodigo);
         if (linhas.isEmpty()) {
             ui::ShowMessage(emprestimo::SemRegistros);
@@ -339,9 +339,7 @@ void TFTransferencia::ImprimirClick()
         }
         QString erro;
         if (!r.printDirect({}, 1, &erro) && !erro.isEmpty()) ui::ShowMessage(erro);
-    } catch (const db::Error& e) {
-        ui::ShowMessage(e.mensagem());
-    }
+    });
 }
 
 namespace transferencia {
@@ -354,21 +352,14 @@ void transfAbrir(Direcao d)
         return;
     }
     db::Database& principal = DataModule1->Ravavozov;
-    QString codigoFilial;
-    {
-        TFFiliais escolha(principal);
-        escolha.exec();
-        codigoFilial = escolha.FilialEscolhida();
-    }
+    const QString codigoFilial = ui::Perguntar<TFFiliais>(principal).value_or(QString());
     if (codigoFilial.isEmpty()) return;
-    try {
+    ui::ExecutarAcao([&] {
         db::Database& filial = bd::BancoNomeado(bd::ConexaoFilial);
         if (&filial != &principal && filial.connectionName() != principal.connectionName()) PrepararBanco(filial);
         TFTransferencia w(filial, principal, d, codigoFilial);
         w.exec();
-    } catch (const db::Error& e) {
-        ui::ShowMessage(e.mensagem());
-    }
+    });
 }
 }
 

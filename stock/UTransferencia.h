@@ -5,6 +5,7 @@
 // TFTransferenciaSaida). Heads and rows live in the `Filial` database;
 // products are read in the main one.
 #include "platform/db/Table.h"
+#include "platform/ui/Escolha.h"
 #include "stock/Transferencias.h"
 
 #include <QDialog>
@@ -14,19 +15,17 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-class TFFiliais : public QDialog {
+// Resultado(): the chosen branch's code; nothing while none was chosen.
+class TFFiliais : public QDialog, public ui::ComResultado<QString> {
     Q_OBJECT
 public:
     explicit TFFiliais(db::Database& banco, QWidget* pai = nullptr);
     QComboBox* CBFilial = nullptr;
     // Keeps the chosen branch's code as the answer and closes.
     void Executar();
-    // The chosen branch's code; empty while none was chosen.
-    const QString& FilialEscolhida() const { return m_escolhida; }
 
 private:
     QStringList m_codigos;
-    QString m_escolhida;
 };
 
 namespace report { class Report; }

@@ -239,7 +239,8 @@ void TFVendasEstoque2::Executar()
     ui::CursorEspera espera;
     try {
         Modelo->DefinirProdutos(ProdutosModelo02(m_banco, Busca));
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // The list is emptied: no figures of an earlier search stay shown.
         Modelo->DefinirProdutos({});
         ui::ErroPadrao(e.mensagem());
     }

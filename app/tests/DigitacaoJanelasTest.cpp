@@ -284,7 +284,60 @@ protected:
             achados.append({nomeJanela, nome, QStringLiteral("✓ com \"%1\" na célula %2 guardou \"%3\" (%4)")
                                                   .arg(texto, f.FieldName(), ficou, respostas.textos.join(u'|'))});
         if (ds.state() != db::State::Browse) ds.Cancel();
+        numeros(nomeJanela, g, incluir);
         ++gradesTestadas;
+    }
+
+    // Each number column of a new row refuses what is no number for it: the
+    // message said once, the cell's editor open with the typing. Another
+    // window taking the focus before Enter (a message box, another program)
+    // says nothing and leaves the typing as it is.
+    void numeros(const QString& nomeJanela, ui::GradeEdicao& g, QToolButton* incluir)
+    {
+        ui::ModeloEdicao& m = *g.Modelo();
+        db::Dataset& ds = m.dataset();
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const db::Field* f = ds.FindField(m.colunas()[c].campo);
+            if (!f || (f->DataType() != db::FieldType::Money && f->DataType() != db::FieldType::Float)) continue;
+            QStringList maus{QStringLiteral("nan"), QStringLiteral("5,5a")};
+            if (f->DataType() == db::FieldType::Money) maus << QStringLiteral("1,500");
+            for (const QString& mau : maus) {
+                if (ds.state() != db::State::Insert) QTest::mouseClick(incluir, Qt::LeftButton);
+                if (ds.state() != db::State::Insert || !m.colunaDigitavel(c)) break;
+                respostas.textos.clear();
+                g.setFocus();
+                g.setCurrentIndex(m.index(m.linhaAtual(), c));
+                for (QChar ch : mau) {
+                    QWidget* alvo = g.indexWidget(g.currentIndex());
+                    janelateste::tecla(alvo ? alvo : &g, 0, Qt::NoModifier, QString(ch));
+                }
+                if (!g.indexWidget(g.currentIndex())) {
+                    achados.append({nomeJanela, nomeDe(&g), QStringLiteral("a célula %1 não abriu para digitar").arg(f->FieldName())});
+                    break;
+                }
+                outra.show();
+                outra.activateWindow();
+                (void)QTest::qWaitForWindowActive(&outra);
+                g.window()->activateWindow();
+                (void)QTest::qWaitForWindowActive(g.window());
+                QWidget* editor = g.indexWidget(g.currentIndex());
+                if (!editor || !respostas.textos.isEmpty()) {
+                    achados.append({nomeJanela, nomeDe(&g), QStringLiteral("\"%1\" na célula %2, outra janela com o foco: [%3]%4")
+                                                                .arg(mau, f->FieldName(), respostas.textos.join(u'|'),
+                                                                     editor ? QString() : QStringLiteral(", editor fechado"))});
+                    if (!editor) break;
+                }
+                respostas.textos.clear();
+                janelateste::tecla(editor, Qt::Key_Return);
+                QTest::qWait(10);
+                if (!g.indexWidget(g.currentIndex()) || respostas.textos.size() != 1)
+                    achados.append({nomeJanela, nomeDe(&g), QStringLiteral("\"%1\" na célula %2: [%3]")
+                                                                .arg(mau, f->FieldName(), respostas.textos.join(u'|'))});
+                if (QWidget* aberto = g.indexWidget(g.currentIndex())) janelateste::tecla(aberto, Qt::Key_Escape);
+                if (ds.state() != db::State::Browse) ds.Cancel();
+            }
+        }
+        outra.hide();
     }
 
     void grades(QWidget* janela, const QString& nome)
@@ -317,6 +370,7 @@ protected:
     }
 
     Respostas respostas;
+    QWidget outra;   // another window taking the focus
     QList<Achado> achados;
     QStringList semEdicao;
     int caixasTestadas = 0, gradesTestadas = 0;

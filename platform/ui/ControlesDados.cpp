@@ -867,11 +867,36 @@ private:
 
 // ---- GradeDigitavel
 
+bool GradeDigitavel::edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento)
+{
+    if (!QTableView::edit(indice, gatilho, evento)) return false;
+    m_foraDaJanela = false;
+    // Watched before the delegate sees its focus events (the filter
+    // installed last runs first).
+    if (QWidget* editor = indexWidget(indice)) editor->installEventFilter(this);
+    return true;
+}
+
+bool GradeDigitavel::eventFilter(QObject* o, QEvent* e)
+{
+    if (o != this && o != viewport()) {
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason razao = static_cast<QFocusEvent*>(e)->reason();
+            if (razao == Qt::ActiveWindowFocusReason || razao == Qt::PopupFocusReason) m_foraDaJanela = true;
+        } else if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress) {
+            // Back in the editor, or the clerk typing into it.
+            m_foraDaJanela = false;
+        }
+    }
+    return QTableView::eventFilter(o, e);
+}
+
 void GradeDigitavel::commitData(QWidget* editor)
 {
     // A message box shown while the cell is written takes the focus from
-    // the editor, which would write it again.
-    if (m_confirmando) return;
+    // the editor, which would write it again; so does any other window
+    // taking the focus while the clerk is typing.
+    if (m_confirmando || m_foraDaJanela) return;
     m_confirmando = true;
     m_recusado = false;
     QTableView::commitData(editor);
@@ -888,6 +913,7 @@ void GradeDigitavel::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
         if (editor) editor->setFocus();
         return;
     }
+    if (m_foraDaJanela) return;
     QTableView::closeEditor(editor, hint);
 }
 

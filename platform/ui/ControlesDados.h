@@ -257,19 +257,29 @@ private:
 
 // A grid whose cells are typed into: a value refused (its message said)
 // leaves the cell's editor open with the typing, for the clerk to correct it
-// or give it up with Esc.
+// or give it up with Esc. The focus going to another window (a message box,
+// another program) leaves the cell being typed as it is: only the clerk's
+// Enter, Tab, a click elsewhere in the window or a button of the window
+// ends it, so a refusal is said once and never closes the editor.
 class GradeDigitavel : public QTableView {
     Q_OBJECT
 public:
     using QTableView::QTableView;
+    using QTableView::edit;
 
 protected:
+    bool edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // The value the last commit wrote was refused.
     virtual bool valorRecusado() const { return m_recusado; }
     void recusar() { m_recusado = true; }
     bool m_manterEditor = false;   // the editor stays open after the refusal
+    // The editor lost the focus to another window and has not had it back:
+    // what the cell's delegate does on that focus-out (write the cell,
+    // close it) waits for the clerk.
+    bool m_foraDaJanela = false;
 
 private:
     bool m_confirmando = false;    // a cell being written

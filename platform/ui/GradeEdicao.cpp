@@ -181,12 +181,7 @@ bool ModeloEdicao::colunaDigitavel(int coluna) const
 bool ModeloEdicao::iniciarLinha()
 {
     if (!m_ds.Active() || editando() || (PodeEditar && !PodeEditar())) return false;
-    try {
-        m_ds.Insert();
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-        return false;
-    }
+    if (!ExecutarAcao([&] { m_ds.Insert(); })) return false;
     recarregar();
     return m_ds.state() == db::State::Insert;
 }
@@ -273,7 +268,8 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
             m_ds.Edit();
         }
         f.SetValue(v);
-    } catch (const db::Error& e) {
+    } catch (const ErroComMensagem& e) {
+        // A row posted by its cell is given up, so the grid shows it as stored.
         if (m_comportamento.gravaPorCelula && m_ds.state() != db::State::Browse) m_ds.Cancel();
         ui::ErroPadrao(e.mensagem());
         return false;
@@ -358,6 +354,9 @@ bool GradeEdicao::ConfirmarEdicao()
     QWidget* editor = indexWidget(currentIndex());
     if (!editor) return true;
     const QPointer<QWidget> aberto(editor);
+    // Asked by the window itself (Enter, its buttons): written whatever
+    // window has the focus now.
+    m_foraDaJanela = false;
     commitData(editor);
     if (m_manterEditor) {
         m_manterEditor = false;
@@ -506,14 +505,14 @@ void Navegador::Executar(AcaoNavegador a)
         }
         return AoGravar ? AoGravar() : m_ds.Post();
     };
-    try {
+    const bool seguir = ExecutarAcao([&] {
         switch (a) {
-        case AcaoNavegador::Primeiro: if (editando && !gravar()) return; m_ds.First(); break;
-        case AcaoNavegador::Anterior: if (editando && !gravar()) return; m_ds.Prior(); break;
-        case AcaoNavegador::Proximo: if (editando && !gravar()) return; m_ds.Next(); break;
-        case AcaoNavegador::Ultimo: if (editando && !gravar()) return; m_ds.Last(); break;
+        case AcaoNavegador::Primeiro: if (editando && !gravar()) return false; m_ds.First(); break;
+        case AcaoNavegador::Anterior: if (editando && !gravar()) return false; m_ds.Prior(); break;
+        case AcaoNavegador::Proximo: if (editando && !gravar()) return false; m_ds.Next(); break;
+        case AcaoNavegador::Ultimo: if (editando && !gravar()) return false; m_ds.Last(); break;
         case AcaoNavegador::Incluir:
-            if (editando && !gravar()) return;
+            if (editando && !gravar()) return false;
             m_ds.Insert();
             m.recarregar();
             break;
@@ -525,9 +524,9 @@ void Navegador::Executar(AcaoNavegador a)
             m.recarregar();
             break;
         }
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
-    }
+        return true;
+    }, true);
+    if (!seguir) return;
     m.recarregar();
     const int linha = m.linhaAtual();
     if (linha >= 0) {

@@ -376,4 +376,70 @@ TYPED_TEST(BalcaoDigitado, FechamentoLancadoVendaCanceladaELancadoDeNovo)
     comandos::Remover(QStringLiteral("TFConfOperacao2"));
 }
 
+
+// The counter's money boxes read what the cashier types as every box of the
+// system reads a number: the comma is the decimal sign, more places than the
+// cents are refused (never read as thousands), "nan", "inf", letters and a
+// sign are refused; each refusal says so once and keeps the typing and the
+// focus in the box. Then a discount of "1,50" on a sale of 40,00 is 1,50: the
+// sale closes at 38,50 in money and its line is repriced to match.
+TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
+{
+    this->exec(QStringLiteral("UPDATE ECF SET DescontoMaximo = 10"));
+    this->w = std::make_unique<TFVendaAuto>(this->d);
+    TFVendaAuto& j = *this->w;
+    ASSERT_TRUE(janelateste::Abrir(j));
+    j.EVendedor->setFocus();
+    ASSERT_NO_FATAL_FAILURE(this->linhaEPagamento("2", false));
+    const QString chave = j.Venda.ChaveVenda;
+    ASSERT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
+    const QStringList recusados{"1,500", "0,005", "12,345", "nan", "inf", "abc", "5,5a", "-3,00", "1,2,3"};
+    for (QLineEdit* campo : {j.EDesconto2, j.EDinheiro, j.ECheque, j.EFaturadorValor}) {
+        if (campo == j.EFaturadorValor) {
+            // The receipt type's value, once a type is named.
+            j.EFaturador->setFocus();
+            this->digitar(QStringLiteral("01"));
+            ASSERT_EQ(this->nomeFoco(), u"EFaturadorValor");
+        }
+        for (const QString& texto : recusados) {
+            SCOPED_TRACE((campo->objectName() + u' ' + texto).toStdString());
+            campo->setFocus();
+            QApplication::processEvents();
+            campo->selectAll();
+            this->digitar(texto, false);
+            this->respostas.limpar();
+            this->enter();
+            QApplication::processEvents();
+            EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("\"%1\" não é um valor numérico válido").arg(texto)});
+            EXPECT_EQ(this->nomeFoco(), campo->objectName()) << "the focus stays with the typing";
+            EXPECT_EQ(campo->text(), texto) << "the typing stays for the cashier to correct";
+            EXPECT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
+            EXPECT_TRUE(j.Venda.TotalPago.isZero());
+        }
+        campo->selectAll();
+        if (campo == j.EFaturadorValor) tecla(campo, Qt::Key_Delete);
+        else this->digitar(QStringLiteral("0"), false);
+    }
+    j.EFaturador->clear();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ?"), {chave}), 0);
+
+    j.EDesconto2->setFocus();
+    QApplication::processEvents();
+    j.EDesconto2->selectAll();
+    this->respostas.limpar();
+    this->digitar(QStringLiteral("1,50"));
+    QApplication::processEvents();
+    EXPECT_EQ(this->nomeFoco(), u"EDinheiro");
+    EXPECT_EQ(j.Venda.TotalCupom, Currency::fromCents(3850));
+    j.EDinheiro->selectAll();
+    this->digitar(QStringLiteral("38,50"));
+    QApplication::processEvents();
+    EXPECT_EQ(j.Venda.TotalPago, Currency::fromCents(3850));
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+    j.EFaturador->setFocus();
+    this->enter();
+    ASSERT_FALSE(j.Venda.CupomAberto);
+    EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ?"), {chave}).toDouble(), 19.25);
+}
+
 }

@@ -468,7 +468,7 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedInTheGridConfirmedAndAnotherDelete
         f.show();
         f.Executar();
         EXPECT_EQ(r.ultimo(), u"Nenhuma filial cadastrada: cadastre as filiais antes das transferências.");
-        EXPECT_TRUE(f.FilialEscolhida().isEmpty());
+        EXPECT_FALSE(f.Resultado());
         EXPECT_TRUE(f.isVisible());
         f.reject();
     }
@@ -480,7 +480,7 @@ TYPED_TEST(JanelaEmprestimo, TransferExitTypedInTheGridConfirmedAndAnotherDelete
         EXPECT_EQ(f.CBFilial->count(), 2);
         f.CBFilial->setCurrentIndex(1);
         f.Executar();
-        filial = f.FilialEscolhida();
+        filial = f.Resultado().value_or(QString());
         EXPECT_EQ(filial, QStringLiteral("02"));
     }
     TFTransferencia w(this->d, this->d, Direcao::Saida, filial);

@@ -10,8 +10,12 @@
 #include "platform/ui/CaixaNumero.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
+#include "platform/ui/Mensagens.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -212,6 +216,100 @@ TEST_F(NumerosDigitados, EveryKindOfBoxReadsATypedNumberOneWay)
             }
         }
     }
+}
+
+
+// A number cell holding what is no number, in every kind of grid (posting
+// by cell, editing through its window, a bound grid): another window taking
+// the focus (a message box, another program) writes nothing and says
+// nothing, the typing staying; Enter then refuses it once, the editor open
+// with the typing; the same with the real message box on screen.
+TEST_F(NumerosDigitados, ACellRefusedIsToldOnceAndKeepsItsEditorWhateverWindowTakesTheFocus)
+{
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Peso")).SetAsFloat(7);
+    ds.Post();
+    fonte.Atualizar();
+    db::MemoryDataset linhas;
+    linhas.AddField(QStringLiteral("Peso"), db::FieldType::Float);
+    linhas.CreateDataSet();
+    linhas.Insert();
+    linhas.FieldByName(QStringLiteral("Peso")).SetAsFloat(7);
+    linhas.Post();
+    ui::ModeloEdicao modelo(linhas, {{QStringLiteral("Peso"), QStringLiteral("Peso")}}, true, &janela);
+    auto* pelaJanela = new ui::GradeEdicao(modelo, &janela);
+    janela.layout()->addWidget(pelaJanela);
+    pelaJanela->show();
+    QWidget outra;
+    outra.resize(200, 100);
+    const struct {
+        const char* nome;
+        QTableView* g;
+        int coluna;
+        QString mensagem;
+    } grades[] = {
+        {"grade por célula", grade, 1, QStringLiteral("'nan' não é um número válido.")},
+        {"grade pela janela", pelaJanela, 0, QStringLiteral("'nan' não é um número válido.")},
+        {"grade de dados", gradeDados, 1, QStringLiteral("Valor incorreto")},
+    };
+    for (const auto& k : grades) {
+        for (const bool caixaReal : {false, true}) {
+            SCOPED_TRACE(std::string(k.nome) + (caixaReal ? " / caixa real" : ""));
+            QTableView* g = k.g;
+            janela.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(0, k.coluna));
+            for (QChar c : QStringLiteral("nan")) {
+                QWidget* alvo = g->indexWidget(g->currentIndex());
+                janelateste::tecla(alvo ? alvo : g, 0, Qt::NoModifier, QString(c));
+            }
+            ASSERT_TRUE(g->indexWidget(g->currentIndex()));
+            respostas.limpar();
+            outra.show();
+            outra.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+            janela.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+            QTest::qWait(20);
+            EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+            auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+            ASSERT_TRUE(editor) << "the editor is closed by another window taking the focus";
+            EXPECT_EQ(editor->text(), u"nan");
+
+            // Enter: told once, with the responder or with the real box (closed
+            // as soon as it shows).
+            QStringList caixas;
+            QTimer fechar;
+            QObject::connect(&fechar, &QTimer::timeout, [&] {
+                if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    caixas << b->text();
+                    b->accept();
+                }
+            });
+            ui::Responder* antes = caixaReal ? ui::InstalarResponder(nullptr) : nullptr;
+            if (caixaReal) fechar.start(20);
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(caixaReal ? 500 : 20);
+            fechar.stop();
+            if (caixaReal) ui::InstalarResponder(antes);
+            // The window active again once the box is gone, as the window
+            // manager makes it.
+            janela.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+            EXPECT_EQ(caixaReal ? caixas : respostas.textos(), QStringList{k.mensagem});
+            auto* aberto = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+            ASSERT_TRUE(aberto) << "the refusal closed the editor";
+            EXPECT_EQ(aberto->text(), u"nan");
+            EXPECT_EQ(g->currentIndex().column(), k.coluna);
+            QTest::keyClick(aberto, Qt::Key_Escape);
+            EXPECT_FALSE(g->indexWidget(g->currentIndex()));
+            outra.hide();
+        }
+    }
+    EXPECT_EQ(linhas.FieldByName(QStringLiteral("Peso")).AsFloat(), 7.0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Peso")).AsFloat(), 7.0);
 }
 
 }
