@@ -36,17 +36,31 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 # programs; every target reuses one of the two. Listed by name, not through a
 # header of ours, so the generated files hold no absolute path and a clone in
 # another folder hits the compiler cache.
-# Off by default: with GCC 12 the header compiled with the Widgets headers is
-# about 200 MB and loading it costs about 4 s per file here (an empty file
-# goes from 0.1 s to 4.2 s), more than it saves once the unity batches parse
-# the headers once per batch.
-option(PRADOMERIS_PCH "Use precompiled headers" OFF)
+# Parsing these headers costs each unity batch several processor seconds;
+# loading the precompiled one (about 200 MB with GCC 12) costs about one.
+# GCC uses it only when it is the first thing the file includes: a target's
+# own -include ahead of it turns it off (silently), so the test programs get
+# their data folder as a definition.
+option(PRADOMERIS_PCH "Use precompiled headers" ON)
 set(PRADOMERIS_PCH_HEADERS
   <algorithm> <functional> <map> <memory> <optional> <vector>
   <QString> <QStringList> <QList> <QHash> <QVariant> <QDate> <QDateTime>
   <QFile> <QDir> <QSqlQuery> <QSqlError>
   <QApplication> <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QToolButton>
-  <QComboBox> <QTableView> <QVBoxLayout> <QHBoxLayout> <QKeyEvent>)
+  <QComboBox> <QTableView> <QVBoxLayout> <QHBoxLayout> <QKeyEvent>
+  <cmath> <cstdio> <QByteArray> <QSet> <QLocale> <QRegularExpression> <QFileInfo> <QProcess>
+  <QTimer> <QElapsedTimer> <QPointer> <QCoreApplication> <QSqlRecord> <QAction> <QMenu>
+  <QDateEdit> <QCheckBox> <QRadioButton> <QGroupBox> <QFormLayout> <QGridLayout> <QHeaderView>
+  <QAbstractItemView> <QMdiArea> <QMdiSubWindow> <QCloseEvent>)
+
+# pradomeris_test_code(<target>)
+# The test programs' own code is compiled without optimisation in the test
+# build: it is a third of the build's compile time at -O1 and runs in
+# moments; the libraries it tests keep the build's -O1. (Its precompiled
+# header is built at the same level: GCC refuses one built at another.)
+function(pradomeris_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:CI>:-O0>)
+endfunction()
 
 if(PRADOMERIS_PCH)
   add_library(pradomeris_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
@@ -54,6 +68,7 @@ if(PRADOMERIS_PCH)
   target_precompile_headers(pradomeris_pch PRIVATE ${PRADOMERIS_PCH_HEADERS})
 
   add_library(pradomeris_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  pradomeris_test_code(pradomeris_pch_tests)
   target_link_libraries(pradomeris_pch_tests PRIVATE Qt6::Widgets Qt6::Sql Qt6::PrintSupport GTest::gtest GTest::gmock)
   target_precompile_headers(pradomeris_pch_tests PRIVATE ${PRADOMERIS_PCH_HEADERS}
     <QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h>)
@@ -63,7 +78,12 @@ endif()
 # GCC uses a precompiled header only where the macros its headers test are
 # defined as when it was built: a target that links fewer Qt modules than the
 # holder gets the holder's module macros too.
+# With TESTS the target is test code (pradomeris_test_code) and shares the
+# test programs' header.
 function(pradomeris_use_pch target)
+  if("TESTS" IN_LIST ARGN)
+    pradomeris_test_code(${target})
+  endif()
   if(PRADOMERIS_PCH)
     target_compile_definitions(${target} PRIVATE QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_PRINTSUPPORT_LIB)
     if("TESTS" IN_LIST ARGN)
@@ -80,3 +100,48 @@ find_program(LLD_PROGRAM ld.lld)
 if(LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=lld)
 endif()
+
+# pradomeris_automoc_where_needed()
+# Qt's meta-object compiler runs only for the targets that have a class for
+# it (Q_OBJECT, Q_GADGET, Q_NAMESPACE): for every other one AUTOMOC would
+# still scan each file and compile an empty mocs_compilation.cpp, which with
+# the precompiled header costs about a second each, on some hundred targets.
+# Called once at the end of the top folder, over every target built here.
+function(pradomeris_automoc_where_needed)
+  set(pastas ${PROJECT_SOURCE_DIR})
+  while(pastas)
+    list(POP_FRONT pastas pasta)
+    get_property(sub DIRECTORY ${pasta} PROPERTY SUBDIRECTORIES)
+    list(APPEND pastas ${sub})
+    get_property(alvos DIRECTORY ${pasta} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(alvo ${alvos})
+      get_target_property(tipo ${alvo} TYPE)
+      if(tipo STREQUAL "INTERFACE_LIBRARY" OR tipo STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(automoc ${alvo} AUTOMOC)
+      if(NOT automoc)
+        continue()
+      endif()
+      get_target_property(fontes ${alvo} SOURCES)
+      get_target_property(dir ${alvo} SOURCE_DIR)
+      set(precisa OFF)
+      foreach(f ${fontes})
+        if(f MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${dir})
+        if(EXISTS ${f})
+          file(STRINGS ${f} classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(classes)
+            set(precisa ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(NOT precisa)
+        set_target_properties(${alvo} PROPERTIES AUTOMOC OFF)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

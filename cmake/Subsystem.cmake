@@ -23,13 +23,10 @@ function(pradomeris_library target)
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
       pradomeris_use_pch(${target}_tests TESTS)
       set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY})
-      # TEST_DATA_DIR comes from a generated header, not from -D: a path of
-      # the clone on the command line would keep a clone in another folder
-      # from reusing the compiler cache for every file of the program.
-      set(data_h ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_data_dir.h)
-      file(CONFIGURE OUTPUT ${data_h}
-        CONTENT "#define TEST_DATA_DIR \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"\n")
-      target_compile_options(${target}_tests PRIVATE -include ${data_h})
+      # TEST_DATA_DIR is a definition, not a header given with -include: the
+      # precompiled header must come first in the file, and CMake places the
+      # target's own -include before it, which turns it off.
+      target_compile_definitions(${target}_tests PRIVATE "TEST_DATA_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"")
       pradomeris_suites_de_teste(${target}_tests)
     endif()
   endif()
@@ -38,11 +35,9 @@ endfunction()
 # pradomeris_leitor_xls(<target>)
 # A test or fuzz program that reads .xls workbooks: the helper that reads
 # them is built first, and its path in the build folder is
-# CAMINHO_LEITOR_XLS (a generated header, as TEST_DATA_DIR), for the
+# CAMINHO_LEITOR_XLS (a definition, as TEST_DATA_DIR), for the
 # program to set office::LeitorXls().
 function(pradomeris_leitor_xls target)
   add_dependencies(${target} pradomeris-lerxls)
-  set(h ${PROJECT_BINARY_DIR}/leitor_xls_caminho.h)
-  file(CONFIGURE OUTPUT ${h} CONTENT "#define CAMINHO_LEITOR_XLS \"${PROJECT_BINARY_DIR}/app/pradomeris-lerxls\"\n")
-  target_compile_options(${target} PRIVATE "SHELL:-include ${h}")
+  target_compile_definitions(${target} PRIVATE "CAMINHO_LEITOR_XLS=\"${PROJECT_BINARY_DIR}/app/pradomeris-lerxls\"")
 endfunction()

@@ -27,7 +27,8 @@ if [ ! -f "$BUILD_FUZZ/CMakeCache.txt" ]; then
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # -O1 and line tables only: the sanitizers' usual build, quicker to
   # compile than -O2 -g.
-  cmake -S . -B "$BUILD_FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" \
+  # No precompiled headers: the sanitizers change what the headers define.
+  cmake -S . -B "$BUILD_FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" -DPRADOMERIS_PCH=OFF \
     -DCMAKE_CXX_COMPILER=clang++ -DPRADOMERIS_FUZZ=ON "${launcher[@]}" >/dev/null
 fi
 cmake --build "$BUILD_FUZZ" -j "$JOBS" --target $FUZZ_TARGETS
