@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QTableView>
 
+#include <utility>
+
 namespace {
 db::Database& bancoClientes(db::Database* banco)
 {
@@ -32,6 +34,7 @@ TFClientes::TFClientes(db::Database* banco, QWidget* pai)
                       {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 40}});
     resize(DBGrid1->minimumWidth() + 14, 460);
     reabrir();
+    m_lidoAoCriar = true;
 }
 
 TFClientes::~TFClientes() = default;
@@ -44,6 +47,7 @@ void TFClientes::showEvent(QShowEvent* e)
 
 void TFClientes::reabrir()
 {
+    m_lidoAoCriar = false;
     const localizar::Consulta c = localizar::ConsultaClientes(m_ordem, m_busca);
     QClientes.Close();
     QClientes.SetSQL(c.sql);
@@ -56,6 +60,10 @@ void TFClientes::reabrir()
 
 void TFClientes::FormShow()
 {
+    // The first showing right after the dialog was built shows the rows it
+    // has just read, in the order it starts with: the same statement is not
+    // run twice. Any later showing reads them again.
+    if (std::exchange(m_lidoAoCriar, false)) return;
     m_ordem = localizar::OrdemClientes::Nome;
     reabrir();
 }

@@ -34,4 +34,6 @@ private:
     void escolher();
     localizar::OrdemClientes m_ordem = localizar::OrdemClientes::Nome;
     localizar::BuscaClientes m_busca;
+    // The rows were read as the dialog was built and nothing has run since.
+    bool m_lidoAoCriar = false;
 };

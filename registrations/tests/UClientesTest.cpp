@@ -79,6 +79,19 @@ TEST_F(LocalizarClientes, ClickWritesAndStaysOpenDoubleClickWritesAndCloses)
     EXPECT_FALSE(dlg->isVisible());
 }
 
+TEST_F(LocalizarClientes, ShowingAgainReadsTheClientsAgainByName)
+{
+    // The first showing lists what the dialog read as it was built; a later
+    // one reads again, back in the order of names, keeping the search.
+    EXPECT_EQ(coluna("Cliente"), QStringList({"0002", "0005", "0006", "0001"}));
+    dlg->RadioGroup1Click(1);
+    dlg->hide();
+    inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "0007"}, {"Nome", "Beta Cargas"}, {"CCorrente", "F"},
+                                             {"Bloqueio", "F"}, {"Tipo", "J"}});
+    dlg->show();
+    EXPECT_EQ(coluna("Cliente"), QStringList({"0002", "0007", "0005", "0006", "0001"}));
+}
+
 TEST_F(LocalizarClientes, EnterInTheGridPicksTheCurrentRowAndEscDoesNothing)
 {
     janelateste::tecla(dlg->DBGrid1, Qt::Key_Escape);
