@@ -1,9 +1,12 @@
 #pragma once
 // Stock sums over the movement table `Estoque`. There is no table of
 // balances: the stock of a product is the sum of `Quantidade` over its live
-// rows (`Cancelado` "F"), its volumes the sum of `Unidade`. Every reader
-// sums through here, on the product index, and the products of one screen
-// are summed by one grouped statement, never one statement per row.
+// rows (`Cancelado` "F"), its volumes the sum of `Unidade`; at a day, the
+// rows dated up to the next midnight. Every reader sums through here, on the
+// product index, and the products of one screen are summed by one grouped
+// statement, never one statement per row (a test of core fails on a stock
+// sum written anywhere else; the warehouse's own stock is summed in
+// stock/SaldoAlmoxarifado.h).
 //
 // Also the codes the writers mark their rows with (`Tipo`, `Faturado`), the
 // groups of `Faturado` codes the readers select, and the value of a sales
@@ -94,13 +97,13 @@ struct Filtro {
 
 // A lot counts as available while its sum exceeds this.
 inline constexpr double LimiteDisponivel = 0.00099;
-// The automatic draw of raw material from its lots goes on while a lot holds
-// more than this, so that it empties a lot down to what no scale weighs
-// instead of leaving behind the remainders the lot dialog no longer offers.
+// The automatic draw of raw material takes every registered lot holding
+// more than this, below LimiteDisponivel: it draws down the remainders the
+// lot dialog no longer offers (a lot of 0.0005 is drawn, not listed).
 inline constexpr double LimiteConsumoAutomatico = 0.0001;
-// The product's list of lots shows every lot whose sum is above a rounding
-// remainder of the thousandths it prints (its users read a lot of 0.001
-// there, and one of 0.00095 that the dialog hides).
+// The product's list of lots shows every lot above this, also a little
+// below LimiteDisponivel: a remainder of 0.00095 the dialog hides is listed
+// there, so the list accounts for the whole stock the lots hold.
 inline constexpr double LimiteListaLotes = 0.0009;
 
 // Stock and volumes of each product in `produtos`, by one grouped statement
