@@ -1,6 +1,5 @@
 #include "receivables/UMultiplicar.h"
 
-#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/DialogoEscolha.h"
 
@@ -36,19 +35,17 @@ TFMultiplicar::TFMultiplicar(std::function<void(int, int)> repetir, QWidget* par
 
 void TFMultiplicar::BitBtn1Click()
 {
-    // Whole numbers read as every box reads a number.
-    const formato::NumeroDigitado p = formato::LerNumeroDigitado(EPeriodo->text(), {0, false});
+    bool ok = false;
+    int periodo = EPeriodo->text().trimmed().toInt(&ok);
     // A period that is not a whole number of months (or none) means every month.
-    const int periodo = p.leitura == formato::NumeroDigitado::Leitura::Numero && p.valor >= Exact(1)
-                            ? int(p.valor.toDouble())
-                            : 1;
-    const formato::NumeroDigitado vezes = formato::LerNumeroDigitado(EVezes->text(), {0, false});
-    if (vezes.vazio()) {
+    if (!ok || periodo < 1) periodo = 1;
+    const QString vezes = EVezes->text().trimmed();
+    if (vezes.isEmpty()) {
         accept();
         return;
     }
-    const int n = vezes.recusado() ? -1 : int(vezes.valor.toDouble());
-    if (n < 0) {
+    const int n = vezes.toInt(&ok);
+    if (!ok || n < 0) {
         ui::ShowMessage(QStringLiteral("Valor incorreto"));
         EVezes->setFocus();
         EVezes->selectAll();
