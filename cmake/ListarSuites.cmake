@@ -29,9 +29,16 @@ function(pradomeris_listar_suites programa emulador pasta lista codigo_pulados)
       if(suite MATCHES "^DISABLED_")
         continue()
       endif()
+      # A suite on the server takes about nine times as long as one on
+      # SQLite: CTest starts them first (until it has timed a run of its
+      # own), so the last minutes of a run are not one long suite alone.
+      set(custo 1)
+      if(nome MATCHES "<.*Firebird.*>$")
+        set(custo 9)
+      endif()
       string(APPEND texto
         "add_test([==[${nome}]==] ${emulador} [==[${programa}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${nome}]==] PROPERTIES WORKING_DIRECTORY [==[${pasta}]==]\n"
+        "set_tests_properties([==[${nome}]==] PROPERTIES WORKING_DIRECTORY [==[${pasta}]==] COST ${custo}\n"
         "  SKIP_RETURN_CODE ${codigo_pulados} LABELS [==[${rotulo}]==]\n"
         "  ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;PRADOMERIS_CODIGO_PULADOS=${codigo_pulados}]==])\n")
     endif()
