@@ -93,9 +93,13 @@ QString condicaoSelecaoRemessa(db::Database& banco, const ParametrosRemessa& p, 
 {
     const receivables::CondicaoEstado aberto =
         receivables::Condicao(receivables::EstadoTitulo::Aberto, banco.backend(), hoje, QStringLiteral("c"));
+    // Written "+c.Emissao", the issue date leads no plan on SQLite: with it
+    // the planner would walk most of the titles through the index that
+    // starts with the cancel flag and the issue date, instead of the
+    // account's open titles.
     core::ComandoSQL cmd(QStringLiteral("WHERE ") + aberto.texto +
                          QStringLiteral(" AND c.Valor > 0 AND (c.Cobranca IS NULL OR c.Cobranca = ?) AND c.Portador = ? "
-                                        "AND c.Emissao <= ?"));
+                                        "AND +c.Emissao <= ?"));
     condicoesJanelaRemessa(cmd, visao, QStringLiteral("CAReceber"));
     if (!visao.selecaoJanela.isEmpty()) {
         // The window's filters over joins of its own: the titles it lists.

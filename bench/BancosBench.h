@@ -12,6 +12,7 @@
 #include "BancoFirebirdBench.h"
 #include "RazaoPiso.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -49,15 +50,20 @@ public:
     // that cannot is left out).
     bool Preparar(const benchbancos::Preparar& preparar, const Registrar& registrar)
     {
+        QElapsedTimer relogio;
         if (qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_SQLITE")) {
             db::ConnectionParams pl;
             pl.location = m_pasta.filePath(m_arquivo);
+            relogio.start();
             if (!preparar(m_sqlite, pl)) return false;
+            std::fprintf(stderr, "SQLite preparado em %.1f s\n", relogio.elapsed() / 1000.0);
             *m_ptrSqlite = &m_sqlite;
             registrar("/SQLite", m_ptrSqlite);
         }
         m_criado = qEnvironmentVariableIsEmpty("PRADOMERIS_BENCH_SEM_FB") && benchfb::Criar(m_prefixoFirebird, m_paramsFirebird);
+        relogio.start();
         if (m_criado && preparar(m_firebird, m_paramsFirebird)) {
+            std::fprintf(stderr, "Firebird preparado em %.1f s\n", relogio.elapsed() / 1000.0);
             *m_ptrFirebird = &m_firebird;
             registrar("/Firebird", m_ptrFirebird);
         }

@@ -60,30 +60,80 @@ void Inserir(db::Database& d, const QString& sql, int n, F&& linha, int inicio =
 }
 
 // Rows of one table through one prepared INSERT of the named columns, each
-// value converted by its column's declared type (a null stays NULL).
+// value converted by its column's declared type (a null stays NULL). On
+// Firebird the rows go a block at a time, each block one EXECUTE BLOCK of
+// as many INSERTs whose parameters are declared with the columns' own
+// types (so each value is converted as the plain INSERT converts it): a
+// row a round trip to the server would take most of an hour for a few
+// million rows. The rows still held go when the object ends.
 class LinhasTabela {
 public:
     LinhasTabela(db::Database& d, const QString& tabela, const QStringList& colunas) : m_d(d)
     {
         const db::TableDef* def = db::Schema::find(tabela);
-        for (const QString& c : colunas) m_tipos << def->column(c)->type;
         QStringList marcas;
-        for (int i = 0; i < colunas.size(); ++i) marcas << QStringLiteral("?");
-        m_q = Preparar(d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')));
+        int bytesLinha = 0;
+        for (const QString& c : colunas) {
+            const db::ColumnDef* col = def->column(c);
+            m_tipos << col->type;
+            marcas << QStringLiteral("?");
+            // The server's message holds a text parameter in four bytes a
+            // character (UTF-8), a number or date in at most eight.
+            bytesLinha += (col->type == db::FieldType::Text || col->type == db::FieldType::Boolean) ? 4 * qMax(1, col->size) + 8 : 16;
+        }
+        const QString insercao = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u','));
+        m_q = Preparar(d, insercao);
+        if (d.backend() != db::Backend::Firebird) return;
+        // Within the server's limits of 64 KB for the message and the text.
+        const int textoLinha = int(insercao.size()) + int(colunas.size()) * 40;
+        m_porBloco = qBound(1, qMin(48000 / bytesLinha, 48000 / textoLinha), 200);
+        if (m_porBloco < 2) {
+            m_porBloco = 1;
+            return;
+        }
+        QStringList parametros, insercoes;
+        for (int r = 0; r < m_porBloco; ++r) {
+            QStringList nomes;
+            for (int k = 0; k < colunas.size(); ++k) {
+                const QString nome = QStringLiteral("P%1_%2").arg(r).arg(k);
+                parametros << nome + u' ' + db::ddl::columnType(d.backend(), *def->column(colunas[k])) + QStringLiteral(" = ?");
+                nomes << u':' + nome;
+            }
+            insercoes << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);").arg(tabela, colunas.join(u','), nomes.join(u','));
+        }
+        m_bloco = Preparar(d, QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parametros.join(u','), insercoes.join(u' ')));
     }
+    ~LinhasTabela()
+    {
+        // The rows of an unfinished block, one at a time.
+        const int n = int(m_tipos.size());
+        for (qsizetype i = 0; i < m_pendentes.size(); i += n) Executar(m_q, m_pendentes.mid(i, n));
+    }
+    LinhasTabela(const LinhasTabela&) = delete;
+    LinhasTabela& operator=(const LinhasTabela&) = delete;
     void linha(const QVariantList& v)
     {
         QVariantList convertidos;
         for (int k = 0; k < v.size(); ++k)
             convertidos << (v[k].isNull() ? QVariant()
                                           : db::sql::toDb(m_d.backend(), m_tipos[k], db::sql::canonical(m_tipos[k], v[k])));
-        Executar(m_q, convertidos);
+        if (m_porBloco < 2) {
+            Executar(m_q, convertidos);
+            return;
+        }
+        m_pendentes += convertidos;
+        if (m_pendentes.size() == qsizetype(m_porBloco) * m_tipos.size()) {
+            Executar(m_bloco, m_pendentes);
+            m_pendentes.clear();
+        }
     }
 
 private:
     db::Database& m_d;
-    QSqlQuery m_q;
+    QSqlQuery m_q, m_bloco;
     QList<db::FieldType> m_tipos;
+    int m_porBloco = 1;
+    QVariantList m_pendentes;
 };
 
 // Values as the back-end stores them.
@@ -98,22 +148,39 @@ inline QVariant Dinheiro(const db::Database& d, Currency v)
     return db::sql::toDb(d.backend(), db::FieldType::Money, QVariant(qlonglong(v.raw())));
 }
 
-// Runs `gerar` with the indexes of `tabelas` switched off on Firebird, which
-// writes a million rows far sooner that way, and rebuilt once at the end.
+// Runs `gerar` with the indexes of `tabelas` out of the way and rebuilt once
+// at the end: a million rows go in far sooner, and an index built from the
+// whole table is sorted once instead of updated a row at a time. Firebird
+// switches them off; SQLite drops the plain ones (a unique one stays, so it
+// keeps refusing a repeated key) and creates them again, with a large page
+// cache meanwhile.
 template <class F>
 void SemIndices(db::Database& d, const QStringList& tabelas, F&& gerar)
 {
     const bool fb = d.backend() == db::Backend::Firebird;
-    const auto indices = [&](const char* estado) {
+    const auto indices = [&](bool ativar) {
         for (const QString& nome : tabelas) {
             const db::TableDef* def = db::Schema::find(nome);
-            for (int i = 0; fb && i < def->indexes().size(); ++i)
-                db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2").arg(db::ddl::indexName(*def, i), QLatin1String(estado)));
+            for (int i = 0; i < def->indexes().size(); ++i) {
+                if (fb)
+                    db::sql::exec(d, QStringLiteral("ALTER INDEX %1 %2")
+                                         .arg(db::ddl::indexName(*def, i), ativar ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+                else if (!def->indexes()[i].unique)
+                    db::sql::exec(d, ativar ? db::ddl::createIndex(d.backend(), *def, i)
+                                            : QStringLiteral("DROP INDEX IF EXISTS %1").arg(db::ddl::indexName(*def, i)));
+            }
         }
     };
-    indices("INACTIVE");
+    QSqlQuery cache(d.connection());
+    QVariant cacheAntes;
+    if (!fb && cache.exec(QStringLiteral("PRAGMA cache_size")) && cache.next()) {
+        cacheAntes = cache.value(0);
+        cache.exec(QStringLiteral("PRAGMA cache_size = -524288"));
+    }
+    indices(false);
     gerar();
-    indices("ACTIVE");
+    indices(true);
+    if (cacheAntes.isValid()) cache.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheAntes.toLongLong()));
 }
 
 // The accounts "01" .. n, the i-th (from 0) described "Conta i".

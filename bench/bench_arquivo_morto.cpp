@@ -16,9 +16,11 @@
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,16 +61,9 @@ QString diaSql(const char* i, bool comHora)
 
 QString serie(int n) { return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1); }
 
-bool gerarArquivo(const QString& arquivo)
+// The rows of three years, in one transaction.
+void preencherArquivo(QSqlDatabase c)
 {
-    db::Database d(QStringLiteral("BenchArquivoGerar"));
-    db::ConnectionParams p;
-    p.location = arquivo;
-    d.configure(p);
-    if (!d.open()) return false;
-    core::CriarTabelas(d);
-    std::fprintf(stderr, "gerando dados...\n");
-    QSqlDatabase c = d.connection();
     executarArquivo(c, QStringLiteral("BEGIN"));
     for (int i = 1; i <= 20; ++i)
         executarArquivo(c, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('%1', 'Conta %1')")
@@ -118,6 +113,21 @@ bool gerarArquivo(const QString& arquivo)
                            + QStringLiteral("SELECT substr('000000' || (i % 1000), -6), 'P' || substr('000000' || (i % %1), -6) FROM n")
                                  .arg(Produtos));
     executarArquivo(c, QStringLiteral("COMMIT"));
+}
+
+bool gerarArquivo(const QString& arquivo)
+{
+    db::Database d(QStringLiteral("BenchArquivoGerar"));
+    db::ConnectionParams p;
+    p.location = arquivo;
+    d.configure(p);
+    if (!d.open()) return false;
+    core::CriarTabelas(d);
+    std::fprintf(stderr, "gerando dados...\n");
+    QSqlDatabase c = d.connection();
+    const QStringList grandes{QStringLiteral("Estoque"), QStringLiteral("Caixa"), QStringLiteral("CAReceber"),
+                              QStringLiteral("CAPagar"), QStringLiteral("Vendas"), QStringLiteral("Compras")};
+    gerador::SemIndices(d, grandes, [&] { preencherArquivo(c); });
     executarArquivo(c, QStringLiteral("ANALYZE"));
     d.close();
     return true;
@@ -254,8 +264,10 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     g_modelo = pasta.filePath(QStringLiteral("modelo.db"));
     g_copia = pasta.filePath(QStringLiteral("copia.db"));
+    QElapsedTimer geracao;
+    geracao.start();
     if (!gerarArquivo(g_modelo)) return 1;
-    std::fprintf(stderr, "pronto\n");
+    std::fprintf(stderr, "pronto: dados gerados em %.1f s\n", geracao.elapsed() / 1000.0);
     benchmark::RegisterBenchmark("BM_FloorArquivoMorto/SQLite", BM_FloorArquivoMorto)
         ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ArquivoMorto/SQLite", BM_ArquivoMorto)

@@ -60,8 +60,9 @@ void DeclararTabelas()
         // The remittance run selects an account's titles not yet sent.
         .index({"Portador", "Cobranca"}, false, QStringLiteral("IX_CAReceber_13"))
         // The open titles of an account: the bank return matches its records
-        // against them, the settlement lists them.
-        .index({"Portador", "Recebimento"}, false, QStringLiteral("IX_CAReceber_14"))
+        // against them, the settlement lists them, and the remittance run
+        // reads them in the order of their due dates without a sort.
+        .index({"Portador", "Recebimento", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_PortadorVencto"))
         // The accounting closing sums the titles open at a date (issued
         // before it, received or sold after it) from the index alone.
         .index({"Cancelado", "Emissao", "Recebimento", "DataVendaCredito", "Origem", "Valor"}, false,
