@@ -23,6 +23,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
@@ -436,6 +439,9 @@ TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
     QApplication::processEvents();
     EXPECT_EQ(j.Venda.TotalPago, Currency::fromCents(3850));
     EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
+        (QGuiApplication::platformName() == u"xcb" ? j.screen()->grabWindow(0) : j.grab())
+            .save(pasta + QStringLiteral("/balcao-pagamento.png"));
     j.EFaturador->setFocus();
     this->enter();
     ASSERT_FALSE(j.Venda.CupomAberto);
