@@ -76,9 +76,10 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
         ui::ErroPadrao(QStringLiteral("Não foi possível gravar o DAMDFE em \"%1\".\n\n%2").arg(pdf, erro));
         return false;
     }
-    // Printed to PDF, it is the same document under the same name.
+    // The paper copy goes to the default printer alone: the file is already
+    // written, so a print dialog's PDF route would only ask to overwrite it.
     rel.QREL_NF.arquivoPdf = pdf;
-    const bool impresso = Imprimir ? Imprimir(rel, &erro) : rel.QREL_NF.printDirect({}, 1, &erro);
+    const bool impresso = Imprimir ? Imprimir(rel, &erro) : rel.QREL_NF.printNaPadrao(1, &erro);
     if (!impresso) {
         ui::ErroPadrao(QStringLiteral("O DAMDFE não foi impresso.\n\n%1\n\nO arquivo \"%2\" foi gravado.").arg(erro, pdf));
         return false;

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QToolButton>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -197,6 +198,31 @@ TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
               (QStringList{"RS", "1", "CERTIFICADO A", "3.00", k, protocolo, "2026-12-14", "35", "3509502",
                            "2026-12-14T09:30:15-03:00"}));
     EXPECT_EQ(fiscal::CertificadoMDFeRetido(), QStringLiteral("CERTIFICADO A"));
+}
+
+// On a workstation without a default printer the DAMDFE is only the file just
+// written: no print dialog opens (its PDF route would offer to overwrite that
+// very file), at the issue or at a reprint; the clerk is told where it is.
+TYPED_TEST(TransmissaoMDFe, SemImpressoraPadraoNaoAbreDialogo)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "esta máquina tem impressora padrão";
+    const qlonglong m = this->manifesto();
+    const QString k = this->chave(m);
+    auto w = this->janela(m);
+    w->Imprimir = nullptr;   // the program's own route
+    const QString pdf = this->arquivo("PdfMDFe", k + ".PDF");
+    const QString aviso = QStringLiteral("O DAMDFE não foi impresso.\n\nNenhuma impressora padrão configurada."
+                                         "\n\nO arquivo \"%1\" foi gravado.").arg(pdf);
+    for (const bool reimpressao : {false, true}) {
+        SCOPED_TRACE(reimpressao ? "reimpressão" : "emissão");
+        this->respostas.limpar();
+        QFile::remove(pdf);
+        w->SBRegistrar->click();
+        EXPECT_FALSE(this->cabecalho(m, "Protocolo").isEmpty());
+        EXPECT_TRUE(QFile::exists(pdf));
+        for (const ui::Pergunta& p : this->respostas.perguntas()) EXPECT_NE(p.titulo, QStringLiteral("Imprimir"));
+        EXPECT_EQ(this->respostas.ultimo(), aviso);
+    }
 }
 
 // Documents of an earlier month issued today: the key carries the month of

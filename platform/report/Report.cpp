@@ -1073,7 +1073,7 @@ namespace {
 bool impressoraDoDialogo(Report& r, QPrinter& impressora)
 {
     const std::optional<QString> escolha = ui::DialogoPlataforma(
-        QStringLiteral("Imprimir"), QStringLiteral("Nenhuma impressora padrão configurada."),
+        QStringLiteral("Imprimir"), MensagemSemImpressoraPadrao,
         [&r, &impressora]() -> std::optional<QString> {
             if (!r.escolherImpressora(impressora, QApplication::activeWindow())) return std::nullopt;
             return impressora.outputFileName();
@@ -1110,6 +1110,16 @@ bool Report::printDirect(const QString& nome, int copias, QString* erro)
     impressora.setCopyCount(std::max(1, copias));
     print(impressora);
     return true;
+}
+
+bool Report::printNaPadrao(int copias, QString* erro)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        if (erro) *erro = MensagemSemImpressoraPadrao;
+        return false;
+    }
+    return printDirect(info.printerName(), copias, erro);
 }
 
 namespace {

@@ -61,6 +61,8 @@ QFont fontePadrao(double pontos = 8, bool negrito = false);
 // What printDirect() reports when, with no default printer set, the user
 // gave up the print dialog offered instead.
 inline const QString MensagemImpressaoCancelada = QStringLiteral("Impressão cancelada.");
+// What printNaPadrao() reports on a workstation without a default printer.
+inline const QString MensagemSemImpressoraPadrao = QStringLiteral("Nenhuma impressora padrão configurada.");
 
 // Heap settings for long PDF runs (once per process; every Report calls it).
 // The PDF writer takes a large buffer for each page it compresses: kept in
@@ -323,6 +325,11 @@ public:
     // platform's print dialog, whose printers include print-to-PDF, lets the
     // clerk still produce the document.
     bool printDirect(const QString& impressora = {}, int copias = 1, QString* erro = nullptr);
+    // On the default printer only, never a dialog: for a document the
+    // caller has just written as a file (asking for a print-to-PDF there
+    // would only offer to overwrite it). No default printer: false, with
+    // MensagemSemImpressoraPadrao.
+    bool printNaPadrao(int copias = 1, QString* erro = nullptr);
     bool exportPdf(const QString& caminho, QString* erro = nullptr);
     // One line per printed band: its texts left to right, ";" between.
     QStringList textLines();
