@@ -2,6 +2,7 @@
 
 #include "core/LancamentoCaixa.h"
 #include "core/SaldoEstoque.h"
+#include "core/Titulos.h"
 #include "platform/base/Currency.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -175,7 +176,7 @@ Resultado Arquivar(db::Database& banco, const QDate& limite, const Progresso& pr
 
     // Settled titles and purchases; open titles stay whatever their dates.
     excluirAteArquivo(banco, QStringLiteral("CAPagar"), QStringLiteral("Pagamento"), limite);
-    excluirAteArquivo(banco, QStringLiteral("CAReceber"), QStringLiteral("Recebimento"), limite);
+    car::Excluir(banco, car::Alcance::RecebidosAte(banco, limite));
     excluirAteArquivo(banco, QStringLiteral("Compras"), QStringLiteral("Emissao"), limite);
     avancar();
 

@@ -132,6 +132,12 @@ Alcance Alcance::DoGrupo(qint64 grupo, const QString& origem)
     return {QStringLiteral("Unificado = ? AND Origem = ?"), {grupo, origem}};
 }
 
+Alcance Alcance::RecebidosAte(db::Database& banco, const QDate& limite)
+{
+    // Before the day after: the same comparison on every back-end.
+    return {QStringLiteral("Recebimento < ?"), {dia(banco, limite.addDays(1))}};
+}
+
 Alcance Alcance::DoVendedorNoPeriodo(const QString& vendedor, const QVariantList& periodo)
 {
     if (periodo.size() != 2) throw db::Error(QStringLiteral("Período de comissão sem os seus dois limites."));
@@ -301,6 +307,48 @@ std::optional<ParcelaBloqueada> ExcluirParcelasLivres(db::Database& banco, const
         if (!bloqueada) Excluir(banco, Alcance::DoCriador(chave, criador));
     });
     return bloqueada;
+}
+
+// ---- titles a window edits in place
+
+namespace {
+
+// The writer of the rows of a TabelaTitulos, called once the dataset found
+// the stored row still as read (a change, a deletion).
+class DonoTitulos : public db::RowOwner {
+public:
+    qint64 insert(db::Database& banco, const QStringList& colunas, const QVariantList& valores, bool) const override
+    {
+        return Incluir(banco, colunas, valores);
+    }
+    void update(db::Database& banco, const QVariantList& chave, const QStringList& colunas,
+                const QVariantList& valores) const override
+    {
+        AlterarNaJanela(banco, chave.value(0).toLongLong(), colunas, valores);
+    }
+    void remove(db::Database& banco, const QVariantList& chave) const override
+    {
+        ExcluirNaJanela(banco, chave.value(0).toLongLong());
+    }
+};
+
+}
+
+TabelaTitulos::TabelaTitulos(db::Database& banco) : db::Table(banco, Tabela, std::make_shared<DonoTitulos>()) {}
+
+void AlterarNaJanela(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores)
+{
+    static const QStringList marcas = {QStringLiteral("Recebimento"), QStringLiteral("Cobranca"), QStringLiteral("NossoNumero")};
+    for (const QString& c : colunas)
+        if (marcas.contains(c, Qt::CaseInsensitive))
+            throw db::Error(QStringLiteral("A marca \"%1\" de um título não se altera na janela.").arg(c));
+    AlterarTitulo(banco, chave2, colunas, valores);
+}
+
+void ExcluirNaJanela(db::Database& banco, qint64 chave2)
+{
+    if (Excluir(banco, Alcance::Titulo(chave2)) == 0)
+        throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(chave2));
 }
 
 }

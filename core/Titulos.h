@@ -17,6 +17,8 @@
 //   condition; a document's instalments only while none of them is
 //   settled, sold, posted in the cash book or handed to the bank
 //   (PrimeiraParcelaBloqueada).
+// - A window that edits titles in place does so over a TabelaTitulos: its
+//   rows are written here too, and only while still as the window read them.
 //
 // Every function runs in the caller's transaction (one per user action,
 // with the caller's db::Expect re-checks before it); without one, a single
@@ -27,6 +29,7 @@
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Table.h"
 
 #include <QDate>
 #include <QList>
@@ -64,6 +67,8 @@ public:
     static Alcance DaOrigem(const QString& origem, const QString& chave);
     // The titles of origin `origem` of split or unification `grupo`.
     static Alcance DoGrupo(qint64 grupo, const QString& origem);
+    // The titles settled up to `limite`, that day included (the archive's).
+    static Alcance RecebidosAte(db::Database& banco, const QDate& limite);
     // The titles issued in a period (`periodo`: the two bounds of
     // "Emissao >= ? AND Emissao < ?") of the documents of that period
     // whose seller is `vendedor`.
@@ -145,5 +150,26 @@ int Excluir(db::Database& banco, const Alcance& alcance);
 // of its instalments is blocked: then nothing is deleted and the blocked
 // one is returned.
 std::optional<ParcelaBloqueada> ExcluirParcelasLivres(db::Database& banco, const QString& chave, const QString& criador);
+
+// ---- titles a window edits in place
+
+// A dataset over the titles for a window's grid or form (a freight
+// document's instalments, the cheques of a receipt, a title's commission).
+// Each row it posts or deletes is written by the functions below, and only
+// while the stored row is still as the window read it: otherwise db::Stale
+// and nothing is written (db::RowOwner). A new row is a new title (Incluir).
+class TabelaTitulos : public db::Table {
+public:
+    explicit TabelaTitulos(db::Database& banco);
+};
+
+// Writes what a window changed on title `chave2`: any column but the state
+// and the marks of a settlement and of the bank (`Cancelado`, `Recebimento`,
+// `Cobranca`, `NossoNumero`), which only their own functions above write,
+// since each of them also writes what goes with it. Refused with db::Error,
+// nothing written; also when the title no longer exists.
+void AlterarNaJanela(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores);
+// Deletes title `chave2` a window deleted; db::Error when it no longer exists.
+void ExcluirNaJanela(db::Database& banco, qint64 chave2);
 
 }

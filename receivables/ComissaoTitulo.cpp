@@ -7,7 +7,7 @@
 
 namespace receivables {
 
-void GravarComissaoTitulo(db::Database& banco, db::Dataset& titulo)
+void GravarComissaoTitulo(db::Database& banco, car::TabelaTitulos& titulo)
 {
     db::inTransaction(banco, [&] {
         if (titulo.state() == db::State::Edit || titulo.state() == db::State::Insert) titulo.Post();

@@ -2,7 +2,7 @@
 // commission commands of the receivables list.
 #include "core/Direitos.h"
 #include "core/RelatorioParametros.h"
-#include "platform/db/Table.h"
+#include "core/Titulos.h"
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/ComissaoTitulo.h"
@@ -86,7 +86,7 @@ void TFCARBaixa::Editarcomisso1Click()
     const qint64 atual = TituloAtual();
     if (!atual) return;
     const bool seguir = ui::ExecutarAcao([&] {
-        db::Table titulo(m_banco, QStringLiteral("CAReceber"));
+        car::TabelaTitulos titulo(m_banco);
         titulo.SetFilter({{QStringLiteral("Chave2"), db::Op::Eq, atual}});
         titulo.Open();
         if (titulo.IsEmpty()) return false;

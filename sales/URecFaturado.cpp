@@ -29,7 +29,7 @@ std::function<void(db::Database&, const QList<qint64>&)> TFRecFaturado::Imprimir
 TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai,
                              std::function<Currency(Currency, double)> liquido)
     : QDialog(pai, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      TCAReceber(banco, QStringLiteral("CAReceber")), m_ids(ids), m_taxa(taxa),
+      TCAReceber(banco), m_ids(ids), m_taxa(taxa),
       m_liquido(liquido ? std::move(liquido) : std::function<Currency(Currency, double)>(sales::ValorLiquidoParcela)), m_banco(banco)
 {
     montar(false);
@@ -37,7 +37,7 @@ TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, doub
 
 TFRecFaturado::TFRecFaturado(db::Database& banco, const QList<qint64>& ids, double taxa, QWidget* pai, SemCarne)
     : QDialog(pai, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      TCAReceber(banco, QStringLiteral("CAReceber")), m_ids(ids), m_taxa(taxa), m_banco(banco)
+      TCAReceber(banco), m_ids(ids), m_taxa(taxa), m_banco(banco)
 {
     montar(true);
 }

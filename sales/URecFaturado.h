@@ -6,8 +6,8 @@
 // recomputes its net `Valor` from `Valor2` less the payment method's fee.
 // Enter walks the six columns and, past the last one, the next instalment;
 // past the last instalment the dialog closes.
+#include "core/Titulos.h"
 #include "platform/base/Currency.h"
-#include "platform/db/Table.h"
 
 #include <QDialog>
 #include <QList>
@@ -30,7 +30,7 @@ public:
                   std::function<Currency(Currency, double)> liquido = {});
     ~TFRecFaturado() override;
 
-    db::Table TCAReceber;
+    car::TabelaTitulos TCAReceber;
     QPushButton* BitBtn1 = nullptr;        // "Emitir carnê"
     ui::GradeEdicao* DBGrid1 = nullptr;
 

@@ -89,7 +89,7 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
       TVendas(banco, QStringLiteral("Vendas")),
       TNFVenda(banco, QStringLiteral("NFVenda")),
       TEstoque(banco, QStringLiteral("Estoque")),
-      TCAReceber(banco, QStringLiteral("CAReceber")),
+      TCAReceber(banco),
       TCFOP(banco, QStringLiteral("CFOP")),
       TClientes(banco, QStringLiteral("Cad_Clientes")),
       TProdutos(banco, QStringLiteral("Cad_Produtos")),

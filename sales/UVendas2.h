@@ -3,6 +3,7 @@
 // row, the carried NF-e grid, the instalments, the list of documents, the
 // toolbar with its searches and the pop-up menu. The handlers keep their
 // names; each gathers what the controls hold and calls the rule.
+#include "core/Titulos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "sales/EmissaoCTe.h"
@@ -31,8 +32,9 @@ public:
     db::Database& Banco() const { return m_banco; }
 
     // Datasets other windows work on while this one is open.
-    db::Table TVendas, TNFVenda, TEstoque, TCAReceber, TCFOP, TClientes, TProdutos, TServicos, TVendedores,
-        TFaturadores, TMunicipiosIBGE, TPlacas;
+    db::Table TVendas, TNFVenda, TEstoque;
+    car::TabelaTitulos TCAReceber;   // the instalments, written by the titles' owner
+    db::Table TCFOP, TClientes, TProdutos, TServicos, TVendedores, TFaturadores, TMunicipiosIBGE, TPlacas;
 
     // Search modes of SBLocalizar, in the order the button cycles them.
     enum class ModoBusca { Emissao, Documento, NF, Cliente };

@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -278,23 +279,32 @@ TYPED_TEST(ArquivoMorto, AnotherWorkstationCannotWriteTheTablesWhileItRuns)
     ASSERT_TRUE(bancoteste::Conectar(outra, &erro)) << erro.toStdString();
     const int espera = db::busyWaitMs();
     db::setBusyWaitMs(1000);
-    const auto escrever = [&outra] {
-        db::inTransaction(outra, [&outra] {
-            db::sql::exec(outra, QStringLiteral("INSERT INTO Caixa (Data, Valor, Operacao, Cancelado) VALUES (?, 1, '01', 'F')"),
-                          {db::sql::toDb(outra.backend(), db::FieldType::DateTime, QDateTime(QDate(2025, 1, 2), QTime(0, 0)))});
-        });
+    // A cash row and a change of the open title: both wait for the run
+    // and are refused, then go through once it ends.
+    const QList<QPair<const char*, std::function<void()>>> escritas = {
+        {"Caixa",
+         [&outra] {
+             db::sql::exec(outra, QStringLiteral("INSERT INTO Caixa (Data, Valor, Operacao, Cancelado) VALUES (?, 1, '01', 'F')"),
+                           {db::sql::toDb(outra.backend(), db::FieldType::DateTime, QDateTime(QDate(2025, 1, 2), QTime(0, 0)))});
+         }},
+        {"CAReceber",
+         [&outra] { db::sql::exec(outra, QStringLiteral("UPDATE CAReceber SET Historico = 'outra' WHERE Chave = 'R1'")); }},
     };
-    bool recusada = false;
-    arquivomorto::Arquivar(this->d, kLimiteArquivo, [&](int passo, int) {
-        if (passo != 1) return;
-        try {
-            escrever();
-        } catch (const db::Error&) {
-            recusada = true;
-        }
-    });
-    EXPECT_TRUE(recusada);
-    EXPECT_NO_THROW(escrever());   // released once the run ends
+    for (const auto& e : escritas) {
+        SCOPED_TRACE(e.first);
+        const auto escrever = [&outra, &e] { db::inTransaction(outra, e.second); };
+        bool recusada = false;
+        arquivomorto::Arquivar(this->d, kLimiteArquivo, [&](int passo, int) {
+            if (passo != 1) return;
+            try {
+                escrever();
+            } catch (const db::Error&) {
+                recusada = true;
+            }
+        });
+        EXPECT_TRUE(recusada);
+        EXPECT_NO_THROW(escrever());   // released once the run ends
+    }
     db::setBusyWaitMs(espera);
     db::sql::dropCache(outra.connectionName());
     outra.close();

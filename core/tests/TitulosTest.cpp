@@ -4,8 +4,10 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "core/Titulos.h"
 #include "finance/TabelasFinanceiro.h"
+#include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/testsupport/BancoTeste.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 
@@ -60,7 +62,7 @@ protected:
     // Titles of every kind a reach tells apart.
     struct Fixture {
         qint64 docV1, docV2, docOutroCriador, outroDoc, balcao, balcaoCancelado, balcaoSemOriginal, pendencia,
-            grupoPA, grupoUN;
+            grupoPA, grupoUN, recebidoNoLimite, recebidoDepois;
     };
     Fixture fixture()
     {
@@ -76,6 +78,8 @@ protected:
         f.pendencia = titulo({{"Chave", "300"}, {"Origem", "E"}});
         f.grupoPA = titulo({{"Chave", "400"}, {"Origem", "PA"}, {"Unificado", 7}});
         f.grupoUN = titulo({{"Chave", "400"}, {"Origem", "UN"}, {"Unificado", 7}});
+        f.recebidoNoLimite = titulo({{"Chave", "600"}, {"Recebimento", QDate(2025, 12, 31)}});
+        f.recebidoDepois = titulo({{"Chave", "600"}, {"Recebimento", QDate(2026, 1, 1)}});
         return f;
     }
 };
@@ -101,6 +105,7 @@ TYPED_TEST(Titulos, EachReachTouchesItsTitlesOnly)
         {"recebíveis vivos do balcão", A::RecebiveisDaVendaBalcao(QStringLiteral("200")), {f.balcao}},
         {"da origem", A::DaOrigem(QStringLiteral("E"), QStringLiteral("300")), {f.pendencia}},
         {"do grupo", A::DoGrupo(7, QStringLiteral("PA")), {f.grupoPA}},
+        {"recebidos até a data, ela inclusive", A::RecebidosAte(this->d, QDate(2025, 12, 31)), {f.recebidoNoLimite}},
     };
     const QSet<qint64> todos = this->chaves();
     // Each write on its own, undone before the next.
@@ -311,6 +316,111 @@ TYPED_TEST(Titulos, WritesGoWithTheCallersTransaction)
                  db::Error);
     EXPECT_EQ(this->quantos(), antes);
     EXPECT_EQ(this->coluna(f.docV1, QStringLiteral("Cancelado")).toString(), u"F");
+}
+
+// A window's dataset over the titles writes each row through the owner, and
+// a change or deletion only while the stored row is still as the window
+// read it: after another workstation's change it is refused (db::Stale),
+// nothing is written and the dataset shows the stored row. A change of the
+// state or of a settlement or bank mark is refused with the row still in
+// edit, as typed.
+TYPED_TEST(Titulos, WindowDatasetWritesThroughTheOwnerOnlyOverTheRowAsRead)
+{
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    db::Database& outra = *outraEstacao;
+    const auto foto = [this] {
+        QStringList r;
+        db::sql::Statement q = db::sql::exec(
+            this->d, QStringLiteral("SELECT Chave2, Chave, Documento, Cheque, Cancelado, Recebimento, Cobranca, NossoNumero "
+                                    "FROM CAReceber ORDER BY Chave2"));
+        while (q->next()) {
+            QStringList l;
+            for (int i = 0; i < 8; ++i) l << q->value(i).toString();
+            r << l.join(u'|');
+        }
+        return r;
+    };
+    const auto campo = [](car::TabelaTitulos& t, const char* c) -> db::Field& { return t.FieldByName(QLatin1String(c)); };
+    struct Caso {
+        const char* nome;
+        std::function<void(car::TabelaTitulos&)> comecar;   // the clerk, before the other workstation
+        std::function<void(car::TabelaTitulos&)> gravar;
+        QString depois;    // Documento, Cheque of the title afterwards ("" gone)
+    };
+    const QList<Caso> casos = {
+        {"alterar o cheque",
+         [&](car::TabelaTitulos& t) {
+             t.Edit();
+             campo(t, "Cheque").SetAsString(QStringLiteral("222"));
+         },
+         [](car::TabelaTitulos& t) { t.Post(); }, QStringLiteral("A|222")},
+        {"excluir", {}, [](car::TabelaTitulos& t) { t.Delete(); }, QString()},
+    };
+    for (const Caso& c : casos)
+        for (const bool outraMudou : {false, true}) {
+            SCOPED_TRACE(std::string(c.nome) + (outraMudou ? ", a outra estação mudou o título" : ""));
+            this->exec(QStringLiteral("DELETE FROM CAReceber"));
+            const qint64 t = this->titulo({{"Chave", "700"}, {"Documento", "A"}, {"Cheque", "111"}});
+            car::TabelaTitulos tabela(this->d);
+            tabela.SetFilter({{QStringLiteral("Chave2"), db::Op::Eq, t}});
+            tabela.Open();
+            if (c.comecar) c.comecar(tabela);
+            if (!outraMudou) {
+                c.gravar(tabela);
+                const QVariant documento = this->valor(QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave2 = ?"), {t});
+                const QString agora = documento.isValid()
+                                          ? documento.toString() + u'|' + this->coluna(t, QStringLiteral("Cheque")).toString()
+                                          : QString();
+                EXPECT_EQ(agora, c.depois);
+                EXPECT_EQ(tabela.state(), db::State::Browse);
+                continue;
+            }
+            db::sql::exec(outra, QStringLiteral("UPDATE CAReceber SET Documento = 'B' WHERE Chave2 = ?"), {t});
+            const QStringList antes = foto();
+            EXPECT_THROW(c.gravar(tabela), db::Stale);
+            EXPECT_EQ(foto(), antes);
+            EXPECT_EQ(tabela.state(), db::State::Browse);
+            EXPECT_EQ(campo(tabela, "Documento").AsString(), u"B");   // the stored row shows
+        }
+
+    // A new row is a new title: its key from the database, live.
+    {
+        car::TabelaTitulos tabela(this->d);
+        tabela.Open();
+        tabela.Insert();
+        campo(tabela, "Chave").SetAsString(QStringLiteral("701"));
+        campo(tabela, "Documento").SetAsString(QStringLiteral("N"));
+        tabela.Post();
+        const qint64 nova = campo(tabela, "Chave2").AsInteger();
+        EXPECT_GT(nova, 0);
+        EXPECT_EQ(this->coluna(nova, QStringLiteral("Documento")).toString(), u"N");
+        EXPECT_EQ(this->coluna(nova, QStringLiteral("Cancelado")).toString(), u"F");
+    }
+
+    // The state and the marks have their own paths.
+    const qint64 t = this->titulo({{"Chave", "702"}, {"Documento", "A"}});
+    car::TabelaTitulos tabela(this->d);
+    tabela.SetFilter({{QStringLiteral("Chave2"), db::Op::Eq, t}});
+    tabela.Open();
+    const QList<QPair<const char*, QVariant>> marcas = {
+        {"Cancelado", QStringLiteral("T")},
+        {"Recebimento", QDate(2026, 3, 1)},
+        {"Cobranca", QDate(2026, 3, 1)},
+        {"NossoNumero", QStringLiteral("77")},
+    };
+    for (const auto& [coluna, valor] : marcas) {
+        SCOPED_TRACE(coluna);
+        const QStringList antes = foto();
+        tabela.Edit();
+        campo(tabela, "Documento").SetAsString(QStringLiteral("Z"));
+        campo(tabela, coluna).SetValue(valor);
+        EXPECT_THROW(tabela.Post(), db::Error);
+        EXPECT_EQ(foto(), antes);
+        EXPECT_EQ(tabela.state(), db::State::Edit);
+        EXPECT_EQ(campo(tabela, "Documento").AsString(), u"Z");
+        tabela.Cancel();
+    }
 }
 
 }

@@ -28,33 +28,23 @@ const QList<Escrita>& escritas()
                                   QRegularExpression::CaseInsensitiveOption);
     };
     // A row writer that takes the table by name: an insert with its key read
-    // back, the archive's deletion, or a dataset (db::Table) over the table
-    // (a lock by db::Expect writes nothing and is not one).
-    static const auto porNome = [](const char* tabela) {
+    // back, the archive's deletion, or a dataset (db::Table) over the table,
+    // named by its text or by the owner's constant (a lock by db::Expect
+    // writes nothing and is not one; the owner's own dataset, built on the
+    // table by the owner's file, takes only the database).
+    static const auto porNome = [](const char* tabela, const char* constante) {
+        const QString nome = QStringLiteral("(?:QStringLiteral\\(\"%1\"\\)|%2)").arg(QLatin1String(tabela), QLatin1String(constante));
         return QRegularExpression(
-            QStringLiteral("\\b(?:\\w*ComChave\\w*|excluirAteArquivo)\\s*\\(\\s*[\\w.>-]+\\s*,\\s*QStringLiteral\\(\"%1\"\\)|"
-                           "(?<!Expect )\\b(?!Expect\\b)\\w+\\s*\\(\\s*[\\w.>-]+\\s*,\\s*QStringLiteral\\(\"%1\"\\)\\s*\\)")
-                .arg(QLatin1String(tabela)));
+            QStringLiteral("\\b(?:\\w*ComChave\\w*|excluirAteArquivo)\\s*\\(\\s*[\\w.>-]+\\s*,\\s*%1|"
+                           "(?<!Expect )\\b(?!Expect\\b)\\w+\\s*\\(\\s*[\\w.>-]+\\s*,\\s*%1\\s*\\)")
+                .arg(nome));
     };
     static const QList<Escrita> r = {
         {"CAReceber por SQL", sql("CAReceber"), {{"core/Titulos.cpp", "o dono dos títulos"}}},
-        {"CAReceber por nome da tabela",
-         porNome("CAReceber"),
-         {
-             {"core/ArquivoMorto.cpp",
-              "leva os títulos recebidos até a data ao banco morto com as demais tabelas do período: linhas que "
-              "saem do banco, a que nenhuma regra de título se aplica mais"},
-             // Grids and forms over titles the clerk edits in place: the
-             // dataset posts the row only while it is still as read (db::Stale
-             // otherwise), under the rules its window installs; none of them
-             // inserts a key, cancels or settles.
-             {"sales/UVendas2.cpp",
-              "as parcelas do conhecimento na grade, sob o documento aberto (SetParent) e as regras de "
-              "sales::RegrasParcelasDoConhecimento"},
-             {"sales/URecFaturado.cpp", "banco, agência e cheque dos títulos do recebimento que a janela mostra"},
-             {"receivables/UCARBaixaCobranca.cpp",
-              "a comissão de um título no diálogo, gravada por receivables::GravarComissaoTitulo"},
-         }},
+        // Every dataset over the titles is the owner's (car::TabelaTitulos),
+        // and the archive deletes them by the owner's reach: no file but the
+        // owner takes the table by name to write it.
+        {"CAReceber por nome da tabela", porNome("CAReceber", "car::Tabela\\b"), {}},
     };
     return r;
 }
@@ -118,6 +108,11 @@ TEST(UmCaminhoPorEscrita, PatternsTellWritesFromReads)
         {&nome, "core::InserirComChave(banco, QStringLiteral(\"CAReceber\"),\n cols, v, k);", true},
         {&nome, R"x(db::Table titulo(m_banco, QStringLiteral("CAReceber"));)x", true},
         {&nome, R"x(TCAReceber(banco, QStringLiteral("CAReceber")),)x", true},
+        {&nome, R"x(db::Table titulos(banco, car::Tabela);)x", true},
+        {&nome, R"x(excluirAteArquivo(banco, QStringLiteral("CAReceber"), QStringLiteral("Recebimento"), limite);)x", true},
+        {&nome, R"x(car::TabelaTitulos titulo(m_banco);)x", false},
+        {&nome, R"x(db::Schema::find(car::Tabela)->column(c);)x", false},
+        {&nome, R"x(valorColunaEstacao(banco, car::Tabela, coluna, valor);)x", false},
         {&nome, R"x(db::Expect(banco, QStringLiteral("CAReceber")).equals(c, v).lock();)x", false},
         {&nome, R"x(db::Expect juros(banco, QStringLiteral("CAReceber"));)x", false},
         {&nome, R"x(RegistrarLogSeguranca(banco, QStringLiteral("CAReceber"), documento, op, x);)x", false},

@@ -13,6 +13,11 @@ namespace db {
 
 Table::Table(Database& db, QString tableName) : m_db(db), m_table(std::move(tableName)) {}
 
+Table::Table(Database& db, QString tableName, std::shared_ptr<const RowOwner> owner)
+    : m_owner(std::move(owner)), m_db(db), m_table(std::move(tableName))
+{
+}
+
 Table::~Table() = default;
 
 QList<Dataset::FieldDesc> Table::describe()
@@ -82,6 +87,24 @@ QString Table::keyWhere(const Row& r, QVariantList& vals) const
         vals << sql::toDb(m_db.backend(), m_desc[i].type, r.v.value(i));
     }
     return parts.join(QStringLiteral(" AND "));
+}
+
+QVariantList Table::keyValues(const Row& r) const
+{
+    QVariantList k;
+    for (int i : m_keyIdx) k << sql::toDb(m_db.backend(), m_desc[i].type, r.v.value(i));
+    return k;
+}
+
+void Table::paraODono(const Row& lida, const std::function<void()>& escrever)
+{
+    // The check holds the row (the server's lock, SQLite's write lock) to
+    // the end of the transaction, so the owner's write by key meets the row
+    // as read.
+    inTransaction(m_db, [&] {
+        checkRow(lida);
+        escrever();
+    });
 }
 
 std::vector<Row> Table::readRows(QSqlQuery& q, int n)
@@ -234,6 +257,21 @@ void Table::insertRow(Row& r)
     int autoCol = -1;
     for (int i = 0; i < m_desc.size(); ++i)
         if (m_desc[i].autoInc && (!r.v[i].isValid() || r.v[i].isNull())) autoCol = i;
+    if (m_owner) {
+        QStringList cols;
+        QVariantList vals;
+        for (int i = 0; i < m_desc.size(); ++i) {
+            if (i == autoCol) continue;
+            cols << m_desc[i].name;
+            vals << sql::toDb(b, m_desc[i].type, r.v[i]);
+        }
+        const qint64 chave = m_owner->insert(m_db, cols, vals, autoCol >= 0);
+        if (autoCol < 0) return;
+        if (chave <= 0)
+            throw Error(QStringLiteral("O banco de dados não informou a chave do registro incluído em %1.").arg(m_table));
+        r.v[autoCol] = chave;
+        return;
+    }
     QString& text = m_insertText[autoCol >= 0];
     if (text.isEmpty()) {
         QStringList cols, marks;
@@ -272,10 +310,15 @@ void Table::updateRow(const Row& old, Row& r)
         const QVariant &a = old.v.value(i), &n = r.v.value(i);
         const bool same = (a.isNull() && n.isNull()) || (!a.isNull() && !n.isNull() && a == n);
         if (same) continue;
-        sets << m_desc[i].name + QStringLiteral(" = ?");
+        sets << m_desc[i].name;
         vals << sql::toDb(b, m_desc[i].type, n);
     }
     if (sets.isEmpty()) return;
+    if (m_owner) {
+        paraODono(old, [&] { m_owner->update(m_db, keyValues(old), sets, vals); });
+        return reter(r);
+    }
+    for (QString& s : sets) s += QStringLiteral(" = ?");
     const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, sets.join(QStringLiteral(", ")))
                          + keyWhere(old, vals);
     if (escreverSeIgual(text, vals, old)) return reter(r);
@@ -289,6 +332,7 @@ void Table::updateRow(const Row& old, Row& r)
 void Table::deleteRow(const Row& r)
 {
     m_leitura.reset();   // the rows it would give have changed
+    if (m_owner) return paraODono(r, [&] { m_owner->remove(m_db, keyValues(r)); });
     QVariantList vals;
     const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);
     if (escreverSeIgual(text, vals, r)) return;

@@ -15,9 +15,36 @@
 // and compared inside one transaction with the row held until the write.
 // Otherwise nothing is written and db::Stale is thrown (the dataset then
 // reads the row again, see Dataset::Post). Inserts write as they are.
+//
+// A table that a rule file owns (one writer keeps the rules on its rows) is
+// edited through the owner's dataset, a Table whose rows a RowOwner writes.
 #include "platform/db/Dataset.h"
 
+#include <memory>
+
 namespace db {
+
+// The writer of the rows of a table some rule file owns. A dataset over the
+// table (the owner's subclass of Table) hands it each insert, change and
+// deletion instead of writing its own statement. Values are in the form the
+// back-end binds (sql::toDb), under the declared column names; a change
+// names only the columns that changed. A change or a deletion reaches the
+// owner inside one transaction, after the dataset found the stored row still
+// as read and held it to the end of that transaction (db::Stale otherwise,
+// nothing written), so the owner writes by key. A rule of the owner that
+// refuses the write throws db::Error: the transaction writes nothing and the
+// row stays in edit, as typed.
+class RowOwner {
+public:
+    virtual ~RowOwner() = default;
+    // Appends a row; returns the key the table's auto-increment column gave
+    // it when `autoKey` (that column is then not among `columns`).
+    virtual qint64 insert(Database& db, const QStringList& columns, const QVariantList& values, bool autoKey) const = 0;
+    // `key`: the values of the primary key's columns, in their order.
+    virtual void update(Database& db, const QVariantList& key, const QStringList& columns,
+                        const QVariantList& values) const = 0;
+    virtual void remove(Database& db, const QVariantList& key) const = 0;
+};
 
 class Table : public Dataset {
 public:
@@ -27,6 +54,8 @@ public:
     Database& database() const { return m_db; }
 
 protected:
+    // The owner's dataset: `owner` writes every row posted or deleted.
+    Table(Database& db, QString tableName, std::shared_ptr<const RowOwner> owner);
     QList<FieldDesc> describe() override;
     std::vector<Row> fetch(Dir d, const Row* anchor, int n) override;
     std::optional<Row> find(const QList<Condition>& extra) override;
@@ -44,6 +73,12 @@ private:
     QString selectHead(int n) const;
     QString whereFilter(QVariantList& vals, const QList<Condition>& extra) const;
     QString keyWhere(const Row& r, QVariantList& vals) const;
+    // The key of `r` as the back-end binds it.
+    QVariantList keyValues(const Row& r) const;
+    // The row's change or deletion by the owner, once the stored row is
+    // found still as `lida` (see RowOwner).
+    void paraODono(const Row& lida, const std::function<void()>& escrever);
+    std::shared_ptr<const RowOwner> m_owner;
     std::vector<Row> readRows(QSqlQuery& q, int n);
     bool uniqueMatch(const QList<Condition>& conds) const;
     Database& m_db;
