@@ -39,12 +39,14 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 
-# Each test program copies its database from one prepared file, made by the
-# first test that needs it. Its name carries the server's build, so a server
-# of another version never gets a file of the old one; it is never deleted
-# here, since test runs of other clones may be copying it right now.
-# Databases of test runs that were killed before dropping theirs go after a
-# day, and so do prepared files of other server versions.
+# Each test copies its database from a prepared file, made by the first test
+# that needs it: the empty one, or one made from it with the tables a test
+# declares (named after it and a digest of their DDL). The name carries the
+# server's build, so a server of another version never gets a file of the
+# old one; the empty one is never deleted here, since test runs of other
+# clones may be copying it right now. Databases of test runs that were killed
+# before dropping theirs go after a day, and so do prepared files of other
+# server versions and of tables: a test that finds none makes it again.
 VERSAO=$(cksum 2>/dev/null </usr/sbin/firebird | cut -d' ' -f1 || true)
 MODELO="$DATADIR/pradomeris-tests/modelo-${VERSAO:-0}.fdb"
 find "$DATADIR/pradomeris-tests" -maxdepth 1 -name '*.fdb' ! -name "${MODELO##*/}" -mmin +1440 -delete 2>/dev/null || true

@@ -14,6 +14,7 @@
 #include "core/MenuConfiguracoes.h"
 #include "core/MenuPrincipal.h"
 #include "core/Perfil.h"
+#include "core/Tabelas.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
 #include "core/USenha.h"
@@ -122,12 +123,18 @@ protected:
         if (B::tipo == db::Backend::SQLite) {
             ini += "Tipo=Standard\r\nCaminho=" + dados.toUtf8() + "\r\n";
         } else {
-            // A fresh server database, as the project's test databases are made.
+            // A fresh server database, as the project's test databases are
+            // made, with the tables every subsystem declares already made
+            // (empty): the start-up's creation step finds them, as on a
+            // database an earlier version made, and adds only its rows.
+            bancoteste::PularSemBanco(B::tipo);
+            if (this->IsSkipped()) return;
+            app::RegistrarSubsistemas();
+            core::DeclararTabelas();
+            const QList<const db::TableDef*> tabelas = db::Schema::all();
             db::Database d(QStringLiteral("AplicacaoFirebird"));
             QString erro;
-            if (bancoteste::Parametros(B::tipo, tmp).location.isEmpty())
-                GTEST_SKIP() << "Firebird não configurado (PRADOMERIS_FB_*)";
-            ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, tmp, &erro)) << erro.toStdString();
+            ASSERT_TRUE(bancoteste::Abrir(d, B::tipo, tmp, &erro, &tabelas)) << erro.toStdString();
             const QString local = d.params().location;
             d.close();
             ini += "Tipo=Interbase\r\nCaminho=" + local.toUtf8() + "\r\nUsuarioInterbase="

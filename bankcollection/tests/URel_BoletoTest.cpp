@@ -23,11 +23,13 @@ QStringList codigosItf(const QString& pdf, QTemporaryDir& dir)
 {
     QProcess p;
     const QString base = dir.filePath(QStringLiteral("pagina"));
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                         QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base});
+    // The page as plain pixels: compressing a 300 dpi page into a PNG took
+    // most of this test's time, and the pixels are the same.
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), pdf, base});
     EXPECT_TRUE(p.waitForFinished(60000));
-    const QImage g = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    const QImage g = QImage(base + QStringLiteral(".ppm")).convertToFormat(QImage::Format_Grayscale8);
     EXPECT_FALSE(g.isNull());
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::ITF);

@@ -3,6 +3,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,19 +147,99 @@ bool prepararModelo(const QString& modelo, QString* erro)
     return ok;
 }
 
+// The name of the prepared file that holds, besides what `modelo` holds,
+// the tables `tabelas` declare (created by db::ensure): the name carries a
+// digest of their DDL, so a change to any declaration names another file.
+QString modeloDasTabelas(const QString& modelo, const QList<const db::TableDef*>& tabelas)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const db::TableDef* t : tabelas) {
+        h.addData(db::ddl::createTable(db::Backend::Firebird, *t).toUtf8());
+        for (int i = 0; i < t->indexes().size(); ++i) {
+            h.addData(QByteArrayView("\n"));
+            h.addData(db::ddl::createIndex(db::Backend::Firebird, *t, i).toUtf8());
+        }
+        h.addData(QByteArrayView("\n\n"));
+    }
+    QString base = modelo;
+    if (base.endsWith(QStringLiteral(".fdb"))) base.chop(4);
+    return base + u'-' + QString::fromLatin1(h.result().toHex().left(20)) + QStringLiteral(".fdb");
+}
+
+// Copies the prepared file `de` to `para`, writable by the server (it runs
+// as its own user); false, leaving nothing, when it cannot.
+bool copiarModelo(const QString& de, const QString& para)
+{
+    bool ok = QFile::copy(de, para)
+        && QFile::setPermissions(para, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                           | QFile::ReadOther | QFile::WriteOther);
+    if (!ok) QFile::remove(para);
+    return ok;
+}
+
+// The prepared file with the tables `tabelas` declare, made once on this
+// machine from the empty one by the first test that asks for it (the others
+// wait for it under the same lock): creating a schema's tables is most of
+// what the server does for a test, and a copy of the file costs a small
+// part of that. Empty, with *erro set, when it could not be made: the test
+// then gets the empty database and creates its tables itself.
+QString prepararModeloDasTabelas(const QString& modelo, const QList<const db::TableDef*>& tabelas, QString* erro)
+{
+    const QString arquivo = modeloDasTabelas(modelo, tabelas);
+    if (QFileInfo::exists(arquivo)) return arquivo;
+    const QString pasta = QFileInfo(modelo).absolutePath();
+    const int trava = ::open(QFile::encodeName(pasta + QStringLiteral("/.modelo.trava")).constData(), O_CREAT | O_RDONLY, 0666);
+    if (trava < 0 || ::flock(trava, LOCK_EX) != 0) {
+        *erro = QStringLiteral("não foi possível travar %1/.modelo.trava").arg(pasta);
+        if (trava >= 0) ::close(trava);
+        return {};
+    }
+    bool ok = QFileInfo::exists(arquivo);
+    if (!ok) {
+        const QString novo = QStringLiteral("%1/.modelo-%2.fdb").arg(pasta, QUuid::createUuid().toString(QUuid::Id128));
+        if (copiarModelo(modelo, novo)) {
+            {
+                db::Database m(QStringLiteral("ModeloDasTabelas"));
+                db::ConnectionParams p;
+                p.backend = db::Backend::Firebird;
+                p.location = env("PRADOMERIS_FB_HOST") + u':' + novo;
+                p.user = env("PRADOMERIS_FB_USER");
+                p.password = env("PRADOMERIS_FB_PASSWORD");
+                m.configure(p);
+                try {
+                    ok = Conectar(m, erro);
+                    if (ok) db::ensure(m, tabelas);
+                } catch (const db::Error& e) {
+                    ok = false;
+                    *erro = QString::fromUtf8(e.what());
+                }
+                // The last connection gone, the server writes every page
+                // out before the close returns.
+                m.close();
+            }
+            ok = ok && ::rename(QFile::encodeName(novo).constData(), QFile::encodeName(arquivo).constData()) == 0;
+            if (!ok) QFile::remove(novo);
+        }
+    }
+    ::flock(trava, LOCK_UN);
+    ::close(trava);
+    return ok ? arquivo : QString();
+}
+
 // The test running now, counted as each test starts: a database handed to
 // one test is not handed to the next.
 int g_teste = 0;
 
 // The Firebird database of the running test: made when the test first asks
-// for it, by a copy of the prepared file where there is one (else created on
+// for it, by a copy of a prepared file where there is one (else created on
 // the server), and kept attached until the test is over so the server never
-// closes and reopens it between the test's own connections. The next test of
-// the same process gets a new one, as a test in a process of its own would:
-// copying the prepared file costs a fraction of dropping and creating the
-// previous test's tables, and no object a test left behind (a trigger, a
-// generator, a row in a table the next test also declares) reaches another.
-// The last one is dropped when the tests are over.
+// closes and reopens it between the test's own connections. A test that
+// names its tables as it asks gets a copy of the prepared file that already
+// holds them. The next test of the same process gets a new one, as a test in
+// a process of its own would: copying a prepared file costs a fraction of
+// dropping and creating the previous test's tables, and no object a test
+// left behind (a trigger, a generator, a row in a table the next test also
+// declares) reaches another. The last one is dropped when the tests are over.
 struct Firebird {
     QString local;
     QString arquivo;
@@ -166,18 +247,21 @@ struct Firebird {
     bool ok = false;
     int teste = -1;
 
-    // The database for the running test: a new one when an earlier test of
-    // this process had this one.
-    void paraOTeste()
+    // The database for the running test, made now when it has none yet
+    // (from the prepared file with `tabelas` when given); *novo tells
+    // whether it was made by this call.
+    bool paraOTeste(const QList<const db::TableDef*>* tabelas, bool* novo)
     {
-        if (ok && teste != -1 && teste != g_teste) {
+        *novo = !(ok && teste == g_teste);
+        if (*novo) {
             encerrar();
-            criar();
+            criar(tabelas);
+            teste = g_teste;
         }
-        teste = g_teste;
+        return ok;
     }
 
-    void criar()
+    void criar(const QList<const db::TableDef*>* tabelas)
     {
         const ClienteFb& fb = ClienteFb::get();
         if (!fb.ok()) {
@@ -191,12 +275,11 @@ struct Firebird {
         const QString modelo = env("PRADOMERIS_FB_MODELO");
         bool copiado = false;
         if (!modelo.isEmpty() && prepararModelo(modelo, &erro)) {
-            copiado = QFile::copy(modelo, arquivo);
-            // The server runs as its own user: it must write the copy.
-            copiado = copiado
-                && QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                      | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
-            if (!copiado) QFile::remove(arquivo);
+            QString comTabelas;
+            if (tabelas && !tabelas->isEmpty()) comTabelas = prepararModeloDasTabelas(modelo, *tabelas, &erro);
+            // A prepared file of tables that went away (another run's
+            // clean-up) leaves the test the empty one.
+            copiado = (!comTabelas.isEmpty() && copiarModelo(comTabelas, arquivo)) || copiarModelo(modelo, arquivo);
         }
         ancora = conectar(local, !copiado, &erro);
         ok = ancora != 0;
@@ -225,17 +308,13 @@ struct Firebird {
 
 bool firebirdConfigurado() { return !env("PRADOMERIS_FB_HOST").isEmpty() && !env("PRADOMERIS_FB_DIR").isEmpty(); }
 
-// Set once the database is made: a program whose tests never asked for it
+// Set once a database is made: a program whose tests never asked for one
 // (a child process of a test, a program without Firebird tests) makes none.
 Firebird* g_firebird = nullptr;
 
 Firebird& firebird()
 {
-    static Firebird fb = [] {
-        Firebird f;
-        if (firebirdConfigurado()) f.criar();
-        return f;
-    }();
+    static Firebird fb;
     g_firebird = &fb;
     return fb;
 }
@@ -268,20 +347,30 @@ void RegistrarFimDosBancos()
     ::testing::UnitTest::GetInstance()->listeners().Append(new InicioDoTeste);
 }
 
-db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
+namespace {
+// The parameters of the running test's database on `tipo` (empty location
+// when unavailable); *novo tells whether a Firebird one was made just now.
+db::ConnectionParams parametros(db::Backend tipo, QTemporaryDir& pasta, const QList<const db::TableDef*>* tabelas,
+                                bool* novo)
 {
     db::ConnectionParams p;
     p.backend = tipo;
+    *novo = false;
     if (tipo == db::Backend::SQLite) {
         p.location = pasta.filePath(QStringLiteral("dados.db"));
-    } else if (firebirdConfigurado() && firebird().ok) {
-        firebird().paraOTeste();
-        if (!firebird().ok) return p;
+    } else if (firebirdConfigurado() && firebird().paraOTeste(tabelas, novo)) {
         p.location = firebird().local;
         p.user = env("PRADOMERIS_FB_USER");
         p.password = env("PRADOMERIS_FB_PASSWORD");
     }
     return p;
+}
+}
+
+db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta)
+{
+    bool novo;
+    return parametros(tipo, pasta, nullptr, &novo);
 }
 
 bool Conectar(db::Database& d, QString* erro)
@@ -293,13 +382,16 @@ bool Conectar(db::Database& d, QString* erro)
     }
 }
 
-bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro)
+bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro,
+           const QList<const db::TableDef*>* tabelas)
 {
-    const db::ConnectionParams p = Parametros(tipo, pasta);
+    bool novo;
+    const db::ConnectionParams p = parametros(tipo, pasta, tabelas, &novo);
     if (p.location.isEmpty()) return false;
     d.configure(p);
     if (!Conectar(d, erro)) return false;
-    if (tipo != db::Backend::SQLite) {
+    // A database made for this call holds the prepared file's tables only.
+    if (tipo != db::Backend::SQLite && !novo) {
         db::sql::dropCache(d.connectionName());
         for (const QString& t : d.connection().tables()) db::sql::execDirect(d, QStringLiteral("DROP TABLE ") + t);
     }

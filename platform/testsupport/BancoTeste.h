@@ -1,11 +1,12 @@
 #pragma once
 // Databases for tests on every back-end: a fresh SQLite file per test, and
 // a fresh Firebird database per test on the server named by
-// PRADOMERIS_FB_* (a copy of the prepared file PRADOMERIS_FB_MODELO where
-// the server's folder is this machine's, else created on the server; dropped
-// when the next test starts or the program ends; a test that opens it again
-// finds its tables dropped). Firebird tests skip, with the reason, when those
-// settings are absent.
+// PRADOMERIS_FB_* (a copy of the prepared file PRADOMERIS_FB_MODELO, or of
+// one made from it with the tables the test declares, where the server's
+// folder is this machine's, else created on the server; dropped when the
+// next test starts or the program ends; a test that opens it again finds its
+// tables dropped). Firebird tests skip, with the reason, when those settings
+// are absent.
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -22,7 +23,11 @@ namespace bancoteste {
 // is not available here (the caller skips).
 db::ConnectionParams Parametros(db::Backend tipo, QTemporaryDir& pasta);
 // Opens `d` on `tipo` with every table dropped; false when unavailable.
-bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro);
+// With `tabelas`, the test's database may hold those tables (empty) from
+// the start, as db::ensure(d, *tabelas) makes them: the caller still runs
+// its ensure, which then finds them made.
+bool Abrir(db::Database& d, db::Backend tipo, QTemporaryDir& pasta, QString* erro,
+           const QList<const db::TableDef*>* tabelas = nullptr);
 // Opens `d` as configured, trying the connection again a few times on a
 // server: a machine busy with other work may turn one away for a moment.
 bool Conectar(db::Database& d, QString* erro);
@@ -78,9 +83,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        QString erro;
-        ASSERT_TRUE(Abrir(d, B::tipo, pasta, &erro)) << erro.toStdString();
         DeclararTabelas();
+        // CriarTabelas makes every table declared by now, as db::ensure(d) does.
+        const QList<const db::TableDef*> tabelas = db::Schema::all();
+        QString erro;
+        ASSERT_TRUE(Abrir(d, B::tipo, pasta, &erro, &tabelas)) << erro.toStdString();
         CriarTabelas();
     }
     void TearDown() override

@@ -129,21 +129,29 @@ std::pair<std::string, std::string> fracao(const QList<Fator>& fatores, uint64_t
 
 }
 
-int64_t arredondar(const QList<Fator>& fatores, uint64_t divisor, int decimals, Rounding rule)
+namespace {
+// round(f1 × ... / divisor) by `rule`, and whether it fell exactly on a
+// half of the last place kept.
+int64_t arredondarNaMetade(const QList<Fator>& fatores, uint64_t divisor, int decimals, Rounding rule, bool* metade)
 {
     bool neg = false;
     const auto [p, den] = fracao(fatores, divisor, decimals, neg);
+    *metade = false;
     if (p == "0") return 0;
-    return divRoundDigits(p, std::stoull(den), rule, neg);
+    return divRoundDigits(p, std::stoull(den), rule, neg, metade);
+}
+}
+
+int64_t arredondar(const QList<Fator>& fatores, uint64_t divisor, int decimals, Rounding rule)
+{
+    bool metade = false;
+    return arredondarNaMetade(fatores, divisor, decimals, rule, &metade);
 }
 
 bool naMetade(const QList<Fator>& fatores, uint64_t divisor, int decimals)
 {
-    bool neg = false;
-    const auto [p, den] = fracao(fatores, divisor, decimals, neg);
-    if (p == "0") return false;
     bool metade = false;
-    divRoundDigits(p, std::stoull(den), Rounding::Down, neg, &metade);
+    arredondarNaMetade(fatores, divisor, decimals, Rounding::Down, &metade);
     return metade;
 }
 
@@ -196,12 +204,14 @@ QString rotulo(Currency a, Fator r) { return QStringLiteral("valor %1 taxa %2").
     int metades = 0;
     for (int i = 0; i < casos; ++i) {
         const Caso c = familia(g, i % 2 == 0);
-        const int64_t esperado = arredondar(c.fatores, c.divisor, c.regra);
+        // The rounding and the half come from one pass over the product.
+        bool metade = false;
+        const int64_t esperado = arredondarNaMetade(c.fatores, c.divisor, c.regra.casas, c.regra.regra, &metade);
         if (c.obtido != esperado)
             return ::testing::AssertionFailure()
                    << "caso " << i << " (" << c.rotulo.toStdString() << "): obtido " << c.obtido << ", esperado "
                    << esperado << " (unidades da casa " << c.regra.casas << ")";
-        if (naMetade(c.fatores, c.divisor, c.regra.casas)) ++metades;
+        if (metade) ++metades;
     }
     if (metades * 3 < casos)
         return ::testing::AssertionFailure() << "só " << metades << " de " << casos << " casos caíram na metade";

@@ -23,16 +23,17 @@ protected:
     {
         BancoCadastros::SetUp();
         db::Transaction t(d);
-        for (int i = 1; i <= 50000; ++i) {
-            const QString c = QStringLiteral("%1").arg(i, 5, 10, QChar(u'0'));
-            exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, Limite) VALUES (?, ?, 'F', 1000)"),
-                 {c, QStringLiteral("CLIENTE %1").arg(50001 - i, 5, 10, QChar(u'0'))});
-            for (int k = 0; k < 4; ++k)   // 200,000 titles
-                exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Recebimento, Cancelado) "
-                                    "VALUES (?, 10, ?, ?, 'F')"),
-                     {c, QDate(2024, 1 + k, 1 + i % 28).toString(Qt::ISODate),
-                      k % 2 ? QVariant(QStringLiteral("2024-06-01")) : QVariant()});
-        }
+        // Made by the database in two statements, the same rows in the same
+        // order as one insert per row: a quarter of a million inserts sent
+        // from here were most of this test's time.
+        const QString numeros = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) ");
+        exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, CCorrente, Limite) ") + numeros
+             + QStringLiteral("SELECT printf('%05d', i), printf('CLIENTE %05d', 50001 - i), 'F', 1000 FROM n ORDER BY i"));
+        // 200,000 titles, four a client.
+        exec(QStringLiteral("INSERT INTO CAReceber (Cliente, Valor, Emissao, Recebimento, Cancelado) ") + numeros
+             + QStringLiteral(", k(k) AS (VALUES (0), (1), (2), (3)) "
+                              "SELECT printf('%05d', i), 10, printf('2024-%02d-%02d', 1 + k, 1 + i % 28), "
+                              "CASE WHEN k % 2 = 1 THEN '2024-06-01' END, 'F' FROM n, k ORDER BY i, k"));
         t.commit();
     }
 

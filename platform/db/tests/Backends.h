@@ -53,7 +53,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString err;
-        ASSERT_TRUE(bancoteste::Abrir(d, B::kind, dir, &err)) << err.toStdString();
+        ASSERT_TRUE(bancoteste::Abrir(d, B::kind, dir, &err, &m_tables)) << err.toStdString();
         db::ensure(d, m_tables);
     }
     QTemporaryDir dir;

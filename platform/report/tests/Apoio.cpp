@@ -42,11 +42,12 @@ QList<QImage> paginasDoPdf(const QString& caminho, int dpi)
 {
     QTemporaryDir dir;
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), caminho,
+    // Plain pixels (PPM): the same as a PNG's, without compressing each page.
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), caminho,
                                          dir.filePath(QStringLiteral("p"))});
     p.waitForFinished(120000);
     QList<QImage> paginas;
-    const QStringList arquivos = QDir(dir.path()).entryList({QStringLiteral("p*.png")}, QDir::Files, QDir::Name);
+    const QStringList arquivos = QDir(dir.path()).entryList({QStringLiteral("p*.ppm")}, QDir::Files, QDir::Name);
     for (const QString& a : arquivos) paginas << QImage(dir.filePath(a));
     return paginas;
 }
