@@ -124,11 +124,14 @@ bool gerarArquivo(const QString& arquivo)
     if (!d.open()) return false;
     core::CriarTabelas(d);
     std::fprintf(stderr, "gerando dados...\n");
-    QSqlDatabase c = d.connection();
-    const QStringList grandes{QStringLiteral("Estoque"), QStringLiteral("Caixa"), QStringLiteral("CAReceber"),
-                              QStringLiteral("CAPagar"), QStringLiteral("Vendas"), QStringLiteral("Compras")};
-    gerador::SemIndices(d, grandes, [&] { preencherArquivo(c); });
-    executarArquivo(c, QStringLiteral("ANALYZE"));
+    {
+        // Released before the connection closes.
+        QSqlDatabase c = d.connection();
+        const QStringList grandes{QStringLiteral("Estoque"), QStringLiteral("Caixa"), QStringLiteral("CAReceber"),
+                                  QStringLiteral("CAPagar"), QStringLiteral("Vendas"), QStringLiteral("Compras")};
+        gerador::SemIndices(d, grandes, [&] { preencherArquivo(c); });
+        executarArquivo(c, QStringLiteral("ANALYZE"));
+    }
     d.close();
     return true;
 }
@@ -172,6 +175,8 @@ void BM_FloorArquivoMorto(benchmark::State& state)
         copiaNova(d);
         state.ResumeTiming();
         QSqlDatabase c = d.connection();
+        // The page cache the routine takes for its run.
+        executarArquivo(c, QStringLiteral("PRAGMA cache_size = -524288"));
         executarArquivo(c, QStringLiteral("BEGIN EXCLUSIVE"));
         QSqlQuery q(c);
         struct Linha {

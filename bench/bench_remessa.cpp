@@ -1,10 +1,13 @@
 // A remittance run of 3,000 titles of one account among the 500,000 titles
 // of the shared generator, for Banco do Brasil CNAB 400 and CNAB 240, Itaú
 // CNAB 400 and CNAB 240, Bradesco, Santander, Sicoob, Caixa, Sicredi and
-// Fibra: selection, file
-// and stamping, against its floor: the same lines written to a file plus
-// one plain UPDATE per title in one transaction. The run must stay under
-// 3 s on SQLite.
+// Fibra: selection, file and stamping, against its floor, what any run must
+// do in plain SQL: the one SELECT of the account's open titles with their
+// clients' columns (every value read), the same bytes to a file synced to
+// disk before the stamps commit, and one plain UPDATE per title in one
+// transaction. The stamps alone (the floor of earlier rounds, which left out
+// the selection and the sync) are printed beside it. The run must stay
+// under 3 s on SQLite.
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/TabelasCobranca.h"
 #include "core/Tabelas.h"
@@ -24,11 +27,26 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 const QDate kHojeRemessa(2026, 6, 15);
+
+// The titles a run of account 77 sends, as one plain statement: open, with a
+// value, not sent or sent today, issued up to the cut-off, with the columns
+// of the title and of its client the records print, in the run's order.
+const QString kSelecaoPiso = QStringLiteral(
+    "SELECT c.Chave, c.Chave2, c.Documento, c.Emissao, c.Vencimento, c.Valor, c.Valor2, c.VLOriginal, c.Cliente, "
+    "c.Portador, c.NossoNumero, c.Cobranca, c.Cheque, c.Responsavel, c.Tipo, c.Agencia, c.Banco, c.PP, c.Unificado, "
+    "c.TaxaBoleto, k.Nome, k.Tipo, k.CGC, k.Inscricao, k.Fone, k.EMail, k.Taxa, k.PlanoContas, k.Banco2, "
+    "k.RefPessoal1, k.RefPessoal2, k.AG2, k.CC2 FROM CAReceber c LEFT JOIN Cad_Clientes k ON k.Cliente = c.Cliente "
+    "WHERE c.Cancelado = 'F' AND c.Valor IS NOT NULL AND c.Recebimento IS NULL AND c.DataVendaCredito IS NULL "
+    "AND c.Valor > 0 AND (c.Cobranca IS NULL OR c.Cobranca = ?) AND c.Portador = ? AND +c.Emissao <= ? "
+    "ORDER BY c.Vencimento, c.Chave2");
+constexpr int kColunasPiso = 33;
 
 }
 
@@ -110,32 +128,58 @@ int main(int argc, char** argv)
         o.hoje = kHojeRemessa;
         o.pasta = saida.path();
         QElapsedTimer relogio;
+        // Where the run's time goes: the milliseconds up to each stage it reports.
+        QStringList etapas;
+        o.etapa = [&](const QString& etapa) { etapas << QStringLiteral("%1 %2").arg(etapa).arg(relogio.nsecsElapsed() / 1e6, 0, 'f', 1); };
         relogio.start();
         const remessa::ResultadoRemessa r = remessa::ExecutarRemessaReceber(d, par, receivables::VisaoCobranca(), o);
-        const double s = relogio.elapsed() / 1000.0;
+        const double s = relogio.nsecsElapsed() / 1e9;
         if (!r.ok) qFatal("%s", qPrintable(r.mensagem));
 
-        // The floor: the same bytes to a file and one UPDATE per title.
+        // The floor: the selection, the same bytes to a synced file and one
+        // UPDATE per title, each part timed.
         QFile f(r.arquivo);
         f.open(QIODevice::ReadOnly);
         const QList<QByteArray> linhas = f.readAll().split('\n');
+        QSqlQuery q(d.connection()), up(d.connection()), sel(d.connection());
+        sel.setForwardOnly(true);
         relogio.restart();
+        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        sel.prepare(kSelecaoPiso);
+        sel.addBindValue(QStringLiteral("2026-06-15"));
+        sel.addBindValue(QStringLiteral("77"));
+        sel.addBindValue(QStringLiteral("2026-06-15"));
+        sel.exec();
+        qsizetype lidos = 0, valores = 0;
+        while (sel.next()) {
+            ++lidos;
+            for (int i = 0; i < kColunasPiso; ++i) valores += sel.value(i).isNull() ? 0 : 1;
+        }
+        sel.finish();
+        const double pisoSelecao = relogio.nsecsElapsed() / 1e9;
         {
             QFile piso(saida.filePath(QStringLiteral("piso.txt")));
             piso.open(QIODevice::WriteOnly);
             for (const QByteArray& l : linhas) piso.write(l + '\n');
+            piso.flush();
+            ::fsync(piso.handle());
         }
-        QSqlQuery q(d.connection()), up(d.connection());
-        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const double pisoArquivo = relogio.nsecsElapsed() / 1e9;
         up.prepare(QStringLiteral("UPDATE CAReceber SET Cobranca = '2026-06-15' WHERE Chave2 = ?"));
         for (qint64 k : r.carimbados) {
             up.addBindValue(k);
             up.exec();
         }
         q.exec(QStringLiteral("COMMIT"));
-        const double piso = relogio.elapsed() / 1000.0;
-        std::printf("SQLite: %s remittance of %lld titles among 500,000 in %.2f s (limit 3 s); floor %.3f s; ratio %.1f\n",
-                    conta.nome, qlonglong(r.carimbados.size()), s, piso, piso > 0 ? s / piso : 0.0);
+        const double piso = relogio.nsecsElapsed() / 1e9;
+        if (lidos != r.carimbados.size())
+            qFatal("the floor read %lld titles, the run stamped %lld", qlonglong(lidos), qlonglong(r.carimbados.size()));
+        benchmark::DoNotOptimize(valores);
+        std::printf("SQLite: %s remittance of %lld titles among 500,000 in %.3f s (limit 3 s); floor %.3f s (selection %.3f, "
+                    "file %.3f, stamps %.3f); ratio %.1f; to the stamps alone %.1f\n",
+                    conta.nome, qlonglong(r.carimbados.size()), s, piso, pisoSelecao, pisoArquivo - pisoSelecao,
+                    piso - pisoArquivo, piso > 0 ? s / piso : 0.0, s / (piso - pisoArquivo));
+        std::printf("  ms at each stage: %s\n", qPrintable(etapas.join(QStringLiteral(", "))));
         dentro = dentro && s < 3.0;
     }
     d.close();

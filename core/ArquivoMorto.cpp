@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 
 namespace arquivomorto {
 
@@ -96,6 +97,42 @@ QHash<QString, Currency> custosProdutosArquivo(db::Database& banco)
     return r;
 }
 
+// A larger page cache on SQLite while the run lasts. Deleting years of rows
+// takes each one out of every index of its table (Caixa has seventeen, Estoque
+// thirteen), in the order of the date, so each index is touched all over; with
+// the connection's usual cache of a few megabytes every page changed was
+// pushed out to the log and read back many times over (the cash book of a
+// three-year database: about four times as long, and a log of gigabytes).
+// Held only for the run: the memory goes back when it ends.
+class CacheArquivo {
+public:
+    explicit CacheArquivo(db::Database& banco) : m_banco(banco)
+    {
+        if (banco.backend() != db::Backend::SQLite) return;
+        QSqlQuery q(banco.connection());
+        if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next()) return;
+        m_antes = q.value(0);
+        q.finish();
+        db::sql::execDirect(banco, QStringLiteral("PRAGMA cache_size = %1").arg(-kCacheKib));
+    }
+    ~CacheArquivo()
+    {
+        if (!m_antes.isValid()) return;
+        try {
+            db::sql::execDirect(m_banco, QStringLiteral("PRAGMA cache_size = %1").arg(m_antes.toLongLong()));
+        } catch (const db::Error&) {
+            // The connection keeps the larger cache until it closes: no harm.
+        }
+    }
+    CacheArquivo(const CacheArquivo&) = delete;
+    CacheArquivo& operator=(const CacheArquivo&) = delete;
+
+private:
+    static constexpr int kCacheKib = 512 * 1024;
+    db::Database& m_banco;
+    QVariant m_antes;
+};
+
 // Deletes the rows of `tabela` whose `coluna` is up to the limit.
 void excluirAteArquivo(db::Database& banco, const QString& tabela, const QString& coluna, const QDate& limite)
 {
@@ -121,6 +158,7 @@ Resultado Arquivar(db::Database& banco, const QDate& limite, const Progresso& pr
     Resultado r;
     const db::Backend b = banco.backend();
 
+    const CacheArquivo cache(banco);
     db::Transaction t(banco, db::Reservation{tabelasEscritaArquivo(), tabelasLeituraArquivo()});
 
     // Balances first: every row up to the limit counts once, the opening

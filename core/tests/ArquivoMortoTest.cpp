@@ -266,6 +266,24 @@ TYPED_TEST(ArquivoMorto, FailureMidRunChangesNothingAndANewRunWorks)
     EXPECT_EQ(this->foto().contas, antes.contas);
 }
 
+// The run takes a large page cache on SQLite; the clerk's connection gets
+// its own back whether the run ends well or fails halfway.
+TYPED_TEST(ArquivoMorto, TheConnectionKeepsItsPageCacheAfterTheRun)
+{
+    if (this->d.backend() != db::Backend::SQLite) GTEST_SKIP() << "the page cache is SQLite's";
+    this->Popular();
+    const auto cache = [&] { return this->contar("PRAGMA cache_size"); };
+    const qlonglong antes = cache();
+    arquivomorto::Arquivar(this->d, kLimiteArquivo);
+    EXPECT_EQ(cache(), antes);
+    EXPECT_THROW(arquivomorto::Arquivar(this->d, kLimiteArquivo,
+                                        [](int p, int) {
+                                            if (p == 3) throw db::Error(QStringLiteral("falha simulada"));
+                                        }),
+                 db::Error);
+    EXPECT_EQ(cache(), antes);
+}
+
 TYPED_TEST(ArquivoMorto, AnotherWorkstationCannotWriteTheTablesWhileItRuns)
 {
     this->Popular();
