@@ -22,10 +22,11 @@ if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
   endif()
 endif()
 
-# Unity builds: each library compiles its files in batches, so the Qt
-# headers are parsed once per batch instead of once per file (about half of
-# each file's compile time). On two cores this halves a cold build. A file
-# whose file-local names clash with a neighbour's is listed in its folder's
+# Unity builds: each library compiles its files in batches of sixteen, so
+# the Qt headers are parsed, and the Qt templates the files share are
+# compiled, once per batch instead of once per file (about half of each
+# file's compile time). On two cores this halves a cold build. A file whose
+# file-local names clash with a neighbour's is listed in its folder's
 # NO_UNITY and compiled alone.
 # A test program compiles all its files as one batch (0: no limit): at -O0
 # most of a test batch's time is code for the templates and inline functions
@@ -33,7 +34,7 @@ endif()
 # that uses them, so one batch per program instead of three or four takes
 # about a third less processor time.
 option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
-set(PRADOMERIS_UNITY_BATCH 8 CACHE STRING "Files per unity batch of a library")
+set(PRADOMERIS_UNITY_BATCH 16 CACHE STRING "Files per unity batch of a library")
 set(PRADOMERIS_UNITY_BATCH_TESTS 0 CACHE STRING "Files per unity batch of a test program (0: all)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 
