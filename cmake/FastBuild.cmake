@@ -63,7 +63,7 @@ set(PRADOMERIS_PCH_HEADERS
 # pradomeris_test_code(<target>)
 # The test programs' own code is compiled without optimisation in the test
 # build: it is a third of the build's compile time at -O1 and runs in
-# moments; the libraries it tests keep the build's -O1. (Its precompiled
+# moments; the libraries it tests keep the build's -Og. (Its precompiled
 # header is built at the same level: GCC refuses one built at another.)
 function(pradomeris_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:CI>:-O0>)
