@@ -22,13 +22,20 @@ if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
   endif()
 endif()
 
-# Unity builds: each library and test program compiles its files in batches
-# of eight, so the Qt headers are parsed once per batch instead of once per
-# file (about half of each file's compile time). On two cores this halves a
-# cold build. A file whose file-local names clash with a neighbour's is
-# listed in its folder's NO_UNITY and compiled alone.
+# Unity builds: each library compiles its files in batches of sixteen, so
+# the Qt headers are parsed, and the Qt templates the files share are
+# compiled, once per batch instead of once per file (about half of each
+# file's compile time). On two cores this halves a cold build. A file whose
+# file-local names clash with a neighbour's is listed in its folder's
+# NO_UNITY and compiled alone.
+# A test program compiles all its files as one batch (0: no limit): at -O0
+# most of a test batch's time is code for the templates and inline functions
+# it uses (gtest's assertions, Qt's containers), emitted again by every batch
+# that uses them, so one batch per program instead of three or four takes
+# about a third less processor time.
 option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
-set(PRADOMERIS_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+set(PRADOMERIS_UNITY_BATCH 16 CACHE STRING "Files per unity batch of a library")
+set(PRADOMERIS_UNITY_BATCH_TESTS 0 CACHE STRING "Files per unity batch of a test program (0: all)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 
 # Precompiled headers: the Qt and standard headers most files include,
@@ -56,7 +63,7 @@ set(PRADOMERIS_PCH_HEADERS
 # pradomeris_test_code(<target>)
 # The test programs' own code is compiled without optimisation in the test
 # build: it is a third of the build's compile time at -O1 and runs in
-# moments; the libraries it tests keep the build's -O1. (Its precompiled
+# moments; the libraries it tests keep the build's -Og. (Its precompiled
 # header is built at the same level: GCC refuses one built at another.)
 function(pradomeris_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:CI>:-O0>)

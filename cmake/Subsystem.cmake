@@ -22,7 +22,8 @@ function(pradomeris_library target)
       add_executable(${target}_tests ${tsrcs})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
       pradomeris_use_pch(${target}_tests TESTS)
-      set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY})
+      set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY}
+        UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH_TESTS})
       # TEST_DATA_DIR is a definition, not a header given with -include: the
       # precompiled header must come first in the file, and CMake places the
       # target's own -include before it, which turns it off.

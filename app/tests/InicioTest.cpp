@@ -380,8 +380,8 @@ protected:
     }
     std::unique_ptr<Instalacao> inst;
 };
-using Bancos = ::testing::Types<SQLite, Firebird>;
-TYPED_TEST_SUITE(Inicio, Bancos);
+using BancosDoInicio = ::testing::Types<SQLite, Firebird>;
+TYPED_TEST_SUITE(Inicio, BancosDoInicio);
 
 }
 
@@ -506,8 +506,6 @@ void gravavel(const QString& caminho, bool pasta)
                                        | (pasta ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
 }
 
-}
-
 TEST_F(FalhasSQLite, ReadOnlyFileAndFolder)
 {
     struct Caso { QString alvo; bool pasta; QString causa; } casos[] = {
@@ -619,6 +617,8 @@ exit $r)");
     }
 }
 
+}
+
 // ---------------------------------------------------- faults of Firebird
 
 namespace {
@@ -631,7 +631,6 @@ protected:
     }
     std::unique_ptr<Instalacao> inst;
 };
-}
 
 // The server names the cause; the program passes it on with the database's
 // name, and tells to restore a backup only for a damaged file. A full disk
@@ -678,4 +677,6 @@ TEST_F(FalhasFirebird, ServerFaultsNameTheirCause)
         EXPECT_TRUE(depois == feito) << "o arquivo do banco de dados mudou";
     }
     esperarLogin(inst->iniciar(QStringLiteral("login")));
+}
+
 }

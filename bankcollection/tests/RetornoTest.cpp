@@ -121,17 +121,17 @@ TEST(RetornoLeitura, FamiliaPorContaEJanela)
     struct Caso {
         const char* descricao;
         const char* layout;
-        Familia receber, contratos;
+        retorno::Familia receber, contratos;
     } casos[] = {
-        {"Banco do Brasil", "CBR641", Familia::CNAB240, Familia::CNAB240},
-        {"Caixa Econômica Federal", "", Familia::CNAB240, Familia::CNAB240},
-        {"Caixa Economica Federal", "", Familia::CNAB240, Familia::CNAB240},
-        {"Santander", "CNAB240", Familia::CNAB240, Familia::CNAB400},
-        {"Santander", "", Familia::CNAB400, Familia::CNAB400},
-        {"Banco Itaú S.A.", "", Familia::CNAB400, Familia::CNAB400},
-        {"Sicoob", "", Familia::Nenhuma, Familia::CNAB400},
-        {"Banco BTG Pactual", "CNAB240", Familia::CNAB240, Familia::Nenhuma},
-        {"Banco Genérico", "", Familia::Nenhuma, Familia::Nenhuma},
+        {"Banco do Brasil", "CBR641", retorno::Familia::CNAB240, retorno::Familia::CNAB240},
+        {"Caixa Econômica Federal", "", retorno::Familia::CNAB240, retorno::Familia::CNAB240},
+        {"Caixa Economica Federal", "", retorno::Familia::CNAB240, retorno::Familia::CNAB240},
+        {"Santander", "CNAB240", retorno::Familia::CNAB240, retorno::Familia::CNAB400},
+        {"Santander", "", retorno::Familia::CNAB400, retorno::Familia::CNAB400},
+        {"Banco Itaú S.A.", "", retorno::Familia::CNAB400, retorno::Familia::CNAB400},
+        {"Sicoob", "", retorno::Familia::Nenhuma, retorno::Familia::CNAB400},
+        {"Banco BTG Pactual", "CNAB240", retorno::Familia::CNAB240, retorno::Familia::Nenhuma},
+        {"Banco Genérico", "", retorno::Familia::Nenhuma, retorno::Familia::Nenhuma},
     };
     for (const Caso& c : casos) {
         ContaCobranca conta;
@@ -146,17 +146,17 @@ TEST(RetornoLeitura, ClassesDosCodigos)
 {
     const auto R = JanelaCobranca::Receber;
     const auto C = JanelaCobranca::Contratos;
-    EXPECT_EQ(ClasseDoCodigo(u"17"_qs, Familia::CNAB400, R, false), Classe::Baixa);
-    EXPECT_EQ(ClasseDoCodigo(u"17"_qs, Familia::CNAB240, R, false), Classe::Baixa);
-    EXPECT_EQ(ClasseDoCodigo(u"15"_qs, Familia::CNAB400, R, false), Classe::NaoIdentificada);
-    EXPECT_EQ(ClasseDoCodigo(u"15"_qs, Familia::CNAB240, R, false), Classe::Baixa);
-    EXPECT_EQ(ClasseDoCodigo(u"31"_qs, Familia::CNAB240, R, true), Classe::Baixa);
-    EXPECT_EQ(ClasseDoCodigo(u"31"_qs, Familia::CNAB240, R, false), Classe::NaoIdentificada);
-    EXPECT_EQ(ClasseDoCodigo(u"16"_qs, Familia::CNAB400, R, false), Classe::Ignorada);
-    EXPECT_EQ(ClasseDoCodigo(u"16"_qs, Familia::CNAB400, C, false), Classe::Baixa);
-    EXPECT_EQ(ClasseDoCodigo(u"16"_qs, Familia::CNAB240, C, false), Classe::NaoIdentificada);
-    EXPECT_EQ(ClasseDoCodigo(u"21"_qs, Familia::CNAB400, C, false), Classe::Ignorada);
-    EXPECT_EQ(ClasseDoCodigo(u"  "_qs, Familia::CNAB400, R, false), Classe::NaoIdentificada);
+    EXPECT_EQ(ClasseDoCodigo(u"17"_qs, retorno::Familia::CNAB400, R, false), Classe::Baixa);
+    EXPECT_EQ(ClasseDoCodigo(u"17"_qs, retorno::Familia::CNAB240, R, false), Classe::Baixa);
+    EXPECT_EQ(ClasseDoCodigo(u"15"_qs, retorno::Familia::CNAB400, R, false), Classe::NaoIdentificada);
+    EXPECT_EQ(ClasseDoCodigo(u"15"_qs, retorno::Familia::CNAB240, R, false), Classe::Baixa);
+    EXPECT_EQ(ClasseDoCodigo(u"31"_qs, retorno::Familia::CNAB240, R, true), Classe::Baixa);
+    EXPECT_EQ(ClasseDoCodigo(u"31"_qs, retorno::Familia::CNAB240, R, false), Classe::NaoIdentificada);
+    EXPECT_EQ(ClasseDoCodigo(u"16"_qs, retorno::Familia::CNAB400, R, false), Classe::Ignorada);
+    EXPECT_EQ(ClasseDoCodigo(u"16"_qs, retorno::Familia::CNAB400, C, false), Classe::Baixa);
+    EXPECT_EQ(ClasseDoCodigo(u"16"_qs, retorno::Familia::CNAB240, C, false), Classe::NaoIdentificada);
+    EXPECT_EQ(ClasseDoCodigo(u"21"_qs, retorno::Familia::CNAB400, C, false), Classe::Ignorada);
+    EXPECT_EQ(ClasseDoCodigo(u"  "_qs, retorno::Familia::CNAB400, R, false), Classe::NaoIdentificada);
 }
 
 TEST(RetornoLeitura, DatasEValoresDoItau)
@@ -168,7 +168,7 @@ TEST(RetornoLeitura, DatasEValoresDoItau)
          detalheItau({u"06"_qs, u"1"_qs, u""_qs, u"000000"_qs, u"310224"_qs, 100, 100, u"      "_qs}),
          detalheItau({u"02"_qs, u""_qs, u""_qs, u""_qs, u"010175"_qs, 0, 0, u""_qs}).left(200)});
     const QList<OcorrenciaRetorno> r =
-        LerOcorrencias(LinhasDoArquivo(bytes), conta, Familia::CNAB400, JanelaCobranca::Receber, false, QDate(2026, 12, 14));
+        LerOcorrencias(LinhasDoArquivo(bytes), conta, retorno::Familia::CNAB400, JanelaCobranca::Receber, false, QDate(2026, 12, 14));
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].nossoNumero, u"12345678");
     EXPECT_EQ(r[0].documento, u"DOC-1");

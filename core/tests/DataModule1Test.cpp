@@ -24,7 +24,7 @@ using namespace coreteste;
 
 namespace {
 
-using Valores = std::map<QString, QVariant>;
+using ValoresDaLinha = std::map<QString, QVariant>;
 using Ajuste = void (*)(config::AjustesInstalacao&);
 
 template <class B>
@@ -61,7 +61,7 @@ protected:
         dm->DataModule1Create();
     }
 
-    void inserir(const QString& tabela, const Valores& v)
+    void inserir(const QString& tabela, const ValoresDaLinha& v)
     {
         QStringList cols, marcas;
         QVariantList vals;
@@ -88,24 +88,24 @@ protected:
         if (!r->Active()) r->Open();
         return *r;
     }
-    static void preencher(db::Dataset& d, const Valores& v)
+    static void preencher(db::Dataset& d, const ValoresDaLinha& v)
     {
         for (const auto& [c, valor] : v) d.FieldByName(c).SetValue(valor);
     }
     // A client with every field the rules require.
-    static Valores clienteCompleto()
+    static ValoresDaLinha clienteCompleto()
     {
         return {{"Nome", "  Transportes Alfa  "}, {"Tipo", "J"}, {"CGC", "11.222.333/0001-81"},
                 {"Inscricao", "123"}, {"Fone", "1133334444"}, {"Fax", "1155556666"}, {"Endereco", "Rua A, 1"},
                 {"Bairro", "Centro"}, {"Cidade", "São Paulo "}, {"UF", "SP"}, {"CEP", "01000-000"},
                 {"EMail", "alfa@exemplo.com.br"}};
     }
-    static Valores fornecedorCompleto()
+    static ValoresDaLinha fornecedorCompleto()
     {
         return {{"RazaoSocial", "Fornecedor Beta"}, {"Tipo", "J"}, {"CGC", "11.222.333/0001-81"},
                 {"Inscricao", "456"}, {"Fone", "1133334444"}, {"Endereco", "Rua B, 2"}, {"UF", "RJ"}};
     }
-    static Valores produtoCompleto()
+    static ValoresDaLinha produtoCompleto()
     {
         return {{"Produto", "P1"}, {"Descricao", "Parafuso"}, {"Codigo", "00001"}, {"Grupo", "0001"},
                 {"ST", "000"}, {"CF", "7318"}, {"Unidade", "UN"}};
@@ -126,7 +126,7 @@ TYPED_TEST(DataModule, NextCodes)
     struct Caso {
         const char* nome;
         const char* dataset;
-        std::vector<std::pair<QString, Valores>> linhas;
+        std::vector<std::pair<QString, ValoresDaLinha>> linhas;
         Ajuste ini;
         const char* esperado;   // the key of the new row; empty: refused
         const char* recusa;     // part of the refusal message
@@ -281,8 +281,8 @@ TYPED_TEST(DataModule, DefaultsAndStamps)
     const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
     struct Caso {
         const char* dataset;
-        Valores digitados;
-        Valores esperados;
+        ValoresDaLinha digitados;
+        ValoresDaLinha esperados;
     };
     const std::vector<Caso> casos = {
         {"TClientes", this->clienteCompleto(),
@@ -344,7 +344,7 @@ TYPED_TEST(DataModule, ClientCityComesFromTheMunicipality)
     this->criar();
     db::Dataset& clientes = this->ds("TClientes");
     clientes.Insert();
-    Valores v = this->clienteCompleto();
+    ValoresDaLinha v = this->clienteCompleto();
     v["Cidade"] = "Sampa";
     v["IBGECidade"] = "3550308";
     this->preencher(clientes, v);
@@ -363,12 +363,12 @@ TYPED_TEST(DataModule, ACityBelongsToItsState)
         const char* dataset;
         const char* tabela;
         const char* codigo;   // the field of the municipality code
-        Valores linha;
+        ValoresDaLinha linha;
     };
-    Valores cli = this->clienteCompleto();
+    ValoresDaLinha cli = this->clienteCompleto();
     cli["Cliente"] = "00001";
     cli["CCorrente"] = "F";
-    Valores forn = this->fornecedorCompleto();
+    ValoresDaLinha forn = this->fornecedorCompleto();
     forn["Fornecedor"] = "00001";
     forn["Transportador"] = "F";
     const Caso casos[] = {
@@ -378,7 +378,7 @@ TYPED_TEST(DataModule, ACityBelongsToItsState)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.dataset);
-        Valores linha = c.linha;
+        ValoresDaLinha linha = c.linha;
         linha["UF"] = "SP";
         linha[QLatin1String(c.codigo)] = "3509502";
         linha["Cidade"] = "Campinas";
@@ -425,13 +425,13 @@ TYPED_TEST(DataModule, RequiredFields)
     struct Caso {
         const char* nome;
         const char* dataset;
-        Valores base;
-        Valores mudar;
+        ValoresDaLinha base;
+        ValoresDaLinha mudar;
         Ajuste ini;
         int perfil;
         const char* mensagem;   // empty: accepted
     };
-    const Valores cli = this->clienteCompleto(), forn = this->fornecedorCompleto(), prod = this->produtoCompleto();
+    const ValoresDaLinha cli = this->clienteCompleto(), forn = this->fornecedorCompleto(), prod = this->produtoCompleto();
     const Ajuste semCNPJ = [](config::AjustesInstalacao& a) { a.CNPJObrigatorio = QStringLiteral("Não"); };
     const std::vector<Caso> casos = {
         {"complete client", "TClientes", cli, {}, {}, 0, ""},
@@ -604,19 +604,19 @@ TYPED_TEST(DataModule, DeletionChecks)
     struct Caso {
         const char* nome;
         const char* dataset;
-        std::pair<QString, Valores> linha;                    // the register row
-        std::vector<std::pair<QString, Valores>> uso;         // rows that use it
+        std::pair<QString, ValoresDaLinha> linha;                    // the register row
+        std::vector<std::pair<QString, ValoresDaLinha>> uso;         // rows that use it
         ui::Botao resposta;
         bool pergunta;                                        // "Deseja excluir?" shown
         const char* mensagem;                                 // refusal; empty: none
         bool excluida;
     };
     using B = ui::Botao;
-    const auto cliente = std::make_pair(QStringLiteral("Cad_Clientes"), Valores{{"Cliente", "00001"}, {"CCorrente", "F"}});
-    const auto faturador = std::make_pair(QStringLiteral("Cad_Faturadores"), Valores{{"Faturador", "03"}});
-    const auto produto = std::make_pair(QStringLiteral("Cad_Produtos"), Valores{{"Produto", "P1"}, {"Servico", "F"}});
-    const auto operacao = std::make_pair(QStringLiteral("Operacoes"), Valores{{"Operacao", "05"}});
-    const auto conta = [](const char* c) { return std::make_pair(QStringLiteral("Despesas"), Valores{{"Despesa", c}}); };
+    const auto cliente = std::make_pair(QStringLiteral("Cad_Clientes"), ValoresDaLinha{{"Cliente", "00001"}, {"CCorrente", "F"}});
+    const auto faturador = std::make_pair(QStringLiteral("Cad_Faturadores"), ValoresDaLinha{{"Faturador", "03"}});
+    const auto produto = std::make_pair(QStringLiteral("Cad_Produtos"), ValoresDaLinha{{"Produto", "P1"}, {"Servico", "F"}});
+    const auto operacao = std::make_pair(QStringLiteral("Operacoes"), ValoresDaLinha{{"Operacao", "05"}});
+    const auto conta = [](const char* c) { return std::make_pair(QStringLiteral("Despesas"), ValoresDaLinha{{"Despesa", c}}); };
     const std::vector<Caso> casos = {
         {"unused client", "TClientes", cliente, {}, B::Sim, true, "", true},
         {"answer no", "TClientes", cliente, {}, B::Nao, true, "", false},

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString raiz() { return QDir(QStringLiteral(TEST_DATA_DIR "/../../..")).absolutePath(); }
+QString raizDoRepositorio() { return QDir(QStringLiteral(TEST_DATA_DIR "/../../..")).absolutePath(); }
 
 struct Escrita {
     const char* oque;
@@ -58,11 +58,11 @@ TEST(UmCaminhoPorEscrita, OnlyTheOwnerWritesTheRowsItKeeps)
     QMap<const Escrita*, QSet<QString>> achados;
     int arquivos = 0;
     for (const QString& p : pastas) {
-        QDirIterator it(raiz() + u'/' + p, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+        QDirIterator it(raizDoRepositorio() + u'/' + p, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString caminho = it.next();
-            const QString relativo = QDir(raiz()).relativeFilePath(caminho);
+            const QString relativo = QDir(raizDoRepositorio()).relativeFilePath(caminho);
             if (relativo.contains(u"/tests/") || relativo.contains(u"/testsupport/")) continue;
             QFile f(caminho);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relativo.toStdString();

@@ -1,5 +1,6 @@
 // Freight calculation: the sum, ad valorem, base, ICMS and INSS, the
 // subtotal of value freight and the total label.
+#include "Reais.h"
 #include "core/Perfil.h"
 #include "sales/CalculoFrete.h"
 
@@ -9,8 +10,6 @@
 using sales::EntradaFrete;
 
 namespace {
-
-Currency R(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 struct CasoFrete {
     const char* nome;

@@ -2,6 +2,7 @@
 // limit, receipt types and their instalments, the closing and the pending
 // sale, with every row they write; a failure inside the closing; two
 // workstations selling at once.
+#include "Reais.h"
 #include "BancoVendas.h"
 #include "platform/db/Transaction.h"
 #include "sales/CounterSale.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Rs(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 template <class B>
 class VendaBalcao : public NosBancos<B> {

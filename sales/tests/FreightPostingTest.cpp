@@ -1,6 +1,7 @@
 // Posting, numbering, cancellation and its reversal of a freight document,
 // with the rows each writes, and all-or-nothing when one fails midway, on
 // SQLite and Firebird.
+#include "Reais.h"
 #include "BancoVendas.h"
 #include "core/Comandos.h"
 #include "core/Numeracao.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency R(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 template <class B>
 class Lancamento : public NosBancos<B> {

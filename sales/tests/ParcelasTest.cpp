@@ -1,6 +1,7 @@
 // Instalments: the split over the payment method's terms (where the rounding
 // remainder goes, skipped zero instalments, profiles 244 and 385), the
 // renaming of titles, and the rows CalcularCAR writes.
+#include "Reais.h"
 #include "BancoVendas.h"
 #include "platform/db/Transaction.h"
 #include "sales/Parcelas.h"
@@ -9,8 +10,6 @@
 #include <ostream>
 
 namespace {
-
-Currency R(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 struct CasoDivisao {
     const char* nome;

@@ -2,6 +2,7 @@
 // partial), the checkout, sending to sales (key, instalments, CFOP, lines
 // and consumption rows), numbering, a failure inside each action, and two
 // workstations closing and sending at once.
+#include "Reais.h"
 #include "BancoVendas.h"
 #include "platform/db/Transaction.h"
 #include "sales/NotaPendencia.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-Currency Rs(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 const QDate kHoje(2026, 3, 10);
 
 template <class B>

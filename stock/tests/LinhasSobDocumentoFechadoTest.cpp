@@ -35,7 +35,7 @@ using bancoteste::Todos;
 
 namespace {
 
-const QDate kHoje = QDate::currentDate();
+const QDate kDataHoje = QDate::currentDate();
 
 template <class B>
 class LinhasSobDocumentoFechado : public coreteste::BancoAplicacao<B> {
@@ -118,9 +118,9 @@ TYPED_TEST(LinhasSobDocumentoFechado, UmaLinhaDigitadaSobUmDocumentoQueAOutraEst
     QString k;
     const Caso casos[] = {
         {"linha A0002 × 4 de uma saída que a outra cancelou",
-         [&] { almoxarifado::CancelarSaida(o, k, QStringLiteral("RUI"), kHoje); },
+         [&] { almoxarifado::CancelarSaida(o, k, QStringLiteral("RUI"), kDataHoje); },
          [&](auto digitar) {
-             k = almoxarifado::NovaSaida(this->d, QStringLiteral("ANA"), kHoje);
+             k = almoxarifado::NovaSaida(this->d, QStringLiteral("ANA"), kDataHoje);
              TFSaidaAlmoxarifado j(this->d);
              ASSERT_TRUE(janelateste::Abrir(j));
              ASSERT_TRUE(j.TSaida.Locate(QStringLiteral("Chave"), k));
@@ -133,14 +133,14 @@ TYPED_TEST(LinhasSobDocumentoFechado, UmaLinhaDigitadaSobUmDocumentoQueAOutraEst
          {{"Produto", QStringLiteral("A0002")}, {"Quantidade", QStringLiteral("4")}},
          "Lote"},
         {"linha A0001 × 6 de uma entrada que a outra cancelou",
-         [&] { almoxarifado::Cancelar(o, k, QStringLiteral("devolvida"), QStringLiteral("RUI"), kHoje); },
+         [&] { almoxarifado::Cancelar(o, k, QStringLiteral("devolvida"), QStringLiteral("RUI"), kDataHoje); },
          [&](auto digitar) {
-             k = almoxarifado::NovaEntrada(this->d, QStringLiteral("ANA"), kHoje);
+             k = almoxarifado::NovaEntrada(this->d, QStringLiteral("ANA"), kDataHoje);
              this->exec(QStringLiteral("UPDATE EntradaAlmoxarifado SET Fornecedor = '00001', Despesa = '3.01' WHERE Chave = ?"), {k});
              // One line already, so the cancellation cancels instead of deleting.
              this->inserir(QStringLiteral("EstoqueAlmoxarifado"),
                            {{"Chave1", k}, {"Produto", "A0002"}, {"Quantidade", 1.0}, {"Preco", 1.0}, {"Tipo", "Entrada"},
-                            {"Data", kHoje}, {"Cancelado", "F"}});
+                            {"Data", kDataHoje}, {"Cancelado", "F"}});
              TFEntradaAlmoxarifado j(this->d);
              ASSERT_TRUE(janelateste::Abrir(j));
              ASSERT_TRUE(j.TEntrada.Locate(QStringLiteral("Chave"), k));
