@@ -13,11 +13,14 @@ if ! command -v isql-fb >/dev/null; then
 fi
 
 if ! pgrep -x firebird >/dev/null && ! pgrep -x fbguard >/dev/null; then
+  # In a session of its own: a server started from a job that is later
+  # stopped as a whole (a terminal closed, a runner ending its job) must not
+  # go down with it while other runs use it.
   if [ -x /etc/init.d/firebird3.0 ]; then
-    /etc/init.d/firebird3.0 start >/dev/null 2>&1 || true
+    setsid /etc/init.d/firebird3.0 start >/dev/null 2>&1 < /dev/null || true
   fi
   if ! pgrep -x firebird >/dev/null; then
-    (/usr/sbin/fbguard -daemon -forever >/dev/null 2>&1 &) || true
+    (setsid /usr/sbin/fbguard -daemon -forever >/dev/null 2>&1 < /dev/null &) || true
   fi
 fi
 
