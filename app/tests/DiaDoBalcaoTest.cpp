@@ -440,8 +440,15 @@ public:
         ASSERT_TRUE(st->next()) << textos();
         EXPECT_FALSE(st->value(1).toString().isEmpty()) << "sem protocolo; " << textos();
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MDFeDetalhe")).toInt(), 1);
-        ASSERT_EQ(respostas->pdfs.size(), impressosAntes + 1) << textos();
-        const QString damdfe = verPdf(respostas->pdfs.last(), QStringLiteral("DAMDFE"));
+        // No default printer here: the DAMDFE is the file the issue wrote,
+        // and no print dialog comes to offer overwriting it.
+        EXPECT_EQ(respostas->pdfs.size(), impressosAntes) << textos();
+        const QDir pasta(this->tmp.filePath(QStringLiteral("fiscal/PdfMDFe")));
+        const QStringList gravados = pasta.entryList({QStringLiteral("*.PDF")}, QDir::Files);
+        ASSERT_EQ(gravados.size(), 1) << textos();
+        const QString pdf = pasta.filePath(gravados.first());
+        EXPECT_TRUE(respostas->contem(QStringLiteral("O arquivo \"%1\" foi gravado.").arg(pdf))) << textos();
+        const QString damdfe = verPdf(pdf, QStringLiteral("DAMDFE"));
         EXPECT_TRUE(damdfe.contains(QStringLiteral("ABC1D23"))) << damdfe.toStdString();
     }
 
