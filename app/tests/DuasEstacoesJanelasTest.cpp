@@ -603,7 +603,13 @@ const CasoLinha kLinhas[] = {
     {{"TFVendas2", "NFVenda", "Valor", nullptr, true, "Vendas.Cancelado=NULL;NFVenda.NF=123456"}, "Cancelado=hoje"},
 };
 
-TYPED_TEST(DuasEstacoesJanelasCasos, CadaGradeDeLinhasRecusaALinhaDeUmRegistroPrincipalQueAOutraEstacaoFechouOuExcluiu)
+// The same fixture under a suite of its own: each of the two sweeps is long
+// on the server, and a suite is one test process, so they run side by side.
+template <class B>
+class DuasEstacoesGradesCasos : public DuasEstacoesJanelasCasos<B> {};
+TYPED_TEST_SUITE(DuasEstacoesGradesCasos, Bancos);
+
+TYPED_TEST(DuasEstacoesGradesCasos, CadaGradeDeLinhasRecusaALinhaDeUmRegistroPrincipalQueAOutraEstacaoFechouOuExcluiu)
 {
     RespostasSim respostas;
     bancoteste::Inserir(bd::Bancos().Database1, QStringLiteral("ProdutosAlmoxarifado"),
