@@ -36,6 +36,25 @@ inline bool Criar(const QString& prefixo, db::ConnectionParams& p)
                     .arg(p.location, p.user, p.password));
 }
 
+// Switches the server's synchronous page writes of the database `p` on or
+// off. A generator turns them off while it writes millions of rows and
+// builds their indexes (each page written then waited for made that take
+// most of an hour) and back on before anything is measured. gfix reads the
+// user and password from its environment, never from a command line.
+inline bool EscritaForcada(const db::ConnectionParams& p, bool ligada)
+{
+    QProcess g;
+    g.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ISC_USER"), p.user);
+    ambiente.insert(QStringLiteral("ISC_PASSWORD"), p.password);
+    g.setProcessEnvironment(ambiente);
+    g.start(QStringLiteral("gfix"), {QStringLiteral("-write"), ligada ? QStringLiteral("sync") : QStringLiteral("async"), p.location});
+    if (!g.waitForStarted(10000)) return false;
+    g.waitForFinished(120000);
+    return g.exitStatus() == QProcess::NormalExit && g.exitCode() == 0;
+}
+
 inline void Apagar(const db::ConnectionParams& p)
 {
     isql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nDROP DATABASE;\n").arg(p.location, p.user, p.password));

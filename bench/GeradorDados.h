@@ -10,6 +10,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include "BancoFirebirdBench.h"
+
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -136,6 +138,114 @@ private:
     QVariantList m_pendentes;
 };
 
+// How a back-end spells the expressions of rows the server generates (see
+// GerarNoServidor): the draws S0, S1, ... of the row, its number I (from 0)
+// and the day HOJE are read through `v`.
+class Expressoes {
+public:
+    explicit Expressoes(const db::Database& d) : m_fb(d.backend() == db::Backend::Firebird) {}
+    bool firebird() const { return m_fb; }
+    // A variable of the row: "S0", "I", "HOJE".
+    QString v(const QString& nome) const { return m_fb ? u':' + nome : nome; }
+    QString s(int k) const { return v(QStringLiteral("S%1").arg(k)); }
+    // The number `e` as text, zero-padded to `largura` digits.
+    QString codigo(const QString& e, int largura) const
+    {
+        const QString w = QString::number(largura);
+        return m_fb ? QStringLiteral("LPAD(%1, %2, '0')").arg(e, w)
+                    : QStringLiteral("substr('%1' || (%2), -%3)").arg(QString(largura, u'0'), e, w);
+    }
+    // The number `e` as text.
+    QString texto(const QString& e) const
+    {
+        return m_fb ? QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(e) : QStringLiteral("CAST(%1 AS TEXT)").arg(e);
+    }
+    // The day `e` days before HOJE (after it when `e` is negative), as a
+    // date or a date-time at midnight is stored.
+    QString diasAntes(const QString& e) const
+    {
+        return m_fb ? QStringLiteral("DATEADD(DAY, -(%1), %2)").arg(e, v(QStringLiteral("HOJE")))
+                    : QStringLiteral("date(HOJE, (-(%1)) || ' days')").arg(e);
+    }
+    // An amount of money of `e` cents, exact on both back-ends.
+    QString centavos(const QString& e) const
+    {
+        return m_fb ? QStringLiteral("CAST(%1 AS NUMERIC(18,4)) / 100").arg(e) : QStringLiteral("(%1) / 100.0").arg(e);
+    }
+    // A floating-point number of `e` hundredths.
+    QString centesimos(const QString& e) const
+    {
+        return m_fb ? QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100").arg(e) : QStringLiteral("(%1) / 100.0").arg(e);
+    }
+    // The text `textos[e]` (the last one for any higher `e`); the texts are
+    // the program's own constants.
+    static QString escolha(const QString& e, const QStringList& textos)
+    {
+        QString sql = QStringLiteral("CASE %1").arg(e);
+        for (int k = 0; k + 1 < textos.size(); ++k) sql += QStringLiteral(" WHEN %1 THEN %2").arg(QString::number(k), literal(textos[k]));
+        return sql + QStringLiteral(" ELSE %1 END").arg(literal(textos.last()));
+    }
+    static QString literal(const QString& t)
+    {
+        return t.isNull() ? QStringLiteral("NULL") : u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+
+private:
+    bool m_fb;
+};
+
+// `n` rows of `tabela` made by the server in one statement, in the
+// caller's transaction: a few million rows take seconds instead of a
+// statement (and, on Firebird, a round trip) per row. Each row draws the
+// integers S0, S1, ..., the k-th uniform over 0 .. sorteios[k] - 1 and the
+// same value wherever the row reads it; `colunas` are given by the
+// expressions `valores(e)` returns over those draws, the row's number I and
+// the day HOJE (`hoje`). SQLite walks a recursive series whose columns are
+// the draws; Firebird runs one block that draws into variables and inserts
+// a row at a time on the server.
+template <class F>
+void GerarNoServidor(db::Database& d, const QString& tabela, const QStringList& colunas, int n, const QList<int>& sorteios,
+                     const QDate& hoje, F&& valores)
+{
+    const Expressoes e(d);
+    const QStringList expressoes = valores(e);
+    QSqlQuery q(d.connection());
+    if (e.firebird()) {
+        QStringList parametros{QStringLiteral("N INTEGER = ?"), QStringLiteral("HOJE DATE = ?")}, variaveis, sorteio;
+        for (int k = 0; k < sorteios.size(); ++k) {
+            parametros << QStringLiteral("M%1 INTEGER = ?").arg(k);
+            variaveis << QStringLiteral("DECLARE S%1 INTEGER;").arg(k);
+            sorteio << QStringLiteral("S%1 = FLOOR(RAND() * M%1);").arg(k);
+        }
+        if (!q.prepare(QStringLiteral("EXECUTE BLOCK (%1) AS DECLARE I INTEGER = 0; %2 BEGIN WHILE (I < N) DO BEGIN %3 "
+                                      "INSERT INTO %4 (%5) VALUES (%6); I = I + 1; END END")
+                           .arg(parametros.join(u','), variaveis.join(u' '), sorteio.join(u' '), tabela, colunas.join(u','),
+                                expressoes.join(u','))))
+            Falhar(q);
+        q.addBindValue(n);
+        q.addBindValue(hoje);
+    } else {
+        // The series starts at a row I = -1 that is not inserted, so each
+        // bound count appears once.
+        QStringList nomes{QStringLiteral("I"), QStringLiteral("HOJE")}, inicio{QStringLiteral("-1"), QStringLiteral("?")},
+            passo{QStringLiteral("I + 1"), QStringLiteral("HOJE")};
+        for (int k = 0; k < sorteios.size(); ++k) {
+            nomes << QStringLiteral("S%1").arg(k);
+            inicio << QStringLiteral("0");
+            passo << QStringLiteral("abs(random()) % ?");
+        }
+        if (!q.prepare(QStringLiteral("WITH RECURSIVE N(%1) AS (SELECT %2 UNION ALL SELECT %3 FROM N WHERE I + 1 < ?) "
+                                      "INSERT INTO %4 (%5) SELECT %6 FROM N WHERE I >= 0")
+                           .arg(nomes.join(u','), inicio.join(u','), passo.join(u','), tabela, colunas.join(u','),
+                                expressoes.join(u','))))
+            Falhar(q);
+        q.addBindValue(hoje.toString(Qt::ISODate));
+    }
+    for (int m : sorteios) q.addBindValue(m);
+    if (!e.firebird()) q.addBindValue(n);
+    if (!q.exec()) Falhar(q);
+}
+
 // Values as the back-end stores them.
 inline QVariant DataHora(const db::Database& d, const QDateTime& v)
 {
@@ -151,9 +261,11 @@ inline QVariant Dinheiro(const db::Database& d, Currency v)
 // Runs `gerar` with the indexes of `tabelas` out of the way and rebuilt once
 // at the end: a million rows go in far sooner, and an index built from the
 // whole table is sorted once instead of updated a row at a time. Firebird
-// switches them off; SQLite drops the plain ones (a unique one stays, so it
+// switches them off, and writes the rows and the rebuilt indexes without
+// waiting for each page to reach the disk (switched back before anything
+// is measured); SQLite drops the plain ones (a unique one stays, so it
 // keeps refusing a repeated key) and creates them again, with a large page
-// cache meanwhile.
+// cache while the rows go in.
 template <class F>
 void SemIndices(db::Database& d, const QStringList& tabelas, F&& gerar)
 {
@@ -177,10 +289,20 @@ void SemIndices(db::Database& d, const QStringList& tabelas, F&& gerar)
         cacheAntes = cache.value(0);
         cache.exec(QStringLiteral("PRAGMA cache_size = -524288"));
     }
+    const bool assincrono = fb && benchfb::EscritaForcada(d.params(), false);
+    if (fb && !assincrono) std::fprintf(stderr, "  (gfix indisponível: páginas gravadas uma a uma)\n");
     indices(false);
     gerar();
-    indices(true);
+    // The indexes are built with the usual cache: SQLite sorts an index's
+    // keys in its helper threads only when they overflow the cache, and
+    // with the large one each index of a few million rows was sorted on one
+    // core, two to three times slower.
     if (cacheAntes.isValid()) cache.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheAntes.toLongLong()));
+    indices(true);
+    if (assincrono && !benchfb::EscritaForcada(d.params(), true)) {
+        std::fprintf(stderr, "falha ao religar a escrita forçada do banco\n");
+        std::exit(1);
+    }
 }
 
 // The accounts "01" .. n, the i-th (from 0) described "Conta i".

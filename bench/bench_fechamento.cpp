@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,11 +53,11 @@ const QDate dataBalanco = hoje.addMonths(-2);
 const QDate dataAnterior = dataBalanco.addMonths(-1);
 
 QString codigo(int i, int largura) { return QString::number(i).rightJustified(largura, u'0'); }
-
-QDateTime diaAleatorio(QRandomGenerator* r) { return QDateTime(hoje.addDays(-int(r->bounded(Dias))), QTime(0, 0)); }
 double reais(QRandomGenerator* r, int limite) { return double(r->bounded(limite * 100)) / 100.0; }
 
-void gerar(db::Database& d)
+// The registers the books point at, a few thousand rows through the
+// ordinary generator.
+void gerarCadastros(db::Database& d)
 {
     auto* r = QRandomGenerator::global();
     db::Transaction t(d);
@@ -83,86 +84,130 @@ void gerar(db::Database& d)
             g.linha({codigo(i, 6), QStringLiteral("Produto %1").arg(i), reais(r, 500),
                      i % 20 == 0 ? QStringLiteral("T") : QStringLiteral("F")});
     }
-    std::fprintf(stderr, "  caixa...\n");
-    {
-        gerador::LinhasTabela g(d, QStringLiteral("Caixa"),
-                  {QStringLiteral("Data"), QStringLiteral("Historico"), QStringLiteral("Valor"), QStringLiteral("Operacao"),
-                   QStringLiteral("CCorrente"), QStringLiteral("Despesa"), QStringLiteral("Cancelado")});
-        static const QStringList historicos{QStringLiteral("Faturamento"), QStringLiteral("Desconto(5%)"),
-                                            QStringLiteral("Acréscimo(2%)"), QStringLiteral("Aluguel"),
-                                            QStringLiteral("Combustível")};
-        for (int i = 0; i < LinhasCaixa; ++i) {
-            const double valor = reais(r, 3000) - 1500;
-            const int cc = int(r->bounded(Clientes * 4));
-            g.linha({diaAleatorio(r), historicos[int(r->bounded(historicos.size()))], valor,
-                     codigo(int(r->bounded(22)) + 1, 2),   // 21 and 22 are not registered operations
-                     cc < Clientes ? codigo(cc + 1, 5) : QStringLiteral("AUTO"),
-                     valor < 0 ? QVariant(r->bounded(10) == 0 ? QStringLiteral("AU") : QStringLiteral("3.%1").arg(r->bounded(40) + 1))
-                               : QVariant(),
-                     r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
-        }
-    }
-    std::fprintf(stderr, "  compras e estoque...\n");
-    {
-        gerador::LinhasTabela g(d, QStringLiteral("Compras"), {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("ICMSubs")});
-        for (int i = 1; i <= LinhasCompras; ++i) g.linha({codigo(i, 6), diaAleatorio(r), reais(r, 50)});
-    }
-    {
-        gerador::LinhasTabela g(d, QStringLiteral("Estoque"),
-                  {QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
-                   QStringLiteral("Preco"), QStringLiteral("Desconto"), QStringLiteral("IPI"), QStringLiteral("Semana"),
-                   QStringLiteral("Faturado"), QStringLiteral("Cancelado"), QStringLiteral("Chave1")});
-        static const QStringList saidas{QStringLiteral("Saída"), QStringLiteral("Saída2"), QStringLiteral("Revisão"),
-                                        QStringLiteral("Lavagem"), QStringLiteral("Entrega"), QStringLiteral("Contrato"),
-                                        QStringLiteral("Ajuste")};
-        for (int i = 0; i < LinhasEstoque; ++i) {
-            const bool entrada = r->bounded(3) == 0;
-            const double q = double(r->bounded(20) + 1);
-            g.linha({diaAleatorio(r), entrada ? QStringLiteral("Entrada") : saidas[int(r->bounded(saidas.size()))],
-                     codigo(int(r->bounded(Produtos)) + 1, 6), entrada ? q : -q, reais(r, 800),
-                     double(r->bounded(4) * 5), double(r->bounded(3) * 5), entrada ? reais(r, 2) : 0.0,
-                     QString::number(r->bounded(3)), r->bounded(40) == 0 ? QStringLiteral("T") : QStringLiteral("F"),
-                     entrada ? codigo(int(r->bounded(LinhasCompras)) + 1, 6) : QString()});
-        }
-    }
-    std::fprintf(stderr, "  títulos e vendas...\n");
-    {
-        gerador::LinhasTabela g(d, QStringLiteral("CAReceber"),
-                  {QStringLiteral("Chave"), QStringLiteral("Cliente"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"),
-                   QStringLiteral("Recebimento"), QStringLiteral("DataVendaCredito"), QStringLiteral("Valor"),
-                   QStringLiteral("Origem"), QStringLiteral("Cancelado")});
-        static const QStringList origens{QString(), QStringLiteral("FA"), QStringLiteral("CA"), QStringLiteral("PA"),
-                                         QStringLiteral("UA"), QStringLiteral("CT")};
-        for (int i = 0; i < LinhasReceber; ++i) {
-            const QDateTime emissao = diaAleatorio(r);
-            const QDate recebimento = emissao.date().addDays(int(r->bounded(90)));
-            g.linha({codigo(i % 999999 + 1, 6), codigo(int(r->bounded(Clientes)) + 1, 5), emissao.date(),
-                     emissao.date().addDays(30), r->bounded(3) == 0 ? QVariant() : QVariant(recebimento),
-                     r->bounded(100) == 0 ? QVariant(emissao.date().addDays(10)) : QVariant(), reais(r, 5000),
-                     origens[int(r->bounded(origens.size()))], r->bounded(30) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
-        }
-    }
-    {
-        gerador::LinhasTabela g(d, QStringLiteral("CAPagar"),
-                  {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"), QStringLiteral("Pagamento"),
-                   QStringLiteral("Valor"), QStringLiteral("Origem"), QStringLiteral("Cancelado")});
-        for (int i = 0; i < LinhasPagar; ++i) {
-            const QDateTime emissao = diaAleatorio(r);
-            g.linha({codigo(i % 999999 + 1, 6), emissao.date(), emissao.date().addDays(30),
-                     r->bounded(3) == 0 ? QVariant() : QVariant(emissao.date().addDays(int(r->bounded(60)))), reais(r, 5000),
-                     r->bounded(20) == 0 ? QStringLiteral("PA") : QString(), r->bounded(30) == 0 ? QStringLiteral("T") : QStringLiteral("F")});
-        }
-    }
-    {
-        gerador::LinhasTabela g(d, QStringLiteral("Vendas"),
-                  {QStringLiteral("Chave"), QStringLiteral("Documento"), QStringLiteral("Emissao"),
-                   QStringLiteral("ICMSubstValor"), QStringLiteral("Cancelado")});
-        for (int i = 1; i <= LinhasVendas; ++i) {
-            const QDateTime emissao = diaAleatorio(r);
-            g.linha({codigo(i, 6), codigo(i, 8), emissao, reais(r, 80), r->bounded(40) == 0 ? QVariant(emissao) : QVariant()});
-        }
-    }
     t.commit();
+}
+
+// The books, each table made by the server in one statement and committed
+// on its own. Every row draws what it holds: a day among the last `Dias`
+// (dates and date-times at midnight), amounts in cents, one of a list of
+// texts, one row in so many cancelled.
+void gerar(db::Database& d)
+{
+    using gerador::Expressoes;
+    gerarCadastros(d);
+    const auto tabela = [&](const char* aviso, const QString& nome, const QStringList& colunas, int n,
+                            const QList<int>& sorteios, const std::function<QStringList(const Expressoes&)>& valores) {
+        QElapsedTimer relogio;
+        relogio.start();
+        db::Transaction t(d);
+        gerador::GerarNoServidor(d, nome, colunas, n, sorteios, hoje, valores);
+        t.commit();
+        std::fprintf(stderr, "  %s: %.1f s\n", aviso, relogio.elapsed() / 1000.0);
+    };
+    const auto sim = [](const QString& condicao) { return QStringLiteral("CASE WHEN %1 THEN 'T' ELSE 'F' END").arg(condicao); };
+
+    // S0 the day, S1 the description, S2 the amount (negative below the
+    // middle, and then an expense: "AU" one time in ten), S3 the operation
+    // (21 and 22 are not registered), S4 the current account (a client one
+    // time in four, else "AUTO"), S7 cancelled.
+    tabela("caixa", QStringLiteral("Caixa"),
+           {QStringLiteral("Data"), QStringLiteral("Historico"), QStringLiteral("Valor"), QStringLiteral("Operacao"),
+            QStringLiteral("CCorrente"), QStringLiteral("Despesa"), QStringLiteral("Cancelado")},
+           LinhasCaixa, {Dias, 5, 300000, 22, Clientes * 4, 10, 40, 50}, [&](const Expressoes& e) {
+               const QString s4 = e.s(4);
+               return QStringList{
+                   e.diasAntes(e.s(0)),
+                   Expressoes::escolha(e.s(1), {QStringLiteral("Faturamento"), QStringLiteral("Desconto(5%)"),
+                                                QStringLiteral("Acréscimo(2%)"), QStringLiteral("Aluguel"),
+                                                QStringLiteral("Combustível")}),
+                   e.centavos(e.s(2) + QStringLiteral(" - 150000")),
+                   e.codigo(e.s(3) + QStringLiteral(" + 1"), 2),
+                   QStringLiteral("CASE WHEN %1 < %2 THEN %3 ELSE 'AUTO' END")
+                       .arg(s4, QString::number(Clientes), e.codigo(s4 + QStringLiteral(" + 1"), 5)),
+                   QStringLiteral("CASE WHEN %1 >= 150000 THEN NULL WHEN %2 = 0 THEN 'AU' ELSE '3.' || %3 END")
+                       .arg(e.s(2), e.s(5), e.texto(e.s(6) + QStringLiteral(" + 1"))),
+                   sim(e.s(7) + QStringLiteral(" = 0"))};
+           });
+    tabela("compras", QStringLiteral("Compras"), {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("ICMSubs")},
+           LinhasCompras, {Dias, 5000}, [&](const Expressoes& e) {
+               return QStringList{e.codigo(e.v(QStringLiteral("I")) + QStringLiteral(" + 1"), 6), e.diasAntes(e.s(0)),
+                                  e.centavos(e.s(1))};
+           });
+    // S0 an entry one time in three (of a purchase, S11), else one of the
+    // exits (S3); S1 the quantity, S2 the day, S4 the product, S5 the
+    // price, S6 and S7 the discount and IPI in steps of 5 %, S8 the freight
+    // share of an entry, S9 the billing state, S10 cancelled.
+    tabela("estoque", QStringLiteral("Estoque"),
+           {QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
+            QStringLiteral("Preco"), QStringLiteral("Desconto"), QStringLiteral("IPI"), QStringLiteral("Semana"),
+            QStringLiteral("Faturado"), QStringLiteral("Cancelado"), QStringLiteral("Chave1")},
+           LinhasEstoque, {3, 20, Dias, 7, Produtos, 80000, 4, 3, 200, 3, 40, LinhasCompras}, [&](const Expressoes& e) {
+               const QString entrada = e.s(0) + QStringLiteral(" = 0");
+               return QStringList{
+                   e.diasAntes(e.s(2)),
+                   QStringLiteral("CASE WHEN %1 THEN 'Entrada' ELSE %2 END")
+                       .arg(entrada, Expressoes::escolha(e.s(3), {QStringLiteral("Saída"), QStringLiteral("Saída2"),
+                                                                  QStringLiteral("Revisão"), QStringLiteral("Lavagem"),
+                                                                  QStringLiteral("Entrega"), QStringLiteral("Contrato"),
+                                                                  QStringLiteral("Ajuste")})),
+                   e.codigo(e.s(4) + QStringLiteral(" + 1"), 6),
+                   QStringLiteral("CASE WHEN %1 THEN %2 + 1 ELSE -(%2 + 1) END").arg(entrada, e.s(1)),
+                   e.centavos(e.s(5)),
+                   e.s(6) + QStringLiteral(" * 5"),
+                   e.s(7) + QStringLiteral(" * 5"),
+                   QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(entrada, e.centesimos(e.s(8))),
+                   e.texto(e.s(9)),
+                   sim(e.s(10) + QStringLiteral(" = 0")),
+                   QStringLiteral("CASE WHEN %1 THEN %2 ELSE NULL END").arg(entrada, e.codigo(e.s(11) + QStringLiteral(" + 1"), 6))};
+           });
+    // S0 the issue (due 30 days on), S1 the client, S2 open one time in
+    // three, else received S3 days after the issue; S4 sold on credit one
+    // time in a hundred, S5 the amount, S6 the origin, S7 cancelled.
+    tabela("títulos a receber", QStringLiteral("CAReceber"),
+           {QStringLiteral("Chave"), QStringLiteral("Cliente"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"),
+            QStringLiteral("Recebimento"), QStringLiteral("DataVendaCredito"), QStringLiteral("Valor"),
+            QStringLiteral("Origem"), QStringLiteral("Cancelado")},
+           LinhasReceber, {Dias, Clientes, 3, 90, 100, 500000, 6, 30}, [&](const Expressoes& e) {
+               const QString s0 = e.s(0);
+               return QStringList{
+                   e.codigo(e.v(QStringLiteral("I")) + QStringLiteral(" + 1"), 6),
+                   e.codigo(e.s(1) + QStringLiteral(" + 1"), 5),
+                   e.diasAntes(s0),
+                   e.diasAntes(s0 + QStringLiteral(" - 30")),
+                   QStringLiteral("CASE WHEN %1 = 0 THEN NULL ELSE %2 END").arg(e.s(2), e.diasAntes(s0 + QStringLiteral(" - ") + e.s(3))),
+                   QStringLiteral("CASE WHEN %1 = 0 THEN %2 ELSE NULL END").arg(e.s(4), e.diasAntes(s0 + QStringLiteral(" - 10"))),
+                   e.centavos(e.s(5)),
+                   Expressoes::escolha(e.s(6), {QString(), QStringLiteral("FA"), QStringLiteral("CA"), QStringLiteral("PA"),
+                                                QStringLiteral("UA"), QStringLiteral("CT")}),
+                   sim(e.s(7) + QStringLiteral(" = 0"))};
+           });
+    // S0 the issue (due 30 days on), S1 open one time in three, else paid
+    // S2 days after the issue; S3 the amount, S4 "PA" one time in twenty,
+    // S5 cancelled.
+    tabela("títulos a pagar", QStringLiteral("CAPagar"),
+           {QStringLiteral("Chave"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"), QStringLiteral("Pagamento"),
+            QStringLiteral("Valor"), QStringLiteral("Origem"), QStringLiteral("Cancelado")},
+           LinhasPagar, {Dias, 3, 60, 500000, 20, 30}, [&](const Expressoes& e) {
+               const QString s0 = e.s(0);
+               return QStringList{
+                   e.codigo(e.v(QStringLiteral("I")) + QStringLiteral(" + 1"), 6),
+                   e.diasAntes(s0),
+                   e.diasAntes(s0 + QStringLiteral(" - 30")),
+                   QStringLiteral("CASE WHEN %1 = 0 THEN NULL ELSE %2 END").arg(e.s(1), e.diasAntes(s0 + QStringLiteral(" - ") + e.s(2))),
+                   e.centavos(e.s(3)),
+                   QStringLiteral("CASE WHEN %1 = 0 THEN 'PA' ELSE NULL END").arg(e.s(4)),
+                   sim(e.s(5) + QStringLiteral(" = 0"))};
+           });
+    // S0 the issue, S1 the tax, S2 cancelled (on the day of issue) one
+    // time in forty.
+    tabela("vendas", QStringLiteral("Vendas"),
+           {QStringLiteral("Chave"), QStringLiteral("Documento"), QStringLiteral("Emissao"), QStringLiteral("ICMSubstValor"),
+            QStringLiteral("Cancelado")},
+           LinhasVendas, {Dias, 8000, 40}, [&](const Expressoes& e) {
+               const QString i = e.v(QStringLiteral("I")) + QStringLiteral(" + 1");
+               return QStringList{e.codigo(i, 6), e.codigo(i, 8), e.diasAntes(e.s(0)), e.centavos(e.s(1)),
+                                  QStringLiteral("CASE WHEN %1 = 0 THEN %2 ELSE NULL END").arg(e.s(2), e.diasAntes(e.s(0)))};
+           });
 }
 
 QVariant diaBanco(db::Database& d, const QDate& dia)
@@ -267,9 +312,16 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     finance::CriarLinhasIniciais(d);
-    const QStringList tabelas{QStringLiteral("Caixa"), QStringLiteral("Estoque"), QStringLiteral("CAReceber"),
-                              QStringLiteral("CAPagar")};
-    gerador::SemIndices(d, tabelas, [&] { gerar(d); });
+    const QStringList tabelas{QStringLiteral("Caixa"),   QStringLiteral("Estoque"), QStringLiteral("CAReceber"),
+                              QStringLiteral("CAPagar"), QStringLiteral("Compras"), QStringLiteral("Vendas")};
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 linhas = 0;
+    gerador::SemIndices(d, tabelas, [&] {
+        gerar(d);
+        linhas = relogio.restart();
+    });
+    std::fprintf(stderr, "  linhas em %.1f s, índices em %.1f s\n", linhas / 1000.0, relogio.restart() / 1000.0);
     if (d.backend() == db::Backend::Firebird) {
         // Fresh statistics, so the optimizer picks the date indexes.
         for (const QString& nome : tabelas) {
@@ -280,6 +332,7 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
     } else {
         db::sql::exec(d, QStringLiteral("ANALYZE"));
     }
+    std::fprintf(stderr, "  estatísticas em %.1f s\n", relogio.elapsed() / 1000.0);
     return true;
 }
 
