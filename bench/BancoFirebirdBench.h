@@ -38,9 +38,10 @@ inline bool Criar(const QString& prefixo, db::ConnectionParams& p)
 
 // Switches the server's synchronous page writes of the database `p` on or
 // off. A generator turns them off while it writes millions of rows and
-// builds their indexes (each page written then waited for made that take
-// most of an hour) and back on before anything is measured. gfix reads the
-// user and password from its environment, never from a command line.
+// builds their indexes (waiting for each page to reach the disk left the
+// server idle most of the time) and back on before anything is measured.
+// gfix reads the user and password from its environment, never from a
+// command line.
 inline bool EscritaForcada(const db::ConnectionParams& p, bool ligada)
 {
     QProcess g;
