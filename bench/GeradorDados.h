@@ -155,6 +155,11 @@ public:
         return m_fb ? QStringLiteral("LPAD(%1, %2, '0')").arg(e, w)
                     : QStringLiteral("substr('%1' || (%2), -%3)").arg(QString(largura, u'0'), e, w);
     }
+    // The remainder of `a` divided by `b`.
+    QString resto(const QString& a, const QString& b) const
+    {
+        return m_fb ? QStringLiteral("MOD(%1, %2)").arg(a, b) : QStringLiteral("((%1) % (%2))").arg(a, b);
+    }
     // The number `e` as text.
     QString texto(const QString& e) const
     {

@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QUuid>
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -37,27 +36,38 @@ db::Database* firebird = nullptr;
 
 QString produto(int i) { return QStringLiteral("P%1").arg(i % Produtos, 6, 10, QLatin1Char('0')); }
 
+// The movements, made by the server in one statement with the stock
+// indexes set aside (see gerador::SemIndices): five a document, one in four
+// an entry (10 to 99 units in, else 1 to 19 out), a day of the last 1,500,
+// a random product, price 1.00 to 99.99, one in fifty cancelled, half of
+// them fiscal, one of twenty lots.
 void gerar(db::Database& d)
 {
-    auto* r = QRandomGenerator::global();
-    const QDate hoje = QDate::currentDate();
-    gerador::Inserir(
-        d,
-        QStringLiteral("INSERT INTO Estoque (Chave1, Data, Tipo, Produto, Quantidade, Unidade, Preco, Cancelado, "
-                       "Faturado, ER, Lote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?)"),
-        Movimentos, [&](int i) {
-            const bool entrada = r->bounded(4) == 0;
-            return QVariantList{QString::number(i / 5 % 100000).rightJustified(5, u'0'),
-                                gerador::DataHora(d, QDateTime(hoje.addDays(-int(r->bounded(1500))), QTime(0, 0))),
-                                entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
-                                produto(int(r->bounded(Produtos))),
-                                entrada ? double(r->bounded(10, 100)) : -double(r->bounded(1, 20)),
-                                entrada ? 1.0 : -1.0,
-                                double(r->bounded(100, 10000)) / 100.0,
-                                r->bounded(50) == 0 ? QStringLiteral("T") : QStringLiteral("F"),
-                                r->bounded(2) ? QStringLiteral("T") : QStringLiteral("F"),
-                                QStringLiteral("L%1").arg(r->bounded(20))};
-        });
+    using gerador::Expressoes;
+    gerador::SemIndices(d, {QStringLiteral("Estoque")}, [&] {
+        db::Transaction t(d);
+        gerador::GerarNoServidor(
+            d, QStringLiteral("Estoque"),
+            {QStringLiteral("Chave1"), QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Produto"),
+             QStringLiteral("Quantidade"), QStringLiteral("Unidade"), QStringLiteral("Preco"), QStringLiteral("Cancelado"),
+             QStringLiteral("Faturado"), QStringLiteral("ER"), QStringLiteral("Lote")},
+            Movimentos, {4, 1500, Produtos, 90, 19, 9900, 50, 2, 20}, QDate::currentDate(), [](const Expressoes& e) {
+                const QString entrada = e.s(0) + QStringLiteral(" = 0");
+                return QStringList{
+                    e.codigo(e.resto(e.v(QStringLiteral("I")) + QStringLiteral(" / 5"), QStringLiteral("100000")), 5),
+                    e.diasAntes(e.s(1)),
+                    QStringLiteral("CASE WHEN %1 THEN 'Entrada' ELSE 'Saída' END").arg(entrada),
+                    QStringLiteral("'P' || ") + e.codigo(e.s(2), 6),
+                    QStringLiteral("CASE WHEN %1 THEN %2 + 10 ELSE -(%3 + 1) END").arg(entrada, e.s(3), e.s(4)),
+                    QStringLiteral("CASE WHEN %1 THEN 1 ELSE -1 END").arg(entrada),
+                    e.centavos(e.s(5) + QStringLiteral(" + 100")),
+                    QStringLiteral("CASE WHEN %1 = 0 THEN 'T' ELSE 'F' END").arg(e.s(6)),
+                    QStringLiteral("'1'"),
+                    QStringLiteral("CASE WHEN %1 = 0 THEN 'F' ELSE 'T' END").arg(e.s(7)),
+                    QStringLiteral("'L' || ") + e.texto(e.s(8))};
+            });
+        t.commit();
+    });
 }
 
 // The products of the screen shown at this iteration.
