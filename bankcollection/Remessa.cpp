@@ -72,14 +72,24 @@ qint64 PercentualCentesimos(double percentual, bool arredondar)
 
 // --- Pictures ----------------------------------------------------------------
 
+namespace {
+
+bool soDigitosRemessa(QStringView t)
+{
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+}
+
 RegistroRemessa& RegistroRemessa::NumeroDeTexto(int posicao, int largura, const QString& texto, const QString& oque,
                                                 bool vazioZero)
 {
     const QString t = texto.trimmed();
-    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]*$"));
     if (t.isEmpty() && !vazioZero)
         throw Erro(QStringLiteral("%1 está vazio (posições %2 a %3).").arg(oque).arg(posicao).arg(posicao + largura - 1));
-    if (!soDigitos.match(t).hasMatch())
+    if (!soDigitosRemessa(t))
         throw Erro(QStringLiteral("%1 \"%2\" não é um número (posições %3 a %4).")
                        .arg(oque, t)
                        .arg(posicao)
@@ -131,9 +141,8 @@ bool comecaComAlgum(const QString& linha, const QStringList& inicios)
 
 qint64 numeroEm(const QString& linha, CampoPosicao c, bool* ok)
 {
-    const QString t = linha.mid(c.posicao - 1, c.largura);
-    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]+$"));
-    *ok = t.size() == c.largura && soDigitos.match(t).hasMatch();
+    const QStringView t = QStringView(linha).mid(c.posicao - 1, c.largura);
+    *ok = c.largura > 0 && t.size() == c.largura && soDigitosRemessa(t);
     return *ok ? t.toLongLong() : 0;
 }
 
@@ -186,7 +195,7 @@ QStringList ValidarArquivo(const QStringList& linhas, const RegraArquivo& regra)
             bool ok = false;
             const qint64 s = numeroEm(linhas[i], {9, 5}, &ok);
             if (!ok || s != i - 1) problema(i, QStringLiteral("o segmento deveria ter o número %1 no lote.").arg(i - 1));
-            if (linhas[i].mid(13, 1) == u"P") {
+            if (QStringView(linhas[i]).mid(13, 1) == u"P") {
                 const qint64 v = numeroEm(linhas[i], {86, 15}, &ok);
                 if (ok) totalP += v;
                 else problema(i, QStringLiteral("valor do título ilegível (posições 86 a 100)."));

@@ -73,7 +73,8 @@ int main(int argc, char** argv)
                                         "AND Vencimento IS NOT NULL ORDER BY Chave2 LIMIT 3000)"));
     });
     // The same titles through each bank's writer: the account row is
-    // rewritten between runs (titles sent today go again).
+    // rewritten between runs, and the titles are unsent again before each
+    // run and before its floor.
     struct ContaBench { const char* nome; const char* descricao; const char* agencia; const char* cc; const char* dgcc;
                         const char* carteira; const char* convenio; const char* layoutConta;
                         const char* dgAgencia = "1"; const char* carteira2 = ""; const char* layoutRun = "CNAB400";
@@ -116,6 +117,17 @@ int main(int argc, char** argv)
             if (conta.semNossoNumero)
                 db::sql::exec(d, QStringLiteral("UPDATE CAReceber SET NossoNumero = NULL WHERE Portador = '77'"));
         });
+        // Run and floor start alike: the titles not sent, and the log the
+        // generator and the rows above left copied back. Otherwise the run
+        // alone would pay for the first stamps (a date where there was none
+        // changes the index on it; the floor, after it, would write the
+        // same date again) and for the checkpoint of that log: together
+        // some 200 ms of the first bank's run.
+        const auto comoAntes = [&] {
+            db::inTransaction(d, [&] { db::sql::exec(d, QStringLiteral("UPDATE CAReceber SET Cobranca = NULL WHERE Portador = '77'")); });
+            QSqlQuery(d.connection()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        };
+        comoAntes();
         QTemporaryDir saida;
         remessa::ParametrosRemessa par;
         par.Operacao = QStringLiteral("77");
@@ -141,6 +153,7 @@ int main(int argc, char** argv)
         QFile f(r.arquivo);
         f.open(QIODevice::ReadOnly);
         const QList<QByteArray> linhas = f.readAll().split('\n');
+        comoAntes();
         QSqlQuery q(d.connection()), up(d.connection()), sel(d.connection());
         sel.setForwardOnly(true);
         relogio.restart();

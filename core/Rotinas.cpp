@@ -216,13 +216,47 @@ const QList<Par>& tabelaEmCache(TabelaAcentos t)
     return tabelas[size_t(t)];
 }
 
+// Every pair takes one Latin-1 character to one plain one that no pair
+// takes again, so the table's replacements, in any order, are one look-up
+// per character: what each character of U+0000-U+00FF becomes (0: kept).
+using Dobra = std::array<char16_t, 256>;
+
+Dobra dobraDe(TabelaAcentos t)
+{
+    Dobra d{};
+    for (const Par& p : tabelaEmCache(t)) {
+        Q_ASSERT(p.first[0] < 256 && p.first[1] == 0 && p.second[1] == 0);
+        d[p.first[0]] = p.second[0];
+    }
+    return d;
+}
+
+const Dobra& dobraEmCache(TabelaAcentos t)
+{
+    static const std::array<Dobra, 8> dobras = {
+        dobraDe(TabelaAcentos::Pares16), dobraDe(TabelaAcentos::Pares18CircunflexoA),
+        dobraDe(TabelaAcentos::Pares18CircunflexoE), dobraDe(TabelaAcentos::Pares22),
+        dobraDe(TabelaAcentos::Pares23), dobraDe(TabelaAcentos::Pares24),
+        dobraDe(TabelaAcentos::Pares26), dobraDe(TabelaAcentos::Pares28)};
+    return dobras[size_t(t)];
+}
+
 }
 
 QString Acentuacao(const QString& texto, TabelaAcentos tabela)
 {
+    const Dobra& dobra = dobraEmCache(tabela);
+    const auto troca = [&dobra](char16_t c) { return c < 256 ? dobra[c] : char16_t(0); };
+    const QChar* p = texto.constData();
+    const qsizetype n = texto.size();
+    qsizetype i = 0;
+    while (i < n && !troca(p[i].unicode())) ++i;
+    // Nothing to replace (most names and addresses): the same text, shared.
+    if (i == n) return texto;
     QString r = texto;
-    for (const Par& p : tabelaEmCache(tabela))
-        r.replace(QString::fromUtf16(p.first), QString::fromUtf16(p.second));
+    QChar* q = r.data();
+    for (; i < n; ++i)
+        if (const char16_t c = troca(q[i].unicode())) q[i] = QChar(c);
     return r;
 }
 
