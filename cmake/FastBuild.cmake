@@ -22,7 +22,7 @@ if(PRADOMERIS_CCACHE AND CCACHE_PROGRAM)
   endif()
 endif()
 
-# Unity builds: each library compiles its files in batches of sixteen, so
+# Unity builds: each library compiles its files in batches, so
 # the Qt headers are parsed, and the Qt templates the files share are
 # compiled, once per batch instead of once per file (about half of each
 # file's compile time). On two cores this halves a cold build. A file whose
@@ -33,8 +33,19 @@ endif()
 # it uses (gtest's assertions, Qt's containers), emitted again by every batch
 # that uses them, so one batch per program instead of three or four takes
 # about a third less processor time.
+# In the test build a library is one batch too (0: no limit): at -Og a
+# batch's time is mostly the Qt templates and headers its files share, so
+# the stock library's 48 files take 52 processor seconds as one batch
+# against 82 as three. Two cores stay busy with the other libraries and the
+# test programs. The program's own build keeps batches of sixteen, which
+# use more cores and less memory at -O2 with debug information.
 option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
-set(PRADOMERIS_UNITY_BATCH 16 CACHE STRING "Files per unity batch of a library")
+if(CMAKE_BUILD_TYPE STREQUAL "CI")
+  set(_pradomeris_lote 0)
+else()
+  set(_pradomeris_lote 16)
+endif()
+set(PRADOMERIS_UNITY_BATCH ${_pradomeris_lote} CACHE STRING "Files per unity batch of a library (0: all)")
 set(PRADOMERIS_UNITY_BATCH_TESTS 0 CACHE STRING "Files per unity batch of a test program (0: all)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 

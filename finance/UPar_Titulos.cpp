@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kNF70 = 70;   // no summary by acronym in the received titles
-constexpr int kNF78 = 78;   // received titles by document first
+constexpr int kNF78Recebidos = 78;   // received titles by document first
 
 struct ItemPT {
     QString nome, codigo;
@@ -239,7 +239,7 @@ finance::titulosreceber::Filtros TFPar_CAR::Filtros() const
         : codigoPT(CBClientes);
     f.vendedor = codigoPT(CBVendedor);
     f.uf = Escolha(CBUF);
-    f.nf78 = perfil::Ativo(kNF78);
+    f.nf78 = perfil::Ativo(kNF78Recebidos);
     return f;
 }
 

@@ -15,14 +15,24 @@ i128 absolute(i128 v) { return v < 0 ? -v : v; }
 
 i128 gcd(i128 a, i128 b)
 {
-    a = absolute(a);
-    b = absolute(b);
-    while (b != 0) {
-        const i128 t = a % b;
-        a = b;
-        b = t;
+    u128 x = u128(absolute(a));
+    u128 y = u128(absolute(b));
+    // A 128-bit remainder is a library call many times slower than the
+    // processor's own 64-bit one: the steps go on in 64 bits as soon as both
+    // terms fit, which is after the first step or two.
+    while (y != 0 && ((x | y) >> 64) != 0) {
+        const u128 t = x % y;
+        x = y;
+        y = t;
     }
-    return a;
+    if (y == 0) return i128(x);
+    uint64_t x64 = uint64_t(x), y64 = uint64_t(y);
+    while (y64 != 0) {
+        const uint64_t t = x64 % y64;
+        x64 = y64;
+        y64 = t;
+    }
+    return i128(x64);
 }
 
 int bitLength(u128 v)
@@ -97,8 +107,15 @@ __int128 divRound(__int128 num, __int128 den, Rounding rule)
     }
     const bool neg = num < 0;
     const i128 a = neg ? -num : num;
-    i128 q = a / den;
-    const i128 r = a % den;
+    // In 64 bits when both fit: the processor divides, not a library call.
+    i128 q, r;
+    if (((u128(a) | u128(den)) >> 64) == 0) {
+        q = i128(uint64_t(a) / uint64_t(den));
+        r = i128(uint64_t(a) % uint64_t(den));
+    } else {
+        q = a / den;
+        r = a % den;
+    }
     if (r != 0) {
         switch (rule) {
         case Rounding::Down: break;
