@@ -4,7 +4,10 @@ BUILD ?= build
 # (see CMAKE_CXX_FLAGS_CI in CMakeLists.txt).
 TEST_BUILD ?= build-test
 WORKDIR ?= work
-JOBS ?= $(shell nproc)
+# One compile of the test build takes up to about 1.5 GB: on a machine with
+# many cores and little memory, fewer jobs than cores, so none is killed.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/^MemAvailable:/ { print int($$2 / 1600000) }' /proc/meminfo); \
+          [ "$${m:-0}" -ge 1 ] || m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 
 .PHONY: run test build deps bench fuzz measure clean
 

@@ -91,9 +91,11 @@ void end(Database& db, bool commit, const std::function<void()>& meanwhile = {})
     if (commit && meanwhile) {
         // The handle is taken here: Qt hands a named connection only to the
         // thread that opened it. The driver is used by the worker alone until
-        // it is done; this thread only waits.
+        // it is done; this thread only waits. It wakes four times as often as
+        // a window must repaint (200 ms), so a busy machine that holds it back
+        // a while still repaints in time.
         auto done = std::async(std::launch::async, [c]() mutable { return c.commit(); });
-        while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) meanwhile();
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) meanwhile();
         ok = done.get();
     } else {
         ok = commit ? c.commit() : c.rollback();
