@@ -7,6 +7,7 @@
 #include "sales/TabelasVendas.h"
 
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 using namespace receivables;
@@ -65,9 +66,12 @@ TYPED_TEST(EstadosTitulo, NewDatabaseHasTheNotNullFlagAndTheIndexes)
         declarados << t->indexes()[i].columns;
         EXPECT_TRUE(existentes.contains(db::ddl::indexName(*t, i).toUpper())) << t->indexes()[i].columns.join(u',').toStdString();
     }
-    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque"}, {"Recebimento", "DataVendaCredito"},
-                                                   {"NossoNumero", "Chave2"}, {"Marcar"}})
+    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque"}, {"NossoNumero", "Chave2"}, {"Marcar"}})
         EXPECT_TRUE(declarados.contains(c)) << c.join(u',').toStdString();
+    // The open and sold titles by their state: the beginning of an index.
+    EXPECT_TRUE(std::any_of(declarados.begin(), declarados.end(), [](const QStringList& c) {
+        return c.mid(0, 2) == QStringList{QStringLiteral("Recebimento"), QStringLiteral("DataVendaCredito")};
+    }));
     // The indexes the titles no longer need are not made.
     for (const QString& n : t->retiredIndexes()) EXPECT_FALSE(existentes.contains(n.toUpper())) << n.toStdString();
 }
