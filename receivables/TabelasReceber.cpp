@@ -97,8 +97,11 @@ void DeclararTabelas()
         .retiredIndex(QStringLiteral("IX_CAReceber_Cheque"))
         // The titles not settled with the cheque beside the totals.
         .retiredIndex(QStringLiteral("IX_CAReceber_AbertoVencimento"))
-        // The state alone (see the open titles by document above).
-        .retiredIndex(QStringLiteral("IX_CAReceber_7")));
+        // The state alone (see the open titles by document above), and the
+        // account with the state, which the index of the account's open
+        // titles in due-date order replaced.
+        .retiredIndex(QStringLiteral("IX_CAReceber_7"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_14")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.
