@@ -205,8 +205,8 @@ void MarcarRecebido(db::Database& banco, qint64 chave2, Currency pago, const QDa
 bool ReceberVendidosVencidos(db::Database& banco, const QDate& hoje)
 {
     // A sold title is one with a sale date; written as a range from the
-    // first calendar day, the condition lets the index on (Recebimento,
-    // DataVendaCredito) go straight to the sold open titles.
+    // first calendar day, the condition lets an index that begins with
+    // (Recebimento, DataVendaCredito) go straight to the sold open titles.
     const db::Backend b = banco.backend();
     const QString condicao = QStringLiteral("WHERE Recebimento IS NULL AND DataVendaCredito >= ?\n"
                                             "  AND Vencimento < ?");

@@ -357,8 +357,16 @@ ResultadoBaixa BaixarTitulos(db::Database& banco, const QList<qint64>& titulos, 
                 .definir(QStringLiteral("Sincronizacao"), sincronizacao)
                 .definir(QStringLiteral("DataComissao"), p.dataBaixa)
                 .definir(QStringLiteral("Recebimento"), recebimento);
-            if (!p.tipoRecebimento.isEmpty()) baixa.definir(QStringLiteral("Tipo"), p.tipoRecebimento);
-            baixa.definir(QStringLiteral("Portador"), p.operacao);
+            // The receipt type and the account only where they change: a
+            // column written again with the value it holds rewrites every
+            // index that holds it, and the account leads two of them.
+            const auto muda = [&titulo](const QString& coluna, const QString& valor) {
+                const QVariant atual = titulo.valor(coluna);
+                return atual.isNull() || atual.toString() != valor;
+            };
+            if (!p.tipoRecebimento.isEmpty() && muda(QStringLiteral("Tipo"), p.tipoRecebimento))
+                baixa.definir(QStringLiteral("Tipo"), p.tipoRecebimento);
+            if (muda(QStringLiteral("Portador"), p.operacao)) baixa.definir(QStringLiteral("Portador"), p.operacao);
             AtualizarTitulo(banco, titulo.chave2(), baixa);
             ++r.baixados;
             if (opcoes.aposTitulo) opcoes.aposTitulo(i + 1);

@@ -39,15 +39,6 @@ void DeclararTabelas()
         .index({"Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Vencimento"))
         // The revenue closing sums the titles issued in a period.
         .index({"Emissao"}, false, QStringLiteral("IX_CAReceber_6"))
-        // Open and sold titles by their state (the start-up settlement reads
-        // only the open titles that were sold; Firebird filters the views'
-        // walks with it). The state alone: a new title lands at the end of
-        // the open ones, where an index ordered by due date further on would
-        // take it in the middle, a page rewritten for every title posted.
-        // The indexes of the open titles below begin with the same columns,
-        // yet without this one Firebird's workstations did a fifth fewer
-        // actions a second under load.
-        .index({"Recebimento", "DataVendaCredito"}, false, QStringLiteral("IX_CAReceber_7"))
         // The sources of a split or unification and their new titles, the
         // searches by cheque and by the bank's number, the marked titles of
         // the bordereau.
@@ -73,7 +64,11 @@ void DeclararTabelas()
         .index({"Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Documento"))
         .index({"Cliente", "Vencimento", "Chave2"}, false, QStringLiteral("IX_CAReceber_Cliente"))
         // The open titles by document and by the bank's number: the list's
-        // searches start there instead of reading every open title.
+        // searches start there instead of reading every open title. Both
+        // begin with the state, so they also serve what reads the open and
+        // sold titles by their state alone (the start-up settlement of the
+        // sold titles due): no index of the state alone is kept, which a
+        // settlement would rewrite as well.
         .index({"Recebimento", "DataVendaCredito", "Documento", "Chave2"}, false, QStringLiteral("IX_CAReceber_AbertoDocumento"))
         .index({"Recebimento", "DataVendaCredito", "NossoNumero", "Chave2"}, false,
                QStringLiteral("IX_CAReceber_AbertoNossoNumero"))
@@ -101,7 +96,12 @@ void DeclararTabelas()
         .retiredIndex(QStringLiteral("IX_CAReceber_Recebimento"))
         .retiredIndex(QStringLiteral("IX_CAReceber_Cheque"))
         // The titles not settled with the cheque beside the totals.
-        .retiredIndex(QStringLiteral("IX_CAReceber_AbertoVencimento")));
+        .retiredIndex(QStringLiteral("IX_CAReceber_AbertoVencimento"))
+        // The state alone (see the open titles by document above), and the
+        // account with the state, which the index of the account's open
+        // titles in due-date order replaced.
+        .retiredIndex(QStringLiteral("IX_CAReceber_7"))
+        .retiredIndex(QStringLiteral("IX_CAReceber_14")));
 
     // Collection follow-up notes of a title (`Chave1` = `CAReceber.Chave2`);
     // the title's `Acompanhamento` tells whether it has any.

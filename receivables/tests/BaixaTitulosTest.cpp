@@ -235,6 +235,38 @@ TYPED_TEST(BaixaTitulos, WholePartialAndOverPaymentSettlements)
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM LogSeguranca WHERE Operacao = 'Baixando' AND Origem = 'CAR'"), casos.size());
 }
 
+// The settled title bears the run's account, and its receipt type when the
+// dialog gave one, whatever it held before: none, the same or another.
+TYPED_TEST(BaixaTitulos, SettledTitleBearsTheAccountAndTheReceiptTypeOfTheRun)
+{
+    struct Caso {
+        const char* nome;
+        QVariant portadorAntes;
+        const char* operacao;
+        const char* tipoRecebimento;
+        const char* portador, *tipo;
+    };
+    const Caso casos[] = {
+        {"sem conta", QVariant(), "01", "", "01", "01"},
+        {"a mesma conta", u"01"_qs, "01", "", "01", "01"},
+        {"outra conta", u"02"_qs, "01", "", "01", "01"},
+        {"mesma conta, outro tipo", u"02"_qs, "02", "03", "02", "03"},
+        {"o mesmo tipo", u"01"_qs, "02", "01", "02", "01"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 t = this->somenteTitulos({100})[0];
+        this->exec(QStringLiteral("UPDATE CAReceber SET Portador = ? WHERE Chave2 = ?"), {c.portadorAntes, t});
+        ParametrosBaixa p = this->parametros(100, QString::fromLatin1(c.operacao));
+        p.tipoRecebimento = QString::fromLatin1(c.tipoRecebimento);
+        EXPECT_EQ(this->baixar({t}, p).baixados, 1);
+        const Titulo lido = this->ler(t);
+        EXPECT_FALSE(lido.nulo("Recebimento"));
+        EXPECT_EQ(lido.texto("Portador"), QString::fromLatin1(c.portador));
+        EXPECT_EQ(lido.texto("Tipo"), QString::fromLatin1(c.tipo));
+    }
+}
+
 TYPED_TEST(BaixaTitulos, FloatMovesThePostingBackToFridayAndTheSoldViewPostsNothing)
 {
     const qint64 a = this->titulo(100), b = this->titulo(70, "NF2");

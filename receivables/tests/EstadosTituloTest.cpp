@@ -7,6 +7,7 @@
 #include "sales/TabelasVendas.h"
 
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 using namespace receivables;
@@ -65,11 +66,46 @@ TYPED_TEST(EstadosTitulo, NewDatabaseHasTheNotNullFlagAndTheIndexes)
         declarados << t->indexes()[i].columns;
         EXPECT_TRUE(existentes.contains(db::ddl::indexName(*t, i).toUpper())) << t->indexes()[i].columns.join(u',').toStdString();
     }
-    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque"}, {"Recebimento", "DataVendaCredito"},
-                                                   {"NossoNumero", "Chave2"}, {"Marcar"}})
+    for (const QStringList& c : QList<QStringList>{{"Origem", "Unificado"}, {"Cheque"}, {"NossoNumero", "Chave2"}, {"Marcar"}})
         EXPECT_TRUE(declarados.contains(c)) << c.join(u',').toStdString();
+    // The open and sold titles by their state: the beginning of an index.
+    EXPECT_TRUE(std::any_of(declarados.begin(), declarados.end(), [](const QStringList& c) {
+        return c.mid(0, 2) == QStringList{QStringLiteral("Recebimento"), QStringLiteral("DataVendaCredito")};
+    }));
     // The indexes the titles no longer need are not made.
     for (const QString& n : t->retiredIndexes()) EXPECT_FALSE(existentes.contains(n.toUpper())) << n.toStdString();
+}
+
+// A database made by an earlier version holds the titles' indexes it made
+// then; at the next start only the declared ones are left, so no index that
+// nothing reads is still written by every title posted and every settlement.
+TYPED_TEST(EstadosTitulo, ADatabaseOfEarlierVersionsKeepsOnlyTheDeclaredIndexes)
+{
+    const struct {
+        const char* nome;
+        const char* colunas;
+    } anteriores[] = {
+        {"IX_CAReceber_1", "Cliente, Recebimento"},
+        {"IX_CAReceber_2", "Chave"},
+        {"IX_CAReceber_3", "Documento, Origem"},
+        {"IX_CAReceber_5", "Vencimento"},
+        {"IX_CAReceber_7", "Recebimento, DataVendaCredito"},
+        {"IX_CAReceber_10", "NossoNumero"},
+        {"IX_CAReceber_12", "DataVendaCredito"},
+        {"IX_CAReceber_14", "Portador, Recebimento"},
+        {"IX_CAReceber_Recebimento", "Recebimento, DataVendaCredito, Vencimento, Chave2"},
+        {"IX_CAReceber_Cheque", "Cheque, Vencimento, Chave2"},
+        {"IX_CAReceber_AbertoVencimento", "Recebimento, Vencimento, Chave2, DataVendaCredito, Cancelado, Valor, Cheque, Origem"},
+    };
+    for (const auto& a : anteriores)
+        this->exec(QStringLiteral("CREATE INDEX %1 ON CAReceber (%2)").arg(QLatin1String(a.nome), QLatin1String(a.colunas)));
+    const db::TableDef* t = db::Schema::find(QStringLiteral("CAReceber"));
+    ASSERT_TRUE(t);
+    db::ensure(this->d, {t});
+    const QSet<QString> existentes = db::ddl::existingIndexes(this->d);
+    for (const auto& a : anteriores) EXPECT_FALSE(existentes.contains(QString::fromLatin1(a.nome).toUpper())) << a.nome;
+    for (int i = 0; i < t->indexes().size(); ++i)
+        EXPECT_TRUE(existentes.contains(db::ddl::indexName(*t, i).toUpper())) << db::ddl::indexName(*t, i).toStdString();
 }
 
 TYPED_TEST(EstadosTitulo, EachTitleFallsInTheStatesTheListsRead)
