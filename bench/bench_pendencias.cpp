@@ -300,5 +300,9 @@ int main(int argc, char** argv)
                 {"Encerrar200", BM_Encerrar200_Floor, BM_Encerrar200_Regra, 5},
                 {"Checkout200", BM_Checkout200_Floor, BM_Checkout200_Regra, 5},
                 {"Vendas200", BM_Vendas200_Floor, BM_Vendas200_Regra, 5}});
+    // The database (about 700 MB) goes with its folder.
+    delete g_db;
+    g_db = nullptr;
+    delete g_dir;
     return 0;
 }

@@ -119,6 +119,8 @@ void BM_Produzir(benchmark::State& state, db::Database** b)
 
 int main(int argc, char** argv)
 {
+    // Its windows are never shown: it runs on a machine without a display too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     core::DeclararTabelas();
     stock::DeclararTabelas();
