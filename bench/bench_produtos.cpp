@@ -12,6 +12,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
 
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QApplication>
@@ -85,22 +86,29 @@ void gerar()
         q.bindValue(12, QStringLiteral("Prateleira %1").arg(rng() % 200));
         executar(q);
     }
-    q.prepare("INSERT INTO Estoque (Produto, Quantidade, Unidade, Cancelado, Tipo) VALUES (?, ?, 1, ?, 'Saída')");
-    for (int i = 0; i < kEstoque; ++i) {
-        q.bindValue(0, codigo(1 + int(rng() % kProdutos)));
-        q.bindValue(1, double(int(rng() % 21) - 8));
-        q.bindValue(2, i % 30 == 0 ? "T" : "F");
-        executar(q);
-    }
-    q.prepare("INSERT INTO MovimentoPedidos (Produto, Quantidade, Tipo, Cancelado) VALUES (?, ?, ?, ?)");
-    for (int i = 0; i < kPedidos; ++i) {
-        q.bindValue(0, codigo(1 + int(rng() % kProdutos)));
-        q.bindValue(1, double(int(rng() % 11) - 7));
-        q.bindValue(2, i % 7 == 0 ? QStringLiteral("Entrada") : QStringLiteral("Saída2"));
-        q.bindValue(3, i % 20 == 0 ? "T" : "F");
-        executar(q);
-    }
     QSqlQuery(g_db->connection()).exec("COMMIT");
+    // Three million stock rows and the orders' lines go in with their
+    // indexes set aside and rebuilt once at the end (same rows, same order of
+    // draws): loaded with every index live, the data alone took ten minutes.
+    gerador::SemIndices(*g_db, {QStringLiteral("Estoque"), QStringLiteral("MovimentoPedidos")}, [&] {
+        q.exec("BEGIN IMMEDIATE");
+        q.prepare("INSERT INTO Estoque (Produto, Quantidade, Unidade, Cancelado, Tipo) VALUES (?, ?, 1, ?, 'Saída')");
+        for (int i = 0; i < kEstoque; ++i) {
+            q.bindValue(0, codigo(1 + int(rng() % kProdutos)));
+            q.bindValue(1, double(int(rng() % 21) - 8));
+            q.bindValue(2, i % 30 == 0 ? "T" : "F");
+            executar(q);
+        }
+        q.prepare("INSERT INTO MovimentoPedidos (Produto, Quantidade, Tipo, Cancelado) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < kPedidos; ++i) {
+            q.bindValue(0, codigo(1 + int(rng() % kProdutos)));
+            q.bindValue(1, double(int(rng() % 11) - 7));
+            q.bindValue(2, i % 7 == 0 ? QStringLiteral("Entrada") : QStringLiteral("Saída2"));
+            q.bindValue(3, i % 20 == 0 ? "T" : "F");
+            executar(q);
+        }
+        QSqlQuery(g_db->connection()).exec("COMMIT");
+    });
     QSqlQuery(g_db->connection()).exec("ANALYZE");
 }
 
