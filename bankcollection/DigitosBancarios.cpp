@@ -66,7 +66,7 @@ QString Modulo11Sicoob(const QString& digitos)
     return resto <= 1 ? u"0"_qs : QString(QChar(u'0' + (11 - resto)));
 }
 
-bool SoDigitos(const QString& texto)
+bool SoDigitos(QStringView texto)
 {
     if (texto.isEmpty()) return false;
     for (QChar c : texto) {

@@ -34,4 +34,4 @@ QString Modulo11Safra(const QString& digitos);     // growing weights; input + d
 QString Modulo11Sicoob(const QString& digitos);
 
 // True when the text is not empty and holds only the digits 0 to 9.
-bool SoDigitos(const QString& texto);
+bool SoDigitos(QStringView texto);

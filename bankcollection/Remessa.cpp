@@ -1,6 +1,7 @@
 #include "bankcollection/Remessa.h"
 
 #include "bankcollection/Arredondamentos.h"
+#include "bankcollection/DigitosBancarios.h"
 #include "core/Configuracao.h"
 #include "core/Numeracao.h"
 #include "core/Rotinas.h"
@@ -72,24 +73,13 @@ qint64 PercentualCentesimos(double percentual, bool arredondar)
 
 // --- Pictures ----------------------------------------------------------------
 
-namespace {
-
-bool soDigitosRemessa(QStringView t)
-{
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-}
-
 RegistroRemessa& RegistroRemessa::NumeroDeTexto(int posicao, int largura, const QString& texto, const QString& oque,
                                                 bool vazioZero)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty() && !vazioZero)
         throw Erro(QStringLiteral("%1 está vazio (posições %2 a %3).").arg(oque).arg(posicao).arg(posicao + largura - 1));
-    if (!soDigitosRemessa(t))
+    if (!t.isEmpty() && !SoDigitos(t))
         throw Erro(QStringLiteral("%1 \"%2\" não é um número (posições %3 a %4).")
                        .arg(oque, t)
                        .arg(posicao)
@@ -142,7 +132,7 @@ bool comecaComAlgum(const QString& linha, const QStringList& inicios)
 qint64 numeroEm(const QString& linha, CampoPosicao c, bool* ok)
 {
     const QStringView t = QStringView(linha).mid(c.posicao - 1, c.largura);
-    *ok = c.largura > 0 && t.size() == c.largura && soDigitosRemessa(t);
+    *ok = t.size() == c.largura && SoDigitos(t);
     return *ok ? t.toLongLong() : 0;
 }
 
