@@ -19,15 +19,13 @@ const QString kDataBradesco = QStringLiteral("ddMMyy");
 // ECF.SeqArquivoBBV as it stands, read in the run's transaction; empty is 0.
 qint64 lerSeqArquivoBradesco(db::Database& banco)
 {
-    db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("ECF"), QStringLiteral("SeqArquivoBBV")));
-    const bool tem = st->next();
-    db::sql::checkFetch(*st);
-    if (!tem) throw RegistroFixo::Erro(QStringLiteral("A tabela de configurações ECF está vazia."));
-    const QString t = QStringLiteral("0") + st->value(0).toString().trimmed();
+    const std::optional<QVariant> v = core::LerContador(banco, QStringLiteral("ECF"), QStringLiteral("SeqArquivoBBV"));
+    if (!v) throw RegistroFixo::Erro(QStringLiteral("A tabela de configurações ECF está vazia."));
+    const QString t = QStringLiteral("0") + v->toString().trimmed();
     static const QRegularExpression soDigitos(QStringLiteral("^[0-9]{1,18}$"));
     if (!soDigitos.match(t).hasMatch())
         throw RegistroFixo::Erro(QStringLiteral("O sequencial de arquivos (ECF.SeqArquivoBBV) contém \"%1\", que não é um número.")
-                                     .arg(st->value(0).toString()));
+                                     .arg(v->toString()));
     return t.toLongLong();
 }
 

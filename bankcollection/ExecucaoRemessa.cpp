@@ -134,16 +134,14 @@ QString condicaoSelecaoContratos(const ParametrosRemessa& p, const receivables::
 
 qint64 lerSequenciaBBRemessa(db::Database& banco)
 {
-    db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("ECF"), QStringLiteral("SequencialBB")));
-    const bool tem = st->next();
-    db::sql::checkFetch(*st);
-    if (!tem) throw FalhaRemessa{QStringLiteral("A tabela de configurações ECF está vazia.")};
+    const std::optional<QVariant> v = core::LerContador(banco, QStringLiteral("ECF"), QStringLiteral("SequencialBB"));
+    if (!v) throw FalhaRemessa{QStringLiteral("A tabela de configurações ECF está vazia.")};
     // Read with "0" in front: an empty counter is 0.
-    const QString t = QStringLiteral("0") + st->value(0).toString().trimmed();
+    const QString t = QStringLiteral("0") + v->toString().trimmed();
     static const QRegularExpression soDigitos(QStringLiteral("^[0-9]{1,18}$"));
     if (!soDigitos.match(t).hasMatch())
         throw FalhaRemessa{QStringLiteral("O sequencial do Banco do Brasil (ECF.SequencialBB) contém \"%1\", que não é um número.")
-                               .arg(st->value(0).toString())};
+                               .arg(v->toString())};
     return t.toLongLong();
 }
 

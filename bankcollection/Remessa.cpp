@@ -36,11 +36,9 @@ qint64 ProximoNumeracaoComIni(db::Database& banco, const QString& campo)
 {
     bool vazio = false;
     {
-        db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"), campo));
-        const bool tem = st->next();
-        db::sql::checkFetch(*st);
-        if (!tem) throw RegistroFixo::Erro(QStringLiteral("A tabela Numeracao está vazia."));
-        vazio = st->value(0).isNull();
+        const std::optional<QVariant> v = core::LerContador(banco, QStringLiteral("Numeracao"), campo);
+        if (!v) throw RegistroFixo::Erro(QStringLiteral("A tabela Numeracao está vazia."));
+        vazio = v->isNull();
     }
     if (vazio) {
         // The file counters an older installation kept in the ini file.

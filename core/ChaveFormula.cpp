@@ -14,13 +14,8 @@ QString ProximaChaveFormula(db::Database& banco)
         // The counters' row serves as the lock of the formula keys: the
         // highest key is read only once no other workstation may be adding
         // a head between this read and the caller's commit.
-        {
-            db::sql::Statement trava =
-                db::sql::exec(banco, LeituraContador(banco.backend(), QStringLiteral("Numeracao"), QStringLiteral("Registro")));
-            const bool linha = trava->next();
-            db::sql::checkFetch(*trava);
-            if (!linha) throw db::Error(QStringLiteral("A tabela Numeracao não tem sua linha de contadores."));
-        }
+        if (!LerContador(banco, QStringLiteral("Numeracao"), QStringLiteral("Registro")))
+            throw db::Error(QStringLiteral("A tabela Numeracao não tem sua linha de contadores."));
         db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT MAX(Transformacao) FROM Transformacao"));
         QString ultimo;
         if (q->next() && !q->value(0).isNull()) ultimo = q->value(0).toString().trimmed();

@@ -92,6 +92,14 @@ QString LeituraContador(db::Backend b, const QString& tabela, const QString& col
     return {};
 }
 
+std::optional<QVariant> LerContador(db::Database& banco, const QString& tabela, const QString& coluna,
+                                    const QString& condicao, const QVariantList& valores)
+{
+    std::optional<db::sql::Statement> st = db::sql::keyedRow(banco, LeituraContador(banco.backend(), tabela, coluna, condicao), valores);
+    if (!st) return std::nullopt;
+    return (*st)->value(0);
+}
+
 namespace {
 
 // The largest value an INTEGER column holds on every back-end.
@@ -119,16 +127,9 @@ qlonglong avancar(db::Database& banco, const Celula& c, int passo, QString* text
     qlonglong proximo = 0;
     QString escrito;
     db::inTransaction(banco, [&] {
-        QVariant lido;
-        {
-            db::sql::Statement st = db::sql::exec(banco, LeituraContador(banco.backend(), c.tabela, c.coluna, c.condicao), c.valores);
-            // A fetch that fails (a lock the server could not give) is an
-            // error, never "no row".
-            const bool temLinha = st->next();
-            db::sql::checkFetch(*st);
-            if (!temLinha) throw db::Error(c.semLinha);
-            lido = st->value(0);
-        }
+        const std::optional<QVariant> celula = LerContador(banco, c.tabela, c.coluna, c.condicao, c.valores);
+        if (!celula) throw db::Error(c.semLinha);
+        const QVariant& lido = *celula;
         const QString guardado = lido.isNull() ? QString() : lido.toString().trimmed();
         qlonglong ultimo = 0;
         if (!guardado.isEmpty()) {
@@ -220,7 +221,9 @@ NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa conta
                                   .arg(celula.tabela, celula.coluna);
             // The company row: the first one, as every window that shows the company.
             QVariant empresa;
-            {
+            // The company row is the counters' row: read as rewritten as they are.
+            for (int releitura = 0; empresa.isNull(); ++releitura) {
+                if (releitura > 0 && !db::sql::rereadMiss(banco, releitura - 1)) break;
                 db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MIN(Empresa) FROM %1").arg(celula.tabela));
                 const bool temLinha = st->next();
                 db::sql::checkFetch(*st);
@@ -257,12 +260,10 @@ qlonglong ProximoSequencialCNAB(db::Database& banco, const QString& operacao)
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             QVariant lido;
             {
-                db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT SequencialCNAB FROM Operacoes WHERE Operacao = ?"),
-                                                      {operacao});
-                const bool temLinha = st->next();
-                db::sql::checkFetch(*st);
-                if (!temLinha) throw db::Error(QStringLiteral("A conta %1 não está cadastrada.").arg(operacao));
-                lido = st->value(0);
+                std::optional<db::sql::Statement> st = db::sql::keyedRow(
+                    banco, QStringLiteral("SELECT SequencialCNAB FROM Operacoes WHERE Operacao = ?"), {operacao});
+                if (!st) throw db::Error(QStringLiteral("A conta %1 não está cadastrada.").arg(operacao));
+                lido = (*st)->value(0);
             }
             bool ok = true;
             const qlonglong ultimo = lido.isNull() ? 0 : lido.toString().trimmed().toLongLong(&ok);

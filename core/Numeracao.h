@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace core {
@@ -55,6 +56,12 @@ bool EhChaveProvisoria(const QString& chave);
 // `condicao` (fixed text with "?" markers) picks the row when not empty.
 QString LeituraContador(db::Backend b, const QString& tabela, const QString& coluna,
                         const QString& condicao = {});
+// Runs that read inside the caller's transaction: the counter's value (an
+// invalid QVariant when the cell is empty), or nothing when the row is
+// missing. A row another workstation is rewriting is never taken for a
+// missing one; a read that fails (a lock not given in time) throws.
+std::optional<QVariant> LerContador(db::Database& banco, const QString& tabela, const QString& coluna,
+                                    const QString& condicao = {}, const QVariantList& valores = {});
 
 // Counters of the company row (`Cad_Empresa`, or `Cad_Empresa2` where a
 // window numbers for the second company) and of the settings row `ECF`.

@@ -44,13 +44,7 @@ QString ProximaChaveContrato(db::Database& banco)
     db::inTransaction(banco, [&] {
         // The counters row is the lock every workstation takes before it
         // reads the highest key; on SQLite the transaction already holds it.
-        {
-            db::sql::Statement st =
-                db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"),
-                                                           QStringLiteral("Registro")));
-            st->next();
-            db::sql::checkFetch(*st);
-        }
+        core::LerContador(banco, QStringLiteral("Numeracao"), QStringLiteral("Registro"));
         chave = chaveSeguinteContrato(banco);
     });
     return chave;

@@ -161,13 +161,9 @@ QString TomarChaveVenda(db::Database& banco)
 {
     QString chave;
     db::inTransaction(banco, [&] {
-        const db::Backend b = banco.backend();
         qlonglong contador = 0;
-        {
-            db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(b, QStringLiteral("Numeracao"),
-                                                                              QStringLiteral("Chave")));
-            if (st->next()) contador = st->value(0).toString().trimmed().toLongLong();
-        }
+        if (const auto v = core::LerContador(banco, QStringLiteral("Numeracao"), QStringLiteral("Chave")))
+            contador = v->toString().trimmed().toLongLong();
         qlonglong maior = 0;
         {
             db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave) FROM Faturamento"));

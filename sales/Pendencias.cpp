@@ -384,10 +384,8 @@ QString proximaChaveVendas(db::Database& banco)
 {
     QString contador;
     {
-        db::sql::Statement st = db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"),
-                                                                          QStringLiteral("Vendas")));
-        if (st->next()) contador = st->value(0).toString().trimmed();
-        db::sql::checkFetch(*st);
+        if (const auto v = core::LerContador(banco, QStringLiteral("Numeracao"), QStringLiteral("Vendas")))
+            contador = v->toString().trimmed();
     }
     if (contador.isEmpty()) {
         QString ultima;

@@ -64,13 +64,8 @@ QString proximaChaveDoc(db::Database& banco, const TabelaChaveDoc& t)
 {
     // The counters' row serves as the lock of these keys: the highest key is
     // read once no other workstation may add a head before this commit.
-    {
-        db::sql::Statement trava =
-            db::sql::exec(banco, core::LeituraContador(banco.backend(), QStringLiteral("Numeracao"), QStringLiteral("Registro")));
-        const bool linha = trava->next();
-        db::sql::checkFetch(*trava);
-        if (!linha) throw db::Error(QStringLiteral("A tabela Numeracao não tem sua linha de contadores."));
-    }
+    if (!core::LerContador(banco, QStringLiteral("Numeracao"), QStringLiteral("Registro")))
+        throw db::Error(QStringLiteral("A tabela Numeracao não tem sua linha de contadores."));
     QString ultimo;
     db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT MAX(Chave) FROM %1").arg(QLatin1String(t.tabela)));
     if (q->next() && !q->value(0).isNull()) ultimo = q->value(0).toString().trimmed();

@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
@@ -459,6 +460,25 @@ bool hasRow(Database& db, const QString& text, const QVariantList& values)
     const bool r = st->next();
     checkFetch(*st);
     return r;
+}
+
+bool rereadMiss(Database& db, int attempt)
+{
+    if (db.backend() != Backend::Firebird || !Transaction::active(db) || attempt >= 3) return false;
+    // A moment for the other workstation's rewrite to end.
+    if (attempt > 0) QThread::msleep(quint64(2 * attempt));
+    return true;
+}
+
+std::optional<Statement> keyedRow(Database& db, const QString& text, const QVariantList& values)
+{
+    for (int attempt = 0;; ++attempt) {
+        Statement st = exec(db, text, values);
+        const bool found = st->next();
+        checkFetch(*st);
+        if (found) return std::optional<Statement>(std::move(st));
+        if (!rereadMiss(db, attempt)) return std::nullopt;
+    }
 }
 
 bool nextRow(QSqlQuery& q, Backend b, const QList<FieldType>& types, QVector<QVariant>& out)

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <stdexcept>
 
@@ -155,6 +156,19 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
 void checkFetch(const QSqlQuery& q);
 // Whether the statement gives at least one row; Error when it fails.
 bool hasRow(Database& db, const QString& text, const QVariantList& values = {});
+// Whether a read by key that found no row should be read again before the
+// caller believes the row is gone (`attempt`: the re-reads made so far).
+// On the server, inside a read-committed transaction, a row another
+// workstation is rewriting at that very moment can be missed: the locking
+// read gives up on a row changed after it was found, and a plain read can
+// come up empty while the row's versions are being replaced. A row that is
+// really gone stays gone when read again; one that is not comes back. On
+// SQLite the transaction holds the whole database, so a miss is final.
+bool rereadMiss(Database& db, int attempt);
+// Runs a read of one row by its key (a counter, a row about to be written)
+// and steps onto that row: empty when there is none (a miss confirmed as
+// rereadMiss says), Error when the fetch fails.
+std::optional<Statement> keyedRow(Database& db, const QString& text, const QVariantList& values = {});
 // Moves `q` to its next row and puts each column, read as `types` says, into
 // `out` (all its values replaced); false after the last row, Error on a failed fetch.
 // On SQLite, once the statement stands on a row, the following rows are read

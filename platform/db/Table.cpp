@@ -350,6 +350,8 @@ std::optional<Row> Table::readByKey(const Row& r)
     // value read here (a counter) cannot be changed by another workstation meanwhile.
     if (m_db.backend() == Backend::Firebird && Transaction::active(m_db)) text += QStringLiteral(" WITH LOCK");
     std::vector<Row> rows = readRows(*sql::exec(m_db, text, vals), 1);
+    for (int attempt = 0; rows.empty() && sql::rereadMiss(m_db, attempt); ++attempt)
+        rows = readRows(*sql::exec(m_db, text, vals), 1);
     // SQLite's write transaction keeps every other writer out; SQL Server's
     // read holds nothing.
     const quint64 tx = m_db.backend() == Backend::ODBC ? 0 : Transaction::current(m_db);
