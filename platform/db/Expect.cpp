@@ -183,19 +183,27 @@ void Expect::run(bool lock)
         if (esperado != 0) throw Stale(QStringLiteral("%1: nenhum registro indicado").arg(m_table->name()));
         return;
     }
-    int achados = 0;
     const int blocos = m_keyCount > 0 ? (m_keyCount + kBloco - 1) / kBloco : 1;
-    for (int b = 0; b < blocos; ++b) {
-        QVariantList valores;
-        const QString texto = statement(b, lock, valores);
-        if (lock) {
-            achados += sql::exec(m_db, texto, valores)->numRowsAffected();
-        } else {
-            sql::Statement q = sql::exec(m_db, texto, valores);
-            if (q->next()) achados += q->value(0).toInt();
-            sql::checkFetch(*q);
+    auto contar = [&] {
+        int n = 0;
+        for (int b = 0; b < blocos; ++b) {
+            QVariantList valores;
+            const QString texto = statement(b, lock, valores);
+            if (lock) {
+                n += sql::exec(m_db, texto, valores)->numRowsAffected();
+            } else {
+                sql::Statement q = sql::exec(m_db, texto, valores);
+                if (q->next()) n += q->value(0).toInt();
+                sql::checkFetch(*q);
+            }
         }
-    }
+        return n;
+    };
+    // A row another workstation is rewriting right now can be missed by the
+    // server's read: fewer rows than expected are counted again (rows locked
+    // already are ours and count again) before they mean a change.
+    int achados = contar();
+    for (int attempt = 0; achados < esperado && sql::rereadMiss(m_db, attempt); ++attempt) achados = contar();
     if (achados != esperado)
         throw Stale(QStringLiteral("%1: %2 registro(s) no estado esperado, %3 esperado(s)")
                         .arg(m_table->name())
