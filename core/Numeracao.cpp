@@ -220,18 +220,13 @@ NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa conta
             celula.semLinha = QStringLiteral("Cadastre a empresa (tabela %1) antes de usar o contador %2.")
                                   .arg(celula.tabela, celula.coluna);
             // The company row: the first one, as every window that shows the company.
-            QVariant empresa;
-            // The company row is the counters' row: read as rewritten as they are.
-            for (int releitura = 0; empresa.isNull(); ++releitura) {
-                if (releitura > 0 && !db::sql::rereadMiss(banco, releitura - 1)) break;
-                db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT MIN(Empresa) FROM %1").arg(celula.tabela));
-                const bool temLinha = st->next();
-                db::sql::checkFetch(*st);
-                if (temLinha) empresa = st->value(0);
-            }
-            if (empresa.isNull()) throw db::Error(celula.semLinha);
+            const db::Backend b = banco.backend();
+            const std::optional<db::sql::Statement> empresa = db::sql::keyedRow(
+                banco, QStringLiteral("%1Empresa FROM %2 ORDER BY Empresa%3")
+                           .arg(db::sql::limitHead(b, 1), celula.tabela, db::sql::limitTail(b, 1)));
+            if (!empresa) throw db::Error(celula.semLinha);
             celula.condicao = QStringLiteral("Empresa = ?");
-            celula.valores = {empresa};
+            celula.valores = {(*empresa)->value(0)};
         }
         r.numero = avancar(banco, celula, passo, &r.texto);
     });
