@@ -30,9 +30,8 @@ namespace {
 // An NF-e access key (model 55) whose number is `n`, its check digit right.
 QString chaveNotaSegue(int n)
 {
-    const QString base = QStringLiteral("352301123456780001995500100000%1100000%2")
-                             .arg(n, 4, 10, QLatin1Char('0'))
-                             .arg(n, 4, 10, QLatin1Char('0'));
+    const QString numero = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    const QString base = QStringLiteral("352301123456780001995500100000") + numero + QStringLiteral("100000") + numero;
     return base + Modulo11(base);
 }
 
