@@ -30,8 +30,9 @@ namespace {
 // An NF-e access key (model 55) whose number is `n`, its check digit right.
 QString chaveNotaSegue(int n)
 {
-    const QString numero = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-    const QString base = QStringLiteral("352301123456780001995500100000") + numero + QStringLiteral("100000") + numero;
+    // State, month, issuer, model 55, series 1, number, emission type 1, code.
+    const QString base = QStringLiteral("3523011234567800019955001") + QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'))
+                         + QStringLiteral("1") + QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
     return base + Modulo11(base);
 }
 
@@ -164,6 +165,7 @@ TYPED_TEST(ConhecimentoSegueNotas, CadaEntradaDoFreteMudadaDeCadaJeitoRelancaODo
             this->respostas.limpar();
             TFVendas2 w(this->d);
             ASSERT_TRUE(janelateste::Abrir(w));
+            (void)QTest::qWaitForWindowActive(&w);   // on a real display the focus comes with it
             w.BBIncluirClick();
             auto campo = [&](const char* c) -> db::Field& { return w.TVendas.FieldByName(QLatin1String(c)); };
             campo("FretePorConta").SetAsString(QStringLiteral("Remetente"));
@@ -254,6 +256,8 @@ TYPED_TEST(ConhecimentoSegueNotas, CadaEntradaDoFreteMudadaDeCadaJeitoRelancaODo
                                       : tipo == Tipo::Valor ? Currency::fromInt(500)
                                                             : Currency::fromInt(100) + Currency::fromDouble(somaNotas.toDouble() * 0.015);
             EXPECT_EQ(base.rounded(2), esperado.rounded(2));
+            if (tipo == Tipo::Peso)
+                janelateste::Foto(w, QStringLiteral("conhecimento-por-peso-") + QString::number(int(mudanca)));
             w.close();
         }
 }
@@ -264,6 +268,7 @@ TYPED_TEST(ConhecimentoSegueNotas, UmaNFeSoComPesoDaOFreteAoDocumentoNovo)
 {
     TFVendas2 w(this->d);
     ASSERT_TRUE(janelateste::Abrir(w));
+    (void)QTest::qWaitForWindowActive(&w);
     w.BBIncluirClick();
     auto campo = [&](const char* c) -> db::Field& { return w.TVendas.FieldByName(QLatin1String(c)); };
     campo("FretePorConta").SetAsString(QStringLiteral("Remetente"));

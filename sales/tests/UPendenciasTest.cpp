@@ -273,7 +273,7 @@ TEST_F(JanelaPendencia, LinhaIncluidaEAlteradaComoOBalconistaDigita)
     EXPECT_EQ(st->value(7).toString(), QStringLiteral("Saída"));
     EXPECT_EQ(st->value(8).toString(), QStringLiteral("MARIA"));
     EXPECT_FALSE(st->next());
-    fotoJanela(*w, "22-pendencias-linha-incluida");
+    janelateste::Foto(*w, QStringLiteral("pendencias-linha-incluida"));
 
     // The first line's quantity typed over (2 -> 3), Enter, then a click on
     // the receipts grid: stored, and the total with it.
@@ -288,6 +288,7 @@ TEST_F(JanelaPendencia, LinhaIncluidaEAlteradaComoOBalconistaDigita)
     EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 65,00"));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Quantidade = -3")), 1);
     EXPECT_EQ(respostas.textos(), QStringList());
+    janelateste::Foto(*w, QStringLiteral("pendencias-linha-alterada"));
 
     // Receipts of that total close the order, the new line with the others.
     w->EDocumento->setText(QStringLiteral("123"));
