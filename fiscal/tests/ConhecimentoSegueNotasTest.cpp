@@ -108,6 +108,31 @@ protected:
         while (st->next()) r << dinheiro(st->value(0)).toPlainString(2);
         return r;
     }
+    // A new document typed in the open window: the client pays in 30/60
+    // days, ICMS 12 %, "V. Peso" 0,80, and the freight of kind `tipo` (by
+    // weight; "F. Valor" 500,00; ad valorem 1,5 % and 100,00 of "Outros").
+    bool novoDocumento(TFVendas2& w, Tipo tipo)
+    {
+        if (!janelateste::Abrir(w)) return false;
+        (void)QTest::qWaitForWindowActive(&w);   // on a real display the focus comes with it
+        w.BBIncluirClick();
+        auto campo = [&](const char* c) -> db::Field& { return w.TVendas.FieldByName(QLatin1String(c)); };
+        campo("FretePorConta").SetAsString(QStringLiteral("Remetente"));
+        campo("Cliente").SetAsString(QStringLiteral("00007"));
+        campo("Remetente").SetAsString(QStringLiteral("00007"));
+        campo("TpRecebimento").SetAsString(QStringLiteral("02"));
+        campo("ICMS").SetAsFloat(12);
+        campo("UF").SetAsString(tipo == Tipo::Peso ? QStringLiteral("T") : QStringLiteral("SP"));
+        w.TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
+        w.TEstoque.FieldByName(QStringLiteral("PCadastro")).SetAsString(QStringLiteral("0,80"));   // V. Peso
+        if (tipo == Tipo::Valor) w.TEstoque.FieldByName(QStringLiteral("CCadastro")).SetAsString(QStringLiteral("500"));
+        if (tipo == Tipo::AdValorem) {
+            campo("AdValorem").SetAsFloat(1.5);
+            campo("Outros").SetAsString(QStringLiteral("100"));
+        }
+        w.EEmissaoExit();
+        return true;
+    }
     RespostasRoteirizadas respostas;
 };
 TYPED_TEST_SUITE(ConhecimentoSegueNotas, bancoteste::Todos);
@@ -164,24 +189,8 @@ TYPED_TEST(ConhecimentoSegueNotas, CadaEntradaDoFreteMudadaDeCadaJeitoRelancaODo
             SCOPED_TRACE(std::string(nomeTipo(tipo)) + ", " + nomeMudanca(mudanca));
             this->respostas.limpar();
             TFVendas2 w(this->d);
-            ASSERT_TRUE(janelateste::Abrir(w));
-            (void)QTest::qWaitForWindowActive(&w);   // on a real display the focus comes with it
-            w.BBIncluirClick();
+            ASSERT_TRUE(this->novoDocumento(w, tipo));
             auto campo = [&](const char* c) -> db::Field& { return w.TVendas.FieldByName(QLatin1String(c)); };
-            campo("FretePorConta").SetAsString(QStringLiteral("Remetente"));
-            campo("Cliente").SetAsString(QStringLiteral("00007"));
-            campo("Remetente").SetAsString(QStringLiteral("00007"));
-            campo("TpRecebimento").SetAsString(QStringLiteral("02"));
-            campo("ICMS").SetAsFloat(12);
-            campo("UF").SetAsString(tipo == Tipo::Peso ? QStringLiteral("T") : QStringLiteral("SP"));
-            w.TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
-            w.TEstoque.FieldByName(QStringLiteral("PCadastro")).SetAsString(QStringLiteral("0,80"));   // V. Peso
-            if (tipo == Tipo::Valor) w.TEstoque.FieldByName(QStringLiteral("CCadastro")).SetAsString(QStringLiteral("500"));
-            if (tipo == Tipo::AdValorem) {
-                campo("AdValorem").SetAsFloat(1.5);
-                campo("Outros").SetAsString(QStringLiteral("100"));
-            }
-            w.EEmissaoExit();
             // Two NF-e typed into the grid (the document is posted on entering it).
             ui::GradeEdicao* g = w.DBGNotas();
             digitarNaGradeSegue(g, 0, 0, {chaveNotaSegue(++n), QStringLiteral("1.000"), QStringLiteral("8.000,00")});
@@ -267,21 +276,10 @@ TYPED_TEST(ConhecimentoSegueNotas, CadaEntradaDoFreteMudadaDeCadaJeitoRelancaODo
 TYPED_TEST(ConhecimentoSegueNotas, UmaNFeSoComPesoDaOFreteAoDocumentoNovo)
 {
     TFVendas2 w(this->d);
-    ASSERT_TRUE(janelateste::Abrir(w));
-    (void)QTest::qWaitForWindowActive(&w);
-    w.BBIncluirClick();
-    auto campo = [&](const char* c) -> db::Field& { return w.TVendas.FieldByName(QLatin1String(c)); };
-    campo("FretePorConta").SetAsString(QStringLiteral("Remetente"));
-    campo("Cliente").SetAsString(QStringLiteral("00007"));
-    campo("Remetente").SetAsString(QStringLiteral("00007"));
-    campo("TpRecebimento").SetAsString(QStringLiteral("02"));
-    campo("UF").SetAsString(QStringLiteral("T"));
-    w.TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
-    w.TEstoque.FieldByName(QStringLiteral("PCadastro")).SetAsString(QStringLiteral("0,80"));
-    w.EEmissaoExit();
+    ASSERT_TRUE(this->novoDocumento(w, Tipo::Peso));
     digitarNaGradeSegue(w.DBGNotas(), 0, 0, {chaveNotaSegue(1), QStringLiteral("1.000")});
     sairDaGradeSegue(w);
-    const QString chave = campo("Chave").AsString();
+    const QString chave = w.TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     EXPECT_EQ(qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("DBETotalFrete")))->text(), QStringLiteral("800,00"));
     EXPECT_EQ(this->parcelas(chave), (QStringList{QStringLiteral("400.00"), QStringLiteral("400.00")}));
     EXPECT_EQ(fiscal::LerDocumentoFiscal(this->d, chave).vendas.Moeda(QStringLiteral("Base")), Currency::fromInt(800));

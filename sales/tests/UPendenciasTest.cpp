@@ -233,6 +233,13 @@ void digitarNasLinhas(ui::GradeEdicao* g, const QString& texto)
     for (QChar c : texto) teclaNasLinhas(g, 0, QString(c));
     teclaNasLinhas(g, Qt::Key_Return);
 }
+// The clerk clicks a control: the focus goes there (and leaves the grid it was in).
+void clicarEm(QWidget* w)
+{
+    w->setFocus();
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+}
 
 // The clerk adds a line and changes one as he types them: Insert (the
 // blank line, on its date), Enter over the date, the product, quantity and
@@ -245,8 +252,7 @@ TEST_F(JanelaPendencia, LinhaIncluidaEAlteradaComoOBalconistaDigita)
     abrir();
     ui::GradeEdicao* g = w->DBGEstoque;
     ui::ModeloEdicao* m = g->Modelo();
-    g->setFocus();
-    QCoreApplication::processEvents();
+    clicarEm(g);
     teclaNasLinhas(g, Qt::Key_Insert);
     EXPECT_EQ(g->currentIndex().row(), 5);   // the blank line after the five lines
     EXPECT_EQ(g->currentIndex().column(), m->coluna(QStringLiteral("Data")));
@@ -277,13 +283,10 @@ TEST_F(JanelaPendencia, LinhaIncluidaEAlteradaComoOBalconistaDigita)
 
     // The first line's quantity typed over (2 -> 3), Enter, then a click on
     // the receipts grid: stored, and the total with it.
-    g->setFocus();
-    QCoreApplication::processEvents();
+    clicarEm(g);
     g->setCurrentIndex(m->index(0, m->coluna(QStringLiteral("Quantidade"))));
     digitarNasLinhas(g, QStringLiteral("3"));
-    w->DBGCAReceber->setFocus();
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
+    clicarEm(w->DBGCAReceber);
     EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
     EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 65,00"));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Quantidade = -3")), 1);
@@ -308,25 +311,18 @@ TEST_F(JanelaPendencia, LinhaEmBrancoSemNadaOuIncompleta)
 {
     abrir();
     ui::GradeEdicao* g = w->DBGEstoque;
-    ui::ModeloEdicao* m = g->Modelo();
-    g->setFocus();
-    QCoreApplication::processEvents();
+    clicarEm(g);
     teclaNasLinhas(g, Qt::Key_Insert);
-    w->DBGCAReceber->setFocus();
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
+    clicarEm(w->DBGCAReceber);
     EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 5);
     EXPECT_EQ(respostas.textos(), QStringList());
 
-    g->setFocus();
-    QCoreApplication::processEvents();
-    g->setCurrentIndex(m->index(5, m->coluna(QStringLiteral("Produto"))));
+    clicarEm(g);
+    g->setCurrentIndex(g->Modelo()->index(5, g->Modelo()->coluna(QStringLiteral("Produto"))));
     digitarNasLinhas(g, QStringLiteral("0001"));
     EXPECT_EQ(w->QEstoque.state(), db::State::Insert);
-    w->DBGCAReceber->setFocus();
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
+    clicarEm(w->DBGCAReceber);
     EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::QuantidadeIndeterminada);
     EXPECT_EQ(w->QEstoque.state(), db::State::Insert);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 5);
