@@ -132,7 +132,6 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 erro(r.erro);
                 return r;
             }
-            TFRel_Boleto rel(pastaLogos ? pastaLogos() : QString());
             for (const TituloReceber& t : titulos) {
                 const DadosBoleto d = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
                     ContaCobranca atual = conta;
@@ -165,6 +164,9 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 i.UF = t.UF;
                 i.CEP = t.CEP;
                 i.Taxa = doc->TaxaJuros;
+                // A layout of its own for each slip: one prepared for the
+                // slip before would print that slip again.
+                TFRel_Boleto rel(pastaLogos ? pastaLogos() : QString());
                 PreencherBoleto(rel, v, d, conta, empresa, i, hoje);
                 r.codigosBarras << d.CodigoBarras;
                 r.nossosNumeros << d.NossoNumero;
@@ -176,6 +178,14 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                     erro(r.erro);
                     return r;
                 }
+                // The slip went out: its number is the título's nosso número
+                // too, where the remittance sends it and the bank's return
+                // finds it (Cheque keeps it for this window). A number kept
+                // from a slip printed before gets there as well.
+                if (t.NossoNumero.trimmed() != d.NossoNumero)
+                    receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                 receivables::CamposTitulo().definir(QStringLiteral("NossoNumero"),
+                                                                                     d.NossoNumero));
                 ++r.impressos;
             }
             return r;
@@ -214,11 +224,13 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 QString cheque;
                 const DadosBoleto passo = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
                     cheque = NumeroFormularioPreImpresso(conta, nn, perfil::Ativo(71));
+                    // The form's number is the título's nosso número as well.
                     receivables::AtualizarTitulo(m_banco, t.Chave2,
                                                  receivables::CamposTitulo()
                                                      .definir(QStringLiteral("Portador"), conta.Operacao)
                                                      .definir(QStringLiteral("Cobranca"), hoje)
-                                                     .definir(QStringLiteral("Cheque"), cheque));
+                                                     .definir(QStringLiteral("Cheque"), cheque)
+                                                     .definir(QStringLiteral("NossoNumero"), cheque));
                     return DadosBoleto();
                 });
                 if (!passo.Erro.isEmpty()) {

@@ -1,8 +1,10 @@
 #pragma once
 // "Imprimir duplicata" of the freight document window: one bank slip per
 // instalment of the open document (the layout slip with bar code, or text on
-// the bank's pre-printed form), with the nosso número kept in the title's
-// Cheque and the account's counter advanced for every printed title.
+// the bank's pre-printed form), each the slip of its own título, with the
+// nosso número kept in the title's Cheque (posted before the slip prints)
+// and in its NossoNumero (once the slip went out), and the account's
+// counter advanced for every printed title.
 #include "bankcollection/EmissaoBoleto.h"
 #include "sales/DuplicataFrete.h"
 

@@ -11,6 +11,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace emissaoboleto {
@@ -448,10 +450,20 @@ void TextosContrato(TFRel_Boleto& r, Banco b, const ContaCobranca& c, const Empr
 
 }
 
+QString ArquivoPdfBoleto(const QString& documento, const QString& nossoNumero)
+{
+    QString nome = documento.trimmed().isEmpty() ? nossoNumero.trimmed() : documento.trimmed();
+    // A number may hold characters no file name takes ("P1/2").
+    nome.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]+")), QStringLiteral("-"));
+    const QString base = nome.isEmpty() ? QStringLiteral("Boleto bancário") : QStringLiteral("Boleto bancário ") + nome;
+    return QDir::current().filePath(base + QStringLiteral(".pdf"));
+}
+
 bool PreencherBoleto(TFRel_Boleto& r, const VarianteBoleto& v, const DadosBoleto& d, const ContaCobranca& conta,
                      const EmpresaCobranca& e, const TituloImpresso& t, const QDate& hoje)
 {
     if (!r.Preencher(d)) return false;
+    r.arquivoPdf = ArquivoPdfBoleto(t.Documento, d.NossoNumero);
     if (v.contrato) TextosContrato(r, d.banco, conta, e);
     else if (v.oitoBancos) TextosFrete(r, d.banco, conta);
     else TextosReceber(r, d.banco, conta, e);

@@ -112,9 +112,15 @@ struct TituloImpresso {
 // What the slip prints of a title with its payer, at the slip's amount and date.
 TituloImpresso ImpressoDoTitulo(const TituloReceber& titulo, const ValorVencimento& boleto);
 
+// The file a slip proposes when it is printed to PDF: "Boleto bancário "
+// and its título's number ("000042P1/2" as "000042P1-2"; the nosso número
+// when it has none), in the working folder, so that the slip of one
+// instalment never takes the place of another's.
+QString ArquivoPdfBoleto(const QString& documento, const QString& nossoNumero);
+
 // Fills a slip layout: bank identity, nosso número and bar code, the bank's
-// texts, beneficiary, payer, boxes and instructions. False with the slip's
-// refusal when it has one.
+// texts, beneficiary, payer, boxes and instructions, and the file it
+// proposes (ArquivoPdfBoleto). False with the slip's refusal when it has one.
 bool PreencherBoleto(TFRel_Boleto& r, const VarianteBoleto& v, const DadosBoleto& d, const ContaCobranca& conta,
                      const EmpresaCobranca& empresa, const TituloImpresso& t, const QDate& hoje);
 

@@ -445,10 +445,20 @@ bool ChaveAcessoConfere(const QString& chave)
 
 QString RecusaChaveNFeDigitada(const QString& texto)
 {
+    const QString digitado = texto.trimmed();
     const QString digitos = SomenteNumeros(texto);
-    if (digitos.size() != 44 || ChaveAcessoConfere(digitos)) return {};
-    return QStringLiteral("A chave da NF-e %1 não confere com o seu dígito verificador; confira a chave digitada.")
-        .arg(texto.trimmed());
+    if (digitado.isEmpty()) return QStringLiteral("Informe a chave de acesso da NF-e (44 dígitos).");
+    if (digitos.size() != 44)
+        return QStringLiteral("\"%1\" não é uma chave de acesso de NF-e: a chave tem 44 dígitos.").arg(digitado);
+    if (!ChaveAcessoConfere(digitos))
+        return QStringLiteral("A chave da NF-e %1 não confere com o seu dígito verificador; confira a chave digitada.")
+            .arg(digitado);
+    // Digits 21 and 22 of a key name the document's model.
+    const QString modelo = digitos.mid(20, 2);
+    if (modelo != u"55")
+        return QStringLiteral("A chave %1 é de um documento modelo %2; o conhecimento transporta NF-e, modelo 55.")
+            .arg(digitado, modelo);
+    return {};
 }
 
 QString CodigoUF(const QString& uf)

@@ -135,9 +135,10 @@ QString Modulo11(const QString& digitos);
 // A fiscal access key (NF-e, CT-e, MDF-e): 44 digits whose last is the
 // Modulo11 of the other 43.
 bool ChaveAcessoConfere(const QString& chave);
-// What the clerk reads when a typed NF-e key does not match its check
-// digit; empty when it matches or when the text does not hold 44 digits (a
-// paper invoice's number is no key).
+// What the clerk reads when a typed text is no NF-e access key: empty, not
+// 44 digits, a check digit that does not match, or the key of another
+// model than the NF-e's 55 (an NFC-e, 65, is no document a freight carries);
+// empty when it is one.
 QString RecusaChaveNFeDigitada(const QString& texto);
 
 // IBGE code of a state abbreviation in capitals ("MT" -> "51"); else empty.

@@ -1,5 +1,7 @@
 #include "fiscal/AvisosFiscais.h"
 
+#include "platform/report/Report.h"
+
 namespace fiscal {
 
 void MostrarAvisos(const AvisosFiscais& avisos)
@@ -11,6 +13,12 @@ void MostrarAvisos(const AvisosFiscais& avisos)
         case AvisoFiscal::Forma::Caixa: ui::MessageDlg(a.texto, a.icone, {ui::Botao::OK}); break;
         }
     }
+}
+
+void AvisarNaoImpresso(const QString& texto, const QString& erro)
+{
+    if (erro == report::MensagemImpressaoCancelada) ui::ShowMessage(texto);
+    else ui::ErroPadrao(texto);
 }
 
 }

@@ -31,4 +31,10 @@ using AvisosFiscais = QList<AvisoFiscal>;
 // Shows each notice in its order.
 void MostrarAvisos(const AvisosFiscais& avisos);
 
+// A printout that did not go out, `texto` saying so with the printing's
+// reason `erro`: given up by the clerk in the print dialog it is a plain
+// message (the document itself is issued and stored), a printer that failed
+// goes to the default error dialog.
+void AvisarNaoImpresso(const QString& texto, const QString& erro);
+
 }

@@ -93,6 +93,21 @@ std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia)
     return r;
 }
 
+std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
+{
+    auto p = std::make_shared<db::Parent>(banco, QStringLiteral("MDFeCabecalho"));
+    p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"))
+        .notTrue(QStringLiteral("Encerrado"))
+        .notTrue(QStringLiteral("Cancelado"))
+        .isNull(QStringLiteral("Protocolo"));
+    return p;
+}
+
+bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo)
+{
+    return encerrado.trimmed() != u"T" && cancelado.trimmed() != u"T" && protocolo.trimmed().isEmpty();
+}
+
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda)
 {
     QString recusa;

@@ -5,11 +5,13 @@
 // (UMDFEletronico) and the tests call these directly.
 #include "platform/db/Database.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Parent.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace fiscal {
@@ -61,6 +63,13 @@ std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia);
 // its consignee in another state than the manifest's documents) or an
 // empty text when the row was written.
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda);
+
+// The manifest a route row belongs to (`MDFePercurso.MDFe`): a row is
+// written or deleted only while the manifest is there and still takes rows,
+// as it takes documents (not closed, not cancelled, not authorised).
+std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco);
+// Whether a manifest in this state still takes route rows and documents.
+bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo);
 
 // The question to ask before deleting (MensagemExcluirMDFe), or the refusal
 // when the manifest may not be deleted.

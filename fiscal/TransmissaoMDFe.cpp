@@ -4,6 +4,7 @@
 // rule (EmitirMDFe, EnviarEventoMDFe) and shows what it returns.
 #include "core/AjustesInstalacao.h"
 #include "core/Configuracao.h"
+#include "fiscal/AvisosFiscais.h"
 #include "fiscal/EmissaoMDFe.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/EventosMDFe.h"
@@ -76,15 +77,14 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
         ui::ErroPadrao(QStringLiteral("Não foi possível gravar o DAMDFE em \"%1\".\n\n%2").arg(pdf, erro));
         return false;
     }
-    // The paper copy goes to the default printer alone: the file is already
-    // written, so a print dialog's PDF route would only ask to overwrite it.
+    // The paper copy: on the default printer, or, on a workstation without
+    // one, on the printer or the PDF the clerk chooses in the print dialog
+    // (whose PDF route proposes the manifest's own file).
     rel.QREL_NF.arquivoPdf = pdf;
-    const bool impresso = Imprimir ? Imprimir(rel, &erro) : rel.QREL_NF.printNaPadrao(1, &erro);
-    if (!impresso) {
-        ui::ErroPadrao(QStringLiteral("O DAMDFE não foi impresso.\n\n%1\n\nO arquivo \"%2\" foi gravado.").arg(erro, pdf));
-        return false;
-    }
-    return true;
+    const bool impresso = Imprimir ? Imprimir(rel, &erro) : rel.QREL_NF.printDirect({}, 1, &erro);
+    if (impresso) return true;
+    AvisarNaoImpresso(QStringLiteral("O DAMDFE não foi impresso.\n\n%1\n\nO arquivo \"%2\" foi gravado.").arg(erro, pdf), erro);
+    return false;
 }
 
 // A button's steps: a fiscal or database error reaches the clerk; when

@@ -1,5 +1,7 @@
 #include "fiscal/UCTEletronico.h"
 
+#include "fiscal/AvisosFiscais.h"
+
 #include "core/Configuracao.h"
 #include "core/Rotinas.h"
 #include "fiscal/ConfiguracaoCTe.h"
@@ -94,9 +96,10 @@ bool TFCTEletronico::imprimirDACTE(const DocumentoFiscal& doc, const QString& qr
     ProporPdfDACTE(rel);
     QString erro;
     if (m_e.imprimir(rel, &erro)) return true;
-    ui::ErroPadrao(QStringLiteral("O CT-e foi autorizado e gravado, mas o DACTE não foi impresso.\n\n%1\n\n"
-                                  "Reimprima o DACTE pelo botão de impressão do conhecimento.")
-                       .arg(erro));
+    AvisarNaoImpresso(QStringLiteral("O CT-e foi autorizado e gravado, mas o DACTE não foi impresso.\n\n%1\n\n"
+                                     "Reimprima o DACTE pelo botão de impressão do conhecimento.")
+                          .arg(erro),
+                      erro);
     return false;
 }
 
@@ -125,7 +128,7 @@ bool ReimprimirDACTE(const sales::PedidoCTe& p, const std::function<bool(TFRel_C
         ProporPdfDACTE(rel);
         QString erro;
         if ((imprimir ? imprimir : imprimirNaImpressoraPadrao)(rel, &erro)) return true;
-        ui::ErroPadrao(QStringLiteral("O DACTE não foi impresso.\n\n") + erro);
+        AvisarNaoImpresso(QStringLiteral("O DACTE não foi impresso.\n\n") + erro, erro);
     } catch (const ErroFiscal& e) {
         ui::ErroPadrao(e.mensagem());
     } catch (const db::Error& e) {
@@ -196,7 +199,7 @@ public:
         protegidoCTe([&] {
             QString erro;
             if (!ReciboDoPedido(p, logo)->QRReciboFrete.printDirect({}, 1, &erro))
-                ui::ErroPadrao(QStringLiteral("O recibo de frete não foi impresso.\n\n") + erro);
+                AvisarNaoImpresso(QStringLiteral("O recibo de frete não foi impresso.\n\n") + erro, erro);
         });
     }
 

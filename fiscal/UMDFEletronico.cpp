@@ -87,6 +87,8 @@ void TFMDFEletronico::montarDatasets()
 
     TMDFePercurso.SetIndexFieldNames(QStringLiteral("MDFe;Chave"));
     TMDFePercurso.SetMaster(&TMDFeCabecalho, {{QStringLiteral("MDfe"), QStringLiteral("MDFe")}});
+    // Another workstation may have deleted, issued or closed the manifest.
+    TMDFePercurso.SetParent(PaiDoManifesto(m_banco));
     TMDFePercurso.BeforePost = [](db::Dataset& ds) {
         if (!registrations::UFValida(ds.FieldByName(QStringLiteral("UF")).AsString())) {
             ui::ShowMessage(registrations::MensagemUFInvalida);
@@ -214,6 +216,12 @@ void TFMDFEletronico::montarTela()
     DBGPercurso->setObjectName(QStringLiteral("DBGPercurso"));
     DBGPercurso->setItemDelegateForColumn(0, new ui::DelegadoLista(registrations::UFs(), DBGPercurso));
     DBGPercurso->Modelo()->AoDigitar = [](const QString&, const QString& texto) { return texto.trimmed().toUpper(); };
+    // An issued, closed or cancelled manifest keeps its route as it was sent.
+    DBGPercurso->Modelo()->PodeEditar = [this] {
+        auto texto = [this](const char* c) { return TMDFeCabecalho.FieldByName(QLatin1String(c)).AsString(); };
+        return TMDFeCabecalho.Active() && !TMDFeCabecalho.IsEmpty()
+               && ManifestoAberto(texto("Encerrado"), texto("Cancelado"), texto("Protocolo"));
+    };
     DBGPercurso->setFixedWidth(100);
     meio->addWidget(DBGPercurso);
     DBGDocumentos = new ui::DBGrid(m_fonteDetalhe.get(),

@@ -475,6 +475,12 @@ QStringList CamposFaltandoCTe(const DocumentoFiscal& doc, const QDate& hoje)
                && (cfop.size() != 4 || cfop.front() != digitoCFOP(d.ufIni, d.ufFim))) {
         f << QStringLiteral("CFOP do conhecimento (%1): uma prestação de %2 para %3 pede um CFOP iniciado por %4")
                  .arg(v.Texto(QStringLiteral("CFOP2")).trimmed(), d.ufIni, d.ufFim, QString(digitoCFOP(d.ufIni, d.ufFim)));
+    } else if (cfop.size() == 4 && cfop.mid(1) == u"932" && !d.ufIni.isEmpty() && d.ufIni == ufEmpresa) {
+        // The other half of the rule: x.932 names a service the issuer
+        // provides in another state; one begun in its own state is not that.
+        f << QStringLiteral("CFOP do conhecimento (%1): o CFOP %2.932 é de uma prestação iniciada fora do estado da "
+                            "empresa; esta começa em %3, o estado da empresa")
+                 .arg(v.Texto(QStringLiteral("CFOP2")).trimmed(), cfop.left(1), d.ufIni);
     }
     if (TextoAjustado(v.Texto(QStringLiteral("Natureza")), MaxTexto60, AcentosCTe).isEmpty())
         f << QStringLiteral("Natureza da operação do CFOP");

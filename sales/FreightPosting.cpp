@@ -55,6 +55,12 @@ const QVariantList& tiposServico()
 
 QDateTime inicioDoDia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
+// The total a stored document gives (what the CT-e declares).
+Currency baseGravada(db::Database& banco, const Conhecimento& doc)
+{
+    return CalcularFrete(EntradaDe(doc, LerLinhaServico(banco, doc.chave))).base;
+}
+
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -183,8 +189,24 @@ ParametrosCAR ParametrosDe(db::Database&, const Conhecimento& d, const LinhaServ
 
 // ---- posting -------------------------------------------------------------------
 
+NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& chave)
+{
+    NotasDoConhecimento n;
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Peso, Valor, NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2"), {chave});
+    while (st->next()) {
+        n.peso += st->value(0).toDouble();
+        n.valor += moeda(banco, st->value(1));
+        const QString nf = st->value(2).toString().trimmed();
+        if (!nf.isEmpty()) n.chaves << nf;
+    }
+    db::sql::checkFetch(*st);
+    return n;
+}
+
 ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
-                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao)
+                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao,
+                                       const std::optional<NotasDoConhecimento>& notasAntes)
 {
     ResultadoLancamento res;
     const Conhecimento original = doc;
@@ -193,20 +215,12 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         res = {};
 
         // 1. The carried NF-e: weights, values and their access keys.
-        double peso = 0;
-        Currency valor;
-        QStringList chaves;
-        {
-            db::sql::Statement st = db::sql::exec(
-                banco, QStringLiteral("SELECT Peso, Valor, NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2"), {doc.chave});
-            while (st->next()) {
-                peso += st->value(0).toDouble();
-                valor += moeda(banco, st->value(1));
-                const QString nf = st->value(2).toString().trimmed();
-                if (!nf.isEmpty()) chaves << nf;
-            }
-            db::sql::checkFetch(*st);
-        }
+        const NotasDoConhecimento notas = LerNotasDoConhecimento(banco, doc.chave);
+        const double peso = notas.peso;
+        const Currency valor = notas.valor;
+        const QStringList& chaves = notas.chaves;
+        const bool pesoMudou = notasAntes && !qFuzzyCompare(1 + notasAntes->peso, 1 + peso);
+        const bool valorMudou = notasAntes && notasAntes->valor != valor;
 
         // 2. The stock row as typed, with the weight of the NF-e.
         LinhaServico servico = digitada ? *digitada : LerLinhaServico(banco, doc.chave);
@@ -216,10 +230,11 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
             servico.existe = guardada.existe;
             servico.chave2 = guardada.chave2;
         }
-        if (peso > 0 && doc.porPeso()) servico.semana = peso;
+        if ((peso > 0 || pesoMudou) && doc.porPeso()) servico.semana = peso;
 
         // 3. NF-e totals; the keys that fit the column, whole.
-        if (valor > Currency()) doc.valorNF = valor;
+        if (valor > Currency() || valorMudou) doc.valorNF = valor;
+        if (notasAntes && chaves.isEmpty()) doc.pedido.clear();
         if (!chaves.isEmpty()) {
             const int max = largura("Vendas", "Pedido");
             QString lista;
@@ -330,17 +345,28 @@ ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db
     return r;
 }
 
-ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave)
+ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave,
+                                     const std::optional<NotasDoConhecimento>& notasAntes)
 {
     ResultadoLancamento r;
     db::inTransaction(banco, [&] {
         Conhecimento doc = LerConhecimento(banco, chave);
-        r = LancarConhecimento(banco, doc);
+        r = LancarConhecimento(banco, doc, std::nullopt, {}, notasAntes);
         db::sql::exec(banco,
                       QStringLiteral("UPDATE Vendas SET ValorNF = ?, Pedido = ?, TpRecebimento = ?, FretePeso = ?, "
                                      "FreteValor = ?, ICMSubstValor = ? WHERE Chave = ?"),
                       {dinheiro(banco, doc.valorNF), doc.pedido, doc.tpRecebimento, doc.fretePeso.toDouble(),
                        dinheiro(banco, doc.freteValor), dinheiro(banco, doc.icmSubstValor), chave});
+    });
+    return r;
+}
+
+ResultadoLancamento RelancarConhecimento(db::Database& banco, const QString& chave)
+{
+    ResultadoLancamento r;
+    db::inTransaction(banco, [&] {
+        PaiDoConhecimento(banco, QStringLiteral("Chave"))->check(QVariantList{chave});
+        r = GravarLancamento(banco, chave);
     });
     return r;
 }
@@ -361,16 +387,36 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
     return r;
 }
 
-std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha)
+std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha,
+                                              TotalMostrado totalMostrado)
 {
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("Vendas"));
     p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
+    if (totalMostrado)
+        p->dependsOn([&banco, colunaLinha, totalMostrado](const db::Parent::LineValues& linha) {
+            const QString chave = linha(colunaLinha).toString();
+            const std::optional<Currency> mostrado = totalMostrado(chave);
+            if (!mostrado) return;
+            // The document is held: the total its stored values give now.
+            const Currency gravado = baseGravada(banco, LerConhecimento(banco, chave));
+            if (gravado != *mostrado)
+                throw db::Stale(QStringLiteral("Vendas: %1 total %2, mostrado %3")
+                                    .arg(chave, gravado.toPlainString(4), mostrado->toPlainString(4)));
+        });
     return p;
 }
 
-void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas)
+void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas,
+                                  std::function<Currency()> totalMostrado)
 {
-    car.SetParent(PaiDoConhecimento(banco, QStringLiteral("Chave")));
+    car.SetParent(PaiDoConhecimento(
+        banco, QStringLiteral("Chave"), [&vendas, totalMostrado](const QString& chave) -> std::optional<Currency> {
+            // A document being edited is posted with its own instalments.
+            if (!totalMostrado || vendas.state() != db::State::Browse || vendas.IsEmpty()
+                || vendas.FieldByName(QStringLiteral("Chave")).AsString() != chave)
+                return std::nullopt;
+            return totalMostrado();
+        }));
     auto campo = [](db::Dataset& ds, const char* nome) -> db::Field& { return ds.FieldByName(QLatin1String(nome)); };
     car.OnNewRecord = [&vendas, campo](db::Dataset& c) {
         campo(c, "Tipo").SetAsString(campo(vendas, "TpRecebimento").AsString());
@@ -467,12 +513,6 @@ ConhecimentoMostrado MostradoDe(db::Dataset& v, Currency base)
     return m;
 }
 
-namespace {
-Currency baseGravada(db::Database& banco, const Conhecimento& doc)
-{
-    return CalcularFrete(EntradaDe(doc, LerLinhaServico(banco, doc.chave))).base;
-}
-}
 
 ConhecimentoMostrado MostradoDe(db::Database& banco, const QString& chave)
 {

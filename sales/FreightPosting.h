@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,15 @@ EntradaFrete EntradaDe(const Conhecimento& doc, const LinhaServico& servico);
 // profile's rule, login name) with the given stock row.
 ParametrosCAR ParametrosDe(db::Database& banco, const Conhecimento& doc, const LinhaServico& servico);
 
+// The carried NF-e as the posting reads them: their weights and values
+// summed, their access keys in order.
+struct NotasDoConhecimento {
+    double peso = 0;
+    Currency valor;
+    QStringList chaves;
+};
+NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& chave);
+
 struct ResultadoLancamento {
     int parcelas = 0;        // instalment count (QuantidadeParcelas); -1 when they were kept
     Currency base;           // the total after the posting
@@ -94,10 +104,16 @@ struct ResultadoLancamento {
 // (from `formaPadrao`), `FretePeso`, `FreteValor` and `ICMSubstValor` in
 // `doc`, and for an active document rebuilds the instalments. `digitada`:
 // the stock row as the window holds it (typed values not yet stored).
+// The NF-e give the goods' value and (by weight) the weight when their sum
+// is positive, so a value or weight typed for a document without them
+// stands; `notasAntes`, the NF-e as they were before a change of their rows:
+// a sum that the change moved is taken whatever it is (the last row deleted
+// takes its value and weight away with it).
 // Joins the caller's transaction (else runs in its own). Throws db::Error.
 ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
                                        const std::optional<LinhaServico>& digitada = std::nullopt,
-                                       const QString& formaPadrao = {});
+                                       const QString& formaPadrao = {},
+                                       const std::optional<NotasDoConhecimento>& notasAntes = std::nullopt);
 
 // For TFVendas2::BBGravarClick (the window's RegrasDeLancamento, inside its
 // posting transaction): reads the row being inserted or edited and the
@@ -109,20 +125,35 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
 ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
                                     const QString& formaPadrao = {});
 
-// Posts a stored document again (its `Vendas` row included), in one transaction.
-ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave);
+// Posts a stored document again (its `Vendas` row included), in one
+// transaction; `notasAntes` as for LancarConhecimento.
+ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave,
+                                     const std::optional<NotasDoConhecimento>& notasAntes = std::nullopt);
 
-// Leaving the NF-e grid or a change of `ER` on a stored document: its
-// instalments deleted and built again (none for a cancelled document).
+// Leaving the NF-e grid: the stored document posted again (GravarLancamento:
+// its NF-e sums, freight values and instalments), held as still there and
+// active (db::Stale otherwise, nothing written).
+ResultadoLancamento RelancarConhecimento(db::Database& banco, const QString& chave);
+
+// A change of `ER` on a stored document: its instalments deleted and built
+// again (none for a cancelled document).
 ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& chave);
 
 // The freight document a line of its grids belongs to (`colunaLinha` holds
 // its key: `Chave` of the NF-e rows and instalments, `Chave1` of the stock
-// row): lines are written only while it is there and not cancelled.
-std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha);
+// row): lines are written only while it is there and not cancelled. A line
+// that divides the document's total (an instalment) names `totalMostrado`,
+// the total the window shows for the document of that key (none: nothing
+// shown as stored, the document being edited): it is written or deleted
+// only while the stored document still gives that total, so an instalment
+// typed while another workstation re-priced the document is refused.
+using TotalMostrado = std::function<std::optional<Currency>(const QString& chave)>;
+std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha,
+                                              TotalMostrado totalMostrado = {});
 
 // The rules of the instalment grid of the document window (`car` is the
-// detail of `vendas`, and a line of its document): a new row takes the
+// detail of `vendas`, and a line of its document, re-checked against
+// `totalMostrado`, the total the window shows): a new row takes the
 // document's payment method; a
 // document issued before today has its instalments edited only with the
 // right to edit past documents; posting fills what the clerk does not type
@@ -130,7 +161,8 @@ std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString
 // creator "V"); an instalment the cash book holds is not deleted
 // (MensagemParcelaNoCaixa).
 inline const QString MensagemParcelaNoCaixa = QStringLiteral("Impossível excluir, em uso no caixa");
-void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas);
+void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas,
+                                  std::function<Currency()> totalMostrado);
 
 // The document's stock rows and instalments follow a new issue date, a new
 // recipient (the instalments' payer) or a new number (instalment suffixes

@@ -205,7 +205,8 @@ void TFPendencias::montar()
     };
 
     m_modeloLinhas = new ModeloLinhasPendentes(QEstoque,
-                                               {{QStringLiteral("Chave1"), QStringLiteral("Chave"), 60},
+                                               // The owning key is the rules' ("PENDE"), not typed.
+                                               {{QStringLiteral("Chave1"), QStringLiteral("Chave"), 60, true},
                                                 {QStringLiteral("Data"), QStringLiteral("Data"), 85},
                                                 {QStringLiteral("Produto"), QStringLiteral("Produto"), 90},
                                                 {QStringLiteral("Descricao"), QStringLiteral("Descrição"), 250, true},
@@ -213,7 +214,9 @@ void TFPendencias::montar()
                                                 {QStringLiteral("Preco"), QStringLiteral("Preço"), 90},
                                                 {QStringLiteral("Faturado"), QStringLiteral("Faturado"), 0, true},
                                                 {QStringLiteral("Chave2"), QStringLiteral("Chave2"), 0, true}},
-                                               true, this);
+                                               // A line is added on the blank line (or with Insert) and
+                                               // posted, with the line rules, as the cursor leaves it.
+                                               ui::ComportamentoEdicao{false, true, true, -1}, this);
     DBGEstoque = new ui::GradeEdicao(*m_modeloLinhas, this);
     DBGEstoque->setObjectName(QStringLiteral("DBGEstoque"));
     DBGEstoque->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -221,6 +224,12 @@ void TFPendencias::montar()
     DBGEstoque->setColumnHidden(m_modeloLinhas->coluna(QStringLiteral("Faturado")), true);
     DBGEstoque->setColumnHidden(m_modeloLinhas->coluna(QStringLiteral("Chave2")), true);
     DBGEstoque->UltimaEnter = m_modeloLinhas->coluna(QStringLiteral("Preco"));
+    DBGEstoque->EnterPulaLeitura = true;   // Data, Produto, Quantidade, Preço
+    // Leaving the grid posts the line being typed: the total and the
+    // database follow it at once, not only when the order is closed.
+    connect(DBGEstoque, &ui::GradeEdicao::saiu, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { gravarLinha(); }, Qt::QueuedConnection);
+    });
 
     DTPInicio = new QDateEdit(Hoje(), this);
     DTPInicio->setObjectName(QStringLiteral("DTPInicio"));
@@ -365,6 +374,17 @@ void TFPendencias::SBPendenciaParcialClick()
         Estado.Parcial = true;
         MostrarTotal();
     });
+}
+
+void TFPendencias::gravarLinha()
+{
+    if (QEstoque.state() == db::State::Browse || !QEstoque.Active()) return;
+    if (!DBGEstoque->ConfirmarEdicao()) return;
+    ui::ExecutarAcao([&] {
+        // A new line nothing was typed into is dropped, not refused.
+        if (QEstoque.state() == db::State::Insert && !QEstoque.Modified()) QEstoque.Cancel();
+        else QEstoque.Post();
+    }, [this] { atualizarAposRecusa(); });
 }
 
 bool TFPendencias::gravarRecebimento()

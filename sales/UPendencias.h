@@ -81,6 +81,8 @@ private:
     // and the total read again.
     void atualizarAposRecusa();
     bool gravarRecebimento();
+    // The line being typed, posted when the lines grid is left.
+    void gravarLinha();
     void imprimirNotaB(const sales::NumeracaoNota& n, bool iss, bool parcial);
 
     db::Database& m_banco;

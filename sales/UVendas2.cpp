@@ -87,7 +87,7 @@ int larguraLista(const QComboBox* c, const QStringList& itens)
 TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
     : QWidget(parent),
       TVendas(banco, QStringLiteral("Vendas")),
-      TNFVenda(banco, QStringLiteral("NFVenda")),
+      TNFVenda(banco),
       TEstoque(banco, QStringLiteral("Estoque")),
       TCAReceber(banco),
       TCFOP(banco, QStringLiteral("CFOP")),
@@ -118,9 +118,9 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
                                                 sales::CodigoDoPagador(v));
     };
     RecalcularParcelas = [this] {
-        const sales::ResultadoCAR r =
-            sales::RefazerParcelasDoConhecimento(m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString());
-        if (!r.aviso.isEmpty()) m_avisos << r.aviso;
+        const sales::ResultadoLancamento r =
+            sales::RelancarConhecimento(m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString());
+        m_avisos << r.avisos;
     };
     montarTela();
     montarMenu();
@@ -188,13 +188,23 @@ void TFVendas2::montarDatasets()
     TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
     TNFVenda.SetParent(sales::PaiDoConhecimento(m_banco, QStringLiteral("Chave")));
-    // A typed NF-e key that does not match its check digit is refused here,
-    // not when the CT-e is issued.
-    TNFVenda.BeforePost = [](db::Dataset& nf) {
-        const QString recusa = RecusaChaveNFeDigitada(nf.FieldByName(QStringLiteral("NF")).AsString());
+    // A typed key that is no NF-e of this document (not a key, another
+    // model, its check digit wrong, already carried) is refused as it is
+    // typed, not when the CT-e is issued; the writer checks it again.
+    TNFVenda.BeforePost = [this](db::Dataset& nf) {
+        const QString recusa = sales::RecusaNotaDoConhecimento(
+            m_banco, nf.FieldByName(QStringLiteral("Chave")).AsString(),
+            nf.state() == db::State::Insert ? 0 : nf.FieldByName(QStringLiteral("Chave2")).AsInteger(),
+            nf.FieldByName(QStringLiteral("NF")).AsString());
         if (recusa.isEmpty()) return;
         ui::ShowMessage(recusa);
         throw db::Abort{};
+    };
+    // What the document's posting with the row had to say (instalments it
+    // could not rebuild), once the row is written.
+    TNFVenda.AfterPost = TNFVenda.AfterDelete = [this](db::Dataset&) {
+        m_avisos << TNFVenda.TomarAvisos();
+        mostrarAvisos();
     };
     TEstoque.AddCalculatedField(QStringLiteral("FretePesoCalculado"), FT::Money);
     TEstoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
@@ -248,7 +258,7 @@ void TFVendas2::regrasCampos()
                 mostrarTotal(false);
             };
         }
-    sales::RegrasParcelasDoConhecimento(m_banco, TCAReceber, TVendas);
+    sales::RegrasParcelasDoConhecimento(m_banco, TCAReceber, TVendas, [this] { return baseMostrada(); });
 }
 
 QString TFVendas2::formaPadrao() const
@@ -1308,23 +1318,20 @@ bool TFVendas2::DBGNotasEnter()
 
 void TFVendas2::DBGNotasExit()
 {
-    if (!TVendas.Active() || TVendas.IsEmpty() || !TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull()) return;
+    // An edit begun meanwhile read the document again and posts it itself.
+    if (editando() || !TVendas.Active() || TVendas.IsEmpty()
+        || !TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull())
+        return;
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     if (chave.isEmpty()) return;
+    if (TNFVenda.state() != db::State::Browse) return;   // a refused row still typed: the grid keeps it
     try {
-        db::sql::Statement st = db::sql::exec(m_banco, QStringLiteral("SELECT SUM(Valor) FROM NFVenda WHERE Chave = ?"),
-                                              {chave});
-        const QVariant v = st->next() ? db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(0)) : QVariant();
-        const Currency soma = Currency::fromRaw(v.isValid() ? v.toLongLong() : 0);
-        bool lancado = false;
-        if (soma != TVendas.FieldByName(QStringLiteral("ValorNF")).AsCurrency() && !editando()) {
-            TVendas.CheckUnchanged();   // still the active document the grid belongs to
-            TVendas.Edit();
-            TVendas.FieldByName(QStringLiteral("ValorNF")).SetAsCurrency(soma);
-            lancado = sales::GravarDocumento(m_banco, TVendas, RegrasDeLancamento);   // rebuilds the instalments
-            if (!lancado) TVendas.Cancel();
-        }
-        if (!lancado && RecalcularParcelas) RecalcularParcelas();
+        // Each NF-e row written posted the document with it; leaving the
+        // grid posts it once more as stored (its instalments built again)
+        // and the window shows what was stored: values, freight, instalments.
+        if (RecalcularParcelas) RecalcularParcelas();
+        TVendas.Refresh();
+        if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
         TEstoque.Refresh();
         TCAReceber.Refresh();
         mostrarAvisos();
@@ -1334,11 +1341,12 @@ void TFVendas2::DBGNotasExit()
         releitura(chave);
         return;
     } catch (const ErroComMensagem& e) {
-        // The edit begun is given up, so the window stays browsing.
-        if (editando()) TVendas.Cancel();
+        m_avisos.clear();
         ui::ErroPadrao(e.mensagem());
     }
     m_dsVendas->Atualizar();
+    m_dsEstoque->Atualizar();
+    AfterScroll();
     TotalizarVenda();
 }
 
@@ -1459,6 +1467,19 @@ void TFVendas2::excluirParcela()
     });
 }
 
+void TFVendas2::excluirNota()
+{
+    // Ctrl+Delete in the NF-e grid, as in the platform's grids: the row
+    // under the cursor, after the question.
+    if (!TNFVenda.Active() || TNFVenda.IsEmpty() || TNFVenda.state() != db::State::Browse) return;
+    const int linha = m_dbgNotas->currentIndex().row();
+    if (linha < 0 || linha >= m_dbgNotas->Modelo()->linhasGravadas()) return;
+    if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
+    ui::ExecutarAcao([&] {
+        if (m_dbgNotas->Modelo()->irPara(linha)) TNFVenda.Delete();
+    });
+}
+
 void TFVendas2::AfterScroll()
 {
     if (editando()) return;
@@ -1524,12 +1545,13 @@ bool TFVendas2::eventFilter(QObject* o, QEvent* e)
         }
     } else if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (o == m_dbgCAR) {
+        if (o == m_dbgCAR || o == m_dbgNotas) {
             if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::ControlModifier) {
-                excluirParcela();
+                if (o == m_dbgCAR) excluirParcela();
+                else excluirNota();
                 return true;
             }
-            return QWidget::eventFilter(o, e);
+            if (o == m_dbgCAR) return QWidget::eventFilter(o, e);
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o != m_dbgNotas) {
             if (auto* c = qobject_cast<QComboBox*>(o); c && c->view()->isVisible()) return false;

@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "sales/EmissaoCTe.h"
 #include "sales/ExportacaoFrete.h"
+#include "sales/NotasConhecimento.h"
 #include "platform/ui/ControlesDados.h"
 
 #include <QHash>
@@ -32,7 +33,9 @@ public:
     db::Database& Banco() const { return m_banco; }
 
     // Datasets other windows work on while this one is open.
-    db::Table TVendas, TNFVenda, TEstoque;
+    db::Table TVendas;
+    sales::TabelaNotasConhecimento TNFVenda;   // each row written with its document's posting
+    db::Table TEstoque;
     car::TabelaTitulos TCAReceber;   // the instalments, written by the titles' owner
     db::Table TCFOP, TClientes, TProdutos, TServicos, TVendedores, TFaturadores, TMunicipiosIBGE, TPlacas;
 
@@ -49,7 +52,7 @@ public:
     bool EDocumentoExit();                 // false stops the focus move
     void EEmissaoExit();                   // empty issue date -> today
     bool DBGNotasEnter();                  // posts the document so its NF-e have a master
-    void DBGNotasExit();                   // NF-e sum into ValorNF
+    void DBGNotasExit();                   // the document as its NF-e rows posted it
     void SBLocalizarClick();
     void ELocClienteChange(const QString& texto);
     void ELocClienteKeyEnter();            // NF mode: next document carrying the typed key
@@ -76,7 +79,7 @@ public:
 
     // Steps of the later subsystems that this window hands over to. The
     // posting rules (stock row, instalments) run inside the posting
-    // transaction; the rebuild of the instalments after the NF-e sum changes.
+    // transaction; the stored document posted again when the NF-e grid is left.
     std::function<void(db::Dataset& vendas)> RegrasDeLancamento;
     std::function<void()> RecalcularParcelas;
 
@@ -117,6 +120,7 @@ private:
     QString formaPadrao() const;
     void taxaAerea(const QString& campo);
     void excluirParcela();
+    void excluirNota();
     void indisponivel();
     void gerarArquivoFrete(const sales::ArquivoFrete& gerar);
     bool pedidoCTe(sales::PedidoCTe& p);   // false without a current document

@@ -12,6 +12,9 @@
 #include "fiscal/UMDFeVendas.h"
 #include "platform/testsupport/Janelas.h"
 #include "bankcollection/UConfOperacao3.h"
+#include "core/Rotinas.h"
+#include "bankcollection/ContaCobranca.h"
+#include "bankcollection/Boleto.h"
 #include "receivables/UConfOperacao.h"
 #include "receivables/UConfOperacao2.h"
 #include "registrations/UCadastros.h"
@@ -39,10 +42,6 @@
 namespace {
 
 using aplicacaoteste::Aplicacao;
-
-// Whether the slip's nosso número printed by the freight window reaches the
-// remittance and the return (a known fault keeps it apart: see below).
-constexpr bool kNossoNumeroNaRemessa = false;
 
 // The collection account the clerk opens for the day.
 const QString ContaItau = QStringLiteral("02");
@@ -294,9 +293,10 @@ public:
         EXPECT_EQ(st->value(5).toString(), QStringLiteral("ISENTO"));
     }
 
-    // Two freight documents in a row on the freight document window, each
+    // Three freight documents in a row on the freight document window, each
     // typed, saved and printed: the print numbers it and issues its CT-e
-    // through the local stand-in of the authority's service.
+    // through the local stand-in of the authority's service. The first is
+    // paid in two instalments, the second in three.
     void conhecimentos()
     {
         bancoteste::Inserir(banco(), QStringLiteral("CFOP"),
@@ -305,9 +305,16 @@ public:
         bancoteste::Inserir(banco(), QStringLiteral("Operacoes"), {{"Operacao", "01"}, {"Descricao", "Caixa"}});
         bancoteste::Inserir(banco(), QStringLiteral("Cad_Faturadores"),
                             {{"Faturador", "01"}, {"Descricao", "A PRAZO"}, {"Prazo01", 30}, {"Prazo02", 60}, {"Boleto", "T"}});
+        bancoteste::Inserir(banco(), QStringLiteral("Cad_Faturadores"),
+                            {{"Faturador", "03"}, {"Descricao", "30/60/90"}, {"Prazo01", 30}, {"Prazo02", 60}, {"Prazo03", 90},
+                             {"Boleto", "T"}});
         QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
         ASSERT_TRUE(w);
-        for (const QString& valorFrete : {QStringLiteral("300,00"), QStringLiteral("150,50")}) {
+        const std::pair<QString, QString> documentosDoDia[] = {{QStringLiteral("300,00"), QStringLiteral("01")},
+                                                               {QStringLiteral("450,00"), QStringLiteral("03")},
+                                                               {QStringLiteral("150,50"), QStringLiteral("01")}};
+        int n = 0;
+        for (const auto& [valorFrete, forma] : documentosDoDia) {
             SCOPED_TRACE(valorFrete.toStdString());
             clicar(controle<QAbstractButton>(w, "DBNMovVendas"));
             auto* porConta = controle<QComboBox>(w, "DBCBFretePorConta");
@@ -315,7 +322,7 @@ public:
             digitar(porConta, QStringLiteral("Destinatário"));
             digitar(controle(w, "DBECodCliente"), clienteNovo);
             digitar(controle(w, "DBECodRemetente"), QStringLiteral("00001"));
-            digitar(controle(w, "DBETpRecebimento"), QStringLiteral("01"));
+            digitar(controle(w, "DBETpRecebimento"), forma);
             digitar(controle(w, "DBLCBNatureza"), QStringLiteral("PRESTAÇÃO"));
             digitar(controle(w, "DBEOutros"), valorFrete);
             foto(QStringLiteral("TFVendas2-digitado"));
@@ -328,7 +335,9 @@ public:
             ASSERT_TRUE(notas);
             notas->setFocus(Qt::MouseFocusReason);
             QApplication::processEvents();
-            EXPECT_TRUE(notas->Digitar(0, 0, QStringLiteral("35230611111111000111550010000000011000000019")));
+            const QString chaveNota = QStringLiteral("3523061111111100011155001") + QStringLiteral("%1").arg(++n, 9, 10, QChar(u'0'))
+                                      + QStringLiteral("100000000");
+            EXPECT_TRUE(notas->Digitar(0, 0, chaveNota + Modulo11(chaveNota)));
             controle(w, "DBEOutros")->setFocus(Qt::MouseFocusReason);
             QApplication::processEvents();
             EXPECT_TRUE(respostas->textos().isEmpty()) << textos();
@@ -348,10 +357,11 @@ public:
             EXPECT_EQ(st->value(1).toString().size(), 44) << st->value(0).toString().toStdString();
             EXPECT_FALSE(st->value(2).toString().isEmpty());
         }
-        ASSERT_EQ(documentos.size(), 2);
+        ASSERT_EQ(documentos.size(), 3);
         // Numbered one after the other from the company's counter.
         EXPECT_EQ(documentos.value(0).toInt(), 42);
         EXPECT_EQ(documentos.value(1).toInt(), 43);
+        EXPECT_EQ(documentos.value(2).toInt(), 44);
         // The XML of each CT-e written in the fiscal folder.
         QStringList xmls;
         for (QDirIterator it(this->tmp.filePath(QStringLiteral("fiscal")), {QStringLiteral("*.xml")}, QDir::Files,
@@ -372,7 +382,7 @@ public:
             EXPECT_FALSE(vazio.match(xml).hasMatch()) << vazio.match(xml).captured(0).toStdString();
         }
         // The DACTE of each, printed to the PDF the clerk chose.
-        EXPECT_EQ(respostas->pdfs.size(), 2);
+        EXPECT_EQ(respostas->pdfs.size(), 3);
         for (const QString& pdf : respostas->pdfs) EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
         for (const QString& pdf : respostas->pdfs) {
             const QString texto = verPdf(pdf, QStringLiteral("DACTE"));
@@ -380,7 +390,7 @@ public:
         }
     }
 
-    // The second CT-e cancelled from the freight document window: the clerk
+    // The last CT-e cancelled from the freight document window: the clerk
     // confirms, types the reason, and is told the authority accepted it.
     void cancelamento()
     {
@@ -395,10 +405,12 @@ public:
         fecharJanelas();
         EXPECT_TRUE(respostas->contem(QStringLiteral("aceito pela SEFAZ"))) << textos();
         db::sql::Statement st = db::sql::exec(banco(), QStringLiteral("SELECT Cancelado, Documento FROM Vendas ORDER BY Chave"));
+        for (const char* fica : {"o primeiro fica", "o segundo fica"}) {
+            ASSERT_TRUE(st->next());
+            EXPECT_TRUE(st->value(0).isNull()) << fica;
+        }
         ASSERT_TRUE(st->next());
-        EXPECT_TRUE(st->value(0).isNull()) << "o primeiro fica";
-        ASSERT_TRUE(st->next());
-        EXPECT_FALSE(st->value(0).isNull()) << "o segundo cancelado; " << textos();
+        EXPECT_FALSE(st->value(0).isNull()) << "o terceiro cancelado; " << textos();
     }
 
     // A cargo manifest for the day's valid document: "MDF eletrônico" from
@@ -423,7 +435,7 @@ public:
                         w->AbrirSeletor = [&](fiscal::TFMDFeVendas& p) {
                             janelateste::Abrir(p);
                             this->fotografar(&p, QStringLiteral("TFMDFeVendas"));
-                            EXPECT_EQ(p.DBGrid1->model()->rowCount(), 1) << "só o conhecimento válido";
+                            EXPECT_EQ(p.DBGrid1->model()->rowCount(), 2) << "só os conhecimentos válidos";
                             p.DBGrid1->setFocus();
                             QTest::keyClick(p.DBGrid1, Qt::Key_Return);
                         };
@@ -440,16 +452,18 @@ public:
         ASSERT_TRUE(st->next()) << textos();
         EXPECT_FALSE(st->value(1).toString().isEmpty()) << "sem protocolo; " << textos();
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MDFeDetalhe")).toInt(), 1);
-        // No default printer here: the DAMDFE is the file the issue wrote,
-        // and no print dialog comes to offer overwriting it.
-        EXPECT_EQ(respostas->pdfs.size(), impressosAntes) << textos();
+        // The issue wrote the DAMDFE's file; no default printer here, so the
+        // print dialog is offered, as for the DACTE, and the clerk prints to
+        // a PDF of his. Nothing of a successful issue shows as an error.
         const QDir pasta(this->tmp.filePath(QStringLiteral("fiscal/PdfMDFe")));
         const QStringList gravados = pasta.entryList({QStringLiteral("*.PDF")}, QDir::Files);
         ASSERT_EQ(gravados.size(), 1) << textos();
-        const QString pdf = pasta.filePath(gravados.first());
-        EXPECT_TRUE(respostas->contem(QStringLiteral("O arquivo \"%1\" foi gravado.").arg(pdf))) << textos();
-        const QString damdfe = verPdf(pdf, QStringLiteral("DAMDFE"));
+        const QString damdfe = verPdf(pasta.filePath(gravados.first()), QStringLiteral("DAMDFE"));
         EXPECT_TRUE(damdfe.contains(QStringLiteral("ABC1D23"))) << damdfe.toStdString();
+        ASSERT_EQ(respostas->pdfs.size(), impressosAntes + 1) << textos();
+        const QString impresso = verPdf(respostas->pdfs.last(), QStringLiteral("DAMDFE-impresso"));
+        EXPECT_TRUE(impresso.contains(QStringLiteral("ABC1D23"))) << impresso.toStdString();
+        for (const ui::Pergunta& p : respostas->perguntas()) EXPECT_NE(p.tipo, ui::Pergunta::Tipo::Erro) << p.texto.toStdString();
     }
 
     // A new Itaú collection account on the "Operações" tab, typed and left
@@ -487,51 +501,108 @@ public:
                   QStringLiteral("F"));
     }
 
-    // The slips of the first document's instalments, from its "Duplicata"
-    // button: the clerk picks the Itaú account in the account dialog and the
-    // slips go to a PDF with the bar code, not to the text form.
+    // The slips of the day's documents, from each one's "Duplicata" button:
+    // the clerk marks its instalments "PP" in the grid and picks the Itaú
+    // account in the account dialog; each slip goes to a PDF of its own with
+    // the bar code. The first document has two instalments, the second three:
+    // each PDF is its own título's slip (number, due date, amount, nosso
+    // número, digitable line), and each título keeps its own nosso número.
     void boletos()
     {
         QWidget* w = abrirMenu(QStringLiteral("TBVendas2"));
         ASSERT_TRUE(w);
-        // The first document: the second is cancelled.
-        QAbstractButton* primeiro = nullptr;
+        QAbstractButton *primeiro = nullptr, *proximo = nullptr;
         if (auto* nav = controle(w, "DBNNavVendas"))
-            for (auto* b : nav->template findChildren<QToolButton*>())
+            for (auto* b : nav->template findChildren<QToolButton*>()) {
                 if (b->toolTip() == u"Primeiro") primeiro = b;
+                if (b->toolTip() == u"Próximo") proximo = b;
+            }
         clicar(primeiro);
-        ASSERT_EQ(controle<QLineEdit>(w, "DBEDocumento")->text(), QStringLiteral("000042"));
-        // Both instalments get a slip: "T" typed in their "PP" cells.
-        auto* car = controle<QTableView>(w, "DBGCAR");
-        ASSERT_TRUE(car);
-        for (int linha = 0; linha < 2; ++linha) {
-            car->setFocus(Qt::MouseFocusReason);
-            car->setCurrentIndex(car->model()->index(linha, 2));
-            QTest::keyClick(car, 'T');
-            // The cell's editor, opened by the key, takes Enter.
-            QWidget* editor = nullptr;
-            for (QLineEdit* e : car->viewport()->template findChildren<QLineEdit*>())
-                if (e->isVisible()) editor = e;
-            QTest::keyClick(editor ? editor : static_cast<QWidget*>(car), Qt::Key_Return);
-            QApplication::processEvents();
+        const std::optional<ContaCobranca> conta = LerContaCobranca(banco().connection(), ContaItau);
+        ASSERT_TRUE(conta);
+        for (const auto& [documento, parcelas] : {std::pair{"000042", 2}, std::pair{"000043", 3}}) {
+            SCOPED_TRACE(documento);
+            if (controle<QLineEdit>(w, "DBEDocumento")->text() != QLatin1String(documento)) clicar(proximo);
+            ASSERT_EQ(controle<QLineEdit>(w, "DBEDocumento")->text(), QLatin1String(documento));
+            const QString chave = valor(QStringLiteral("SELECT Chave FROM Vendas WHERE Documento = ?"),
+                                        {QString::fromLatin1(documento)}).toString();
+            // Every instalment gets a slip: "T" typed in its "PP" cell.
+            auto* car = controle<QTableView>(w, "DBGCAR");
+            ASSERT_TRUE(car);
+            ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Criador = 'V'"), {chave}).toInt(),
+                      parcelas);
+            for (int linha = 0; linha < parcelas; ++linha) {
+                car->setFocus(Qt::MouseFocusReason);
+                car->setCurrentIndex(car->model()->index(linha, 2));
+                QTest::keyClick(car, 'T');
+                // The cell's editor, opened by the key, takes Enter.
+                QWidget* editor = nullptr;
+                for (QLineEdit* e : car->viewport()->template findChildren<QLineEdit*>())
+                    if (e->isVisible()) editor = e;
+                QTest::keyClick(editor ? editor : static_cast<QWidget*>(car), Qt::Key_Return);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND PP = 'T'"), {chave}).toInt(),
+                      parcelas);
+            respostas->limpar();
+            const int antes = int(respostas->pdfs.size());
+            naContaItau([&] { clicar(controle<QAbstractButton>(w, "SBNF")); }, QStringLiteral("boletos"));
+            foto(QStringLiteral("TFVendas2-duplicatas-") + QLatin1String(documento));
+            ASSERT_EQ(respostas->pdfs.size(), antes + parcelas) << textos();
+            // The títulos in the order of their slips, as stored now.
+            struct Titulo { QString documento, nossoNumero, cheque, linha; QDate vencimento; Currency valor; };
+            QList<Titulo> titulos;
+            {
+                db::sql::Statement st = db::sql::exec(
+                    banco(),
+                    QStringLiteral("SELECT Documento, NossoNumero, Cheque, Vencimento, Valor, Portador, Emissao FROM CAReceber "
+                                   "WHERE Chave = ? AND Criador = 'V' ORDER BY Vencimento, Chave2"),
+                    {chave});
+                while (st->next()) {
+                    Titulo t{st->value(0).toString(), st->value(1).toString(), st->value(2).toString(), {},
+                             db::sql::fromDb(banco().backend(), db::FieldType::Date, st->value(3)).toDate(),
+                             Currency::fromDouble(st->value(4).toDouble())};
+                    // The slip's bar code, rebuilt from the título's kept number.
+                    t.linha = MontarBoletoFrete(*conta,
+                                                {st->value(5).toString(), t.cheque,
+                                                 db::sql::fromDb(banco().backend(), db::FieldType::Date, st->value(6)).toDate(),
+                                                 t.vencimento},
+                                                QString::fromLatin1(documento), t.valor, t.vencimento)
+                                  .LinhaDigitavel;
+                    titulos << t;
+                }
+            }
+            ASSERT_EQ(titulos.size(), parcelas);
+            const auto soDigitos = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
+            QSet<QString> numeros;
+            for (int i = 0; i < parcelas; ++i) {
+                SCOPED_TRACE(titulos[i].documento.toStdString());
+                const Titulo& t = titulos[i];
+                // One number per título, in Cheque and where the bank reads it.
+                EXPECT_FALSE(t.nossoNumero.isEmpty());
+                EXPECT_EQ(t.nossoNumero, t.cheque);
+                numeros.insert(t.nossoNumero);
+                const QString texto = verPdf(respostas->pdfs[antes + i], QStringLiteral("boleto-") + t.documento.right(3).remove(u'/'));
+                // The Itaú layout: the bank's code with its digit, the payer's billing address.
+                EXPECT_TRUE(texto.contains(QStringLiteral("341-7"))) << texto.toStdString();
+                EXPECT_TRUE(texto.contains(QStringLiteral("RUA DAS PALMEIRAS, 20"))) << texto.toStdString();
+                EXPECT_TRUE(texto.contains(QStringLiteral("Campinas"))) << texto.toStdString();
+                // Its own título: number, due date, amount, nosso número and line.
+                EXPECT_TRUE(texto.contains(t.documento)) << texto.toStdString();
+                EXPECT_TRUE(texto.contains(t.vencimento.toString(QStringLiteral("dd/MM/yyyy")))) << texto.toStdString();
+                EXPECT_TRUE(texto.contains(QStringLiteral("150,00"))) << texto.toStdString();
+                EXPECT_TRUE(texto.contains(t.nossoNumero)) << texto.toStdString();
+                EXPECT_FALSE(t.linha.isEmpty());
+                EXPECT_TRUE(soDigitos(texto).contains(soDigitos(t.linha))) << t.linha.toStdString() << "\n" << texto.toStdString();
+                for (int j = 0; j < parcelas; ++j)
+                    if (j != i) {
+                        EXPECT_FALSE(texto.contains(titulos[j].documento)) << titulos[j].documento.toStdString();
+                        EXPECT_FALSE(texto.contains(titulos[j].nossoNumero)) << titulos[j].nossoNumero.toStdString();
+                    }
+            }
+            EXPECT_EQ(numeros.size(), parcelas);
         }
-        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE PP = 'T'")).toInt(), 2);
-        respostas->limpar();
-        const int antes = int(respostas->pdfs.size());
-        naContaItau([&] { clicar(controle<QAbstractButton>(w, "SBNF")); }, QStringLiteral("boletos"));
-        foto(QStringLiteral("TFVendas2-duplicatas"));
         fecharJanelas();
-        ASSERT_GT(respostas->pdfs.size(), antes) << textos();
-        const QString texto = verPdf(respostas->pdfs.last(), QStringLiteral("boleto"));
-        // The Itaú layout: the bank's code with its digit and the typeable line.
-        EXPECT_TRUE(texto.contains(QStringLiteral("341-7"))) << texto.toStdString();
-        // The payer's billing address, city and all.
-        EXPECT_TRUE(texto.contains(QStringLiteral("RUA DAS PALMEIRAS, 20"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("Campinas"))) << texto.toStdString();
-        db::sql::Statement st = db::sql::exec(
-            banco(), QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Cheque IS NOT NULL AND Cheque <> ''"));
-        ASSERT_TRUE(st->next());
-        EXPECT_EQ(st->value(0).toInt(), 2) << "nosso número de cada parcela; " << textos();
     }
 
     // "Cobrança automática" of the receivables window: the clerk picks the
@@ -567,9 +638,9 @@ public:
         return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
-    // The bank's return file (Itaú, 400 columns) paying the first slip:
+    // The bank's return file (Itaú, 400 columns) paying one slip:
     // the record as the bank writes it, fields at their columns.
-    QString arquivoRetorno(const QString& nossoNumero, const QString& documento, Currency valor)
+    QString arquivoRetorno(const QString& nossoNumero, const QString& documento, Currency valor, const QDate& vencimento)
     {
         const auto linha = [](std::initializer_list<std::pair<int, QString>> campos) {
             QString l(400, u' ');
@@ -582,7 +653,8 @@ public:
             linha({{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("123400567890")},
                    {77, QStringLiteral("341BANCO ITAU SA")}, {395, QStringLiteral("000001")}}),
             linha({{1, QStringLiteral("1")}, {38, documento}, {63, nossoNumero}, {109, QStringLiteral("06")}, {111, hoje},
-                   {147, hoje}, {153, centavos}, {254, centavos}, {296, hoje}, {395, QStringLiteral("000002")}}),
+                   {147, vencimento.toString(QStringLiteral("ddMMyy"))}, {153, centavos}, {254, centavos}, {296, hoje},
+                   {395, QStringLiteral("000002")}}),
             linha({{1, QStringLiteral("9201341")}, {395, QStringLiteral("000003")}}),
         };
         const QString arquivo = this->tmp.filePath(QStringLiteral("retorno/RET%1.RET").arg(hoje));
@@ -614,44 +686,54 @@ public:
 
     // The remittance as the clerk checks it before sending it: header,
     // one record per slip printed (payer's address and city in it), the
-    // trailer, records numbered one after the other.
+    // trailer, records numbered one after the other; each record carries
+    // the nosso número printed on its slip (63-70).
     void remessaConferida()
     {
         const QStringList linhas = remessa();
-        ASSERT_EQ(linhas.size(), 4) << linhas.join(u'\n').toStdString();
+        ASSERT_EQ(linhas.size(), 7) << linhas.join(u'\n').toStdString();
         EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("01REMESSA01COBRANCA       123400567890")));
         for (int i = 0; i < linhas.size(); ++i) {
             EXPECT_EQ(linhas[i].size(), 400) << i;
             EXPECT_EQ(linhas[i].right(6), QStringLiteral("%1").arg(i + 1, 6, 10, QChar(u'0'))) << i;
         }
-        for (const QString& l : linhas.mid(1, 2)) {
+        QStringList enviados, impressos;
+        for (const QString& l : linhas.mid(1, 5)) {
             EXPECT_TRUE(l.contains(QStringLiteral("MARIA DOS SANTOS"))) << l.toStdString();
             EXPECT_TRUE(l.contains(QStringLiteral("CAMPINAS"))) << l.toStdString();
-            // KNOWN FAULT, not mended here: the freight window keeps the
-            // slip's nosso número in the title's Cheque, the remittance sends
-            // NossoNumero, so the bank gets zeros (63-70) instead of the
-            // number on the slip. Flip kNossoNumeroNaRemessa once mended.
-            EXPECT_EQ(l.mid(62, 8), kNossoNumeroNaRemessa ? l.mid(62, 8) : QStringLiteral("00000000")) << l.toStdString();
+            enviados << l.mid(62, 8);
         }
+        db::sql::Statement st = db::sql::exec(
+            banco(), QStringLiteral("SELECT NossoNumero FROM CAReceber WHERE Portador = ? AND Cancelado = 'F'"), {ContaItau});
+        while (st->next()) impressos << st->value(0).toString().left(8);
+        enviados.sort();
+        impressos.sort();
+        EXPECT_EQ(enviados, impressos);
+        EXPECT_FALSE(enviados.contains(QStringLiteral("00000000"))) << enviados.join(u' ').toStdString();
         EXPECT_TRUE(linhas.last().startsWith(u'9'));
     }
 
-    // The bank pays the first slip. Its return names the slip's nosso
-    // número; the return is read without an error.
+    // The bank pays the second slip of the first document. Its return names
+    // the slip's nosso número: that título is settled, and only it.
     void retornoConferido()
     {
         const Currency antes = emAberto();
-        retorno(arquivoRetorno(QStringLiteral("00001000"), QStringLiteral("000042P1/2"), Currency::fromCents(15000)));
-        // KNOWN FAULT (same cause as above): the title is not found by the
-        // number on its slip, so the paid title stays open; the run names
-        // the record as not found instead of saying it succeeded. Once
-        // mended the open debt falls by 150,00 and the run succeeds.
-        EXPECT_TRUE(respostas->contem(kNossoNumeroNaRemessa
-                                          ? QStringLiteral("Processo realizado com sucesso.")
-                                          : QStringLiteral("documento \"000042P1/2\", nosso número \"00001000\", valor "
-                                                           "R$ 150,00, pago R$ 150,00: título não encontrado")))
-            << textos();
-        EXPECT_EQ(emAberto(), kNossoNumeroNaRemessa ? antes - Currency::fromCents(15000) : antes);
+        const QString nossoNumero =
+            valor(QStringLiteral("SELECT NossoNumero FROM CAReceber WHERE Documento = ?"), {QStringLiteral("000042P2/2")})
+                .toString();
+        ASSERT_FALSE(nossoNumero.isEmpty());
+        const QDate vencimento = db::sql::fromDb(banco().backend(), db::FieldType::Date,
+                                                 valor(QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Documento = ?"),
+                                                       {QStringLiteral("000042P2/2")}))
+                                     .toDate();
+        // The bank's 8 digits of the number (its check digit goes elsewhere in the record).
+        retorno(arquivoRetorno(nossoNumero.left(8), QStringLiteral("000042P2/2"), Currency::fromCents(15000), vencimento));
+        EXPECT_TRUE(respostas->contem(QStringLiteral("Processo realizado com sucesso."))) << textos();
+        EXPECT_EQ(emAberto(), antes - Currency::fromCents(15000));
+        EXPECT_FALSE(valor(QStringLiteral("SELECT Recebimento FROM CAReceber WHERE Documento = ?"), {QStringLiteral("000042P2/2")})
+                         .isNull());
+        EXPECT_TRUE(valor(QStringLiteral("SELECT Recebimento FROM CAReceber WHERE Documento = ?"), {QStringLiteral("000042P1/2")})
+                        .isNull());
     }
 
     Currency emAberto()

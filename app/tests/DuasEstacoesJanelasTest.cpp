@@ -94,17 +94,28 @@ protected:
     using aplicacaoteste::Aplicacao<B>::principal;
 
     // Opens each window as the program does; `aoAbrir` gets it while open.
-    void percorrer(const std::function<void(const QString&, QWidget*)>& aoAbrir)
+    // With `dialogosDoMenu` a dialog a menu command runs (the manifest
+    // window) is looked at by `dialogoAberto` before it is closed.
+    void percorrer(const std::function<void(const QString&, QWidget*)>& aoAbrir, bool dialogosDoMenu = false)
     {
         QSet<QString> feitos;
-        auto abrir = [&](const QString& nome, const std::function<QWidget*()>& criar) {
-            // Dialogs a window opens by itself are closed at once.
+        auto abrir = [&](const QString& nome, const std::function<QWidget*()>& criar, bool dialogo = false) {
+            // Dialogs a window opens by itself are closed at once; the
+            // command's own dialog first looked at, when asked.
+            bool visto = !dialogo || !dialogosDoMenu;
             QTimer vigia;
             vigia.setInterval(20);
             QObject::connect(&vigia, &QTimer::timeout, [&] {
                 if (QWidget* m = QApplication::activeModalWidget())
                     if (auto* d = qobject_cast<QDialog*>(m)) {
-                        if (!janelasModais.contains(d)) d->reject();
+                        if (janelasModais.contains(d)) return;
+                        if (!visto && dialogoAberto) {
+                            visto = true;
+                            janelasModais.insert(d);
+                            dialogoAberto(nome, d);
+                            janelasModais.remove(d);
+                        }
+                        d->reject();
                     }
             });
             vigia.start();
@@ -122,7 +133,7 @@ protected:
         for (const menu::Comando& c : menu::Catalogo()) {
             if (c.tipo == menu::Tipo::Nada || !comandos::Registrado(c.abre) || feitos.contains(c.abre)) continue;
             feitos.insert(c.abre);
-            abrir(c.abre, [&]() -> QWidget* { return menu::Executar(*principal, c); });
+            abrir(c.abre, [&]() -> QWidget* { return menu::Executar(*principal, c); }, c.tipo == menu::Tipo::Dialogo);
         }
         for (const QString& nome : comandos::JanelasRegistradas()) {
             if (feitos.contains(nome)) continue;
@@ -212,6 +223,8 @@ struct CasoJanela {
     // Values the window's rules ask of the rows made ("Tabela.Coluna=valor;...",
     // "NULL" for none): an open document, a registered item.
     const char* valores = nullptr;
+    // What A types into `coluna` when it is a text (none: "A").
+    const char* digitado = nullptr;
 };
 
 // The values `caso` sets on rows of `tabela`.
@@ -354,7 +367,8 @@ public:
         }
         const QString coluna = fechar.section(u'=', 0, 0), texto = fechar.section(u'=', 1);
         const db::ColumnDef* c = def->column(coluna);
-        const QVariant valor = texto == u"hoje" ? db::sql::toDb(outra.backend(), c->type, QDate::currentDate()) : QVariant(texto);
+        const QVariant valor = db::sql::toDb(outra.backend(), c->type,
+                                             texto == u"hoje" ? QVariant(QDate::currentDate()) : QVariant(texto));
         db::sql::Statement q = db::sql::exec(
             outra, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(pai->table(), coluna, onde.join(QStringLiteral(" AND "))),
             QVariantList{valor} + chave);
@@ -381,10 +395,12 @@ public:
         ASSERT_FALSE(coluna.isEmpty());
         const auto digitar = [&] {
             db::Field& campo = t.FieldByName(coluna);
-            campo.SetValue(campo.DataType() == db::FieldType::Text ? QVariant(QStringLiteral("A")) : QVariant(7));
+            campo.SetValue(campo.DataType() == db::FieldType::Text
+                               ? QVariant(caso.digitado ? QString::fromLatin1(caso.digitado) : QStringLiteral("A"))
+                               : QVariant(7));
         };
-        QStringList mudancas;
-        if (!fechar.isEmpty()) mudancas << fechar;
+        // Each way B closes or changes the parent ("A=x|B=y"), then deleting it.
+        QStringList mudancas = fechar.split(u'|', Qt::SkipEmptyParts);
         mudancas << QString();   // deleted
         for (const QString& mudanca : mudancas)
             for (const char* acao : {"inclui", "altera", "exclui"}) {
@@ -443,7 +459,9 @@ public:
         t.Edit();
         ASSERT_EQ(t.state(), db::State::Edit);
         db::Field& campo = t.FieldByName(coluna);
-        campo.SetValue(campo.DataType() == db::FieldType::Text ? QVariant(QStringLiteral("A")) : QVariant(7));
+        campo.SetValue(campo.DataType() == db::FieldType::Text
+                           ? QVariant(caso.digitado ? QString::fromLatin1(caso.digitado) : QStringLiteral("A"))
+                           : QVariant(7));
         mudarNaOutra(t, *outra, colunaOutra);
         QStringList antes = retrato(t.database(), tabela);
         respostas.textos.clear();
@@ -524,7 +542,9 @@ const CasoJanela kCasos[] = {
     {"TFVendaAuto5", "Cad_Clientes", nullptr, nullptr, false},
     {"TFVendas2", "CAReceber"},
     {"TFVendas2", "Estoque"},
-    {"TFVendas2", "NFVenda"},
+    // A row is an NF-e: its key typed over another key.
+    {"TFVendas2", "NFVenda", "NF", nullptr, true, "NFVenda.NF=35230112345678000199550010000012341000012345",
+     "35230112345678000199550010000056781000056789"},
     {"TFVendas2", "Vendas", nullptr, nullptr, false},
 };
 
@@ -566,9 +586,10 @@ TYPED_TEST(DuasEstacoesJanelasCasos, CadaJanelaQueEditaUmaTabelaRecusaAGravacaoE
             << c.janela << " já não edita " << c.tabela;
 }
 
-// Each grid whose rows belong to a parent: how B closes the parent (the
-// parent's column and value; none: a register row, only deleted), and
-// whether a line may still be deleted once it is closed.
+// Each grid whose rows belong to a parent: how B closes or changes the
+// parent (the parent's column and value, several joined by "|"; none: a
+// register row, only deleted), and whether a line may still be deleted once
+// it is closed.
 struct CasoLinha {
     CasoJanela caso;
     const char* fechar;
@@ -598,9 +619,19 @@ const CasoLinha kLinhas[] = {
      "Cancelado=hoje"},
     {{"TFTransformacao", "ProducaoFuncionarios", nullptr, nullptr, true, "Producao.Cancelamento=NULL"}, "Cancelamento=hoje"},
     {{"TFTransformacao", "ProducaoMaquinas", nullptr, nullptr, true, "Producao.Cancelamento=NULL"}, "Cancelamento=hoje"},
-    {{"TFVendas2", "CAReceber", "Cheque", nullptr, true, "Vendas.Cancelado=NULL;CAReceber.Cancelado=F"}, "Cancelado=hoje"},
+    // The manifest's route: B deletes, issues, closes or cancels the manifest.
+    {{"TFMDFEletronico", "MDFePercurso", "UF", nullptr, true,
+      "MDFeCabecalho.Protocolo=NULL;MDFeCabecalho.Encerrado=F;MDFeCabecalho.Cancelado=F;MDFePercurso.UF=SP", "PR"},
+     "Protocolo=935230000012345|Encerrado=T|Cancelado=T"},
+    // An instalment divides the document's total: B re-prices the document
+    // (a freight component changed) as well as cancelling it.
+    {{"TFVendas2", "CAReceber", "Cheque", nullptr, true, "Vendas.Cancelado=NULL;CAReceber.Cancelado=F"},
+     "Cancelado=hoje|Outros=1700"},
     {{"TFVendas2", "Estoque", "Semana", nullptr, true, "Vendas.Cancelado=NULL;Estoque.Tipo=Saída2"}, "Cancelado=hoje"},
-    {{"TFVendas2", "NFVenda", "Valor", nullptr, true, "Vendas.Cancelado=NULL;NFVenda.NF=123456"}, "Cancelado=hoje"},
+    {{"TFVendas2", "NFVenda", "NF", nullptr, true,
+      "Vendas.Cancelado=NULL;NFVenda.NF=35230112345678000199550010000012341000012345",
+      "35230112345678000199550010000056781000056789"},
+     "Cancelado=hoje"},
 };
 
 // The same fixture under a suite of its own: each of the two sweeps is long
@@ -642,7 +673,7 @@ TYPED_TEST(DuasEstacoesGradesCasos, CadaGradeDeLinhasRecusaALinhaDeUmRegistroPri
         }
     };
     this->dialogoAberto = agir;
-    this->percorrer(agir);
+    this->percorrer(agir, true);
     for (const CasoLinha& c : kLinhas)
         EXPECT_TRUE(vistos.count({QLatin1String(c.caso.janela), QLatin1String(c.caso.tabela)}))
             << c.caso.janela << " já não edita linhas de " << c.caso.tabela;

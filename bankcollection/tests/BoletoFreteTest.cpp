@@ -17,6 +17,8 @@
 #include "sales/TabelasVendas.h"
 
 #include <ZXing/ReadBarcode.h>
+#include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace emissaoboleto;
@@ -32,9 +34,12 @@ public:
             if (erro) *erro = QStringLiteral("Impressora desligada.");
             return false;
         }
-        r.prepare();
+        // As the printer and the PDF see it: a layout already prepared
+        // prints the pages it holds.
+        if (!r.prepared()) r.prepare();
         folhas << r.textLines().join(u'\n');
         codigos << fixturacobranca::CodigoITFLido(r);
+        propostos << r.arquivoPdfProposto();
         return true;
     }
     bool Visualizar(report::Report& r, QWidget*, QString* erro) override
@@ -50,7 +55,7 @@ public:
     }
     int visualizados = 0;
     bool falhar = false;
-    QStringList folhas, codigos, portas;
+    QStringList folhas, codigos, portas, propostos;
     QList<QByteArray> textos;
 };
 
@@ -202,6 +207,8 @@ TYPED_TEST(BoletoFreteBanco, LeiauteQueFalhaDevolveOContadorDaReimpressao)
     EXPECT_EQ(f.impressos, 0);
     EXPECT_EQ(f.erro, u"Impressora desligada.");
     EXPECT_EQ(this->campo(this->a, "Cheque").left(12), u"00000000100-");
+    // No slip went out: the bank is not yet told of the number.
+    EXPECT_TRUE(this->campo(this->a, "NossoNumero").isEmpty());
     EXPECT_TRUE(this->campo(this->b, "Cheque").isEmpty());
     EXPECT_EQ(this->nn("02"), 101);
     EXPECT_EQ(this->emitir("02").impressos, 0);
@@ -284,6 +291,78 @@ TYPED_TEST(BoletoFreteBanco, TextoPreImpressoTaxaUmaVezEContadorPorTitulo)
     ASSERT_EQ(this->emitir("07").impressos, 2);
     const QString base = u"0091234100"_qs;
     EXPECT_EQ(this->campo(this->a, "Cheque"), (base + Modulo11Bradesco(base)).mid(3, 12));
+}
+
+// Each slip of a document is its own título's, on every bank of the
+// freight layout, for two and three instalments marked "PP": each page
+// carries its título's number, amount, due date, nosso número and the
+// digitable line of its bar code; each título keeps its own nosso número in
+// Cheque and in NossoNumero (where the remittance and the bank's return
+// read it); and each slip proposes a file of its own when printed to PDF.
+TYPED_TEST(BoletoFreteBanco, CadaBoletoImprimeOSeuTitulo)
+{
+    const auto conta = [&](const char* op, const char* descricao, QVariantMap extra) {
+        bancoteste::Valores v{{"Operacao", QString::fromLatin1(op)}, {"Descricao", QString::fromUtf8(descricao)},
+                              {"PreImpresso", u"F"_qs}, {"NN", 100}};
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it) v.insert(it.key(), it.value());
+        this->inserir(QStringLiteral("Operacoes"), v);
+    };
+    conta("11", "Banco Itaú S.A.", {{"Agencia", u"1234"_qs}, {"CC", u"56789"_qs}, {"DGCC", u"0"_qs}, {"Carteira", u"109"_qs}});
+    conta("12", "BANCO REAL", {{"Agencia", u"1234"_qs}, {"CC", u"1234567"_qs}, {"Carteira", u"20"_qs}});
+    conta("13", "UNIBANCO", {{"Agencia", u"1234"_qs}, {"DGAgencia", u"5"_qs}, {"CC", u"123456"_qs}, {"Carteira", u"20"_qs}});
+    conta("14", "BANCO DO NORDESTE", {{"Agencia", u"1234"_qs}, {"CC", u"1234567"_qs}, {"DGCC", u"1"_qs}, {"Carteira", u"21"_qs}});
+    conta("15", "BANCO DO BRASIL", {{"Agencia", u"2145"_qs}, {"CC", u"5451442"_qs}, {"Convenio", u"1234567"_qs}, {"Carteira", u"17"_qs}});
+    conta("16", "Caixa Econômica Federal", {{"Agencia", u"1234"_qs}, {"CC", u"12345678"_qs}, {"Carteira", u"14"_qs}});
+    const char* contas[] = {"02", "11", "12", "13", "14", "15", "03", "16"};
+    for (const char* op : contas)
+        for (const int parcelas : {2, 3}) {
+            SCOPED_TRACE(std::string("conta ") + op + ", " + std::to_string(parcelas) + " parcelas");
+            this->exec(QStringLiteral("UPDATE CAReceber SET Cheque = NULL, NossoNumero = NULL, Portador = NULL, PP = ?"),
+                       {u"T"_qs});
+            if (parcelas == 2) this->exec(QStringLiteral("UPDATE CAReceber SET PP = 'F' WHERE Chave2 = %1").arg(this->c));
+            this->saida = SaidaFrete();
+            const ResultadoBoletoFrete r = this->emitir(op);
+            const bool hsbc = QLatin1String(op) == QLatin1String("03");   // every instalment of the document
+            const QList<qint64> titulos = hsbc || parcelas == 3 ? QList<qint64>{this->a, this->b, this->c}
+                                                                : QList<qint64>{this->a, this->b};
+            ASSERT_EQ(r.impressos, titulos.size()) << r.erro.toStdString();
+            ASSERT_EQ(this->saida.folhas.size(), titulos.size());
+            QSet<QString> numeros, arquivos;
+            for (qsizetype i = 0; i < titulos.size(); ++i) {
+                SCOPED_TRACE(i + 1);
+                const QString documento = this->campo(titulos[i], "Documento");
+                const QString folha = this->saida.folhas[i];
+                const QString nn = r.nossosNumeros[i];
+                EXPECT_TRUE(folha.contains(documento)) << folha.toStdString();
+                EXPECT_TRUE(folha.contains(QStringLiteral("%1,00").arg(100 * (i + 1)))) << folha.toStdString();
+                EXPECT_TRUE(folha.contains(this->valor(QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave2 = %1")
+                                                           .arg(titulos[i]))
+                                               .toDate()
+                                               .toString(QStringLiteral("dd/MM/yyyy"))))
+                    << folha.toStdString();
+                EXPECT_TRUE(folha.contains(LinhaDigitavel(r.codigosBarras[i]))) << folha.toStdString();
+                EXPECT_TRUE(folha.contains(nn)) << nn.toStdString() << " / " << folha.toStdString();
+                EXPECT_EQ(this->saida.codigos[i], r.codigosBarras[i]);
+                // One number per título, where the freight window and the bank read it.
+                EXPECT_EQ(this->campo(titulos[i], "Cheque"), nn);
+                EXPECT_EQ(this->campo(titulos[i], "NossoNumero"), nn);
+                numeros.insert(nn);
+                // Its own file: the document's instalment, never another slip's.
+                const QString arquivo = QFileInfo(this->saida.propostos[i]).fileName();
+                EXPECT_TRUE(arquivo.contains(QString(documento).replace(u'/', u'-'))) << arquivo.toStdString();
+                arquivos.insert(arquivo);
+            }
+            EXPECT_EQ(numeros.size(), titulos.size());
+            EXPECT_EQ(arquivos.size(), titulos.size());
+        }
+    // A título whose slip was printed when only Cheque kept the number gets
+    // the same number in NossoNumero at its next slip.
+    const QString cheque = this->campo(this->a, "Cheque");
+    this->exec(QStringLiteral("UPDATE CAReceber SET NossoNumero = NULL"));
+    const ResultadoBoletoFrete r = this->emitir("16");
+    ASSERT_EQ(r.impressos, 3) << r.erro.toStdString();
+    EXPECT_EQ(r.nossosNumeros[0], cheque);
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), cheque);
 }
 
 // A picture of a freight slip for a person to look at, when asked for.

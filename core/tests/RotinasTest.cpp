@@ -229,27 +229,34 @@ TEST(Rotinas, DigitosVerificadores)
     }
 }
 
-// A typed NF-e key: refused only when it has the 44 digits of a key and its
-// check digit does not match; a paper invoice's number passes.
+// A typed NF-e key: taken only when it is the 44 digits of a key of model
+// 55 whose check digit matches; a paper invoice's number, an NFC-e's key
+// (model 65) and an empty text are refused, each saying why.
 TEST(Rotinas, ChaveNFeDigitada)
 {
     const struct {
         const char* texto;
         bool confere;      // ChaveAcessoConfere of the text itself
-        bool recusada;
+        const char* recusa;   // part of the message; empty: taken
     } casos[] = {
-        {"52060433009911002506550120000007800267301615", true, false},
-        {"52060433009911002506550120000007800267301614", false, true},
-        {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1614", false, true},
-        {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1615", false, false},
-        {"12345", false, false},
-        {"", false, false},
+        {"52060433009911002506550120000007800267301615", true, ""},
+        {"52060433009911002506550120000007800267301614", false, "dígito verificador"},
+        {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1614", false, "dígito verificador"},
+        {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1615", false, ""},
+        // The same invoice as an NFC-e: model 65, its check digit right.
+        {"52060433009911002506650120000007800267301618", true, "modelo 65"},
+        {"12345", false, "44 dígitos"},
+        {"", false, "Informe a chave"},
+        {"   ", false, "Informe a chave"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(ChaveAcessoConfere(t(c.texto)), c.confere) << c.texto;
         const QString recusa = RecusaChaveNFeDigitada(t(c.texto));
-        EXPECT_EQ(!recusa.isEmpty(), c.recusada) << c.texto;
-        if (c.recusada) { EXPECT_TRUE(recusa.contains(t(c.texto))) << recusa.toStdString(); }
+        EXPECT_EQ(recusa.isEmpty(), !*c.recusa) << c.texto << ": " << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(t(c.recusa))) << recusa.toStdString();
+        if (*c.recusa && QString::fromUtf8(c.texto).trimmed().size()) {
+            EXPECT_TRUE(recusa.contains(t(c.texto))) << recusa.toStdString();
+        }
     }
 }
 

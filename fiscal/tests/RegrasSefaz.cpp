@@ -320,6 +320,10 @@ QStringList VerificarCTe(const QByteArray& xml, const Contexto& c)
         && !QStringList{"5932", "6932"}.contains(ide->valor(QStringLiteral("CFOP"))))
         f << QStringLiteral("CFOP: %1 numa prestação iniciada em %2 por emitente de %3")
                  .arg(ide->valor(QStringLiteral("CFOP")), ufIni, ufEmitente);
+    // ... and only such a service takes them.
+    if (ufIni == ufEmitente && QStringList{"5932", "6932"}.contains(ide->valor(QStringLiteral("CFOP"))))
+        f << QStringLiteral("CFOP: %1 numa prestação iniciada no estado do emitente (%2)")
+                 .arg(ide->valor(QStringLiteral("CFOP")), ufIni);
 
     // EC 87/2015: the destination's share, only interstate to a non-contributor, and its arithmetic.
     const No* partilha = inf->em(QStringLiteral("imp/ICMSUFFim"));

@@ -200,10 +200,11 @@ TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
     EXPECT_EQ(fiscal::CertificadoMDFeRetido(), QStringLiteral("CERTIFICADO A"));
 }
 
-// On a workstation without a default printer the DAMDFE is only the file just
-// written: no print dialog opens (its PDF route would offer to overwrite that
-// very file), at the issue or at a reprint; the clerk is told where it is.
-TYPED_TEST(TransmissaoMDFe, SemImpressoraPadraoNaoAbreDialogo)
+// On a workstation without a default printer the issue, and a reprint, offer
+// the print dialog, as the DACTE does: a printer or a PDF chosen there gets
+// the DAMDFE; given up, the clerk is told (a plain message, no error: the
+// manifest is issued) where its file was written.
+TYPED_TEST(TransmissaoMDFe, SemImpressoraPadraoOfereceODialogo)
 {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "esta máquina tem impressora padrão";
     const qlonglong m = this->manifesto();
@@ -211,17 +212,34 @@ TYPED_TEST(TransmissaoMDFe, SemImpressoraPadraoNaoAbreDialogo)
     auto w = this->janela(m);
     w->Imprimir = nullptr;   // the program's own route
     const QString pdf = this->arquivo("PdfMDFe", k + ".PDF");
-    const QString aviso = QStringLiteral("O DAMDFE não foi impresso.\n\nNenhuma impressora padrão configurada."
-                                         "\n\nO arquivo \"%1\" foi gravado.").arg(pdf);
+    const QString escolhido = this->pasta.filePath(QStringLiteral("damdfe-impresso.pdf"));
     for (const bool reimpressao : {false, true}) {
         SCOPED_TRACE(reimpressao ? "reimpressão" : "emissão");
+        // The clerk chooses a PDF of his own in the dialog.
         this->respostas.limpar();
         QFile::remove(pdf);
+        QFile::remove(escolhido);
+        if (reimpressao) this->respostas.responder(ui::Botao::OK);   // "MDFe já emitido, será apenas impresso"
+        this->respostas.responder(ui::Botao::OK, escolhido);
         w->SBRegistrar->click();
         EXPECT_FALSE(this->cabecalho(m, "Protocolo").isEmpty());
         EXPECT_TRUE(QFile::exists(pdf));
-        for (const ui::Pergunta& p : this->respostas.perguntas()) EXPECT_NE(p.titulo, QStringLiteral("Imprimir"));
-        EXPECT_EQ(this->respostas.ultimo(), aviso);
+        int dialogos = 0;
+        for (const ui::Pergunta& p : this->respostas.perguntas()) {
+            if (p.titulo == u"Imprimir") ++dialogos;
+            EXPECT_NE(p.tipo, ui::Pergunta::Tipo::Erro) << p.texto.toStdString();
+        }
+        EXPECT_EQ(dialogos, 1);
+        ASSERT_TRUE(QFile::exists(escolhido));
+        EXPECT_TRUE(apoio::textoDoPdf(escolhido).contains(QStringLiteral("DAMDFE")));
+        // The dialog given up: told plainly where the file is.
+        this->respostas.limpar();
+        this->respostas.responder(ui::Botao::OK);
+        this->respostas.responder(ui::Botao::Cancelar);
+        w->SBRegistrar->click();
+        EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("O DAMDFE não foi impresso.\n\n%1\n\nO arquivo \"%2\" foi gravado.")
+                                                .arg(report::MensagemImpressaoCancelada, pdf));
+        EXPECT_NE(this->respostas.perguntas().last().tipo, ui::Pergunta::Tipo::Erro);
     }
 }
 

@@ -373,6 +373,18 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosERegrasAntesDeNumerar)
           "INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('05', '6.932', 'PRESTACAO INICIADA EM OUTRA UF')",
           "UPDATE Vendas SET CFOP = '05'"},
          {}},
+        // And only such a service: one begun in the company's own state is refused 5.932 and 6.932.
+        {"prestação no estado da empresa, CFOP 5.932",
+         {"INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('05', '5.932', 'PRESTACAO INICIADA EM OUTRA UF')",
+          "UPDATE Vendas SET CFOP = '05'"},
+         {"CFOP do conhecimento (5.932): o CFOP 5.932 é de uma prestação iniciada fora do estado da empresa; esta "
+          "começa em SP, o estado da empresa"}},
+        {"prestação do estado da empresa para o RJ, CFOP 6.932",
+         {"UPDATE Cad_Clientes SET UF = 'RJ', IBGECidade = '3304557' WHERE Cliente = '00001'",
+          "INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('05', '6.932', 'PRESTACAO INICIADA EM OUTRA UF')",
+          "UPDATE Vendas SET CFOP = '05'"},
+         {"CFOP do conhecimento (6.932): o CFOP 6.932 é de uma prestação iniciada fora do estado da empresa; esta "
+          "começa em SP, o estado da empresa"}},
         {"prestação dentro do PR por empresa de SP, CFOP 5.353",
          {"UPDATE Cad_Clientes SET UF = 'PR', Cidade = 'CURITIBA', IBGECidade = '4106902', Inscricao = '12345678-50' "
           "WHERE Cliente = '00002'",

@@ -59,6 +59,13 @@ public:
     // A line's value of one of its columns (a link's line column).
     using LineValues = std::function<QVariant(const QString& lineColumn)>;
 
+    // A line typed against a figure the window computed from its parent (an
+    // instalment against the document's total): `confere` runs once the
+    // parent is held, for a write and for a delete, with the line's values,
+    // and throws Stale when the parent no longer gives the figure the window
+    // showed.
+    Parent& dependsOn(std::function<void(const LineValues& line)> confere);
+
     // Inside the open transaction: locks the parent of the line and throws
     // db::Stale unless it is there and open (and, with `written`, holds
     // what the line carries); Error outside a transaction.
@@ -83,6 +90,7 @@ private:
     QString m_table;
     QList<QPair<QString, QString>> m_links, m_carried;
     QList<std::function<void(Expect&)>> m_state;
+    QList<std::function<void(const LineValues&)>> m_depends;
     bool m_deletesWhenClosed = false;
 };
 

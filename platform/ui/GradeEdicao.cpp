@@ -113,10 +113,19 @@ void ModeloEdicao::recarregar()
             if (fim) break;
         }
     }
-    const bool extra = m_ds.Active() && (m_ds.state() == db::State::Insert || m_comportamento.linhaEmBranco);
+    // Rows after the stored ones: the row being inserted, and the blank line
+    // (posting cell by cell the new row takes the blank line's place).
+    int extra = 0;
+    if (m_ds.Active()) {
+        const bool inserindo = m_ds.state() == db::State::Insert;
+        extra = m_comportamento.gravaPorCelula ? (inserindo || m_comportamento.linhaEmBranco ? 1 : 0)
+                                               : (inserindo ? 1 : 0) + (m_comportamento.linhaEmBranco ? 1 : 0);
+    }
     const int antes = m_contagem;
-    const int agora = m_ds.Active() ? int(linhas.size()) + (extra ? 1 : 0) : 0;
-    if (agora != antes && !m_comportamento.gravaPorCelula) {
+    const int agora = m_ds.Active() ? int(linhas.size()) + extra : 0;
+    // A grid with a blank line keeps its cell as rows come and go, so the
+    // clerk goes on typing where he was.
+    if (agora != antes && !m_comportamento.gravaPorCelula && !m_comportamento.linhaEmBranco) {
         beginResetModel();
         m_linhas = std::move(linhas);
         m_contagem = agora;
@@ -186,14 +195,40 @@ bool ModeloEdicao::iniciarLinha()
     return m_ds.state() == db::State::Insert;
 }
 
+int ModeloEdicao::linhaEmBranco() const
+{
+    if (!m_comportamento.linhaEmBranco || !m_ds.Active()) return -1;
+    return m_contagem - 1;
+}
+
+bool ModeloEdicao::deixarLinha()
+{
+    if (m_ds.state() != db::State::Edit && m_ds.state() != db::State::Insert) return true;
+    // A row added from the blank line and never typed into is no row: it
+    // is dropped, not posted.
+    if (m_comportamento.linhaEmBranco && m_ds.state() == db::State::Insert && !m_ds.Modified()) {
+        m_ds.Cancel();
+        return true;
+    }
+    return m_ds.Post();
+}
+
 bool ModeloEdicao::irPara(int linha)
 {
+    const bool inserindo = m_ds.state() == db::State::Insert;
+    if (inserindo && linha == int(m_linhas.size())) return true;   // the row being inserted
+    if (!m_comportamento.gravaPorCelula && linha >= 0 && linha == linhaEmBranco()) {
+        // Onto the blank line: the row left is posted; there is no row to stand on.
+        deixarLinha();
+        return false;
+    }
     if (linha < 0 || linha >= int(m_linhas.size())) return false;
     if (linha == linhaAtual()) return true;
-    if (m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert) {
-        if (!m_ds.Post()) return false;
-    }
-    if (linha < int(m_linhas.size())) m_ds.GotoRow(m_linhas[size_t(linha)]);
+    const db::Row alvo = m_linhas[size_t(linha)];   // the rows may be read again by the post
+    if (m_comportamento.linhaEmBranco ? !deixarLinha()
+                                      : ((m_ds.state() == db::State::Edit || inserindo) && !m_ds.Post()))
+        return false;
+    m_ds.GotoRow(alvo);
     return true;
 }
 
@@ -264,8 +299,15 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
             return true;   // the post's notice read the rows again
         }
         if (!linhaEditada(i.row())) {
-            irPara(i.row());
-            m_ds.Edit();
+            if (i.row() == linhaEmBranco()) {
+                // Typed on the blank line: a new row, after the one left is posted.
+                if (!deixarLinha()) return false;
+                m_ds.Insert();
+                recarregar();
+            } else {
+                irPara(i.row());
+                m_ds.Edit();
+            }
         }
         f.SetValue(v);
     } catch (const ErroComMensagem& e) {
@@ -387,6 +429,16 @@ void GradeEdicao::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (ConfirmarEdicao()) Enter();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier && m_modelo->comportamento().linhaEmBranco) {
+        // Insert: a new row, on the blank line, in its first column that takes typing.
+        if (ConfirmarEdicao() && m_modelo->rowCount() > 0) {
+            int coluna = 0;
+            while (coluna + 1 < m_modelo->columnCount() && !m_modelo->colunaDigitavel(coluna)) ++coluna;
+            setCurrentIndex(m_modelo->index(m_modelo->rowCount() - 1, coluna));
+        }
         e->accept();
         return;
     }

@@ -9,6 +9,11 @@
 //   each edited cell is written into its row and posted at once, and a
 //   blank line after the last row takes a new row (nothing is stored until
 //   a cell of it is typed).
+// A grid edited through the window may have a blank line as well (the
+// pending lines of a client): a cell typed there starts a new row, and the
+// row being edited or inserted is posted when the cursor leaves it for
+// another row or the blank line (a new row nothing was typed into is
+// dropped). Insert takes the cursor to the blank line in either way.
 // A key typed on a column that takes no typing goes to the next column of
 // the row that does, never lost.
 // Enter (and Tab) commit the cell being typed and move to the next column;
@@ -91,6 +96,12 @@ public:
 
 private:
     bool linhaEditada(int linha) const;
+    // The blank line's row in the grid; -1 without one.
+    int linhaEmBranco() const;
+    // Leaves the row being edited or inserted: posted, or dropped when it is
+    // a new row nothing was typed into (a grid with a blank line). False
+    // when the post was refused.
+    bool deixarLinha();
     db::Dataset& m_ds;
     bool m_recusou = false;
     QList<ColunaEdicao> m_colunas;

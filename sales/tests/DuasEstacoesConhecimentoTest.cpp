@@ -178,6 +178,16 @@ TYPED_TEST(DuasEstacoesConhecimento, CadaAcaoDaJanelaERecusadaQuandoOutraEstacao
          },
          [this](db::Database& b) { this->cancelar(b); },
          [](TFVendas2& w) { ui::ExecutarAcao([&] { w.TCAReceber.Post(); }); }},
+        // The instalments divide the freight total: one typed against the
+        // total A shows is refused once B re-priced the document.
+        {"incluir uma parcela de 700,00 no documento cujo frete a outra mudou",
+         [](TFVendas2& w) {
+             w.TCAReceber.Insert();
+             w.TCAReceber.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(700));
+             w.TCAReceber.FieldByName(QStringLiteral("Vencimento")).SetAsDate(QDate::currentDate().addDays(90));
+         },
+         [this](db::Database& b) { this->mudarFrete(b); },
+         [](TFVendas2& w) { ui::ExecutarAcao([&] { w.TCAReceber.Post(); }); }},
         {"alterar a parcela do documento que a outra cancelou",
          [](TFVendas2& w) {
              w.TCAReceber.Edit();
@@ -188,7 +198,7 @@ TYPED_TEST(DuasEstacoesConhecimento, CadaAcaoDaJanelaERecusadaQuandoOutraEstacao
         {"incluir uma NF-e de 3.000,00 no documento que a outra cancelou",
          [](TFVendas2& w) {
              w.TNFVenda.Insert();
-             w.TNFVenda.FieldByName(QStringLiteral("NF")).SetAsString(QStringLiteral("123456"));
+             w.TNFVenda.FieldByName(QStringLiteral("NF")).SetAsString(QStringLiteral("35230112345678000199550010000012341000012345"));
              w.TNFVenda.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(3000));
          },
          [this](db::Database& b) { this->cancelar(b); },

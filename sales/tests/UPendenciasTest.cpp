@@ -16,6 +16,7 @@
 #include "sales/UPendencias.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -217,6 +219,114 @@ TEST_F(JanelaPendencia, EditarLinhaAcertaOTotal)
     EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::ProdutoNaoCadastrado);
     w->QEstoque.Cancel();
     EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
+}
+
+// A key to whatever takes it now: the open cell's editor, otherwise the grid.
+void teclaNasLinhas(ui::GradeEdicao* g, int key, const QString& texto = {})
+{
+    QWidget* alvo = g->indexWidget(g->currentIndex());
+    janelateste::tecla(alvo ? alvo : g, key, Qt::NoModifier, texto);
+    QCoreApplication::processEvents();
+}
+void digitarNasLinhas(ui::GradeEdicao* g, const QString& texto)
+{
+    for (QChar c : texto) teclaNasLinhas(g, 0, QString(c));
+    teclaNasLinhas(g, Qt::Key_Return);
+}
+// The clerk clicks a control: the focus goes there (and leaves the grid it was in).
+void clicarEm(QWidget* w)
+{
+    w->setFocus();
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+}
+
+// The clerk adds a line and changes one as he types them: Insert (the
+// blank line, on its date), Enter over the date, the product, quantity and
+// price each with Enter; then a quantity typed over and a click on the
+// receipts. Each line is posted as the cursor leaves it, with the line
+// rules ("PENDE", today, the client, pending), and the total follows at
+// once; the order then closes against receipts of that total.
+TEST_F(JanelaPendencia, LinhaIncluidaEAlteradaComoOBalconistaDigita)
+{
+    abrir();
+    ui::GradeEdicao* g = w->DBGEstoque;
+    ui::ModeloEdicao* m = g->Modelo();
+    clicarEm(g);
+    teclaNasLinhas(g, Qt::Key_Insert);
+    EXPECT_EQ(g->currentIndex().row(), 5);   // the blank line after the five lines
+    EXPECT_EQ(g->currentIndex().column(), m->coluna(QStringLiteral("Data")));
+    teclaNasLinhas(g, Qt::Key_Return);   // the date left empty: today
+    EXPECT_EQ(g->currentIndex().column(), m->coluna(QStringLiteral("Produto")));
+    digitarNasLinhas(g, QStringLiteral("0001"));
+    EXPECT_EQ(g->currentIndex().column(), m->coluna(QStringLiteral("Quantidade")));
+    digitarNasLinhas(g, QStringLiteral("4"));
+    digitarNasLinhas(g, QStringLiteral("2,50"));
+    // Past the price: the next line, and the new one is stored.
+    EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
+    EXPECT_EQ(respostas.textos(), QStringList());
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 60,00"));
+    db::sql::Statement st = db::sql::exec(
+        d, QStringLiteral("SELECT Chave1, Data, Cliente, Faturado, Quantidade, Preco, Descricao, Tipo, Responsavel "
+                          "FROM Estoque WHERE Preco = 2.5"));
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), QStringLiteral("PENDE"));
+    EXPECT_EQ(db::sql::fromDb(d.backend(), db::FieldType::DateTime, st->value(1)).toDateTime().date(), kHojeJanela);
+    EXPECT_EQ(st->value(2).toString(), QStringLiteral("00007"));
+    EXPECT_EQ(st->value(3).toString(), QStringLiteral("2"));
+    EXPECT_EQ(st->value(4).toDouble(), -4);
+    EXPECT_EQ(st->value(6).toString(), QStringLiteral("PARAFUSO"));
+    EXPECT_EQ(st->value(7).toString(), QStringLiteral("Saída"));
+    EXPECT_EQ(st->value(8).toString(), QStringLiteral("MARIA"));
+    EXPECT_FALSE(st->next());
+    janelateste::Foto(*w, QStringLiteral("pendencias-linha-incluida"));
+
+    // The first line's quantity typed over (2 -> 3), Enter, then a click on
+    // the receipts grid: stored, and the total with it.
+    clicarEm(g);
+    g->setCurrentIndex(m->index(0, m->coluna(QStringLiteral("Quantidade"))));
+    digitarNasLinhas(g, QStringLiteral("3"));
+    clicarEm(w->DBGCAReceber);
+    EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 65,00"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Quantidade = -3")), 1);
+    EXPECT_EQ(respostas.textos(), QStringList());
+    janelateste::Foto(*w, QStringLiteral("pendencias-linha-alterada"));
+
+    // Receipts of that total close the order, the new line with the others.
+    w->EDocumento->setText(QStringLiteral("123"));
+    receber("", "30", "65");
+    respostas.responder(ui::Botao::Sim);
+    respostas.responder(ui::Botao::Sim);
+    w->SBEncerrarClick();
+    EXPECT_FALSE(respostas.contem(sales::msgpendencia::RecebimentoDiverge)) << respostas.textos().join(u" / ").toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), 6);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber")).toDouble(), 65.0);
+}
+
+// A line begun on the blank line and left with nothing typed is no line;
+// one without a quantity is refused with the rule's message and stays typed.
+TEST_F(JanelaPendencia, LinhaEmBrancoSemNadaOuIncompleta)
+{
+    abrir();
+    ui::GradeEdicao* g = w->DBGEstoque;
+    clicarEm(g);
+    teclaNasLinhas(g, Qt::Key_Insert);
+    clicarEm(w->DBGCAReceber);
+    EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 5);
+    EXPECT_EQ(respostas.textos(), QStringList());
+
+    clicarEm(g);
+    g->setCurrentIndex(g->Modelo()->index(5, g->Modelo()->coluna(QStringLiteral("Produto"))));
+    digitarNasLinhas(g, QStringLiteral("0001"));
+    EXPECT_EQ(w->QEstoque.state(), db::State::Insert);
+    clicarEm(w->DBGCAReceber);
+    EXPECT_EQ(respostas.ultimo(), sales::msgpendencia::QuantidadeIndeterminada);
+    EXPECT_EQ(w->QEstoque.state(), db::State::Insert);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 5);
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 50,00"));
 }
 
 TEST_F(JanelaPendencia, Perfil25)

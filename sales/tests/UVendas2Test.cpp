@@ -500,8 +500,10 @@ TEST_F(Janela, CancellingANewDocumentRemovesOnlyThatRowWithoutMovement)
     ASSERT_TRUE(w->DBGNotasEnter());   // the grid posts the new document first
     const QString chave = campo(*w, "Chave").AsString();
     EXPECT_EQ(chave, QStringLiteral("00001"));
-    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345")));
-    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 2, QStringLiteral("1.500,25")));
+    // An NF-e row stored for it (one typed would post the document with
+    // its service row).
+    exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Valor) VALUES (?, '35230112345678000199550010000012341000012345', 1500.25)"),
+         {chave});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 1);
     ASSERT_TRUE(w->BBAlterarClick());
     w->BBCancelarClick();
@@ -526,9 +528,12 @@ TEST_F(Janela, CancellingANewDocumentRemovesOnlyThatRowWithoutMovement)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave = ?"), {segunda}).toInt(), 1);
 }
 
-// A key typed into the NF-e grid whose check digit does not match is refused
-// there, with the message; the right key and a paper invoice's number go in.
-TEST_F(Janela, NFeGridRefusesAKeyWithAWrongCheckDigit)
+// A text typed into the NF-e grid that is no NF-e of the document is
+// refused there, with the message saying why, and nothing is written: a key
+// whose check digit does not match, an NFC-e's key (model 65), a paper
+// invoice's number, the key of an NF-e the document already carries (typed
+// on a new row or over another row). Another NF-e goes in.
+TEST_F(Janela, NFeGridTakesOnlyDistinctNFeKeys)
 {
     exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
     auto w = abrir();
@@ -536,16 +541,38 @@ TEST_F(Janela, NFeGridRefusesAKeyWithAWrongCheckDigit)
     w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
     ASSERT_TRUE(w->DBGNotasEnter());
     const QString chave = campo(*w, "Chave").AsString();
-    const QString errada = QStringLiteral("35230112345678000199550010000012341000012346");
-    EXPECT_FALSE(w->DBGNotas()->Digitar(0, 0, errada));
-    EXPECT_EQ(respostas.ultimo(), RecusaChaveNFeDigitada(errada));
-    EXPECT_TRUE(respostas.ultimo().contains(errada));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 0);
+    const QString primeira = QStringLiteral("35230112345678000199550010000012341000012345");
+    const QString segunda = QStringLiteral("35230112345678000199550010000056781000056789");
+    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, primeira));
+    const struct {
+        int linha;
+        const char* texto;
+        const char* motivo;
+    } recusadas[] = {
+        {1, "35230112345678000199550010000012341000012346", "dígito verificador"},
+        {1, "35230112345678000199650010000012341000012348", "modelo 65"},
+        {1, "001234", "44 dígitos"},
+        {1, "35230112345678000199550010000012341000012345", "já está neste conhecimento"},
+    };
+    for (const auto& r : recusadas) {
+        SCOPED_TRACE(r.texto);
+        respostas.limpar();
+        EXPECT_FALSE(w->DBGNotas()->Digitar(r.linha, 0, QString::fromLatin1(r.texto)));
+        EXPECT_TRUE(respostas.ultimo().contains(QString::fromUtf8(r.motivo))) << respostas.ultimo().toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 1);
+    }
     respostas.limpar();
-    EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, QStringLiteral("35230112345678000199550010000012341000012345")));
-    EXPECT_TRUE(w->DBGNotas()->Digitar(1, 0, QStringLiteral("001234")));
+    EXPECT_TRUE(w->DBGNotas()->Digitar(1, 0, segunda));
     EXPECT_EQ(respostas.textos(), QStringList());
+    // The second row changed into the first's key: refused, it keeps its own.
+    EXPECT_FALSE(w->DBGNotas()->Digitar(1, 0, primeira));
+    EXPECT_TRUE(respostas.ultimo().contains(QStringLiteral("já está neste conhecimento")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2 DESC"), {chave}).toString(), segunda);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 2);
+    // The writer refuses what a window's own check would let through.
+    EXPECT_EQ(sales::RecusaNotaDoConhecimento(d, chave, 0, segunda),
+              QStringLiteral("A NF-e %1 já está neste conhecimento.").arg(segunda));
+    EXPECT_EQ(sales::RecusaNotaDoConhecimento(d, QStringLiteral("99999"), 0, segunda), QString());
 }
 
 TEST_F(Janela, SearchesByEachMode)

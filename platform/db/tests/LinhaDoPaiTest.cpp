@@ -236,6 +236,51 @@ TYPED_TEST(LinhaDoPai, UmDocumentoNovoGravadoComSuasLinhasNaMesmaTransacao)
     EXPECT_EQ(this->guardadas().size(), 2);
 }
 
+// A line typed against a figure the window computed from the document (here
+// its date, as an instalment is typed against a total): after B changed the
+// document so that it no longer gives the figure shown, A's insert, edit
+// and delete are refused; while it still gives it, all three go through.
+TYPED_TEST(LinhaDoPai, UmaLinhaContraUmValorQueODocumentoJaNaoDaERecusada)
+{
+    for (const auto& [acao, nome] : kAcoes)
+        for (const bool mudou : {true, false}) {
+            SCOPED_TRACE(std::string(nome) + (mudou ? ", B mudou a data" : ", documento como mostrado"));
+            this->preparar();
+            auto pai = std::make_shared<Parent>(this->d, QStringLiteral("DocsPai"));
+            pai->link(QStringLiteral("Chave"), QStringLiteral("Chave1")).isNull(QStringLiteral("Cancelado"));
+            pai->dependsOn([this](const Parent::LineValues& linha) {
+                sql::Statement q = sql::exec(this->d, QStringLiteral("SELECT Data FROM DocsPai WHERE Chave = ?"),
+                                             {linha(QStringLiteral("Chave1"))});
+                const QDate guardada = q->next() ? sql::fromDb(this->d.backend(), FieldType::Date, q->value(0)).toDate() : QDate();
+                if (guardada != this->cab->FieldByName(QStringLiteral("Data")).AsDate()) throw Stale();
+            });
+            this->itens->SetParent(pai);
+            if (acao == Acao::Incluir) {
+                this->itens->Insert();
+                this->itens->FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("P2"));
+            } else if (acao == Acao::Alterar) {
+                this->itens->Edit();
+                this->itens->FieldByName(QStringLiteral("Quantidade")).SetAsFloat(6);
+            }
+            if (mudou)
+                this->naOutra(QStringLiteral("UPDATE DocsPai SET Data = ? WHERE Chave = '00001'"),
+                              {sql::toDb(this->d.backend(), FieldType::Date, kData.addDays(2))});
+            const QStringList antes = this->guardadas();
+            bool recusada = false;
+            try {
+                if (acao == Acao::Excluir)
+                    this->itens->Delete();
+                else
+                    this->itens->Post();
+            } catch (const Stale&) {
+                recusada = true;
+            }
+            EXPECT_EQ(recusada, mudou);
+            EXPECT_EQ(this->guardadas() == antes, mudou);
+            EXPECT_EQ(this->itens->state(), State::Browse);
+        }
+}
+
 TYPED_TEST(LinhaDoPai, UmaRegraQueGravaALinhaSemJanelaConfereODocumento)
 {
     Parent pai(this->d, QStringLiteral("DocsPai"));
