@@ -46,7 +46,11 @@ struct ResultadoJuros {
 };
 
 inline const QString MensagemDataAnterior = QStringLiteral("A data não pode ser anterior ao vencimento do título.");
-inline const QString MensagemValorIncorreto = QStringLiteral("Valor incorreto");
+// The dialog's boxes, as a refusal names them ("'3x' não é um valor válido
+// para Taxa %.").
+inline const QString RotuloTaxa = QStringLiteral("Taxa %");
+inline const QString RotuloMulta = QStringLiteral("Multa (%)");
+inline const QString RotuloMora = QStringLiteral("Mora ($)");
 
 // Reads the dialog's numbers (empty rate and fine read as 0) and computes.
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);

@@ -479,7 +479,7 @@ TYPED_TEST(JanelaCaixa, DateAndAmountTypedAreTakenByEnterAndTabOrRefused)
     valor->setFocus(Qt::TabFocusReason);
     janelateste::digitar(valor, QStringLiteral("1x0,00"));
     janelateste::tecla(valor, Qt::Key_Return);
-    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("Valor incorreto")});
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("'1x0,00' não é um valor válido para Valor.")});
     EXPECT_TRUE(valor->hasFocus());
     EXPECT_EQ(valor->text(), QStringLiteral("1x0,00"));
     // The post is refused too while the amount is no number.

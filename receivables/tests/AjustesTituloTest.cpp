@@ -42,9 +42,9 @@ TEST(CalculoJuros, ByRateByDailyAmountAndByTotal)
          {}, {}, {}},
         {"data anterior por total", ModoJuros::TotalMora, "", "", "5", venc.addDays(-3),
          "A data não pode ser anterior ao vencimento do título.", {}, {}, {}},
-        {"taxa invalida", ModoJuros::Taxa, "3x", "", "", venc.addDays(1), "Valor incorreto", {}, {}, {}},
-        {"multa invalida", ModoJuros::Mora, "", "abc", "1", venc.addDays(1), "Valor incorreto", {}, {}, {}},
-        {"mora vazia", ModoJuros::Mora, "", "", "", venc.addDays(1), "Valor incorreto", {}, {}, {}},
+        {"taxa invalida", ModoJuros::Taxa, "3x", "", "", venc.addDays(1), "'3x' não é um valor válido para Taxa %.", {}, {}, {}},
+        {"multa invalida", ModoJuros::Mora, "", "abc", "1", venc.addDays(1), "'abc' não é um valor válido para Multa (%).", {}, {}, {}},
+        {"mora vazia", ModoJuros::Mora, "", "", "", venc.addDays(1), "'' não é um valor válido para Mora ($).", {}, {}, {}},
     };
     for (const Caso& c : casos) {
         EntradaJuros e{QString::fromUtf8(c.taxa), QString::fromUtf8(c.multa), QString::fromUtf8(c.mora), c.data, venc,
@@ -332,7 +332,7 @@ TYPED_TEST(AjustesTitulo, DiscountDialogChecksAndKeepsTheReason)
     semConta.EDesconto->setText("1a");
     semConta.EMotivo->setText("x");
     semConta.BitBtn1->click();
-    EXPECT_EQ(respostas.ultimo(), u"Valor incorreto");
+    EXPECT_EQ(respostas.ultimo(), u"'1a' não é um valor válido para Valor.");
     semConta.EDesconto->setText("3");
     semConta.BitBtn1->click();
     ASSERT_TRUE(semConta.Resultado());
