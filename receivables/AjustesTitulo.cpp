@@ -81,12 +81,17 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje)
 {
+    // The kind carries the sign, and the title keeps cents: what the title
+    // becomes is what both cash rows say.
+    if (a.valor < Currency() || a.valor.rounded(2) != a.valor)
+        throw db::Error(QStringLiteral("O valor do %1 precisa ser positivo e em centavos: %2.")
+                            .arg(a.desconto ? QStringLiteral("desconto") : QStringLiteral("acréscimo"), a.valor.toPlainString(4)));
     db::Transaction tr(banco);
     db::Expect e = TitulosAbertos(banco, {chave2});
     if (a.valorVisto) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*a.valorVisto));
     e.lock();
     const Titulo t = tituloExistente(banco, chave2);
-    const Currency v = a.valor.rounded(2);
+    const Currency v = a.valor;
     core::LancamentoCaixa l;
     l.chave2 = t.texto(QStringLiteral("Chave"));
     l.data = hoje;
@@ -109,7 +114,7 @@ void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a
     core::LancarCaixa(banco, conta);
 
     const Currency atual = t.dinheiro(QStringLiteral("Valor"));
-    Currency novo = a.desconto ? atual - a.valor : atual + a.valor;
+    Currency novo = a.desconto ? atual - v : atual + v;
     // A remainder below half a cent leaves the title at exactly zero.
     if (novo.rounded(2).isZero()) novo = Currency();
     AtualizarTitulo(banco, t.chave2(), CamposTitulo().definir(QStringLiteral("Valor"), novo));

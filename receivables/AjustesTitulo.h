@@ -58,7 +58,7 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
 // ---- addition or discount
 
 struct AjusteTitulo {
-    Currency valor;             // as typed (four decimals)
+    Currency valor;             // cents, without a sign: `desconto` gives it
     QString motivo;             // as typed
     bool desconto = false;
     QString planoContas;        // account of the counterpart row
@@ -70,7 +70,9 @@ struct AjusteTitulo {
 // The automatic row, the account row and the title's new `Valor`, in one
 // transaction; `hoje` is the posting date. The title must still be open,
 // not cancelled and of the value shown; otherwise (another workstation
-// changed it) db::Stale and nothing is written. Throws db::Error.
+// changed it) db::Stale and nothing is written. An amount with a sign or
+// with more than cents is refused (db::Error): the title, its list and the
+// cash book show cents, and agree. Throws db::Error.
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje);
 
 // ---- returned cheque

@@ -162,7 +162,7 @@ double FracaoDesconto(Currency total, const Exact& percentual, Currency desconto
 inline constexpr formato::CampoNumero QuantidadeDigitada = formato::Real(3);
 inline constexpr formato::CampoNumero QuantidadeDaLinha = formato::Real(3, formato::Sinal::Com);
 inline constexpr formato::CampoNumero ValorDoBalcao = formato::Dinheiro(2);
-inline constexpr formato::CampoNumero PercentualDoBalcao = formato::Real();
+inline constexpr formato::CampoNumero PercentualDoBalcao = formato::Percentual();
 
 // A percentage or rate as the cashier typed it ("12,345", "2.5"): the
 // decimal typed, digit for digit (never through a double); 0 when empty or

@@ -320,6 +320,15 @@ TYPED_TEST(JanelaCaixa, FiltersAndSearchOrders)
         janelateste::digitar(l.ELocalizar, QString::fromUtf8(o.texto));
         EXPECT_EQ(this->campo(*w, "Documento").AsString(), QString::fromLatin1(o.documento)) << o.legenda;
     }
+    // A value no amount can be is searched key by key and ends nothing
+    // (the largest a money type holds used to end the program): the text
+    // stays and the window goes on.
+    for (const char* longe : {"922337203685478", "999999999999999", "999999999999999,99", "-999999999999999"}) {
+        l.ELocalizar->clear();
+        janelateste::digitar(l.ELocalizar, QString::fromLatin1(longe));
+        EXPECT_EQ(l.ELocalizar->text(), QString::fromLatin1(longe));
+        EXPECT_EQ(w->TCaixa.RecordCount(), 3);
+    }
     l.ELocalizar->setFocus();
     janelateste::tecla(l.ELocalizar, Qt::Key_Return);
     EXPECT_TRUE(w->DBGCaixa->hasFocus());

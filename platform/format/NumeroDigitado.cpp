@@ -16,6 +16,7 @@ bool cabe(const QString& inteiro, const QString& decimais, const CampoNumero& ca
     const QString inteiros = inteiro.mid(i);
     qsizetype d = decimais.size();
     while (d > 0 && decimais[d - 1] == u'0') --d;
+    if (campo.inteiros >= 0 && inteiros.size() > campo.inteiros) return false;
     switch (campo.tipo) {
     case CampoNumero::Tipo::Dinheiro:
         // Below 10^15 ten-thousandths: eleven whole digits.

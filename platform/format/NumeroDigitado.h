@@ -25,6 +25,9 @@ struct CampoNumero {
     Tipo tipo = Tipo::Dinheiro;
     int casas = 2;           // places kept (an amount 0 to 4); -1: as many as typed
     bool comSinal = false;
+    // The whole digits its meaning allows, where fewer than its kind holds
+    // (a percentage three); -1: the kind's.
+    int inteiros = -1;
     bool operator==(const CampoNumero&) const = default;
 };
 
@@ -35,6 +38,9 @@ constexpr CampoNumero Dinheiro(int casas = 2, Sinal s = Sinal::Sem)
 }
 constexpr CampoNumero Real(int casas = -1, Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, casas, s == Sinal::Com}; }
 constexpr CampoNumero Inteiro(Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Inteiro, 0, s == Sinal::Com}; }
+// A percentage (of a discount, of a commission): a real as typed of three
+// whole digits at most, so that what it is applied to stays an amount.
+constexpr CampoNumero Percentual(Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, -1, s == Sinal::Com, 3}; }
 // A field's domain without its sign: an amount whose kind carries the sign
 // (a discount, an instalment) typed for a column that holds either.
 constexpr CampoNumero SemSinal(CampoNumero c)

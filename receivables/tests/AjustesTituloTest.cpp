@@ -174,6 +174,18 @@ TYPED_TEST(AjustesTitulo, AdditionAndDiscountBookTwoRowsAndChangeTheTitle)
         EXPECT_EQ(rows[1][6], QString::number(k)) << c.nome;
     }
     perfil::Iniciar(0);
+    // The kind carries the sign and the title keeps cents: an amount with a
+    // sign, or with a part of a cent, writes nothing.
+    this->exec("DELETE FROM Caixa");
+    const qint64 k = this->titulo(Currency::fromInt(20));
+    for (const Currency recusado : {Currency::fromInt(-3), Currency::fromRaw(50)}) {
+        for (const bool desconto : {true, false}) {
+            AjusteTitulo a{recusado, QStringLiteral("x"), desconto, QStringLiteral("3.01"), QStringLiteral("ADM")};
+            EXPECT_THROW(AcrescimoDesconto(this->d, k, a, QDate(2026, 6, 10)), db::Error);
+        }
+    }
+    EXPECT_EQ(this->valorTitulo(k), Currency::fromInt(20));
+    EXPECT_TRUE(this->caixa().isEmpty());
 }
 
 TYPED_TEST(AjustesTitulo, InterestTitleFromTheDialogsResult)

@@ -433,6 +433,25 @@ TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
     }
     j.EFaturador->clear();
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ?"), {chave}), 0);
+    // The percentage of discount: no sign, and three whole digits at most,
+    // so what it takes off stays an amount.
+    for (const QString& texto : {QStringLiteral("-3"), QStringLiteral("1000"), QStringLiteral("999999999999999"),
+                                 QStringLiteral("9999999999999999999"), QStringLiteral("nan")}) {
+        SCOPED_TRACE(texto.toStdString());
+        j.EDesconto1->setFocus();
+        QApplication::processEvents();
+        j.EDesconto1->selectAll();
+        this->digitar(texto, false);
+        this->respostas.limpar();
+        this->enter();
+        QApplication::processEvents();
+        EXPECT_EQ(this->respostas.textos(), QStringList{formato::MensagemValorInvalido(texto, QStringLiteral("Desconto %"))});
+        EXPECT_EQ(this->nomeFoco(), u"EDesconto1");
+        EXPECT_EQ(j.EDesconto1->text(), texto);
+        EXPECT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
+    }
+    j.EDesconto1->selectAll();
+    this->digitar(QStringLiteral("0"), false);
 
     j.EDesconto2->setFocus();
     QApplication::processEvents();

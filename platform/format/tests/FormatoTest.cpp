@@ -204,6 +204,11 @@ TEST(Formato, TypedNumbersReadOneWayAndRefusedPerField)
     }
     for (const char* vazio : {"", "   "})
         for (const CampoNumero& campo : campos) EXPECT_TRUE(LerNumeroDigitado(QString::fromLatin1(vazio), campo).vazio());
+    // A percentage: three whole digits, what it is applied to staying an amount.
+    EXPECT_EQ(LerNumeroDigitado(u"999,99999"_qs, Percentual()).valor, *Exact::parse(u"999,99999"_qs));
+    EXPECT_EQ(LerNumeroDigitado(u"0001,5"_qs, Percentual()).valor, *Exact::parse(u"1,5"_qs));
+    for (const char* recusado : {"1000", "1.000", "-3", "999999999999999"})
+        EXPECT_TRUE(LerNumeroDigitado(QString::fromLatin1(recusado), Percentual()).recusado()) << recusado;
     EXPECT_EQ(MensagemValorInvalido(u" 1,500 "_qs, u"Valor"_qs), u"'1,500' não é um valor válido para Valor."_qs);
 }
 
