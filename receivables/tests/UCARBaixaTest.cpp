@@ -438,8 +438,6 @@ TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashB
         if (ocupado || !dlg || !dlg->isVisible()) return;
         ocupado = true;
         (void)QTest::qWaitForWindowExposed(dlg, 1000);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-            dlg->grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-TFCARDesconto-recusa.png"));
         dlg->EMotivo->setFocus();
         QTest::keyClicks(dlg->EMotivo, QStringLiteral("pago antes"));
         dlg->CBPlanoContas->setCurrentText(QStringLiteral("DESCONTOS"));
@@ -453,6 +451,7 @@ TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashB
             if (dlg->Resultado()) break;
             recusas << respostas.textos();
             ficou << dlg->EDesconto->text();
+            if (ficou.size() == 1) janelateste::Foto(*dlg, QStringLiteral("34-TFCARDesconto-recusado"));
             // Nothing is written while the dialog waits for the correction.
             EXPECT_EQ(valorTitulo(), Currency::fromInt(20));
             EXPECT_TRUE(dlg->EDesconto->hasFocus());

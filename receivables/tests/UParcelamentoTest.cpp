@@ -169,6 +169,7 @@ TYPED_TEST(JanelaParcelamento, ClerkSplitsATitlePrintsTheVoucherAndUndoesThePlan
             EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("'%1' não é um valor válido para Valor.").arg(recusado)});
             EXPECT_EQ(d.DBEValor->text(), recusado);
             EXPECT_EQ(d.EstadoAtual(), TFParcelamento::Estado::Inserindo);
+            if (recusado == u"922337203685478") janelateste::Foto(d, QStringLiteral("45-TFParcelamento-recusado"));
         }
         EXPECT_EQ(d.Grade->rowCount(), 0);
         digitarValor(d, QStringLiteral("33,33"));

@@ -11,11 +11,14 @@
 #include "core/UDataModule1.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/Mensagens.h"
 #include "registrations/Regras.h"
 #include "registrations/UCadastros.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -89,8 +92,28 @@ TYPED_TEST(DominioCadastros, AServicePriceTakesCentsWithoutASign)
         EXPECT_EQ(this->digitar(preco, recusado), recusado);
         EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("'%1' não é um valor válido para Preço.").arg(recusado)});
         EXPECT_TRUE(preco->hasFocus());
+        if (recusado == u"-3") janelateste::Foto(w, QStringLiteral("22-TFCadastros-servicos-recusado"));
         QTest::keyClick(preco, Qt::Key_Escape);
     }
+    // The same refusal as the clerk sees it, in the real message box.
+    QStringList caixas;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); caixa && caixa->isVisible()) {
+            fechar.stop();
+            caixas << caixa->text();
+            janelateste::Foto(*caixa, QStringLiteral("22-TFCadastros-servicos-mensagem"));
+            caixa->accept();
+        }
+    });
+    ui::Responder* antes = ui::InstalarResponder(nullptr);
+    fechar.start(50);
+    EXPECT_EQ(this->digitar(preco, QStringLiteral("-3")), u"-3");
+    fechar.stop();
+    ui::InstalarResponder(antes);
+    EXPECT_EQ(caixas, QStringList{QStringLiteral("'-3' não é um valor válido para Preço.")});
+    QTest::keyClick(preco, Qt::Key_Escape);
+
     this->respostas.limpar();
     this->digitar(preco, QStringLiteral("1.234,50"));
     EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
@@ -99,8 +122,7 @@ TYPED_TEST(DominioCadastros, AServicePriceTakesCentsWithoutASign)
     EXPECT_EQ(Currency::fromDouble(this->valor(QStringLiteral("SELECT Preco_Tabela FROM Cad_Produtos WHERE Produto = 'S01'")).toDouble()),
               Currency::fromCents(123450));
     EXPECT_EQ(preco->text(), u"1234,50");
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
-        w.grab().save(pasta + QStringLiteral("/22-TFCadastros-servicos-preco.png"));
+    janelateste::Foto(w, QStringLiteral("22-TFCadastros-servicos-gravado"));
 }
 
 TYPED_TEST(DominioCadastros, AClientsNameTakesItsLengthInCharactersOfAnyPlane)

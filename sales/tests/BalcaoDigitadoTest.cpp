@@ -449,6 +449,7 @@ TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
         EXPECT_EQ(this->nomeFoco(), u"EDesconto1");
         EXPECT_EQ(j.EDesconto1->text(), texto);
         EXPECT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
+        if (texto == u"999999999999999") janelateste::Foto(j, QStringLiteral("31-TFVendaAuto-desconto-recusado"));
     }
     j.EDesconto1->selectAll();
     this->digitar(QStringLiteral("0"), false);

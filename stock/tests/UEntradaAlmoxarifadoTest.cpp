@@ -240,7 +240,7 @@ TYPED_TEST(JanelasAlmoxarifado, ALinePriceKeepsFourPlacesAndTakesNoSign)
     QStringList naGrade;
     for (int r = 0; r < m->linhasGravadas(); ++r) naGrade << m->index(r, preco).data().toString();
     EXPECT_EQ(naGrade, (QStringList{QStringLiteral("12,3450"), QStringLiteral("160,0000")}));
-    capturarAlmox(j, "TFEntradaAlmoxarifado-precos");
+    janelateste::Foto(j, QStringLiteral("73-TFEntradaAlmoxarifado-precos"));
 
     // 3 × 12,345 + 160 = 197,035: one rounding, on the label and in the forecasts.
     j.GerarPrevisoes();
