@@ -4,7 +4,6 @@
 #include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/AjustesTitulo.h"
-#include "receivables/Arredondamentos.h"
 #include "receivables/DialogoEscolha.h"
 #include "receivables/Escolhas.h"
 
@@ -59,6 +58,7 @@ void TFCARDesconto::BitBtn1Click()
         ui::NumeroDaCaixa(EDesconto, ui::SemSinal(ui::CampoDaColuna(QStringLiteral("CAReceber"), QStringLiteral("Valor"),
                                                                    QStringLiteral("Valor"))));
     if (!lido) return;
+    // Read in cents, it is cents: nothing is rounded.
     const std::optional<Currency> valor = lido->toCurrency(2, Rounding::HalfEven);
     if (EMotivo->text().trimmed().isEmpty()) {
         ui::ShowMessage(QStringLiteral("O motivo precisa ser preenchido."));
