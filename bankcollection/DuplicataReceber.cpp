@@ -84,12 +84,12 @@ ResultadoDuplicataReceber DuplicataReceber::Executar(const PedidoDuplicataRecebe
                 const QString texto = perguntarDesconto().value_or(QString()).trimmed();
                 if (texto.isEmpty()) break;
                 // A percentage, without a sign; anything else is asked again.
-                const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, {-1, false});
+                const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, formato::Percentual());
                 if (v.leitura == formato::NumeroDigitado::Leitura::Numero) {
                     m_desconto = v.valor.toDouble();
                     break;
                 }
-                aviso(ui::MensagemValorIncorreto());
+                aviso(formato::MensagemValorInvalido(texto, QStringLiteral("Desconto")));
             }
         }
         m_empresa = LerEmpresaCobranca(m_banco);

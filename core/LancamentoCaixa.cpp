@@ -2,6 +2,7 @@
 
 #include "core/InsercaoComChave.h"
 #include "core/USenha.h"
+#include "platform/base/Caracteres.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -17,7 +18,7 @@ QVariant texto(const db::TableDef* caixa, const char* coluna, const QString& val
 {
     if (valor.isEmpty()) return {};
     const db::ColumnDef* c = caixa ? caixa->column(QLatin1String(coluna)) : nullptr;
-    return (c && c->size > 0 && valor.size() > c->size) ? valor.left(c->size) : valor;
+    return (c && c->size > 0 && Caracteres(valor) > c->size) ? PrimeirosCaracteres(valor, c->size) : valor;
 }
 
 QVariant data(db::Backend b, FieldType t, const QDate& d)

@@ -140,9 +140,10 @@ void declararCadastros()
         .text("Inativo", 1).text("InscricaoMunicipal", 18).text("Responsavel", 50).dateTime("Sincronizacao")
         .primaryKey({"Fornecedor"}).index({"RazaoSocial", "Fornecedor"}));
     db::Schema::add(db::TableDef("Cad_Produtos")
-        .text("Produto", 30).text("Descricao", 255).money("Preco_Tabela").money("Custo")
+        // A price or a cost takes no sign.
+        .text("Produto", 30).text("Descricao", 255).money("Preco_Tabela").withoutSign().money("Custo").withoutSign()
         .text("Grupo", 4).text("Unidade", 10).text("Aplicacao", 255).text("Servico", 1)
-        .text("Codigo", 15).money("Grosso").real("ICMS").text("Localizacao", 100)
+        .text("Codigo", 15).money("Grosso").withoutSign().real("ICMS").text("Localizacao", 100)
         .real("Margem").text("Referencia", 100).real("Minimo").integer("Garantia")
         .text("Inativo", 1).text("Mini", 1).text("Promocao", 1).text("Curva", 1)
         .text("Embalagem", 100).text("ExcluirTabela", 1).real("QtdVolumes").text("Tabela", 1)

@@ -9,6 +9,7 @@
 #include "core/SaldoEstoque.h"
 #include "core/Titulos.h"
 #include "core/USenha.h"
+#include "platform/base/Caracteres.h"
 #include "platform/db/Parent.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
@@ -682,7 +683,7 @@ bool semNumero(const QString& cgc)
 void gravarTexto(db::Dataset& d, const char* campo, const QString& valor)
 {
     db::Field& f = d.FieldByName(QLatin1String(campo));
-    f.SetValue(f.Size() > 0 ? valor.left(f.Size()) : valor);
+    f.SetValue(f.Size() > 0 ? PrimeirosCaracteres(valor, f.Size()) : valor);
 }
 
 // Name of a municipality by its code, through the dataset that lists the

@@ -6,6 +6,7 @@
 #include "core/UDataModule1.h"
 #include "platform/db/Query.h"
 #include "platform/format/NumeroDigitado.h"
+#include "platform/ui/ControlesDados.h"
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/Mensagens.h"
 
@@ -184,7 +185,13 @@ void TFEmpresa::montar()
             const db::ColumnDef* def = db::Schema::find(QStringLiteral("Cad_Empresa"))
                                            ? db::Schema::find(QStringLiteral("Cad_Empresa"))->column(nome)
                                            : nullptr;
-            if (c.tipo == Tipo::Texto && def && def->size > 0) e->setMaxLength(def->size);
+            if (c.tipo == Tipo::Texto && def && def->size > 0) {
+                // The column's length in characters of any plane.
+                e->setMaxLength(2 * def->size);
+                auto* v = new ui::ValidadorCaracteres(e);
+                v->maximo = def->size;
+                e->setValidator(v);
+            }
             if (c.tipo == Tipo::Inteiro) e->setValidator(new QIntValidator(0, 999999999, e));
             if (c.tipo == Tipo::Real) {
                 auto* v = new QDoubleValidator(e);
@@ -193,13 +200,14 @@ void TFEmpresa::montar()
                 e->setValidator(v);
             }
             const Tipo tipo = c.tipo;
-            connect(e, &QLineEdit::textEdited, this, [this, nome, tipo](const QString& t) {
+            const formato::CampoNumero dominio = def ? def->numero : db::DominioPadrao(db::FieldType::Float);
+            connect(e, &QLineEdit::textEdited, this, [this, nome, tipo, dominio](const QString& t) {
                 const QString s = t.trimmed();
                 if (tipo == Tipo::Texto) definir(nome, t);
                 else if (s.isEmpty()) definir(nome, QVariant());
                 else if (tipo == Tipo::Inteiro) definir(nome, s.toLongLong());
                 else {
-                    const formato::NumeroDigitado d = formato::LerNumeroDigitado(s, {-1, true});
+                    const formato::NumeroDigitado d = formato::LerNumeroDigitado(s, dominio);
                     if (d.leitura == formato::NumeroDigitado::Leitura::Numero) definir(nome, d.valor.toDouble());
                 }
             });

@@ -1,6 +1,7 @@
 #include "exchange/ImportacaoPrecos.h"
 
 #include "core/Rotinas.h"
+#include "platform/base/Caracteres.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
@@ -325,7 +326,7 @@ ResultadoImportacaoPrecos ImportarPrecos(db::Table& produtos, const QList<LinhaP
         const QString* textos[] = {&l.Codigo, &l.Codigo, &l.Descricao, &l.CF, &l.CodigoBarras, &l.Aplicacao};
         for (size_t c = 0; c < std::size(colunasTexto); ++c) {
             const bool escrito = c == std::size(colunasTexto) - 1 ? modelo == ModeloPreco::Modelo2 : novo;
-            if (escrito && larguras[c] > 0 && textos[c]->size() > larguras[c])
+            if (escrito && larguras[c] > 0 && Caracteres(*textos[c]) > larguras[c])
                 return QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.")
                     .arg(QLatin1String(colunasTexto[c]))
                     .arg(larguras[c]);

@@ -128,12 +128,12 @@ std::optional<QList<Currency>> LerValoresDigitados(const QStringList& celulas, c
             continue;
         }
         // Cents, a sign allowed: "12abc" or "1,500" is no amount.
-        const formato::NumeroDigitado lido = formato::LerNumeroDigitado(texto, {2, true});
+        const formato::NumeroDigitado lido = formato::LerNumeroDigitado(texto, formato::Dinheiro(2, formato::Sinal::Com));
         const std::optional<Currency> v = lido.leitura == formato::NumeroDigitado::Leitura::Numero
                                               ? std::optional<Currency>(lido.valor.toCurrency(2, Rounding::HalfEven))
                                               : std::nullopt;
         if (!v) {
-            if (erro) *erro = QStringLiteral("Valor inválido em ") + rotulos[i];
+            if (erro) *erro = formato::MensagemValorInvalido(texto, rotulos[i]);
             if (linhaErrada) *linhaErrada = i;
             return std::nullopt;
         }

@@ -53,8 +53,9 @@ Fluxo Ler(db::Database& banco, const Parametros& p);
 inline const QStringList RotulosSaldo = {QStringLiteral("Dinheiro"), QStringLiteral("Cheques a vista"),
                                          QStringLiteral("Ch. Dev / pré"), QStringLiteral("Cartões"),
                                          QStringLiteral("Vales/Tickets")};
-// The five typed amounts: an empty cell counts 0; a cell that is not a
-// number gives "Valor inválido em <rótulo>" in `erro` and no amounts.
+// The five typed amounts (cents, a sign allowed): an empty cell counts 0; a
+// cell that is no such amount gives "'abc' não é um valor válido para
+// <rótulo>." in `erro` and no amounts.
 std::optional<QList<Currency>> LerSaldoContado(const QStringList& celulas, QString* erro);
 // The same for any list of captions: one amount per caption; `linhaErrada`
 // (when given) receives the row of the cell that is not a number.

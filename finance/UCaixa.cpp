@@ -401,7 +401,7 @@ void TFLan_Caixa::montarTela()
     Localizar->AoBuscar = [this](const ui::LocalizarPor::Ordem& ordem, const QString& texto) {
         if (texto.isEmpty()) return false;
         if (ordem.indice == u"Valor") {
-            const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, {2, true});
+            const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, TCaixa.FieldByName(QStringLiteral("Valor")).Dominio());
             return v.leitura == formato::NumeroDigitado::Leitura::Numero
                    && TCaixa.Locate(QStringLiteral("Valor"), QVariant(qlonglong(v.valor.toCurrency(2, Rounding::HalfEven).raw())));
         }

@@ -182,7 +182,8 @@ void TFConfOperacaoCAP::BBOKClick()
 {
     // Cents and no sign: more places or a letter are refused, never read as
     // something else.
-    const std::optional<Exact> valor = ui::NumeroDaCaixa(EValor, {2, false}, QStringLiteral("Valor inválido"));
+    const std::optional<Exact> valor = ui::NumeroDaCaixa(
+        EValor, ui::SemSinal(ui::CampoDaColuna(QStringLiteral("Orcamento"), QStringLiteral("Valor"), QStringLiteral("Valor"))));
     if (!valor) return;
     Resposta r;
     r.operacao = CBOperacao->currentText().left(2);

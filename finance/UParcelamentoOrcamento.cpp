@@ -188,7 +188,8 @@ bool TFParcelamentoOrcamento::Gravar()
     if (!m_editando) return true;
     // Cents and no sign; more places, letters or nothing are refused.
     const QString informe = QStringLiteral("Informe o valor da parcela.");
-    const std::optional<Exact> digitado = ui::NumeroDaCaixa(DBEValor, {2, false}, informe);
+    const std::optional<Exact> digitado = ui::NumeroDaCaixa(
+        DBEValor, ui::SemSinal(ui::CampoDaColuna(QStringLiteral("Orcamento"), QStringLiteral("Valor"), QStringLiteral("Valor"))));
     if (!digitado) return false;
     const Currency valor = digitado->toCurrency(2, Rounding::HalfEven);
     if (valor <= Currency()) {

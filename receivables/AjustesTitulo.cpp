@@ -17,11 +17,11 @@ namespace receivables {
 
 namespace {
 
-// An empty rate or fine counts as 0; anything else must be a number.
-std::optional<Exact> numeroJuros(const QString& texto, bool vazioZero)
+// An empty rate or fine counts as 0; anything else must be a number of
+// its field: the rates in percent and the daily amount, four places each.
+std::optional<Exact> numeroJuros(const QString& texto, const formato::CampoNumero& dominio, bool vazioZero)
 {
-    // Four places, as a rate is kept.
-    const formato::NumeroDigitado n = formato::LerNumeroDigitado(texto, {4, true});
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(texto, dominio);
     if (n.vazio()) return vazioZero ? std::optional<Exact>(Exact()) : std::nullopt;
     if (n.recusado()) return std::nullopt;
     return n.valor;
@@ -46,11 +46,13 @@ Titulo tituloExistente(db::Database& banco, qint64 chave2)
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 {
     ResultadoJuros r;
-    const std::optional<Exact> taxa = numeroJuros(e.taxa, true);
-    const std::optional<Exact> multa = numeroJuros(e.multa, true);
-    const std::optional<Exact> mora = numeroJuros(e.mora, false);
+    const std::optional<Exact> taxa = numeroJuros(e.taxa, formato::Real(4, formato::Sinal::Com), true);
+    const std::optional<Exact> multa = numeroJuros(e.multa, formato::Real(4, formato::Sinal::Com), true);
+    const std::optional<Exact> mora = numeroJuros(e.mora, formato::Dinheiro(4, formato::Sinal::Com), false);
     if (!taxa || !multa || (modo != ModoJuros::Taxa && !mora)) {
-        r.erro = MensagemValorIncorreto;
+        r.erro = !taxa    ? formato::MensagemValorInvalido(e.taxa, RotuloTaxa)
+                 : !multa ? formato::MensagemValorInvalido(e.multa, RotuloMulta)
+                          : formato::MensagemValorInvalido(e.mora, RotuloMora);
         return r;
     }
     // A date before the due date would charge negative interest.
@@ -79,12 +81,17 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje)
 {
+    // The kind carries the sign, and the title keeps cents: what the title
+    // becomes is what both cash rows say.
+    if (a.valor < Currency() || a.valor.rounded(2) != a.valor)
+        throw db::Error(QStringLiteral("O valor do %1 precisa ser positivo e em centavos: %2.")
+                            .arg(a.desconto ? QStringLiteral("desconto") : QStringLiteral("acréscimo"), a.valor.toPlainString(4)));
     db::Transaction tr(banco);
     db::Expect e = TitulosAbertos(banco, {chave2});
     if (a.valorVisto) e.equals(QStringLiteral("Valor"), QVariant::fromValue(*a.valorVisto));
     e.lock();
     const Titulo t = tituloExistente(banco, chave2);
-    const Currency v = a.valor.rounded(2);
+    const Currency v = a.valor;
     core::LancamentoCaixa l;
     l.chave2 = t.texto(QStringLiteral("Chave"));
     l.data = hoje;
@@ -107,7 +114,7 @@ void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a
     core::LancarCaixa(banco, conta);
 
     const Currency atual = t.dinheiro(QStringLiteral("Valor"));
-    Currency novo = a.desconto ? atual - a.valor : atual + a.valor;
+    Currency novo = a.desconto ? atual - v : atual + v;
     // A remainder below half a cent leaves the title at exactly zero.
     if (novo.rounded(2).isZero()) novo = Currency();
     AtualizarTitulo(banco, t.chave2(), CamposTitulo().definir(QStringLiteral("Valor"), novo));

@@ -46,7 +46,11 @@ struct ResultadoJuros {
 };
 
 inline const QString MensagemDataAnterior = QStringLiteral("A data não pode ser anterior ao vencimento do título.");
-inline const QString MensagemValorIncorreto = QStringLiteral("Valor incorreto");
+// The dialog's boxes, as a refusal names them ("'3x' não é um valor válido
+// para Taxa %.").
+inline const QString RotuloTaxa = QStringLiteral("Taxa %");
+inline const QString RotuloMulta = QStringLiteral("Multa (%)");
+inline const QString RotuloMora = QStringLiteral("Mora ($)");
 
 // Reads the dialog's numbers (empty rate and fine read as 0) and computes.
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
@@ -54,7 +58,7 @@ ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
 // ---- addition or discount
 
 struct AjusteTitulo {
-    Currency valor;             // as typed (four decimals)
+    Currency valor;             // cents, without a sign: `desconto` gives it
     QString motivo;             // as typed
     bool desconto = false;
     QString planoContas;        // account of the counterpart row
@@ -66,7 +70,9 @@ struct AjusteTitulo {
 // The automatic row, the account row and the title's new `Valor`, in one
 // transaction; `hoje` is the posting date. The title must still be open,
 // not cancelled and of the value shown; otherwise (another workstation
-// changed it) db::Stale and nothing is written. Throws db::Error.
+// changed it) db::Stale and nothing is written. An amount with a sign or
+// with more than cents is refused (db::Error): the title, its list and the
+// cash book show cents, and agree. Throws db::Error.
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje);
 
 // ---- returned cheque

@@ -13,9 +13,6 @@ namespace receivables::arredondamento {
 inline constexpr Arredondamento TituloDeJuros = AoPar(2);
 // The interest dialog: the daily interest and the period's, four places.
 inline constexpr Arredondamento JurosDoDialogo = AoPar(4);
-// A number typed in a dialog (interest, fine, a discount): an amount's
-// four places.
-inline constexpr Arredondamento NumeroDigitado = AoPar(4);
 // The discount a receipt type with a negative fee proposes: cents.
 inline constexpr Arredondamento DescontoProposto = AoPar(2);
 // Gross values (Valor2) of a partial settlement and of instalments, the

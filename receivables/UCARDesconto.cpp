@@ -4,7 +4,6 @@
 #include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/AjustesTitulo.h"
-#include "receivables/Arredondamentos.h"
 #include "receivables/DialogoEscolha.h"
 #include "receivables/Escolhas.h"
 
@@ -53,10 +52,14 @@ TFCARDesconto::TFCARDesconto(db::Database& banco, bool exigirPlano, QWidget* par
 
 void TFCARDesconto::BitBtn1Click()
 {
-    // An amount of four places, as the title keeps it.
-    const std::optional<Exact> lido = ui::NumeroDaCaixa(EDesconto, {4, true}, QStringLiteral("Valor incorreto"));
+    // An amount as a title's value keeps it, in cents; without a sign, the
+    // kind ("Acréscimo" or "Desconto") giving it.
+    const std::optional<Exact> lido =
+        ui::NumeroDaCaixa(EDesconto, ui::SemSinal(ui::CampoDaColuna(QStringLiteral("CAReceber"), QStringLiteral("Valor"),
+                                                                   QStringLiteral("Valor"))));
     if (!lido) return;
-    const std::optional<Currency> valor = lido->toCurrency(receivables::arredondamento::NumeroDigitado);
+    // Read in cents, it is cents: nothing is rounded.
+    const std::optional<Currency> valor = lido->toCurrency(2, Rounding::HalfEven);
     if (EMotivo->text().trimmed().isEmpty()) {
         ui::ShowMessage(QStringLiteral("O motivo precisa ser preenchido."));
         EMotivo->setFocus();

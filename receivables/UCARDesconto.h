@@ -13,7 +13,7 @@
 #include <optional>
 
 struct AjusteInformado {
-    Currency valor;          // as typed, four decimals
+    Currency valor;          // cents, without a sign: the kind carries it
     QString motivo;          // as typed
     QString complemento;     // "Acréscimo" or "Desconto"
     bool desconto = false;

@@ -69,12 +69,12 @@ TFCARJuros::TFCARJuros(db::Database& banco, Currency valorTitulo, const QDate& v
         h->addWidget(b);
         return w;
     };
-    f->addRow(QStringLiteral("Taxa %"), linha(ETaxa, BitBtn2));
+    f->addRow(receivables::RotuloTaxa, linha(ETaxa, BitBtn2));
     f->addRow(QStringLiteral("Vencimento"), DTPData);
-    f->addRow(QStringLiteral("Multa (%)"), EMulta);
+    f->addRow(receivables::RotuloMulta, EMulta);
     auto* mora = linha(EMora, BitBtn3);
     mora->layout()->addWidget(BitBtn4);
-    f->addRow(QStringLiteral("Mora ($)"), mora);
+    f->addRow(receivables::RotuloMora, mora);
     f->addRow(QStringLiteral("Juros / Multa"), EJuros);
     f->addRow(QStringLiteral("Plano de contas"), CBPlanoContas);
     auto* h = new QHBoxLayout;

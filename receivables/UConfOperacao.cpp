@@ -27,6 +27,12 @@ const Currency kToleranciaDialogo = Currency::fromRaw(90);
 
 Currency absolutoDialogo(Currency c) { return c < Currency() ? -c : c; }
 
+// The settlement's interest and discount: cents, no sign, refused with the
+// dialog's own words for each.
+const ui::CampoDaCaixa CampoJurosBaixa{QStringLiteral("Juros"), formato::Dinheiro(2), QStringLiteral("Valor dos juros inválido")};
+const ui::CampoDaCaixa CampoDescontoBaixa{QStringLiteral("Desconto"), formato::Dinheiro(2),
+                                          QStringLiteral("Valor dos descontos inválido")};
+
 void preencherCombo(QComboBox* c, const QStringList& itens, const QString& escolhido)
 {
     c->clear();
@@ -148,15 +154,16 @@ void TFConfOperacao::BBOKClick()
     // An empty interest or discount is zero.
     // A credit's total shows with its sign in the box, which is then not
     // typed into; its amount is taken without the sign, as it always was.
-    const formato::CampoNumero centavos{2, false};
-    const std::optional<Exact> valor = ui::NumeroDaCaixa(
-        EValor, {2, m_entrada.total < Currency() && EValor->isReadOnly()}, QStringLiteral("Valor inválido"));
+    const ui::CampoDaCaixa valorBaixa{QStringLiteral("Valor"),
+                                      formato::Dinheiro(2, m_entrada.total < Currency() && EValor->isReadOnly()
+                                                               ? formato::Sinal::Com
+                                                               : formato::Sinal::Sem)};
+    const std::optional<Exact> valor = ui::NumeroDaCaixa(EValor, valorBaixa);
     if (!valor) return;
     p.valor = absolutoDialogo(valor->toCurrency(2, Rounding::HalfEven));
-    const std::optional<Exact> jurosDigitados = ui::NumeroDaCaixa(EJuros, centavos, QStringLiteral("Valor dos juros inválido"), Exact());
+    const std::optional<Exact> jurosDigitados = ui::NumeroDaCaixa(EJuros, CampoJurosBaixa, Exact());
     if (!jurosDigitados) return;
-    const std::optional<Exact> descontoDigitado =
-        ui::NumeroDaCaixa(EDesconto, centavos, QStringLiteral("Valor dos descontos inválido"), Exact());
+    const std::optional<Exact> descontoDigitado = ui::NumeroDaCaixa(EDesconto, CampoDescontoBaixa, Exact());
     if (!descontoDigitado) return;
     const Currency juros = jurosDigitados->toCurrency(2, Rounding::HalfEven);
     const Currency desconto = descontoDigitado->toCurrency(2, Rounding::HalfEven);

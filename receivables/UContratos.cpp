@@ -753,7 +753,7 @@ void TFContratos::ELocalizarChange()
     if (texto.isEmpty() || m_campoLocalizar == u"Vencimento" || editando()) return;
     QVariant chave = texto;
     if (m_campoLocalizar == u"Valor") {
-        const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, {2, true});
+        const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, TContratos.FieldByName(QStringLiteral("Valor")).Dominio());
         if (v.leitura != formato::NumeroDigitado::Leitura::Numero) return;
         chave = qlonglong(v.valor.toCurrency(2, Rounding::HalfEven).raw());
     }

@@ -13,8 +13,10 @@ TFEditarComissao::TFEditarComissao(ui::FonteDados* fonte, QWidget* parent) : QDi
     setWindowTitle(QStringLiteral("Editar comissão"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("% Comissão"), this));
+    auto* rotulo = new QLabel(QStringLiteral("% Comissão"), this);
+    l->addWidget(rotulo);
     dbedtComissao = new ui::DBEdit(fonte, QStringLiteral("ComissVendedor"), this);
+    rotulo->setBuddy(dbedtComissao);
     dbedtComissao->setObjectName(QStringLiteral("dbedtComissao"));
     // What is typed stays in the box until "Ok" checks it.
     l->addWidget(dbedtComissao);
@@ -36,9 +38,9 @@ void TFEditarComissao::BitBtn1Click()
     // The percent is read as the bound edit reads it.
     const QString texto = dbedtComissao->text().trimmed();
     db::Field* f = dbedtComissao->Campo();
-    const std::optional<QVariant> valor = f ? ui::ValorDigitado(*f, texto, dbedtComissao->Numero) : std::optional<QVariant>(QVariant());
+    const std::optional<QVariant> valor = f ? ui::ValorDigitado(*f, texto) : std::optional<QVariant>(QVariant());
     if (!valor) {
-        ui::ShowMessage(QStringLiteral("'%1' não é um valor numérico válido.").arg(texto));
+        ui::ShowMessage(formato::MensagemValorInvalido(texto, ui::NomeDoCampo(dbedtComissao, *f)));
         dbedtComissao->setFocus();
         return;
     }

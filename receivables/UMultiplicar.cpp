@@ -1,5 +1,6 @@
 #include "receivables/UMultiplicar.h"
 
+#include "platform/format/NumeroDigitado.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/DialogoEscolha.h"
 
@@ -44,13 +45,15 @@ void TFMultiplicar::BitBtn1Click()
         accept();
         return;
     }
-    const int n = vezes.toInt(&ok);
-    if (!ok || n < 0) {
-        ui::ShowMessage(QStringLiteral("Valor incorreto"));
+    // A whole number of copies, read as every box reads a number.
+    const formato::NumeroDigitado lido = formato::LerNumeroDigitado(vezes, formato::Inteiro());
+    if (lido.leitura != formato::NumeroDigitado::Leitura::Numero) {
+        ui::ShowMessage(formato::MensagemValorInvalido(vezes, QStringLiteral("Vezes")));
         EVezes->setFocus();
         EVezes->selectAll();
         return;
     }
+    const int n = int(lido.valor.scaled(0, Rounding::HalfEven));
     if (m_repetir) m_repetir(n, periodo);
     accept();
 }

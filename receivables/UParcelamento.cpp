@@ -6,6 +6,7 @@
 #include "platform/format/Formato.h"
 #include "platform/format/NumeroDigitado.h"
 #include "platform/ui/Digitacao.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "receivables/BaixaTitulos.h"
 #include "receivables/TitulosReceber.h"
@@ -141,7 +142,9 @@ void TFParcelamento::montarTela()
     auto* entrada = new QGroupBox(this);
     auto* le = new QGridLayout(entrada);
     auto rotulado = [&](int linha, int coluna, const QString& rotulo, QWidget* w) {
-        le->addWidget(new QLabel(rotulo, entrada), linha * 2, coluna);
+        auto* l = new QLabel(rotulo, entrada);
+        l->setBuddy(w);
+        le->addWidget(l, linha * 2, coluna);
         le->addWidget(w, linha * 2 + 1, coluna);
         w->installEventFilter(this);
     };
@@ -328,7 +331,9 @@ void TFParcelamento::Gravar()
 {
     if (m_estado == Estado::Navegando) return;
     const bool valorComFoco = DBEValor->hasFocus();
-    const formato::NumeroDigitado valor = formato::LerNumeroDigitado(DBEValor->text(), {2, false});
+    // An instalment's value as a title keeps it: cents, no sign.
+    const formato::NumeroDigitado valor = formato::LerNumeroDigitado(
+        DBEValor->text(), formato::SemSinal(db::DominioDe(QStringLiteral("CAReceber"), QStringLiteral("Valor"))));
     if (valor.vazio()) {
         // An instalment without a value is dropped without a word.
         Cancelar();
@@ -337,7 +342,7 @@ void TFParcelamento::Gravar()
     if (valor.recusado()) {
         // Cents and no sign: anything else is corrected by the clerk, the
         // typing kept.
-        ui::ShowMessage(ui::MensagemValorIncorreto());
+        ui::ShowMessage(formato::MensagemValorInvalido(DBEValor->text(), ui::RotuloDaCaixa(DBEValor)));
         DBEValor->setFocus();
         return;
     }

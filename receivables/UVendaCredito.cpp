@@ -95,7 +95,8 @@ TFVendaCredito::TFVendaCredito(db::Database& banco, QWidget* parent) : ui::Janel
 void TFVendaCredito::BBOKClick()
 {
     // The net amount in cents, without a sign.
-    const std::optional<Exact> valor = ui::NumeroDaCaixa(EValor, {2, false}, QStringLiteral("Valor incorreto"));
+    const std::optional<Exact> valor = ui::NumeroDaCaixa(
+        EValor, ui::SemSinal(ui::CampoDaColuna(QStringLiteral("CAReceber"), QStringLiteral("Valor"), QStringLiteral("Valor"))));
     if (!valor) return;
     ParametrosVendaCredito p;
     p.data = DTPData->date();

@@ -201,7 +201,9 @@ std::optional<Currency> PrecoIdealTabela(Currency custo, const Exact& margem, Cu
 
 Currency PrecoNoLimite(const Exact& v, Arredondamento regra)
 {
-    static const Exact maior = Exact::ratio(std::numeric_limits<int64_t>::max(), Currency::Scale);
+    // What a price's column keeps and gives back exactly, not what the
+    // money type could hold (formato::LimiteDinheiro).
+    static const Exact maior = Exact::ratio(formato::LimiteDinheiro - 1, Currency::Scale);
     const Exact r = v.rounded(regra);
     if (r > maior || r < -maior) throw std::overflow_error("preço além do limite dos valores");
     return r.toCurrency(4, regra.regra);
@@ -221,7 +223,7 @@ Currency CustoComPercentual(Currency custo, const Exact& percentual)
 std::optional<Exact> LerValorDigitado(const QString& texto)
 {
     // A rate, a percentage or an amount: any places, a sign allowed.
-    const formato::NumeroDigitado n = formato::LerNumeroDigitado(texto, {-1, true});
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(texto, formato::Real(-1, formato::Sinal::Com));
     if (n.leitura != formato::NumeroDigitado::Leitura::Numero) return std::nullopt;
     return n.valor;
 }

@@ -98,7 +98,8 @@ inline const QString MensagemProcessoRealizado = QStringLiteral("Processo realiz
 inline const QString MensagemPrecoForaDoLimite =
     QStringLiteral("O valor informado leva algum preço além do limite dos valores. Nenhum preço foi alterado.");
 // `v` rounded once to `decimais` places by `regra`, as money; a value beyond
-// what money holds throws std::overflow_error.
+// what a price's column holds (formato::LimiteDinheiro) throws
+// std::overflow_error.
 Currency PrecoNoLimite(const Exact& v, Arredondamento regra);
 // Runs a change of many prices; a price that would leave the range of money
 // becomes db::Error with MensagemPrecoForaDoLimite (the change's own

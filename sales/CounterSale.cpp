@@ -190,7 +190,7 @@ double FracaoDesconto(Currency total, const Exact& percentual, Currency desconto
 
 Exact PercentualDigitado(const QString& texto)
 {
-    const formato::NumeroDigitado p = formato::LerNumeroDigitado(texto, {-1, false});
+    const formato::NumeroDigitado p = formato::LerNumeroDigitado(texto, PercentualDoBalcao);
     return p.leitura == formato::NumeroDigitado::Leitura::Numero ? p.valor : Exact();
 }
 

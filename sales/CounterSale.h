@@ -13,6 +13,7 @@
 #include "platform/base/Currency.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Database.h"
+#include "platform/format/NumeroDigitado.h"
 
 #include <QDate>
 #include <QList>
@@ -152,6 +153,16 @@ QString TomarChaveVenda(db::Database& banco);
 // fraction (G - total) / G; 0 for a total of 0. For showing: the closing
 // takes the fraction against the lines as stored (RepartirNasLinhas).
 double FracaoDesconto(Currency total, const Exact& percentual, Currency desconto);
+
+// What the counter's boxes that feed no column as typed take, stated once
+// for every counter window: a line's quantity in thousandths (the kind of
+// line gives its sign), the same as stored (negative for a sale), a unit
+// price or a payment in cents, and a percentage (of discount, of
+// commission) as typed; none of them with a sign but the stored quantity.
+inline constexpr formato::CampoNumero QuantidadeDigitada = formato::Real(3);
+inline constexpr formato::CampoNumero QuantidadeDaLinha = formato::Real(3, formato::Sinal::Com);
+inline constexpr formato::CampoNumero ValorDoBalcao = formato::Dinheiro(2);
+inline constexpr formato::CampoNumero PercentualDoBalcao = formato::Percentual();
 
 // A percentage or rate as the cashier typed it ("12,345", "2.5"): the
 // decimal typed, digit for digit (never through a double); 0 when empty or

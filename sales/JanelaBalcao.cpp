@@ -5,6 +5,7 @@
 #include "core/Rotinas.h"
 #include "core/UDataModule1.h"
 #include "core/USenha.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QAction>
@@ -51,20 +52,31 @@ void JanelaBalcao::EDesconto2Enter()
     Venda.EntrarDescontoValor(valorOuZero(EDesconto2));
 }
 
-std::optional<Currency> JanelaBalcao::valorCampo(QLineEdit* e, formato::CampoNumero campo)
+formato::CampoNumero JanelaBalcao::dominioDe(const QLineEdit* e) const
 {
-    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), campo);
-    if (n.vazio()) return Currency();
-    // Four places are all a Currency holds; a percentage typed with more is
-    // rounded to them as before.
-    if (!n.recusado()) return n.valor.toCurrency(4, Rounding::HalfEven);
-    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(e->text().trimmed()));
+    return e == EDesconto1 ? PercentualDoBalcao : ValorDoBalcao;
+}
+
+std::optional<Exact> JanelaBalcao::numeroCampo(QLineEdit* e)
+{
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), dominioDe(e));
+    if (n.vazio()) return Exact();
+    if (!n.recusado()) return n.valor;
+    ui::ErroPadrao(formato::MensagemValorInvalido(e->text(), ui::RotuloDaCaixa(e)));
     return std::nullopt;
 }
 
-Currency JanelaBalcao::valorOuZero(const QLineEdit* e, formato::CampoNumero campo)
+std::optional<Currency> JanelaBalcao::valorCampo(QLineEdit* e)
 {
-    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), campo);
+    // An amount's box reads no more than an amount holds.
+    const std::optional<Exact> n = numeroCampo(e);
+    if (!n) return std::nullopt;
+    return n->toCurrency(4, Rounding::HalfEven);
+}
+
+Currency JanelaBalcao::valorOuZero(const QLineEdit* e) const
+{
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), dominioDe(e));
     if (n.leitura != formato::NumeroDigitado::Leitura::Numero) return Currency();
     return n.valor.toCurrency(4, Rounding::HalfEven);
 }
@@ -112,9 +124,9 @@ bool JanelaBalcao::lancarRecebimento(const QDate& vencimento, bool filtrarValor,
                                      QList<qint64>& ids)
 {
     const QString t = EParcelas->text().trimmed();
-    const formato::NumeroDigitado parcelas = formato::LerNumeroDigitado(t, {0, false});
+    const formato::NumeroDigitado parcelas = formato::LerNumeroDigitado(t, formato::Inteiro());
     if (parcelas.leitura != formato::NumeroDigitado::Leitura::Numero || parcelas.valor > Exact(999)) {
-        ui::ErroPadrao(QStringLiteral("\"%1\" não é um número inteiro válido").arg(t));
+        ui::ErroPadrao(formato::MensagemValorInvalido(t, ui::RotuloDaCaixa(EParcelas)));
         return false;
     }
     const int n = int(parcelas.valor.toDouble());
@@ -151,7 +163,7 @@ std::optional<CounterSale::Encerramento> JanelaBalcao::encerramentoDigitado()
         return std::nullopt;
     }
     CounterSale::Encerramento e;
-    if (!valorCampo(EDesconto1, {-1, false})) return std::nullopt;
+    if (!numeroCampo(EDesconto1)) return std::nullopt;
     e.percentual = PercentualDigitado(EDesconto1->text());
     const std::optional<Currency> desconto = valorCampo(EDesconto2), dinheiro = valorCampo(EDinheiro),
                                   cheque = valorCampo(ECheque);

@@ -63,14 +63,22 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
 
-    // The value of a money field (or, with `campo`, a percentage) read as
-    // every box reads a number (formato::LerNumeroDigitado; empty: 0), or an
-    // error dialog and nullopt: "1,500" in an amount, "nan", "inf" and
-    // letters are refused, never read as thousands or as 0.
-    std::optional<Currency> valorCampo(QLineEdit* e, formato::CampoNumero campo = {2, false});
-    // What the field holds as that reader reads it, 0 when it is no number
-    // (a field the cashier already left, its exit having refused the rest).
-    static Currency valorOuZero(const QLineEdit* e, formato::CampoNumero campo = {2, false});
+    // What a box of the window takes: the payment boxes are amounts of two
+    // places without a sign, the percentage of discount a rate as typed
+    // without one; a window states its own boxes over these.
+    virtual formato::CampoNumero dominioDe(const QLineEdit* e) const;
+    // The number in a box read as every box reads a number
+    // (formato::LerNumeroDigitado, by the box's domain; empty: 0), or the
+    // error dialog ("'1,500' não é um valor válido para Desconto $.") and
+    // nullopt: "1,500" in an amount, "nan", "inf", letters, a sign and a
+    // number past the range are refused, never read as thousands, as 0 or
+    // as another number.
+    std::optional<Exact> numeroCampo(QLineEdit* e);
+    // The same for a box of an amount (dominioDe an amount).
+    std::optional<Currency> valorCampo(QLineEdit* e);
+    // What an amount's box holds as that reader reads it, 0 when it is no
+    // number (a field the cashier already left, its exit having refused the rest).
+    Currency valorOuZero(const QLineEdit* e) const;
     // `vazioZero`: an empty field becomes "0". What was typed stays as it
     // is, for the reader to take or refuse.
     static void filtrarCampo(QLineEdit* e, bool vazioZero);

@@ -1,6 +1,7 @@
 #include "sales/Parcelas.h"
 
 #include "core/Perfil.h"
+#include "platform/base/Caracteres.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -171,7 +172,7 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
     db::inTransaction(banco, [&] {
         for (const Parcela& pc : parcelas) {
             const QString documento = p.documento + SufixoParcela(pc.numero, pc.quantidade);
-            if (colDoc && documento.size() > colDoc->size)
+            if (colDoc && Caracteres(documento) > colDoc->size)
                 throw db::Error(QStringLiteral("O número \"%1\" da parcela passa das %2 posições do título: "
                                                "use um número de documento mais curto.")
                                     .arg(documento)

@@ -8,6 +8,7 @@
 #include "platform/format/Formato.h"
 #include "platform/format/NumeroDigitado.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/CounterSale.h"
 
@@ -104,7 +105,9 @@ void TFCancelarPDV::montar()
         {"C. a receber", DBEdit9}, {"Diferença Cartão", DBEdit5}, {"Total", MTotal}, {"Estoque", DBEdit10}};
     for (int i = 0; i < campos.size(); ++i) {
         const int l = 1 + (i / 4) * 2;
-        lt->addWidget(new QLabel(QString::fromUtf8(campos[i].first), topo), l, i % 4);
+        auto* rotulo = new QLabel(QString::fromUtf8(campos[i].first), topo);
+        rotulo->setBuddy(campos[i].second);
+        lt->addWidget(rotulo, l, i % 4);
         lt->addWidget(campos[i].second, l + 1, i % 4);
     }
     raiz->addWidget(topo);
@@ -142,12 +145,17 @@ void TFCancelarPDV::montar()
     lm->addWidget(DBCBCliente, 0, 2, 1, 2);
     lm->addWidget(new QLabel(QStringLiteral("Vendedor"), meio), 1, 0);
     lm->addWidget(DBCBVendedor, 1, 1, 1, 2);
-    lm->addWidget(new QLabel(QStringLiteral("Comissão"), meio), 1, 3);
+    const auto rotulo = [meio](const QString& texto, QWidget* caixa) {
+        auto* l = new QLabel(texto, meio);
+        l->setBuddy(caixa);
+        return l;
+    };
+    lm->addWidget(rotulo(QStringLiteral("Comissão"), DBEdit1), 1, 3);
     lm->addWidget(DBEdit1, 1, 4);
-    lm->addWidget(new QLabel(QStringLiteral("Produto"), meio), 2, 0);
+    lm->addWidget(rotulo(QStringLiteral("Produto"), DBEdit12), 2, 0);
     lm->addWidget(new QLabel(QStringLiteral("Descrição do produto"), meio), 2, 1);
-    lm->addWidget(new QLabel(QStringLiteral("Quantidade"), meio), 2, 3);
-    lm->addWidget(new QLabel(QStringLiteral("Preco"), meio), 2, 4);
+    lm->addWidget(rotulo(QStringLiteral("Quantidade"), DBEdit3), 2, 3);
+    lm->addWidget(rotulo(QStringLiteral("Preco"), DBEdit4), 2, 4);
     lm->addWidget(DBEdit12, 3, 0);
     lm->addWidget(DBCBDescricao, 3, 1, 1, 2);
     lm->addWidget(DBEdit3, 3, 3);
@@ -215,7 +223,9 @@ void TFCancelarPDV::montar()
     const QList<std::pair<const char*, QWidget*>> rec = {
         {"Vencimento", DBEdit6}, {"Tipo do recebimento", DBCBRecebimento}, {"Documento", DBEdit7}, {"Valor", DBEdit8}};
     for (int i = 0; i < rec.size(); ++i) {
-        lb->addWidget(new QLabel(QString::fromUtf8(rec[i].first), baixo), 0, i);
+        auto* rotulo = new QLabel(QString::fromUtf8(rec[i].first), baixo);
+        rotulo->setBuddy(rec[i].second);
+        lb->addWidget(rotulo, 0, i);
         lb->addWidget(rec[i].second, 1, i);
     }
     m_fonteRecebiveis = new ui::FonteDados(&m_recebiveis, false);
@@ -259,13 +269,20 @@ bool TFCancelarPDV::eventFilter(QObject* o, QEvent* ev)
     return QDialog::eventFilter(o, ev);
 }
 
+std::optional<Exact> TFCancelarPDV::lerNumero(QLineEdit* e, const formato::CampoNumero& dominio)
+{
+    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), dominio);
+    if (n.vazio()) return Exact();
+    if (!n.recusado()) return n.valor;
+    ui::ErroPadrao(formato::MensagemValorInvalido(e->text(), ui::RotuloDaCaixa(e)));
+    return std::nullopt;
+}
+
 std::optional<Currency> TFCancelarPDV::lerValor(QLineEdit* e)
 {
-    const formato::NumeroDigitado n = formato::LerNumeroDigitado(e->text(), {2, false});
-    if (n.vazio()) return Currency();
-    if (!n.recusado()) return n.valor.toCurrency(2, Rounding::HalfEven);
-    ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(e->text()));
-    return std::nullopt;
+    const std::optional<Exact> n = lerNumero(e, sales::ValorDoBalcao);
+    if (!n) return std::nullopt;
+    return n->toCurrency(2, Rounding::HalfEven);
 }
 
 void TFCancelarPDV::EChaveExit()
@@ -384,14 +401,15 @@ void TFCancelarPDV::GravarLinha()
 {
     if (Venda.Chave().isEmpty()) return;
     // The line's quantity as stored: thousandths, negative for a sale.
-    const formato::NumeroDigitado quantidade = formato::LerNumeroDigitado(DBEdit3->text(), {3, true});
-    const bool ok = quantidade.leitura == formato::NumeroDigitado::Leitura::Numero;
-    const double q = ok ? quantidade.valor.toDouble() : 0;
-    const std::optional<Currency> preco = lerValor(DBEdit4);
-    if (!ok || !preco) {
-        if (!ok) ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(DBEdit3->text()));
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        ui::ErroPadrao(formato::MensagemValorInvalido(DBEdit3->text(), ui::RotuloDaCaixa(DBEdit3)));
         return;
     }
+    const std::optional<Exact> quantidade = lerNumero(DBEdit3, sales::QuantidadeDaLinha);
+    if (!quantidade) return;
+    const double q = quantidade->toDouble();
+    const std::optional<Currency> preco = lerValor(DBEdit4);
+    if (!preco) return;
     sales::AlteracaoVendaBalcao::Linha l;
     l.id = m_linhaAtual;
     l.produto = DBEdit12->text().trimmed().toUpper();
@@ -399,12 +417,9 @@ void TFCancelarPDV::GravarLinha()
     l.preco = *preco;
     l.cliente = DBCBCliente->currentData().toString();
     l.vendedor = DBCBVendedor->currentData().toString();
-    const formato::NumeroDigitado comissao = formato::LerNumeroDigitado(DBEdit1->text(), {-1, false});
-    if (comissao.recusado()) {
-        ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(DBEdit1->text()));
-        return;
-    }
-    l.comissao = comissao.valor.toDouble();
+    const std::optional<Exact> comissao = lerNumero(DBEdit1, sales::PercentualDoBalcao);
+    if (!comissao) return;
+    l.comissao = comissao->toDouble();
     l.produtoAlterado = m_linhaAtual != 0 ? l.produto != m_produtoDaLinha : preco->isZero();
     bool gravado = false;
     ui::ExecutarAcao(

@@ -4,6 +4,7 @@
 // cancels it; the window closes only while what was received pays for the
 // lines. The rules are sales::AlteracaoVendaBalcao's.
 #include "platform/db/Query.h"
+#include "platform/format/NumeroDigitado.h"
 #include "sales/AlteracaoVendaBalcao.h"
 
 #include <QDialog>
@@ -71,6 +72,10 @@ private:
     // After another workstation changed the sale: the sale and the views read again.
     void releVenda();
     void mostrarTotais();
+    // The number in a box for a field of `dominio` (empty: 0), or the
+    // error dialog naming the text and the box and nullopt.
+    std::optional<Exact> lerNumero(QLineEdit* e, const formato::CampoNumero& dominio);
+    // An amount (cents, no sign, as the counter's payments and prices).
     std::optional<Currency> lerValor(QLineEdit* e);
 
     db::Database& m_banco;

@@ -16,6 +16,7 @@
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "registrations/ConsultaProdutos.h"
 #include "sales/Parcelas.h"
@@ -219,7 +220,9 @@ void TFVendaAuto::montar()
     connect(SBBaixa, &QToolButton::clicked, this, &TFVendaAuto::SBBaixaClick);
     lv->addWidget(new QLabel(QStringLiteral("Vendedor"), gVendedor), 0, 0);
     lv->addWidget(new QLabel(QStringLiteral("Nome do vendedor"), gVendedor), 0, 1);
-    lv->addWidget(new QLabel(QStringLiteral("Comissão"), gVendedor), 0, 2);
+    auto* rotuloComissao = new QLabel(QStringLiteral("Comissão"), gVendedor);
+    rotuloComissao->setBuddy(EComissao);
+    lv->addWidget(rotuloComissao, 0, 2);
     lv->addWidget(EVendedor, 1, 0);
     lv->addWidget(ENomeVendedor, 1, 1);
     lv->addWidget(EComissao, 1, 2);
@@ -250,7 +253,9 @@ void TFVendaAuto::montar()
     connect(CBDesconto, &QCheckBox::clicked, this, [this] { EProduto->setFocus(); });
     CBCancelamento = new QCheckBox(QStringLiteral("Entrada"), gLinhas);
     CBCancelamento->setObjectName(QStringLiteral("CBCancelamento"));
-    ll->addWidget(new QLabel(QStringLiteral("Qtd."), gLinhas), 0, 0);
+    auto* rotuloQuantidade = new QLabel(QStringLiteral("Qtd."), gLinhas);
+    rotuloQuantidade->setBuddy(AEQuantidade);
+    ll->addWidget(rotuloQuantidade, 0, 0);
     ll->addWidget(new QLabel(QStringLiteral("Produto"), gLinhas), 0, 1);
     ll->addWidget(AEQuantidade, 1, 0);
     ll->addWidget(EProduto, 1, 1);
@@ -283,7 +288,9 @@ void TFVendaAuto::montar()
     auto* lp = new QGridLayout(gPag);
     int linha = 0;
     auto par = [&](const char* rotulo, QWidget* e) {
-        lp->addWidget(new QLabel(QString::fromUtf8(rotulo), gPag), linha, 0);
+        auto* l = new QLabel(QString::fromUtf8(rotulo), gPag);
+        l->setBuddy(e);
+        lp->addWidget(l, linha, 0);
         lp->addWidget(e, linha++, 1);
     };
     EDesconto1 = campoVendaAuto(gPag, "EDesconto1");
@@ -460,10 +467,10 @@ void TFVendaAuto::EProdutoEnter()
         if (Venda.Vendedor.codigo.isEmpty()) return;
     }
     const QString tq = AEQuantidade->text().trimmed();
-    const formato::NumeroDigitado quantidade = formato::LerNumeroDigitado(tq, {3, false});
+    const formato::NumeroDigitado quantidade = formato::LerNumeroDigitado(tq, sales::QuantidadeDigitada);
     const double q = quantidade.valor.toDouble();
     if (quantidade.leitura != formato::NumeroDigitado::Leitura::Numero) {
-        ui::ErroPadrao(QStringLiteral("\"%1\" não é um valor numérico válido").arg(tq));
+        ui::ErroPadrao(formato::MensagemValorInvalido(tq, ui::RotuloDaCaixa(AEQuantidade)));
         return;
     }
     QString mensagem;
@@ -529,8 +536,7 @@ void TFVendaAuto::Produtos1Click()
 bool TFVendaAuto::EDesconto1Exit()
 {
     filtrarCampo(EDesconto1, true);
-    const std::optional<Currency> p = valorCampo(EDesconto1, {-1, false});
-    if (!p) return false;
+    if (!numeroCampo(EDesconto1)) return false;
     sales::ResultadoCampo r;
     if (!ui::ExecutarAcao([&] {
             r = Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()), valorOuZero(EDesconto2));
@@ -558,11 +564,15 @@ bool TFVendaAuto::EDesconto2Exit()
     return true;
 }
 
+formato::CampoNumero TFVendaAuto::dominioDe(const QLineEdit* e) const
+{
+    return e == EComissao ? sales::PercentualDoBalcao : JanelaBalcao::dominioDe(e);
+}
+
 bool TFVendaAuto::EComissaoExit()
 {
     filtrarCampo(EComissao, true);
-    const std::optional<Currency> c = valorCampo(EComissao, {-1, false});
-    if (!c) return false;
+    if (!numeroCampo(EComissao)) return false;
     if (m_tipo == 7) Venda.Vendedor.comissao = sales::PercentualDigitado(EComissao->text()).toDouble();
     return true;
 }

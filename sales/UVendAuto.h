@@ -85,6 +85,7 @@ public:
     bool EDesconto1Exit() override;
     bool EDesconto2Exit() override;
     bool EComissaoExit();
+    formato::CampoNumero dominioDe(const QLineEdit* e) const override;
     bool EParcelasExit() override;
     // Clears the client choice (every activation does).
     void FormActivate();

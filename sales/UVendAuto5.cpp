@@ -15,6 +15,7 @@
 #include "platform/ui/OrdemTab.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/JanelaMDI.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 #include "sales/TabelasVendas.h"
 #include "sales/UCancelarPDV.h"
@@ -225,7 +226,9 @@ void TFVendaAuto5::montar()
         for (const auto& [rotulo, w] : linhas[i]) {
             auto* col = new QVBoxLayout;
             col->setSpacing(0);
-            col->addWidget(new QLabel(QString::fromUtf8(rotulo), gLinha));
+            auto* l = new QLabel(QString::fromUtf8(rotulo), gLinha);
+            l->setBuddy(w);
+            col->addWidget(l);
             col->addWidget(w);
             const bool larga = w == EDescricaoProduto || w == CBVendedor || w == CBVendedor02;
             (i == 0 ? l0 : l1)->addLayout(col, larga ? 3 : 1);
@@ -297,7 +300,9 @@ void TFVendaAuto5::montar()
     EParcelas->setMaxLength(2);
     int lin = 0;
     auto parP = [&](const char* rotulo, QWidget* w, int col = 0) {
-        lp->addWidget(new QLabel(QString::fromUtf8(rotulo), gPag), lin, col * 2);
+        auto* l = new QLabel(QString::fromUtf8(rotulo), gPag);
+        l->setBuddy(w);
+        lp->addWidget(l, lin, col * 2);
         lp->addWidget(w, lin, col * 2 + 1);
     };
     parP("Desconto %", EDesconto1);
@@ -546,7 +551,7 @@ bool TFVendaAuto5::EComissaoExit(QLineEdit* campo)
 {
     if (campo->text().trimmed().isEmpty()) campo->setText(QStringLiteral("0"));
     if (!sales::LerComissao(campo->text())) {
-        ui::ShowMessage(msg5::ValorInvalido);
+        ui::ShowMessage(formato::MensagemValorInvalido(campo->text(), ui::RotuloDaCaixa(campo)));
         return false;
     }
     return true;
@@ -581,7 +586,7 @@ void TFVendaAuto5::EQuantidadeEnter()
     }
     const std::optional<double> q = sales::LerQuantidadeBalcao(EQuantidade->text(), CBTroca->isChecked());
     if (!q) {
-        ui::ShowMessage(msg5::ValorIncorreto);
+        ui::ShowMessage(formato::MensagemValorInvalido(EQuantidade->text(), ui::RotuloDaCaixa(EQuantidade)));
         return;
     }
     if (!m_produto) {
@@ -695,8 +700,7 @@ void TFVendaAuto5::mostrarPago() { EPagamento->setText(moedaPainel5(Venda.TotalP
 bool TFVendaAuto5::EDesconto1Exit()
 {
     filtrarCampo(EDesconto1, true);
-    const std::optional<Currency> p = valorCampo(EDesconto1, {-1, false});
-    if (!p) return false;
+    if (!numeroCampo(EDesconto1)) return false;
     const sales::ResultadoCampo r =
         Venda.SairDescontoPercentual(sales::PercentualDigitado(EDesconto1->text()), valorOuZero(EDesconto2));
     if (!r.mensagem.isEmpty()) ui::ShowMessage(r.mensagem);

@@ -70,7 +70,7 @@ double ComissaoDC(double comissao, bool marcado)
 
 std::optional<double> LerComissao(const QString& texto)
 {
-    const formato::NumeroDigitado c = formato::LerNumeroDigitado(texto, {-1, false});
+    const formato::NumeroDigitado c = formato::LerNumeroDigitado(texto, PercentualDoBalcao);
     if (c.vazio()) return 0.0;
     if (c.recusado()) return std::nullopt;
     return c.valor.toDouble();
@@ -79,7 +79,7 @@ std::optional<double> LerComissao(const QString& texto)
 std::optional<double> LerQuantidadeBalcao(const QString& texto, bool troca)
 {
     // Thousandths, the sign given by the kind of line.
-    const formato::NumeroDigitado q = formato::LerNumeroDigitado(texto, {3, false});
+    const formato::NumeroDigitado q = formato::LerNumeroDigitado(texto, QuantidadeDigitada);
     if (q.leitura != formato::NumeroDigitado::Leitura::Numero) return std::nullopt;
     const double v = q.valor.toDouble();
     return troca ? v : -v;

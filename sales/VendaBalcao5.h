@@ -21,8 +21,6 @@ namespace sales {
 namespace msgbalcao5 {
 inline const QString CadastrarProduto = QStringLiteral("Produto não cadastrado, deseja cadastrar?");
 inline const QString CadastrarCliente = QStringLiteral("Cliente não cadastrado, deseja Cadastrar ?");
-inline const QString ValorIncorreto = QStringLiteral("Valor incorreto");
-inline const QString ValorInvalido = QStringLiteral("Valor inválido");
 inline const QString AcimaDoLimite = QStringLiteral("Cliente acima do seu limite em ");
 inline const QString ProcureGerente = QStringLiteral(" procure o seu gerente");
 inline const QString AvisoLimite = QStringLiteral("Aviso!, Este cliente acima do seu limite em ");

@@ -14,7 +14,6 @@ namespace producao {
 
 inline const QString JanelaNecessidade = QStringLiteral("TFNecessidadeProducao");
 inline const QString JanelaProgramacao = QStringLiteral("TFProgramacaoProducao");
-inline const QString MensagemValorInvalido = QStringLiteral("Valor inválido");
 inline const QString MensagemProcessoRealizado = QStringLiteral("Processo realizado com sucesso");
 
 // The run of `janela` on this workstation for the logged-in user.

@@ -317,9 +317,10 @@ void TFProgramacaoProducao::AlterarQuantidadeClick()
     const producao::LinhaProgramacao linha = Linhas.at(i.row());
     const std::optional<QString> texto = ui::InputBox(QStringLiteral("Quantidade a produzir"), QStringLiteral("Quantidade"));
     if (!texto) return;
-    const formato::NumeroDigitado lido = formato::LerNumeroDigitado(*texto, {-1, true});
+    // A quantity as typed; -1 or less leaves the row as it is.
+    const formato::NumeroDigitado lido = formato::LerNumeroDigitado(*texto, formato::Real(-1, formato::Sinal::Com));
     if (lido.leitura != formato::NumeroDigitado::Leitura::Numero) {
-        ui::ShowMessage(producao::MensagemValorInvalido);
+        ui::ShowMessage(formato::MensagemValorInvalido(*texto, QStringLiteral("Quantidade")));
         return;
     }
     const double valor = lido.valor.toDouble();

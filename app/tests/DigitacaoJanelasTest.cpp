@@ -1,8 +1,11 @@
 // Every data-aware box of the window catalogue typed into as a clerk types,
 // on both back-ends: each date box takes "14122026" and refuses "31022026",
-// each number box takes "12,50" and refuses "1a2b,5", "nan" and "inf" (and
-// an amount "1,500" and "0,005"), the typing staying in the box with the
-// message, each list of fixed values completes its first letters and is left
+// each number box takes "12,50" and the largest number its field holds, and
+// refuses "1a2b,5", "nan", "inf", one place more than its field keeps, a
+// sign where its field takes none and what no field's column holds (sixteen
+// digits, 2^53 + 1, the largest a money type holds), the typing staying in
+// the box with one message naming the text and the box, and the program
+// running on; each list of fixed values completes its first letters and is left
 // empty with the message by what none of its items starts with; and every grid
 // under a navigator keeps the cell being typed when ✓ is clicked. The boxes,
 // lists and grids are found in the windows as they open, so one added later
@@ -30,7 +33,7 @@ public:
     {
         QStringList r;
         for (const QString& t : textos)
-            if (t.endsWith(QStringLiteral("não é uma data válida.")) || t == ui::MensagemValorIncorreto()
+            if (t.endsWith(QStringLiteral("não é uma data válida.")) || t.contains(QStringLiteral("não é um valor válido para"))
                 || t.endsWith(QStringLiteral("não é um valor da lista.")))
                 r << t;
         return r;
@@ -142,7 +145,6 @@ protected:
         case Tipo::Valor:
             bom = f->DataType() == db::FieldType::Integer ? QStringLiteral("12") : QStringLiteral("12,50");
             mau = QStringLiteral("1a2b,5");
-            mensagem = ui::MensagemValorIncorreto();
             break;
         case Tipo::Lista: {
             const QString item = lista->itemText(lista->count() > 1 ? 1 : 0);
@@ -191,16 +193,42 @@ protected:
             achados.append({nomeJanela, nome, QStringLiteral("\"%1\" e Tab: %2").arg(bom, respostas.textos.join(u'|'))});
         else if (c.Campo() == f)
             confere("Tab");
+        // The largest number the field holds is taken whole.
+        if (tipo == Tipo::Valor && c.Campo() == f) {
+            const formato::CampoNumero dominio = f->Dominio();
+            const QString maior = dominio.tipo == formato::CampoNumero::Tipo::Inteiro ? QStringLiteral("2147483647")
+                                  : dominio.tipo == formato::CampoNumero::Tipo::Real ? QStringLiteral("999999999999999")
+                                  : dominio.casas > 0 ? QStringLiteral("99999999999,") + QString(dominio.casas, u'9')
+                                                      : QStringLiteral("99999999999");
+            respostas.textos.clear();
+            digitar(w, maior);
+            janelateste::tecla(w, Qt::Key_Tab);
+            const formato::NumeroDigitado esperado = formato::LerNumeroDigitado(maior, dominio);
+            const bool certo = f->DataType() == db::FieldType::Money ? Exact(f->AsCurrency()) == esperado.valor
+                               : f->DataType() == db::FieldType::Integer ? Exact(f->AsInteger()) == esperado.valor
+                                                                          : f->AsFloat() == esperado.valor.toDouble();
+            if (pendente->DigitacaoEmCurso() || !respostas.recusas().isEmpty() || !certo)
+                achados.append({nomeJanela, nome, QStringLiteral("o maior \"%1\" deu \"%2\": %3")
+                                                      .arg(maior, f->AsString(), respostas.textos.join(u'|'))});
+            if (pendente->DigitacaoEmCurso()) janelateste::tecla(w, Qt::Key_Escape);
+        }
         // Refused, the typing and the focus stay; Esc gives the field back.
-        // A number box also refuses what a double would take and, in an
-        // amount or a whole number, more places than it keeps.
+        // A number box also refuses what a double would take, more places
+        // than its field keeps, a sign where it takes none, and what no
+        // field's column gives back as typed.
         QStringList maus{mau};
         if (tipo == Tipo::Valor) {
-            maus << QStringLiteral("nan") << QStringLiteral("inf");
-            if (f->DataType() != db::FieldType::Float) maus << QStringLiteral("1,500") << QStringLiteral("0,005");
+            const formato::CampoNumero dominio = f->Dominio();
+            maus << QStringLiteral("nan") << QStringLiteral("inf") << QStringLiteral("9999999999999999")
+                 << QStringLiteral("999999999999999,99") << QStringLiteral("9007199254740993")
+                 << QStringLiteral("922337203685477,58");
+            if (dominio.casas >= 0) maus << QStringLiteral("1,") + QString(dominio.casas, u'0') + u'5';
+            if (!dominio.comSinal) maus << QStringLiteral("-3");
+            if (dominio.tipo != formato::CampoNumero::Tipo::Real) maus << QStringLiteral("922337203685478");
         }
         for (const QString& recusado : maus) {
             if (!c.Campo()) return;
+            if (tipo == Tipo::Valor) mensagem = formato::MensagemValorInvalido(recusado, ui::NomeDoCampo(w, *f));
             respostas.textos.clear();
             digitar(w, recusado);
             const bool tomou = ui::ConcluirDigitacao(janela);
@@ -299,8 +327,12 @@ protected:
         for (int c = 0; c < m.columnCount(); ++c) {
             const db::Field* f = ds.FindField(m.colunas()[c].campo);
             if (!f || (f->DataType() != db::FieldType::Money && f->DataType() != db::FieldType::Float)) continue;
-            QStringList maus{QStringLiteral("nan"), QStringLiteral("5,5a")};
-            if (f->DataType() == db::FieldType::Money) maus << QStringLiteral("1,500");
+            const formato::CampoNumero dominio = f->Dominio();
+            QStringList maus{QStringLiteral("nan"), QStringLiteral("5,5a"), QStringLiteral("9999999999999999"),
+                             QStringLiteral("922337203685477,58")};
+            if (dominio.casas >= 0) maus << QStringLiteral("1,") + QString(dominio.casas, u'0') + u'5';
+            if (!dominio.comSinal) maus << QStringLiteral("-3");
+            if (dominio.tipo != formato::CampoNumero::Tipo::Real) maus << QStringLiteral("922337203685478");
             for (const QString& mau : maus) {
                 if (ds.state() != db::State::Insert) QTest::mouseClick(incluir, Qt::LeftButton);
                 if (ds.state() != db::State::Insert || !m.colunaDigitavel(c)) break;
@@ -330,7 +362,9 @@ protected:
                 respostas.textos.clear();
                 janelateste::tecla(editor, Qt::Key_Return);
                 QTest::qWait(10);
-                if (!g.indexWidget(g.currentIndex()) || respostas.textos.size() != 1)
+                // (A grid that types in capitals names the text as it shows it.)
+                if (!g.indexWidget(g.currentIndex()) || respostas.textos.size() != 1
+                    || respostas.textos[0].compare(formato::MensagemValorInvalido(mau, m.colunas()[c].titulo), Qt::CaseInsensitive) != 0)
                     achados.append({nomeJanela, nomeDe(&g), QStringLiteral("\"%1\" na célula %2: [%3]")
                                                                 .arg(mau, f->FieldName(), respostas.textos.join(u'|'))});
                 if (QWidget* aberto = g.indexWidget(g.currentIndex())) janelateste::tecla(aberto, Qt::Key_Escape);

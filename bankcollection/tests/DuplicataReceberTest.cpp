@@ -460,7 +460,7 @@ TYPED_TEST(DuplicataReceberBanco, PreImpressoTaxaUmaVezEUnificado)
     p.descontoDuplicata = true;
     ASSERT_TRUE(this->emitir("04", p).impresso);
     EXPECT_DOUBLE_EQ(this->desconto, 2.5);   // the question came back after "abc", with its message
-    EXPECT_EQ(this->avisos, QStringList{u"Valor incorreto"_qs});
+    EXPECT_EQ(this->avisos, QStringList{u"'abc' não é um valor válido para Desconto."_qs});
     this->avisos.clear();
     EXPECT_TRUE(this->descontos.isEmpty());
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave2 = %1").arg(a)).toDouble(), 103.5);

@@ -265,6 +265,32 @@ TYPED_TEST(EmpresaNosBancos, RowKeptOnClose)
     EXPECT_EQ(st->value(2).toInt(), 1234);
 }
 
+// A name of as many characters as its column keeps, outside the basic
+// plane: typed key by key, the box takes them all and no more, and the
+// database keeps and gives them back whole.
+TYPED_TEST(EmpresaNosBancos, ATextTakesItsColumnsLengthInCharactersOfAnyPlane)
+{
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, NF) VALUES ('Transportes', 1234)"));
+    const int n = db::Schema::find(QStringLiteral("Cad_Empresa"))->column(QStringLiteral("Fantasia"))->size;
+    const QString g = QString::fromUtf8("\xF0\x9D\x90\x80");   // one character in two halves
+    QString cheio;
+    for (int i = 0; i < n; ++i) cheio += g;
+    db::Table tabela(this->d, QStringLiteral("Cad_Empresa"));
+    {
+        TFEmpresa w(tabela);
+        ASSERT_TRUE(janelateste::Abrir(w));
+        auto* fantasia = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Fantasia")));
+        fantasia->setFocus();
+        fantasia->selectAll();
+        for (int i = 0; i < n + 1; ++i) janelateste::tecla(fantasia, 0, Qt::NoModifier, g);
+        EXPECT_EQ(fantasia->text(), cheio);
+        EXPECT_TRUE(w.close());
+    }
+    db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Fantasia FROM Cad_Empresa"));
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), cheio);
+}
+
 // The company window as the menu opens it, on the data module's company
 // dataset: a new state takes the old city away and its list holds the new
 // state's cities; a stored city of another state is refused with a message

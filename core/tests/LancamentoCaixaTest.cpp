@@ -127,6 +127,13 @@ TYPED_TEST(Caixa, RowWithoutOriginOrAccrualDateAndOverlongTexts)
     EXPECT_EQ(r["Historico"].toString(), QString(100, u'x'));
     EXPECT_TRUE(r["Chave3"].isNull());
     EXPECT_GT(this->lancar(QStringLiteral("CAR"), 1, QStringLiteral("a")), chave);   // keys grow
+    // The width counts characters: a name outside the basic plane is cut
+    // after its 100th character, never inside one.
+    const QString g = QString::fromUtf8("\xF0\x9D\x90\x80");
+    QString nome;
+    for (int i = 0; i < 120; ++i) nome += g;
+    const QVariantMap cortado = this->linha(this->lancar(QStringLiteral("CAR"), 2, nome));
+    EXPECT_EQ(cortado["Historico"].toString(), nome.left(200));
 }
 
 TYPED_TEST(Caixa, PostingJoinsTheCallersTransaction)

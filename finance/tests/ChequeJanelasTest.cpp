@@ -300,7 +300,7 @@ TYPED_TEST(JanelasCheque, DialogoDaBaixaRecusaValorInvalidoEMostraOQueMarca)
     EXPECT_EQ(dlg.EDocumento->text(), u"000011") << "an account without a counter keeps the typed document";
     dlg.EValor->setText(QStringLiteral("R$ ,"));
     dlg.BBOK->click();
-    EXPECT_TRUE(this->respostas.contem(QStringLiteral("Valor inválido")));
+    EXPECT_TRUE(this->respostas.contem(QStringLiteral("'R$ ,' não é um valor válido para Valor.")));
     EXPECT_FALSE(dlg.Resultado());
     dlg.DefinirValor(Currency::fromInt(1234));
     dlg.BBOK->click();

@@ -179,10 +179,10 @@ TEST(FichaFinanceiraContado, EmptyCellsAreZeroAndTextIsRefused)
     EXPECT_EQ(v->size(), 5);
     EXPECT_EQ(ff::FechamentoCaixa(reaisFF(100), *v), reaisFF(87.5));
     EXPECT_FALSE(ff::LerContado({{}, {}, {}, QStringLiteral("abc"), {}}, false, &erro, &linha));
-    EXPECT_EQ(erro, u"Valor inválido em Cartões");
+    EXPECT_EQ(erro, u"'abc' não é um valor válido para Cartões.");
     EXPECT_EQ(linha, 3);
     EXPECT_FALSE(ff::LerContado({{}, {}, {}, QStringLiteral("abc")}, true, &erro, &linha));
-    EXPECT_EQ(erro, u"Valor inválido em Cheques a Compesar");
+    EXPECT_EQ(erro, u"'abc' não é um valor válido para Cheques a Compesar.");
     EXPECT_EQ(ff::RotulosContado(true).size(), 4);
 }
 
@@ -226,7 +226,7 @@ TYPED_TEST(Fichas, FichaFinanceiraWindowPrintsWithTheCountedCash)
     w.Executar();
     EXPECT_TRUE(textos.isEmpty());
     ASSERT_EQ(respostas.textos().size(), 1);
-    EXPECT_EQ(respostas.textos().first(), u"Valor inválido em Cartões");
+    EXPECT_EQ(respostas.textos().first(), u"'abc' não é um valor válido para Cartões.");
     EXPECT_EQ(w.SGSaldo->currentRow(), 3);
 
     w.SGSaldo->item(0, 1)->setText(QStringLiteral("800,00"));

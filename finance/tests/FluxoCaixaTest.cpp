@@ -196,12 +196,13 @@ TEST(SaldoContado, EmptyCellsCountZeroAndTextStopsTheRun)
         {{"10,50", "1.234,56", "", "0", "2"}, nullptr, 1247.06},
         {{"", "", "", "", ""}, nullptr, 0},
         {{}, nullptr, 0},
-        {{"abc", "1", "", "", ""}, "Valor inválido em Dinheiro", 0},
-        {{"1", "1", "1", "12x", ""}, "Valor inválido em Cartões", 0},
-        {{"1", "-", "", "", ""}, "Valor inválido em Cheques a vista", 0},
-        // Cents only, never thousands; no "nan".
-        {{"1,500", "", "", "", ""}, "Valor inválido em Dinheiro", 0},
-        {{"", "nan", "", "", ""}, "Valor inválido em Cheques a vista", 0},
+        {{"abc", "1", "", "", ""}, "'abc' não é um valor válido para Dinheiro.", 0},
+        {{"1", "1", "1", "12x", ""}, "'12x' não é um valor válido para Cartões.", 0},
+        {{"1", "-", "", "", ""}, "'-' não é um valor válido para Cheques a vista.", 0},
+        // Cents only, never thousands; no "nan"; nothing past what an amount holds.
+        {{"1,500", "", "", "", ""}, "'1,500' não é um valor válido para Dinheiro.", 0},
+        {{"", "nan", "", "", ""}, "'nan' não é um valor válido para Cheques a vista.", 0},
+        {{"922337203685478", "", "", "", ""}, "'922337203685478' não é um valor válido para Dinheiro.", 0},
         {{"R$ 1.234,56", "-3,00", "", "", ""}, nullptr, 1231.56},
     };
     for (const Caso& c : casos) {
@@ -276,7 +277,7 @@ TYPED_TEST(FluxoCaixa, WindowRunsTwiceWithNF62AndChecksTheCountedCash)
     janela.SGSaldo->item(0, 1)->setText(QStringLiteral("abc"));
     janela.BitBtn1->click();
     ASSERT_EQ(vistos.size(), 2);   // stopped before the preview
-    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Valor inválido em Dinheiro"));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("'abc' não é um valor válido para Dinheiro."));
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(janela.SGSaldo->item(0, 1)->text(), QStringLiteral("abc"));   // nothing typed is lost
     janela.SGSaldo->item(0, 1)->setText(QStringLiteral("150,00"));

@@ -320,6 +320,15 @@ TYPED_TEST(JanelaCaixa, FiltersAndSearchOrders)
         janelateste::digitar(l.ELocalizar, QString::fromUtf8(o.texto));
         EXPECT_EQ(this->campo(*w, "Documento").AsString(), QString::fromLatin1(o.documento)) << o.legenda;
     }
+    // A value no amount can be is searched key by key and ends nothing
+    // (the largest a money type holds used to end the program): the text
+    // stays and the window goes on.
+    for (const char* longe : {"922337203685478", "999999999999999", "999999999999999,99", "-999999999999999"}) {
+        l.ELocalizar->clear();
+        janelateste::digitar(l.ELocalizar, QString::fromLatin1(longe));
+        EXPECT_EQ(l.ELocalizar->text(), QString::fromLatin1(longe));
+        EXPECT_EQ(w->TCaixa.RecordCount(), 3);
+    }
     l.ELocalizar->setFocus();
     janelateste::tecla(l.ELocalizar, Qt::Key_Return);
     EXPECT_TRUE(w->DBGCaixa->hasFocus());
@@ -479,7 +488,7 @@ TYPED_TEST(JanelaCaixa, DateAndAmountTypedAreTakenByEnterAndTabOrRefused)
     valor->setFocus(Qt::TabFocusReason);
     janelateste::digitar(valor, QStringLiteral("1x0,00"));
     janelateste::tecla(valor, Qt::Key_Return);
-    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("Valor incorreto")});
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("'1x0,00' não é um valor válido para Valor.")});
     EXPECT_TRUE(valor->hasFocus());
     EXPECT_EQ(valor->text(), QStringLiteral("1x0,00"));
     // The post is refused too while the amount is no number.

@@ -75,7 +75,7 @@ TYPED_TEST(JanelaOperacoesPrevisoes, SplitTwoForecastsInARowThenOriginViewAndUnd
             this->parcela(d, {2026, 4, 10}, "33,33");
             // A point only groups thousands: "33.33" is no amount, and is told.
             this->parcela(d, {2026, 5, 10}, "33.33");
-            EXPECT_EQ(this->respostas.ultimo(), u"Informe o valor da parcela.");
+            EXPECT_EQ(this->respostas.ultimo(), u"'33.33' não é um valor válido para Valor.");
             d.DBEValor->setText(QStringLiteral("33,33"));
             d.BGravar->click();
             this->parcela(d, {2026, 6, 10}, "33,20");

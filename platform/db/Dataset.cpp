@@ -1,4 +1,5 @@
 #include "platform/db/Dataset.h"
+#include "platform/base/Caracteres.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Parent.h"
 
@@ -110,6 +111,12 @@ QDateTime Field::AsDateTime() const
     return sql::fromDb(Backend::SQLite, FieldType::DateTime, v).toDateTime();
 }
 
+QString TextoDoValor(const Field& f, Currency c)
+{
+    const int casas = f.Dominio().casas < 0 ? 2 : std::min(f.Dominio().casas, 4);
+    return c.rounded(casas).toPlainString(casas).replace(u'.', u',');
+}
+
 bool Field::AsBoolean() const { return Value().toString() == QLatin1String("T"); }
 
 void Field::SetValue(const QVariant& v) { m_ds->setFieldValue(*this, v); }
@@ -169,6 +176,7 @@ Field& Dataset::AddCalculatedField(const QString& name, FieldType type, int size
     f->m_name = name;
     f->m_type = type;
     f->m_size = size;
+    f->m_dominio = DominioPadrao(type);
     f->m_kind = Field::Kind::Calculated;
     f->ReadOnly = true;
     m_extraFields.push_back(std::move(f));
@@ -208,6 +216,7 @@ void Dataset::buildFields()
         f->m_size = d.size;
         f->m_autoInc = d.autoInc;
         f->m_default = d.defaultValue;
+        f->m_dominio = d.dominio.value_or(DominioPadrao(d.type));
         f->m_index = int(m_fields.size());
         m_byName.insert(d.name.toUpper(), f->m_index);
         m_byExactName.insert(d.name, f->m_index);
@@ -678,7 +687,9 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
         throw Error(QStringLiteral("O conjunto de dados não está em inclusão ou alteração (campo \"%1\").").arg(f.m_name));
     if (f.m_kind != Field::Kind::Data)
         throw Error(QStringLiteral("O campo \"%1\" é calculado e não pode ser alterado.").arg(f.m_name));
-    if (f.m_type == FieldType::Text && f.m_size > 0 && value.toString().size() > f.m_size)
+    // A column's length counts characters, as the database does, not the
+    // halves of a character outside the basic plane.
+    if (f.m_type == FieldType::Text && f.m_size > 0 && Caracteres(value.toString()) > f.m_size)
         throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
     const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
     // Held as it will be stored: what the database keeps as NULL is null here.
@@ -686,6 +697,17 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     // A number that is none (nan, inf) could never be compared again once stored.
     if (f.m_type == FieldType::Float && !v.isNull() && !std::isfinite(v.toDouble()))
         throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(value.toString(), f.m_name));
+    // Nor could an amount or a whole number past what its column keeps
+    // exactly: it would be stored as another (the largest amount negative,
+    // a whole number past 32 bits cut) and the row then read as changed by
+    // another workstation.
+    if (!v.isNull()) {
+        const qint64 n = v.toLongLong();
+        if ((f.m_type == FieldType::Money && (n >= formato::LimiteDinheiro || n <= -formato::LimiteDinheiro))
+            || (f.m_type == FieldType::Integer && (n > formato::LimiteInteiro || n < -formato::LimiteInteiro - 1)))
+            throw Error(QStringLiteral("O valor %1 passa do limite do campo %2.")
+                            .arg(f.m_type == FieldType::Money ? Currency::fromRaw(n).toPlainString(4) : QString::number(n), f.m_name));
+    }
     QVariant& slot = m_edit.v[f.m_index];
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;

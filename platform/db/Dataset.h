@@ -77,6 +77,8 @@ public:
     int Size() const { return m_size; }
     Kind FieldKind() const { return m_kind; }
     int Index() const { return m_index; }
+    // What a number typed for this field takes (its column's declaration).
+    const formato::CampoNumero& Dominio() const { return m_dominio; }
 
     bool IsNull() const;
     QVariant Value() const;              // C++ form (Money: Currency raw as qlonglong)
@@ -119,11 +121,16 @@ private:
     int m_index = 0;
     bool m_autoInc = false;
     QVariant m_default;
+    formato::CampoNumero m_dominio;
     // Lookup: this dataset's key fields -> lookup dataset's key fields -> result.
     QStringList m_keyFields, m_lookupKeys;
     Dataset* m_lookupDataset = nullptr;
     QString m_lookupResult;
 };
+
+// An amount of `f` as a box or a grid shows it to be typed over: the places
+// its field keeps (rounded once, a half to the even digit), a comma.
+QString TextoDoValor(const Field& f, Currency c);
 
 class Dataset {
 public:
@@ -264,6 +271,7 @@ protected:
         int size = 0;
         bool autoInc = false;
         QVariant defaultValue;
+        std::optional<formato::CampoNumero> dominio;   // none: the type's default (DominioPadrao)
     };
     // An empty row to fill, with the room of one the reading has left
     // behind: a wide table's row is kilobytes, taken again instead of being

@@ -45,9 +45,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     if (!v.isValid() || v.isNull()) return {};
     switch (f.DataType()) {
     case FieldType::Money: {
-        // Grids show money with a comma and two places, as the users read it.
-        QString s = Currency::fromRaw(v.toLongLong()).rounded(2).toPlainString(2);
-        return s.replace('.', ',');
+        // Grids show money with a comma and the places its field keeps, as
+        // the users read it.
+        return TextoDoValor(f, Currency::fromRaw(v.toLongLong()));
     }
     case FieldType::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::DateTime: return TextoDataHora(v.toDateTime());

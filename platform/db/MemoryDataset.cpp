@@ -60,7 +60,16 @@ MemoryDataset::~MemoryDataset() = default;
 void MemoryDataset::AddField(const QString& name, FieldType type, int size, const QVariant& defaultValue)
 {
     if (Active()) throw Error(QStringLiteral("Campos são declarados antes de abrir."));
-    m_desc << FieldDesc{name, type, size, false, defaultValue};
+    m_desc << FieldDesc{name, type, size, false, defaultValue, std::nullopt};
+}
+
+void MemoryDataset::AddField(const QString& name, const formato::CampoNumero& dominio, const QVariant& defaultValue)
+{
+    if (Active()) throw Error(QStringLiteral("Campos são declarados antes de abrir."));
+    const FieldType t = dominio.tipo == formato::CampoNumero::Tipo::Dinheiro ? FieldType::Money
+                        : dominio.tipo == formato::CampoNumero::Tipo::Inteiro ? FieldType::Integer
+                                                                              : FieldType::Float;
+    m_desc << FieldDesc{name, t, 0, false, defaultValue, dominio};
 }
 
 void MemoryDataset::EmptyDataSet()

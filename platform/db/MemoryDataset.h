@@ -16,6 +16,8 @@ public:
     MemoryDataset();
     ~MemoryDataset() override;
     void AddField(const QString& name, FieldType type, int size = 0, const QVariant& defaultValue = {});
+    // A number field of the domain given (its type by the domain's kind).
+    void AddField(const QString& name, const formato::CampoNumero& dominio, const QVariant& defaultValue = {});
     void CreateDataSet() { Open(); }
     void EmptyDataSet();                 // removes every row, stays open
 

@@ -108,7 +108,7 @@ QList<Dataset::FieldDesc> Query::describe()
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         FieldType t = m_types.value(f.name().toUpper(), sql::guessType(QVariant(), f.metaType().id()));
-        m_desc << FieldDesc{f.name(), t, 0, false, {}};
+        m_desc << FieldDesc{f.name(), t, 0, false, {}, std::nullopt};
     }
     if (!m_keyset.isEmpty()) {
         m_q.reset();

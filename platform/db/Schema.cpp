@@ -77,8 +77,18 @@ TableDef& TableDef::add(const QString& name, FieldType t, int size)
     c.name = name;
     c.type = t;
     c.size = size;
+    c.numero = DominioPadrao(t);
     m_columns.append(c);
     return *this;
+}
+
+formato::CampoNumero DominioPadrao(FieldType t)
+{
+    switch (t) {
+    case FieldType::Money: return formato::Dinheiro(2, formato::Sinal::Com);
+    case FieldType::Integer: return formato::Inteiro(formato::Sinal::Com);
+    default: return formato::Real(-1, formato::Sinal::Com);
+    }
 }
 
 TableDef& TableDef::text(const QString& n, int size) { return add(n, FieldType::Text, size); }
@@ -100,6 +110,32 @@ TableDef& TableDef::memo(const QString& n) { return add(n, FieldType::Memo); }
 TableDef& TableDef::blob(const QString& n) { return add(n, FieldType::Blob); }
 TableDef& TableDef::notNull() { m_columns.last().notNull = true; return *this; }
 TableDef& TableDef::defaultValue(const QVariant& v) { m_columns.last().defaultValue = v; return *this; }
+
+namespace {
+void numeroDeclarado(const TableDef& t, const ColumnDef& c, const char* o)
+{
+    if (c.type != FieldType::Money && c.type != FieldType::Float && c.type != FieldType::Integer)
+        throw Error(QStringLiteral("%1 declarado em %2.%3, que não é numérica.").arg(QLatin1String(o), t.name(), c.name));
+}
+}
+
+TableDef& TableDef::places(int n)
+{
+    ColumnDef& c = m_columns.last();
+    numeroDeclarado(*this, c, "places");
+    if (c.type == FieldType::Integer || n < (c.type == FieldType::Money ? 0 : -1) || n > (c.type == FieldType::Money ? 4 : 15))
+        throw Error(QStringLiteral("%1 casas declaradas em %2.%3.").arg(n).arg(m_name, c.name));
+    c.numero.casas = n;
+    return *this;
+}
+
+TableDef& TableDef::withoutSign()
+{
+    ColumnDef& c = m_columns.last();
+    numeroDeclarado(*this, c, "withoutSign");
+    c.numero.comSinal = false;
+    return *this;
+}
 
 TableDef& TableDef::primaryKey(const QStringList& cols)
 {
@@ -144,6 +180,14 @@ const TableDef* Schema::find(const QString& table)
 {
     auto it = registry().find(table.toUpper());
     return it == registry().end() ? nullptr : &it->second;
+}
+
+formato::CampoNumero DominioDe(const QString& tabela, const QString& coluna)
+{
+    const TableDef* t = Schema::find(tabela);
+    const ColumnDef* c = t ? t->column(coluna) : nullptr;
+    if (!c) throw Error(QStringLiteral("Campo \"%1.%2\" não declarado.").arg(tabela, coluna));
+    return c->numero;
 }
 
 QList<const TableDef*> Schema::all()

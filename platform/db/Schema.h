@@ -27,6 +27,7 @@
 // at most 31 characters, not a reserved word): TableDef refuses others.
 // Field names read back from a result are compared without regard to case.
 #include "platform/db/Database.h"
+#include "platform/format/NumeroDigitado.h"
 
 #include <QDate>
 #include <QList>
@@ -57,7 +58,16 @@ struct ColumnDef {
     bool notNull = false;
     bool autoIncrement = false;   // Integer primary key filled by the database
     QVariant defaultValue;        // in the column's C++ form (Currency as QVariant::fromValue or number)
+    // What a number column takes as typed: its kind, the places its
+    // values keep (an amount two, unless declared) and whether it takes a
+    // sign (unless declared without one), and with the kind its range.
+    formato::CampoNumero numero;
 };
+
+// The domain a number column of type `t` has unless declared otherwise:
+// an amount of two places, a real of the places typed, a whole number;
+// each of either sign.
+formato::CampoNumero DominioPadrao(FieldType t);
 
 struct IndexDef {
     QString name;                 // empty: derived from table and position
@@ -82,6 +92,13 @@ public:
     TableDef& blob(const QString& name);
     TableDef& notNull();
     TableDef& defaultValue(const QVariant& v);
+    // The places a number column's values keep, where its meaning gives
+    // other than the default (a warehouse entry's unit price four, a
+    // quantity three).
+    TableDef& places(int n);
+    // A number that by its meaning takes no sign (a price, a quantity
+    // received): a typed "-" is refused.
+    TableDef& withoutSign();
 
     TableDef& primaryKey(const QStringList& columns);
     TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});
@@ -106,6 +123,10 @@ private:
     QList<IndexDef> m_indexes;
     QStringList m_retired;
 };
+
+// The domain declared for `tabela`.`coluna` (what a box feeding it takes);
+// a column not declared is a fault of the program (Error).
+formato::CampoNumero DominioDe(const QString& tabela, const QString& coluna);
 
 // The registry of declared tables (one per program).
 class Schema {

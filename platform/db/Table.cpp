@@ -27,7 +27,7 @@ QList<Dataset::FieldDesc> Table::describe()
     QStringList key;
     if (const TableDef* t = Schema::find(m_table)) {
         for (const ColumnDef& c : t->columns())
-            m_desc << FieldDesc{c.name, c.type, c.size, c.autoIncrement, c.defaultValue};
+            m_desc << FieldDesc{c.name, c.type, c.size, c.autoIncrement, c.defaultValue, c.numero};
         key = t->primaryKeyColumns();
     } else {
         if (!m_db.isOpen()) throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(m_db.name()));
@@ -36,7 +36,7 @@ QList<Dataset::FieldDesc> Table::describe()
         for (int i = 0; i < rec.count(); ++i) {
             const QSqlField f = rec.field(i);
             FieldType ft = sql::guessType(QVariant(), f.metaType().id());
-            m_desc << FieldDesc{f.name(), ft, ft == FieldType::Text ? int(f.length()) : 0, f.isAutoValue(), {}};
+            m_desc << FieldDesc{f.name(), ft, ft == FieldType::Text ? int(f.length()) : 0, f.isAutoValue(), {}, std::nullopt};
         }
         const QSqlIndex pk = m_db.connection().primaryIndex(m_table);
         for (int i = 0; i < pk.count(); ++i) key << pk.fieldName(i);

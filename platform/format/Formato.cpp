@@ -643,7 +643,7 @@ QString DataBR(const QDate& d)
 
 std::optional<double> StrToFloat(const QString& texto)
 {
-    const NumeroDigitado n = LerNumeroDigitado(texto, {-1, true});
+    const NumeroDigitado n = LerNumeroDigitado(texto, Real(-1, Sinal::Com));
     if (n.leitura != NumeroDigitado::Leitura::Numero) return std::nullopt;
     return n.valor.toDouble();
 }

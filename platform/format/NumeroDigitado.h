@@ -6,12 +6,56 @@
 
 namespace formato {
 
-// What a box takes: the decimal places its field keeps and whether a sign
-// may stand in front. Places -1: as many as are typed.
+// What a field takes: the kind of number it holds, the decimal places it
+// keeps and whether a sign may stand in front. A column states it once
+// where its table is declared (db::TableDef); a value that feeds no column
+// (a percentage applied, a count of instalments) states it beside its rule.
+//
+// Each kind holds a range, the values its column keeps and gives back
+// exactly on every back-end:
+// - an amount (Dinheiro) up to 99.999.999.999,9999, either sign: the
+//   database drivers carry amounts as binary reals, which keep fifteen
+//   digits; past that, a value read back (or compared by the check of a
+//   row before it is written) is no longer the one stored;
+// - a real (Real) of up to fifteen significant digits, what a double holds
+//   and shows again as typed;
+// - a whole number (Inteiro) within 32 bits, its column's type.
 struct CampoNumero {
-    int casas = 2;
+    enum class Tipo { Dinheiro, Real, Inteiro };
+    Tipo tipo = Tipo::Dinheiro;
+    int casas = 2;           // places kept (an amount 0 to 4); -1: as many as typed
     bool comSinal = false;
+    // The whole digits its meaning allows, where fewer than its kind holds
+    // (a percentage three); -1: the kind's.
+    int inteiros = -1;
+    bool operator==(const CampoNumero&) const = default;
 };
+
+enum class Sinal { Sem, Com };
+constexpr CampoNumero Dinheiro(int casas = 2, Sinal s = Sinal::Sem)
+{
+    return {CampoNumero::Tipo::Dinheiro, casas, s == Sinal::Com};
+}
+constexpr CampoNumero Real(int casas = -1, Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, casas, s == Sinal::Com}; }
+constexpr CampoNumero Inteiro(Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Inteiro, 0, s == Sinal::Com}; }
+// A percentage (of a discount, of a commission): a real as typed of three
+// whole digits at most, so that what it is applied to stays an amount.
+constexpr CampoNumero Percentual(Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, -1, s == Sinal::Com, 3}; }
+// A field's domain without its sign: an amount whose kind carries the sign
+// (a discount, an instalment) typed for a column that holds either.
+constexpr CampoNumero SemSinal(CampoNumero c)
+{
+    c.comSinal = false;
+    return c;
+}
+
+// The largest amount a money field holds, in ten-thousandths (exclusive):
+// 10^15, eleven whole digits.
+constexpr qint64 LimiteDinheiro = 1000000000000000LL;
+// The largest whole number an integer field holds.
+constexpr qint64 LimiteInteiro = 2147483647LL;
+// The significant digits a real field holds.
+constexpr int DigitosReal = 15;
 
 // A number typed into a box, a grid's cell or a dialog, read one way
 // everywhere:
@@ -23,7 +67,9 @@ struct CampoNumero {
 // - more places than the field keeps are refused, never read as thousands
 //   ("1,500" is 1,5 and a field of two places refuses it);
 // - letters ("nan", "inf", "5,5a"), "%" or any other sign: refused;
-// - a field of fixed places holds up to 15 whole digits (what money holds).
+// - a number past the range of the field's kind: refused, never cut.
+// A number read always fits its field: converting it to the field's type
+// cannot fail.
 struct NumeroDigitado {
     enum class Leitura { Vazio, Numero, Recusado };
     Leitura leitura = Leitura::Vazio;
@@ -32,5 +78,9 @@ struct NumeroDigitado {
     bool recusado() const { return leitura == Leitura::Recusado; }
 };
 NumeroDigitado LerNumeroDigitado(const QString& texto, CampoNumero campo);
+
+// The refusal of a text typed for a field: "'1,500' não é um valor válido
+// para Valor.", the same words in every box, cell and dialog.
+QString MensagemValorInvalido(const QString& texto, const QString& campo);
 
 }

@@ -1,7 +1,9 @@
 #include "platform/ui/ControlesDados.h"
 
+#include "platform/base/Caracteres.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Sql.h"
+#include "platform/ui/CaixaNumero.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QAbstractTableModel>
@@ -94,16 +96,7 @@ bool ControleDados::gravar(const QVariant& v)
     }, false);
 }
 
-formato::CampoNumero CampoNumeroDe(const db::Field& f)
-{
-    switch (f.DataType()) {
-    case db::FieldType::Money: return {2, true};
-    case db::FieldType::Integer: return {0, true};
-    default: return {-1, true};
-    }
-}
-
-std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s, const std::optional<formato::CampoNumero>& numero)
+std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s)
 {
     if (s.trimmed().isEmpty() && f.DataType() != db::FieldType::Text && f.DataType() != db::FieldType::Memo)
         return QVariant();
@@ -112,7 +105,9 @@ std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s, cons
     case db::FieldType::Money:
     case db::FieldType::Float:
     case db::FieldType::Integer: {
-        const formato::NumeroDigitado n = formato::LerNumeroDigitado(s, numero.value_or(CampoNumeroDe(f)));
+        // The field's own domain: what is read fits it, so none of these
+        // conversions can fail.
+        const formato::NumeroDigitado n = formato::LerNumeroDigitado(s, f.Dominio());
         if (n.recusado()) return std::nullopt;
         if (f.DataType() == db::FieldType::Money) return QVariant(qlonglong(n.valor.toCurrency(4, Rounding::HalfEven).raw()));
         if (f.DataType() == db::FieldType::Integer) return QVariant(qlonglong(n.valor.scaled(0, Rounding::HalfEven)));
@@ -129,6 +124,13 @@ std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s, cons
     }
 }
 
+QString NomeDoCampo(const QWidget* caixa, const db::Field& f)
+{
+    const QString rotulo = RotuloDaCaixa(caixa);
+    if (!rotulo.isEmpty()) return rotulo;
+    return f.DisplayLabel.isEmpty() ? f.FieldName() : f.DisplayLabel;
+}
+
 bool ControleDados::gravarTexto(const QString& s)
 {
     db::Field* f = Campo();
@@ -143,7 +145,7 @@ QString textoCampo(db::Field* f)
 {
     if (!f || f->IsNull()) return {};
     switch (f->DataType()) {
-    case db::FieldType::Money: return f->AsCurrency().rounded(2).toPlainString(2).replace(u'.', u',');
+    case db::FieldType::Money: return db::TextoDoValor(*f, f->AsCurrency());
     case db::FieldType::Float: return QString::number(f->AsFloat(), 'g', 15).replace(u'.', u',');
     case db::FieldType::Date:
     case db::FieldType::DateTime: return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -154,6 +156,12 @@ QString textoCampo(db::Field* f)
 }
 
 // ---- DBEdit
+
+ValidadorCaracteres::State ValidadorCaracteres::validate(QString& texto, int&) const
+{
+    return maximo > 0 && Caracteres(texto) > maximo ? Invalid : Acceptable;
+}
+
 
 DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
     : QLineEdit(parent), ControleDados(fonte, campo)
@@ -190,7 +198,7 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
                     gravar(Campo()->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()));
             } else if (Campo()->DataType() != db::FieldType::Date && Campo()->DataType() != db::FieldType::DateTime) {
                 // A number is written while typed, once the text is one.
-                const std::optional<QVariant> v = ValorDigitado(*Campo(), vazio ? QString() : s, Numero);
+                const std::optional<QVariant> v = ValorDigitado(*Campo(), vazio ? QString() : s);
                 if (v && *v != Campo()->Value()) gravar(*v);
             }
             return;
@@ -241,9 +249,9 @@ bool DBEdit::TomarDigitacao(QString& recusa)
         else
             valor = f->Value();
     } else if (!vazio) {
-        const std::optional<QVariant> v = ValorDigitado(*f, !m_mascaraSemLiterais.isEmpty() ? semLiterais() : t, Numero);
+        const std::optional<QVariant> v = ValorDigitado(*f, !m_mascaraSemLiterais.isEmpty() ? semLiterais() : t);
         if (!v) {
-            recusa = MensagemValorIncorreto();
+            recusa = formato::MensagemValorInvalido(t, NomeDoCampo(this, *f));
             return false;
         }
         valor = *v;
@@ -457,7 +465,16 @@ void DBEdit::Ler()
         else setCursorPosition(std::min<int>(pos, int(t.size())));
     }
     setReadOnly(!podeEditar());
-    if (f && f->Size() > 0 && f->DataType() == db::FieldType::Text && inputMask().isEmpty()) setMaxLength(f->Size());
+    if (f && f->Size() > 0 && f->DataType() == db::FieldType::Text && inputMask().isEmpty()) {
+        // The box counts halves of characters: a column of n characters
+        // takes n of any plane, what the validator counts.
+        setMaxLength(2 * f->Size());
+        auto* v = qobject_cast<const ValidadorCaracteres*>(validator());
+        if (!validator() || v) {
+            if (!v) setValidator(new ValidadorCaracteres(this));
+            static_cast<ValidadorCaracteres*>(const_cast<QValidator*>(validator()))->maximo = f->Size();
+        }
+    }
 }
 
 // ---- DBCheckBox
@@ -988,7 +1005,9 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
             Fonte()->Atualizar();
             recusar();
             const bool data = f.DataType() == db::FieldType::Date || f.DataType() == db::FieldType::DateTime;
-            ui::MessageDlg(data ? MensagemDataInvalida(texto) : MensagemValorIncorreto(), TipoMensagem::Aviso, {Botao::OK});
+            const QString titulo = model()->headerData(coluna, Qt::Horizontal).toString();
+            ui::MessageDlg(data ? MensagemDataInvalida(texto) : formato::MensagemValorInvalido(texto, titulo.isEmpty() ? f.FieldName() : titulo),
+                           TipoMensagem::Aviso, {Botao::OK});
             return false;
         }
         f.SetValue(*v);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QValidator>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -55,15 +56,13 @@ private:
     friend class ControleDados;
 };
 
-// How a number typed for a field is read (formato::LerNumeroDigitado): an
-// amount keeps two places, a whole number none, a real (a rate, a quantity)
-// as many as are typed; a sign may stand in front. A box or a grid's column
-// whose field keeps other places says so (its `Numero`).
-formato::CampoNumero CampoNumeroDe(const db::Field& f);
 // The value a text typed into a box or a cell gives `f` (null for an empty
-// box; dates as DataDigitada reads them); nullopt when it is none.
-std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& texto,
-                                      const std::optional<formato::CampoNumero>& numero = std::nullopt);
+// box; dates as DataDigitada reads them; a number as its field's domain
+// takes it, formato::LerNumeroDigitado); nullopt when it is none.
+std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& texto);
+// The name the clerk knows the field of `caixa` by, for a message: the
+// label the window gives the box, else the field's own label or name.
+QString NomeDoCampo(const QWidget* caixa, const db::Field& f);
 
 // What every bound control shares: its source and field.
 class ControleDados {
@@ -94,11 +93,23 @@ private:
     QString m_campo;
 };
 
+// What a text box of a column of `maximo` characters takes: that many
+// characters of any plane (QLineEdit's own limit counts a character
+// outside the basic plane twice).
+class ValidadorCaracteres : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int& pos) const override;
+    int maximo = 0;
+};
+
 // A box on one field. On a date or a number the typing stays in the box
 // until the clerk is done with it (DigitacaoPendente): a date is taken as
 // "31122026", "311226" or "31/12/2026", an amount as digits with its comma;
-// a text that is no date or no number is refused with its message ("… não é
-// uma data válida.", "Valor incorreto") and stays, the focus with it; Esc
+// a text that is no date, or no number its field takes, is refused with its
+// message ("… não é uma data válida.", "'1,500' não é um valor válido para
+// Valor.") and stays, the focus with it; Esc
 // shows the field again. A number is also written while it is typed, as
 // soon as the text is one, so what depends on it follows the typing.
 class DBEdit : public QLineEdit, public ControleDados, public DigitacaoPendente {
@@ -108,9 +119,6 @@ public:
     void Ler() override;
     // Characters typed are turned to upper case.
     bool Maiusculas = false;
-    // The places and sign a number typed here takes, when not its field's
-    // (CampoNumeroDe).
-    std::optional<formato::CampoNumero> Numero;
     // An edit mask as the registers keep them, "mask;literals;blank" in the
     // platform's notation ("0" a digit required, "9" a digit allowed, "L"/"l"
     // a letter, "A"/"a" a letter or digit, "C"/"c" any character, a

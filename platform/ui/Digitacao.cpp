@@ -87,7 +87,6 @@ std::optional<QDate> DataDigitada(const QString& texto, const QDate& hoje)
 
 QString MensagemDataInvalida(const QString& texto) { return QStringLiteral("\"%1\" não é uma data válida.").arg(texto); }
 
-QString MensagemValorIncorreto() { return QStringLiteral("Valor incorreto"); }
 
 QString MensagemForaDaLista(const QString& texto) { return QStringLiteral("\"%1\" não é um valor da lista.").arg(texto); }
 

@@ -79,8 +79,8 @@ int AnoMaisProximo(int aa, int anoAtual);
 std::optional<QDate> DataDigitada(const QString& texto, const QDate& hoje = QDate::currentDate());
 // The refusals of what is typed.
 QString MensagemDataInvalida(const QString& texto);   // "\"…\" não é uma data válida."
-QString MensagemValorIncorreto();                     // "Valor incorreto"
 QString MensagemForaDaLista(const QString& texto);    // a list of fixed values
+// (a number refused: formato::MensagemValorInvalido, naming the field)
 
 // A box whose typing becomes its field's value only when the clerk is done
 // with it (Enter, Tab, a click elsewhere, a navigator's button): a date, an

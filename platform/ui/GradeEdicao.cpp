@@ -1,5 +1,6 @@
 #include "platform/ui/GradeEdicao.h"
 
+#include "platform/base/Caracteres.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
@@ -23,7 +24,7 @@ QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora
     if (!v.isValid() || v.isNull()) return {};
     if (comHora && f.DataType() == db::FieldType::DateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     switch (f.DataType()) {
-    case db::FieldType::Money: return Currency::fromRaw(v.toLongLong()).rounded(2).toPlainString(2).replace(u'.', u',');
+    case db::FieldType::Money: return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()));
     case db::FieldType::Date:
     case db::FieldType::DateTime: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case db::FieldType::Float:
@@ -65,9 +66,7 @@ bool converter(const db::Field& f, const QString& texto, const QString& titulo, 
             saida = *v;
             return true;
         }
-        if (f.DataType() == db::FieldType::Float) ui::ShowMessage(QStringLiteral("'%1' não é um número válido.").arg(texto));
-        else if (f.DataType() == db::FieldType::Integer) ui::ShowMessage(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
-        else ui::ShowMessage(QStringLiteral("'%1' não é um valor válido para %2.").arg(texto, titulo));
+        ui::ShowMessage(formato::MensagemValorInvalido(texto, titulo));
         return false;
     }
     case db::FieldType::Date:
@@ -81,7 +80,7 @@ bool converter(const db::Field& f, const QString& texto, const QString& titulo, 
         return true;
     }
     default:
-        saida = f.Size() > 0 ? t.left(f.Size()) : t;
+        saida = f.Size() > 0 ? PrimeirosCaracteres(t, f.Size()) : t;
         return true;
     }
 }

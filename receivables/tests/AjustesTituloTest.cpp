@@ -42,9 +42,9 @@ TEST(CalculoJuros, ByRateByDailyAmountAndByTotal)
          {}, {}, {}},
         {"data anterior por total", ModoJuros::TotalMora, "", "", "5", venc.addDays(-3),
          "A data não pode ser anterior ao vencimento do título.", {}, {}, {}},
-        {"taxa invalida", ModoJuros::Taxa, "3x", "", "", venc.addDays(1), "Valor incorreto", {}, {}, {}},
-        {"multa invalida", ModoJuros::Mora, "", "abc", "1", venc.addDays(1), "Valor incorreto", {}, {}, {}},
-        {"mora vazia", ModoJuros::Mora, "", "", "", venc.addDays(1), "Valor incorreto", {}, {}, {}},
+        {"taxa invalida", ModoJuros::Taxa, "3x", "", "", venc.addDays(1), "'3x' não é um valor válido para Taxa %.", {}, {}, {}},
+        {"multa invalida", ModoJuros::Mora, "", "abc", "1", venc.addDays(1), "'abc' não é um valor válido para Multa (%).", {}, {}, {}},
+        {"mora vazia", ModoJuros::Mora, "", "", "", venc.addDays(1), "'' não é um valor válido para Mora ($).", {}, {}, {}},
     };
     for (const Caso& c : casos) {
         EntradaJuros e{QString::fromUtf8(c.taxa), QString::fromUtf8(c.multa), QString::fromUtf8(c.mora), c.data, venc,
@@ -174,6 +174,18 @@ TYPED_TEST(AjustesTitulo, AdditionAndDiscountBookTwoRowsAndChangeTheTitle)
         EXPECT_EQ(rows[1][6], QString::number(k)) << c.nome;
     }
     perfil::Iniciar(0);
+    // The kind carries the sign and the title keeps cents: an amount with a
+    // sign, or with a part of a cent, writes nothing.
+    this->exec("DELETE FROM Caixa");
+    const qint64 k = this->titulo(Currency::fromInt(20));
+    for (const Currency recusado : {Currency::fromInt(-3), Currency::fromRaw(50)}) {
+        for (const bool desconto : {true, false}) {
+            AjusteTitulo a{recusado, QStringLiteral("x"), desconto, QStringLiteral("3.01"), QStringLiteral("ADM")};
+            EXPECT_THROW(AcrescimoDesconto(this->d, k, a, QDate(2026, 6, 10)), db::Error);
+        }
+    }
+    EXPECT_EQ(this->valorTitulo(k), Currency::fromInt(20));
+    EXPECT_TRUE(this->caixa().isEmpty());
 }
 
 TYPED_TEST(AjustesTitulo, InterestTitleFromTheDialogsResult)
@@ -332,7 +344,7 @@ TYPED_TEST(AjustesTitulo, DiscountDialogChecksAndKeepsTheReason)
     semConta.EDesconto->setText("1a");
     semConta.EMotivo->setText("x");
     semConta.BitBtn1->click();
-    EXPECT_EQ(respostas.ultimo(), u"Valor incorreto");
+    EXPECT_EQ(respostas.ultimo(), u"'1a' não é um valor válido para Valor.");
     semConta.EDesconto->setText("3");
     semConta.BitBtn1->click();
     ASSERT_TRUE(semConta.Resultado());

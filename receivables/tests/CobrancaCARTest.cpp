@@ -290,7 +290,7 @@ TYPED_TEST(CobrancaCAR, CommissionEditedOnACounterSaleAndOnAFreightTitle)
         EXPECT_EQ(dlg.windowTitle(), u"Editar comissão");
         dlg.dbedtComissao->setText(QStringLiteral("dois"));
         dlg.BitBtn1Click();
-        EXPECT_EQ(respostas.ultimo(), u"'dois' não é um valor numérico válido.");
+        EXPECT_EQ(respostas.ultimo(), u"'dois' não é um valor válido para % Comissão.");
         dlg.dbedtComissao->setText(digitado);
         if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
             dlg.show();

@@ -15,6 +15,7 @@
 #include "receivables/UCARBaixa.h"
 #include "sales/TabelasVendas.h"
 #include "finance/TabelasFinanceiro.h"
+#include "receivables/UCARDesconto.h"
 #include "receivables/UConfOperacao.h"
 #include "receivables/URel_ComprovanteBaixaCAR.h"
 
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -402,6 +404,77 @@ TYPED_TEST(JanelaCAR, ADiscountWithMorePlacesThanCentsIsRefusedAndNothingIsWritt
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00100' AND Despesa = '3.9' AND Valor = -1.5"), 1);
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND Valor = 98.5", {cem}), 1);
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00100'"), 3);
+}
+
+// "Acrés./Desc." typed as the clerk types, on a title of 20,00: an amount of
+// more places than a title keeps ("0,005") or with a sign ("-3", the kind
+// carries it) is refused naming the text and the box, the typing staying in
+// the dialog, and nothing changes; "0,50" as "Desconto" leaves the title at
+// 19,50 in the database and on the grid, and the cash book's two rows say
+// 0,50 each way, so title and cash book agree to the cent.
+TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashBookAgree)
+{
+    this->caixaQueBaixa();
+    this->inserir("Despesas", {{"Despesa", "3.9"}, {"Descricao", "DESCONTOS"}, {"Movimento", "T"}, {"TipoDespesa", "F"}});
+    this->titulo("VINTE", {{"Chave", "00200"}, {"Valor", 20}});
+    const qint64 vinte = this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = 'VINTE'").toLongLong();
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    w.Reabrir(vinte);
+    ASSERT_EQ(w.TituloAtual(), vinte);
+    const auto valorTitulo = [&] {
+        return Currency::fromDouble(this->valor("SELECT Valor FROM CAReceber WHERE Chave2 = ?", {vinte}).toDouble());
+    };
+
+    RespostasRoteirizadas respostas;
+    QStringList recusas, ficou;
+    const QStringList digitados{QStringLiteral("0,005"), QStringLiteral("-3"), QStringLiteral("922337203685478"),
+                                QStringLiteral("0,50")};
+    QTimer vigia;
+    vigia.setInterval(20);
+    bool ocupado = false;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<TFCARDesconto*>(QApplication::activeModalWidget());
+        if (ocupado || !dlg || !dlg->isVisible()) return;
+        ocupado = true;
+        (void)QTest::qWaitForWindowExposed(dlg, 1000);
+        dlg->EMotivo->setFocus();
+        QTest::keyClicks(dlg->EMotivo, QStringLiteral("pago antes"));
+        dlg->CBPlanoContas->setCurrentText(QStringLiteral("DESCONTOS"));
+        dlg->CBTipo->setCurrentText(QStringLiteral("Desconto"));
+        for (const QString& texto : digitados) {
+            dlg->EDesconto->setFocus(Qt::TabFocusReason);
+            dlg->EDesconto->selectAll();
+            QTest::keyClicks(dlg->EDesconto, texto);
+            respostas.limpar();
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+            if (dlg->Resultado()) break;
+            recusas << respostas.textos();
+            ficou << dlg->EDesconto->text();
+            if (ficou.size() == 1) janelateste::Foto(*dlg, QStringLiteral("34-TFCARDesconto-recusado"));
+            // Nothing is written while the dialog waits for the correction.
+            EXPECT_EQ(valorTitulo(), Currency::fromInt(20));
+            EXPECT_TRUE(dlg->EDesconto->hasFocus());
+        }
+        ocupado = false;
+    });
+    vigia.start();
+    QTest::mouseClick(w.Botao("SBDesconto"), Qt::LeftButton);
+    vigia.stop();
+
+    EXPECT_EQ(recusas, (QStringList{QStringLiteral("'0,005' não é um valor válido para Valor."),
+                                    QStringLiteral("'-3' não é um valor válido para Valor."),
+                                    QStringLiteral("'922337203685478' não é um valor válido para Valor.")}));
+    EXPECT_EQ(ficou, digitados.mid(0, 3));
+    EXPECT_EQ(valorTitulo(), Currency::fromCents(1950));
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00200' AND Despesa = 'AU' AND Debito = 'F' AND Valor = 0.5"), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00200' AND Despesa = '3.9' AND Debito = 'T' AND Valor = -0.5"), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00200'"), 2);
+    // The grid shows the title as stored.
+    w.Reabrir(vinte);
+    const int linha = w.DBGCAR()->currentIndex().row();
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(w.DBGCAR()->model()->index(linha, 11).data().toString(), formato::FormatFloat(QStringLiteral("#,##0.00"), Currency::fromCents(1950)));
 }
 
 TYPED_TEST(JanelaCAR, TwoWorkstationsSettleTheSameTitleTheSecondIsToldAndSeesItGone)

@@ -122,23 +122,25 @@ TYPED_TEST(ConfOperacao, EachMessageKeepsTheDialogOpen)
         bool confirmado, valorMaior;
     };
     const QList<Caso> casos = {
-        {"", "", "", false, {}, "Valor inválido", "", false, false},
-        {"R$ ", "", "", false, {}, "Valor inválido", "", false, false},
+        {"", "", "", false, {}, "'' não é um valor válido para Valor.", "", false, false},
+        {"R$ ", "", "", false, {}, "'R$' não é um valor válido para Valor.", "", false, false},
         {"100", "x", "", false, {}, "Valor dos juros inválido", "", false, false},
         // A letter in the interest or the discount: refused, not read without it.
         {"100", "5,5a", "", false, {}, "Valor dos juros inválido", "", false, false},
         {"100", "", "1x0,00", false, {}, "Valor dos descontos inválido", "", false, false},
-        {"100a", "", "", false, {}, "Valor inválido", "", false, false},
+        {"100a", "", "", false, {}, "'100a' não é um valor válido para Valor.", "", false, false},
         {"100", "", "abc", false, {}, "Valor dos descontos inválido", "", false, false},
         // Cents only: more places are refused, never read as thousands; a
         // point groups thousands only; no sign, no "nan".
         {"100", "", "1,500", false, {}, "Valor dos descontos inválido", "", false, false},
         {"100", "0,005", "", false, {}, "Valor dos juros inválido", "", false, false},
-        {"12,345", "", "", false, {}, "Valor inválido", "", false, false},
+        {"12,345", "", "", false, {}, "'12,345' não é um valor válido para Valor.", "", false, false},
         {"100", "", "10.00", false, {}, "Valor dos descontos inválido", "", false, false},
         {"100", "nan", "", false, {}, "Valor dos juros inválido", "", false, false},
         {"100", "", "-3,00", false, {}, "Valor dos descontos inválido", "", false, false},
-        {"-100", "", "", false, {}, "Valor inválido", "", false, false},
+        {"-100", "", "", false, {}, "'-100' não é um valor válido para Valor.", "", false, false},
+        // Past what an amount holds: refused, never a program ended.
+        {"100", "999999999999999,99", "", false, {}, "Valor dos juros inválido", "", false, false},
         {"R$ 100,00", "R$ 0,50", "1,50", false, {}, "", "", true, false},
         {"100,00", "", "", false, {}, "", "", true, false},
         {"100", "", "", false, {}, "", "", true, false},

@@ -158,17 +158,17 @@ TYPED_TEST(OperacoesJanelaContratos, RepeteUnificaEAjustaPelaJanela)
     TFContratos w(this->d);
     ASSERT_TRUE(janelateste::Abrir(w));
 
-    // "Vezes" that is no whole number: "Valor incorreto", nothing changes.
+    // "Vezes" that is no whole number: told, nothing changes.
     ASSERT_TRUE(this->irPara(w, "SERIE"));
     w.ExecutarDialogo = [](QDialog& dlg) {
         auto& d = dynamic_cast<TFMultiplicar&>(dlg);
-        d.EVezes->setText(QStringLiteral("1,5"));
+        d.EVezes->setText(QStringLiteral(",5"));
         d.EPeriodo->setText(QStringLiteral("x"));
         d.BitBtn1->click();
         return 0;
     };
     w.SBMultiplicarClick();
-    EXPECT_EQ(respostas.ultimo(), QStringLiteral("Valor incorreto"));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("',5' não é um valor válido para Vezes."));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Contratos"), 4);
     EXPECT_EQ(this->valor("SELECT Documento FROM Contratos WHERE Chave = '00001'").toString(), QStringLiteral("SERIE"));
     // Three copies a month apart; back on the first title.

@@ -156,6 +156,22 @@ TYPED_TEST(JanelaParcelamento, ClerkSplitsATitlePrintsTheVoucherAndUndoesThePlan
         EXPECT_EQ(d.DBEdit7->text(), u"NF100");
         EXPECT_FALSE(d.Botao("Inserir")->isEnabled());
         d.DBEdit6->setText(QStringLiteral("000777"));
+        // Keyed as typed: what an instalment's value cannot be is refused
+        // naming the text and the box (the largest a money type holds used
+        // to end the program), the typing and the row staying.
+        for (const QString& recusado : {QStringLiteral("922337203685478"), QStringLiteral("999999999999999,99"),
+                                        QStringLiteral("-999999999999999"), QStringLiteral("0,005"), QStringLiteral("-3")}) {
+            d.DBEValor->setFocus();
+            d.DBEValor->selectAll();
+            QTest::keyClicks(d.DBEValor, recusado);
+            respostas.limpar();
+            QTest::keyClick(d.DBEValor, Qt::Key_Return);
+            EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("'%1' não é um valor válido para Valor.").arg(recusado)});
+            EXPECT_EQ(d.DBEValor->text(), recusado);
+            EXPECT_EQ(d.EstadoAtual(), TFParcelamento::Estado::Inserindo);
+            if (recusado == u"922337203685478") janelateste::Foto(d, QStringLiteral("45-TFParcelamento-recusado"));
+        }
+        EXPECT_EQ(d.Grade->rowCount(), 0);
         digitarValor(d, QStringLiteral("33,33"));
         EXPECT_EQ(d.EstadoAtual(), TFParcelamento::Estado::Inserindo);   // the next one opened at once
         d.DBEVencimento->setDate(kHojeParcelamento.addDays(30));

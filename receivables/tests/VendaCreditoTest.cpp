@@ -220,7 +220,7 @@ TYPED_TEST(VendaCreditoCAR, ClerkSellsThroughTheButtonAndTheDialog)
         dlg.EValor->setText(QStringLiteral("12abc"));
         dlg.BBOK->click();
         // Not a number: the dialog stays and says so.
-        EXPECT_EQ(respostas.ultimo(), u"Valor incorreto");
+        EXPECT_EQ(respostas.ultimo(), u"'12abc' não é um valor válido para Valor.");
         EXPECT_EQ(dlg.result(), 0);
         dlg.EValor->setText(valor);
         dlg.BBOK->click();
@@ -258,7 +258,7 @@ TYPED_TEST(VendaCreditoCAR, ClerkSellsThroughTheButtonAndTheDialog)
     respostas.limpar();
     w.Botao("SBVendaCredito")->click();
     // Only the mistyped amount's message: no closing message.
-    EXPECT_EQ(respostas.textos(), QStringList{"Valor incorreto"});
+    EXPECT_EQ(respostas.textos(), QStringList{"'12abc' não é um valor válido para Valor."});
     EXPECT_EQ(this->caixa().size(), 9);
     EXPECT_EQ(this->vendido(tres), u"2026-06-20;07;2026-07-10;COBRANCA1");
     // The sold titles left the list and the selection is gone.

@@ -5,6 +5,7 @@
 // out exactly and rounded once, by the rule its place asks for (halves to
 // even; the price increments as the database's ROUND, halves away from
 // zero); the cases measured in use close the file.
+#include "platform/format/NumeroDigitado.h"
 #include "platform/testsupport/ReferenciaExata.h"
 #include "registrations/Arredondamentos.h"
 #include "registrations/RegrasProdutos.h"
@@ -21,6 +22,16 @@ namespace {
 
 // A price a real column holds, read back as its decimal: below a billion.
 Currency cabeEmReal(Currency c) { return Currency::fromRaw(c.raw() % 10000000000000LL); }
+
+// An amount a price's column holds with room for an increase of up to 100 %
+// (a price past the column is refused, never rounded): below half the
+// largest, and a half of the place kept sought within that too.
+Currency naColuna(Gerador& g, bool metade, Currency a, const QList<Fator>& outros, uint64_t divisor, Arredondamento r)
+{
+    const int64_t limite = formato::LimiteDinheiro / 2;
+    const Currency perto = Currency::fromRaw(a.raw() % limite);
+    return metade ? g.metade(outros, divisor, r.casas, perto, limite - 1).value_or(perto) : perto;
+}
 
 }
 
@@ -47,14 +58,14 @@ TEST(PrecosExatos, CadaFamiliaArredondaPelaRegra)
          [](Gerador& g, bool m) {
              Fator r = g.taxa(Currency());
              if (g.rng() % 4 == 0) r.mantissa = -r.mantissa;
-             const Currency a = livre(g, m, g.valor(), {r}, 100, arred::AumentoDePreco);
+             const Currency a = naColuna(g, m, g.valor(), {r}, 100, arred::AumentoDePreco);
              return Caso{{doValor(a), r}, 100, arred::AumentoDePreco,
                          unidades(SomarPercentual(a, exato(r), arred::AumentoDePreco) - a, 2), rotulo(a, r)};
          }},
         {"custo com percentual: custo + custo × percentual / 100",
          [mais](Gerador& g, bool m) {
              const Fator r = g.taxa(Currency());
-             const Currency a = livre(g, m, g.valor(), {mais(r)}, 100, arred::CustoComPercentual);
+             const Currency a = naColuna(g, m, g.valor(), {mais(r)}, 100, arred::CustoComPercentual);
              return Caso{{doValor(a), mais(r)}, 100, arred::CustoComPercentual,
                          unidades(CustoComPercentual(a, exato(r)), 4), rotulo(a, r)};
          }},

@@ -255,12 +255,17 @@ TEST_F(JanelaTabelaPrecos, OneSelectionGivesTheSameProductsToGridBulkChangeAndLi
     w->AlterarPrecos(TFTabelaPrecos::Alteracao::MoedaEstrangeira);
     EXPECT_EQ(respostas.ultimo(), MensagemValorInvalido);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 0);
-    // A number beyond what a price holds: told, nothing changed, no audit row.
-    w->EValor->setText(QStringLiteral("99999999999999999999"));
+    // A number that takes a price beyond what a price holds: told, nothing
+    // changed, no audit row; one of more digits than a number holds is no
+    // number at all.
+    w->EValor->setText(QStringLiteral("99999999999999"));
     for (const auto a : {TFTabelaPrecos::Alteracao::PrecoValor, TFTabelaPrecos::Alteracao::PrecoPercentual}) {
         w->AlterarPrecos(a);
         EXPECT_EQ(respostas.ultimo(), MensagemPrecoForaDoLimite);
     }
+    w->EValor->setText(QStringLiteral("99999999999999999999"));
+    w->AlterarPrecos(TFTabelaPrecos::Alteracao::PrecoValor);
+    EXPECT_EQ(respostas.ultimo(), MensagemValorInvalido);
     EXPECT_EQ(dinheiro("Preco_Tabela", "A1"), Currency::fromInt(10));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca")), 0);
 

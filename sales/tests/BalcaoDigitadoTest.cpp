@@ -382,9 +382,11 @@ TYPED_TEST(BalcaoDigitado, FechamentoLancadoVendaCanceladaELancadoDeNovo)
 
 // The counter's money boxes read what the cashier types as every box of the
 // system reads a number: the comma is the decimal sign, more places than the
-// cents are refused (never read as thousands), "nan", "inf", letters and a
-// sign are refused; each refusal says so once and keeps the typing and the
-// focus in the box. Then a discount of "1,50" on a sale of 40,00 is 1,50: the
+// cents are refused (never read as thousands), "nan", "inf", letters, a
+// sign and an amount past what an amount holds are refused (the largest a
+// money type holds used to end the program); each refusal says so once,
+// naming the text and the box, and keeps the typing and the focus in the
+// box. Then a discount of "1,50" on a sale of 40,00 is 1,50: the
 // sale closes at 38,50 in money and its line is repriced to match.
 TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
 {
@@ -396,7 +398,13 @@ TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
     ASSERT_NO_FATAL_FAILURE(this->linhaEPagamento("2", false));
     const QString chave = j.Venda.ChaveVenda;
     ASSERT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
-    const QStringList recusados{"1,500", "0,005", "12,345", "nan", "inf", "abc", "5,5a", "-3,00", "1,2,3"};
+    const QStringList recusados{"1,500", "0,005", "12,345", "nan", "inf", "abc", "5,5a", "-3,00", "1,2,3", "-3",
+                                "922337203685478", "999999999999999", "999999999999999,99", "-999999999999999",
+                                "100000000000"};
+    const QHash<QLineEdit*, QString> rotulos{{j.EDesconto2, QStringLiteral("Desconto $")},
+                                             {j.EDinheiro, QStringLiteral("Dinheiro")},
+                                             {j.ECheque, QStringLiteral("Cheque")},
+                                             {j.EFaturadorValor, QStringLiteral("Valor do recebim.")}};
     for (QLineEdit* campo : {j.EDesconto2, j.EDinheiro, j.ECheque, j.EFaturadorValor}) {
         if (campo == j.EFaturadorValor) {
             // The receipt type's value, once a type is named.
@@ -413,7 +421,7 @@ TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
             this->respostas.limpar();
             this->enter();
             QApplication::processEvents();
-            EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("\"%1\" não é um valor numérico válido").arg(texto)});
+            EXPECT_EQ(this->respostas.textos(), QStringList{formato::MensagemValorInvalido(texto, rotulos.value(campo))});
             EXPECT_EQ(this->nomeFoco(), campo->objectName()) << "the focus stays with the typing";
             EXPECT_EQ(campo->text(), texto) << "the typing stays for the cashier to correct";
             EXPECT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
@@ -425,6 +433,26 @@ TYPED_TEST(BalcaoDigitado, ValoresDoPagamentoLidosComoEmTodaCaixa)
     }
     j.EFaturador->clear();
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ?"), {chave}), 0);
+    // The percentage of discount: no sign, and three whole digits at most,
+    // so what it takes off stays an amount.
+    for (const QString& texto : {QStringLiteral("-3"), QStringLiteral("1000"), QStringLiteral("999999999999999"),
+                                 QStringLiteral("9999999999999999999"), QStringLiteral("nan")}) {
+        SCOPED_TRACE(texto.toStdString());
+        j.EDesconto1->setFocus();
+        QApplication::processEvents();
+        j.EDesconto1->selectAll();
+        this->digitar(texto, false);
+        this->respostas.limpar();
+        this->enter();
+        QApplication::processEvents();
+        EXPECT_EQ(this->respostas.textos(), QStringList{formato::MensagemValorInvalido(texto, QStringLiteral("Desconto %"))});
+        EXPECT_EQ(this->nomeFoco(), u"EDesconto1");
+        EXPECT_EQ(j.EDesconto1->text(), texto);
+        EXPECT_EQ(j.Venda.TotalCupom, Currency::fromInt(40));
+        if (texto == u"999999999999999") janelateste::Foto(j, QStringLiteral("31-TFVendaAuto-desconto-recusado"));
+    }
+    j.EDesconto1->selectAll();
+    this->digitar(QStringLiteral("0"), false);
 
     j.EDesconto2->setFocus();
     QApplication::processEvents();

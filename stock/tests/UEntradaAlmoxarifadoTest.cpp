@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -170,6 +171,95 @@ TYPED_TEST(JanelasAlmoxarifado, TwoEntriesInARowWithForecastsCostAndCancellation
         autorizacao.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_AutorizacaoPagamentoAlmoxarifado.png"));
         nota.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_NF64A.png"));
     }
+}
+
+// A line's price keyed into its cell as a clerk types it: four places are
+// taken ("12,345", "160,0000"), one more or a sign are refused naming the
+// text and the column, the typing staying in the cell. The grid shows the
+// four places, the database keeps them and the receipt prints them; the
+// entry's total is the lines' exact sum rounded once, on the label and in
+// the forecasts alike.
+TYPED_TEST(JanelasAlmoxarifado, ALinePriceKeepsFourPlacesAndTakesNoSign)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    TFEntradaAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    j.Incluir();
+    this->cabecalho(j, "321", 0, 0);
+    ui::GradeEdicao* g = j.DBGItens;
+    ui::ModeloEdicao* m = g->Modelo();
+    const int preco = m->coluna(QStringLiteral("Preco"));
+    // Keys into the price cell of the line being typed, then Enter; what
+    // the cell's editor still holds when it was refused.
+    const auto digitarPreco = [&](const QString& texto) -> std::optional<QString> {
+        const int l = m->linhaAtual();
+        g->setFocus();
+        g->setCurrentIndex(m->index(l, preco));
+        for (QChar c : texto) {
+            QWidget* alvo = g->indexWidget(g->currentIndex());
+            janelateste::tecla(alvo ? alvo : g, 0, Qt::NoModifier, QString(c));
+        }
+        QWidget* editor = g->indexWidget(g->currentIndex());
+        if (!editor) return QStringLiteral("(a célula não abriu)");
+        this->respostas.limpar();
+        janelateste::tecla(editor, Qt::Key_Return);
+        QTest::qWait(10);
+        if (auto* aberto = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))) {
+            const QString ficou = aberto->text();
+            janelateste::tecla(aberto, Qt::Key_Escape);
+            return ficou;
+        }
+        return std::nullopt;
+    };
+    const struct {
+        const char *produto, *quantidade, *preco;
+        qint64 guardado;   // ten-thousandths
+        const char* mostrado;
+    } linhas[] = {{"A0001", "3", "12,345", 123450, "12,3450"}, {"A0002", "1", "160,0000", 1600000, "160,0000"}};
+    for (const auto& l : linhas) {
+        SCOPED_TRACE(l.preco);
+        if (j.TItens.state() != db::State::Insert) j.TItens.Insert();
+        m->recarregar();
+        ASSERT_TRUE(g->Digitar(m->linhaAtual(), m->coluna(QStringLiteral("Produto")), QString::fromLatin1(l.produto)));
+        ASSERT_TRUE(g->Digitar(m->linhaAtual(), m->coluna(QStringLiteral("Quantidade")), QString::fromLatin1(l.quantidade)));
+        for (const QString& recusado : {QStringLiteral("12,34567"), QStringLiteral("-3"), QStringLiteral("922337203685478")}) {
+            EXPECT_EQ(digitarPreco(recusado), recusado);
+            EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("'%1' não é um valor válido para Preço.").arg(recusado)});
+        }
+        EXPECT_EQ(digitarPreco(QString::fromLatin1(l.preco)), std::nullopt);
+        EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+        g->setCurrentIndex(m->index(m->linhaAtual(), preco));
+        g->Enter();
+        if (j.TItens.state() != db::State::Browse) j.TItens.Post();
+        EXPECT_EQ(Currency::fromDouble(this->valor(QStringLiteral("SELECT Preco FROM EstoqueAlmoxarifado WHERE Produto = ?"),
+                                                   {QString::fromLatin1(l.produto)})
+                                           .toDouble()),
+                  Currency::fromRaw(l.guardado));
+    }
+    m->recarregar();
+    QStringList naGrade;
+    for (int r = 0; r < m->linhasGravadas(); ++r) naGrade << m->index(r, preco).data().toString();
+    EXPECT_EQ(naGrade, (QStringList{QStringLiteral("12,3450"), QStringLiteral("160,0000")}));
+    janelateste::Foto(j, QStringLiteral("73-TFEntradaAlmoxarifado-precos"));
+
+    // 3 × 12,345 + 160 = 197,035: one rounding, on the label and in the forecasts.
+    j.GerarPrevisoes();
+    const Currency total = j.TotalizarEntrada();
+    EXPECT_EQ(total, Currency::fromCents(19704));
+    EXPECT_TRUE(j.LTotal->text().contains(u"197,04")) << j.LTotal->text().toStdString();
+    EXPECT_EQ(Currency::fromDouble(this->valor(QStringLiteral("SELECT SUM(Valor) FROM Orcamento WHERE Chave = ?"),
+                                               {j.TEntrada.FieldByName(QStringLiteral("Chave")).AsString()})
+                                       .toDouble()),
+              total);
+
+    const auto dados = almoxarifado::LerDadosImpressao(this->d, j.TEntrada.FieldByName(QStringLiteral("Chave")).AsString());
+    TFRel_CompEntradaAlmoxarifado comprovante({}, dados);
+    EXPECT_GE(comprovante.prepare(), 1);
+    const QString papel = comprovante.textLines().join(u'\n');
+    EXPECT_TRUE(papel.contains(u"R$ 12,3450")) << papel.toStdString();
+    EXPECT_TRUE(papel.contains(u"R$ 160,0000")) << papel.toStdString();
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        comprovante.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_CompEntradaAlmoxarifado-precos.png"));
 }
 
 // "+", the head typed without its account, "O plano de contas é

@@ -189,10 +189,10 @@ TYPED_TEST(JanelaPlanejamento, RequirementTypedAndSchedulingCreatesOrders)
     p->ExecutarProcessoClick();
     ASSERT_EQ(p->Linhas.size(), 1);
     EXPECT_DOUBLE_EQ(p->Linhas[0].produzir, 12.5);
-    // Not a number: "Valor inválido", nothing changes.
+    // Not a number: told, nothing changes.
     this->respostas.responder(ui::Botao::OK, QStringLiteral("abc"));
     p->AlterarQuantidadeClick();
-    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("Valor inválido"));
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("'abc' não é um valor válido para Quantidade."));
     this->respostas.responder(ui::Botao::OK, QStringLiteral("3,5"));
     p->AlterarQuantidadeClick();
     EXPECT_DOUBLE_EQ(p->Linhas[0].produzir, 3.5);

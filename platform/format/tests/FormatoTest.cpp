@@ -108,80 +108,108 @@ TEST(Formato, StrToFloatReadsBrazilianText)
         EXPECT_FALSE(StrToFloat(QString::fromLatin1(nada)).has_value()) << nada;
 }
 
-// One text read by fields of two places without a sign (the settlement's
-// amounts), two places with one (a cash row), three places (a quantity) and
-// any places (a rate).
+// One text read by every kind of field: an amount of two places without a
+// sign (a payment) and with one (a cash row), a unit price of four places,
+// a quantity of three, a rate of any places with a sign, a whole number.
+// Each kind refuses what its column would not give back as typed: more
+// places than it keeps, a sign it takes none of, a number past its range.
 TEST(Formato, TypedNumbersReadOneWayAndRefusedPerField)
 {
-    const CampoNumero dinheiro{2, false}, comSinal{2, true}, quantidade{3, false}, taxa{-1, true};
-    const CampoNumero campos[] = {dinheiro, comSinal, quantidade, taxa};
-    // Per field: the value in ten-thousandths, or R (refused); "" is empty.
-    constexpr qint64 R = INT64_MIN;
+    const CampoNumero campos[] = {Dinheiro(2), Dinheiro(2, Sinal::Com), Dinheiro(4), Real(3), Real(-1, Sinal::Com), Inteiro()};
+    // Per field: the number read, or R (refused).
+    const char* R = nullptr;
     struct Caso {
         const char* texto;
-        qint64 valor[4];
+        const char* valor[6];
     };
     const Caso casos[] = {
-        {"1,500", {R, R, 15000, 15000}},
-        {"1,50", {15000, 15000, 15000, 15000}},
-        {"1.234,56", {12345600, 12345600, 12345600, 12345600}},
-        {"R$ 1.234,56", {12345600, 12345600, 12345600, 12345600}},
-        {"R$1.234.567,8", {12345678000, 12345678000, 12345678000, 12345678000}},
-        {"0,005", {R, R, 50, 50}},
-        {"12,345", {R, R, 123450, 123450}},
-        {"12,3456", {R, R, R, 123456}},
-        {"1.234", {12340000, 12340000, 12340000, 12340000}},
-        {"1234", {12340000, 12340000, 12340000, 12340000}},
-        {" 12,50 ", {125000, 125000, 125000, 125000}},
-        {"12,", {120000, 120000, 120000, 120000}},
-        {",5", {5000, 5000, 5000, 5000}},
-        {"-3,00", {R, -30000, R, -30000}},
-        {"-R$ 50,00", {R, -500000, R, -500000}},
-        {"R$ -50,00", {R, -500000, R, -500000}},
-        {"+3", {R, 30000, R, 30000}},
+        {"1,500", {R, R, "1.5", "1.5", "1.5", R}},
+        {"1,50", {"1.5", "1.5", "1.5", "1.5", "1.5", R}},
+        {"1.234,56", {"1234.56", "1234.56", "1234.56", "1234.56", "1234.56", R}},
+        {"R$ 1.234,56", {"1234.56", "1234.56", "1234.56", "1234.56", "1234.56", R}},
+        {"R$1.234.567,8", {"1234567.8", "1234567.8", "1234567.8", "1234567.8", "1234567.8", R}},
+        {"0,005", {R, R, "0.005", "0.005", "0.005", R}},
+        {"12,345", {R, R, "12.345", "12.345", "12.345", R}},
+        {"12,3456", {R, R, "12.3456", R, "12.3456", R}},
+        {"160,0000", {R, R, "160", R, "160", R}},
+        {"12,34567", {R, R, R, R, "12.34567", R}},
+        {"1.234", {"1234", "1234", "1234", "1234", "1234", "1234"}},
+        {"1234", {"1234", "1234", "1234", "1234", "1234", "1234"}},
+        {" 12,50 ", {"12.5", "12.5", "12.5", "12.5", "12.5", R}},
+        {"12,", {"12", "12", "12", "12", "12", "12"}},
+        {",5", {"0.5", "0.5", "0.5", "0.5", "0.5", R}},
+        {"-3", {R, "-3", R, R, "-3", R}},
+        {"-3,00", {R, "-3", R, R, "-3", R}},
+        {"-R$ 50,00", {R, "-50", R, R, "-50", R}},
+        {"R$ -50,00", {R, "-50", R, R, "-50", R}},
+        {"+3", {R, "3", R, R, "3", R}},
         // A point that groups nothing is no thousands point, nor a decimal one.
-        {"10.50", {R, R, R, R}},
-        {"1.5", {R, R, R, R}},
-        {"1.5.6", {R, R, R, R}},
-        {"1,234.56", {R, R, R, R}},
-        {"12.34,5", {R, R, R, R}},
-        {"1,2,3", {R, R, R, R}},
+        {"10.50", {R, R, R, R, R, R}},
+        {"1.5", {R, R, R, R, R, R}},
+        {"1.5.6", {R, R, R, R, R, R}},
+        {"1,234.56", {R, R, R, R, R, R}},
+        {"12.34,5", {R, R, R, R, R, R}},
+        {"1,2,3", {R, R, R, R, R, R}},
         // Letters, signs and what a double would take.
-        {"5,5a", {R, R, R, R}},
-        {"1a2b,5", {R, R, R, R}},
-        {"1x0,00", {R, R, R, R}},
-        {"nan", {R, R, R, R}},
-        {"NaN", {R, R, R, R}},
-        {"inf", {R, R, R, R}},
-        {"-inf", {R, R, R, R}},
-        {"1e3", {R, R, R, R}},
-        {"0x10", {R, R, R, R}},
-        {"10%", {R, R, R, R}},
-        {"US$ 10,00", {R, R, R, R}},
-        {"R$ ", {R, R, R, R}},
-        {",", {R, R, R, R}},
-        {"-", {R, R, R, R}},
-        {"--3", {R, R, R, R}},
-        {"\u0661\u0662", {R, R, R, R}},   // digits of another script
+        {"5,5a", {R, R, R, R, R, R}},
+        {"1a2b,5", {R, R, R, R, R, R}},
+        {"1x0,00", {R, R, R, R, R, R}},
+        {"nan", {R, R, R, R, R, R}},
+        {"NaN", {R, R, R, R, R, R}},
+        {"inf", {R, R, R, R, R, R}},
+        {"-inf", {R, R, R, R, R, R}},
+        {"1e3", {R, R, R, R, R, R}},
+        {"0x10", {R, R, R, R, R, R}},
+        {"10%", {R, R, R, R, R, R}},
+        {"US$ 10,00", {R, R, R, R, R, R}},
+        {"R$ ", {R, R, R, R, R, R}},
+        {",", {R, R, R, R, R, R}},
+        {"-", {R, R, R, R, R, R}},
+        {"--3", {R, R, R, R, R, R}},
+        {"\u0661\u0662", {R, R, R, R, R, R}},   // digits of another script
+        // The range of each kind: an amount up to eleven whole digits, a
+        // real fifteen significant digits, a whole number 32 bits.
+        {"99.999.999.999,99", {"99999999999.99", "99999999999.99", "99999999999.99", "99999999999.99", "99999999999.99", R}},
+        {"99999999999,9999", {R, R, "99999999999.9999", R, "99999999999.9999", R}},
+        {"-99.999.999.999,99", {R, "-99999999999.99", R, R, "-99999999999.99", R}},
+        {"100.000.000.000", {R, R, R, "100000000000", "100000000000", R}},
+        {"-100000000000", {R, R, R, R, "-100000000000", R}},
+        // Zeros in front count for nothing.
+        {"000000000000012,5", {"12.5", "12.5", "12.5", "12.5", "12.5", R}},
+        {"999999999999999", {R, R, R, "999999999999999", "999999999999999", R}},
+        {"-999999999999999", {R, R, R, R, "-999999999999999", R}},
+        {"9999999999999999", {R, R, R, R, R, R}},
+        {"999999999999999,99", {R, R, R, R, R, R}},
+        {"922337203685477,58", {R, R, R, R, R, R}},
+        {"922337203685477,5807", {R, R, R, R, R, R}},
+        {"922337203685478", {R, R, R, "922337203685478", "922337203685478", R}},
+        {"9007199254740993", {R, R, R, R, R, R}},   // 2^53 + 1
+        {"1.234.567.890,123", {R, R, "1234567890.123", "1234567890.123", "1234567890.123", R}},
+        {"0,000000000000001", {R, R, R, R, "0.000000000000001", R}},
+        {"0,1000000000000001", {R, R, R, R, R, R}},
+        {"2147483647", {"2147483647", "2147483647", "2147483647", "2147483647", "2147483647", "2147483647"}},
+        {"2147483648", {"2147483648", "2147483648", "2147483648", "2147483648", "2147483648", R}},
     };
     for (const Caso& c : casos) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 6; ++i) {
             const NumeroDigitado n = LerNumeroDigitado(QString::fromUtf8(c.texto), campos[i]);
             SCOPED_TRACE(std::string(c.texto) + " no campo " + std::to_string(i));
-            if (c.valor[i] == R) {
+            if (!c.valor[i]) {
                 EXPECT_TRUE(n.recusado());
             } else {
                 ASSERT_EQ(n.leitura, NumeroDigitado::Leitura::Numero);
-                EXPECT_EQ(n.valor, Exact::ratio(c.valor[i], 10000));
+                EXPECT_EQ(n.valor, *Exact::parse(QString::fromLatin1(c.valor[i])));
             }
         }
     }
-    // Sixteen whole digits are more than money holds; a rate takes them.
-    for (const CampoNumero& campo : {dinheiro, comSinal, quantidade})
-        EXPECT_TRUE(LerNumeroDigitado(u"9999999999999999"_qs, campo).recusado());
-    EXPECT_EQ(LerNumeroDigitado(u"9999999999999999"_qs, taxa).valor, Exact(9999999999999999LL));
     for (const char* vazio : {"", "   "})
         for (const CampoNumero& campo : campos) EXPECT_TRUE(LerNumeroDigitado(QString::fromLatin1(vazio), campo).vazio());
+    // A percentage: three whole digits, what it is applied to staying an amount.
+    EXPECT_EQ(LerNumeroDigitado(u"999,99999"_qs, Percentual()).valor, *Exact::parse(u"999,99999"_qs));
+    EXPECT_EQ(LerNumeroDigitado(u"0001,5"_qs, Percentual()).valor, *Exact::parse(u"1,5"_qs));
+    for (const char* recusado : {"1000", "1.000", "-3", "999999999999999"})
+        EXPECT_TRUE(LerNumeroDigitado(QString::fromLatin1(recusado), Percentual()).recusado()) << recusado;
+    EXPECT_EQ(MensagemValorInvalido(u" 1,500 "_qs, u"Valor"_qs), u"'1,500' não é um valor válido para Valor."_qs);
 }
 
 // The usual masks take a shorter road; an empty quoted literal adds nothing

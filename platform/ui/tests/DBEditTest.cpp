@@ -129,11 +129,11 @@ TEST_F(CaixasDeValor, WhatIsNoDateOrNoNumberIsRefusedTheTypingAndTheFocusStay)
         {"Data", "1412", "clique", "\"1412\" não é uma data válida."},
         {"Data", "14122026x", "gravar", "\"14122026x\" não é uma data válida."},
         {"Emissao", "3213", "Enter", "\"3213\" não é uma data válida."},
-        {"Valor", "1a2b,5", "Enter", "Valor incorreto"},
-        {"Valor", "1x0,00", "Tab", "Valor incorreto"},
-        {"Valor", "5,5a", "gravar", "Valor incorreto"},
-        {"Peso", "2,5kg", "clique", "Valor incorreto"},
-        {"Volumes", "1,5", "Enter", "Valor incorreto"},
+        {"Valor", "1a2b,5", "Enter", "'1a2b,5' não é um valor válido para Valor."},
+        {"Valor", "1x0,00", "Tab", "'1x0,00' não é um valor válido para Valor."},
+        {"Valor", "5,5a", "gravar", "'5,5a' não é um valor válido para Valor."},
+        {"Peso", "2,5kg", "clique", "'2,5kg' não é um valor válido para Peso."},
+        {"Volumes", "1,5", "Enter", "'1,5' não é um valor válido para Volumes."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.campo) + " " + c.digitado + " " + c.como);
