@@ -87,7 +87,8 @@ void RegistrarSubsistemas()
     fiscal::credito::DeclararTabelas();
     bankcollection::DeclararTabelas();
     core::RegistrarInicio();
-    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return finance::PassoInicio(); });
+    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return finance::PassoInicio(); },
+                                           QStringLiteral("financeiro"));
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();

@@ -207,10 +207,8 @@ namespace core {
 
 void RegistrarInicio()
 {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
+    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); },
+                                     QStringLiteral("ecf"));
     RegistrarJanelaEmpresa();
     RegistrarJanelaPermissoes();
     agenda::RegistrarInicio();
