@@ -45,6 +45,7 @@ struct Sessao {
     ~Sessao()
     {
         core::DefinirProgressoCriacao({});
+        core::DefinirEsperaCriacao({});
         splash.reset();
         confSenha.reset();
         senha.reset();
@@ -91,7 +92,12 @@ int Executar(QApplication& app)
     // sent, the server's commit may take many seconds and cannot be
     // stopped: told to end then, the program ends at once, without closing
     // the connection the commit is using; the server keeps the commit whole
-    // or undoes it whole, and the next start creates what is missing.
+    // or undoes it whole, and the next start creates what is missing. The
+    // writes that follow (trigger, counter and settings rows, municipalities,
+    // statistics: each its own commit) run off this thread while the splash
+    // is shown again every 50 ms, and end the same way when told to: each
+    // commit is kept or undone whole, and the next start adds what is
+    // missing.
     QElapsedTimer pintura;
     core::DefinirProgressoCriacao([&](int feitas, int total) {
         if (feitas == 0 || feitas == total || !pintura.isValid() || pintura.elapsed() >= 100) {
@@ -104,12 +110,17 @@ int Executar(QApplication& app)
         if (feitas == total && encerrado()) std::_Exit(0);
         return !encerrado();
     });
+    core::DefinirEsperaCriacao([&] {
+        s.comentar(Passo::GravandoDados, QStringLiteral("Preparando o banco de dados"));
+        if (encerrado()) std::_Exit(0);
+    });
 
     s.comentar(Passo::JanelaPrincipal, s.splash->LComentario()->text());
     QString erro;
     QStringList avisos;
     s.principal.reset(TFMenuPrincipal::Criar(&erro, &avisos));
     core::DefinirProgressoCriacao({});
+    core::DefinirEsperaCriacao({});
     if (encerrado()) return 0;
     if (!s.principal) {
         s.splash->hide();

@@ -171,10 +171,12 @@ QString Iniciar(db::Database& banco)
 {
     try {
         core::CriarTabelas(banco);
-        // The city lists and the fiscal documents need the municipalities: a
-        // new database, or one whose table was left empty, gets them now.
-        core::PreencherMunicipios(banco);
-        db::refreshStatistics(banco, QDate::currentDate());
+        core::GravarNaCriacao(banco, [&] {
+            // The city lists and the fiscal documents need the municipalities:
+            // a new database, or one whose table was left empty, gets them now.
+            core::PreencherMunicipios(banco);
+            db::refreshStatistics(banco, QDate::currentDate());
+        });
         QString erro;
         std::optional<Configuracao> c = Ler(banco, &erro);
         if (!c) return erro;
