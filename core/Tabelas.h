@@ -32,7 +32,8 @@ void DefinirProgressoCriacao(db::EnsureProgress progresso);
 
 // While the start-up waits (`espera` set), the writes that follow the
 // tables' commit (the tax numbers' trigger, the counter and settings rows,
-// the municipalities, the index statistics) run off its thread, and
+// the municipalities, the index statistics, the cash book's first rows)
+// run off its thread, and
 // `espera` is called about every 50 ms until they are done: each commit of
 // them may keep a server on a slow disk busy for a second or more. Empty:
 // they run on the caller's thread.
