@@ -46,9 +46,10 @@ endif()
 # MesmasUnidades (cmake/MesmasUnidades.cmake) fails when a build type would
 # compile other units than the test build.
 option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
-set(PRADOMERIS_UNITY_BATCH 0 CACHE STRING "Files per unity batch of a library (0: all)")
+# Not a setting of the cache, so a build folder configured when the
+# program's build had batches of its own gets the same batches too.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 set(PRADOMERIS_UNITY_BATCH_TESTS 0 CACHE STRING "Files per unity batch of a test program (0: all)")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 
 # Precompiled headers: the Qt and standard headers most files include,
 # compiled once for all the libraries and once (with gtest) for all the test
