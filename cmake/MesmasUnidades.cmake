@@ -14,8 +14,9 @@
 #     specialisation declared after such a use is an error there only.
 #
 #   cmake -DFONTE=<source folder> -DPASTA=<work folder> -DGERADOR=<generator>
-#         -DCOMPILADOR=<C++ compiler> -DREFERENCIA=CI -DOUTRAS="RelWithDebInfo;Release"
-#         [-DOPCOES="-DPRADOMERIS_PCH=ON;..."] -P MesmasUnidades.cmake
+#         -DCOMPILADOR=<C++ compiler> -DREFERENCIA=CI -DOUTRAS=RelWithDebInfo,Release
+#         [-DOPCOES=-DPRADOMERIS_PCH=ON,...] -P MesmasUnidades.cmake
+# (lists separated by commas: a semicolon does not survive CTest's command)
 cmake_minimum_required(VERSION 3.25)
 
 # Reads the compiles of the build folder `pasta` into variables prefixed
@@ -123,6 +124,8 @@ foreach(v FONTE PASTA GERADOR COMPILADOR REFERENCIA OUTRAS)
     message(FATAL_ERROR "Falta -D${v}")
   endif()
 endforeach()
+string(REPLACE "," ";" OUTRAS "${OUTRAS}")
+string(REPLACE "," ";" OPCOES "${OPCOES}")
 
 configurar("${REFERENCIA}" "${PASTA}/${REFERENCIA}")
 ler_compilacoes("${PASTA}/${REFERENCIA}" "ref_")
