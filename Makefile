@@ -4,7 +4,8 @@ BUILD ?= build
 # (see CMAKE_CXX_FLAGS_CI in CMakeLists.txt).
 TEST_BUILD ?= build-test
 WORKDIR ?= work
-# One compile of the test build takes up to about 1.5 GB: on a machine with
+# One compile of the test build takes up to about 1.5 GB (the largest of the
+# program's own build about 2 GB): on a machine with
 # many cores and little memory, fewer jobs than cores, so none is killed.
 JOBS ?= $(shell n=$$(nproc); m=$$(awk '/^MemAvailable:/ { print int($$2 / 1600000) }' /proc/meminfo); \
           [ "$${m:-0}" -ge 1 ] || m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)

@@ -68,6 +68,7 @@
 #include "core/Sinais.h"
 #include "core/USenha.h"
 #include "core/USplash.h"
+#include "core/Tabelas.h"
 #include "platform/ui/Mensagens.h"
 
 
@@ -87,7 +88,15 @@ void RegistrarSubsistemas()
     fiscal::credito::DeclararTabelas();
     bankcollection::DeclararTabelas();
     core::RegistrarInicio();
-    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return finance::PassoInicio(); });
+    // The cash book's first rows: a commit of their own, written off the
+    // window's thread at start-up as the core's are.
+    TFMenuPrincipal::RegistrarPassoCriacao(
+        [](TFMenuPrincipal&) {
+            QString erro;
+            core::GravarNaCriacao(bd::Bancos().Database1, [&] { erro = finance::PassoInicio(); });
+            return erro;
+        },
+        QStringLiteral("financeiro"));
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();

@@ -45,6 +45,7 @@ struct Sessao {
     ~Sessao()
     {
         core::DefinirProgressoCriacao({});
+        core::DefinirEsperaCriacao({});
         splash.reset();
         confSenha.reset();
         senha.reset();
@@ -91,18 +92,33 @@ int Executar(QApplication& app)
     // sent, the server's commit may take many seconds and cannot be
     // stopped: told to end then, the program ends at once, without closing
     // the connection the commit is using; the server keeps the commit whole
-    // or undoes it whole, and the next start creates what is missing.
-    QElapsedTimer pintura;
+    // or undoes it whole, and the next start creates what is missing. The
+    // writes that follow (trigger, counter and settings rows, municipalities,
+    // statistics: each its own commit) run off this thread while the splash
+    // is shown again every 50 ms, and end the same way when told to: each
+    // commit is kept or undone whole, and the next start adds what is
+    // missing.
+    // On a server the tables are sent in blocks off this thread, and a block
+    // may keep the server writing for a second: told to end while one runs,
+    // the start-up waits for it a moment, then ends as during the commit
+    // (the transaction that makes the tables is undone whole).
+    QElapsedTimer pintura, pedido;
     core::DefinirProgressoCriacao([&](int feitas, int total) {
-        if (feitas == 0 || feitas == total || !pintura.isValid() || pintura.elapsed() >= 100) {
+        if (feitas == 0 || feitas == total || !pintura.isValid() || pintura.elapsed() >= 50) {
             s.comentar(Passo::CriandoTabelas,
                        feitas < total
                            ? QStringLiteral("Criando as tabelas do banco de dados (%1 de %2)").arg(feitas).arg(total)
                            : QStringLiteral("Gravando as tabelas no banco de dados"));
             pintura.start();
         }
-        if (feitas == total && encerrado()) std::_Exit(0);
-        return !encerrado();
+        if (!encerrado()) return true;
+        if (feitas == total || (pedido.isValid() && pedido.elapsed() >= 300)) std::_Exit(0);
+        if (!pedido.isValid()) pedido.start();
+        return false;
+    });
+    core::DefinirEsperaCriacao([&] {
+        s.comentar(Passo::GravandoDados, QStringLiteral("Preparando o banco de dados"));
+        if (encerrado()) std::_Exit(0);
     });
 
     s.comentar(Passo::JanelaPrincipal, s.splash->LComentario()->text());
@@ -110,6 +126,7 @@ int Executar(QApplication& app)
     QStringList avisos;
     s.principal.reset(TFMenuPrincipal::Criar(&erro, &avisos));
     core::DefinirProgressoCriacao({});
+    core::DefinirEsperaCriacao({});
     if (encerrado()) return 0;
     if (!s.principal) {
         s.splash->hide();

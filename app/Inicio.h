@@ -13,6 +13,7 @@ enum class Passo {
     Preparando,            // the splash shows, the subsystems are wired
     JanelaPrincipal,       // configuration, connection, tables, settings row
     CriandoTabelas,        // within it, while tables are created (repeated)
+    GravandoDados,         // within it, while the rows, trigger and statistics that follow are written (repeated)
     DadosCompartilhados,   // "Inicializando banco de dados": the shared data module
     Verificando,           // "Verificando integridade dos dados": the splash goes
     Login,                 // the main window shows and the login is about to run

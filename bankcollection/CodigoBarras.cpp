@@ -3,6 +3,7 @@
 #include "bankcollection/DigitosBancarios.h"
 #include "core/Rotinas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,29 +107,46 @@ QString LinhaDigitavel(const QString& c)
 
 std::optional<QString> CodigoBarrasDaLinha(const QString& linha, QString* erro)
 {
-    QString d;
+    // Read once into a buffer of the 47 digits and checked there: a line is
+    // validated as it is typed and for every line of a file, and the copies
+    // of each group and field cost more than the check itself.
+    char16_t d[47];
+    qsizetype n = 0;
     for (QChar ch : linha) {
-        if (ch == u'.' || ch == u' ') continue;
-        if (ch < u'0' || ch > u'9') {
+        const char16_t c = ch.unicode();
+        if (c == u'.' || c == u' ') continue;
+        if (c < u'0' || c > u'9') {
             Falha(erro, u"Linha digitável com caractere inválido: %1"_qs.arg(linha));
             return std::nullopt;
         }
-        d += ch;
+        if (n < 47) d[n] = c;
+        ++n;
     }
-    if (d.size() != 47) {
-        Falha(erro, u"A linha digitável deve ter 47 dígitos; tem %1."_qs.arg(d.size()));
+    if (n != 47) {
+        Falha(erro, u"A linha digitável deve ter 47 dígitos; tem %1."_qs.arg(n));
         return std::nullopt;
     }
-    const QString g1 = d.left(9), g2 = d.mid(10, 10), g3 = d.mid(21, 10);
-    if (Modulo10(g1) != d.mid(9, 1) || Modulo10(g2) != d.mid(20, 1) || Modulo10(g3) != d.mid(31, 1)) {
+    // Three groups (9, 10 and 10 digits), each followed by its digit.
+    if (DigitoModulo10(QStringView(d, 9)) != QChar(d[9]) || DigitoModulo10(QStringView(d + 10, 10)) != QChar(d[20])
+        || DigitoModulo10(QStringView(d + 21, 10)) != QChar(d[31])) {
         Falha(erro, u"Dígito verificador de campo da linha digitável não confere."_qs);
         return std::nullopt;
     }
-    const QString codigo = g1.left(4) + d.mid(32, 1) + d.mid(33, 14) + g1.mid(4) + g2 + g3;
-    const QString semDigito = codigo.left(4) + codigo.mid(5);
-    if (Modulo11CodigoBarras(semDigito) != codigo.mid(4, 1)) {
+    // The bar code: bank and currency, general digit, factor and amount,
+    // then the free field the groups carry.
+    char16_t c[44];
+    std::copy_n(d, 4, c);
+    c[4] = d[32];
+    std::copy_n(d + 33, 14, c + 5);
+    std::copy_n(d + 4, 5, c + 19);
+    std::copy_n(d + 10, 10, c + 24);
+    std::copy_n(d + 21, 10, c + 34);
+    char16_t semDigito[43];
+    std::copy_n(c, 4, semDigito);
+    std::copy_n(c + 5, 39, semDigito + 4);
+    if (DigitoModulo11CodigoBarras(QStringView(semDigito, 43)) != QChar(c[4])) {
         Falha(erro, u"Dígito verificador geral da linha digitável não confere."_qs);
         return std::nullopt;
     }
-    return codigo;
+    return QString(reinterpret_cast<const QChar*>(c), 44);
 }

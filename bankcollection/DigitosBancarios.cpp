@@ -2,7 +2,7 @@
 
 #include "core/Rotinas.h"
 
-int SomaPonderadaModulo11(const QString& digitos, int pesoMaximo)
+int SomaPonderadaModulo11(QStringView digitos, int pesoMaximo)
 {
     int soma = 0;
     int peso = 2;
@@ -16,22 +16,25 @@ int SomaPonderadaModulo11(const QString& digitos, int pesoMaximo)
 namespace {
 
 // One result per remainder class: r = 0, r = 1, r = 10, otherwise 11 - r.
-QString DigitoPorResto(int resto, QChar r0, QChar r1, QChar r10)
+QChar CaractereDoResto(int resto, QChar r0, QChar r1, QChar r10)
 {
     switch (resto) {
-    case 0: return QString(r0);
-    case 1: return QString(r1);
-    case 10: return QString(r10);
-    default: return QString(QChar(u'0' + (11 - resto)));
+    case 0: return r0;
+    case 1: return r1;
+    case 10: return r10;
+    default: return QChar(u'0' + (11 - resto));
     }
 }
+QString DigitoPorResto(int resto, QChar r0, QChar r1, QChar r10) { return QString(CaractereDoResto(resto, r0, r1, r10)); }
 
 }
 
-QString Modulo11CodigoBarras(const QString& digitos)
+QChar DigitoModulo11CodigoBarras(QStringView digitos)
 {
-    return DigitoPorResto(SomaPonderadaModulo11(digitos, 9) % 11, u'1', u'1', u'1');
+    return CaractereDoResto(SomaPonderadaModulo11(digitos, 9) % 11, u'1', u'1', u'1');
 }
+
+QString Modulo11CodigoBarras(const QString& digitos) { return QString(DigitoModulo11CodigoBarras(digitos)); }
 
 QString Modulo11Santander(const QString& digitos) { return Modulo11(digitos); }
 QString Modulo11UnibancoNossoNumero(const QString& digitos) { return Modulo11(digitos); }

@@ -9,12 +9,14 @@
 // Weighted sum read from the last character: weights 2, 3, ..., pesoMaximo,
 // then 2 again; pesoMaximo 0 means the weight keeps growing without a cycle.
 // A character counts as its code minus 48, as every bank routine reads it.
-int SomaPonderadaModulo11(const QString& digitos, int pesoMaximo);
+int SomaPonderadaModulo11(QStringView digitos, int pesoMaximo);
 
 // The general check digit of the bar code: 11 - r, with 0, 1 and 10 giving "1"
 // (never "0"). Itaú, Banco do Brasil and Unibanco name their copies after the
 // bank; they give the same digit and are the same rule.
 QString Modulo11CodigoBarras(const QString& digitos);
+// The same digit as a character, read from a view of the digits.
+QChar DigitoModulo11CodigoBarras(QStringView digitos);
 inline QString Modulo11Itau(const QString& d) { return Modulo11CodigoBarras(d); }
 inline QString Modulo11BB(const QString& d) { return Modulo11CodigoBarras(d); }
 inline QString Modulo11Unibanco(const QString& d) { return Modulo11CodigoBarras(d); }

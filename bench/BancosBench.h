@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 
 #include "BancoFirebirdBench.h"
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ private:
 inline bool Abrir(db::Database& d, const db::ConnectionParams& p)
 {
     d.configure(p);
-    if (!d.open()) return false;
+    if (!gerador::Abrir(d)) return false;
     core::CriarTabelas(d);
     std::fprintf(stderr, "gerando dados em %s...\n", qPrintable(d.name()));
     return true;

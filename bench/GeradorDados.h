@@ -23,6 +23,17 @@
 
 namespace gerador {
 
+// Opens `d` as configured; false, after saying on the error output which
+// database could not be opened and why (a folder removed under a running
+// bench, a server gone), so a bench never ends without a word.
+inline bool Abrir(db::Database& d)
+{
+    QString erro;
+    if (d.open(&erro)) return true;
+    std::fprintf(stderr, "não foi possível abrir o banco de dados %s: %s\n", qPrintable(d.params().location), qPrintable(erro));
+    return false;
+}
+
 [[noreturn]] inline void Falhar(const QSqlQuery& q)
 {
     std::fprintf(stderr, "falha ao gerar dados: %s\n", qPrintable(q.lastError().text()));

@@ -121,7 +121,7 @@ bool gerarArquivo(const QString& arquivo)
     db::ConnectionParams p;
     p.location = arquivo;
     d.configure(p);
-    if (!d.open()) return false;
+    if (!gerador::Abrir(d)) return false;
     core::CriarTabelas(d);
     std::fprintf(stderr, "gerando dados...\n");
     {
@@ -148,7 +148,7 @@ void copiaNova(db::Database& d)
     db::ConnectionParams p;
     p.location = g_copia;
     d.configure(p);
-    if (!d.open()) std::exit(1);
+    if (!gerador::Abrir(d)) std::exit(1);
 }
 
 void BM_ArquivoMorto(benchmark::State& state)

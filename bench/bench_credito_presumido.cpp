@@ -4,6 +4,7 @@
 // credit's same statements through plain QSqlQuery in one transaction; the
 // same sheet XML written with plain file writes. Targets: the credit within
 // a few seconds, the workbook under 2 s.
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 #include "core/Configuracao.h"
 #include "core/Tabelas.h"
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
     db::ConnectionParams p;
     p.location = pasta.filePath(QStringLiteral("credito.db"));
     d.configure(p);
-    if (!d.open()) return 1;
+    if (!gerador::Abrir(d)) return 1;
     core::CriarTabelas(d);
     // A large page cache while the indexes of a million rows are built;
     // the measures then run with the connection's usual one.

@@ -61,7 +61,7 @@ void preparar(const QString& raiz, bool dados)
     db::ConnectionParams p;
     p.location = bd::ArquivoSQLite(raiz + QStringLiteral("/dados"));
     d.configure(p);
-    if (!d.open()) std::exit(1);
+    if (!gerador::Abrir(d)) std::exit(1);
     core::CriarTabelas(d);
     if (!dados) return d.close();
     auto* r = QRandomGenerator::global();

@@ -207,7 +207,7 @@ void gerarFilial(const QString& arquivo, int n)
     db::ConnectionParams p;
     p.location = arquivo;
     b.configure(p);
-    if (!b.open()) std::exit(1);
+    if (!gerador::Abrir(b)) std::exit(1);
     for (const char* t :
          {"CREATE TABLE CAReceber (Chave2 INTEGER PRIMARY KEY, Chave VARCHAR(6), Cliente VARCHAR(5), Documento VARCHAR(15), "
           "Vencimento DATE, Valor REAL, Cancelado VARCHAR(1), Recebimento DATE, Cheque VARCHAR(15), Origem VARCHAR(2), "
@@ -262,7 +262,7 @@ void BM_Piso_MultiEmpresa(benchmark::State& state)
             conexoes->params(f.conexao, &p, &erro);
             db::Database b(QStringLiteral("PisoFilial"));
             b.configure(p);
-            b.open();
+            if (!gerador::Abrir(b)) std::exit(1);
             {
                 QSqlQuery q(b.connection());
                 q.prepare(finance::multiempresa::SqlTitulosFilial(false));
@@ -294,7 +294,7 @@ void BM_Rotina_MultiEmpresa(benchmark::State& state)
 bool preparar(db::Database& d, const db::ConnectionParams& p, int linhas)
 {
     d.configure(p);
-    if (!d.open()) return false;
+    if (!gerador::Abrir(d)) return false;
     core::CriarTabelas(d);
     std::fprintf(stderr, "gerando %d linhas de estoque em %s...\n", linhas, qPrintable(d.name()));
     gerarEstoque(d, linhas);
@@ -340,8 +340,10 @@ int main(int argc, char** argv)
                           {QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("FILIAL %1").arg(n),
                            QStringLiteral("FILIAL%1").arg(n)});
         }
-        f.open(QIODevice::WriteOnly);
-        f.write(ini.toUtf8());
+        if (!f.open(QIODevice::WriteOnly) || f.write(ini.toUtf8()) != ini.toUtf8().size() || !f.flush()) {
+            std::fprintf(stderr, "não foi possível gravar %s: %s\n", qPrintable(f.fileName()), qPrintable(f.errorString()));
+            return 1;
+        }
         f.close();
         nc = std::make_unique<db::NamedConnections>(d, f.fileName());
         sqlite = &d;

@@ -13,6 +13,7 @@
 #include "receivables/TabelasReceber.h"
 #include "stock/TabelasEstoque.h"
 
+#include "GeradorDados.h"
 #include "RazaoPiso.h"
 
 #include <QCoreApplication>
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
     db::ConnectionParams p;
     p.location = pasta.filePath(QStringLiteral("plano.db"));
     d.configure(p);
-    if (!d.open()) return 1;
+    if (!gerador::Abrir(d)) return 1;
     core::CriarTabelas(d);
     std::fprintf(stderr, "gerando dados...\n");
     gerarPC(d);

@@ -33,21 +33,23 @@ endif()
 # it uses (gtest's assertions, Qt's containers), emitted again by every batch
 # that uses them, so one batch per program instead of three or four takes
 # about a third less processor time.
-# In the test build a library is one batch too (0: no limit): at -Og a
+# A library is one batch too (0: no limit), in every build type: at -Og a
 # batch's time is mostly the Qt templates and headers its files share, so
 # the stock library's 48 files take 52 processor seconds as one batch
-# against 82 as three. Two cores stay busy with the other libraries and the
-# test programs. The program's own build keeps batches of sixteen, which
-# use more cores and less memory at -O2 with debug information.
+# against 82 as three (at -O2 with debug information, 85 against 99, with
+# about 2 GB of memory for that largest batch). Two cores stay busy with
+# the other libraries and the test programs.
+# Every build type compiles the same batches: what a file sees of the files
+# before it in its batch (declarations, file-local names, templates already
+# instantiated) differs with the batch, so a batching of its own let the
+# program's build fail on code the test build had compiled. The test
+# MesmasUnidades (cmake/MesmasUnidades.cmake) fails when a build type would
+# compile other units than the test build.
 option(PRADOMERIS_UNITY "Compile each target's files in batches" ON)
-if(CMAKE_BUILD_TYPE STREQUAL "CI")
-  set(_pradomeris_lote 0)
-else()
-  set(_pradomeris_lote 16)
-endif()
-set(PRADOMERIS_UNITY_BATCH ${_pradomeris_lote} CACHE STRING "Files per unity batch of a library (0: all)")
+# Not a setting of the cache, so a build folder configured when the
+# program's build had batches of its own gets the same batches too.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 set(PRADOMERIS_UNITY_BATCH_TESTS 0 CACHE STRING "Files per unity batch of a test program (0: all)")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH})
 
 # Precompiled headers: the Qt and standard headers most files include,
 # compiled once for all the libraries and once (with gtest) for all the test
@@ -72,12 +74,15 @@ set(PRADOMERIS_PCH_HEADERS
   <QAbstractItemView> <QMdiArea> <QMdiSubWindow> <QCloseEvent>)
 
 # pradomeris_test_code(<target>)
-# The test programs' own code is compiled without optimisation in the test
-# build: it is a third of the build's compile time at -O1 and runs in
-# moments; the libraries it tests keep the build's -Og. (Its precompiled
-# header is built at the same level: GCC refuses one built at another.)
+# The test programs' own code is compiled without optimisation, in every
+# build type: it is a third of the test build's compile time at -O1 and runs
+# in moments; the libraries it tests keep the build's own level. Alike in
+# every build type, since GCC instantiates templates and folds constant
+# calls earlier when it optimises: a test program optimised in one build
+# type only could fail to compile there alone. (Its precompiled header is
+# built at the same level: GCC refuses one built at another.)
 function(pradomeris_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:CI>:-O0>)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 if(PRADOMERIS_PCH)

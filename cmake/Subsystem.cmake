@@ -21,6 +21,11 @@ function(pradomeris_library target)
     if(tsrcs)
       add_executable(${target}_tests ${tsrcs})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} testsupport GTest::gtest GTest::gmock)
+      # Above the platform, each test finds the core's registrations as
+      # they were before it (core/testsupport/RegistrosPorTeste.cpp).
+      if(NOT target MATCHES "^platform_")
+        target_link_libraries(${target}_tests PRIVATE core_testsupport)
+      endif()
       pradomeris_use_pch(${target}_tests TESTS)
       set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ${PRADOMERIS_UNITY}
         UNITY_BUILD_BATCH_SIZE ${PRADOMERIS_UNITY_BATCH_TESTS})

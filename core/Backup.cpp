@@ -224,16 +224,15 @@ bool TMICopiaSegurancaClick(bool peloUpload)
 
 void RegistrarInicio()
 {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
     comandos::RegistrarRotina(QStringLiteral("CopiaSeguranca"), [] { TMICopiaSegurancaClick(false); });
-    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) -> QString {
-        ExecutorServidor executor;
-        const Resultado r = BackupAutomatico(LerConfiguracao(false), executor, QDate::currentDate());
-        for (const QString& m : r.mensagens) ui::ShowMessage(m);
-        return r.erroFatal;
-    });
+    principal::RegistrarPassoCriacao(
+        [](principal::JanelaPrincipal&) -> QString {
+            ExecutorServidor executor;
+            const Resultado r = BackupAutomatico(LerConfiguracao(false), executor, QDate::currentDate());
+            for (const QString& m : r.mensagens) ui::ShowMessage(m);
+            return r.erroFatal;
+        },
+        QStringLiteral("backup"));
 }
 
 }

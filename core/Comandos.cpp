@@ -8,17 +8,34 @@
 
 namespace comandos {
 
-namespace {
-struct Entrada {
-    FabricaComOpcao criar;
-    Rotina rotina;
-    Consulta consulta;
+struct Registro {
+    struct Entrada {
+        FabricaComOpcao criar;
+        Rotina rotina;
+        Consulta consulta;
+    };
+    QHash<QString, Entrada> entradas;
 };
-QHash<QString, Entrada>& registro()
+
+namespace {
+QHash<QString, Registro::Entrada>& registro()
 {
-    static QHash<QString, Entrada> r;
+    static QHash<QString, Registro::Entrada> r;
     return r;
 }
+}
+
+std::shared_ptr<const Registro> Guardar()
+{
+    auto r = std::make_shared<Registro>();
+    r->entradas = registro();
+    return r;
+}
+
+void Restaurar(const std::shared_ptr<const Registro>& r)
+{
+    if (r) registro() = r->entradas;
+    else registro().clear();
 }
 
 void RegistrarJanela(const QString& nome, Fabrica criar)
@@ -29,13 +46,13 @@ void RegistrarJanela(const QString& nome, Fabrica criar)
 }
 void RegistrarJanelaComOpcao(const QString& nome, FabricaComOpcao criar)
 {
-    Entrada& e = registro()[nome];
+    Registro::Entrada& e = registro()[nome];
     e.criar = std::move(criar);
     e.rotina = {};
 }
 void RegistrarRotina(const QString& nome, Rotina rotina)
 {
-    Entrada& e = registro()[nome];
+    Registro::Entrada& e = registro()[nome];
     e.criar = {};
     e.rotina = std::move(rotina);
 }

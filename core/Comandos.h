@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -58,6 +59,13 @@ QWidget* CriarJanela(const QString& nome);
 // The same with the command's option (a window registered without options
 // ignores it).
 QWidget* CriarJanela(const QString& nome, const QString& opcao);
+
+// The whole registry as it stands, to be put back later: a test program
+// keeps it before every test and puts it back after, so nothing a test
+// registers reaches the next.
+struct Registro;
+std::shared_ptr<const Registro> Guardar();
+void Restaurar(const std::shared_ptr<const Registro>& registro);
 
 inline const QString MensagemIndisponivel = QStringLiteral("Esta função ainda não está disponível nesta versão do sistema.");
 

@@ -171,10 +171,12 @@ QString Iniciar(db::Database& banco)
 {
     try {
         core::CriarTabelas(banco);
-        // The city lists and the fiscal documents need the municipalities: a
-        // new database, or one whose table was left empty, gets them now.
-        core::PreencherMunicipios(banco);
-        db::refreshStatistics(banco, QDate::currentDate());
+        core::GravarNaCriacao(banco, [&] {
+            // The city lists and the fiscal documents need the municipalities:
+            // a new database, or one whose table was left empty, gets them now.
+            core::PreencherMunicipios(banco);
+            db::refreshStatistics(banco, QDate::currentDate());
+        });
         QString erro;
         std::optional<Configuracao> c = Ler(banco, &erro);
         if (!c) return erro;
@@ -207,10 +209,8 @@ namespace core {
 
 void RegistrarInicio()
 {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
+    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); },
+                                     QStringLiteral("ecf"));
     RegistrarJanelaEmpresa();
     RegistrarJanelaPermissoes();
     agenda::RegistrarInicio();

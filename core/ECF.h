@@ -59,7 +59,7 @@ QString Iniciar(db::Database& banco);
 
 namespace core {
 // Adds the core's step to the main window's creation step (tables, settings
-// row, company tax number, profile switch). Call once, before the main
-// window is created.
+// row, company tax number, profile switch). Call before the main window is
+// created; a call again changes nothing.
 void RegistrarInicio();
 }

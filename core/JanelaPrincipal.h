@@ -5,6 +5,7 @@
 // and the login use this and never need the main window's own unit.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QProgressBar;
@@ -42,8 +43,16 @@ QWidget* Pai();
 // creation (settings row, company, users table, backup ...), run in the
 // order registered after the databases are connected. A step returns an
 // error text to stop the start-up with that message, or an empty text.
+// A step registered under a name is there once: registering the name again
+// replaces it where it stands, so a part registered again (a test that sets
+// it up, a second start-up in one process) does not run its step twice.
 using PassoCriacao = std::function<QString(JanelaPrincipal&)>;
-void RegistrarPassoCriacao(PassoCriacao passo);
-const std::vector<PassoCriacao>& PassosCriacao();
+void RegistrarPassoCriacao(PassoCriacao passo, const QString& nome = {});
+std::vector<PassoCriacao> PassosCriacao();
+
+// The steps registered, to be put back later (see comandos::Guardar).
+struct PassosRegistrados;
+std::shared_ptr<const PassosRegistrados> GuardarPassos();
+void RestaurarPassos(const std::shared_ptr<const PassosRegistrados>& passos);
 
 }

@@ -415,7 +415,7 @@ QString BuscaXML(const QString& tagInicio, const QString& xml, const QString& ta
     return r;
 }
 
-QString Modulo10(const QString& digitos)
+QChar DigitoModulo10(QStringView digitos)
 {
     int soma = 0, peso = 2;
     for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
@@ -423,9 +423,11 @@ QString Modulo10(const QString& digitos)
         soma += produto >= 10 ? produto / 10 + produto % 10 : produto;
         peso = peso == 2 ? 1 : 2;
     }
-    int r = soma % 10;
-    return r == 0 ? u"0"_qs : QString::number(10 - r);
+    const int r = soma % 10;
+    return QChar(u'0' + (r == 0 ? 0 : 10 - r));
 }
+
+QString Modulo10(const QString& digitos) { return QString(DigitoModulo10(digitos)); }
 
 QString Modulo11(const QString& digitos)
 {

@@ -130,6 +130,8 @@ QString BuscaXML(const QString& tagInicio, const QString& xml, const QString& ta
 // Weights 2,1,2,1... from the right; products of 10 or more count their
 // digit sum; "0" when the sum is a multiple of 10, else 10 - r.
 QString Modulo10(const QString& digitos);
+// The same digit as a character, read from a view of the digits.
+QChar DigitoModulo10(QStringView digitos);
 // Weights 2..9 repeating from the right; "0" when r is 0 or 1, else 11 - r.
 QString Modulo11(const QString& digitos);
 // A fiscal access key (NF-e, CT-e, MDF-e): 44 digits whose last is the

@@ -318,6 +318,22 @@ bool temLinha(db::Database& banco, const QString& tabela)
 void DefinirProgressoCriacao(db::EnsureProgress progresso) { progressoCriacao() = std::move(progresso); }
 
 namespace {
+std::function<void()>& esperaCriacao()
+{
+    static std::function<void()> e;
+    return e;
+}
+}
+
+void DefinirEsperaCriacao(std::function<void()> espera) { esperaCriacao() = std::move(espera); }
+
+void GravarNaCriacao(db::Database& banco, const std::function<void()>& trabalho)
+{
+    if (esperaCriacao()) db::runAside(banco, trabalho, esperaCriacao());
+    else trabalho();
+}
+
+namespace {
 void criar(db::Database& banco)
 {
     bool ecfNova = true;
@@ -332,25 +348,27 @@ void criar(db::Database& banco)
     std::optional<db::Transaction> tudo;
     if (sqlite) tudo.emplace(banco);
     db::ensure(banco, progressoCriacao());
-    GarantirDigitosCGC(banco);
-    db::inTransaction(banco, [&] {
-        const bool contadores = temLinha(banco, QStringLiteral("Numeracao"));
-        if (!contadores)
-            db::sql::exec(banco, QStringLiteral("INSERT INTO Numeracao (Registro) VALUES (1)"));
-        if (!temLinha(banco, QStringLiteral("NumeracaoPedido")))
-            db::sql::exec(banco, QStringLiteral("INSERT INTO NumeracaoPedido (Registro) VALUES (1)"));
-        // An empty settings table after a finished first start was emptied by
-        // hand: that stays an error the start-up reports.
-        if (ecfNova || (!contadores && !temLinha(banco, QStringLiteral("ECF")))) {
-            // A fresh installation: counter sale without a fiscal printer, no
-            // profile, the first entry of every settings group.
-            db::sql::exec(banco,
-                          QStringLiteral("INSERT INTO ECF (Registro, Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, Producao, IPI, "
-                                         "VendasEstoque, QtdLinhas, QtdComprovante, QtdComprovantePed, NFMaximo, "
-                                         "DescontoMaximo, Configuracao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {1, QStringLiteral("1"), 0, QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1"),
-                           QStringLiteral("1"), 1, 1, 1, 1, 31, 1, 1, 0, 0.0, 0.0});
-        }
+    GravarNaCriacao(banco, [&] {
+        GarantirDigitosCGC(banco);
+        db::inTransaction(banco, [&] {
+            const bool contadores = temLinha(banco, QStringLiteral("Numeracao"));
+            if (!contadores)
+                db::sql::exec(banco, QStringLiteral("INSERT INTO Numeracao (Registro) VALUES (1)"));
+            if (!temLinha(banco, QStringLiteral("NumeracaoPedido")))
+                db::sql::exec(banco, QStringLiteral("INSERT INTO NumeracaoPedido (Registro) VALUES (1)"));
+            // An empty settings table after a finished first start was emptied by
+            // hand: that stays an error the start-up reports.
+            if (ecfNova || (!contadores && !temLinha(banco, QStringLiteral("ECF")))) {
+                // A fresh installation: counter sale without a fiscal printer, no
+                // profile, the first entry of every settings group.
+                db::sql::exec(banco,
+                              QStringLiteral("INSERT INTO ECF (Registro, Tipo, NF, Ideal, Etiqueta, MDireta, Custo, FormulaCusto, Producao, IPI, "
+                                             "VendasEstoque, QtdLinhas, QtdComprovante, QtdComprovantePed, NFMaximo, "
+                                             "DescontoMaximo, Configuracao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {1, QStringLiteral("1"), 0, QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1"),
+                               QStringLiteral("1"), 1, 1, 1, 1, 31, 1, 1, 0, 0.0, 0.0});
+            }
+        });
     });
     if (tudo) tudo->commit();
 }

@@ -6,6 +6,7 @@
 #include "platform/db/Schema.h"
 
 #include <QList>
+#include <functional>
 
 namespace core {
 
@@ -28,5 +29,17 @@ void CriarTabelas(db::Database& banco);
 // Told how far the creation of tables has come, and able to stop it
 // (returning false), while the start-up creates them; empty: nobody is.
 void DefinirProgressoCriacao(db::EnsureProgress progresso);
+
+// While the start-up waits (`espera` set), the writes that follow the
+// tables' commit (the tax numbers' trigger, the counter and settings rows,
+// the municipalities, the index statistics, the cash book's first rows)
+// run off its thread, and
+// `espera` is called about every 50 ms until they are done: each commit of
+// them may keep a server on a slow disk busy for a second or more. Empty:
+// they run on the caller's thread.
+void DefinirEsperaCriacao(std::function<void()> espera);
+
+// Runs `trabalho`, writes of the start-up on `banco`, as DefinirEsperaCriacao says.
+void GravarNaCriacao(db::Database& banco, const std::function<void()>& trabalho);
 
 }

@@ -252,13 +252,12 @@ void Instalar(principal::JanelaPrincipal& principal)
 
 void RegistrarInicio()
 {
-    static bool registrado = false;
-    if (registrado) return;
-    registrado = true;
-    principal::RegistrarPassoCriacao([](principal::JanelaPrincipal& w) {
-        Instalar(w);
-        return QString();
-    });
+    principal::RegistrarPassoCriacao(
+        [](principal::JanelaPrincipal& w) {
+            Instalar(w);
+            return QString();
+        },
+        QStringLiteral("agenda"));
 }
 
 }

@@ -53,11 +53,11 @@ void AreaMDI::paintEvent(QPaintEvent* e)
 
 // ---------------------------------------------------------- TFMenuPrincipal
 
-void TFMenuPrincipal::RegistrarPassoCriacao(PassoCriacao passo)
+void TFMenuPrincipal::RegistrarPassoCriacao(PassoCriacao passo, const QString& nome)
 {
     // Only the main window runs the steps, always on itself.
     principal::RegistrarPassoCriacao(
-        [passo = std::move(passo)](principal::JanelaPrincipal& j) { return passo(static_cast<TFMenuPrincipal&>(j)); });
+        [passo = std::move(passo)](principal::JanelaPrincipal& j) { return passo(static_cast<TFMenuPrincipal&>(j)); }, nome);
 }
 void TFMenuPrincipal::DefinirLogin(Login login) { loginAtual() = std::move(login); }
 
@@ -89,7 +89,8 @@ TFMenuPrincipal* TFMenuPrincipal::Criar(QString* erro, QStringList* avisos)
     auto* w = new TFMenuPrincipal(cfg);
     principal::DefinirAtual(w);
     // 4-5. Settings row, company, profile switch, users table ... (added by their owners).
-    for (const principal::PassoCriacao& passo : principal::PassosCriacao()) {
+    const std::vector<principal::PassoCriacao> passos = principal::PassosCriacao();
+    for (const principal::PassoCriacao& passo : passos) {
         QString e = passo(*w);
         if (!e.isEmpty()) {
             if (erro) *erro = e;

@@ -40,9 +40,10 @@ class TFMenuPrincipal : public QMainWindow, public principal::JanelaPrincipal {
     Q_OBJECT
 public:
     // A start-up step that needs this window itself (principal::
-    // RegistrarPassoCriacao holds them all, in the order registered).
+    // RegistrarPassoCriacao holds them all, in the order registered; a
+    // named one is there once).
     using PassoCriacao = std::function<QString(TFMenuPrincipal&)>;
-    static void RegistrarPassoCriacao(PassoCriacao passo);
+    static void RegistrarPassoCriacao(PassoCriacao passo, const QString& nome = {});
 
     // Login shown at the first activation and by "Logar com outro usuário".
     // Returns false when the user gave up (the program then ends).

@@ -3,7 +3,9 @@
 // anything. A refused file must come back with its reason and no rows.
 // An .xls goes through the helper program that reads it (built with the
 // sanitizers too): a crash of the library there must reach this side as a
-// message, never take the import down.
+// message, never take the import down; and a fault the helper's sanitizers
+// catch there fails the run with their report, though the import only
+// refuses the file.
 #include "ApoioFuzz.h"
 #include "exchange/ImportacaoPrecos.h"
 #include "platform/office/LeitorXls.h"
@@ -12,6 +14,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     apoiofuzz::IniciarAplicacao();
     office::LeitorXls() = QStringLiteral(CAMINHO_LEITOR_XLS);
+    office::AoRelatorioDoSanitizadorXls() = [](const QByteArray& relatorio) {
+        std::fprintf(stderr, "%s\n", relatorio.constData());
+        apoiofuzz::Violacao("o leitor de .xls (pradomeris-lerxls) parou num relatório dos sanitizadores");
+    };
     // Under the fuzzer's own limit for one input, so a stuck helper shows
     // as the message it gives, not as a hang of this program.
     office::PrazoLeitorXlsMs() = 5000;

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,9 @@ const QString kNaConexao = QStringLiteral("conexao");
 // "gravando:N": told to end at the N-th time the splash is shown again while
 // the new tables are written (on Firebird the second is 100 ms into the commit).
 const QString kGravando = QStringLiteral("gravando:");
+// Told to end at the first showing while the rows, trigger and statistics
+// that follow the tables' commit are written.
+const QString kGravandoDados = QStringLiteral("gravando-dados");
 
 // The line of the splash, where there is one.
 QString textoSplash()
@@ -63,6 +67,7 @@ const char* nome(inicio::Passo p)
     case inicio::Passo::Preparando: return "preparando";
     case inicio::Passo::JanelaPrincipal: return "janela";
     case inicio::Passo::CriandoTabelas: return "tabelas";
+    case inicio::Passo::GravandoDados: return "gravando-dados";
     case inicio::Passo::DadosCompartilhados: return "dados";
     case inicio::Passo::Verificando: return "verificando";
     case inicio::Passo::Login: return "login";
@@ -133,14 +138,20 @@ TEST(InicioFilho, Executar)
     ui::InstalarResponder(&impressora);
     const QString sinal = qEnvironmentVariable(kSinal);
     std::atomic<bool> enviado = false;
-    // Each showing of the splash while the tables are written, and the time since the one before.
+    // Each showing of the splash from the first one after all tables were
+    // sent (their commit, the writes that follow, the rest of the main
+    // window's creation) up to the shared data's step, and the time since
+    // the one before.
     int gravando = 0;
+    bool medindo = false;
     QElapsedTimer desde;
     inicio::DefinirObservador([&](inicio::Passo p) {
         linha(QStringLiteral("passo ") + QString::fromLatin1(nome(p)));
-        if (p == inicio::Passo::CriandoTabelas && textoSplash().startsWith(u"Gravando")) {
+        if (p == inicio::Passo::CriandoTabelas && textoSplash().startsWith(u"Gravando")) medindo = true;
+        if (medindo) {
             linha(QStringLiteral("gravando %1").arg(gravando++ == 0 ? 0 : desde.elapsed()));
             desde.start();
+            if (p == inicio::Passo::DadosCompartilhados) medindo = false;
         }
         if (enviado) return;
         if (sinal.startsWith(kGravando) && gravando == sinal.mid(kGravando.size()).toInt()) {
@@ -151,6 +162,7 @@ TEST(InicioFilho, Executar)
             sinalNaConexao(enviado);
         } else if (sinal == QLatin1String(nome(p))) {
             enviado = true;
+            linha(QStringLiteral("sinal ") + sinal);
             ::kill(::getpid(), SIGTERM);
         }
     });
@@ -166,8 +178,8 @@ struct Saida {
     int fim = -1000;               // Executar's code; -1000: it never returned
     QStringList passos, mensagens;
     bool sinalNaConexao = false;
-    QList<int> gravando;           // ms between showings of the splash while the tables are written
-    qint64 msAposSinal = -1;       // from the signal while they are written to the end of the process
+    QList<int> gravando;           // ms between showings of the splash from the tables' commit on
+    qint64 msAposSinal = -1;       // from the signal while they are written (or what follows) to the end of the process
     int codigo = -1;               // the process's exit code
     QString texto;                 // everything, for failure messages
 };
@@ -200,7 +212,8 @@ Saida iniciar(const QString& pasta, const QString& segredos, const QString& sina
     while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
         p.waitForReadyRead(20);
         bruto += p.readAllStandardOutput();
-        if (!aposSinal.isValid() && bruto.contains("sinal gravando\n")) aposSinal.start();
+        if (!aposSinal.isValid() && (bruto.contains("sinal gravando\n") || bruto.contains("sinal gravando-dados\n")))
+            aposSinal.start();
         if (terminarNoLogin && !terminado && bruto.contains("passo login\n")) {
             p.terminate();
             terminado = true;
@@ -407,20 +420,34 @@ TYPED_TEST(Inicio, FirstStartCutShortLeavesNothingAndTheNextOneCreatesEverything
 }
 
 // While a first start writes the new tables (on Firebird one commit of many
-// seconds) the splash is shown again at least every 200 ms; told to end
-// then, the program ends within a second without a message, and the
-// database has either all the tables or none; the next start finishes it.
+// seconds) and then their first rows, the tax numbers' trigger and the
+// index statistics (a commit each), the splash is shown again at least
+// every 200 ms up to the shared data's step; told to end then, the program
+// ends within a second without a message, and the database has either all
+// the tables or none; the next start finishes it, to the same rows as a
+// start never cut.
 TYPED_TEST(Inicio, FirstStartKeepsItsWindowAliveWhileWritingAndEndsAtOnceWhenTold)
 {
     const bool firebird = TypeParam::tipo == db::Backend::Firebird;
     const Saida inteira = this->inst->iniciar(QStringLiteral("login"));
     esperarLogin(inteira);
     ASSERT_FALSE(inteira.gravando.isEmpty()) << mostrar(inteira);
-    // The server's commit outlasts one showing: it is measured, not skipped.
-    if (firebird) { EXPECT_GE(inteira.gravando.size(), 3) << mostrar(inteira); }
+    // The server's commit and the writes after it outlast one showing: they
+    // are measured, not skipped.
+    if (firebird) {
+        EXPECT_GE(inteira.gravando.size(), 3) << mostrar(inteira);
+        EXPECT_TRUE(inteira.passos.contains(kGravandoDados)) << mostrar(inteira);
+    }
     for (int ms : inteira.gravando) EXPECT_LT(ms, 200) << mostrar(inteira);
+    // The measure, with the machine's load beside it.
+    QFile carga(QStringLiteral("/proc/loadavg"));
+    const QByteArray cargas = carga.open(QIODevice::ReadOnly) ? carga.readAll().trimmed() : QByteArray("?");
+    std::printf("%d exibições do commit das tabelas ao passo dos dados, a maior %d ms depois da anterior (carga %s)\n",
+                int(inteira.gravando.size()), *std::max_element(inteira.gravando.begin(), inteira.gravando.end()),
+                cargas.constData());
     const int todas = this->inst->tabelas();
     ASSERT_GT(todas, 100);
+    const QString estadoInteiro = this->inst->estado();
 
     // On Firebird the second showing is 100 ms into the commit; SQLite shows it once.
     Instalacao outra(TypeParam::tipo);
@@ -435,6 +462,20 @@ TYPED_TEST(Inicio, FirstStartKeepsItsWindowAliveWhileWritingAndEndsAtOnceWhenTol
 
     esperarLogin(outra.iniciar(QStringLiteral("login")));
     EXPECT_EQ(outra.tabelas(), todas);
+
+    // Told to end while the rows after the commit are written (Firebird:
+    // on SQLite they are part of the tables' transaction and take moments).
+    if (!firebird) return;
+    Instalacao terceira(TypeParam::tipo);
+    const Saida nosDados = terceira.iniciar(kGravandoDados);
+    ASSERT_GE(nosDados.msAposSinal, 0) << mostrar(nosDados);
+    EXPECT_LT(nosDados.msAposSinal, 1000) << mostrar(nosDados);
+    EXPECT_EQ(nosDados.codigo, 0) << mostrar(nosDados);
+    EXPECT_TRUE(nosDados.mensagens.isEmpty()) << mostrar(nosDados);
+    EXPECT_FALSE(nosDados.passos.contains(u"dados")) << mostrar(nosDados);
+    EXPECT_EQ(terceira.tabelas(), todas);
+    esperarLogin(terceira.iniciar(QStringLiteral("login")));
+    EXPECT_EQ(terceira.estado(), estadoInteiro);
 }
 
 // Told to end at any step of the start (on Firebird also while its client

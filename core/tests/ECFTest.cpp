@@ -235,20 +235,13 @@ TEST_F(Configuracoes, FailedStoreShowsTheErrorAndKeepsTheMarks)
 
 TEST_F(Configuracoes, BadRowGivesNoMainWindow)
 {
-    // The core's step as start-up runs it; active only in this test, since
-    // steps stay registered for the whole process.
-    static bool ativo = false;
-    static bool registrado = false;
-    if (!registrado) {
-        TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return ativo ? ecf::Iniciar(bd::Bancos().Database1) : QString(); });
-        registrado = true;
-    }
+    // The core's step as start-up runs it (registered for this test only:
+    // every test starts with the registrations it found).
+    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return ecf::Iniciar(bd::Bancos().Database1); });
     sql(QStringLiteral("UPDATE ECF SET Tipo = 'X'"));
     w.reset();
-    ativo = true;
     QString erro;
     std::unique_ptr<TFMenuPrincipal> outra(TFMenuPrincipal::Criar(&erro));
-    ativo = false;
     EXPECT_FALSE(outra);
     EXPECT_EQ(principal::Atual(), nullptr);
     EXPECT_TRUE(erro.contains(u"Tipo = \"X\"")) << erro.toStdString();

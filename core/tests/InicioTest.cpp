@@ -361,32 +361,35 @@ TEST_F(JanelaPrincipal, LoginRunsOnceAndStartsTheClock)
 // Steps registered by the parts that know only the core interface and by
 // those that want the window itself form one list, run in the order
 // registered on the window being created, which is then the current main
-// window until it is destroyed. Steps stay registered for the whole
-// process: these act only inside this test.
+// window until it is destroyed. A step registered again under its name
+// stays one step. The steps are gone after the test (every test starts with
+// the registrations it found).
 TEST_F(Pasta, StartUpStepsOfBothKindsRunInOrderOnTheNewWindow)
 {
-    static QStringList* vistos = nullptr;
-    static bool registrado = false;
-    if (!registrado) {
-        registrado = true;
-        principal::RegistrarPassoCriacao([](principal::JanelaPrincipal& j) {
-            if (vistos) *vistos << (principal::Atual() == &j ? QStringLiteral("núcleo") : QStringLiteral("outra"));
-            return QString();
-        });
-        TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal& w) {
-            if (vistos) *vistos << (principal::Atual() == &w ? QStringLiteral("janela") : QStringLiteral("outra"));
-            return QString();
-        });
-        principal::RegistrarPassoCriacao([](principal::JanelaPrincipal& j) {
-            if (vistos) *vistos << (j.Janela() == principal::Pai() ? QStringLiteral("pai") : QStringLiteral("outro"));
-            return QString();
-        });
-    }
     QStringList lista;
-    vistos = &lista;
+    principal::RegistrarPassoCriacao(
+        [&lista](principal::JanelaPrincipal& j) {
+            lista << (principal::Atual() == &j ? QStringLiteral("núcleo") : QStringLiteral("outra"));
+            return QString();
+        },
+        QStringLiteral("teste-nucleo"));
+    TFMenuPrincipal::RegistrarPassoCriacao([&lista](TFMenuPrincipal& w) {
+        lista << (principal::Atual() == &w ? QStringLiteral("janela") : QStringLiteral("outra"));
+        return QString();
+    });
+    principal::RegistrarPassoCriacao([&lista](principal::JanelaPrincipal& j) {
+        lista << (j.Janela() == principal::Pai() ? QStringLiteral("pai") : QStringLiteral("outro"));
+        return QString();
+    });
+    // Again under its name: replaced where it stands, not added.
+    principal::RegistrarPassoCriacao(
+        [&lista](principal::JanelaPrincipal& j) {
+            lista << (principal::Atual() == &j ? QStringLiteral("núcleo") : QStringLiteral("outra"));
+            return QString();
+        },
+        QStringLiteral("teste-nucleo"));
     iniPadrao();
     criarPrincipal();
-    vistos = nullptr;
     EXPECT_EQ(lista, (QStringList{QStringLiteral("núcleo"), QStringLiteral("janela"), QStringLiteral("pai")}));
     ASSERT_TRUE(principal);
     EXPECT_EQ(principal::Atual(), static_cast<principal::JanelaPrincipal*>(principal.get()));

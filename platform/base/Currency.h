@@ -2,6 +2,7 @@
 // Exact money value: a signed 64-bit count of ten-thousandths, as the
 // platform's "Currency" type. Arithmetic never goes through binary floating
 // point except where a double is handed in or asked for explicitly.
+#include <QMetaType>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -92,6 +93,11 @@ public:
 private:
     int64_t m_raw = 0;
 };
+
+// Declared with the type: a file that puts a Currency in a QVariant has
+// included this header, so no use of the type can come before its
+// declaration, whatever else the file (or its unity batch) includes first.
+Q_DECLARE_METATYPE(Currency)
 
 // Integer division of a by b rounded half to even (b != 0).
 int64_t divRoundHalfEven(__int128 a, __int128 b);

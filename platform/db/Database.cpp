@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <malloc.h>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,10 @@
 namespace db {
 
 namespace {
+// The connections lent to the thread that runs work aside (runAside): Qt
+// hands a named connection only to the thread that opened it.
+thread_local const QHash<QString, QSqlDatabase>* t_emprestadas = nullptr;
+
 // Connections shared by names on the same location: key -> user count.
 QHash<QString, int>& usuarios()
 {
@@ -219,12 +225,34 @@ void Database::configure(const ConnectionParams& p)
     m_params = p;
 }
 
-bool Database::isOpen() const
+bool Database::isOpen() const { return !m_connectionName.isEmpty() && connection().isOpen(); }
+
+QSqlDatabase Database::connection() const
 {
-    return !m_connectionName.isEmpty() && QSqlDatabase::database(m_connectionName, false).isOpen();
+    if (t_emprestadas)
+        if (auto it = t_emprestadas->constFind(m_connectionName); it != t_emprestadas->constEnd()) return *it;
+    return QSqlDatabase::database(m_connectionName, false);
 }
 
-QSqlDatabase Database::connection() const { return QSqlDatabase::database(m_connectionName, false); }
+void runAside(Database& db, const std::function<void()>& work, const std::function<void()>& meanwhile)
+{
+    const QHash<QString, QSqlDatabase> emprestadas{{db.connectionName(), db.connection()}};
+    auto feito = std::async(std::launch::async, [&] {
+        // SIGTERM stays with the thread that waits for it.
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &s, nullptr);
+        t_emprestadas = &emprestadas;
+        struct Devolver {
+            ~Devolver() { t_emprestadas = nullptr; }
+        } devolver;
+        work();
+    });
+    while (feito.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (meanwhile) meanwhile();
+    feito.get();
+}
 
 bool Database::open(QString* error, QString* serverText)
 {

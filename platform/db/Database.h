@@ -6,6 +6,7 @@
 // is seen through the other at once and they never lock each other out.
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace db {
 
@@ -54,5 +55,14 @@ private:
     QString m_connectionName;
     bool m_owner = false;
 };
+
+// Runs `work` on a thread of its own, to which `db`'s connection is lent
+// meanwhile (and every other name's on the same location), while this
+// thread calls `meanwhile` about every 50 ms until the work is done; what
+// `work` throws is thrown here. For work that keeps the server writing for
+// seconds (the commits of a first start on a slow disk) while a window must
+// stay alive: `meanwhile` may repaint, but this thread must not use the
+// connection until runAside returns.
+void runAside(Database& db, const std::function<void()>& work, const std::function<void()>& meanwhile);
 
 }

@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDate>
+#include <atomic>
 #include <QDateTime>
 #include <map>
 #include <QRegularExpression>
@@ -455,28 +456,34 @@ public:
         if (m_texts.isEmpty()) return;
         tick(0);
         if (m_db.backend() == Backend::Firebird) {
-            Transaction tx(m_db);
-            int i = 0;
-            while (i < m_texts.size()) {
-                QByteArray block = "EXECUTE BLOCK AS BEGIN\n";
-                const int first = i;
-                while (i < m_texts.size()) {
-                    QString quoted = m_texts[i];
-                    quoted.replace(u'\'', QStringLiteral("''"));
-                    const QByteArray one = "EXECUTE STATEMENT '" + quoted.toUtf8() + "';\n";
-                    if (i > first && block.size() + one.size() + 4 > kFirebirdStatementBytes) break;
-                    block += one;
-                    ++i;
-                }
-                block += "END";
-                sql::execDirect(m_db, QString::fromUtf8(block));
-                tick(i);
-            }
-            // The server spends most of a first start on this commit (it
-            // writes every new table's metadata to disk): the caller goes on
-            // hearing that all was sent while it runs. It is not stopped once
-            // sent, so what the caller answers then is not heeded.
+            // The blocks keep the server writing metadata for a while each,
+            // on a disk with slow synchronous writes up to a second: they run
+            // off the caller's thread, which hears every 50 ms how far they
+            // have come, and a stop it asks for ends the sending at the next
+            // block. The server spends most of a first start on the commit
+            // (it writes every new table's metadata to disk): the caller goes
+            // on hearing that all was sent while it runs. It is not stopped
+            // once sent, so what the caller answers then is not heeded.
             const int total = int(m_texts.size());
+            Transaction tx(m_db);
+            if (m_progress) {
+                std::atomic<int> sent = 0;
+                std::atomic<bool> stop = false;
+                runAside(
+                    m_db,
+                    [&] {
+                        sendBlocks([&](int done) {
+                            sent = done;
+                            if (stop) throw interrupted();
+                        });
+                    },
+                    [&] {
+                        if (!m_progress(sent, total)) stop = true;
+                    });
+            } else {
+                sendBlocks([](int) {});
+            }
+            tick(total);
             tx.commit([&] {
                 if (m_progress) m_progress(total, total);
             });
@@ -491,11 +498,36 @@ public:
     }
 
 private:
+    static Error interrupted()
+    {
+        return Error(QStringLiteral("A criação das tabelas do banco de dados foi interrompida; ela continua no "
+                                    "próximo início do sistema."));
+    }
     void tick(int done)
     {
-        if (m_progress && !m_progress(done, int(m_texts.size())))
-            throw Error(QStringLiteral("A criação das tabelas do banco de dados foi interrompida; ela continua no "
-                                       "próximo início do sistema."));
+        if (m_progress && !m_progress(done, int(m_texts.size()))) throw interrupted();
+    }
+    // Firebird: every statement, many to a block run by EXECUTE STATEMENT,
+    // one round trip per block; `sent` is told after each block how many
+    // have gone.
+    void sendBlocks(const std::function<void(int)>& sent)
+    {
+        int i = 0;
+        while (i < m_texts.size()) {
+            QByteArray block = "EXECUTE BLOCK AS BEGIN\n";
+            const int first = i;
+            while (i < m_texts.size()) {
+                QString quoted = m_texts[i];
+                quoted.replace(u'\'', QStringLiteral("''"));
+                const QByteArray one = "EXECUTE STATEMENT '" + quoted.toUtf8() + "';\n";
+                if (i > first && block.size() + one.size() + 4 > kFirebirdStatementBytes) break;
+                block += one;
+                ++i;
+            }
+            block += "END";
+            sql::execDirect(m_db, QString::fromUtf8(block));
+            sent(i);
+        }
     }
     // Firebird 3 takes a statement's text up to 64 KB.
     static constexpr int kFirebirdStatementBytes = 60000;

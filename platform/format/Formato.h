@@ -21,8 +21,6 @@
 #include <QString>
 #include <QVariant>
 
-Q_DECLARE_METATYPE(Currency)
-
 namespace formato {
 
 inline constexpr QChar SeparadorDecimal = u',';

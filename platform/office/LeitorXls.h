@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace office {
 
@@ -27,6 +28,17 @@ namespace office {
 QString& LeitorXls();
 // How long the helper may take to read one workbook, in milliseconds.
 int& PrazoLeitorXlsMs();
+
+// In a build with the sanitizers (the fuzz build) the helper has them too,
+// and a fault of the library they catch there ends it with this code, set
+// through its environment: told apart from its own exits (0, 2), a crash
+// and a hang. The program refuses the workbook as for a crash of the helper.
+constexpr int CodigoSanitizadorXls = 86;
+// Told the helper's own error output when a sanitizer ended it (empty:
+// nobody is). The fuzz programs make it a failure of their run: the helper
+// keeps such a fault from the program, but the run must not call the file
+// read without one.
+std::function<void(const QByteArray& relatorio)>& AoRelatorioDoSanitizadorXls();
 
 namespace leitorxls {
 

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -27,6 +29,12 @@ int& PrazoLeitorXlsMs()
     // seconds; a helper still running after this is stuck in a loop.
     static int prazo = 30000;
     return prazo;
+}
+
+std::function<void(const QByteArray&)>& AoRelatorioDoSanitizadorXls()
+{
+    static std::function<void(const QByteArray&)> f;
+    return f;
 }
 
 namespace leitorxls {
@@ -205,11 +213,21 @@ Planilha LerPrimeiraPlanilhaXls(const QString& arquivo, QString* erro)
     QProcess p;
     // No shell: the file's name reaches the helper as one argument, whatever
     // it holds. The helper's own error output (a crash report) is not ours
-    // to show.
+    // to show: it is kept only for the sanitizers' listener, when one of
+    // them ends the helper.
     p.setProgram(info.absoluteFilePath());
     p.setArguments({QFileInfo(arquivo).absoluteFilePath()});
     p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
+    QTemporaryFile erros;
+    if (AoRelatorioDoSanitizadorXls() && erros.open()) p.setStandardErrorFile(erros.fileName());
+    else p.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const QString& opcoes : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
+        const QString antes = ambiente.value(opcoes);
+        ambiente.insert(opcoes, (antes.isEmpty() ? QString() : antes + u':')
+                                    + QStringLiteral("exitcode=%1").arg(CodigoSanitizadorXls));
+    }
+    p.setProcessEnvironment(ambiente);
     if (info.isFile() && info.isExecutable()) p.start(QIODevice::ReadOnly);
     if (!info.isFile() || !info.isExecutable() || !p.waitForStarted()) {
         if (erro)
@@ -242,6 +260,13 @@ Planilha LerPrimeiraPlanilhaXls(const QString& arquivo, QString* erro)
         return ilegivel(QStringLiteral("a leitura não terminou em %1 segundos").arg(PrazoLeitorXlsMs() / 1000.0));
     }
     saida += p.readAllStandardOutput();
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == CodigoSanitizadorXls) {
+        if (const auto& ouvinte = AoRelatorioDoSanitizadorXls()) {
+            erros.seek(0);
+            ouvinte(erros.read(1 << 20));
+        }
+        return ilegivel(QStringLiteral("o leitor de planilhas parou com uma falha ao lê-la"));
+    }
     if (p.exitStatus() == QProcess::CrashExit)
         return ilegivel(QStringLiteral("o leitor de planilhas parou com uma falha ao lê-la"));
     if (p.exitCode() != 0)

@@ -4,6 +4,9 @@
 // A message box that no test expected must never wait for a click (a run
 // would hang until its time limit): by default every box is answered with
 // its first button and its text is printed, so the failure shows.
+// Each test starts with no key held: QTest's key clicks leave the
+// application's modifier state as their last event had it (a Ctrl+A leaves
+// Ctrl held), and the next test's selections and clicks would read it.
 // CTest runs a program one suite at a time and names, in
 // PRADOMERIS_CODIGO_PULADOS, the code that reports a run whose tests were all
 // skipped (a Firebird suite with no server configured): without it such a
@@ -13,10 +16,23 @@
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
+class TeclasSoltas : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
+        // A key released with no modifier, as the keyboard would send it.
+        QWidget alvo;
+        QTest::keyRelease(&alvo, Qt::Key_Control, Qt::NoModifier);
+    }
+};
+
 class RespostaPadrao : public ui::Responder {
 public:
     ui::Resposta responder(const ui::Pergunta& p) override
@@ -46,6 +62,7 @@ int main(int argc, char** argv)
     // test's child process writes none over it.
     qunsetenv("GTEST_OUTPUT");
     bancoteste::RegistrarFimDosBancos();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TeclasSoltas);
     const int rc = RUN_ALL_TESTS();
     const ::testing::UnitTest& u = *::testing::UnitTest::GetInstance();
     if (rc == 0 && codigoPulados != 0 && u.successful_test_count() == 0 && u.skipped_test_count() > 0)

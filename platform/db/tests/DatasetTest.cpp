@@ -784,6 +784,52 @@ TYPED_TEST(DbTest, EnsureCreatesAllOrNothingAndCanBeStopped)
     EXPECT_TRUE(vistos.isEmpty());
 }
 
+// Work run aside uses the caller's connection (another name on the same
+// location included) on a thread of its own while the caller is called
+// back on its own thread; its error comes back to the caller, and the
+// connection is the caller's again afterwards.
+TYPED_TEST(DbTest, WorkAsideUsesTheConnectionAndReturnsItsError)
+{
+    const std::thread::id nossa = std::this_thread::get_id();
+    Database outroNome(QStringLiteral("OutroNome"));
+    outroNome.configure(this->d.params());
+    ASSERT_TRUE(outroNome.open());
+    std::thread::id deles;
+    int chamadas = 0;
+    bool foraDaNossa = true;
+    runAside(
+        this->d,
+        [&] {
+            deles = std::this_thread::get_id();
+            inTransaction(outroNome, [&] {
+                sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Clientes (Codigo, Nome) VALUES (?, ?)"),
+                          {QStringLiteral("A1"), QStringLiteral("AO LADO")});
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        },
+        [&] {
+            ++chamadas;
+            foraDaNossa = foraDaNossa && std::this_thread::get_id() == nossa;
+        });
+    EXPECT_NE(deles, nossa);
+    EXPECT_GE(chamadas, 1);
+    EXPECT_TRUE(foraDaNossa);
+    Query q(this->d, "SELECT Nome FROM Cad_Clientes WHERE Codigo = 'A1'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Nome").AsString(), "AO LADO");
+
+    try {
+        runAside(this->d, [&] { sql::execDirect(this->d, "SELECT * FROM TabelaQueNaoExiste"); }, {});
+        ADD_FAILURE() << "o erro não voltou";
+    } catch (const Error&) {
+    }
+    inTransaction(this->d, [&] { sql::execDirect(this->d, "UPDATE Cad_Clientes SET Nome = 'DE VOLTA' WHERE Codigo = 'A1'"); });
+    Query depois(this->d, "SELECT Nome FROM Cad_Clientes WHERE Codigo = 'A1'");
+    depois.Open();
+    EXPECT_EQ(depois.FieldByName("Nome").AsString(), "DE VOLTA");
+    outroNome.close();
+}
+
 // The server's commit of many new tables takes a while: the progress keeps
 // being told, from the caller's thread, until it is done, and cannot stop
 // it then; the tables are all there and the connection goes on working on

@@ -217,6 +217,46 @@ TEST(LeitorXls, FalhasDoProcessoDoLeitor)
     }
 }
 
+// A helper a sanitizer ended (the fuzz build's helper has them): the
+// program refuses the workbook as for a crash, and the helper's report goes
+// to the listener, which the fuzz programs turn into a failure; the helper
+// is told the code through its environment. Any other exit keeps its
+// output to itself.
+TEST(LeitorXls, RelatorioDoSanitizadorVaiAoOuvinte)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = xlsVazio(pasta, QStringLiteral("lista.xls"));
+    QList<QByteArray> relatorios;
+    office::AoRelatorioDoSanitizadorXls() = [&](const QByteArray& r) { relatorios << r; };
+    struct Sem {
+        ~Sem() { office::AoRelatorioDoSanitizadorXls() = {}; }
+    } sem;
+    const struct {
+        const char* caso;
+        QByteArray script;
+        const char* motivo;
+        bool relatado;
+    } casos[] = {
+        {"sanitizador",
+         "echo '==7==ERROR: AddressSanitizer: stack-buffer-underflow' >&2\n"
+         "case \"$ASAN_OPTIONS\" in *exitcode=86) ;; *) exit 1 ;; esac\n"
+         "case \"$UBSAN_OPTIONS\" in *exitcode=86) ;; *) exit 1 ;; esac\n"
+         "exit 86",
+         "o leitor de planilhas parou com uma falha ao lê-la", true},
+        {"outro código", "echo 'erro: sem memória' >&2; exit 1", "o leitor de planilhas terminou com o código de erro 1", false},
+        {"queda", "kill -SEGV $$", "o leitor de planilhas parou com uma falha ao lê-la", false},
+    };
+    for (const auto& c : casos) {
+        relatorios.clear();
+        LeitorFalso leitor(c.script);
+        QString erro;
+        EXPECT_TRUE(office::LerPlanilha(arquivo, &erro).celulas.isEmpty()) << c.caso;
+        EXPECT_EQ(erro, Ilegivel + arquivo + QStringLiteral(" (%1).").arg(QString::fromUtf8(c.motivo))) << c.caso;
+        ASSERT_EQ(relatorios.size(), c.relatado ? 1 : 0) << c.caso;
+        if (c.relatado) { EXPECT_TRUE(relatorios[0].contains("ERROR: AddressSanitizer: stack-buffer-underflow")); }
+    }
+}
+
 // A name with spaces, quotes and shell characters reaches the helper
 // whole, as its only argument.
 TEST(LeitorXls, NomeDoArquivoChegaComoUmArgumento)
