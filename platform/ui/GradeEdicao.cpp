@@ -574,6 +574,8 @@ void DelegadoLista::setModelData(QWidget* e, QAbstractItemModel* m, const QModel
     c->setEditText(QString());
     m->setData(i, QString(), Qt::EditRole);
     ShowMessage(MensagemForaDaLista(digitado));
+    // The clerk stays in the cell: the key that left it does not move on.
+    if (auto* modelo = qobject_cast<ModeloEdicao*>(m)) modelo->marcarRecusa();
 }
 
 }
