@@ -116,7 +116,11 @@ void ModeloEdicao::recarregar()
     const bool extra = m_ds.Active() && (m_ds.state() == db::State::Insert || m_comportamento.linhaEmBranco);
     const int antes = m_contagem;
     const int agora = m_ds.Active() ? int(linhas.size()) + (extra ? 1 : 0) : 0;
-    if (agora != antes && !m_comportamento.gravaPorCelula) {
+    // Only the line being inserted given up, the rows read as they were: it
+    // goes from the end and the view keeps its cell (a click on another
+    // line that dropped it still lands there).
+    const bool soALinhaNova = antes == int(m_linhas.size()) + 1 && agora == antes - 1 && linhas.size() == m_linhas.size();
+    if (agora != antes && !m_comportamento.gravaPorCelula && !soALinhaNova) {
         beginResetModel();
         m_linhas = std::move(linhas);
         m_contagem = agora;
@@ -190,7 +194,12 @@ bool ModeloEdicao::irPara(int linha)
 {
     if (linha < 0 || linha >= int(m_linhas.size())) return false;
     if (linha == linhaAtual()) return true;
-    if (m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert) {
+    if (m_ds.state() == db::State::Insert && !m_ds.Modified()) {
+        // A line added and never typed into is no line: dropped, not stored
+        // blank (it would stay in the document and print on its papers).
+        m_ds.Cancel();
+        recarregar();
+    } else if (m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert) {
         if (!m_ds.Post()) return false;
     }
     if (linha < int(m_linhas.size())) m_ds.GotoRow(m_linhas[size_t(linha)]);

@@ -23,6 +23,7 @@
 #include "stock/UEntradaAlmoxarifado.h"
 #include "stock/UPedidoAlmoxarifado.h"
 #include "stock/URel_DocumentosAlmoxarifado.h"
+#include "stock/URel_EntradaAlmoxarifado.h"
 #include "stock/USaidaAlmoxarifado.h"
 
 #include <QLabel>
@@ -450,6 +451,123 @@ TYPED_TEST(JanelasDocAlmox, LinesStartedByTypingTheirCodeAndASectorPickedOutside
                            {e.Chave()}),
               1);
     if (e.TItens.state() == db::State::Insert) e.TItens.Cancel();
+}
+
+// Enter past the last column opens a new line; the clerk types nothing in
+// it and clicks a line typed before. A line nobody typed into is no line:
+// the grid drops it and lands on the line clicked, and nothing is stored,
+// shown again or printed for it: the entry's lines, its total on the screen
+// and its "Comprovante de entrada" agree. The same in the exit's and the
+// inventory's grids.
+TYPED_TEST(JanelasDocAlmox, ALineNeverTypedIntoIsNoLineWhenTheClerkClicksAnother)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    const auto clicarLinha = [](ui::GradeEdicao* g, int linha) {
+        const QRect celula = g->visualRect(g->Modelo()->index(linha, 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+        QCoreApplication::processEvents();
+    };
+    const auto enterAte = [](ui::GradeEdicao* g, const char* coluna) {
+        for (int k = 0; k < 12 && g->currentIndex().column() != g->Modelo()->coluna(QLatin1String(coluna)); ++k)
+            enterNaGradeAlmox(g);
+    };
+
+    // The entry: two lines typed, Enter past the second opens a third.
+    QString chave;
+    {
+        TFEntradaAlmoxarifado e(this->d);
+        ASSERT_TRUE(janelateste::Abrir(e));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        clicarAlmox(e, e.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
+        chave = e.Chave();
+        e.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        e.TEntrada.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        e.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("777"));
+        ui::GradeEdicao* g = e.DBGItens;
+        g->setFocus();
+        ASSERT_EQ(e.TEntrada.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+        for (const auto& [produto, quantidade, preco] : {std::tuple{"A0001", "4", "25,00"}, std::tuple{"A0002", "2", "5,00"}}) {
+            digitarNaGradeAlmox(g, QLatin1String(produto));
+            enterAte(g, "Quantidade");
+            digitarNaGradeAlmox(g, QLatin1String(quantidade));
+            enterAte(g, "Preco");
+            digitarNaGradeAlmox(g, QLatin1String(preco));
+            enterNaGradeAlmox(g);   // the line posted, a new one opened
+        }
+        ASSERT_EQ(e.TItens.state(), db::State::Insert);
+        ASSERT_EQ(g->Modelo()->rowCount(), 3);
+        clicarLinha(g, 0);
+        EXPECT_EQ(e.TItens.state(), db::State::Browse);
+        EXPECT_EQ(g->Modelo()->rowCount(), 2);
+        EXPECT_EQ(g->currentIndex().row(), 0);
+        EXPECT_TRUE(e.LTotal->text().contains(u"110,00")) << e.LTotal->text().toStdString();
+        capturarDocAlmox(e, "linha-em-branco-entrada");
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Entrada'"),
+                           {chave}),
+              2);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto IS NULL")), 0);
+    {
+        // Read again: the two lines.
+        TFEntradaAlmoxarifado e(this->d);
+        ASSERT_TRUE(janelateste::Abrir(e));
+        ASSERT_TRUE(e.TEntrada.Locate(QStringLiteral("Chave"), chave));
+        e.DBGItens->Modelo()->recarregar();
+        EXPECT_EQ(e.DBGItens->Modelo()->rowCount(), 2);
+    }
+    const auto dados = almoxarifado::LerDadosImpressao(this->d, chave);
+    TFRel_CompEntradaAlmoxarifado comprovante({}, dados);
+    EXPECT_GE(comprovante.prepare(), 1);
+    EXPECT_EQ(comprovante.Linhas.rowCount(), 2);
+    const QString papel = comprovante.textLines().join(u'\n');
+    EXPECT_TRUE(papel.contains(u"R$ 100,00") && papel.contains(u"R$ 10,00")) << papel.toStdString();
+    capturarRelDocAlmox(comprovante, "linha-em-branco-comprovante");
+
+    // The exit.
+    {
+        TFSaidaAlmoxarifado s(this->d);
+        ASSERT_TRUE(janelateste::Abrir(s));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+        s.Incluir();
+        ASSERT_TRUE(s.Gravar());
+        ui::GradeEdicao* g = s.DBGItens;
+        g->setFocus();
+        digitarNaGradeAlmox(g, QStringLiteral("A0001"));
+        enterAte(g, "Quantidade");
+        digitarNaGradeAlmox(g, QStringLiteral("3"));
+        enterAte(g, "Lote");
+        enterNaGradeAlmox(g);
+        ASSERT_EQ(s.TItens.state(), db::State::Insert);
+        clicarLinha(g, 0);
+        EXPECT_EQ(s.TItens.state(), db::State::Browse);
+        EXPECT_EQ(g->Modelo()->rowCount(), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"),
+                               {s.Chave()}),
+                  1);
+    }
+    // The inventory.
+    {
+        TFBalancoInventario j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+        j.Incluir();
+        j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+        ASSERT_TRUE(j.Gravar());
+        ui::GradeEdicao* g = j.DBGLinhas;
+        g->setFocus();
+        digitarNaGradeAlmox(g, QStringLiteral("a0001"));
+        enterNaGradeAlmox(g);
+        enterAte(g, "Quantidade");
+        digitarNaGradeAlmox(g, QStringLiteral("10"));
+        enterNaGradeAlmox(g);   // the line posted, a blank one appended
+        ASSERT_EQ(j.TLinhas.state(), db::State::Insert);
+        clicarLinha(g, 0);
+        EXPECT_EQ(j.TLinhas.state(), db::State::Browse);
+        EXPECT_EQ(g->Modelo()->rowCount(), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado")), 1);
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Produto IS NULL")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto IS NULL")), 0);
 }
 
 // Enter after the last counted quantity opens a blank line; the lines'
