@@ -1,5 +1,7 @@
 #include "platform/db/DatasetModel.h"
 
+#include "platform/format/Formato.h"
+
 namespace db {
 
 DatasetModel::DatasetModel(Dataset& ds, QObject* parent)
@@ -45,9 +47,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     if (!v.isValid() || v.isNull()) return {};
     switch (f.DataType()) {
     case FieldType::Money: {
-        // Grids show money with a comma and two places, as the users read it.
-        QString s = Currency::fromRaw(v.toLongLong()).rounded(2).toPlainString(2);
-        return s.replace('.', ',');
+        // Grids show money as every window shows it ("1.500,00"); a cell
+        // opened for typing holds the bare digits with the comma.
+        const Currency c = Currency::fromRaw(v.toLongLong());
+        if (role == Qt::DisplayRole) return formato::TextoValor(c);
+        return c.rounded(2).toPlainString(2).replace(u'.', u',');
     }
     case FieldType::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::DateTime: return TextoDataHora(v.toDateTime());

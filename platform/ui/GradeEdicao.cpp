@@ -1,6 +1,7 @@
 #include "platform/ui/GradeEdicao.h"
 
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 #include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
 
@@ -18,16 +19,25 @@ namespace ui {
 namespace {
 constexpr int Janela = 500;   // rows read at a time
 
-QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora = false)
+// A cell's text: as shown, or (`paraDigitar`) as its editor opens with it.
+QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora, bool paraDigitar)
 {
     if (!v.isValid() || v.isNull()) return {};
     if (comHora && f.DataType() == db::FieldType::DateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     switch (f.DataType()) {
-    case db::FieldType::Money: return Currency::fromRaw(v.toLongLong()).rounded(2).toPlainString(2).replace(u'.', u',');
+    case db::FieldType::Money: {
+        // Shown as every window shows money ("1.500,00"); typed over as the
+        // bare digits with the comma.
+        const Currency c = Currency::fromRaw(v.toLongLong());
+        return paraDigitar ? c.rounded(2).toPlainString(2).replace(u'.', u',') : formato::TextoValor(c);
+    }
     case db::FieldType::Date:
     case db::FieldType::DateTime: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case db::FieldType::Float:
-        if (decimais >= 0) return QString::number(v.toDouble(), 'f', decimais).replace(u'.', u',');
+        // Fixed places rounded as every shown number is, a half to the even digit.
+        if (decimais >= 0)
+            return formato::FormatFloat(decimais == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimais, u'0'),
+                                        v.toDouble());
         return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'g', 12);
     default: return v.toString();
     }
@@ -218,7 +228,7 @@ QVariant ModeloEdicao::data(const QModelIndex& i, int papel) const
     QVariant v;
     if (linhaEditada(i.row())) v = f->Value();
     else if (i.row() < int(m_linhas.size())) v = m_linhas[size_t(i.row())].v.value(f->Index());
-    return exibir(*f, v, m_comportamento.decimais, m_colunas[i.column()].comHora);
+    return exibir(*f, v, m_comportamento.decimais, m_colunas[i.column()].comHora, papel == Qt::EditRole);
 }
 
 QVariant ModeloEdicao::headerData(int secao, Qt::Orientation o, int papel) const

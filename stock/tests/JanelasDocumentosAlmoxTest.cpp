@@ -18,6 +18,7 @@
 #include "platform/ui/GradeEdicao.h"
 #include "sales/TabelasVendas.h"
 #include "stock/AlmoxarifadoDocumentos.h"
+#include "stock/RelatoriosAlmoxarifado.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UBalancoInventario.h"
 #include "stock/UEntradaAlmoxarifado.h"
@@ -568,6 +569,59 @@ TYPED_TEST(JanelasDocAlmox, ALineNeverTypedIntoIsNoLineWhenTheClerkClicksAnother
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Produto IS NULL")), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto IS NULL")), 0);
+}
+
+// Half cents as the inventory window shows them, as its printout prints
+// them and as the stock report prints them: one rounding, a half to the even
+// cent. Counted 1,25 of an item at 25,10 with 7,5 in stock, and 1,25 of one
+// at 12,50 never moved: the window shows -156,88 (-6,25 × 25,10) and 15,62
+// (1,25 × 12,50); both papers print 31,38 (1,25 × 25,10) and 15,62, total
+// 47,00.
+TYPED_TEST(JanelasDocAlmox, HalfCentsShowAndPrintOneWay)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    this->exec(QStringLiteral("UPDATE ProdutosAlmoxarifado SET Custo = ? WHERE Produto = 'A0001'"), {25.10});
+    this->exec(QStringLiteral("UPDATE ProdutosAlmoxarifado SET Custo = ? WHERE Produto = 'A0002'"), {12.50});
+    TFBalancoInventario j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.Incluir();
+    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(j.Gravar());
+    ui::GradeEdicao* g = j.DBGLinhas;
+    ui::ModeloEdicao* m = g->Modelo();
+    g->setFocus();
+    for (const char* produto : {"a0001", "a0002"}) {
+        digitarNaGradeAlmox(g, QLatin1String(produto));
+        for (int k = 0; k < 4 && g->currentIndex().column() != m->coluna(QStringLiteral("Quantidade")); ++k)
+            enterNaGradeAlmox(g);
+        digitarNaGradeAlmox(g, QStringLiteral("1,25"));
+        enterNaGradeAlmox(g);
+    }
+    clicarAlmox(j, j.BExecutar);
+    ASSERT_EQ(this->respostas.ultimo(), almoxarifado::MensagemSucesso);
+    const int valor = m->coluna(QStringLiteral("Valor"));
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, valor).data().toString(), QStringLiteral("-156,88"));
+    EXPECT_EQ(m->index(1, valor).data().toString(), QStringLiteral("15,62"));
+    capturarDocAlmox(j, "inventario-meio-centavo");
+
+    TFRel_BalancoAlmoxarifado inventario({}, almoxarifado::LerImpressaoInventario(this->d, j.Chave()));
+    EXPECT_GE(inventario.prepare(), 1);
+    const QString papelInventario = inventario.textLines().join(u'\n');
+    for (const char* texto : {"R$ 31,38", "R$ 15,62", "R$ 47,00"})
+        EXPECT_TRUE(papelInventario.contains(QLatin1String(texto))) << texto << "\n" << papelInventario.toStdString();
+    capturarRelDocAlmox(inventario, "inventario-meio-centavo-impresso");
+
+    const auto linhas =
+        almoxarifado::LerTotalEstoque(this->d, QDate(2026, 3, 10), QDate(2026, 3, 9), almoxarifado::GruposNenhum, false);
+    TFRel_EstoqueAlmoxarifado estoque({}, QDate(2026, 3, 9), QDate(2026, 3, 10), linhas, false);
+    EXPECT_GE(estoque.prepare(), 1);
+    const QString papelEstoque = estoque.textLines().join(u'\n');
+    for (const char* texto : {"31,38", "15,62", "47,00"})
+        EXPECT_TRUE(papelEstoque.contains(QLatin1String(texto))) << texto << "\n" << papelEstoque.toStdString();
+    EXPECT_EQ(estoque.Total, inventario.Total);
+    capturarRelDocAlmox(estoque, "estoque-meio-centavo-impresso");
 }
 
 // Enter after the last counted quantity opens a blank line; the lines'
