@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +214,11 @@ TEST_F(Login, AfterAWrongPasswordTheNextOneIsTypedAfresh)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         depoisDaRecusa = senha->ESenha()->text();
         focoNaSenha = senha->ESenha()->hasFocus();
+        if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+            QTest::qWait(300);
+            (QGuiApplication::platformName() == u"xcb" ? senha->screen()->grabWindow(0) : senha->grab())
+                .save(QDir(pasta).filePath(QStringLiteral("login-depois-da-senha-errada.png")));
+        }
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         if (senha->isVisible()) senha->reject();
@@ -248,8 +254,15 @@ TEST_F(Login, AnotherUserFindsTheOpenWindowsAsTheyWere)
     EXPECT_EQ(sub->widget(), teimosa);
     EXPECT_EQ(caixa->text(), u"meio digitado");
     EXPECT_TRUE(r.textos().isEmpty()) << r.ultimo().toStdString();
+    TFMenuPrincipal::DefinirLogin({});   // shown below: its first activation logs nobody in again
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        w->resize(1000, 600);
+        w->show();
+        QTest::qWait(400);
+        (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+            .save(QDir(pasta).filePath(QStringLiteral("login-outro-usuario-janelas-abertas.png")));
+    }
     teimosa->fechar = true;
-    TFMenuPrincipal::DefinirLogin({});
 }
 
 TEST(ConfSenha, RetypedPasswordMustMatchExactly)
