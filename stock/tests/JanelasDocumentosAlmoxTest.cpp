@@ -376,6 +376,21 @@ void enterNaGradeAlmox(ui::GradeEdicao* g)
     QWidget* alvo = g->indexWidget(g->currentIndex());
     janelateste::tecla(alvo ? alvo : g, Qt::Key_Return);
 }
+// A new inventory of 10/03/2026 and its first count typed as a clerk types
+// it, Enter across the line: the line is posted and a blank one opened.
+void contarUmaLinhaAlmox(TFBalancoInventario& j)
+{
+    j.Incluir();
+    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(j.Gravar());
+    ui::GradeEdicao* g = j.DBGLinhas;
+    g->setFocus();
+    digitarNaGradeAlmox(g, QStringLiteral("a0001"));
+    for (int k = 0; k < 4 && g->currentIndex().column() != g->Modelo()->coluna(QStringLiteral("Quantidade")); ++k)
+        enterNaGradeAlmox(g);
+    digitarNaGradeAlmox(g, QStringLiteral("10"));
+    enterNaGradeAlmox(g);
+}
 }
 
 // The exit and the entry as a clerk types them: the date as digits, then the
@@ -551,16 +566,8 @@ TYPED_TEST(JanelasDocAlmox, ALineNeverTypedIntoIsNoLineWhenTheClerkClicksAnother
         TFBalancoInventario j(this->d);
         ASSERT_TRUE(janelateste::Abrir(j));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
-        j.Incluir();
-        j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
-        ASSERT_TRUE(j.Gravar());
+        contarUmaLinhaAlmox(j);
         ui::GradeEdicao* g = j.DBGLinhas;
-        g->setFocus();
-        digitarNaGradeAlmox(g, QStringLiteral("a0001"));
-        enterNaGradeAlmox(g);
-        enterAte(g, "Quantidade");
-        digitarNaGradeAlmox(g, QStringLiteral("10"));
-        enterNaGradeAlmox(g);   // the line posted, a blank one appended
         ASSERT_EQ(j.TLinhas.state(), db::State::Insert);
         clicarLinha(g, 0);
         EXPECT_EQ(j.TLinhas.state(), db::State::Browse);
@@ -632,16 +639,7 @@ TYPED_TEST(JanelasDocAlmox, ThePostAfterTheLastCountedLineStoresNoBlankRow)
     TFBalancoInventario j(this->d);
     ASSERT_TRUE(janelateste::Abrir(j));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
-    j.Incluir();
-    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
-    ASSERT_TRUE(j.Gravar());
-    ui::GradeEdicao* g = j.DBGLinhas;
-    g->setFocus();
-    digitarNaGradeAlmox(g, QStringLiteral("a0001"));
-    enterNaGradeAlmox(g);
-    g->setCurrentIndex(g->Modelo()->index(0, g->Modelo()->coluna(QStringLiteral("Quantidade"))));
-    digitarNaGradeAlmox(g, QStringLiteral("10"));
-    enterNaGradeAlmox(g);   // the line posted, a blank one appended
+    contarUmaLinhaAlmox(j);
     EXPECT_EQ(j.TLinhas.state(), db::State::Insert);
     clicarAlmox(j, j.NavLinhas->findChild<QToolButton*>(QStringLiteral("Gravar")));
     EXPECT_EQ(j.TLinhas.state(), db::State::Browse);
