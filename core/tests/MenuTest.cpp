@@ -153,10 +153,17 @@ TEST_F(Menu, EveryCommandChecksTheRightsItNeedsWhenItRuns)
 }
 
 // Whatever a command opens (a window, a routine, or the message that it is
-// not there yet), running it does not crash.
+// not there yet), running it does not crash. A dialog a command shows (the
+// agenda, once an earlier test of the program installed it) is closed as
+// soon as it is up.
 TEST_F(Menu, NoCommandCrashes)
 {
     RespostasRoteirizadas r;
+    QTimer fechaDialogos;
+    QObject::connect(&fechaDialogos, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    fechaDialogos.start(20);
     for (Direito d : direitos::Todos()) concedidos.insert(direitos::Coluna(d));
     const QSet<QString> especiais = {"Sair1", "Ajuda2", "Logarcomoutrousuario1"};
     for (const menu::Comando& c : menu::Catalogo()) {
