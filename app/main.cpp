@@ -12,7 +12,9 @@ int main(int argc, char** argv)
     sinais::ReterSIGTERM();
     // The embedded SQLite back-end needs no table password; the server
     // back-ends take their credentials from the settings when connecting.
-    QApplication app(argc, argv);
+    // Its event dispatch stops what a handler throws: the clerk is told and
+    // the program goes on.
+    ui::Aplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pradomeris"));
     // No display name: the platform would add it to every window's caption.
     ui::DefinirNomeDoPrograma(QStringLiteral("PRADOMERIS"));

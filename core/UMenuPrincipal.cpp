@@ -242,11 +242,9 @@ void TFMenuPrincipal::PrimeiraAtivacaoLogin()
 
 bool TFMenuPrincipal::LogarComOutroUsuario()
 {
-    // Windows opened under the previous user's rights are closed first; one
-    // that refuses (an edit the user keeps) keeps the previous session.
-    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
-        if (!sub->close()) return false;
-    }
+    // The open windows stay as they are, what is typed in them too: the next
+    // user goes on with them, and what they record from now on carries the
+    // new name.
     if (loginAtual() && !loginAtual()(*this)) {
         m_sairSemPerguntar = true;
         QTimer::singleShot(0, this, [] { QApplication::exit(0); });

@@ -86,8 +86,9 @@ public:
     void AplicarDireitosLogin() override;
     void Encerrar() override { Sair1Click(); }
 
-    // "Logar com outro usuário": closes the open child windows and shows the
-    // login again. False when a window kept the previous session open.
+    // "Logar com outro usuário": shows the login again, the open child
+    // windows left as they are. False when the login was given up (the
+    // program then ends).
     bool LogarComOutroUsuario();
     // "Sobre": the about box.
     void Ajuda2Click();

@@ -82,6 +82,10 @@ void TFSenha::BBOKClick()
     QString erro = m_validador ? m_validador(m_nome->text(), m_senha->text()) : QString();
     if (!erro.isEmpty()) {
         ui::ShowMessage(erro);
+        // Another try starts on an empty password: what the clerk types now
+        // is the password, never added to the refused one.
+        m_senha->clear();
+        m_senha->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_confirmado = true;

@@ -1,5 +1,7 @@
 #include "finance/URelPosicao.h"
 
+#include "platform/format/Formato.h"
+
 namespace finance {
 
 using report::fontePadrao;
@@ -45,7 +47,7 @@ RelPosicao::RelPosicao(report::MemoryDataSource& juntas, const report::DadosEmpr
     if (c.comMedia) {
         // Blank when nothing was received: there is no delay to average.
         LinhaTotal(QStringLiteral("Atraso médio:"), [this] {
-            return m_media ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(*m_media, 'f', 2) : QString();
+            return m_media ? formato::FormatFloat(QStringLiteral("#,##0.00"), *m_media) : QString();
         });
     }
 }

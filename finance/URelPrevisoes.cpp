@@ -1,6 +1,7 @@
 #include "finance/URelPrevisoes.h"
 
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 
 #include <QLocale>
 
@@ -16,10 +17,7 @@ QString DataPorExtenso(const QDate& d)
 
 namespace {
 
-QString moedaPrevisao(Currency c)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(c.raw()) / Currency::Scale, 'f', 2);
-}
+QString moedaPrevisao(Currency c) { return formato::FormatFloat(QStringLiteral("#,##0.00"), c); }
 
 void paginaPrevisao(report::Report& r)
 {

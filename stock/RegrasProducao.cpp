@@ -11,11 +11,11 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "platform/format/Formato.h"
 #include "stock/Arredondamentos.h"
 #include "stock/CustosProducao.h"
 #include "stock/LotesProducao.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace producao {
@@ -95,7 +95,7 @@ double TotalMateriaPrima(const QList<double>& quantidades)
 QString TextoTotalMateriaPrima(double total)
 {
     // "%8.3n": thousands separated, three decimals, right-aligned in eight.
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total, 'f', 3).rightJustified(8);
+    return formato::Format(QStringLiteral("%8.3n"), {total});
 }
 
 Currency CustoMaoDeObra(Currency salario, double minutos)

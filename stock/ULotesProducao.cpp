@@ -1,12 +1,12 @@
 #include "stock/ULotesProducao.h"
 
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,15 +22,11 @@ TFLotesProducao::TFLotesProducao(db::Database& banco, const QString& produtoLote
     ui::ExecutarAcao([&] {
         Lotes = producao::LotesEmEstoque(banco, produtoLotes.trimmed());
     });
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     for (const producao::LoteEstoque& l : Lotes) {
         TLotes.Append();
         if (l.data.isValid()) TLotes.FieldByName(QStringLiteral("Data")).SetAsDate(l.data);
         TLotes.FieldByName(QStringLiteral("Lote")).SetAsString(l.lote);
-        // "#,##0.#"
-        QString estoque = br.toString(l.estoque, 'f', 1);
-        if (estoque.endsWith(QStringLiteral(",0"))) estoque.chop(2);
-        TLotes.FieldByName(QStringLiteral("Estoque")).SetAsString(estoque);
+        TLotes.FieldByName(QStringLiteral("Estoque")).SetAsString(formato::FormatFloat(QStringLiteral("#,##0.#"), l.estoque));
         TLotes.FieldByName(QStringLiteral("Armazenamento")).SetAsString(l.armazenamento);
         TLotes.Post();
     }

@@ -9,6 +9,7 @@
 #include "core/UDataModule1.h"
 #include "core/BancoDados.h"
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 #include "platform/format/NumeroDigitado.h"
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
@@ -25,21 +26,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// "#,##0.###"
-QString numeroProgramacao(double v)
-{
-    QString s = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3);
-    while (s.endsWith(u'0') && s.contains(u',')) s.chop(1);
-    if (s.endsWith(u',')) s.chop(1);
-    return s == u"-0" ? QStringLiteral("0") : s;
-}
+QString numeroProgramacao(double v) { return formato::FormatFloat(QStringLiteral("#,##0.###"), v); }
 
 }
 

@@ -231,7 +231,7 @@ TYPED_TEST(Agenda, TypingIntoASavedRowEditsItAndThePostKeepsTheCellBeingTyped)
 // the one the row had (never "ADMIN E BETAADMIN"), the name typed whole is
 // taken before a longer one that starts with it, the start of a name takes
 // it, and a name that is not a user's leaves the cell empty with the message
-// (the row then posted as the writer's own, as every row left so).
+// and the clerk in it (the row, left so, posted as the writer's own).
 TYPED_TEST(Agenda, TheUserColumnTakesOnlyTheUsersNames)
 {
     auto& t = *this;
@@ -258,9 +258,15 @@ TYPED_TEST(Agenda, TheUserColumnTakesOnlyTheUsersNames)
             g->setCurrentIndex(g->model()->index(0, 2));
             for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w.windowHandle(), ch.toLatin1());
             QTest::keyClick(w.windowHandle(), Qt::Key_Return);
-            EXPECT_EQ(g->model()->index(0, 2).data().toString(), QString::fromLatin1(c.fica));
             EXPECT_EQ(respostas.textos(), c.avisa ? QStringList{QStringLiteral("\"%1\" não é um valor da lista.").arg(QString::fromLatin1(c.digitado))}
                                                   : QStringList{});
+            if (c.avisa) {
+                // The clerk stays in the emptied cell; Enter on it, empty, goes on.
+                EXPECT_EQ(g->currentIndex(), g->model()->index(0, 2));
+                EXPECT_NE(g->indexWidget(g->currentIndex()), nullptr);
+                QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+            }
+            EXPECT_EQ(g->model()->index(0, 2).data().toString(), QString::fromLatin1(c.fica));
         }
         QWidget* gravar = w.DBNavigator1()->findChild<QWidget*>(QStringLiteral("Gravar"));
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, gravar->mapTo(&w, gravar->rect().center()));

@@ -376,9 +376,10 @@ TYPED_TEST(EmpresaNoModulo, AStateChangeTakesTheCityAwayAndACityOfAnotherStateIs
 
 // The city typed as a clerk types it, with the state SP: a city of another
 // state ("Curitiba": "Cu" is Cubatão) leaves the box empty with the message,
-// never with Cubatão, whether the clerk leaves by Tab, Enter or a click;
-// the start of a name takes its city with the code. What is typed next
-// goes to the field the focus went to.
+// never with Cubatão, whether the clerk leaves by Tab, Enter or a click, and
+// keeps the clerk in it: the city typed again is the box's, never the next
+// field's. The start of a name takes its city with the code. Once the box is
+// left, what is typed next goes to the field the focus went to.
 TYPED_TEST(EmpresaNoModulo, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
 {
     for (auto [cidade, codigo, uf] : {std::tuple{"Campinas", "3509502", "SP"}, std::tuple{"Cubatão", "3513504", "SP"},
@@ -403,6 +404,7 @@ TYPED_TEST(EmpresaNoModulo, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
         {"Curitiba", "clique", "", nullptr},     {"cub", "Tab", "Cubatão", "3513504"},
         {"cub", "Enter", "Cubatão", "3513504"},  {"Campinas", "clique", "Campinas", "3509502"},
     };
+    // What the clerk types after a refusal, in the box kept: Campinas.
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.digitado) + " " + c.saida);
         db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3548500', Cidade = 'Santos', Bairro = NULL"));
@@ -416,27 +418,38 @@ TYPED_TEST(EmpresaNoModulo, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
             auto* bairro = qobject_cast<QLineEdit*>(w.Controle(QStringLiteral("Bairro")));
             ASSERT_EQ(cidade->currentText(), u"Santos");
             cidade->setFocus(Qt::TabFocusReason);
-            for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w.windowHandle(), ch.toLatin1());
             const QString saida = QString::fromLatin1(c.saida);
-            if (saida == u"Tab") QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
-            else if (saida == u"Enter") QTest::keyClick(w.windowHandle(), Qt::Key_Return);
-            else QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, bairro->mapTo(&w, bairro->rect().center()));
-            const QString esperada = QString::fromUtf8(c.cidade);
+            const auto sair = [&] {
+                if (saida == u"Tab") QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+                else if (saida == u"Enter") QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+                else QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, bairro->mapTo(&w, bairro->rect().center()));
+            };
+            for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w.windowHandle(), ch.toLatin1());
+            sair();
+            QString esperada = QString::fromUtf8(c.cidade);
             EXPECT_EQ(cidade->currentText(), esperada);
             EXPECT_EQ(respostas.textos(), esperada.isEmpty() ? QStringList{QStringLiteral("\"Curitiba\" não é um valor da lista.")}
                                                              : QStringList{});
+            if (esperada.isEmpty()) {
+                // Refused: the clerk is still in the city, never in the next field.
+                EXPECT_EQ(QApplication::focusWidget(), cidade);
+                const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
+                if (!pasta.isEmpty() && saida == u"clique") {
+                    QTest::qWait(300);
+                    (QGuiApplication::platformName() == u"xcb" ? w.screen()->grabWindow(0) : w.grab())
+                        .save(pasta + QStringLiteral("/empresa-cidade-fora-da-lista.png"));
+                }
+                respostas.limpar();
+                for (QChar ch : QStringLiteral("camp")) QTest::keyClick(w.windowHandle(), ch.toLatin1());
+                sair();
+                esperada = QStringLiteral("Campinas");
+                EXPECT_EQ(cidade->currentText(), esperada);
+                EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+            }
             QWidget* foco = QApplication::focusWidget();
             EXPECT_NE(foco, cidade);
             if (saida == u"clique") {
                 EXPECT_EQ(foco, bairro);
-            }
-            const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
-            if (!pasta.isEmpty() && esperada.isEmpty() && saida == u"clique") {
-                QTest::qWait(300);
-                (QGuiApplication::platformName() == u"xcb" ? w.screen()->grabWindow(0) : w.grab())
-                    .save(pasta + QStringLiteral("/empresa-cidade-fora-da-lista.png"));
-            }
-            if (saida == u"clique") {
                 QTest::keyClicks(foco, QStringLiteral("Centro"));
                 EXPECT_EQ(bairro->text(), u"Centro");
             }
@@ -447,8 +460,8 @@ TYPED_TEST(EmpresaNoModulo, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
             EXPECT_EQ(ler("IBGECidade").toString().trimmed(), QString::fromLatin1(c.codigo));
             EXPECT_EQ(ler("Cidade").toString(), QString::fromUtf8(c.cidade));
         } else {
-            EXPECT_TRUE(ler("IBGECidade").toString().trimmed().isEmpty());
-            EXPECT_TRUE(ler("Cidade").toString().isEmpty());
+            EXPECT_EQ(ler("IBGECidade").toString().trimmed(), u"3509502");
+            EXPECT_EQ(ler("Cidade").toString(), u"Campinas");
         }
         if (QString::fromLatin1(c.saida) == u"clique") {
             EXPECT_EQ(ler("Bairro").toString(), u"Centro");

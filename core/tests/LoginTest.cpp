@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -192,20 +194,75 @@ TEST_F(Login, GivingUpTheLoginEndsTheProgram)
     EXPECT_FALSE(ExecutarLogin(*w));
 }
 
-TEST_F(Login, AnotherUserClosesTheWindowsOfThePreviousOneFirst)
+// Typed as a clerk types, keys to the login window once it is shown: the
+// name, Tab, the wrong password and Enter (the message), then the right
+// password and Enter. The refused password is gone: the new one is not
+// added to it, and the clerk is let in.
+TEST_F(Login, AfterAWrongPasswordTheNextOneIsTypedAfresh)
 {
-    auto* j = new JanelaTeimosa;
-    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(j);
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha, Vendas) VALUES ('ANA', :S, 'T')"),
+        {{QStringLiteral("S"), login::HashSenha(QStringLiteral("pw"))}});
+    RespostasRoteirizadas r;
+    QString depoisDaRecusa;
+    bool focoNaSenha = false;
+    QTimer::singleShot(0, [&] {
+        TFSenha* senha = janelaSenha();
+        if (!QTest::qWaitForWindowActive(senha)) ADD_FAILURE() << "janela de login não ativa";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ana"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("errada"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        depoisDaRecusa = senha->ESenha()->text();
+        focoNaSenha = senha->ESenha()->hasFocus();
+        if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+            QTest::qWait(300);
+            (QGuiApplication::platformName() == u"xcb" ? senha->screen()->grabWindow(0) : senha->grab())
+                .save(QDir(pasta).filePath(QStringLiteral("login-depois-da-senha-errada.png")));
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (senha->isVisible()) senha->reject();
+    });
+    ASSERT_TRUE(ExecutarLogin(*w)) << r.textos().join(u'|').toStdString();
+    EXPECT_EQ(r.textos(), QStringList{login::MensagemInvalido});
+    EXPECT_TRUE(depoisDaRecusa.isEmpty()) << depoisDaRecusa.toStdString();
+    EXPECT_TRUE(focoNaSenha);
+    EXPECT_EQ(UsuarioLogado(), u"ANA");
+}
+
+// "Logar com outro usuário" leaves the open windows as they are, what was
+// typed in them too (one that would not close as well), and the next user,
+// typed into the login window, is the one the run records from then on.
+TEST_F(Login, AnotherUserFindsTheOpenWindowsAsTheyWere)
+{
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha) VALUES ('ANA', :S)"), {{QStringLiteral("S"), login::HashSenha(QStringLiteral("pw"))}});
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha) VALUES ('BETO', :S)"), {{QStringLiteral("S"), login::HashSenha(QStringLiteral("xy"))}});
+    RespostasRoteirizadas r;
+    digitarAoAbrir({QStringLiteral("ANA|pw")});
+    ASSERT_TRUE(ExecutarLogin(*w));
+    auto* teimosa = new JanelaTeimosa;
+    auto* caixa = new QLineEdit(teimosa);
+    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(teimosa);
     sub->show();
-    int logins = 0;
-    TFMenuPrincipal::DefinirLogin([&logins](TFMenuPrincipal&) { ++logins; return true; });
-    EXPECT_FALSE(w->LogarComOutroUsuario());   // the window kept its edit: same session
-    EXPECT_EQ(logins, 0);
-    j->fechar = true;
+    caixa->setText(QStringLiteral("meio digitado"));
+    TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& m) { return ExecutarLogin(m); });
+    digitarAoAbrir({QStringLiteral("BETO|xy")});
     EXPECT_TRUE(w->LogarComOutroUsuario());
-    EXPECT_EQ(logins, 1);
-    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
-    TFMenuPrincipal::DefinirLogin({});
+    EXPECT_EQ(UsuarioLogado(), u"BETO");
+    EXPECT_EQ(w->Painel(1), u"BETO");
+    ASSERT_EQ(w->mdiArea()->subWindowList(), QList<QMdiSubWindow*>{sub});
+    EXPECT_EQ(sub->widget(), teimosa);
+    EXPECT_EQ(caixa->text(), u"meio digitado");
+    EXPECT_TRUE(r.textos().isEmpty()) << r.ultimo().toStdString();
+    TFMenuPrincipal::DefinirLogin({});   // shown below: its first activation logs nobody in again
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        w->resize(1000, 600);
+        w->show();
+        QTest::qWait(400);
+        (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+            .save(QDir(pasta).filePath(QStringLiteral("login-outro-usuario-janelas-abertas.png")));
+    }
+    teimosa->fechar = true;
 }
 
 TEST(ConfSenha, RetypedPasswordMustMatchExactly)

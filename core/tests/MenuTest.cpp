@@ -114,17 +114,22 @@ TEST_F(Menu, EveryCommandChecksTheRightsItNeedsWhenItRuns)
     int guardados = 0;
     for (const menu::Comando& c : menu::Catalogo()) {
         if (c.tipo == menu::Tipo::Nada || especiais.contains(c.nome)) continue;
-        if (!registrados.contains(c.abre)) {
-            if (comandos::Registrado(c.abre)) continue;   // a real window, registered by its owner
+        const QStringList esperados = direitosEsperados().value(c.nome);
+        // A real window, registered by its owner (an earlier test of the
+        // program ran the start-up's registrations): refused, it never opens;
+        // with the rights it would open for real, so that is not tried.
+        const bool real = !registrados.contains(c.abre) && comandos::Registrado(c.abre);
+        if (real && esperados.isEmpty()) continue;
+        if (!real && !registrados.contains(c.abre)) {
             registrados << c.abre;
             const QString abre = c.abre;
             comandos::RegistrarJanela(abre, [this, abre] { ++abertos[abre]; return nullptr; });
         }
-        const QStringList esperados = direitosEsperados().value(c.nome);
+        const auto abertas = [&] { return abertos[c.abre] + int(w->mdiArea()->subWindowList().size()); };
         concedidos.clear();
         r.limpar();
         r.responder(ui::Botao::OK);   // "Arquivar" asks first
-        const int antes = abertos[c.abre];
+        const int antes = abertas();
         executar(c.nome);
         if (esperados.isEmpty()) {
             EXPECT_FALSE(r.textos().contains(direitos::MensagemSemPermissao)) << c.nome.toStdString();
@@ -132,7 +137,7 @@ TEST_F(Menu, EveryCommandChecksTheRightsItNeedsWhenItRuns)
         }
         ++guardados;
         EXPECT_EQ(r.textos().count(direitos::MensagemSemPermissao), 1) << c.nome.toStdString();
-        EXPECT_EQ(abertos[c.abre], antes) << c.nome.toStdString();
+        EXPECT_EQ(abertas(), antes) << c.nome.toStdString();
         // Any one of the rights missing still refuses.
         for (const QString& falta : esperados) {
             concedidos = QSet<QString>(esperados.begin(), esperados.end());
@@ -140,8 +145,9 @@ TEST_F(Menu, EveryCommandChecksTheRightsItNeedsWhenItRuns)
             r.limpar();
             r.responder(ui::Botao::OK);
             executar(c.nome);
-            EXPECT_EQ(abertos[c.abre], antes) << c.nome.toStdString() << " sem " << falta.toStdString();
+            EXPECT_EQ(abertas(), antes) << c.nome.toStdString() << " sem " << falta.toStdString();
         }
+        if (real) continue;
         concedidos = QSet<QString>(esperados.begin(), esperados.end());
         r.limpar();
         r.responder(ui::Botao::OK);
@@ -153,10 +159,17 @@ TEST_F(Menu, EveryCommandChecksTheRightsItNeedsWhenItRuns)
 }
 
 // Whatever a command opens (a window, a routine, or the message that it is
-// not there yet), running it does not crash.
+// not there yet), running it does not crash. A dialog a command shows (the
+// agenda, once an earlier test of the program installed it) is closed as
+// soon as it is up.
 TEST_F(Menu, NoCommandCrashes)
 {
     RespostasRoteirizadas r;
+    QTimer fechaDialogos;
+    QObject::connect(&fechaDialogos, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    fechaDialogos.start(20);
     for (Direito d : direitos::Todos()) concedidos.insert(direitos::Coluna(d));
     const QSet<QString> especiais = {"Sair1", "Ajuda2", "Logarcomoutrousuario1"};
     for (const menu::Comando& c : menu::Catalogo()) {

@@ -318,6 +318,47 @@ TYPED_TEST(JanelaPrevisoes, TheTotalIsWhatRemainsToPayInEveryView)
     EXPECT_EQ(w->TotalGeral(), *Currency::parse(QStringLiteral("1050")));
 }
 
+// A forecast of 1.500,00 typed through the grid as a clerk types it: the
+// grid shows the amount as the "Total" box, the sum of the selection and the
+// printed "Comprovante de lançamento" show it, thousands point and all, and
+// the table holds 1500.
+TYPED_TEST(JanelaPrevisoes, AnAmountShowsWithItsThousandsInTheGridAsOnPaper)
+{
+    auto w = this->abrir();
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ui::GradeEdicao* g = w->DBGDespesas;
+    QTest::mouseClick(qobject_cast<QToolButton*>(w->Controle(QStringLiteral("BIncluir"))), Qt::LeftButton);
+    ASSERT_EQ(w->QDespesas.state(), db::State::Insert);
+    for (const char* texto : {"10032026", "02032026", "NF 15", "", "Compressor", "1500", "3.1"}) {
+        janelateste::digitarNoFoco(QString::fromUtf8(texto));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QTest::mouseClick(qobject_cast<QToolButton*>(w->Controle(QStringLiteral("BGravar"))), Qt::LeftButton);
+    ASSERT_EQ(w->QDespesas.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::Money,
+                              this->valor(QStringLiteral("SELECT Valor FROM Orcamento WHERE Documento = 'NF 15'")))
+                  .toLongLong(),
+              Currency::fromInt(1500).raw());
+    const int linha = g->Modelo()->linhaAtual();
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(g->Modelo()->index(linha, 5).data().toString(), QStringLiteral("1.500,00"));
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("1.500,00"));
+    this->respostas.limpar();
+    w->Somatorio();
+    EXPECT_EQ(this->respostas.ultimo(), QStringLiteral("O total dos títulos selecionados é: R$ 1.500,00"));
+    this->relatorios.clear();
+    this->clicar(*w, "SBComprovante");
+    ASSERT_EQ(this->relatorios.size(), 1);
+    EXPECT_TRUE(this->relatorios[0].contains(QStringLiteral("1.500,00"))) << this->relatorios[0].toStdString();
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
+        w->move(20, 40);
+        QTest::qWait(400);
+        (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
+            .save(QDir(pasta).filePath(QStringLiteral("previsoes-valor-com-milhar.png")));
+    }
+}
+
 // "Incluir" clicked with the window on screen and the focus elsewhere: the
 // new row waits for the typing, and the account is asked for only when the
 // clerk saves. Two forecasts in a row.

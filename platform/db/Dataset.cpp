@@ -2,6 +2,7 @@
 #include "platform/base/Caracteres.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Parent.h"
+#include "platform/format/Formato.h"
 
 #include <QRegularExpression>
 
@@ -111,9 +112,11 @@ QDateTime Field::AsDateTime() const
     return sql::fromDb(Backend::SQLite, FieldType::DateTime, v).toDateTime();
 }
 
-QString TextoDoValor(const Field& f, Currency c)
+QString TextoDoValor(const Field& f, Currency c, bool comMilhares)
 {
     const int casas = f.Dominio().casas < 0 ? 2 : std::min(f.Dominio().casas, 4);
+    if (comMilhares)
+        return formato::FormatFloat(casas == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(casas, u'0'), c);
     return c.rounded(casas).toPlainString(casas).replace(u'.', u',');
 }
 

@@ -128,9 +128,10 @@ private:
     QString m_lookupResult;
 };
 
-// An amount of `f` as a box or a grid shows it to be typed over: the places
-// its field keeps (rounded once, a half to the even digit), a comma.
-QString TextoDoValor(const Field& f, Currency c);
+// An amount of `f` in the places its field keeps (rounded once, a half to
+// the even digit), a comma: as a box or a grid cell shows it to be typed
+// over, or (`comMilhares`) as a grid shows it ("1.500,00").
+QString TextoDoValor(const Field& f, Currency c, bool comMilhares = false);
 
 class Dataset {
 public:

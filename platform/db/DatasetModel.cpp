@@ -45,9 +45,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     if (!v.isValid() || v.isNull()) return {};
     switch (f.DataType()) {
     case FieldType::Money: {
-        // Grids show money with a comma and the places its field keeps, as
-        // the users read it.
-        return TextoDoValor(f, Currency::fromRaw(v.toLongLong()));
+        // Grids show money as every window shows it ("1.500,00"), in the
+        // places its field keeps; a cell opened for typing holds the bare
+        // digits with the comma.
+        return TextoDoValor(f, Currency::fromRaw(v.toLongLong()), role == Qt::DisplayRole);
     }
     case FieldType::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::DateTime: return TextoDataHora(v.toDateTime());

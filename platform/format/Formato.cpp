@@ -379,6 +379,8 @@ QString FloatToStr(double v) { return geral(deDouble(v)); }
 
 QString FormatFloat(const QString& mascara, double v) { return formatar(mascara, deDouble(v)); }
 
+QString TextoValor(Currency v) { return FormatFloat(QStringLiteral("#,##0.00"), v); }
+
 QString FormatFloat(const QString& mascara, Currency v)
 {
     // An amount under a usual mask, in whole numbers: the ten-thousandths

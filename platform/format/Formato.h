@@ -43,6 +43,11 @@ QString FormatFloat(const QString& mascara, double v);
 QString FormatFloat(const QString& mascara, Currency v);
 inline QString FormatCurr(const QString& mascara, Currency v) { return FormatFloat(mascara, v); }
 
+// An amount as every window shows it: thousands points, decimal comma and
+// two places, rounded once with a half to the even cent, as the printed
+// mask "#,##0.00" shows it ("1.500,00", "-156,88", "15,62").
+QString TextoValor(Currency v);
+
 // Format patterns: %s, %d, %u, %x, %f, %n (thousands points, 2 places),
 // %m ("R$ 1.234,56"; negative "-R$ 1.234,56"), %e, with the optional
 // "-" (left-align), width and ".precision" parts, and "%%". An argument

@@ -1,6 +1,7 @@
 // Shared main() of the test programs: Qt needs its application object for
-// widgets, fonts and printing; tests run with the offscreen platform, with
-// the language, locale and typing the program sets at start-up.
+// widgets, fonts and printing; tests run with the program's own application
+// object on the offscreen platform, with the language, locale and typing the
+// program sets at start-up.
 // A message box that no test expected must never wait for a click (a run
 // would hang until its time limit): by default every box is answered with
 // its first button and its text is printed, so the failure shows.
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
     // ends as its tests do.
     const int codigoPulados = qEnvironmentVariableIntValue("PRADOMERIS_CODIGO_PULADOS");
     qunsetenv("PRADOMERIS_CODIGO_PULADOS");
-    QApplication app(argc, argv);
+    ui::Aplicacao app(argc, argv);
     ui::PrepararInterface();
     RespostaPadrao padrao;
     ui::InstalarResponder(&padrao);

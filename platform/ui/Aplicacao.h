@@ -4,11 +4,29 @@
 // dialogs, the edit boxes' context menu, the calendar) in Portuguese from
 // Qt's translations installed with the system, numbers and dates in the
 // Brazilian form (also in the file dialogs' lists, DialogoArquivo.h), the
-// clerk's typing of Digitacao.h, the Tab order of OrdemTab.h and the whole
-// column titles of TitulosColunas.h.
+// clerk's typing of Digitacao.h, the shortcuts of Atalhos.h, the Tab order
+// of OrdemTab.h and the whole column titles of TitulosColunas.h.
+#include <QApplication>
 #include <QString>
 
 namespace ui {
+
+// The application object of the program and of every test program. What a
+// key press, a click or a timer throws and nobody caught stops at the
+// dispatch of that event: the clerk reads what went wrong in Portuguese (the
+// default error dialog), the log gets the details, and the program goes on
+// with every window as it was. What the action wrote is rolled back with its
+// transaction as the error leaves it, so nothing is left half-written. An
+// action given up on purpose (db::Abort) says nothing.
+class Aplicacao : public QApplication {
+public:
+    Aplicacao(int& argc, char** argv);
+    bool notify(QObject* receptor, QEvent* evento) override;
+};
+
+// What the clerk reads of an error no action caught: an error meant for the
+// clerk says its own text; any other is told by its kind.
+QString MensagemDoErro(const std::exception& erro);
 
 // True when Qt's Portuguese translations were found and loaded; else
 // `*aviso` says which file is missing (the program runs on in English

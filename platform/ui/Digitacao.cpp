@@ -292,12 +292,12 @@ public:
     // What became of the typing a box held.
     enum class Tomada {
         Sim,         // taken into the field
-        Esvaziada,   // no value: the box was emptied and the clerk told
+        Esvaziada,   // no value: the box was emptied, the clerk told and kept there
         Recusada,    // no value: the clerk told, the typing and the focus stay
     };
 
-    // Takes what `p` holds typed, saying why when it is no value (the focus
-    // put back in the box when the typing stays).
+    // Takes what `p` holds typed, saying why when it is no value; the focus
+    // is put back in the box then, so what the clerk types next goes there.
     Tomada tomada(DigitacaoPendente* p, QWidget* caixa)
     {
         if (m_avisandoCaixa) return Tomada::Recusada;
@@ -308,9 +308,8 @@ public:
         m_avisandoCaixa = true;
         MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
         m_avisandoCaixa = false;
-        if (tomou) return Tomada::Esvaziada;
         if (c) c->setFocus(Qt::OtherFocusReason);
-        return Tomada::Recusada;
+        return tomou ? Tomada::Esvaziada : Tomada::Recusada;
     }
 
     // Taken before an action that leaves the focus where it is: the action
@@ -323,11 +322,14 @@ public:
         const auto it = m_procuras.constFind(c);
         return it != m_procuras.cend() && it->semItem && c->currentIndex() < 0;
     }
-    // Says it (once).
+    // Says it (once), and keeps the clerk in the list: what is typed next
+    // is a new search there, never the next field's text.
     void avisarSemItem(QComboBox* c)
     {
         const QString digitado = m_procuras.take(c).texto;
+        const QPointer<QComboBox> lista(c);
         MessageDlg(MensagemForaDaLista(digitado), TipoMensagem::Aviso, {Botao::OK});
+        if (lista && lista->isVisible() && lista->isEnabled()) lista->setFocus(Qt::OtherFocusReason);
     }
 
     // The date field's typing taken (see concluir).
@@ -348,8 +350,8 @@ private:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            // An emptied list lets the key go on: the clerk was told.
-            return tomada(p, caixa) == Tomada::Recusada;
+            // A refusal (an emptied list too) keeps the key from moving on.
+            return tomada(p, caixa) != Tomada::Sim;
         case Qt::Key_Escape:
             p->DesfazerDigitacao();
             return true;
@@ -372,32 +374,17 @@ private:
                 if (auto* d = qobject_cast<QDateTimeEdit*>(foco); d && m_datas.contains(d)) desfazerData(d);
                 return true;
             }
-        if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) {
-            const Tomada t = tomada(p, foco);
-            return t == Tomada::Sim || (t == Tomada::Esvaziada && cliqueEmCampo(alvo));
-        }
+        if (auto* p = dynamic_cast<DigitacaoPendente*>(foco); p && p->DigitacaoEmCurso()) return tomada(p, foco) == Tomada::Sim;
         if (auto* d = qobject_cast<QDateTimeEdit*>(foco); d && m_datas.contains(d)) return concluir(d);
         if (auto* c = qobject_cast<QComboBox*>(foco); c && listaSemItem(c)) {
             avisarSemItem(c);
-            return cliqueEmCampo(alvo);
+            return false;
         }
         return true;
     }
 
-    // The click goes to a field (the focus goes there, as the clerk
-    // wants), not to a button that would act.
-    static bool cliqueEmCampo(QWidget* alvo)
-    {
-        for (QWidget* w = alvo; w; w = w->parentWidget()) {
-            if (qobject_cast<QAbstractButton*>(w)) return false;
-            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) return true;
-            if (w->isWindow()) return false;
-        }
-        return false;
-    }
-
     // A list left empty some other way (the program moved the focus): the
-    // clerk is told once the focus has gone.
+    // clerk is told once the focus has gone, and it comes back to the list.
     void focoSaiDaLista(QComboBox* c, Qt::FocusReason motivo)
     {
         if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return;
@@ -463,9 +450,14 @@ private:
         if (!caixa->isVisible() || !caixa->window()->isVisible()) return;
         QString recusa;
         if (p->TomarDigitacao(recusa)) {
-            // Emptied: the clerk is told, the focus goes on.
-            if (!recusa.isEmpty())
-                QTimer::singleShot(0, this, [recusa] { MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK}); });
+            // Emptied: the clerk is told and the focus comes back to it.
+            if (!recusa.isEmpty()) {
+                const QPointer<QWidget> c(caixa);
+                QTimer::singleShot(0, this, [c, recusa] {
+                    MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
+                    if (c && c->isVisible() && c->isEnabled()) c->setFocus(Qt::OtherFocusReason);
+                });
+            }
             return;
         }
         const QPointer<QWidget> c(caixa);
@@ -772,10 +764,12 @@ private:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            // Leaving a list that what was typed emptied: the clerk is told,
-            // the key goes on.
-            if (listaSemItem(c)) avisarSemItem(c);
-            return false;
+            // Leaving a list that what was typed emptied: the clerk is told
+            // and stays in it; the key does not move on. Left again (now
+            // empty, the clerk's choice), the key goes on.
+            if (!listaSemItem(c)) return false;
+            avisarSemItem(c);
+            return true;
         default:
             break;
         }

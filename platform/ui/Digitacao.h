@@ -23,9 +23,10 @@
 // - A list of fixed choices is left (Enter, Tab, a click elsewhere) with one
 //   of its items or empty: what was typed and no item starts with empties
 //   the list at once (never the item a shorter typing had found), and
-//   leaving it says so ("… não é um valor da lista."); the focus goes on
-//   where the key or the click sends it, but a click on a button does not
-//   act on the emptied list.
+//   leaving it says so ("… não é um valor da lista.") and keeps the clerk in
+//   the list: the key or the click does nothing, so what is typed next goes
+//   to the list, never to the next field. Left again, empty, the focus goes
+//   on.
 // - A box whose typing becomes its value when the clerk is done with it
 //   (DigitacaoPendente: the data-aware date, amount and fixed-list boxes)
 //   has it taken by Enter, Tab, a click elsewhere in the window or a
@@ -95,7 +96,7 @@ public:
     // Takes it into the field; false, with the message in `recusa`, when it
     // is no value. True with a message in `recusa`: it was no value and the
     // box was emptied instead (a list of fixed choices); the clerk is told
-    // and goes on.
+    // and stays in the box.
     virtual bool TomarDigitacao(QString& recusa) = 0;
     // Forgets it: the box shows its field again.
     virtual void DesfazerDigitacao() = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Caracteres.h"
 #include "platform/db/Sql.h"
+#include "platform/format/Formato.h"
 #include "platform/ui/Digitacao.h"
 #include "platform/ui/Mensagens.h"
 
@@ -19,16 +20,23 @@ namespace ui {
 namespace {
 constexpr int Janela = 500;   // rows read at a time
 
-QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora = false)
+// A cell's text: as shown, or (`paraDigitar`) as its editor opens with it.
+QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora, bool paraDigitar)
 {
     if (!v.isValid() || v.isNull()) return {};
     if (comHora && f.DataType() == db::FieldType::DateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     switch (f.DataType()) {
-    case db::FieldType::Money: return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()));
+    case db::FieldType::Money:
+        // Shown as every window shows money ("1.500,00"); typed over as the
+        // bare digits with the comma.
+        return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()), !paraDigitar);
     case db::FieldType::Date:
     case db::FieldType::DateTime: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case db::FieldType::Float:
-        if (decimais >= 0) return QString::number(v.toDouble(), 'f', decimais).replace(u'.', u',');
+        // Fixed places rounded as every shown number is, a half to the even digit.
+        if (decimais >= 0)
+            return formato::FormatFloat(decimais == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimais, u'0'),
+                                        v.toDouble());
         return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'g', 12);
     default: return v.toString();
     }
@@ -123,8 +131,11 @@ void ModeloEdicao::recarregar()
     const int antes = m_contagem;
     const int agora = m_ds.Active() ? int(linhas.size()) + extra : 0;
     // A grid with a blank line keeps its cell as rows come and go, so the
-    // clerk goes on typing where he was.
-    if (agora != antes && !m_comportamento.gravaPorCelula && !m_comportamento.linhaEmBranco) {
+    // clerk goes on typing where he was; so does any grid when only the line
+    // being inserted was given up, the rows read as they were (it goes from
+    // the end, and a click on another line that dropped it still lands there).
+    const bool soALinhaNova = antes == int(m_linhas.size()) + 1 && agora == antes - 1 && linhas.size() == m_linhas.size();
+    if (agora != antes && !m_comportamento.gravaPorCelula && !m_comportamento.linhaEmBranco && !soALinhaNova) {
         beginResetModel();
         m_linhas = std::move(linhas);
         m_contagem = agora;
@@ -203,10 +214,11 @@ int ModeloEdicao::linhaEmBranco() const
 bool ModeloEdicao::deixarLinha()
 {
     if (m_ds.state() != db::State::Edit && m_ds.state() != db::State::Insert) return true;
-    // A row added from the blank line and never typed into is no row: it
-    // is dropped, not posted.
-    if (m_comportamento.linhaEmBranco && m_ds.state() == db::State::Insert && !m_ds.Modified()) {
+    // A line added and never typed into is no line: dropped, not stored
+    // blank (it would stay in the document and print on its papers).
+    if (m_ds.state() == db::State::Insert && !m_ds.Modified()) {
         m_ds.Cancel();
+        recarregar();
         return true;
     }
     return m_ds.Post();
@@ -224,9 +236,7 @@ bool ModeloEdicao::irPara(int linha)
     if (linha < 0 || linha >= int(m_linhas.size())) return false;
     if (linha == linhaAtual()) return true;
     const db::Row alvo = m_linhas[size_t(linha)];   // the rows may be read again by the post
-    if (m_comportamento.linhaEmBranco ? !deixarLinha()
-                                      : ((m_ds.state() == db::State::Edit || inserindo) && !m_ds.Post()))
-        return false;
+    if (!deixarLinha()) return false;
     m_ds.GotoRow(alvo);
     return true;
 }
@@ -243,7 +253,7 @@ QVariant ModeloEdicao::data(const QModelIndex& i, int papel) const
     QVariant v;
     if (linhaEditada(i.row())) v = f->Value();
     else if (i.row() < int(m_linhas.size())) v = m_linhas[size_t(i.row())].v.value(f->Index());
-    return exibir(*f, v, m_comportamento.decimais, m_colunas[i.column()].comHora);
+    return exibir(*f, v, m_comportamento.decimais, m_colunas[i.column()].comHora, papel == Qt::EditRole);
 }
 
 QVariant ModeloEdicao::headerData(int secao, Qt::Orientation o, int papel) const
@@ -625,6 +635,8 @@ void DelegadoLista::setModelData(QWidget* e, QAbstractItemModel* m, const QModel
     c->setEditText(QString());
     m->setData(i, QString(), Qt::EditRole);
     ShowMessage(MensagemForaDaLista(digitado));
+    // The clerk stays in the cell: the key that left it does not move on.
+    if (auto* modelo = qobject_cast<ModeloEdicao*>(m)) modelo->marcarRecusa();
 }
 
 }

@@ -81,6 +81,9 @@ public:
     bool colunaDigitavel(int coluna) const;
     // The last value typed was refused (the message shown).
     bool recusou() const { return m_recusou; }
+    // A cell's editor refused what was typed itself (a name in no list):
+    // the grid keeps it open, as for a value the model refused.
+    void marcarRecusa() { m_recusou = true; }
     // Starts a new row (typed into a grid that has none); false when the
     // dataset or the window's rule refused.
     bool iniciarLinha();
@@ -126,7 +129,9 @@ protected:
 // takes typing: the cell opened by a key starts anew with it, and what is
 // typed is written as the item it names or the first that starts with it
 // (without regard to accents or case); typed as no item, the cell is left
-// empty and the clerk told ("… não é um valor da lista.").
+// empty and the clerk told ("… não é um valor da lista."), the cell's editor
+// still open for the clerk to type the name again (Enter on it empty goes
+// on).
 class DelegadoLista : public DelegadoEdicao {
 public:
     DelegadoLista(QStringList itens, QObject* pai) : DelegadoEdicao(pai), m_itens(std::move(itens)) {}

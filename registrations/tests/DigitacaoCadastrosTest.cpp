@@ -184,14 +184,15 @@ TEST_F(DigitacaoCadastros, TheCityListFindsTheNameTypedWithOrWithoutAccents)
 
 // The client's city typed as a clerk types it with the state SP, left by
 // Tab, Enter or a click on the CEP: a city of another state ("Curitiba":
-// "Cu" is Cubatão) leaves the list empty with the message, and ✓ never
+// "Cu" is Cubatão) leaves the list empty with the message and the clerk in
+// it, so the city typed next is the list's (never the CEP's), and ✓ never
 // saves Cubatão for it; the start of a name saves its city with the code.
 TEST_F(DigitacaoCadastros, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
 {
     const struct {
         const char* digitado;
         const char* saida;
-        const char* codigo;   // null: none, with the message
+        const char* codigo;   // null: none, with the message (then Campinas typed)
     } casos[] = {
         {"Curitiba", "Tab", nullptr},   {"Curitiba", "Enter", nullptr}, {"Curitiba", "clique", nullptr},
         {"cubat", "Tab", "3513504"},    {"cubat", "clique", "3513504"},
@@ -217,22 +218,32 @@ TEST_F(DigitacaoCadastros, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
         respostas.limpar();
         for (QChar ch : QString::fromLatin1(c.digitado)) QTest::keyClick(w->windowHandle(), ch.toLatin1());
         const QString saida = QString::fromLatin1(c.saida);
-        if (saida == u"Tab") QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
-        else if (saida == u"Enter") QTest::keyClick(w->windowHandle(), Qt::Key_Return);
-        else QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, cep->mapTo(w.get(), cep->rect().center()));
-        EXPECT_NE(foco(), cidade);
+        const auto sair = [&] {
+            if (saida == u"Tab") QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+            else if (saida == u"Enter") QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+            else QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, cep->mapTo(w.get(), cep->rect().center()));
+        };
+        sair();
         if (c.codigo) {
             EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
             EXPECT_EQ(cidade->currentText(), QStringLiteral("Cubatão"));
         } else {
             EXPECT_EQ(respostas.textos(), QStringList{QStringLiteral("\"Curitiba\" não é um valor da lista.")});
             EXPECT_EQ(cidade->currentText(), QString());
+            // The clerk is still in the city: the name typed again is its.
+            EXPECT_EQ(foco(), cidade);
             if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty() && saida == u"clique") {
                 QTest::qWait(300);
                 (QGuiApplication::platformName() == u"xcb" ? w->screen()->grabWindow(0) : w->grab())
                     .save(QDir(pasta).filePath(QStringLiteral("cliente-cidade-fora-da-lista.png")));
             }
+            respostas.limpar();
+            for (QChar ch : QStringLiteral("Campinas")) QTest::keyClick(w->windowHandle(), ch.toLatin1());
+            sair();
+            EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+            EXPECT_EQ(cidade->currentText(), QStringLiteral("Campinas"));
         }
+        EXPECT_NE(foco(), cidade);
         if (saida == u"clique") {
             EXPECT_EQ(foco(), cep);
             QTest::keyClicks(foco(), QStringLiteral("11010000"));
@@ -241,7 +252,7 @@ TEST_F(DigitacaoCadastros, ACityTypedIsTheStatesCityOrNoneWithTheMessage)
         w->aba(TFCadastros::Clientes).gravacao->Clicar(DBNavigator::Gravar);
         ASSERT_EQ(dm->TClientes.state(), db::State::Browse) << respostas.textos().join(u'|').toStdString();
         const QVariant codigo = valor(QStringLiteral("SELECT IBGECidade FROM Cad_Clientes WHERE Nome = ?"), {nome});
-        EXPECT_EQ(codigo.toString().trimmed(), c.codigo ? QString::fromLatin1(c.codigo) : QString()) << respostas.textos().join(u'|').toStdString();
+        EXPECT_EQ(codigo.toString().trimmed(), QString::fromLatin1(c.codigo ? c.codigo : "3509502")) << respostas.textos().join(u'|').toStdString();
         EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes WHERE IBGECidade = '3513504' AND Nome = ?"), {nome}),
                   c.codigo ? 1 : 0);
     }

@@ -132,7 +132,7 @@ TYPED_TEST(DigitacaoConhecimento, YesterdaysDocumentIsTypedAndRemBillsTheSender)
     janelateste::tecla(editor, Qt::Key_Escape);
 }
 
-TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateIsRefusedAndStaysAndWhatIsNoListValueEmptiesTheList)
+TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateOrNoListValueIsRefusedAndTheClerkStays)
 {
     auto& t = *this;
     t.clicar(t.controle("DBNMovVendas"));
@@ -150,11 +150,19 @@ TYPED_TEST(DigitacaoConhecimento, WhatIsNoDateIsRefusedAndStaysAndWhatIsNoListVa
     t.respostas.limpar();
     auto* tipo = t.template controle<QComboBox>("DBCBFretePorConta");
     t.digitar(tipo, QStringLiteral("Xpto"));
-    // A list is left empty, never with another of its items; Tab goes on.
+    // A list is left empty, never with another of its items, and the clerk
+    // stays in it: Tab does not go on.
     EXPECT_EQ(t.respostas.textos(), QStringList{QStringLiteral("\"Xpto\" não é um valor da lista.")});
     EXPECT_EQ(tipo->currentText(), QString());
-    EXPECT_FALSE(tipo->hasFocus());
+    EXPECT_TRUE(tipo->hasFocus());
     EXPECT_TRUE(t.campo("FretePorConta").AsString().isEmpty());
+    // The name typed again is the list's; then Tab goes on.
+    t.respostas.limpar();
+    janelateste::digitar(tipo, QStringLiteral("dest"));
+    janelateste::tecla(tipo, Qt::Key_Tab);
+    EXPECT_TRUE(t.respostas.textos().isEmpty()) << t.respostas.ultimo().toStdString();
+    EXPECT_EQ(t.campo("FretePorConta").AsString(), QStringLiteral("Destinatário"));
+    EXPECT_FALSE(tipo->hasFocus());
 }
 
 TYPED_TEST(DigitacaoConhecimento, TheNFeDateIsTypedAsDigitsInItsCell)

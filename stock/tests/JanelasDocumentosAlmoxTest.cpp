@@ -18,11 +18,13 @@
 #include "platform/ui/GradeEdicao.h"
 #include "sales/TabelasVendas.h"
 #include "stock/AlmoxarifadoDocumentos.h"
+#include "stock/RelatoriosAlmoxarifado.h"
 #include "stock/TabelasEstoque.h"
 #include "stock/UBalancoInventario.h"
 #include "stock/UEntradaAlmoxarifado.h"
 #include "stock/UPedidoAlmoxarifado.h"
 #include "stock/URel_DocumentosAlmoxarifado.h"
+#include "stock/URel_EntradaAlmoxarifado.h"
 #include "stock/USaidaAlmoxarifado.h"
 
 #include <QLabel>
@@ -374,6 +376,21 @@ void enterNaGradeAlmox(ui::GradeEdicao* g)
     QWidget* alvo = g->indexWidget(g->currentIndex());
     janelateste::tecla(alvo ? alvo : g, Qt::Key_Return);
 }
+// A new inventory of 10/03/2026 and its first count typed as a clerk types
+// it, Enter across the line: the line is posted and a blank one opened.
+void contarUmaLinhaAlmox(TFBalancoInventario& j)
+{
+    j.Incluir();
+    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(j.Gravar());
+    ui::GradeEdicao* g = j.DBGLinhas;
+    g->setFocus();
+    digitarNaGradeAlmox(g, QStringLiteral("a0001"));
+    for (int k = 0; k < 4 && g->currentIndex().column() != g->Modelo()->coluna(QStringLiteral("Quantidade")); ++k)
+        enterNaGradeAlmox(g);
+    digitarNaGradeAlmox(g, QStringLiteral("10"));
+    enterNaGradeAlmox(g);
+}
 }
 
 // The exit and the entry as a clerk types them: the date as digits, then the
@@ -452,6 +469,168 @@ TYPED_TEST(JanelasDocAlmox, LinesStartedByTypingTheirCodeAndASectorPickedOutside
     if (e.TItens.state() == db::State::Insert) e.TItens.Cancel();
 }
 
+// Enter past the last column opens a new line; the clerk types nothing in
+// it and clicks a line typed before. A line nobody typed into is no line:
+// the grid drops it and lands on the line clicked, and nothing is stored,
+// shown again or printed for it: the entry's lines, its total on the screen
+// and its "Comprovante de entrada" agree. The same in the exit's and the
+// inventory's grids.
+TYPED_TEST(JanelasDocAlmox, ALineNeverTypedIntoIsNoLineWhenTheClerkClicksAnother)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    const auto clicarLinha = [](ui::GradeEdicao* g, int linha) {
+        const QRect celula = g->visualRect(g->Modelo()->index(linha, 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+        QCoreApplication::processEvents();
+    };
+    const auto enterAte = [](ui::GradeEdicao* g, const char* coluna) {
+        for (int k = 0; k < 12 && g->currentIndex().column() != g->Modelo()->coluna(QLatin1String(coluna)); ++k)
+            enterNaGradeAlmox(g);
+    };
+
+    // The entry: two lines typed, Enter past the second opens a third.
+    QString chave;
+    {
+        TFEntradaAlmoxarifado e(this->d);
+        ASSERT_TRUE(janelateste::Abrir(e));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        clicarAlmox(e, e.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
+        chave = e.Chave();
+        e.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        e.TEntrada.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        e.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("777"));
+        ui::GradeEdicao* g = e.DBGItens;
+        g->setFocus();
+        ASSERT_EQ(e.TEntrada.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+        for (const auto& [produto, quantidade, preco] : {std::tuple{"A0001", "4", "25,00"}, std::tuple{"A0002", "2", "5,00"}}) {
+            digitarNaGradeAlmox(g, QLatin1String(produto));
+            enterAte(g, "Quantidade");
+            digitarNaGradeAlmox(g, QLatin1String(quantidade));
+            enterAte(g, "Preco");
+            digitarNaGradeAlmox(g, QLatin1String(preco));
+            enterNaGradeAlmox(g);   // the line posted, a new one opened
+        }
+        ASSERT_EQ(e.TItens.state(), db::State::Insert);
+        ASSERT_EQ(g->Modelo()->rowCount(), 3);
+        clicarLinha(g, 0);
+        EXPECT_EQ(e.TItens.state(), db::State::Browse);
+        EXPECT_EQ(g->Modelo()->rowCount(), 2);
+        EXPECT_EQ(g->currentIndex().row(), 0);
+        EXPECT_TRUE(e.LTotal->text().contains(u"110,00")) << e.LTotal->text().toStdString();
+        capturarDocAlmox(e, "linha-em-branco-entrada");
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Entrada'"),
+                           {chave}),
+              2);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto IS NULL")), 0);
+    {
+        // Read again: the two lines.
+        TFEntradaAlmoxarifado e(this->d);
+        ASSERT_TRUE(janelateste::Abrir(e));
+        ASSERT_TRUE(e.TEntrada.Locate(QStringLiteral("Chave"), chave));
+        e.DBGItens->Modelo()->recarregar();
+        EXPECT_EQ(e.DBGItens->Modelo()->rowCount(), 2);
+    }
+    const auto dados = almoxarifado::LerDadosImpressao(this->d, chave);
+    TFRel_CompEntradaAlmoxarifado comprovante({}, dados);
+    EXPECT_GE(comprovante.prepare(), 1);
+    EXPECT_EQ(comprovante.Linhas.rowCount(), 2);
+    const QString papel = comprovante.textLines().join(u'\n');
+    EXPECT_TRUE(papel.contains(u"R$ 100,00") && papel.contains(u"R$ 10,00")) << papel.toStdString();
+    capturarRelDocAlmox(comprovante, "linha-em-branco-comprovante");
+
+    // The exit.
+    {
+        TFSaidaAlmoxarifado s(this->d);
+        ASSERT_TRUE(janelateste::Abrir(s));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+        s.Incluir();
+        ASSERT_TRUE(s.Gravar());
+        ui::GradeEdicao* g = s.DBGItens;
+        g->setFocus();
+        digitarNaGradeAlmox(g, QStringLiteral("A0001"));
+        enterAte(g, "Quantidade");
+        digitarNaGradeAlmox(g, QStringLiteral("3"));
+        enterAte(g, "Lote");
+        enterNaGradeAlmox(g);
+        ASSERT_EQ(s.TItens.state(), db::State::Insert);
+        clicarLinha(g, 0);
+        EXPECT_EQ(s.TItens.state(), db::State::Browse);
+        EXPECT_EQ(g->Modelo()->rowCount(), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"),
+                               {s.Chave()}),
+                  1);
+    }
+    // The inventory.
+    {
+        TFBalancoInventario j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+        contarUmaLinhaAlmox(j);
+        ui::GradeEdicao* g = j.DBGLinhas;
+        ASSERT_EQ(j.TLinhas.state(), db::State::Insert);
+        clicarLinha(g, 0);
+        EXPECT_EQ(j.TLinhas.state(), db::State::Browse);
+        EXPECT_EQ(g->Modelo()->rowCount(), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado")), 1);
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Produto IS NULL")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto IS NULL")), 0);
+}
+
+// Half cents as the inventory window shows them, as its printout prints
+// them and as the stock report prints them: one rounding, a half to the even
+// cent. Counted 1,25 of an item at 25,10 with 7,5 in stock, and 1,25 of one
+// at 12,50 never moved: the window shows -156,88 (-6,25 × 25,10) and 15,62
+// (1,25 × 12,50); both papers print 31,38 (1,25 × 25,10) and 15,62, total
+// 47,00.
+TYPED_TEST(JanelasDocAlmox, HalfCentsShowAndPrintOneWay)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    this->exec(QStringLiteral("UPDATE ProdutosAlmoxarifado SET Custo = ? WHERE Produto = 'A0001'"), {25.10});
+    this->exec(QStringLiteral("UPDATE ProdutosAlmoxarifado SET Custo = ? WHERE Produto = 'A0002'"), {12.50});
+    TFBalancoInventario j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.Incluir();
+    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(j.Gravar());
+    ui::GradeEdicao* g = j.DBGLinhas;
+    ui::ModeloEdicao* m = g->Modelo();
+    g->setFocus();
+    for (const char* produto : {"a0001", "a0002"}) {
+        digitarNaGradeAlmox(g, QLatin1String(produto));
+        for (int k = 0; k < 4 && g->currentIndex().column() != m->coluna(QStringLiteral("Quantidade")); ++k)
+            enterNaGradeAlmox(g);
+        digitarNaGradeAlmox(g, QStringLiteral("1,25"));
+        enterNaGradeAlmox(g);
+    }
+    clicarAlmox(j, j.BExecutar);
+    ASSERT_EQ(this->respostas.ultimo(), almoxarifado::MensagemSucesso);
+    const int valor = m->coluna(QStringLiteral("Valor"));
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, valor).data().toString(), QStringLiteral("-156,88"));
+    EXPECT_EQ(m->index(1, valor).data().toString(), QStringLiteral("15,62"));
+    capturarDocAlmox(j, "inventario-meio-centavo");
+
+    TFRel_BalancoAlmoxarifado inventario({}, almoxarifado::LerImpressaoInventario(this->d, j.Chave()));
+    EXPECT_GE(inventario.prepare(), 1);
+    const QString papelInventario = inventario.textLines().join(u'\n');
+    for (const char* texto : {"R$ 31,38", "R$ 15,62", "R$ 47,00"})
+        EXPECT_TRUE(papelInventario.contains(QLatin1String(texto))) << texto << "\n" << papelInventario.toStdString();
+    capturarRelDocAlmox(inventario, "inventario-meio-centavo-impresso");
+
+    const auto linhas =
+        almoxarifado::LerTotalEstoque(this->d, QDate(2026, 3, 10), QDate(2026, 3, 9), almoxarifado::GruposNenhum, false);
+    TFRel_EstoqueAlmoxarifado estoque({}, QDate(2026, 3, 9), QDate(2026, 3, 10), linhas, false);
+    EXPECT_GE(estoque.prepare(), 1);
+    const QString papelEstoque = estoque.textLines().join(u'\n');
+    for (const char* texto : {"31,38", "15,62", "47,00"})
+        EXPECT_TRUE(papelEstoque.contains(QLatin1String(texto))) << texto << "\n" << papelEstoque.toStdString();
+    EXPECT_EQ(estoque.Total, inventario.Total);
+    capturarRelDocAlmox(estoque, "estoque-meio-centavo-impresso");
+}
+
 // Enter after the last counted quantity opens a blank line; the lines'
 // post leaves no row without a product.
 TYPED_TEST(JanelasDocAlmox, ThePostAfterTheLastCountedLineStoresNoBlankRow)
@@ -460,16 +639,7 @@ TYPED_TEST(JanelasDocAlmox, ThePostAfterTheLastCountedLineStoresNoBlankRow)
     TFBalancoInventario j(this->d);
     ASSERT_TRUE(janelateste::Abrir(j));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
-    j.Incluir();
-    j.TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 3, 10));
-    ASSERT_TRUE(j.Gravar());
-    ui::GradeEdicao* g = j.DBGLinhas;
-    g->setFocus();
-    digitarNaGradeAlmox(g, QStringLiteral("a0001"));
-    enterNaGradeAlmox(g);
-    g->setCurrentIndex(g->Modelo()->index(0, g->Modelo()->coluna(QStringLiteral("Quantidade"))));
-    digitarNaGradeAlmox(g, QStringLiteral("10"));
-    enterNaGradeAlmox(g);   // the line posted, a blank one appended
+    contarUmaLinhaAlmox(j);
     EXPECT_EQ(j.TLinhas.state(), db::State::Insert);
     clicarAlmox(j, j.NavLinhas->findChild<QToolButton*>(QStringLiteral("Gravar")));
     EXPECT_EQ(j.TLinhas.state(), db::State::Browse);

@@ -111,7 +111,8 @@ TEST(DatasetModel, ShowsRowsInWindowsAndFollowsTheDataset)
     EXPECT_EQ(model.rowCount(), DatasetModel::Page);
     EXPECT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Número");
-    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "1234,50");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "1.234,50");
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::EditRole).toString(), "1234,50");
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), "25/03/2024");
     while (model.canFetchMore()) model.fetchMore();
     EXPECT_EQ(model.rowCount(), 250);

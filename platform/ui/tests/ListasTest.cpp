@@ -1,9 +1,10 @@
 // Every kind of list the windows are built with, left as a clerk leaves it:
 // Tab, Enter (the windows move on with it) or a click on the next field,
 // after typing an item, the start of one, or a name that is in no list. A
-// list of fixed choices ends with an item or empty with the message, never
-// with the item a shorter typing found; a list that takes free text keeps
-// what was typed; and what the clerk types next never lands in the list.
+// list of fixed choices ends with an item, or empty with the message and the
+// clerk kept in it, never with the item a shorter typing found; a list that
+// takes free text keeps what was typed. Once the list is left, what the
+// clerk types next never lands in it; after a refusal it does.
 #include "platform/db/MemoryDataset.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -174,7 +175,7 @@ struct Cenario {
     }
 };
 
-TEST(Listas, LeftByTabEnterOrClickEndWithAnItemOrEmptyWithTheMessage)
+TEST(Listas, LeftByTabEnterOrClickEndWithAnItemOrKeepTheClerkAfterTheMessage)
 {
     ui::InstalarDigitacao();
     RespostasRoteirizadas respostas;
@@ -205,6 +206,25 @@ TEST(Listas, LeftByTabEnterOrClickEndWithAnItemOrEmptyWithTheMessage)
                 EXPECT_EQ(respostas.textos(), avisos);
                 EXPECT_EQ(cn.mostrado(), fica);
                 EXPECT_EQ(cn.gravado(), fica);
+                QString depois = fica;
+                if (!avisos.isEmpty()) {
+                    // Refused, the clerk stays in the list: the name typed
+                    // again is the list's, never the next field's text.
+                    if (cn.grade) {
+                        EXPECT_EQ(cn.grade->currentIndex().column(), 0);
+                        EXPECT_NE(cn.grade->indexWidget(cn.grade->currentIndex()), nullptr);
+                    } else {
+                        EXPECT_TRUE(cn.lista->hasFocus());
+                    }
+                    EXPECT_FALSE(cn.outro->hasFocus());
+                    respostas.limpar();
+                    cn.teclar(QStringLiteral("san"));
+                    cn.sair(saida);
+                    depois = QStringLiteral("Santos");
+                    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
+                    EXPECT_EQ(cn.mostrado(), depois);
+                    EXPECT_EQ(cn.gravado(), depois);
+                }
                 // The focus went on: what is typed next is not the list's.
                 const bool naGrade = tipo == Tipo::Grade && saida != Saida::Clique;
                 if (naGrade) {
@@ -220,8 +240,8 @@ TEST(Listas, LeftByTabEnterOrClickEndWithAnItemOrEmptyWithTheMessage)
                 } else {
                     EXPECT_EQ(cn.outro->text(), QStringLiteral("1234"));
                 }
-                EXPECT_EQ(cn.mostrado(), fica);
-                EXPECT_EQ(cn.gravado(), fica);
+                EXPECT_EQ(cn.mostrado(), depois);
+                EXPECT_EQ(cn.gravado(), depois);
                 EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.ultimo().toStdString();
             }
 }

@@ -1,7 +1,8 @@
 // The grid models follow a dataset they do not own. A lookup dialog that owns
 // its query, or a window whose datasets are members, destroys the dataset
 // before the child grid lets go of its model: the model must not reach into
-// the dead dataset then.
+// the dead dataset then. Both show money as every window shows it, and a
+// number of fixed places rounded as every shown number is.
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemoryDataset.h"
 #include "platform/ui/GradeEdicao.h"
@@ -41,6 +42,50 @@ TEST(ModelosGrade, OutliveTheirDataset)
         // Scribbled over, so a stale access fails every time, not now and then.
         for (std::size_t i = 0; i < sizeof lugar; ++i) lugar[i] = static_cast<unsigned char>(i * 37 + 11);
         modelo.reset();
+    }
+}
+
+// Money with its thousands points and two places, a half cent to the even
+// cent, in the grid that only shows and in the grid typed into; the cell
+// opened for typing holds the bare digits. A real shown with two places in
+// a grid posted cell by cell rounds its halves the same way (15,625 and
+// 15,635 do not go two ways).
+TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
+{
+    db::MemoryDataset m;
+    m.AddField("Valor", db::FieldType::Money);
+    m.AddField("Peso", db::FieldType::Float);
+    m.CreateDataSet();
+    const struct {
+        const char* valor;
+        double peso;
+        const char* mostrado;
+        const char* digitavel;
+        const char* pesoMostrado;
+    } casos[] = {
+        {"1500", 1500, "1.500,00", "1500,00", "1500,00"},
+        {"-156,875", -156.875, "-156,88", "-156,88", "-156,88"},
+        {"15,625", 15.625, "15,62", "15,62", "15,62"},
+        {"15,635", 15.635, "15,64", "15,64", "15,64"},
+        {"1234567,8949", 0.125, "1.234.567,89", "1234567,89", "0,12"},
+        {"-0,004", -0.004, "0,00", "0,00", "0,00"},
+    };
+    for (const auto& c : casos) {
+        m.Append();
+        m.FieldByName("Valor").SetAsCurrency(Currency::parse(QString::fromLatin1(c.valor)).value());
+        m.FieldByName("Peso").SetAsFloat(c.peso);
+        m.Post();
+    }
+    db::DatasetModel consulta(m);
+    ui::ModeloEdicao edicao(m, {{"Valor", "Valor"}, {"Peso", "Peso"}}, ui::ComportamentoEdicao{true, false, false, 2});
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        SCOPED_TRACE(casos[i].valor);
+        const int cv = consulta.fieldAt(0).FieldName() == u"Valor" ? 0 : 1;
+        EXPECT_EQ(consulta.index(i, cv).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].mostrado));
+        EXPECT_EQ(consulta.index(i, cv).data(Qt::EditRole).toString(), QString::fromLatin1(casos[i].digitavel));
+        EXPECT_EQ(edicao.index(i, 0).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].mostrado));
+        EXPECT_EQ(edicao.index(i, 0).data(Qt::EditRole).toString(), QString::fromLatin1(casos[i].digitavel));
+        EXPECT_EQ(edicao.index(i, 1).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].pesoMostrado));
     }
 }
 
