@@ -245,10 +245,14 @@ bool TFMenuPrincipal::LogarComOutroUsuario()
     // The open windows stay as they are, what is typed in them too: the next
     // user goes on with them, and what they record from now on carries the
     // new name.
-    if (loginAtual() && !loginAtual()(*this)) {
+    while (loginAtual() && !loginAtual()(*this)) {
+        // Giving up the login ends the program, closing each window as if
+        // closed by itself. One that keeps an edit refuses, and the program
+        // stays open only under a login: it is asked again.
         m_sairSemPerguntar = true;
-        QTimer::singleShot(0, this, [] { QApplication::exit(0); });
-        return false;
+        const bool fechou = close();
+        m_sairSemPerguntar = false;
+        if (fechou) return false;
     }
     m_timer->start();
     return true;

@@ -265,6 +265,53 @@ TEST_F(Login, AnotherUserFindsTheOpenWindowsAsTheyWere)
     teimosa->fechar = true;
 }
 
+// Giving up the login of another user ends the program through the windows'
+// own close: one that keeps an edit refuses, its typing stays, and the login
+// is asked again (nobody goes on under the user who left); once every window
+// closes, the program ends.
+TEST_F(Login, GivingUpAnotherUsersLoginClosesTheWindowsAsThemselves)
+{
+    sql(QStringLiteral("INSERT INTO Splash (Nome, Senha) VALUES ('ANA', :S)"), {{QStringLiteral("S"), login::HashSenha(QStringLiteral("pw"))}});
+    RespostasRoteirizadas r;
+    digitarAoAbrir({QStringLiteral("ANA|pw")});
+    ASSERT_TRUE(ExecutarLogin(*w));
+    auto* teimosa = new JanelaTeimosa;
+    auto* caixa = new QLineEdit(teimosa);
+    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(teimosa);
+    sub->show();
+    caixa->setText(QStringLiteral("meio digitado"));
+    TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& m) { return ExecutarLogin(m); });
+    // Answers each showing of the login window: first gives it up, then
+    // (asked again) logs the same clerk in.
+    int pedidos = 0;
+    std::function<void()> aoAbrir = [&] {
+        QTimer::singleShot(10, [&] {
+            TFSenha* senha = janelaSenha();
+            if (!senha || !senha->isVisible()) return aoAbrir();
+            if (++pedidos == 1) {
+                senha->reject();
+                aoAbrir();
+                return;
+            }
+            senha->ENome()->setText(QStringLiteral("ANA"));
+            senha->ESenha()->setText(QStringLiteral("pw"));
+            senha->BBOKClick();
+        });
+    };
+    aoAbrir();
+    EXPECT_TRUE(w->LogarComOutroUsuario());
+    EXPECT_EQ(pedidos, 2);
+    ASSERT_EQ(w->mdiArea()->subWindowList(), QList<QMdiSubWindow*>{sub});
+    EXPECT_EQ(caixa->text(), u"meio digitado");
+
+    // The window lets go of its edit: giving up the login now closes it and ends the program.
+    teimosa->fechar = true;
+    QTimer::singleShot(0, [] { janelaSenha()->reject(); });
+    EXPECT_FALSE(w->LogarComOutroUsuario());
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    TFMenuPrincipal::DefinirLogin({});
+}
+
 TEST(ConfSenha, RetypedPasswordMustMatchExactly)
 {
     TFConf_Senha c;
