@@ -54,6 +54,7 @@
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
+#include "registrations/TabelasICMS.h"
 #include "registrations/UCadastros.h"
 #include "registrations/UProdutos2.h"
 #include "registrations/URelatoriosEtiquetas.h"
@@ -88,6 +89,7 @@ void RegistrarSubsistemas()
     bankcollection::DeclararTabelas();
     core::RegistrarInicio();
     TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return finance::PassoInicio(); });
+    TFMenuPrincipal::RegistrarPassoCriacao([](TFMenuPrincipal&) { return registrations::PassoInicioICMS(); });
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();
