@@ -528,3 +528,54 @@ TYPED_TEST(JanelasDocAlmox, ABlankLineLeftByAClickDoesNotStopTheOrdersConfirmati
     // Everything was released: the order is gone with its lines.
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 0);
 }
+
+// The clerk types a line and, without Enter, clicks into the forecasts: the
+// line is posted and the forecasts are made for it, in the order window as
+// in the entry window.
+TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTheForecasts)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    const auto digitarSemEnter = [](ui::GradeEdicao* g, db::Dataset& itens) {
+        ui::ModeloEdicao* m = g->Modelo();
+        g->setFocus();   // entering the lines posts the head
+        if (itens.state() != db::State::Insert) itens.Insert();
+        m->recarregar();
+        const int l = m->linhaAtual();
+        for (const auto& [campo, texto] : {std::pair{"Produto", "A0001"}, std::pair{"Quantidade", "10"}, std::pair{"Preco", "3"}})
+            ASSERT_TRUE(g->Digitar(l, m->coluna(QLatin1String(campo)), QLatin1String(texto)));
+        g->setCurrentIndex(m->index(l, m->coluna(QStringLiteral("Preco"))));
+    };
+    {
+        TFPedidoAlmoxarifado j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+        j.Incluir();
+        const QString chave = j.Chave();
+        j.TPedido.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        j.TPedido.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        j.TPedido.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+        digitarSemEnter(j.DBGItens, j.TItens);
+        clicarAlmox(j, j.DBGPrevisoes);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM PrevisaoOrcamento WHERE Chave = ?"), {chave}), 3);
+        EXPECT_EQ(j.DBGPrevisoes->Modelo()->linhasGravadas(), 3);
+        capturarDocAlmox(j, "TFPedidoAlmoxarifado-previsoes");
+    }
+    {
+        TFEntradaAlmoxarifado e(this->d);
+        ASSERT_TRUE(janelateste::Abrir(e));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.Incluir();
+        const QString chave = e.Chave();
+        e.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        e.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("125"));
+        e.TEntrada.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        e.TEntrada.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+        digitarSemEnter(e.DBGItens, e.TItens);
+        clicarAlmox(e, e.DBGPrevisoes);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Chave = ?"), {chave}), 3);
+    }
+}
