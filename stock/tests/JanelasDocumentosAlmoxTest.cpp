@@ -560,7 +560,7 @@ TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTh
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM PrevisaoOrcamento WHERE Chave = ?"), {chave}), 3);
         EXPECT_EQ(j.DBGPrevisoes->Modelo()->linhasGravadas(), 3);
-        capturarDocAlmox(j, "TFPedidoAlmoxarifado-previsoes");
+        janelateste::Foto(j, QStringLiteral("TFPedidoAlmoxarifado-previsoes"));
     }
     {
         TFEntradaAlmoxarifado e(this->d);
@@ -577,5 +577,6 @@ TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTh
         QCoreApplication::processEvents();
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Chave = ?"), {chave}), 3);
+        janelateste::Foto(e, QStringLiteral("TFEntradaAlmoxarifado-previsoes"));
     }
 }
