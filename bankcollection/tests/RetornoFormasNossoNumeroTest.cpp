@@ -10,16 +10,11 @@
 // Every case's outcome is recorded as a property of the test
 // (--gtest_output=json), so two builds run over the same generated files
 // can be compared case by case.
+#include "BancoRetorno.h"
 #include "bankcollection/Retorno.h"
 #include "bankcollection/RetornoCobrancaBanco.h"
-#include "bankcollection/TabelasCobranca.h"
-#include "core/testsupport/BancoAplicacao.h"
-#include "finance/TabelasFinanceiro.h"
 #include "platform/base/Cp1252.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
-#include "receivables/TabelasReceber.h"
-#include "sales/TabelasVendas.h"
-#include "stock/TabelasEstoque.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,33 +192,12 @@ const QStringList kNotasFormas = {retorno::NotaRegistroInvalido, retorno::NotaJa
 }
 
 template <class B>
-class RetornoFormas : public coreteste::BancoAplicacao<B> {
+class RetornoFormas : public BancoRetorno<B> {
 protected:
-    RetornoFormas()
-        : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, finance::DeclararTabelas,
-                                        stock::DeclararTabelas, bankcollection::DeclararTabelas},
-                                       true)
-    {
-    }
     void SetUp() override
     {
-        coreteste::BancoAplicacao<B>::SetUp();
+        BancoRetorno<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->Entrar(QStringLiteral("MARIA"));
-        const auto conta = [this](const char* op, const char* descricao, QVariantMap mais = {}) {
-            mais.insert(QStringLiteral("Operacao"), QString::fromLatin1(op));
-            mais.insert(QStringLiteral("Descricao"), QString::fromUtf8(descricao));
-            this->inserir(QStringLiteral("Operacoes"), mais);
-        };
-        conta("01", "Caixa");
-        conta("05", "Banco Itaú S.A.", {{"Agencia", "0730"}, {"CC", "03511"}, {"DGCC", "0"}});
-        conta("06", "Bradesco", {{"Convenio", "4540691"}});
-        conta("07", "Santander", {{"Agencia", "0730"}, {"CC", "3511"}});
-        conta("08", "Banco do Brasil", {{"Agencia", "1234"}, {"DGAgencia", "5"}, {"CC", "5432"}, {"DGCC", "1"}});
-        conta("15", "Banco Safra S. A.");
-        conta("16", "Banco Itaú S.A.",
-              {{"Agencia", "0730"}, {"CC", "03511"}, {"DGCC", "0"}, {"LayoutCobranca", "CNAB240"}});
-        this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00001"}, {"Nome", "Cliente Um"}});
         ASSERT_TRUE(m_saida.isValid() && m_entrada.isValid());
     }
 

@@ -2,20 +2,15 @@
 // sender, the matching of records to the account's open titles, the
 // settlement with its cash rows, and the list file, run as the clerk runs
 // them (account, file, messages) on a database whose titles the files name.
+#include "BancoRetorno.h"
 #include "bankcollection/Retorno.h"
 #include "bankcollection/RetornoCobrancaBanco.h"
-#include "bankcollection/TabelasCobranca.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
-#include "core/testsupport/BancoAplicacao.h"
-#include "finance/TabelasFinanceiro.h"
 #include "platform/base/Cp1252.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/Contratos.h"
-#include "receivables/TabelasReceber.h"
-#include "sales/TabelasVendas.h"
-#include "stock/TabelasEstoque.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,38 +181,12 @@ TEST(RetornoLeitura, DatasEValoresDoItau)
 // ---------------------------------------------------------------- runs on a database
 
 template <class B>
-class RetornoBanco : public coreteste::BancoAplicacao<B> {
+class RetornoBanco : public BancoRetorno<B> {
 protected:
-    RetornoBanco()
-        : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, finance::DeclararTabelas,
-                                        stock::DeclararTabelas, bankcollection::DeclararTabelas},
-                                       true)
-    {
-    }
     void SetUp() override
     {
-        coreteste::BancoAplicacao<B>::SetUp();
+        BancoRetorno<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->Entrar(QStringLiteral("MARIA"));
-        const auto conta = [this](const char* op, const char* descricao, QVariantMap mais = {}) {
-            mais.insert(QStringLiteral("Operacao"), QString::fromLatin1(op));
-            mais.insert(QStringLiteral("Descricao"), QString::fromUtf8(descricao));
-            this->inserir(QStringLiteral("Operacoes"), mais);
-        };
-        conta("01", "Caixa");
-        conta("05", "Banco Itaú S.A.", {{"Agencia", "0730"}, {"CC", "03511"}, {"DGCC", "0"}});
-        conta("06", "Bradesco", {{"Convenio", "4540691"}});
-        conta("07", "Santander", {{"Agencia", "0730"}, {"CC", "3511"}});
-        conta("08", "Banco do Brasil", {{"Agencia", "1234"}, {"DGAgencia", "5"}, {"CC", "5432"}, {"DGCC", "1"}});
-        conta("09", "Santander", {{"LayoutCobranca", "CNAB240"}});
-        conta("10", "Sicoob", {{"LayoutCobranca", "CNAB240"}, {"Agencia", "3039"}, {"CC", "48981"}, {"DGCC", "6"}});
-        conta("11", "Sicredi", {{"LayoutCobranca", "CNAB240"}, {"Agencia", "0039"}, {"CC", "41468"}});
-        conta("12", "Banco BTG Pactual", {{"LayoutCobranca", "CNAB240"}, {"Agencia", "0001"}, {"CC", "110098-3"}});
-        conta("13", "Banco Genérico");
-        conta("14", "HSBC", {{"LayoutCobranca", "CNAB240"}});
-        this->inserir(QStringLiteral("Cad_Clientes"),
-                      {{"Cliente", "00001"}, {"Nome", "Cliente Um"}, {"PlanoContas", "1.01.003"}});
-        this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00002"}, {"Nome", "Cliente D'Ávila"}});
         ASSERT_TRUE(saida.isValid());
     }
 

@@ -535,28 +535,33 @@ TYPED_TEST(JanelasDocAlmox, ABlankLineLeftByAClickDoesNotStopTheOrdersConfirmati
 TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTheForecasts)
 {
     this->respostas.padrao(ui::Botao::Sim);
-    const auto digitarSemEnter = [](ui::GradeEdicao* g, db::Dataset& itens) {
+    // The head as typed, a line typed without Enter, then a click into the
+    // forecasts: the window's key.
+    const auto sairParaPrevisoes = [this](auto& j, db::Table& cabecalho, db::Table& itens, const char* documento) {
+        EXPECT_TRUE(janelateste::Abrir(j));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&j));
+        j.Incluir();
+        const QString chave = j.Chave();
+        cabecalho.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        if (documento) cabecalho.FieldByName(QStringLiteral("Documento")).SetAsString(QString::fromLatin1(documento));
+        cabecalho.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        cabecalho.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+        ui::GradeEdicao* g = j.DBGItens;
         ui::ModeloEdicao* m = g->Modelo();
         g->setFocus();   // entering the lines posts the head
         if (itens.state() != db::State::Insert) itens.Insert();
         m->recarregar();
         const int l = m->linhaAtual();
         for (const auto& [campo, texto] : {std::pair{"Produto", "A0001"}, std::pair{"Quantidade", "10"}, std::pair{"Preco", "3"}})
-            ASSERT_TRUE(g->Digitar(l, m->coluna(QLatin1String(campo)), QLatin1String(texto)));
+            EXPECT_TRUE(g->Digitar(l, m->coluna(QLatin1String(campo)), QLatin1String(texto)));
         g->setCurrentIndex(m->index(l, m->coluna(QStringLiteral("Preco"))));
+        clicarAlmox(j, j.DBGPrevisoes);
+        QCoreApplication::processEvents();
+        return chave;
     };
     {
         TFPedidoAlmoxarifado j(this->d);
-        ASSERT_TRUE(janelateste::Abrir(j));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
-        j.Incluir();
-        const QString chave = j.Chave();
-        j.TPedido.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
-        j.TPedido.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
-        j.TPedido.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
-        digitarSemEnter(j.DBGItens, j.TItens);
-        clicarAlmox(j, j.DBGPrevisoes);
-        QCoreApplication::processEvents();
+        const QString chave = sairParaPrevisoes(j, j.TPedido, j.TItens, nullptr);
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM PrevisaoOrcamento WHERE Chave = ?"), {chave}), 3);
         EXPECT_EQ(j.DBGPrevisoes->Modelo()->linhasGravadas(), 3);
@@ -564,17 +569,7 @@ TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTh
     }
     {
         TFEntradaAlmoxarifado e(this->d);
-        ASSERT_TRUE(janelateste::Abrir(e));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-        e.Incluir();
-        const QString chave = e.Chave();
-        e.TEntrada.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
-        e.TEntrada.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("125"));
-        e.TEntrada.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
-        e.TEntrada.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
-        digitarSemEnter(e.DBGItens, e.TItens);
-        clicarAlmox(e, e.DBGPrevisoes);
-        QCoreApplication::processEvents();
+        const QString chave = sairParaPrevisoes(e, e.TEntrada, e.TItens, "125");
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Chave = ?"), {chave}), 3);
         janelateste::Foto(e, QStringLiteral("TFEntradaAlmoxarifado-previsoes"));
