@@ -54,6 +54,7 @@
 #include "receivables/UCARBaixa.h"
 #include "registrations/Consultas.h"
 #include "registrations/Regras.h"
+#include "registrations/TabelasICMS.h"
 #include "registrations/UCadastros.h"
 #include "registrations/UProdutos2.h"
 #include "registrations/URelatoriosEtiquetas.h"
@@ -88,15 +89,20 @@ void RegistrarSubsistemas()
     fiscal::credito::DeclararTabelas();
     bankcollection::DeclararTabelas();
     core::RegistrarInicio();
-    // The cash book's first rows: a commit of their own, written off the
-    // window's thread at start-up as the core's are.
-    TFMenuPrincipal::RegistrarPassoCriacao(
-        [](TFMenuPrincipal&) {
-            QString erro;
-            core::GravarNaCriacao(bd::Bancos().Database1, [&] { erro = finance::PassoInicio(); });
-            return erro;
-        },
-        QStringLiteral("financeiro"));
+    // The cash book's first rows and the ICMS row of every state (when the
+    // table is empty): each a commit of its own, written off the window's
+    // thread at start-up as the core's are.
+    const auto passoAparte = [](QString (*passo)(), const QString& nome) {
+        TFMenuPrincipal::RegistrarPassoCriacao(
+            [passo](TFMenuPrincipal&) {
+                QString erro;
+                core::GravarNaCriacao(bd::Bancos().Database1, [&] { erro = passo(); });
+                return erro;
+            },
+            nome);
+    };
+    passoAparte(&finance::PassoInicio, QStringLiteral("financeiro"));
+    passoAparte(&registrations::PassoInicioICMS, QStringLiteral("icms"));
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();

@@ -55,6 +55,7 @@ QList<DadosBanco> montarTabela()
         };
         d.retorno = retorno400();
         d.retorno.nossoNumero400 = d.retorno.nossoNumero400Contratos = Campo{71, 12};
+        d.retorno.digitoNoNossoNumero400 = true;   // eleven digits and the digit
         d.retorno.pagamentoNoCredito400 = true;
         d.retorno.cabecalho400 = ArquivoRetornoBanco::Cabecalho400::Convenio;
         d.retorno.nossoNumeroComP = true;
@@ -85,6 +86,7 @@ QList<DadosBanco> montarTabela()
         d.retorno = retorno400();
         d.retorno.nossoNumero400 = Campo{63, 8};
         d.retorno.documento400 = Campo{38, 25};
+        d.retorno.digitoNoNossoNumero400 = true;   // seven digits and the digit
     }
     {
         DadosBanco& d = linha(Banco::Unibanco, u"UNIBANCO"_qs, u"409"_qs);
@@ -174,6 +176,9 @@ QList<DadosBanco> montarTabela()
         d.retorno.vencimentoT = 70;
         d.retorno.valorT = 78;
         d.retorno.cabecalho240 = ArquivoRetornoBanco::Cabecalho240::Codigo;
+        // Eight places for the number and its digit in CNAB 400; twelve and the digit in segment T.
+        d.retorno.digitoNoNossoNumero400 = true;
+        d.retorno.digitoNoNossoNumeroT = true;
     }
     {
         DadosBanco& d = linha(Banco::Sicredi, u"SICREDI"_qs, u"748"_qs);
@@ -182,11 +187,13 @@ QList<DadosBanco> montarTabela()
         d.remessas = {{kBancoReceber, {}, remessa::NovoEscritorSicredi, u"{cc}{mes}{dd}.crm"_qs}};
         d.retorno = retornoPeloLayout();
         d.retorno.nossoNumeroT = Campo{38, 20};
+        d.retorno.digitoNoNossoNumeroT = true;   // "yy2nnnnnD"
     }
     {
         DadosBanco& d = linha(Banco::Safra, u"BANCO SAFRA S. A."_qs, u"422"_qs);
         d.remessas = {{kBancoReceber, {}, remessa::NovoEscritorSafra, {}}};
         d.retorno = retorno400();
+        d.retorno.digitoNoNossoNumero400 = true;   // eight digits and the digit
     }
     {
         // Bradesco's remittance by telecollection: files of their own, no

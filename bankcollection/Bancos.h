@@ -98,6 +98,9 @@ struct ArquivoRetornoBanco {
     // CNAB 400 detail: nosso número, document (contracts: always 38-62).
     Campo nossoNumero400{63, 13}, documento400{117, 10};
     Campo nossoNumero400Contratos{63, 13};
+    // The CNAB 400 field ends with the number's check digit (as the bank's
+    // remittance writes it), so "000000000007" is zero and its digit, not seven.
+    bool digitoNoNossoNumero400 = false;
     bool pagamentoNoCredito400 = false;   // the payment date is the credit date
     // What the CNAB 400 header must carry of the account beside the code.
     enum class Cabecalho400 { Codigo, AgenciaConta, Convenio };
@@ -106,6 +109,7 @@ struct ArquivoRetornoBanco {
     Campo nossoNumeroT{45, 13}, documentoT{59, 15};
     int vencimentoT = 74, valorT = 82;
     QString prefixoNossoNumero240;        // put before the nosso número read
+    bool digitoNoNossoNumeroT = false;    // segment T's field ends with the check digit
     // What the CNAB 240 file header must carry of the account beside the code.
     enum class Cabecalho240 { AgenciaConta, AgenciaConvenio, Codigo };
     Cabecalho240 cabecalho240 = Cabecalho240::AgenciaConta;

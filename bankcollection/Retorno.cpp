@@ -110,17 +110,85 @@ qint64 numeroDoDocumento(const QString& documento)
 
 }
 
-QString DigitosNossoNumero(const QString& nossoNumero) { return digitosSemZeros(nossoNumero); }
+namespace {
 
-bool NossoNumeroZero(const QString& nossoNumero)
+// Separators a typed or printed number may carry inside it.
+bool separadorNN(QChar ch) { return ch == u'/' || ch == u'.' || ch == u' '; }
+
+QString somenteDigitosNN(const QString& s)
 {
-    bool algum = false;
-    for (QChar ch : nossoNumero) {
-        if (ch < u'0' || ch > u'9') continue;
-        if (ch != u'0') return false;
-        algum = true;
+    QString d;
+    for (QChar ch : s)
+        if (ch.isDigit() && ch.unicode() < 128) d += ch;
+    return d;
+}
+
+NossoNumeroLido lidoNN(const QString& digitosNumero, const QString& digito, bool alternativa = false)
+{
+    NossoNumeroLido r;
+    r.largura = int(digitosNumero.size());
+    qsizetype i = 0;
+    while (i < digitosNumero.size() && digitosNumero[i] == u'0') ++i;
+    r.numero = digitosNumero.mid(i);
+    r.digito = digito;
+    r.alternativa = alternativa;
+    return r;
+}
+
+}
+
+bool NossoNumeroComDigito(const ContaCobranca& conta, Familia familia, JanelaCobranca janela)
+{
+    const ArquivoRetornoBanco& r = retornoDaConta(conta);
+    const bool contrato = janela == JanelaCobranca::Contratos;
+    const auto igual = [](const ArquivoRetornoBanco::Campo& a, const ArquivoRetornoBanco::Campo& b) {
+        return a.posicao == b.posicao && a.largura == b.largura;
+    };
+    // The contract window reads some banks at other places: their digit
+    // is known only where the places are the bank's own.
+    if (familia == Familia::CNAB400)
+        return r.digitoNoNossoNumero400 && (!contrato || igual(r.nossoNumero400Contratos, r.nossoNumero400));
+    if (familia == Familia::CNAB240)
+        return r.digitoNoNossoNumeroT && (!contrato || igual(r.nossoNumeroT, ArquivoRetornoBanco().nossoNumeroT));
+    return false;
+}
+
+NossoNumeroLido LerNossoNumeroRegistro(const QString& campo, bool comDigito)
+{
+    QString t;
+    for (QChar ch : campo)
+        if (!separadorNN(ch) && ch != u'-') t += ch;
+    if (comDigito && t.size() >= 2) return lidoNN(somenteDigitosNN(t.chopped(1)), t.right(1).toUpper());
+    return lidoNN(somenteDigitosNN(t), {});
+}
+
+QList<NossoNumeroLido> LeiturasNossoNumeroTitulo(const QString& guardado, bool comDigito)
+{
+    QList<NossoNumeroLido> r;
+    const QString t = guardado.trimmed();
+    // "12345678-9": the digit after the "-" whatever the layout.
+    const qsizetype traco = t.lastIndexOf(u'-');
+    if (traco > 0 && traco == t.size() - 2 && t.back().isLetterOrNumber()) {
+        const NossoNumeroLido l = lidoNN(somenteDigitosNN(t.left(traco)), t.right(1).toUpper());
+        if (!l.numero.isEmpty()) r << l;
+        return r;
     }
-    return algum;
+    QString s;
+    for (QChar ch : t)
+        if (!separadorNN(ch) && ch != u'-') s += ch;
+    if (comDigito && s.size() >= 2) {
+        const NossoNumeroLido l = lidoNN(somenteDigitosNN(s.chopped(1)), s.right(1).toUpper());
+        if (!l.numero.isEmpty()) r << l;
+        return r;
+    }
+    const QString d = somenteDigitosNN(s);
+    const NossoNumeroLido inteiro = lidoNN(d, {});
+    if (!inteiro.numero.isEmpty()) r << inteiro;
+    if (!comDigito && d.size() >= 2) {
+        const NossoNumeroLido comSeuDigito = lidoNN(d.chopped(1), d.right(1), true);
+        if (!comSeuDigito.numero.isEmpty()) r << comSeuDigito;
+    }
+    return r;
 }
 
 QString CodigoBancoRetorno(const ContaCobranca& conta)
@@ -307,24 +375,30 @@ Classe ClasseDoCodigo(const QString& codigo, Familia familia, JanelaCobranca jan
 
 namespace {
 
-// A title's number that begins with zero as a record's zero does: zero
-// itself, or zero followed by one check digit ("00000000-7"). A bare "7" is
-// the number seven.
-bool comecaPorZero(const QString& nossoNumero)
+// The number on a title that starts the search for the record's: the same
+// number, and the same check digit when both carry one (a record without
+// its digit starts at the title stored with it).
+bool comecaNoTitulo(const NossoNumeroLido& registro, const TituloRetorno& t)
 {
-    if (NossoNumeroZero(nossoNumero)) return true;
-    QString d;
-    for (QChar ch : nossoNumero)
-        if (ch >= u'0' && ch <= u'9') d += ch;
-    return d.size() >= 2 && NossoNumeroZero(d.chopped(1));
+    if (registro.numero.isEmpty()) return false;
+    for (const NossoNumeroLido& l : t.leiturasNN) {
+        if (l.numero != registro.numero) continue;
+        if (l.alternativa && l.largura != registro.largura) continue;
+        if (registro.digito.isEmpty() || l.digito.isEmpty() || registro.digito == l.digito) return true;
+    }
+    return false;
 }
 
-// Whether a title's number is the record's, for the settlement's rule.
-bool mesmoNossoNumero(const TituloRetorno& t, const OcorrenciaRetorno& o)
+// Whether a title's number is the record's, for the settlement's rule: the
+// same number with the same check digit (or none on both sides).
+bool mesmoNossoNumero(const NossoNumeroLido& registro, const TituloRetorno& t)
 {
-    if (NossoNumeroZero(o.nossoNumero)) return NossoNumeroZero(t.nossoNumero);
-    const QString nn = DigitosNossoNumero(o.nossoNumero);
-    return !nn.isEmpty() && t.digitosNN == nn;
+    if (registro.numero.isEmpty()) return false;
+    for (const NossoNumeroLido& l : t.leiturasNN) {
+        if (l.alternativa && l.largura != registro.largura) continue;
+        if (l.numero == registro.numero && l.digito == registro.digito) return true;
+    }
+    return false;
 }
 
 // The account's open titles with the ways records find them, built once
@@ -334,45 +408,41 @@ public:
     explicit IndiceTitulos(QList<TituloRetorno>& t) : m_t(t)
     {
         for (int i = 0; i < m_t.size(); ++i) {
-            if (!m_t[i].digitosNN.isEmpty()) m_nn.push_back({m_t[i].digitosNN, i});
-            if (comecaPorZero(m_t[i].nossoNumero)) m_zeros.push_back(i);
-            const QString doc = m_t[i].documento;
-            m_doc.emplace(doc, i);   // keeps the first of the list's order
+            for (const NossoNumeroLido& l : m_t[i].leiturasNN)
+                if (!l.numero.isEmpty()) {
+                    std::vector<int>& v = m_nn[l.numero];
+                    if (v.empty() || v.back() != i) v.push_back(i);   // list order
+                }
+            m_doc.emplace(m_t[i].documento, i);   // keeps the first of the list's order
             m_chave2.emplace(m_t[i].chave2, i);
         }
-        std::sort(m_nn.begin(), m_nn.end());
     }
 
-    // The first title (list order) still open whose nosso número begins with
-    // `digitos`. Leading zeros are dropped on both sides, so "12345" begins
-    // "123457" and "1234507" alike: the numbers with the fewest digits left
-    // over (the check digit) come first.
-    int PorPrefixo(const QString& digitos) const
+    // The title still open the record's number starts at: the first (list
+    // order) that carries the number with the record's check digit, else
+    // the first that carries the number; -1 when none does.
+    int PorNumero(const NossoNumeroLido& registro) const
     {
-        int melhor = -1;
-        qsizetype sobra = 0;
-        auto it = std::lower_bound(m_nn.begin(), m_nn.end(), std::pair<QString, int>(digitos, -1));
-        for (; it != m_nn.end() && it->first.startsWith(digitos); ++it) {
-            if (m_t[it->second].baixadoNaExecucao) continue;
-            const qsizetype s = it->first.size() - digitos.size();
-            if (melhor < 0 || s < sobra || (s == sobra && it->second < melhor)) {
-                melhor = it->second;
-                sobra = s;
-            }
+        auto it = m_nn.find(registro.numero);
+        if (registro.numero.isEmpty() || it == m_nn.end()) return -1;
+        int primeiro = -1;
+        for (int i : it->second) {
+            if (m_t[i].baixadoNaExecucao || !comecaNoTitulo(registro, m_t[i])) continue;
+            if (mesmoNossoNumero(registro, m_t[i])) return i;
+            if (primeiro < 0) primeiro = i;
         }
-        return melhor;
+        return primeiro;
     }
-    // For a record whose number is zero: the first title still open whose
-    // number is zero, else the first whose number is zero followed by its
-    // check digit.
-    int PorZero() const
+    // The titles that carry exactly the record's number, in list order,
+    // also those this run settled.
+    QList<int> ComMesmoNumero(const NossoNumeroLido& registro) const
     {
-        int melhor = -1;
-        for (int i : m_zeros) {
-            if (m_t[i].baixadoNaExecucao) continue;
-            if (melhor < 0 || m_t[i].digitosNN.size() < m_t[melhor].digitosNN.size()) melhor = i;
-        }
-        return melhor;
+        QList<int> r;
+        auto it = m_nn.find(registro.numero);
+        if (registro.numero.isEmpty() || it == m_nn.end()) return r;
+        for (int i : it->second)
+            if (mesmoNossoNumero(registro, m_t[i])) r << i;
+        return r;
     }
     int PorDocumento(const QString& doc) const
     {
@@ -393,8 +463,7 @@ public:
 
 private:
     QList<TituloRetorno>& m_t;
-    std::vector<std::pair<QString, int>> m_nn;
-    std::vector<int> m_zeros;   // list order
+    std::unordered_map<QString, std::vector<int>> m_nn;
     std::unordered_map<QString, int> m_doc;
     std::unordered_map<qint64, int> m_chave2;
 };
@@ -405,71 +474,79 @@ bool confereVencimentoValor(const TituloRetorno& t, const OcorrenciaRetorno& o)
     return t.vencimento == o.vencimento && t.valor.cents() == o.valorNominal.cents();
 }
 
-bool confereTitulo(const TituloRetorno& t, const OcorrenciaRetorno& o, bool regraNN)
+bool confereTitulo(const TituloRetorno& t, const OcorrenciaRetorno& o, const NossoNumeroLido& nn, bool regraNN)
 {
-    if (regraNN && mesmoNossoNumero(t, o)) return true;
+    if (regraNN && mesmoNossoNumero(nn, t)) return true;
     return confereVencimentoValor(t, o);
 }
 
-// The start title by the record's number: the titles whose number begins
-// with it; -1 when the record has none or no title begins with it.
-int inicioPorNumero(const IndiceTitulos& indice, const OcorrenciaRetorno& o)
-{
-    if (NossoNumeroZero(o.nossoNumero)) return indice.PorZero();
-    const QString nn = DigitosNossoNumero(o.nossoNumero);
-    return nn.isEmpty() ? -1 : indice.PorPrefixo(nn);
-}
-
 // From the start title on, the first title that matches; -1 when none.
-int buscarAPartir(const IndiceTitulos& indice, int inicio, const OcorrenciaRetorno& o, bool regraNN)
+int buscarAPartir(const IndiceTitulos& indice, int inicio, const OcorrenciaRetorno& o, const NossoNumeroLido& nn,
+                  bool regraNN)
 {
     if (inicio < 0) return -1;
     for (int i = inicio; i < indice.Tamanho(); ++i) {
         if (indice[i].baixadoNaExecucao) continue;
-        if (confereTitulo(indice[i], o, regraNN)) return i;
+        if (confereTitulo(indice[i], o, nn, regraNN)) return i;
         if (o.documento.isEmpty()) return -1;
     }
     return -1;
 }
 
-int casarTitulo(const IndiceTitulos& indice, const OcorrenciaRetorno& o, Classe classe, Familia familia,
-                JanelaCobranca janela)
+// The title a record acts on; -1 when none. A settlement whose number
+// several titles carry is not decided by the number (`repetido`): of those
+// still open, the one whose due date and value are the record's.
+int casarTitulo(const IndiceTitulos& indice, const OcorrenciaRetorno& o, const NossoNumeroLido& nn, Classe classe,
+                Familia familia, JanelaCobranca janela, bool* repetido)
 {
     const bool baixa = classe == Classe::Baixa;
-    if (janela == JanelaCobranca::Contratos) {
-        if (familia == Familia::CNAB400 || !baixa) {
-            const int i = indice.PorChave2(o.numeroTitulo);
-            return (i >= 0 && confereVencimentoValor(indice[i], o)) ? i : -1;
-        }
-        int inicio = inicioPorNumero(indice, o);
-        if (inicio < 0) inicio = indice.PorChave2(o.numeroTitulo);
-        return buscarAPartir(indice, inicio, o, true);
+    const bool contrato = janela == JanelaCobranca::Contratos;
+    if (contrato && (familia == Familia::CNAB400 || !baixa)) {
+        const int i = indice.PorChave2(o.numeroTitulo);
+        return (i >= 0 && confereVencimentoValor(indice[i], o)) ? i : -1;
     }
-    int inicio = inicioPorNumero(indice, o);
-    if (inicio < 0) inicio = indice.PorDocumento(o.documento);
-    return buscarAPartir(indice, inicio, o, baixa);
+    if (baixa) {
+        const QList<int> mesmos = indice.ComMesmoNumero(nn);
+        *repetido = mesmos.size() > 1;
+        if (*repetido) {
+            for (int i : mesmos)
+                if (!indice[i].baixadoNaExecucao && confereVencimentoValor(indice[i], o)) return i;
+            return -1;
+        }
+    }
+    int inicio = indice.PorNumero(nn);
+    if (inicio < 0) inicio = contrato ? indice.PorChave2(o.numeroTitulo) : indice.PorDocumento(o.documento);
+    return buscarAPartir(indice, inicio, o, nn, baixa);
 }
 
 QVariant textoAte(const QString& s, int largura) { return s.size() > largura ? QVariant() : QVariant(s); }
 
+// Whether a settlement record is of a title already settled: tested as an
+// open title would be (starting at it by number or by its document, or its
+// key for contracts), or with the value the settlement wrote into it.
+bool tituloJaBaixado(const TituloRetorno& t, const OcorrenciaRetorno& o, const NossoNumeroLido& nn, bool contrato,
+                     bool regraNN, bool comValorPago)
+{
+    const bool inicio = comecaNoTitulo(nn, t) || (contrato ? t.chave2 == o.numeroTitulo : t.documento == o.documento);
+    if (!inicio) return false;
+    if ((regraNN && mesmoNossoNumero(nn, t)) || confereVencimentoValor(t, o)) return true;
+    return comValorPago && (!o.vencimento.isValid() || t.vencimento == o.vencimento)
+        && t.valor.cents() == o.valorPago.cents();
+}
+
 // A settlement record of a title settled before this run: the account's
 // settled titles of the record's document (contracts: its key) or whose
-// number holds the record's digits, tested as an open title would be, or
-// with the value the settlement wrote into it.
-bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRetorno& o)
+// number holds the record's digits.
+bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRetorno& o, const NossoNumeroLido& nn,
+               bool regraNN)
 {
     const db::Backend b = banco.backend();
     const bool contrato = c.janela == JanelaCobranca::Contratos;
-    const QString nn = DigitosNossoNumero(o.nossoNumero);
-    const bool zero = NossoNumeroZero(o.nossoNumero);
     // Bound in the column's width: a longer pattern could never match (and
-    // Firebird refuses a parameter wider than its column). A zero is looked
-    // for as written: every number holds a "0".
+    // Firebird refuses a parameter wider than its column).
     QVariant padraoNN;
-    if (zero && o.nossoNumero.size() <= 19) padraoNN = QString(o.nossoNumero + u'%');
-    else if (!nn.isEmpty() && nn.size() <= 18) padraoNN = QString(u'%' + nn + u'%');
-    else if (!nn.isEmpty() && nn.size() <= 19) padraoNN = QString(nn + u'%');
-    if (nn.isEmpty() && !zero && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
+    if (!nn.numero.isEmpty() && nn.numero.size() <= 18) padraoNN = QString(u'%' + nn.numero + u'%');
+    if (nn.numero.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
     db::sql::Statement q =
         contrato ? db::sql::exec(banco,
                                  QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM Contratos "
@@ -481,20 +558,16 @@ bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRe
                                                 "WHERE Portador = ? AND Recebimento IS NOT NULL AND Cancelado = 'F' "
                                                 "AND (Documento = ? OR NossoNumero LIKE ?)"),
                                  {c.conta.Operacao, textoAte(o.documento, 15), padraoNN});
+    const bool comDigito = NossoNumeroComDigito(c.conta, c.familia, c.janela);
     while (q->next()) {
         TituloRetorno t;
         t.nossoNumero = q->value(0).toString();
-        t.digitosNN = DigitosNossoNumero(t.nossoNumero);
+        t.leiturasNN = LeiturasNossoNumeroTitulo(t.nossoNumero, comDigito);
         t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(1)).toDate();
         t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(2)).toLongLong());
-        const bool porNumero = zero ? comecaPorZero(t.nossoNumero) : (!nn.isEmpty() && t.digitosNN.startsWith(nn));
-        const bool inicio = porNumero
-            || (contrato ? q->value(3).toLongLong() == o.numeroTitulo : q->value(4).toString() == o.documento);
-        if (!inicio) continue;
-        if (mesmoNossoNumero(t, o)) return true;
-        if (confereVencimentoValor(t, o)) return true;
-        // The settlement wrote the paid value into the title.
-        if ((!o.vencimento.isValid() || t.vencimento == o.vencimento) && t.valor.cents() == o.valorPago.cents()) return true;
+        t.chave2 = q->value(3).toLongLong();
+        t.documento = q->value(4).toString();
+        if (tituloJaBaixado(t, o, nn, contrato, regraNN, true)) return true;
     }
     db::sql::checkFetch(*q);
     return false;
@@ -504,6 +577,7 @@ QList<TituloRetorno> lerTitulosAbertos(db::Database& banco, const ContextoRetorn
 {
     const db::Backend b = banco.backend();
     const bool contrato = c.janela == JanelaCobranca::Contratos;
+    const bool comDigito = NossoNumeroComDigito(c.conta, c.familia, c.janela);
     db::sql::Statement q =
         contrato
             ? db::sql::exec(banco,
@@ -531,7 +605,7 @@ QList<TituloRetorno> lerTitulosAbertos(db::Database& banco, const ContextoRetorn
         t.chave = q->value(1).toString();
         t.documento = q->value(2).toString();
         t.nossoNumero = q->value(3).toString();
-        t.digitosNN = DigitosNossoNumero(t.nossoNumero);
+        t.leiturasNN = LeiturasNossoNumeroTitulo(t.nossoNumero, comDigito);
         t.emissao = db::sql::fromDb(b, db::FieldType::Date, q->value(4)).toDate();
         t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(5)).toDate();
         t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(6)).toLongLong());
@@ -558,7 +632,7 @@ QHash<QString, QString> lerDescricoesOcorrencias(db::Database& banco, const QStr
 // column; Bradesco's check digit may be "P".
 bool nossoNumeroGravavel(const QString& nn, bool comP)
 {
-    if (nn.isEmpty() || nn.size() > 20 || (DigitosNossoNumero(nn).isEmpty() && !NossoNumeroZero(nn))) return false;
+    if (nn.isEmpty() || nn.size() > 20) return false;
     for (int i = 0; i < nn.size(); ++i) {
         const QChar ch = nn[i];
         if (comP && i == nn.size() - 1 && ch == u'P') continue;
@@ -600,13 +674,16 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
     const bool hsbc = bancoConta.baixasHSBC;
     const bool podeDiminuir = direitos::Tem(Direito::ExcluirContratos);
 
+    const bool comDigito = NossoNumeroComDigito(c.conta, c.familia, c.janela);
+
     for (const OcorrenciaRetorno& o : registros) {
         ++plano.registros;
-        QString nn = o.nossoNumero;
-        if (de240 && !contrato) nn = nn.leftJustified(18, u' ');
+        const NossoNumeroLido nn = LerNossoNumeroRegistro(o.nossoNumero, comDigito);
+        QString nnLista = o.nossoNumero;
+        if (de240 && !contrato) nnLista = nnLista.leftJustified(18, u' ');
         QString coluna = o.codigo;
         if (de240 && !contrato) coluna = descricoes.value(o.codigo, o.codigo);
-        QString linha = textoData(o.vencimento) + u' ' + o.documento.leftJustified(10, u' ') + u' ' + nn + u' '
+        QString linha = textoData(o.vencimento) + u' ' + o.documento.leftJustified(10, u' ') + u' ' + nnLista + u' '
             + textoData(o.pagamento) + u' ' + moedaRetorno(o.valorNominal).rightJustified(11, u' ') + u' '
             + moedaRetorno(o.valorPago).rightJustified(11, u' ') + QString(7, u' ') + coluna;
         const auto listar = [&](const QString& nota) {
@@ -630,12 +707,15 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
         case Classe::Entrada:
         case Classe::Recusa: {
             if (classe == Classe::Entrada) plano.totalEntrada += o.valorNominal;
-            const int i = casarTitulo(indice, o, classe, c.familia, c.janela);
+            bool repetido = false;
+            const int i = casarTitulo(indice, o, nn, classe, c.familia, c.janela, &repetido);
             if (i < 0) {
                 listar(NotaNaoEncontrado);
                 break;
             }
-            if (classe == Classe::Entrada && !nossoNumeroGravavel(o.nossoNumero, bancoConta.nossoNumeroComP)) {
+            // A number of zeros is none: the title keeps the one it has.
+            if (classe == Classe::Entrada
+                && (nn.numero.isEmpty() || !nossoNumeroGravavel(o.nossoNumero, bancoConta.nossoNumeroComP))) {
                 listar(NotaNossoNumeroInvalido);
                 break;
             }
@@ -657,9 +737,17 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
                 }
                 a.dataCaixa = (c.nf07 && o.credito.isValid()) ? o.credito : a.dataBaixa;
             }
-            a.titulo = casarTitulo(indice, o, classe, c.familia, c.janela);
+            bool repetido = false;
+            a.titulo = casarTitulo(indice, o, nn, classe, c.familia, c.janela, &repetido);
             if (a.titulo < 0) {
-                listar(jaBaixado(banco, c, o) ? NotaJaBaixado : NotaNaoEncontrado);
+                // A title settled earlier in this file or in a run before is
+                // no fault of the file.
+                const auto baixadoAgora = [&](const TituloRetorno& t) {
+                    return t.baixadoNaExecucao && tituloJaBaixado(t, o, nn, contrato, !repetido, false);
+                };
+                const bool baixado = std::any_of(plano.titulos.cbegin(), plano.titulos.cend(), baixadoAgora)
+                    || jaBaixado(banco, c, o, nn, !repetido);
+                listar(baixado ? NotaJaBaixado : repetido ? NotaNumeroEmVariosTitulos : NotaNaoEncontrado);
                 break;
             }
             listar({});

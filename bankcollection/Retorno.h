@@ -38,6 +38,8 @@ inline const QString NotaJaBaixado = QStringLiteral("já baixado");
 inline const QString NotaNossoNumeroInvalido = QStringLiteral("nosso número inválido");
 inline const QString NotaDataInvalida = QStringLiteral("data inválida");
 inline const QString NotaNaoEncontrado = QStringLiteral("título não encontrado");
+// A settlement whose number several open títulos carry, none of them of its due date and value.
+inline const QString NotaNumeroEmVariosTitulos = QStringLiteral("nosso número em mais de um título");
 // The closing message of a run that left records unapplied begins so.
 inline const QString InicioMensagemNaoAplicados = QStringLiteral("O retorno foi processado, mas ");
 
@@ -85,12 +87,29 @@ QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const
 
 Classe ClasseDoCodigo(const QString& codigo, Familia familia, JanelaCobranca janela, bool hsbc);
 
-// Nosso números compare by their digits, leading zeros dropped ("" = none
-// or zero).
-QString DigitosNossoNumero(const QString& nossoNumero);
-// A nosso número that is the number zero ("00000000": an account whose
-// counter started at 0): a number like any other, not a missing one.
-bool NossoNumeroZero(const QString& nossoNumero);
+// A nosso número read as the bank's layout writes it: the number (its
+// digits without leading zeros; empty for zero, which is no number) and its
+// check digit (empty when the form carries none).
+struct NossoNumeroLido {
+    QString numero;
+    QString digito;
+    int largura = 0;            // digits the number takes where it is written, leading zeros included
+    bool alternativa = false;   // a title's second reading: the last digit taken as its check digit
+};
+
+// Whether the nosso número of the account's records in this reading ends
+// with its check digit (and a title's number stored without a separator is
+// read the same way).
+bool NossoNumeroComDigito(const ContaCobranca& conta, Familia familia, JanelaCobranca janela);
+// A record's field: the number and, when the layout writes one, its check
+// digit last.
+NossoNumeroLido LerNossoNumeroRegistro(const QString& campo, bool comDigito);
+// How a title's stored number may be read: "12345678-9" is the number and
+// its digit after the "-"; without a "-" as the records of the layout
+// write it, or, where the layout writes no digit, the whole number or the
+// number followed by its digit ("000000116": 116, or 11 and 6, for a
+// record of eight places). Empty for zero or none.
+QList<NossoNumeroLido> LeiturasNossoNumeroTitulo(const QString& guardado, bool comDigito);
 
 // ---- a run
 
@@ -107,7 +126,8 @@ struct ContextoRetorno {
 // A title the records may act on: the account's open titles, read once.
 struct TituloRetorno {
     qint64 chave2 = 0;
-    QString chave, documento, nossoNumero, digitosNN;
+    QString chave, documento, nossoNumero;
+    QList<NossoNumeroLido> leiturasNN;
     QDate emissao, vencimento;
     Currency valor;
     QString nome, planoContas, nome2;   // client's name and account, freight document's second client

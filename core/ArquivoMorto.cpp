@@ -166,9 +166,10 @@ Resultado Arquivar(db::Database& banco, const QDate& limite, const Progresso& pr
     // are deleted below and replaced by the new opening rows.
     const QList<SaldoCaixaArquivo> contas = saldosContasArquivo(banco, limite);
     const QList<SaldoCaixaArquivo> operacoes = saldosOperacoesArquivo(banco, limite);
+    // The live rows only: a reserved row (a fraction) tells where stock
+    // lay and was never stock, so it must not become part of an opening row.
     estoque::Filtro filtroEstoque;
     filtroEstoque.ate = limite;
-    filtroEstoque.contarReservados = true;   // every row not cancelled
     const QList<estoque::SaldoProdutoLote> estoques = estoque::SaldosProdutosLotes(banco, filtroEstoque);
     const QHash<QString, Currency> custos = custosProdutosArquivo(banco);
     avancar();

@@ -33,7 +33,8 @@ qint64 LancarCaixa(db::Database& banco, const LancamentoCaixa& l)
     const db::Backend b = banco.backend();
     const db::TableDef* caixa = db::Schema::find(QStringLiteral("Caixa"));
     const Currency valor = l.valor.rounded(2);
-    const QString debito = valor < Currency() ? QStringLiteral("T") : QStringLiteral("F");
+    const bool saida = valor < Currency() || (valor.isZero() && l.zeroComoSaida);
+    const QString debito = saida ? QStringLiteral("T") : QStringLiteral("F");
     const QString despesa = l.semDespesa                  ? QString()
                           : !l.despesaEscolhida.isEmpty() ? l.despesaEscolhida
                           : !l.despesaDoItem.isEmpty()    ? l.despesaDoItem

@@ -42,12 +42,15 @@ struct LancamentoCaixa {
     QDate conciliacao;                  // reconciliation date; empty: not reconciled
     std::optional<QString> auditoria;   // default: the login name of the run
     bool semDespesa = false;            // the row carries no account at all (opening balances)
+    bool zeroComoSaida = false;         // a zero amount is money out (`Debito` "T"): a cost or a transfer
+                                        // out that came to 0,00 stays on the debit side it always takes
 };
 
 // Appends one row to `Caixa` and returns its `Chave`. Runs inside the
 // caller's transaction when there is one (the row is written together with
 // the rest of the user's action), else in its own. `Debito` follows the sign
-// of the stored amount ("F" for zero or more, "T" below zero), `Despesa`
+// of the stored amount ("F" for zero or more, "T" below zero; a zero of
+// `zeroComoSaida` "T"), `Despesa`
 // falls back from the chosen account to the item's and then to "AU" (none at all with `semDespesa`),
 // `Grupo` from the chosen cost centre to the item's, `Cancelado` is "F".
 // Texts longer than their column are cut to it. Throws db::Error.

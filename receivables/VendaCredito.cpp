@@ -76,9 +76,11 @@ ResultadoVendaCredito VenderCredito(db::Database& banco, const QList<qint64>& ti
         venda.historico = HistoricoTransferenciaVenda;
         venda.despesaEscolhida = core::DespesaAutomatica;
 
+        // The transfer out and the cost are debits even when they come to 0,00.
         core::LancamentoCaixa saida = venda;
         saida.valor = -p.liquido;
         saida.operacao = p.operacaoCompra;
+        saida.zeroComoSaida = true;
         core::LancarCaixa(banco, saida);
 
         core::LancamentoCaixa entrada = venda;
@@ -91,6 +93,7 @@ ResultadoVendaCredito VenderCredito(db::Database& banco, const QList<qint64>& ti
         custo.valor = -(face - p.liquido);
         custo.operacao = p.operacaoCompra;
         custo.despesaEscolhida = p.despesa;
+        custo.zeroComoSaida = true;
         if (perfil::Ativo(kPerfilCustoVendaCAP)) custo.origem = QStringLiteral("CAP");
         core::LancarCaixa(banco, custo);
     });

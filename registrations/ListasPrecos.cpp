@@ -212,9 +212,16 @@ public:
             topo += 5;
         }
         cab.height = topo + 6;
+        // A text column right after a figure starts a little in, so that the
+        // figure and the text ("17,00" and "UN") never run together.
+        constexpr double kRecuo = 2.5;
+        const auto recuo = [&colunas](qsizetype i) {
+            return i > 0 && colunas[i - 1].direita && !colunas[i].direita ? kRecuo : 0.0;
+        };
         double x = 0;
-        for (const auto& c : colunas) {
-            report::Text& t = cab.label(x, topo, c.largura - 1, 4.5, c.titulo);
+        for (qsizetype i = 0; i < colunas.size(); ++i) {
+            const auto& c = colunas[i];
+            report::Text& t = cab.label(x + recuo(i), topo, c.largura - 1 - recuo(i), 4.5, c.titulo);
             t.font = report::fontePadrao(8, true);
             if (c.direita) t.alignment = Qt::AlignRight | Qt::AlignTop;
             x += c.largura;
@@ -228,9 +235,11 @@ public:
         }
         detail().height = 4.5;
         x = 0;
-        for (const auto& c : colunas) {
+        for (qsizetype i = 0; i < colunas.size(); ++i) {
+            const auto& c = colunas[i];
             const auto valor = c.valor;
-            report::Text& t = detail().expression(x, 0, c.largura - 1, 4.5, [this, valor] { return valor(*this); }, c.mascara);
+            report::Text& t = detail().expression(x + recuo(i), 0, c.largura - 1 - recuo(i), 4.5,
+                                                  [this, valor] { return valor(*this); }, c.mascara);
             if (c.direita) t.alignment = Qt::AlignRight | Qt::AlignTop;
             x += c.largura;
         }
@@ -262,7 +271,7 @@ std::unique_ptr<report::Report> CriarLista(ListaPrecos lista, db::MemoryDataset&
              {QStringLiteral("Descrição"), 0, campoImpresso("Descricao"), {}},
              {QStringLiteral("Preço especial"), 22, campoImpresso("Grosso"), din, true},
              {QStringLiteral("Preço normal"), 22, campoImpresso("Preco_Tabela"), din, true},
-             {QStringLiteral("Unidade"), 15, campoImpresso("Unidade"), {}},
+             {QStringLiteral("Unidade"), 18, campoImpresso("Unidade"), {}},
              {perfil::Ativo(85) ? QStringLiteral("Numeração") : QStringLiteral("Embalagem"), 22, campoImpresso("Embalagem"), {}},
              {QStringLiteral("$ Unitário"), 20,
               [](const report::Report& rr) {
@@ -342,7 +351,7 @@ std::unique_ptr<report::Report> CriarLista(ListaPrecos lista, db::MemoryDataset&
         c = {{QStringLiteral("Código"), 25, campoImpresso("Produto"), {}},
              {QStringLiteral("Descrição"), 0, campoImpresso("Descricao"), {}},
              {QStringLiteral("Preço especial"), 24, campoImpresso("Grosso"), din, true},
-             {QStringLiteral("Unidade"), 16, campoImpresso("Unidade"), {}},
+             {QStringLiteral("Unidade"), 18, campoImpresso("Unidade"), {}},
              {QStringLiteral("Embalagem"), 30, campoImpresso("Embalagem"), {}}};
         r->montar(QStringLiteral("Tabela de preços (promoção)"), empresa, {}, false, c);
         break;

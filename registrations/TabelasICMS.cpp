@@ -1,6 +1,9 @@
 #include "registrations/TabelasICMS.h"
 
+#include "core/BancoDados.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaction.h"
 
 namespace registrations {
 
@@ -44,6 +47,41 @@ const QStringList& UFs()
 bool UFValida(const QString& uf)
 {
     return UFs().contains(uf);
+}
+
+void CriarLinhasICMS(db::Database& banco)
+{
+    DeclararTabelasICMS();
+    db::inTransaction(banco, [&] {
+        db::sql::Statement q = db::sql::exec(banco, QStringLiteral("SELECT COUNT(*) FROM Cad_ICMS"));
+        const bool vazia = q->next() && q->value(0).toLongLong() == 0;
+        db::sql::checkFetch(*q);
+        q->finish();
+        if (!vazia) return;
+        QStringList colunas{QStringLiteral("UF")};
+        for (int i = 1; i <= 5; ++i)
+            colunas << QStringLiteral("Aliquota%1").arg(i) << QStringLiteral("Reducao%1").arg(i)
+                    << QStringLiteral("AliquotaInterna%1").arg(i);
+        colunas << QStringLiteral("Antecipacao") << QStringLiteral("Antecipacao2") << QStringLiteral("Antecipacao3")
+                << QStringLiteral("Antecipacao4");
+        const QString sql = QStringLiteral("INSERT INTO Cad_ICMS (%1) VALUES (?%2)")
+                                .arg(colunas.join(u", "), QStringLiteral(", ?").repeated(int(colunas.size()) - 1));
+        for (const QString& uf : UFs()) {
+            QVariantList v{uf};
+            for (qsizetype i = 1; i < colunas.size(); ++i) v << 0.0;
+            db::sql::exec(banco, sql, v);
+        }
+    });
+}
+
+QString PassoInicioICMS()
+{
+    try {
+        CriarLinhasICMS(bd::Bancos().Database1);
+    } catch (const db::Error& e) {
+        return e.mensagem();
+    }
+    return {};
 }
 
 }

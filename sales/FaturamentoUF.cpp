@@ -6,24 +6,24 @@
 #include "sales/Periodo.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 namespace sales::faturamentouf {
 
 QStringList Estados(db::Database& banco, const QString& uf)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT UF FROM Cad_Clientes");
-    QVariantList v;
-    if (!uf.isEmpty()) {
-        sql += QStringLiteral(" WHERE UF = ?");
-        v << uf;
-    }
-    sql += QStringLiteral(" ORDER BY UF");
+    // The company's state besides the clients': the counter sales without
+    // a client fall under it even when no client lives there.
     QStringList r;
-    const db::sql::Statement q = db::sql::exec(banco, sql, v);
-    while (q->next())
-        if (!q->value(0).isNull()) r << q->value(0).toString();
+    const db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT UF FROM Cad_Clientes UNION SELECT MAX(UF) FROM Cad_Empresa"));
+    while (q->next()) {
+        const QString e = q->value(0).toString();
+        if (!q->value(0).isNull() && !r.contains(e) && (uf.isEmpty() || e == uf)) r << e;
+    }
     db::sql::checkFetch(*q);
+    std::sort(r.begin(), r.end());
     return r;
 }
 

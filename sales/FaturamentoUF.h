@@ -11,7 +11,8 @@
 
 namespace sales::faturamentouf {
 
-// The states of the report: those of the clients, in order; only `uf` when given.
+// The states of the report: those of the clients and the company's own,
+// in order; only `uf` when given.
 QStringList Estados(db::Database& banco, const QString& uf = {});
 
 // Rows in state, issue and number order, with the fields UF, Documento,

@@ -8,12 +8,15 @@ namespace armazenamento {
 
 namespace {
 
+// A fraction says where part of the stock lies, not that stock came or
+// went: its rows are reserved ("R"), which the storage-place list counts
+// and no stock sum does.
 void inserirFracaoArm(db::Database& banco, const QString& chave, const QDate& data, const QString& produto,
                       const QVariant& armazem, double unidade, double quantidade)
 {
     db::sql::exec(banco,
                   QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Armazenamento, Unidade, Quantidade, Tipo, "
-                                 "Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, 'F')"),
+                                 "Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, 'R')"),
                   {chave, db::sql::toDb(banco.backend(), db::FieldType::DateTime, QDateTime(data, QTime(0, 0))),
                    produto, armazem, unidade, quantidade, estoque::TipoGravado(estoque::tipo::Fracao)});
 }

@@ -28,8 +28,9 @@ inline const QString ChaveFracao = QStringLiteral("Fraca");
 
 // A fraction set apart from a storage place ("Venda fracionada"): +q under
 // the typed description and, unless the description is "ZERAR" in any case,
-// -q at the place it came from (an empty place is NULL), both live and in one
-// transaction, so the product's total stays and the new place is listed.
+// -q at the place it came from (an empty place is NULL), in one transaction.
+// Both rows are reserved ("R"): the new place is listed among the product's
+// places and the product's stock stays what it was.
 struct Fracao {
     QString produto;
     QString armazem;      // the place picked in the list (may be empty)
@@ -40,8 +41,8 @@ struct Fracao {
 // Returns the number of rows written. Throws db::Error.
 int GravarFracao(db::Database& banco, const Fracao& f);
 
-// The fraction typed on a freight document: one live "Fração" row of the
-// document's product under its key and issue date.
+// The fraction typed on a freight document: one reserved "Fração" row of
+// the document's product under its key and issue date (listed, never stock).
 struct FracaoDocumento {
     QString chave;        // the document key (`Chave1`)
     QDate emissao;

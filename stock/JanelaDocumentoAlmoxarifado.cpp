@@ -315,8 +315,10 @@ ui::DBGrid* JanelaDocumentoAlmoxarifado::montarLista(QVBoxLayout* geral, const c
 void JanelaDocumentoAlmoxarifado::gerarAoSairDasLinhas(std::function<void()> gerar)
 {
     m_gerar = std::move(gerar);
+    // The line being typed is posted first: the clerk who leaves the lines
+    // for the forecasts without Enter expects them to count it.
     connect(DBGItens, &ui::GradeEdicao::saiu, this, [this] {
-        if (m_linhasMexidas) m_gerar();
+        if (fecharLinha() && m_linhasMexidas) m_gerar();
     });
 }
 

@@ -110,7 +110,8 @@ protected:
     QPushButton* botao(QBoxLayout* linha, const char* nome, const QString& texto, const std::function<void()>& acao);
     // The documents list at the bottom.
     ui::DBGrid* montarLista(QVBoxLayout* geral, const char* nome, const QList<ui::DBGrid::Coluna>& colunas);
-    // Lines changed and then left (or the window closed) run `gerar`.
+    // Leaving the lines posts the line being typed; lines changed and then
+    // left (or the window closed) run `gerar`.
     void gerarAoSairDasLinhas(std::function<void()> gerar);
 
     // Aborts the insert of a line or forecast while the head cannot take one.

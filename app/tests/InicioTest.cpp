@@ -338,6 +338,29 @@ public:
         return tabelasFirebird({}).toInt();
     }
 
+    // The first column of the first row `sql` reads (a statement that
+    // writes: nothing), through a connection of its own.
+    QVariant ler(const QString& sql) const
+    {
+        db::Database d(QStringLiteral("InicioLeitura"));
+        if (m_tipo == db::Backend::SQLite) {
+            db::ConnectionParams p;
+            p.location = arquivo();
+            d.configure(p);
+        } else {
+            d.configure(m_fb);
+        }
+        if (!d.open()) return {};
+        QVariant r;
+        {
+            db::sql::Statement q = db::sql::exec(d, sql);
+            if (q->isSelect() && q->next()) r = q->value(0);
+        }
+        db::sql::dropCache(d.connectionName());
+        d.close();
+        return r;
+    }
+
 private:
     // The tables of the Firebird database, with the row counts `sql` reads
     // when there are any.
@@ -417,6 +440,27 @@ TYPED_TEST(Inicio, FirstStartCutShortLeavesNothingAndTheNextOneCreatesEverything
     const Saida outra = this->inst->iniciar(QStringLiteral("login"));
     esperarLogin(outra);
     EXPECT_FALSE(outra.passos.contains(u"tabelas")) << mostrar(outra);
+}
+
+// A first start writes one ICMS row per state with its rates at 0; a later
+// start keeps the rates typed since, and one that finds the table emptied
+// by hand writes the rows again.
+TYPED_TEST(Inicio, FirstStartWritesTheStatesOfTheICMSTable)
+{
+    const QString zerados = QStringLiteral("SELECT COUNT(*) FROM Cad_ICMS WHERE Aliquota1 = 0 AND Reducao1 = 0");
+    esperarLogin(this->inst->iniciar(QStringLiteral("login")));
+    EXPECT_EQ(this->inst->ler(QStringLiteral("SELECT COUNT(*) FROM Cad_ICMS")).toInt(), 28);
+    EXPECT_EQ(this->inst->ler(zerados).toInt(), 28);
+    EXPECT_EQ(this->inst->ler(QStringLiteral("SELECT COUNT(*) FROM Cad_ICMS WHERE UF IN ('AC', 'EX', 'SP', 'TO')")).toInt(), 4);
+
+    this->inst->ler(QStringLiteral("UPDATE Cad_ICMS SET Aliquota1 = 12 WHERE UF = 'SP'"));
+    esperarLogin(this->inst->iniciar(QStringLiteral("login")));
+    EXPECT_EQ(this->inst->ler(QStringLiteral("SELECT COUNT(*) FROM Cad_ICMS")).toInt(), 28);
+    EXPECT_DOUBLE_EQ(this->inst->ler(QStringLiteral("SELECT Aliquota1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 12);
+
+    this->inst->ler(QStringLiteral("DELETE FROM Cad_ICMS"));
+    esperarLogin(this->inst->iniciar(QStringLiteral("login")));
+    EXPECT_EQ(this->inst->ler(zerados).toInt(), 28);
 }
 
 // While a first start writes the new tables (on Firebird one commit of many

@@ -2,20 +2,15 @@
 // sender, the matching of records to the account's open titles, the
 // settlement with its cash rows, and the list file, run as the clerk runs
 // them (account, file, messages) on a database whose titles the files name.
+#include "BancoRetorno.h"
 #include "bankcollection/Retorno.h"
 #include "bankcollection/RetornoCobrancaBanco.h"
-#include "bankcollection/TabelasCobranca.h"
 #include "core/Direitos.h"
 #include "core/Perfil.h"
-#include "core/testsupport/BancoAplicacao.h"
-#include "finance/TabelasFinanceiro.h"
 #include "platform/base/Cp1252.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/Contratos.h"
-#include "receivables/TabelasReceber.h"
-#include "sales/TabelasVendas.h"
-#include "stock/TabelasEstoque.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,38 +181,12 @@ TEST(RetornoLeitura, DatasEValoresDoItau)
 // ---------------------------------------------------------------- runs on a database
 
 template <class B>
-class RetornoBanco : public coreteste::BancoAplicacao<B> {
+class RetornoBanco : public BancoRetorno<B> {
 protected:
-    RetornoBanco()
-        : coreteste::BancoAplicacao<B>({receivables::DeclararTabelas, sales::DeclararTabelas, finance::DeclararTabelas,
-                                        stock::DeclararTabelas, bankcollection::DeclararTabelas},
-                                       true)
-    {
-    }
     void SetUp() override
     {
-        coreteste::BancoAplicacao<B>::SetUp();
+        BancoRetorno<B>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        this->Entrar(QStringLiteral("MARIA"));
-        const auto conta = [this](const char* op, const char* descricao, QVariantMap mais = {}) {
-            mais.insert(QStringLiteral("Operacao"), QString::fromLatin1(op));
-            mais.insert(QStringLiteral("Descricao"), QString::fromUtf8(descricao));
-            this->inserir(QStringLiteral("Operacoes"), mais);
-        };
-        conta("01", "Caixa");
-        conta("05", "Banco Itaú S.A.", {{"Agencia", "0730"}, {"CC", "03511"}, {"DGCC", "0"}});
-        conta("06", "Bradesco", {{"Convenio", "4540691"}});
-        conta("07", "Santander", {{"Agencia", "0730"}, {"CC", "3511"}});
-        conta("08", "Banco do Brasil", {{"Agencia", "1234"}, {"DGAgencia", "5"}, {"CC", "5432"}, {"DGCC", "1"}});
-        conta("09", "Santander", {{"LayoutCobranca", "CNAB240"}});
-        conta("10", "Sicoob", {{"LayoutCobranca", "CNAB240"}, {"Agencia", "3039"}, {"CC", "48981"}, {"DGCC", "6"}});
-        conta("11", "Sicredi", {{"LayoutCobranca", "CNAB240"}, {"Agencia", "0039"}, {"CC", "41468"}});
-        conta("12", "Banco BTG Pactual", {{"LayoutCobranca", "CNAB240"}, {"Agencia", "0001"}, {"CC", "110098-3"}});
-        conta("13", "Banco Genérico");
-        conta("14", "HSBC", {{"LayoutCobranca", "CNAB240"}});
-        this->inserir(QStringLiteral("Cad_Clientes"),
-                      {{"Cliente", "00001"}, {"Nome", "Cliente Um"}, {"PlanoContas", "1.01.003"}});
-        this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00002"}, {"Nome", "Cliente D'Ávila"}});
         ASSERT_TRUE(saida.isValid());
     }
 
@@ -348,7 +317,9 @@ TYPED_TEST(RetornoBanco, ItauCNAB400BaixaPeloPrefixoEValor)
 
 TYPED_TEST(RetornoBanco, SantanderCNAB400PagaNaDataDoPagamentoEListaORegistroDanificado)
 {
-    const qint64 a = this->titulo("07", u"S-11"_qs, u"0000000000116"_qs, QDate(2013, 5, 10), 40);
+    // The file's "00000011" is, in Santander's eight places, the number 1
+    // and its digit 1: the slip stores it "000000000001-1".
+    const qint64 a = this->titulo("07", u"S-11"_qs, u"000000000001-1"_qs, QDate(2013, 5, 10), 40);
     this->executarArquivo("07", QString::fromLatin1(TEST_DATA_DIR "/retorno/CNAB400SANTANDER.RET"));
     EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {a}), QDate(2013, 5, 20));
     const QStringList l = this->linhasLista("07");
@@ -545,25 +516,23 @@ TYPED_TEST(RetornoBanco, RegistrosSinteticosDeCadaClasse)
     EXPECT_EQ(l[11], u"Total recebido = R$ 150,00");
 }
 
-// An account whose counter started at 0 sends "00000000": that is the
-// number zero, and it finds its title as any number does, also after the
-// title's document was changed. A record that changes no title is named as
-// not found in the list and in the closing message, never a success.
-TYPED_TEST(RetornoBanco, NossoNumeroZeroEncontraSeuTitulo)
+// A nosso número of zeros ("00000000", or zero and its check digit) is no
+// number: it never finds a title by number, so once the title's document
+// changed nothing identifies the title and the record is named as not
+// found, in the list and in the closing message, never a success; nor does
+// a title numbered seven stand in for it. An entry confirmed with zeros
+// stores no number.
+TYPED_TEST(RetornoBanco, NossoNumeroZeroNaoIdentificaTitulo)
 {
     const struct {
         const char* nome;
         const char* nnTitulo;
         const char* codigo;
-        qint64 nominal;
-        bool aplicado;
     } casos[] = {
-        {"zero e dígito: baixa pelo vencimento e valor", "00000000-7", "06", 40000, true},
-        {"zero sem dígito: baixa pelo número, mesmo com outro valor", "00000000", "06", 39000, true},
-        {"zero e dígito, outro valor: nada confere", "00000000-7", "06", 39000, false},
-        {"outro número, mesmo vencimento e valor: não é o título do zero", "00000035-1", "06", 40000, false},
-        {"o número sete não começa por zero", "7", "06", 40000, false},
-        {"entrada confirmada guarda o zero", "00000000-7", "02", 40000, true},
+        {"zero e dígito, documento mudado", "00000000-7", "06"},
+        {"zero, documento mudado", "00000000", "06"},
+        {"o número sete não é o zero", "00000007", "06"},
+        {"entrada confirmada com zeros", "00000000-7", "02"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -571,32 +540,47 @@ TYPED_TEST(RetornoBanco, NossoNumeroZeroEncontraSeuTitulo)
         for (const char* t : {"CAReceber", "Caixa", "RetornosProcessados"}) this->exec(u"DELETE FROM "_qs + QLatin1String(t));
         const qint64 t = this->titulo("05", u"A-1B"_qs, QString::fromLatin1(c.nnTitulo), QDate(2026, 12, 1), 400);
         this->executar("05", arquivo400({detalheItau({QString::fromLatin1(c.codigo), u"00000000"_qs, u"A-1"_qs,
-                                                      u"101226"_qs, u"011226"_qs, c.nominal, 40000, u"111226"_qs})}));
+                                                      u"101226"_qs, u"011226"_qs, 40000, 40000, u"111226"_qs})}));
         const bool baixa = QLatin1String(c.codigo) == u"06";
         const QStringList l = this->linhasLista("05");
         ASSERT_GE(l.size(), 5);
         EXPECT_EQ(l.at(l.size() - 2), baixa ? u"Total recebido = R$ 400,00"_qs : u"Total recebido = R$ 0,00"_qs);
-        if (baixa)
-            EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {t}),
-                      c.aplicado ? QDate(2026, 12, 11) : QDate());
-        else
-            EXPECT_EQ(this->valor(u"SELECT NossoNumero FROM CAReceber WHERE Chave2 = ?"_qs, {t}).toString(), u"00000000");
-        if (c.aplicado) {
-            EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
-            EXPECT_FALSE(l[1].endsWith(NotaNaoEncontrado)) << l[1].toStdString();
-            continue;
-        }
+        EXPECT_TRUE(this->valor(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {t}).isNull());
+        EXPECT_EQ(this->valor(u"SELECT NossoNumero FROM CAReceber WHERE Chave2 = ?"_qs, {t}).toString(),
+                  QString::fromLatin1(c.nnTitulo));
         EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
-        EXPECT_TRUE(l[1].endsWith(u"06  "_qs + NotaNaoEncontrado)) << l[1].toStdString();
+        EXPECT_TRUE(l[1].endsWith(QString::fromLatin1(c.codigo) + u"  "_qs + NotaNaoEncontrado)) << l[1].toStdString();
         const QString fim = this->respostas.ultimo();
         EXPECT_EQ(this->respostas.perguntas().last().icone, ui::TipoMensagem::Aviso);
         EXPECT_TRUE(fim.startsWith(InicioMensagemNaoAplicados + u"1 registro do arquivo não foi aplicado"_qs))
             << fim.toStdString();
-        for (const QString& parte : {u"linha 2, ocorrência 06, documento \"A-1\", nosso número \"00000000\""_qs,
-                                     u"pago R$ 400,00: "_qs + NotaNaoEncontrado,
-                                     QDir::toNativeSeparators(QDir(this->saida.path()).filePath(NomeLista(u"05"_qs, QDate(2026, 12, 14))))})
+        for (const QString& parte :
+             {QStringLiteral("linha 2, ocorrência %1, documento \"A-1\", nosso número \"00000000\"").arg(QLatin1String(c.codigo)),
+              u": "_qs + NotaNaoEncontrado,
+              QDir::toNativeSeparators(QDir(this->saida.path()).filePath(NomeLista(u"05"_qs, QDate(2026, 12, 14))))})
             EXPECT_TRUE(fim.contains(parte)) << fim.toStdString();
     }
+}
+
+// A number two titles carry decides nothing: the settlement goes to the one
+// whose due date and value are the record's, and with neither's it settles
+// none and is named.
+TYPED_TEST(RetornoBanco, NumeroEmDoisTitulosNaoDecide)
+{
+    const qint64 a = this->titulo("05", u"N-1"_qs, u"31415926"_qs, QDate(2026, 12, 1), 100);
+    const qint64 b = this->titulo("05", u"N-2"_qs, u"31415926"_qs, QDate(2026, 12, 1), 200);
+    this->executar("05", arquivo400({detalheItau({u"06"_qs, u"31415926"_qs, u"N-9"_qs, u"101226"_qs, u"011226"_qs, 30000,
+                                                  30000, u"111226"_qs}),
+                                     detalheItau({u"06"_qs, u"31415926"_qs, u"N-9"_qs, u"101226"_qs, u"011226"_qs, 20000,
+                                                  20000, u"111226"_qs})}));
+    EXPECT_TRUE(this->valor(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {a}).isNull());
+    EXPECT_EQ(this->data(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {b}), QDate(2026, 12, 11));
+    const QString linha = this->linhasLista("05").at(1);
+    EXPECT_TRUE(linha.endsWith(u"06  "_qs + NotaNumeroEmVariosTitulos)) << linha.toStdString();
+    const QString fim = this->respostas.ultimo();
+    EXPECT_TRUE(fim.contains(u"documento \"N-9\", nosso número \"31415926\", valor R$ 300,00, pago R$ 300,00: "_qs
+                             + NotaNumeroEmVariosTitulos))
+        << fim.toStdString();
 }
 
 TYPED_TEST(RetornoBanco, ArquivoLidoDuasVezesNadaGravaDuasVezes)

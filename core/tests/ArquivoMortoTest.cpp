@@ -104,6 +104,7 @@ protected:
         estoque(kLimiteArquivo, "P1", nullptr, 6);
         estoque(QDate(2025, 2, 4), "P2", nullptr, 8);
         estoque(QDate(2025, 2, 5), "P2", nullptr, 100, "T");          // cancelled
+        estoque(QDate(2025, 2, 5), "P2", nullptr, 5, "R");            // a fraction: where stock lay, never stock
         estoque(QDate(2025, 2, 6), "P3", "X", 0);                     // zero total still gets its row
         estoque(QDate(2026, 2, 1), "P1", "L1", -1);                   // after the limit
 
@@ -153,7 +154,7 @@ protected:
     {
         QMap<QString, double> r;
         db::sql::Statement q = db::sql::exec(
-            this->d, QStringLiteral("SELECT Produto, Lote, SUM(Quantidade) FROM Estoque WHERE Cancelado <> 'T' "
+            this->d, QStringLiteral("SELECT Produto, Lote, SUM(Quantidade) FROM Estoque WHERE Cancelado = 'F' "
                                     "GROUP BY Produto, Lote"));
         while (q->next())
             if (q->value(2).toDouble() != 0)

@@ -138,13 +138,22 @@ TYPED_TEST(VendaCreditoCAR, TwoTitlesSoldBelowTheirFaceValue)
 
 TYPED_TEST(VendaCreditoCAR, NetEqualToFaceValueAccountChosenAndNetAboveFaceValue)
 {
-    // Equal: a cost row of 0.00; the titles' rows on the chosen account.
+    // Equal: a cost row of 0.00, a debit as every cost; the titles' rows on the chosen account.
     const qint64 a = this->titulo(QStringLiteral("NF1"), 250.5);
     ASSERT_EQ(VenderCredito(this->d, {a}, this->parametros(250.5, QStringLiteral("1.05"))), ResultadoVendaCredito::Vendido);
     const QStringList c = this->caixa();
     ASSERT_EQ(c.size(), 4);
     EXPECT_TRUE(c[0].startsWith(u"NF1 - ALFA LTDA;250.50;07;1.05;F;")) << c[0].toStdString();
-    EXPECT_TRUE(c[3].startsWith(u"Desconto título - juros;0.00;07;4.01;")) << c[3].toStdString();
+    EXPECT_TRUE(c[3].startsWith(u"Desconto título - juros;0.00;07;4.01;T;")) << c[3].toStdString();
+    // A net of 0,00: the transfer out is a debit of 0,00, the transfer in a credit.
+    const qint64 z = this->titulo(QStringLiteral("NF0"), 80);
+    this->exec("DELETE FROM Caixa");
+    ASSERT_EQ(VenderCredito(this->d, {z}, this->parametros(0)), ResultadoVendaCredito::Vendido);
+    const QStringList zc = this->caixa();
+    ASSERT_EQ(zc.size(), 4);
+    EXPECT_TRUE(zc[1].startsWith(u"Desconto título - transferência;0.00;07;AU;T;")) << zc[1].toStdString();
+    EXPECT_TRUE(zc[2].startsWith(u"Desconto título - transferência;0.00;02;AU;F;")) << zc[2].toStdString();
+    EXPECT_TRUE(zc[3].startsWith(u"Desconto título - juros;-80.00;07;4.01;T;")) << zc[3].toStdString();
 
     // Above: nothing at all.
     const qint64 b = this->titulo(QStringLiteral("NF2"), 100);

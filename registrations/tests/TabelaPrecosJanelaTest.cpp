@@ -12,6 +12,7 @@
 #include "platform/testsupport/BancoTeste.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLabel>
 #include <QDir>
 #include <QPointer>
@@ -352,6 +353,48 @@ TEST_F(ListasTabelaPrecos, CompleteListPrintsOnlyTitledPriceColumns)
     const QString texto = r->textLines().join(u'\n');
     for (const char* t : {"Atacado", "Varejo", "Prazo", "Cartão", "Embalagem", "Tabela de preços completa (normal)", "11,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+}
+
+// A figure and the text column after it never run together ("17,00 UN"):
+// the text starts a clear gap after the figure's right edge, in the column
+// headings and in the rows, in every list.
+TEST_F(ListasTabelaPrecos, AFigureAndTheTextAfterItNeverRunTogether)
+{
+    exec(QStringLiteral("UPDATE Cad_Produtos SET Unidade = 'UN', Embalagem = 'CX 12', Preco_Tabela = 17"));
+    ContextoListas ctx;
+    ctx.banco = &d;
+    ctx.cabecalho.titulos = {QStringLiteral("Atacado"), QStringLiteral("Varejo"), QString(), QStringLiteral("Prazo"),
+                             QString(), QStringLiteral("Cartão")};
+    OpcoesLista o;
+    o.mostrarZerado = true;
+    for (ListaPrecos l : {ListaPrecos::SimplesI, ListaPrecos::SimplesII, ListaPrecos::Completa, ListaPrecos::Total,
+                          ListaPrecos::Continua, ListaPrecos::Promocao}) {
+        SCOPED_TRACE(int(l));
+        auto m = LinhasLista(d, l, {}, o);
+        auto r = CriarLista(l, *m, ctx, o, report::DadosEmpresa{QStringLiteral("Transportes Teste")});
+        for (report::Band* b : {&r->columnHeader(), &r->detail()}) {
+            std::vector<const report::Text*> textos;
+            for (const auto& item : b->items)
+                if (const report::Text* t = item->comoTexto()) textos.push_back(t);
+            std::sort(textos.begin(), textos.end(),
+                      [](const report::Text* a, const report::Text* c) { return a->rect.left() < c->rect.left(); });
+            for (size_t i = 1; i < textos.size(); ++i) {
+                if (textos[i]->rect.top() != textos[i - 1]->rect.top()) continue;
+                const bool figura = textos[i - 1]->alignment & Qt::AlignRight;
+                const bool texto = !(textos[i]->alignment & Qt::AlignRight);
+                if (figura && texto) {
+                    EXPECT_GE(textos[i]->rect.left() - textos[i - 1]->rect.right(), 2.0) << i;
+                }
+            }
+        }
+        if (l == ListaPrecos::SimplesI) {
+            r->prepare();
+            EXPECT_TRUE(r->textLines().join(u'\n').contains(u"17,00"_qs));
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+                EXPECT_TRUE(r->exportPdf(QDir(pasta).filePath(QStringLiteral("tabela-precos-simples-i.pdf"))));
+            }
+        }
+    }
 }
 
 TEST_F(ListasTabelaPrecos, WordListsConvertParagraphsIntoTableRows)

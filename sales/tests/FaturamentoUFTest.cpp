@@ -92,6 +92,29 @@ TYPED_TEST(PorUF, StatesDocumentsAndCounterSales)
     EXPECT_EQ(this->linhas(QDate(2026, 2, 27), QDate(2026, 2, 27)), QStringList({"RJ 000103 00002 80"}));
 }
 
+// No client lives in the company's state: its counter sales without a
+// client still make that state's band, its total and the grand total.
+TYPED_TEST(PorUF, CounterSalesWithoutClientCountWhereNoClientLivesInTheCompanysState)
+{
+    this->exec(QStringLiteral("DELETE FROM Cad_Clientes WHERE Cliente = '00003'"));
+    const QDate ini(2026, 3, 1), fim(2026, 3, 31);
+    EXPECT_EQ(this->linhas(ini, fim), QStringList({"MT C2  30", "SP 000101 00001 149", "SP C1 00001 30"}));
+    EXPECT_EQ(this->linhas(ini, fim, {}, QStringLiteral("MT")), QStringList({"MT C2  30"}));
+    TFPar_FaturamentoDiscriminadoUF w(this->d);
+    EXPECT_NE(w.CBUF->findText(QStringLiteral("MT")), -1);
+    QString texto;
+    w.mostrar = [&](report::Report& r) {
+        texto = TextoPdf(r);
+        Foto(r, QStringLiteral("29-faturamento-uf-sem-cliente"));
+    };
+    w.show();
+    w.DTPInicio->setDate(ini);
+    w.DTPFinal->setDate(fim);
+    w.BitBtn1->click();
+    for (const char* esperado : {"MT", "C2", "30,00", "179,00", "Total geral:", "209,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+}
+
 TYPED_TEST(PorUF, WindowPreviewsOneDayAndKeepsItsDaysToItsRun)
 {
     // Another workstation's run of days stays untouched.

@@ -698,3 +698,50 @@ TYPED_TEST(JanelasDocAlmox, ABlankLineLeftByAClickDoesNotStopTheOrdersConfirmati
     // Everything was released: the order is gone with its lines.
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 0);
 }
+
+// The clerk types a line and, without Enter, clicks into the forecasts: the
+// line is posted and the forecasts are made for it, in the order window as
+// in the entry window.
+TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTheForecasts)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    // The head as typed, a line typed without Enter, then a click into the
+    // forecasts: the window's key.
+    const auto sairParaPrevisoes = [this](auto& j, db::Table& cabecalho, db::Table& itens, const char* documento) {
+        EXPECT_TRUE(janelateste::Abrir(j));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&j));
+        j.Incluir();
+        const QString chave = j.Chave();
+        cabecalho.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+        if (documento) cabecalho.FieldByName(QStringLiteral("Documento")).SetAsString(QString::fromLatin1(documento));
+        cabecalho.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+        cabecalho.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+        ui::GradeEdicao* g = j.DBGItens;
+        ui::ModeloEdicao* m = g->Modelo();
+        g->setFocus();   // entering the lines posts the head
+        if (itens.state() != db::State::Insert) itens.Insert();
+        m->recarregar();
+        const int l = m->linhaAtual();
+        for (const auto& [campo, texto] : {std::pair{"Produto", "A0001"}, std::pair{"Quantidade", "10"}, std::pair{"Preco", "3"}})
+            EXPECT_TRUE(g->Digitar(l, m->coluna(QLatin1String(campo)), QLatin1String(texto)));
+        g->setCurrentIndex(m->index(l, m->coluna(QStringLiteral("Preco"))));
+        clicarAlmox(j, j.DBGPrevisoes);
+        QCoreApplication::processEvents();
+        return chave;
+    };
+    {
+        TFPedidoAlmoxarifado j(this->d);
+        const QString chave = sairParaPrevisoes(j, j.TPedido, j.TItens, nullptr);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM PrevisaoOrcamento WHERE Chave = ?"), {chave}), 3);
+        EXPECT_EQ(j.DBGPrevisoes->Modelo()->linhasGravadas(), 3);
+        janelateste::Foto(j, QStringLiteral("TFPedidoAlmoxarifado-previsoes"));
+    }
+    {
+        TFEntradaAlmoxarifado e(this->d);
+        const QString chave = sairParaPrevisoes(e, e.TEntrada, e.TItens, "125");
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ?"), {chave}), 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Chave = ?"), {chave}), 3);
+        janelateste::Foto(e, QStringLiteral("TFEntradaAlmoxarifado-previsoes"));
+    }
+}

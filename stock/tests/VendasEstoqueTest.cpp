@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using bancoteste::Todos;
@@ -346,7 +348,7 @@ TYPED_TEST(VendasEstoque, StoragePlacesAndFractions)
     EXPECT_EQ(armazenamento::GravarFracao(this->d, {"P1", "", "zerar", 2, {}}), 1);
     EXPECT_EQ(armazenamento::GravarFracao(this->d, {"P1", "", "X", 1, {}}), 2);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = 'Fraca' AND Armazenamento IS NULL")), 1);
-    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = 'Fraca' AND Cancelado = 'F'")), 5);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Chave1 = 'Fraca' AND Cancelado = 'R'")), 5);
 
     // The windows: a bad quantity refused, Enter picks a place.
     RespostasRoteirizadas r;
@@ -382,6 +384,73 @@ TYPED_TEST(VendasEstoque, StoragePlacesAndFractions)
     f.BOKClick();
     EXPECT_EQ(r.ultimo(), armazenamento::MensagemSucesso);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Armazenamento = 'SACO' AND Quantidade = 0.5")), 1);
+}
+
+namespace {
+// The places the storage-place window lists, as "place=stock".
+QStringList lugaresVE(const TFArmazenamento& a)
+{
+    QStringList r;
+    for (const estoque::SaldoArmazenamento& l : a.Armazens)
+        r << l.armazenamento.trimmed() + u'=' + vendasestoque::TextoQuantidade(l.saldo.quantidade);
+    return r;
+}
+}
+
+// A fraction tells where part of the stock lies: typed in the windows as
+// a clerk does ("zerar" from the storage-place list, a fraction moved to a
+// new place, a freight document's fraction), it is listed among the places
+// and never changes the product's stock.
+TYPED_TEST(VendasEstoque, FractionsTypedInTheWindowsAreListedAndLeaveTheStock)
+{
+    this->exec(QStringLiteral("DELETE FROM Estoque"));
+    this->estoque("P1", 10, "F", "PRATELEIRA 1");
+    RespostasRoteirizadas r;
+    TFArmazenamento a(this->d, QStringLiteral("P1"));
+    ASSERT_TRUE(janelateste::Abrir(a));
+    EXPECT_EQ(lugaresVE(a), QStringList{u"PRATELEIRA 1=10"_qs});
+    const auto fracionar = [&](const QString& descricao, const QString& quantidade, int linha) {
+        a.DBGrid1->setFocus();
+        a.DBGrid1->setCurrentIndex(a.DBGrid1->model()->index(linha, 0));
+        bool viu = false;
+        QTimer::singleShot(0, [&] {
+            auto* f = qobject_cast<TFQuantidadeFracionada*>(QApplication::activeModalWidget());
+            if (!f) return;
+            viu = true;
+            janelateste::digitar(f->EDescricao, descricao);
+            janelateste::tecla(f->EDescricao, Qt::Key_Return);
+            janelateste::digitar(f->EQuantidade, quantidade);
+            janelateste::Foto(*f, QStringLiteral("TFQuantidadeFracionada"));
+            f->BOK->click();
+        });
+        // The popup item "Venda fracionada".
+        a.findChild<QAction*>(QStringLiteral("VendaFracionada1"))->trigger();
+        EXPECT_TRUE(viu) << descricao.toStdString();
+        EXPECT_EQ(r.ultimo(), armazenamento::MensagemSucesso);
+    };
+    fracionar(u"zerar"_qs, u"6"_qs, 0);
+    EXPECT_DOUBLE_EQ(estoque::SaldoProduto(this->d, "P1").quantidade, 10);
+    EXPECT_EQ(lugaresVE(a), (QStringList{u"PRATELEIRA 1=10"_qs, u"zerar=6"_qs}));
+    fracionar(u"CAIXA"_qs, u"4"_qs, 0);
+    EXPECT_DOUBLE_EQ(estoque::SaldoProduto(this->d, "P1").quantidade, 10);
+    EXPECT_EQ(lugaresVE(a), (QStringList{u"CAIXA=4"_qs, u"PRATELEIRA 1=6"_qs, u"zerar=6"_qs}));
+
+    // The freight document's "Fração": one row under the document.
+    TFQuantidadeFracionada f(this->d);
+    f.Modo = TFQuantidadeFracionada::ModoVendas;
+    f.Produto = QStringLiteral("P1");
+    f.Documento = {u"00042"_qs, QDate(2026, 5, 4), u"P1"_qs, {}, 0};
+    ASSERT_TRUE(janelateste::Abrir(f));
+    janelateste::digitar(f.EDescricao, u"METADE"_qs);
+    janelateste::tecla(f.EDescricao, Qt::Key_Return);
+    janelateste::digitar(f.EQuantidade, u"0,5"_qs);
+    f.BOK->click();
+    EXPECT_EQ(r.ultimo(), armazenamento::MensagemSucesso);
+    EXPECT_DOUBLE_EQ(estoque::SaldoProduto(this->d, "P1").quantidade, 10);
+    EXPECT_DOUBLE_EQ(estoque::SaldosProdutos(this->d, {u"P1"_qs}).value(u"P1"_qs).quantidade, 10);
+    a.Abrir();
+    EXPECT_EQ(lugaresVE(a), (QStringList{u"CAIXA=4"_qs, u"METADE=0,5"_qs, u"PRATELEIRA 1=6"_qs, u"zerar=6"_qs}));
+    janelateste::Foto(a, QStringLiteral("TFArmazenamento"));
 }
 
 TYPED_TEST(VendasEstoque, TheFreightDocumentFractionGoesThroughTheSalesInterface)

@@ -1,0 +1,338 @@
+// Bank return files over every form a nosso número takes, in every layout
+// the carriers' banks send: the number zero (with and without its check
+// digit), numbers of one to nine digits stored with and without their
+// check digit beside the título whose number and check digit spell the
+// same digits, a real number, one number on two títulos, and none. Each
+// record is the target título's; whatever the form, the record acts on that
+// título and never on its neighbour, whose value, number and remittance
+// date stay as they were.
+//
+// Every case's outcome is recorded as a property of the test
+// (--gtest_output=json), so two builds run over the same generated files
+// can be compared case by case.
+#include "BancoRetorno.h"
+#include "bankcollection/Retorno.h"
+#include "bankcollection/RetornoCobrancaBanco.h"
+#include "platform/base/Cp1252.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString campoFormas(const QString& texto, int largura) { return texto.leftJustified(largura, u' ').left(largura); }
+
+QString linhaFormas(int largura, const QList<QPair<int, QString>>& campos)
+{
+    QString l(largura, u' ');
+    for (const auto& [p, t] : campos) l.replace(p - 1, t.size(), t);
+    return l;
+}
+
+QString zerosFormas(qint64 v, int largura) { return QStringLiteral("%1").arg(v, largura, 10, QLatin1Char('0')); }
+
+// A layout as the bank writes it, with the forms its slips store.
+struct LayoutFormas {
+    const char* nome;
+    const char* operacao;
+    bool de240 = false;
+    int capacidade = 0;   // digits of the number the record's field holds
+    // The record's field for number n with check digit dv.
+    std::function<QString(qint64 n, int dv)> registro;
+    // The título's number as the account's slip stores it, and as a clerk
+    // or an entry confirmation stores it without the check digit.
+    std::function<QString(qint64 n, int dv)> comDigito;
+    std::function<QString(qint64 n)> semDigito;
+};
+
+struct RegistroFormas {
+    QString codigo, nn, documento;
+    qint64 nominal = 0, pago = 0;
+};
+
+// The file of `layout` with these records, for the accounts of the fixture.
+QByteArray arquivoFormas(const char* layout, const QList<RegistroFormas>& regs)
+{
+    const QString nome = QString::fromUtf8(layout);
+    QStringList l;
+    const QString vencimento = u"011226"_qs, pagamento = u"101226"_qs, credito = u"111226"_qs;
+    if (nome.endsWith(u"240")) {
+        const QString banco = nome.startsWith(u"Itaú") ? u"341"_qs : u"001"_qs;
+        // Agency and account where the header carries them (the account's digit last).
+        l << linhaFormas(240, {{1, banco + u"00000"_qs},
+                               {53, banco == u"341" ? u"00730"_qs : u"01234"_qs},
+                               {59, banco == u"341" ? u"0000000035110"_qs : u"0000000054321"_qs}});
+        l << linhaFormas(240, {{1, banco + u"00011T01"_qs}});
+        int n = 0;
+        for (const RegistroFormas& r : regs) {
+            const int posNN = banco == u"341" ? 41 : 45;
+            l << linhaFormas(240, {{1, banco + u"00013"_qs + zerosFormas(++n, 5) + u"T"_qs},
+                                   {16, r.codigo},
+                                   {posNN, r.nn},
+                                   {59, campoFormas(r.documento, 15)},
+                                   {74, u"01122026"_qs},
+                                   {82, zerosFormas(r.nominal, 15)}});
+            l << linhaFormas(240, {{1, banco + u"00013"_qs + zerosFormas(++n, 5) + u"U"_qs},
+                                   {16, r.codigo},
+                                   {93, zerosFormas(r.pago, 15)},
+                                   {138, u"10122026"_qs},
+                                   {146, u"11122026"_qs}});
+        }
+        l << linhaFormas(240, {{1, banco + u"00015"_qs}}) << linhaFormas(240, {{1, banco + u"99999"_qs}});
+        return cp1252::encode(l.join(u"\r\n"_qs) + u"\r\n"_qs);
+    }
+    // CNAB 400: the header carries what each bank's reader checks.
+    if (nome.startsWith(u"Itaú"))
+        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"0730000351100"_qs}, {77, u"341BANCO ITAU SA"_qs}});
+    else if (nome.startsWith(u"Santander"))
+        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"073000003511"_qs}, {77, u"033SANTANDER"_qs}});
+    else if (nome.startsWith(u"Bradesco"))
+        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"00000000000004540691"_qs}, {77, u"237BRADESCO"_qs}});
+    else
+        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {77, u"422BANCO SAFRA"_qs}});
+    const bool doc38 = nome.startsWith(u"Itaú") || nome.startsWith(u"Santander");
+    const int posNN = nome.startsWith(u"Bradesco") ? 71 : 63;
+    for (const RegistroFormas& r : regs)
+        l << linhaFormas(400, {{1, u"1"_qs},
+                               {doc38 ? 38 : 117, campoFormas(r.documento, doc38 ? 25 : 10)},
+                               {posNN, r.nn},
+                               {109, r.codigo},
+                               {111, pagamento},
+                               {147, vencimento},
+                               {153, zerosFormas(r.nominal, 13)},
+                               {254, zerosFormas(r.pago, 13)},
+                               {296, credito}});
+    l << linhaFormas(400, {{1, u"9201"_qs}});
+    return cp1252::encode(l.join(u"\r\n"_qs) + u"\r\n"_qs);
+}
+
+const QList<LayoutFormas>& layoutsFormas()
+{
+    static const QList<LayoutFormas> l = [] {
+        const auto d = [](qint64 n, int w) { return zerosFormas(n, w); };
+        QList<LayoutFormas> r;
+        // Itaú writes eight digits without the check digit; its slip stores "12345678-9".
+        r << LayoutFormas{"Itaú 400", "05", false, 8, [d](qint64 n, int) { return d(n, 8); },
+                          [d](qint64 n, int dv) { return d(n, 8) + u'-' + QString::number(dv); },
+                          [d](qint64 n) { return d(n, 8); }};
+        // Santander: the whole number and its digit in eight places; the slip stores twelve digits, "-" and the digit.
+        r << LayoutFormas{"Santander 400", "07", false, 7, [d](qint64 n, int dv) { return d(n, 7) + QString::number(dv); },
+                          [d](qint64 n, int dv) { return d(n, 12) + u'-' + QString::number(dv); },
+                          [d](qint64 n) { return d(n, 12); }};
+        // Bradesco: eleven digits and the digit, stored as written.
+        r << LayoutFormas{"Bradesco 400", "06", false, 11, [d](qint64 n, int dv) { return d(n, 11) + QString::number(dv); },
+                          [d](qint64 n, int dv) { return d(n, 11) + QString::number(dv); },
+                          [d](qint64 n) { return d(n, 11); }};
+        // Safra: eight digits and the digit; the number is what the bank's confirmation stored.
+        r << LayoutFormas{"Safra 400", "15", false, 8, [d](qint64 n, int dv) { return d(n, 8) + QString::number(dv); },
+                          [d](qint64 n, int dv) { return d(n, 8) + QString::number(dv); },
+                          [d](qint64 n) { return d(n, 8); }};
+        // Banco do Brasil: ten digits after the agreement, no check digit.
+        r << LayoutFormas{"Banco do Brasil 240", "08", true, 10, [d](qint64 n, int) { return d(n, 10); },
+                          [d](qint64 n, int) { return d(n, 10); }, [d](qint64 n) { return d(n, 10); }};
+        r << LayoutFormas{"Itaú 240", "16", true, 8, [d](qint64 n, int) { return d(n, 8); },
+                          [d](qint64 n, int dv) { return d(n, 8) + u'-' + QString::number(dv); },
+                          [d](qint64 n) { return d(n, 8); }};
+        return r;
+    }();
+    return l;
+}
+
+// A check digit of our own making: the cases need one, not the bank's.
+int digitoFormas(qint64 n) { return int((n * 7 + 3) % 10); }
+
+// One form: what the títulos store and what the record carries.
+struct FormaNN {
+    QString nome;
+    QVariant alvo, vizinho;          // NossoNumero of the target (D-2) and of its neighbour
+    QString documentoVizinho;        // D-1 comes before the target, D-3 after it
+    QString registro;                // the record's field
+    bool numeroNoRegistro = true;    // false: the record carries no number ("02" then stores none)
+};
+
+QList<FormaNN> formasDoLayout(const LayoutFormas& l)
+{
+    QList<FormaNN> f;
+    const QString zeros = l.registro(0, 0);
+    const QString zerosTitulo = zeros;   // as an entry confirmation stored it
+    f << FormaNN{u"zeros"_qs, zerosTitulo, zerosTitulo, u"D-1"_qs, zeros, false};
+    f << FormaNN{u"zeros com dígito"_qs, l.comDigito(0, 7), l.comDigito(0, 7), u"D-1"_qs, l.registro(0, 7), false};
+    f << FormaNN{u"zeros, outro título numerado 7"_qs, zerosTitulo, l.semDigito(7), u"D-3"_qs, zeros, false};
+    f << FormaNN{u"zeros, o título sem número, outro numerado 7"_qs, QVariant(), l.semDigito(7), u"D-3"_qs, zeros, false};
+    // Numbers of one to nine digits (as many as the field holds); the
+    // neighbour's number is this one's digits but the last, and its check
+    // digit is that last digit: "7" beside "0-7", "72" beside "7-2".
+    const QString digitos = u"723456789"_qs;
+    for (int k = 1; k <= 9 && k <= l.capacidade; ++k) {
+        const qint64 n = digitos.left(k).toLongLong();
+        const QString reg = l.registro(n, digitoFormas(n));
+        const QVariant vizinho = l.comDigito(n / 10, int(n % 10));
+        f << FormaNN{QStringLiteral("%1 dígito(s) sem dígito verificador").arg(k), l.semDigito(n), vizinho, u"D-1"_qs, reg, true};
+        f << FormaNN{QStringLiteral("%1 dígito(s) com dígito verificador").arg(k), l.comDigito(n, digitoFormas(n)), vizinho,
+                     u"D-1"_qs, reg, true};
+    }
+    const qint64 real = l.capacidade >= 8 ? 31415926 : 3141592;
+    f << FormaNN{u"número real"_qs, l.comDigito(real, digitoFormas(real)), l.comDigito(real + 1, digitoFormas(real + 1)),
+                 u"D-1"_qs, l.registro(real, digitoFormas(real)), true};
+    f << FormaNN{u"um número em dois títulos"_qs, l.comDigito(real, digitoFormas(real)), l.comDigito(real, digitoFormas(real)),
+                 u"D-1"_qs, l.registro(real, digitoFormas(real)), true};
+    f << FormaNN{u"nenhum"_qs, QVariant(), QVariant(), u"D-1"_qs, QString(), false};
+    return f;
+}
+
+const QStringList kNotasFormas = {retorno::NotaRegistroInvalido, retorno::NotaJaBaixado, retorno::NotaNossoNumeroInvalido,
+                                  retorno::NotaDataInvalida, retorno::NotaNaoEncontrado,
+                                  QStringLiteral("nosso número em mais de um título")};
+
+}
+
+template <class B>
+class RetornoFormas : public BancoRetorno<B> {
+protected:
+    void SetUp() override
+    {
+        BancoRetorno<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        ASSERT_TRUE(m_saida.isValid() && m_entrada.isValid());
+    }
+
+    void titulo(const char* op, const QString& documento, const QVariant& nn, double valor)
+    {
+        this->inserir(QStringLiteral("CAReceber"),
+                      {{"Chave", u"000123"_qs}, {"Cliente", u"00001"_qs}, {"Documento", documento}, {"NossoNumero", nn},
+                       {"Emissao", QDate(2026, 11, 2)}, {"Vencimento", QDate(2026, 12, 1)}, {"Valor", valor},
+                       {"Valor2", valor}, {"Portador", QString::fromLatin1(op)}, {"Cobranca", QDate(2026, 11, 3)}});
+    }
+
+    // The run as the clerk starts it; the outcome as one line of text.
+    void limpar()
+    {
+        for (const char* t : {"CAReceber", "Caixa", "RetornosProcessados", "LogSeguranca"})
+            this->exec(u"DELETE FROM "_qs + QLatin1String(t));
+    }
+
+    QString executar(const char* op, const QByteArray& bytes, const QStringList& documentos)
+    {
+        const QString caminho = m_entrada.filePath(QStringLiteral("formas%1.ret").arg(++m_arquivos));
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly)) return u"arquivo não gravado"_qs;
+        f.write(bytes);
+        f.close();
+        RespostasRoteirizadas respostas;
+        RetornoCobrancaBanco r(this->d, [this] { return m_saida.path(); }, [this] { return m_entrada.path(); });
+        r.hoje = [] { return QDate(2026, 12, 14); };
+        r.escolherConta = [op](QWidget*) { return std::optional<QString>(QString::fromLatin1(op)); };
+        r.escolherArquivo = [&](QWidget*, const QString&) { return caminho; };
+        r.Executar(m_janela);
+
+        QStringList partes;
+        for (const QString& doc : documentos) {
+            db::sql::Statement q = db::sql::exec(
+                this->d, u"SELECT Recebimento, Valor, NossoNumero, Cobranca, Documento2 FROM CAReceber WHERE Documento = ?"_qs,
+                {doc});
+            while (q->next()) {
+                const QDate rec = db::sql::fromDb(this->d.backend(), db::FieldType::Date, q->value(0)).toDate();
+                const Currency valor = Currency::fromRaw(
+                    db::sql::fromDb(this->d.backend(), db::FieldType::Money, q->value(1)).toLongLong());
+                const QDate cob = db::sql::fromDb(this->d.backend(), db::FieldType::Date, q->value(3)).toDate();
+                partes << QStringLiteral("%1[%2 %3 nn=%4 cob=%5 %6]")
+                              .arg(doc, rec.isValid() ? u"baixado"_qs : u"aberto"_qs, valor.toPlainString(2),
+                                   q->value(2).isNull() ? u"nulo"_qs : q->value(2).toString(),
+                                   cob.isValid() ? u"sim"_qs : u"não"_qs,
+                                   q->value(4).isNull() ? u"-"_qs : q->value(4).toString());
+            }
+        }
+        QFile lista(QDir(m_saida.path()).filePath(retorno::NomeLista(QString::fromLatin1(op), QDate(2026, 12, 14))));
+        QStringList notas;
+        if (lista.open(QIODevice::ReadOnly)) {
+            const QStringList linhas = cp1252::decode(lista.readAll()).split(u"\r\n"_qs);
+            for (int i = 1; i + 4 < linhas.size(); ++i) {
+                QString nota = u"-"_qs;
+                for (const QString& n : kNotasFormas)
+                    if (linhas[i].endsWith(u"  "_qs + n)) nota = n;
+                notas << nota;
+            }
+            // The list is kept per day: the next case writes a new one.
+            lista.close();
+            QDir(m_saida.path()).removeRecursively();
+            QDir().mkpath(m_saida.path());
+        }
+        const QString fim = respostas.ultimo();
+        const QString final = fim == retorno::MensagemSucesso ? u"sucesso"_qs
+                              : fim.startsWith(u"O retorno foi processado, mas "_qs) ? u"registros não aplicados"_qs
+                                                                                     : fim.left(40);
+        return partes.join(u' ') + u" lista{"_qs + notas.join(u'|') + u"} caixa="_qs
+            + QString::number(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs)) + u" fim="_qs + final;
+    }
+
+    class JanelaFormas : public receivables::JanelaCobrancaAutomatica {
+    public:
+        receivables::JanelaCobranca Tipo() const override { return receivables::JanelaCobranca::Receber; }
+        QWidget* Pai() override { return nullptr; }
+        void MostrarEmAberto() override {}
+        receivables::VisaoCobranca Visao() const override { return {}; }
+        void Recarregar() override {}
+    } m_janela;
+    QTemporaryDir m_saida, m_entrada;
+    int m_arquivos = 0;
+};
+
+TYPED_TEST_SUITE(RetornoFormas, bancoteste::Todos);
+
+TYPED_TEST(RetornoFormas, CadaRegistroAgeSobreSeuTituloEmTodaFormaDeNossoNumero)
+{
+    struct Tipo {
+        const char* nome;
+        QList<const char*> codigos;
+    } tipos[] = {{"02", {"02"}}, {"03", {"03"}}, {"06", {"06"}}, {"09", {"09"}}, {"06 duas vezes", {"06", "06"}}};
+    for (const LayoutFormas& l : layoutsFormas()) {
+        for (const FormaNN& forma : formasDoLayout(l)) {
+            for (const Tipo& tipo : tipos) {
+                const QString caso = QStringLiteral("%1 / %2 / %3").arg(QString::fromUtf8(l.nome), forma.nome,
+                                                                          QString::fromLatin1(tipo.nome));
+                SCOPED_TRACE(caso.toStdString());
+                this->limpar();
+                this->titulo(l.operacao, forma.documentoVizinho, forma.vizinho, 100);
+                this->titulo(l.operacao, u"D-2"_qs, forma.alvo, 200);
+                QList<RegistroFormas> regs;
+                for (const char* c : tipo.codigos)
+                    regs << RegistroFormas{QString::fromLatin1(c), forma.registro, u"D-2"_qs, 20000,
+                                           QLatin1String(c) == u"06" ? 20000 : 0};
+                const QString r = this->executar(l.operacao, arquivoFormas(l.nome, regs), {u"D-1"_qs, u"D-2"_qs, u"D-3"_qs});
+                this->RecordProperty(caso.toStdString(), r.toStdString());
+
+                // What the record must do to its título, and nothing to the neighbour.
+                const QString vizinho = QStringLiteral("%1[aberto 100.00 nn=%2 cob=sim -]")
+                                            .arg(forma.documentoVizinho,
+                                                 forma.vizinho.isNull() ? u"nulo"_qs : forma.vizinho.toString());
+                const QString nnAlvo = forma.alvo.isNull() ? u"nulo"_qs : forma.alvo.toString();
+                const QString codigo = QString::fromLatin1(tipo.codigos.first());
+                QString alvo, notas = u"-"_qs, fim = u"sucesso"_qs;
+                int caixa = 0;
+                if (codigo == u"02" && !forma.numeroNoRegistro) {
+                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim -]").arg(nnAlvo);
+                    notas = retorno::NotaNossoNumeroInvalido;
+                    fim = u"registros não aplicados"_qs;
+                } else if (codigo == u"02") {
+                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim Ocorr.: 02]").arg(forma.registro);
+                } else if (codigo == u"03") {
+                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=não -]").arg(nnAlvo);
+                } else if (codigo == u"06") {
+                    alvo = QStringLiteral("D-2[baixado 200.00 nn=%1 cob=sim -]").arg(nnAlvo);
+                    caixa = 1;
+                    if (tipo.codigos.size() == 2) notas += u'|' + retorno::NotaJaBaixado;
+                } else {
+                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim -]").arg(nnAlvo);
+                }
+                const QString esperado = (forma.documentoVizinho < u"D-2"_qs ? vizinho + u' ' + alvo : alvo + u' ' + vizinho)
+                    + u" lista{"_qs + notas + u"} caixa="_qs + QString::number(caixa) + u" fim="_qs + fim;
+                EXPECT_EQ(r, esperado);
+            }
+        }
+    }
+}
