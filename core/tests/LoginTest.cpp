@@ -76,6 +76,22 @@ protected:
 
     static TFSenha* janelaSenha() { return janelas::Aberta<TFSenha>(QStringLiteral("TFSenha")); }
 
+    // A child window with half a document typed, that keeps its edit.
+    struct JanelaComEdicao {
+        JanelaTeimosa* janela;
+        QLineEdit* caixa;
+        QMdiSubWindow* sub;
+    };
+    JanelaComEdicao abrirJanelaComEdicao()
+    {
+        auto* teimosa = new JanelaTeimosa;
+        auto* caixa = new QLineEdit(teimosa);
+        QMdiSubWindow* sub = w->mdiArea()->addSubWindow(teimosa);
+        sub->show();
+        caixa->setText(QStringLiteral("meio digitado"));
+        return {teimosa, caixa, sub};
+    }
+
     TFMenuPrincipal* w = nullptr;
 };
 
@@ -240,11 +256,10 @@ TEST_F(Login, AnotherUserFindsTheOpenWindowsAsTheyWere)
     RespostasRoteirizadas r;
     digitarAoAbrir({QStringLiteral("ANA|pw")});
     ASSERT_TRUE(ExecutarLogin(*w));
-    auto* teimosa = new JanelaTeimosa;
-    auto* caixa = new QLineEdit(teimosa);
-    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(teimosa);
-    sub->show();
-    caixa->setText(QStringLiteral("meio digitado"));
+    const JanelaComEdicao aberta = abrirJanelaComEdicao();
+    JanelaTeimosa* teimosa = aberta.janela;
+    QLineEdit* caixa = aberta.caixa;
+    QMdiSubWindow* sub = aberta.sub;
     TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& m) { return ExecutarLogin(m); });
     digitarAoAbrir({QStringLiteral("BETO|xy")});
     EXPECT_TRUE(w->LogarComOutroUsuario());
@@ -275,11 +290,10 @@ TEST_F(Login, GivingUpAnotherUsersLoginClosesTheWindowsAsThemselves)
     RespostasRoteirizadas r;
     digitarAoAbrir({QStringLiteral("ANA|pw")});
     ASSERT_TRUE(ExecutarLogin(*w));
-    auto* teimosa = new JanelaTeimosa;
-    auto* caixa = new QLineEdit(teimosa);
-    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(teimosa);
-    sub->show();
-    caixa->setText(QStringLiteral("meio digitado"));
+    const JanelaComEdicao aberta = abrirJanelaComEdicao();
+    JanelaTeimosa* teimosa = aberta.janela;
+    QLineEdit* caixa = aberta.caixa;
+    QMdiSubWindow* sub = aberta.sub;
     TFMenuPrincipal::DefinirLogin([](TFMenuPrincipal& m) { return ExecutarLogin(m); });
     // Answers each showing of the login window: first gives it up, then
     // (asked again) logs the same clerk in.
