@@ -108,8 +108,8 @@ TYPED_TEST(BoletoContratoJanela, DoisTitulosSeguidosECancelar)
     b->click();
     EXPECT_EQ(this->saida.impressos, 2);
     EXPECT_EQ(this->contar("SELECT NN FROM Operacoes WHERE Operacao = '02'"), 102);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w->grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/60-TFContratos-boleto.png"));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w->grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/60-TFContratos-boleto.png"));
     w->close();
 }
 
@@ -133,8 +133,8 @@ TYPED_TEST(BoletoContratoJanela, EmailComPortaInvalidaNaoEnviaNada)
     b->click();
     EXPECT_EQ(respostas.ultimo(), u"Configuração de e-mail inválida");
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM AcompanhamentoCobranca"), 0);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/60-TFCARBaixa-email.png"));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/60-TFCARBaixa-email.png"));
 }
 
 }  // namespace

@@ -368,12 +368,12 @@ TYPED_TEST(BoletoFreteBanco, CadaBoletoImprimeOSeuTitulo)
 // A picture of a freight slip for a person to look at, when asked for.
 TYPED_TEST(BoletoFreteBanco, ImagemDoBoleto)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) GTEST_SKIP() << "só quando pedidas";
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) GTEST_SKIP() << "só quando pedidas";
     struct Imagem : SaidaCobranca {
         bool Imprimir(report::Report& r, QString*) override
         {
             r.prepare();
-            if (!salvo) r.renderPage(0, 110).save(qEnvironmentVariable("PRADOMERIS_SHOTS") + u"/55-boleto-frete-hsbc.png"_qs);
+            if (!salvo) r.renderPage(0, 110).save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + u"/55-boleto-frete-hsbc.png"_qs);
             salvo = true;
             return true;
         }

@@ -86,8 +86,8 @@ TYPED_TEST(CobrancaAutomaticaJanela, DialogoMostraOsCamposDoBancoEEnterAvanca)
     d.CBTipo->setCurrentText(QStringLiteral("CNAB400"));
     d.DTPEmissao->setDate(QDate(2026, 12, 10));
     // A picture of the dialog for a person to look at, when asked for.
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        d.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/56-TFConfOperacao3.png"));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        d.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/56-TFConfOperacao3.png"));
     d.BBOK->click();
     ASSERT_TRUE(d.Resultado().has_value());
     EXPECT_EQ(d.Resultado()->Operacao, u"02");

@@ -640,8 +640,8 @@ TYPED_TEST(DuplicataReceberBanco, JanelaEmiteDuasDuplicatasSeguidas)
         receivables::DefinirEmissaoDuplicata(nullptr);
         DefinirEscolhaContaCobranca(nullptr);
         EXPECT_EQ(conta.perguntas, 3);
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-            w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/55-TFCARBaixa.png"));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+            w.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/55-TFCARBaixa.png"));
     }
     config::DefinirPastaTrabalho({});
     EXPECT_EQ(this->saida.codigos.size(), 2);
@@ -657,13 +657,13 @@ TYPED_TEST(DuplicataReceberBanco, JanelaEmiteDuasDuplicatasSeguidas)
 // A picture of each slip for a person to look at, when asked for.
 TYPED_TEST(DuplicataReceberBanco, ImagensDosBoletos)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) GTEST_SKIP() << "só quando pedidas";
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) GTEST_SKIP() << "só quando pedidas";
     const qint64 t = this->titulo("601-1", 123456, QDate(2026, 12, 1));
     struct Imagem : SaidaCobranca {
         bool Imprimir(report::Report& r, QString*) override
         {
             r.prepare();
-            r.renderPage(0, 110).save(qEnvironmentVariable("PRADOMERIS_SHOTS") + nome);
+            r.renderPage(0, 110).save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + nome);
             return true;
         }
         QString nome;

@@ -285,8 +285,8 @@ TYPED_TEST(RemessaContratos, InstalacaoQueSelecionaPelaEmissao)
     {
         TFConfOperacao3 d(this->d, receivables::JanelaCobranca::Contratos);
         EXPECT_EQ(d.LData->text(), u"Vencto. limite");
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && janelateste::Abrir(d))
-            d.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/56-TFConfOperacao3-contratos.png"));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") && janelateste::Abrir(d))
+            d.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/56-TFConfOperacao3-contratos.png"));
     }
     this->descarimbar();
     // This company: the titles issued on the chosen day, whatever their due date.
@@ -386,8 +386,8 @@ TYPED_TEST(RemessaContratos, CobrancaAutomaticaNaJanelaDeContratos)
         // The list is still filtered and shows the stamp.
         EXPECT_EQ(w.Modelo().linhasGravadas(), 1);
         EXPECT_EQ(w.Modelo().index(0, TFContratos::CCobranca).data(Qt::EditRole).toString(), u"14/12/2026");
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-            w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/56-TFContratos-remessa.png"));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+            w.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/56-TFContratos-remessa.png"));
 
         // Cancelling the dialog writes nothing and keeps the view.
         resposta.reset();

@@ -131,8 +131,8 @@ TYPED_TEST(RetornoJanelas, ReceberDoisArquivosSeguidos)
     b->click();
     EXPECT_EQ(this->coluna(w.DBGCAR()->model(), 2), QStringList{u"D2"_qs});
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa"), 2);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/57-TFCARBaixa-retorno.png"));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/57-TFCARBaixa-retorno.png"));
 }
 
 // A run stopped after storing its titles and before its list took its name
@@ -219,7 +219,7 @@ TYPED_TEST(RetornoJanelas, ContratosSaemDaGradeAoSeremBaixados)
     EXPECT_EQ(respostas.ultimo(), retorno::MensagemSucesso);
     EXPECT_EQ(w->Modelo().linhasGravadas(), 1);
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Estoque WHERE Produto = 'CONTRATO'"), 1);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w->grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/57-TFContratos-retorno.png"));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w->grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/57-TFContratos-retorno.png"));
     w->close();
 }

@@ -27,6 +27,6 @@ TEST(BorderoCAR, LinesAreNumberedWithDaysToTheDueDateAndTheTotal)
     EXPECT_TRUE(texto.contains(u"2;25/06/2026;02/05/2026;NF11;BETA SA;22.222.222/0001-22;10;1.234,50")) << texto.toStdString();
     // 100.0001 + 1234.5004 = 1334.5005: the total rounds the exact sum.
     EXPECT_TRUE(texto.contains(u"Valor Total:;1.334,50")) << texto.toStdString();
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         r.renderPage(0, 72).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/46-Bordero.png"));
 }

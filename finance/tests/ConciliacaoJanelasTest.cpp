@@ -241,11 +241,11 @@ TYPED_TEST(JanelasConciliacao, StatementParametersAndTheListOfRowsNotReconciled)
 }
 
 // What a person sees: the windows after a clerk's steps, saved where
-// PRADOMERIS_SHOTS says (only when asked).
+// PRADOMERIS_CAPTURA says (only when asked).
 TYPED_TEST(JanelasConciliacao, Telas)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) GTEST_SKIP() << "só quando pedidas";
-    const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) GTEST_SKIP() << "só quando pedidas";
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
     this->noBanco("-1000", QStringLiteral("X1"));
     this->noBanco("-400", QStringLiteral("X2"));
     auto w = this->abrir(this->dado("santander.ofx"));

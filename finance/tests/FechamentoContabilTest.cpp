@@ -185,8 +185,8 @@ TYPED_TEST(Fechamento, WindowComputesOnLeavingThePreviousDateAndThenPrints)
     janela.Imprimir = [&](report::Report& r) {
         ++impressos;
         texto = r.textLines();
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) {
-            const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) {
+            const QDir pasta(qEnvironmentVariable("PRADOMERIS_CAPTURA"));
             r.renderPage(0, 110).save(pasta.filePath(QStringLiteral("71-fechamento.png")));
             r.exportPdf(pasta.filePath(QStringLiteral("71-fechamento.pdf")));
         }
@@ -207,8 +207,8 @@ TYPED_TEST(Fechamento, WindowComputesOnLeavingThePreviousDateAndThenPrints)
     EXPECT_TRUE(janela.Somas[0]->text().contains(QStringLiteral("1.000,00")));
     EXPECT_TRUE(janela.Somas[1]->text().contains(QStringLiteral("1.000,00")));
     EXPECT_TRUE(janela.Somas[4]->text().isEmpty());   // "C/C" without rows
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("71-fechamento-janela.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("71-fechamento-janela.png")));
     janela.SpeedButton12->click();
     EXPECT_EQ(impressos, 1);
     const QString t = texto.join(u'\n');

@@ -225,8 +225,8 @@ TEST(SaldoContado, EmptyCellsCountZeroAndTextStopsTheRun)
 namespace {
 void fotoFluxo(report::Report& r, QWidget& janela, const char* nome)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) return;
-    const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) return;
+    const QDir pasta(qEnvironmentVariable("PRADOMERIS_CAPTURA"));
     r.renderPage(0, 110).save(pasta.filePath(QStringLiteral("71-%1.png").arg(QString::fromLatin1(nome))));
     r.exportPdf(pasta.filePath(QStringLiteral("71-%1.pdf").arg(QString::fromLatin1(nome))));
     janela.grab().save(pasta.filePath(QStringLiteral("71-%1-parametros.png").arg(QString::fromLatin1(nome))));

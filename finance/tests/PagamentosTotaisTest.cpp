@@ -191,7 +191,7 @@ TYPED_TEST(PagamentosTot, EveryLayoutPrintsItsTotalsAndTheERSplitAddsUp)
             const QString arquivo = pasta.filePath(QStringLiteral("pagamentos.pdf"));
             if (r.exportPdf(arquivo)) pdf = apoio::textoDoPdf(arquivo);
         }
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
             r.renderPage(0, 110).save(QDir(QString::fromLocal8Bit(pasta))
                                           .filePath(QStringLiteral("82-pagamentos-%1.png").arg(impressos.size())));
     };
@@ -295,7 +295,7 @@ TYPED_TEST(PagamentosTot, AZeroCostCentreTotalAddsNothingToTheShare)
     w.show();
     EXPECT_TRUE(w.CBCentroCustos->isVisible());
     EXPECT_TRUE(w.LCentroCustos && w.LCentroCustos->isVisible());
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(QDir(QString::fromLocal8Bit(pasta)).filePath(QStringLiteral("82-TFPar_PagamentoAberto.png")));
     w.CBCentroCustos->setCurrentText(QStringLiteral("Escritório"));
     w.Executar();

@@ -192,7 +192,7 @@ TYPED_TEST(PlanoContasRel, WindowPrintsEachKindWithItsTitleUserAndForecasts)
     w.CBTipo->setCurrentText(pc::Analitico);
     EXPECT_TRUE(w.CBFiltro->isVisible());
     EXPECT_EQ(w.CBFiltro->currentText(), u"Por competência");
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(QDir(QString::fromLocal8Bit(pasta)).filePath(QStringLiteral("82-TFPar_PlanoContas.png")));
     w.DTPInicio->setDate(diaPC(1));
     w.DTPFinal->setDate(diaPC(31));
@@ -207,7 +207,7 @@ TYPED_TEST(PlanoContasRel, WindowPrintsEachKindWithItsTitleUserAndForecasts)
             const QString arquivo = pasta.filePath(QStringLiteral("plano.pdf"));
             if (pdf.isEmpty() && r.exportPdf(arquivo)) pdf = apoio::textoDoPdf(arquivo);
         }
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
             r.renderPage(0, 110).save(QDir(QString::fromLocal8Bit(pasta))
                                           .filePath(QStringLiteral("82-plano-%1.png").arg(impressos.size())));
     };

@@ -188,8 +188,8 @@ namespace {
 
 void fotoPS(QWidget& w, report::Report* r, const QString& nome)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) return;
-    const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) return;
+    const QDir pasta(qEnvironmentVariable("PRADOMERIS_CAPTURA"));
     w.grab().save(pasta.filePath(QStringLiteral("80-%1.png").arg(nome)));
     if (r) r->renderPage(0, 110).save(pasta.filePath(QStringLiteral("80-%1-rel.png").arg(nome)));
 }

@@ -115,8 +115,8 @@ TYPED_TEST(PrevisoesRel, WindowPrintsEachKindAndIndividualShowsItsLists)
     QStringList impressos;
     w.mostrar = [&](report::Report& r) {
         impressos << r.textLines().join(u'\n');
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && impressos.size() == 1)
-            r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("80-previsoes-rel.png")));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") && impressos.size() == 1)
+            r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("80-previsoes-rel.png")));
     };
     perfil::Marcar(62);
     w.CBgrupo->setCurrentText(QStringLiteral("Administração"));
@@ -137,8 +137,8 @@ TYPED_TEST(PrevisoesRel, WindowPrintsEachKindAndIndividualShowsItsLists)
     w.CBTipo->setCurrentText(pr::Individual);
     EXPECT_TRUE(w.CBCentroCustos->isVisible());
     EXPECT_FALSE(w.CBgrupo->isVisible());
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("80-TFPar_DespesasPagar.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("80-TFPar_DespesasPagar.png")));
     w.CBTipo->setCurrentText(pr::PorVencimento);
     EXPECT_FALSE(w.CBCentroCustos->isVisible());
 }

@@ -43,8 +43,8 @@ QString textoRC(report::Report& r) { return r.textLines().join(u'\n'); }
 
 void fotoRC(report::Report& r, QWidget* janela, const QString& nome)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) return;
-    const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) return;
+    const QDir pasta(qEnvironmentVariable("PRADOMERIS_CAPTURA"));
     r.renderPage(0, 110).save(pasta.filePath(QStringLiteral("78-%1.png").arg(nome)));
     r.exportPdf(pasta.filePath(QStringLiteral("78-%1.pdf").arg(nome)));
     if (janela) janela->grab().save(pasta.filePath(QStringLiteral("78-%1-parametros.png").arg(nome)));
@@ -242,8 +242,8 @@ TYPED_TEST(RelContas, BalancesAtADateWithTheReconciledColumn)
     EXPECT_EQ(janela.DBGSaldos->model()->rowCount(), 3);
     EXPECT_TRUE(janela.ETotais->text().contains(QStringLiteral("70,35"))) << janela.ETotais->text().toStdString();
     EXPECT_TRUE(janela.DBGSaldos->model()->index(2, 3).data().toString().isEmpty());
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("78-saldos.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("78-saldos.png")));
     janela.DTPData->setDate(QDate(2026, 1, 1));
     janela.SpeedButton1->click();
     EXPECT_EQ(janela.DBGSaldos->model()->rowCount(), 0);

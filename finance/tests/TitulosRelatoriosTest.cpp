@@ -49,8 +49,8 @@ QString textoTR(report::Report& r) { return r.textLines().join(u'\n'); }
 
 void fotoTR(report::Report& r, const QString& nome)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) return;
-    const QDir pasta(qEnvironmentVariable("PRADOMERIS_SHOTS"));
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) return;
+    const QDir pasta(qEnvironmentVariable("PRADOMERIS_CAPTURA"));
     r.renderPage(0, 110).save(pasta.filePath(QStringLiteral("79-%1.png").arg(nome)));
 }
 
@@ -430,8 +430,8 @@ TYPED_TEST(TitulosRel, ClientPickedThroughF2UntilTheListPicksAnother)
     EXPECT_TRUE(impressos[0].contains(u"D1"));
     EXPECT_FALSE(impressos[0].contains(u"Z1"));
     EXPECT_TRUE(impressos[0].contains(u"Cliente:;Casa D'Ávila"));
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("79-TFPar_CAR.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("79-TFPar_CAR.png")));
 }
 
 // The report type cleared (or typed as no type of the list): leaving the
@@ -497,6 +497,6 @@ TYPED_TEST(TitulosRel, PayableWindowRunsEachListAndStaysOpenWithNF62)
     EXPECT_EQ(w.RestricoesEscolhidas().size(), 0) << "the continuous list shows no restriction";
     w.CBOrdem->setCurrentText(tp::Pagamento);
     EXPECT_EQ(w.RestricoesEscolhidas().size(), 1);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("79-TFPar_CAP.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        w.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("79-TFPar_CAP.png")));
 }

@@ -400,7 +400,7 @@ TYPED_TEST(JanelaCaixa, ErToggleCounterEntryAndReceipt)
         int exec() override
         {
             CBOperacao->setCurrentText(QStringLiteral("Banco do Brasil"));
-            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
                 show();
                 grab().save(pasta + QStringLiteral("/TFConfOperacao2-contrapartida.png"));
             }
@@ -506,10 +506,10 @@ TYPED_TEST(JanelaCaixa, DateAndAmountTypedAreTakenByEnterAndTabOrRefused)
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM Caixa WHERE Documento = 'D1'")).toDouble(), 10.0);
 }
 
-// With PRADOMERIS_SHOTS set, the window and its receipt are saved there as pictures.
+// With PRADOMERIS_CAPTURA set, the window and its receipt are saved there as pictures.
 TYPED_TEST(JanelaCaixa, Screenshot)
 {
-    const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
     if (pasta.isEmpty() || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
     const qint64 a = this->lancar(QStringLiteral("CAR"), QStringLiteral("NF 101 - Comércio Atlântico"), "1250,4", 2);
     this->lancar(QStringLiteral("PRE"), QStringLiteral("Aluguel do galpão"), "-3200", 1, std::nullopt, QStringLiteral("3.1"));

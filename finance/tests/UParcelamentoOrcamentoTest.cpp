@@ -168,8 +168,8 @@ TYPED_TEST(JanelaOperacoesPrevisoes, RepeatUnifyAndDiscountFromTheWindow)
 
 TYPED_TEST(JanelaOperacoesPrevisoes, Telas)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) GTEST_SKIP() << "só quando pedidas";
-    const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) GTEST_SKIP() << "só quando pedidas";
+    const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
     const qint64 p = this->previsao("100", QStringLiteral("NF 1"), QDate(2026, 3, 10));
     {
         TFParcelamentoOrcamento d(this->d, p);

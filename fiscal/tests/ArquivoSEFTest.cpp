@@ -187,8 +187,8 @@ TYPED_TEST(ArquivoSEFBanco, JanelaGravaNaPastaDeTrabalhoEFecha)
         ASSERT_TRUE(janelateste::Abrir(janela));
         EXPECT_EQ(janela.windowTitle(), QStringLiteral("Parâmetros"));
         EXPECT_EQ(janela.DTPInicio->date(), QDate::currentDate());
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-            janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("43-sef.png")));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+            janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("43-sef.png")));
         janela.DTPInicio->setDate(QDate(2026, 3, 1));
         janela.DTPFinal->setDate(QDate(2026, 3, 31));
         // A refusal: the message, no file, the window stays with the period.

@@ -203,8 +203,8 @@ TYPED_TEST(ComandosCTe, ItensDoMenuNaJanela)
 // Screenshots of the dialogs and the printouts for a person to look at.
 TYPED_TEST(ComandosCTe, Capturas)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
-    const QString destino = qEnvironmentVariable("PRADOMERIS_SHOTS");
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
+    const QString destino = qEnvironmentVariable("PRADOMERIS_CAPTURA");
     fiscal::TFCTECartaCorrecao carta({&this->d, QStringLiteral("00001"), {}});
     carta.ECampoAlterado->setText(QStringLiteral("xMunFim"));
     carta.EValorAlterado->setText(QStringLiteral("SANTOS"));

@@ -284,8 +284,8 @@ TYPED_TEST(CreditoPresumido, JanelaTabelasUmaLinhaPorChave)
         EXPECT_EQ(e.Digitar(linha, 2, QStringLiteral("T")), linha == 0);
     }
     EXPECT_TRUE(respostas.contem(QStringLiteral("Já existe uma linha com estas alíquotas")));
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("52-tabelas-credito.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        janela.grab().save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("52-tabelas-credito.png")));
 }
 
 TYPED_TEST(CreditoPresumido, JanelaExecutaEAbreTabelas)
@@ -302,8 +302,8 @@ TYPED_TEST(CreditoPresumido, JanelaExecutaEAbreTabelas)
     QStringList visto;
     janela.mostrar = [&](report::Report& r) {
         visto = r.textLines();
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) {
-            const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) {
+            const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
             r.renderPage(0, 110).save(QDir(pasta).filePath(QStringLiteral("52-credito-presumido.png")));
             janela.grab().save(QDir(pasta).filePath(QStringLiteral("52-parametros-credito.png")));
         }

@@ -508,7 +508,7 @@ TEST(XmlMDFeEsquema, ProdutoDasConfiguracoes)
 // Screenshots of the window and the picker for a person to look at.
 TYPED_TEST(MDFe, Telas)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
     GravarVenda(this->d, QStringLiteral("00001"), QStringLiteral("001234"), QDateTime(QDate::currentDate(), QTime(8, 0)),
                 QStringLiteral("00001"));
     GravarVenda(this->d, QStringLiteral("00002"), QStringLiteral("001235"), QDateTime(QDate::currentDate(), QTime(9, 0)),
@@ -529,14 +529,14 @@ TYPED_TEST(MDFe, Telas)
         w.DBGPercurso->Digitar(w.DBGPercurso->Modelo()->linhasGravadas(), 0, QLatin1String(uf));
     w.AbrirSeletor = [&](fiscal::TFMDFeVendas& p) {
         janelateste::Abrir(p);
-        p.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/38-seletor.png"));
+        p.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/38-seletor.png"));
         p.AdicionarVenda();
         p.QVendas.Next();
         p.AdicionarVenda();
     };
     w.AdicionarVendasClick();
     QCoreApplication::processEvents();
-    w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/38-mdfe.png"));
+    w.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/38-mdfe.png"));
 }
 
 }

@@ -323,14 +323,14 @@ TYPED_TEST(RegistroSaidaBanco, JanelaDuasExecucoesComNF62)
     QList<QStringList> vistos;
     janela.mostrar = [&](report::Report& r) {
         vistos << r.textLines();
-        if (vistos.size() == 1 && qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) {
-            const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+        if (vistos.size() == 1 && qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) {
+            const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
             r.renderPage(0, 110).save(QDir(pasta).filePath(QStringLiteral("43-registro-saidas.png")));
             janela.grab().save(QDir(pasta).filePath(QStringLiteral("43-parametros-saidas.png")));
         }
-        if (vistos.size() == 4 && qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
+        if (vistos.size() == 4 && qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
             r.renderPage(0, 110).save(
-                QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("43-registro-sintetico.png")));
+                QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("43-registro-sintetico.png")));
     };
     janela.BitBtn1->click();
     janela.BitBtn1->click();

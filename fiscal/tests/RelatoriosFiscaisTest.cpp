@@ -338,8 +338,8 @@ TYPED_TEST(RelatoriosFiscais, TotalDeSaidasAnalitico)
 {
     TFRel_SaidasAnalitico rel(this->d, this->empresa(), kInicio, kFim);
     const QString texto = this->pdf(rel);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-        rel.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("51-saidas-analitico.png")));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+        rel.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("51-saidas-analitico.png")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Total de saídas - analítico")));
     const QString todas = juntas(rel.textLines());
     // One band per client of the documents, under its own name, even where
@@ -382,8 +382,8 @@ TYPED_TEST(RelatoriosFiscais, JanelaVendasPorCFOPDuasExecucoesComNF62)
     janela.mostrar = [&](report::Report& r) {
         vistos << r.textLines();
         alturas << r.titleBand().height;
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) {
-            const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) {
+            const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
             r.renderPage(0, 110).save(QDir(pasta).filePath(QStringLiteral("51-cfop-%1.png").arg(vistos.size())));
             if (vistos.size() == 1) janela.grab().save(QDir(pasta).filePath(QStringLiteral("51-parametros-cfop.png")));
         }
@@ -425,8 +425,8 @@ TYPED_TEST(RelatoriosFiscais, JanelasFechamSemNF62EConferemODireito)
         QStringList linhas;
         janela.mostrar = [&](report::Report& r) {
             linhas = r.textLines();
-            if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-                r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("51-compras.png")));
+            if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+                r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("51-compras.png")));
         };
         janela.BitBtn1->click();
         EXPECT_TRUE(juntas(linhas).contains(QStringLiteral("CFOP:;1102 - Compra"))) << juntas(linhas).toStdString();
@@ -444,8 +444,8 @@ TYPED_TEST(RelatoriosFiscais, JanelasFechamSemNF62EConferemODireito)
         QStringList linhas;
         janela.mostrar = [&](report::Report& r) {
             linhas = r.textLines();
-            if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS"))
-                r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_SHOTS")).filePath(QStringLiteral("51-total-saidas.png")));
+            if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA"))
+                r.renderPage(0, 110).save(QDir(qEnvironmentVariable("PRADOMERIS_CAPTURA")).filePath(QStringLiteral("51-total-saidas.png")));
         };
         janela.BitBtn1->click();
         EXPECT_TRUE(juntas(linhas).contains(QStringLiteral("Aliquota IS:;1")));

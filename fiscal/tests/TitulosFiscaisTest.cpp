@@ -235,8 +235,8 @@ TYPED_TEST(TitulosFiscais, JanelaTitulosRecebidosPerguntaEExporta)
     QStringList vistos;
     janela.mostrar = [&](report::Report& r) {
         vistos << juntasTitulos(r.textLines());
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && vistos.size() == 1) {
-            const QString p = qEnvironmentVariable("PRADOMERIS_SHOTS");
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") && vistos.size() == 1) {
+            const QString p = qEnvironmentVariable("PRADOMERIS_CAPTURA");
             r.renderPage(0, 110).save(QDir(p).filePath(QStringLiteral("52-titulos-recebidos.png")));
             janela.grab().save(QDir(p).filePath(QStringLiteral("52-parametros-recebidos.png")));
         }

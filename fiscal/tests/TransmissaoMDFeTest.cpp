@@ -724,8 +724,8 @@ TYPED_TEST(TransmissaoMDFe, DAMDFE)
     EXPECT_NEAR(paginas[0].height(), 3508, 1);
     EXPECT_EQ(apoio::lerCodigo(paginas[0], ZXing::BarcodeFormat::Code128), k);
     EXPECT_EQ(apoio::lerCodigo(paginas[0], ZXing::BarcodeFormat::QRCode), dados.qrCode);
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && TypeParam::tipo == db::Backend::SQLite)
-        apoio::paginasDoPdf(pdf, 110)[0].save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/39-damdfe.png"));
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") && TypeParam::tipo == db::Backend::SQLite)
+        apoio::paginasDoPdf(pdf, 110)[0].save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/39-damdfe.png"));
 
     // An empty company row still prints the page.
     fiscal::TFRel_MDFEletronico vazio(fiscal::DadosDAMDFE{});
@@ -734,13 +734,13 @@ TYPED_TEST(TransmissaoMDFe, DAMDFE)
 
 TYPED_TEST(TransmissaoMDFe, Tela)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
     const qlonglong m = this->manifesto();
     auto w = this->janela(m);
     ASSERT_TRUE(janelateste::Abrir(*w));
     w->SBRegistrar->click();
     QCoreApplication::processEvents();
-    w->grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/39-mdfe-autorizado.png"));
+    w->grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/39-mdfe-autorizado.png"));
 }
 
 }

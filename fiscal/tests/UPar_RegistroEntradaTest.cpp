@@ -57,8 +57,8 @@ TYPED_TEST(JanelaRegistroEntrada, DuasExecucoesComNF62)
     QList<QStringList> vistos;
     janela.mostrar = [&](report::Report& r) {
         vistos << r.textLines();
-        if (vistos.size() == 1 && qEnvironmentVariableIsSet("PRADOMERIS_SHOTS")) {
-            const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS");
+        if (vistos.size() == 1 && qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA")) {
+            const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA");
             r.renderPage(0, 110).save(QDir(pasta).filePath(QStringLiteral("42-registro-entradas.png")));
             janela.grab().save(QDir(pasta).filePath(QStringLiteral("42-parametros.png")));
         }

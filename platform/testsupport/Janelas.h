@@ -44,11 +44,11 @@ inline bool Abrir(QWidget& janela)
 }
 
 // What a person sees, window manager and all, when the run is asked for
-// pictures on a real display (PRADOMERIS_SHOTS names the folder): the
+// pictures on a real display (PRADOMERIS_CAPTURA names the folder): the
 // whole screen as `nome`.png; nothing otherwise.
 inline void Foto(QWidget& janela, const QString& nome)
 {
-    const QString destino = qEnvironmentVariable("PRADOMERIS_SHOTS");
+    const QString destino = qEnvironmentVariable("PRADOMERIS_CAPTURA");
     if (destino.isEmpty()) return;
     QDir().mkpath(destino);
     QWidget& topo = *janela.window();

@@ -149,7 +149,7 @@ TYPED_TEST(CobrancaCAR, ClerkKeepsNotesThroughTheWindow)
             ASSERT_TRUE(a.DBGrid1->Digitar(0, descricao, QStringLiteral("Cliente promete pagar sexta")));
             a.DBNavigator1->Executar(ui::AcaoNavegador::Gravar);
             EXPECT_EQ(this->marca(t), u"T");
-            if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+            if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
                 a.show();
                 a.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-TFAcompanhamentoCobranca.png"));
             }
@@ -171,7 +171,7 @@ TYPED_TEST(CobrancaCAR, ClerkKeepsNotesThroughTheWindow)
     EXPECT_EQ(this->marca(t), u"T");
     EXPECT_EQ(w.TituloAtual(), t);
     EXPECT_EQ(w.CorDaLinha(linha, false), QColor(Qt::darkGreen));
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-TFCARBaixa-acompanhamento.png"));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM AcompanhamentoCobranca WHERE Chave1 = ? AND Responsavel = 'COBRANCA1'", {t}), 1);
 
@@ -233,7 +233,7 @@ TYPED_TEST(CobrancaCAR, LetterReadFromItsPdf)
     EXPECT_FALSE(linhas.contains(u"TRANSPORTES ANDORINHA LTDA")) << linhas.toStdString();
     EXPECT_TRUE(linhas.contains(u"AV. BRASIL, 100")) << linhas.toStdString();
     EXPECT_NEAR(comLogo.pageHeader().height, report::px(100), 0.01);
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         carta.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-CartaCobranca.png"));
 }
 
@@ -292,7 +292,7 @@ TYPED_TEST(CobrancaCAR, CommissionEditedOnACounterSaleAndOnAFreightTitle)
         dlg.BitBtn1Click();
         EXPECT_EQ(respostas.ultimo(), u"'dois' não é um valor válido para % Comissão.");
         dlg.dbedtComissao->setText(digitado);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
             dlg.show();
             dlg.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-TFEditarComissao.png"));
         }

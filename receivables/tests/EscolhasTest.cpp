@@ -167,7 +167,7 @@ TYPED_TEST(Escolhas, AskingHandsBackThePickOnOkAndNothingOnCancel)
         QTimer::singleShot(0, [ok] {
             auto* d = qobject_cast<receivables::DialogoEscolha*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
-            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); ok && !pasta.isEmpty())
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); ok && !pasta.isEmpty())
                 d->grab().save(pasta + QStringLiteral("/") + d->objectName() + QStringLiteral("-perguntar.png"));
             (ok ? d->BOK() : d->BCancelar())->click();
         });

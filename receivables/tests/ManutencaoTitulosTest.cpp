@@ -267,7 +267,7 @@ TYPED_TEST(ManutencaoCAR, SpaceMarksTheTitleUnderTheCursorEvenAfterASplit)
     EXPECT_TRUE(this->campo(primeiro, "Marcar").isNull());
     EXPECT_EQ(w.TituloAtual(), segundo);
     EXPECT_EQ(w.MMarcados()->toPlainText(), u"R$ 40,00");
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/46-TFCARBaixa-marcado.png"));
     // Space again unmarks it.
     janelateste::tecla(w.DBGCAR(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -367,7 +367,7 @@ TYPED_TEST(ManutencaoCAR, ReceiptsOfASelectionInOneCopyAndOfTheCurrentTitleInTwo
     w.ImprimirRecibo = [&](report::Report& r) {
         ++impressos;
         textos << this->textoPdf(r);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
             r.renderPage(0, 72).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/46-Recibo%1.png").arg(impressos));
     };
     const QString hoje = receivables::DataPorExtensoRecibo(QDate::currentDate());
@@ -431,7 +431,7 @@ TYPED_TEST(ManutencaoCAR, ChequeDataGuaranteeChequeAndProrogation)
     QStringList inicio;
     responderDialogoManutencao<TFDeterminarCheque>([&](TFDeterminarCheque& d) {
         inicio = {d.EBanco->text(), d.EAgencia->text(), d.ECheque->text(), d.ENominal->text()};
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
             d.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/46-TFDeterminarCheque.png"));
         d.BitBtn2->click();
     });
@@ -472,7 +472,7 @@ TYPED_TEST(ManutencaoCAR, ChequeDataGuaranteeChequeAndProrogation)
     QDate mostrada;
     responderDialogoManutencao<TFProrrogacao>([&](TFProrrogacao& d) {
         mostrada = d.DTPData->date();
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
             d.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/46-TFProrrogacao.png"));
         d.DTPData->setDate(QDate(2027, 1, 1));
         d.close();

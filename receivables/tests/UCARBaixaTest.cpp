@@ -257,7 +257,7 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
         dlg.EValor->setText(valor);
         dlg.EObservacoes->setText(QStringLiteral("balcão"));
         dlg.CBComprovante->setChecked(comprovante);
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
             dlg.show();
             dlg.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-TFConfOperacao.png"));
         }
@@ -269,7 +269,7 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
     w.ImprimirComprovanteBaixa = [&](TFRel_ComprovanteBaixaCAR& r) {
         numero = r.QRLNumeracao->caption;
         impresso = r.textLines();
-        if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+        if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
             r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-ComprovanteBaixaCAR.png"));
     };
 
@@ -318,7 +318,7 @@ TYPED_TEST(JanelaCAR, ClerkSettlesOneThenASelectionPartlyPrintsTheVoucherAndReve
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ?", {chave("ABERTO")}), 0);
     EXPECT_EQ(this->valor("SELECT Funcao FROM LogSeguranca WHERE Operacao = 'Estornando'").toString(), u"valor errado");
     EXPECT_FALSE(this->coluna(w, 2).contains("ABERTO"));
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/34-TFCARBaixa-baixados.png"));
 
     // A reversal of a consumed title is refused: the split source is "PA".

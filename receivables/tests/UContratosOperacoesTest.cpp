@@ -308,8 +308,8 @@ TYPED_TEST(OperacoesJanelaContratos, NotasVendedoresEReciboPelaJanela)
         comLogo = r.ComLogo;
         r.prepare();
         linhas = r.textLines();
-        if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && TypeParam::tipo == db::Backend::SQLite)
-            r.renderPage(0, 60).save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/50-TFReciboContratos.png"));
+        if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") && TypeParam::tipo == db::Backend::SQLite)
+            r.renderPage(0, 60).save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/50-TFReciboContratos.png"));
     };
     w.LogoComprovante = QStringLiteral("Vazio");
     w.SBReciboClick();
@@ -471,8 +471,8 @@ TYPED_TEST(OperacoesJanelaContratos, CtrlLLiberaComAvisoEBloqueiaSemAviso)
 // The dialogs as the clerk sees them (only when screenshots are asked for).
 TYPED_TEST(OperacoesJanelaContratos, CapturasDosDialogos)
 {
-    if (!qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
-    const QString pastaShots = qEnvironmentVariable("PRADOMERIS_SHOTS");
+    if (!qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") || TypeParam::tipo != db::Backend::SQLite) GTEST_SKIP();
+    const QString pastaShots = qEnvironmentVariable("PRADOMERIS_CAPTURA");
     this->titulo("S1", 75.5, "C1");
     TFContratos w(this->d);
     ASSERT_TRUE(janelateste::Abrir(w));

@@ -223,13 +223,13 @@ TYPED_TEST(JanelaContratos, DigitaDoisTitulosFiltraLocalizaBaixaEEstorna)
     EXPECT_EQ(w.Modelo().linhasGravadas(), 1);
     EXPECT_FALSE(w.DBGContratos->isColumnHidden(TFContratos::CPortador));
 
-    if (qEnvironmentVariableIsSet("PRADOMERIS_SHOTS") && TypeParam::tipo == db::Backend::SQLite) {
+    if (qEnvironmentVariableIsSet("PRADOMERIS_CAPTURA") && TypeParam::tipo == db::Backend::SQLite) {
         this->inserir("Contratos", {{"Chave", "00009"}, {"Documento", "ACOMP"}, {"Valor", 90}, {"Cliente", "C1"},
                                     {"Servico", "S2"}, {"Vencimento", kVencJanela}, {"Acompanhamento", "T"}});
         w.TContratos.Refresh();
         w.Modelo().recarregar();
         w.somagrid();
-        w.grab().save(qEnvironmentVariable("PRADOMERIS_SHOTS") + QStringLiteral("/40-TFContratos.png"));
+        w.grab().save(qEnvironmentVariable("PRADOMERIS_CAPTURA") + QStringLiteral("/40-TFContratos.png"));
     }
 }
 

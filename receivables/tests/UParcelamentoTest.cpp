@@ -35,7 +35,7 @@ const QDate kHojeParcelamento(2026, 6, 15);
 
 void salvarTela(QWidget& w, const char* nome)
 {
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
         w.show();
         w.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/45-") + QString::fromLatin1(nome) + QStringLiteral(".png"));
     }
@@ -197,7 +197,7 @@ TYPED_TEST(JanelaParcelamento, ClerkSplitsATitlePrintsTheVoucherAndUndoesThePlan
             const QString arquivo = QDir(this->pasta.path()).filePath(QStringLiteral("parcelas.pdf"));
             ASSERT_TRUE(r.exportPdf(arquivo));
             pdf = apoio::textoDoPdf(arquivo);
-            if (const QByteArray p = qgetenv("PRADOMERIS_SHOTS"); !p.isEmpty())
+            if (const QByteArray p = qgetenv("PRADOMERIS_CAPTURA"); !p.isEmpty())
                 r.renderPage(0, 96).save(QString::fromLocal8Bit(p) + QStringLiteral("/45-ComprovParcelamento.png"));
         };
         d.Botao("SBComprovante")->click();
@@ -323,7 +323,7 @@ TYPED_TEST(JanelaParcelamento, ClerkUnifiesTitlesPrintsTheListAndUndoes)
         const QString arquivo = QDir(this->pasta.path()).filePath(QStringLiteral("unificados.pdf"));
         ASSERT_TRUE(r.exportPdf(arquivo));
         pdf = apoio::textoDoPdf(arquivo);
-        if (const QByteArray p = qgetenv("PRADOMERIS_SHOTS"); !p.isEmpty())
+        if (const QByteArray p = qgetenv("PRADOMERIS_CAPTURA"); !p.isEmpty())
             r.renderPage(0, 96).save(QString::fromLocal8Bit(p) + QStringLiteral("/45-TitulosUnificadosCAR.png"));
     };
     w.Reabrir();

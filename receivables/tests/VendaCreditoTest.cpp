@@ -218,7 +218,7 @@ TYPED_TEST(VendaCreditoCAR, ClerkSellsThroughTheButtonAndTheDialog)
                 for (int i = 0; i < c->count(); ++i) itens << c->itemText(i);
                 listas << itens.join(u',') + u'=' + c->currentText();
             }
-            if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+            if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
                 dlg.show();
                 dlg.grab().save(QString::fromLocal8Bit(pasta) + QStringLiteral("/47-TFVendaCredito.png"));
             }

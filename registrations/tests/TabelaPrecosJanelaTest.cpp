@@ -390,7 +390,7 @@ TEST_F(ListasTabelaPrecos, AFigureAndTheTextAfterItNeverRunTogether)
         if (l == ListaPrecos::SimplesI) {
             r->prepare();
             EXPECT_TRUE(r->textLines().join(u'\n').contains(u"17,00"_qs));
-            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+            if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
                 EXPECT_TRUE(r->exportPdf(QDir(pasta).filePath(QStringLiteral("tabela-precos-simples-i.pdf"))));
             }
         }

@@ -110,7 +110,7 @@ protected:
     // pictures on a real display.
     void foto(QWidget& janela, const char* nome)
     {
-        const QString destino = qEnvironmentVariable("PRADOMERIS_SHOTS");
+        const QString destino = qEnvironmentVariable("PRADOMERIS_CAPTURA");
         if (destino.isEmpty()) return;
         QDir().mkpath(destino);
         // Below the screen's top edge, so that the frame shows.

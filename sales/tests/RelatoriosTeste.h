@@ -26,16 +26,16 @@ inline QString TextoPdf(report::Report& r)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// With PRADOMERIS_SHOTS set, a picture of a window or of a layout's first
+// With PRADOMERIS_CAPTURA set, a picture of a window or of a layout's first
 // page saved there under `nome` (for a person to look at; never compared).
 inline void Foto(QWidget& janela, const QString& nome)
 {
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         janela.grab().save(QString::fromLocal8Bit(pasta) + u'/' + nome + QStringLiteral(".png"));
 }
 inline void Foto(report::Report& r, const QString& nome)
 {
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + u'/' + nome + QStringLiteral(".png"));
 }
 

@@ -94,7 +94,7 @@ protected:
     }
     void foto(QWidget& w, const char* nome)
     {
-        if (const QString p = qEnvironmentVariable("PRADOMERIS_SHOTS"); !p.isEmpty())
+        if (const QString p = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !p.isEmpty())
             w.grab().save(p + QLatin1Char('/') + QLatin1String(nome));
     }
 

@@ -158,7 +158,7 @@ TEST_F(JanelaBalcao, DuasVendasSeguidasComDescontoDinheiroETroco)
     EXPECT_EQ(j.EPagamento->text(), u"R$ 50,00");
     digitar(j.ECheque, QString());
     EXPECT_EQ(foco(), u"EFaturador");
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         j.grab().save(pasta + QStringLiteral("/21-TFVendaAuto.png"));
     tecla(j.EFaturador, Qt::Key_Return);   // empty code: the closing
 
@@ -274,7 +274,7 @@ TEST_F(JanelaBalcao, DialogoDeParcelasAndaPelasColunasERecalculaOLiquido)
             .toLongLong());
     EXPECT_EQ(liquido, Currency::fromCents(3880));
 
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         dlg.grab().save(pasta + QStringLiteral("/21-TFRecFaturado.png"));
     dlg.DBGrid1->setCurrentIndex(dlg.DBGrid1->model()->index(0, 0));
     for (int i = 0; i < 6 * 3 - 1; ++i) {

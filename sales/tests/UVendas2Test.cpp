@@ -920,7 +920,7 @@ TEST_F(Janela, PrintButtonNumbersEachDocumentOnceAndPrintsIt)
     EXPECT_EQ(valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 43);
     EXPECT_EQ(papel.impressos, (QStringList{"00001 355", "00002 355", "00002 355"}));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Documento = '000042'")).toInt(), 1);
-    if (const char* pasta = getenv("PRADOMERIS_SHOTS")) w->grab().save(QString::fromLocal8Bit(pasta) + "/37-conhecimento.png");
+    if (const char* pasta = getenv("PRADOMERIS_CAPTURA")) w->grab().save(QString::fromLocal8Bit(pasta) + "/37-conhecimento.png");
     sales::DefinirEmissaoCTe(nullptr);
 }
 

@@ -3,7 +3,7 @@
 // cancellation refused the second time; two orders, a merge, a partial
 // release confirmed into an entry shown in the entry window; an inventory
 // counted through the grid, executed and then closed to edits. With
-// PRADOMERIS_SHOTS set each window and printout is saved there.
+// PRADOMERIS_CAPTURA set each window and printout is saved there.
 #include "LinhaGradeTeste.h"
 #include "core/JanelasAbertas.h"
 
@@ -39,12 +39,12 @@ using bancoteste::Todos;
 namespace {
 void capturarDocAlmox(QWidget& w, const char* nome)
 {
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(pasta + QStringLiteral("/76-") + QLatin1String(nome) + QStringLiteral(".png"));
 }
 void capturarRelDocAlmox(report::Report& r, const char* nome)
 {
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         r.renderPage(0, 70).save(pasta + QStringLiteral("/76-") + QLatin1String(nome) + QStringLiteral(".png"));
 }
 }

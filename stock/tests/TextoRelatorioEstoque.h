@@ -1,6 +1,6 @@
 #pragma once
 // A layout's PDF read back as text (pdftotext, layout kept) and, with
-// PRADOMERIS_SHOTS set, a picture of its first page or of a window for a
+// PRADOMERIS_CAPTURA set, a picture of its first page or of a window for a
 // person to look at (never compared).
 #include "platform/report/Report.h"
 
@@ -24,12 +24,12 @@ inline QString TextoPdf(report::Report& r)
 
 inline void Foto(report::Report& r, const QString& nome)
 {
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         r.renderPage(0, 96).save(QString::fromLocal8Bit(pasta) + u'/' + nome + QStringLiteral(".png"));
 }
 inline void Foto(QWidget& janela, const QString& nome)
 {
-    if (const QByteArray pasta = qgetenv("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QByteArray pasta = qgetenv("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         janela.grab().save(QString::fromLocal8Bit(pasta) + u'/' + nome + QStringLiteral(".png"));
 }
 

@@ -2,7 +2,7 @@
 // row with their lines, discount and freight and the forecasts they make,
 // the cost question, the cancellation with its reason; the item register's
 // next code and its delete refusal; the sector register's code and its
-// delete question. With PRADOMERIS_SHOTS set each window is saved there.
+// delete question. With PRADOMERIS_CAPTURA set each window is saved there.
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Sql.h"
@@ -31,7 +31,7 @@ using bancoteste::Todos;
 namespace {
 void capturarAlmox(QWidget& w, const char* nome)
 {
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         w.grab().save(pasta + QStringLiteral("/73-") + QLatin1String(nome) + QStringLiteral(".png"));
 }
 }
@@ -166,7 +166,7 @@ TYPED_TEST(JanelasAlmoxarifado, TwoEntriesInARowWithForecastsCostAndCancellation
     EXPECT_GE(autorizacao.prepare(), 1);
     TFRel_NF64A nota(dados);
     EXPECT_EQ(nota.prepare(), 1);
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty()) {
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty()) {
         comprovante.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_CompEntradaAlmoxarifado.png"));
         autorizacao.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_AutorizacaoPagamentoAlmoxarifado.png"));
         nota.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_NF64A.png"));
@@ -258,7 +258,7 @@ TYPED_TEST(JanelasAlmoxarifado, ALinePriceKeepsFourPlacesAndTakesNoSign)
     const QString papel = comprovante.textLines().join(u'\n');
     EXPECT_TRUE(papel.contains(u"R$ 12,3450")) << papel.toStdString();
     EXPECT_TRUE(papel.contains(u"R$ 160,0000")) << papel.toStdString();
-    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_SHOTS"); !pasta.isEmpty())
+    if (const QString pasta = qEnvironmentVariable("PRADOMERIS_CAPTURA"); !pasta.isEmpty())
         comprovante.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_CompEntradaAlmoxarifado-precos.png"));
 }
 
