@@ -93,6 +93,7 @@ QList<DadosBanco> montarTabela()
         d.boleto = BoletoBanco{u"4099"_qs, u"Unibanco"_qs, u"409-0"_qs, true, true};
         d.remessas = {{kBancoReceber, {}, remessa::NovoEscritorUnibanco, u"Uni{ddMM}1.rem"_qs}};
         d.retorno = retorno400();
+        d.retorno.digitoNoNossoNumero400 = true;   // the slip's ten digits and the digit
     }
     {
         DadosBanco& d = linha(Banco::Real, u"BANCO REAL"_qs, u"356"_qs);
@@ -130,6 +131,7 @@ QList<DadosBanco> montarTabela()
         d.remessas = {{kBancoReceber, {}, remessa::NovoEscritorHSBC, u"Hs{op}{ddMM}.txt"_qs}};
         d.retorno = retornoPeloLayout();
         d.retorno.baixasHSBC = true;
+        d.retorno.digitoNoNossoNumeroT = true;   // the eleven digits the slip stores, the digit last
     }
     {
         DadosBanco& d = linha(Banco::Caixa, u"CAIXA ECONôMICA FEDERAL"_qs, u"104"_qs);
@@ -143,7 +145,10 @@ QList<DadosBanco> montarTabela()
         };
         d.retorno = retornoPeloLayout();
         d.retorno.leitura = ArquivoRetornoBanco::Leitura::CNAB240;
+        // The field holds the end of the slip's number, the digit last; the
+        // portfolio and zeros in front make it the number the slip stored.
         d.retorno.prefixoNossoNumero240 = u"14000"_qs;
+        d.retorno.digitoNoNossoNumeroT = true;
         d.retorno.cabecalho240 = ArquivoRetornoBanco::Cabecalho240::AgenciaConvenio;
         d.retorno.listaLarga = true;
     }
@@ -153,12 +158,14 @@ QList<DadosBanco> montarTabela()
         d.remessas = {{kBancoReceber, {}, remessa::NovoEscritorSicoob, {}}};
         d.retorno = retornoPeloLayout();
         d.retorno.nossoNumeroT = Campo{38, 10};
+        d.retorno.digitoNoNossoNumeroT = true;   // the slip's seven digits and the digit, as the remittance sent them
     }
     {
         DadosBanco& d = linha(Banco::Rural, u"BANCO RURAL S. A."_qs, u"453"_qs);
         d.boleto = BoletoBanco{u"4539"_qs, u"Banco Rural S. A"_qs, u"453-7"_qs};
         d.remessas = {{kBancoReceber, {}, remessa::NovoEscritorRural, u"C{op}{ddMM}1.rem"_qs}};
         d.retorno = retornoPeloLayout();
+        d.retorno.digitoNoNossoNumeroT = true;   // seven digits and the digit
     }
     {
         DadosBanco& d = linha(Banco::Santander, u"SANTANDER"_qs, u"033"_qs);

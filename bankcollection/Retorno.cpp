@@ -291,12 +291,17 @@ OcorrenciaRetorno lerRegistro400(const QString& l, const ArquivoRetornoBanco& r,
     return o;
 }
 
-void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const ArquivoRetornoBanco& r, JanelaCobranca janela)
+void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const ArquivoRetornoBanco& r, JanelaCobranca janela,
+                  bool comDigito)
 {
     // The contract window reads every bank at the usual positions.
     const ArquivoRetornoBanco usual;
     const ArquivoRetornoBanco& p = janela == JanelaCobranca::Receber ? r : usual;
-    o.nossoNumero = r.prefixoNossoNumero240 + textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
+    const QString campo = textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
+    // The prefix completes a number: a blank field or one of zeros carries
+    // none, and with the prefix it would read as one.
+    const bool semNumero = LerNossoNumeroRegistro(campo, comDigito).numero.isEmpty();
+    o.nossoNumero = semNumero ? campo : r.prefixoNossoNumero240 + campo;
     o.documento = textoRetorno(t, p.documentoT.posicao, p.documentoT.largura);
     o.vencimento = dataRetorno(t, p.vencimentoT, 8, QDate());
     const std::optional<Currency> nominal = centavosRetorno(t, p.valorT, 15, false);
@@ -324,12 +329,13 @@ QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const
         return r;
     }
     if (familia != Familia::CNAB240 || linhas.first().texto.startsWith(u"02RETORNO"_qs)) return r;
+    const bool comDigito = NossoNumeroComDigito(conta, familia, janela);
     for (int i = 1; i < linhas.size(); ++i) {
         const QString& t = linhas[i].texto;
         if (campoRetorno(t, 14, 1) != u"T") continue;
         OcorrenciaRetorno o;
         o.linha = linhas[i].numero;
-        lerSegmentoT(o, t, banco, janela);
+        lerSegmentoT(o, t, banco, janela, comDigito);
         o.numeroTitulo = numeroDoDocumento(o.documento);
         if (i + 1 < linhas.size() && campoRetorno(linhas[i + 1].texto, 14, 1) == u"U") {
             const QString& u = linhas[++i].texto;

@@ -41,6 +41,14 @@ protected:
         conta("14", "HSBC", {{"LayoutCobranca", "CNAB240"}});
         conta("15", "Banco Safra S. A.");
         conta("16", "Banco Itaú S.A.", {{"Agencia", "0730"}, {"CC", "03511"}, {"DGCC", "0"}, {"LayoutCobranca", "CNAB240"}});
+        conta("17", "Banco do Nordeste");
+        conta("18", "Unibanco");
+        conta("19", "BBV Banco");
+        conta("20", "Banco Bandeirantes S/A");
+        conta("21", "Banco Real", {{"LayoutCobranca", "CNAB240"}});
+        conta("22", "Caixa Econômica Federal", {{"Agencia", "1234"}, {"Convenio", "123456"}, {"Carteira", "14"}});
+        conta("23", "Banco Rural S. A.", {{"LayoutCobranca", "CNAB240"}});
+        conta("24", "Inter", {{"LayoutCobranca", "CNAB240"}});
         this->inserir(QStringLiteral("Cad_Clientes"),
                       {{"Cliente", "00001"}, {"Nome", "Cliente Um"}, {"PlanoContas", "1.01.003"}});
         this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00002"}, {"Nome", "Cliente D'Ávila"}});

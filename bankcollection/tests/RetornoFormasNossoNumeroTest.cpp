@@ -1,6 +1,6 @@
 // Bank return files over every form a nosso número takes, in every layout
 // the carriers' banks send: the number zero (with and without its check
-// digit), numbers of one to nine digits stored with and without their
+// digit, also beside a título numbered as that digit), numbers of one to nine digits stored with and without their
 // check digit beside the título whose number and check digit spell the
 // same digits, a real number, one number on two títulos, and none. Each
 // record is the target título's; whatever the form, the record acts on that
@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -38,16 +39,36 @@ QString zerosFormas(qint64 v, int largura) { return QStringLiteral("%1").arg(v, 
 
 // A layout as the bank writes it, with the forms its slips store.
 struct LayoutFormas {
+    using Forma = std::function<QString(qint64 n, int dv)>;
+    LayoutFormas(const char* nome_, const char* operacao_, const char* banco_, bool de240_, int capacidade_,
+                 Forma registro_, Forma comDigito_, std::function<QString(qint64)> semDigito_,
+                 QList<QPair<int, QString>> cabecalho_, int posNN_, int posDocumento_, int larguraDocumento_,
+                 int posVencimento_ = 74, int posValor_ = 82, QString prefixo_ = {})
+        : nome(nome_), operacao(operacao_), banco(banco_), de240(de240_), capacidade(capacidade_),
+          registro(std::move(registro_)), comDigito(std::move(comDigito_)), semDigito(std::move(semDigito_)),
+          cabecalho(std::move(cabecalho_)), posNN(posNN_), posDocumento(posDocumento_),
+          larguraDocumento(larguraDocumento_), posVencimento(posVencimento_), posValor(posValor_),
+          prefixo(std::move(prefixo_))
+    {
+    }
     const char* nome;
     const char* operacao;
-    bool de240 = false;
-    int capacidade = 0;   // digits of the number the record's field holds
+    const char* banco;    // the code the file's header opens with
+    bool de240;
+    int capacidade;       // digits of the number the record's field holds
     // The record's field for number n with check digit dv.
     std::function<QString(qint64 n, int dv)> registro;
     // The título's number as the account's slip stores it, and as a clerk
     // or an entry confirmation stores it without the check digit.
     std::function<QString(qint64 n, int dv)> comDigito;
     std::function<QString(qint64 n)> semDigito;
+    // Where the file carries what the reader takes: the header's fields
+    // beside the bank's code, the nosso número and the document (CNAB 240:
+    // also the due date and the nominal value of segment T).
+    QList<QPair<int, QString>> cabecalho;
+    int posNN, posDocumento, larguraDocumento;
+    int posVencimento, posValor;
+    QString prefixo;      // what the reader puts before the field (Caixa)
 };
 
 struct RegistroFormas {
@@ -55,89 +76,144 @@ struct RegistroFormas {
     qint64 nominal = 0, pago = 0;
 };
 
-// The file of `layout` with these records, for the accounts of the fixture.
-QByteArray arquivoFormas(const char* layout, const QList<RegistroFormas>& regs)
+// The file of layout `l` with these records, for the accounts of the fixture.
+QByteArray arquivoFormas(const LayoutFormas& l, const QList<RegistroFormas>& regs)
 {
-    const QString nome = QString::fromUtf8(layout);
-    QStringList l;
-    const QString vencimento = u"011226"_qs, pagamento = u"101226"_qs, credito = u"111226"_qs;
-    if (nome.endsWith(u"240")) {
-        const QString banco = nome.startsWith(u"Itaú") ? u"341"_qs : u"001"_qs;
-        // Agency and account where the header carries them (the account's digit last).
-        l << linhaFormas(240, {{1, banco + u"00000"_qs},
-                               {53, banco == u"341" ? u"00730"_qs : u"01234"_qs},
-                               {59, banco == u"341" ? u"0000000035110"_qs : u"0000000054321"_qs}});
-        l << linhaFormas(240, {{1, banco + u"00011T01"_qs}});
+    const QString banco = QString::fromLatin1(l.banco);
+    QStringList linhas;
+    if (l.de240) {
+        QList<QPair<int, QString>> h = l.cabecalho;
+        h.prepend({1, banco + u"00000"_qs});
+        linhas << linhaFormas(240, h);
+        linhas << linhaFormas(240, {{1, banco + u"00011T01"_qs}});
         int n = 0;
         for (const RegistroFormas& r : regs) {
-            const int posNN = banco == u"341" ? 41 : 45;
-            l << linhaFormas(240, {{1, banco + u"00013"_qs + zerosFormas(++n, 5) + u"T"_qs},
-                                   {16, r.codigo},
-                                   {posNN, r.nn},
-                                   {59, campoFormas(r.documento, 15)},
-                                   {74, u"01122026"_qs},
-                                   {82, zerosFormas(r.nominal, 15)}});
-            l << linhaFormas(240, {{1, banco + u"00013"_qs + zerosFormas(++n, 5) + u"U"_qs},
-                                   {16, r.codigo},
-                                   {93, zerosFormas(r.pago, 15)},
-                                   {138, u"10122026"_qs},
-                                   {146, u"11122026"_qs}});
+            linhas << linhaFormas(240, {{1, banco + u"00013"_qs + zerosFormas(++n, 5) + u"T"_qs},
+                                        {16, r.codigo},
+                                        {l.posNN, r.nn},
+                                        {l.posDocumento, campoFormas(r.documento, 15)},
+                                        {l.posVencimento, u"01122026"_qs},
+                                        {l.posValor, zerosFormas(r.nominal, 15)}});
+            linhas << linhaFormas(240, {{1, banco + u"00013"_qs + zerosFormas(++n, 5) + u"U"_qs},
+                                        {16, r.codigo},
+                                        {93, zerosFormas(r.pago, 15)},
+                                        {138, u"10122026"_qs},
+                                        {146, u"11122026"_qs}});
         }
-        l << linhaFormas(240, {{1, banco + u"00015"_qs}}) << linhaFormas(240, {{1, banco + u"99999"_qs}});
-        return cp1252::encode(l.join(u"\r\n"_qs) + u"\r\n"_qs);
+        linhas << linhaFormas(240, {{1, banco + u"00015"_qs}}) << linhaFormas(240, {{1, banco + u"99999"_qs}});
+        return cp1252::encode(linhas.join(u"\r\n"_qs) + u"\r\n"_qs);
     }
     // CNAB 400: the header carries what each bank's reader checks.
-    if (nome.startsWith(u"Itaú"))
-        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"0730000351100"_qs}, {77, u"341BANCO ITAU SA"_qs}});
-    else if (nome.startsWith(u"Santander"))
-        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"073000003511"_qs}, {77, u"033SANTANDER"_qs}});
-    else if (nome.startsWith(u"Bradesco"))
-        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {27, u"00000000000004540691"_qs}, {77, u"237BRADESCO"_qs}});
-    else
-        l << linhaFormas(400, {{1, u"02RETORNO01COBRANCA"_qs}, {77, u"422BANCO SAFRA"_qs}});
-    const bool doc38 = nome.startsWith(u"Itaú") || nome.startsWith(u"Santander");
-    const int posNN = nome.startsWith(u"Bradesco") ? 71 : 63;
+    QList<QPair<int, QString>> h = l.cabecalho;
+    h.prepend({77, banco});
+    h.prepend({1, u"02RETORNO01COBRANCA"_qs});
+    linhas << linhaFormas(400, h);
     for (const RegistroFormas& r : regs)
-        l << linhaFormas(400, {{1, u"1"_qs},
-                               {doc38 ? 38 : 117, campoFormas(r.documento, doc38 ? 25 : 10)},
-                               {posNN, r.nn},
-                               {109, r.codigo},
-                               {111, pagamento},
-                               {147, vencimento},
-                               {153, zerosFormas(r.nominal, 13)},
-                               {254, zerosFormas(r.pago, 13)},
-                               {296, credito}});
-    l << linhaFormas(400, {{1, u"9201"_qs}});
-    return cp1252::encode(l.join(u"\r\n"_qs) + u"\r\n"_qs);
+        linhas << linhaFormas(400, {{1, u"1"_qs},
+                                    {l.posDocumento, campoFormas(r.documento, l.larguraDocumento)},
+                                    {l.posNN, r.nn},
+                                    {109, r.codigo},
+                                    {111, u"101226"_qs},
+                                    {147, u"011226"_qs},
+                                    {153, zerosFormas(r.nominal, 13)},
+                                    {254, zerosFormas(r.pago, 13)},
+                                    {296, u"111226"_qs}});
+    linhas << linhaFormas(400, {{1, u"9201"_qs}});
+    return cp1252::encode(linhas.join(u"\r\n"_qs) + u"\r\n"_qs);
 }
 
+// Every layout the receivables window reads a return of, with the forms the
+// account's slip stores (or, for a bank without our slip, the bank's entry
+// confirmation and a clerk's typing) and the field the bank writes back.
 const QList<LayoutFormas>& layoutsFormas()
 {
     static const QList<LayoutFormas> l = [] {
         const auto d = [](qint64 n, int w) { return zerosFormas(n, w); };
+        const auto dv = [](int v) { return QString::number(v); };
+        const auto numero = [](qint64 n) { return QString::number(n); };
+        // The number in a field of its own width and nothing else: the
+        // bank's confirmation stores it so, a clerk types it without zeros.
+        const auto semDigitoNoCampo = [d](int w) { return LayoutFormas::Forma([d, w](qint64 n, int) { return d(n, w); }); };
+        // w digits and the check digit, with or without a "-" between them.
+        const auto comDigitoNoFim = [d, dv](int w) {
+            return LayoutFormas::Forma([d, dv, w](qint64 n, int v) { return d(n, w) + dv(v); });
+        };
+        const auto comTraco = [d, dv](int w) {
+            return LayoutFormas::Forma([d, dv, w](qint64 n, int v) { return d(n, w) + u'-' + dv(v); });
+        };
+        const auto zeros = [d](int w) { return std::function<QString(qint64)>([d, w](qint64 n) { return d(n, w); }); };
+        const QList<QPair<int, QString>> agenciaConta400 = {{27, u"073000003511"_qs}};
         QList<LayoutFormas> r;
         // Itaú writes eight digits without the check digit; its slip stores "12345678-9".
-        r << LayoutFormas{"Itaú 400", "05", false, 8, [d](qint64 n, int) { return d(n, 8); },
-                          [d](qint64 n, int dv) { return d(n, 8) + u'-' + QString::number(dv); },
-                          [d](qint64 n) { return d(n, 8); }};
+        r << LayoutFormas{"Itaú 400", "05", "341", false, 8, semDigitoNoCampo(8), comTraco(8), zeros(8),
+                          {{27, u"0730000351100"_qs}}, 63, 38, 25};
         // Santander: the whole number and its digit in eight places; the slip stores twelve digits, "-" and the digit.
-        r << LayoutFormas{"Santander 400", "07", false, 7, [d](qint64 n, int dv) { return d(n, 7) + QString::number(dv); },
-                          [d](qint64 n, int dv) { return d(n, 12) + u'-' + QString::number(dv); },
-                          [d](qint64 n) { return d(n, 12); }};
+        r << LayoutFormas{"Santander 400", "07", "033", false, 7, comDigitoNoFim(7), comTraco(12), zeros(12),
+                          agenciaConta400, 63, 38, 25};
         // Bradesco: eleven digits and the digit, stored as written.
-        r << LayoutFormas{"Bradesco 400", "06", false, 11, [d](qint64 n, int dv) { return d(n, 11) + QString::number(dv); },
-                          [d](qint64 n, int dv) { return d(n, 11) + QString::number(dv); },
-                          [d](qint64 n) { return d(n, 11); }};
+        r << LayoutFormas{"Bradesco 400", "06", "237", false, 11, comDigitoNoFim(11), comDigitoNoFim(11), zeros(11),
+                          {{27, u"00000000000004540691"_qs}}, 71, 117, 10};
         // Safra: eight digits and the digit; the number is what the bank's confirmation stored.
-        r << LayoutFormas{"Safra 400", "15", false, 8, [d](qint64 n, int dv) { return d(n, 8) + QString::number(dv); },
-                          [d](qint64 n, int dv) { return d(n, 8) + QString::number(dv); },
-                          [d](qint64 n) { return d(n, 8); }};
+        r << LayoutFormas{"Safra 400", "15", "422", false, 8, comDigitoNoFim(8), comDigitoNoFim(8), zeros(8), {}, 63,
+                          117, 10};
+        // Banco do Nordeste: seven digits and the digit in eight places; the
+        // receivables slip stores them so, the freight and contract slips
+        // with a "-" before the digit.
+        r << LayoutFormas{"Nordeste 400", "17", "004", false, 7, comDigitoNoFim(7), comDigitoNoFim(7), zeros(7), {}, 63,
+                          38, 25};
+        r << LayoutFormas{"Nordeste 400, número com traço", "17", "004", false, 7, comDigitoNoFim(7), comTraco(7),
+                          zeros(7), {}, 63, 38, 25};
+        // Unibanco: the slip's ten digits and the digit, without a "-", in thirteen places.
+        r << LayoutFormas{"Unibanco 400", "18", "409", false, 10, comDigitoNoFim(12), comDigitoNoFim(10), zeros(10), {},
+                          63, 117, 10};
+        // BBV and Bandeirantes print no slip and send no number: the títulos
+        // hold what the bank's confirmation wrote, or a clerk typed.
+        r << LayoutFormas{"BBV 400", "19", "641", false, 15, semDigitoNoCampo(15), semDigitoNoCampo(15), numero, {}, 68,
+                          117, 10};
+        r << LayoutFormas{"Bandeirantes 400", "20", "230", false, 13, semDigitoNoCampo(13), semDigitoNoCampo(13),
+                          numero, {}, 63, 117, 10};
         // Banco do Brasil: ten digits after the agreement, no check digit.
-        r << LayoutFormas{"Banco do Brasil 240", "08", true, 10, [d](qint64 n, int) { return d(n, 10); },
-                          [d](qint64 n, int) { return d(n, 10); }, [d](qint64 n) { return d(n, 10); }};
-        r << LayoutFormas{"Itaú 240", "16", true, 8, [d](qint64 n, int) { return d(n, 8); },
-                          [d](qint64 n, int dv) { return d(n, 8) + u'-' + QString::number(dv); },
-                          [d](qint64 n) { return d(n, 8); }};
+        r << LayoutFormas{"Banco do Brasil 240", "08", "001", true, 10, semDigitoNoCampo(10), semDigitoNoCampo(10),
+                          zeros(10), {{53, u"01234"_qs}, {59, u"0000000054321"_qs}}, 45, 59, 15};
+        r << LayoutFormas{"Itaú 240", "16", "341", true, 8, semDigitoNoCampo(8), comTraco(8), zeros(8),
+                          {{53, u"00730"_qs}, {59, u"0000000035110"_qs}}, 41, 59, 15};
+        // Santander's segment T: twelve digits and the digit at 41-53, the document at 55, due date
+        // and value before the usual places.
+        r << LayoutFormas{"Santander 240", "09", "033", true, 12, comDigitoNoFim(12), comTraco(12), zeros(12), {}, 41,
+                          55, 15, 70, 78};
+        // Caixa: the portfolio "14", fifteen digits and the digit; the file
+        // carries the last thirteen, the reader puts "14000" back in front.
+        r << LayoutFormas{"Caixa 240", "22", "104", true, 12, comDigitoNoFim(12),
+                          [d, dv](qint64 n, int v) { return u"14"_qs + d(n, 15) + dv(v); },
+                          [d](qint64 n) { return u"14"_qs + d(n, 15); }, {{53, u"01234"_qs}, {59, u"123456"_qs}}, 45,
+                          59, 15, 74, 82, u"14000"_qs};
+        // Sicoob: seven digits, "-" and the digit on the slip; the remittance
+        // sends their digits in ten places at 38, and the bank writes them back.
+        r << LayoutFormas{"Sicoob 240", "10", "756", true, 7, comDigitoNoFim(9), comTraco(7), zeros(7),
+                          {{53, u"03039"_qs}, {59, u"0000000489816"_qs}}, 38, 59, 15};
+        // Sicredi: "yy/2nnnnn-D" on the slip, "yy2nnnnnD" at 38 (a field of zeros carries no number).
+        const auto sicredi = [d](qint64 n) { return n == 0 ? d(0, 8) : u"262"_qs + d(n, 5); };
+        r << LayoutFormas{"Sicredi 240", "11", "748", true, 5,
+                          [sicredi, dv](qint64 n, int v) { return sicredi(n) + dv(v); },
+                          [d, dv](qint64 n, int v) { return (n == 0 ? d(0, 8) : u"26/2"_qs + d(n, 5)) + u'-' + dv(v); },
+                          [d](qint64 n) { return n == 0 ? d(0, 8) : u"26/2"_qs + d(n, 5); },
+                          {{53, u"00039"_qs}, {59, u"0000000041468"_qs}}, 38, 59, 15};
+        // HSBC: five digits of the agreement, five of the counter and the
+        // digit, without a "-"; the remittance sends the eleven, the bank writes them back.
+        r << LayoutFormas{"HSBC 240", "14", "399", true, 10, comDigitoNoFim(12), comDigitoNoFim(10), zeros(10), {}, 45,
+                          59, 15};
+        // Banco Real: the counter without zeros and without a digit.
+        r << LayoutFormas{"Banco Real 240", "21", "356", true, 13, semDigitoNoCampo(13),
+                          [numero](qint64 n, int) { return numero(n); }, numero, {}, 45, 59, 15};
+        // Banco Rural: seven digits and the digit, without a "-".
+        r << LayoutFormas{"Rural 240", "23", "453", true, 7, comDigitoNoFim(12), comDigitoNoFim(7), zeros(7), {}, 45,
+                          59, 15};
+        // Inter and a bank of no name the reader knows: no slip, no number
+        // sent; the títulos hold the bank's confirmation or a clerk's typing.
+        r << LayoutFormas{"Inter 240", "24", "077", true, 13, semDigitoNoCampo(13), semDigitoNoCampo(13), numero, {},
+                          45, 59, 15};
+        r << LayoutFormas{"banco genérico 240", "12", "208", true, 13, semDigitoNoCampo(13), semDigitoNoCampo(13),
+                          numero, {{53, u"00001"_qs}, {59, u"0000001100983"_qs}}, 45, 59, 15};
         return r;
     }();
     return l;
@@ -159,10 +235,12 @@ QList<FormaNN> formasDoLayout(const LayoutFormas& l)
 {
     QList<FormaNN> f;
     const QString zeros = l.registro(0, 0);
-    const QString zerosTitulo = zeros;   // as an entry confirmation stored it
+    const QString zerosTitulo = l.prefixo + zeros;   // as an entry confirmation stored it
     f << FormaNN{u"zeros"_qs, zerosTitulo, zerosTitulo, u"D-1"_qs, zeros, false};
     f << FormaNN{u"zeros com dígito"_qs, l.comDigito(0, 7), l.comDigito(0, 7), u"D-1"_qs, l.registro(0, 7), false};
     f << FormaNN{u"zeros, outro título numerado 7"_qs, zerosTitulo, l.semDigito(7), u"D-3"_qs, zeros, false};
+    f << FormaNN{u"zeros com dígito 7, outro título numerado 7"_qs, zerosTitulo, l.semDigito(7), u"D-3"_qs, l.registro(0, 7),
+                 false};
     f << FormaNN{u"zeros, o título sem número, outro numerado 7"_qs, QVariant(), l.semDigito(7), u"D-3"_qs, zeros, false};
     // Numbers of one to nine digits (as many as the field holds); the
     // neighbour's number is this one's digits but the last, and its check
@@ -176,7 +254,7 @@ QList<FormaNN> formasDoLayout(const LayoutFormas& l)
         f << FormaNN{QStringLiteral("%1 dígito(s) com dígito verificador").arg(k), l.comDigito(n, digitoFormas(n)), vizinho,
                      u"D-1"_qs, reg, true};
     }
-    const qint64 real = l.capacidade >= 8 ? 31415926 : 3141592;
+    const qint64 real = u"31415926"_qs.left(std::min(8, l.capacidade)).toLongLong();
     f << FormaNN{u"número real"_qs, l.comDigito(real, digitoFormas(real)), l.comDigito(real + 1, digitoFormas(real + 1)),
                  u"D-1"_qs, l.registro(real, digitoFormas(real)), true};
     f << FormaNN{u"um número em dois títulos"_qs, l.comDigito(real, digitoFormas(real)), l.comDigito(real, digitoFormas(real)),
@@ -303,7 +381,7 @@ TYPED_TEST(RetornoFormas, CadaRegistroAgeSobreSeuTituloEmTodaFormaDeNossoNumero)
                 for (const char* c : tipo.codigos)
                     regs << RegistroFormas{QString::fromLatin1(c), forma.registro, u"D-2"_qs, 20000,
                                            QLatin1String(c) == u"06" ? 20000 : 0};
-                const QString r = this->executar(l.operacao, arquivoFormas(l.nome, regs), {u"D-1"_qs, u"D-2"_qs, u"D-3"_qs});
+                const QString r = this->executar(l.operacao, arquivoFormas(l, regs), {u"D-1"_qs, u"D-2"_qs, u"D-3"_qs});
                 this->RecordProperty(caso.toStdString(), r.toStdString());
 
                 // What the record must do to its título, and nothing to the neighbour.
@@ -319,7 +397,7 @@ TYPED_TEST(RetornoFormas, CadaRegistroAgeSobreSeuTituloEmTodaFormaDeNossoNumero)
                     notas = retorno::NotaNossoNumeroInvalido;
                     fim = u"registros não aplicados"_qs;
                 } else if (codigo == u"02") {
-                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim Ocorr.: 02]").arg(forma.registro);
+                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim Ocorr.: 02]").arg(l.prefixo + forma.registro);
                 } else if (codigo == u"03") {
                     alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=não -]").arg(nnAlvo);
                 } else if (codigo == u"06") {
