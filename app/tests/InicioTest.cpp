@@ -395,6 +395,16 @@ private:
 
 std::string mostrar(const Saida& s) { return s.texto.toStdString(); }
 
+// Told to end, the start ended quietly: the process's code is 0, whether the
+// start-up returned 0 or ended at once while the server was working for it
+// (then there is no "fim" line).
+void terminouQuieta(const Saida& s)
+{
+    EXPECT_EQ(s.codigo, 0) << mostrar(s);
+    EXPECT_TRUE(s.fim == 0 || s.fim == -1000) << mostrar(s);
+    EXPECT_TRUE(s.mensagens.isEmpty()) << mostrar(s);
+}
+
 // The start ended at the login, untouched by any message.
 void esperarLogin(const Saida& s)
 {
@@ -427,8 +437,7 @@ TYPED_TEST_SUITE(Inicio, BancosDoInicio);
 TYPED_TEST(Inicio, FirstStartCutShortLeavesNothingAndTheNextOneCreatesEverything)
 {
     const Saida cortada = this->inst->iniciar(QStringLiteral("tabelas"));
-    EXPECT_EQ(cortada.fim, 0) << mostrar(cortada);
-    EXPECT_TRUE(cortada.mensagens.isEmpty()) << mostrar(cortada);
+    terminouQuieta(cortada);
     EXPECT_FALSE(cortada.passos.contains(u"dados")) << mostrar(cortada);
     EXPECT_EQ(this->inst->tabelas(), 0);
 
@@ -537,8 +546,7 @@ TYPED_TEST(Inicio, TerminationAtEachStepEndsQuietlyAndChangesNothing)
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.sinal + (c.externo ? u" (de fora, com o laço de mensagens rodando)"_qs : QString())).toStdString());
         const Saida s = this->inst->iniciar(c.externo ? QString() : c.sinal, {}, c.externo);
-        EXPECT_EQ(s.fim, 0) << mostrar(s);
-        EXPECT_TRUE(s.mensagens.isEmpty()) << mostrar(s);
+        terminouQuieta(s);
         if (c.sinal == kNaConexao) { EXPECT_TRUE(s.sinalNaConexao) << mostrar(s); }
         EXPECT_EQ(this->inst->estado(), antes);
     }
