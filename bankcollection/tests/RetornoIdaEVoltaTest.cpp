@@ -259,7 +259,6 @@ TYPED_TEST_SUITE(RetornoIdaEVolta, bancoteste::Todos);
 
 TYPED_TEST(RetornoIdaEVolta, CadaTituloNumeradoPeloBoletoEAchadoPeloSeuNumeroNoRetorno)
 {
-    int op = 40;
     for (const CasoIdaVolta& c : casosIdaVolta()) {
         struct Par {
             const char* nome;
@@ -271,8 +270,10 @@ TYPED_TEST(RetornoIdaEVolta, CadaTituloNumeradoPeloBoletoEAchadoPeloSeuNumeroNoR
                 const QString caso = QStringLiteral("%1 / %2%3").arg(QString::fromUtf8(c.nome), QLatin1String(par.nome),
                                                                       entrada ? u" / 02 antes do 06"_qs : QString());
                 SCOPED_TRACE(caso.toStdString());
+                // Each case's account afresh, with its counter where the slips start.
                 this->limpar();
-                const QString conta = QString::number(++op);
+                const QString conta = u"40"_qs;
+                this->exec(u"DELETE FROM Operacoes WHERE Operacao = ?"_qs, {conta});
                 QVariantMap linha = c.conta;
                 linha.insert(u"Operacao"_qs, conta);
                 linha.insert(u"NN"_qs, 41);
@@ -308,8 +309,8 @@ TYPED_TEST(RetornoIdaEVolta, CadaTituloNumeradoPeloBoletoEAchadoPeloSeuNumeroNoR
 
                 // Both slips went out and the remittance carried both títulos.
                 EXPECT_FALSE(numeros.contains(u"boleto recusado"_qs)) << numeros.toStdString();
-                ASSERT_TRUE(campos) << falha.toStdString();
-                ASSERT_EQ(campos->size(), 2);
+                EXPECT_TRUE(campos && campos->size() == 2) << falha.toStdString();
+                if (!campos || campos->size() != 2) continue;
                 // The entry confirmations store what each título's record carries.
                 if (entrada) {
                     EXPECT_EQ(r02, u" lista{-|-} caixa=0 fim=sucesso"_qs);
