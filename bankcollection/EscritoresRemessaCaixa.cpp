@@ -135,6 +135,12 @@ public:
                 p.Texto(41, 2, k.Carteira.left(2)).Zeros(43, 15);
             } else {
                 nosso.remove(u'-');
+                // The slip of a short agreement stores the portfolio, fifteen
+                // digits and their check digit: the bank takes the first 17
+                // and works the digit out itself. Any other longer number
+                // would be cut into one the bank never handed out.
+                if (nosso.size() == 18 && SomenteNumeros(nosso) == nosso && Modulo11(nosso.left(17)) == nosso.right(1))
+                    nosso.chop(1);
                 if (nosso.size() > 17)
                     throw RegistroFixo::Erro(QStringLiteral("Nosso número \"%1\" não cabe nas 17 posições do campo (posições 41 a 57).").arg(t.NossoNumero));
                 p.Texto(41, 17, nosso, {RegistroFixo::Alinhamento::Direita, QLatin1Char(' ')});
