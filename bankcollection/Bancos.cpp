@@ -124,6 +124,7 @@ QList<DadosBanco> montarTabela()
         };
         d.retorno = retornoPeloLayout();
         d.retorno.leitura = ArquivoRetornoBanco::Leitura::CNAB240;
+        d.retorno.nossoNumeroTAposConvenio = true;
     }
     {
         DadosBanco& d = linha(Banco::HSBC, u"HSBC"_qs, u"399"_qs);

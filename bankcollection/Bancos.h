@@ -110,6 +110,9 @@ struct ArquivoRetornoBanco {
     int vencimentoT = 74, valorT = 82;
     QString prefixoNossoNumero240;        // put before the nosso número read
     bool digitoNoNossoNumeroT = false;    // segment T's field ends with the check digit
+    // Segment T gives back at 38-57 the block the remittance wrote there:
+    // the account's agreement, then the number.
+    bool nossoNumeroTAposConvenio = false;
     // What the CNAB 240 file header must carry of the account beside the code.
     enum class Cabecalho240 { AgenciaConta, AgenciaConvenio, Codigo };
     Cabecalho240 cabecalho240 = Cabecalho240::AgenciaConta;

@@ -291,13 +291,31 @@ OcorrenciaRetorno lerRegistro400(const QString& l, const ArquivoRetornoBanco& r,
     return o;
 }
 
-void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const ArquivoRetornoBanco& r, JanelaCobranca janela,
-                  bool comDigito)
+// The number in the block a bank gives back as the remittance wrote it: the
+// agreement, then the number (in the receivables' files, after an agreement
+// of six, five digits and their check digit). The usual places, 45-57, are
+// the number only after an agreement of seven. A block that does not begin
+// with the account's agreement is read at the usual places.
+std::optional<QString> numeroAposConvenio(const QString& t, const QString& convenioConta, JanelaCobranca janela)
+{
+    const QString convenio = convenioConta.trimmed();
+    const QString bloco = campoRetorno(t, 38, 20);
+    if (convenio.isEmpty() || convenio.size() >= bloco.size() || !bloco.startsWith(convenio)) return std::nullopt;
+    QString resto = bloco.mid(convenio.size());
+    if (convenio.size() == 6 && janela == JanelaCobranca::Receber) resto.truncate(5);
+    while (!resto.isEmpty() && resto.back() == u' ') resto.chop(1);
+    return resto;
+}
+
+void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const ArquivoRetornoBanco& r, const ContaCobranca& conta,
+                  JanelaCobranca janela, bool comDigito)
 {
     // The contract window reads every bank at the usual positions.
     const ArquivoRetornoBanco usual;
     const ArquivoRetornoBanco& p = janela == JanelaCobranca::Receber ? r : usual;
-    const QString campo = textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
+    std::optional<QString> aposConvenio;
+    if (r.nossoNumeroTAposConvenio) aposConvenio = numeroAposConvenio(t, conta.Convenio, janela);
+    const QString campo = aposConvenio ? *aposConvenio : textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
     // The prefix completes a number: a blank field or one of zeros carries
     // none, and with the prefix it would read as one.
     const bool semNumero = LerNossoNumeroRegistro(campo, comDigito).numero.isEmpty();
@@ -335,7 +353,7 @@ QList<OcorrenciaRetorno> LerOcorrencias(const QList<LinhaArquivo>& linhas, const
         if (campoRetorno(t, 14, 1) != u"T") continue;
         OcorrenciaRetorno o;
         o.linha = linhas[i].numero;
-        lerSegmentoT(o, t, banco, janela, comDigito);
+        lerSegmentoT(o, t, banco, conta, janela, comDigito);
         o.numeroTitulo = numeroDoDocumento(o.documento);
         if (i + 1 < linhas.size() && campoRetorno(linhas[i + 1].texto, 14, 1) == u"U") {
             const QString& u = linhas[++i].texto;

@@ -117,16 +117,14 @@ const QList<CasoIdaVolta>& casosIdaVolta()
         c << CasoIdaVolta{"Banco do Brasil 240, convênio de 7",
                           conta("Banco do Brasil", {{"Agencia", "1234"}, {"DGAgencia", "5"}, {"CC", "54321"}, {"DGCC", "1"},
                                                     {"Convenio", "2354187"}, {"Carteira", "17"}}),
-                          "CNAB240", true, "", 38, 20, "001", true, agenciaConta240, 45, 13, 59, 15, 74, 82,
-                          // The same block at the same places: the reader's 45-57 are its number.
-                          [](const QString& campo, const QString&) { return campo.mid(7, 13); }};
+                          "CNAB240", true, "", 38, 20, "001", true, agenciaConta240, 38, 20, 59, 15, 74, 82,
+                          // The bank gives back the block the remittance wrote, at the same places.
+                          [](const QString& campo, const QString&) { return campo; }};
         c << CasoIdaVolta{"Banco do Brasil 240, convênio de 6",
                           conta("Banco do Brasil", {{"Agencia", "1234"}, {"DGAgencia", "5"}, {"CC", "54321"}, {"DGCC", "1"},
                                                     {"Convenio", "123456"}, {"Carteira", "18"}}),
-                          "CNAB240", true, "", 38, 20, "001", true, agenciaConta240, 45, 13, 59, 15, 74, 82,
-                          [](const QString& campo, const QString&) { return campo.mid(7, 13); },
-                          "com convênio de 6 o bloco traz convênio, 5 dígitos e o dígito em 38-49; o retorno é lido em "
-                          "45-57, e o que o banco devolve ali não é dito"};
+                          "CNAB240", true, "", 38, 20, "001", true, agenciaConta240, 38, 20, 59, 15, 74, 82,
+                          [](const QString& campo, const QString&) { return campo; }};
         // Caixa writes back the portfolio, the fifteen digits and the check
         // digit the remittance left out; the reader takes the last thirteen.
         c << CasoIdaVolta{"Caixa 240, convênio curto",

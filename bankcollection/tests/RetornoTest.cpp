@@ -178,6 +178,48 @@ TEST(RetornoLeitura, DatasEValoresDoItau)
     EXPECT_TRUE(r[2].invalido);                      // the paid value was cut off
 }
 
+// Banco do Brasil gives back in segment T the block the remittance wrote at
+// 38-57: the agreement, then the número (in the receivables' files, after an
+// agreement of six, five digits and their check digit). The número is what
+// follows the account's agreement, in both windows and for every length; a
+// block that does not begin with the agreement is read at 45-57.
+TEST(RetornoLeitura, NossoNumeroDoBancoDoBrasilDepoisDoConvenio)
+{
+    struct Caso {
+        const char* convenio;
+        JanelaCobranca janela;
+        QString bloco;      // positions 38-57
+        const char* numero;
+    } casos[] = {
+        {"123456", JanelaCobranca::Receber, u"123456000416        "_qs, "00041"},
+        {"123456", JanelaCobranca::Contratos, u"12345600042         "_qs, "00042"},
+        {"2354187", JanelaCobranca::Receber, u"23541870000000042   "_qs, "0000000042"},
+        {"2354187", JanelaCobranca::Contratos, u"23541870000000042   "_qs, "0000000042"},
+        {"1234", JanelaCobranca::Receber, u"12340000000000042   "_qs, "0000000000042"},
+        {"123456", JanelaCobranca::Receber, u"123456000000        "_qs, "00000"},
+        // Not the account's agreement: the usual places.
+        {"654321", JanelaCobranca::Receber, u"12345600041600000000"_qs, "0041600000000"},
+        {"", JanelaCobranca::Receber, u"       0000000042   "_qs, "0000000042"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.convenio) + " / " + c.bloco.toStdString());
+        ContaCobranca conta;
+        conta.Descricao = u"Banco do Brasil"_qs;
+        conta.Convenio = QString::fromLatin1(c.convenio);
+        QString t(240, u' ');
+        t.replace(0, 14, u"0010001300001T"_qs);
+        t.replace(15, 2, u"06"_qs);
+        t.replace(37, 20, c.bloco);
+        QString u(240, u' ');
+        u.replace(0, 17, u"0010001300002U 06"_qs);
+        const QByteArray bytes = cp1252::encode(QString(240, u'0') + u"\r\n"_qs + t + u"\r\n"_qs + u + u"\r\n"_qs);
+        const QList<OcorrenciaRetorno> r =
+            LerOcorrencias(LinhasDoArquivo(bytes), conta, retorno::Familia::CNAB240, c.janela, false, QDate(2026, 12, 14));
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].nossoNumero, QString::fromLatin1(c.numero));
+    }
+}
+
 // ---------------------------------------------------------------- runs on a database
 
 template <class B>
