@@ -92,17 +92,25 @@ void RegistrarSubsistemas()
     // The cash book's first rows and the ICMS row of every state (when the
     // table is empty): each a commit of its own, written off the window's
     // thread at start-up as the core's are.
-    const auto passoAparte = [](QString (*passo)(), const QString& nome) {
+    // A failure is the step's message for the user.
+    const auto passoAparte = [](void (*criar)(db::Database&), const QString& nome) {
         TFMenuPrincipal::RegistrarPassoCriacao(
-            [passo](TFMenuPrincipal&) {
+            [criar](TFMenuPrincipal&) {
                 QString erro;
-                core::GravarNaCriacao(bd::Bancos().Database1, [&] { erro = passo(); });
+                db::Database& banco = bd::Bancos().Database1;
+                core::GravarNaCriacao(banco, [&] {
+                    try {
+                        criar(banco);
+                    } catch (const db::Error& e) {
+                        erro = e.mensagem();
+                    }
+                });
                 return erro;
             },
             nome);
     };
-    passoAparte(&finance::PassoInicio, QStringLiteral("financeiro"));
-    passoAparte(&registrations::PassoInicioICMS, QStringLiteral("icms"));
+    passoAparte(&finance::CriarLinhasIniciais, QStringLiteral("financeiro"));
+    passoAparte(&registrations::CriarLinhasICMS, QStringLiteral("icms"));
     // Windows and routines the menu commands open.
     registrations::RegistrarRelatoriosEtiquetas();
     registrations::RegistrarJanelas();

@@ -741,14 +741,4 @@ void RegistrarJanelas()
     });
 }
 
-QString PassoInicio()
-{
-    try {
-        CriarLinhasIniciais(bd::Bancos().Database1);
-    } catch (const db::Error& e) {
-        return e.mensagem();
-    }
-    return {};
-}
-
 }

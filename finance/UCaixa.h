@@ -90,7 +90,4 @@ private:
 namespace finance {
 // Registers "TFLan_Caixa" (MDI child) in the command registry.
 void RegistrarJanelas();
-// The start-up step that writes the rows the finance tables need (run after
-// the core's step has created the tables): an error text, or empty.
-QString PassoInicio();
 }

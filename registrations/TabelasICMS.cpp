@@ -1,6 +1,5 @@
 #include "registrations/TabelasICMS.h"
 
-#include "core/BancoDados.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -72,16 +71,6 @@ void CriarLinhasICMS(db::Database& banco)
             db::sql::exec(banco, sql, v);
         }
     });
-}
-
-QString PassoInicioICMS()
-{
-    try {
-        CriarLinhasICMS(bd::Bancos().Database1);
-    } catch (const db::Error& e) {
-        return e.mensagem();
-    }
-    return {};
 }
 
 }

@@ -18,9 +18,6 @@ void DeclararTabelasICMS();
 // document reads its rate from its payer's state. Rows already there are
 // left as they are. One transaction. Throws db::Error.
 void CriarLinhasICMS(db::Database& banco);
-// The start-up step that does it on the main database; the message for the
-// user when it fails, else empty.
-QString PassoInicioICMS();
 
 // The 27 states and "EX" (abroad), in the order of the pick list.
 const QStringList& UFs();
