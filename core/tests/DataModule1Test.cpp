@@ -672,7 +672,8 @@ TYPED_TEST(DataModule, DeletionChecks)
             apagou = d.Delete();
             vistos = this->respostas.textos();
         } catch (const ErroComMensagem& e) {
-            vistos = this->respostas.textos() << e.mensagem();
+            vistos = this->respostas.textos();
+            vistos << e.mensagem();
         }
         EXPECT_EQ(apagou, c.excluida);
         EXPECT_EQ(d.state(), db::State::Browse);
