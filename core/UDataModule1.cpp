@@ -11,6 +11,7 @@
 #include "core/USenha.h"
 #include "platform/base/Caracteres.h"
 #include "platform/db/Parent.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
@@ -137,7 +138,12 @@ void TabelaDM::sourceOpened()
     db::Table::sourceOpened();
 }
 
-void TabelaDM::IniciarExclusao() { m_exclusao = std::make_unique<db::Transaction>(database()); }
+void TabelaDM::IniciarExclusao()
+{
+    // The tables whose rows may name this one are held against writers
+    // until the delete ends (db::ReservaDeUso).
+    m_exclusao = std::make_unique<db::Transaction>(database(), db::ReservaDeUso(database(), TableName()));
+}
 
 void TabelaDM::DesfazerExclusao() { m_exclusao.reset(); }
 

@@ -42,6 +42,8 @@ void declarar()
         // The CT-e access key and its QR-code text, stored once the XML is
         // complete, so later events use the key the authority received.
         .text("ChaveCTe", 44).text("QRCodeCTe", 1000)
+        // The operations a document names are rows of their register.
+        .references("CFOP", "CFOP", "Chave").references("CFOPTransportador", "CFOP", "Chave")
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Vendas_Emissao")
         .index({"Documento"}, false, "IX_Vendas_Documento")

@@ -642,9 +642,12 @@ TYPED_TEST(DataModule, DeletionChecks)
         {"account below the balance sheet", "TDespesas", conta("2.1.1.05"), {}, B::Sim, true, "", true},
         {"account used by the cash book", "TDespesas", conta("3.1"), {{"Caixa", {{"Despesa", "3.1"}, {"Valor", 1}}}},
          B::Sim, true, "Impossível excluir, em uso na tabela caixa.", false},
-        {"service used by stock: confirmation only", "TServicos",
+        // A service that documents' stock rows name is kept as well: they
+        // would name nothing.
+        {"service used by stock: refused by its reference", "TServicos",
          {QStringLiteral("Cad_Produtos"), {{"Produto", "S1"}, {"Servico", "T"}}},
-         {{"Estoque", {{"Produto", "S1"}, {"Quantidade", 1.0}}}}, B::Sim, true, "", true},
+         {{"Estoque", {{"Chave1", "00009"}, {"Produto", "S1"}, {"Quantidade", 1.0}}}}, B::Sim, true,
+         "Não é possível excluir o código \"S1\" de Cad_Produtos: está em uso em Estoque, Chave1 00009.", false},
         {"supplier: confirmation only", "TFornecedores",
          {QStringLiteral("Cad_Fornecedores"), {{"Fornecedor", "00001"}, {"Transportador", "F"}}}, {}, B::Nao, true, "",
          false},
@@ -661,13 +664,23 @@ TYPED_TEST(DataModule, DeletionChecks)
         this->respostas.responder(c.resposta);
         db::Dataset& d = this->ds(c.dataset);
         ASSERT_FALSE(d.IsEmpty());
-        const bool apagou = d.Delete();
+        // A refusal of the register's references comes as the error a
+        // window shows (ui::ExecutarAcao).
+        bool apagou = false;
+        QStringList vistos;
+        try {
+            apagou = d.Delete();
+            vistos = this->respostas.textos();
+        } catch (const ErroComMensagem& e) {
+            vistos = this->respostas.textos();
+            vistos << e.mensagem();
+        }
         EXPECT_EQ(apagou, c.excluida);
         EXPECT_EQ(d.state(), db::State::Browse);
         QStringList esperado;
         if (c.pergunta) esperado << regras::MensagemExcluir;
         if (*c.mensagem) esperado << QString::fromUtf8(c.mensagem);
-        EXPECT_EQ(this->respostas.textos(), esperado);
+        EXPECT_EQ(vistos, esperado);
         EXPECT_EQ(this->contar(c.linha.first), c.excluida ? 0 : 1);
         this->dm.reset();
     }
