@@ -125,6 +125,15 @@ std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s)
     }
 }
 
+QString TextoDaCaixa(const db::Field& f, Currency valor)
+{
+    const int casas = f.Dominio().casas < 0 ? 2 : std::min(f.Dominio().casas, 4);
+    if (valor.rounded(casas, Rounding::HalfEven) == valor) return db::TextoDoValor(f, valor);
+    QString t = valor.toPlainString(4);
+    while (t.endsWith(u'0')) t.chop(1);
+    return t.replace(u'.', u',');
+}
+
 QString NomeDoCampo(const QWidget* caixa, const db::Field& f)
 {
     const QString rotulo = RotuloDaCaixa(caixa);
@@ -146,7 +155,7 @@ QString textoCampo(db::Field* f)
 {
     if (!f || f->IsNull()) return {};
     switch (f->DataType()) {
-    case db::FieldType::Money: return db::TextoDoValor(*f, f->AsCurrency());
+    case db::FieldType::Money: return TextoDaCaixa(*f, f->AsCurrency());
     case db::FieldType::Float: return QString::number(f->AsFloat(), 'g', 15).replace(u'.', u',');
     case db::FieldType::Date:
     case db::FieldType::DateTime: return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));

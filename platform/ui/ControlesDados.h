@@ -60,6 +60,11 @@ private:
 // box; dates as DataDigitada reads them; a number as its field's domain
 // takes it, formato::LerNumeroDigitado); nullopt when it is none.
 std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& texto);
+// An amount of `f` as a box (or a cell opened for typing) shows it: in the
+// places its field keeps; one that holds more places than that (put there
+// before the field said so) whole, so the box shows what the field holds
+// and taking the box unchanged never writes another number.
+QString TextoDaCaixa(const db::Field& f, Currency valor);
 // The name the clerk knows the field of `caixa` by, for a message: the
 // label the window gives the box, else the field's own label or name.
 QString NomeDoCampo(const QWidget* caixa, const db::Field& f);

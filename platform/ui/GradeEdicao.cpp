@@ -28,8 +28,9 @@ QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora
     switch (f.DataType()) {
     case db::FieldType::Money:
         // Shown as every window shows money ("1.500,00"); typed over as the
-        // bare digits with the comma.
-        return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()), !paraDigitar);
+        // bare digits with the comma, what the field holds.
+        if (paraDigitar) return TextoDaCaixa(f, Currency::fromRaw(v.toLongLong()));
+        return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()), true);
     case db::FieldType::Date:
     case db::FieldType::DateTime: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case db::FieldType::Float:

@@ -270,6 +270,25 @@ TEST_F(CaixasDeValor, AWindowClosedWithARefusedTextPendingStaysOpen)
     ds.Cancel();
 }
 
+// A value put into the field by a rule, with more places than the field
+// keeps, is shown whole: the box shows what the field holds, and leaving it
+// untouched writes nothing else.
+TEST_F(CaixasDeValor, ABoxShowsWhatItsFieldHolds)
+{
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromRaw(5550));
+    fonte.Atualizar();
+    ui::DBEdit* e = caixa("Valor");
+    EXPECT_EQ(e->text(), QStringLiteral("0,555"));
+    e->setFocus(Qt::TabFocusReason);
+    janelateste::tecla(e, Qt::Key_Tab);
+    EXPECT_EQ(valor("Valor").toLongLong(), 5550);
+    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromCents(1250));
+    fonte.Atualizar();
+    EXPECT_EQ(e->text(), QStringLiteral("12,50"));
+    ds.Cancel();
+}
+
 TEST(MascaraEdicao, NotacaoDaCaixa)
 {
     const struct {
