@@ -30,8 +30,25 @@
 
 namespace {
 
+// The careful clerk's answers, each box taking the focus from the window
+// while it is shown, as a box the platform shows does.
 class RespostasFechamento : public aplicacaoteste::RespostasCautelosas {
 public:
+    ui::Resposta responder(const ui::Pergunta& p) override
+    {
+        QWidget* ativa = QApplication::activeWindow();
+        caixa.show();
+        caixa.activateWindow();
+        (void)QTest::qWaitForWindowActive(&caixa, 1000);
+        const ui::Resposta r = aplicacaoteste::RespostasCautelosas::responder(p);
+        caixa.hide();
+        if (ativa) {
+            ativa->activateWindow();
+            (void)QTest::qWaitForWindowActive(ativa, 1000);
+        }
+        return r;
+    }
+    QWidget caixa;
     QStringList recusas() const
     {
         QStringList r;
@@ -145,6 +162,14 @@ protected:
                 continue;
             }
             const bool parte = !mesmoValor(e->Campo()->Value(), antes);
+            // Enter first: refused, the box's message taking the focus
+            // meanwhile; nothing of the row is posted on it.
+            db::Dataset* ds = e->Fonte()->DataSet();
+            const db::State estado = ds->state();
+            respostas.textos.clear();
+            janelateste::tecla(e, Qt::Key_Return);
+            QApplication::processEvents();
+            const bool postado = ds->state() != estado;
             const QString mensagem = data ? ui::MensagemDataInvalida(mostrado) : formato::MensagemValorInvalido(texto, ui::NomeDoCampo(e, *f));
             const bool mascara = !e->inputMask().isEmpty();
             respostas.textos.clear();
@@ -153,6 +178,7 @@ protected:
             const bool fechou = moldura(janela)->close();
             QStringList falhas;
             if (parte) falhas << QStringLiteral("o campo guardou parte do texto");
+            if (postado) falhas << QStringLiteral("Enter gravou o registro");
             if (fechou) {
                 falhas << QStringLiteral("fechou");
                 caso(QStringLiteral("%1 \"%2\": %3").arg(nome, texto, falhas.join(QStringLiteral(", "))));

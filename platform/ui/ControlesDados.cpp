@@ -127,8 +127,10 @@ std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s)
 
 QString TextoDaCaixa(const db::Field& f, Currency valor)
 {
+    // A calculated or looked-up amount is only shown: as its places round it.
     const int casas = f.Dominio().casas < 0 ? 2 : std::min(f.Dominio().casas, 4);
-    if (valor.rounded(casas, Rounding::HalfEven) == valor) return db::TextoDoValor(f, valor);
+    if (f.FieldKind() != db::Field::Kind::Data || valor.rounded(casas, Rounding::HalfEven) == valor)
+        return db::TextoDoValor(f, valor);
     QString t = valor.toPlainString(4);
     while (t.endsWith(u'0')) t.chop(1);
     return t.replace(u'.', u',');

@@ -61,9 +61,10 @@ private:
 // takes it, formato::LerNumeroDigitado); nullopt when it is none.
 std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& texto);
 // An amount of `f` as a box (or a cell opened for typing) shows it: in the
-// places its field keeps; one that holds more places than that (put there
-// before the field said so) whole, so the box shows what the field holds
-// and taking the box unchanged never writes another number.
+// places its field keeps; a stored one that holds more places than that
+// (put there before the field said so) whole, so the box shows what the
+// field holds and taking the box unchanged never writes another number. A
+// calculated amount shows as its places round it.
 QString TextoDaCaixa(const db::Field& f, Currency valor);
 // The name the clerk knows the field of `caixa` by, for a message: the
 // label the window gives the box, else the field's own label or name.

@@ -270,6 +270,71 @@ TEST_F(CaixasDeValor, AWindowClosedWithARefusedTextPendingStaysOpen)
     ds.Cancel();
 }
 
+// Each kind of field, typed with its largest value, one above it, a
+// negative one and one place too many, and its window closed with the text
+// pending: what the field takes is taken as the window closes; what it does
+// not is refused with the box's message, the window staying open and the
+// field as it was.
+TEST(FechamentoComDigitacao, EachKindOfFieldClosedWithItsLimitsPending)
+{
+    using formato::CampoNumero;
+    struct Tipo {
+        const char* nome;
+        CampoNumero dominio;
+        const char *maior, *acima, *mais;   // largest, one above, one place too many
+        QVariant valorMaior;
+    };
+    CampoNumero real3 = formato::Real(3);
+    const Tipo tipos[] = {
+        {"Dinheiro2", formato::Dinheiro(2), "99999999999,99", "100000000000", "1,005", qlonglong(999999999999900)},
+        {"Dinheiro4", formato::Dinheiro(4), "99999999999,9999", "100000000000", "1,00005", qlonglong(999999999999999)},
+        {"Real3", real3, "999999999999,999", "1000000000000000", "1,0005", 999999999999.999},
+        {"Percentual", formato::Percentual(), "999,999999999999", "1000", nullptr, 999.999999999999},
+        {"Inteiro", formato::Inteiro(), "2147483647", "2147483648", "1,5", qlonglong(2147483647)},
+    };
+    RespostasRoteirizadas respostas;
+    db::MemoryDataset ds;
+    for (const Tipo& t : tipos) ds.AddField(QLatin1String(t.nome), t.dominio);
+    ds.CreateDataSet();
+    ds.Insert();
+    ui::FonteDados fonte(&ds, true);
+    QWidget janela;
+    auto* l = new QHBoxLayout(&janela);
+    for (const Tipo& t : tipos) {
+        auto* e = new ui::DBEdit(&fonte, QLatin1String(t.nome), &janela);
+        e->setObjectName(QLatin1String(t.nome));
+        l->addWidget(e);
+    }
+    for (const Tipo& t : tipos) {
+        ui::DBEdit* e = janela.findChild<ui::DBEdit*>(QLatin1String(t.nome));
+        QList<QPair<QString, bool>> casos{{QLatin1String(t.acima), false}, {QStringLiteral("-1"), false}};
+        if (t.mais) casos << qMakePair(QString::fromLatin1(t.mais), false);
+        casos << qMakePair(QString::fromLatin1(t.maior), true);
+        for (const auto& [texto, toma] : casos) {
+            SCOPED_TRACE(std::string(t.nome) + " " + texto.toStdString());
+            ASSERT_TRUE(janelateste::Abrir(janela));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+            const QVariant antes = ds.FieldByName(QLatin1String(t.nome)).Value();
+            e->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            janelateste::digitar(e, texto);
+            respostas.limpar();
+            const bool fechou = janela.close();
+            EXPECT_EQ(fechou, toma);
+            if (toma) {
+                EXPECT_TRUE(respostas.textos().isEmpty());
+                EXPECT_EQ(ds.FieldByName(QLatin1String(t.nome)).Value(), t.valorMaior);
+            } else {
+                EXPECT_EQ(respostas.textos(), QStringList{formato::MensagemValorInvalido(texto, QLatin1String(t.nome))});
+                EXPECT_EQ(e->text(), texto);
+                EXPECT_EQ(ds.FieldByName(QLatin1String(t.nome)).Value(), antes);
+                janelateste::tecla(e, Qt::Key_Escape);
+            }
+        }
+    }
+    ds.Cancel();
+}
+
 // A value put into the field by a rule, with more places than the field
 // keeps, is shown whole: the box shows what the field holds, and leaving it
 // untouched writes nothing else.
