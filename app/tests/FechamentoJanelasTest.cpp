@@ -3,8 +3,9 @@
 // back-ends, as a clerk meets them:
 // - each data-aware amount, number or date box typed with what its field
 //   does not hold (one above the largest, a sign where it takes none, one
-//   place too many, "10.50", a day the month does not have) and its window
-//   then closed as "Sair" closes it: the close is refused with the one
+//   place too many, "10.50", a day the month does not have), Enter pressed
+//   while the refusal's box takes the focus (nothing of the row is posted),
+//   and its window then closed as "Sair" closes it: the close is refused with the one
 //   message naming the text and the box, the window stays with the typing,
 //   and the field never held a part of the text meanwhile; Esc gives the
 //   field back and the window then closes;
