@@ -83,9 +83,10 @@ ResultadoDuplicataReceber DuplicataReceber::Executar(const PedidoDuplicataRecebe
             for (;;) {
                 const QString texto = perguntarDesconto().value_or(QString()).trimmed();
                 if (texto.isEmpty()) break;
-                // A percentage, without a sign; anything else is asked again.
+                // A percentage of the title, without a sign and not past
+                // 100 %; anything else is asked again.
                 const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, formato::Percentual());
-                if (v.leitura == formato::NumeroDigitado::Leitura::Numero) {
+                if (v.leitura == formato::NumeroDigitado::Leitura::Numero && v.valor <= Exact(100)) {
                     m_desconto = v.valor.toDouble();
                     break;
                 }

@@ -455,12 +455,16 @@ TYPED_TEST(DuplicataReceberBanco, PreImpressoTaxaUmaVezEUnificado)
     const qint64 a = this->titulo("201-1", 10000, QDate(2026, 12, 20));
     const qint64 b = this->titulo("201-2", 25050, QDate(2026, 12, 21));
     const qint64 outro = this->titulo("201-3", 5000, QDate(2026, 12, 21), "00043");
-    this->descontos = {u"abc"_qs, u"2,5"_qs};
+    this->descontos = {u"abc"_qs, u"100,001"_qs, u"-1"_qs, u"2,5"_qs};
     PedidoDuplicataReceber p = this->pedido(a);
     p.descontoDuplicata = true;
     ASSERT_TRUE(this->emitir("04", p).impresso);
-    EXPECT_DOUBLE_EQ(this->desconto, 2.5);   // the question came back after "abc", with its message
-    EXPECT_EQ(this->avisos, QStringList{u"'abc' não é um valor válido para Desconto."_qs});
+    // The question came back after each refusal, with its message: no
+    // discount over the whole title, none with a sign.
+    EXPECT_DOUBLE_EQ(this->desconto, 2.5);
+    EXPECT_EQ(this->avisos, (QStringList{u"'abc' não é um valor válido para Desconto."_qs,
+                                         u"'100,001' não é um valor válido para Desconto."_qs,
+                                         u"'-1' não é um valor válido para Desconto."_qs}));
     this->avisos.clear();
     EXPECT_TRUE(this->descontos.isEmpty());
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave2 = %1").arg(a)).toDouble(), 103.5);
@@ -492,6 +496,31 @@ TYPED_TEST(DuplicataReceberBanco, PreImpressoTaxaUmaVezEUnificado)
     EXPECT_EQ(this->campo(b, "Portador"), u"04");
     EXPECT_TRUE(this->campo(b, "NossoNumero").isEmpty());
     EXPECT_TRUE(this->campo(a, "NossoNumero").isEmpty());
+}
+
+// The discount question as the clerk answers its box: a discount over the
+// whole title is refused with its message and asked again; the slip prints
+// the discount taken.
+TYPED_TEST(DuplicataReceberBanco, ODescontoDaPerguntaNaoPassaDeCemPorCento)
+{
+    const qint64 a = this->titulo("202-1", 10000, QDate(2026, 12, 20));
+    DuplicataReceber r(this->d, this->saida);
+    r.hoje = QDate(2026, 12, 15);
+    r.escolherConta = [](QWidget*) -> std::optional<QString> { return QStringLiteral("04"); };
+    RespostasRoteirizadas respostas;
+    respostas.responder(ui::Botao::OK, QStringLiteral("100,001"));
+    respostas.responder(ui::Botao::OK);
+    respostas.responder(ui::Botao::OK, QStringLiteral("100"));
+    PedidoDuplicataReceber p = this->pedido(a);
+    p.descontoDuplicata = true;
+    ASSERT_TRUE(r.Executar(p).impresso);
+    EXPECT_DOUBLE_EQ(r.PercentualDesconto(), 100);
+    EXPECT_EQ(respostas.textos(), (QStringList{QStringLiteral("Informe o desconto"),
+                                              QStringLiteral("'100,001' não é um valor válido para Desconto."),
+                                              QStringLiteral("Informe o desconto")}));
+    ASSERT_EQ(this->saida.textos.size(), 1);
+    EXPECT_TRUE(this->saida.textos[0].contains("Desconto de 100 % ate o vencimento")) << this->saida.textos[0].toStdString();
+    EXPECT_FALSE(this->saida.textos[0].contains("100,001"));
 }
 
 TYPED_TEST(DuplicataReceberBanco, LeiauteComVariosMarcadosGravaSoOImpresso)

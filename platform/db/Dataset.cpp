@@ -633,6 +633,7 @@ void Dataset::Insert()
     }
     m_state = State::Insert;
     m_modified = false;
+    m_inserted = m_edit;
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (const Abort&) {
@@ -640,6 +641,7 @@ void Dataset::Insert()
         return;
     }
     m_modified = false;   // defaults are not typing: leaving the row untouched drops it
+    m_inserted = m_edit;
     completeRow(m_edit);
     // The new row is the master's current row: its details follow it.
     for (Dataset* d : m_details) d->masterRowChanged();
@@ -676,6 +678,17 @@ void Dataset::Edit()
     } catch (const Abort&) {
         Cancel();
     }
+}
+
+bool Dataset::sameStored(const Row& a, const Row& b) const
+{
+    if (a.v.size() < m_storedCount || b.v.size() < m_storedCount) return false;
+    for (int i = 0; i < m_storedCount; ++i) {
+        const QVariant& x = a.v[i];
+        const QVariant& y = b.v[i];
+        if (x.isNull() != y.isNull() || (!x.isNull() && x != y)) return false;
+    }
+    return true;
 }
 
 void Dataset::setFieldValue(Field& f, const QVariant& value)
@@ -715,7 +728,9 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;
     slot = v;
-    m_modified = true;
+    // A new row typed into and emptied again holds nothing of its own, as
+    // one never typed into: left, it is dropped, not stored blank.
+    m_modified = m_state != State::Insert || !sameStored(m_edit, m_inserted);
     if (!m_details.empty() && isLinkField(f))
         for (Dataset* d : m_details) d->masterRowChanged();
     if (f.OnChange) f.OnChange(f);
@@ -1091,7 +1106,7 @@ void Dataset::masterRowChanged()
         // The row being typed belongs to the master's current row.
         for (const auto& [field, value] : masterValues()) {
             const int i = fieldIndex(field);
-            if (i >= 0 && i < m_storedCount) m_edit.v[i] = value;
+            if (i >= 0 && i < m_storedCount) m_edit.v[i] = m_inserted.v[i] = value;
         }
         completeRow(m_edit);
         return;

@@ -164,6 +164,8 @@ public:
     bool Post();                         // false when a BeforePost handler aborted
     void Cancel();
     bool Delete();                       // false when a BeforeDelete handler aborted
+    // A new row counts as changed while it differs from what its insert gave
+    // it (typed into and emptied again, it does not).
     bool Modified() const { return m_modified; }
     // A post or delete refused because another workstation changed or
     // removed the row since it was read (db::Stale, nothing written) ends
@@ -322,6 +324,7 @@ private:
     std::optional<Row> findInSource(const QList<Condition>& extra);
     bool ready(const char* op);          // browse state, posting or cancelling an edit first
     void setFieldValue(Field& f, const QVariant& v);
+    bool sameStored(const Row& a, const Row& b) const;   // every stored field alike
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,
                                       LocateOptions opts) const;
     int nextPage();
@@ -344,6 +347,7 @@ private:
     bool m_sequential = false;
     Row m_edit;                          // row being inserted or edited
     Row m_old;
+    Row m_inserted;                      // a new row as its insert gave it (before AfterInsert)
     bool m_modified = false;
     bool m_calculating = false;
     Row* m_calcRow = nullptr;

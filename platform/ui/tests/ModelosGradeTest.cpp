@@ -47,7 +47,9 @@ TEST(ModelosGrade, OutliveTheirDataset)
 
 // Money with its thousands points and two places, a half cent to the even
 // cent, in the grid that only shows and in the grid typed into; the cell
-// opened for typing holds the bare digits. A real shown with two places in
+// opened for typing holds the bare digits, in the grid typed into those the
+// field holds (more places than it keeps shown whole, so Enter on it never
+// writes another number). A real shown with two places in
 // a grid posted cell by cell rounds its halves the same way (15,625 and
 // 15,635 do not go two ways).
 TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
@@ -62,13 +64,14 @@ TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
         const char* mostrado;
         const char* digitavel;
         const char* pesoMostrado;
+        const char* digitavelEdicao;
     } casos[] = {
-        {"1500", 1500, "1.500,00", "1500,00", "1500,00"},
-        {"-156,875", -156.875, "-156,88", "-156,88", "-156,88"},
-        {"15,625", 15.625, "15,62", "15,62", "15,62"},
-        {"15,635", 15.635, "15,64", "15,64", "15,64"},
-        {"1234567,8949", 0.125, "1.234.567,89", "1234567,89", "0,12"},
-        {"-0,004", -0.004, "0,00", "0,00", "0,00"},
+        {"1500", 1500, "1.500,00", "1500,00", "1500,00", "1500,00"},
+        {"-156,875", -156.875, "-156,88", "-156,88", "-156,88", "-156,875"},
+        {"15,625", 15.625, "15,62", "15,62", "15,62", "15,625"},
+        {"15,635", 15.635, "15,64", "15,64", "15,64", "15,635"},
+        {"1234567,8949", 0.125, "1.234.567,89", "1234567,89", "0,12", "1234567,8949"},
+        {"-0,004", -0.004, "0,00", "0,00", "0,00", "-0,004"},
     };
     for (const auto& c : casos) {
         m.Append();
@@ -84,7 +87,7 @@ TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
         EXPECT_EQ(consulta.index(i, cv).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].mostrado));
         EXPECT_EQ(consulta.index(i, cv).data(Qt::EditRole).toString(), QString::fromLatin1(casos[i].digitavel));
         EXPECT_EQ(edicao.index(i, 0).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].mostrado));
-        EXPECT_EQ(edicao.index(i, 0).data(Qt::EditRole).toString(), QString::fromLatin1(casos[i].digitavel));
+        EXPECT_EQ(edicao.index(i, 0).data(Qt::EditRole).toString(), QString::fromLatin1(casos[i].digitavelEdicao));
         EXPECT_EQ(edicao.index(i, 1).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].pesoMostrado));
     }
 }
