@@ -50,9 +50,6 @@ QString SqlVendasDisponiveis()
     return QStringLiteral(
         "SELECT Cad_Clientes.Cliente, Cad_Clientes.Cidade, Cad_Clientes.IBGECidade, Cad_Clientes.Nome, "
         "Cad_Clientes.UF, Vendas.Documento, Vendas.Emissao, Vendas.Bruto, "
-        "COALESCE(Vendas.FretePeso, 0) + COALESCE(Vendas.FreteValor, 0) + COALESCE(Vendas.SecCat, 0) + "
-        "COALESCE(Vendas.Despacho, 0) + COALESCE(Vendas.Pedagio, 0) + COALESCE(Vendas.Awb, 0) + "
-        "COALESCE(Vendas.Outros, 0) + COALESCE(Vendas.AdValorem, 0) AS TotalVendas, "
         "Estoque.Semana, Vendas.ChaveCTe, Vendas.Chave "
         "FROM Vendas INNER JOIN Cad_Clientes ON Vendas.Cliente = Cad_Clientes.Cliente "
         "INNER JOIN Estoque ON Vendas.Chave = Estoque.Chave1 "
@@ -84,13 +81,33 @@ std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia)
         v.cliente = st->value(0).toString();
         v.documento = st->value(5).toString();
         v.emissao = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, st->value(6)).toDateTime();
-        v.totalVenda = st->value(8).toDouble();
-        v.bruto = st->value(9).toDouble();
-        v.chaveCTe = st->value(10).toString();
+        v.bruto = st->value(8).toDouble();
+        v.chaveCTe = st->value(9).toString();
+        v.chave = st->value(10).toString();
         r.push_back(v);
     }
     db::sql::checkFetch(*st);
+    for (VendaMDFe& v : r) v.totalVenda = ValorDoConhecimento(banco, v.chave).toDouble();
     return r;
+}
+
+Currency ValorDoConhecimento(db::Database& banco, const QString& chave)
+{
+    // The amount the document's CT-e declares (vTPrest), calculated as the
+    // freight document window and the CT-e calculate it: the ad valorem
+    // figure is a percentage of the goods, its value counted, never the rate.
+    return sales::CalcularFrete(sales::EntradaDe(sales::LerConhecimento(banco, chave), sales::LerLinhaServico(banco, chave)))
+        .base;
+}
+
+db::Expect ConhecimentoParaManifesto(db::Database& banco, const QString& chave)
+{
+    db::Expect e(banco, QStringLiteral("Vendas"));
+    e.equals(QStringLiteral("Chave"), chave)
+        .isNull(QStringLiteral("Cancelado"))
+        .equals(QStringLiteral("ER"), QStringLiteral("T"))
+        .equals(QStringLiteral("Impresso"), QStringLiteral("T"));
+    return e;
 }
 
 std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
@@ -123,6 +140,11 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
         else if (cab->value(1).toString() == u"T") recusa = MensagemMDFeCancelado;
         else if (!cab->value(2).toString().trimmed().isEmpty()) recusa = MensagemMDFeAutorizado;
         if (!recusa.isEmpty()) return;
+        // The document as the picker listed it: not cancelled since, printed
+        // for the books; held against its cancellation until this row is in.
+        if (venda.chave.isEmpty()) throw db::Error(QStringLiteral("Escolha o conhecimento a adicionar ao MDFe."));
+        ConhecimentoParaManifesto(banco, venda.chave).lock();
+        const double totalVenda = ValorDoConhecimento(banco, venda.chave).toDouble();
         db::sql::Statement ja = db::sql::exec(
             banco, QStringLiteral("SELECT COUNT(*) FROM MDFeDetalhe WHERE MDFe = ? AND Documento = ?"),
             {mdfe, venda.documento});
@@ -152,7 +174,7 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
                       QStringLiteral("INSERT INTO MDFeDetalhe (MDFe, Documento, Emissao, Cliente, Bruto, TotalVenda, "
                                      "ChaveCTe) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                       {mdfe, venda.documento, db::sql::toDb(b, db::FieldType::DateTime, venda.emissao), venda.cliente,
-                       venda.bruto, venda.totalVenda,
+                       venda.bruto, totalVenda,
                        venda.chaveCTe.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(venda.chaveCTe.trimmed())});
     });

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Parent.h"
+#include "platform/base/Currency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,8 +42,7 @@ QString NumerarMDFe(db::Database& banco);
 // The statement of the document picker: the freight documents issued on
 // :Inicio's day (:Inicio <= Emissao < :Fim) that are not cancelled, belong
 // to the fiscal books, were printed and have their service stock row
-// (:Tipo), in the order of their numbers. `TotalVendas` reads a null freight
-// component as 0.
+// (:Tipo), in the order of their numbers, with their key (`Chave`).
 QString SqlVendasDisponiveis();
 // Binds the day into a query of SqlVendasDisponiveis().
 QList<QPair<QString, QVariant>> ParametrosVendasDisponiveis(db::Backend b, const QDate& dia);
@@ -53,15 +53,26 @@ struct VendaMDFe {
     QDateTime emissao;
     QString cliente;
     double bruto = 0;        // the service stock row's `Semana`
-    double totalVenda = 0;
+    double totalVenda = 0;   // ValorDoConhecimento
     QString chaveCTe;        // the document's stored CT-e key (may be empty)
+    QString chave;           // `Vendas.Chave`
 };
 std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia);
 
-// Adds a document to manifest `mdfe` (one transaction). Returns the refusal
-// for the clerk (closed, cancelled, authorised, already on this manifest,
-// its consignee in another state than the manifest's documents) or an
-// empty text when the row was written.
+// The amount of a freight document's CT-e (its vTPrest: the freight with
+// the ad valorem value), what a manifest carries of it (`TotalVenda`, summed
+// into the load value `vCarga`).
+Currency ValorDoConhecimento(db::Database& banco, const QString& chave);
+// The freight document a manifest may take: there, not cancelled, in the
+// fiscal books and printed (its CT-e authorised).
+db::Expect ConhecimentoParaManifesto(db::Database& banco, const QString& chave);
+
+// Adds document `venda.chave` to manifest `mdfe` (one transaction), with
+// its CT-e's amount as the document stands. Returns the refusal for the
+// clerk (closed, cancelled, authorised, already on this manifest, its
+// consignee in another state than the manifest's documents) or an empty
+// text when the row was written; db::Stale when the document was cancelled
+// (or is no longer printed) since the picker listed it.
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda);
 
 // The manifest a route row belongs to (`MDFePercurso.MDFe`): a row is
