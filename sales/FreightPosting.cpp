@@ -549,7 +549,8 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
         // workstations never share a number, and a failed numbering uses none.
         // A number can also be typed in "Documento": one another document
         // already holds in this series (whatever its zeros, cancelled or
-        // not), or whose text any document holds, is passed over.
+        // not), or whose text any document holds, is passed over. A document
+        // still showing its key as its number holds none.
         const bool contingencia = doc.contigenciaNFe == u"T";
         const int max = largura("Vendas", "Documento");
         const auto ocupado = [&](qlonglong n) {
@@ -558,7 +559,8 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
             for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
             db::sql::Statement st = db::sql::exec(
                 banco,
-                QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave <> ? AND (Documento = ? OR (Documento IN (%1) AND %2))")
+                QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave <> ? AND (Documento = ? OR (Documento IN (%1) "
+                               "AND Documento <> Chave AND %2))")
                     .arg(marcas.join(QStringLiteral(", ")),
                          contingencia ? QStringLiteral("ContigenciaNFe = 'T'")
                                       : QStringLiteral("(ContigenciaNFe IS NULL OR ContigenciaNFe <> 'T')")),

@@ -61,7 +61,9 @@ protected:
                                                : QVariant();
         this->exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, ContigenciaNFe, Cancelado, ER) "
                                   "VALUES (?, ?, '00001', ?, ?, 'T')"),
-                   {QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')), QString::fromLatin1(o.documento),
+                   {QString::fromLatin1(o.documento) == u"00124" ? QStringLiteral("00124")
+                                                                  : QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')),
+                    QString::fromLatin1(o.documento),
                     o.contingencia ? QStringLiteral("T") : QStringLiteral("F"), cancelado});
     }
 };
@@ -78,6 +80,7 @@ TYPED_TEST(NumeracaoSerie, NumeroDadoNuncaEOQueOutroDocumentoTemNaSerie)
         {"000124 e 000125 digitados", false, {{"000124"}, {"000125"}}, false, "000126", 126, 40},
         {"000124 de um conhecimento cancelado", false, {{"000124", false, true}}, false, "000125", 125, 40},
         {"000125 digitado adiante", false, {{"000125"}}, false, "000124", 124, 40},
+        {"00124: a chave de um conhecimento ainda sem número", false, {{"00124"}}, false, "000124", 124, 40},
         {"000124 na contingência (o mesmo texto)", false, {{"000124", true}}, false, "000125", 125, 40},
         {"124 na contingência (outra série)", false, {{"124", true}}, false, "000124", 124, 40},
         {"frete valor, NF própria: 000124 digitado", false, {{"000124"}}, true, "000125", 125, 40},
