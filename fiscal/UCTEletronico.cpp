@@ -189,7 +189,7 @@ public:
             d.exec();
         });
     }
-    bool ChaveCTeValida(const QString& chave) override { return ChaveValida(chave); }
+    bool ChaveCTeValida(const QString& chave) override { return DefeitoChaveCTeComplementado(chave).isEmpty(); }
     void Conferencia(const sales::PedidoCTe& p, QWidget* pai) override
     {
         protegidoCTe([&] { DACTEConferencia(p)->QR_CTe.preview(pai); });
