@@ -1,5 +1,6 @@
 #include "fiscal/MDFe.h"
 
+#include "core/InsercaoComChave.h"
 #include "core/Numeracao.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
@@ -110,19 +111,91 @@ db::Expect ConhecimentoParaManifesto(db::Database& banco, const QString& chave)
     return e;
 }
 
+namespace {
+
+// The marks that close a manifest for writes, each with what the clerk reads.
+struct MarcaFechamento {
+    const char* coluna;
+    const QString& mensagem;
+};
+const MarcaFechamento kMarcasFechamento[] = {{"Encerrado", MensagemMDFeEncerrado}, {"Cancelado", MensagemMDFeCancelado}};
+
+// Whether a flag column reads "T".
+bool marcado(const QVariant& v) { return v.toString().trimmed() == u"T"; }
+
+}
+
+QString RecusaManifestoFechado(const QString& encerrado, const QString& cancelado)
+{
+    const QString valores[] = {encerrado, cancelado};
+    for (int i = 0; i < 2; ++i)
+        if (marcado(valores[i])) return kMarcasFechamento[i].mensagem;
+    return {};
+}
+
+void ConferirManifestoAberto(db::Database& banco, qlonglong mdfe)
+{
+    db::Expect(banco, QStringLiteral("MDFeCabecalho")).equals(QStringLiteral("MDfe"), mdfe).lock();
+    db::sql::Statement st =
+        db::sql::exec(banco, QStringLiteral("SELECT Encerrado, Cancelado FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    if (!st->next()) {
+        db::sql::checkFetch(*st);
+        throw db::Stale(QStringLiteral("MDFeCabecalho: %1 excluído").arg(mdfe));
+    }
+    const QString recusa = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
+    if (!recusa.isEmpty()) throw db::Error(recusa);
+}
+
+namespace {
+
+// The writer of the header rows the manifest window posts and deletes.
+class DonoManifestos : public db::RowOwner {
+public:
+    qint64 insert(db::Database& banco, const QStringList& colunas, const QVariantList& valores, bool autoKey) const override
+    {
+        if (autoKey) return core::InserirComChave(banco, QStringLiteral("MDFeCabecalho"), colunas, valores, QStringLiteral("MDfe"));
+        QStringList marcas;
+        for (qsizetype i = 0; i < colunas.size(); ++i) marcas << QStringLiteral("?");
+        db::sql::exec(banco, QStringLiteral("INSERT INTO MDFeCabecalho (%1) VALUES (%2)")
+                                 .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                      valores);
+        return 0;
+    }
+    void update(db::Database& banco, const QVariantList& chave, const QStringList& colunas,
+                const QVariantList& valores) const override
+    {
+        const qlonglong mdfe = chave.value(0).toLongLong();
+        db::inTransaction(banco, [&] {
+            ConferirManifestoAberto(banco, mdfe);
+            // Column names are the table's declared ones, as the dataset gives them.
+            QStringList sets;
+            for (const QString& c : colunas) sets << c + QStringLiteral(" = ?");
+            db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET %1 WHERE MDfe = ?").arg(sets.join(QStringLiteral(", "))),
+                          valores + QVariantList{mdfe});
+        });
+    }
+    void remove(db::Database& banco, const QVariantList& chave) const override { ExcluirMDFe(banco, chave.value(0).toLongLong()); }
+};
+
+}
+
+TabelaManifestos::TabelaManifestos(db::Database& banco)
+    : db::Table(banco, QStringLiteral("MDFeCabecalho"), std::make_shared<DonoManifestos>())
+{
+}
+
 std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
 {
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("MDFeCabecalho"));
-    p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"))
-        .notTrue(QStringLiteral("Encerrado"))
-        .notTrue(QStringLiteral("Cancelado"))
-        .isNull(QStringLiteral("Protocolo"));
+    p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"));
+    for (const MarcaFechamento& m : kMarcasFechamento) p->notTrue(QLatin1String(m.coluna));
+    p->isNull(QStringLiteral("Protocolo"));
     return p;
 }
 
 bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo)
 {
-    return encerrado.trimmed() != u"T" && cancelado.trimmed() != u"T" && protocolo.trimmed().isEmpty();
+    return RecusaManifestoFechado(encerrado, cancelado).isEmpty() && protocolo.trimmed().isEmpty();
 }
 
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda)
@@ -136,9 +209,8 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
             recusa = QStringLiteral("Grave o MDFe antes de adicionar vendas.");
             return;
         }
-        if (cab->value(0).toString() == u"T") recusa = MensagemMDFeEncerrado;
-        else if (cab->value(1).toString() == u"T") recusa = MensagemMDFeCancelado;
-        else if (!cab->value(2).toString().trimmed().isEmpty()) recusa = MensagemMDFeAutorizado;
+        recusa = RecusaManifestoFechado(cab->value(0).toString(), cab->value(1).toString());
+        if (recusa.isEmpty() && !cab->value(2).toString().trimmed().isEmpty()) recusa = MensagemMDFeAutorizado;
         if (!recusa.isEmpty()) return;
         // The document as the picker listed it: not cancelled since, printed
         // for the books; held against its cancellation until this row is in.
@@ -181,21 +253,30 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
     return recusa;
 }
 
+namespace {
+// Why the manifest may not be deleted, from its stored header; empty when it may.
+QString recusaExclusao(db::Database& banco, qlonglong mdfe)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Encerrado, Cancelado, Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    if (!st->next()) return {};
+    const QString fechado = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
+    if (!fechado.isEmpty()) return fechado;
+    return st->value(2).toString().trimmed().isEmpty() ? QString() : MensagemExcluirAutorizado;
+}
+}
+
 QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode)
 {
-    db::sql::Statement st =
-        db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
-    const bool autorizado = st->next() && !st->value(0).toString().trimmed().isEmpty();
-    *pode = !autorizado;
-    return autorizado ? MensagemExcluirAutorizado : MensagemExcluirMDFe;
+    const QString recusa = recusaExclusao(banco, mdfe);
+    *pode = recusa.isEmpty();
+    return *pode ? MensagemExcluirMDFe : recusa;
 }
 
 void ExcluirMDFe(db::Database& banco, qlonglong mdfe)
 {
     db::inTransaction(banco, [&] {
-        db::sql::Statement st =
-            db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
-        if (st->next() && !st->value(0).toString().trimmed().isEmpty()) throw db::Error(MensagemExcluirAutorizado);
+        if (const QString recusa = recusaExclusao(banco, mdfe); !recusa.isEmpty()) throw db::Error(recusa);
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeDetalhe WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFePercurso WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
@@ -237,6 +318,32 @@ db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVarian
     db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
     e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocoloMostrado);
     return e;
+}
+
+QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
+{
+    QString documento;
+    {
+        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Chave = ?"), {chave});
+        if (st->next()) documento = st->value(0).toString().trimmed();
+        db::sql::checkFetch(*st);
+    }
+    if (documento.isEmpty()) return {};
+    // The manifests list their documents by number.
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT c.Documento FROM MDFeCabecalho c INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
+                       "WHERE d.Documento = ? AND c.Protocolo IS NOT NULL AND c.Protocolo <> '' "
+                       "AND (c.Encerrado IS NULL OR c.Encerrado <> 'T') AND (c.Cancelado IS NULL OR c.Cancelado <> 'T') "
+                       "ORDER BY c.MDfe"),
+        {documento});
+    if (!st->next()) {
+        db::sql::checkFetch(*st);
+        return {};
+    }
+    return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes de "
+                          "cancelar o CT-e.")
+        .arg(documento, st->value(0).toString().trimmed());
 }
 
 void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave)

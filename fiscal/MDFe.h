@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Parent.h"
+#include "platform/db/Table.h"
 #include "platform/base/Currency.h"
 
 #include <QDate>
@@ -75,6 +76,25 @@ db::Expect ConhecimentoParaManifesto(db::Database& banco, const QString& chave);
 // (or is no longer printed) since the picker listed it.
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda);
 
+// A manifest closed (`Encerrado` "T") or cancelled (`Cancelado` "T")
+// stands as the authority keeps it: nothing of it is written again, its
+// header, its documents, its route, nor is it deleted. What the clerk reads
+// (MensagemMDFeEncerrado, MensagemMDFeCancelado), or empty while neither
+// mark is set.
+QString RecusaManifestoFechado(const QString& encerrado, const QString& cancelado);
+// Inside the caller's transaction: the stored header held against other
+// writers, and db::Error with RecusaManifestoFechado when it is closed or
+// cancelled; db::Stale when it is gone.
+void ConferirManifestoAberto(db::Database& banco, qlonglong mdfe);
+// The headers as the manifest window edits them: a change or a deletion
+// is written only while the stored header is not closed or cancelled
+// (ConferirManifestoAberto, in the write's transaction); a deletion as
+// ExcluirMDFe.
+class TabelaManifestos : public db::Table {
+public:
+    explicit TabelaManifestos(db::Database& banco);
+};
+
 // The manifest a route row belongs to (`MDFePercurso.MDFe`): a row is
 // written or deleted only while the manifest is there and still takes rows,
 // as it takes documents (not closed, not cancelled, not authorised).
@@ -83,10 +103,17 @@ std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco);
 bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo);
 
 // The question to ask before deleting (MensagemExcluirMDFe), or the refusal
-// when the manifest may not be deleted.
+// when the manifest may not be deleted (closed or cancelled, authorised).
 QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode);
-// Deletes a manifest with its document and route rows, in one transaction.
+// Deletes a manifest with its document and route rows, in one transaction;
+// db::Error with the refusal of PodeExcluirMDFe.
 void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
+
+// A CT-e an authorised manifest carries while the manifest is neither
+// closed nor cancelled is not cancelled: the manifest is closed or cancelled
+// first. The refusal naming the manifest for the freight document `chave`,
+// or empty.
+QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave);
 
 // The events of an authorised manifest. Several workstations may have the
 // manifest window open: an event acts on the state the window showed, and

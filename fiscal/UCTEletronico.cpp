@@ -1,5 +1,7 @@
 #include "fiscal/UCTEletronico.h"
 
+#include "fiscal/MDFe.h"
+
 #include "fiscal/AvisosFiscais.h"
 
 #include "core/Configuracao.h"
@@ -174,6 +176,10 @@ public:
         // The freight document window shows why and reads the document again.
         if (d == DesfechoCancelamentoCTe::AlteradoPorOutraEstacao) throw db::Stale();
         return d == DesfechoCancelamentoCTe::Cancelado;
+    }
+    QString RecusaCancelamento(db::Database& banco, const QString& chave) override
+    {
+        return RecusaCancelamentoCTe(banco, chave);
     }
     bool CartaCorrecao(const sales::PedidoCTe& p, QWidget* pai) override
     {

@@ -602,6 +602,9 @@ QString CarimboResponsavel(const QDateTime& agora)
 
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave)
 {
+    // A CT-e the fiscal documents still hold (an open manifest carries it).
+    if (IEmissaoCTe* e = EmissaoCTe())
+        if (const QString recusa = e->RecusaCancelamento(banco, chave); !recusa.isEmpty()) return recusa;
     const std::optional<ParcelaBloqueada> b = PrimeiraParcelaBloqueada(banco, chave);
     if (!b) return std::nullopt;
     const QString data = b->data.toString(QStringLiteral("dd/MM/yyyy"));
