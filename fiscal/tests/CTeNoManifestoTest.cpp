@@ -32,9 +32,11 @@
 #include "sales/EmissaoCTe.h"
 #include "sales/FreightPosting.h"
 #include "sales/TabelasVendas.h"
+#include "sales/UVendas2.h"
 #include "stock/TabelasEstoque.h"
 
 #include <QSqlRecord>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -189,6 +191,41 @@ TYPED_TEST(CTeNoManifesto, CTeDeUmMDFeAbertoNaoECancelado)
         }
     }
     if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
+}
+
+// The clerk at the freight document window (1366x768): "Cancelar" on a
+// CT-e an authorised manifest carries says which manifest to close first,
+// asks nothing and leaves the document active; once the manifest is closed
+// the same button cancels it (question, reason, the authority's event).
+TYPED_TEST(CTeNoManifesto, BotaoCancelarDaJanelaComOMDFeAbertoEDepoisEncerrado)
+{
+    this->ajustes->CTe = QStringLiteral("Sim");
+    this->ajustes.Aplicar();
+    this->preparar(estadosManifesto().at(2), true);   // "MDF-e autorizado"
+    TFVendas2 w(this->d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), QStringLiteral("00001")));
+    auto* cancelar = w.findChild<QToolButton*>(QStringLiteral("SBCancelamento"));
+    ASSERT_TRUE(cancelar);
+    cancelar->click();
+    EXPECT_EQ(this->respostas->textos(),
+              QStringList{QStringLiteral("O CT-e 001234 está no MDFe 000007, autorizado e não encerrado: encerre ou "
+                                         "cancele o MDFe antes de cancelar o CT-e.")});
+    EXPECT_TRUE(w.TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull());
+    EXPECT_EQ(this->marcas(), u"ativo F F");
+    EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+    janelateste::Foto(w, QStringLiteral("conhecimento-cancelar-cte-no-mdfe-aberto"));
+
+    // The manifest closed (its event accepted): now the CT-e is cancelled.
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Encerrado = 'T'"));
+    this->respostas->limpar();
+    this->respostas->responder(ui::Botao::Sim);
+    this->respostas->responder(ui::Botao::OK, QStringLiteral("Carga avariada"));
+    cancelar->click();
+    EXPECT_EQ(this->marcas(), u"cancelado T T");
+    EXPECT_TRUE(this->roteiro->metodos().contains(QStringLiteral("CancelaCTEvento")));
+    EXPECT_FALSE(w.TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull());
+    janelateste::Foto(w, QStringLiteral("conhecimento-cancelado-apos-encerrar-mdfe"));
 }
 
 // ---- a manifest closed or cancelled
@@ -390,6 +427,38 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
         }
     }
     if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
+}
+
+}
+
+namespace ctenomanifesto {
+
+// The manifest window on a closed manifest: "Alterar" says it is closed and
+// the header stays as it was; an open one is typed into and saved.
+TYPED_TEST(ManifestoFechado, JanelaNaoAlteraManifestoEncerrado)
+{
+    const qlonglong aberto = this->manifesto({});
+    this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Documento = '000320' WHERE MDfe = ?"), {aberto});
+    const qlonglong encerrado = this->manifesto({{"Protocolo", "941230000000777"}, {"Encerrado", "T"}});
+    fiscal::TFMDFEletronico w(this->d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    w.TMDFeCabecalho.Locate(QStringLiteral("MDfe"), encerrado);
+    w.DBNavigator4->Clicar(ui::DBNavigator::Alterar);
+    EXPECT_EQ(this->respostas.textos(), QStringList{fiscal::MensagemMDFeEncerrado});
+    EXPECT_EQ(w.TMDFeCabecalho.state(), db::State::Browse);
+    janelateste::Foto(w, QStringLiteral("mdfe-encerrado-nao-altera"));
+
+    w.TMDFeCabecalho.Locate(QStringLiteral("MDfe"), aberto);
+    w.DBNavigator4->Clicar(ui::DBNavigator::Alterar);
+    ASSERT_EQ(w.TMDFeCabecalho.state(), db::State::Edit);
+    w.Edit(QStringLiteral("Condutor"))->setFocus();
+    w.Edit(QStringLiteral("Condutor"))->selectAll();
+    janelateste::digitar(w.Edit(QStringLiteral("Condutor")), QStringLiteral("MARIA SOUZA"));
+    w.DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Condutor FROM MDFeCabecalho WHERE MDfe = ?"), {aberto}).toString(),
+              QStringLiteral("MARIA SOUZA"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Condutor FROM MDFeCabecalho WHERE MDfe = ?"), {encerrado}).toString(),
+              QStringLiteral("JOAO DA SILVA"));
 }
 
 }
