@@ -1,5 +1,7 @@
 #include "fiscal/UCTEletronico.h"
 
+#include "fiscal/MDFe.h"
+
 #include "fiscal/AvisosFiscais.h"
 
 #include "core/Configuracao.h"
@@ -175,6 +177,10 @@ public:
         if (d == DesfechoCancelamentoCTe::AlteradoPorOutraEstacao) throw db::Stale();
         return d == DesfechoCancelamentoCTe::Cancelado;
     }
+    QString RecusaCancelamento(db::Database& banco, const QString& chave) override
+    {
+        return RecusaCancelamentoCTe(banco, chave);
+    }
     bool CartaCorrecao(const sales::PedidoCTe& p, QWidget* pai) override
     {
         TFCTECartaCorrecao d(EntradaCartaCorrecao{p.banco, p.chave, {}}, pai);
@@ -189,7 +195,7 @@ public:
             d.exec();
         });
     }
-    bool ChaveCTeValida(const QString& chave) override { return ChaveValida(chave); }
+    bool ChaveCTeValida(const QString& chave) override { return DefeitoChaveCTeComplementado(chave).isEmpty(); }
     void Conferencia(const sales::PedidoCTe& p, QWidget* pai) override
     {
         protegidoCTe([&] { DACTEConferencia(p)->QR_CTe.preview(pai); });

@@ -547,12 +547,31 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
         if (!doc.ativo()) throw db::Stale(QStringLiteral("Vendas: %1 cancelado").arg(chave));
         // The company counter is taken inside this transaction: two
         // workstations never share a number, and a failed numbering uses none.
+        // A number can also be typed in "Documento": one another document
+        // already holds in this series (whatever its zeros, cancelled or
+        // not), or whose text any document holds, is passed over. A document
+        // still showing its key as its number holds none.
+        const bool contingencia = doc.contigenciaNFe == u"T";
+        const int max = largura("Vendas", "Documento");
+        const auto ocupado = [&](qlonglong n) {
+            const QVariantList formas = core::FormasDoNumero(n, qMax(max, 6));
+            QStringList marcas;
+            for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+            db::sql::Statement st = db::sql::exec(
+                banco,
+                QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave <> ? AND (Documento = ? OR (Documento IN (%1) "
+                               "AND Documento <> Chave AND %2))")
+                    .arg(marcas.join(QStringLiteral(", ")),
+                         contingencia ? QStringLiteral("ContigenciaNFe = 'T'")
+                                      : QStringLiteral("(ContigenciaNFe IS NULL OR ContigenciaNFe <> 'T')")),
+                QVariantList{chave, ZerosEsquerdaCurto(n, 6)} + formas);
+            return st->next() && st->value(0).toLongLong() > 0;
+        };
         const qlonglong numero =
-            core::ProximoContadorEmpresa(banco, doc.contigenciaNFe == u"T" ? core::ContadorEmpresa::NFScan
-                                                                            : core::ContadorEmpresa::CTE)
+            core::ProximoContadorEmpresa(banco, contingencia ? core::ContadorEmpresa::NFScan : core::ContadorEmpresa::CTE,
+                                         core::TabelaEmpresa::Cad_Empresa, 1, -1, ocupado)
                 .numero;
         r.documento = ZerosEsquerdaCurto(numero, 6);
-        const int max = largura("Vendas", "Documento");
         if (max > 0 && r.documento.size() > max)
             throw db::Error(QStringLiteral("O número %1 não cabe no documento.").arg(r.documento));
         db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Documento = ? WHERE Chave = ?"), {r.documento, chave});
@@ -583,6 +602,9 @@ QString CarimboResponsavel(const QDateTime& agora)
 
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave)
 {
+    // A CT-e the fiscal documents still hold (an open manifest carries it).
+    if (IEmissaoCTe* e = EmissaoCTe())
+        if (const QString recusa = e->RecusaCancelamento(banco, chave); !recusa.isEmpty()) return recusa;
     const std::optional<ParcelaBloqueada> b = PrimeiraParcelaBloqueada(banco, chave);
     if (!b) return std::nullopt;
     const QString data = b->data.toString(QStringLiteral("dd/MM/yyyy"));

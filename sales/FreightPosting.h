@@ -210,7 +210,8 @@ std::optional<ResultadoNumeracao> EnumerarNF(db::Database& banco, const QString&
 // Stamp of the responsible on cancellation and reversal: login name + " (dd/MM/yy hh:mm)".
 QString CarimboResponsavel(const QDateTime& agora = QDateTime::currentDateTime());
 
-// Why the document may not be cancelled (a blocked instalment), or nothing.
+// Why the document may not be cancelled (a manifest still carries its CT-e,
+// IEmissaoCTe::RecusaCancelamento; a blocked instalment), or nothing.
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave);
 
 // Cancelamento: marks the stock rows "Saída2"/"Saída3" cancelled with the

@@ -45,6 +45,12 @@ const QList<Escrita>& escritas()
         // and the archive deletes them by the owner's reach: no file but the
         // owner takes the table by name to write it.
         {"CAReceber por nome da tabela", porNome("CAReceber", "car::Tabela\\b"), {}},
+        // A manifest closed or cancelled takes no write: its header is
+        // written by its rule file, and the window edits it through the
+        // owner's dataset (fiscal::TabelaManifestos).
+        {"MDFeCabecalho por SQL", sql("MDFeCabecalho"), {{"fiscal/MDFe.cpp", "o dono dos manifestos"}}},
+        {"MDFeCabecalho por nome da tabela", porNome("MDFeCabecalho", "TabelaManifestos\\b"),
+         {{"fiscal/MDFe.cpp", "o dono insere o cabeçalho que a janela grava"}}},
     };
     return r;
 }
