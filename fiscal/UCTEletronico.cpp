@@ -13,6 +13,7 @@
 #include "core/USenha.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "fiscal/XmlCTe.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
@@ -142,7 +143,8 @@ QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave, cons
     try {
         const DocumentoFiscal doc = LerDocumentoFiscal(banco, chave);
         if (doc.vendas.Texto(QStringLiteral("Impresso")) == u"T") return {};   // only reprinted
-        return MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
+        const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
+        return faltam.isEmpty() ? MensagemValoresForaDoCTe(ValoresForaDoCTe(doc)) : faltam;
     } catch (const ErroFiscal& e) {
         return e.mensagem();
     }
