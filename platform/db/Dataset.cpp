@@ -732,6 +732,13 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     // halves of a character outside the basic plane.
     if (f.m_type == FieldType::Text && f.m_size > 0 && Caracteres(value.toString()) > f.m_size)
         throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
+    // A whole number given a fraction is refused, not cut to its whole part.
+    if (f.m_type == FieldType::Integer && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d))
+            throw ForaDoDominio(std::isfinite(d) ? formato::Cabimento::Casas : formato::Cabimento::Limite,
+                                std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : value.toString(), f.Rotulo());
+    }
     const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
     // Held as it will be stored: what the database keeps as NULL is null here.
     const QVariant v = textForm ? (sql::storesNull(value) ? QVariant() : value) : sql::canonical(f.m_type, value);

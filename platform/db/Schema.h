@@ -99,6 +99,9 @@ public:
     // A number that by its meaning takes no sign (a price, a quantity
     // received): a typed "-" is refused.
     TableDef& withoutSign();
+    // A rate or a percentage of a real column (formato::Percentual): three
+    // whole digits, no sign, the places its meaning gives (-1: as typed).
+    TableDef& percentage(int places = -1);
 
     TableDef& primaryKey(const QStringList& columns);
     TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});

@@ -12,7 +12,7 @@ namespace {
 
 // Whether the digits typed fit the field's kind; `inteiro` without its
 // points, `decimais` as typed.
-bool cabe(const QString& inteiro, const QString& decimais, const CampoNumero& campo)
+bool cabe(const QString& inteiro, const QString& decimais, const CampoNumero& campo, bool negativo)
 {
     // Zeros in front of the whole part or after the last place say nothing.
     qsizetype i = 0;
@@ -26,7 +26,9 @@ bool cabe(const QString& inteiro, const QString& decimais, const CampoNumero& ca
         // Below 10^15 ten-thousandths: eleven whole digits.
         return inteiros.size() <= 11;
     case CampoNumero::Tipo::Inteiro:
-        return inteiros.size() < 10 || (inteiros.size() == 10 && inteiros <= QStringLiteral("2147483647"));
+        // From -2147483648 to 2147483647, a 32-bit column's range.
+        return inteiros.size() < 10
+               || (inteiros.size() == 10 && inteiros <= (negativo ? QStringLiteral("2147483648") : QStringLiteral("2147483647")));
     case CampoNumero::Tipo::Real: {
         // Significant digits: from the first one that is not zero to the
         // last one that is not.
@@ -82,7 +84,7 @@ NumeroDigitado LerNumeroDigitado(const QString& texto, CampoNumero campo)
     if (casas >= 0 && decimais.size() > casas) return r;
     // Past what the exact reading itself takes: no field's number.
     if (inteiro.size() > 30 || decimais.size() > 18) return r;
-    if (!cabe(inteiro, decimais, campo)) return r;
+    if (!cabe(inteiro, decimais, campo, negativo)) return r;
     const std::optional<Exact> v = Exact::parse((inteiro.isEmpty() ? QStringLiteral("0") : inteiro)
                                                 + (decimais.isEmpty() ? QString() : u',' + decimais));
     if (!v) return r;
