@@ -834,6 +834,8 @@ void TFVendas2::FormCreate()
             t->Open();
         TVendas.Open();
         TEstoque.Open();
+        // "V. Peso" is a value per weight unit here: no sign.
+        TEstoque.FieldByName(QStringLiteral("PCadastro")).RestringirDominio(formato::Dinheiro(2));
         TCAReceber.Open();
         TNFVenda.Open();
         regrasCampos();

@@ -11,8 +11,10 @@ void DeclararTabelas()
     // `Cancelado` counts as live: the column defaults to "F". A quantity
     // takes its sign (exits are negative); a price, a cost and the freight
     // document's weight (`Semana`) take none, rates are percentages.
-    // `CCadastro` and `PCadastro` hold each writer's own figure, a stock
-    // total or a key among them, and keep either sign.
+    // `CCadastro` (a freight by value, a title's key) takes none either;
+    // `PCadastro` holds each writer's own figure, a loan's stock total among
+    // them, and keeps either sign (a freight document narrows it to its value
+    // per weight).
     db::Schema::add(db::TableDef("Estoque")
         .text("Chave1", 6).autoIncrement("Chave2")
         .dateTime("Data").real("Hora").text("Tipo", 10).text("Produto", 30)
@@ -26,7 +28,7 @@ void DeclararTabelas()
         .text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("Lote", 30).dateTime("Validade").dateTime("Fabricacao").text("Armazenamento", 20)
         .real("CustoLote").text("Referencia", 50)
-        .real("Semana").withoutSign().money("CCadastro").money("PCadastro")
+        .real("Semana").withoutSign().money("CCadastro").withoutSign().money("PCadastro")
         .text("CFOP", 2).text("ST", 3).text("CSTPisCofins", 10)
         .real("ValorICMS").real("ReducaoBase").percentage().real("ReducaoBaseIPI").percentage()
         .real("ReducaoBasePISCofins").percentage()

@@ -44,19 +44,19 @@ void Field::ConferirDominio(const QVariant& v) const
     switch (m_type) {
     case FieldType::Money: {
         const Currency c = Currency::fromRaw(v.toLongLong());
-        const formato::Cabimento r = formato::CabeNoCampo(c, m_dominio);
+        const formato::Cabimento r = formato::CabeNoCampo(c, Dominio());
         if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(c), 2), Rotulo());
         return;
     }
     case FieldType::Integer: {
         const qlonglong n = v.toLongLong();
-        const formato::Cabimento r = formato::CabeNoCampo(Exact(n), m_dominio);
+        const formato::Cabimento r = formato::CabeNoCampo(Exact(n), Dominio());
         if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(n)), Rotulo());
         return;
     }
     case FieldType::Float: {
         const double d = v.toDouble();
-        const formato::Cabimento r = formato::CabeNoCampo(d, m_dominio);
+        const formato::Cabimento r = formato::CabeNoCampo(d, Dominio());
         if (r != formato::Cabimento::Cabe)
             throw ForaDoDominio(r, std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : v.toString(), Rotulo());
         return;
@@ -755,12 +755,32 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     QVariant& slot = m_edit.v[f.m_index];
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;
+    const QVariant antes = slot;
     slot = v;
+    // A value whose consequences on the row's calculated fields are past the
+    // range of amounts (a quantity that makes the line's total another
+    // number) is refused as its own would be: the field keeps what it had.
+    if (!m_extraFields.empty()) {
+        try {
+            completeRow(m_edit);
+        } catch (const ValorForaDoLimite& e) {
+            m_edit.v[f.m_index] = antes;
+            try {
+                completeRow(m_edit);
+            } catch (const ErroComMensagem&) {
+                // What the row held before is what it showed before.
+            }
+            if (e.campo().isEmpty() || e.valor().isEmpty()) throw Error(e.mensagem());
+            throw ForaDoDominio(formato::Cabimento::Limite, e.valor(), e.campo());
+        }
+    }
     m_modified = true;
     if (!m_details.empty() && isLinkField(f))
         for (Dataset* d : m_details) d->masterRowChanged();
-    if (f.OnChange) f.OnChange(f);
-    if (!m_extraFields.empty()) completeRow(m_edit);
+    if (f.OnChange) {
+        f.OnChange(f);
+        if (!m_extraFields.empty()) completeRow(m_edit);
+    }
 }
 
 bool Dataset::Post()

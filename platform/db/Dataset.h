@@ -95,8 +95,15 @@ public:
     int Size() const { return m_size; }
     Kind FieldKind() const { return m_kind; }
     int Index() const { return m_index; }
-    // What a number typed for this field takes (its column's declaration).
-    const formato::CampoNumero& Dominio() const { return m_dominio; }
+    // What a number typed for this field takes (its column's declaration,
+    // or what a window narrowed it to).
+    const formato::CampoNumero& Dominio() const { return m_restricao ? *m_restricao : m_dominio; }
+    // A column whose meaning depends on its writer (a stock row's
+    // `PCadastro`: a value per weight on a freight document, a stock total
+    // on a loan) takes, in one dataset, the narrower domain of that writer's
+    // use: every path into the field there refuses what it does not hold.
+    // Kept across Close and Open.
+    void RestringirDominio(const formato::CampoNumero& c) { m_restricao = c; }
 
     bool IsNull() const;
     QVariant Value() const;              // C++ form (Money: Currency raw as qlonglong)
@@ -146,6 +153,7 @@ private:
     bool m_autoInc = false;
     QVariant m_default;
     formato::CampoNumero m_dominio;
+    std::optional<formato::CampoNumero> m_restricao;
     // Lookup: this dataset's key fields -> lookup dataset's key fields -> result.
     QStringList m_keyFields, m_lookupKeys;
     Dataset* m_lookupDataset = nullptr;
