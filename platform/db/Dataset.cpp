@@ -50,7 +50,10 @@ void Field::ConferirDominio(const QVariant& v) const
     }
     case FieldType::Integer: {
         const qlonglong n = v.toLongLong();
-        const formato::Cabimento r = formato::CabeNoCampo(Exact(n), Dominio());
+        const formato::CampoNumero& d = Dominio();
+        // A whole number of its column's range, signed as the field takes it.
+        if (d.inteiros < 0 && n <= formato::LimiteInteiro && n >= (d.comSinal ? -formato::LimiteInteiro - 1 : 0)) return;
+        const formato::Cabimento r = formato::CabeNoCampo(Exact(n), d);
         if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(n)), Rotulo());
         return;
     }
