@@ -62,6 +62,7 @@ TEST_F(CadastroICMS, ARateIsAPercentageWithoutSign)
             EXPECT_EQ(w.Modelo->setData(w.Modelo->index(1, c.coluna), QString::fromLatin1(c.texto), Qt::EditRole), !c.recusa);
             EXPECT_EQ(respostas.textos(), c.recusa ? QStringList{QString::fromUtf8(c.recusa)} : QStringList());
         }
+        janelateste::Foto(w, QStringLiteral("22-TFCadastroICMS-aliquotas"));
         w.close();
     }
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Aliquota1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 999.99);

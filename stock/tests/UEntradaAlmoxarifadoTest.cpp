@@ -289,6 +289,7 @@ TYPED_TEST(JanelasAlmoxarifado, ALineWhoseTotalIsPastTheLimitIsRefused)
     EXPECT_EQ(this->respostas.textos(),
               QStringList{QStringLiteral("O valor 9.469.481.481.468.000,00 passa do limite do campo Total.")});
     EXPECT_TRUE(j.TItens.FieldByName(QStringLiteral("Quantidade")).IsNull());
+    janelateste::Foto(j, QStringLiteral("73-TFEntradaAlmoxarifado-linha-alem-do-limite"));
     if (j.TItens.state() != db::State::Browse) j.TItens.Cancel();
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Quantidade > 1000")), 0);
     EXPECT_EQ(j.TotalizarEntrada(), antes);
