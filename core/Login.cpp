@@ -23,7 +23,7 @@ void DeclararTabelas()
     t.integer(QStringLiteral("VendasEstoque")).defaultValue(0);
     t.integer(QStringLiteral("EstoqueTabela"));
     t.integer(QStringLiteral("Empresa"));
-    t.real(QStringLiteral("DescontoMaximo"));
+    t.real(QStringLiteral("DescontoMaximo")).percentage();
     t.text(QStringLiteral("EMail"), 100);
     // Seller codes are 5 wide wherever they are stored.
     t.text(QStringLiteral("VendedorCRM"), 5);

@@ -7,6 +7,7 @@
 #include "fiscal/DocumentosNFSe.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "fiscal/URel_NFEletronicaServicoContratos.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
@@ -472,8 +473,10 @@ void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse
     const bool reenvio = (!d.reciboNFe.trimmed().isEmpty() || d.envioNFSe.isValid()) && !d.nfse.trimmed().isEmpty();
     if (d.nfseImpressa != u"T" && !reenvio) {
         // An RPS the municipality would refuse takes no number (a title sent
-        // before is asked for first, whatever its client holds now).
-        const QString faltam = MensagemCamposFaltandoNFSe(CamposFaltandoNFSe(d));
+        // before is asked for first, whatever its client holds now), nor
+        // one whose value or ISS rate the writer would refuse.
+        QString faltam = MensagemCamposFaltandoNFSe(CamposFaltandoNFSe(d));
+        if (faltam.isEmpty()) faltam = MensagemValoresForaDaNFSe(ValoresForaDaNFSe(d));
         if (!faltam.isEmpty()) {
             ui::MessageDlg(faltam, ui::TipoMensagem::Erro, {ui::Botao::OK});
             return;

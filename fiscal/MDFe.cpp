@@ -16,18 +16,19 @@ void DeclararTabelasMDFe()
     db::Schema::add(db::TableDef("MDFeCabecalho")
         .autoIncrement("MDfe").text("DataHoraEmissao", 20).text("Documento", 20).text("Protocolo", 20)
         .text("Encerrado", 1).text("Cancelado", 1)
-        .text("PlacaPrincipal", 7).real("TaraPrincipal").text("Condutor", 50).text("CPF", 11)
-        .text("PlacaReboque", 7).real("TaraReboque").real("CapacidadeKG").real("CapacidadeM3")
+        .text("PlacaPrincipal", 7).real("TaraPrincipal").withoutSign().text("Condutor", 50).text("CPF", 11)
+        .text("PlacaReboque", 7).real("TaraReboque").withoutSign().real("CapacidadeKG").withoutSign()
+        .real("CapacidadeM3").withoutSign()
         .text("IBGECidade", 7).text("UF", 2).text("Seguradora", 50).text("CNPJ", 14).text("ChaveMDFe", 44)
         .text("Apolice", 20).text("Averbacao", 20)
         .text("PedagioFornecedor", 20).text("PedagioPagamento", 20).text("PedagioComprovante", 20)
-        .money("PedagioValor")
+        .money("PedagioValor").withoutSign()
         .uniqueIndex({"Documento"}, "UX_MDFeCabecalho_Documento"));
     // `Chave` only identifies a row (the window never shows it); the
     // documents are read in the order they were added.
     db::Schema::add(db::TableDef("MDFeDetalhe")
         .autoIncrement("Chave").integer("MDFe").text("Documento", 20).dateTime("Emissao").text("Cliente", 5)
-        .real("Bruto").real("TotalVenda").text("ChaveCTe", 44)
+        .real("Bruto").withoutSign().real("TotalVenda").text("ChaveCTe", 44)
         .index({"MDFe"}, false, "IX_MDFeDetalhe_MDFe"));
     db::Schema::add(db::TableDef("MDFePercurso")
         .integer("MDFe").autoIncrement("Chave").text("UF", 2)

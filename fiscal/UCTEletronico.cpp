@@ -15,6 +15,7 @@
 #include "core/USenha.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "fiscal/XmlCTe.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
@@ -144,7 +145,8 @@ QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave, cons
     try {
         const DocumentoFiscal doc = LerDocumentoFiscal(banco, chave);
         if (doc.vendas.Texto(QStringLiteral("Impresso")) == u"T") return {};   // only reprinted
-        return MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
+        const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
+        return faltam.isEmpty() ? MensagemValoresForaDoCTe(ValoresForaDoCTe(doc)) : faltam;
     } catch (const ErroFiscal& e) {
         return e.mensagem();
     }

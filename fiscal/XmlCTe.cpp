@@ -6,6 +6,7 @@
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/TextoFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "platform/db/Sql.h"
 #include "platform/fiscal/EscritorXml.h"
 
@@ -572,6 +573,8 @@ CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoe
     const QDate hoje = (opcoes.relogio ? opcoes.relogio() : QDateTime::currentDateTime()).date();
     const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
     if (!faltam.isEmpty()) throw ErroFiscal(faltam);
+    const QString fora = MensagemValoresForaDoCTe(ValoresForaDoCTe(doc));
+    if (!fora.isEmpty()) throw ErroFiscal(fora);
     return EscritaCTe(doc, opcoes).escrever();
 }
 

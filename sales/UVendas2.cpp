@@ -595,6 +595,8 @@ void TFVendas2::montarTela()
             if (f.nome == std::string_view("TotalFrete")) m_eTotalFrete = e;
         }
         e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(f.nome));
+        // The caption names the box in its messages ("V. Peso", not its column).
+        l->setBuddy(e);
         e->setMinimumWidth(40);
         v->addWidget(e);
         linhaFrete->addWidget(caixa, f.nome == std::string_view("Especie") ? 2 : 1);
@@ -832,6 +834,8 @@ void TFVendas2::FormCreate()
             t->Open();
         TVendas.Open();
         TEstoque.Open();
+        // "V. Peso" is a value per weight unit here: no sign.
+        TEstoque.FieldByName(QStringLiteral("PCadastro")).RestringirDominio(formato::Dinheiro(2));
         TCAReceber.Open();
         TNFVenda.Open();
         regrasCampos();

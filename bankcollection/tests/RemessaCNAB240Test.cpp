@@ -223,8 +223,9 @@ TYPED_TEST(Remessa240, BancoDoBrasilRecusaSemGravarNemAvancar)
          "UPDATE Cad_Clientes SET Tipo = 'F' WHERE Cliente = '00002'", "Tipo do cliente \"X\""},
         {"convênio de 6 com nosso número de 3", "UPDATE Operacoes SET Convenio = '123456' WHERE Operacao = '03'",
          "UPDATE Operacoes SET Convenio = '1234567' WHERE Operacao = '03'", "Nosso número"},
+        // Past what an amount holds: refused as soon as it is counted, with the figure.
         {"valor largo", "UPDATE CAReceber SET Valor = 12345678901234 WHERE Documento = '777'",
-         "UPDATE CAReceber SET Valor = 0.29 WHERE Documento = '777'", "não cabe em 15 dígitos"},
+         "UPDATE CAReceber SET Valor = 0.29 WHERE Documento = '777'", "O valor 12.345.678.901.234,00 passa do limite"},
         {"CEP largo", "UPDATE Cad_Clientes SET CC2 = '1234567890' WHERE Cliente = '00002'",
          "UPDATE Cad_Clientes SET CC2 = '13010-000' WHERE Cliente = '00002'", "CEP do cliente"},
         {"carteira com letras", "UPDATE Operacoes SET Carteira = '1A'", "UPDATE Operacoes SET Carteira = '17'", "Carteira", "1A"},

@@ -109,6 +109,9 @@ public:
     // The same for the declared column `coluna` (a line of its own after
     // the columns).
     TableDef& references(const QString& coluna, const QString& table, const QString& column);
+    // A rate or a percentage of a real column (formato::Percentual): three
+    // whole digits, no sign, the places its meaning gives (-1: as typed).
+    TableDef& percentage(int places = -1);
 
     TableDef& primaryKey(const QStringList& columns);
     TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});

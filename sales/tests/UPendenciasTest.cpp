@@ -221,6 +221,21 @@ TEST_F(JanelaPendencia, EditarLinhaAcertaOTotal)
     EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
 }
 
+// A line's price takes no sign: 4 × -2,50 is refused with its heading and
+// the order's total keeps its 50,00; the line keeps its price.
+TEST_F(JanelaPendencia, PrecoDaLinhaSemSinal)
+{
+    abrir();
+    ui::ModeloEdicao* m = w->DBGEstoque->Modelo();
+    const QString total = w->ETotal->text();
+    respostas.limpar();
+    EXPECT_FALSE(w->DBGEstoque->Digitar(0, m->coluna(QStringLiteral("Preco")), QStringLiteral("-2,50")));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("'-2,50' não é um valor válido para Preço."));
+    if (w->QEstoque.state() != db::State::Browse) w->QEstoque.Cancel();
+    EXPECT_EQ(w->ETotal->text(), total);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Preco < 0")), 0);
+}
+
 // A key to whatever takes it now: the open cell's editor, otherwise the grid.
 void teclaNasLinhas(ui::GradeEdicao* g, int key, const QString& texto = {})
 {

@@ -55,7 +55,9 @@ TEST(ModelosGrade, OutliveTheirDataset)
 TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
 {
     db::MemoryDataset m;
-    m.AddField("Valor", db::FieldType::Money);
+    // An amount shows the places its field keeps in either grid; a real
+    // under the edit grid's two fixed places is rounded a half to the even.
+    m.AddField("Valor", formato::Dinheiro(4, formato::Sinal::Com));
     m.AddField("Peso", db::FieldType::Float);
     m.CreateDataSet();
     const struct {
@@ -66,12 +68,12 @@ TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
         const char* pesoMostrado;
         const char* digitavelEdicao;
     } casos[] = {
-        {"1500", 1500, "1.500,00", "1500,00", "1500,00", "1500,00"},
-        {"-156,875", -156.875, "-156,88", "-156,88", "-156,88", "-156,875"},
-        {"15,625", 15.625, "15,62", "15,62", "15,62", "15,625"},
-        {"15,635", 15.635, "15,64", "15,64", "15,64", "15,635"},
-        {"1234567,8949", 0.125, "1.234.567,89", "1234567,89", "0,12", "1234567,8949"},
-        {"-0,004", -0.004, "0,00", "0,00", "0,00", "-0,004"},
+        {"1500", 1500, "1.500,0000", "1500,0000", "1500,00", "1500,0000"},
+        {"-156,875", -156.875, "-156,8750", "-156,8750", "-156,88", "-156,8750"},
+        {"15,625", 15.625, "15,6250", "15,6250", "15,62", "15,6250"},
+        {"15,635", 15.635, "15,6350", "15,6350", "15,64", "15,6350"},
+        {"1234567,8949", 0.125, "1.234.567,8949", "1234567,8949", "0,12", "1234567,8949"},
+        {"-0,004", -0.004, "-0,0040", "-0,0040", "0,00", "-0,0040"},
     };
     for (const auto& c : casos) {
         m.Append();
