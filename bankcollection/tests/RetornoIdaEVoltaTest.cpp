@@ -9,7 +9,8 @@
 //
 //   first print   the slip's number: the bar code's, the stored one;
 //   second copy   printed again at once: the same paper, the same number;
-//   remittance    the number field of each título's detail;
+//   remittance    of the day the slips were printed: the number field of
+//                 each título's detail;
 //   "02"          (second scenario) the bank confirms both entries with
 //                 what it was sent: each título keeps a number that is the
 //                 same number, and a copy printed after it is the first
@@ -411,7 +412,7 @@ const QList<CasoIdaVolta>& casosIdaVolta()
         {
             // CBR454: the agreement and the layout's own sequence at 182-192.
             Estrada e;
-            e.inicioDetalhe = "7";
+            e.inicioDetalhe = "1";
             e.posRemessa = 182;
             e.largRemessa = 11;
             e.convenioNaRemessa = 6;
@@ -714,7 +715,10 @@ protected:
         p.Layout = QString::fromLatin1(c.layoutRemessa);
         p.DataLimite = QDate(2026, 12, 10);
         remessa::OpcoesRemessa o;
-        o.hoje = QDate(2026, 12, 14);
+        // The day the slips were printed: a slip on a pre-printed form
+        // stamps its título as sent that day, and the day's remittance
+        // sends it (again) with whatever number it holds.
+        o.hoje = QDate(2026, 11, 5);
         o.agora = QTime(9, 30);
         o.pasta = m_remessas.path();
         const remessa::ResultadoRemessa r = contrato
@@ -919,9 +923,10 @@ TYPED_TEST(RetornoIdaEVolta, CadaTituloNumeradoPeloBoletoEAchadoPeloSeuNumeroNoR
                     const auto pendencia = c.pendencias.find(f);
                     // Without a number of ours, títulos of equal document,
                     // value and due date are told apart by nothing the bank
-                    // sends back: its "02" finds the first of them for both.
+                    // sends back (a contract's key goes as its document, and
+                    // comes back): its "02" finds the first of them for both.
                     const bool semNumero = nn1.value(0).isEmpty() && nn1.value(1).isEmpty();
-                    const bool ambiguo = semNumero && par.doc1 == par.doc2;
+                    const bool ambiguo = semNumero && par.doc1 == par.doc2 && !contrato;
                     if (pendencia != c.pendencias.end()) resultado += u" pendência{"_qs + QString::fromUtf8(pendencia->second) + u'}';
                     if (ambiguo) resultado += u" sem número{iguais não se distinguem}"_qs;
                     resultado += problemas.isEmpty() ? u" ⇒ íntegro"_qs : u" ⇒ "_qs + problemas.join(u", "_qs);
