@@ -19,6 +19,23 @@ namespace {
 
 // A record of every kind of typed value, in a window with a box per field,
 // a box to leave to and the navigator's post.
+// Rows as stored: `guardado`, when set, stands for the amount column's
+// stored value of every row read.
+class ValoresGuardados : public db::MemoryDataset {
+public:
+    QVariant guardado;
+
+protected:
+    std::vector<db::Row> fetch(Dir d, const db::Row* anchor, int n) override
+    {
+        std::vector<db::Row> rows = MemoryDataset::fetch(d, anchor, n);
+        const int i = FieldByName(QStringLiteral("Valor")).Index();
+        if (guardado.isValid())
+            for (db::Row& r : rows) r.v[size_t(i)] = guardado;
+        return rows;
+    }
+};
+
 class CaixasDeValor : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +74,7 @@ protected:
         else QTest::mouseClick(navegador->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
     }
 
-    db::MemoryDataset ds;
+    ValoresGuardados ds;
     ui::FonteDados fonte{&ds, true};
     QWidget janela;
     ui::DBNavigator* navegador = nullptr;
@@ -335,14 +352,16 @@ TEST(FechamentoComDigitacao, EachKindOfFieldClosedWithItsLimitsPending)
     ds.Cancel();
 }
 
-// A value put into the field by a rule, with more places than the field
-// keeps, is shown whole: the box shows what the field holds, and leaving it
-// untouched writes nothing else.
+// A value stored before its field kept fewer places (a row written by an
+// older version) is shown whole: the box shows what the field holds, and
+// leaving it untouched writes nothing else. No rule can put such a value
+// into the field any more: it is refused when set.
 TEST_F(CaixasDeValor, ABoxShowsWhatItsFieldHolds)
 {
-    ds.Edit();
-    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromRaw(5550));
+    ds.guardado = qint64(5550);
+    ds.Refresh();
     fonte.Atualizar();
+    ds.Edit();
     ui::DBEdit* e = caixa("Valor");
     EXPECT_EQ(e->text(), QStringLiteral("0,555"));
     e->setFocus(Qt::TabFocusReason);
