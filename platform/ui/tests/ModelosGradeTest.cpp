@@ -3,6 +3,7 @@
 // before the child grid lets go of its model: the model must not reach into
 // the dead dataset then. Both show money as every window shows it, and a
 // number of fixed places rounded as every shown number is.
+#include "platform/ui/tests/ValoresGuardados.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemoryDataset.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -101,14 +102,15 @@ TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
 // as they are; a text typed over them is read as ever.
 TEST(ModelosGrade, ACellLeftAsItOpenedWritesNothing)
 {
-    db::MemoryDataset m;
+    ValoresGuardados m;
     m.AddField("Valor", db::FieldType::Money);
     m.AddField("Peso", db::FieldType::Float);
     m.CreateDataSet();
     m.Append();
-    m.FieldByName("Valor").SetAsCurrency(Currency::fromRaw(156875));   // 15,6875
     m.FieldByName("Peso").SetAsFloat(12.345);
     m.Post();
+    m.guardado.insert(QStringLiteral("Valor"), qint64(156875));   // 15,6875
+    m.Refresh();
     for (const bool porCelula : {true, false}) {
         SCOPED_TRACE(porCelula ? "gravada por célula" : "pela janela");
         ui::ModeloEdicao edicao(m, {{"Valor", "Valor"}, {"Peso", "Peso"}}, ui::ComportamentoEdicao{porCelula, false, true, 2});
