@@ -61,6 +61,81 @@ Currency baseGravada(db::Database& banco, const Conhecimento& doc)
     return CalcularFrete(EntradaDe(doc, LerLinhaServico(banco, doc.chave))).base;
 }
 
+// The stored document and its stock row, when the document is stored (a
+// new one is written by the caller after its posting).
+struct Guardado {
+    Conhecimento doc;
+    LinhaServico servico;
+};
+std::optional<Guardado> lerGuardado(db::Database& banco, const QString& chave)
+{
+    if (!db::sql::hasRow(banco, QStringLiteral("SELECT Chave FROM Vendas WHERE Chave = ?"), {chave})) return std::nullopt;
+    return Guardado{LerConhecimento(banco, chave), LerLinhaServico(banco, chave)};
+}
+
+// `doc` as its posting stores it with the stock row `s`: the subtotal taken
+// from the row, "Frete (valor)" emptied.
+Conhecimento comoLancado(Conhecimento doc, const LinhaServico& s)
+{
+    doc.fretePeso = FretePesoCalculado(doc.porPeso(), s.semana, s.pCadastro, s.cCadastro);
+    doc.freteValor = Currency();
+    return doc;
+}
+
+bool mesmoNumero(double a, double b) { return qFuzzyCompare(1 + a, 1 + b); }
+
+// True when a posting of `a` with stock row `sa` gives what `b` with `sb`
+// gives: the freight and what it is computed from, the values and weight of
+// the NF-e, the stock row's typed values, and what the instalments carry
+// (payment method, payer, issue date, number, commission).
+bool mesmasFiguras(const Conhecimento& a, const LinhaServico& sa, const Conhecimento& b, const LinhaServico& sb)
+{
+    const EntradaFrete ea = EntradaDe(comoLancado(a, sa), sa), eb = EntradaDe(comoLancado(b, sb), sb);
+    return ea.porPeso == eb.porPeso && ea.fretePeso == eb.fretePeso && ea.cCadastro == eb.cCadastro
+        && ea.secCat == eb.secCat && ea.despacho == eb.despacho && ea.pedagio == eb.pedagio && ea.ademe == eb.ademe
+        && ea.awb == eb.awb && ea.outros == eb.outros && mesmoNumero(ea.adValorem, eb.adValorem)
+        && ea.valorNF == eb.valorNF && mesmoNumero(ea.icms, eb.icms) && ea.inss == eb.inss
+        && mesmoNumero(sa.semana, sb.semana) && sa.pCadastro == sb.pCadastro && mesmoNumero(sa.unidade, sb.unidade)
+        && sa.produto == sb.produto && a.tpRecebimento == b.tpRecebimento && pagador(a) == pagador(b)
+        && a.emissao == b.emissao && a.documento == b.documento && mesmoNumero(a.comissVendedor, b.comissVendedor);
+}
+
+// What the instalments of `doc` with stock row `s` would be built from.
+ParametrosCAR parametrosComoLancado(db::Database& banco, const Conhecimento& doc, const LinhaServico& s)
+{
+    Conhecimento d = comoLancado(doc, s);
+    d.icmSubstValor = CalcularFrete(EntradaDe(d, s)).icmsValor;
+    return ParametrosDe(banco, d, s);
+}
+
+bool mesmasParcelas(const ParametrosCAR& a, const ParametrosCAR& b)
+{
+    return a.chave == b.chave && a.documento == b.documento && a.formaRecebimento == b.formaRecebimento
+        && a.emissao == b.emissao && a.valor == b.valor && a.cliente == b.cliente
+        && mesmoNumero(a.comissVendedor, b.comissVendedor);
+}
+
+}
+
+// ---- when a document's figures may change -------------------------------------
+
+QString RecusaConhecimentoFechado(const QString& impresso, const QString& selo)
+{
+    if (impresso.trimmed() == u"T") return MensagemCTeAutorizado;
+    if (selo.trimmed() == u"Pendente") return MensagemCTeEnviado;
+    return {};
+}
+
+bool PodeAlterarConhecimento(const QDate& emissao)
+{
+    return !emissao.isValid() || emissao >= QDate::currentDate() || direitos::Tem(DireitoDocumentoPassado);
+}
+
+void ConferirConhecimentoAlteravel(const Conhecimento& doc)
+{
+    if (const QString recusa = RecusaConhecimentoFechado(doc.impresso, doc.selo); !recusa.isEmpty())
+        throw db::Error(recusa);
+    if (!PodeAlterarConhecimento(doc.emissao)) throw db::Error(direitos::MensagemSemPermissao);
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -70,7 +145,7 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
     db::sql::Statement st = db::sql::exec(
         banco,
         QStringLiteral("SELECT Chave, Documento, TpRecebimento, Pedido, Cliente, Remetente, Cosignatario, Redespacho, "
-                       "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, "
+                       "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, Selo, "
                        "Emissao, Cancelado, ComissVendedor, ICMS, AdValorem, FretePeso, FreteValor, SecCat, Despacho, "
                        "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento FROM Vendas WHERE Chave = ?"),
         {chave});
@@ -82,7 +157,7 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
     Conhecimento d;
     QString* textos[] = {&d.chave, &d.documento, &d.tpRecebimento, &d.pedido, &d.cliente, &d.remetente,
                          &d.cosignatario, &d.redespacho, &d.fretePorConta, &d.vendedor, &d.uf, &d.inss,
-                         &d.devolucao, &d.er, &d.impresso, &d.contigenciaNFe, &d.reciboNfe};
+                         &d.devolucao, &d.er, &d.impresso, &d.contigenciaNFe, &d.reciboNfe, &d.selo};
     int i = 0;
     for (QString* t : textos) *t = texto(q.value(i++));
     d.emissao = db::sql::fromDb(banco.backend(), FieldType::DateTime, q.value(i++)).toDateTime().date();
@@ -107,7 +182,7 @@ Conhecimento ConhecimentoDe(db::Dataset& v)
     d.cliente = s("Cliente"); d.remetente = s("Remetente"); d.cosignatario = s("Cosignatario");
     d.redespacho = s("Redespacho"); d.fretePorConta = s("FretePorConta"); d.vendedor = s("Vendedor");
     d.uf = s("UF"); d.inss = s("INSS"); d.devolucao = s("Devolucao"); d.er = s("ER"); d.impresso = s("Impresso");
-    d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe");
+    d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe"); d.selo = s("Selo");
     d.emissao = v.FieldByName(QStringLiteral("Emissao")).AsDateTime().date();
     d.cancelado = v.FieldByName(QStringLiteral("Cancelado")).IsNull() ? QDateTime()
                                                                        : v.FieldByName(QStringLiteral("Cancelado")).AsDateTime();
@@ -260,6 +335,22 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
             return;
         }
 
+        // A stored document is posted against what it stores.
+        const std::optional<Guardado> guardado = lerGuardado(banco, doc.chave);
+        if (guardado) {
+            const QString fechado = RecusaConhecimentoFechado(guardado->doc.impresso, guardado->doc.selo);
+            if (!fechado.isEmpty()) {
+                if (!mesmasFiguras(doc, servico, guardado->doc, guardado->servico)) throw db::Error(fechado);
+                // Nothing moves: the stock row and the instalments stay as the CT-e has them.
+                doc.fretePeso = guardado->doc.fretePeso;
+                doc.freteValor = guardado->doc.freteValor;
+                doc.icmSubstValor = guardado->doc.icmSubstValor;
+                res.base = CalcularFrete(EntradaDe(doc, servico)).base;
+                res.parcelas = -1;
+                return;
+            }
+        }
+
         // 6. Stored freight values, then the totals with them.
         // Stored as computed: only the INSS is a rounded figure.
         doc.fretePeso = FretePesoCalculado(doc.porPeso(), servico.semana, servico.pCadastro, servico.cCadastro);
@@ -308,8 +399,17 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
                           v);
         }
 
-        // 8. The instalments, built again.
-        const ResultadoCAR car = RefazerParcelas(banco, ParametrosDe(banco, doc, servico));
+        // 8. The instalments, built again; those the cash book, a buyer or
+        // the bank holds stay, and then nothing may move them.
+        const ParametrosCAR parametros = ParametrosDe(banco, doc, servico);
+        if (const std::optional<ParcelaBloqueada> presa = PrimeiraParcelaBloqueada(banco, doc.chave)) {
+            if (!guardado || !mesmasParcelas(parametros, parametrosComoLancado(banco, guardado->doc, guardado->servico)))
+                throw db::Error(MensagemParcelaPresa(*presa));
+            res.parcelas = -1;
+            return;
+        }
+        car::Excluir(banco, car::Alcance::ParcelasDoDocumento(doc.chave));
+        const ResultadoCAR car = CalcularCAR(banco, parametros);
         res.parcelas = car.quantidade;
         if (!car.aviso.isEmpty()) res.avisos << car.aviso;
     });
@@ -392,17 +492,19 @@ std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString
 {
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("Vendas"));
     p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
-    if (totalMostrado)
-        p->dependsOn([&banco, colunaLinha, totalMostrado](const db::Parent::LineValues& linha) {
-            const QString chave = linha(colunaLinha).toString();
-            const std::optional<Currency> mostrado = totalMostrado(chave);
-            if (!mostrado) return;
-            // The document is held: the total its stored values give now.
-            const Currency gravado = baseGravada(banco, LerConhecimento(banco, chave));
-            if (gravado != *mostrado)
-                throw db::Stale(QStringLiteral("Vendas: %1 total %2, mostrado %3")
-                                    .arg(chave, gravado.toPlainString(4), mostrado->toPlainString(4)));
-        });
+    p->dependsOn([&banco, colunaLinha, totalMostrado](const db::Parent::LineValues& linha) {
+        const QString chave = linha(colunaLinha).toString();
+        // The document is held: its CT-e state, its date and the user's
+        // right as they are now; then the total its stored values give.
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        ConferirConhecimentoAlteravel(doc);
+        const std::optional<Currency> mostrado = totalMostrado ? totalMostrado(chave) : std::nullopt;
+        if (!mostrado) return;
+        const Currency gravado = baseGravada(banco, doc);
+        if (gravado != *mostrado)
+            throw db::Stale(QStringLiteral("Vendas: %1 total %2, mostrado %3")
+                                .arg(chave, gravado.toPlainString(4), mostrado->toPlainString(4)));
+    });
     return p;
 }
 

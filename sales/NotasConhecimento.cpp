@@ -1,7 +1,9 @@
 #include "sales/NotasConhecimento.h"
 
+#include "core/DigitosCPFCNPJ.h"
 #include "core/InsercaoComChave.h"
 #include "core/Rotinas.h"
+#include "registrations/TabelasICMS.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/FreightPosting.h"
@@ -27,6 +29,25 @@ void recusar(db::Database& banco, const QString& chave, qint64 chave2, const QSt
     if (!recusa.isEmpty()) throw db::Error(recusa);
 }
 
+// The issuer's state and tax number among the columns written.
+void recusarEmitente(const QStringList& colunas, const QVariantList& valores)
+{
+    for (const char* coluna : {"UFEmitente", "CNPJEmitente"}) {
+        const QString nome = QLatin1String(coluna);
+        if (!temColuna(colunas, nome)) continue;
+        const QString recusa = RecusaValorDaNota(nome, valorDaColuna(colunas, valores, nome).toString());
+        if (!recusa.isEmpty()) throw db::Error(recusa);
+    }
+}
+
+// The document the row belongs to, held: there, active and open for its
+// figures (its CT-e neither authorised nor sent; an earlier day's only with
+// the right).
+void conferirDocumento(db::Database& banco, const QString& chave)
+{
+    PaiDoConhecimento(banco, QStringLiteral("Chave"))->check(QVariantList{chave});
+}
+
 // The writer of the rows the window's grid posts and deletes, each with the
 // posting of its document in the same transaction.
 class DonoNotas : public db::RowOwner {
@@ -39,7 +60,9 @@ public:
         const QString chave = valorDaColuna(colunas, valores, QStringLiteral("Chave")).toString();
         qint64 chave2 = 0;
         db::inTransaction(banco, [&] {
+            conferirDocumento(banco, chave);
             recusar(banco, chave, 0, valorDaColuna(colunas, valores, QStringLiteral("NF")).toString());
+            recusarEmitente(colunas, valores);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, chave);
             if (autoKey) {
                 chave2 = core::InserirComChave(banco, TabelaNotas, colunas, valores, QStringLiteral("Chave2"));
@@ -68,9 +91,11 @@ public:
                                                             : documento;
             if (novoDocumento != documento)
                 throw db::Error(QStringLiteral("Uma NF-e não passa de um conhecimento para outro."));
+            conferirDocumento(banco, documento);
             recusar(banco, documento, chave2,
                     temColuna(colunas, QStringLiteral("NF")) ? valorDaColuna(colunas, valores, QStringLiteral("NF")).toString()
                                                              : nf);
+            recusarEmitente(colunas, valores);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
             QStringList sets;
             for (const QString& c : colunas) sets << c + QStringLiteral(" = ?");
@@ -86,6 +111,7 @@ public:
         const qint64 chave2 = chave.value(0).toLongLong();
         db::inTransaction(banco, [&] {
             const QString documento = linha(banco, chave2).first;
+            conferirDocumento(banco, documento);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
             db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave2 = ?"), {chave2});
             relancar(banco, documento, antes);
@@ -121,6 +147,22 @@ QString RecusaNotaDoConhecimento(db::Database& banco, const QString& chave, qint
         {chave, nf.trimmed(), chave2});
     if (st->next() && st->value(0).toLongLong() > 0)
         return QStringLiteral("A NF-e %1 já está neste conhecimento.").arg(nf.trimmed());
+    return {};
+}
+
+QString RecusaValorDaNota(const QString& coluna, const QString& valor)
+{
+    const QString v = valor.trimmed();
+    if (v.isEmpty()) return {};
+    if (coluna.compare(QStringLiteral("UFEmitente"), Qt::CaseInsensitive) == 0) {
+        // The issuer of an NF-e is in one of the states.
+        if (v == u"EX" || !registrations::UFValida(v))
+            return QStringLiteral("\"%1\" não é a UF de um estado: a UF do emitente da NF-e é a sigla de um dos 27 "
+                                  "estados (SP, MG ...).").arg(v);
+    } else if (coluna.compare(QStringLiteral("CNPJEmitente"), Qt::CaseInsensitive) == 0) {
+        if (VerificarCPFCNPJ(v) != SituacaoCPFCNPJ::Valido)
+            return QStringLiteral("%1: \"%2\" não é o CNPJ (ou CPF) do emitente da NF-e.").arg(MensagemCPFCNPJInvalido, v);
+    }
     return {};
 }
 

@@ -191,14 +191,44 @@ ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p)
     return r;
 }
 
+QString MensagemParcelaPresa(const ParcelaBloqueada& b)
+{
+    const QString data = b.data.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString inicio = QStringLiteral("Os valores do conhecimento não podem ser alterados: ");
+    switch (b.motivo) {
+    case ParcelaBloqueada::Motivo::Caixa: return inicio + QStringLiteral("o título %1 foi baixado no caixa.").arg(b.documento);
+    case ParcelaBloqueada::Motivo::Recebimento:
+        return inicio + QStringLiteral("o título %1 foi baixado em %2.").arg(b.documento, data);
+    case ParcelaBloqueada::Motivo::VendaCredito:
+        return inicio + QStringLiteral("o título %1 foi vendido em %2.").arg(b.documento, data);
+    case ParcelaBloqueada::Motivo::Cobranca:
+        return inicio + QStringLiteral("o título %1 foi enviado ao banco.").arg(b.documento);
+    }
+    return inicio;
+}
+
+QString MensagemParcelasMantidas(const ParcelaBloqueada& b)
+{
+    switch (b.motivo) {
+    case ParcelaBloqueada::Motivo::Caixa:
+        return QStringLiteral("Existem títulos baixados no caixa, os títulos não serão recalculados");
+    case ParcelaBloqueada::Motivo::Recebimento: return MensagemTitulosBaixados;
+    case ParcelaBloqueada::Motivo::VendaCredito:
+        return QStringLiteral("Existem títulos vendidos, os títulos não serão recalculados");
+    case ParcelaBloqueada::Motivo::Cobranca:
+        return QStringLiteral("Existem títulos enviados ao banco, os títulos não serão recalculados");
+    }
+    return MensagemTitulosBaixados;
+}
+
 ResultadoCAR RefazerParcelas(db::Database& banco, const ParametrosCAR& p, bool refazer)
 {
     ResultadoCAR r;
     db::inTransaction(banco, [&] {
         r = {};
-        if (car::ExcluirParcelasLivres(banco, p.chave, p.criador)) {
+        if (const std::optional<ParcelaBloqueada> b = car::ExcluirParcelasLivres(banco, p.chave, p.criador)) {
             r.quantidade = -1;
-            r.aviso = MensagemTitulosBaixados;
+            r.aviso = MensagemParcelasMantidas(*b);
             return;
         }
         if (refazer) r = CalcularCAR(banco, p);

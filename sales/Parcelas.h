@@ -122,9 +122,17 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
 using car::ParcelaBloqueada;
 using car::PrimeiraParcelaBloqueada;
 
+// What the clerk reads when a document's amounts would move its
+// instalments and `b` may not be rebuilt: the título and why (settled in
+// the cash book, settled, sold, at the bank).
+QString MensagemParcelaPresa(const ParcelaBloqueada& b);
+// What the clerk reads when the instalments are kept as they stand because
+// `b` may not be rebuilt; MensagemTitulosBaixados only for a settled one.
+QString MensagemParcelasMantidas(const ParcelaBloqueada& b);
+
 // Deletes the document's instalments (creator "V") and builds them again, in
 // one transaction; when any is blocked nothing is deleted and the result
-// carries MensagemTitulosBaixados (quantidade -1). `refazer` false only
+// carries MensagemParcelasMantidas (quantidade -1). `refazer` false only
 // deletes (payment method rules that leave the document without
 // instalments until the next posting).
 ResultadoCAR RefazerParcelas(db::Database& banco, const ParametrosCAR& p, bool refazer = true);
