@@ -487,17 +487,54 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
     return r;
 }
 
-std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha,
-                                              TotalMostrado totalMostrado)
+namespace {
+
+// The columns an instalment of a document closed for its figures keeps as
+// they stand: what the CT-e declares of it and what ties it to the document.
+// Its slip mark, bearer and cheque may still be written: the slips of an
+// authorised CT-e are printed after it.
+const char* const ColunasDaParcelaFechada[] = {"Chave",  "Documento", "Vencimento", "Valor", "Valor2", "VLOriginal",
+                                               "Dias",   "Tipo",      "Cliente",    "Emissao", "Cancelado"};
+
+void conferirParcelaFechada(db::Database& banco, const db::Parent::LineValues& linha, bool escrita, const QString& recusa)
+{
+    const QVariant id = linha(QStringLiteral("Chave2"));
+    if (!escrita || !id.isValid() || id.isNull() || id.toLongLong() == 0) throw db::Error(recusa);   // deleted, or new
+    const db::TableDef* t = db::Schema::find(car::Tabela);
+    QStringList colunas;
+    for (const char* c : ColunasDaParcelaFechada) colunas << QLatin1String(c);
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT %1 FROM CAReceber WHERE Chave2 = ?").arg(colunas.join(QStringLiteral(", "))),
+        {id.toLongLong()});
+    if (!st->next()) throw db::Error(recusa);
+    for (int i = 0; i < colunas.size(); ++i) {
+        const db::ColumnDef* c = t ? t->column(colunas[i]) : nullptr;
+        if (!c) continue;
+        const QVariant guardado = db::sql::fromDb(banco.backend(), c->type, st->value(i));
+        const QVariant levado = linha(colunas[i]);
+        const bool data = c->type == FieldType::Date || c->type == FieldType::DateTime;
+        const bool igual = data ? db::sql::canonical(FieldType::DateTime, guardado).toDateTime().date()
+                                      == db::sql::canonical(FieldType::DateTime, levado).toDateTime().date()
+                                : db::sql::sameValue(c->type, guardado, levado);
+        if (!igual) throw db::Error(recusa);
+    }
+}
+
+std::shared_ptr<db::Parent> paiDoConhecimento(db::Database& banco, const QString& colunaLinha, TotalMostrado totalMostrado,
+                                              bool parcelas)
 {
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("Vendas"));
     p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
-    p->dependsOn([&banco, colunaLinha, totalMostrado](const db::Parent::LineValues& linha) {
+    p->dependsOn([&banco, colunaLinha, totalMostrado, parcelas](const db::Parent::LineValues& linha, bool escrita) {
         const QString chave = linha(colunaLinha).toString();
         // The document is held: its CT-e state, its date and the user's
         // right as they are now; then the total its stored values give.
         const Conhecimento doc = LerConhecimento(banco, chave);
-        ConferirConhecimentoAlteravel(doc);
+        if (const QString fechado = RecusaConhecimentoFechado(doc.impresso, doc.selo); !fechado.isEmpty()) {
+            if (!parcelas) throw db::Error(fechado);
+            conferirParcelaFechada(banco, linha, escrita, fechado);
+        }
+        if (!PodeAlterarConhecimento(doc.emissao)) throw db::Error(direitos::MensagemSemPermissao);
         const std::optional<Currency> mostrado = totalMostrado ? totalMostrado(chave) : std::nullopt;
         if (!mostrado) return;
         const Currency gravado = baseGravada(banco, doc);
@@ -508,17 +545,25 @@ std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString
     return p;
 }
 
+}
+
+std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha,
+                                              TotalMostrado totalMostrado)
+{
+    return paiDoConhecimento(banco, colunaLinha, std::move(totalMostrado), false);
+}
+
 void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas,
                                   std::function<Currency()> totalMostrado)
 {
-    car.SetParent(PaiDoConhecimento(
+    car.SetParent(paiDoConhecimento(
         banco, QStringLiteral("Chave"), [&vendas, totalMostrado](const QString& chave) -> std::optional<Currency> {
             // A document being edited is posted with its own instalments.
             if (!totalMostrado || vendas.state() != db::State::Browse || vendas.IsEmpty()
                 || vendas.FieldByName(QStringLiteral("Chave")).AsString() != chave)
                 return std::nullopt;
             return totalMostrado();
-        }));
+        }, true));
     auto campo = [](db::Dataset& ds, const char* nome) -> db::Field& { return ds.FieldByName(QLatin1String(nome)); };
     car.OnNewRecord = [&vendas, campo](db::Dataset& c) {
         campo(c, "Tipo").SetAsString(campo(vendas, "TpRecebimento").AsString());

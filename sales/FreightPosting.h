@@ -193,7 +193,10 @@ std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString
 
 // The rules of the instalment grid of the document window (`car` is the
 // detail of `vendas`, and a line of its document, re-checked against
-// `totalMostrado`, the total the window shows): a new row takes the
+// `totalMostrado`, the total the window shows, under PaiDoConhecimento,
+// except that on a document whose CT-e was authorised or sent an
+// instalment's slip mark, bearer and cheque may still be written, nothing
+// else of it, and none is added or deleted): a new row takes the
 // document's payment method; a
 // document issued before today has its instalments edited only with the
 // right to edit past documents; posting fills what the clerk does not type

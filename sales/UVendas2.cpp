@@ -1468,23 +1468,29 @@ QString TFVendas2::recusaDoDocumento()
 
 void TFVendas2::aplicarFechamento()
 {
-    const bool ativo = TVendas.Active() && !TVendas.IsEmpty() && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
+    const bool temDocumento = TVendas.Active() && !TVendas.IsEmpty();
+    const bool ativo = temDocumento && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
     const bool aberto = recusaDoDocumento().isEmpty();
-    const bool fechado = !sales::RecusaConhecimentoFechado(TVendas.Active() && !TVendas.IsEmpty()
-                                                               ? TVendas.FieldByName(QStringLiteral("Impresso")).AsString()
-                                                               : QString(),
-                                                           TVendas.Active() && !TVendas.IsEmpty()
-                                                               ? TVendas.FieldByName(QStringLiteral("Selo")).AsString()
-                                                               : QString())
-                                .isEmpty()
-        && TVendas.state() != db::State::Insert;
+    const bool fechado = temDocumento && TVendas.state() != db::State::Insert
+        && !sales::RecusaConhecimentoFechado(TVendas.FieldByName(QStringLiteral("Impresso")).AsString(),
+                                             TVendas.FieldByName(QStringLiteral("Selo")).AsString())
+                .isEmpty();
+    const QDateTime emissao = temDocumento ? TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime() : QDateTime();
+    const bool comDireito = !emissao.isValid() || TVendas.state() == db::State::Insert
+        || sales::PodeAlterarConhecimento(emissao.date());
     m_dbgNotas->setEnabled(ativo);
     m_dbgNotas->setEditTriggers(ativo && aberto ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                                                       | QAbstractItemView::EditKeyPressed
                                                 : QAbstractItemView::NoEditTriggers);
+    // The instalments of a closed document take only their slip mark and
+    // cheque (its slips are printed after the CT-e).
+    const bool parcelasEditaveis = !ativo || comDireito;   // a grid disabled takes nothing anyway
+    for (const char* nome : {"Tipo", "Dias", "Vencimento", "Valor"})
+        if (db::Field* f = TCAReceber.FindField(QLatin1String(nome))) f->ReadOnly = fechado;
     if (m_dbgCAR) {
         m_dbgCAR->setEnabled(ativo);
-        if (m_dbgCAR->Editavel() != (ativo && aberto)) m_dbgCAR->DefinirEditavel(ativo && aberto);
+        if (m_dbgCAR->Editavel() != parcelasEditaveis) m_dbgCAR->DefinirEditavel(parcelasEditaveis);
+        else m_dbgCAR->viewport()->update();
     }
     // The amounts of a document whose CT-e was authorised or sent are shown,
     // not typed (its observations and other fields still are).
@@ -1613,6 +1619,7 @@ void TFVendas2::excluirParcela()
 {
     // Ctrl+Delete in the instalment grid, as in the platform's grids.
     if (!TCAReceber.Active() || TCAReceber.IsEmpty() || TCAReceber.state() != db::State::Browse) return;
+    // An instalment of a closed document is not deleted.
     if (const QString recusa = recusaDoDocumento(); !recusa.isEmpty()) {
         ui::ShowMessage(recusa);
         return;

@@ -279,6 +279,15 @@ const QList<Caminho>& caminhos()
              j.parcelas.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(400));
              j.parcelas.Post();
          }},
+        {"parcela: boleto (PP) e cheque",
+         [](db::Database&, Janela& j) {
+             naParcela(j, "000123P3/3");
+             j.parcelas.Edit();
+             if (j.parcelas.state() != db::State::Edit) return;
+             j.parcelas.FieldByName(QStringLiteral("PP")).SetAsString(QStringLiteral("T"));
+             j.parcelas.FieldByName(QStringLiteral("Cheque")).SetAsString(QStringLiteral("000777"));
+             j.parcelas.Post();
+         }},
         {"parcela incluída",
          [](db::Database&, Janela& j) {
              j.parcelas.Insert();
@@ -362,7 +371,10 @@ TYPED_TEST(ConhecimentoFechado, CadaCaminhoEmCadaEstado)
         }
     };
     for (const Caminho& c : caminhos()) {
-        const bool aceito = std::string_view(c.nome) != "Gravar: observações";
+        // What the CT-e does not declare is still written on a closed
+        // document: its observations, an instalment's slip mark and cheque.
+        const bool aceito = std::string_view(c.nome) != "Gravar: observações"
+            && std::string_view(c.nome) != "parcela: boleto (PP) e cheque";
         for (const char* aberto : {"aberto", "impresso em papel", "CT-e rejeitado"}) espera(c.nome, aberto, QStringLiteral("gravado"));
         espera(c.nome, "CT-e autorizado", aceito ? autorizado : QStringLiteral("gravado"));
         espera(c.nome, "CT-e enviado", aceito ? enviado : QStringLiteral("gravado"));
@@ -375,6 +387,7 @@ TYPED_TEST(ConhecimentoFechado, CadaCaminhoEmCadaEstado)
                           "Gravar: forma de recebimento alterada"})
         espera(c, "título no banco", banco1);
     for (const char* c : {"NF-e: inscrição corrigida", "parcela: vencimento alterado", "parcela: valor alterado",
+                          "parcela: boleto (PP) e cheque",
                           "parcela incluída", "parcela excluída", "Gravar: observações", "linha de serviço gravada: V. Peso"})
         espera(c, "título no banco", QStringLiteral("gravado"));
     // Posted again as stored: nothing moves, the instalments stay.
