@@ -140,6 +140,13 @@ void BM_DezLinhasESaida(benchmark::State& st, db::Database** banco)
     ui::InstalarResponder(anterior);
 }
 
+// The posting itself, as each corrected row runs it: the stored document
+// posted again with its stock row and 12 instalments.
+void BM_Lancamento(benchmark::State& st, db::Database** banco)
+{
+    for (auto _ : st) sales::GravarLancamento(**banco, kDocumento);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -154,7 +161,8 @@ int main(int argc, char** argv)
     db::Database* sqlite = nullptr;
     db::Database* firebird = nullptr;
     const benchbancos::Medidas medidas = {{"BM_LinhaCorrigida", BM_LinhaCorrigida},
-                                          {"BM_DezLinhasESaida", BM_DezLinhasESaida}};
+                                          {"BM_DezLinhasESaida", BM_DezLinhasESaida},
+                                          {"BM_Lancamento", BM_Lancamento}};
     return benchbancos::Rodar(argc, argv,
                               {QStringLiteral("BenchNotasConhecimento"), QStringLiteral("notas.db"),
                                QStringLiteral("notas"), &sqlite, &firebird, benchbancos::Gerando(gerar),

@@ -263,27 +263,26 @@ void GravarNossoNumero(db::Database& banco, qint64 chave2, const QString& nossoN
 std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave)
 {
     const db::Backend b = banco.backend();
-    struct Linha { qlonglong id; QString documento; QVariant recebimento, venda, nosso, cobranca; };
+    struct Linha { qlonglong id; QString documento; QVariant recebimento, venda, nosso, cobranca; bool caixa; };
     QList<Linha> linhas;
     {
+        // One statement whatever the count: a document is posted again at
+        // every change of its NF-e rows.
         db::sql::Statement st = db::sql::exec(
             banco,
-            QStringLiteral("SELECT Chave2, Documento, Recebimento, DataVendaCredito, NossoNumero, Cobranca "
-                           "FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"),
-            {chave});
+            QStringLiteral("SELECT c.Chave2, c.Documento, c.Recebimento, c.DataVendaCredito, c.NossoNumero, c.Cobranca, "
+                           "(SELECT COUNT(*) FROM Caixa x WHERE x.Chave3 = c.Chave2 AND (x.Origem = 'CAR' OR x.Chave2 = ?)) "
+                           "FROM CAReceber c WHERE c.Chave = ? AND c.Criador = 'V' ORDER BY c.Chave2"),
+            {chave, chave});
         while (st->next())
             linhas.append({st->value(0).toLongLong(), st->value(1).toString(),
                            db::sql::fromDb(b, db::FieldType::Date, st->value(2)),
                            db::sql::fromDb(b, db::FieldType::Date, st->value(3)), st->value(4),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(5))});
+                           db::sql::fromDb(b, db::FieldType::Date, st->value(5)), st->value(6).toLongLong() > 0});
         db::sql::checkFetch(*st);
     }
     for (const Linha& l : linhas) {
-        db::sql::Statement st = db::sql::exec(
-            banco, QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND (Origem = 'CAR' OR Chave2 = ?)"),
-            {double(l.id), chave});
-        if (st->next() && st->value(0).toLongLong() > 0)
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, l.documento, {}};
+        if (l.caixa) return ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, l.documento, {}};
         if (l.recebimento.isValid())
             return ParcelaBloqueada{ParcelaBloqueada::Motivo::Recebimento, l.documento, l.recebimento.toDate()};
         if (l.venda.isValid())

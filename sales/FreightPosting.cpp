@@ -279,9 +279,13 @@ NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& c
     return n;
 }
 
-ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
-                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao,
-                                       const std::optional<NotasDoConhecimento>& notasAntes)
+namespace {
+
+// LancarConhecimento, with the stored document and stock row when the
+// caller has just read them in its transaction (`lido`; else read here).
+ResultadoLancamento lancar(db::Database& banco, Conhecimento& doc, const std::optional<LinhaServico>& digitada,
+                           const QString& formaPadrao, const std::optional<NotasDoConhecimento>& notasAntes,
+                           const std::optional<Guardado>& lido)
 {
     ResultadoLancamento res;
     const Conhecimento original = doc;
@@ -298,7 +302,7 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         const bool valorMudou = notasAntes && notasAntes->valor != valor;
 
         // 2. The stock row as typed, with the weight of the NF-e.
-        LinhaServico servico = digitada ? *digitada : LerLinhaServico(banco, doc.chave);
+        LinhaServico servico = digitada ? *digitada : lido ? lido->servico : LerLinhaServico(banco, doc.chave);
         if (!servico.existe && digitada) {
             // The window's new row may already be stored by an earlier default.
             const LinhaServico guardada = LerLinhaServico(banco, doc.chave);
@@ -316,8 +320,11 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
             for (const QString& c : chaves) {
                 const QString proxima = lista.isEmpty() ? c : lista + QStringLiteral(" / ") + c;
                 if (max > 0 && proxima.size() > max) {
-                    res.avisos << QStringLiteral("As chaves das NF-e passam de %1 posições: só as primeiras foram "
-                                                 "guardadas no campo de busca.").arg(max);
+                    // Said when the list the search field keeps changes, not
+                    // at every posting of the same NF-e.
+                    if (lista != original.pedido)
+                        res.avisos << QStringLiteral("As chaves das NF-e passam de %1 posições: só as primeiras foram "
+                                                     "guardadas no campo de busca.").arg(max);
                     break;
                 }
                 lista = proxima;
@@ -336,7 +343,7 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         }
 
         // A stored document is posted against what it stores.
-        const std::optional<Guardado> guardado = lerGuardado(banco, doc.chave);
+        const std::optional<Guardado> guardado = lido ? lido : lerGuardado(banco, doc.chave);
         if (guardado) {
             const QString fechado = RecusaConhecimentoFechado(guardado->doc.impresso, guardado->doc.selo);
             if (!fechado.isEmpty()) {
@@ -408,12 +415,28 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
             res.parcelas = -1;
             return;
         }
-        car::Excluir(banco, car::Alcance::ParcelasDoDocumento(doc.chave));
-        const ResultadoCAR car = CalcularCAR(banco, parametros);
+        // After a change of the NF-e rows only the amount can have moved:
+        // the instalments take it in place when they stand as built.
+        ResultadoCAR car;
+        if (notasAntes) {
+            car = AcertarParcelas(banco, parametros);
+        } else {
+            car::Excluir(banco, car::Alcance::ParcelasDoDocumento(doc.chave));
+            car = CalcularCAR(banco, parametros);
+        }
         res.parcelas = car.quantidade;
         if (!car.aviso.isEmpty()) res.avisos << car.aviso;
     });
     return res;
+}
+
+}
+
+ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
+                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao,
+                                       const std::optional<NotasDoConhecimento>& notasAntes)
+{
+    return lancar(banco, doc, digitada, formaPadrao, notasAntes, std::nullopt);
 }
 
 ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
@@ -451,7 +474,8 @@ ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave,
     ResultadoLancamento r;
     db::inTransaction(banco, [&] {
         Conhecimento doc = LerConhecimento(banco, chave);
-        r = LancarConhecimento(banco, doc, std::nullopt, {}, notasAntes);
+        const Guardado lido{doc, LerLinhaServico(banco, chave)};
+        r = lancar(banco, doc, std::nullopt, {}, notasAntes, lido);
         db::sql::exec(banco,
                       QStringLiteral("UPDATE Vendas SET ValorNF = ?, Pedido = ?, TpRecebimento = ?, FretePeso = ?, "
                                      "FreteValor = ?, ICMSubstValor = ? WHERE Chave = ?"),

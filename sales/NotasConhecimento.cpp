@@ -40,13 +40,6 @@ void recusarEmitente(const QStringList& colunas, const QVariantList& valores)
     }
 }
 
-// The document the row belongs to, held: there, active and open for its
-// figures (its CT-e neither authorised nor sent; an earlier day's only with
-// the right).
-void conferirDocumento(db::Database& banco, const QString& chave)
-{
-    PaiDoConhecimento(banco, QStringLiteral("Chave"))->check(QVariantList{chave});
-}
 
 // The writer of the rows the window's grid posts and deletes, each with the
 // posting of its document in the same transaction.
@@ -60,7 +53,6 @@ public:
         const QString chave = valorDaColuna(colunas, valores, QStringLiteral("Chave")).toString();
         qint64 chave2 = 0;
         db::inTransaction(banco, [&] {
-            conferirDocumento(banco, chave);
             recusar(banco, chave, 0, valorDaColuna(colunas, valores, QStringLiteral("NF")).toString());
             recusarEmitente(colunas, valores);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, chave);
@@ -85,16 +77,14 @@ public:
         m_avisos->clear();
         const qint64 chave2 = chave.value(0).toLongLong();
         db::inTransaction(banco, [&] {
-            const auto [documento, nf] = linha(banco, chave2);
+            const QString documento = linha(banco, chave2).first;
             const QString novoDocumento =
                 temColuna(colunas, QStringLiteral("Chave")) ? valorDaColuna(colunas, valores, QStringLiteral("Chave")).toString()
                                                             : documento;
             if (novoDocumento != documento)
                 throw db::Error(QStringLiteral("Uma NF-e não passa de um conhecimento para outro."));
-            conferirDocumento(banco, documento);
-            recusar(banco, documento, chave2,
-                    temColuna(colunas, QStringLiteral("NF")) ? valorDaColuna(colunas, valores, QStringLiteral("NF")).toString()
-                                                             : nf);
+            if (temColuna(colunas, QStringLiteral("NF")))
+                recusar(banco, documento, chave2, valorDaColuna(colunas, valores, QStringLiteral("NF")).toString());
             recusarEmitente(colunas, valores);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
             QStringList sets;
@@ -111,7 +101,6 @@ public:
         const qint64 chave2 = chave.value(0).toLongLong();
         db::inTransaction(banco, [&] {
             const QString documento = linha(banco, chave2).first;
-            conferirDocumento(banco, documento);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
             db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave2 = ?"), {chave2});
             relancar(banco, documento, antes);
@@ -174,6 +163,9 @@ TabelaNotasConhecimento::TabelaNotasConhecimento(db::Database& banco)
 TabelaNotasConhecimento::TabelaNotasConhecimento(db::Database& banco, std::shared_ptr<QStringList> avisos)
     : db::Table(banco, TabelaNotas, std::make_shared<DonoNotas>(avisos)), m_avisos(std::move(avisos))
 {
+    // Every row written or deleted through the table is held against its
+    // document in the row's transaction: there, active, open for its figures.
+    SetParent(PaiDoConhecimento(banco, QStringLiteral("Chave")));
 }
 
 QStringList TabelaNotasConhecimento::TomarAvisos()

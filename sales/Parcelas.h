@@ -84,6 +84,15 @@ struct ResultadoCAR {
 // so. Runs in the caller's transaction, or in its own. Throws db::Error.
 ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p);
 
+// The document's instalments (creator `p.criador`) brought to what
+// CalcularCAR makes of `p`, in the caller's transaction (else its own):
+// rows as a rebuild leaves them, one for each instalment `p` makes, take
+// the new amounts in place (none written when they already have them);
+// otherwise they are deleted and built again. For the postings that follow
+// a document's rows, where only the amount moves. The caller has checked
+// that none is blocked. Throws db::Error.
+ResultadoCAR AcertarParcelas(db::Database& banco, const ParametrosCAR& p);
+
 // The instalments of a receipt type taken at the counter: n titles due every
 // 30 days from the first due date, "P i/n", the gross share in `Valor2`, the
 // share less the payment method's fee in `Valor`, the whole receipt value in

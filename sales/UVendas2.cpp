@@ -232,7 +232,6 @@ void TFVendas2::montarDatasets()
 
     TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
-    TNFVenda.SetParent(sales::PaiDoConhecimento(m_banco, QStringLiteral("Chave")));
     // A typed key that is no NF-e of this document (not a key, another
     // model, its check digit wrong, already carried) is refused as it is
     // typed, not when the CT-e is issued; the writer checks it again.
@@ -1435,8 +1434,15 @@ void TFVendas2::atualizarDocumento(const QString& chave)
 {
     m_notasGravadas = false;
     try {
-        TVendas.Refresh();
-        if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        // Only the document's own row is read again (its edit reads the
+        // stored row, given up at once); the list around it is unchanged.
+        if (TVendas.FieldByName(QStringLiteral("Chave")).AsString() == chave && TVendas.state() == db::State::Browse) {
+            TVendas.Edit();
+            TVendas.Cancel();
+        } else {
+            TVendas.Refresh();
+            if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        }
         TEstoque.Refresh();
         TCAReceber.Refresh();
         mostrarAvisos();

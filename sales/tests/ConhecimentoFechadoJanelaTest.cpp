@@ -127,9 +127,17 @@ public:
     }
     void ctrlDelete(QWidget* grade) { janelateste::tecla(grade, Qt::Key_Delete, Qt::ControlModifier); }
 
-    // Postings of document `chave` since `desde`: each writes its three
-    // instalments anew, with new keys.
-    qlonglong maiorParcela() { return this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber")); }
+    // The NF-e rows the window writes: each one in one transaction with the
+    // posting of its document.
+    void contarPostagens()
+    {
+        for (db::Dataset::Event* evento : {&w->TNFVenda.AfterPost, &w->TNFVenda.AfterDelete})
+            *evento = [this, anterior = *evento](db::Dataset& ds) {
+                ++postagens;
+                if (anterior) anterior(ds);
+            };
+    }
+    int postagens = 0;
     QStringList parcelas(const QString& chave)
     {
         QStringList r;
@@ -176,15 +184,19 @@ TYPED_TEST(ConhecimentoFechadoJanela, UmaLinhaCorrigidaLancaODocumentoUmaVez)
     this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
     EXPECT_EQ(this->parcelas(k), (QStringList{"466.80", "466.80", "466.80"}));
     this->abrir(k);
-    const qlonglong antes = this->maiorParcela();
+    this->contarPostagens();
+    const QStringList antes = this->retrato();
     this->celula(1, 1);                               // weight of the second NF-e
     this->digitarNaNota(QStringLiteral("500"));       // Enter: on to its value
     this->digitarNaNota(QStringLiteral("5.000,00"), Qt::Key_Tab);
-    EXPECT_EQ(this->maiorParcela(), antes);           // nothing posted while the row is typed
+    EXPECT_EQ(this->postagens, 0);                    // nothing posted while the row is typed
+    EXPECT_EQ(this->retrato(), antes);
     this->celula(0, 1);                               // the clerk goes back up a row
-    EXPECT_EQ(this->maiorParcela() - antes, 3);       // one posting: three new instalments
+    EXPECT_EQ(this->postagens, 1);                    // one posting for the row
+    const QStringList lancado = this->retrato();
     this->sairDaGrade();
-    EXPECT_EQ(this->maiorParcela() - antes, 3);       // leaving the grid posts nothing more
+    EXPECT_EQ(this->postagens, 1);                    // leaving the grid posts nothing more
+    EXPECT_EQ(this->retrato(), lancado);
     EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
     EXPECT_EQ(this->dinheiro("ICMSubstValor", k).rounded(2), Currency::fromCents(12005));
     EXPECT_EQ(this->preco(k), Currency::fromCents(100040));
@@ -194,9 +206,8 @@ TYPED_TEST(ConhecimentoFechadoJanela, UmaLinhaCorrigidaLancaODocumentoUmaVez)
 
     // Ctrl+Delete on the first row: one posting, the freight of the other alone.
     this->celula(0, 0);
-    const qlonglong antesExclusao = this->maiorParcela();
     this->ctrlDelete(this->notas());
-    EXPECT_EQ(this->maiorParcela() - antesExclusao, 3);
+    EXPECT_EQ(this->postagens, 2);
     EXPECT_EQ(this->parcelas(k), (QStringList{"66.80", "66.80", "66.80"}));   // 500 kg x 0,40 + 0,40
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {k}), 1);
 }
@@ -274,11 +285,11 @@ TYPED_TEST(ConhecimentoFechadoJanela, UmAutorizadoEOutroAbertoEmSeguida)
     EXPECT_FALSE(outros->isReadOnly());
     EXPECT_FALSE(peso->isReadOnly());
     this->w->BBCancelarClick();
-    const qlonglong antesB = this->maiorParcela();
+    this->contarPostagens();
     this->celula(1, 1);
     this->digitarNaNota(QStringLiteral("500"), Qt::Key_Tab);
     this->sairDaGrade();
-    EXPECT_EQ(this->maiorParcela() - antesB, 3);
+    EXPECT_EQ(this->postagens, 1);
     EXPECT_EQ(this->parcelas(b), (QStringList{"333.47", "333.47", "333.46"}));
     EXPECT_EQ(this->parcelas(a), (QStringList{"466.80", "466.80", "466.80"}));
     janelateste::Foto(*this->w, QStringLiteral("conhecimento-aberto-em-seguida"));

@@ -70,7 +70,6 @@ struct Janela {
         if (!vendas.Locate(QStringLiteral("Chave"), kDoc)) throw db::Error(QStringLiteral("documento de teste ausente"));
         notas.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
         notas.SetMaster(&vendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
-        notas.SetParent(sales::PaiDoConhecimento(d, QStringLiteral("Chave")));
         estoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
         estoque.SetMaster(&vendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
         estoque.SetParent(sales::PaiDoConhecimento(d, QStringLiteral("Chave1")));
