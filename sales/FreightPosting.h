@@ -131,7 +131,9 @@ struct ResultadoLancamento {
 // The posting rule on a document whose row the caller writes: sums the NF-e,
 // writes the stock row, sets `ValorNF`, `Pedido`, an empty `TpRecebimento`
 // (from `formaPadrao`), `FretePeso`, `FreteValor` and `ICMSubstValor` in
-// `doc`, and for an active document rebuilds the instalments. `digitada`:
+// `doc`, and for an active document rebuilds the instalments (after a
+// change of the NF-e rows, `notasAntes` given, instalments that stand as
+// built take the new amounts in place: AcertarParcelas). `digitada`:
 // the stock row as the window holds it (typed values not yet stored).
 // The NF-e give the goods' value and (by weight) the weight when their sum
 // is positive, so a value or weight typed for a document without them

@@ -1406,8 +1406,9 @@ bool TFVendas2::gravarNota()
 {
     if (!TNFVenda.Active() || TNFVenda.state() == db::State::Browse) return false;
     if (!m_dbgNotas->ConfirmarEdicao()) return false;   // the cell refused: the clerk stays on it
-    // A row added and never typed into is no row.
-    if (TNFVenda.state() == db::State::Insert && !TNFVenda.Modified()) {
+    // A row added and never typed into is no row; one opened and left as
+    // it was has nothing to write.
+    if (!TNFVenda.Modified()) {
         TNFVenda.Cancel();
         m_modeloNotas->recarregar();
         return false;
@@ -1639,13 +1640,15 @@ void TFVendas2::excluirParcela()
 void TFVendas2::excluirNota()
 {
     // Ctrl+Delete in the NF-e grid, as in the platform's grids: the row
-    // under the cursor, after the question. A row being typed is given up.
+    // under the cursor, after the question. What is being typed on it is
+    // given up first (a new row so typed is only dropped).
     if (!TNFVenda.Active()) return;
     if (TNFVenda.state() != db::State::Browse) {
+        const bool nova = TNFVenda.state() == db::State::Insert;
         m_dbgNotas->DescartarEdicao();
         TNFVenda.Cancel();
         m_modeloNotas->recarregar();
-        return;
+        if (nova) return;
     }
     if (TNFVenda.IsEmpty()) return;
     const int linha = m_dbgNotas->currentIndex().row();
