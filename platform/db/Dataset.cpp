@@ -708,8 +708,11 @@ void Dataset::Edit()
         return;
     }
     std::optional<Row> fresh = reread(m_buf[size_t(m_cur)]);
-    if (!fresh)
+    if (!fresh) {
+        // As after a row found changed: the window shows what is stored now.
+        readAgainAfterStale();
         throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
+    }
     completeRow(*fresh);
     m_buf[size_t(m_cur)] = *fresh;
     m_old = *fresh;
