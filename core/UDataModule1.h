@@ -174,7 +174,7 @@ private:
     QString maiorCodigo(const QString& tabela, const QString& campo, const QList<core::Condicao>& condicoes = {});
     void confirmarExclusao(TabelaDM& t, const std::function<QString()>& verificar = {});
 
-    QHash<const db::Dataset*, QList<Direito>> m_direitos;
+    QHash<const db::Dataset*, QList<AcaoGuardada>> m_direitos;
     QHash<QString, db::Dataset*> m_porNome;
 };
 
