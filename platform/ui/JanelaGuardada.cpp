@@ -8,6 +8,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -43,8 +46,38 @@ public:
         return nullptr;
     }
 
+    // The widget a click or the wheel on the window system's window `o`
+    // reaches: the one under the pointer. Seen there, before the application
+    // gives the focus to it (a box left would take its typing).
+    QWidget* alvoDoPonteiro(QObject* o, QEvent* e) const
+    {
+        auto* janela = static_cast<QWindow*>(o);
+        QPointF ponto;
+        if (e->type() == QEvent::Wheel) ponto = static_cast<QWheelEvent*>(e)->position();
+        else ponto = static_cast<QMouseEvent*>(e)->position();
+        for (QWidget* topo : QApplication::topLevelWidgets())
+            if (topo->windowHandle() == janela) {
+                QWidget* w = topo->childAt(ponto.toPoint());
+                return w ? w : topo;
+            }
+        return nullptr;
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (o->isWindowType()) {
+            const QEvent::Type t = e->type();
+            if (guardas.isEmpty() || (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::Wheel))
+                return false;
+            QWidget* alvo = alvoDoPonteiro(o, e);
+            const QWidget* janela = alvo ? guardadaDe(alvo, false) : nullptr;
+            if (!janela) return false;
+            const Guarda g = guardas.value(janela);
+            if (!g.pode || g.pode()) return false;
+            e->accept();
+            if (t != QEvent::Wheel) ShowMessage(g.recusa);
+            return true;
+        }
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
