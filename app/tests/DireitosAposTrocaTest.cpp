@@ -773,17 +773,21 @@ protected:
 
     void cadastrosDeTeste()
     {
-        if (valor(QStringLiteral("SELECT COUNT(*) FROM Cad_Clientes WHERE Cliente = '00001'")).toInt() > 0) return;
-        inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00001"}, {"Nome", "CLIENTE UM"}, {"CCorrente", "F"}, {"Bloqueio", "F"}});
-        inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00002"}, {"Nome", "CONTA DOIS"}, {"CCorrente", "T"}, {"Bloqueio", "F"}});
-        inserir(QStringLiteral("Cad_Fornecedores"), {{"Fornecedor", "00001"}, {"RazaoSocial", "FORNECEDOR UM"}, {"Transportador", "F"}});
-        inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "0001"}, {"Descricao", "PARAFUSO"}, {"Servico", "F"},
-                                                 {"Tabela", "T"}, {"Inativo", "F"}, {"Preco_Tabela", 10}, {"Custo", 5}});
-        inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "0002"}, {"Descricao", "FRETE"}, {"Servico", "T"}, {"Inativo", "F"}});
-        inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00001"}, {"Nome", "MOTORISTA UM"}});
-        inserir(QStringLiteral("Operacoes"), {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
-        inserir(QStringLiteral("Despesas"), {{"Despesa", "0101"}, {"Descricao", "COMBUSTIVEL"}, {"Movimento", "T"}});
-        inserir(QStringLiteral("Cad_Faturadores"), {{"Faturador", "01"}, {"Descricao", "DINHEIRO"}});
+        // Each row put back when a case removed it.
+        const auto garantir = [this](const char* tabela, const char* chave, const bancoteste::Valores& v) {
+            const QString t = QString::fromLatin1(tabela), c = QString::fromLatin1(chave);
+            if (valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t, c), {v.value(c)}).toInt() == 0) inserir(t, v);
+        };
+        garantir("Cad_Clientes", "Cliente", {{"Cliente", "00001"}, {"Nome", "CLIENTE UM"}, {"CCorrente", "F"}, {"Bloqueio", "F"}});
+        garantir("Cad_Clientes", "Cliente", {{"Cliente", "00002"}, {"Nome", "CONTA DOIS"}, {"CCorrente", "T"}, {"Bloqueio", "F"}});
+        garantir("Cad_Fornecedores", "Fornecedor", {{"Fornecedor", "00001"}, {"RazaoSocial", "FORNECEDOR UM"}, {"Transportador", "F"}});
+        garantir("Cad_Produtos", "Produto", {{"Produto", "0001"}, {"Descricao", "PARAFUSO"}, {"Servico", "F"}, {"Tabela", "T"},
+                                            {"Inativo", "F"}, {"Preco_Tabela", 10}, {"Custo", 5}});
+        garantir("Cad_Produtos", "Produto", {{"Produto", "0002"}, {"Descricao", "FRETE"}, {"Servico", "T"}, {"Inativo", "F"}});
+        garantir("Cad_Vendedor", "Vendedor", {{"Vendedor", "00001"}, {"Nome", "MOTORISTA UM"}});
+        garantir("Operacoes", "Operacao", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
+        garantir("Despesas", "Despesa", {{"Despesa", "0101"}, {"Descricao", "COMBUSTIVEL"}, {"Movimento", "T"}});
+        garantir("Cad_Faturadores", "Faturador", {{"Faturador", "01"}, {"Descricao", "DINHEIRO"}});
     }
 
     static inline const QString kAdministrador = QStringLiteral("ADMINISTRADOR");
