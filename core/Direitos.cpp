@@ -115,6 +115,7 @@ const QList<Linha> kTabela = {
     {A::GravarPlanoContas, "TFCadastros", "Gravar ou excluir uma conta do plano de contas", {D::CadDespesas}},
     {A::GravarFaturador, "TFCadastros", "Gravar ou excluir um faturador", {D::Recebimentos}},
     {A::BloquearCliente, "TFCadastros", "Bloquear ou liberar um cliente ou conta corrente", {D::LiberarBloqueio}},
+    {A::AlterarLimiteCliente, "TFCadastros", "Alterar o limite de crédito de um cliente (perfis 6 e 9)", {D::Administrar}},
     {A::FormulaServico, "TFCadastros", "Fórmula de produção de um serviço", {D::Producao}},
 
     {A::AlterarPrecoTabela, "TFTabelaPrecos", "Alterar preço ou custo na grade", {D::AlterarPreco}},

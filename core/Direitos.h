@@ -131,6 +131,7 @@ enum class AcaoGuardada {
     GravarPlanoContas,
     GravarFaturador,
     BloquearCliente,
+    AlterarLimiteCliente,
     FormulaServico,
     // Price table.
     AlterarPrecoTabela,

@@ -546,6 +546,17 @@ void TDataModule1::regrasDireitos()
         encadear(ds->BeforePost, verificar);
         encadear(ds->BeforeDelete, verificar);
     }
+    // Under profiles 6 and 9 a client's credit limit is the administrator's:
+    // the window shows it read-only to the others, and its change is refused
+    // as it is written, to whoever is logged in then.
+    encadear(TClientes.AfterEdit, [this](db::Dataset& d) { m_limiteLido = d.FieldByName(QStringLiteral("Limite")).Value(); });
+    encadear(TClientes.AfterInsert, [this](db::Dataset&) { m_limiteLido = QVariant(); });
+    encadear(TClientes.BeforePost, [this](db::Dataset& d) {
+        if (AlteracaoInterna || !(perfil::Ativo(6) || perfil::Ativo(9))) return;
+        const db::Field& limite = d.FieldByName(QStringLiteral("Limite"));
+        const bool mudou = limite.IsNull() ? !m_limiteLido.isNull() : (m_limiteLido.isNull() || limite.Value() != m_limiteLido);
+        if (mudou && !acoes::Verificar(AcaoGuardada::AlterarLimiteCliente)) throw db::Abort{};
+    });
 }
 
 QList<Direito> TDataModule1::DireitosDe(const db::Dataset& ds) const

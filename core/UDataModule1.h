@@ -175,6 +175,8 @@ private:
     void confirmarExclusao(TabelaDM& t, const std::function<QString()>& verificar = {});
 
     QHash<const db::Dataset*, QList<AcaoGuardada>> m_direitos;
+    // A client's credit limit as its edit read it (null for a new client).
+    QVariant m_limiteLido;
     QHash<QString, db::Dataset*> m_porNome;
 };
 

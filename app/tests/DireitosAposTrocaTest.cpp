@@ -103,6 +103,7 @@ protected:
     void TearDown() override
     {
         vigia.stop();
+        perfil::Iniciar(0);
         // Whatever a case left guarded closes under the administrator.
         if (principal && !this->IsSkipped()) {
             direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
@@ -441,6 +442,27 @@ protected:
                           QTest::mouseClick(g->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
                       }}}});
         }
+        // Under profile 6 the client's credit limit typed by the
+        // administrator, saved by the other user.
+        r.append({AcaoGuardada::AlterarLimiteCliente,
+                  [abrirNa]() -> QWidget* {
+                      perfil::Iniciar(6);
+                      QWidget* w = abrirNa("TSCliente");
+                      auto* n = w ? w->findChild<ui::DBNavigator*>(QStringLiteral("DBNMovCliente2")) : nullptr;
+                      auto* limite = w ? w->findChild<ui::DBEdit*>(QStringLiteral("DBELimite")) : nullptr;
+                      if (!n || !limite) return nullptr;
+                      QTest::mouseClick(n->BotaoDe(ui::DBNavigator::Alterar), Qt::LeftButton);
+                      if (limite->isReadOnly()) return nullptr;
+                      limite->setFocus();
+                      limite->selectAll();
+                      janelateste::digitar(limite, QStringLiteral("5000"));
+                      return w;
+                  },
+                  {{"Gravar", [](QWidget* w) {
+                      auto* g = w->findChild<ui::DBNavigator*>(QStringLiteral("DBNavigator15"));
+                      ASSERT_TRUE(g);
+                      QTest::mouseClick(g->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
+                  }}}});
         r.append({AcaoGuardada::BloquearCliente, [abrirNa] { return abrirNa("TSCliente"); },
                   {{"Bloquear cliente", [](QWidget* w) { clicar(w, "SpeedButton9"); }}}});
         r.append({AcaoGuardada::FormulaServico, [abrirNa] { return abrirNa("TSServicos"); },
@@ -778,7 +800,10 @@ protected:
             const QString t = QString::fromLatin1(tabela), c = QString::fromLatin1(chave);
             if (valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t, c), {v.value(c)}).toInt() == 0) inserir(t, v);
         };
-        garantir("Cad_Clientes", "Cliente", {{"Cliente", "00001"}, {"Nome", "CLIENTE UM"}, {"CCorrente", "F"}, {"Bloqueio", "F"}});
+        garantir("Cad_Clientes", "Cliente", {{"Cliente", "00001"}, {"Nome", "CLIENTE UM"}, {"CCorrente", "F"}, {"Bloqueio", "F"},
+                                             {"Tipo", "F"}, {"CGC", "123.456.789-09"}, {"Inscricao", "ISENTO"},
+                                             {"Fone", "1133334444"}, {"Endereco", "RUA UM, 1"}, {"UF", "SP"},
+                                             {"EMail", "um@exemplo.com.br"}});
         garantir("Cad_Clientes", "Cliente", {{"Cliente", "00002"}, {"Nome", "CONTA DOIS"}, {"CCorrente", "T"}, {"Bloqueio", "F"}});
         garantir("Cad_Fornecedores", "Fornecedor", {{"Fornecedor", "00001"}, {"RazaoSocial", "FORNECEDOR UM"}, {"Transportador", "F"}});
         garantir("Cad_Produtos", "Produto", {{"Produto", "0001"}, {"Descricao", "PARAFUSO"}, {"Servico", "F"}, {"Tabela", "T"},
