@@ -181,8 +181,14 @@ QList<DadosBanco> montarTabela()
             {kBancoContratos, {}, remessa::NovoEscritorSantander, {}},
         };
         d.retorno = retorno400();
-        // The bank's eight places, then blanks, in both windows: so the
-        // contract window knows the check digit is last too.
+        // The bank's eight places (seven digits and the check digit) in both
+        // windows, not the contract window's usual 63-75: the bank leaves
+        // 71-107 blank, and a file with zeros there read to 75 gives a
+        // number of thirteen places, which an entry confirmation would store
+        // over the slip's; and read at other places than the receivables
+        // window's, the field loses its check digit ("00000011" would be
+        // eleven, not one and its digit), so every "02" would replace the
+        // number a slip printed.
         d.retorno.nossoNumero400 = d.retorno.nossoNumero400Contratos = Campo{63, 8};
         d.retorno.documento400 = Campo{38, 25};
         d.retorno.cabecalho400 = ArquivoRetornoBanco::Cabecalho400::AgenciaConta;

@@ -26,6 +26,9 @@ using namespace formtexto;
 
 namespace {
 
+// The width of CAReceber.Cheque, where this window keeps a título's number.
+constexpr qsizetype kLarguraCheque = 15;
+
 // The open freight document as its slips print it.
 struct DocumentoFrete {
     QString Documento, Cliente, Nome, CGC, Inscricao, Boleto;
@@ -133,29 +136,43 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 return r;
             }
             for (const TituloReceber& t : titulos) {
+                // The título's number on this account: the one the bank and
+                // the remittance know it by (NossoNumero: the bank's entry
+                // confirmation may have given it another), else the one this
+                // window kept (Cheque).
+                const bool daConta = t.Portador == conta.Operacao;
+                const QString guardado = daConta && !t.NossoNumero.trimmed().isEmpty() ? t.NossoNumero.trimmed()
+                                                                                        : t.Cheque.trimmed();
                 // The título takes its number in the number's own
-                // transaction, and only while it still has the marks this
-                // run read: another workstation's slip of it meanwhile stops
-                // this one, so one título never carries two numbers.
+                // transaction, in both columns, and only while it still has
+                // the marks this run read: another workstation's slip of it
+                // meanwhile stops this one, so one título never carries two
+                // numbers, and a slip never prints one the título does not hold.
                 const DadosBoleto d = ComContadorConta(
                     m_banco, conta.Operacao,
                     [&](qint64 nn) {
                         ContaCobranca atual = conta;
                         atual.NN = nn;
-                        DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
+                        DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, guardado, t.Emissao, t.Vencimento},
                                                              doc->Documento, t.Valor, t.Vencimento);
-                        if (novo.Erro.isEmpty() && novo.NumeroNovo) {
+                        if (!novo.Erro.isEmpty()) return novo;
+                        receivables::CamposTitulo c;
+                        if (novo.NumeroNovo) {
                             ExigirNumeroLivre(m_banco, conta.Operacao, novo.NossoNumero, QStringLiteral("CAReceber"), t.Chave2);
-                            receivables::AtualizarTitulo(m_banco, t.Chave2,
-                                                         receivables::CamposTitulo()
-                                                             .definir(QStringLiteral("Cheque"), novo.NossoNumero)
-                                                             .definir(QStringLiteral("Portador"), conta.Operacao));
+                            c.definir(QStringLiteral("Portador"), conta.Operacao);
                         }
+                        // Cheque keeps it for this window where it fits there.
+                        if (t.Cheque.trimmed() != novo.NossoNumero && novo.NossoNumero.size() <= kLarguraCheque)
+                            c.definir(QStringLiteral("Cheque"), novo.NossoNumero);
+                        if (t.NossoNumero.trimmed() != novo.NossoNumero) c.definir(QStringLiteral("NossoNumero"), novo.NossoNumero);
+                        if (!c.vazio()) receivables::AtualizarTitulo(m_banco, t.Chave2, c);
                         return novo;
                     },
                     [&] {
                         ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
-                                              {{QStringLiteral("Cheque"), t.Cheque}, {QStringLiteral("Portador"), t.Portador}});
+                                              {{QStringLiteral("Cheque"), t.Cheque},
+                                               {QStringLiteral("NossoNumero"), t.NossoNumero},
+                                               {QStringLiteral("Portador"), t.Portador}});
                     });
                 if (!d.Erro.isEmpty()) {
                     r.erro = d.Erro;
@@ -190,18 +207,6 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                     erro(r.erro);
                     return r;
                 }
-                // The slip went out: its number is the título's nosso número
-                // too, where the remittance sends it and the bank's return
-                // finds it (Cheque keeps it for this window). A number kept
-                // from a slip printed before gets there as well.
-                if (t.NossoNumero.trimmed() != d.NossoNumero)
-                    db::inTransaction(m_banco, [&] {
-                        // Still the título whose number this slip printed.
-                        ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
-                                              {{QStringLiteral("Cheque"), d.NossoNumero}});
-                        receivables::AtualizarTitulo(
-                            m_banco, t.Chave2, receivables::CamposTitulo().definir(QStringLiteral("NossoNumero"), d.NossoNumero));
-                    });
                 ++r.impressos;
             }
             return r;

@@ -162,7 +162,10 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     // takes it there too, while it still has the marks this run read: a
     // second workstation printing the same título meanwhile gets no second
     // number, and no slip carries a number no título holds. Nothing stays
-    // locked while the slip prints; a failed print gives both back.
+    // locked while the slip prints. From then on another workstation may
+    // print the título's copy with it, so a failed print leaves the number
+    // with the título (its next slip prints it again) and never hands it to
+    // another título.
     const DadosBoleto d = NumeroEmTransacaoCurta(m_banco, [&] {
         ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
                               {{QStringLiteral("NossoNumero"), t.NossoNumero}, {QStringLiteral("Portador"), t.Portador}});
@@ -187,8 +190,6 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     QString falha;
     const bool ok = p.pdfEmail ? m_saida.ExportarPdf(rel, *p.pdfEmail, &falha) : m_saida.Imprimir(rel, &falha);
     if (!ok) {
-        devolverAoTitulo(t, d, gravaPortador);
-        DevolverNumero(m_banco, conta.Operacao, d, false);
         r.erro = falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha;
         if (!p.pdfEmail) erro(r.erro);
         return false;
@@ -196,31 +197,6 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     r.nossoNumero = d.NossoNumero;
     r.codigoBarras = d.CodigoBarras;
     return true;
-}
-
-void DuplicataReceber::devolverAoTitulo(const TituloReceber& t, const DadosBoleto& d, bool portador)
-{
-    if (t.NossoNumero == d.NossoNumero && !portador) return;
-    try {
-        db::inTransaction(m_banco, [&] {
-            // Only while the título still holds the number this slip gave it.
-            ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
-                                  {{QStringLiteral("NossoNumero"), d.NossoNumero}});
-            receivables::CamposTitulo c;
-            if (t.NossoNumero != d.NossoNumero) {
-                if (t.NossoNumero.isEmpty()) c.nulo(QStringLiteral("NossoNumero"));
-                else c.definir(QStringLiteral("NossoNumero"), t.NossoNumero);
-            }
-            if (portador) {
-                if (t.Portador.isEmpty()) c.nulo(QStringLiteral("Portador"));
-                else c.definir(QStringLiteral("Portador"), t.Portador);
-            }
-            receivables::AtualizarTitulo(m_banco, t.Chave2, c);
-        });
-    } catch (const db::Error&) {
-        // The print has already failed and said so; the título keeps the
-        // number, which its next slip prints again.
-    }
 }
 
 bool DuplicataReceber::duplicata(const PedidoDuplicataReceber& p, const TituloReceber& t, ResultadoDuplicataReceber& r)

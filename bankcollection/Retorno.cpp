@@ -11,6 +11,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
+#include "receivables/CodigosTitulo.h"
 #include "receivables/Contratos.h"
 #include "receivables/TabelasReceber.h"
 
@@ -603,30 +604,33 @@ class TitulosBaixados {
 public:
     TitulosBaixados(db::Database& banco, const ContextoRetorno& c) : m_banco(banco), m_c(c) {}
 
-    // Whether a settlement record is of one of them: the titles carrying
-    // the record's number, or of its document (contracts: its key), tested
-    // as tituloJaBaixado says.
-    bool Contem(const OcorrenciaRetorno& o, const NossoNumeroLido& nn, bool regraNN)
+    // What a settlement record is of among them.
+    enum class Achado {
+        Nenhum,
+        Reorganizado,   // only títulos a unification or a split settled: no money reached them
+        Baixado,        // a título settled before: the file read again, no fault of it
+    };
+    // The titles carrying the record's number, or of its document
+    // (contracts: its key), tested as tituloJaBaixado says.
+    Achado Contem(const OcorrenciaRetorno& o, const NossoNumeroLido& nn, bool regraNN)
     {
         const bool contrato = m_c.janela == JanelaCobranca::Contratos;
-        if (nn.numero.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
+        if (nn.numero.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return Achado::Nenhum;
         ler();
-        const auto testa = [&](const std::vector<int>* v) {
-            if (!v) return false;
-            for (int i : *v)
-                if (tituloJaBaixado(m_t[i], o, nn, contrato, regraNN, true)) return true;
-            return false;
+        Achado r = Achado::Nenhum;
+        const auto testa = [&](const std::vector<int>& v) {
+            for (int i : v)
+                if (tituloJaBaixado(m_t[i], o, nn, contrato, regraNN, true))
+                    r = std::max(r, m_reorganizado[i] ? Achado::Reorganizado : Achado::Baixado);
         };
-        if (!nn.numero.isEmpty()) {
-            auto it = m_nn.find(nn.numero);
-            if (it != m_nn.end() && testa(&it->second)) return true;
-        }
+        if (!nn.numero.isEmpty())
+            if (auto it = m_nn.find(nn.numero); it != m_nn.end()) testa(it->second);
         if (contrato) {
-            auto it = m_chave2.find(o.numeroTitulo);
-            return it != m_chave2.end() && testa(&it->second);
+            if (auto it = m_chave2.find(o.numeroTitulo); it != m_chave2.end()) testa(it->second);
+        } else if (auto it = m_doc.find(o.documento); it != m_doc.end()) {
+            testa(it->second);
         }
-        auto it = m_doc.find(o.documento);
-        return it != m_doc.end() && testa(&it->second);
+        return r;
     }
     // Whether one of them carries the number (with the record's check digit
     // where both have one).
@@ -654,7 +658,7 @@ private:
                                                     "WHERE Portador = ? AND Recebimento IS NOT NULL"),
                                      {m_c.conta.Operacao})
                      : db::sql::exec(m_banco,
-                                     QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM CAReceber "
+                                     QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento, Origem FROM CAReceber "
                                                     "WHERE Portador = ? AND Recebimento IS NOT NULL AND Cancelado = 'F'"),
                                      {m_c.conta.Operacao});
         const bool comDigito = NossoNumeroComDigito(m_c.conta, m_c.familia, m_c.janela);
@@ -666,6 +670,11 @@ private:
             t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(2)).toLongLong());
             t.chave2 = q->value(3).toLongLong();
             t.documento = q->value(4).toString();
+            // Settled by a unification or a split: its debt lives on in
+            // another título, and a payment of it is money still to place.
+            const QString origemTitulo = contrato ? QString() : q->value(5).toString().trimmed();
+            m_reorganizado.push_back(origemTitulo == receivables::origem::UnificadoOrigem
+                                     || origemTitulo == receivables::origem::ParcialOrigem);
             const int i = int(m_t.size());
             for (const NossoNumeroLido& l : t.leiturasNN) {
                 std::vector<int>& v = m_nn[l.numero];
@@ -682,6 +691,7 @@ private:
     const ContextoRetorno& m_c;
     bool m_lido = false;
     std::vector<TituloRetorno> m_t;
+    std::vector<bool> m_reorganizado;   // per título of m_t
     std::unordered_map<QString, std::vector<int>> m_nn, m_doc;
     std::unordered_map<qint64, std::vector<int>> m_chave2;
 };
@@ -874,9 +884,13 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
                     return t.baixadoNaExecucao && tituloJaBaixado(t, o, nn, contrato, !repetido, false);
                 };
                 const std::vector<int> candidatos = indice.Candidatos(o, nn, contrato);
-                const bool baixado = std::any_of(candidatos.cbegin(), candidatos.cend(), baixadoAgora)
-                    || baixados.Contem(o, nn, !repetido);
-                listar(baixado ? NotaJaBaixado : repetido ? NotaNumeroEmVariosTitulos : NotaNaoEncontrado);
+                const TitulosBaixados::Achado achado = std::any_of(candidatos.cbegin(), candidatos.cend(), baixadoAgora)
+                    ? TitulosBaixados::Achado::Baixado
+                    : baixados.Contem(o, nn, !repetido);
+                listar(achado == TitulosBaixados::Achado::Baixado        ? NotaJaBaixado
+                       : achado == TitulosBaixados::Achado::Reorganizado ? NotaTituloReorganizado
+                       : repetido                                         ? NotaNumeroEmVariosTitulos
+                                                                          : NotaNaoEncontrado);
                 break;
             }
             listar({});
@@ -898,17 +912,19 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
 
 namespace {
 
-// The title the reading matched, as it was read: still open, of the same
-// value. Settled or changed at another workstation while the file was
-// read: db::Stale, and nothing of the file is applied.
+// The title the reading matched, as it was read: still open (not settled,
+// not cancelled), of the same value. Settled, cancelled or changed at
+// another workstation while the file was read: db::Stale, and nothing of
+// the file is applied.
 void exigirTituloLido(db::Database& banco, const QString& tabela, const TituloRetorno& t)
 {
     if (!db::Schema::find(tabela)) receivables::DeclararTabelas();
-    db::Expect(banco, tabela)
-        .equals(QStringLiteral("Chave2"), t.chave2)
+    db::Expect e(banco, tabela);
+    e.equals(QStringLiteral("Chave2"), t.chave2)
         .isNull(QStringLiteral("Recebimento"))
-        .equals(QStringLiteral("Valor"), QVariant::fromValue(t.valor))
-        .lock();
+        .equals(QStringLiteral("Valor"), QVariant::fromValue(t.valor));
+    if (tabela == u"CAReceber") e.notTrue(QStringLiteral("Cancelado"));
+    e.lock();
 }
 
 void baixarTituloReceber(db::Database& banco, const ContextoRetorno& c, const TituloRetorno& t, const AcaoRetorno& a)

@@ -38,6 +38,9 @@ inline const QString NotaJaBaixado = QStringLiteral("já baixado");
 inline const QString NotaNossoNumeroInvalido = QStringLiteral("nosso número inválido");
 inline const QString NotaDataInvalida = QStringLiteral("data inválida");
 inline const QString NotaNaoEncontrado = QStringLiteral("título não encontrado");
+// A settlement of a título a unification or a split settled: its debt is
+// another título's now, and the money reached none.
+inline const QString NotaTituloReorganizado = QStringLiteral("título unificado ou parcelado");
 // A settlement whose number several open títulos carry, none of them of its due date and value.
 inline const QString NotaNumeroEmVariosTitulos = QStringLiteral("nosso número em mais de um título");
 // The closing message of a run that left records unapplied begins so.

@@ -12,6 +12,8 @@
 #include "core/Comandos.h"
 #include "platform/report/Report.h"
 #include "core/Perfil.h"
+#include "core/Titulos.h"
+#include "platform/db/Transaction.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "platform/db/Expect.h"
 #include "receivables/TabelasReceber.h"
@@ -233,8 +235,8 @@ TYPED_TEST(BoletoFreteBanco, DuasEstacoesNaoDaoDoisNumerosAoTitulo)
 }
 
 // A slip that does not go out stops the run: its new number stays with
-// the title (kept in Cheque, printed again next time); the counter step of a
-// slip printed again goes back.
+// the title (in Cheque and where the remittance sends it, printed again next
+// time); the counter step of a slip printed again goes back.
 TYPED_TEST(BoletoFreteBanco, LeiauteQueFalhaDevolveOContadorDaReimpressao)
 {
     this->saida.falhar = true;
@@ -242,8 +244,9 @@ TYPED_TEST(BoletoFreteBanco, LeiauteQueFalhaDevolveOContadorDaReimpressao)
     EXPECT_EQ(f.impressos, 0);
     EXPECT_EQ(f.erro, u"Impressora desligada.");
     EXPECT_EQ(this->campo(this->a, "Cheque").left(12), u"00000000100-");
-    // No slip went out: the bank is not yet told of the number.
-    EXPECT_TRUE(this->campo(this->a, "NossoNumero").isEmpty());
+    // The título's one number: a remittance before the next slip sends it,
+    // and the bank's confirmation brings back the number the slip prints.
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), this->campo(this->a, "Cheque"));
     EXPECT_TRUE(this->campo(this->b, "Cheque").isEmpty());
     EXPECT_EQ(this->nn("02"), 101);
     EXPECT_EQ(this->emitir("02").impressos, 0);
@@ -419,6 +422,44 @@ TYPED_TEST(BoletoFreteBanco, ImagemDoBoleto)
     e.escolherConta = [](QWidget*) -> std::optional<QString> { return u"03"_qs; };
     e.pastaLogos = [] { return QString(); };
     EXPECT_EQ(e.Executar(this->janela, u"T"_qs).impressos, 3);
+}
+
+// The bank's entry confirmation gave a título another number than its
+// slip's: every later slip prints the bank's number, and no slip writes
+// its own back over it (one título, one number, the one the bank knows). A
+// number the freight copy cannot print is refused, nothing written.
+TYPED_TEST(BoletoFreteBanco, ReimpressaoDepoisDaConfirmacaoComOutroNumero)
+{
+    const ResultadoBoletoFrete r = this->emitir("02");
+    ASSERT_EQ(r.impressos, 2) << r.erro.toStdString();
+    // As the bank's "02" writes it: the record's text, no separator.
+    const QString doBanco = u"00000000999"_qs + Modulo11Bradesco(u"09"_qs + u"00000000999"_qs);
+    db::inTransaction(this->d, [&] { car::MarcarEntradaNoBanco(this->d, this->a, u"Ocorr.: 02"_qs, doBanco); });
+    const qint64 contador = this->nn("02");
+    for (int copia = 1; copia <= 2; ++copia) {
+        SCOPED_TRACE(copia);
+        this->saida = SaidaFrete();
+        const ResultadoBoletoFrete s = this->emitir("02");
+        ASSERT_EQ(s.impressos, 2) << s.erro.toStdString();
+        EXPECT_EQ(s.nossosNumeros, (QStringList{doBanco, r.nossosNumeros[1]}));
+        EXPECT_EQ(s.codigosBarras[0].mid(19 + 6, 11), u"00000000999");
+        EXPECT_EQ(s.codigosBarras[1], r.codigosBarras[1]);
+        EXPECT_TRUE(this->saida.folhas[0].contains(u"09/"_qs + doBanco)) << this->saida.folhas[0].toStdString();
+        EXPECT_EQ(this->campo(this->a, "NossoNumero"), doBanco);
+        EXPECT_EQ(this->campo(this->a, "Cheque"), doBanco);
+        EXPECT_EQ(this->campo(this->b, "NossoNumero"), r.nossosNumeros[1]);
+    }
+    EXPECT_EQ(this->nn("02"), contador + 4);   // this window's counter moves for every slip
+
+    // A number in a form the freight slip cannot carry: refused, nothing changes.
+    db::inTransaction(this->d, [&] { car::MarcarEntradaNoBanco(this->d, this->a, u"Ocorr.: 02"_qs, u"4711"_qs); });
+    this->saida = SaidaFrete();
+    const ResultadoBoletoFrete t = this->emitir("02");
+    EXPECT_EQ(t.impressos, 0);
+    EXPECT_FALSE(t.erro.isEmpty());
+    EXPECT_TRUE(this->saida.folhas.isEmpty());
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), u"4711");
+    EXPECT_EQ(this->campo(this->a, "Cheque"), doBanco);
 }
 
 }  // namespace

@@ -311,59 +311,76 @@ TYPED_TEST(DuplicataReceberBanco, RecusasNaoImprimemNemGuardam)
     EXPECT_FALSE(r.impresso);
     EXPECT_TRUE(r.erro.startsWith(u"Banco não suportado para boleto: Banco Imaginário. Bancos aceitos: "_qs)) << r.erro.toStdString();
     EXPECT_EQ(this->nn("05"), 100);
-    // A printer that fails: the number goes back, the title unchanged.
+    // A printer that fails: nothing printed; the título keeps the number it
+    // took (ImpressaoQueFalhaDeixaONumeroComOTitulo).
     this->saida.falhar = true;
     const ResultadoDuplicataReceber f = this->emitir("02", this->pedido(t));
     EXPECT_FALSE(f.impresso);
     EXPECT_EQ(f.erro, u"Impressora desligada.");
-    EXPECT_EQ(this->nn("02"), 100);
-    EXPECT_TRUE(this->campo(t, "NossoNumero").isEmpty());
-    EXPECT_TRUE(this->campo(t, "Portador").isEmpty());
     this->saida.falhar = false;
     EXPECT_TRUE(this->saida.folhas.isEmpty());
     EXPECT_TRUE(this->saida.textos.isEmpty());
 }
 
-// A slip that does not go out gives its number back, unless another
-// workstation has taken the next one meanwhile; the next slip that does go
-// out prints the number given back.
-TYPED_TEST(DuplicataReceberBanco, ImpressaoQueFalhaDevolveONossoNumero)
+// A slip that does not go out leaves its number with the título, as the
+// freight and contract slips do: the título took it when the slip was
+// built, and from then on another workstation may print the título's copy
+// with it. So it is never handed to another título, and the título's next
+// slip prints it again without taking another.
+TYPED_TEST(DuplicataReceberBanco, ImpressaoQueFalhaDeixaONumeroComOTitulo)
 {
-    const qint64 t = this->titulo("101-5", 20000, QDate(2026, 12, 20));
     const struct {
         const char* caso;
-        bool outraEstacaoToma;
-        qint64 nnDepois;
+        bool copiaDaOutraEstacao;   // printed while this one's slip fails
     } casos[] = {
-        {"sozinha", false, 100},
-        {"outra estação tomou o seguinte", true, 102},
+        {"sozinha", false},
+        {"a outra estação imprime a cópia enquanto esta falha", true},
     };
+    int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        this->exec(QStringLiteral("UPDATE Operacoes SET NN = 100 WHERE Operacao = '02'"));
+        ++n;
+        const qint64 t = this->titulo(QStringLiteral("101-%1").arg(4 + 2 * n).toLatin1().constData(), 20000, QDate(2026, 12, 20));
+        const qint64 outro = this->titulo(QStringLiteral("101-%1").arg(5 + 2 * n).toLatin1().constData(), 30000, QDate(2026, 12, 20));
+        const qint64 nn = this->nn("02");
+        const auto comeca = [](qint64 v) { return QStringLiteral("%1").arg(v, 11, 10, QLatin1Char('0')); };
         std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+        SaidaGravada saidaOutra;
+        ResultadoDuplicataReceber daOutra;
         this->saida.falhar = true;
         this->saida.antes = [&] {
-            if (c.outraEstacaoToma)
-                db::sql::exec(*outra, QStringLiteral("UPDATE Operacoes SET NN = NN + 1 WHERE Operacao = '02'"));
+            if (!c.copiaDaOutraEstacao) return;
+            DuplicataReceber r(*outra, saidaOutra);
+            r.hoje = QDate(2026, 12, 15);
+            r.escolherConta = [](QWidget*) { return std::optional<QString>(u"02"_qs); };
+            r.aviso = r.erro = [](const QString&) {};
+            daOutra = r.Executar(this->pedido(t));
         };
         const ResultadoDuplicataReceber f = this->emitir("02", this->pedido(t));
         this->saida.antes = nullptr;
         this->saida.falhar = false;
         EXPECT_FALSE(f.impresso);
-        EXPECT_EQ(this->nn("02"), c.nnDepois);
-        EXPECT_TRUE(this->campo(t, "NossoNumero").isEmpty());
+        const QString numero = this->campo(t, "NossoNumero");
+        EXPECT_TRUE(numero.startsWith(comeca(nn))) << numero.toStdString();
+        EXPECT_EQ(this->campo(t, "Portador"), u"02");
+        EXPECT_EQ(this->nn("02"), nn + 1);
+        if (c.copiaDaOutraEstacao) {
+            ASSERT_TRUE(daOutra.impresso) << daOutra.erro.toStdString();
+            EXPECT_EQ(daOutra.nossoNumero, numero);
+        }
+        // The next título gets the next number; this one prints its own again.
+        const ResultadoDuplicataReceber g = this->emitir("02", this->pedido(outro));
+        ASSERT_TRUE(g.impresso) << g.erro.toStdString();
+        EXPECT_TRUE(g.nossoNumero.startsWith(comeca(nn + 1))) << g.nossoNumero.toStdString();
+        const ResultadoDuplicataReceber r = this->emitir("02", this->pedido(t));
+        ASSERT_TRUE(r.impresso) << r.erro.toStdString();
+        EXPECT_EQ(r.nossoNumero, numero);
+        if (c.copiaDaOutraEstacao) {
+            EXPECT_EQ(r.codigoBarras, daOutra.codigoBarras);
+        }
+        EXPECT_EQ(this->nn("02"), nn + 2);
         outra.reset();
     }
-    // The number given back is the next one printed.
-    this->exec(QStringLiteral("UPDATE Operacoes SET NN = 100 WHERE Operacao = '02'"));
-    this->saida.falhar = true;
-    this->emitir("02", this->pedido(t));
-    this->saida.falhar = false;
-    const ResultadoDuplicataReceber r = this->emitir("02", this->pedido(t));
-    ASSERT_TRUE(r.impresso) << r.erro.toStdString();
-    EXPECT_TRUE(r.nossoNumero.startsWith(u"00000000100")) << r.nossoNumero.toStdString();
-    EXPECT_EQ(this->nn("02"), 101);
 }
 
 // Two workstations print the same título's slip. When the other one prints
@@ -776,5 +793,6 @@ TYPED_TEST(DuplicataReceberBanco, ImagensDosBoletos)
     r.escolherConta = [](QWidget*) -> std::optional<QString> { return u"01"_qs; };
     EXPECT_TRUE(r.Executar(p).impresso);
 }
+
 
 }  // namespace

@@ -86,7 +86,7 @@ QByteArray arquivoFormas(const L& l, const QList<RegistroFormas>& regs)
 
 const QStringList kNotasFormas = {retorno::NotaRegistroInvalido, retorno::NotaJaBaixado, retorno::NotaNossoNumeroInvalido,
                                   retorno::NotaDataInvalida, retorno::NotaNaoEncontrado,
-                                  QStringLiteral("nosso número em mais de um título")};
+                                  QStringLiteral("nosso número em mais de um título"), retorno::NotaTituloReorganizado};
 
 }
 

@@ -82,6 +82,21 @@ const QList<ArquivoDoBanco>& arquivosDosBancos()
                                 "retorno/CNAB400BANCONORDESTE.RET", nordeste, F::CNAB400, janela,
                                 [](const QString& d) { return meio(d, 63, 8); },
                                 [](const QString& c) { return c.left(7).toLongLong(); }};
+        // Santander: the number and its check digit at 63-70, blanks after,
+        // read at those places in both windows (read to 75, the contract
+        // window would lose the digit and take "00000011" for eleven). The
+        // file's check digits are not the bank's rule for its numbers: the
+        // number alone.
+        const ContaCobranca santander = contaDoBanco(
+            "Santander", {{"Agencia", "0730"}, {"CC", "3511"}, {"DGCC", "0"}, {"Convenio", "0282033"}, {"Carteira", "101"}});
+        for (const J janela : {J::Receber, J::Contratos}) {
+            ArquivoDoBanco s{janela == J::Receber ? "Santander 400" : "Santander 400, contratos",
+                             "retorno/CNAB400SANTANDER.RET", santander, F::CNAB400, janela,
+                             [](const QString& d) { return meio(d, 63, 8); },
+                             [](const QString& c) { return c.left(7).toLongLong(); }};
+            s.mesmoDigito = false;
+            l << s;
+        }
         // Itaú: eight digits at 63-70; the same with the check digit at
         // 86-94; the portfolio of each record at 83-85.
         {
@@ -136,8 +151,10 @@ TEST(NossoNumeroDosBancos, OCampoDoBancoEONumeroDoNossoBoleto)
         // The lines the records were read from, in order.
         QStringList campos, detalhes;
         for (const retorno::LinhaArquivo& l : linhas.mid(1)) {
+            // CNAB 400: every line but the trailer is a record (Santander's
+            // file has a damaged one, of no número).
             const bool detalhe = a.familia == retorno::Familia::CNAB240 ? l.texto.mid(13, 1) == u"T"
-                                                                         : l.texto.startsWith(u'1');
+                                                                         : !l.texto.startsWith(u'9');
             if (!detalhe) continue;
             campos << a.campoDoBanco(l.texto);
             detalhes << l.texto;

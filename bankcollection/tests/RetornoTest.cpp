@@ -11,6 +11,9 @@
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/Contratos.h"
+#include "core/Titulos.h"
+#include "platform/db/Transaction.h"
+#include "receivables/Parcelamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,6 +282,19 @@ protected:
         };
         janelaFalsa.tipo = janela;
         r.Executar(janelaFalsa);
+    }
+
+    // The run's context as the window builds it for the account, on the test's day.
+    ContextoRetorno contexto(const char* op)
+    {
+        ContextoRetorno c;
+        c.hoje = QDate(2026, 12, 14);
+        QString erro;
+        c.conta = LerContaCobranca(this->d.connection(), QString::fromLatin1(op), &erro).value_or(ContaCobranca());
+        c.familia = FamiliaDaConta(c.conta, c.janela);
+        c.nomeArquivo = u"retorno.ret"_qs;
+        c.sha256 = QByteArray(64, 'a');
+        return c;
     }
 
     QByteArray lista(const char* op) const
@@ -753,4 +769,69 @@ TYPED_TEST(RetornoBanco, CabecalhoETrailerSomente)
               (QStringList{u"Vencimento Documento  NumeroBanco  Recebimento       Valor   Recebido Operação"_qs, u"\r"_qs,
                            u"Total da entrada = R$ 0,00"_qs, u"Total recebido = R$ 0,00"_qs, QString()}));
     EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM RetornosProcessados"_qs), 1);
+}
+
+
+// Two workstations read the same return at once: both match its records;
+// the first to write settles the título, the second finds it settled and
+// writes nothing (one cash row).
+TYPED_TEST(RetornoBanco, DuasEstacoesLendoOMesmoRetornoBaixamUmaVez)
+{
+    this->titulo("05", u"A-11"_qs, u"12345678-9"_qs, QDate(2026, 12, 1), 100);
+    const QByteArray bytes = arquivo400({detalheItau({u"06"_qs, u"12345678"_qs, u"A-11"_qs, u"101226"_qs, u"011226"_qs,
+                                                      10000, 10000, u"111226"_qs})});
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    const ContextoRetorno c = this->contexto("05");
+    const QList<OcorrenciaRetorno> registros = LerOcorrencias(LinhasDoArquivo(bytes), c.conta, c.familia, c.janela, false, c.hoje);
+    const PlanoRetorno daqui = Preparar(this->d, c, registros, [](const QString&) {});
+    const PlanoRetorno dali = Preparar(*outra, c, registros, [](const QString&) {});
+    Aplicar(this->d, c, daqui);
+    EXPECT_THROW(Aplicar(*outra, c, dali), db::Stale);
+    EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 1);
+    EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM RetornosProcessados"_qs), 1);
+}
+
+// A título the file settles, cancelled at another workstation while the
+// file was read: nothing of the file is applied (no cash row, no
+// settlement of a cancelled título).
+TYPED_TEST(RetornoBanco, TituloCanceladoDuranteALeituraNaoEBaixado)
+{
+    const qint64 a = this->titulo("05", u"A-12"_qs, QVariant(), QDate(2026, 12, 1), 100);
+    // Never numbered nor sent: a título the receivables window may cancel.
+    this->exec(u"UPDATE CAReceber SET Cobranca = NULL"_qs);
+    const QByteArray bytes = arquivo400({detalheItau({u"06"_qs, u"12345678"_qs, u"A-12"_qs, u"101226"_qs, u"011226"_qs,
+                                                      10000, 10000, u"111226"_qs})});
+    const ContextoRetorno c = this->contexto("05");
+    const PlanoRetorno plano =
+        Preparar(this->d, c, LerOcorrencias(LinhasDoArquivo(bytes), c.conta, c.familia, c.janela, false, c.hoje),
+                 [](const QString&) {});
+    ASSERT_EQ(plano.acoes.size(), 1);
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    db::inTransaction(*outra, [&] { ASSERT_EQ(car::Cancelar(*outra, car::Alcance::Titulo(a), u"JOSE"_qs), 1); });
+    EXPECT_THROW(Aplicar(this->d, c, plano), db::Stale);
+    EXPECT_TRUE(this->valor(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {a}).isNull());
+    EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
+}
+
+// The bank pays the slip of a título that a unification (or a split) has
+// settled since: its debt is the new título's, so the money settled
+// nothing; the clerk is told, never "Processo realizado com sucesso.". A
+// título the bank's own return settled before stays "já baixado".
+TYPED_TEST(RetornoBanco, PagamentoDeTituloUnificadoENomeado)
+{
+    const qint64 a = this->titulo("05", u"U-1"_qs, u"12345678-9"_qs, QDate(2026, 12, 1), 100);
+    const qint64 b = this->titulo("05", u"U-2"_qs, u"12345679-7"_qs, QDate(2026, 12, 1), 50);
+    receivables::OpcoesUnificacao o;
+    o.hoje = QDate(2026, 12, 5);
+    const receivables::ResultadoUnificacao u = receivables::UnificarTitulos(this->d, {a, b}, QDate(2026, 12, 20), o);
+    this->executar("05", arquivo400({detalheItau({u"06"_qs, u"12345678"_qs, u"U-1"_qs, u"101226"_qs, u"011226"_qs, 10000,
+                                                  10000, u"111226"_qs})}));
+    EXPECT_TRUE(this->linhasLista("05").at(1).endsWith(u"06  "_qs + NotaTituloReorganizado)) << this->linhasLista("05").at(1).toStdString();
+    const QString fim = this->respostas.ultimo();
+    EXPECT_TRUE(fim.startsWith(InicioMensagemNaoAplicados)) << fim.toStdString();
+    EXPECT_TRUE(fim.contains(u"documento \"U-1\", nosso número \"12345678\", valor R$ 100,00, pago R$ 100,00: "_qs
+                             + NotaTituloReorganizado))
+        << fim.toStdString();
+    EXPECT_EQ(this->contar(u"SELECT COUNT(*) FROM Caixa"_qs), 0);
+    EXPECT_TRUE(this->valor(u"SELECT Recebimento FROM CAReceber WHERE Chave2 = ?"_qs, {u.titulo}).isNull());
 }
