@@ -564,6 +564,28 @@ TEST_F(JanelaPendencia, FecharDevolveLinhasMarcadas)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '5'")), 1);
 }
 
+// A counter sale billed at the client's price of four places: the billing
+// run lists the client's and the seller's sums as they are, nothing refused.
+TEST_F(JanelaPendencia, FaturamentoComPrecoDeQuatroCasas)
+{
+    login::DeclararTabelas();
+    db::ensure(d, {db::Schema::find(QStringLiteral("Splash"))});
+    inserir(QStringLiteral("Splash"), {{"Nome", "MARIA"}});
+    inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00012"}, {"Nome", "JOAO BALCAO"}});
+    inserir(QStringLiteral("Estoque"), {{"Data", QDateTime(kHojeJanela, QTime(9, 0))}, {"Produto", "0001"}, {"Quantidade", -1.0},
+                                        {"Preco", 5.0625}, {"Faturado", "1"}, {"Cliente", "00007"}, {"Tipo", "Saída"},
+                                        {"Cancelado", "F"}, {"Vendedor", "00012"}, {"Responsavel", "MARIA"}});
+    TFFaturamento f(d);
+    ASSERT_TRUE(janelateste::Abrir(f));
+    f.DTPInicial->setDate(kHojeJanela);
+    f.DTPFinal->setDate(kHojeJanela);
+    respostas.limpar();
+    f.SBExecutarProcessoClick();
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+    ASSERT_EQ(f.QCliente.RecordCount(), 1);
+    EXPECT_EQ(f.QCliente.FieldByName(QStringLiteral("Valor")).AsCurrency(), Currency::fromRaw(50625));
+}
+
 TEST_F(JanelaPendencia, Faturamento)
 {
     inserir(QStringLiteral("Faturamento"), {{"Data", QDateTime(kHojeJanela, QTime(10, 0))}, {"Dinheiro", 100.0}, {"Cheque", 25.0},
