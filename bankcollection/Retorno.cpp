@@ -785,7 +785,7 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
         (de240 && !contrato) ? lerDescricoesOcorrencias(banco, c.conta.Operacao) : QHash<QString, QString>();
     const ArquivoRetornoBanco& bancoConta = retornoDaConta(c.conta);
     const bool hsbc = bancoConta.baixasHSBC;
-    const bool podeDiminuir = direitos::Tem(Direito::ExcluirContratos);
+    const bool podeDiminuir = acoes::Tem(AcaoGuardada::DiminuirContrato);
 
     const bool comDigito = NossoNumeroComDigito(c.conta, c.familia, c.janela);
     TitulosBaixados baixados(banco, c);

@@ -4,6 +4,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace car {
@@ -362,11 +363,22 @@ std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, co
     std::optional<ParcelaBloqueada> r;
     db::inTransaction(banco, [&] {
         r.reset();
-        for (const EstadoLido& e : estados(banco, QStringLiteral("Chave = ? AND Criador = ?"), {chave, criador})) {
+        const QList<EstadoLido> titulos = estados(banco, QStringLiteral("Chave = ? AND Criador = ?"), {chave, criador});
+        // The titles with a cash-book row, in one statement whatever their
+        // count: a document is posted again at every change of its NF-e rows.
+        QSet<qint64> noCaixa;
+        if (!titulos.isEmpty()) {
             db::sql::Statement st = db::sql::exec(
-                banco, QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND (Origem = 'CAR' OR Chave2 = ?)"),
-                {double(e.titulo.chave2), chave});
-            if (st->next() && st->value(0).toLongLong() > 0) {
+                banco,
+                QStringLiteral("SELECT DISTINCT Chave3 FROM Caixa WHERE Chave3 IN "
+                               "(SELECT Chave2 FROM CAReceber WHERE Chave = ? AND Criador = ?) "
+                               "AND (Origem = 'CAR' OR Chave2 = ?)"),
+                {chave, criador, chave});
+            while (st->next()) noCaixa.insert(st->value(0).toLongLong());
+            db::sql::checkFetch(*st);
+        }
+        for (const EstadoLido& e : titulos) {
+            if (noCaixa.contains(e.titulo.chave2)) {
                 r = ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, e.titulo.documento, {}, e.titulo.chave2};
                 return;
             }

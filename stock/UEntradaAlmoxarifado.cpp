@@ -406,10 +406,7 @@ void TFEntradaAlmoxarifado::AtualizarCusto()
 void TFEntradaAlmoxarifado::Cancelamento()
 {
     if (TEntrada.IsEmpty()) return;
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(QStringLiteral("Desculpe, você não tem permissão"));
-        return;
-    }
+    if (!acoes::Verificar(AcaoGuardada::CancelarEntradaAlmoxarifado)) return;
     if (!ui::Confirmar(QStringLiteral("Deseja cancelar ?"))) return;
     if (EmEdicao(TEntrada) && !Gravar()) return;
     const QString k = Chave();

@@ -171,10 +171,7 @@ bool TFSaidaAlmoxarifado::Gravar()
 void TFSaidaAlmoxarifado::Cancelamento()
 {
     if (TSaida.IsEmpty()) return;
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(QStringLiteral("Desculpe, você não tem permissão"));
-        return;
-    }
+    if (!acoes::Verificar(AcaoGuardada::CancelarSaidaAlmoxarifado)) return;
     if (TSaida.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) {
         ui::ShowMessage(almoxarifado::MensagemSaidaCancelada);
         return;

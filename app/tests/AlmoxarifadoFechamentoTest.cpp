@@ -9,6 +9,8 @@
 // - a new line of the entry and of the exit, its item typed and then
 //   emptied, or given up with Esc after its item, and left for another line:
 //   neither is stored, and the entry's receipt prints the one real line;
+// - a new forecast line of the entry, its account typed (its cost centre
+//   comes with it) and then emptied, and left: not stored;
 // - the inventory's date typed "31022026" and Enter while the message box
 //   takes the focus: refused, the inventory not posted, the typing kept;
 //   Ctrl+F4 refused; then corrected and posted.
@@ -322,4 +324,58 @@ TYPED_TEST(AlmoxarifadoFechamento, TheInventoryDateRefusedIsNotPostedAndStaysTyp
     EXPECT_EQ(j->TInventario.state(), db::State::Browse);
 }
 
+}
+
+namespace {
+// A forecast line of the entry whose account is typed (it brings its cost
+// centre) and then emptied holds nothing of its own: left for another
+// line, it is not stored as a payable forecast without date or amount.
+TYPED_TEST(AlmoxarifadoFechamento, AForecastLineWhoseAccountIsEmptiedIsNotStored)
+{
+    auto& t = *this;
+    RespostasRoteirizadas respostas;
+    respostas.padrao(ui::Botao::Nao);
+    TFEntradaAlmoxarifado* j = t.template abrir<TFEntradaAlmoxarifado>("EntradaAlmoxarifado1");
+    ASSERT_TRUE(j);
+    QTest::mouseClick(j->DBNavigator1->BotaoDe(ui::DBNavigator::Incluir), Qt::LeftButton);
+    auto* conta = j->findChild<ui::DBLookupComboBox*>(QStringLiteral("DBLCBDespesa"));
+    ASSERT_TRUE(conta);
+    conta->setFocus(Qt::TabFocusReason);
+    janelateste::digitar(conta, QStringLiteral("Mat"));
+    QTest::mouseClick(j->DBNavigator1->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
+    ASSERT_EQ(j->TEntrada.state(), db::State::Browse);
+    const QString chave = j->Chave();
+    const auto previsoes = [&] { return t.contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Chave = '%1'").arg(chave)); };
+    const qlonglong antes = previsoes();
+    ui::GradeEdicao* g = j->DBGPrevisoes;
+    ui::ModeloEdicao* m = g->Modelo();
+    // A first forecast typed whole; Enter past its last column posts it and
+    // opens the next line.
+    g->setFocus();
+    g->setCurrentIndex(QModelIndex());
+    for (QChar c : QStringLiteral("01012027")) {
+        QWidget* alvo = g->indexWidget(g->currentIndex());
+        janelateste::tecla(alvo ? alvo : g, 0, Qt::NoModifier, QString(c));
+    }
+    if (QWidget* editor = g->indexWidget(g->currentIndex())) janelateste::tecla(editor, Qt::Key_Return);
+    t.celula(g, 0, "Valor", QStringLiteral("30"));
+    t.celula(g, 0, "Despesa", QStringLiteral("3.01"));
+    g->setCurrentIndex(m->index(0, m->columnCount() - 1));
+    janelateste::tecla(g, Qt::Key_Return);
+    ASSERT_EQ(previsoes(), antes + 1);
+    ASSERT_EQ(j->TPrevisoes.state(), db::State::Insert);
+    // On the new line the account typed brings its cost centre; then the
+    // account is emptied and the clerk clicks the first line.
+    const int nova = m->linhaAtual();
+    t.celula(g, nova, "Despesa", QStringLiteral("3.01"));
+    ASSERT_EQ(j->TPrevisoes.FieldByName(QStringLiteral("Grupo")).AsString(), QStringLiteral("0007"));
+    t.esvaziar(g, nova, "Despesa");
+    t.clicarLinha(g, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(previsoes(), antes + 1);
+    EXPECT_NE(j->TPrevisoes.state(), db::State::Insert);
+    t.foto(QStringLiteral("FEntradaAlmoxarifado-previsao-vazia-descartada"));
+    ASSERT_TRUE(t.moldura(j)->close());
+}
 }

@@ -555,6 +555,47 @@ TYPED_TEST(DataModule, RightIsCheckedAgainBeforeAPost)
     EXPECT_EQ(this->dm->DireitosDe(this->ds("TFaturadores")), QList<Direito>{Direito::Recebimentos});
 }
 
+// A client's credit limit under profiles 6 and 9 is the administrator's,
+// whoever posts it; elsewhere, and for the other fields, the clients' right.
+TYPED_TEST(DataModule, UnderProfiles6And9OnlyTheAdministratorChangesACreditLimit)
+{
+    this->inserir("Cad_Clientes", {{"Cliente", "00001"}, {"CCorrente", "F"}, {"Nome", "ALFA"}, {"Tipo", "F"},
+                                   {"CGC", "123.456.789-09"}, {"Fone", "1133334444"}, {"Endereco", "RUA UM"},
+                                   {"UF", "SP"}, {"EMail", "a@b.com"}, {"Limite", 100}});
+    this->criar();
+    db::Dataset& clientes = this->ds("TClientes");
+    const auto limite = [&] { return this->valor("SELECT Limite FROM Cad_Clientes WHERE Cliente = '00001'").toString(); };
+    struct Caso {
+        int perfil;
+        bool administrador;
+        const char* campo;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {6, false, "Limite", false}, {9, false, "Limite", false}, {6, true, "Limite", true},
+        {0, false, "Limite", true},  {6, false, "Nome", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.perfil << " " << c.administrador << " " << c.campo);
+        perfil::Iniciar(c.perfil);
+        this->semDireito = c.administrador ? QStringList{} : QStringList{QStringLiteral("Administrador")};
+        this->respostas.limpar();
+        const QString antes = limite();
+        clientes.Edit();
+        if (QLatin1String(c.campo) == u"Limite") clientes.FieldByName("Limite").SetValue(QStringLiteral("250"));
+        else clientes.FieldByName("Nome").SetValue(QStringLiteral("ALFA BETA"));
+        EXPECT_EQ(clientes.Post(), c.grava);
+        if (!c.grava) {
+            EXPECT_EQ(this->respostas.ultimo(), direitos::MensagemSemPermissao);
+            EXPECT_EQ(limite(), antes);
+            clientes.Cancel();
+        }
+        if (c.grava && QLatin1String(c.campo) == u"Limite") this->exec("UPDATE Cad_Clientes SET Limite = 100");
+        clientes.Refresh();
+    }
+    perfil::Iniciar(0);
+}
+
 // ---------------------------------------------------------------- masks
 
 TYPED_TEST(DataModule, TaxNumberMasksFollowThePersonType)

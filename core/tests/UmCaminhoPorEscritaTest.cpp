@@ -51,6 +51,12 @@ const QList<Escrita>& escritas()
         {"MDFeCabecalho por SQL", sql("MDFeCabecalho"), {{"fiscal/MDFe.cpp", "o dono dos manifestos"}}},
         {"MDFeCabecalho por nome da tabela", porNome("MDFeCabecalho", "TabelaManifestos\\b"),
          {{"fiscal/MDFe.cpp", "o dono insere o cabeçalho que a janela grava"}}},
+        // The users: the login writes its own rows (the first user, an old
+        // password rehashed) and owns every other write, which needs the
+        // right to administer the users of whoever is logged in then.
+        {"Splash por SQL", sql("Splash"), {{"core/Login.cpp", "o login e o dono dos usuários"}}},
+        {"Splash por nome da tabela", porNome("Splash", "login::TabelaUsuarios\\b"),
+         {{"core/Login.cpp", "o dono dos usuários insere pela chave"}}},
     };
     return r;
 }

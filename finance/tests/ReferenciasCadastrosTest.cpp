@@ -1,6 +1,6 @@
 // Every column declared to hold a register's code, on every back-end: a
-// register row that a row still names is not deleted (the message names
-// the table and the row), a code that names no register row is not
+// register row that a row still names is not deleted, nor its code changed
+// (the message names the table and the row), a code that names no register row is not
 // written (insert and change through a table dataset), an empty code and
 // a code of the register are. One table of cases from the declarations
 // themselves, so a reference declared later is covered without a new test.
@@ -109,6 +109,18 @@ TYPED_TEST(ReferenciasCadastros, EveryDeclaredReferenceKeepsBothEnds)
                 << qPrintable(exclusao);
             EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(reg->name())), 1);
 
+            // Nor is its code changed under the row that names it.
+            registro.Refresh();
+            ASSERT_TRUE(registro.Locate(c.refColumn, codigo));
+            registro.Edit();
+            registro.FieldByName(c.refColumn).SetAsString(QStringLiteral("R8"));
+            const QString renomeio = resultadoRef([&] { registro.Post(); });
+            if (registro.state() != db::State::Browse) registro.Cancel();
+            EXPECT_TRUE(renomeio.startsWith(QStringLiteral("em uso: Não é possível alterar o código \"R7\" de ") + reg->name() +
+                                            QStringLiteral(": está em uso em ") + t->name()))
+                << qPrintable(renomeio);
+            EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(reg->name(), c.refColumn), {codigo}), 1);
+
             // A code of no register row: neither inserted nor changed to.
             linhas.Insert();
             preencherRef(linhas, *t, 3, c.name);
@@ -136,8 +148,9 @@ TYPED_TEST(ReferenciasCadastros, EveryDeclaredReferenceKeepsBothEnds)
             ASSERT_TRUE(registro.Locate(c.refColumn, codigo));
             EXPECT_EQ(resultadoRef([&] { registro.Delete(); }), QStringLiteral("gravado"));
             EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(reg->name())), 0);
-            std::printf("CASO|%s|%s|excluir em uso: %s|código inexistente: %s\n", banco, qPrintable(caso),
-                        qPrintable(exclusao.section(u':', 0, 0)), qPrintable(inclusao.section(u':', 0, 0)));
+            std::printf("CASO|%s|%s|excluir em uso: %s|alterar em uso: %s|código inexistente: %s\n", banco, qPrintable(caso),
+                        qPrintable(exclusao.section(u':', 0, 0)), qPrintable(renomeio.section(u':', 0, 0)),
+                        qPrintable(inclusao.section(u':', 0, 0)));
         }
     // The registers the clerk names first: CFOP, warehouse items, clients,
     // payment methods, financial operations.

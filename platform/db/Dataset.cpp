@@ -674,6 +674,7 @@ void Dataset::Insert()
     m_edit = std::move(nova);
     m_state = State::Insert;
     m_modified = false;
+    m_digitados.assign(size_t(m_storedCount), false);
     m_inserted = m_edit;
     try {
         if (OnNewRecord) OnNewRecord(*this);
@@ -683,6 +684,7 @@ void Dataset::Insert()
     }
     m_modified = false;   // defaults are not typing: leaving the row untouched drops it
     m_inserted = m_edit;
+    m_digitados.assign(size_t(m_storedCount), false);
     completeRow(m_edit);
     // The new row is the master's current row: its details follow it.
     for (Dataset* d : m_details) d->masterRowChanged();
@@ -706,8 +708,11 @@ void Dataset::Edit()
         return;
     }
     std::optional<Row> fresh = reread(m_buf[size_t(m_cur)]);
-    if (!fresh)
+    if (!fresh) {
+        // As after a row found changed: the window shows what is stored now.
+        readAgainAfterStale();
         throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
+    }
     completeRow(*fresh);
     m_buf[size_t(m_cur)] = *fresh;
     m_old = *fresh;
@@ -721,12 +726,13 @@ void Dataset::Edit()
     }
 }
 
-bool Dataset::sameStored(const Row& a, const Row& b) const
+bool Dataset::digitadosComoInseridos() const
 {
-    if (a.v.size() < m_storedCount || b.v.size() < m_storedCount) return false;
+    if (m_edit.v.size() < m_storedCount || m_inserted.v.size() < m_storedCount) return false;
     for (int i = 0; i < m_storedCount; ++i) {
-        const QVariant& x = a.v[i];
-        const QVariant& y = b.v[i];
+        if (size_t(i) >= m_digitados.size() || !m_digitados[size_t(i)]) continue;
+        const QVariant& x = m_edit.v[i];
+        const QVariant& y = m_inserted.v[i];
         if (x.isNull() != y.isNull() || (!x.isNull() && x != y)) return false;
     }
     return true;
@@ -791,11 +797,20 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
         }
     }
     // A new row typed into and emptied again holds nothing of its own, as
-    // one never typed into: left, it is dropped, not stored blank.
-    m_modified = m_state != State::Insert || !sameStored(m_edit, m_inserted);
+    // one never typed into: left, it is dropped, not stored blank. What an
+    // OnChange brought with a field (the description, the cost centre of a
+    // code typed) is not the row's own: it stays when the code is emptied.
+    if (m_state == State::Insert && m_emMudanca == 0 && size_t(f.m_index) < m_digitados.size())
+        m_digitados[size_t(f.m_index)] = true;
+    m_modified = m_state != State::Insert || !digitadosComoInseridos();
     if (!m_details.empty() && isLinkField(f))
         for (Dataset* d : m_details) d->masterRowChanged();
     if (f.OnChange) {
+        struct Mudanca {
+            int& n;
+            explicit Mudanca(int& c) : n(c) { ++n; }
+            ~Mudanca() { --n; }
+        } emMudanca(m_emMudanca);
         f.OnChange(f);
         if (!m_extraFields.empty()) completeRow(m_edit);
     }

@@ -356,7 +356,9 @@ private:
     std::optional<Row> findInSource(const QList<Condition>& extra);
     bool ready(const char* op);          // browse state, posting or cancelling an edit first
     void setFieldValue(Field& f, const QVariant& v);
-    bool sameStored(const Row& a, const Row& b) const;   // every stored field alike
+    // Every stored field set from outside a field's OnChange (typed, or set
+    // by the window) since the insert is as the insert gave it.
+    bool digitadosComoInseridos() const;
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,
                                       LocateOptions opts) const;
     int nextPage();
@@ -380,6 +382,11 @@ private:
     Row m_edit;                          // row being inserted or edited
     Row m_old;
     Row m_inserted;                      // a new row as its insert gave it (before AfterInsert)
+    // The stored fields of a new row set from outside an OnChange since its
+    // insert, and how deep the OnChange handlers running now are: what a
+    // handler sets follows another field, and is not the row's own.
+    std::vector<bool> m_digitados;
+    int m_emMudanca = 0;
     bool m_modified = false;
     bool m_calculating = false;
     Row* m_calcRow = nullptr;

@@ -110,7 +110,7 @@ void ConferirCodigos(Database& banco, const QString& tabela, const QStringList& 
     }
 }
 
-void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha& valor)
+void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha& valor, const QString& acao)
 {
     const TableDef* reg = Schema::find(registro);
     for (const Referencia& r : ReferenciasA(registro)) {
@@ -120,8 +120,8 @@ void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha
         const auto lido = naTabela(banco, r.tabela->name(), [&] { return primeiroUso(banco, *r.tabela, *r.coluna, codigo); });
         if (!lido || !*lido) continue;
         const std::optional<QString>& uso = *lido;
-        throw EmUso(QStringLiteral("Não é possível excluir o código \"%1\" de %2: está em uso em %3%4.")
-                        .arg(textoDoCodigo(codigo), reg ? reg->name() : registro, r.tabela->name(),
+        throw EmUso(QStringLiteral("Não é possível %1 o código \"%2\" de %3: está em uso em %4%5.")
+                        .arg(acao, textoDoCodigo(codigo), reg ? reg->name() : registro, r.tabela->name(),
                              uso->isEmpty() ? QString() : QStringLiteral(", ") + *uso));
     }
 }

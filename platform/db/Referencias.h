@@ -72,10 +72,13 @@ void ConferirCodigos(Database& banco, const QString& tabela, const QStringList& 
 using ValorDaLinha = std::function<QVariant(const QString& coluna)>;
 
 // Inside the open transaction: no row of the tables that point at
-// `registro` names the row whose values `valor` gives. Throws EmUso:
-// "Não é possível excluir o código \"01\" de CFOP: está em uso em Vendas,
-// documento 000123."
-void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha& valor);
+// `registro` names the row whose values `valor` gives (a column it gives
+// no value for is not looked at). Throws EmUso: "Não é possível excluir o
+// código \"01\" de CFOP: está em uso em Vendas, documento 000123."; `acao`
+// names what was refused ("alterar": the row's code changed, which would
+// leave the rows that name it naming nothing, as a delete would).
+void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha& valor,
+                    const QString& acao = QStringLiteral("excluir"));
 
 // The tables a delete of a `registro` row holds against writers for its
 // transaction (see above): those of this database that point at it.

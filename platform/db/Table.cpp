@@ -264,6 +264,17 @@ bool escreveCodigo(const QString& tabela, const QStringList& cols, const QVarian
     }
     return false;
 }
+
+// The columns among `cols` that other tables' codes name (`tabela` is their
+// register): changed, the rows naming the old code would name nothing.
+QStringList codigosApontados(const QString& tabela, const QStringList& cols)
+{
+    QStringList r;
+    for (const Referencia& ref : ReferenciasA(tabela))
+        for (const QString& c : cols)
+            if (c.compare(ref.coluna->refColumn, Qt::CaseInsensitive) == 0 && !r.contains(c, Qt::CaseInsensitive)) r << c;
+    return r;
+}
 }
 
 void Table::insertRow(Row& r)
@@ -349,19 +360,34 @@ void Table::updateRow(const Row& old, Row& r)
         vals << sql::toDb(b, m_desc[i].type, n);
     }
     if (sets.isEmpty()) return;
+    // A register row's code that other rows name keeps its rows: changed, it
+    // is refused as its delete is, checked before the write in one
+    // transaction that holds the tables naming it (Referencias.h).
+    const QStringList apontados = codigosApontados(m_table, sets);
     // A code changed must be a row of its register (Referencias.h): the
     // write and the check are one transaction.
-    if (escreveCodigo(m_table, sets, vals)) {
-        const QStringList colunas = sets;
-        const QVariantList valores = vals;
-        return inTransaction(m_db, [&] {
-            QStringList s = colunas;
-            QVariantList v = valores;
-            atualizar(old, r, s, v);
-            ConferirCodigos(m_db, m_table, colunas, valores);
-        });
-    }
-    atualizar(old, r, sets, vals);
+    const bool codigos = escreveCodigo(m_table, sets, vals);
+    if (apontados.isEmpty() && !codigos) return atualizar(old, r, sets, vals);
+    const QStringList colunas = sets;
+    const QVariantList valores = vals;
+    const auto escrever = [&] {
+        if (!apontados.isEmpty())
+            ConferirSemUso(
+                m_db, m_table,
+                [&](const QString& coluna) {
+                    const int i = fieldIndex(coluna);
+                    return i < 0 || !apontados.contains(coluna, Qt::CaseInsensitive) ? QVariant() : old.v.value(i);
+                },
+                QStringLiteral("alterar"));
+        QStringList s = colunas;
+        QVariantList v = valores;
+        atualizar(old, r, s, v);
+        if (codigos) ConferirCodigos(m_db, m_table, colunas, valores);
+    };
+    if (apontados.isEmpty() || Transaction::active(m_db)) return inTransaction(m_db, escrever);
+    Transaction t(m_db, ReservaDeUso(m_db, m_table));
+    escrever();
+    t.commit();
 }
 
 void Table::atualizar(const Row& old, Row& r, QStringList& sets, QVariantList& vals)

@@ -283,6 +283,12 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
     m_recusou = false;
     if (!i.isValid() || papel != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
     if (PodeEditar && !PodeEditar()) return false;
+    // A cell opened and left as it opened (nothing typed) writes nothing: a
+    // number shown in fewer places than it holds, or an amount holding more
+    // places than its field now keeps, would otherwise be written rounded
+    // or refused though the clerk changed nothing.
+    if (i.row() != linhaEmBranco() && i.row() < rowCount() && valor.toString() == data(i, Qt::EditRole).toString())
+        return true;
     const QString nome = m_colunas[i.column()].campo;
     db::Field& f = m_ds.FieldByName(nome);
     QString texto = valor.toString();

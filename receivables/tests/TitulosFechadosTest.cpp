@@ -11,9 +11,11 @@
 #include "receivables/Parcelamento.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/TitulosReceber.h"
+#include "platform/db/Transaction.h"
 #include "sales/TabelasVendas.h"
 
 #include <cstdio>
+#include <memory>
 
 using namespace receivables;
 
@@ -238,4 +240,47 @@ TYPED_TEST(TitulosFechados, TheBankStateIsNamedInTheRefusal)
     // The archive still removes the settled titles it reaches.
     this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = '2020-01-01' WHERE Chave2 = %1").arg(novos[0]));
     EXPECT_EQ(car::Excluir(this->d, car::Alcance::RecebidosAte(this->d, QDate(2020, 12, 31))), 1);
+}
+
+// Two workstations: B marks an instalment of a split at the bank (its
+// transaction still open) while A undoes the split. A waits for B and
+// deletes nothing; once B is done, A's undo is refused naming the bank.
+TYPED_TEST(TitulosFechados, AnUndoWaitsForTheBankMarkOfAnotherWorkstation)
+{
+    const qint64 t = this->titulo(QStringLiteral("NF8"), QStringLiteral("C"));
+    QList<Parcela> p;
+    for (const char* v : {"50,00", "50,00"}) {
+        Parcela x;
+        x.valor = rsFech(v);
+        x.documento = QStringLiteral("NF8/%1").arg(p.size() + 1);
+        p << x;
+    }
+    const QList<qint64> novos = GravarParcelamento(this->d, t, p);
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const int espera = db::busyWaitMs();
+    db::setBusyWaitMs(1000);
+    const auto desfazer = [&] {
+        try {
+            return DesfazerParcelamento(this->d, t) == ResultadoDesfazer::Desfeito ? QStringLiteral("desfeito")
+                                                                                   : QStringLiteral("recusado");
+        } catch (const ErroComMensagem& e) {
+            return e.mensagem();
+        }
+    };
+    QString durante;
+    {
+        db::Transaction tr(*outra);
+        car::MarcarEntradaNoBanco(*outra, novos[1], QStringLiteral("Remessa"), QStringLiteral("00099"));
+        durante = desfazer();
+        tr.commit();
+    }
+    const QString depois = desfazer();
+    db::setBusyWaitMs(espera);
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+    EXPECT_NE(durante, QStringLiteral("desfeito"));
+    EXPECT_EQ(depois, QStringLiteral("Impossível desfazer o parcelamento, o título NF8/2 foi enviado ao banco."));
+    EXPECT_EQ(this->contar(QStringLiteral("Origem = 'PN' AND NossoNumero = '00099'")), 1);
+    EXPECT_EQ(this->contar(QStringLiteral("Origem = 'PN'")), 2);
 }

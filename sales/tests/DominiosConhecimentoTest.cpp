@@ -59,8 +59,9 @@ TEST_F(DominiosConhecimento, WeightRateAndValuePerWeightAreRefusedByTheirCaption
     EXPECT_TRUE(valor(QStringLiteral("SELECT Peso FROM NFVenda WHERE Chave = ?"), {chave}).isNull());
     respostas.limpar();
     EXPECT_TRUE(g->Digitar(0, 1, QStringLiteral("500")));
-    EXPECT_EQ(valor(QStringLiteral("SELECT Peso FROM NFVenda WHERE Chave = ?"), {chave}).toDouble(), 500.0);
+    // The row is posted once, as the clerk leaves it.
     w->DBGNotasExit();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Peso FROM NFVenda WHERE Chave = ?"), {chave}).toDouble(), 500.0);
 
     ASSERT_TRUE(w->BBAlterarClick());
     // The ICMS rate: a percentage of two places, no sign.

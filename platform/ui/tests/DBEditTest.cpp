@@ -3,6 +3,7 @@
 // elsewhere, the navigator's post), then it is taken or refused with its
 // message, the typing and the focus staying. Edit masks of the registers: a
 // date of two-digit year, a tax number without its dots.
+#include "platform/ui/tests/ValoresGuardados.h"
 #include "platform/db/MemoryDataset.h"
 #include "platform/format/NumeroDigitado.h"
 #include "platform/testsupport/Janelas.h"
@@ -19,23 +20,6 @@ namespace {
 
 // A record of every kind of typed value, in a window with a box per field,
 // a box to leave to and the navigator's post.
-// Rows as stored: `guardado`, when set, stands for the amount column's
-// stored value of every row read.
-class ValoresGuardados : public db::MemoryDataset {
-public:
-    QVariant guardado;
-
-protected:
-    std::vector<db::Row> fetch(Dir d, const db::Row* anchor, int n) override
-    {
-        std::vector<db::Row> rows = MemoryDataset::fetch(d, anchor, n);
-        const int i = FieldByName(QStringLiteral("Valor")).Index();
-        if (guardado.isValid())
-            for (db::Row& r : rows) r.v[size_t(i)] = guardado;
-        return rows;
-    }
-};
-
 class CaixasDeValor : public ::testing::Test {
 protected:
     void SetUp() override
@@ -358,7 +342,7 @@ TEST(FechamentoComDigitacao, EachKindOfFieldClosedWithItsLimitsPending)
 // into the field any more: it is refused when set.
 TEST_F(CaixasDeValor, ABoxShowsWhatItsFieldHolds)
 {
-    ds.guardado = qint64(5550);
+    ds.guardado.insert(QStringLiteral("Valor"), qint64(5550));
     ds.Refresh();
     fonte.Atualizar();
     ds.Edit();

@@ -150,4 +150,43 @@ TEST(LinhaNovaDataset, ARowTypedBackToWhatItsInsertGaveItIsNotChanged)
     ds.Cancel();
 }
 
+// A code whose lookup brings more with it (a description, a cost centre)
+// and that is not taken back when the code is emptied: what the lookup
+// brought is the code's, not the line's own. The code typed and emptied,
+// the line is dropped as one never typed into; what the clerk then types
+// over what the lookup brought is the line's own, and it is stored.
+TEST_F(LinhasNovas, WhatACodeBroughtWithItIsNotTheLinesOwn)
+{
+    ds.FieldByName(QStringLiteral("Codigo")).OnChange = [](db::Field& f) {
+        if (!f.AsString().isEmpty()) f.DataSet().FieldByName(QStringLiteral("Quantidade")).SetAsFloat(1);
+    };
+    for (const bool porNavegador : {true, false}) {
+        SCOPED_TRACE(porNavegador ? "pelo navegador" : "linhas por si");
+        montar(porNavegador);
+        QTest::mouseClick(navegador->findChild<QToolButton*>(QStringLiteral("Incluir")), Qt::LeftButton);
+        ASSERT_EQ(ds.state(), db::State::Insert);
+        digitar(0, QStringLiteral("B2"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(), 1.0);
+        esvaziar(0);
+        EXPECT_FALSE(ds.Modified());
+        primeiraLinha();
+        EXPECT_EQ(ds.state(), db::State::Browse);
+        EXPECT_EQ(guardadas(), 1);
+        // The quantity the lookup brought, typed over by the clerk: his.
+        QTest::mouseClick(navegador->findChild<QToolButton*>(QStringLiteral("Incluir")), Qt::LeftButton);
+        digitar(0, QStringLiteral("B2"));
+        esvaziar(0);
+        digitar(1, QStringLiteral("4"));
+        EXPECT_TRUE(ds.Modified() || ds.state() == db::State::Browse);
+        if (ds.state() == db::State::Insert) primeiraLinha();
+        EXPECT_EQ(guardadas(), 2);
+        ds.Last();
+        ds.Delete();
+        delete grade;
+        delete navegador;
+        delete janela.layout();
+        modelo.reset();
+    }
+}
+
 }

@@ -3,8 +3,10 @@
 // before the child grid lets go of its model: the model must not reach into
 // the dead dataset then. Both show money as every window shows it, and a
 // number of fixed places rounded as every shown number is.
+#include "platform/ui/tests/ValoresGuardados.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemoryDataset.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
 
 #include <cstddef>
@@ -91,6 +93,43 @@ TEST(ModelosGrade, ShowMoneyAndFixedPlacesOneWay)
         EXPECT_EQ(edicao.index(i, 0).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].mostrado));
         EXPECT_EQ(edicao.index(i, 0).data(Qt::EditRole).toString(), QString::fromLatin1(casos[i].digitavelEdicao));
         EXPECT_EQ(edicao.index(i, 1).data(Qt::DisplayRole).toString(), QString::fromLatin1(casos[i].pesoMostrado));
+    }
+}
+
+// A cell opened and left as it opened writes nothing and refuses nothing:
+// an amount stored with more places than its field keeps (it opens whole)
+// and a real shown in fewer places than it holds (it opens rounded) stay
+// as they are; a text typed over them is read as ever.
+TEST(ModelosGrade, ACellLeftAsItOpenedWritesNothing)
+{
+    ValoresGuardados m;
+    m.AddField("Valor", db::FieldType::Money);
+    m.AddField("Peso", db::FieldType::Float);
+    m.CreateDataSet();
+    m.Append();
+    m.FieldByName("Peso").SetAsFloat(12.345);
+    m.Post();
+    m.guardado.insert(QStringLiteral("Valor"), qint64(156875));   // 15,6875
+    m.Refresh();
+    for (const bool porCelula : {true, false}) {
+        SCOPED_TRACE(porCelula ? "gravada por célula" : "pela janela");
+        ui::ModeloEdicao edicao(m, {{"Valor", "Valor"}, {"Peso", "Peso"}}, ui::ComportamentoEdicao{porCelula, false, true, 2});
+        RespostasRoteirizadas respostas;
+        for (int c : {0, 1}) {
+            const QModelIndex i = edicao.index(0, c);
+            EXPECT_TRUE(edicao.setData(i, i.data(Qt::EditRole), Qt::EditRole)) << i.data(Qt::EditRole).toString().toStdString();
+        }
+        EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+        if (m.state() != db::State::Browse) m.Post();
+        EXPECT_EQ(m.FieldByName("Valor").AsCurrency(), Currency::fromRaw(156875));
+        EXPECT_DOUBLE_EQ(m.FieldByName("Peso").AsFloat(), 12.345);
+        // Typed over: read as typed.
+        EXPECT_TRUE(edicao.setData(edicao.index(0, 1), QStringLiteral("12,35"), Qt::EditRole));
+        if (m.state() != db::State::Browse) m.Post();
+        EXPECT_DOUBLE_EQ(m.FieldByName("Peso").AsFloat(), 12.35);
+        m.Edit();
+        m.FieldByName("Peso").SetAsFloat(12.345);
+        m.Post();
     }
 }
 
