@@ -205,8 +205,10 @@ void declararCadastros()
         .index({"Servico", "Produto"})
         // The price import finds each row's product by its reference.
         .index({"Referencia", "Produto"}));
+    // The first fee ("Ágio 01") below zero is a discount: the settlement of
+    // titles proposes it, a counter sale's instalments grow by it.
     db::Schema::add(db::TableDef("Cad_Faturadores")
-        .text("Faturador", 2).text("Descricao", 100).real("Taxa01").percentage().text("Sigla", 10)
+        .text("Faturador", 2).text("Descricao", 100).real("Taxa01").percentage(-1, formato::Sinal::Com).text("Sigla", 10)
         .text("AlterarPDV", 1).real("Comissao").percentage().real("Prazo01").withoutSign().real("Prazo02").withoutSign()
         .real("Prazo03").withoutSign().real("Prazo04").withoutSign().real("Prazo05").withoutSign()
         .real("Prazo06").withoutSign()
