@@ -123,11 +123,15 @@ void declararCadastros()
         .money("ValorMeta").text("CC1", 50).text("EnderecoEmp", 100).text("Estado", 1)
         .text("FoneEmp", 20).text("Grupo", 2).text("IsentoIPI", 1).text("RefComFone1", 20)
         .text("RefComFone2", 20).text("RefComercial2", 30).text("RefPesFone1", 20).text("RefPesFone2", 20)
+        // The freight defaults keep the places of the document's fields they
+        // fill: the amounts and "V. Peso" two.
         .text("Vendedor2", 5).real("AdValorem").withoutSign().text("Area", 3).real("Comissao2").percentage()
-        .real("Despacho").withoutSign().text("MalaDireta", 1).text("Observacoes2", 100).real("Outros").withoutSign()
-        .real("Pedagio").withoutSign().real("SecCat").withoutSign().real("ValorVol").withoutSign()
-        .real("Ademe").withoutSign()
-        .real("Awb").withoutSign().text("Consumidor", 1).text("IncideIS", 1).dateTime("Sincronizacao")
+        .real("Despacho").places(2).withoutSign().text("MalaDireta", 1).text("Observacoes2", 100)
+        .real("Outros").places(2).withoutSign()
+        .real("Pedagio").places(2).withoutSign().real("SecCat").places(2).withoutSign()
+        .real("ValorVol").places(2).withoutSign()
+        .real("Ademe").places(2).withoutSign()
+        .real("Awb").places(2).withoutSign().text("Consumidor", 1).text("IncideIS", 1).dateTime("Sincronizacao")
         .text("Suframa", 50).text("TipoFrete", 3).text("Transportador", 5).real("ValorContrato")
         .primaryKey({"Cliente"}).index({"Nome", "Cliente"})
         // The shared data module lists clients and internal current accounts apart.
@@ -201,8 +205,10 @@ void declararCadastros()
         .index({"Servico", "Produto"})
         // The price import finds each row's product by its reference.
         .index({"Referencia", "Produto"}));
+    // The first fee ("Ágio 01") below zero is a discount: the settlement of
+    // titles proposes it, a counter sale's instalments grow by it.
     db::Schema::add(db::TableDef("Cad_Faturadores")
-        .text("Faturador", 2).text("Descricao", 100).real("Taxa01").percentage().text("Sigla", 10)
+        .text("Faturador", 2).text("Descricao", 100).real("Taxa01").percentage(-1, formato::Sinal::Com).text("Sigla", 10)
         .text("AlterarPDV", 1).real("Comissao").percentage().real("Prazo01").withoutSign().real("Prazo02").withoutSign()
         .real("Prazo03").withoutSign().real("Prazo04").withoutSign().real("Prazo05").withoutSign()
         .real("Prazo06").withoutSign()

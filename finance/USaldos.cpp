@@ -18,8 +18,9 @@ TFSaldos::TFSaldos(db::Database& banco, QWidget* parent) : QWidget(parent), m_ba
     setAttribute(Qt::WA_DeleteOnClose);
     QSaldos.AddField(QStringLiteral("Operacao"), db::FieldType::Text, 2);
     QSaldos.AddField(QStringLiteral("Descricao"), db::FieldType::Text, 50);
-    QSaldos.AddField(QStringLiteral("Total"), db::FieldType::Money);
-    QSaldos.AddField(QStringLiteral("SaldoConciliado"), db::FieldType::Money);
+    // Balances as the cash book sums them, whatever places its rows keep.
+    QSaldos.AddField(QStringLiteral("Total"), formato::Dinheiro(4, formato::Sinal::Com));
+    QSaldos.AddField(QStringLiteral("SaldoConciliado"), formato::Dinheiro(4, formato::Sinal::Com));
     QSaldos.CreateDataSet();
 
     auto* topo = new QHBoxLayout;

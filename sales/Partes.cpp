@@ -111,6 +111,21 @@ void AplicarPadroes(db::Dataset& v, const PadroesFrete& p, Parte origem)
     v.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(p.prazo);
 }
 
+void ConferirPadroes(db::Dataset& v, db::Dataset* estoque, const PadroesFrete& p, Parte origem)
+{
+    const auto dinheiro = [](Currency c) { return QVariant(qlonglong(c.raw())); };
+    v.FieldByName(QStringLiteral("AdValorem")).ConferirDominio(p.adValorem);
+    v.FieldByName(QStringLiteral("SecCat")).ConferirDominio(dinheiro(p.secCat));
+    v.FieldByName(QStringLiteral("Despacho")).ConferirDominio(dinheiro(p.despacho));
+    v.FieldByName(QStringLiteral("Pedagio")).ConferirDominio(dinheiro(p.pedagio));
+    v.FieldByName(QStringLiteral("Outros")).ConferirDominio(dinheiro(p.outros));
+    if (origem != Parte::Remetente) {
+        v.FieldByName(QStringLiteral("Ademe")).ConferirDominio(dinheiro(p.ademe));
+        v.FieldByName(QStringLiteral("Awb")).ConferirDominio(dinheiro(p.awb));
+    }
+    if (estoque) estoque->FieldByName(QStringLiteral("PCadastro")).ConferirDominio(dinheiro(p.valorVol));
+}
+
 double AliquotaICMS(db::Database& banco, const QString& cliente)
 {
     db::sql::Statement st = db::sql::exec(

@@ -55,6 +55,11 @@ PadroesFrete LerPadroesFrete(db::Database& banco, const QString& cliente);
 // Writes the defaults into the document row being inserted or edited. The
 // sender's defaults leave `Ademe` and `Awb` as they are.
 void AplicarPadroes(db::Dataset& vendas, const PadroesFrete& p, Parte origem);
+// Before anything is written: each default AplicarPadroes writes (and the
+// value per weight, into `estoque`'s `PCadastro` when given) fits its field;
+// db::ForaDoDominio naming the first that does not (a register row written
+// before its columns kept the places the document keeps).
+void ConferirPadroes(db::Dataset& vendas, db::Dataset* estoque, const PadroesFrete& p, Parte origem);
 
 // `Cad_ICMS.Aliquota1` of the state of the client's register row; 0 when the
 // client or the state's row is missing.

@@ -50,7 +50,9 @@ void prepararListaFat(db::MemoryDataset& m)
 {
     m.AddField(QStringLiteral("Codigo"), db::FieldType::Text, 50);
     m.AddField(QStringLiteral("Descricao"), db::FieldType::Text, 100);
-    m.AddField(QStringLiteral("Valor"), db::FieldType::Money);
+    // A sum as it was read (a client's lines at their prices of four
+    // places): any amount, either sign.
+    m.AddField(QStringLiteral("Valor"), formato::Dinheiro(4, formato::Sinal::Com));
     m.CreateDataSet();
 }
 

@@ -341,21 +341,36 @@ void TFVendas2::parteAlterada(int indice)
     const QString codigo = TVendas.FieldByName(sales::CampoDaParte(parte)).AsString();
     const QString frete = TVendas.FieldByName(QStringLiteral("FretePorConta")).AsString();
     const bool perfil427 = perfil::Ativo(427);
-    if (sales::CarregaPadroes(parte, frete) && !(parte == sales::Parte::Remetente && perfil427)) {
-        const sales::PadroesFrete p = sales::LerPadroesFrete(m_banco, codigo);
-        sales::AplicarPadroes(TVendas, p, parte);
+    const bool carrega = sales::CarregaPadroes(parte, frete) && !(parte == sales::Parte::Remetente && perfil427);
+    const bool estoque = TEstoque.Active() && !TEstoque.IsEmpty();
+    // What the party brings is read and checked against the document's
+    // fields first: a register row holding what the document does not (a
+    // rate or an amount of more places, written before its columns kept the
+    // document's) refuses the party whole, before the stock row is posted.
+    std::optional<sales::PadroesFrete> p;
+    if (carrega) {
+        p = sales::LerPadroesFrete(m_banco, codigo);
+        sales::ConferirPadroes(TVendas, estoque ? &TEstoque : nullptr, *p, parte);
+    }
+    std::optional<double> icms;
+    if (parte == sales::Parte::Destinatario) {
+        icms = sales::AliquotaICMS(m_banco, codigo);
+        TVendas.FieldByName(QStringLiteral("ICMS")).ConferirDominio(*icms);
+    }
+    if (p) {
+        sales::AplicarPadroes(TVendas, *p, parte);
         // The value per weight unit belongs to the document's stock row.
-        if (TEstoque.Active() && !TEstoque.IsEmpty()) {
+        if (estoque) {
             const bool jaEditando = TEstoque.state() != db::State::Browse;
             if (!jaEditando) TEstoque.Edit();
-            TEstoque.FieldByName(QStringLiteral("PCadastro")).SetAsCurrency(p.valorVol);
+            TEstoque.FieldByName(QStringLiteral("PCadastro")).SetAsCurrency(p->valorVol);
             if (!jaEditando) TEstoque.Post();
         }
     }
-    if (parte != sales::Parte::Destinatario) return;
+    if (!icms) return;
     // The stored document's stock rows and instalments take the new recipient when it is posted.
     if (TVendas.state() == db::State::Edit) m_destinatarioAlterado = true;
-    TVendas.FieldByName(QStringLiteral("ICMS")).SetAsFloat(sales::AliquotaICMS(m_banco, codigo));
+    TVendas.FieldByName(QStringLiteral("ICMS")).SetAsFloat(*icms);
 }
 
 void TFVendas2::filtrarCidades()
@@ -905,6 +920,10 @@ void TFVendas2::FormCreate()
         TEstoque.Open();
         // "V. Peso" is a value per weight unit here: no sign.
         TEstoque.FieldByName(QStringLiteral("PCadastro")).RestringirDominio(formato::Dinheiro(2));
+        // Their captions, for a refusal that reaches them from another box
+        // (the defaults a party brings).
+        TEstoque.FieldByName(QStringLiteral("PCadastro")).DisplayLabel = QStringLiteral("V. Peso");
+        TVendas.FieldByName(QStringLiteral("AdValorem")).DisplayLabel = QStringLiteral("Ad. Valorem");
         TCAReceber.Open();
         TNFVenda.Open();
         regrasCampos();

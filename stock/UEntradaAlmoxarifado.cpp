@@ -296,7 +296,7 @@ Currency TFEntradaAlmoxarifado::TotalizarEntrada()
     DBGItens->setEnabled(!cancelado.isValid());
     DBGPrevisoes->setEnabled(!cancelado.isValid());
     Currency t;
-    ui::ExecutarAcao([&] {
+    const bool dado = ui::ExecutarAcao([&] {
         if (!TEntrada.IsEmpty() && !cancelado.isValid()) {
             almoxarifado::Entrada e;
             e.descontoPer = TEntrada.FieldByName(QStringLiteral("DescontoPer")).AsFloat();
@@ -308,6 +308,9 @@ Currency TFEntradaAlmoxarifado::TotalizarEntrada()
         }
     });
     almoxarifado::MostrarTotalDocumento(LTotal, cancelado, t, 18);
+    // A total it could not give (a line stored past the range of amounts)
+    // is not shown as another number.
+    if (!dado) LTotal->clear();
     return t;
 }
 

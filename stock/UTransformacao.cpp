@@ -140,7 +140,8 @@ void TFTransformacao::prepararLinhas(db::MemoryDataset& ds, Lado lado)
     ds.AddField(QStringLiteral("Desconto"), db::FieldType::Float);
     ds.AddField(QStringLiteral("Unidade"), db::FieldType::Float);
     ds.AddField(QStringLiteral("Quantidade"), db::FieldType::Float);
-    ds.AddField(QStringLiteral("Custo"), db::FieldType::Money);
+    // A line's cost as production keeps it: four places.
+    ds.AddField(QStringLiteral("Custo"), formato::Dinheiro(4, formato::Sinal::Com));
     ds.AddField(QStringLiteral("Armazenamento"), db::FieldType::Text, 20);
     ds.AddLookupField(QStringLiteral("DescricaoProduto"), db::FieldType::Text, QStringLiteral("Produto"), TProdutosLista,
                       QStringLiteral("Produto"), QStringLiteral("Descricao"));

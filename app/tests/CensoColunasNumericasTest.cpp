@@ -16,6 +16,8 @@
 #include "fiscal/CreditoPresumido.h"
 #include "fiscal/LivroFiscal.h"
 #include "fiscal/MDFe.h"
+#include "platform/base/Erro.h"
+#include "platform/db/MemoryDataset.h"
 #include "platform/db/Schema.h"
 #include "receivables/TabelasReceber.h"
 #include "registrations/RegrasTabelaPrecos.h"
@@ -26,6 +28,7 @@
 #include "stock/TabelasEstoque.h"
 
 #include <QFile>
+#include <QVariant>
 #include <QSet>
 #include <QStringList>
 #include <cstdlib>
@@ -86,4 +89,45 @@ TEST(CensoColunasNumericas, TheListIsTheDeclarations)
     for (const QString& l : lidas)
         EXPECT_TRUE(b.contains(l)) << "na lista, não declarada assim: " << l.toStdString();
     EXPECT_EQ(lidas, geradas) << "a lista segue a ordem das tabelas e das colunas";
+}
+
+// Every number column given the values its writers and its clerks give (a
+// cost or a price of four places, a rate of three, a negative, the edge of
+// the range), set by code through a field that holds the column's domain,
+// as a window's dataset over the table holds it. CENSO_VALORES_TABELA=<file>
+// writes each outcome, one a line, to compare two versions of the
+// declarations case by case.
+TEST(CensoColunasNumericas, EachColumnTakesWhatItsDomainHolds)
+{
+    declararTudo();
+    const QList<QVariant> valores = {0.0, 1.0, -1.0, 0.555, 1.2345, 12.345, 999.99, 1000.0, 99999999999.99, -99999999999.99};
+    QStringList tabela;
+    for (const db::TableDef* t : db::Schema::all())
+        for (const db::ColumnDef& c : t->columns()) {
+            if (c.type != db::FieldType::Money && c.type != db::FieldType::Float && c.type != db::FieldType::Integer)
+                continue;
+            db::MemoryDataset m;
+            m.AddField(c.name, c.numero);
+            m.CreateDataSet();
+            m.Append();
+            for (const QVariant& v : valores) {
+                QString saida;
+                try {
+                    db::Field& f = m.FieldByName(c.name);
+                    if (c.type == db::FieldType::Money) f.SetAsCurrency(Currency::fromDouble(v.toDouble()));
+                    else if (c.type == db::FieldType::Integer) f.SetValue(v);
+                    else f.SetAsFloat(v.toDouble());
+                    saida = QStringLiteral("aceito");
+                } catch (const ErroComMensagem& e) {
+                    saida = e.mensagem();
+                }
+                tabela << t->name() + u'.' + c.name + u' ' + QString::number(v.toDouble(), 'f', 4) + QStringLiteral(" => ") + saida;
+            }
+            m.Cancel();
+        }
+    if (const char* arquivo = std::getenv("CENSO_VALORES_TABELA")) {
+        QFile f(QString::fromLocal8Bit(arquivo));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write((tabela.join(u'\n') + u'\n').toUtf8());
+    }
+    EXPECT_GT(tabela.size(), 4000);
 }

@@ -250,6 +250,21 @@ TYPED_TEST(RelContas, BalancesAtADateWithTheReconciledColumn)
     EXPECT_TRUE(janela.ETotais->text().contains(QStringLiteral("0,00")));
 }
 
+// Cash rows an older version wrote with four places (10,0125): the
+// balances window shows the balance as the rows sum, nothing refused.
+TYPED_TEST(RelContas, BalancesOfRowsWithFourPlaces)
+{
+    this->caixa("01/03", 10.0125, "S1", {{"Operacao", "02"}, {"Conciliacao", diaRC("02/03")}});
+    this->caixa("02/03", 0.0050, "S2", {{"Operacao", "02"}});
+    TFSaldos janela(this->d);
+    ASSERT_TRUE(janelateste::Abrir(janela));
+    janela.DTPData->setDate(QDate(2026, 3, 10));
+    janela.SpeedButton1->click();
+    ASSERT_EQ(janela.DBGSaldos->model()->rowCount(), 1);
+    EXPECT_EQ(janela.QSaldos.FieldByName(QStringLiteral("Total")).AsCurrency(), Currency::fromRaw(100175));
+    EXPECT_EQ(janela.QSaldos.FieldByName(QStringLiteral("SaldoConciliado")).AsCurrency(), Currency::fromRaw(100125));
+}
+
 // ---- expenses
 
 TYPED_TEST(RelContas, TotalsPerAccountAgainstTheLimit)

@@ -460,9 +460,11 @@ QList<Currency> roundByLargestRemainder(const QList<Exact>& exatos, const QList<
         r[i] += e[i].sign();
         falta -= passo;
     }
+    // A value past the range of amounts (a share of a total over weights of
+    // both signs can be larger than the total) is refused, not wrapped.
     QList<Currency> c;
     c.reserve(n);
-    for (int64_t v : r) c << Currency::fromRaw(v * kPot10[4 - decimals]);
+    for (int64_t v : r) c << Currency::checked(i128(v) * kPot10[4 - decimals]);
     return c;
 }
 

@@ -398,6 +398,17 @@ void Dataset::completeRow(Row& r)
         m_calculating = true;
         try {
             OnCalcFields(*this);
+        } catch (const ValorForaDoLimite&) {
+            m_calcRow = saved;
+            m_calculating = false;
+            // The row being typed refuses the value that gave it (see
+            // setFieldValue). A row read as stored (an earlier version
+            // wrote a quantity no total keeps) is still read and shown,
+            // its calculated values empty, so that the clerk can open it
+            // and correct it.
+            if (&r == &m_edit) throw;
+            for (const auto& f : m_extraFields)
+                if (f->m_kind == Field::Kind::Calculated) r.v[f->m_index] = QVariant();
         } catch (...) {
             m_calcRow = saved;
             m_calculating = false;
@@ -773,10 +784,27 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     // whoever sets it.
     if (f.m_type == FieldType::Float && !v.isNull() && !std::isfinite(v.toDouble()))
         throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(value.toString(), f.Rotulo()));
-    f.ConferirDominio(v);
+    // What the row held as stored when its edit began (a value an earlier
+    // version wrote, outside today's domain) may be given back: a box whose
+    // typing is refused or given up puts it back, and it is not the clerk's.
+    const bool comoGuardado = m_state == State::Edit && f.m_index < m_old.v.size() && !v.isNull()
+        && !m_old.v[f.m_index].isNull() && m_old.v[f.m_index] == v;
+    if (!comoGuardado) f.ConferirDominio(v);
+    {
+        const QVariant& atual = std::as_const(m_edit.v)[f.m_index];
+        if ((atual.isNull() && v.isNull()) || (!atual.isNull() && !v.isNull() && atual == v)) return;
+    }
+    // The row as it was, for a rule of the field's (OnChange) that refuses
+    // the value: see below. Copied before the slot is taken, so that writing
+    // the slot parts the row from its copy.
+    std::optional<Row> linhaAntes;
+    const bool modificadoAntes = m_modified;
+    std::optional<std::vector<bool>> digitadosAntes;
+    if (f.OnChange) {
+        linhaAntes = m_edit;
+        digitadosAntes = m_digitados;
+    }
     QVariant& slot = m_edit.v[f.m_index];
-    const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
-    if (same) return;
     const QVariant antes = slot;
     slot = v;
     // A value whose consequences on the row's calculated fields are past the
@@ -806,12 +834,33 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     if (!m_details.empty() && isLinkField(f))
         for (Dataset* d : m_details) d->masterRowChanged();
     if (f.OnChange) {
-        struct Mudanca {
-            int& n;
-            explicit Mudanca(int& c) : n(c) { ++n; }
-            ~Mudanca() { --n; }
-        } emMudanca(m_emMudanca);
-        f.OnChange(f);
+        // A value the field's own rule refuses (it throws: a default it
+        // brings that its field does not hold, a code it cannot take) is not
+        // kept, nor anything the rule had set in the row before refusing:
+        // the row is as it was before the value was given.
+        const State estado = m_state;
+        try {
+            struct Mudanca {
+                int& n;
+                explicit Mudanca(int& c) : n(c) { ++n; }
+                ~Mudanca() { --n; }
+            } emMudanca(m_emMudanca);
+            f.OnChange(f);
+        } catch (...) {
+            if (m_state == estado && (m_state == State::Insert || m_state == State::Edit)) {
+                m_edit = std::move(*linhaAntes);
+                m_modified = modificadoAntes;
+                if (digitadosAntes) m_digitados = std::move(*digitadosAntes);
+                try {
+                    if (!m_details.empty() && isLinkField(f))
+                        for (Dataset* d : m_details) d->masterRowChanged();
+                    completeRow(m_edit);
+                } catch (const ErroComMensagem&) {
+                    // What the row held before is what it showed before.
+                }
+            }
+            throw;
+        }
         if (!m_extraFields.empty()) completeRow(m_edit);
     }
 }

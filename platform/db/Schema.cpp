@@ -157,12 +157,12 @@ TableDef& TableDef::references(const QString& coluna, const QString& table, cons
     throw Error(QStringLiteral("Referência de %1 cita coluna inexistente \"%2\".").arg(m_name, coluna));
 }
 
-TableDef& TableDef::percentage(int n)
+TableDef& TableDef::percentage(int n, formato::Sinal sinal)
 {
     ColumnDef& c = m_columns.last();
     if (c.type != FieldType::Float) throw Error(QStringLiteral("percentage declarado em %1.%2, que não é real.").arg(m_name, c.name));
     if (n < -1 || n > 12) throw Error(QStringLiteral("%1 casas declaradas em %2.%3.").arg(n).arg(m_name, c.name));
-    c.numero = formato::Percentual(n);
+    c.numero = formato::Percentual(n, sinal);
     return *this;
 }
 

@@ -110,8 +110,9 @@ public:
     // the columns).
     TableDef& references(const QString& coluna, const QString& table, const QString& column);
     // A rate or a percentage of a real column (formato::Percentual): three
-    // whole digits, no sign, the places its meaning gives (-1: as typed).
-    TableDef& percentage(int places = -1);
+    // whole digits, the places its meaning gives (-1: as typed), no sign
+    // unless its meaning gives one (a fee that is a discount below zero).
+    TableDef& percentage(int places = -1, formato::Sinal sinal = formato::Sinal::Sem);
 
     TableDef& primaryKey(const QStringList& columns);
     TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});

@@ -167,6 +167,15 @@ Cabimento CabeNoCampo(double v, const CampoNumero& campo)
     if (campo.tipo == CampoNumero::Tipo::Real && campo.casas < 0
         && std::fabs(v) < 0.9 * double(pot10(inteirosDoCampo(campo))))
         return Cabimento::Cabe;
+    // A real of declared places (a rate of two) well inside its range that
+    // times ten to its places is a whole number holds no more places: below
+    // 10^11 that whole number over ten to the places is the decimal of
+    // fifteen digits read below.
+    if (campo.tipo == CampoNumero::Tipo::Real && campo.casas >= 0 && campo.casas <= 4 && std::fabs(v) < 1e11
+        && std::fabs(v) < 0.9 * double(pot10(inteirosDoCampo(campo)))) {
+        const double s = v * double(pot10(campo.casas));
+        if (s == std::nearbyint(s)) return Cabimento::Cabe;
+    }
     return CabeNoCampo(DecimalDoReal(v), campo);
 }
 

@@ -145,4 +145,100 @@ TYPED_TEST(DominioCadastros, AClientsNameTakesItsLengthInCharactersOfAnyPlane)
     EXPECT_EQ(this->dm->TClientes.FieldByName(QStringLiteral("Nome")).AsString(), cheio);
 }
 
+// A payment method whose first fee ("Ágio 01") is below zero gives a
+// discount: typed as a clerk types it, it is taken and stored with its
+// sign; past the range of a percentage or with a letter it is refused.
+TYPED_TEST(DominioCadastros, APaymentMethodsFirstFeeTakesASignForADiscount)
+{
+    TFCadastros& w = *this->w;
+    w.PageControl1->setCurrentIndex(TFCadastros::Faturadores);
+    w.aba(TFCadastros::Faturadores).movimento->Clicar(DBNavigator::Incluir);
+    ASSERT_EQ(this->dm->TFaturadores.state(), db::State::Insert);
+    auto* descricao = w.Controle<QLineEdit>(QStringLiteral("DBEFaturadorDescricao"));
+    auto* taxa01 = w.Controle<QLineEdit>(QStringLiteral("DBETaxa01"));
+    auto* taxa02 = w.Controle<QLineEdit>(QStringLiteral("DBETaxa02"));
+    ASSERT_TRUE(descricao && taxa01 && taxa02);
+    this->digitar(descricao, QStringLiteral("A VISTA COM DESCONTO"));
+    const struct {
+        QLineEdit* caixa;
+        const char* texto;
+        bool aceito;
+    } casos[] = {
+        {taxa01, "1000", false}, {taxa01, "-1000", false}, {taxa01, "-2,5", true},
+        // The fees of the later instalments are surcharges only.
+        {taxa02, "-2,5", false}, {taxa02, "1,5", true},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        SCOPED_TRACE(texto.toStdString() + " " + c.caixa->objectName().toStdString());
+        this->respostas.limpar();
+        this->digitar(c.caixa, texto);
+        if (c.aceito) {
+            EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(this->respostas.textos().size(), 1);
+            EXPECT_TRUE(this->respostas.textos().front().startsWith(QStringLiteral("'%1' não é um valor válido para").arg(texto)))
+                << this->respostas.textos().front().toStdString();
+            QTest::keyClick(c.caixa, Qt::Key_Escape);
+        }
+    }
+    w.aba(TFCadastros::Faturadores).gravacao->Clicar(DBNavigator::Gravar);
+    ASSERT_EQ(this->dm->TFaturadores.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Taxa01 FROM Cad_Faturadores WHERE Descricao = 'A VISTA COM DESCONTO'")).toDouble(), -2.5);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Taxa02 FROM Cad_Faturadores WHERE Descricao = 'A VISTA COM DESCONTO'")).toDouble(), 1.5);
+    EXPECT_EQ(taxa01->text(), u"-2,5");
+}
+
+// A client's freight extras keep the cents the freight document keeps. A
+// row an earlier version stored with more places opens and shows them as
+// stored; the clerk corrects one and posts, the others, left untouched,
+// stay as they were.
+TYPED_TEST(DominioCadastros, AClientsFreightExtrasStoredWithMorePlacesAreShownAndCorrected)
+{
+    this->exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Fantasia, UF, CGC, Inscricao, Fone, Endereco, EMail, CCorrente, "
+                              "SecCat, Despacho, ValorVol) VALUES ('00007', 'ANTIGA LTDA', 'ANTIGA', 'SP', '11444777000161', "
+                              "'ISENTO', '1133334444', 'RUA UM, 1', 'antiga@exemplo.com.br', 'F', 1.555, 2.125, 0.555)"));
+    TFCadastros& w = *this->w;
+    w.PageControl1->setCurrentIndex(TFCadastros::Clientes);
+    db::Dataset& clientes = this->dm->TClientes;
+    clientes.Refresh();
+    ASSERT_TRUE(clientes.Locate(QStringLiteral("Cliente"), QStringLiteral("00007")));
+    w.PageControl2->setCurrentIndex(1);
+    auto* secCat = w.Controle<QLineEdit>(QStringLiteral("DBESecCat"));
+    auto* despacho = w.Controle<QLineEdit>(QStringLiteral("DBEDespacho"));
+    auto* valorVol = w.Controle<QLineEdit>(QStringLiteral("DBEValorVol"));
+    ASSERT_TRUE(secCat && despacho && valorVol);
+    EXPECT_EQ(secCat->text(), u"1,555");
+    EXPECT_EQ(despacho->text(), u"2,125");
+    w.aba(TFCadastros::Clientes).movimento->Clicar(DBNavigator::Alterar);
+    ASSERT_EQ(clientes.state(), db::State::Edit);
+    // Tab through a box as it shows: nothing is refused, nothing written.
+    this->respostas.limpar();
+    despacho->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(despacho, Qt::Key_Tab);
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+    // Typed again, the stored value is refused as any text its field does
+    // not take, once; the field keeps what was stored, not a part of the
+    // typing, and Esc shows it again.
+    EXPECT_EQ(this->digitar(secCat, QStringLiteral("1,555")), u"1,555");
+    EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("'1,555' não é um valor válido para Sec Cat.")});
+    EXPECT_DOUBLE_EQ(clientes.FieldByName(QStringLiteral("SecCat")).AsFloat(), 1.555);
+    QTest::keyClick(secCat, Qt::Key_Escape);
+    EXPECT_EQ(secCat->text(), u"1,555");
+    EXPECT_EQ(this->respostas.textos().size(), 1);
+    this->respostas.limpar();
+    this->digitar(secCat, QStringLiteral("1,56"));
+    this->digitar(valorVol, QStringLiteral("0,55"));
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+    w.aba(TFCadastros::Clientes).gravacao->Clicar(DBNavigator::Gravar);
+    ASSERT_EQ(clientes.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    janelateste::Foto(w, QStringLiteral("22-TFCadastros-clientes-valores-acessorios"));
+    const auto lido = [this](const char* c) {
+        return this->valor(QStringLiteral("SELECT %1 FROM Cad_Clientes WHERE Cliente = '00007'").arg(QString::fromLatin1(c))).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(lido("SecCat"), 1.56);
+    EXPECT_DOUBLE_EQ(lido("ValorVol"), 0.55);
+    EXPECT_DOUBLE_EQ(lido("Despacho"), 2.125);
+}
+
 }

@@ -4,6 +4,7 @@
 // sales, numbering, and a run of "Faturamento" with its slip and reports.
 #include "BancoVendas.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Sql.h"
 
 #include "core/Comandos.h"
 #include "core/Login.h"
@@ -234,6 +235,32 @@ TEST_F(JanelaPendencia, PrecoDaLinhaSemSinal)
     if (w->QEstoque.state() != db::State::Browse) w->QEstoque.Cancel();
     EXPECT_EQ(w->ETotal->text(), total);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Preco < 0")), 0);
+}
+
+// A counter sale left pending keeps its price of four places (the client's
+// percentage): the order shows it whole and takes a new quantity for it; a
+// price typed here keeps as many places as the column, and no more.
+TEST_F(JanelaPendencia, LinhaDoBalcaoComPrecoDeQuatroCasas)
+{
+    exec(QStringLiteral("UPDATE Estoque SET Preco = 5.0625 WHERE Data = ?"),
+         {db::sql::toDb(d.backend(), db::FieldType::DateTime, QDateTime(kHojeJanela, QTime(9, 0)))});
+    abrir();
+    ui::ModeloEdicao* m = w->DBGEstoque->Modelo();
+    int linha = -1;
+    for (int i = 0; i < m->rowCount(); ++i)
+        if (m->index(i, m->coluna(QStringLiteral("Preco"))).data().toString() == QStringLiteral("5,0625")) linha = i;
+    ASSERT_GE(linha, 0);
+    respostas.limpar();
+    EXPECT_TRUE(w->DBGEstoque->Digitar(linha, m->coluna(QStringLiteral("Quantidade")), QStringLiteral("4")));
+    ASSERT_TRUE(w->QEstoque.Post());
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Preco > 5.06 AND Preco < 5.07 AND Quantidade = -4")), 1);
+    EXPECT_FALSE(w->DBGEstoque->Digitar(linha, m->coluna(QStringLiteral("Preco")), QStringLiteral("2,50555")));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("'2,50555' não é um valor válido para Preço."));
+    if (w->QEstoque.state() != db::State::Browse) w->QEstoque.Cancel();
+    EXPECT_TRUE(w->DBGEstoque->Digitar(linha, m->coluna(QStringLiteral("Preco")), QStringLiteral("2,5055")));
+    ASSERT_TRUE(w->QEstoque.Post());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Preco > 2.5054 AND Preco < 2.5056")), 1);
 }
 
 // A key to whatever takes it now: the open cell's editor, otherwise the grid.
@@ -535,6 +562,28 @@ TEST_F(JanelaPendencia, FecharDevolveLinhasMarcadas)
     w->close();
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '2'")), 4);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '5'")), 1);
+}
+
+// A counter sale billed at the client's price of four places: the billing
+// run lists the client's and the seller's sums as they are, nothing refused.
+TEST_F(JanelaPendencia, FaturamentoComPrecoDeQuatroCasas)
+{
+    login::DeclararTabelas();
+    db::ensure(d, {db::Schema::find(QStringLiteral("Splash"))});
+    inserir(QStringLiteral("Splash"), {{"Nome", "MARIA"}});
+    inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00012"}, {"Nome", "JOAO BALCAO"}});
+    inserir(QStringLiteral("Estoque"), {{"Data", QDateTime(kHojeJanela, QTime(9, 0))}, {"Produto", "0001"}, {"Quantidade", -1.0},
+                                        {"Preco", 5.0625}, {"Faturado", "1"}, {"Cliente", "00007"}, {"Tipo", "Saída"},
+                                        {"Cancelado", "F"}, {"Vendedor", "00012"}, {"Responsavel", "MARIA"}});
+    TFFaturamento f(d);
+    ASSERT_TRUE(janelateste::Abrir(f));
+    f.DTPInicial->setDate(kHojeJanela);
+    f.DTPFinal->setDate(kHojeJanela);
+    respostas.limpar();
+    f.SBExecutarProcessoClick();
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+    ASSERT_EQ(f.QCliente.RecordCount(), 1);
+    EXPECT_EQ(f.QCliente.FieldByName(QStringLiteral("Valor")).AsCurrency(), Currency::fromRaw(50625));
 }
 
 TEST_F(JanelaPendencia, Faturamento)

@@ -8,7 +8,9 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/TabelasVendas.h"
+#include "platform/db/Table.h"
 #include "stock/Almoxarifado.h"
+#include "stock/AlmoxarifadoDocumentos.h"
 #include "stock/TabelasEstoque.h"
 
 #include <QCoreApplication>
@@ -300,6 +302,35 @@ TYPED_TEST(AlmoxarifadoBanco, CostUpdateSharesTheHeadAmounts)
     this->linha("00002", "A0001", 3, 0);
     EXPECT_EQ(almoxarifado::AtualizarCusto(this->d, QStringLiteral("00002")), 0);
     EXPECT_EQ(custo("A0001"), Currency::fromInt(13));
+}
+
+// An entry's new cost keeps four places (3 × 10,00 and a freight of 1,00:
+// 10,3333); the item counted afterwards takes that cost on its inventory
+// line, as it stands, on a line typed in the count's grid as on one added by
+// the rules.
+TYPED_TEST(AlmoxarifadoBanco, AnInventoryLineTakesTheCostAnEntryKept)
+{
+    this->entrada("00001", "03", 1);
+    this->linha("00001", "A0001", 3, 10);
+    ASSERT_EQ(almoxarifado::AtualizarCusto(this->d, QStringLiteral("00001")), 1);
+    const Currency custo = Currency::fromRaw(103333);
+    EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::Money,
+                              this->valor(QStringLiteral("SELECT Custo FROM ProdutosAlmoxarifado WHERE Produto = 'A0001'")))
+                  .toLongLong(),
+              custo.raw());
+    const QString k = almoxarifado::NovoInventario(this->d, this->dia(10));
+    almoxarifado::InserirLinhaInventario(this->d, k, QStringLiteral("A0001"), 5);
+    db::Table grade(this->d, QStringLiteral("BalancoProdutosAlmoxarifado"));
+    grade.Open();
+    grade.Insert();
+    grade.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("a0001"));
+    ASSERT_TRUE(almoxarifado::PrepararLinhaInventario(this->d, k, grade));
+    EXPECT_EQ(grade.FieldByName(QStringLiteral("Custo")).AsCurrency(), custo);
+    grade.Cancel();
+    db::sql::Statement st =
+        db::sql::exec(this->d, QStringLiteral("SELECT Custo FROM BalancoProdutosAlmoxarifado WHERE Chave = ?"), {k});
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(db::sql::fromDb(this->d.backend(), db::FieldType::Money, st->value(0)).toLongLong(), custo.raw());
 }
 
 TYPED_TEST(AlmoxarifadoBanco, DocumentChangeReachesForecastsAndLines)

@@ -271,3 +271,29 @@ TYPED_TEST(DiasEstoque, OlderDatabaseGivesTheSameFiguresAfterTheStartUp)
     EXPECT_EQ(this->figuras(), this->contadas());
     EXPECT_EQ(almoxarifado::LerEntrada(this->d, QStringLiteral("00001"))->chegada, kOntem);
 }
+
+// A product whose cost production keeps with four places (1,2345) goes out
+// on a transfer at that cost: the line typed in the transfer's grid and the
+// line the rules write take it as it stands.
+TYPED_TEST(DiasEstoque, ATransferTakesTheCostProductionKept)
+{
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET Custo = ? WHERE Produto = 'P1'"),
+               {db::sql::toDb(this->d.backend(), db::FieldType::Money, qlonglong(12345))});
+    transferencia::PrepararBanco(this->d);
+    const QString t = transferencia::CriarCabecalho(this->d, emprestimo::Direcao::Saida);
+    ASSERT_EQ(transferencia::GravarLinha(this->d, this->d, emprestimo::Direcao::Saida, t, QStringLiteral("02"),
+                                         QStringLiteral("P1"), 2),
+              QString());
+    db::Table grade(this->d, QStringLiteral("Estoque"));
+    grade.Open();
+    grade.Insert();
+    grade.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("P1"));
+    grade.FieldByName(QStringLiteral("Quantidade")).SetAsFloat(1);
+    ASSERT_EQ(transferencia::RegrasLinha(grade, this->d, this->d, emprestimo::Direcao::Saida, t, QStringLiteral("02")),
+              QString());
+    ASSERT_TRUE(grade.Post());
+    db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ? ORDER BY Chave2"), {t});
+    QList<qint64> precos;
+    while (st->next()) precos << db::sql::fromDb(this->d.backend(), db::FieldType::Money, st->value(0)).toLongLong();
+    EXPECT_EQ(precos, (QList<qint64>{12345, 12345}));
+}

@@ -295,6 +295,50 @@ TYPED_TEST(JanelasAlmoxarifado, ALineWhoseTotalIsPastTheLimitIsRefused)
     EXPECT_EQ(j.TotalizarEntrada(), antes);
 }
 
+// An entry an earlier version stored with a line past the range of amounts
+// (a bar code read into "Quantidade"): another window opens on it, says the
+// total it cannot give and shows none, shows the entry and its line (its
+// total empty), and the clerk corrects the quantity; the entry then totals
+// as typed.
+TYPED_TEST(JanelasAlmoxarifado, AStoredLinePastTheLimitOpensAndIsCorrected)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    {
+        TFEntradaAlmoxarifado j(this->d);
+        ASSERT_TRUE(janelateste::Abrir(j));
+        j.Incluir();
+        this->cabecalho(j, "655", 0, 0);
+        this->linha(j, "A0001", "2", "1.200,00");
+        if (j.TItens.state() != db::State::Browse) j.TItens.Post();
+    }
+    this->exec(QStringLiteral("UPDATE EstoqueAlmoxarifado SET Quantidade = 7891234567890 WHERE Produto = 'A0001'"));
+    this->respostas.limpar();
+    TFEntradaAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j)) << this->respostas.textos().join(u'|').toStdString();
+    // The total it cannot give is said, not shown as another number.
+    EXPECT_EQ(this->respostas.textos(),
+              QStringList{QStringLiteral("O valor 9.469.481.481.468.000,00 passa do limite dos valores do sistema "
+                                         "(99.999.999.999,9999).")});
+    EXPECT_TRUE(j.LTotal->text().isEmpty()) << j.LTotal->text().toStdString();
+    ASSERT_TRUE(j.TEntrada.Locate(QStringLiteral("Documento"), QStringLiteral("655")));
+    ASSERT_TRUE(j.TItens.Active());
+    ASSERT_FALSE(j.TItens.IsEmpty());
+    EXPECT_EQ(j.TItens.FieldByName(QStringLiteral("Quantidade")).AsFloat(), 7891234567890.0);
+    EXPECT_TRUE(j.TItens.FieldByName(QStringLiteral("Total")).IsNull());
+    janelateste::Foto(j, QStringLiteral("73-TFEntradaAlmoxarifado-linha-guardada-alem-do-limite"));
+    ui::GradeEdicao* g = j.DBGItens;
+    ui::ModeloEdicao* m = g->Modelo();
+    m->recarregar();
+    this->respostas.limpar();
+    ASSERT_TRUE(g->Digitar(0, m->coluna(QStringLiteral("Quantidade")), QStringLiteral("2")))
+        << this->respostas.textos().join(u'|').toStdString();
+    if (j.TItens.state() != db::State::Browse) j.TItens.Post();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Quantidade FROM EstoqueAlmoxarifado WHERE Produto = 'A0001'")).toDouble(), 2.0);
+    EXPECT_EQ(j.TotalizarEntrada(), Currency::fromInt(2400));
+    EXPECT_EQ(j.TItens.FieldByName(QStringLiteral("Total")).AsCurrency(), Currency::fromInt(2400));
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+}
+
 // "+", the head typed without its account, "O plano de contas é
 // obrigatório.", then Cancel: the clerk gave the new entry up and it is not
 // kept. A saved entry without lines, edited and cancelled, stays.

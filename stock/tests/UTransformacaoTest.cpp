@@ -439,6 +439,33 @@ TYPED_TEST(JanelaProducao, TheLevelWithoutAccessNeitherOpensNorCreatesAFormula)
     direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
 }
 
+// Costs keep four places: a raw material whose register cost production
+// kept so (1,2345) and the unit cost "Calcular custo" gives the finished
+// product. The order's lines show them, before and after the calculation,
+// and nothing is refused.
+TYPED_TEST(JanelaProducao, LinesShowTheCostsProductionKeeps)
+{
+    this->exec(QStringLiteral("UPDATE Cad_Produtos SET Custo = ? WHERE Produto = 'MP1'"),
+               {db::sql::toDb(this->d.backend(), db::FieldType::Money, qlonglong(12345))});
+    auto* w = new TFTransformacao(this->d, this->d);
+    ASSERT_TRUE(janelateste::Abrir(*w));
+    this->novaOrdem(*w, "ACAB", 3);
+    this->respostas.limpar();
+    w->ProduzirClick();
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u'|').toStdString();
+    ASSERT_EQ(w->TMateriaPrima.RecordCount(), 1);
+    ASSERT_EQ(w->TProdutoAcabado.RecordCount(), 1);
+    EXPECT_EQ(w->TMateriaPrima.FieldByName(QStringLiteral("Custo")).AsCurrency(), Currency::fromRaw(12345));
+    w->CalcularCustoClick();
+    EXPECT_EQ(this->respostas.textos(), QStringList{producao::MensagemCustoCalculado});
+    ASSERT_EQ(w->TMateriaPrima.RecordCount(), 1);
+    ASSERT_EQ(w->TProdutoAcabado.RecordCount(), 1);
+    // 1,5 × 1,2345 of raw material and 3 × 6 minutes of a salary of
+    // 1.900,00 (3,00) for 3 made: 1,61725, to the even 1,6172.
+    EXPECT_EQ(w->TProdutoAcabado.FieldByName(QStringLiteral("Custo")).AsCurrency(), Currency::fromRaw(16172));
+    EXPECT_TRUE(w->close());
+}
+
 TYPED_TEST(JanelaProducao, AMachineWithoutDescriptionStaysInEdit)
 {
     TFCadastroMaquinas d(this->d);

@@ -304,4 +304,13 @@ TEST(Exact, SharesByWeightsByLargestRemainder)
               (QList<Currency>{Currency::fromCents(3333), Currency::fromCents(3333), Currency::fromCents(3334)}));
     // All weights zero: everything on the last.
     EXPECT_EQ(splitByWeights(Currency::fromInt(5), {Exact(), Exact()}), (QList<Currency>{Currency(), Currency::fromInt(5)}));
+    // Weights of both signs give shares larger than the total: one past the
+    // range of amounts is refused, never handed back as an amount no column
+    // keeps; one at its edge is taken.
+    const Currency maior = Currency::fromRaw(Currency::Limite - 1);
+    EXPECT_THROW(splitByWeights(-maior, {Exact(-1), Exact(3)}), ValorForaDoLimite);
+    EXPECT_THROW(splitByWeights(maior, {Exact(3), Exact(-1)}), ValorForaDoLimite);
+    EXPECT_EQ(splitByWeights(Currency::fromInt(-50000000000), {Exact(-1), Exact(3)}),
+              (QList<Currency>{Currency::fromInt(25000000000), Currency::fromInt(-75000000000)}));
+    EXPECT_EQ(splitByWeights(maior, {Exact(1), Exact(0)}), (QList<Currency>{maior, Currency()}));
 }

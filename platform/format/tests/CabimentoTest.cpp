@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace formato;
 
 namespace {
@@ -73,4 +75,31 @@ TEST(Cabimento, TheWordsOfTheValueAndOfTheDomain)
     EXPECT_EQ(DescricaoDoCampo(Percentual(2)), QStringLiteral("percentual\t2\tsem sinal\t0 a 999,99"));
     EXPECT_EQ(DescricaoDoCampo(Real(3)), QStringLiteral("real\t3\tsem sinal\t0 a 999.999.999.999.999,000"));
     EXPECT_EQ(DescricaoDoCampo(Inteiro(Sinal::Com)), QStringLiteral("inteiro\t0\tcom sinal\t-2.147.483.648 a 2.147.483.647"));
+}
+
+// A real set with declared places is answered without reading its decimal
+// when it plainly fits: over a table of values of 0 to 6 places, of both
+// signs and up to the edge of the range, the answer is the one the value's
+// decimal of fifteen digits gives.
+TEST(Cabimento, ARealOfDeclaredPlacesIsAnsweredAsItsDecimal)
+{
+    std::mt19937_64 rng(143);
+    const formato::CampoNumero campos[] = {formato::Real(0), formato::Real(2), formato::Real(3, formato::Sinal::Com),
+                                           formato::Real(4), formato::Percentual(2), formato::Percentual(4, formato::Sinal::Com)};
+    for (const formato::CampoNumero& c : campos)
+        for (int casas = 0; casas <= 6; ++casas)
+            for (int magnitude = 0; magnitude <= 14; ++magnitude)
+                for (int i = 0; i < 40 && casas + magnitude <= 17; ++i) {
+                    double escala = 1;
+                    for (int k = 0; k < casas; ++k) escala *= 10;
+                    double teto = 1;
+                    for (int k = 0; k < magnitude; ++k) teto *= 10;
+                    const double inteiro = double(rng() % uint64_t(teto * escala + 1));
+                    const double v = (i % 2 ? -inteiro : inteiro) / escala;
+                    EXPECT_EQ(formato::CabeNoCampo(v, c), formato::CabeNoCampo(formato::DecimalDoReal(v), c))
+                        << v << " casas " << c.casas;
+                }
+    // 0,1 + 0,2 fits two places; 1,555 does not.
+    EXPECT_EQ(formato::CabeNoCampo(0.1 + 0.2, formato::Real(2)), formato::Cabimento::Cabe);
+    EXPECT_EQ(formato::CabeNoCampo(1.555, formato::Real(2)), formato::Cabimento::Casas);
 }
