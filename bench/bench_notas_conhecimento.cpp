@@ -1,12 +1,15 @@
 // The carried NF-e of a freight document corrected as the clerk does it in
 // the document window: a document of 50 NF-e priced by weight, in 12
-// instalments, among 500 other documents; one row's weight typed over and
-// the row left for the next one (BM_LinhaCorrigida), and ten rows so
-// corrected and the grid left (BM_DezLinhasESaida). Each correction moves
-// the freight: the document is posted with its stock row and its 12
-// instalments rebuilt. Measured on SQLite and, when the test settings name a
-// server, on Firebird; compared across builds with bench/compare-builds.sh
-// (real time is the measure that counts the server's work).
+// instalments, among 500 other documents. What is measured is a whole
+// change as the clerk makes it, so that builds that post at different
+// moments (as each row is left, or once as the grid is left) compare on
+// the same work: one row's weight, or value, typed over, the row left for
+// the next one and the grid left (BM_LinhaPesoESaida, BM_LinhaValorESaida),
+// and ten rows so corrected before the grid is left (BM_DezLinhasPesoESaida,
+// BM_DezLinhasValorESaida). BM_Lancamento is the document's posting alone.
+// Measured on SQLite and, when the test settings name a server, on
+// Firebird; compared across builds with bench/compare-builds.sh (real time
+// is the measure that counts the server's work).
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Sql.h"
@@ -99,16 +102,27 @@ std::unique_ptr<TFVendas2> janela(db::Database& d)
     return w;
 }
 
-// Row `linha`'s weight typed over and the row left for the next one.
-void corrigir(TFVendas2& w, int linha, int vez)
+// The grid's columns a correction types into.
+constexpr int kPeso = 1;
+constexpr int kValor = 2;
+
+// Row `linha`'s weight or value typed over (one figure or the other every
+// other pass) and the row left for the next one.
+void corrigir(TFVendas2& w, int coluna, int linha, int vez)
 {
     ui::GradeEdicao& g = *w.DBGNotas();
-    g.setCurrentIndex(g.model()->index(linha, 1));
-    g.Digitar(linha, 1, vez % 2 ? QStringLiteral("101") : QStringLiteral("100"));
-    g.setCurrentIndex(g.model()->index(linha + 1, 1));
+    g.setCurrentIndex(g.model()->index(linha, coluna));
+    const bool par = vez % 2 == 0;
+    g.Digitar(linha, coluna,
+              coluna == kPeso ? (par ? QStringLiteral("101") : QStringLiteral("100"))
+                              : (par ? QStringLiteral("1001,00") : QStringLiteral("1000,00")));
+    g.setCurrentIndex(g.model()->index(linha + 1, coluna));
 }
 
-void BM_LinhaCorrigida(benchmark::State& st, db::Database** banco)
+// `linhas` rows corrected, then the grid left, once per iteration; each
+// row is corrected again every tenth iteration with the other figure.
+template <int Coluna, int Linhas>
+void corrigirESair(benchmark::State& st, db::Database** banco)
 {
     Respostas r;
     ui::Responder* anterior = ui::InstalarResponder(&r);
@@ -116,23 +130,10 @@ void BM_LinhaCorrigida(benchmark::State& st, db::Database** banco)
     if (!w) st.SkipWithError("documento não encontrado");
     int vez = 0;
     for (auto _ : st) {
-        corrigir(*w, vez % 10, vez / 10);
-        ++vez;
-    }
-    w->DBGNotasExit();
-    w.reset();
-    ui::InstalarResponder(anterior);
-}
-
-void BM_DezLinhasESaida(benchmark::State& st, db::Database** banco)
-{
-    Respostas r;
-    ui::Responder* anterior = ui::InstalarResponder(&r);
-    auto w = janela(**banco);
-    if (!w) st.SkipWithError("documento não encontrado");
-    int vez = 0;
-    for (auto _ : st) {
-        for (int linha = 0; linha < 10; ++linha) corrigir(*w, linha, vez);
+        for (int i = 0; i < Linhas; ++i) {
+            const int n = vez * Linhas + i;
+            corrigir(*w, Coluna, n % 10, n / 10);
+        }
         w->DBGNotasExit();
         ++vez;
     }
@@ -160,8 +161,10 @@ int main(int argc, char** argv)
     registrations::DeclararTabelasICMS();
     db::Database* sqlite = nullptr;
     db::Database* firebird = nullptr;
-    const benchbancos::Medidas medidas = {{"BM_LinhaCorrigida", BM_LinhaCorrigida},
-                                          {"BM_DezLinhasESaida", BM_DezLinhasESaida},
+    const benchbancos::Medidas medidas = {{"BM_LinhaPesoESaida", corrigirESair<kPeso, 1>},
+                                          {"BM_LinhaValorESaida", corrigirESair<kValor, 1>},
+                                          {"BM_DezLinhasPesoESaida", corrigirESair<kPeso, 10>},
+                                          {"BM_DezLinhasValorESaida", corrigirESair<kValor, 10>},
                                           {"BM_Lancamento", BM_Lancamento}};
     return benchbancos::Rodar(argc, argv,
                               {QStringLiteral("BenchNotasConhecimento"), QStringLiteral("notas.db"),

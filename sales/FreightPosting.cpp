@@ -264,19 +264,48 @@ ParametrosCAR ParametrosDe(db::Database&, const Conhecimento& d, const LinhaServ
 
 // ---- posting -------------------------------------------------------------------
 
-NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& chave)
+namespace {
+// The rows `st` reads (weight, value and key, in the order of their keys)
+// summed as the posting reads them; with `documento`, each row's first
+// column is its document's key, read into it (left as it was when no row is).
+NotasDoConhecimento somarNotas(db::Database& banco, db::sql::Statement& st, std::optional<QString>* documento = nullptr)
 {
     NotasDoConhecimento n;
-    db::sql::Statement st = db::sql::exec(
-        banco, QStringLiteral("SELECT Peso, Valor, NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2"), {chave});
+    const int p = documento ? 1 : 0;
     while (st->next()) {
-        n.peso += st->value(0).toDouble();
-        n.valor += moeda(banco, st->value(1));
-        const QString nf = st->value(2).toString().trimmed();
+        if (documento) *documento = st->value(0).toString();
+        n.peso += st->value(p).toDouble();
+        n.valor += moeda(banco, st->value(p + 1));
+        const QString nf = st->value(p + 2).toString().trimmed();
         if (!nf.isEmpty()) n.chaves << nf;
     }
     db::sql::checkFetch(*st);
     return n;
+}
+}
+
+NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& chave)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Peso, Valor, NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2"), {chave});
+    return somarNotas(banco, st);
+}
+
+std::optional<NotasDaLinha> LerNotasDaLinha(db::Database& banco, qint64 chave2)
+{
+    // One statement: the row's document and every row of it (none when the
+    // row is not stored).
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT n.Chave, n.Peso, n.Valor, n.NF FROM NFVenda l JOIN NFVenda n ON n.Chave = l.Chave "
+                       "WHERE l.Chave2 = ? ORDER BY n.Chave2"),
+        {chave2});
+    std::optional<QString> documento;
+    NotasDaLinha r;
+    r.notas = somarNotas(banco, st, &documento);
+    if (!documento) return std::nullopt;
+    r.documento = *documento;
+    return r;
 }
 
 namespace {

@@ -121,6 +121,13 @@ struct NotasDoConhecimento {
     QStringList chaves;
 };
 NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& chave);
+// The document of the NF-e row `chave2` and its NF-e as LerNotasDoConhecimento
+// reads them, in one statement; nothing when the row is not stored.
+struct NotasDaLinha {
+    QString documento;
+    NotasDoConhecimento notas;
+};
+std::optional<NotasDaLinha> LerNotasDaLinha(db::Database& banco, qint64 chave2);
 
 struct ResultadoLancamento {
     int parcelas = 0;        // instalment count (QuantidadeParcelas); -1 when they were kept

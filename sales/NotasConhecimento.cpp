@@ -77,7 +77,8 @@ public:
         m_avisos->clear();
         const qint64 chave2 = chave.value(0).toLongLong();
         db::inTransaction(banco, [&] {
-            const QString documento = linha(banco, chave2).first;
+            // The row's document and its NF-e as they stand, read once.
+            const auto [documento, antes] = linha(banco, chave2);
             const QString novoDocumento =
                 temColuna(colunas, QStringLiteral("Chave")) ? valorDaColuna(colunas, valores, QStringLiteral("Chave")).toString()
                                                             : documento;
@@ -86,7 +87,6 @@ public:
             if (temColuna(colunas, QStringLiteral("NF")))
                 recusar(banco, documento, chave2, valorDaColuna(colunas, valores, QStringLiteral("NF")).toString());
             recusarEmitente(colunas, valores);
-            const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
             QStringList sets;
             for (const QString& c : colunas) sets << c + QStringLiteral(" = ?");
             db::sql::exec(banco, QStringLiteral("UPDATE NFVenda SET %1 WHERE Chave2 = ?").arg(sets.join(QStringLiteral(", "))),
@@ -100,23 +100,20 @@ public:
         m_avisos->clear();
         const qint64 chave2 = chave.value(0).toLongLong();
         db::inTransaction(banco, [&] {
-            const QString documento = linha(banco, chave2).first;
-            const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
+            const auto [documento, antes] = linha(banco, chave2);
             db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave2 = ?"), {chave2});
             relancar(banco, documento, antes);
         });
     }
 
 private:
-    // The stored row's document and key (the dataset found it as read).
-    static std::pair<QString, QString> linha(db::Database& banco, qint64 chave2)
+    // The stored row's document and the document's NF-e before the change
+    // (the dataset found the row as read).
+    static std::pair<QString, NotasDoConhecimento> linha(db::Database& banco, qint64 chave2)
     {
-        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Chave, NF FROM NFVenda WHERE Chave2 = ?"), {chave2});
-        if (!st->next()) {
-            db::sql::checkFetch(*st);
-            throw db::Stale(QStringLiteral("NFVenda: %1 excluída").arg(chave2));
-        }
-        return {st->value(0).toString(), st->value(1).toString()};
+        std::optional<NotasDaLinha> l = LerNotasDaLinha(banco, chave2);
+        if (!l) throw db::Stale(QStringLiteral("NFVenda: %1 excluída").arg(chave2));
+        return {l->documento, l->notas};
     }
     void relancar(db::Database& banco, const QString& documento, const NotasDoConhecimento& antes) const
     {

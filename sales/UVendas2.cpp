@@ -234,12 +234,19 @@ void TFVendas2::montarDatasets()
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
     // A typed key that is no NF-e of this document (not a key, another
     // model, its check digit wrong, already carried) is refused as it is
-    // typed, not when the CT-e is issued; the writer checks it again.
+    // typed, not when the CT-e is issued; the writer checks it again. A row
+    // whose key stays as its edit read it (a weight or value corrected)
+    // writes no key and so adds none to the document: only its form is
+    // checked, without asking the database before the posting.
+    TNFVenda.AfterEdit = [this](db::Dataset& nf) { m_nfLida = nf.FieldByName(QStringLiteral("NF")).AsString(); };
     TNFVenda.BeforePost = [this](db::Dataset& nf) {
-        const QString recusa = sales::RecusaNotaDoConhecimento(
-            m_banco, nf.FieldByName(QStringLiteral("Chave")).AsString(),
-            nf.state() == db::State::Insert ? 0 : nf.FieldByName(QStringLiteral("Chave2")).AsInteger(),
-            nf.FieldByName(QStringLiteral("NF")).AsString());
+        const QString chaveNF = nf.FieldByName(QStringLiteral("NF")).AsString();
+        const QString recusa =
+            nf.state() == db::State::Edit && chaveNF == m_nfLida
+                ? RecusaChaveNFeDigitada(chaveNF)
+                : sales::RecusaNotaDoConhecimento(
+                      m_banco, nf.FieldByName(QStringLiteral("Chave")).AsString(),
+                      nf.state() == db::State::Insert ? 0 : nf.FieldByName(QStringLiteral("Chave2")).AsInteger(), chaveNF);
         if (recusa.isEmpty()) return;
         ui::ShowMessage(recusa);
         throw db::Abort{};

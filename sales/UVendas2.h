@@ -156,6 +156,7 @@ private:
     Currency fValorGravado(const QString& chave);
     QStringList m_avisos;        // messages of the posting rules, shown after the commit
     ui::ModeloEdicao* m_modeloNotas = nullptr;
+    QString m_nfLida;               // the NF-e row's key as its edit read it
     bool m_notasGravadas = false;   // an NF-e row was written since the document was last read
     // The edit changed the issue date or the recipient: the document's
     // stock rows and instalments follow them when it is posted.

@@ -119,4 +119,61 @@ TYPED_TEST(UmaEstacaoConhecimento, ANFeDigitadaESaidaDaGradeLancaOFreteEAsParcel
     }
 }
 
+
+// NF-e rows stored before the grid checked their keys: the document's key
+// typed twice, an NFC-e's key (model 65). A weight corrected on a row
+// writes the row and posts the document again, its key not being typed:
+// the row whose key another row repeats takes it (it adds no key the
+// document lacked); a key that is no NF-e is still refused as the row is
+// posted, with its reason, and nothing is written.
+TYPED_TEST(UmaEstacaoConhecimento, APesoCorrigidoNumaNotaGravadaAntesDaConferenciaDasChaves)
+{
+    const QString valida = QStringLiteral("35230112345678000199550010000012341000012345");
+    const QString nfce = QStringLiteral("35230112345678000199650010000012341000012348");
+    auto ins = [this](const char* t, const QVariantMap& v) { this->inserir(QString::fromLatin1(t), v); };
+    ins("Vendas", {{"Chave", "00001"}, {"Documento", "00001"}, {"Cliente", "00007"}, {"Remetente", "00007"},
+                   {"FretePorConta", "Remetente"}, {"TpRecebimento", "02"}, {"UF", "T"},
+                   {"Emissao", QDateTime(QDate::currentDate(), QTime(0, 0))}, {"ER", "F"}, {"Impresso", "F"}});
+    ins("Estoque", {{"Chave1", "00001"}, {"Tipo", "Saída2"}, {"Produto", "S1"}, {"Quantidade", -1.0},
+                    {"PCadastro", "0.80"}, {"Semana", 300.0}, {"Unidade", 1.0}, {"Cancelado", "F"},
+                    {"Data", QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    for (const QString& nf : {valida, valida, nfce})
+        ins("NFVenda", {{"Chave", "00001"}, {"NF", nf}, {"Peso", 100.0}, {"Valor", "1000"}});
+    sales::GravarLancamento(this->d, QStringLiteral("00001"));
+    const struct {
+        int linha;
+        const char* motivo;   // empty: written
+        double pesos[3];
+    } casos[] = {
+        {1, "", {100, 150, 100}},
+        {0, "", {150, 150, 100}},
+        {2, "modelo 65", {150, 150, 100}},
+    };
+    TFVendas2 w(this->d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), QStringLiteral("00001")));
+    ui::GradeEdicao* g = w.DBGNotas();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        this->respostas.limpar();
+        g->setCurrentIndex(g->model()->index(c.linha, 1));
+        EXPECT_TRUE(g->Digitar(c.linha, 1, QStringLiteral("150")));
+        w.DBGNotasExit();
+        if (*c.motivo)
+            EXPECT_TRUE(this->respostas.ultimo().contains(QLatin1String(c.motivo))) << this->respostas.ultimo().toStdString();
+        else
+            EXPECT_EQ(this->respostas.textos(), QStringList());
+        QList<double> pesos;
+        db::sql::Statement st = db::sql::exec(
+            this->d, QStringLiteral("SELECT Peso FROM NFVenda WHERE Chave = '00001' ORDER BY Chave2"), {});
+        while (st->next()) pesos << st->value(0).toDouble();
+        EXPECT_EQ(pesos, QList<double>(std::begin(c.pesos), std::end(c.pesos)));
+        // The freight follows the stored weights: 0,80 a kilo.
+        const double soma = c.pesos[0] + c.pesos[1] + c.pesos[2];
+        EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas WHERE Chave = '00001'")).toDouble(),
+                         soma * 0.8);
+    }
+    w.close();
+}
+
 }
