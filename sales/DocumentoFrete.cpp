@@ -174,6 +174,10 @@ bool ExcluirSemMovimento(db::Database& banco, const QString& chave)
         // Still there and active, as the window showed it.
         db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (TemMovimento(banco, chave)) return;
+        // Nor a document whose CT-e was sent or authorised.
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        if (const QString fechado = RecusaConhecimentoFechado(doc.impresso, doc.selo); !fechado.isEmpty())
+            throw db::Error(fechado);
         db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave = ?"), {chave});
         db::sql::exec(banco, QStringLiteral("DELETE FROM Vendas WHERE Chave = ?"), {chave});
         excluido = true;

@@ -57,7 +57,8 @@ std::optional<QString> ProximoPorNF(db::Database& banco, const QString& pedidoAt
 bool TemMovimento(db::Database& banco, const QString& chave);
 
 // Deletes the document `chave` with its carried NF-e when it has no movement;
-// true when it was deleted.
+// true when it was deleted. A document whose CT-e was sent or authorised is
+// not deleted (db::Error, RecusaConhecimentoFechado).
 bool ExcluirSemMovimento(db::Database& banco, const QString& chave);
 
 }
