@@ -92,6 +92,11 @@ bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<vo
                     st->finish();
                     if (!PodeAlterarConhecimento(emissao)) throw db::Error(direitos::MensagemSemPermissao);
                 }
+                // Nor carried into an earlier day by this edit: its stock row
+                // and instalments would follow it there.
+                const db::Field& nova = v.FieldByName(QStringLiteral("Emissao"));
+                if (!nova.IsNull() && !PodeAlterarConhecimento(nova.AsDateTime().date()))
+                    throw db::Error(direitos::MensagemSemPermissao);
             }
             if (novo) {
                 chave.SetAsString(ChaveNovoDocumento(banco));

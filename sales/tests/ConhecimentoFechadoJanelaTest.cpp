@@ -474,4 +474,42 @@ TYPED_TEST(ConhecimentoFechadoJanela, DuasEstacoes)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {k}), 1);
 }
 
+// Today's document, a clerk without the right to change past documents: he
+// may edit it, but not carry it into the past by typing an earlier date in
+// "Emissão" (the document, its stock row and its instalments would then be
+// a past document changed without the right). Today's date again is taken.
+TYPED_TEST(ConhecimentoFechadoJanela, EmissaoLevadaAoPassadoSemDireito)
+{
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->semDireito << direitos::Coluna(sales::DireitoDocumentoPassado);
+    this->abrir(k);
+    const QStringList antes = this->retrato();
+    auto* emissao = qobject_cast<QLineEdit*>(this->w->Controle(QStringLiteral("DBEEmissao")));
+    ASSERT_TRUE(emissao);
+    auto digitarEmissao = [&](const QDate& dia) {
+        EXPECT_TRUE(this->w->BBAlterarClick());
+        emissao->setFocus(Qt::MouseFocusReason);
+        emissao->selectAll();
+        janelateste::digitar(emissao, dia.toString(QStringLiteral("ddMMyyyy")));
+        janelateste::tecla(emissao, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        this->respostas.limpar();
+        return this->w->BBGravarClick();
+    };
+    EXPECT_FALSE(digitarEmissao(QDate::currentDate().addDays(-1)));
+    EXPECT_EQ(this->respostas.textos(), QStringList{direitos::MensagemSemPermissao});
+    if (this->w->TVendas.state() != db::State::Browse) this->w->BBCancelarClick();
+    EXPECT_EQ(this->retrato(), antes);
+    // With the right, the same date is taken, the stock row and the
+    // instalments with it.
+    this->semDireito.clear();
+    EXPECT_TRUE(digitarEmissao(QDate::currentDate().addDays(-1)));
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Emissao = ?"),
+                           {k, db::sql::toDb(this->d.backend(), db::FieldType::Date, QDate::currentDate().addDays(-1))}),
+              3);
 }
+
+}
+
