@@ -31,10 +31,31 @@ int larguraChaveDocumento()
 
 }
 
-bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave)
+bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave, bool contingencia)
 {
-    return db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
-                           {documento, chave.isNull() ? QStringLiteral("") : chave});
+    const QString outra = chave.isNull() ? QStringLiteral("") : chave;
+    if (db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
+                        {documento, outra}))
+        return true;
+    // The same number with other zeros, held by a numbered document of the
+    // same series (one still showing its key holds none): as the counter
+    // passes it over, a number typed by hand does not take it either.
+    const QString digitos = documento.trimmed();
+    if (documento == chave || digitos.isEmpty() || digitos.size() > 18) return false;   // its key: no number yet
+    for (QChar c : digitos)
+        if (c < u'0' || c > u'9') return false;
+    const db::TableDef* t = db::Schema::find(QStringLiteral("Vendas"));
+    const db::ColumnDef* c = t ? t->column(QStringLiteral("Documento")) : nullptr;
+    const QVariantList formas = core::FormasDoNumero(digitos.toLongLong(), qMax(c && c->size > 0 ? c->size : 0, 6));
+    QStringList marcas;
+    for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+    return db::sql::hasRow(
+        banco,
+        QStringLiteral("SELECT Documento FROM Vendas WHERE Chave <> ? AND Documento IN (%1) AND Documento <> Chave AND %2")
+            .arg(marcas.join(QStringLiteral(", ")),
+                 contingencia ? QStringLiteral("ContigenciaNFe = 'T'")
+                              : QStringLiteral("(ContigenciaNFe IS NULL OR ContigenciaNFe <> 'T')")),
+        QVariantList{outra} + formas);
 }
 
 QString ChaveNovoDocumento(db::Database& banco)
@@ -105,7 +126,8 @@ bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<vo
             }
             auto recusarRepetido = [&] {
                 if (!documento.AsString().isEmpty()
-                    && DocumentoJaUtilizado(banco, documento.AsString(), chave.AsString()))
+                    && DocumentoJaUtilizado(banco, documento.AsString(), chave.AsString(),
+                                            v.FieldByName(QStringLiteral("ContigenciaNFe")).AsString() == u"T"))
                     throw db::Error(MensagemDocumentoUtilizado);
             };
             if (!core::EhChaveProvisoria(chave.AsString())) recusarRepetido();

@@ -15,8 +15,11 @@ inline const QString MensagemDocumentoUtilizado = QStringLiteral("Documento já 
 inline const QString MensagemSemCorrespondencia = QStringLiteral("Não há correspondência.");
 inline const QString MensagemFecharEditando = QStringLiteral("Impossível fechar inserindo ou editando registro");
 
-// True when another document (key other than `chave`) already has the number.
-bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave);
+// True when another document (key other than `chave`) already has the number:
+// the same text, or the same digits with other zeros on a numbered document
+// of the series (`contingencia`: the contingency series), as numbering for
+// print passes such a number over.
+bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave, bool contingencia);
 
 // The key a new document's rows are written with in its posting
 // transaction: on SQLite the next number of `Numeracao.Vendas` at once; on a
