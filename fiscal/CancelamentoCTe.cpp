@@ -110,7 +110,7 @@ void Cancelamento::executar()
             db::inTransaction(banco, [&] {
                 // Another workstation may have cancelled it while the event was out.
                 CTeAindaCancelavel(banco, m_e.chave).lock();
-                sales::Cancelamento(banco, m_e.chave, m_e.motivo);
+                sales::Cancelamento(banco, m_e.chave, m_e.motivo, sales::OrigemCancelamento::EventoCTeAceito);
             });
         } catch (const db::Stale&) {
             throw;

@@ -25,6 +25,16 @@ QString Registro::Texto(const QString& nome) const
     return v.toString();
 }
 
+bool Registro::operator==(const Registro& outro) const
+{
+    if (m_valores.size() != outro.m_valores.size()) return false;
+    for (auto i = m_valores.cbegin(); i != m_valores.cend(); ++i)
+        if (!outro.Tem(i.key()) || Texto(i.key()) != outro.Texto(i.key())
+            || i.value().isNull() != outro.Valor(i.key()).isNull())
+            return false;
+    return true;
+}
+
 Currency Registro::Moeda(const QString& nome) const
 {
     const QVariant v = Valor(nome);

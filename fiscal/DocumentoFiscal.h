@@ -34,6 +34,8 @@ public:
     Currency Moeda(const QString& nome) const;
     double Real(const QString& nome) const;
     QDate Data(const QString& nome) const;
+    // The same columns, each with the same text (Texto).
+    bool operator==(const Registro& outro) const;
 
 private:
     QHash<QString, QVariant> m_valores;
@@ -46,6 +48,8 @@ struct DocumentoFiscal {
     Registro cfop;                     // the fiscal operation (empty values when none)
     Registro empresa;                  // the company row
     std::optional<Registro> icmsFim;   // the ICMS register's row of the recipient's state
+
+    bool operator==(const DocumentoFiscal&) const = default;
 };
 
 // The rows of a declared table that a fixed condition ("Chave = ?") selects,

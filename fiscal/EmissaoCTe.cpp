@@ -113,10 +113,16 @@ void Emissao::executar()
     }
     GravarArquivoFiscal(ArquivoEm(pasta, QStringLiteral("Xml"), xml.corpo.nomeArquivo()), xml.bytes);
     // The key and the QR-code text are kept before anything is sent, so a
-    // reprint and the events find them whatever happens next.
+    // reprint and the events find them whatever happens next; and the
+    // document is marked sent ("Pendente") in the same transaction, only
+    // while it is still as the XML was made from it: from here until the
+    // answer is stored its figures do not change (RecusaConhecimentoFechado).
     db::inTransaction(m_banco, [&] {
         CTeAindaNaoAutorizado(m_banco, m_p.chave).lock();
+        if (!(LerDocumentoFiscal(m_banco, m_p.chave) == doc))
+            throw db::Stale(QStringLiteral("Vendas: %1 alterado desde a leitura do CT-e").arg(m_p.chave));
         GravarChaveCTe(m_banco, m_p.chave, xml.corpo.chave.chave, xml.qrCode);
+        db::sql::exec(m_banco, QStringLiteral("UPDATE Vendas SET Selo = 'Pendente' WHERE Chave = ?"), {m_p.chave});
     });
     const QString textoDocumento = QString::fromUtf8(xml.bytes);
 

@@ -31,10 +31,31 @@ int larguraChaveDocumento()
 
 }
 
-bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave)
+bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave, bool contingencia)
 {
-    return db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
-                           {documento, chave.isNull() ? QStringLiteral("") : chave});
+    const QString outra = chave.isNull() ? QStringLiteral("") : chave;
+    if (db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
+                        {documento, outra}))
+        return true;
+    // The same number with other zeros, held by a numbered document of the
+    // same series (one still showing its key holds none): as the counter
+    // passes it over, a number typed by hand does not take it either.
+    const QString digitos = documento.trimmed();
+    if (documento == chave || digitos.isEmpty() || digitos.size() > 18) return false;   // its key: no number yet
+    for (QChar c : digitos)
+        if (c < u'0' || c > u'9') return false;
+    const db::TableDef* t = db::Schema::find(QStringLiteral("Vendas"));
+    const db::ColumnDef* c = t ? t->column(QStringLiteral("Documento")) : nullptr;
+    const QVariantList formas = core::FormasDoNumero(digitos.toLongLong(), qMax(c && c->size > 0 ? c->size : 0, 6));
+    QStringList marcas;
+    for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+    return db::sql::hasRow(
+        banco,
+        QStringLiteral("SELECT Documento FROM Vendas WHERE Chave <> ? AND Documento IN (%1) AND Documento <> Chave AND %2")
+            .arg(marcas.join(QStringLiteral(", ")),
+                 contingencia ? QStringLiteral("ContigenciaNFe = 'T'")
+                              : QStringLiteral("(ContigenciaNFe IS NULL OR ContigenciaNFe <> 'T')")),
+        QVariantList{outra} + formas);
 }
 
 QString ChaveNovoDocumento(db::Database& banco)
@@ -92,6 +113,11 @@ bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<vo
                     st->finish();
                     if (!PodeAlterarConhecimento(emissao)) throw db::Error(direitos::MensagemSemPermissao);
                 }
+                // Nor carried into an earlier day by this edit: its stock row
+                // and instalments would follow it there.
+                const db::Field& nova = v.FieldByName(QStringLiteral("Emissao"));
+                if (!nova.IsNull() && !PodeAlterarConhecimento(nova.AsDateTime().date()))
+                    throw db::Error(direitos::MensagemSemPermissao);
             }
             if (novo) {
                 chave.SetAsString(ChaveNovoDocumento(banco));
@@ -100,7 +126,8 @@ bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<vo
             }
             auto recusarRepetido = [&] {
                 if (!documento.AsString().isEmpty()
-                    && DocumentoJaUtilizado(banco, documento.AsString(), chave.AsString()))
+                    && DocumentoJaUtilizado(banco, documento.AsString(), chave.AsString(),
+                                            v.FieldByName(QStringLiteral("ContigenciaNFe")).AsString() == u"T"))
                     throw db::Error(MensagemDocumentoUtilizado);
             };
             if (!core::EhChaveProvisoria(chave.AsString())) recusarRepetido();
@@ -174,6 +201,10 @@ bool ExcluirSemMovimento(db::Database& banco, const QString& chave)
         // Still there and active, as the window showed it.
         db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (TemMovimento(banco, chave)) return;
+        // Nor a document whose CT-e was sent or authorised.
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        if (const QString fechado = RecusaConhecimentoFechado(doc.impresso, doc.selo); !fechado.isEmpty())
+            throw db::Error(fechado);
         db::sql::exec(banco, QStringLiteral("DELETE FROM NFVenda WHERE Chave = ?"), {chave});
         db::sql::exec(banco, QStringLiteral("DELETE FROM Vendas WHERE Chave = ?"), {chave});
         excluido = true;

@@ -15,8 +15,11 @@ inline const QString MensagemDocumentoUtilizado = QStringLiteral("Documento já 
 inline const QString MensagemSemCorrespondencia = QStringLiteral("Não há correspondência.");
 inline const QString MensagemFecharEditando = QStringLiteral("Impossível fechar inserindo ou editando registro");
 
-// True when another document (key other than `chave`) already has the number.
-bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave);
+// True when another document (key other than `chave`) already has the number:
+// the same text, or the same digits with other zeros on a numbered document
+// of the series (`contingencia`: the contingency series), as numbering for
+// print passes such a number over.
+bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave, bool contingencia);
 
 // The key a new document's rows are written with in its posting
 // transaction: on SQLite the next number of `Numeracao.Vendas` at once; on a
@@ -38,8 +41,9 @@ QString NumerarNovoDocumento(db::Database& banco, const QString& chave, bool doc
 // takes the key (unless the installation keeps numbers typed, profile 47);
 // a number another document has is refused with "Documento já utilizado"
 // (db::Error, nothing written); so is the edit of a stored document issued
-// before today by a user without the right to change it
-// (PodeAlterarConhecimento, "Desculpe, você não tem permissão");
+// before today, or dated before today by the edit, by a user without the
+// right to change it (PodeAlterarConhecimento, "Desculpe, você não tem
+// permissão");
 // `lancamento` (the posting rules: stock row,
 // instalments) runs after the key is known and before the row is written,
 // in the same transaction. Returns false when a rule of the dataset aborted
@@ -57,7 +61,8 @@ std::optional<QString> ProximoPorNF(db::Database& banco, const QString& pedidoAt
 bool TemMovimento(db::Database& banco, const QString& chave);
 
 // Deletes the document `chave` with its carried NF-e when it has no movement;
-// true when it was deleted.
+// true when it was deleted. A document whose CT-e was sent or authorised is
+// not deleted (db::Error, RecusaConhecimentoFechado).
 bool ExcluirSemMovimento(db::Database& banco, const QString& chave);
 
 }

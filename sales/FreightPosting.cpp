@@ -802,6 +802,7 @@ QString CarimboResponsavel(const QDateTime& agora)
 
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave)
 {
+    if (LerConhecimento(banco, chave).selo.trimmed() == u"Pendente") return MensagemCancelarCTeEnviado;
     // A CT-e the fiscal documents still hold (an open manifest carries it).
     if (IEmissaoCTe* e = EmissaoCTe())
         if (const QString recusa = e->RecusaCancelamento(banco, chave); !recusa.isEmpty()) return recusa;
@@ -820,7 +821,7 @@ std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& ch
     return std::nullopt;
 }
 
-void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo)
+void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo, OrigemCancelamento origem)
 {
     const QString razao = motivo.trimmed();
     if (razao.isEmpty()) throw db::Error(QStringLiteral("Informe o motivo do cancelamento."));
@@ -831,6 +832,8 @@ void Cancelamento(db::Database& banco, const QString& chave, const QString& moti
         // Still active, as the window showed it: cancelled once.
         db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (const auto recusa = RecusaCancelamento(banco, chave)) throw db::Error(*recusa);
+        if (origem == OrigemCancelamento::Documento && LerConhecimento(banco, chave).impresso.trimmed() == u"T")
+            throw db::Error(MensagemCancelarCTeAutorizado);
         const QDateTime agora = QDateTime::currentDateTime();
         const QString carimbo = CarimboResponsavel(agora);
         const QVariant hoje = para(banco, FieldType::DateTime, inicioDoDia(agora.date()));
@@ -863,7 +866,9 @@ bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte
     }
     if (!direitos::Verificar(Direito::Cancelar)) return false;
     if (!ui::Confirmar(PerguntaCancelar)) return false;
-    if (!TemMovimento(banco, chave)) {
+    // A document whose CT-e was authorised is not deleted: it is cancelled
+    // with its CT-e, below.
+    if (!TemMovimento(banco, chave) && LerConhecimento(banco, chave).impresso.trimmed() != u"T") {
         ui::ShowMessage(MensagemSemMovimentacao);
         return ExcluirSemMovimento(banco, chave);
     }

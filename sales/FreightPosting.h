@@ -262,15 +262,33 @@ std::optional<ResultadoNumeracao> EnumerarNF(db::Database& banco, const QString&
 // Stamp of the responsible on cancellation and reversal: login name + " (dd/MM/yy hh:mm)".
 QString CarimboResponsavel(const QDateTime& agora = QDateTime::currentDateTime());
 
-// Why the document may not be cancelled (a manifest still carries its CT-e,
-// IEmissaoCTe::RecusaCancelamento; a blocked instalment), or nothing.
+// A document whose CT-e was sent and awaits the authority's answer is not
+// cancelled: the answer may still authorise it. One whose CT-e was
+// authorised is cancelled only by the CT-e's cancellation event, once the
+// authority accepted it.
+inline const QString MensagemCancelarCTeEnviado = QStringLiteral(
+    "O CT-e deste conhecimento foi enviado e aguarda o resultado (F8): consulte o resultado antes de cancelar.");
+inline const QString MensagemCancelarCTeAutorizado = QStringLiteral(
+    "O CT-e deste conhecimento foi autorizado: o conhecimento só é cancelado com o cancelamento do CT-e.");
+
+// Why the document may not be cancelled (its CT-e sent and awaiting the
+// answer; a manifest still carries its CT-e, IEmissaoCTe::RecusaCancelamento;
+// a blocked instalment), or nothing.
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave);
+
+// Who cancels: the document's own cancel button, or the CT-e's cancellation
+// event the authority accepted (the only way to cancel a document whose
+// CT-e was authorised).
+enum class OrigemCancelamento { Documento, EventoCTeAceito };
 
 // Cancelamento: marks the stock rows "Saída2"/"Saída3" cancelled with the
 // reason, today and the stamp, deletes the production rows "ProduçãoV" and
 // "ProduçãoM", marks the instalments cancelled and dates the document.
-// Refused (db::Error, nothing written) while an instalment is blocked.
-void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo);
+// Refused (db::Error, nothing written) while RecusaCancelamento names a
+// reason, and, from the document, when its CT-e was authorised
+// (MensagemCancelarCTeAutorizado).
+void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo,
+                  OrigemCancelamento origem = OrigemCancelamento::Documento);
 
 // What the cancel button does with a document of these flags (after the
 // checks, the question and the reason).

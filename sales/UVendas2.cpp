@@ -1398,7 +1398,8 @@ bool TFVendas2::EDocumentoExit()
     if (doc.AsString().isEmpty() && !perfil::Ativo(47)) doc.SetAsString(chave);
     bool livre = true;
     if (!ui::ExecutarAcao([&] {
-        livre = doc.AsString().isEmpty() || !sales::DocumentoJaUtilizado(m_banco, doc.AsString(), chave);
+        livre = doc.AsString().isEmpty() || !sales::DocumentoJaUtilizado(m_banco, doc.AsString(), chave,
+                                                                 TVendas.FieldByName(QStringLiteral("ContigenciaNFe")).AsString() == u"T");
     })) return false;
     m_dsVendas->Atualizar();
     if (livre) return true;

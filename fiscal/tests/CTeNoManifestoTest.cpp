@@ -157,8 +157,13 @@ TYPED_TEST(CTeNoManifesto, CTeDeUmMDFeAbertoNaoECancelado)
          }},
         {"evento de cancelamento", true,
          [this] { fiscal::TFCTECancelamento({&this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada")}).Desfecho(); }},
-        {"cancelamento no sistema", true,
-         [this] { ui::ExecutarAcao([&] { sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada")); }); }},
+        {"cancelamento no sistema após o evento", true,
+         [this] {
+             ui::ExecutarAcao([&] {
+                 sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada"),
+                                     sales::OrigemCancelamento::EventoCTeAceito);
+             });
+         }},
         {"botão Cancelar, CT-e não autorizado", false,
          [this] {
              this->respostas->responder(ui::Botao::Sim);

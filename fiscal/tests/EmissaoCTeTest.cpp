@@ -13,6 +13,7 @@
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "sales/FreightPosting.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
@@ -165,6 +166,48 @@ TYPED_TEST(EmissaoCTe, DuasEstacoesEmitemUmaVezSo)
         EXPECT_EQ(this->ini_(QStringLiteral("LoteNFE")), lote);
         EXPECT_EQ(this->impressos, impressos);
     }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+// From the moment its CT-e leaves for the authority until the answer is
+// stored, the document reads as sent to every other workstation, so no
+// writer of its NF-e rows, instalments, stock row or amounts takes a change
+// the CT-e would not declare. A change another workstation made after the
+// document was read for the XML and before it is sent stops the issue:
+// nothing is sent, the document stays as the other left it.
+TYPED_TEST(EmissaoCTe, DocumentoFechadoEnquantoOCTeEstaNaAutoridade)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    QStringList vistos;
+    this->roteiro->aoChamar = [&](const QString& metodo) {
+        if (metodo == u"infCTeSupl") return;
+        const sales::Conhecimento doc = sales::LerConhecimento(*outra, QStringLiteral("00001"));
+        vistos << metodo + QStringLiteral(": ") + sales::RecusaConhecimentoFechado(doc.impresso, doc.selo);
+    };
+    this->enviar(103);
+    this->consultar(100);
+    EXPECT_EQ(this->emitir(), DesfechoCTe::Autorizado) << this->respostas.textos().join(" | ").toStdString();
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("EnviaCTe: ") + sales::MensagemCTeEnviado,
+                                   QStringLiteral("BuscaCTe: ") + sales::MensagemCTeEnviado}));
+
+    // Another issue of the same document, its NF-e corrected by the other
+    // workstation while the XML was being made.
+    this->exec(QStringLiteral("UPDATE Vendas SET Selo = NULL, Impresso = 'F', ReciboNfe = NULL, ChaveCTe = NULL, "
+                              "QRCodeCTe = NULL"));
+    this->roteiro->chamadas.clear();
+    this->roteiro->aoChamar = [&](const QString& metodo) {
+        if (metodo == u"infCTeSupl")
+            db::sql::exec(*outra, QStringLiteral("UPDATE NFVenda SET Valor = 3000 WHERE Chave = '00001'"));
+    };
+    this->respostas.limpar();
+    EXPECT_EQ(this->emitir(), DesfechoCTe::AlteradoPorOutraEstacao);
+    EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+    EXPECT_FALSE(this->roteiro->metodos().contains(QStringLiteral("EnviaCTe")));
+    EXPECT_EQ(this->campo(QStringLiteral("Selo")), QString());
+    EXPECT_EQ(this->campo(QStringLiteral("ChaveCTe")), QString());
+    this->roteiro->aoChamar = nullptr;
     db::sql::dropCache(outra->connectionName());
     outra->close();
 }
@@ -497,7 +540,9 @@ TYPED_TEST(EmissaoCTe, AutorizacaoGuardadaSemDireitoEComImpressoraFalhando)
 }
 
 // When the authorisation cannot be stored, the clerk is told to query it
-// again with F8: the batch stays for that query and the proc file is kept.
+// again with F8: the batch stays for that query and the proc file is kept,
+// and the document stays sent ("Pendente", what F8 queries), its figures
+// closed until then.
 TYPED_TEST(EmissaoCTe, AutorizacaoQueNaoGravaPedeNovaConsulta)
 {
     if (TypeParam::tipo == db::Backend::SQLite) {
@@ -516,7 +561,7 @@ TYPED_TEST(EmissaoCTe, AutorizacaoQueNaoGravaPedeNovaConsulta)
         db::sql::execDirect(this->d, QStringLiteral("DROP EXCEPTION BloqueioVendas"));
     }
     EXPECT_EQ(d, DesfechoCTe::AutorizadoSemRegistro);
-    EXPECT_EQ(this->campo(QStringLiteral("Selo")), QString());
+    EXPECT_EQ(this->campo(QStringLiteral("Selo")), QStringLiteral("Pendente"));
     EXPECT_TRUE(this->existe(QStringLiteral("Lotes/") + Recibo + QStringLiteral(".xml")));
     EXPECT_TRUE(this->existe(QStringLiteral("Proc/procNFe") + K43 + QStringLiteral(".xml")));
     EXPECT_TRUE(this->impressos.isEmpty());

@@ -37,6 +37,7 @@ Suplemento BibliotecaCTeRoteirizada::infCTeSupl(const QString& endereco, const Q
                                                 const QString& certificado)
 {
     m_r->chamadas.append({QStringLiteral("infCTeSupl"), {endereco, chave, QString::number(um), certificado}});
+    if (m_r->aoChamar) m_r->aoChamar(QStringLiteral("infCTeSupl"));
     return proximaResposta(m_r->suplementos, [&] { return m_local.infCTeSupl(endereco, chave, um, certificado); });
 }
 
@@ -44,6 +45,7 @@ Envio BibliotecaCTeRoteirizada::EnviaCTe(const QString& autorizador, const QStri
                                          const QString& certificado, const QString& versao)
 {
     m_r->chamadas.append({QStringLiteral("EnviaCTe"), {autorizador, documento, certificado, versao}});
+    if (m_r->aoChamar) m_r->aoChamar(QStringLiteral("EnviaCTe"));
     return proximaResposta(m_r->envios,
                            [&] { return m_local.EnviaCTe(autorizador, documento, certificado, versao); });
 }
@@ -54,6 +56,7 @@ Consulta BibliotecaCTeRoteirizada::BuscaCTe(const QString& autorizador, int ambi
 {
     m_r->chamadas.append({QStringLiteral("BuscaCTe"),
                           {autorizador, QString::number(ambiente), uf, lote, recibo, certificado, versao}});
+    if (m_r->aoChamar) m_r->aoChamar(QStringLiteral("BuscaCTe"));
     return proximaResposta(m_r->consultas, [&] {
         return m_local.BuscaCTe(autorizador, ambiente, uf, lote, recibo, certificado, versao);
     });

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace bibliotecacte {
 
@@ -29,6 +30,10 @@ struct RoteiroCTe {
     std::deque<EventoCorrecao> cartas;
     ConfiguracaoLocal local;          // the stand-in that answers what is not scripted
     QList<ChamadaCTe> chamadas;
+    // Run at each call of the QR-code supplement, the send and the query,
+    // after it is recorded and before it answers (another workstation acting
+    // while the document is at the authority).
+    std::function<void(const QString& metodo)> aoChamar;
 
     QStringList metodos() const;
 };

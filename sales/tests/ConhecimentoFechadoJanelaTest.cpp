@@ -7,6 +7,7 @@
 // Screenshots (PRADOMERIS_CAPTURA, scripts/capturas.sh) at 1366x768.
 #include "BancoVendas.h"
 
+#include "core/AjustesInstalacao.h"
 #include "core/Rotinas.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -474,4 +475,78 @@ TYPED_TEST(ConhecimentoFechadoJanela, DuasEstacoes)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {k}), 1);
 }
 
+// Today's document, a clerk without the right to change past documents: he
+// may edit it, but not carry it into the past by typing an earlier date in
+// "Emissão" (the document, its stock row and its instalments would then be
+// a past document changed without the right). Today's date again is taken.
+TYPED_TEST(ConhecimentoFechadoJanela, EmissaoLevadaAoPassadoSemDireito)
+{
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->semDireito << direitos::Coluna(sales::DireitoDocumentoPassado);
+    this->abrir(k);
+    const QStringList antes = this->retrato();
+    auto* emissao = qobject_cast<QLineEdit*>(this->w->Controle(QStringLiteral("DBEEmissao")));
+    ASSERT_TRUE(emissao);
+    auto digitarEmissao = [&](const QDate& dia) {
+        EXPECT_TRUE(this->w->BBAlterarClick());
+        emissao->setFocus(Qt::MouseFocusReason);
+        emissao->selectAll();
+        janelateste::digitar(emissao, dia.toString(QStringLiteral("ddMMyyyy")));
+        janelateste::tecla(emissao, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        this->respostas.limpar();
+        return this->w->BBGravarClick();
+    };
+    EXPECT_FALSE(digitarEmissao(QDate::currentDate().addDays(-1)));
+    EXPECT_EQ(this->respostas.textos(), QStringList{direitos::MensagemSemPermissao});
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-emissao-ontem-sem-direito"));
+    if (this->w->TVendas.state() != db::State::Browse) this->w->BBCancelarClick();
+    EXPECT_EQ(this->retrato(), antes);
+    // With the right, the same date is taken, the stock row and the
+    // instalments with it.
+    this->semDireito.clear();
+    EXPECT_TRUE(digitarEmissao(QDate::currentDate().addDays(-1)));
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Emissao = ?"),
+                           {k, db::sql::toDb(this->d.backend(), db::FieldType::Date, QDate::currentDate().addDays(-1))}),
+              3);
 }
+
+// The clerk presses "Cancelar venda" on a document whose CT-e was sent and
+// awaits the authority's answer: he reads why, is asked nothing, and the
+// document stays active. Once the answer came back refused, the same button
+// cancels it (question, reason).
+TYPED_TEST(ConhecimentoFechadoJanela, CancelarComOCTeAguardandoOResultado)
+{
+    config::InstalacaoTemporaria ajustes;
+    ajustes->CTe = QStringLiteral("Sim");
+    ajustes.Aplicar();
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->exec(QStringLiteral("UPDATE Vendas SET ER = 'T', Selo = 'Pendente', ReciboNfe = '351000000054321'"));
+    this->abrir(k);
+    const QStringList antes = this->retrato();
+    auto* cancelar = this->w->template findChild<QToolButton*>(QStringLiteral("SBCancelamento"));
+    ASSERT_TRUE(cancelar);
+    this->respostas.limpar();
+    this->respostas.padrao(ui::Botao::Cancelar);   // a question asked is answered no
+    cancelar->click();
+    this->respostas.padrao(ui::Botao::Sim);
+    EXPECT_EQ(this->respostas.textos(), QStringList{sales::MensagemCancelarCTeEnviado});
+    EXPECT_EQ(this->retrato(), antes);
+    EXPECT_TRUE(this->w->TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull());
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cancelar-cte-enviado"));
+
+    this->exec(QStringLiteral("UPDATE Vendas SET Selo = 'Não aprovada'"));
+    this->mostrar(k);
+    this->respostas.limpar();
+    this->respostas.responder(ui::Botao::Sim);
+    this->respostas.responder(ui::Botao::OK, QStringLiteral("Carga devolvida"));
+    cancelar->click();
+    EXPECT_EQ(this->respostas.textos(), (QStringList{sales::PerguntaCancelar, sales::RotuloMotivo}));
+    EXPECT_FALSE(this->w->TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull());
+}
+
+}
+

@@ -8,6 +8,7 @@
 // write. The table is printed as it comes out ("TABELA ...").
 #include "BancoVendas.h"
 
+#include "core/Comandos.h"
 #include "core/Rotinas.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -391,6 +392,128 @@ TYPED_TEST(ConhecimentoFechado, CadaCaminhoEmCadaEstado)
         espera(c, "título no banco", QStringLiteral("gravado"));
     // Posted again as stored: nothing moves, the instalments stay.
     for (const char* c : {"relançado (saída da grade)", "parcelas refeitas"}) espera(c, "título no banco", QStringLiteral("nada"));
+}
+
+// The cancel button, the cancellation itself and the deletion of a document
+// without movement, on each state of the document's CT-e. A document whose
+// CT-e is waiting for the authority's answer is not cancelled (the answer
+// may authorise it); one whose CT-e was authorised only by the CT-e's
+// cancellation event; neither is deleted. The rest is cancelled as before.
+TYPED_TEST(ConhecimentoFechado, CancelamentoEmCadaEstadoDoCTe)
+{
+    const char* banco = TypeParam::tipo == db::Backend::Firebird ? "Firebird" : "SQLite";
+    struct Acao {
+        const char* nome;
+        bool semMovimento;   // the document's stock row and instalments removed first
+        std::function<void(db::Database&)> fazer;
+    };
+    const Acao acoes[] = {
+        {"botão Cancelar", false, [](db::Database& d) { sales::CancelarVenda(d, kDoc, QStringLiteral("Sim")); }},
+        {"Cancelamento", false, [](db::Database& d) { sales::Cancelamento(d, kDoc, QStringLiteral("Avaria")); }},
+        {"botão Cancelar sem movimento", true,
+         [](db::Database& d) { sales::CancelarVenda(d, kDoc, QStringLiteral("Sim")); }},
+        {"excluir sem movimento", true, [](db::Database& d) { sales::ExcluirSemMovimento(d, kDoc); }},
+    };
+    QHash<QString, QString> tabela;
+    for (const Estado& e : estados()) {
+        const std::string_view nome(e.nome);
+        if (nome == "ontem, sem direito" || nome == "título no banco") continue;   // the button's own refusals
+        for (const Acao& a : acoes) {
+            this->documento();
+            e.aplicar(*this);
+            if (a.semMovimento)
+                for (const char* t : {"Estoque", "CAReceber"}) this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            const QStringList antes = this->retrato();
+            Desfecho r;
+            {
+                RespostasRoteirizadas respostas;
+                respostas.responder(ui::Botao::Sim);                           // "Deseja cancelar?"
+                respostas.responder(ui::Botao::OK, QStringLiteral("Avaria"));  // the reason
+                try {
+                    a.fazer(this->d);
+                } catch (const ErroComMensagem& erro) {
+                    r.mensagens << erro.mensagem();
+                }
+                r.mensagens = respostas.textos() + r.mensagens;
+                r.mensagens.removeAll(sales::PerguntaCancelar);
+                r.mensagens.removeAll(sales::RotuloMotivo);
+            }
+            r.gravou = this->retrato() != antes;
+            const QString chave = QString::fromUtf8(a.nome) + QStringLiteral(" | ") + QString::fromUtf8(e.nome);
+            tabela.insert(chave, r.texto());
+            std::printf("TABELA %s | %s | %s\n", banco, qPrintable(chave), qPrintable(r.texto()));
+            for (const char* t : {"Vendas", "NFVenda", "Estoque", "CAReceber"})
+                this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        }
+    }
+    auto obtido = [&](const char* acao, const char* estado) {
+        return tabela.value(QString::fromUtf8(acao) + QStringLiteral(" | ") + QString::fromUtf8(estado));
+    };
+    // Not numbered for print: the button cancels only a document whose `ER`
+    // is "T" under CT-e.
+    EXPECT_EQ(obtido("botão Cancelar", "aberto"), QStringLiteral("recusado: ") + sales::MensagemErroCancelamento);
+    for (const char* estado : {"aberto", "impresso em papel", "CT-e rejeitado"}) {
+        SCOPED_TRACE(estado);
+        if (std::string_view(estado) != "aberto") {
+            EXPECT_EQ(obtido("botão Cancelar", estado), u"gravado");
+        }
+        EXPECT_EQ(obtido("Cancelamento", estado), u"gravado");
+        EXPECT_EQ(obtido("botão Cancelar sem movimento", estado),
+                  QStringLiteral("gravado: ") + sales::MensagemSemMovimentacao);
+        EXPECT_EQ(obtido("excluir sem movimento", estado), u"gravado");
+    }
+    // Authorised: the button hands the CT-e to its cancellation event (not
+    // wired in these tests); nothing else cancels or deletes it.
+    EXPECT_EQ(obtido("botão Cancelar", "CT-e autorizado"), QStringLiteral("recusado: ") + comandos::MensagemIndisponivel);
+    EXPECT_EQ(obtido("Cancelamento", "CT-e autorizado"), QStringLiteral("recusado: ") + sales::MensagemCancelarCTeAutorizado);
+    EXPECT_EQ(obtido("botão Cancelar sem movimento", "CT-e autorizado"),
+              QStringLiteral("recusado: ") + comandos::MensagemIndisponivel);
+    EXPECT_EQ(obtido("excluir sem movimento", "CT-e autorizado"), QStringLiteral("recusado: ") + sales::MensagemCTeAutorizado);
+    // Sent, the answer awaited: refused before the question.
+    for (const char* acao : {"botão Cancelar", "Cancelamento", "botão Cancelar sem movimento"})
+        EXPECT_EQ(obtido(acao, "CT-e enviado"), QStringLiteral("recusado: ") + sales::MensagemCancelarCTeEnviado) << acao;
+    EXPECT_EQ(obtido("excluir sem movimento", "CT-e enviado"), QStringLiteral("recusado: ") + sales::MensagemCTeEnviado);
+}
+
+// A second workstation sends the CT-e while the clerk types the reason of the
+// cancellation: the document is not cancelled.
+TYPED_TEST(ConhecimentoFechado, CTeEnviadoPorOutraEstacaoDuranteOMotivo)
+{
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    db::Database& outra = *outraEstacao;
+    this->documento();
+    this->exec(QStringLiteral("UPDATE Vendas SET ER = 'T'"));
+    const QStringList antes = this->retrato();
+
+    class EnviaNoMotivo : public RespostasRoteirizadas {
+    public:
+        explicit EnviaNoMotivo(db::Database& b) : m_b(b) {}
+        ui::Resposta responder(const ui::Pergunta& p) override
+        {
+            RespostasRoteirizadas::responder(p);
+            if (p.tipo != ui::Pergunta::Tipo::Entrada) return {ui::Botao::Sim, {}};
+            db::sql::exec(m_b, QStringLiteral("UPDATE Vendas SET Selo = 'Pendente', ReciboNfe = '351000000054321' WHERE Chave = ?"),
+                          {kDoc});
+            return {ui::Botao::OK, QStringLiteral("Avaria")};
+        }
+    private:
+        db::Database& m_b;
+    };
+    QStringList textos;
+    {
+        EnviaNoMotivo respostas(outra);
+        try {
+            sales::CancelarVenda(this->d, kDoc, QStringLiteral("Sim"));
+        } catch (const ErroComMensagem& e) {
+            textos << e.mensagem();
+        }
+        textos = respostas.textos() + textos;
+    }
+    EXPECT_EQ(textos.last(), sales::MensagemCancelarCTeEnviado) << textos.join(u" / ").toStdString();
+    this->exec(QStringLiteral("UPDATE Vendas SET Selo = NULL, ReciboNfe = NULL"));
+    EXPECT_EQ(this->retrato(), antes);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Cancelado IS NOT NULL")), 0);
 }
 
 }

@@ -41,8 +41,8 @@ TEST_F(Documento, NumberOfAnotherDocumentIsRefusedAndNothingIsTaken)
     v.Insert();
     v.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("123"));
     ASSERT_TRUE(GravarDocumento(d, v));
-    EXPECT_FALSE(DocumentoJaUtilizado(d, QStringLiteral("123"), QStringLiteral("00001")));   // itself
-    EXPECT_TRUE(DocumentoJaUtilizado(d, QStringLiteral("123"), QStringLiteral("00002")));
+    EXPECT_FALSE(DocumentoJaUtilizado(d, QStringLiteral("123"), QStringLiteral("00001"), false));   // itself
+    EXPECT_TRUE(DocumentoJaUtilizado(d, QStringLiteral("123"), QStringLiteral("00002"), false));
 
     v.Insert();
     v.FieldByName(QStringLiteral("Documento")).SetAsString(QStringLiteral("123"));

@@ -5,8 +5,10 @@
 // series, through both ways the print step numbers, on SQLite and Firebird.
 #include "BancoVendas.h"
 #include "Reais.h"
+#include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +127,68 @@ TYPED_TEST(NumeracaoSerie, NumeroDadoNuncaEOQueOutroDocumentoTemNaSerie)
     if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
 
+// A number typed by hand into "Documento" is refused when another document
+// already holds it in the series, whatever its zeros, as the counter passes
+// it over: two CT-e of one series never carry one number. Each case: what
+// the other document holds, the number typed, whether it is refused.
+TYPED_TEST(NumeracaoSerie, NumeroDigitadoNaoEODeOutroDocumentoDaSerie)
+{
+    struct CasoDigitado {
+        const char* nome;
+        Outro outro;
+        bool digitadoEmContingencia;
+        const char* digitado;
+        bool recusado;
+    };
+    const QList<CasoDigitado> casos = {
+        {"o mesmo texto", {"000124"}, false, "000124", true},
+        {"sem os zeros", {"000124"}, false, "124", true},
+        {"com outros zeros", {"124"}, false, "0000124", true},
+        {"cancelado, sem os zeros", {"000124", false, true}, false, "124", true},
+        {"outro número", {"000124"}, false, "125", false},
+        {"na outra série, sem os zeros", {"000124", true}, false, "124", false},
+        {"na mesma série em contingência", {"000041", true}, true, "41", true},
+        {"a chave de um documento não numerado", {"00124"}, false, "124", false},
+        {"texto que não é número", {"A-124"}, false, "124", false},
+        // A document showing its own key holds no number yet, whatever
+        // number another document has with the same digits.
+        {"a própria chave", {"000001"}, false, "00001", false},
+    };
+    QStringList tabela;
+    for (const CasoDigitado& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->exec(QStringLiteral("DELETE FROM Vendas WHERE Chave <> '00001'"));
+        this->exec(QStringLiteral("UPDATE Vendas SET Documento = '00001', ContigenciaNFe = ?"),
+                   {c.digitadoEmContingencia ? QStringLiteral("T") : QStringLiteral("F")});
+        this->outro(1, c.outro);
+        db::Table vendas(this->d, QStringLiteral("Vendas"));
+        vendas.Open();
+        ASSERT_TRUE(vendas.Locate(QStringLiteral("Chave"), QStringLiteral("00001")));
+        vendas.Edit();
+        vendas.FieldByName(QStringLiteral("Documento")).SetAsString(QString::fromLatin1(c.digitado));
+        QString mensagem;
+        try {
+            sales::GravarDocumento(this->d, vendas);
+        } catch (const ErroComMensagem& e) {
+            mensagem = e.mensagem();
+        }
+        if (vendas.state() != db::State::Browse) vendas.Cancel();
+        const QString gravado = this->valor(QStringLiteral("SELECT Documento FROM Vendas WHERE Chave = '00001'")).toString();
+        tabela << QStringLiteral("%1 | %2").arg(QString::fromUtf8(c.nome), mensagem.isEmpty() ? gravado : mensagem);
+        if (c.recusado) {
+            EXPECT_EQ(mensagem, sales::MensagemDocumentoUtilizado);
+            EXPECT_EQ(gravado, u"00001");
+        } else {
+            EXPECT_EQ(mensagem, QString());
+            EXPECT_EQ(gravado, QString::fromLatin1(c.digitado));
+        }
+        // The box's own check as the clerk leaves it says the same.
+        EXPECT_EQ(sales::DocumentoJaUtilizado(this->d, QString::fromLatin1(c.digitado), QStringLiteral("00001"),
+                                              c.digitadoEmContingencia),
+                  c.recusado);
+    }
+    std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
+
+}
+
