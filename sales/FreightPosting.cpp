@@ -638,8 +638,8 @@ void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QD
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Data = ? WHERE Chave1 = ?"),
                       {para(banco, FieldType::DateTime, inicioDoDia(emissao)), chave});
-        car::Alterar(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Emissao")},
-                         {para(banco, FieldType::Date, emissao)});
+        car::AlterarDados(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Emissao")},
+                          {para(banco, FieldType::Date, emissao)});
     });
 }
 
@@ -648,7 +648,7 @@ void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, con
 {
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {destinatario, chave});
-        car::Alterar(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Cliente")}, {pagador});
+        car::AlterarDados(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Cliente")}, {pagador});
     });
 }
 
@@ -667,8 +667,12 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
                 if (!texto(st->value(1)).isEmpty()) parcelas.append({st->value(0).toLongLong(), st->value(1).toString()});
             db::sql::checkFetch(*st);
         }
+        // A título the bank, a buyer or a settlement holds keeps the number
+        // it was taken under: its payment and the bank's return find it by it.
         for (const auto& [id, antigo] : parcelas)
-            car::AlterarTitulo(banco, id, {QStringLiteral("Documento")}, {RenomearTitulo(antigo, novoDocumento)});
+            if (!car::PrimeiroFechado(banco, car::Alcance::Titulo(id)))
+                car::AlterarDados(banco, car::Alcance::Titulo(id), {QStringLiteral("Documento")},
+                                  {RenomearTitulo(antigo, novoDocumento)});
     });
 }
 
@@ -778,17 +782,10 @@ std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& ch
         if (const QString recusa = e->RecusaCancelamento(banco, chave); !recusa.isEmpty()) return recusa;
     const std::optional<ParcelaBloqueada> b = PrimeiraParcelaBloqueada(banco, chave);
     if (!b) return std::nullopt;
-    const QString data = b->data.toString(QStringLiteral("dd/MM/yyyy"));
-    switch (b->motivo) {
-    case ParcelaBloqueada::Motivo::Caixa: return MensagemBaixadoNoCaixa;
-    case ParcelaBloqueada::Motivo::Recebimento:
-        return QStringLiteral("Impossível cancelar, o título %1 foi baixado em %2.").arg(b->documento, data);
-    case ParcelaBloqueada::Motivo::VendaCredito:
-        return QStringLiteral("Impossível cancelar, o título %1 foi vendido em %2.").arg(b->documento, data);
-    case ParcelaBloqueada::Motivo::Cobranca:
-        return QStringLiteral("Impossível cancelar, o título %1 foi enviado ao banco.").arg(b->documento);
-    }
-    return std::nullopt;
+    if (b->motivo == ParcelaBloqueada::Motivo::Caixa) return MensagemBaixadoNoCaixa;
+    // What holds the título, as its rule names it (the bank, a settlement,
+    // a buyer, a cheque in hand).
+    return car::MensagemFechado(*b, QStringLiteral("cancelar"));
 }
 
 void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo)
