@@ -33,8 +33,24 @@ int larguraChaveDocumento()
 
 bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave)
 {
-    return db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
-                           {documento, chave.isNull() ? QStringLiteral("") : chave});
+    const QString outra = chave.isNull() ? QStringLiteral("") : chave;
+    bool soDigitos = !documento.isEmpty() && documento.size() <= 18;
+    for (QChar c : documento) soDigitos = soDigitos && c >= u'0' && c <= u'9';
+    if (!soDigitos)
+        return db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Documento = ? AND Chave <> ?"),
+                               {documento, outra});
+    // A number is one number whatever its zeros ("124" and "000124"); a
+    // document still showing its key as its number holds none but that text.
+    const db::TableDef* t = db::Schema::find(QStringLiteral("Vendas"));
+    const db::ColumnDef* c = t ? t->column(QStringLiteral("Documento")) : nullptr;
+    const QVariantList formas = core::FormasDoNumero(documento.toLongLong(), qMax(int(documento.size()), c ? c->size : 0));
+    QStringList marcas;
+    for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+    return db::sql::hasRow(banco,
+                           QStringLiteral("SELECT Documento FROM Vendas WHERE Chave <> ? AND (Documento = ? OR "
+                                          "(Documento IN (%1) AND Documento <> Chave))")
+                               .arg(marcas.join(u", ")),
+                           QVariantList{outra, documento} + formas);
 }
 
 QString ChaveNovoDocumento(db::Database& banco)

@@ -15,7 +15,9 @@ inline const QString MensagemDocumentoUtilizado = QStringLiteral("Documento já 
 inline const QString MensagemSemCorrespondencia = QStringLiteral("Não há correspondência.");
 inline const QString MensagemFecharEditando = QStringLiteral("Impossível fechar inserindo ou editando registro");
 
-// True when another document (key other than `chave`) already has the number.
+// True when another document (key other than `chave`) already has the
+// number: the same text, or, for a number of digits alone, the same number
+// written with other zeros ("124" and "000124").
 bool DocumentoJaUtilizado(db::Database& banco, const QString& documento, const QString& chave);
 
 // The key a new document's rows are written with in its posting
