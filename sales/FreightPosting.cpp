@@ -667,12 +667,14 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
                 if (!texto(st->value(1)).isEmpty()) parcelas.append({st->value(0).toLongLong(), st->value(1).toString()});
             db::sql::checkFetch(*st);
         }
-        // A título the bank, a buyer or a settlement holds keeps the number
-        // it was taken under: its payment and the bank's return find it by it.
-        for (const auto& [id, antigo] : parcelas)
-            if (!car::PrimeiroFechado(banco, car::Alcance::Titulo(id)))
-                car::AlterarDados(banco, car::Alcance::Titulo(id), {QStringLiteral("Documento")},
-                                  {RenomearTitulo(antigo, novoDocumento)});
+        // A título at the bank keeps the number it was sent under: the
+        // bank's return and its payment find it by it. A settled one takes
+        // the document's number with its whole suffix.
+        for (const auto& [id, antigo] : parcelas) {
+            const auto fechado = car::PrimeiroFechado(banco, car::Alcance::Titulo(id));
+            if (fechado && fechado->motivo == ParcelaBloqueada::Motivo::Cobranca) continue;
+            car::AlterarTitulo(banco, id, {QStringLiteral("Documento")}, {RenomearTitulo(antigo, novoDocumento)});
+        }
     });
 }
 
@@ -796,6 +798,8 @@ void Cancelamento(db::Database& banco, const QString& chave, const QString& moti
     if (max > 0 && razao.size() > max)
         throw db::Error(QStringLiteral("O motivo do cancelamento passa de %1 caracteres.").arg(max));
     db::inTransaction(banco, [&] {
+        // The right of the user logged in now, whoever opened the window.
+        acoes::Exigir(AcaoGuardada::CancelarConhecimento);
         // Still active, as the window showed it: cancelled once.
         db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (const auto recusa = RecusaCancelamento(banco, chave)) throw db::Error(*recusa);
@@ -829,7 +833,7 @@ bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte
         ui::ShowMessage(*recusa);
         return false;
     }
-    if (!direitos::Verificar(Direito::Cancelar)) return false;
+    if (!acoes::Verificar(AcaoGuardada::CancelarConhecimento)) return false;
     if (!ui::Confirmar(PerguntaCancelar)) return false;
     if (!TemMovimento(banco, chave)) {
         ui::ShowMessage(MensagemSemMovimentacao);

@@ -262,7 +262,9 @@ std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& ch
 // Cancelamento: marks the stock rows "Saída2"/"Saída3" cancelled with the
 // reason, today and the stamp, deletes the production rows "ProduçãoV" and
 // "ProduçãoM", marks the instalments cancelled and dates the document.
-// Refused (db::Error, nothing written) while an instalment is blocked.
+// Refused (db::Error, nothing written) while an instalment is blocked, and
+// when the user logged in now lacks the right to cancel a document
+// (AcaoGuardada::CancelarConhecimento, "Desculpe, você não tem permissão").
 void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo);
 
 // What the cancel button does with a document of these flags (after the
