@@ -181,6 +181,22 @@ void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& coluna
     if (n == 0) throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(chave2));
 }
 
+namespace {
+
+// What a closed title keeps as the bank, the buyer or the settlement took
+// it: its number, amounts, dates and payer.
+const QStringList& colunasDoFechado()
+{
+    static const QStringList c = {QStringLiteral("Documento"), QStringLiteral("Valor"),  QStringLiteral("Valor2"),
+                                  QStringLiteral("VLOriginal"), QStringLiteral("Emissao"), QStringLiteral("Vencimento"),
+                                  QStringLiteral("Cliente")};
+    return c;
+}
+
+}
+
+bool ColunaDoTituloFechado(const QString& coluna) { return colunasDoFechado().contains(coluna, Qt::CaseInsensitive); }
+
 // ---- change of state
 
 int Cancelar(db::Database& banco, const Alcance& alcance, const QString& responsavel)
@@ -317,7 +333,7 @@ QList<EstadoLido> estados(db::Database& banco, const QString& condicao, const QV
         const auto m = EstadoDoTitulo(recebimento, venda, st->value(4), cobranca, st->value(6));
         EstadoLido e;
         e.titulo = ParcelaBloqueada{m.value_or(ParcelaBloqueada::Motivo::Cobranca), st->value(1).toString(), {},
-                                    st->value(0).toLongLong()};
+                                    st->value(0).toLongLong(), st->value(6).toString().trimmed()};
         e.fechado = m.has_value();
         e.cheque = ChequeEmMaos(st->value(4), cobranca, st->value(6));
         if (m == ParcelaBloqueada::Motivo::Recebimento) e.titulo.data = recebimento.toDate();
@@ -340,6 +356,41 @@ std::optional<ParcelaBloqueada> PrimeiroFechado(db::Database& banco, const Alcan
     return std::nullopt;
 }
 
+int AlterarDados(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores)
+{
+    const QStringList nomes = conferirColunas(colunas, valores, false).nomes;
+    QList<qsizetype> guardadas;
+    for (qsizetype i = 0; i < nomes.size(); ++i)
+        if (ColunaDoTituloFechado(nomes[i])) guardadas << i;
+    int n = 0;
+    db::inTransaction(banco, [&] {
+        if (!guardadas.isEmpty()) {
+            const db::Backend b = banco.backend();
+            QStringList lidas;
+            for (qsizetype i : guardadas) lidas << nomes[i];
+            const QString texto = QStringLiteral("SELECT %1 FROM CAReceber WHERE Chave2 = ?").arg(lidas.join(u", "));
+            // The closed titles are read held (estados), and each one's
+            // kept columns compared with what the change writes.
+            for (const EstadoLido& e : estados(banco, alcance.condicao(), alcance.valores())) {
+                if (!e.fechado) continue;
+                db::sql::Statement st = db::sql::exec(banco, texto, {e.titulo.chave2});
+                if (!st->next()) {
+                    db::sql::checkFetch(*st);
+                    continue;
+                }
+                for (qsizetype j = 0; j < guardadas.size(); ++j) {
+                    const db::FieldType tipo = declaracao().column(nomes[guardadas[j]])->type;
+                    if (!db::sql::sameValue(tipo, db::sql::fromDb(b, tipo, st->value(int(j))),
+                                            db::sql::fromDb(b, tipo, valores[guardadas[j]])))
+                        throw db::Error(MensagemFechado(e.titulo, QStringLiteral("alterar")));
+                }
+            }
+        }
+        n = Alterar(banco, alcance, colunas, valores);
+    });
+    return n;
+}
+
 QString MensagemFechado(const ParcelaBloqueada& b, const QString& acao)
 {
     const QString data = b.data.toString(QStringLiteral("dd/MM/yyyy"));
@@ -350,6 +401,8 @@ QString MensagemFechado(const ParcelaBloqueada& b, const QString& acao)
         return QStringLiteral("Impossível %1, o título %2 foi vendido em %3.").arg(acao, b.documento, data);
     case ParcelaBloqueada::Motivo::Caixa:
         return QStringLiteral("Impossível %1, o título %2 foi baixado no caixa.").arg(acao, b.documento);
+    case ParcelaBloqueada::Motivo::Cheque:
+        return QStringLiteral("Impossível %1, o título %2 tem o cheque %3 em mãos.").arg(acao, b.documento, b.cheque);
     case ParcelaBloqueada::Motivo::Cobranca:
         break;
     }
@@ -379,13 +432,14 @@ std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, co
         }
         for (const EstadoLido& e : titulos) {
             if (noCaixa.contains(e.titulo.chave2)) {
-                r = ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, e.titulo.documento, {}, e.titulo.chave2};
+                r = ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, e.titulo.documento, {}, e.titulo.chave2, e.titulo.cheque};
                 return;
             }
             // The cheque data typed on an instalment would be lost with it:
             // the document keeps it, as one handed to the bank.
             if (e.fechado || e.cheque) {
                 r = e.titulo;
+                if (!e.fechado) r->motivo = ParcelaBloqueada::Motivo::Cheque;
                 return;
             }
         }
@@ -447,7 +501,9 @@ void AlterarNaJanela(db::Database& banco, qint64 chave2, const QStringList& colu
     for (const QString& c : colunas)
         if (marcas.contains(c, Qt::CaseInsensitive))
             throw db::Error(QStringLiteral("A marca \"%1\" de um título não se altera na janela.").arg(c));
-    AlterarTitulo(banco, chave2, colunas, valores);
+    int n = 0;
+    db::inTransaction(banco, [&] { n = AlterarDados(banco, Alcance::Titulo(chave2), colunas, valores); });
+    if (n == 0) throw db::Error(QStringLiteral("O título %1 não existe mais: foi excluído por outro usuário.").arg(chave2));
 }
 
 void ExcluirNaJanela(db::Database& banco, qint64 chave2)

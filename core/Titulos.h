@@ -102,6 +102,17 @@ int Alterar(db::Database& banco, const Alcance& alcance, const QStringList& colu
 // Writes the columns on the title `chave2`; db::Error when it no longer exists.
 void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores);
 
+// The clerk's change of a title's data (a window, a document's issue date
+// or payer, a counter sale reopened): as Alterar, but a title that is
+// closed (EstadoDoTitulo) keeps what the bank, the buyer or the settlement
+// took it with, its number, amounts, issue and due dates and payer
+// (ColunaDoTituloFechado): a change of one of them on a closed title is
+// refused (db::Error, MensagemFechado with "alterar", nothing written); a
+// value written as it is stored, and every other column, pass.
+int AlterarDados(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores);
+// Whether a closed title keeps column `coluna` as it is.
+bool ColunaDoTituloFechado(const QString& coluna);
+
 // ---- change of state
 
 // Cancels the titles `alcance` reaches, stamping `responsavel`; returns how
@@ -140,11 +151,13 @@ void GravarNossoNumero(db::Database& banco, qint64 chave2, const QString& nossoN
 
 // Why a title may not be deleted, cancelled or built again.
 struct ParcelaBloqueada {
-    // Caixa: settled in the cash book. Cobranca: at the bank.
-    enum class Motivo { Caixa, Recebimento, VendaCredito, Cobranca } motivo;
+    // Caixa: settled in the cash book. Cobranca: at the bank. Cheque: a
+    // cheque in hand (ChequeEmMaos), whose typed data a rebuild would lose.
+    enum class Motivo { Caixa, Recebimento, VendaCredito, Cobranca, Cheque } motivo;
     QString documento;          // the title's number
-    QDate data;                 // settlement, sale or bank date
+    QDate data;                 // settlement, sale, bank or cheque date
     qint64 chave2 = 0;
+    QString cheque;             // the cheque's number (Cheque)
 };
 
 // The rule of a title's row: closed once settled (`Recebimento`), sold
@@ -165,15 +178,16 @@ bool ChequeEmMaos(const QVariant& nossoNumero, const QVariant& cobranca, const Q
 std::optional<ParcelaBloqueada> PrimeiroFechado(db::Database& banco, const Alcance& alcance);
 // What the clerk reads when `acao` ("cancelar", "excluir", "desfazer o
 // parcelamento" ...) meets the closed title `b`: "Impossível cancelar, o
-// título 123 foi enviado ao banco."
+// título 123 foi enviado ao banco.", and for a cheque in hand "Impossível
+// cancelar, o título 123 tem o cheque 000777 em mãos."
 QString MensagemFechado(const ParcelaBloqueada& b, const QString& acao);
 
 // ---- deletion
 
 // The first instalment (creator `criador`, "V" for a freight document) of
 // document `chave` that is settled in the cash book, settled, sold, at the
-// bank or stamped with cheque data (whose typed data a rebuild would lose);
-// nothing when all are free.
+// bank or a cheque in hand (Motivo::Cheque, whose typed data a rebuild
+// would lose); nothing when all are free.
 std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave,
                                                          const QString& criador = QStringLiteral("V"));
 

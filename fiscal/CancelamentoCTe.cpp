@@ -1,6 +1,7 @@
 #include "fiscal/CancelamentoCTe.h"
 
 #include "core/Configuracao.h"
+#include "core/Direitos.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/DocumentoFiscal.h"
@@ -37,6 +38,13 @@ void Cancelamento::executar()
     // The window showed an authorised CT-e that is not cancelled; before
     // any number is taken or any event sent, the document must still be so.
     CTeAindaCancelavel(banco, m_e.chave).check();
+    // The right is the one of the user logged in now (another may have
+    // logged in since the document window opened), asked before the
+    // authority is: an event accepted there is not undone here.
+    if (!acoes::Tem(AcaoGuardada::CancelarConhecimento)) {
+        r.avisos << AvisoFiscal::erro(direitos::MensagemSemPermissao);
+        return;
+    }
     // The authority is not asked to cancel a CT-e an open manifest carries.
     if (const QString recusa = RecusaCancelamentoCTe(banco, m_e.chave); !recusa.isEmpty()) {
         r.avisos << AvisoFiscal::erro(recusa);

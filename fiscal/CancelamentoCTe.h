@@ -51,7 +51,9 @@ struct ResultadoCancelamentoCTe {
 // written back here. Throws db::Stale, nothing sent, numbered or written,
 // when another workstation has cancelled the document since the window
 // showed it (or it is no longer an authorised CT-e), and when it does so
-// while the event is out; every other stop is told in the result.
+// while the event is out; every other stop is told in the result, the
+// first of them a user logged in now without the right to cancel a
+// document (nothing sent).
 ResultadoCancelamentoCTe CancelarCTe(const EntradaCancelamentoCTe& e);
 
 }

@@ -33,6 +33,10 @@ ResultadoEmissaoMDFe EmitirMDFe(db::Database& banco, bibliotecamdfe::IMdfeLibrar
         return r;
     }
     if (manifesto.documentos.isEmpty()) throw ErroFiscal(MensagemMDFeSemDocumentos);
+    if (const QString cancelado = RecusaCTeCanceladoNoManifesto(banco, p.mdfe); !cancelado.isEmpty()) {
+        r.avisos << AvisoFiscal::erro(cancelado);
+        return r;
+    }
     const QString recusa = MensagemCamposFaltandoMDFe(CamposFaltandoMDFe(manifesto));
     if (!recusa.isEmpty()) {
         r.avisos << AvisoFiscal::erro(recusa);

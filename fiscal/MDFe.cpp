@@ -347,10 +347,29 @@ QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
         .arg(documento, st->value(0).toString().trimmed());
 }
 
+QString RecusaCTeCanceladoNoManifesto(db::Database& banco, qlonglong mdfe)
+{
+    // Cancelled, and no live document holds that number.
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT d.Documento FROM MDFeDetalhe d WHERE d.MDFe = ? "
+                       "AND EXISTS (SELECT 1 FROM Vendas v WHERE v.Documento = d.Documento AND v.Cancelado IS NOT NULL) "
+                       "AND NOT EXISTS (SELECT 1 FROM Vendas v WHERE v.Documento = d.Documento AND v.Cancelado IS NULL) "
+                       "ORDER BY d.Chave"),
+        {mdfe});
+    if (!st->next()) {
+        db::sql::checkFetch(*st);
+        return {};
+    }
+    return MensagemCTeCanceladoNoMDFe.arg(st->value(0).toString().trimmed());
+}
+
 void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave)
 {
     db::inTransaction(banco, [&] {
         MDFeSemAutorizacao(banco, mdfe, protocoloMostrado).lock();
+        // Looked at again as the manifest is kept for the send.
+        if (const QString recusa = RecusaCTeCanceladoNoManifesto(banco, mdfe); !recusa.isEmpty()) throw db::Error(recusa);
         db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = ? WHERE MDfe = ?"), {chave, mdfe});
     });
 }

@@ -26,6 +26,8 @@ inline const QString MensagemMDFeCancelado = QStringLiteral("MDFe cancelado");
 inline const QString MensagemMDFeAutorizado = QStringLiteral("MDFe já autorizado.");
 inline const QString MensagemMDFeNaoAutorizado = QStringLiteral("MDFe não autorizado.");
 inline const QString MensagemDocumentoJaIncluido = QStringLiteral("Documento já incluído neste MDFe.");
+inline const QString MensagemCTeCanceladoNoMDFe =
+    QStringLiteral("O CT-e %1 foi cancelado depois de incluído neste MDFe: retire-o do MDFe antes de enviá-lo.");
 // %1 the document, %2 its consignee's state, %3 the manifest's.
 inline const QString MensagemOutroEstadoDescarga = QStringLiteral(
     "O conhecimento %1 descarrega em %2 e este MDFe em %3: um MDFe leva somente documentos de um estado de "
@@ -114,6 +116,11 @@ void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
 // first. The refusal naming the manifest for the freight document `chave`,
 // or empty.
 QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave);
+
+// A manifest not yet sent lists its documents by number; a CT-e cancelled
+// after it was added is not sent with it. The refusal naming the first such
+// CT-e of manifest `mdfe` (MensagemCTeCanceladoNoMDFe), or empty.
+QString RecusaCTeCanceladoNoManifesto(db::Database& banco, qlonglong mdfe);
 
 // The events of an authorised manifest. Several workstations may have the
 // manifest window open: an event acts on the state the window showed, and

@@ -145,6 +145,9 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
         db::Expect fonte = TitulosAbertos(banco, {chave2});
         if (opcoes.valorVisto) fonte.equals(QStringLiteral("Valor"), QVariant::fromValue(*opcoes.valorVisto));
         fonte.lock();
+        // A título the bank holds is paid there by its number: it is not split.
+        if (const auto b = car::PrimeiroFechado(banco, car::Alcance::Titulo(chave2)))
+            throw db::Error(car::MensagemFechado(*b, QStringLiteral("parcelar")));
         const std::optional<Titulo> lido = LerTitulo(banco, chave2);
         if (!lido) throw db::Error(QStringLiteral("O título a parcelar não foi encontrado."));
         const Titulo& t = *lido;
@@ -240,6 +243,10 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
         r = {};
         // The sources as the list showed them: open, for as long as this runs.
         TitulosAbertos(banco, titulos).lock();
+        // Nor is one the bank holds unified into another.
+        for (qint64 t : titulos)
+            if (const auto b = car::PrimeiroFechado(banco, car::Alcance::Titulo(t)))
+                throw db::Error(car::MensagemFechado(*b, QStringLiteral("unificar")));
         const QList<Titulo> lidos = LerTitulos(banco, titulos);
         const QString cliente = lidos.first().texto(QStringLiteral("Cliente"));
         for (const Titulo& t : lidos)

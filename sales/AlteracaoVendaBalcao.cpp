@@ -286,7 +286,7 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
             db::sql::exec(m_banco,
                           QStringLiteral("UPDATE Estoque SET Cliente = ?, Historico = ? WHERE ") + linhasDaVenda,
                           {l.cliente, nomeCliente.left(100), m_chave, estoque::tipo::Saida});
-            car::Alterar(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), {QStringLiteral("Cliente")}, {l.cliente});
+            car::AlterarDados(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), {QStringLiteral("Cliente")}, {l.cliente});
         }
     });
     if (!l.cliente.isEmpty() && l.cliente != m_contexto.cliente) {
@@ -375,12 +375,12 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarRecebivel(const Rece
         if (rec.id) {
             QVariantList v = comuns;
             v << QStringLiteral("1") << (m_contexto.cliente.isEmpty() ? QVariant() : QVariant(m_contexto.cliente));
-            car::Alterar(m_banco, car::Alcance::TituloDoDocumento(rec.id, m_chave),
-                         {QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
-                          QStringLiteral("Valor2"), QStringLiteral("Valor"), QStringLiteral("VLOriginal"),
-                          QStringLiteral("Emissao"), QStringLiteral("Historico"), QStringLiteral("Origem"),
-                          QStringLiteral("Cliente")},
-                         v);
+            car::AlterarDados(m_banco, car::Alcance::TituloDoDocumento(rec.id, m_chave),
+                              {QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
+                               QStringLiteral("Valor2"), QStringLiteral("Valor"), QStringLiteral("VLOriginal"),
+                               QStringLiteral("Emissao"), QStringLiteral("Historico"), QStringLiteral("Origem"),
+                               QStringLiteral("Cliente")},
+                              v);
             r.id = rec.id;
         } else {
             QStringList cols{QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
@@ -478,8 +478,8 @@ QString AlteracaoVendaBalcao::PodeFechar()
 {
     if (m_chave.isEmpty()) return {};
     if (!m_contexto.cliente.isEmpty() && PodeEditar())
-        car::Alterar(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), {QStringLiteral("Cliente")},
-                     {m_contexto.cliente});
+        car::AlterarDados(m_banco, car::Alcance::RecebiveisDaVendaBalcao(m_chave), {QStringLiteral("Cliente")},
+                          {m_contexto.cliente});
     // Both to the cent once (halves to even), the lines' value from its exact sum.
     const Currency recebido = m_caixa.dinheiro + m_caixa.cheque + AReceber() + m_caixa.ccorrente;
     if (recebido.rounded(arredondamento::ConferenciaDoRecebido)

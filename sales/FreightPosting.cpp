@@ -667,8 +667,8 @@ void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QD
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Data = ? WHERE Chave1 = ?"),
                       {para(banco, FieldType::DateTime, inicioDoDia(emissao)), chave});
-        car::Alterar(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Emissao")},
-                         {para(banco, FieldType::Date, emissao)});
+        car::AlterarDados(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Emissao")},
+                          {para(banco, FieldType::Date, emissao)});
     });
 }
 
@@ -677,7 +677,7 @@ void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, con
 {
     db::inTransaction(banco, [&] {
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {destinatario, chave});
-        car::Alterar(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Cliente")}, {pagador});
+        car::AlterarDados(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Cliente")}, {pagador});
     });
 }
 
@@ -696,8 +696,14 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
                 if (!texto(st->value(1)).isEmpty()) parcelas.append({st->value(0).toLongLong(), st->value(1).toString()});
             db::sql::checkFetch(*st);
         }
-        for (const auto& [id, antigo] : parcelas)
+        // A título at the bank keeps the number it was sent under: the
+        // bank's return and its payment find it by it. A settled one takes
+        // the document's number with its whole suffix.
+        for (const auto& [id, antigo] : parcelas) {
+            const auto fechado = car::PrimeiroFechado(banco, car::Alcance::Titulo(id));
+            if (fechado && fechado->motivo == ParcelaBloqueada::Motivo::Cobranca) continue;
             car::AlterarTitulo(banco, id, {QStringLiteral("Documento")}, {RenomearTitulo(antigo, novoDocumento)});
+        }
     });
 }
 
@@ -808,17 +814,10 @@ std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& ch
         if (const QString recusa = e->RecusaCancelamento(banco, chave); !recusa.isEmpty()) return recusa;
     const std::optional<ParcelaBloqueada> b = PrimeiraParcelaBloqueada(banco, chave);
     if (!b) return std::nullopt;
-    const QString data = b->data.toString(QStringLiteral("dd/MM/yyyy"));
-    switch (b->motivo) {
-    case ParcelaBloqueada::Motivo::Caixa: return MensagemBaixadoNoCaixa;
-    case ParcelaBloqueada::Motivo::Recebimento:
-        return QStringLiteral("Impossível cancelar, o título %1 foi baixado em %2.").arg(b->documento, data);
-    case ParcelaBloqueada::Motivo::VendaCredito:
-        return QStringLiteral("Impossível cancelar, o título %1 foi vendido em %2.").arg(b->documento, data);
-    case ParcelaBloqueada::Motivo::Cobranca:
-        return QStringLiteral("Impossível cancelar, o título %1 foi enviado ao banco.").arg(b->documento);
-    }
-    return std::nullopt;
+    if (b->motivo == ParcelaBloqueada::Motivo::Caixa) return MensagemBaixadoNoCaixa;
+    // What holds the título, as its rule names it (the bank, a settlement,
+    // a buyer, a cheque in hand).
+    return car::MensagemFechado(*b, QStringLiteral("cancelar"));
 }
 
 void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo, OrigemCancelamento origem)
@@ -829,6 +828,8 @@ void Cancelamento(db::Database& banco, const QString& chave, const QString& moti
     if (max > 0 && razao.size() > max)
         throw db::Error(QStringLiteral("O motivo do cancelamento passa de %1 caracteres.").arg(max));
     db::inTransaction(banco, [&] {
+        // The right of the user logged in now, whoever opened the window.
+        acoes::Exigir(AcaoGuardada::CancelarConhecimento);
         // Still active, as the window showed it: cancelled once.
         db::Expect(banco, QStringLiteral("Vendas")).equals(QStringLiteral("Chave"), chave).isNull(QStringLiteral("Cancelado")).lock();
         if (const auto recusa = RecusaCancelamento(banco, chave)) throw db::Error(*recusa);
@@ -864,7 +865,7 @@ bool CancelarVenda(db::Database& banco, const QString& chave, const QString& cte
         ui::ShowMessage(*recusa);
         return false;
     }
-    if (!direitos::Verificar(Direito::Cancelar)) return false;
+    if (!acoes::Verificar(AcaoGuardada::CancelarConhecimento)) return false;
     if (!ui::Confirmar(PerguntaCancelar)) return false;
     // A document whose CT-e was authorised is not deleted: it is cancelled
     // with its CT-e, below.

@@ -285,7 +285,9 @@ enum class OrigemCancelamento { Documento, EventoCTeAceito };
 // reason, today and the stamp, deletes the production rows "ProduçãoV" and
 // "ProduçãoM", marks the instalments cancelled and dates the document.
 // Refused (db::Error, nothing written) while RecusaCancelamento names a
-// reason, and, from the document, when its CT-e was authorised
+// reason, when the user logged in now lacks the right to cancel a document
+// (AcaoGuardada::CancelarConhecimento, "Desculpe, você não tem permissão"),
+// and, from the document, when its CT-e was authorised
 // (MensagemCancelarCTeAutorizado).
 void Cancelamento(db::Database& banco, const QString& chave, const QString& motivo,
                   OrigemCancelamento origem = OrigemCancelamento::Documento);

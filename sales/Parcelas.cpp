@@ -309,6 +309,8 @@ QString MensagemParcelaPresa(const ParcelaBloqueada& b)
         return inicio + QStringLiteral("o título %1 foi vendido em %2.").arg(b.documento, data);
     case ParcelaBloqueada::Motivo::Cobranca:
         return inicio + QStringLiteral("o título %1 foi enviado ao banco.").arg(b.documento);
+    case ParcelaBloqueada::Motivo::Cheque:
+        return inicio + QStringLiteral("o título %1 tem o cheque %2 em mãos.").arg(b.documento, b.cheque);
     }
     return inicio;
 }
@@ -323,6 +325,8 @@ QString MensagemParcelasMantidas(const ParcelaBloqueada& b)
         return QStringLiteral("Existem títulos vendidos, os títulos não serão recalculados");
     case ParcelaBloqueada::Motivo::Cobranca:
         return QStringLiteral("Existem títulos enviados ao banco, os títulos não serão recalculados");
+    case ParcelaBloqueada::Motivo::Cheque:
+        return QStringLiteral("Existem títulos com cheque em mãos, os títulos não serão recalculados");
     }
     return MensagemTitulosBaixados;
 }

@@ -17,12 +17,15 @@
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/TabelasReceber.h"
+#include "sales/FreightPosting.h"
 #include "sales/TabelasVendas.h"
+#include "core/Direitos.h"
 #include "stock/TabelasEstoque.h"
 
 #include "platform/db/Expect.h"
 #include "platform/testsupport/BancoTeste.h"
 
+#include <cstdio>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <utility>
@@ -374,6 +377,58 @@ TYPED_TEST(CancelamentoCTe, RegraSemAJanela)
     EXPECT_THROW(fiscal::CancelarCTe(pedido), db::Stale);
     EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
     EXPECT_EQ(this->respostas.textos(), QStringList());
+}
+
+
+// The right to cancel is asked as the cancellation writes, of the user
+// logged in then: a window opened by a clerk with it and used after
+// "Logar com outro usuário" by one without it sends no event and cancels
+// nothing, through the CT-e's rule and through the document's alike.
+TYPED_TEST(CancelamentoCTe, ODireitoEPedidoAoCancelar)
+{
+    using A = fiscal::AvisoFiscal;
+    const fiscal::EntradaCancelamentoCTe pedido{&this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada")};
+    for (const bool temDireito : {false, true})
+        for (const bool peloCTe : {true, false}) {
+            const char* caminho = peloCTe ? "evento do CT-e" : "cancelamento do conhecimento";
+            SCOPED_TRACE(std::string(caminho) + (temDireito ? ", com o direito" : ", sem o direito"));
+            this->exec(QStringLiteral("UPDATE Vendas SET Cancelado = NULL"));
+            this->exec(QStringLiteral("UPDATE Estoque SET Cancelado = 'F', Historico = NULL"));
+            this->exec(QStringLiteral("UPDATE CAReceber SET Cancelado = 'F'"));
+            this->roteiro->chamadas.clear();
+            this->Entrar(QStringLiteral("JOSE"));
+            this->semDireito = temDireito ? QStringList() : QStringList{direitos::Coluna(Direito::Cancelar)};
+            QString r;
+            if (peloCTe) {
+                this->roteiro->cancelamentos.push_back({.status = 135, .mensagem = QStringLiteral("Motivo"),
+                                                        .eventoProcessado = QStringLiteral("<procEventoCTe/>")});
+                const fiscal::ResultadoCancelamentoCTe x = fiscal::CancelarCTe(pedido);
+                r = x.desfecho == DesfechoCancelamentoCTe::Cancelado ? QStringLiteral("cancelado") : x.avisos.value(0).texto;
+                if (!temDireito) {
+                    EXPECT_EQ(x.avisos, fiscal::AvisosFiscais{A::erro(direitos::MensagemSemPermissao)});
+                }
+                this->roteiro->cancelamentos.clear();
+            } else {
+                try {
+                    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada"));
+                    r = QStringLiteral("cancelado");
+                } catch (const ErroComMensagem& e) {
+                    r = e.mensagem();
+                }
+            }
+            std::printf("CASO|%s|%s × %s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird", caminho,
+                        temDireito ? "com direito" : "sem direito", qPrintable(r));
+            if (temDireito) {
+                EXPECT_EQ(r, QStringLiteral("cancelado"));
+                EXPECT_EQ(this->marcas(), (QStringList{"cancelado", "T", "Carga avariada", "T"}));
+            } else {
+                EXPECT_EQ(r, direitos::MensagemSemPermissao);
+                EXPECT_EQ(this->marcas().value(0), QStringLiteral("ativo"));
+                EXPECT_EQ(this->marcas().value(3), QStringLiteral("F"));
+                EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+            }
+        }
+    this->semDireito.clear();
 }
 
 }

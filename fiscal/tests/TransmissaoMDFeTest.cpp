@@ -25,6 +25,7 @@
 #include "platform/db/Expect.h"
 #include "platform/testsupport/BancoTeste.h"
 
+#include <cstdio>
 #include <QDir>
 #include <QToolButton>
 #include <QFile>
@@ -846,5 +847,70 @@ TYPED_TEST(TransmissaoMDFe, EmissaoSemAJanela)
     EXPECT_EQ(this->respostas.textos(), QStringList());
 }
 
+// A CT-e cancelled after it was added to a manifest not yet sent: the issue
+// names it and stops before anything is counted, written or sent; the same
+// number on a live document (or on none the manifest knows), still goes.
+TYPED_TEST(TransmissaoMDFe, CTeCanceladoDepoisDeIncluidoNaoVai)
+{
+    using A = fiscal::AvisoFiscal;
+    using D = fiscal::DesfechoEmissaoMDFe;
+    auto biblioteca = bibliotecamdfe::CriarBibliotecaMDFe(QStringLiteral("Teste"));
+    ASSERT_TRUE(biblioteca);
+    struct Caso {
+        const char* nome;
+        bool cancelado, ativo;   // a cancelled / a live document numbered 001232
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"sem conhecimento gravado", false, false, false},
+        {"conhecimento ativo", false, true, false},
+        {"conhecimento cancelado", true, false, true},
+        {"cancelado, e o número em outro ativo", true, true, false},
+    };
+    const QDateTime emissao(QDate(2026, 12, 14), QTime(8, 0));
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->exec(QStringLiteral("DELETE FROM Vendas"));
+        this->exec(QStringLiteral("DELETE FROM Estoque"));
+        if (c.cancelado) GravarVenda(this->d, QStringLiteral("00091"), QStringLiteral("001232"), emissao, QStringLiteral("00004"),
+                                     {{"Cancelado", emissao.addDays(1)}});
+        if (c.ativo) GravarVenda(this->d, QStringLiteral("00092"), QStringLiteral("001232"), emissao, QStringLiteral("00004"));
+        const qlonglong m = this->manifesto({{"Documento", QStringLiteral("00070%1").arg(++n)}});
+        const QString lote = config::Instalacao().LoteMDFE;
+        this->roteiro->chamadas.clear();
+        fiscal::PedidoEmissaoMDFe p;
+        p.mdfe = m;
+        p.pasta = this->fiscalDir();
+        p.certificado = QStringLiteral("CERTIFICADO A");
+        p.ambiente = 1;
+        p.produto = fiscal::ProdutoMDFeConfigurado();
+        p.enderecoQRCode = config::Instalacao().EnderecoQRCodeMDFe;
+        p.relogio = [] { return MomentoTransmissao; };
+        // As the manifest is kept for the send, inside its transaction.
+        QString guardada;
+        try {
+            fiscal::GuardarChaveMDFe(this->d, m, QVariant(), QStringLiteral("CHAVE"));
+            this->exec(QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = NULL WHERE MDfe = ?"), {m});
+        } catch (const ErroComMensagem& e) {
+            guardada = e.mensagem();
+        }
+        const fiscal::ResultadoEmissaoMDFe r = fiscal::EmitirMDFe(this->d, *biblioteca, p);
+        std::printf("CASO|%s|%s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird", c.nome,
+                    r.desfecho == D::Autorizado ? "autorizado" : qPrintable(r.avisos.value(0).texto));
+        if (c.recusa) {
+            const QString recusa = fiscal::MensagemCTeCanceladoNoMDFe.arg(QStringLiteral("001232"));
+            EXPECT_EQ(guardada, recusa);
+            EXPECT_EQ(r.desfecho, D::Recusado);
+            EXPECT_EQ(r.avisos, fiscal::AvisosFiscais{A::erro(recusa)});
+            EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+            EXPECT_EQ(config::Instalacao().LoteMDFE, lote);
+            EXPECT_EQ(this->cabecalho(m, "ChaveMDFe"), QString());
+        } else {
+            EXPECT_EQ(guardada, QString());
+            EXPECT_EQ(r.desfecho, D::Autorizado);
+        }
+    }
 }
 
+}

@@ -40,7 +40,7 @@ const EstadoFech kEstadosFech[] = {
     {"vendido", "DataVendaCredito = '2026-06-12'", true},
 };
 
-enum class CaminhoFech { DesfazerParcelamento, DesfazerUnificacao, RefazerParcelas, Cancelar, ExcluirNaGrade };
+enum class CaminhoFech { DesfazerParcelamento, DesfazerUnificacao, RefazerParcelas, Cancelar, ExcluirNaGrade, Parcelar, Unificar };
 const char* nomeCaminhoFech(CaminhoFech c)
 {
     switch (c) {
@@ -49,6 +49,8 @@ const char* nomeCaminhoFech(CaminhoFech c)
     case CaminhoFech::RefazerParcelas: return "refazer parcelas do documento";
     case CaminhoFech::Cancelar: return "cancelar parcelas do documento";
     case CaminhoFech::ExcluirNaGrade: return "excluir na grade";
+    case CaminhoFech::Parcelar: return "parcelar";
+    case CaminhoFech::Unificar: return "unificar";
     }
     return "";
 }
@@ -145,8 +147,10 @@ protected:
         case CaminhoFech::RefazerParcelas:
         case CaminhoFech::Cancelar:
         case CaminhoFech::ExcluirNaGrade:
+        case CaminhoFech::Parcelar:
+        case CaminhoFech::Unificar:
             alvo = titulo(QStringLiteral("000123/1"));
-            titulo(QStringLiteral("000123/2"));
+            grupo = titulo(QStringLiteral("000123/2"));
             break;
         }
         if (*estado.sql) this->exec(QStringLiteral("UPDATE CAReceber SET %1 WHERE Chave2 = %2").arg(QLatin1String(estado.sql)).arg(alvo));
@@ -180,6 +184,27 @@ protected:
                 r = grade.Delete() ? QStringLiteral("excluído") : QStringLiteral("abortado");
                 break;
             }
+            case CaminhoFech::Parcelar: {
+                QList<Parcela> p;
+                for (const char* v : {"60,00", "40,00"}) {
+                    Parcela x;
+                    x.valor = rsFech(v);
+                    x.vencimento = QDate(2026, 7, 1);
+                    x.documento = QStringLiteral("000123/1-%1").arg(p.size() + 1);
+                    p << x;
+                }
+                OpcoesParcelamento o;
+                o.hoje = kHojeFech;
+                r = QStringLiteral("parcelado em %1").arg(GravarParcelamento(this->d, alvo, p, o).size());
+                break;
+            }
+            case CaminhoFech::Unificar: {
+                OpcoesUnificacao o;
+                o.hoje = kHojeFech;
+                r = UnificarTitulos(this->d, {alvo, grupo}, QDate(2026, 8, 1), o).titulo ? QStringLiteral("unificado")
+                                                                                       : QStringLiteral("sem título");
+                break;
+            }
             }
         } catch (const ErroComMensagem& e) {
             r = QStringLiteral("erro: ") + e.mensagem();
@@ -194,7 +219,7 @@ TYPED_TEST_SUITE(TitulosFechados, bancoteste::Todos);
 TYPED_TEST(TitulosFechados, EveryPathByEveryStateOfTheTitle)
 {
     for (CaminhoFech caminho : {CaminhoFech::DesfazerParcelamento, CaminhoFech::DesfazerUnificacao, CaminhoFech::RefazerParcelas,
-                                CaminhoFech::Cancelar, CaminhoFech::ExcluirNaGrade})
+                                CaminhoFech::Cancelar, CaminhoFech::ExcluirNaGrade, CaminhoFech::Parcelar, CaminhoFech::Unificar})
         for (const EstadoFech& estado : kEstadosFech) {
             this->exec(QStringLiteral("DELETE FROM CAReceber"));
             QString antes, depois;
@@ -207,7 +232,13 @@ TYPED_TEST(TitulosFechados, EveryPathByEveryStateOfTheTitle)
             const bool recusa = estado.fechado || (caminho == CaminhoFech::RefazerParcelas && QByteArray(estado.nome).startsWith("cheque"));
             if (recusa) {
                 EXPECT_EQ(depois, antes) << qPrintable(caso) << ": " << qPrintable(r);
-                EXPECT_TRUE(r.startsWith(QStringLiteral("erro: Impossível")) || r.startsWith(QStringLiteral("recusado")))
+                // The split and the unification are offered open títulos
+                // only: one settled or sold since was changed by another
+                // workstation, and the window reads it again.
+                const bool visto = (caminho == CaminhoFech::Parcelar || caminho == CaminhoFech::Unificar)
+                                   && (QByteArray(estado.nome) == "baixado" || QByteArray(estado.nome) == "vendido");
+                EXPECT_TRUE(r.startsWith(QStringLiteral("erro: Impossível")) || r.startsWith(QStringLiteral("recusado"))
+                            || (visto && r.startsWith(QStringLiteral("erro: Registro alterado por outro usuário"))))
                     << qPrintable(caso) << ": " << qPrintable(r);
             } else {
                 EXPECT_NE(depois, antes) << qPrintable(caso) << ": " << qPrintable(r);

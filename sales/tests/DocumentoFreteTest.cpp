@@ -3,7 +3,11 @@
 #include "BancoVendas.h"
 
 #include "platform/db/Table.h"
+#include "platform/db/Sql.h"
 #include "sales/DocumentoFrete.h"
+
+#include <cstdio>
+#include <utility>
 
 using namespace sales;
 
@@ -101,4 +105,36 @@ TEST_F(Documento, OnlyADocumentWithoutMovementIsRemoved)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), 2);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = '00001'")).toInt(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = '00002'")).toInt(), 1);
+}
+
+// A number typed in "Documento" is compared as the number: the same digits
+// with other zeros are the same document of the series; a text that is not
+// a number as it stands; a document still showing its key as its number
+// holds only that text.
+template <class B>
+class NumeroDigitadoNosBancos : public NosBancos<B> {};
+TYPED_TEST_SUITE(NumeroDigitadoNosBancos, Bancos);
+
+TYPED_TEST(NumeroDigitadoNosBancos, ANumberIsTheSameWhateverItsZeros)
+{
+    for (const auto& [chave, documento] : {std::pair{"00001", "000124"}, {"00002", "A-77"}, {"00003", "00003"}, {"00004", "7"}})
+        this->exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento) VALUES (?, ?)"),
+                   {QLatin1String(chave), QLatin1String(documento)});
+    struct Caso {
+        const char* digitado;
+        const char* chave;   // the document being written
+        bool usado;
+    };
+    const Caso casos[] = {
+        {"000124", "00010", true}, {"124", "00010", true},   {"0124", "00010", true},  {"000124", "00001", false},
+        {"124", "00001", false},   {"125", "00010", false},  {"1240", "00010", false}, {"A-77", "00010", true},
+        {"a-77", "00010", false},  {"A-077", "00010", false}, {"3", "00010", false},   {"00003", "00010", true},
+        {"007", "00010", true},    {"0000000007", "00010", true}, {" 124", "00010", true},
+    };
+    for (const Caso& c : casos) {
+        const bool r = DocumentoJaUtilizado(this->d, QLatin1String(c.digitado), QLatin1String(c.chave), false);
+        std::printf("CASO|%s|%s em %s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird", c.digitado,
+                    c.chave, r ? "usado" : "livre");
+        EXPECT_EQ(r, c.usado) << c.digitado << " em " << c.chave;
+    }
 }
