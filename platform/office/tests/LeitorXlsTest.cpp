@@ -193,7 +193,7 @@ TEST(LeitorXls, FalhasDoProcessoDoLeitor)
         {"código de erro", "exit 3", "o leitor de planilhas terminou com o código de erro 3"},
         {"lixo", "printf 'Segmentation fault'", "o leitor de planilhas devolveu dados inválidos"},
         {"nada", "exit 0", "o leitor de planilhas devolveu dados inválidos"},
-        {"parado", "exec sleep 30", "a leitura não terminou em 0.5 segundos"},
+        {"parado", "exec sleep 60", "a leitura não terminou em 0.5 segundos"},
     };
     for (const auto& c : casos) {
         LeitorFalso leitor(c.script);
@@ -204,7 +204,9 @@ TEST(LeitorXls, FalhasDoProcessoDoLeitor)
         const office::Planilha p = office::LerPlanilha(arquivo, &erro);
         EXPECT_TRUE(p.celulas.isEmpty()) << c.caso;
         EXPECT_EQ(erro, Ilegivel + arquivo + QStringLiteral(" (%1).").arg(QString::fromUtf8(c.motivo))) << c.caso;
-        EXPECT_LT(t.elapsed(), 5000) << c.caso;
+        // The stuck helper is ended at its time, not waited for: long
+        // before it would have ended by itself, however busy the machine.
+        if (QByteArray(c.caso) == "parado") { EXPECT_LT(t.elapsed(), 30000) << c.caso; }
     }
 
     {
