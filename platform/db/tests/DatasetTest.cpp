@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
@@ -796,7 +797,7 @@ TYPED_TEST(DbTest, WorkAsideUsesTheConnectionAndReturnsItsError)
     outroNome.configure(this->d.params());
     ASSERT_TRUE(outroNome.open());
     std::thread::id deles;
-    int chamadas = 0;
+    std::atomic<int> chamadas = 0;
     bool foraDaNossa = true;
     runAside(
         this->d,
@@ -806,14 +807,15 @@ TYPED_TEST(DbTest, WorkAsideUsesTheConnectionAndReturnsItsError)
                 sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Clientes (Codigo, Nome) VALUES (?, ?)"),
                           {QStringLiteral("A1"), QStringLiteral("AO LADO")});
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            // Ends only once the caller was called back meanwhile.
+            while (chamadas == 0) std::this_thread::yield();
         },
         [&] {
             ++chamadas;
             foraDaNossa = foraDaNossa && std::this_thread::get_id() == nossa;
         });
     EXPECT_NE(deles, nossa);
-    EXPECT_GE(chamadas, 1);
+    EXPECT_GE(chamadas.load(), 1);
     EXPECT_TRUE(foraDaNossa);
     Query q(this->d, "SELECT Nome FROM Cad_Clientes WHERE Codigo = 'A1'");
     q.Open();
