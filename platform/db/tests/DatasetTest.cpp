@@ -759,8 +759,12 @@ TYPED_TEST(DbTest, EnsureCreatesAllOrNothingAndCanBeStopped)
     } catch (const Error& e) {
         EXPECT_TRUE(e.mensagem().contains(u"interrompida")) << e.what();
     }
-    ASSERT_EQ(vistos.size(), 2);
-    EXPECT_EQ(vistos[0], std::make_pair(0, 4));
+    // Told 0 of 4 until the first statements went (on Firebird again while
+    // they are on their way, as often as that takes), then stopped at the
+    // first call that had something done.
+    ASSERT_GE(vistos.size(), 2);
+    for (int i = 0; i + 1 < vistos.size(); ++i) EXPECT_EQ(vistos[i], std::make_pair(0, 4)) << i;
+    EXPECT_GT(vistos.last().first, 0);
     EXPECT_EQ(tabelas(), QStringList());
 
     vistos.clear();
